@@ -51,7 +51,7 @@ TEST(ScriptValue, Truth) {
       {ScriptValue::from_complex(0.0, 0.0), false},
       {ScriptValue::from_complex(-0.0, 0.0), false},
       {ScriptValue::from_complex(0.0, nan), true},
-      {value_new_fraction(Rational(0)), false},
+      {new_fraction_value(Rational(0)), false},
       {value_new_str(""), false},
       {value_new_list({}), false},
       {value_new_tuple({}), false},
@@ -132,12 +132,12 @@ TEST(ScriptValue, RealImagAndComplex) {
   EXPECT_EQ(value_real(ScriptValue::from_bool(true)).value().as_int(), 1);
   EXPECT_TRUE(value_imag(ScriptValue::from_int(5)).value().is(Tag::Int));
   EXPECT_TRUE(value_imag(ScriptValue::from_float(2.5)).value().is(Tag::Float));
-  EXPECT_EQ(value_real(value_new_fraction(Rational(1, 2))).error(),
+  EXPECT_EQ(value_real(new_fraction_value(Rational(1, 2))).error(),
             ScriptError::type("object has no attribute 'real'"));
   EXPECT_FALSE(value_to_complex(value_new_str("1")).has_value());
   EXPECT_FALSE(value_to_complex(exact_int_to_value(pow2(2000))).has_value());
   EXPECT_EQ(value_to_float(ScriptValue::from_complex(1, 0)).error(), ScriptError::type("a number is required"));
-  EXPECT_EQ(value_to_float(value_new_fraction(Rational(pow2(1400)))).value(), INFINITY);
+  EXPECT_EQ(value_to_float(new_fraction_value(Rational(pow2(1400)))).value(), INFINITY);
 }
 
 TEST(ScriptValue, SharedContainersSeeEachOthersChanges) {

@@ -22,7 +22,7 @@ std::uint64_t exact_int_bit_length(const ExactInt& n);
 // An Int when the integer fits the signed 64-bit range, otherwise a BigInt.
 ScriptValue exact_int_to_value(ExactInt n);
 // A Fraction holding r (normalised by the caller or here).
-ScriptValue value_new_fraction(Rational r);
+ScriptValue new_fraction_value(Rational r);
 
 // The double nearest to r, ties to even, subnormals included; never fails
 // (beyond the double range it is an infinity).

@@ -155,7 +155,7 @@ ScriptValue exact_int_to_value(ExactInt n) {
   return ScriptValue::adopt_box(Tag::BigInt, box);
 }
 
-ScriptValue value_new_fraction(Rational r) {
+ScriptValue new_fraction_value(Rational r) {
   r.canonicalize();
   auto* box = new FractionBox;
   box->value = std::move(r);

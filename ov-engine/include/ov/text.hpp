@@ -1,0 +1,33 @@
+// Text of values and numbers: repr/str, integer and float texts, quoting, significant
+// digits, and the plain formatting of message fields.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ov/exact.hpp"
+#include "ov/value.hpp"
+
+namespace ov {
+
+std::string value_repr(const ScriptValue& v);
+std::string value_to_str(const ScriptValue& v);
+std::vector<std::string> repr_items(std::span<const ScriptValue> items);
+
+std::string format_int(std::int64_t i);
+// Decimal text, or Value "Exceeds the limit (4300 digits) ..." past the limit.
+ScriptResultOf<std::string> format_big_int(const ExactInt& n);
+// Shortest text that reads back to the same double ("0.1", "1e+16", "-0.0", "nan").
+std::string format_float_repr(double x);
+// Quoted and escaped text ('a', "it's").
+std::string repr_str(std::string_view text);
+// x at n significant digits (1 <= n <= 65536), like C's %.{n}g.
+std::string format_sig_digits(double x, int n);
+
+// The "{}" field of a formatted message: value_to_str, except that a BigInt past the
+// digit limit is an error rather than a placeholder.
+ScriptResultOf<std::string> format_value_plain(const ScriptValue& v);
+
+}  // namespace ov
