@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ov/dimensions.hpp"
+#include "ov/units.hpp"
 
 namespace ov {
 namespace {
@@ -36,9 +36,9 @@ TEST(ScaleDimensions, MultipliesEveryExponent) {
   d.exps[2] = {-2, 1};
   auto s = scale_dimensions(d, {1, 2});
   ASSERT_TRUE(s.has_value());
-  EXPECT_EQ(s->exps[1], (Exponent{1, 2}));
-  EXPECT_EQ(s->exps[2], (Exponent{-1, 1}));
-  EXPECT_EQ(s->exps[0], (Exponent{0, 1}));
+  EXPECT_EQ(s->exps[1], (RationalExponent{1, 2}));
+  EXPECT_EQ(s->exps[2], (RationalExponent{-1, 1}));
+  EXPECT_EQ(s->exps[0], (RationalExponent{0, 1}));
   EXPECT_NE(*s, d);
 
   DimensionVector big;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ov/convert.hpp"
-#include "ov/dimensions.hpp"
+#include "ov/units.hpp"
 #include "ov/formula.hpp"
 #include "ov/json.hpp"
 
