@@ -152,6 +152,23 @@ TEST(LambertW, BothRealBranches) {
   EXPECT_EQ(std::get<std::string>(lambert_w_real(std::nan(""), true)), "LambertW of NaN");
 }
 
+TEST(LambertW, BranchesMeetAtMinusOneOverE) {
+  // From the series start near the branch point, through the iteration, to far away.
+  const double minus_inv_e = -0.36787944117144233;
+  for (double x : {minus_inv_e + 1e-12, minus_inv_e + 1e-7, -0.36, -0.3, -0.2, -1e-3, -1e-30}) {
+    auto upper = lambert_w_real(x, false);
+    auto lower = lambert_w_real(x, true);
+    ASSERT_TRUE(std::holds_alternative<double>(upper)) << x;
+    ASSERT_TRUE(std::holds_alternative<double>(lower)) << x;
+    const double w0 = std::get<double>(upper), wm1 = std::get<double>(lower);
+    EXPECT_GE(w0, -1.0) << x;
+    EXPECT_LE(wm1, -1.0) << x;
+    // Near the branch point w·e^w is flat, so the check is on x, not on w.
+    EXPECT_NEAR(w0 * std::exp(w0), x, 1e-15) << x;
+    EXPECT_NEAR(wm1 * std::exp(wm1), x, 1e-15) << x;
+  }
+}
+
 TEST(ComplexPow, SpecialCasesOfARealBase) {
   struct Case {
     ComplexValue z, w;
