@@ -5,6 +5,7 @@
 
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
+#include "ov/sym_value.hpp"
 #include "ov/value.hpp"
 
 namespace ov {
@@ -287,6 +288,8 @@ bool value_is_true(const ScriptValue& v) {
     case Tag::Set:
     case Tag::Tuple:
     case Tag::Dict: return container_size(v) != 0;
+    case Tag::Expr:
+    case Tag::Poly: return sym_value_is_true(v);
     default: return true;  // Function, Pattern, Match
   }
 }
@@ -335,6 +338,7 @@ ScriptResultOf<double> value_to_float(const ScriptValue& v) {
     case Tag::BigInt: return exact_int_to_float(bigint_of(v));
     case Tag::Float: return v.as_float();
     case Tag::Fraction: return rational_to_float(fraction_of(v));
+    case Tag::Expr: return sym_value_to_float(v);
     default: return ScriptError::type("a number is required");
   }
 }
