@@ -283,5 +283,25 @@ TEST(SymValues, TruthFloatAndEquality) {
   for (const auto& c : cases) EXPECT_EQ(sym_value_eq(c.a, c.b), c.equal) << c.what;
 }
 
+TEST(SymValues, JsonForm) {
+  struct Case {
+    const char* what;
+    ScriptValue v;
+    std::optional<double> number;
+    const char* text;
+  } cases[] = {
+      {"2 pi", E(mul(num(2), pi())), 6.283185307179586, ""},
+      {"with a symbol", E(add(sym("x"), num(1))), std::nullopt, "x + 1"},
+      {"complex infinity", E(SymExpr::zoo()), std::nullopt, "zoo"},
+      {"polynomial", poly_value({1, 0, 3}), std::nullopt, "3*x**2 + 1"},
+      {"constant polynomial stays text", poly_value({2}), std::nullopt, "2"},
+  };
+  for (const auto& c : cases) {
+    SymJsonForm form = sym_value_json_form(c.v);
+    EXPECT_EQ(form.number, c.number) << c.what;
+    EXPECT_EQ(form.text, c.text) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace ov

@@ -59,5 +59,12 @@ ScriptResultOf<double> sym_value_to_float(const ScriptValue& v);
 bool sym_value_eq(const ScriptValue& a, const ScriptValue& b);
 // repr and str of an Expr or a Poly.
 std::string sym_value_repr(const ScriptValue& v);
+// What JSON makes of an Expr or a Poly: an Expr with a finite value is that number,
+// anything else the printed text of the expression (a Poly as its expression).
+struct SymJsonForm {
+  std::optional<double> number;
+  std::string text;
+};
+SymJsonForm sym_value_json_form(const ScriptValue& v);
 
 }  // namespace ov

@@ -263,4 +263,11 @@ std::string sym_value_repr(const ScriptValue& v) {
   return "Poly(" + format_sym_expr(poly_to_sym_expr(p)) + ", " + p.generator + ", domain='QQ')";
 }
 
+SymJsonForm sym_value_json_form(const ScriptValue& v) {
+  if (v.is(Tag::Poly)) return {std::nullopt, format_sym_expr(poly_to_sym_expr(poly_of(v)))};
+  const SymExpr& e = expr_of(v);
+  if (auto x = sym_expr_to_float(e)) return {x, {}};
+  return {std::nullopt, format_sym_expr(e)};
+}
+
 }  // namespace ov
