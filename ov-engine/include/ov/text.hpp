@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ std::string value_to_str(const ScriptValue& v);
 std::vector<std::string> repr_items(std::span<const ScriptValue> items);
 
 std::string format_int(std::int64_t i);
+// Full decimal text of an exact integer, with no digit limit (numerators, denominators).
+std::string exact_int_decimal(const ExactInt& n);
 // Decimal text, or Value "Exceeds the limit (4300 digits) ..." past the limit.
 ScriptResultOf<std::string> format_big_int(const ExactInt& n);
 // Shortest text that reads back to the same double ("0.1", "1e+16", "-0.0", "nan").
