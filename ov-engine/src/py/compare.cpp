@@ -8,6 +8,7 @@
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 #include "ov/exact.hpp"
+#include "ov/mpf.hpp"
 #include "ov/sym_value.hpp"
 #include "py/nesting.hpp"
 
@@ -131,8 +132,11 @@ bool eq(const ScriptValue& a, const ScriptValue& b, EqContext& ctx) {
     --ctx.depth;
     return same && !ctx.gave_up;
   }
-  // A Poly equals only an equal Poly; an Expr equals whatever converts to the same tree.
-  if ((is_symbolic(ta) || is_symbolic(tb)) && ta != Tag::Mpf && tb != Tag::Mpf) return sym_value_eq(a, b);
+  // A Poly equals only an equal Poly (even beside an Mpf); an Expr equals whatever
+  // converts to the same tree.
+  if (ta == Tag::Poly && tb == Tag::Poly) return sym_value_eq(a, b);
+  if (ta == Tag::Mpf || tb == Tag::Mpf) return mpf_value_cmp(a, b) == Ordering::Equal;
+  if (is_symbolic(ta) || is_symbolic(tb)) return sym_value_eq(a, b);
   if (ta == Tag::Complex || tb == Tag::Complex) {
     auto ca = value_to_complex(a);
     auto cb = value_to_complex(b);
@@ -194,7 +198,11 @@ ScriptResultOf<Ordering> order(const ScriptValue& a, const ScriptValue& b, int d
   const Tag ta = a.tag();
   const Tag tb = b.tag();
   if (is_int_like(ta) && is_int_like(tb)) return three_way(int_like(a), int_like(b));
-  if ((ta == Tag::Expr || tb == Tag::Expr) && ta != Tag::Mpf && tb != Tag::Mpf) {
+  if (ta == Tag::Mpf || tb == Tag::Mpf) {
+    if (auto r = mpf_value_cmp(a, b)) return *r;
+    return ScriptError::unsupported("nan or not a number");
+  }
+  if (ta == Tag::Expr || tb == Tag::Expr) {
     const double x = OV_TRY(value_to_float(a));
     const double y = OV_TRY(value_to_float(b));
     if (std::isnan(x) || std::isnan(y)) return ScriptError::unsupported("nan");
