@@ -150,6 +150,10 @@ TEST(SymPow, ExactRoots) {
       {"(4/9)**(1/2)", pw(frac(4, 9), frac(1, 2)), "2/3"},
       {"(-8)**(1/3)", pw(num(-8), frac(1, 3)), "Pow(-8, 1/3)"},
       {"10**(3/2)", pw(num(10), frac(3, 2)), "Mul(10, Pow(10, 1/2))"},
+      {"large, small square factors", pw(mul(pw(num(2), num(200)), num(135)), frac(1, 2)),
+       "Mul(3802951800684688204490109616128, Pow(15, 1/2))"},
+      {"large cube over a large denominator", pw(mul(pw(num(6), num(90)), pw(num(7), num(-91))), frac(1, 3)),
+       "Mul(221073919720733357899776/22539340290692258087863249, Pow(7, -1/3))"},
       {"large prime, whole rest a square", pw(mul(num(100003), num(100003)), frac(1, 2)), "100003"},
       {"large prime square beside a small factor", pw(mul(num(100003), num(100003), num(2)), frac(1, 2)),
        "Pow(20001200018, 1/2)"},
@@ -409,6 +413,8 @@ TEST(SymPow, HugeExactPowersReturnPromptly) {
       {"2**(3**20 / 2)", pw(num(2), frac(3486784401L, 2)), "Pow(2, 3486784401/2)"},
       {"(2**32)**(1/2**32 - 1)", pw(big("4294967296"), frac(1, 4294967295L)), "Pow(4294967296, 1/4294967295)"},
   });
+  SymExpr at_cap = SymExpr::number(Rational((ExactInt(1) << 4194000) + 1));
+  for (long q : {2, 7}) EXPECT_TRUE(pw(at_cap, frac(1, q)).is(SymKind::Pow)) << q;
   // Just below the cap the power is still computed exactly.
   SymExpr below = pw(num(2), num(4194303));
   ASSERT_TRUE(below.is(SymKind::Number));

@@ -51,14 +51,45 @@ std::optional<Rational> rational_pow_int(const Rational& r, const ExactInt& n) {
 bool fits_i64(const ExactInt& n) { return mpz_fits_slong_p(n.get_mpz_t()); }
 
 
-// m = outside**q * inside, with the q-th powers of small divisors taken out.
+// The primes below the trial-division limit and their product, made once.
+struct TrialPrimes {
+  std::vector<unsigned long> primes;
+  ExactInt product;
+};
+
+const TrialPrimes& trial_primes() {
+  static const TrialPrimes table = [] {
+    constexpr unsigned long kLimit = 100000;
+    TrialPrimes t;
+    std::vector<bool> composite(kLimit, false);
+    t.product = 1;
+    for (unsigned long d = 2; d < kLimit; ++d) {
+      if (composite[d]) continue;
+      t.primes.push_back(d);
+      t.product *= d;
+      for (unsigned long k = d * d; k < kLimit; k += d) composite[k] = true;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// m = outside**q * inside, with the q-th powers of divisors below 100000 taken out,
+// and the whole rest when it is a perfect q-th power. Only primes are tried: once the
+// q-th powers of every smaller prime are gone, no composite's q-th power can divide.
+// For a large m one gcd with the product of those primes first tells which divide at all.
 std::pair<ExactInt, ExactInt> extract_perfect_power(const ExactInt& m, unsigned long q) {
-  ExactInt outside(1), rest(m), dq;
-  for (unsigned long d = 2; d < 100000 && ExactInt(d) * d <= rest; ++d) {
+  const TrialPrimes& table = trial_primes();
+  ExactInt outside(1), rest(m), dq, common;
+  const bool large = mpz_sizeinbase(rest.get_mpz_t(), 2) > 128;
+  if (large) mpz_gcd(common.get_mpz_t(), rest.get_mpz_t(), table.product.get_mpz_t());
+  for (unsigned long d : table.primes) {
+    if (ExactInt(d) * d > rest) break;
     // Once d**q exceeds the rest no larger divisor can divide it either; this also keeps
     // d**q from being computed for a root degree of billions.
     const std::uint64_t dbits = 64 - static_cast<std::uint64_t>(__builtin_clzl(d));
     if ((dbits - 1) * q >= mpz_sizeinbase(rest.get_mpz_t(), 2)) break;
+    if (large ? !mpz_divisible_ui_p(common.get_mpz_t(), d) : !mpz_divisible_ui_p(rest.get_mpz_t(), d)) continue;
     mpz_ui_pow_ui(dq.get_mpz_t(), d, q);
     while (mpz_divisible_p(rest.get_mpz_t(), dq.get_mpz_t())) {
       mpz_divexact(rest.get_mpz_t(), rest.get_mpz_t(), dq.get_mpz_t());
