@@ -11,6 +11,7 @@
 #include "ov/math.hpp"
 #include "ov/mpf.hpp"
 #include "ov/ops.hpp"
+#include "ov/sym_value.hpp"
 #include "ov/text.hpp"
 #include "py/utf8.hpp"
 
@@ -142,6 +143,13 @@ ScriptResult int_from_float(double x) {
   return float_to_int_value(std::trunc(x));
 }
 
+// The integer part of r, truncated toward zero.
+ScriptResult int_part(const Rational& r) {
+  ExactInt q;
+  mpz_tdiv_q(q.get_mpz_t(), r.get_num_mpz_t(), r.get_den_mpz_t());
+  return exact_int_result(std::move(q));
+}
+
 ScriptResult int_from_text(const ScriptValue& s) {
   const std::string_view trimmed = trim_white_space(str_view(s));
   std::string_view digits = trimmed;
@@ -199,13 +207,12 @@ ScriptResult builtin_int(const ScriptValue& x) {
     case Tag::Int:
     case Tag::BigInt: return x;
     case Tag::Float: return int_from_float(x.as_float());
-    case Tag::Fraction: {
-      ExactInt q;
-      mpz_tdiv_q(q.get_mpz_t(), fraction_of(x).get_num_mpz_t(), fraction_of(x).get_den_mpz_t());
-      return exact_int_result(std::move(q));
-    }
+    case Tag::Fraction: return int_part(fraction_of(x));
     case Tag::Str: return int_from_text(x);
     case Tag::Expr:
+      // A number node is truncated exactly; any other expression through its float value.
+      if (expr_of(x).is(SymKind::Number)) return int_part(expr_of(x).number());
+      return int_from_float(OV_TRY(value_to_float(x)));
     case Tag::Mpf: return int_from_float(OV_TRY(value_to_float(x)));
     default: return unsupported_operand("int");
   }
