@@ -1,6 +1,5 @@
 // abs, int, float and complex.
-#include <unicode/uchar.h>
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -13,7 +12,7 @@
 #include "ov/ops.hpp"
 #include "ov/sym_value.hpp"
 #include "ov/text.hpp"
-#include "py/utf8.hpp"
+#include "py/white_space.hpp"
 
 namespace ov {
 
@@ -25,26 +24,6 @@ ScriptError unsupported_operand(std::string_view name) {
   std::string text = "unsupported operand for ";
   text += name;
   return ScriptError::type(std::move(text));
-}
-
-// The text without its leading and trailing Unicode White_Space characters.
-std::string_view trim_white_space(std::string_view text) {
-  auto is_space = [](char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0; };
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t next = from;
-    if (!is_space(utf8::next(text, next))) break;
-    from = next;
-  }
-  std::size_t to = text.size();
-  while (to > from) {
-    std::size_t start = to - 1;
-    while (start > from && utf8::is_continuation(static_cast<unsigned char>(text[start]))) --start;
-    std::size_t i = start;
-    if (!is_space(utf8::next(text, i)) || i != to) break;
-    to = start;
-  }
-  return text.substr(from, to - from);
 }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
