@@ -116,7 +116,7 @@ bool is_fraction_float_pair(Tag ta, Tag tb) {
 bool is_set_like(Tag t) { return t == Tag::List || t == Tag::Set; }
 
 // The rules of + - * after the step charge and the fast path.
-ScriptResult arith_rules(Arith op, const ScriptValue& a, const ScriptValue& b) {
+[[gnu::noinline]] ScriptResult arith_rules(Arith op, const ScriptValue& a, const ScriptValue& b) {
   const Tag ta = a.tag(), tb = b.tag();
   if (handoff::either_handed_off(a, b)) [[unlikely]] {
     if (auto r = handoff::binary(a, b, symbol_of(op))) return std::move(*r);
@@ -150,7 +150,7 @@ ScriptResult arith_rules(Arith op, const ScriptValue& a, const ScriptValue& b) {
   return unsupported_operand(symbol_of(op));
 }
 
-ScriptResult truediv_rules(const ScriptValue& a, const ScriptValue& b) {
+[[gnu::noinline]] ScriptResult truediv_rules(const ScriptValue& a, const ScriptValue& b) {
   const Tag ta = a.tag(), tb = b.tag();
   if (handoff::either_handed_off(a, b)) [[unlikely]] {
     if (auto r = handoff::binary(a, b, "/")) return std::move(*r);
