@@ -40,7 +40,7 @@ ScriptResult apply(Arith op, const ScriptValue& a, const ScriptValue& b) {
 // 64-bit rule: on overflow the same operation is redone exactly; a product of two
 // 64-bit integers has at most 128 bits, far below the exact-product cap.
 ScriptValue small_int_arith(Arith op, std::int64_t x, std::int64_t y) {
-  std::int64_t r;
+  std::int64_t r = 0;
   bool overflow = false;
   switch (op) {
     case Arith::Add: overflow = __builtin_add_overflow(x, y, &r); break;
