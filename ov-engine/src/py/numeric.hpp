@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,34 +47,35 @@ class ExactView {
   mpz_srcptr ptr_;
 };
 
-// An exact rational operand (integer kind or Fraction); a Fraction is read in place.
+// An exact rational operand (integer kind or Fraction); a Fraction is read in place and
+// only an integer is copied into a local rational (which costs an allocation).
 class RationalView {
  public:
   explicit RationalView(const ScriptValue& v) {
     if (v.is(Tag::Fraction)) {
       ptr_ = fraction_of(v).get_mpq_t();
-    } else if (v.is(Tag::BigInt)) {
-      mpq_set_z(local_.get_mpq_t(), bigint_of(v).get_mpz_t());
-      ptr_ = local_.get_mpq_t();
-    } else {
-      mpq_set_si(local_.get_mpq_t(), static_cast<long>(small_int(v)), 1);
-      ptr_ = local_.get_mpq_t();
+      return;
     }
+    Rational& local = local_.emplace();
+    if (v.is(Tag::BigInt)) mpq_set_z(local.get_mpq_t(), bigint_of(v).get_mpz_t());
+    else mpq_set_si(local.get_mpq_t(), static_cast<long>(small_int(v)), 1);
+    ptr_ = local.get_mpq_t();
   }
   RationalView(const RationalView&) = delete;
   RationalView& operator=(const RationalView&) = delete;
   mpq_srcptr get() const { return ptr_; }
 
  private:
-  Rational local_;
+  std::optional<Rational> local_;
   mpq_srcptr ptr_;
 };
 
-// A Fraction value for a Rational that the GMP operations already left in lowest terms
-// (no second reduction on the hot path).
-inline ScriptValue normal_fraction_value(Rational&& r) {
+// A new Fraction whose payload `fill(mpq_ptr)` writes in place, already in lowest terms
+// (the GMP rational operations leave it so): no second reduction, no extra copy.
+template <class Fill>
+ScriptValue fraction_from(Fill&& fill) {
   auto* box = new FractionBox;
-  mpq_swap(box->value.get_mpq_t(), r.get_mpq_t());
+  fill(box->value.get_mpq_t());
   return ScriptValue::adopt_box(Tag::Fraction, box);
 }
 

@@ -51,10 +51,9 @@ ScriptResult rational_divmod(DivMod op, const ScriptValue& a, const ScriptValue&
   mpz_mul(den.get_mpz_t(), mpq_denref(x.get()), mpq_numref(y.get()));
   mpz_fdiv_q(floor_q.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
   if (op == DivMod::Floor) return exact_int_to_value(std::move(floor_q));
-  Rational q(floor_q), rem;
+  Rational q(floor_q);
   mpq_mul(q.get_mpq_t(), q.get_mpq_t(), y.get());
-  mpq_sub(rem.get_mpq_t(), x.get(), q.get_mpq_t());
-  return normal_fraction_value(std::move(rem));
+  return fraction_from([&](mpq_ptr rem) { mpq_sub(rem, x.get(), q.get_mpq_t()); });
 }
 
 ScriptResult apply(DivMod op, const ScriptValue& a, const ScriptValue& b) {
