@@ -9,6 +9,7 @@
 
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
+#include "ov/ops.hpp"
 #include "ov/value.hpp"
 
 namespace ov::numeric {
@@ -79,6 +80,29 @@ ScriptValue fraction_from(Fill&& fill) {
   return ScriptValue::adopt_box(Tag::Fraction, box);
 }
 
+[[gnu::cold]] ScriptError integer_too_large();  // Unsupported "an integer beyond 64 bits"
+
+// Exact rational results obey the same size cap as exact integer products: without
+// it, repeated squaring of a Fraction doubles its size at every step until memory
+// runs out. The operands are checked first, so that no intermediate product GMP forms
+// exceeds about twice the cap; the reduced result is checked after.
+inline std::uint64_t mpz_bits(mpz_srcptr n) { return mpz_sgn(n) ? mpz_sizeinbase(n, 2) : 0; }
+inline std::uint64_t rational_bits(mpq_srcptr q) {
+  const std::uint64_t n = mpz_bits(mpq_numref(q)), d = mpz_bits(mpq_denref(q));
+  return n > d ? n : d;
+}
+inline bool rational_operands_fit(mpq_srcptr x, mpq_srcptr y) {
+  return rational_bits(x) + rational_bits(y) <= 2 * kExactIntBitCap;
+}
+
+// fraction_from, refusing a result whose numerator or denominator passes the cap.
+template <class Fill>
+ScriptResult checked_fraction_from(Fill&& fill) {
+  ScriptValue v = fraction_from(std::forward<Fill>(fill));
+  if (rational_bits(fraction_of(v).get_mpq_t()) > kExactIntBitCap) return integer_too_large();
+  return v;
+}
+
 // (a + bi)(c + di) written out so that the bits match: (c·a − d·b, c·b + d·a).
 inline Complex complex_mul(Complex l, Complex r) {
   return {r.re * l.re - r.im * l.im, r.re * l.im + r.im * l.re};
@@ -89,6 +113,5 @@ bool complex_div(Complex l, Complex r, Complex* out);
 
 // Type "unsupported operand for {}".
 [[gnu::cold]] ScriptError unsupported_operand(std::string_view symbol);
-[[gnu::cold]] ScriptError integer_too_large();  // Unsupported "an integer beyond 64 bits"
 
 }  // namespace ov::numeric

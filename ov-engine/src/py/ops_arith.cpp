@@ -89,9 +89,10 @@ ScriptValue complex_arith(Arith op, Complex l, Complex r) {
   return ScriptValue::from_complex(0.0, 0.0);
 }
 
-ScriptValue rational_arith(Arith op, const ScriptValue& a, const ScriptValue& b) {
+ScriptResult rational_arith(Arith op, const ScriptValue& a, const ScriptValue& b) {
   const RationalView x(a), y(b);
-  return fraction_from([&](mpq_ptr r) {
+  if (!rational_operands_fit(x.get(), y.get())) return integer_too_large();
+  return checked_fraction_from([&](mpq_ptr r) {
     switch (op) {
       case Arith::Add: mpq_add(r, x.get(), y.get()); break;
       case Arith::Sub: mpq_sub(r, x.get(), y.get()); break;
@@ -174,7 +175,8 @@ bool is_set_like(Tag t) { return t == Tag::List || t == Tag::Set; }
   if ((ta == Tag::Fraction || tb == Tag::Fraction) && is_rational(ta) && is_rational(tb)) {
     const RationalView x(a), y(b);
     if (mpq_sgn(y.get()) == 0) return ScriptError::zero_division();
-    return fraction_from([&](mpq_ptr q) { mpq_div(q, x.get(), y.get()); });
+    if (!rational_operands_fit(x.get(), y.get())) return integer_too_large();
+    return checked_fraction_from([&](mpq_ptr q) { mpq_div(q, x.get(), y.get()); });
   }
   if (is_fraction_float_pair(ta, tb)) {
     auto x = value_to_float(a);
