@@ -5,6 +5,8 @@
 
 #include "ov/boxes.hpp"
 #include "ov/convert.hpp"
+#include "ov/mpf.hpp"
+#include "ov/sym_value.hpp"
 #include "ov/text.hpp"
 #include "py/nesting.hpp"
 
@@ -80,6 +82,7 @@ JsonValue to_json(const ScriptValue& v, JsonContext& ctx) {
     }
     case Tag::Float: return float_json(v.as_float());
     case Tag::Fraction: return float_json(rational_to_float(fraction_of(v)));
+    case Tag::Mpf: return float_json(mpf_to_f64(mpf_of(v)));
     case Tag::Complex: {
       JsonObject obj;
       json_object_insert(obj, "re", float_json(v.as_complex().re));
@@ -91,6 +94,12 @@ JsonValue to_json(const ScriptValue& v, JsonContext& ctx) {
     case Tag::Tuple:
     case Tag::Set:
     case Tag::Dict: return container_json(v, ctx);
+    case Tag::Expr:
+    case Tag::Poly: {
+      SymJsonForm form = sym_value_json_form(v);
+      if (form.number) return float_json(*form.number);
+      return JsonValue::string(std::move(form.text));
+    }
     default: return JsonValue::null();  // None, Function, and kinds converted by their own modules
   }
 }
