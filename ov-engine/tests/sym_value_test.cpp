@@ -239,6 +239,29 @@ TEST(SymMethods, ExpressionNamesAndPolynomialMethods) {
   EXPECT_EQ(container_size(tuple_box(constant.value()).items[1]), 0u);
 }
 
+// The square-free methods run Euclid over the rationals, whose coefficients can grow
+// enormous; a large dense polynomial ends in the work limit instead of running on.
+TEST(SymMethods, SquareFreeWorkIsBounded) {
+  const auto start = std::chrono::steady_clock::now();
+  auto high_power = call(sym_binary_op(poly_value({1, 1}), I(512), "**")->value(), "sqf_list");
+  ASSERT_TRUE(high_power.ok());
+  const ValueVec& factors = list_box(tuple_box(high_power.value()).items[1]).items;
+  ASSERT_EQ(factors.size(), 1u);
+  EXPECT_EQ(outcome(tuple_box(factors[0]).items[1]), "Int: 512");
+
+  Poly dense;
+  dense.generator = "x";
+  std::uint64_t seed = 88172645463325252ull;
+  for (int k = 0; k < 1500; ++k) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    dense.coeffs.emplace_back(static_cast<long>(seed >> 2) - (1L << 60));
+  }
+  for (const char* name : {"sqf_list", "sqf_part"}) {
+    EXPECT_EQ(outcome(call(new_poly_value(dense), name)), "Unsupported: work limit") << name;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
 TEST(SymMethods, PolynomialWithSymbolicCoefficients) {
   Poly p;
   p.generator = "x";
