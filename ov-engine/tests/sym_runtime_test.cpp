@@ -5,6 +5,7 @@
 #include "ov/compare.hpp"
 #include "ov/convert.hpp"
 #include "ov/json.hpp"
+#include "ov/methods.hpp"
 #include "ov/ops.hpp"
 #include "ov/sym_value.hpp"
 #include "ov/text.hpp"
@@ -106,6 +107,30 @@ TEST(SymRuntime, TextAndJson) {
   }
   EXPECT_EQ(value_to_str(poly_value({0, 1})), "Poly(x, x, domain='QQ')");
   EXPECT_EQ(value_to_str(E(frac(-1, 2))), "-1/2");
+}
+
+TEST(SymRuntime, MethodCallsReachTheSymbolicMethods) {
+  SymExpr x = sym("x");
+  auto call = [](const ScriptValue& r, const char* name, ValueVec args = {}) { return call_method(r, name, args); };
+  ScriptValue tuple = value_new_tuple({value_new_str("x"), I(0), I(1)});
+  struct Case {
+    const char* what;
+    ScriptResult got;
+    const char* expected;
+  } cases[] = {
+      {"expand", call(E(pw(add(x, num(1)), num(2))), "expand"), "Expr x**2 + 2*x + 1"},
+      {"integrate", call(E(mul(num(2), fn(SymFunction::Sin, mul(num(3), x)))), "integrate", {X()}),
+       "Expr -2*cos(3*x)/3"},
+      {"definite integral", call(E(pw(x, num(2))), "integrate", {tuple}), "Expr 1/3"},
+      {"non-polynomial", call(E(mul(x, fn(SymFunction::Sin, x))), "integrate", {X()}),
+       "Unsupported: integrate of a non-polynomial"},
+      {"unknown expr method", call(X(), "subs"), "Unsupported: expression method .subs"},
+      {"degree", call(poly_value({1, 2, 3}), "degree"), "int 2"},
+      {"degree of zero", call(poly_value({}), "degree"), "float -inf"},
+      {"as_expr", call(poly_value({1, 2, 3}), "as_expr"), "Expr 3*x**2 + 2*x + 1"},
+      {"unknown poly method", call(poly_value({1}), "x"), "Unsupported: polynomial method .x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown(c.got), c.expected) << c.what;
 }
 
 }  // namespace
