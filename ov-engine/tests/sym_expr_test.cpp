@@ -290,6 +290,7 @@ TEST(SymPrint, NumbersAndLeaves) {
       {"nan", SymExpr::nan(), "nan"},
       {"sin", fn(F::Sin, sym("x")), "sin(x)"},
       {"Abs", fn(F::Abs, add(sym("x"), num(-1))), "Abs(x - 1)"},
+      {"root of a square", pw(pw(add(sym("x"), num(1)), num(2)), frac(1, 2)), "Abs(x + 1)"},
       {"exp 2", fn(F::Exp, num(2)), "exp(2)"},
       {"log", fn(F::Log, sym("x")), "log(x)"},
   });

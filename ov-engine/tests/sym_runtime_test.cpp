@@ -45,6 +45,8 @@ TEST(SymRuntime, OperatorsHandSymbolicOperandsOver) {
       {"0 / expr 0", op_truediv(I(0), E(num(0))), "Expr zoo"},
       {"12 ** (1/2)", op_pow(E(num(12)), new_fraction_value(Rational(1, 2))), "Expr 2*sqrt(3)"},
       {"-x", op_neg(X()), "Expr -x"},
+      {"2 ** 2**62 stays a power", op_pow(E(num(2)), I(std::int64_t{1} << 62)), "Expr 2**4611686018427387904"},
+      {"0 ** 2**62", op_pow(E(num(0)), I(std::int64_t{1} << 62)), "Expr 0"},
       {"-poly", op_neg(poly_value({1, 1})), "Poly Poly(-x - 1, x, domain='QQ')"},
       {"poly + 2.5", op_add(poly_value({0, 1}), ScriptValue::from_float(2.5)),
        "Poly Poly(x + 5/2, x, domain='QQ')"},
