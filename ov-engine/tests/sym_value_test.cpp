@@ -168,6 +168,43 @@ TEST(SymMethods, Expand) {
   for (const auto& c : cases) EXPECT_EQ(outcome(call(E(c.e), "expand")), c.expected) << tree(c.e);
 }
 
+// Expansion forms a bounded number of products in all: a sum of products that would
+// each multiply out to many terms keeps the later ones unexpanded instead of running on.
+TEST(SymMethods, ExpansionWorkIsBounded) {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<SymExpr> binomials;
+  auto indexed = [](char letter, int i) {
+    std::string name(1, letter);
+    name += std::to_string(i);
+    return SymExpr::symbol(name);
+  };
+  for (int i = 0; i < 16; ++i) binomials.push_back(add(indexed('x', i), num(1)));
+  std::vector<SymExpr> terms;
+  for (int k = 0; k < 64; ++k) {
+    std::vector<SymExpr> fs = binomials;
+    fs.push_back(indexed('y', k));
+    terms.push_back(sym_mul_factors(std::move(fs)));
+  }
+  auto r = call(E(sym_add_terms(std::move(terms))), "expand");
+  ASSERT_TRUE(r.ok());
+  const SymExpr& out = expr_of(r.value());
+  ASSERT_TRUE(out.is(SymKind::Add));
+  std::size_t products_kept = 0;
+  for (const SymExpr& t : out.args()) {
+    if (!t.is(SymKind::Mul)) continue;
+    for (const SymExpr& f : t.args()) {
+      if (f.is(SymKind::Add)) {
+        ++products_kept;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(products_kept, 0u);
+  EXPECT_LT(products_kept, 64u);  // the first terms were multiplied out
+  EXPECT_LT(out.args().size(), std::size_t{1} << 19);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
 TEST(SymMethods, Integrate) {
   SymExpr x = sym("x"), y = sym("y");
   using F = SymFunction;
