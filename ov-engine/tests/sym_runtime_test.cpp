@@ -5,6 +5,7 @@
 #include "ov/compare.hpp"
 #include "ov/convert.hpp"
 #include "ov/json.hpp"
+#include "ov/methods.hpp"
 #include "ov/ops.hpp"
 #include "ov/sym_value.hpp"
 #include "ov/text.hpp"
@@ -44,6 +45,8 @@ TEST(SymRuntime, OperatorsHandSymbolicOperandsOver) {
       {"0 / expr 0", op_truediv(I(0), E(num(0))), "Expr zoo"},
       {"12 ** (1/2)", op_pow(E(num(12)), new_fraction_value(Rational(1, 2))), "Expr 2*sqrt(3)"},
       {"-x", op_neg(X()), "Expr -x"},
+      {"2 ** 2**62 stays a power", op_pow(E(num(2)), I(std::int64_t{1} << 62)), "Expr 2**4611686018427387904"},
+      {"0 ** 2**62", op_pow(E(num(0)), I(std::int64_t{1} << 62)), "Expr 0"},
       {"-poly", op_neg(poly_value({1, 1})), "Poly Poly(-x - 1, x, domain='QQ')"},
       {"poly + 2.5", op_add(poly_value({0, 1}), ScriptValue::from_float(2.5)),
        "Poly Poly(x + 5/2, x, domain='QQ')"},
@@ -106,6 +109,30 @@ TEST(SymRuntime, TextAndJson) {
   }
   EXPECT_EQ(value_to_str(poly_value({0, 1})), "Poly(x, x, domain='QQ')");
   EXPECT_EQ(value_to_str(E(frac(-1, 2))), "-1/2");
+}
+
+TEST(SymRuntime, MethodCallsReachTheSymbolicMethods) {
+  SymExpr x = sym("x");
+  auto call = [](const ScriptValue& r, const char* name, ValueVec args = {}) { return call_method(r, name, args); };
+  ScriptValue tuple = value_new_tuple({value_new_str("x"), I(0), I(1)});
+  struct Case {
+    const char* what;
+    ScriptResult got;
+    const char* expected;
+  } cases[] = {
+      {"expand", call(E(pw(add(x, num(1)), num(2))), "expand"), "Expr x**2 + 2*x + 1"},
+      {"integrate", call(E(mul(num(2), fn(SymFunction::Sin, mul(num(3), x)))), "integrate", {X()}),
+       "Expr -2*cos(3*x)/3"},
+      {"definite integral", call(E(pw(x, num(2))), "integrate", {tuple}), "Expr 1/3"},
+      {"non-polynomial", call(E(mul(x, fn(SymFunction::Sin, x))), "integrate", {X()}),
+       "Unsupported: integrate of a non-polynomial"},
+      {"unknown expr method", call(X(), "subs"), "Unsupported: expression method .subs"},
+      {"degree", call(poly_value({1, 2, 3}), "degree"), "int 2"},
+      {"degree of zero", call(poly_value({}), "degree"), "float -inf"},
+      {"as_expr", call(poly_value({1, 2, 3}), "as_expr"), "Expr 3*x**2 + 2*x + 1"},
+      {"unknown poly method", call(poly_value({1}), "x"), "Unsupported: polynomial method .x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown(c.got), c.expected) << c.what;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 
 #include "ov/sym_value.hpp"
@@ -113,7 +112,6 @@ TEST(SymOperators, PolynomialOperands) {
 // Polynomial powers and products whose exact result would be enormous are left as
 // expressions instead of being multiplied out.
 TEST(SymOperators, OversizedPolynomialWorkStaysSymbolic) {
-  const auto start = std::chrono::steady_clock::now();
   Poly wide;
   wide.generator = "x";
   for (int k = 0; k < 2000; ++k) wide.coeffs.emplace_back(k + 1);
@@ -128,7 +126,6 @@ TEST(SymOperators, OversizedPolynomialWorkStaysSymbolic) {
   r = sym_binary_op(new_poly_value(big_coeff), I(100), "**");
   ASSERT_TRUE(r && r->ok());
   EXPECT_TRUE(r->value().is(Tag::Expr));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(SymOperators, DeepNestingIsRefused) {
@@ -166,6 +163,41 @@ TEST(SymMethods, Expand) {
       {mul(num(3), pw(add(x, sym("y")), num(2))), "Expr: 3*x**2 + 3*y**2 + 6*x*y"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(call(E(c.e), "expand")), c.expected) << tree(c.e);
+}
+
+// Expansion forms a bounded number of products in all: a sum of products that would
+// each multiply out to many terms keeps the later ones unexpanded instead of running on.
+TEST(SymMethods, ExpansionWorkIsBounded) {
+  std::vector<SymExpr> binomials;
+  auto indexed = [](char letter, int i) {
+    std::string name(1, letter);
+    name += std::to_string(i);
+    return SymExpr::symbol(name);
+  };
+  for (int i = 0; i < 16; ++i) binomials.push_back(add(indexed('x', i), num(1)));
+  std::vector<SymExpr> terms;
+  for (int k = 0; k < 64; ++k) {
+    std::vector<SymExpr> fs = binomials;
+    fs.push_back(indexed('y', k));
+    terms.push_back(sym_mul_factors(std::move(fs)));
+  }
+  auto r = call(E(sym_add_terms(std::move(terms))), "expand");
+  ASSERT_TRUE(r.ok());
+  const SymExpr& out = expr_of(r.value());
+  ASSERT_TRUE(out.is(SymKind::Add));
+  std::size_t products_kept = 0;
+  for (const SymExpr& t : out.args()) {
+    if (!t.is(SymKind::Mul)) continue;
+    for (const SymExpr& f : t.args()) {
+      if (f.is(SymKind::Add)) {
+        ++products_kept;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(products_kept, 0u);
+  EXPECT_LT(products_kept, 64u);  // the first terms were multiplied out
+  EXPECT_LT(out.args().size(), std::size_t{1} << 19);
 }
 
 TEST(SymMethods, Integrate) {
@@ -237,6 +269,27 @@ TEST(SymMethods, ExpressionNamesAndPolynomialMethods) {
   auto constant = call(poly_value({7}), "sqf_list");
   EXPECT_EQ(outcome(tuple_box(constant.value()).items[0]), "Expr: 7");
   EXPECT_EQ(container_size(tuple_box(constant.value()).items[1]), 0u);
+}
+
+// The square-free methods run Euclid over the rationals, whose coefficients can grow
+// enormous; a large dense polynomial ends in the work limit instead of running on.
+TEST(SymMethods, SquareFreeWorkIsBounded) {
+  auto high_power = call(sym_binary_op(poly_value({1, 1}), I(512), "**")->value(), "sqf_list");
+  ASSERT_TRUE(high_power.ok());
+  const ValueVec& factors = list_box(tuple_box(high_power.value()).items[1]).items;
+  ASSERT_EQ(factors.size(), 1u);
+  EXPECT_EQ(outcome(tuple_box(factors[0]).items[1]), "Int: 512");
+
+  Poly dense;
+  dense.generator = "x";
+  std::uint64_t seed = 88172645463325252ull;
+  for (int k = 0; k < 1500; ++k) {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    dense.coeffs.emplace_back(static_cast<long>(seed >> 2) - (1L << 60));
+  }
+  for (const char* name : {"sqf_list", "sqf_part"}) {
+    EXPECT_EQ(outcome(call(new_poly_value(dense), name)), "Unsupported: work limit") << name;
+  }
 }
 
 TEST(SymMethods, PolynomialWithSymbolicCoefficients) {

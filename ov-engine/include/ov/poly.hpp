@@ -38,6 +38,19 @@ struct SqfList {
   std::vector<SqfFactor> factors;  // monic, by increasing multiplicity
 };
 
+// A budget of coefficient work (in word-by-word products) for the algorithms whose
+// cost depends on coefficient growth (division, gcd, square-free decomposition). Once
+// spent, they stop early with a meaningless result and `exhausted` set.
+struct PolyWork {
+  double left;
+  bool exhausted = false;
+  bool spend(double words) {
+    left -= words;
+    if (left < 0) exhausted = true;
+    return !exhausted;
+  }
+};
+
 void poly_trim(std::vector<Rational>& coeffs);
 Poly poly_add(const Poly& a, std::span<const Rational> b);
 Poly poly_neg(const Poly& p);
@@ -46,11 +59,12 @@ Poly poly_pow(const Poly& p, std::uint32_t n);
 Poly poly_derivative(const Poly& p);
 Poly poly_integrate(const Poly& p);
 // divisor must not be the zero polynomial.
-std::pair<Poly, Poly> poly_div_rem(const Poly& dividend, std::span<const Rational> divisor);
+std::pair<Poly, Poly> poly_div_rem(const Poly& dividend, std::span<const Rational> divisor,
+                                   PolyWork* work = nullptr);
 Poly poly_monic(const Poly& p);
-Poly poly_gcd(const Poly& a, const Poly& b);
-SqfList poly_sqf_list(const Poly& f);
-Poly poly_sqf_part(const Poly& f);
+Poly poly_gcd(const Poly& a, const Poly& b, PolyWork* work = nullptr);
+SqfList poly_sqf_list(const Poly& f, PolyWork* work = nullptr);
+Poly poly_sqf_part(const Poly& f, PolyWork* work = nullptr);
 
 // An expression read as a polynomial in the symbol s: entry k is the coefficient of
 // s**k and is free of s. Nothing when e is no polynomial in s (or reading it would pass

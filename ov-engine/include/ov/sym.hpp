@@ -83,7 +83,7 @@ class SymExpr {
 
  private:
   explicit SymExpr(SymNode* adopt) : n_(adopt) {}
-  static SymExpr make(SymKind kind, std::vector<SymExpr> args);
+  static SymExpr make(SymKind kind, std::vector<SymExpr> args, SymFunction f = SymFunction::Sin);
   static void release(SymNode* n);  // frees a node whose count reached zero
   SymNode* n_ = nullptr;
 };

@@ -5,9 +5,10 @@
 namespace ov {
 namespace {
 
-// A product of sums is multiplied out only while it stays this small; past it the
-// product is kept as it is, like a power above the expansion exponent.
-constexpr std::size_t kMaxExpandedTerms = 1u << 18;
+// Expansion forms every pairwise product of two sums' terms. One expansion forms at
+// most this many products in all; a product that would pass it is kept as it is, like a
+// power above the expansion exponent.
+constexpr double kMaxExpandedProducts = 1 << 18;
 
 std::span<const SymExpr> term_list(const SymExpr& e) { return e.is(SymKind::Add) ? e.args() : std::span<const SymExpr>(&e, 1); }
 std::span<const SymExpr> factor_list(const SymExpr& e) { return e.is(SymKind::Mul) ? e.args() : std::span<const SymExpr>(&e, 1); }
@@ -21,56 +22,49 @@ std::uint64_t max_coefficient_bits(const SymExpr& e) {
   return bits;
 }
 
-std::optional<SymExpr> expand_product_bounded(const SymExpr& a, const SymExpr& b) {
+std::optional<SymExpr> expand_product_bounded(const SymExpr& a, const SymExpr& b, double& budget) {
   auto ta = term_list(a);
   auto tb = term_list(b);
-  if (static_cast<double>(ta.size()) * static_cast<double>(tb.size()) > kMaxExpandedTerms) return std::nullopt;
+  const double products = static_cast<double>(ta.size()) * static_cast<double>(tb.size());
+  if (products > budget) return std::nullopt;
   if (max_coefficient_bits(a) + max_coefficient_bits(b) > kExactBitCap) return std::nullopt;
-  std::vector<SymExpr> products;
-  products.reserve(ta.size() * tb.size());
+  budget -= products;
+  std::vector<SymExpr> out;
+  out.reserve(ta.size() * tb.size());
   for (const SymExpr& t : ta) {
-    for (const SymExpr& u : tb) products.push_back(sym_mul2(t, u));
+    for (const SymExpr& u : tb) out.push_back(sym_mul2(t, u));
   }
-  return sym_add_terms(std::move(products));
+  return sym_add_terms(std::move(out));
 }
 
-const char kNonPolynomial[] = "integrate of a non-polynomial";
-
-}  // namespace
-
-SymExpr sym_expand_product(const SymExpr& a, const SymExpr& b) {
-  if (auto p = expand_product_bounded(a, b)) return std::move(*p);
-  return sym_mul2(a, b);
-}
-
-SymExpr sym_expand(const SymExpr& e) {
+SymExpr expand(const SymExpr& e, double& budget) {
   switch (e.kind()) {
     case SymKind::Add: {
       std::vector<SymExpr> terms;
       terms.reserve(e.args().size());
-      for (const SymExpr& t : e.args()) terms.push_back(sym_expand(t));
+      for (const SymExpr& t : e.args()) terms.push_back(expand(t, budget));
       return sym_add_terms(std::move(terms));
     }
     case SymKind::Mul: {
       std::vector<SymExpr> factors;
       factors.reserve(e.args().size());
-      for (const SymExpr& f : e.args()) factors.push_back(sym_expand(f));
+      for (const SymExpr& f : e.args()) factors.push_back(expand(f, budget));
       SymExpr acc = SymExpr::integer(1);
       for (const SymExpr& f : factors) {
-        auto next = expand_product_bounded(acc, f);
+        auto next = expand_product_bounded(acc, f, budget);
         if (!next) return sym_mul_factors(std::move(factors));
         acc = std::move(*next);
       }
       return acc;
     }
     case SymKind::Pow: {
-      SymExpr b = sym_expand(e.base());
+      SymExpr b = expand(e.base(), budget);
       const SymExpr& x = e.exponent();
       if (b.is(SymKind::Add) && x.is(SymKind::Number) && x.number().get_den() == 1 && sgn(x.number()) > 0 &&
           x.number() <= 64) {
         SymExpr acc = SymExpr::integer(1);
         for (long i = x.number().get_num().get_si(); i > 0; --i) {
-          auto next = expand_product_bounded(acc, b);
+          auto next = expand_product_bounded(acc, b, budget);
           if (!next) return sym_pow(std::move(b), x);
           acc = std::move(*next);
         }
@@ -78,9 +72,24 @@ SymExpr sym_expand(const SymExpr& e) {
       }
       return sym_pow(std::move(b), x);
     }
-    case SymKind::Func: return sym_apply_function(e.function(), sym_expand(e.arg()));
+    case SymKind::Func: return sym_apply_function(e.function(), expand(e.arg(), budget));
     default: return e;
   }
+}
+
+const char kNonPolynomial[] = "integrate of a non-polynomial";
+
+}  // namespace
+
+SymExpr sym_expand_product(const SymExpr& a, const SymExpr& b) {
+  double budget = kMaxExpandedProducts;
+  if (auto p = expand_product_bounded(a, b, budget)) return std::move(*p);
+  return sym_mul2(a, b);
+}
+
+SymExpr sym_expand(const SymExpr& e) {
+  double budget = kMaxExpandedProducts;
+  return expand(e, budget);
 }
 
 SymExpr integrate_coeff_list(std::span<const SymExpr> coeffs, std::string_view x) {

@@ -28,9 +28,10 @@ void SymExpr::release(SymNode* n) {
   }
 }
 
-SymExpr SymExpr::make(SymKind kind, std::vector<SymExpr> args) {
+SymExpr SymExpr::make(SymKind kind, std::vector<SymExpr> args, SymFunction f) {
   auto* n = new SymNode;
   n->kind = kind;
+  n->function = f;
   std::uint32_t deepest = 0;
   for (const SymExpr& a : args) deepest = std::max(deepest, a.depth());
   n->depth = deepest + 1;
@@ -119,9 +120,7 @@ SymExpr SymExpr::raw_pow(SymExpr base, SymExpr exponent) {
 SymExpr SymExpr::raw_func(SymFunction f, SymExpr argument) {
   std::vector<SymExpr> args;
   args.push_back(std::move(argument));
-  SymExpr out = make(SymKind::Func, std::move(args));
-  const_cast<SymNode*>(out.node())->function = f;
-  return out;
+  return make(SymKind::Func, std::move(args), f);
 }
 
 int sym_expr_cmp(const SymExpr& a, const SymExpr& b) {

@@ -15,6 +15,14 @@ Poly with_coeffs(const Poly& like, std::vector<Rational> coeffs) {
 
 std::size_t degree_of(const Poly& p) { return p.coeffs.empty() ? 0 : p.coeffs.size() - 1; }
 
+std::uint64_t max_bits(std::span<const Rational> cs) {
+  std::uint64_t bits = 0;
+  for (const Rational& c : cs) {
+    bits = std::max<std::uint64_t>(bits, mpz_sizeinbase(c.get_num_mpz_t(), 2) + mpz_sizeinbase(c.get_den_mpz_t(), 2));
+  }
+  return bits;
+}
+
 }  // namespace
 
 void poly_trim(std::vector<Rational>& coeffs) {
@@ -69,10 +77,18 @@ Poly poly_integrate(const Poly& p) {
   return with_coeffs(p, std::move(out));
 }
 
-std::pair<Poly, Poly> poly_div_rem(const Poly& dividend, std::span<const Rational> divisor) {
+std::pair<Poly, Poly> poly_div_rem(const Poly& dividend, std::span<const Rational> divisor, PolyWork* work) {
   const std::size_t n = dividend.coeffs.size();
   const std::size_t m = divisor.size();
   if (n < m) return {with_coeffs(dividend, {}), dividend};
+  if (work) {
+    // Each step of the loop below is a rational product and difference, each reduced
+    // by a gcd: quadratic in the length of the numbers for the sizes that matter here.
+    const double words = 1.0 + static_cast<double>(max_bits(dividend.coeffs) + max_bits(divisor)) / 64.0;
+    if (!work->spend(static_cast<double>(n - m + 1) * static_cast<double>(m) * words * words)) {
+      return {with_coeffs(dividend, {}), with_coeffs(dividend, {})};
+    }
+  }
   std::vector<Rational> r = dividend.coeffs;
   std::vector<Rational> q(n - m + 1);
   const Rational& lc = divisor[m - 1];
@@ -98,17 +114,17 @@ Poly poly_monic(const Poly& p) {
   return with_coeffs(p, std::move(out));
 }
 
-Poly poly_gcd(const Poly& a, const Poly& b) {
+Poly poly_gcd(const Poly& a, const Poly& b, PolyWork* work) {
   Poly x = a, y = b;
   while (!y.coeffs.empty()) {
-    Poly r = poly_div_rem(x, y.coeffs).second;
+    Poly r = poly_div_rem(x, y.coeffs, work).second;
     x = std::move(y);
     y = std::move(r);
   }
   return poly_monic(x);
 }
 
-SqfList poly_sqf_list(const Poly& f) {
+SqfList poly_sqf_list(const Poly& f, PolyWork* work) {
   SqfList out;
   if (f.coeffs.empty()) return out;  // leading 0, no factors
   out.leading = f.coeffs.back();
@@ -117,24 +133,27 @@ SqfList poly_sqf_list(const Poly& f) {
   // is the product of the factors of exactly the current multiplicity.
   Poly m = poly_monic(f);
   Poly dm = poly_derivative(m);
-  Poly g = poly_gcd(m, dm);
-  Poly b = poly_div_rem(m, g.coeffs).first;
-  Poly c = poly_div_rem(dm, g.coeffs).first;
+  Poly g = poly_gcd(m, dm, work);
+  if (work && work->exhausted) return out;
+  Poly b = poly_div_rem(m, g.coeffs, work).first;
+  Poly c = poly_div_rem(dm, g.coeffs, work).first;
   Poly d = poly_add(c, poly_neg(poly_derivative(b)).coeffs);
   for (std::uint32_t i = 1; degree_of(b) >= 1; ++i) {
-    Poly a = poly_gcd(b, d);
+    Poly a = poly_gcd(b, d, work);
+    if (work && work->exhausted) return out;
     if (degree_of(a) >= 1) out.factors.push_back({a, i});
-    b = poly_div_rem(b, a.coeffs).first;
-    c = poly_div_rem(d, a.coeffs).first;
+    b = poly_div_rem(b, a.coeffs, work).first;
+    c = poly_div_rem(d, a.coeffs, work).first;
     d = poly_add(c, poly_neg(poly_derivative(b)).coeffs);
   }
   return out;
 }
 
-Poly poly_sqf_part(const Poly& f) {
+Poly poly_sqf_part(const Poly& f, PolyWork* work) {
   if (f.coeffs.size() < 2) return poly_monic(f);
-  Poly g = poly_gcd(f, poly_derivative(f));
-  return poly_monic(poly_div_rem(f, g.coeffs).first);
+  Poly g = poly_gcd(f, poly_derivative(f), work);
+  if (work && work->exhausted) return g;
+  return poly_monic(poly_div_rem(f, g.coeffs, work).first);
 }
 
 SymExpr poly_to_sym_expr(const Poly& p) {

@@ -84,7 +84,7 @@ std::pair<ExactInt, ExactInt> extract_perfect_power(const ExactInt& m, unsigned 
   const bool large = mpz_sizeinbase(rest.get_mpz_t(), 2) > 128;
   if (large) mpz_gcd(common.get_mpz_t(), rest.get_mpz_t(), table.product.get_mpz_t());
   for (unsigned long d : table.primes) {
-    if (ExactInt(d) * d > rest) break;
+    if (mpz_cmp_ui(rest.get_mpz_t(), d * d) < 0) break;
     // Once d**q exceeds the rest no larger divisor can divide it either; this also keeps
     // d**q from being computed for a root degree of billions.
     const std::uint64_t dbits = 64 - static_cast<std::uint64_t>(__builtin_clzl(d));

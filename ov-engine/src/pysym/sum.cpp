@@ -38,6 +38,24 @@ SymExpr sym_scale_term(const Rational& c, SymExpr rest) {
   return SymExpr::raw_mul(std::move(factors));
 }
 
+namespace {
+
+struct Collected {
+  Rational coeff;
+  SymExpr first;      // the term as it came, while it is the only one with this rest
+  bool single = true;
+};
+
+// Whether rebuilding a term from its own split gives the term back: true for every
+// canonical term whose rest is neither a sum nor a number.
+bool rebuilds_to_itself(const SymExpr& term, const Rational& c, const SymExpr& rest) {
+  if (rest.is(SymKind::Add) || rest.is(SymKind::Number)) return false;
+  if (term.is(SymKind::Mul) && term.args()[0].is(SymKind::Number)) return sgn(c) != 0 && c != 1;
+  return true;
+}
+
+}  // namespace
+
 SymExpr sym_add_terms(std::vector<SymExpr> terms) {
   terms = sym_detail::flatten(std::move(terms), SymKind::Add);
   int infinities = 0;
@@ -49,24 +67,31 @@ SymExpr sym_add_terms(std::vector<SymExpr> terms) {
   if (infinities == 1) return SymExpr::zoo();
 
   Rational constant(0);
-  std::map<SymExpr, Rational, SymLess> collected;
-  for (const SymExpr& t : terms) {
+  std::map<SymExpr, Collected, SymLess> collected;
+  for (SymExpr& t : terms) {
     if (t.is(SymKind::Number)) {
       constant += t.number();
       continue;
     }
     auto [c, rest] = sym_split_coefficient(t);
-    auto [it, inserted] = collected.try_emplace(std::move(rest), 0);
-    it->second += c;
+    auto [it, inserted] = collected.try_emplace(std::move(rest));
+    if (inserted) {
+      it->second.coeff = std::move(c);
+      it->second.first = std::move(t);
+    } else {
+      it->second.coeff += c;
+      it->second.single = false;
+    }
   }
 
   std::vector<SymExpr> out;
   out.reserve(collected.size() + 1);
   if (sgn(constant) != 0) out.push_back(SymExpr::number(std::move(constant)));
-  for (auto& [rest, c] : collected) {
-    if (sgn(c) == 0) continue;
-    SymExpr term = sym_scale_term(c, rest);
-    out.push_back(std::move(term));
+  for (auto& [rest, entry] : collected) {
+    if (sgn(entry.coeff) == 0) continue;
+    // A term met once is kept as it came instead of being rebuilt into an equal tree.
+    if (entry.single && rebuilds_to_itself(entry.first, entry.coeff, rest)) out.push_back(std::move(entry.first));
+    else out.push_back(sym_scale_term(entry.coeff, rest));
   }
   if (out.empty()) return SymExpr::integer(0);
   if (out.size() == 1) return std::move(out[0]);

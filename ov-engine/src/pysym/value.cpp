@@ -32,6 +32,8 @@ std::uint64_t max_coeff_bits(const Poly& p) {
 // Coefficient products (in machine words) that one polynomial product or power may
 // cost; past it the operands are combined as expressions, which stay unexpanded.
 constexpr double kPolyWorkLimit = 268435456.0;
+// Coefficient work that one square-free method call may do before it gives up.
+constexpr double kPolyMethodWorkLimit = 536870912.0;
 
 bool poly_product_fits(const Poly& a, const Poly& b) {
   const double words = std::max(1.0, static_cast<double>(max_coeff_bits(a) + max_coeff_bits(b)) / 64.0);
@@ -121,9 +123,16 @@ ScriptResult poly_method(const ScriptValue& receiver, std::string_view name) {
     return ScriptValue::from_int(static_cast<std::int64_t>(p.coeffs.size()) - 1);
   }
   if (name == "integrate") return new_poly_value(poly_integrate(p));
-  if (name == "sqf_part") return new_poly_value(poly_sqf_part(p));
+  if (name == "sqf_part") {
+    PolyWork work{kPolyMethodWorkLimit};
+    Poly part = poly_sqf_part(p, &work);
+    if (work.exhausted) return ScriptError::unsupported("work limit");
+    return new_poly_value(std::move(part));
+  }
   if (name == "sqf_list") {
-    SqfList list = poly_sqf_list(p);
+    PolyWork work{kPolyMethodWorkLimit};
+    SqfList list = poly_sqf_list(p, &work);
+    if (work.exhausted) return ScriptError::unsupported("work limit");
     ValueVec pair;
     pair.push_back(new_sym_expr_value(SymExpr::number(std::move(list.leading))));
     pair.push_back(value_new_list(sqf_list_to_value(std::move(list.factors))));
