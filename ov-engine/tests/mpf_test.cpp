@@ -6,6 +6,7 @@
 
 #include "ov/exact.hpp"
 #include "ov/mpf.hpp"
+#include "ov/text.hpp"
 
 namespace ov {
 namespace {

@@ -4,7 +4,9 @@
 #include <string>
 #include <thread>
 
+#include "ov/json.hpp"
 #include "ov/regex.hpp"
+#include "ov/text.hpp"
 
 namespace ov {
 namespace {
@@ -255,6 +257,80 @@ TEST(Regex, MatchSharesItsSubjectAndCountsCharacters) {
   EXPECT_EQ(box.subject.box(), subject.box());
   EXPECT_EQ(box.spans[0].start, 3u);
   EXPECT_EQ(match_char_span(box, 0), std::make_pair(std::uint64_t{2}, std::uint64_t{3}));
+  EXPECT_EQ(value_repr(m), "<re.Match object; span=(2, 3), match='b'>");
+  EXPECT_EQ(value_repr(value_new_pattern(p)), "re.compile('b')");
+}
+
+std::string show_inputs(const std::vector<InputValue>& row) {
+  std::string out;
+  for (const InputValue& v : row) {
+    if (!out.empty()) out += ' ';
+    switch (v.kind()) {
+      case InputValue::Kind::Text: out += "T:" + v.as_text(); break;
+      case InputValue::Kind::Int: out += "I:" + std::to_string(v.as_int()); break;
+      case InputValue::Kind::Float: out += "F:" + format_float_repr(v.as_float()); break;
+      case InputValue::Kind::Json: out += "J:" + write_json(v.as_json()); break;
+    }
+  }
+  return out;
+}
+
+InputValue json_input(std::string_view text) {
+  auto parsed = parse_json_text(text);
+  EXPECT_TRUE(std::holds_alternative<JsonValue>(parsed)) << text;
+  return InputValue::json(std::get<JsonValue>(std::move(parsed)));
+}
+
+TEST(EdgeList, JsonArraysAndObjectsBecomeInputs) {
+  struct Case {
+    InputValue input;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {json_input(R"([null, true, 5, -7, 2.5, 1e999, "ab", [1, [2]], {"k": 1}])"),
+       "J:null J:true I:5 I:-7 F:2.5 F:nan T:ab J:[1,[2]] J:{\"k\":1}"},
+      {json_input(R"({"b": 1, "a": 2})"), "T:b T:a"},
+      {json_input("[]"), ""},
+      {json_input("5"), std::nullopt},
+      {json_input("\"ab\""), std::nullopt},
+      {json_input("null"), std::nullopt},
+      {InputValue::text("ab"), std::nullopt},
+      {InputValue::integer(3), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto row = json_array_to_inputs(c.input);
+    ASSERT_EQ(row.has_value(), c.expected.has_value());
+    if (row) {
+      EXPECT_EQ(show_inputs(*row), *c.expected);
+    }
+  }
+}
+
+TEST(EdgeList, ValuesToInputsKeepsTexts) {
+  const ScriptValue values[] = {value_new_str("A"), ScriptValue::none(), value_new_str("B"), ScriptValue::from_int(1)};
+  EXPECT_EQ(show_inputs(values_to_inputs(values)), "T:A T:B");
+}
+
+TEST(EdgeList, NextItemAsList) {
+  std::vector<InputValue> items;
+  items.push_back(InputValue::text("a\xC3\xA9"));
+  items.push_back(json_input("\"xy\""));
+  items.push_back(json_input("[1, \"u\"]"));
+  items.push_back(json_input("5"));
+  items.push_back(InputValue::text("never reached"));
+  InputCursor cursor{items};
+  bool failed = false;
+  std::vector<std::string> rows;
+  while (auto row = next_item_as_list(cursor, &failed)) rows.push_back(show_inputs(*row));
+  EXPECT_EQ(rows, (std::vector<std::string>{"T:a T:\xC3\xA9", "T:x T:y", "I:1 T:u"}));
+  EXPECT_TRUE(failed);
+
+  std::vector<InputValue> fine;
+  fine.push_back(InputValue::text("ab"));
+  InputCursor plain{fine};
+  bool plain_failed = false;
+  EXPECT_TRUE(next_item_as_list(plain, &plain_failed));
+  EXPECT_FALSE(next_item_as_list(plain, &plain_failed));
+  EXPECT_FALSE(plain_failed);
 }
 
 TEST(Regex, RunawayBacktrackingStopsWithAnError) {
