@@ -40,6 +40,26 @@ ScriptResult overflow_body(ScriptValue) {
   return ov::value_new_dict({{S("x"), L({D(1.0), D(1e200 * 1e200)})}});
 }
 
+// A body whose second run differs from its first in "drift" only.
+ScriptResult drifting_body(ScriptValue a) {
+  static thread_local int runs = 0;
+  ++runs;
+  return ov::value_new_dict({{S("same"), a}, {S("drift"), D(runs % 2 ? 1.0 : 1.5)}});
+}
+NativeOutcome build_rerun_same(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_rerun_result(std::move(body), inputs, body_of<drifting_body>, {"A"}, {"same"});
+}
+NativeOutcome build_rerun_drift(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_rerun_result(std::move(body), inputs, body_of<drifting_body>, {"A"}, {"same", "drift"});
+}
+NativeOutcome build_rerun_missing(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_rerun_result(std::move(body), inputs, body_of<drifting_body>, {"A"}, {"same", "absent"});
+}
+// A check that reduced its result itself: its NaN is a verdict the builder keeps.
+NativeOutcome build_float_nan(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_float_checked_result(std::move(body), inputs, [](const ScriptValue&, const ScriptValue&) { return kNaN; });
+}
+
 ScriptResult check_value(double r) { return D(r); }
 ScriptResult zero_check(const ScriptValue&, const ScriptValue&) { return check_value(0.0); }
 ScriptResult nan_check(const ScriptValue&, const ScriptValue&) { return check_value(kNaN); }
@@ -73,6 +93,10 @@ const DispatchRow kFixtureTable[] = {
     {"fixture_check_exhausted", {"A", "b", "k"}, body_of<echo_body>, build<exhausted_check>},
     {"fixture_check_key", {"A", "b", "k"}, body_of<echo_body>, build<key_check>},
     {"fixture_overflow", {"A"}, body_of<overflow_body>, build<zero_check>},
+    {"fixture_rerun_same", {"A"}, body_of<drifting_body>, build_rerun_same},
+    {"fixture_rerun_drift", {"A"}, body_of<drifting_body>, build_rerun_drift},
+    {"fixture_rerun_missing", {"A"}, body_of<drifting_body>, build_rerun_missing},
+    {"fixture_float_nan", {"A"}, body_of<drifting_body>, build_float_nan},
 };
 
 ov::CoercedInputs fixture_inputs() {
@@ -167,6 +191,10 @@ TEST(NativeHook, CheckResultsBecomeResiduals) {
        "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n"},
       // An overflow in the outputs is never accepted, whatever the check says.
       {"fixture_overflow", 1.0, "check failed: residual 1\n"},
+      {"fixture_rerun_same", 0.0, ""},
+      {"fixture_rerun_drift", 0.5 / 1.5, "check failed: residual 0.3333333333333333\n"},
+      {"fixture_float_nan", kNaN, "check failed: residual NaN\n"},
+      {"fixture_rerun_missing", 1.0, "check failed: residual 1\n"},
   };
   for (const Case& c : cases) {
     for (bool debug : {false, true}) {

@@ -14,8 +14,10 @@
 //  8. Under OV_DEBUG a residual above 1e-9 (or NaN) writes "check failed: residual {}".
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
+#include "la/dispatch.hpp"
 #include "la/function_ref.hpp"
 #include "ov/model.hpp"
 #include "ov/value.hpp"
@@ -32,6 +34,16 @@ using FloatCheckFn = FunctionRef<double(const ScriptValue& inputs, const ScriptV
 ov::NativeOutcome build_checked_result(ScriptResult body, const ov::CoercedInputs& inputs, CheckFn check);
 ov::NativeOutcome build_float_checked_result(ScriptResult body, const ov::CoercedInputs& inputs,
                                              FloatCheckFn check);
+
+// The re-run form of a check: the body runs again on the check's inputs, looked up by
+// symbol in the order given, and each listed output is compared with its recomputed
+// value (compute_rerun_discrepancy). A missing input or output is a Key error.
+ScriptResult rerun_check(const ScriptValue& inputs, const ScriptValue& outputs, BodyFn body,
+                         std::initializer_list<std::string_view> input_symbols,
+                         std::initializer_list<std::string_view> output_keys);
+ov::NativeOutcome build_rerun_result(ScriptResult body_result, const ov::CoercedInputs& inputs, BodyFn body,
+                                     std::initializer_list<std::string_view> input_symbols,
+                                     std::initializer_list<std::string_view> output_keys);
 
 // Step 6: the residual of what a check returned, writing "check error: {}" for an
 // Unsupported error under OV_DEBUG.

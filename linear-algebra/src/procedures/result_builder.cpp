@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "la/conventions.hpp"
+#include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
 #include "ov/convert.hpp"
 #include "ov/json.hpp"
@@ -135,6 +136,27 @@ ov::NativeOutcome build_float_checked_result(ScriptResult body, const ov::Coerce
   const ScriptValue inputs_dict = make_inputs_dict(inputs);
   const double residual = check(inputs_dict, dict);
   return finish(std::move(outputs), dict, residual);
+}
+
+ScriptResult rerun_check(const ScriptValue& inputs, const ScriptValue& outputs, BodyFn body,
+                         std::initializer_list<std::string_view> input_symbols,
+                         std::initializer_list<std::string_view> output_keys) {
+  std::array<ScriptValue, kMaxProcedureInputs> args;
+  std::size_t count = 0;
+  for (std::string_view symbol : input_symbols) {
+    if (count == args.size()) return ScriptError::other("too many inputs for a procedure");
+    args[count++] = OV_TRY(dict_get(inputs, symbol));
+  }
+  const ScriptValue reference = OV_TRY(body(std::span(args.data(), count)));
+  return compute_rerun_discrepancy(outputs, reference, output_keys);
+}
+
+ov::NativeOutcome build_rerun_result(ScriptResult body_result, const ov::CoercedInputs& inputs, BodyFn body,
+                                     std::initializer_list<std::string_view> input_symbols,
+                                     std::initializer_list<std::string_view> output_keys) {
+  return build_checked_result(std::move(body_result), inputs, [&](const ScriptValue& in, const ScriptValue& out) {
+    return rerun_check(in, out, body, input_symbols, output_keys);
+  });
 }
 
 }  // namespace la
