@@ -125,6 +125,7 @@ TEST(SigDigits, Layouts) {
       {1e300, 3, "1e+300"},
       {5e-324, 3, "4.94e-324"},
       {0.1, 30, "0.100000000000000005551115123126"},
+      {123.456, 0, "1e+02"},  // out of range: taken as 1 digit
   };
   for (const auto& c : cases) EXPECT_EQ(format_sig_digits(c.x, c.n), c.text) << c.x << " at " << c.n;
 }

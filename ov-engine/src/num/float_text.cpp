@@ -1,6 +1,7 @@
 // Texts of doubles: the shortest round-trip text of repr, significant digits, and the
 // number text used inside JSON. All start from std::to_chars digits, which are exact
 // and independent of the C locale; only the layouts differ.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -99,6 +100,7 @@ std::string format_sig_digits(double x, int n) {
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
   std::string out = std::signbit(x) ? "-" : "";
   if (x == 0.0) return out + "0";
+  n = std::clamp(n, 1, 65536);  // callers keep to this range; outside it, the nearest end
   DecimalDigits d = rounded_digits(x, n);
   const int e = d.exponent;
   if (e < -4 || e >= n) {
