@@ -68,6 +68,7 @@ ScriptResult inf_check(const ScriptValue&, const ScriptValue&) { return check_va
 ScriptResult tiny_check(const ScriptValue&, const ScriptValue&) { return check_value(1e-9); }
 ScriptResult small_check(const ScriptValue&, const ScriptValue&) { return check_value(2e-9); }
 ScriptResult exhausted_check(const ScriptValue&, const ScriptValue&) { return ov::ScriptError::unsupported("work limit"); }
+ScriptResult none_check(const ScriptValue&, const ScriptValue&) { return ScriptValue::none(); }
 ScriptResult key_check(const ScriptValue&, const ScriptValue& outputs) { return dict_get(outputs, "missing"); }
 // Reads the inputs the builder hands over: the A it sees must be the one given.
 ScriptResult input_check(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -93,6 +94,7 @@ const DispatchRow kFixtureTable[] = {
     {"fixture_small", {"A", "b", "k"}, body_of<echo_body>, build<small_check>},
     {"fixture_check_exhausted", {"A", "b", "k"}, body_of<echo_body>, build<exhausted_check>},
     {"fixture_check_key", {"A", "b", "k"}, body_of<echo_body>, build<key_check>},
+    {"fixture_check_none", {"A", "b", "k"}, body_of<echo_body>, build<none_check>},
     {"fixture_overflow", {"A"}, body_of<overflow_body>, build<zero_check>},
     {"fixture_rerun_same", {"A"}, body_of<drifting_body>, build_rerun_same},
     {"fixture_rerun_drift", {"A"}, body_of<drifting_body>, build_rerun_drift},
@@ -190,6 +192,7 @@ TEST(NativeHook, CheckResultsBecomeResiduals) {
       {"fixture_tiny", 1e-9, ""},
       {"fixture_small", 2e-9, "check failed: residual 0.000000002\n"},
       {"fixture_check_key", 1.0, "check failed: residual 1\n"},
+      {"fixture_check_none", 1.0, "check failed: residual 1\n"},
       {"fixture_check_exhausted", kNaN,
        "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n"},
       // An overflow in the outputs is never accepted, whatever the check says.
