@@ -118,8 +118,10 @@ Rational ExactWork::value(std::size_t i, std::size_t j) const {
 }
 
 void ExactWork::reduce_row(std::size_t i, std::size_t from_col) {
+  // While the denominator fits one limb the row's integers stay small enough that a gcd
+  // pass costs more than it saves; nothing needs a row in lowest terms (value() reduces).
+  if (mpz_size(den(i).get_mpz_t()) <= 1) return;
   g_ = den(i);
-  if (g_ == 1) return;
   for (std::size_t j = from_col; j < cols && g_ != 1; ++j) {
     if (sgn(num(i, j)) != 0) mpz_gcd(g_.get_mpz_t(), g_.get_mpz_t(), num(i, j).get_mpz_t());
   }
