@@ -208,6 +208,35 @@ TEST(ExactKernelProperties, HoldOnRandomMatrices) {
   EXPECT_GT(invertible, 250);
 }
 
+// Full-size matrices grow integers past one limb, where rows are brought back to lowest
+// terms; the results must not notice.
+TEST(ExactKernelProperties, HoldOnFullSizeMatrices) {
+  std::mt19937 rng(99);
+  auto entry = [&] {
+    static const long dens[] = {1, 2, 3, 5, 10};
+    Rational r(std::uniform_int_distribution<long>(-99, 99)(rng), dens[std::uniform_int_distribution<int>(0, 4)(rng)]);
+    r.canonicalize();
+    return r;
+  };
+  for (int trial = 0; trial < 8; ++trial) {
+    const std::size_t n = 10;
+    R a(n, std::vector<Rational>(n)), b(n, std::vector<Rational>(n));
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) a[i][j] = entry(), b[i][j] = entry();
+    const ScriptValue A = exact_matrix(a);
+    auto inv = invert_exact_matrix(A);
+    ASSERT_TRUE(inv.ok()) << error_text(inv);
+    R identity(n, std::vector<Rational>(n));
+    for (std::size_t i = 0; i < n; ++i) identity[i][i] = 1;
+    EXPECT_EQ(product(a, read_matrix(inv.value())), identity);
+    const Rational det_a = frac(compute_exact_determinant(A).value());
+    const Rational det_b = frac(compute_exact_determinant(exact_matrix(b)).value());
+    EXPECT_EQ(frac(compute_exact_determinant(exact_matrix(product(a, b))).value()), det_a * det_b);
+    const Rational det_inv = frac(compute_exact_determinant(inv.value()).value());
+    EXPECT_EQ(det_a * det_inv, 1);
+  }
+}
+
 // Entries that are not all Fractions take the path through the runtime's operators; an
 // Int 0 in place of a Fraction 0 changes neither the results nor the steps charged.
 TEST(ExactKernelProperties, OperatorPathAgreesWithInPlacePath) {
