@@ -20,9 +20,13 @@ const ov::Model* g_model = nullptr;  // published once under g_model_once, never
 // Runs exactly once per process, under the guard of linear_algebra_model.
 void init_linear_algebra_model() { g_model = &build_linear_algebra_model(builtin_model_document()); }
 
-const ModelRegistration kRegistrations[] = {
-    {"linear_algebra", linear_algebra_model, builtin_index_document()},
-};
+// Built on first use, so that any static initialiser of the program may reach it.
+std::span<const ModelRegistration> registrations() {
+  static const ModelRegistration list[] = {
+      {"linear_algebra", linear_algebra_model, builtin_index_document()},
+  };
+  return list;
+}
 
 }  // namespace
 
@@ -47,9 +51,9 @@ const ov::Model& linear_algebra_model() {
   return *g_model;
 }
 
-const ModelRegistration& linear_algebra_registration() { return kRegistrations[0]; }
+const ModelRegistration& linear_algebra_registration() { return registrations()[0]; }
 
-std::span<const ModelRegistration> model_registry() { return kRegistrations; }
+std::span<const ModelRegistration> model_registry() { return registrations(); }
 
 void call_native_procedure(ov::NativeOutcome& out, std::string_view key, const ov::CoercedInputs& inputs) {
   dispatch_native_procedure(dispatch_table(), out, key, inputs);
