@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ov/boxes.hpp"
+#include "ov/mpf.hpp"
+#include "ov/regex.hpp"
 #include "ov/text.hpp"
 #include "py/nesting.hpp"
 
@@ -141,6 +143,17 @@ void repr_into(std::string& out, const ScriptValue& v, ReprContext& ctx) {
     case Tag::Dict:
     case Tag::Set: repr_container(out, v, ctx); return;
     case Tag::Function: out += "<function>"; return;
+    case Tag::Pattern: out += "re.compile(" + repr_str(pattern_box(v).text) + ")"; return;
+    case Tag::Match: {
+      const MatchBox& m = match_box(v);
+      const auto [start, end] = match_char_span(m, 0);
+      const ScriptValue text = match_group_value(m, 0);
+      out += "<re.Match object; span=(" + std::to_string(start) + ", " + std::to_string(end) + "), match=";
+      out += repr_str(text.is(Tag::Str) ? str_view(text) : std::string_view());
+      out += '>';
+      return;
+    }
+    case Tag::Mpf: out += "mpf('" + format_float_repr(mpf_to_f64(mpf_of(v))) + "')"; return;
     default: out += "None"; return;  // None, and kinds whose own modules print them
   }
 }

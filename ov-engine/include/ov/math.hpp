@@ -1,0 +1,32 @@
+// Math and cmath functions by name, with their domain rules, and the numeric kernels
+// that are the runtime's own: Lanczos gamma and log-gamma, the compensated Euclidean
+// norm, and the complex square root.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "ov/value.hpp"
+
+namespace ov {
+
+// The one-argument function named `name` ("sqrt", "log", "floor", ...) applied to v.
+ScriptResult math_call(std::string_view name, const ScriptValue& v);
+ScriptResult math_atan2(const ScriptValue& y, const ScriptValue& x);
+ScriptResult math_hypot(const ScriptValue& x, const ScriptValue& y);
+ScriptResult math_copysign(const ScriptValue& x, const ScriptValue& y);
+
+// Principal square root of a number as a Complex.
+ScriptResult cmath_sqrt(const ScriptValue& x);
+ScriptResultOf<Complex> complex_sqrt(double re, double im);
+
+// Euclidean norm of non-negative doubles whose maximum is `max`, with compensated
+// sums so that the result is correctly rounded in almost every case; an infinity wins
+// over a NaN.
+double vector_norm(std::span<const double> values, double max, bool found_nan);
+
+// Gamma and log-gamma: the value, Value "math domain error" or Overflow.
+ScriptResultOf<double> math_gamma(double x);
+ScriptResultOf<double> math_lgamma(double x);
+
+}  // namespace ov

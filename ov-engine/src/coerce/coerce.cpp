@@ -1,0 +1,355 @@
+#include "ov/coerce.hpp"
+
+#include <cmath>
+
+#include "coerce/edge_text.hpp"
+#include "lib/number_text.hpp"
+#include "lib/unicode_text.hpp"
+#include "ov/numbers.hpp"
+#include "ov/text.hpp"
+
+namespace ov {
+namespace {
+
+using Entries = std::vector<InputValue>;
+
+CoerceFailure refuse(std::string message) { return CoerceFailure{std::move(message)}; }
+CoerceFailure refuse_silently() { return CoerceFailure{}; }
+
+CoercedValue coerced(CoercedValue::Payload payload) { return CoercedValue{std::move(payload)}; }
+
+std::optional<CoerceFailure> check_count(const InputSpec& spec, std::uint64_t n) {
+  if (spec.min_length && n < *spec.min_length) {
+    return refuse(spec.symbol + ": needs at least " + std::to_string(*spec.min_length) + " entries, got " +
+                  std::to_string(n));
+  }
+  if (spec.max_length && n > *spec.max_length) {
+    return refuse(spec.symbol + ": allows at most " + std::to_string(*spec.max_length) + " entries, got " +
+                  std::to_string(n));
+  }
+  return std::nullopt;
+}
+
+// The items of a list value given as JSON: an array's items, or an object's keys.
+std::optional<Entries> json_list_items(const JsonValue& j) {
+  Entries out;
+  if (j.is_array()) {
+    out.reserve(j.as_array().size());
+    for (const JsonValue& item : j.as_array()) out.push_back(input_value_from_json(item));
+    return out;
+  }
+  if (j.is_object()) {
+    out.reserve(j.as_object().size());
+    for (const auto& member : j.as_object().members()) out.push_back(InputValue::text(member.first));
+    return out;
+  }
+  return std::nullopt;
+}
+
+std::optional<Entries> list_items(const InputValue& value) {
+  if (value.kind() != InputValue::Kind::Json) return std::nullopt;
+  return json_list_items(value.as_json());
+}
+
+// A text taken apart into one-character texts, as list() does with a string.
+Entries characters(std::string_view s) {
+  Entries out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t start = i;
+    detail::next_scalar(s, i);
+    out.push_back(InputValue::text(std::string(s.substr(start, i - start))));
+  }
+  return out;
+}
+
+bool is_vector_separator(std::int32_t c) { return c == ',' || c == ';' || detail::is_white_space(c); }
+
+// "[1, 2, 3]", "1 2 3", "1;2;3": one pair of outer brackets dropped, then split at
+// white space, "," and ";".
+Entries split_vector_entries(std::string_view text) {
+  std::string_view t = detail::trim_white(text);
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
+  Entries out;
+  std::size_t i = 0, piece = 0;
+  while (i < t.size()) {
+    std::size_t start = i;
+    std::int32_t c = detail::next_scalar(t, i);
+    if (is_vector_separator(c)) {
+      if (start > piece) out.push_back(InputValue::text(std::string(t.substr(piece, start - piece))));
+      piece = i;
+    }
+  }
+  if (t.size() > piece) out.push_back(InputValue::text(std::string(t.substr(piece))));
+  return out;
+}
+
+bool only_white(std::string_view s) { return detail::trim_white(s).empty(); }
+
+// Rows of "[[1, 2], [3, 4]]" after the outer brackets are gone: "]", optional blanks,
+// at most one ",", optional blanks and "[" end a row.
+std::vector<std::string_view> split_bracket_rows(std::string_view t) {
+  std::vector<std::string_view> rows;
+  std::size_t row_start = 0;
+  std::size_t i = 0;
+  while (i < t.size()) {
+    if (t[i] != ']') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    auto skip_white = [&] {
+      while (j < t.size()) {
+        std::size_t k = j;
+        if (!detail::is_white_space(detail::next_scalar(t, k))) break;
+        j = k;
+      }
+    };
+    skip_white();
+    if (j < t.size() && t[j] == ',') {
+      ++j;
+      skip_white();
+    }
+    if (j < t.size() && t[j] == '[') {
+      rows.push_back(t.substr(row_start, i - row_start));
+      row_start = j + 1;
+      i = j + 1;
+    } else {
+      ++i;
+    }
+  }
+  rows.push_back(t.substr(row_start));
+  std::vector<std::string_view> kept;
+  for (std::string_view r : rows) {
+    if (!only_white(r)) kept.push_back(r);
+  }
+  return kept;
+}
+
+std::vector<std::string_view> split_semicolon_rows(std::string_view t) {
+  std::vector<std::string_view> rows;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= t.size(); ++i) {
+    if (i == t.size() || t[i] == ';') {
+      std::string_view r = t.substr(start, i - start);
+      if (!only_white(r)) rows.push_back(r);
+      start = i + 1;
+    }
+  }
+  return rows;
+}
+
+std::vector<Entries> matrix_text_rows(std::string_view text) {
+  std::string_view t = detail::trim_white(text);
+  std::vector<std::string_view> row_texts;
+  if (t.starts_with("[[")) {
+    while (!t.empty() && (t.front() == '[' || t.front() == ']')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == '[' || t.back() == ']')) t.remove_suffix(1);
+    row_texts = split_bracket_rows(t);
+  } else {
+    row_texts = split_semicolon_rows(t);
+  }
+  std::vector<Entries> rows;
+  rows.reserve(row_texts.size());
+  for (std::string_view r : row_texts) rows.push_back(split_vector_entries(r));
+  return rows;
+}
+
+// Reads every entry as a finite double; the first refusal wins.
+std::variant<std::vector<double>, CoerceFailure> read_numbers(const InputSpec& spec, const Entries& entries) {
+  std::vector<double> out;
+  out.reserve(entries.size());
+  for (const InputValue& e : entries) {
+    auto x = read_input_number(spec.symbol, e);
+    if (auto* msg = std::get_if<std::string>(&x)) return refuse(std::move(*msg));
+    out.push_back(std::get<double>(x));
+  }
+  return out;
+}
+
+CoerceResult coerce_text(const InputSpec& spec, const InputValue& value) {
+  if (value.kind() == InputValue::Kind::Text) {
+    if (auto f = check_count(spec, detail::count_scalars(value.as_text()))) return *f;
+    return coerced(value.as_text());
+  }
+  if (value.kind() == InputValue::Kind::Json && value.as_json().is_string()) {
+    return coerced(value.as_json().as_string());
+  }
+  return refuse(spec.symbol + ": expected text, got " + input_value_literal(value));
+}
+
+CoerceResult coerce_choice(const InputSpec& spec, const InputValue& value) {
+  const std::string given = detail::lower_full(detail::trim_white(input_value_text(value)));
+  for (const std::string& choice : spec.choices) {
+    if (detail::lower_full(choice) == given) return coerced(choice);
+  }
+  std::string joined;
+  for (std::size_t i = 0; i < spec.choices.size(); ++i) {
+    if (i > 0) joined += ", ";
+    joined += spec.choices[i];
+  }
+  return refuse(spec.symbol + ": one of " + joined + "; got " + input_value_literal(value));
+}
+
+CoerceResult coerce_boolean(const InputSpec& spec, const InputValue& value) {
+  if (value.kind() == InputValue::Kind::Json && value.as_json().is_bool()) return coerced(value.as_json().as_bool());
+  const std::string word = detail::lower_full(detail::trim_white(input_value_text(value)));
+  if (word == "1" || word == "yes" || word == "true") return coerced(true);
+  if (word == "0" || word == "no" || word == "false") return coerced(false);
+  return refuse(spec.symbol + ": expected true or false, got " + input_value_literal(value));
+}
+
+CoerceResult coerce_integer(const InputSpec& spec, const InputValue& value) {
+  auto not_exact = [&] {
+    return refuse(spec.symbol + ": expected a whole number written exactly, got " + input_value_literal(value));
+  };
+  std::int64_t v = 0;
+  const JsonValue* json = value.kind() == InputValue::Kind::Json ? &value.as_json() : nullptr;
+  std::optional<std::int64_t> exact_json;
+  if (json != nullptr && json->is_number()) exact_json = detail::read_int64_text(json->number_text());
+
+  if (json != nullptr && json->is_bool()) {
+    return refuse(spec.symbol + ": expected a whole number, got " + std::string(json->as_bool() ? "True" : "False"));
+  } else if (value.kind() == InputValue::Kind::Int) {
+    v = value.as_int();
+  } else if (exact_json) {
+    v = *exact_json;
+  } else if (value.kind() == InputValue::Kind::Text && looks_like_integer_text(value.as_text())) {
+    std::string digits;
+    for (char c : detail::replace_minus_sign(detail::trim_white(value.as_text()))) {
+      if (c != ',' && c != '_') digits.push_back(c);
+    }
+    auto i = detail::read_int64_text(digits);
+    if (!i) return not_exact();
+    v = *i;
+  } else {
+    auto x = read_input_number(spec.symbol, value);
+    if (auto* msg = std::get_if<std::string>(&x)) return refuse(std::move(*msg));
+    double d = std::get<double>(x);
+    // Beyond 2^53 a double no longer tells neighbouring integers apart.
+    if (d != std::trunc(d) || std::fabs(d) > 9007199254740992.0) return not_exact();
+    v = static_cast<std::int64_t>(d);
+  }
+
+  const double vd = static_cast<double>(v);
+  if (spec.min && spec.min->value > vd) {
+    return refuse(spec.symbol + ": must be at least " + spec.min->text + ", got " + format_sig_digits(vd, 6));
+  }
+  if (spec.max && vd > spec.max->value) {
+    return refuse(spec.symbol + ": must be at most " + spec.max->text + ", got " + format_sig_digits(vd, 6));
+  }
+  return coerced(v);
+}
+
+CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
+  Entries entries;
+  if (value.kind() == InputValue::Kind::Text) {
+    entries = split_vector_entries(value.as_text());
+  } else if (auto items = list_items(value)) {
+    entries = std::move(*items);
+  } else {
+    return refuse_silently();
+  }
+  auto numbers = read_numbers(spec, entries);
+  if (auto* f = std::get_if<CoerceFailure>(&numbers)) return std::move(*f);
+  auto& v = std::get<std::vector<double>>(numbers);
+  if (auto f = check_count(spec, v.size())) return *f;
+  return coerced(std::move(v));
+}
+
+// A row of a matrix or edge list given as a list item.
+std::optional<Entries> item_as_row(const InputValue& item, bool json_string_is_text) {
+  if (item.kind() == InputValue::Kind::Text) return characters(item.as_text());
+  if (item.kind() != InputValue::Kind::Json) return std::nullopt;
+  const JsonValue& j = item.as_json();
+  if (json_string_is_text && j.is_string()) return characters(j.as_string());
+  return json_list_items(j);
+}
+
+CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
+  std::vector<Entries> rows;
+  if (value.kind() == InputValue::Kind::Text) {
+    rows = matrix_text_rows(value.as_text());
+  } else {
+    auto items = list_items(value);
+    if (!items) return refuse_silently();
+    rows.reserve(items->size());
+    for (const InputValue& item : *items) {
+      auto row = item_as_row(item, false);
+      if (!row) return refuse_silently();
+      rows.push_back(std::move(*row));
+    }
+  }
+  std::vector<std::vector<double>> matrix;
+  matrix.reserve(rows.size());
+  for (const Entries& row : rows) {
+    auto numbers = read_numbers(spec, row);
+    if (auto* f = std::get_if<CoerceFailure>(&numbers)) return std::move(*f);
+    matrix.push_back(std::move(std::get<std::vector<double>>(numbers)));
+  }
+  bool rectangular = !matrix.empty() && !matrix[0].empty();
+  for (const auto& row : matrix) rectangular = rectangular && row.size() == matrix[0].size();
+  if (!rectangular) return refuse(spec.symbol + ": expected a rectangular matrix (rows of equal length)");
+  return coerced(std::move(matrix));
+}
+
+CoerceResult coerce_edges(const InputSpec& spec, const InputValue& value) {
+  detail::EdgeRows rows;
+  if (value.kind() == InputValue::Kind::Text) {
+    auto read = detail::read_edge_text_rows(spec.symbol, value.as_text());
+    if (auto* f = std::get_if<CoerceFailure>(&read)) return std::move(*f);
+    rows = std::move(std::get<detail::EdgeRows>(read));
+  } else {
+    auto items = list_items(value);
+    if (!items) return refuse_silently();
+    rows.reserve(items->size());
+    for (const InputValue& item : *items) {
+      auto row = item_as_row(item, true);
+      if (!row) return refuse_silently();
+      rows.push_back(std::move(*row));
+    }
+  }
+
+  std::vector<Edge> edges;
+  edges.reserve(rows.size());
+  std::size_t weighted = 0;
+  for (const Entries& row : rows) {
+    if (row.size() != 2 && row.size() != 3) {
+      return refuse(spec.symbol + ": each edge is (u, v) or (u, v, weight); got " + input_list_literal(row));
+    }
+    Edge e;
+    e.u = std::string(detail::trim_white(input_value_text(row[0])));
+    e.v = std::string(detail::trim_white(input_value_text(row[1])));
+    if (e.u.empty() || e.v.empty()) {
+      return refuse(spec.symbol + ": an edge needs two node names; got " + input_list_literal(row));
+    }
+    if (row.size() == 3) {
+      auto w = read_input_number(spec.symbol, row[2]);
+      if (auto* msg = std::get_if<std::string>(&w)) return refuse(std::move(*msg));
+      e.weight = std::get<double>(w);
+      ++weighted;
+    }
+    edges.push_back(std::move(e));
+  }
+  if (weighted != 0 && weighted != edges.size()) {
+    return refuse(spec.symbol + ": give a weight for every edge or for none");
+  }
+  if (auto f = check_count(spec, edges.size())) return *f;
+  return coerced(std::move(edges));
+}
+
+}  // namespace
+
+CoerceResult coerce_input(const InputSpec& spec, const InputValue& value) {
+  const std::string& type = spec.type;
+  if (type == "text") return coerce_text(spec, value);
+  if (type == "choice") return coerce_choice(spec, value);
+  if (type == "boolean") return coerce_boolean(spec, value);
+  if (type == "integer") return coerce_integer(spec, value);
+  if (type == "vector") return coerce_vector(spec, value);
+  if (type == "matrix") return coerce_matrix(spec, value);
+  if (type == "edges") return coerce_edges(spec, value);
+  return refuse(spec.symbol + ": unknown input type " + repr_str(type));
+}
+
+}  // namespace ov

@@ -1,0 +1,293 @@
+// solve: finds the capability, reads and checks every input, calls the native hook or
+// evaluates the output formulas, and accepts a result only when its check passes.
+#include <cmath>
+#include <limits>
+
+#include "lib/number_text.hpp"
+#include "lib/unicode_text.hpp"
+#include "ov/coerce.hpp"
+#include "ov/engine.hpp"
+#include "ov/numbers.hpp"
+#include "ov/units.hpp"
+
+namespace ov {
+namespace {
+
+const InputSpec* find_input(const Procedure& procedure, std::string_view symbol) {
+  for (const InputSpec& in : procedure.inputs) {
+    if (in.symbol == symbol) return &in;
+  }
+  return nullptr;
+}
+
+std::string with_blanks(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c == '_') c = ' ';
+  }
+  return out;
+}
+
+bool is_ascii_letter(std::int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A plain number: "3/4", "1 000" (any white space is dropped), "2.5e3"; a text without
+// "/" may hold no letter but the exponent's e.
+std::optional<double> read_plain_number(const InputValue& value) {
+  switch (value.kind()) {
+    case InputValue::Kind::Int:
+      return static_cast<double>(value.as_int());
+    case InputValue::Kind::Float:
+      return value.as_float();
+    case InputValue::Kind::Json: {
+      const JsonValue& j = value.as_json();
+      if (j.is_bool()) return j.as_bool() ? 1.0 : 0.0;
+      return std::nullopt;
+    }
+    case InputValue::Kind::Text:
+      break;
+  }
+  const std::string t = detail::remove_white(value.as_text());
+  if (std::size_t slash = t.find('/'); slash != std::string::npos) {
+    auto left = detail::read_standard_float(std::string_view(t).substr(0, slash));
+    auto right = detail::read_standard_float(std::string_view(t).substr(slash + 1));
+    if (!left || !right || *right == 0.0) return std::nullopt;
+    return *left / *right;
+  }
+  if (t.empty()) return std::nullopt;
+  for (std::size_t i = 0; i < t.size();) {
+    std::int32_t c = detail::next_scalar(t, i);
+    if (c == 'e' || c == 'E') continue;
+    if (is_ascii_letter(c) || detail::is_alphabetic(c)) return std::nullopt;
+  }
+  return detail::read_standard_float(t);
+}
+
+// The working collections of one procedure solve.
+struct SolveState {
+  NamedNumbers numbers;
+  NamedTexts texts;
+  CoercedInputs coerced;
+  std::vector<std::string> numeric_order;
+
+  void store_number(const std::string& symbol, double v) {
+    if (numbers.find(symbol) == numbers.end()) numeric_order.push_back(symbol);
+    numbers[symbol] = v;
+    coerced[symbol] = CoercedValue{v};
+  }
+
+  SiList si_list() const {
+    SiList si;
+    si.reserve(numeric_order.size());
+    for (const std::string& s : numeric_order) si.emplace_back(s, numbers.at(s));
+    return si;
+  }
+};
+
+std::string inputs_catalogue(const Procedure& procedure) {
+  std::string list;
+  for (std::size_t i = 0; i < procedure.inputs.size(); ++i) {
+    if (i > 0) list += ", ";
+    list += procedure.inputs[i].symbol + " (" + procedure.inputs[i].meaning + ")";
+  }
+  return list;
+}
+
+// Reads one input into the state; an Answer when the input is refused.
+std::optional<Answer> read_input(const Model& model, const Procedure& procedure, const NamedInput& input,
+                                 SolveState& state) {
+  const InputSpec* spec = find_input(procedure, input.name);
+  if (spec == nullptr) {
+    return answer_with_message("INVALID_INPUT", "'" + input.name + "' is not an input of " + procedure.key +
+                                                    ". It takes: " + inputs_catalogue(procedure) + ".");
+  }
+  const std::string& type = spec->type;
+  if (type.empty() || type == "number") {
+    auto kind_it = model.kinds.find(spec->kind);
+    if (spec->kind == "number" || kind_it == model.kinds.end()) {
+      auto x = read_plain_number(input.value);
+      if (!x) {
+        return answer_with_message("INVALID_INPUT",
+                                   input.name + "=" + input_value_literal(input.value) + " is not a number.");
+      }
+      state.store_number(input.name, *x);
+      return std::nullopt;
+    }
+    const Kind& kind = kind_it->second;
+    auto quantity = parse_number_with_unit(input.value, kind.unit);
+    if (!quantity) return answer_unreadable_quantity(input.value, kind, input.name);
+    auto unit = parse_unit(quantity->second);
+    if (!unit.ok()) return answer_unreadable_quantity(input.value, kind, input.name);
+    if (!(unit.value().dims == kind.dims)) {
+      return answer_with_message("INVALID_INPUT", input.name + " is a " + with_blanks(kind.name) +
+                                                      ": its unit must be like " + kind.unit + ", not '" +
+                                                      quantity->second + "'.");
+    }
+    const double offset = kind.difference ? 0.0 : unit.value().offset;
+    state.store_number(input.name, quantity->first * unit.value().scale + offset);
+    return std::nullopt;
+  }
+
+  if (type != "choice" && !procedure.native) {
+    return answer_with_message("INVALID_INPUT",
+                               input.name + ": a " + type + " input is not supported by this build.");
+  }
+  CoerceResult c = coerce_input(*spec, input.value);
+  if (auto* failure = std::get_if<CoerceFailure>(&c)) {
+    if (failure->message) return answer_with_message("INVALID_INPUT", *failure->message + ".");
+    return answer_with_message("INVALID_INPUT",
+                               input.name + ": expected a " + type + ", got " + input_value_literal(input.value) + ".");
+  }
+  CoercedValue& value = std::get<CoercedValue>(c);
+  if (value.kind() == CoercedValue::Kind::Text) state.texts[input.name] = std::get<std::string>(value.payload);
+  state.coerced[input.name] = std::move(value);
+  return std::nullopt;
+}
+
+std::optional<Answer> check_missing(const Procedure& procedure, const SolveState& state) {
+  std::string symbols, meanings;
+  bool any = false;
+  for (const InputSpec& in : procedure.inputs) {
+    if (!in.required || state.coerced.count(in.symbol) != 0) continue;
+    if (any) {
+      symbols += ", ";
+      meanings += "; ";
+    }
+    any = true;
+    symbols += in.symbol;
+    meanings += in.meaning;
+  }
+  if (!any) return std::nullopt;
+  return answer_with_message("NEEDS_INPUT", procedure.key + " needs " + symbols + " (" + meanings +
+                                                "). Example: " + procedure.structured_example + ".");
+}
+
+// The real value of a formula, NaN when it fails or is not real.
+double real_value(const FormulaExpr& formula, const NamedNumbers& numbers) {
+  FormulaValue r = eval_formula(formula, numbers);
+  const auto* z = std::get_if<ComplexValue>(&r);
+  if (z == nullptr) return std::numeric_limits<double>::quiet_NaN();
+  if (std::fabs(z->im) <= 1e-12 * std::max(std::fabs(z->re), 1.0)) return z->re;
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+bool condition_holds(const Condition& c, const NamedNumbers& numbers) {
+  const double v = real_value(c.diff, numbers);
+  // Every comparison with NaN is false, so a NaN never holds.
+  if (c.op == ">") return v > 0;
+  if (c.op == "<") return v < 0;
+  if (c.op == ">=") return v >= 0;
+  if (c.op == "<=") return v <= 0;
+  if (c.op == "!=") return std::fabs(v) > 1e-12;
+  return false;
+}
+
+std::optional<Answer> check_whole_and_conditions(const Procedure& procedure, const SolveState& state,
+                                                 const SiList& si) {
+  for (const InputSpec& in : procedure.inputs) {
+    if (in.kind != "integer") continue;
+    auto it = state.numbers.find(in.symbol);
+    if (it == state.numbers.end()) continue;
+    const double v = it->second;
+    // Infinite values pass: trunc(inf) == inf.
+    if (std::isnan(v) || v != std::trunc(v)) {
+      return answer_procedure_error(procedure, si, in.symbol + " must be a whole number");
+    }
+  }
+  for (const Condition& c : procedure.conditions) {
+    if (!condition_holds(c, state.numbers)) {
+      return answer_procedure_error(procedure, si, "the condition " + c.text + " does not hold for these inputs");
+    }
+  }
+  return std::nullopt;
+}
+
+// |z| without intermediate overflow or underflow.
+double modulus(const ComplexValue& z) { return std::hypot(z.re, z.im); }
+
+Answer solve_with_formulas(const Model& model, const Procedure& procedure, SolveState& state, SiList si) {
+  std::vector<OutputValue> values;
+  values.reserve(procedure.outputs.size());
+  for (const OutputSpec& out : procedure.outputs) {
+    if (!out.expr) return answer_internal_error();
+    FormulaValue r = eval_formula(*out.expr, state.numbers);
+    const auto* z = std::get_if<ComplexValue>(&r);
+    if (z == nullptr || !std::isfinite(z->re) || !std::isfinite(z->im)) return answer_internal_error();
+    if (std::fabs(z->im) > 1e-12 * std::max(std::fabs(z->re), 1.0)) {
+      return answer_procedure_error(procedure, si, out.symbol + " has no real value for these inputs");
+    }
+    if (std::fpclassify(z->re) == FP_ZERO || std::fpclassify(z->re) == FP_SUBNORMAL) {
+      auto magnitude = formula_log10_magnitude(*out.expr, state.numbers);
+      if (magnitude && std::isfinite(*magnitude) && *magnitude < -307) {
+        return answer_procedure_error(procedure, si,
+                                      "with these inputs, " + out.symbol + " comes out at about 1e" +
+                                          std::to_string(static_cast<long long>(std::floor(*magnitude))) +
+                                          ", smaller than the smallest number this program can represent (about "
+                                          "1e-308): it is effectively zero");
+      }
+    }
+    values.push_back(OutputValue{out.symbol, JsonValue::number(format_json_float(z->re + 0.0)),
+                                 kind_unit_text(model, out.kind)});
+  }
+
+  NamedNumbers with_outputs = state.numbers;
+  for (const OutputValue& v : values) {
+    auto d = detail::read_decimal(v.value.number_text());
+    with_outputs[v.symbol] = d && std::isfinite(*d) ? *d : std::numeric_limits<double>::quiet_NaN();
+  }
+  double residual = 0.0;
+  for (const Equation& eq : procedure.equations) {
+    FormulaValue l = eval_formula(eq.lhs, with_outputs);
+    FormulaValue r = eval_formula(eq.rhs, with_outputs);
+    const auto* lz = std::get_if<ComplexValue>(&l);
+    const auto* rz = std::get_if<ComplexValue>(&r);
+    double ratio = std::numeric_limits<double>::infinity();
+    if (lz != nullptr && rz != nullptr) {
+      ratio = modulus({lz->re - rz->re, lz->im - rz->im}) / std::max(modulus(*lz) + modulus(*rz), 1.0);
+    }
+    if (!std::isnan(ratio)) residual = std::max(residual, ratio);
+  }
+  return finish_procedure_answer(procedure, std::move(values), residual, std::move(si), state.numeric_order,
+                                 state.numbers, state.texts, model);
+}
+
+}  // namespace
+
+Answer solve(const Model& model, std::string_view key, const std::vector<NamedInput>& inputs,
+             const std::optional<std::string>& target) {
+  if (find_procedure(model.procedures, key) != nullptr) return solve_procedure(model, key, inputs, target);
+  if (const Relation* relation = find_relation(model.relations, key)) {
+    return solve_relation_path(model, *relation, inputs, target);
+  }
+  return answer_with_message("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+}
+
+Answer solve_procedure(const Model& model, std::string_view key, const std::vector<NamedInput>& inputs,
+                       const std::optional<std::string>& /*target: procedures answer for their primary*/) {
+  const Procedure* procedure = find_procedure(model.procedures, key);
+  if (procedure == nullptr) return answer_with_message("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+
+  SolveState state;
+  for (const NamedInput& input : inputs) {
+    if (auto refused = read_input(model, *procedure, input, state)) return std::move(*refused);
+  }
+  if (auto missing = check_missing(*procedure, state)) return std::move(*missing);
+
+  SiList si = state.si_list();
+  if (auto refused = check_whole_and_conditions(*procedure, state, si)) return std::move(*refused);
+
+  if (!procedure->native) return solve_with_formulas(model, *procedure, state, std::move(si));
+
+  if (model.native_hook == nullptr) return answer_internal_error();
+  NativeOutcome outcome;
+  model.native_hook(outcome, key, state.coerced);
+  if (auto* error = std::get_if<NativeOutcome::UserError>(&outcome.result)) {
+    return answer_procedure_error(*procedure, si, error->message);
+  }
+  auto* solved = std::get_if<NativeOutcome::Solved>(&outcome.result);
+  if (solved == nullptr) return answer_internal_error();
+  std::vector<OutputValue> values = native_outputs_to_values(std::move(solved->outputs), *procedure, model);
+  return finish_procedure_answer(*procedure, std::move(values), solved->residual, std::move(si), state.numeric_order,
+                                 state.numbers, state.texts, model);
+}
+
+}  // namespace ov

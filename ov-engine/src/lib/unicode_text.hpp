@@ -1,0 +1,30 @@
+// Unicode character data for reading user texts: White_Space, Alphabetic, full
+// lower-casing and character counts, over UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ov::detail {
+
+// Decodes the scalar at s[i] and advances i; an ill-formed sequence yields -1 and
+// advances past its bytes.
+std::int32_t next_scalar(std::string_view s, std::size_t& i);
+
+bool is_white_space(std::int32_t c);
+bool is_alphabetic(std::int32_t c);
+
+// Trims Unicode White_Space from both ends.
+std::string_view trim_white(std::string_view s);
+// Removes every Unicode White_Space character.
+std::string remove_white(std::string_view s);
+// Full Unicode lower-casing (root locale).
+std::string lower_full(std::string_view s);
+// Number of Unicode scalar values.
+std::size_t count_scalars(std::string_view s);
+// Replaces every U+2212 MINUS SIGN by '-'.
+std::string replace_minus_sign(std::string_view s);
+
+}  // namespace ov::detail

@@ -1,0 +1,38 @@
+// Arms of the hand-offs. The modules that own the kinds Mpf, Expr and Poly add their
+// calls here; until a value of such a kind can be made, no arm is needed.
+#include "py/handoff.hpp"
+
+#include "ov/mpf.hpp"
+
+namespace ov::handoff {
+
+std::optional<ScriptResult> binary(const ScriptValue& a, const ScriptValue& b, std::string_view symbol) {
+  const bool mpf = a.is(Tag::Mpf) || b.is(Tag::Mpf);
+  const bool complex = a.is(Tag::Complex) || b.is(Tag::Complex);
+  if (mpf && !complex) return mpf_operator(a, b, symbol);
+  const bool symbolic = a.is(Tag::Expr) || a.is(Tag::Poly) || b.is(Tag::Expr) || b.is(Tag::Poly);
+  if (symbolic) {
+    // Symbolic operators: sym_binary_op(a, b, symbol).
+  }
+  (void)symbol;
+  return std::nullopt;
+}
+
+std::optional<ScriptResult> neg(const ScriptValue& v) {
+  switch (v.tag()) {
+    case Tag::Mpf: return ScriptResult(mpf_neg(v));
+    case Tag::Expr:  // sym_neg
+    case Tag::Poly:  // poly_neg
+    default: return std::nullopt;
+  }
+}
+
+std::optional<ScriptResult> less_than(const ScriptValue& a, const ScriptValue& b) {
+  if (a.is(Tag::Mpf) || b.is(Tag::Mpf)) {
+    // No order (a NaN, or an operand that does not convert) is False, never an error.
+    return ScriptResult(ScriptValue::from_bool(mpf_value_cmp(a, b) == Ordering::Less));
+  }
+  return std::nullopt;
+}
+
+}  // namespace ov::handoff

@@ -1,0 +1,64 @@
+// The compensated Euclidean norm behind hypot and the absolute value of a Complex.
+#include <cmath>
+
+#include "ov/math.hpp"
+
+namespace ov {
+
+namespace {
+
+// The norm of values·pre_scale, whose maximum is max (already multiplied by pre_scale).
+double scaled_norm(std::span<const double> values, double pre_scale, double max) {
+  int e;
+  std::frexp(max, &e);
+  if (e < -1023) {
+    // Subnormal maximum: lift everything into the normal range first, so that the
+    // scaled squares keep their low bits.
+    const double lift = 0x1p1022;
+    return scaled_norm(values, pre_scale * lift, max * lift) * 0x1p-1022;
+  }
+  const double scale = std::ldexp(1.0, -e);  // every scaled value lies in [0, 1)
+  // csum starts at 1 so that the small squares are summed against a fixed exponent;
+  // frac1 collects the rounding errors of the squares, frac2 those of the sums.
+  double csum = 1.0, frac1 = 0.0, frac2 = 0.0;
+  for (double v : values) {
+    const double x = v * pre_scale * scale;
+    const double hi = x * x;
+    const double lo = std::fma(x, x, -hi);
+    const double s = csum + hi;
+    frac2 += (csum - s) + hi;
+    csum = s;
+    frac1 += lo;
+  }
+  double h = std::sqrt((csum - 1.0) + (frac1 + frac2));
+  // One Newton step on the residual of h², itself computed exactly.
+  const double hi = -h * h;
+  const double lo = std::fma(-h, h, -hi);
+  const double s = csum + hi;
+  frac2 += (csum - s) + hi;
+  csum = s;
+  frac1 += lo;
+  const double x = (csum - 1.0) + (frac1 + frac2);
+  h += x / (2.0 * h);
+  return h / scale;
+}
+
+}  // namespace
+
+double vector_norm(std::span<const double> values, double max, bool found_nan) {
+  if (std::isinf(max)) return max;
+  if (found_nan) return std::nan("");
+  if (values.size() < 2 || max == 0.0) return max;
+  return scaled_norm(values, 1.0, max);
+}
+
+ScriptResult math_hypot(const ScriptValue& x, const ScriptValue& y) {
+  const double a = std::fabs(OV_TRY(value_to_float(x)));
+  const double b = std::fabs(OV_TRY(value_to_float(y)));
+  const bool found_nan = std::isnan(a) || std::isnan(b);
+  const double max = found_nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
+  const double values[] = {a, b};
+  return ScriptValue::from_float(vector_norm(values, max, found_nan));
+}
+
+}  // namespace ov
