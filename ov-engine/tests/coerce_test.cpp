@@ -2,12 +2,9 @@
 
 #include "ov/coerce.hpp"
 #include "ov/numbers.hpp"
+#include "engine_test_support.hpp"
 
 namespace ov {
-
-// Lets whole payloads be compared in the tables below.
-bool operator==(const Edge& a, const Edge& b) { return a.u == b.u && a.v == b.v && a.weight == b.weight; }
-
 namespace {
 
 JsonValue json(std::string_view text) { return std::get<JsonValue>(parse_json_text(text)); }

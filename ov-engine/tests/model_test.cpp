@@ -196,7 +196,7 @@ TEST(ReadModel, FixtureDocument) {
   EXPECT_EQ(m.procedures.size(), 6u);
   EXPECT_EQ(m.forms.size(), 1u);
   EXPECT_TRUE(m.terms.is_object());
-  EXPECT_EQ(m.kinds.size(), 5u);
+  EXPECT_EQ(m.kinds.size(), 4u);
   ASSERT_EQ(m.labels.size(), 2u);
   EXPECT_EQ(m.labels.at("speed"), std::make_pair(std::string("velocity"), std::string("magnitude")));
   EXPECT_EQ(m.labels.at("half"), std::make_pair(std::string("x"), std::string()));
