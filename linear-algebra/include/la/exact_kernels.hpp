@@ -1,0 +1,31 @@
+// Exact elimination and products over matrices of Fractions: determinant, reduced row
+// echelon form, rank, the unique solution of a square system, the inverse, and the
+// matrix product. Every + - * / < charges the calling thread's step budget.
+#pragma once
+
+#include <cstdint>
+
+#include "ov/value.hpp"
+
+namespace la {
+
+using ov::ScriptResult;
+using ov::ScriptValue;
+
+// The key function of the pivot choice: r -> abs(M[r][column]) over the captured matrix.
+ScriptValue pivot_magnitude_closure(const ScriptValue& M, std::int64_t column);
+
+// The determinant of a square List of rows, as a Fraction; [] gives 1.
+ScriptResult compute_exact_determinant(const ScriptValue& M);
+// The Tuple (reduced row echelon form, List of 0-based pivot columns).
+ScriptResult compute_exact_rref(const ScriptValue& M);
+// The number of pivot columns, as an Int.
+ScriptResult compute_exact_rank(const ScriptValue& M);
+// x with A x = b, or Value("the system has no unique solution (the coefficient matrix is singular)").
+ScriptResult solve_exact_system(const ScriptValue& A, const ScriptValue& b);
+// The inverse, or Value("the matrix is singular (its determinant is 0), so it has no inverse").
+ScriptResult invert_exact_matrix(const ScriptValue& A);
+// The product A B, each entry summed from Fraction(0) in order.
+ScriptResult multiply_exact_matrices(const ScriptValue& A, const ScriptValue& B);
+
+}  // namespace la

@@ -1,0 +1,55 @@
+// Validation of the vector and matrix inputs of the procedures, with the messages the
+// user reads, and the exact conversion of validated numbers to fractions.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "ov/exact.hpp"
+#include "ov/value.hpp"
+
+namespace la {
+
+using ov::ScriptResult;
+using ov::ScriptValue;
+using ov::ValueVec;
+
+// The items of a List or a Tuple; nothing for any other kind.
+const ValueVec* sequence_items(const ScriptValue& v);
+
+// x itself when it is an Int, a BigInt or a finite Float (a Bool is not);
+// otherwise Value("{name} must contain finite real numbers").
+ScriptResult require_finite_real(const ScriptValue& x, std::string_view name);
+
+// A new List of the items of a flat List or Tuple of finite real numbers with at least
+// min_len items, exactly exact_len when given and at most max_len when given.
+ScriptResult parse_vector_input(const ScriptValue& value, std::string_view name,
+                                std::optional<std::int64_t> exact_len, std::int64_t min_len,
+                                std::optional<std::int64_t> max_len);
+
+// A new List of new row Lists of a non-empty rectangular matrix of finite real numbers.
+// max_size is tested for truth: None, False or 0 sets no size limit.
+ScriptResult parse_matrix_input(const ScriptValue& value, std::string_view name, bool square,
+                                std::optional<std::int64_t> rows, std::optional<std::int64_t> cols,
+                                const ScriptValue& max_size);
+
+// A square matrix of at most MAX_DIMENSION rows whose entries equal their mirrors exactly.
+ScriptResult parse_symmetric_matrix_input(const ScriptValue& value, std::string_view name);
+
+// The Fraction equal to a finite real number; a Float counts as its shortest decimal
+// text, so 0.1 is 1/10.
+ScriptResult to_exact_number(const ScriptValue& x, std::string_view name);
+ScriptResult to_exact_vector(const ScriptValue& v);
+ScriptResult to_exact_matrix(const ScriptValue& A);
+
+// The exact value of a finite double's shortest decimal text.
+ov::Rational shortest_decimal_rational(double x);
+
+// start, start + step, ... while below stop (step > 0) or above it (step < 0).
+ValueVec collect_int_range(std::int64_t start, std::int64_t stop, std::int64_t step);
+
+// The n x n identity of Floats; n <= 0 gives [].
+ScriptResult make_float_identity_matrix(const ScriptValue& n);
+
+}  // namespace la

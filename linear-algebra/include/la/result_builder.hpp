@@ -1,0 +1,59 @@
+// The one result-builder protocol: how a procedure body's result becomes the outcome
+// the engine receives, with converted outputs and a checked residual.
+//
+//  1. A Value error of the body is the procedure's refusal: UserError with its text.
+//  2. Any other body error is a defect: NotHandled ("internal error: {}" under OV_DEBUG).
+//  3. A body result that is not a Dict: NotHandled.
+//  4. The outputs are the Dict's pairs in order, as JSON, fixed before the check runs.
+//  5. The check sees a fresh inputs Dict and the body's own Dict.
+//  6. Its number becomes the residual: NaN, or an error other than Unsupported, gives
+//     FAILURE_RESIDUAL; an Unsupported error (the work limit) gives NaN and, under
+//     OV_DEBUG, "check error: {}".
+//  7. A non-finite number anywhere in the outputs (an overflow) gives FAILURE_RESIDUAL
+//     whatever the check said: such a result is never shown as solved.
+//  8. Under OV_DEBUG a residual above 1e-9 (or NaN) writes "check failed: residual {}".
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "la/dispatch.hpp"
+#include "la/function_ref.hpp"
+#include "ov/model.hpp"
+#include "ov/value.hpp"
+
+namespace la {
+
+using ov::ScriptResult;
+using ov::ScriptValue;
+
+using CheckFn = FunctionRef<ScriptResult(const ScriptValue& inputs, const ScriptValue& outputs)>;
+// A check that reduces its own result to the residual (steps 6 and its line included).
+using FloatCheckFn = FunctionRef<double(const ScriptValue& inputs, const ScriptValue& outputs)>;
+
+ov::NativeOutcome build_checked_result(ScriptResult body, const ov::CoercedInputs& inputs, CheckFn check);
+ov::NativeOutcome build_float_checked_result(ScriptResult body, const ov::CoercedInputs& inputs,
+                                             FloatCheckFn check);
+
+// The re-run form of a check: the body runs again on the check's inputs, looked up by
+// symbol in the order given, and each listed output is compared with its recomputed
+// value (compute_rerun_discrepancy). A missing input or output is a Key error.
+ScriptResult rerun_check(const ScriptValue& inputs, const ScriptValue& outputs, BodyFn body,
+                         std::initializer_list<std::string_view> input_symbols,
+                         std::initializer_list<std::string_view> output_keys);
+ov::NativeOutcome build_rerun_result(ScriptResult body_result, const ov::CoercedInputs& inputs, BodyFn body,
+                                     std::initializer_list<std::string_view> input_symbols,
+                                     std::initializer_list<std::string_view> output_keys);
+
+// Step 6: the residual of what a check returned, writing "check error: {}" for an
+// Unsupported error under OV_DEBUG.
+double residual_of_check(ScriptResult check_value);
+
+// Step 5: a Dict from input symbol (Str) to the input as a script value.
+ScriptValue make_inputs_dict(const ov::CoercedInputs& inputs);
+
+// Whether any number inside v (through Lists, Tuples, Sets and Dict values) is an
+// infinity or a NaN, or an exact value beyond the double range.
+bool holds_non_finite_number(const ScriptValue& v);
+
+}  // namespace la

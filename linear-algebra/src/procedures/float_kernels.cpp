@@ -1,0 +1,229 @@
+#include "la/float_kernels.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "la/input_parsing.hpp"
+#include "ov/boxes.hpp"
+#include "ov/numbers.hpp"
+#include "ov/text.hpp"
+#include "ov/compare.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+
+using ov::ScriptError;
+using ov::Tag;
+using ov::ValueVec;
+
+namespace {
+
+constexpr int kMaxNesting = 256;
+
+// The items of an iterable: a List's or Tuple's own items, or a collected snapshot.
+class Items {
+ public:
+  static ov::ScriptResultOf<Items> of(const ScriptValue& v) {
+    Items it;
+    if (const ValueVec* items = sequence_items(v)) {
+      it.view_ = items;
+      return it;
+    }
+    it.owned_ = OV_TRY(ov::value_iter_collect(v));
+    it.view_ = nullptr;
+    return it;
+  }
+  const ValueVec& get() const { return view_ ? *view_ : owned_; }
+
+ private:
+  const ValueVec* view_ = nullptr;
+  ValueVec owned_;
+};
+
+// One charged product, as a double for the sum that follows.
+ov::ScriptResultOf<double> product_term(const ScriptValue& a, const ScriptValue& b) {
+  if (a.is(Tag::Float) && b.is(Tag::Float)) {
+    OV_TRY(ov::charge_step());
+    return a.as_float() * b.as_float();
+  }
+  const ScriptValue p = OV_TRY(ov::op_mul(a, b));
+  return ov::value_to_float(p);
+}
+
+// Forms every product first (each failing product ends the kernel), then sums once.
+ov::ScriptResultOf<double> sum_of_products(const ValueVec& left, const ValueVec& right, std::vector<double>& terms) {
+  terms.clear();
+  const std::size_t n = std::min(left.size(), right.size());
+  for (std::size_t k = 0; k < n; ++k) terms.push_back(OV_TRY(product_term(left[k], right[k])));
+  return correctly_rounded_sum(terms);
+}
+
+// zip(*rows): column j holds the j-th item of every row, up to the shortest row.
+ov::ScriptResultOf<std::vector<ValueVec>> columns_of(const ValueVec& rows) {
+  std::vector<Items> collected;
+  collected.reserve(rows.size());
+  std::size_t n = rows.empty() ? 0 : SIZE_MAX;
+  for (const ScriptValue& row : rows) {
+    collected.push_back(OV_TRY(Items::of(row)));
+    n = std::min(n, collected.back().get().size());
+  }
+  std::vector<ValueVec> columns(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    columns[j].reserve(collected.size());
+    for (const Items& row : collected) columns[j].push_back(row.get()[j]);
+  }
+  return columns;
+}
+
+// len(): characters of a Str, items of a container.
+ov::ScriptResultOf<std::int64_t> length_of(const ScriptValue& v) {
+  switch (v.tag()) {
+    case Tag::Str: {
+      std::int64_t n = 0;
+      for (char c : ov::str_view(v)) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      return n;
+    }
+    case Tag::List:
+    case Tag::Tuple:
+    case Tag::Dict:
+    case Tag::Set: return static_cast<std::int64_t>(ov::container_size(v));
+    default: return ScriptError::type("object has no len()");
+  }
+}
+
+// float() of a leaf: a number converts, a Str is read as a decimal literal.
+ScriptResult float_of(const ScriptValue& x) {
+  if (x.is(Tag::Str)) {
+    if (auto f = ov::parse_float_text(ov::str_view(x))) return ScriptValue::from_float(*f);
+    return ScriptError::value("could not convert string to float: " + ov::repr_str(ov::str_view(x)));
+  }
+  return ScriptValue::from_float(OV_TRY(ov::value_to_float(x)));
+}
+
+ScriptResult to_float_nested(const ScriptValue& x, int depth) {
+  if (const ValueVec* items = sequence_items(x)) {
+    if (depth >= kMaxNesting) return ScriptError::other("results nested too deeply to convert");
+    ValueVec out;
+    out.reserve(items->size());
+    for (const ScriptValue& item : *items) out.push_back(OV_TRY(to_float_nested(item, depth + 1)));
+    return ov::value_new_list(std::move(out));
+  }
+  return float_of(x);
+}
+
+}  // namespace
+
+double correctly_rounded_sum(std::span<const double> xs) {
+  std::vector<double> partials;
+  for (double x : xs) {
+    std::size_t kept = 0;
+    for (double y : partials) {
+      const bool y_bigger = std::fabs(y) > std::fabs(x);
+      const double big = y_bigger ? y : x;
+      const double small = y_bigger ? x : y;
+      const double hi = x + y;
+      const double lo = small - (hi - big);
+      if (lo != 0.0 || std::isnan(lo)) partials[kept++] = lo;
+      x = hi;
+    }
+    partials.resize(kept);
+    partials.push_back(x);
+  }
+  if (partials.empty()) return 0.0;
+  std::size_t i = partials.size() - 1;
+  double hi = partials[i];
+  double lo = 0.0;
+  while (i > 0) {
+    const double y = partials[--i];
+    const double old_hi = hi;
+    hi = old_hi + y;
+    lo = y - (hi - old_hi);
+    if (lo != 0.0 || std::isnan(lo)) break;
+  }
+  // Half-even rounding across partials: when the next lower partial has the sign of
+  // lo, the true sum lies beyond the halfway point that hi + lo rounded to.
+  if (i > 0 && ((lo < 0 && partials[i - 1] < 0) || (lo > 0 && partials[i - 1] > 0))) {
+    const double d = lo * 2;
+    const double t = hi + d;
+    if (t - hi == d) hi = t;
+  }
+  return hi;
+}
+
+ScriptResult compute_float_dot(const ScriptValue& u, const ScriptValue& v) {
+  const Items a = OV_TRY(Items::of(u));
+  const Items b = OV_TRY(Items::of(v));
+  std::vector<double> terms;
+  return ScriptValue::from_float(OV_TRY(sum_of_products(a.get(), b.get(), terms)));
+}
+
+ScriptResult compute_euclidean_norm(const ScriptValue& v) {
+  const Items a = OV_TRY(Items::of(v));
+  std::vector<double> terms;
+  return ScriptValue::from_float(std::sqrt(OV_TRY(sum_of_products(a.get(), a.get(), terms))));
+}
+
+ScriptResult compute_frobenius_norm(const ScriptValue& A) {
+  const Items rows = OV_TRY(Items::of(A));
+  std::vector<double> terms;
+  for (const ScriptValue& row : rows.get()) {
+    const Items entries = OV_TRY(Items::of(row));
+    for (const ScriptValue& x : entries.get()) terms.push_back(OV_TRY(product_term(x, x)));
+  }
+  return ScriptValue::from_float(std::sqrt(correctly_rounded_sum(terms)));
+}
+
+ScriptResult multiply_float_matrix_vector(const ScriptValue& A, const ScriptValue& x) {
+  const Items rows = OV_TRY(Items::of(A));
+  const Items xs = OV_TRY(Items::of(x));
+  std::vector<double> terms, out;
+  out.reserve(rows.get().size());
+  for (const ScriptValue& row : rows.get()) {
+    const Items entries = OV_TRY(Items::of(row));
+    out.push_back(OV_TRY(sum_of_products(entries.get(), xs.get(), terms)));
+  }
+  return ov::value_new_float_list(out);
+}
+
+ScriptResult multiply_float_matrices(const ScriptValue& A, const ScriptValue& B) {
+  const Items b_rows = OV_TRY(Items::of(B));
+  const std::vector<ValueVec> columns = OV_TRY(columns_of(b_rows.get()));
+  const Items a_rows = OV_TRY(Items::of(A));
+  std::vector<double> terms, out_row;
+  ValueVec result;
+  result.reserve(a_rows.get().size());
+  for (const ScriptValue& row : a_rows.get()) {
+    const Items entries = OV_TRY(Items::of(row));
+    out_row.clear();
+    for (const ValueVec& column : columns) out_row.push_back(OV_TRY(sum_of_products(entries.get(), column, terms)));
+    result.push_back(ov::value_new_float_list(out_row));
+  }
+  return ov::value_new_list(std::move(result));
+}
+
+ScriptResult transpose_matrix(const ScriptValue& A) {
+  const Items rows = OV_TRY(Items::of(A));
+  std::vector<ValueVec> columns = OV_TRY(columns_of(rows.get()));
+  ValueVec result;
+  result.reserve(columns.size());
+  for (ValueVec& column : columns) result.push_back(ov::value_new_list(std::move(column)));
+  return ov::value_new_list(std::move(result));
+}
+
+ScriptResult get_value_shape(const ScriptValue& x) {
+  const std::int64_t n = OV_TRY(length_of(x));
+  if (ov::value_is_true(x)) {
+    const ValueVec* items = sequence_items(x);
+    // Only a List or Tuple is subscripted here; other sized kinds have no first row.
+    if (items && sequence_items(items->front())) {
+      const std::int64_t m = OV_TRY(length_of(items->front()));
+      return ov::value_new_tuple({ScriptValue::from_int(n), ScriptValue::from_int(m)});
+    }
+  }
+  return ov::value_new_tuple({ScriptValue::from_int(n)});
+}
+
+ScriptResult convert_to_float_nested(const ScriptValue& x) { return to_float_nested(x, 0); }
+
+}  // namespace la

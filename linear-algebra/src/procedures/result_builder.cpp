@@ -1,0 +1,162 @@
+#include "la/result_builder.hpp"
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "la/conventions.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/boxes.hpp"
+#include "ov/convert.hpp"
+#include "ov/json.hpp"
+#include "ov/text.hpp"
+
+namespace la {
+
+using ov::ErrorKind;
+using ov::ScriptError;
+using ov::Tag;
+
+namespace {
+
+using Outputs = std::vector<std::pair<std::string, ov::JsonValue>>;
+
+ov::NativeOutcome not_handled() { return ov::NativeOutcome{ov::NativeOutcome::NotHandled{}}; }
+ov::NativeOutcome user_error(std::string_view message) {
+  return ov::NativeOutcome{ov::NativeOutcome::UserError{std::string(message)}};
+}
+ov::NativeOutcome solved(Outputs outputs, double residual) {
+  return ov::NativeOutcome{ov::NativeOutcome::Solved{std::move(outputs), residual}};
+}
+
+constexpr double kAcceptedResidual = 1e-9;
+constexpr int kMaxNesting = 256;
+
+bool non_finite(const ScriptValue& v, int depth) {
+  switch (v.tag()) {
+    case Tag::Float: return !std::isfinite(v.as_float());
+    case Tag::Complex: return !std::isfinite(v.as_complex().re) || !std::isfinite(v.as_complex().im);
+    case Tag::Fraction: return !std::isfinite(ov::rational_to_float(ov::fraction_of(v)));
+    case Tag::List:
+    case Tag::Set:
+    case Tag::Tuple: {
+      if (depth >= kMaxNesting) return true;  // nothing this deep is a sound result
+      const ov::ValueVec& items = v.is(Tag::Tuple) ? ov::tuple_box(v).items : ov::list_box(v).items;
+      for (const ScriptValue& item : items) {
+        if (non_finite(item, depth + 1)) return true;
+      }
+      return false;
+    }
+    case Tag::Dict: {
+      if (depth >= kMaxNesting) return true;
+      for (const auto& [key, value] : ov::dict_box(v).pairs) {
+        if (non_finite(value, depth + 1)) return true;
+      }
+      return false;
+    }
+    default: return false;
+  }
+}
+
+// Steps 1 to 4: the outcome when the body's result settles it, or nothing.
+std::optional<ov::NativeOutcome> settle_body(const ScriptResult& body) {
+  if (!body.ok()) {
+    const ScriptError& e = body.error();
+    if (e.kind() == ErrorKind::Value) return user_error(e.message());
+    if (debug_enabled()) write_debug_line("internal error: " + script_error_debug_text(e));
+    return not_handled();
+  }
+  if (!body.value().is(Tag::Dict)) return not_handled();
+  return std::nullopt;
+}
+
+Outputs outputs_of(const ScriptValue& dict) {
+  Outputs outputs;
+  for (const auto& [key, value] : ov::dict_box(dict).pairs) {
+    outputs.emplace_back(ov::value_to_str(key), ov::value_to_json(value));
+  }
+  return outputs;
+}
+
+// Steps 7 and 8, then the outcome.
+ov::NativeOutcome finish(Outputs outputs, const ScriptValue& dict, double residual) {
+  if (holds_non_finite_number(dict)) residual = failure_residual();
+  if (debug_enabled() && !(residual <= kAcceptedResidual)) {
+    write_debug_line("check failed: residual " + format_residual(residual));
+  }
+  return solved(std::move(outputs), residual);
+}
+
+}  // namespace
+
+bool holds_non_finite_number(const ScriptValue& v) { return non_finite(v, 0); }
+
+ScriptValue make_inputs_dict(const ov::CoercedInputs& inputs) {
+  std::vector<ov::ValuePair> pairs;
+  pairs.reserve(inputs.size());
+  for (const auto& [symbol, coerced] : inputs) {
+    pairs.emplace_back(ov::value_new_str(symbol), ov::value_from_coerced_input(coerced));
+  }
+  return ov::value_new_dict(std::move(pairs));
+}
+
+double residual_of_check(ScriptResult check_value) {
+  std::optional<ScriptError> check_error;
+  double r = failure_residual();
+  if (check_value.ok()) {
+    // float(r): the kinds of the runtime's float() that a check can return.
+    auto f = ov::value_to_float(check_value.value());
+    if (f.ok()) r = std::isnan(f.value()) ? failure_residual() : f.value();
+    else if (f.error().kind() == ErrorKind::Unsupported) check_error = std::move(f).error();
+  } else if (check_value.error().kind() == ErrorKind::Unsupported) {
+    check_error = std::move(check_value).error();
+  }
+  if (!check_error) return r;
+  if (debug_enabled()) write_debug_line("check error: " + script_error_debug_text(*check_error));
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+ov::NativeOutcome build_checked_result(ScriptResult body, const ov::CoercedInputs& inputs, CheckFn check) {
+  if (auto settled = settle_body(body)) return std::move(*settled);
+  const ScriptValue dict = std::move(body).value();
+  Outputs outputs = outputs_of(dict);
+  const ScriptValue inputs_dict = make_inputs_dict(inputs);
+  const double residual = residual_of_check(check(inputs_dict, dict));
+  return finish(std::move(outputs), dict, residual);
+}
+
+ov::NativeOutcome build_float_checked_result(ScriptResult body, const ov::CoercedInputs& inputs,
+                                             FloatCheckFn check) {
+  if (auto settled = settle_body(body)) return std::move(*settled);
+  const ScriptValue dict = std::move(body).value();
+  Outputs outputs = outputs_of(dict);
+  const ScriptValue inputs_dict = make_inputs_dict(inputs);
+  const double residual = check(inputs_dict, dict);
+  return finish(std::move(outputs), dict, residual);
+}
+
+ScriptResult rerun_check(const ScriptValue& inputs, const ScriptValue& outputs, BodyFn body,
+                         std::initializer_list<std::string_view> input_symbols,
+                         std::initializer_list<std::string_view> output_keys) {
+  std::array<ScriptValue, kMaxProcedureInputs> args;
+  std::size_t count = 0;
+  for (std::string_view symbol : input_symbols) {
+    if (count == args.size()) return ScriptError::other("too many inputs for a procedure");
+    args[count++] = OV_TRY(dict_get(inputs, symbol));
+  }
+  const ScriptValue reference = OV_TRY(body(std::span(args.data(), count)));
+  return compute_rerun_discrepancy(outputs, reference, output_keys);
+}
+
+ov::NativeOutcome build_rerun_result(ScriptResult body_result, const ov::CoercedInputs& inputs, BodyFn body,
+                                     std::initializer_list<std::string_view> input_symbols,
+                                     std::initializer_list<std::string_view> output_keys) {
+  return build_checked_result(std::move(body_result), inputs, [&](const ScriptValue& in, const ScriptValue& out) {
+    return rerun_check(in, out, body, input_symbols, output_keys);
+  });
+}
+
+}  // namespace la

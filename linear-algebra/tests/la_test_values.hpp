@@ -1,0 +1,58 @@
+// Small builders and readers of script values for the tests of this library.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "ov/boxes.hpp"
+#include "ov/exact.hpp"
+#include "ov/text.hpp"
+#include "ov/value.hpp"
+
+namespace la::test {
+
+using ov::Rational;
+using ov::ScriptValue;
+using ov::ValueVec;
+
+inline ScriptValue F(long p, long q = 1) {
+  Rational r(p, q);
+  r.canonicalize();
+  return ov::new_fraction_value(r);
+}
+inline ScriptValue I(long i) { return ScriptValue::from_int(i); }
+inline ScriptValue D(double x) { return ScriptValue::from_float(x); }
+inline ScriptValue S(const char* s) { return ov::value_new_str(s); }
+inline ScriptValue L(std::initializer_list<ScriptValue> items) { return ov::value_new_list(ValueVec(items)); }
+inline ScriptValue T(std::initializer_list<ScriptValue> items) { return ov::value_new_tuple(ValueVec(items)); }
+
+// A List of row Lists of Fractions.
+inline ScriptValue exact_matrix(const std::vector<std::vector<Rational>>& rows) {
+  ValueVec out;
+  for (const auto& row : rows) {
+    ValueVec items;
+    for (const Rational& x : row) items.push_back(ov::new_fraction_value(x));
+    out.push_back(ov::value_new_list(std::move(items)));
+  }
+  return ov::value_new_list(std::move(out));
+}
+
+inline ScriptValue float_matrix(std::initializer_list<std::initializer_list<double>> rows) {
+  ValueVec out;
+  for (const auto& row : rows) out.push_back(ov::value_new_float_list(std::vector<double>(row)));
+  return ov::value_new_list(std::move(out));
+}
+
+inline std::string repr(const ScriptValue& v) { return ov::value_repr(v); }
+
+// The message of a failed result, or a marker when it succeeded.
+template <class R>
+std::string error_text(const R& r) {
+  if (r.ok()) return "<no error>";
+  return std::string(r.error().message());
+}
+
+}  // namespace la::test

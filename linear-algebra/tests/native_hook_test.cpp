@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "la/builtin_data.hpp"
+#include "la/dispatch.hpp"
+#include "la/registration.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "la_test_values.hpp"
+#include "ov/compare.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::test;
+using ov::NativeOutcome;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// ---- Test-only procedures ----------------------------------------------------------
+
+ScriptResult refusing_body(ScriptValue) {
+  return ov::ScriptError::value("the matrix is singular (its determinant is 0), so it has no inverse");
+}
+ScriptResult exhausted_body(ScriptValue) { return ov::ScriptError::unsupported("work limit"); }
+ScriptResult typed_body(ScriptValue) { return ov::ScriptError::type("an integer is required"); }
+ScriptResult list_body(ScriptValue a) { return L({a}); }
+// Echoes its inputs, in the order it received them.
+ScriptResult echo_body(ScriptValue a, ScriptValue b, ScriptValue c) {
+  return ov::value_new_dict({{S("order"), L({a, b, c})}, {S("first"), a}});
+}
+ScriptResult overflow_body(ScriptValue) {
+  return ov::value_new_dict({{S("x"), L({D(1.0), D(1e200 * 1e200)})}});
+}
+
+// A body whose second run differs from its first in "drift" only.
+ScriptResult drifting_body(ScriptValue a) {
+  static thread_local int runs = 0;
+  ++runs;
+  return ov::value_new_dict({{S("same"), a}, {S("drift"), D(runs % 2 ? 1.0 : 1.5)}});
+}
+NativeOutcome build_rerun_same(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_rerun_result(std::move(body), inputs, body_of<drifting_body>, {"A"}, {"same"});
+}
+NativeOutcome build_rerun_drift(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_rerun_result(std::move(body), inputs, body_of<drifting_body>, {"A"}, {"same", "drift"});
+}
+NativeOutcome build_rerun_missing(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_rerun_result(std::move(body), inputs, body_of<drifting_body>, {"A"}, {"same", "absent"});
+}
+// A check that reduced its result itself: its NaN is a verdict the builder keeps.
+NativeOutcome build_float_nan(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_float_checked_result(std::move(body), inputs, [](const ScriptValue&, const ScriptValue&) { return kNaN; });
+}
+
+ScriptResult check_value(double r) { return D(r); }
+ScriptResult zero_check(const ScriptValue&, const ScriptValue&) { return check_value(0.0); }
+ScriptResult nan_check(const ScriptValue&, const ScriptValue&) { return check_value(kNaN); }
+ScriptResult inf_check(const ScriptValue&, const ScriptValue&) { return check_value(kInf); }
+ScriptResult tiny_check(const ScriptValue&, const ScriptValue&) { return check_value(1e-9); }
+ScriptResult small_check(const ScriptValue&, const ScriptValue&) { return check_value(2e-9); }
+ScriptResult exhausted_check(const ScriptValue&, const ScriptValue&) { return ov::ScriptError::unsupported("work limit"); }
+ScriptResult key_check(const ScriptValue&, const ScriptValue& outputs) { return dict_get(outputs, "missing"); }
+// Reads the inputs the builder hands over: the A it sees must be the one given.
+ScriptResult input_check(const ScriptValue& inputs, const ScriptValue& outputs) {
+  ScriptValue a = OV_TRY(dict_get(inputs, "A"));
+  ScriptValue first = OV_TRY(dict_get(outputs, "first"));
+  return D(ov::value_eq(a, first) ? 0.0 : 1.0);
+}
+
+template <ScriptResult (*Check)(const ScriptValue&, const ScriptValue&)>
+NativeOutcome build(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, Check);
+}
+
+const DispatchRow kFixtureTable[] = {
+    {"fixture_refuse", {"A"}, body_of<refusing_body>, build<zero_check>},
+    {"fixture_exhausted", {"A"}, body_of<exhausted_body>, build<zero_check>},
+    {"fixture_typed", {"A"}, body_of<typed_body>, build<zero_check>},
+    {"fixture_list", {"A"}, body_of<list_body>, build<zero_check>},
+    {"fixture_echo", {"A", "b", "k"}, body_of<echo_body>, build<input_check>},
+    {"fixture_nan", {"A", "b", "k"}, body_of<echo_body>, build<nan_check>},
+    {"fixture_inf", {"A", "b", "k"}, body_of<echo_body>, build<inf_check>},
+    {"fixture_tiny", {"A", "b", "k"}, body_of<echo_body>, build<tiny_check>},
+    {"fixture_small", {"A", "b", "k"}, body_of<echo_body>, build<small_check>},
+    {"fixture_check_exhausted", {"A", "b", "k"}, body_of<echo_body>, build<exhausted_check>},
+    {"fixture_check_key", {"A", "b", "k"}, body_of<echo_body>, build<key_check>},
+    {"fixture_overflow", {"A"}, body_of<overflow_body>, build<zero_check>},
+    {"fixture_rerun_same", {"A"}, body_of<drifting_body>, build_rerun_same},
+    {"fixture_rerun_drift", {"A"}, body_of<drifting_body>, build_rerun_drift},
+    {"fixture_rerun_missing", {"A"}, body_of<drifting_body>, build_rerun_missing},
+    {"fixture_float_nan", {"A"}, body_of<drifting_body>, build_float_nan},
+};
+
+ov::CoercedInputs fixture_inputs() {
+  ov::CoercedInputs inputs;
+  inputs["A"] = ov::CoercedValue{std::vector<std::vector<double>>{{1.0, 2.0}, {3.0, 4.0}}};
+  inputs["b"] = ov::CoercedValue{std::vector<double>{5.0, 6.0}};
+  inputs["k"] = ov::CoercedValue{std::int64_t{3}};
+  return inputs;
+}
+
+struct HookRun {
+  NativeOutcome outcome;
+  std::string stderr_text;
+};
+
+HookRun run(std::string_view key, bool debug, const ov::CoercedInputs& inputs = fixture_inputs()) {
+  if (debug) setenv("OV_DEBUG", "", 1);
+  else unsetenv("OV_DEBUG");
+  testing::internal::CaptureStderr();
+  NativeOutcome out;
+  dispatch_native_procedure(kFixtureTable, out, key, inputs);
+  HookRun r{std::move(out), testing::internal::GetCapturedStderr()};
+  unsetenv("OV_DEBUG");
+  return r;
+}
+
+const NativeOutcome::Solved& solved(const NativeOutcome& o) {
+  static const NativeOutcome::Solved none{};
+  const auto* s = std::get_if<NativeOutcome::Solved>(&o.result);
+  EXPECT_NE(s, nullptr);
+  return s ? *s : none;
+}
+bool not_handled(const NativeOutcome& o) { return std::holds_alternative<NativeOutcome::NotHandled>(o.result); }
+
+TEST(NativeHook, BodyErrorsAndNonDicts) {
+  struct Case {
+    const char* key;
+    const char* debug_line;  // written under OV_DEBUG
+  } not_handled_cases[] = {
+      {"fixture_exhausted", "internal error: Unsupported(\"work limit\")\n"},
+      {"fixture_typed", "internal error: Type(\"an integer is required\")\n"},
+      {"fixture_list", ""},
+      {"FIXTURE_LIST", ""},
+      {"fixture", ""},
+  };
+  for (const Case& c : not_handled_cases) {
+    HookRun quiet = run(c.key, false);
+    EXPECT_TRUE(not_handled(quiet.outcome)) << c.key;
+    EXPECT_EQ(quiet.stderr_text, "") << c.key;
+    HookRun loud = run(c.key, true);
+    EXPECT_TRUE(not_handled(loud.outcome)) << c.key;
+    EXPECT_EQ(loud.stderr_text, c.debug_line) << c.key;
+  }
+  HookRun refused = run("fixture_refuse", true);
+  const auto* error = std::get_if<NativeOutcome::UserError>(&refused.outcome.result);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->message, "the matrix is singular (its determinant is 0), so it has no inverse");
+  EXPECT_EQ(refused.stderr_text, "");
+}
+
+TEST(NativeHook, MissingInputIsNotHandled) {
+  ov::CoercedInputs inputs = fixture_inputs();
+  inputs.erase("k");
+  HookRun r = run("fixture_echo", true, inputs);
+  EXPECT_TRUE(not_handled(r.outcome));
+  EXPECT_EQ(r.stderr_text, "");
+}
+
+TEST(NativeHook, InputsReachTheBodyInRowOrderAndOutputsKeepDictOrder) {
+  HookRun r = run("fixture_echo", true);
+  const auto& s = solved(r.outcome);
+  ASSERT_EQ(s.outputs.size(), 2u);
+  EXPECT_EQ(s.outputs[0].first, "order");
+  EXPECT_EQ(ov::write_json(s.outputs[0].second), "[[[1.0,2.0],[3.0,4.0]],[5.0,6.0],3]");
+  EXPECT_EQ(s.outputs[1].first, "first");
+  EXPECT_EQ(s.residual, 0.0);
+  EXPECT_EQ(r.stderr_text, "");
+}
+
+TEST(NativeHook, CheckResultsBecomeResiduals) {
+  struct Case {
+    const char* key;
+    double residual;  // NaN stands for NaN
+    const char* debug_lines;
+  } cases[] = {
+      {"fixture_nan", 1.0, "check failed: residual 1\n"},
+      {"fixture_inf", kInf, "check failed: residual inf\n"},
+      {"fixture_tiny", 1e-9, ""},
+      {"fixture_small", 2e-9, "check failed: residual 0.000000002\n"},
+      {"fixture_check_key", 1.0, "check failed: residual 1\n"},
+      {"fixture_check_exhausted", kNaN,
+       "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n"},
+      // An overflow in the outputs is never accepted, whatever the check says.
+      {"fixture_overflow", 1.0, "check failed: residual 1\n"},
+      {"fixture_rerun_same", 0.0, ""},
+      {"fixture_rerun_drift", 0.5 / 1.5, "check failed: residual 0.3333333333333333\n"},
+      {"fixture_float_nan", kNaN, "check failed: residual NaN\n"},
+      {"fixture_rerun_missing", 1.0, "check failed: residual 1\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool debug : {false, true}) {
+      HookRun r = run(c.key, debug);
+      const auto& s = solved(r.outcome);
+      if (std::isnan(c.residual)) {
+        EXPECT_TRUE(std::isnan(s.residual)) << c.key;
+      } else {
+        EXPECT_EQ(s.residual, c.residual) << c.key;
+      }
+      EXPECT_EQ(r.stderr_text, debug ? c.debug_lines : "") << c.key;
+    }
+  }
+  EXPECT_EQ(ov::write_json(solved(run("fixture_overflow", false).outcome).outputs[0].second), "[1.0,null]");
+}
+
+// ---- The model and its registration ------------------------------------------------
+
+TEST(LinearAlgebraModel, BuiltOnceForConcurrentCallers) {
+  std::vector<const ov::Model*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    threads.emplace_back([&seen, i] { seen[i] = &linear_algebra_model(); });
+  }
+  for (auto& t : threads) t.join();
+  for (const ov::Model* m : seen) EXPECT_EQ(m, seen[0]);
+  EXPECT_EQ(model_document_reads(), 1u);
+  EXPECT_EQ(&linear_algebra_model(), seen[0]);
+  EXPECT_EQ(seen[0]->id, "linear_algebra");
+  EXPECT_EQ(seen[0]->native_hook, &call_native_procedure);
+}
+
+TEST(LinearAlgebraModelDeathTest, BrokenDocumentStopsTheProcess) {
+  EXPECT_DEATH(build_linear_algebra_model("{\"kinds\": {}"), "the bundled model data is valid");
+  EXPECT_DEATH(build_linear_algebra_model("{\"relations\": []}"), "the bundled model data is valid: no kinds");
+}
+
+TEST(LinearAlgebraModel, Registration) {
+  const ModelRegistration& reg = linear_algebra_registration();
+  EXPECT_EQ(reg.id, "linear_algebra");
+  EXPECT_EQ(reg.accessor, &linear_algebra_model);
+  EXPECT_EQ(reg.index_document, builtin_index_document());
+  ASSERT_EQ(model_registry().size(), 1u);
+  EXPECT_EQ(&model_registry()[0], &reg);
+}
+
+TEST(DispatchTable, RowsAreExactlyTheModelsProceduresWithTheirInputs) {
+  const ov::Model& model = linear_algebra_model();
+  std::set<std::string_view> keys;
+  for (const DispatchRow& row : dispatch_table()) {
+    EXPECT_TRUE(keys.insert(row.key).second) << row.key << " has two rows";
+    const ov::Procedure* proc = ov::find_procedure(model.procedures, row.key);
+    ASSERT_NE(proc, nullptr) << row.key << " is not a procedure of the model";
+    std::size_t n = 0;
+    while (n < row.inputs.size() && !row.inputs[n].empty()) ++n;
+    ASSERT_EQ(n, proc->inputs.size()) << row.key;
+    for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(row.inputs[i], proc->inputs[i].symbol) << row.key;
+    EXPECT_NE(row.body, nullptr);
+    EXPECT_NE(row.builder, nullptr);
+  }
+  for (const ov::Procedure& proc : model.procedures) {
+    if (proc.native) {
+      EXPECT_TRUE(keys.count(proc.key)) << proc.key << " has no row";
+    }
+  }
+}
+
+TEST(DispatchTable, UnknownKeysAreNotHandled) {
+  for (std::string_view key : {"RREF", "", "rref ", "not_a_capability_key_at_all_really"}) {
+    NativeOutcome out{NativeOutcome::Solved{}};
+    call_native_procedure(out, key, fixture_inputs());
+    EXPECT_TRUE(not_handled(out)) << key;
+  }
+}
+
+}  // namespace
+}  // namespace la
