@@ -13,10 +13,13 @@
 
 #include "../src/procedures/vector_procedures.hpp"
 #include "la/builtin_data.hpp"
+#include "la/dispatch.hpp"
 #include "la/registration.hpp"
 #include "la/result_builder.hpp"
 #include "la_test_values.hpp"
 #include "ov/builtins.hpp"
+#include "ov/coerce.hpp"
+#include "ov/ops.hpp"
 #include "ov/engine.hpp"
 #include "ov/json.hpp"
 
@@ -470,6 +473,68 @@ TEST(VectorData, DocumentedFormsAndWorkedExamplesSolve) {
     }
     const ov::Answer a = ask(key, example);
     EXPECT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
+  }
+}
+
+// The worked example's inputs of a capability, coerced as the engine hands them over.
+ov::CoercedInputs worked_example_inputs(const ov::Procedure& procedure, const ov::JsonValue& cap) {
+  ov::CoercedInputs coerced;
+  for (const ov::InputSpec& spec : procedure.inputs) {
+    const std::string& text = cap.find("example")->find(spec.symbol)->as_array()[0].as_string();
+    if (spec.type == "number") {
+      coerced[spec.symbol] = ov::CoercedValue{std::stod(text)};
+      continue;
+    }
+    ov::CoerceResult r = ov::coerce_input(spec, ov::InputValue::text(text));
+    EXPECT_TRUE(std::holds_alternative<ov::CoercedValue>(r)) << procedure.key << " " << spec.symbol;
+    if (auto* v = std::get_if<ov::CoercedValue>(&r)) coerced[spec.symbol] = *v;
+  }
+  return coerced;
+}
+
+// Work-limit stops are never mistaken for answers or refusals: inside a body the call
+// is not handled, inside a check the residual is NaN.
+TEST(VectorData, WorkLimitStopsBodiesAndChecks) {
+  const ov::Model& model = linear_algebra_model();
+  auto parsed = ov::parse_json_text(builtin_index_document());
+  ASSERT_TRUE(std::holds_alternative<ov::JsonValue>(parsed));
+  const ov::JsonValue& caps = *std::get<ov::JsonValue>(parsed).find("caps");
+  for (const DispatchRow& row : dispatch_table()) {
+    if (!vector_keys().count(std::string(row.key))) continue;
+    const ov::Procedure* procedure = nullptr;
+    for (const ov::Procedure& p : model.procedures) {
+      if (p.key == row.key) procedure = &p;
+    }
+    ASSERT_NE(procedure, nullptr) << row.key;
+    const ov::CoercedInputs inputs = worked_example_inputs(*procedure, *caps.find(row.key));
+
+    // The steps of one run of the body.
+    std::vector<ScriptValue> args;
+    for (const ov::InputSpec& spec : procedure->inputs) args.push_back(ov::value_from_coerced_input(inputs.at(spec.symbol)));
+    const std::uint64_t before = ov::step_budget().step_count;
+    ASSERT_TRUE(row.body(std::span(args.data(), args.size())).ok()) << row.key;
+    const std::uint64_t body_steps = ov::step_budget().step_count - before;
+    ASSERT_GT(body_steps, 0u) << row.key;
+
+    {
+      ov::StepLimitGuard limit(ov::step_budget().step_count + body_steps - 1);
+      ov::NativeOutcome out;
+      call_native_procedure(out, row.key, inputs);
+      EXPECT_TRUE(std::holds_alternative<ov::NativeOutcome::NotHandled>(out.result)) << row.key;
+    }
+    {
+      ov::StepLimitGuard limit(ov::step_budget().step_count + body_steps);
+      ov::NativeOutcome out;
+      call_native_procedure(out, row.key, inputs);
+      const auto* solved = std::get_if<ov::NativeOutcome::Solved>(&out.result);
+      ASSERT_NE(solved, nullptr) << row.key;
+      EXPECT_TRUE(std::isnan(solved->residual)) << row.key << " " << solved->residual;
+    }
+    ov::NativeOutcome out;
+    call_native_procedure(out, row.key, inputs);
+    const auto* solved = std::get_if<ov::NativeOutcome::Solved>(&out.result);
+    ASSERT_NE(solved, nullptr) << row.key;
+    EXPECT_LE(solved->residual, 1e-15) << row.key;
   }
 }
 
