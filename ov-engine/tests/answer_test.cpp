@@ -29,7 +29,11 @@ Procedure lu() {
   p.primary = "U";
   p.outputs = {OutputSpec{"P", "matrix", "permutation matrix (A = P L U)", std::nullopt},
                OutputSpec{"U", "length", "upper factor", std::nullopt}};
-  p.inputs = {InputSpec{.symbol = "h", .kind = "length"}, InputSpec{.symbol = "name", .kind = "text"}};
+  p.inputs.resize(2);
+  p.inputs[0].symbol = "h";
+  p.inputs[0].kind = "length";
+  p.inputs[1].symbol = "name";
+  p.inputs[1].kind = "text";
   p.assumptions = {"square"};
   return p;
 }

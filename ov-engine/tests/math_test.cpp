@@ -167,6 +167,14 @@ TEST(MathGamma, AgreesWithReferenceAcrossTheRange) {
   }
 }
 
+TEST(MathGamma, LargeIntegersFollowTheApproximation) {
+  for (int n = 24; n <= 171; ++n) {
+    auto g = math_gamma(n);
+    ASSERT_TRUE(g.ok()) << n;
+    EXPECT_NEAR(g.value() / std::tgamma(n), 1.0, 1e-13) << n;
+  }
+}
+
 TEST(MathGamma, IntegersUpTo23AreExactFactorials) {
   double factorial = 1.0;
   for (int n = 1; n <= 23; ++n) {

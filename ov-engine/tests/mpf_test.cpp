@@ -5,7 +5,12 @@
 #include <thread>
 
 #include "ov/exact.hpp"
+#include "ov/compare.hpp"
+#include "ov/convert.hpp"
+#include "ov/json.hpp"
 #include "ov/mpf.hpp"
+#include "ov/ops.hpp"
+#include "ov/text.hpp"
 #include "ov/text.hpp"
 
 namespace ov {
@@ -226,6 +231,62 @@ TEST(Mpf, ComparisonAndTruth) {
   EXPECT_TRUE(mpf_is_true(mpf_value(kNan)));
   EXPECT_TRUE(mpf_is_true(mpf_value(-kInf)));
 }
+
+TEST(Mpf, ReachedThroughTheOperatorsTruthFloatAndRepr) {
+  const ScriptValue half = mpf_value(0.5);
+  auto sum = op_add(half, ScriptValue::from_int(1));
+  ASSERT_TRUE(sum.ok());
+  EXPECT_TRUE(sum.value().is(Tag::Float));
+  EXPECT_EQ(sum.value().as_float(), 1.5);
+  auto bad = op_add(half, value_new_str("x"));
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error(), ScriptError::type("unsupported operand type(s) for +"));
+  auto quotient = op_truediv(ScriptValue::from_int(1), mpf_value(0.0));
+  ASSERT_FALSE(quotient.ok());
+  EXPECT_EQ(quotient.error().kind(), ErrorKind::ZeroDivision);
+  auto power = op_pow(mpf_value(2.0), ScriptValue::from_int(-2));
+  ASSERT_TRUE(power.ok());
+  EXPECT_EQ(power.value().as_float(), 0.25);
+  auto negated = op_neg(half);
+  ASSERT_TRUE(negated.ok());
+  EXPECT_EQ(negated.value().as_float(), -0.5);
+  auto less = op_lt(half, value_new_str("x"));
+  ASSERT_TRUE(less.ok());
+  EXPECT_FALSE(value_is_true(less.value()));
+  auto less_num = op_lt(half, ScriptValue::from_int(1));
+  ASSERT_TRUE(less_num.ok());
+  EXPECT_TRUE(value_is_true(less_num.value()));
+
+  EXPECT_EQ(value_to_float(mpf_value(0.1)).value(), 0.1);
+  EXPECT_FALSE(value_is_true(mpf_value(0.0)));
+  EXPECT_TRUE(value_is_true(mpf_value(kNan)));
+  EXPECT_EQ(value_repr(mpf_value(0.1)), "mpf('0.1')");
+  {
+    PrecisionScope scope(100);
+    auto third = op_truediv(mpf_value(1.0), ScriptValue::from_int(3));
+    ASSERT_TRUE(third.ok());
+    EXPECT_TRUE(third.value().is(Tag::Mpf));
+    // repr shows the nearest double, not the full precision
+    EXPECT_EQ(value_repr(third.value()), "mpf('0.3333333333333333')");
+  }
+}
+
+TEST(Mpf, EqualityOrderAndJson) {
+  EXPECT_TRUE(value_eq(mpf_value(2.0), ScriptValue::from_int(2)));
+  EXPECT_TRUE(value_eq(new_fraction_value(Rational(1, 2)), mpf_value(0.5)));
+  EXPECT_FALSE(value_eq(mpf_value(kNan), mpf_value(kNan)));
+  EXPECT_FALSE(value_eq(mpf_value(1.0), ScriptValue::from_complex(1.0, 0.0)));
+  EXPECT_FALSE(value_eq(mpf_value(1.0), value_new_str("1")));
+  auto less = value_order(mpf_value(1.0), ScriptValue::from_float(1.5));
+  ASSERT_TRUE(less.ok());
+  EXPECT_EQ(less.value(), Ordering::Less);
+  auto nan = value_order(mpf_value(kNan), ScriptValue::from_int(1));
+  ASSERT_FALSE(nan.ok());
+  EXPECT_EQ(nan.error(), ScriptError::unsupported("nan or not a number"));
+  EXPECT_EQ(write_json(value_to_json(mpf_value(0.1))), "0.1");
+  EXPECT_EQ(write_json(value_to_json(mpf_value(kInf))), "null");
+}
+
 
 TEST(Mpf, EachThreadHasItsOwnPrecisionAndConstants) {
   PrecisionScope scope(80);

@@ -114,6 +114,35 @@ TEST(Arithmetic, ExactProductCap) {
   EXPECT_EQ(exact_int_bit_length(bigint_of(sum.value())), 4194306u);
 }
 
+// Exact rational results share the integer cap: repeated squaring of a Fraction stops
+// with the size refusal instead of exhausting memory.
+TEST(Arithmetic, RationalResultCap) {
+  const char* big = "an integer beyond 64 bits";
+  ScriptValue x = Q(3, 2);
+  int squarings = 0;
+  ScriptResult r = op_mul(x, x);
+  while (r.ok() && squarings < 40) {
+    x = r.value();
+    ++squarings;
+    r = op_mul(x, x);
+  }
+  EXPECT_TRUE(Fails(r, ErrorKind::Unsupported, big));
+  EXPECT_EQ(squarings, 21);  // (3/2)^(2^21) has 3,323,870 bits in its numerator; one more passes the cap
+  EXPECT_LE(exact_int_bit_length(fraction_of(x).get_num()), kExactIntBitCap);
+
+  // 2^4194302 / 3: a 4194303-bit numerator.
+  const ScriptValue at_cap = new_fraction_value(Rational(bigint_of(Pow2(4194302)), ExactInt(3)));
+  auto doubled = op_mul(at_cap, I(2));
+  ASSERT_TRUE(doubled.ok());
+  EXPECT_EQ(exact_int_bit_length(fraction_of(doubled.value()).get_num()), 4194304u);
+  EXPECT_TRUE(Fails(op_mul(doubled.value(), I(2)), ErrorKind::Unsupported, big));
+  EXPECT_TRUE(Fails(op_add(doubled.value(), doubled.value()), ErrorKind::Unsupported, big));
+  EXPECT_TRUE(Fails(op_truediv(doubled.value(), Q(1, 2)), ErrorKind::Unsupported, big));
+  // Results that shrink stay exact.
+  EXPECT_TRUE(Gives(op_truediv(doubled.value(), doubled.value()), Q(1)));
+  EXPECT_TRUE(Gives(op_mod(doubled.value(), I(2)), Q(2, 3)));
+}
+
 TEST(Arithmetic, Sequences) {
   EXPECT_TRUE(Gives(op_add(S("ab"), S("cd")), S("abcd")));
   EXPECT_TRUE(Gives(op_mul(S("ab"), I(3)), S("ababab")));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "ov/json.hpp"
 #include "ov/units.hpp"
 
 namespace ov {
@@ -167,6 +168,20 @@ TEST(Units, NumberWithUnit) {
     EXPECT_EQ(r->first, c.number) << c.text;
     EXPECT_EQ(r->second, c.unit) << c.text;
   }
+}
+
+TEST(Units, NumberWithUnitFromInputValues) {
+  auto i = parse_number_with_unit(InputValue::integer(-7), "kg");
+  ASSERT_TRUE(i);
+  EXPECT_EQ(i->first, -7.0);
+  EXPECT_EQ(i->second, "kg");
+  auto f = parse_number_with_unit(InputValue::floating(2.5), "kg");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->first, 2.5);
+  auto t = parse_number_with_unit(InputValue::text("3 km/h"), "m/s");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->second, "km/h");
+  EXPECT_FALSE(parse_number_with_unit(InputValue::json(JsonValue::number("3")), "kg"));
 }
 
 }  // namespace

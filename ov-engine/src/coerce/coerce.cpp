@@ -6,6 +6,7 @@
 #include "lib/number_text.hpp"
 #include "lib/unicode_text.hpp"
 #include "ov/numbers.hpp"
+#include "ov/regex.hpp"
 #include "ov/text.hpp"
 
 namespace ov {
@@ -30,37 +31,19 @@ std::optional<CoerceFailure> check_count(const InputSpec& spec, std::uint64_t n)
   return std::nullopt;
 }
 
-// The items of a list value given as JSON: an array's items, or an object's keys.
-std::optional<Entries> json_list_items(const JsonValue& j) {
-  Entries out;
-  if (j.is_array()) {
-    out.reserve(j.as_array().size());
-    for (const JsonValue& item : j.as_array()) out.push_back(input_value_from_json(item));
-    return out;
-  }
-  if (j.is_object()) {
-    out.reserve(j.as_object().size());
-    for (const auto& member : j.as_object().members()) out.push_back(InputValue::text(member.first));
-    return out;
-  }
-  return std::nullopt;
-}
+// A list value given as JSON: an array's items, or an object's keys.
+std::optional<Entries> list_items(const InputValue& value) { return json_array_to_inputs(value); }
 
-std::optional<Entries> list_items(const InputValue& value) {
-  if (value.kind() != InputValue::Kind::Json) return std::nullopt;
-  return json_list_items(value.as_json());
-}
-
-// A text taken apart into one-character texts, as list() does with a string.
-Entries characters(std::string_view s) {
-  Entries out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t start = i;
-    detail::next_scalar(s, i);
-    out.push_back(InputValue::text(std::string(s.substr(start, i - start))));
-  }
-  return out;
+// Every item of a list value formed into a row, as list() forms it; nothing when an item
+// is neither a text nor a JSON list.
+std::optional<std::vector<Entries>> item_rows(const Entries& items) {
+  std::vector<Entries> rows;
+  rows.reserve(items.size());
+  InputCursor cursor{items, 0};
+  bool failed = false;
+  while (auto row = next_item_as_list(cursor, &failed)) rows.push_back(std::move(*row));
+  if (failed) return std::nullopt;
+  return rows;
 }
 
 bool is_vector_separator(std::int32_t c) { return c == ',' || c == ';' || detail::is_white_space(c); }
@@ -257,15 +240,6 @@ CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
   return coerced(std::move(v));
 }
 
-// A row of a matrix or edge list given as a list item.
-std::optional<Entries> item_as_row(const InputValue& item, bool json_string_is_text) {
-  if (item.kind() == InputValue::Kind::Text) return characters(item.as_text());
-  if (item.kind() != InputValue::Kind::Json) return std::nullopt;
-  const JsonValue& j = item.as_json();
-  if (json_string_is_text && j.is_string()) return characters(j.as_string());
-  return json_list_items(j);
-}
-
 CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
   std::vector<Entries> rows;
   if (value.kind() == InputValue::Kind::Text) {
@@ -273,12 +247,9 @@ CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
   } else {
     auto items = list_items(value);
     if (!items) return refuse_silently();
-    rows.reserve(items->size());
-    for (const InputValue& item : *items) {
-      auto row = item_as_row(item, false);
-      if (!row) return refuse_silently();
-      rows.push_back(std::move(*row));
-    }
+    auto formed = item_rows(*items);
+    if (!formed) return refuse_silently();
+    rows = std::move(*formed);
   }
   std::vector<std::vector<double>> matrix;
   matrix.reserve(rows.size());
@@ -302,12 +273,9 @@ CoerceResult coerce_edges(const InputSpec& spec, const InputValue& value) {
   } else {
     auto items = list_items(value);
     if (!items) return refuse_silently();
-    rows.reserve(items->size());
-    for (const InputValue& item : *items) {
-      auto row = item_as_row(item, true);
-      if (!row) return refuse_silently();
-      rows.push_back(std::move(*row));
-    }
+    auto formed = item_rows(*items);
+    if (!formed) return refuse_silently();
+    rows = std::move(*formed);
   }
 
   std::vector<Edge> edges;

@@ -162,7 +162,7 @@ ScriptResult call_function_value(const ScriptValue& f, std::span<const ScriptVal
 }
 
 bool str_contains(std::string_view needle, std::string_view text) {
-  return text.find(needle) != std::string_view::npos;
+  return bytes::find(text, needle) != std::string_view::npos;
 }
 
 }  // namespace ov

@@ -8,6 +8,7 @@
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 #include "ov/exact.hpp"
+#include "ov/mpf.hpp"
 #include "py/nesting.hpp"
 
 namespace ov {
@@ -129,6 +130,7 @@ bool eq(const ScriptValue& a, const ScriptValue& b, EqContext& ctx) {
     --ctx.depth;
     return same && !ctx.gave_up;
   }
+  if (ta == Tag::Mpf || tb == Tag::Mpf) return mpf_value_cmp(a, b) == Ordering::Equal;
   if (ta == Tag::Complex || tb == Tag::Complex) {
     auto ca = value_to_complex(a);
     auto cb = value_to_complex(b);
@@ -190,6 +192,10 @@ ScriptResultOf<Ordering> order(const ScriptValue& a, const ScriptValue& b, int d
   const Tag ta = a.tag();
   const Tag tb = b.tag();
   if (is_int_like(ta) && is_int_like(tb)) return three_way(int_like(a), int_like(b));
+  if (ta == Tag::Mpf || tb == Tag::Mpf) {
+    if (auto r = mpf_value_cmp(a, b)) return *r;
+    return ScriptError::unsupported("nan or not a number");
+  }
   if (is_exact_real(ta) || is_exact_real(tb)) {
     auto r = OV_TRY(exact_real_cmp(a, b));
     if (!r) return ScriptError::unsupported("nan");

@@ -5,6 +5,7 @@
 
 #include "ov/boxes.hpp"
 #include "ov/convert.hpp"
+#include "ov/mpf.hpp"
 #include "ov/text.hpp"
 #include "py/nesting.hpp"
 
@@ -80,6 +81,7 @@ JsonValue to_json(const ScriptValue& v, JsonContext& ctx) {
     }
     case Tag::Float: return float_json(v.as_float());
     case Tag::Fraction: return float_json(rational_to_float(fraction_of(v)));
+    case Tag::Mpf: return float_json(mpf_to_f64(mpf_of(v)));
     case Tag::Complex: {
       JsonObject obj;
       json_object_insert(obj, "re", float_json(v.as_complex().re));

@@ -98,7 +98,8 @@ ScriptResult replace(const ScriptValue& s, Args args) {
     return value_new_owned_str(std::move(out));
   }
   std::size_t pos = 0;
-  for (std::size_t hit; (hit = text.find(old_text, pos)) != std::string_view::npos; pos = hit + old_text.size()) {
+  for (std::size_t hit; (hit = bytes::find(text, old_text, pos)) != std::string_view::npos;
+       pos = hit + old_text.size()) {
     out.append(text.substr(pos, hit - pos));
     if (out.size() + new_text.size() > kMaxBuiltText) return too_long();
     out.append(new_text);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
+#include "ov/ops.hpp"
 #include "ov/value.hpp"
 
 namespace ov::numeric {
@@ -46,35 +48,59 @@ class ExactView {
   mpz_srcptr ptr_;
 };
 
-// An exact rational operand (integer kind or Fraction); a Fraction is read in place.
+// An exact rational operand (integer kind or Fraction); a Fraction is read in place and
+// only an integer is copied into a local rational (which costs an allocation).
 class RationalView {
  public:
   explicit RationalView(const ScriptValue& v) {
     if (v.is(Tag::Fraction)) {
       ptr_ = fraction_of(v).get_mpq_t();
-    } else if (v.is(Tag::BigInt)) {
-      mpq_set_z(local_.get_mpq_t(), bigint_of(v).get_mpz_t());
-      ptr_ = local_.get_mpq_t();
-    } else {
-      mpq_set_si(local_.get_mpq_t(), static_cast<long>(small_int(v)), 1);
-      ptr_ = local_.get_mpq_t();
+      return;
     }
+    Rational& local = local_.emplace();
+    if (v.is(Tag::BigInt)) mpq_set_z(local.get_mpq_t(), bigint_of(v).get_mpz_t());
+    else mpq_set_si(local.get_mpq_t(), static_cast<long>(small_int(v)), 1);
+    ptr_ = local.get_mpq_t();
   }
   RationalView(const RationalView&) = delete;
   RationalView& operator=(const RationalView&) = delete;
   mpq_srcptr get() const { return ptr_; }
 
  private:
-  Rational local_;
+  std::optional<Rational> local_;
   mpq_srcptr ptr_;
 };
 
-// A Fraction value for a Rational that the GMP operations already left in lowest terms
-// (no second reduction on the hot path).
-inline ScriptValue normal_fraction_value(Rational&& r) {
+// A new Fraction whose payload `fill(mpq_ptr)` writes in place, already in lowest terms
+// (the GMP rational operations leave it so): no second reduction, no extra copy.
+template <class Fill>
+ScriptValue fraction_from(Fill&& fill) {
   auto* box = new FractionBox;
-  mpq_swap(box->value.get_mpq_t(), r.get_mpq_t());
+  fill(box->value.get_mpq_t());
   return ScriptValue::adopt_box(Tag::Fraction, box);
+}
+
+[[gnu::cold]] ScriptError integer_too_large();  // Unsupported "an integer beyond 64 bits"
+
+// Exact rational results obey the same size cap as exact integer products: without
+// it, repeated squaring of a Fraction doubles its size at every step until memory
+// runs out. The operands are checked first, so that no intermediate product GMP forms
+// exceeds about twice the cap; the reduced result is checked after.
+inline std::uint64_t mpz_bits(mpz_srcptr n) { return mpz_sgn(n) ? mpz_sizeinbase(n, 2) : 0; }
+inline std::uint64_t rational_bits(mpq_srcptr q) {
+  const std::uint64_t n = mpz_bits(mpq_numref(q)), d = mpz_bits(mpq_denref(q));
+  return n > d ? n : d;
+}
+inline bool rational_operands_fit(mpq_srcptr x, mpq_srcptr y) {
+  return rational_bits(x) + rational_bits(y) <= 2 * kExactIntBitCap;
+}
+
+// fraction_from, refusing a result whose numerator or denominator passes the cap.
+template <class Fill>
+ScriptResult checked_fraction_from(Fill&& fill) {
+  ScriptValue v = fraction_from(std::forward<Fill>(fill));
+  if (rational_bits(fraction_of(v).get_mpq_t()) > kExactIntBitCap) return integer_too_large();
+  return v;
 }
 
 // (a + bi)(c + di) written out so that the bits match: (c·a − d·b, c·b + d·a).
@@ -87,6 +113,5 @@ bool complex_div(Complex l, Complex r, Complex* out);
 
 // Type "unsupported operand for {}".
 [[gnu::cold]] ScriptError unsupported_operand(std::string_view symbol);
-[[gnu::cold]] ScriptError integer_too_large();  // Unsupported "an integer beyond 64 bits"
 
 }  // namespace ov::numeric

@@ -40,7 +40,7 @@ ScriptResult apply(Arith op, const ScriptValue& a, const ScriptValue& b) {
 // 64-bit rule: on overflow the same operation is redone exactly; a product of two
 // 64-bit integers has at most 128 bits, far below the exact-product cap.
 ScriptValue small_int_arith(Arith op, std::int64_t x, std::int64_t y) {
-  std::int64_t r;
+  std::int64_t r = 0;
   bool overflow = false;
   switch (op) {
     case Arith::Add: overflow = __builtin_add_overflow(x, y, &r); break;
@@ -89,15 +89,16 @@ ScriptValue complex_arith(Arith op, Complex l, Complex r) {
   return ScriptValue::from_complex(0.0, 0.0);
 }
 
-ScriptValue rational_arith(Arith op, const ScriptValue& a, const ScriptValue& b) {
+ScriptResult rational_arith(Arith op, const ScriptValue& a, const ScriptValue& b) {
   const RationalView x(a), y(b);
-  Rational r;
-  switch (op) {
-    case Arith::Add: mpq_add(r.get_mpq_t(), x.get(), y.get()); break;
-    case Arith::Sub: mpq_sub(r.get_mpq_t(), x.get(), y.get()); break;
-    case Arith::Mul: mpq_mul(r.get_mpq_t(), x.get(), y.get()); break;
-  }
-  return normal_fraction_value(std::move(r));
+  if (!rational_operands_fit(x.get(), y.get())) return integer_too_large();
+  return checked_fraction_from([&](mpq_ptr r) {
+    switch (op) {
+      case Arith::Add: mpq_add(r, x.get(), y.get()); break;
+      case Arith::Sub: mpq_sub(r, x.get(), y.get()); break;
+      case Arith::Mul: mpq_mul(r, x.get(), y.get()); break;
+    }
+  });
 }
 
 double float_arith(Arith op, double x, double y) {
@@ -109,6 +110,13 @@ double float_arith(Arith op, double x, double y) {
   return 0.0;
 }
 
+// Both operands among Bool, Int, BigInt and Float: in doubles, left converted first.
+ScriptResult float_rule(Arith op, const ScriptValue& a, const ScriptValue& b) {
+  const double x = OV_TRY(value_to_float(a));
+  const double y = OV_TRY(value_to_float(b));
+  return ScriptValue::from_float(float_arith(op, x, y));
+}
+
 bool is_fraction_float_pair(Tag ta, Tag tb) {
   return (ta == Tag::Fraction && tb == Tag::Float) || (ta == Tag::Float && tb == Tag::Fraction);
 }
@@ -116,13 +124,17 @@ bool is_fraction_float_pair(Tag ta, Tag tb) {
 bool is_set_like(Tag t) { return t == Tag::List || t == Tag::Set; }
 
 // The rules of + - * after the step charge and the fast path.
-ScriptResult arith_rules(Arith op, const ScriptValue& a, const ScriptValue& b) {
+[[gnu::noinline]] ScriptResult arith_rules(Arith op, const ScriptValue& a, const ScriptValue& b) {
   const Tag ta = a.tag(), tb = b.tag();
+  // Two plain numbers match none of the rules before theirs, so they are tried first.
+  if (is_small_int(ta) && is_small_int(tb)) return small_int_arith(op, small_int(a), small_int(b));
+  if (is_real_float_kind(ta) && is_real_float_kind(tb) && (ta == Tag::Float || tb == Tag::Float)) {
+    return float_rule(op, a, b);
+  }
   if (handoff::either_handed_off(a, b)) [[unlikely]] {
     if (auto r = handoff::binary(a, b, symbol_of(op))) return std::move(*r);
   }
   if (op == Arith::Sub && is_set_like(ta) && is_set_like(tb)) return set_difference(a, b);
-  if (is_small_int(ta) && is_small_int(tb)) return small_int_arith(op, small_int(a), small_int(b));
   if (is_integer(ta) && is_integer(tb)) return exact_int_arith(op, a, b);
   if (ta == Tag::Complex || tb == Tag::Complex) {
     auto l = value_to_complex(a);
@@ -142,15 +154,11 @@ ScriptResult arith_rules(Arith op, const ScriptValue& a, const ScriptValue& b) {
   } else if (op == Arith::Mul) {
     if (auto r = sequence_repeat(a, b)) return std::move(*r);
   }
-  if (is_real_float_kind(ta) && is_real_float_kind(tb)) {
-    const double x = OV_TRY(value_to_float(a));
-    const double y = OV_TRY(value_to_float(b));
-    return ScriptValue::from_float(float_arith(op, x, y));
-  }
+  if (is_real_float_kind(ta) && is_real_float_kind(tb)) return float_rule(op, a, b);
   return unsupported_operand(symbol_of(op));
 }
 
-ScriptResult truediv_rules(const ScriptValue& a, const ScriptValue& b) {
+[[gnu::noinline]] ScriptResult truediv_rules(const ScriptValue& a, const ScriptValue& b) {
   const Tag ta = a.tag(), tb = b.tag();
   if (handoff::either_handed_off(a, b)) [[unlikely]] {
     if (auto r = handoff::binary(a, b, "/")) return std::move(*r);
@@ -167,9 +175,8 @@ ScriptResult truediv_rules(const ScriptValue& a, const ScriptValue& b) {
   if ((ta == Tag::Fraction || tb == Tag::Fraction) && is_rational(ta) && is_rational(tb)) {
     const RationalView x(a), y(b);
     if (mpq_sgn(y.get()) == 0) return ScriptError::zero_division();
-    Rational q;
-    mpq_div(q.get_mpq_t(), x.get(), y.get());
-    return normal_fraction_value(std::move(q));
+    if (!rational_operands_fit(x.get(), y.get())) return integer_too_large();
+    return checked_fraction_from([&](mpq_ptr q) { mpq_div(q, x.get(), y.get()); });
   }
   if (is_fraction_float_pair(ta, tb)) {
     auto x = value_to_float(a);
@@ -257,7 +264,7 @@ ScriptResult op_neg(const ScriptValue& v) {
     case Tag::BigInt: return exact_int_to_value(-bigint_of(v));
     case Tag::Float: return ScriptValue::from_float(-v.as_float());  // flips the sign bit only
     case Tag::Complex: return ScriptValue::from_complex(-v.as_complex().re, -v.as_complex().im);
-    case Tag::Fraction: return normal_fraction_value(Rational(-fraction_of(v)));
+    case Tag::Fraction: return fraction_from([&](mpq_ptr r) { mpq_neg(r, fraction_of(v).get_mpq_t()); });
     default: break;
   }
   if (handoff::is_handed_off(v.tag())) {

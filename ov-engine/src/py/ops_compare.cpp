@@ -29,7 +29,7 @@ ScriptResultOf<bool> is_subset(const ScriptValue& a, const ScriptValue& b) {
   });
 }
 
-ScriptResult lt_rules(const ScriptValue& a, const ScriptValue& b) {
+[[gnu::noinline]] ScriptResult lt_rules(const ScriptValue& a, const ScriptValue& b) {
   const Tag ta = a.tag(), tb = b.tag();
   if (ta == Tag::Set || tb == Tag::Set) {
     if (ta != tb) return unsupported_operand("<");
@@ -50,7 +50,7 @@ ScriptResult lt_rules(const ScriptValue& a, const ScriptValue& b) {
   return ScriptValue::from_bool(order == Ordering::Less);
 }
 
-ScriptResult le_rules(const ScriptValue& a, const ScriptValue& b) {
+[[gnu::noinline]] ScriptResult le_rules(const ScriptValue& a, const ScriptValue& b) {
   const Tag ta = a.tag(), tb = b.tag();
   if (ta == Tag::Set || tb == Tag::Set) {
     if (ta != tb) return unsupported_operand("<=");

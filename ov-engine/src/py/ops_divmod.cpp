@@ -45,16 +45,16 @@ ScriptResult exact_int_divmod(DivMod op, const ScriptValue& a, const ScriptValue
 ScriptResult rational_divmod(DivMod op, const ScriptValue& a, const ScriptValue& b) {
   const RationalView x(a), y(b);
   if (mpq_sgn(y.get()) == 0) return ScriptError::zero_division();
+  if (!rational_operands_fit(x.get(), y.get())) return integer_too_large();
   // floor(x / y) = floor((nx·dy) / (dx·ny)).
   ExactInt num, den, floor_q;
   mpz_mul(num.get_mpz_t(), mpq_numref(x.get()), mpq_denref(y.get()));
   mpz_mul(den.get_mpz_t(), mpq_denref(x.get()), mpq_numref(y.get()));
   mpz_fdiv_q(floor_q.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
   if (op == DivMod::Floor) return exact_int_to_value(std::move(floor_q));
-  Rational q(floor_q), rem;
+  Rational q(floor_q);
   mpq_mul(q.get_mpq_t(), q.get_mpq_t(), y.get());
-  mpq_sub(rem.get_mpq_t(), x.get(), q.get_mpq_t());
-  return normal_fraction_value(std::move(rem));
+  return checked_fraction_from([&](mpq_ptr rem) { mpq_sub(rem, x.get(), q.get_mpq_t()); });
 }
 
 ScriptResult apply(DivMod op, const ScriptValue& a, const ScriptValue& b) {

@@ -25,28 +25,27 @@ bool power_within_cap(mpz_srcptr magnitude, std::uint64_t e) {
   return e <= kExactIntBitCap / (bits - 1);
 }
 
-// q ** e for an integer e, a Fraction; q and e are exact rational and signed exponent.
+// q ** e for an integer e, as a Fraction.
 ScriptResult rational_power(mpq_srcptr q, std::int64_t e) {
   if (e > kMaxRationalExponent || e < -kMaxRationalExponent) {
     return ScriptError::unsupported("an exact power beyond 100000");
   }
-  Rational base(q);
-  if (e < 0) {
-    if (sgn(base) == 0) return ScriptError::zero_division();
-    mpq_inv(base.get_mpq_t(), base.get_mpq_t());
-    e = -e;
-  }
-  const auto ue = static_cast<std::uint64_t>(e);
+  if (e < 0 && mpq_sgn(q) == 0) return ScriptError::zero_division();
+  const auto ue = static_cast<std::uint64_t>(e < 0 ? -e : e);
   // The exponent cap alone would let a large numerator or denominator through.
-  if (!power_within_cap(base.get_num_mpz_t(), ue) || !power_within_cap(base.get_den_mpz_t(), ue)) {
-    return integer_too_large();
-  }
-  // Powers of coprime parts stay coprime, and the denominator stays positive:
-  // the result is already in lowest terms.
-  Rational r;
-  mpz_pow_ui(r.get_num_mpz_t(), base.get_num_mpz_t(), static_cast<unsigned long>(ue));
-  mpz_pow_ui(r.get_den_mpz_t(), base.get_den_mpz_t(), static_cast<unsigned long>(ue));
-  return normal_fraction_value(std::move(r));
+  if (!power_within_cap(mpq_numref(q), ue) || !power_within_cap(mpq_denref(q), ue)) return integer_too_large();
+  // Powers of coprime parts stay coprime: the result is already in lowest terms. A
+  // negative power swaps the parts and moves the sign to the new numerator.
+  mpz_srcptr top = e < 0 ? mpq_denref(q) : mpq_numref(q);
+  mpz_srcptr bottom = e < 0 ? mpq_numref(q) : mpq_denref(q);
+  return fraction_from([&](mpq_ptr r) {
+    mpz_pow_ui(mpq_numref(r), top, static_cast<unsigned long>(ue));
+    mpz_pow_ui(mpq_denref(r), bottom, static_cast<unsigned long>(ue));
+    if (mpz_sgn(mpq_denref(r)) < 0) {
+      mpz_neg(mpq_numref(r), mpq_numref(r));
+      mpz_neg(mpq_denref(r), mpq_denref(r));
+    }
+  });
 }
 
 ScriptResult float_pow_of(const ScriptValue& base, const ScriptValue& exponent) {

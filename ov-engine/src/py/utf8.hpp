@@ -1,9 +1,10 @@
-// Private: walking UTF-8 texts by code point. The runtime's texts are valid UTF-8 (they
-// come from the engine's inputs and the procedures' literals), but every walk here
-// stays inside the bytes it was given even when they are not.
+// Private: walking UTF-8 texts by code point, and searching bytes. The runtime's texts
+// are valid UTF-8 (they come from the engine's inputs and the procedures' literals),
+// but every walk here stays inside the bytes it was given even when they are not.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,3 +82,18 @@ inline void append(std::string& out, char32_t c) {
 }
 
 }  // namespace ov::utf8
+
+namespace ov::bytes {
+
+// Offset of the first occurrence of needle in text at or after `from`, or npos. glibc's
+// memmem runs the two-way algorithm, linear in the worst case, so no text and needle
+// pair can make a search quadratic.
+inline std::size_t find(std::string_view text, std::string_view needle, std::size_t from = 0) {
+  if (from > text.size()) return std::string_view::npos;
+  if (needle.empty()) return from;
+  const void* hit = ::memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+  if (hit == nullptr) return std::string_view::npos;
+  return static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+}  // namespace ov::bytes

@@ -1,5 +1,5 @@
 // Reading a quantity input: a leading decimal number, then the unit text.
-#include "expr/decimal_double.hpp"
+#include "lib/number_text.hpp"
 #include "ov/json.hpp"
 #include "ov/units.hpp"
 #include "units/utf8_scan.hpp"
@@ -49,7 +49,7 @@ std::optional<std::pair<double, std::string>> parse_number_with_unit_text(std::s
   }
   const std::size_t n = number_prefix_length(s);
   if (n == 0) return std::nullopt;
-  auto number = expr_detail::read_decimal_double(s.substr(0, n));
+  auto number = detail::read_decimal(s.substr(0, n));
   if (!number) return std::nullopt;
   std::string_view unit = units_detail::trim_white_space(s.substr(n));
   return std::pair{*number, std::string(unit.empty() ? default_unit : unit)};
