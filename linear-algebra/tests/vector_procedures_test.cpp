@@ -219,6 +219,13 @@ TEST(VectorProcedures, OverflowIsNotSolved) {
       {"dot_product", {{"u", "1e200, 1"}, {"v", "1e200, 1"}}, ""},
       {"vector_projection", {{"u", "1, 1"}, {"v", "1e-200, 0"}}, ""},
       {"unit_vector", {{"v", "1e-160, 1e-160"}}, ""},
+      // Squares past the double range leave the body with a wrong angle of 0 degrees.
+      {"angle_between_vectors", {{"u", "1e200, 1e200"}, {"v", "1e200, 0"}}, ""},
+      {"parallelogram_area", {{"u", "1e200, 0"}, {"v", "0, 1e200"}}, ""},
+      {"cross_product", {{"u", "1e200, 0, 0"}, {"v", "0, 1e200, 0"}}, ""},
+      {"triple_scalar_product", {{"u", "1e200, 0, 0"}, {"v", "0, 1e200, 0"}, {"w", "0, 0, 1e200"}}, ""},
+      {"matrix_vector_product", {{"A", "[[1e200, 1e200]]"}, {"x", "1e200, 1e200"}}, ""},
+      {"rotate_vector_2d", {{"v", "1e308, 1e308"}, {"angle", "45"}}, ""},
   };
   for (const SolvedCase& c : cases) {
     const ov::Answer a = ask(c.key, c.inputs);
