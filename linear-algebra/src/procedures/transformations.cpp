@@ -113,17 +113,17 @@ ScriptResult rotate_vector_2d_check_value(const ScriptValue& inputs, const Scrip
   const ScriptValue c = OV_TRY(item(cs, 0));
   const ScriptValue s = OV_TRY(item(cs, 1));
   const ScriptValue scale = OV_TRY(max_of({flt(1.0), OV_TRY(compute_float_dot(v, v))}));
-  auto error = [&](const ScriptValue& measured, const ScriptValue& factor) -> ScriptResult {
-    const ScriptValue vv = OV_TRY(compute_float_dot(v, v));
-    const ScriptValue expected = factor.is_none() ? vv : OV_TRY(ov::op_mul(vv, factor));
+  // |v|^2 is formed afresh for each error, as each comparison stands on its own.
+  auto off_by = [&](const ScriptValue& measured, const ScriptValue& expected) -> ScriptResult {
     return ov::op_truediv(OV_TRY(abs_of(OV_TRY(ov::op_sub(measured, expected)))), scale);
   };
-  const ScriptValue e_len = OV_TRY(error(OV_TRY(compute_float_dot(r, r)), ScriptValue::none()));
-  const ScriptValue e_cos = OV_TRY(error(OV_TRY(compute_float_dot(v, r)), c));
+  const ScriptValue e_len = OV_TRY(off_by(OV_TRY(compute_float_dot(r, r)), OV_TRY(compute_float_dot(v, v))));
+  const ScriptValue e_cos =
+      OV_TRY(off_by(OV_TRY(compute_float_dot(v, r)), OV_TRY(ov::op_mul(OV_TRY(compute_float_dot(v, v)), c))));
   const ScriptValue plane_cross =
       OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(OV_TRY(item(v, 0)), OV_TRY(item(r, 1)))),
                         OV_TRY(ov::op_mul(OV_TRY(item(v, 1)), OV_TRY(item(r, 0))))));
-  const ScriptValue e_sin = OV_TRY(error(plane_cross, s));
+  const ScriptValue e_sin = OV_TRY(off_by(plane_cross, OV_TRY(ov::op_mul(OV_TRY(compute_float_dot(v, v)), s))));
   return max_of({e_len, e_cos, e_sin});
 }
 
