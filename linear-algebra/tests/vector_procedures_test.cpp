@@ -78,6 +78,8 @@ TEST(VectorProcedures, SolvedResults) {
       {"vector_norm", {{"v", "1, -1, 1, -1"}}, "norm=2.0; norm1=4.0; norm_inf=1.0"},
       {"vector_norm", {{"v", "0, 0"}}, "norm=0.0; norm1=0.0; norm_inf=0.0"},
       {"vector_norm", {{"v", "1e-200"}}, "norm=0.0; norm1=1e-200; norm_inf=1e-200"},
+      {"vector_norm", {{"v", "1e-160, 1e-160"}}, "norm=1.4142056902605667e-160; norm1=2e-160; norm_inf=1e-160"},
+      {"vector_norm", {{"v", "-5"}}, "norm=5.0; norm1=5.0; norm_inf=5.0"},
       {"unit_vector", {{"v", "3, 4"}}, "unit=[0.6,0.8]"},
       {"unit_vector", {{"v", "1, 2, 2"}}, "unit=[0.3333333333333333,0.6666666666666666,0.6666666666666666]"},
       {"unit_vector", {{"v", "0.1, 0.2"}}, "unit=[0.447213595499958,0.894427190999916]"},
