@@ -110,6 +110,11 @@ TEST(BuiltinDocuments, InconsistentDataIsRefusedWithItsFile) {
        "display name differs"},
       {"\"outcome\": \"INVALID_INPUT\"", "\"outcome\": \"REFUSED\"", "must be SOLVED or INVALID_INPUT"},
       {"\"explain\": {", "\"explain\": {,", "pack/vector_norm.json: "},
+      {"[\"q\", [\"i\", \"x\"]]", "[\"^\", [\"i\", \"x\"]]", "the main formula: unknown node ^ with 1 arguments"},
+      {"[\"s\", 0.17]", "[\"s\", \"0.17\"]", "the main formula: s: em"},
+      {"\"cond_math\": [null]", "\"cond_math\": [[\"g\", 7]]", "a condition's formula: g: row"},
+      {"[\"1\", 2]", "[\"1\", 2.0]", "an equation run must be [text, style 0 to 255]: [\"1\",2.0]"},
+      {"\"purpose\":", "\"purpse\":", "unknown key \"purpse\""},
   };
   for (const Case& c : cases) {
     PackSource src = fixture();

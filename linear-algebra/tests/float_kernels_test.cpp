@@ -41,7 +41,8 @@ TEST(FloatKernels, SumsOfProductsAreRoundedOnce) {
   }
 }
 
-TEST(FloatKernels, CorrectlyRoundedSum) {
+// The dot product sums its products once, whatever their order and size.
+TEST(FloatKernels, DotProductIsCorrectlyRounded) {
   struct Case {
     std::vector<double> xs;
     double sum;
@@ -51,8 +52,15 @@ TEST(FloatKernels, CorrectlyRoundedSum) {
       {{}, 0.0},
       {{1.0, 1e-16, 1e-16}, 1.0000000000000002},  // lost by a running sum
   };
-  for (const Case& c : cases) EXPECT_EQ(correctly_rounded_sum(c.xs), c.sum);
-  EXPECT_TRUE(std::isnan(correctly_rounded_sum(std::vector<double>{1e308, 1e308})));
+  for (const Case& c : cases) {
+    ScriptValue ones = ov::value_new_float_list(std::vector<double>(c.xs.size(), 1.0));
+    auto dot = compute_float_dot(ov::value_new_float_list(c.xs), ones);
+    ASSERT_TRUE(dot.ok());
+    EXPECT_EQ(dot.value().as_float(), c.sum);
+  }
+  auto overflow = compute_float_dot(L({D(1e308), D(1e308)}), L({D(1), D(1)}));
+  ASSERT_TRUE(overflow.ok());
+  EXPECT_FALSE(std::isfinite(overflow.value().as_float()));  // an overflow never reads as a number
 }
 
 TEST(FloatKernels, ErrorsPassThrough) {

@@ -50,6 +50,19 @@ TEST(ParseVectorInput, RefusalsInTheirOrder) {
   }
 }
 
+// Big integers are real numbers too; one beyond the double range cannot be tested for
+// finiteness, and that is the runtime's Overflow, not a refusal of the user's input.
+TEST(ParseVectorInput, BigIntegers) {
+  const ScriptValue big = ov::exact_int_to_value(ov::ExactInt("1" + std::string(30, '0')));
+  const ScriptValue huge = ov::exact_int_to_value(ov::ExactInt("1" + std::string(400, '0')));
+  auto ok = parse_vector_input(L({big}), "v", nullopt, 1, nullopt);
+  ASSERT_TRUE(ok.ok()) << error_text(ok);
+  EXPECT_EQ(repr(to_exact_number(big, "v").value()), "Fraction(1" + std::string(30, '0') + ", 1)");
+  auto overflow = parse_vector_input(L({huge}), "v", nullopt, 1, nullopt);
+  ASSERT_FALSE(overflow.ok());
+  EXPECT_EQ(overflow.error().kind(), ov::ErrorKind::Overflow);
+}
+
 TEST(ParseVectorInput, AcceptsTuplesAndKeepsEntries) {
   auto r = parse_vector_input(T({I(1), D(2.5)}), "u", nullopt, 1, nullopt);
   ASSERT_TRUE(r.ok()) << error_text(r);

@@ -14,6 +14,7 @@
 #include "la/result_comparison.hpp"
 #include "la_test_values.hpp"
 #include "ov/compare.hpp"
+#include "ov/engine.hpp"
 #include "ov/ops.hpp"
 
 namespace la {
@@ -67,6 +68,7 @@ ScriptResult inf_check(const ScriptValue&, const ScriptValue&) { return check_va
 ScriptResult tiny_check(const ScriptValue&, const ScriptValue&) { return check_value(1e-9); }
 ScriptResult small_check(const ScriptValue&, const ScriptValue&) { return check_value(2e-9); }
 ScriptResult exhausted_check(const ScriptValue&, const ScriptValue&) { return ov::ScriptError::unsupported("work limit"); }
+ScriptResult none_check(const ScriptValue&, const ScriptValue&) { return ScriptValue::none(); }
 ScriptResult key_check(const ScriptValue&, const ScriptValue& outputs) { return dict_get(outputs, "missing"); }
 // Reads the inputs the builder hands over: the A it sees must be the one given.
 ScriptResult input_check(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -92,11 +94,13 @@ const DispatchRow kFixtureTable[] = {
     {"fixture_small", {"A", "b", "k"}, body_of<echo_body>, build<small_check>},
     {"fixture_check_exhausted", {"A", "b", "k"}, body_of<echo_body>, build<exhausted_check>},
     {"fixture_check_key", {"A", "b", "k"}, body_of<echo_body>, build<key_check>},
+    {"fixture_check_none", {"A", "b", "k"}, body_of<echo_body>, build<none_check>},
     {"fixture_overflow", {"A"}, body_of<overflow_body>, build<zero_check>},
     {"fixture_rerun_same", {"A"}, body_of<drifting_body>, build_rerun_same},
     {"fixture_rerun_drift", {"A"}, body_of<drifting_body>, build_rerun_drift},
     {"fixture_rerun_missing", {"A"}, body_of<drifting_body>, build_rerun_missing},
     {"fixture_float_nan", {"A"}, body_of<drifting_body>, build_float_nan},
+    {"fixture_miswired", {"A", "b"}, body_of<drifting_body>, build<zero_check>},
 };
 
 ov::CoercedInputs fixture_inputs() {
@@ -139,6 +143,7 @@ TEST(NativeHook, BodyErrorsAndNonDicts) {
       {"fixture_exhausted", "internal error: Unsupported(\"work limit\")\n"},
       {"fixture_typed", "internal error: Type(\"an integer is required\")\n"},
       {"fixture_list", ""},
+      {"fixture_miswired", "internal error: Other(\"a procedure row lists other inputs than its body takes\")\n"},
       {"FIXTURE_LIST", ""},
       {"fixture", ""},
   };
@@ -187,6 +192,7 @@ TEST(NativeHook, CheckResultsBecomeResiduals) {
       {"fixture_tiny", 1e-9, ""},
       {"fixture_small", 2e-9, "check failed: residual 0.000000002\n"},
       {"fixture_check_key", 1.0, "check failed: residual 1\n"},
+      {"fixture_check_none", 1.0, "check failed: residual 1\n"},
       {"fixture_check_exhausted", kNaN,
        "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n"},
       // An overflow in the outputs is never accepted, whatever the check says.
@@ -209,6 +215,41 @@ TEST(NativeHook, CheckResultsBecomeResiduals) {
     }
   }
   EXPECT_EQ(ov::write_json(solved(run("fixture_overflow", false).outcome).outputs[0].second), "[1.0,null]");
+}
+
+// ---- Through the engine -------------------------------------------------------------
+
+void fixture_hook(NativeOutcome& out, std::string_view key, const ov::CoercedInputs& inputs) {
+  dispatch_native_procedure(kFixtureTable, out, key, inputs);
+}
+
+ov::Model fixture_model() {
+  auto read = ov::read_model(R"({"kinds": {}, "relations": [], "procedures": [
+    {"key": "fixture_overflow", "name": "Overflow fixture", "primary": "x", "native": true,
+     "inputs": [{"symbol": "A", "kind": "number", "type": "matrix"}], "outputs": [{"symbol": "x", "kind": "number"}]},
+    {"key": "fixture_refuse", "name": "Inverse fixture", "primary": "x", "native": true,
+     "inputs": [{"symbol": "A", "kind": "number", "type": "matrix"}], "outputs": [{"symbol": "x", "kind": "number"}]},
+    {"key": "fixture_rerun_same", "name": "Echo fixture", "primary": "same", "native": true,
+     "inputs": [{"symbol": "A", "kind": "number", "type": "matrix"}], "outputs": [{"symbol": "same", "kind": "number"}]}
+  ]})");
+  EXPECT_TRUE(std::holds_alternative<ov::Model>(read));
+  ov::Model model = std::move(std::get<ov::Model>(read));
+  model.native_hook = fixture_hook;
+  return model;
+}
+
+TEST(NativeHookThroughEngine, OverflowIsNeverShownAsSolved) {
+  const ov::Model model = fixture_model();
+  const std::vector<ov::NamedInput> inputs = {{"A", ov::InputValue::text("[[1, 2], [3, 4]]")}};
+  ov::Answer overflow = ov::solve(model, "fixture_overflow", inputs, std::nullopt);
+  EXPECT_EQ(overflow.outcome, "INTERNAL_ERROR");
+  EXPECT_EQ(overflow.message, ov::kFailedCheckMessage);
+  ov::Answer refused = ov::solve(model, "fixture_refuse", inputs, std::nullopt);
+  EXPECT_EQ(refused.outcome, "INVALID_INPUT");
+  EXPECT_NE(refused.message.find("the matrix is singular (its determinant is 0), so it has no inverse"),
+            std::string::npos);
+  ov::Answer solved = ov::solve(model, "fixture_rerun_same", inputs, std::nullopt);
+  EXPECT_EQ(solved.outcome, "SOLVED") << solved.message;
 }
 
 // ---- The model and its registration ------------------------------------------------

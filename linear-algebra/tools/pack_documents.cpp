@@ -1,6 +1,8 @@
 #include "pack_documents.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -136,6 +138,102 @@ bool topic_is_listed_as(std::string_view topic, std::string_view shown) {
          std::equal(topic.begin(), topic.end(), shown.begin(), [&](char a, char b) { return lower(a) == lower(b); });
 }
 
+// The layout-tree rules the desktop applies before it typesets a formula: a tree that
+// breaks them would only show as fallback text, so it is refused here, at build time.
+std::string math_tree_fault(const JsonValue& v) {
+  auto not_node = [](const JsonValue& x) { return !x.is_array() || x.as_array().empty() || !x.as_array()[0].is_string(); };
+  if (not_node(v)) return "not a node: " + ov::write_json(clone(v));
+  const JsonArray& a = v.as_array();
+  const std::string& tag = a[0].as_string();
+  const std::size_t n = a.size() - 1;
+  auto unknown = [&] { return "unknown node " + tag + " with " + std::to_string(n) + " arguments"; };
+  auto sub = [&](std::size_t i) { return math_tree_fault(a[i]); };
+  if (tag.size() == 1 && std::string_view("iknoprt").find(tag[0]) != std::string_view::npos) {
+    return n == 0 || !a[1].is_string() ? tag + ": text" : "";
+  }
+  if (tag == "s") {
+    if (n == 0 || !a[1].is_number()) return "s: em";
+    const std::string& t = a[1].number_text();
+    double em = 0;
+    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), em);
+    return ec != std::errc() || end != t.data() + t.size() || !std::isfinite(em) ? "s: em" : "";
+  }
+  if (tag == "g") {
+    if (n == 0 || !a[1].is_array()) return "g: row";
+    for (const JsonValue& x : a[1].as_array()) {
+      if (std::string f = math_tree_fault(x); !f.empty()) return f;
+    }
+    return "";
+  }
+  auto all = [&](std::initializer_list<std::size_t> idx) -> std::string {
+    for (std::size_t i : idx) {
+      if (std::string f = sub(i); !f.empty()) return f;
+    }
+    return "";
+  };
+  if (tag == "_" || tag == "^") return n == 2 ? all({1, 2}) : unknown();
+  if (tag == "^_") return n == 3 ? all({1, 2, 3}) : unknown();
+  if (tag == "f") return n >= 2 ? all({1, 2}) : unknown();
+  if (tag == "q") return n == 0 ? unknown() : n >= 2 ? all({1, 2}) : all({1});
+  if (tag == "a") return n != 2 ? unknown() : !a[1].is_string() ? "a: text" : all({2});
+  if (tag == "d") return n != 3 ? unknown() : !a[1].is_string() || !a[2].is_string() ? "d: text" : all({3});
+  if (tag == "L") {
+    if (n != 3) return unknown();
+    if (!a[1].is_string()) return "L: text";
+    for (std::size_t i : {2u, 3u}) {
+      if (a[i].is_null()) continue;
+      if (std::string f = sub(i); !f.empty()) return f;
+    }
+    return "";
+  }
+  if (tag == "m") {
+    if (n < 3) return unknown();
+    if (!a[1].is_array()) return "m: rows";
+    for (const JsonValue& row : a[1].as_array()) {
+      if (!row.is_array()) return "m: row";
+      for (const JsonValue& cell : row.as_array()) {
+        if (std::string f = math_tree_fault(cell); !f.empty()) return f;
+      }
+    }
+    return !a[2].is_string() || !a[3].is_string() ? "m: text" : "";
+  }
+  return unknown();
+}
+
+// The display entry as the desktop's strict reader takes it: a wrong type anywhere
+// would leave the whole index unread.
+void check_display(const JsonValue& display, std::string_view f) {
+  static const std::set<std::string, std::less<>> known = {"name", "kind", "purpose", "eq", "conditions", "outputs",
+                                                           "question", "example"};
+  for (const auto& [key, value] : display.as_object().members()) {
+    if (!known.count(key)) fail(f, "the display entry has an unknown key \"" + key + "\"");
+    if ((key == "purpose" || key == "question") && !value.is_string()) fail(f, "\"" + key + "\" must be a text");
+  }
+  if (const JsonValue* eq = display.find("eq")) {
+    if (!eq->is_array()) fail(f, "\"eq\" must be a list of runs");
+    for (const JsonValue& run : eq->as_array()) {
+      const bool ok = run.is_array() && run.as_array().size() == 2 && run.as_array()[0].is_string() &&
+                      run.as_array()[1].is_number() &&
+                      run.as_array()[1].number_text().find_first_not_of("0123456789") == std::string::npos &&
+                      run.as_array()[1].number_text().size() <= 3 && std::stoi(run.as_array()[1].number_text()) <= 255;
+      if (!ok) fail(f, "an equation run must be [text, style 0 to 255]: " + ov::write_json(clone(run)));
+    }
+  }
+  if (const JsonValue* conditions = display.find("conditions")) {
+    if (!conditions->is_array()) fail(f, "\"conditions\" must be a list of texts");
+    for (const JsonValue& c : conditions->as_array()) {
+      if (!c.is_string()) fail(f, "\"conditions\" must be a list of texts");
+    }
+  }
+  for (const JsonValue& out : need_array(display, "outputs", f, "the display entry")) {
+    if (!out.is_object()) fail(f, "a display output must be an object");
+    for (const auto& [key, value] : out.as_object().members()) {
+      if (key != "symbol" && key != "meaning" && key != "unit") fail(f, "a display output has an unknown key \"" + key + "\"");
+      if (!value.is_string()) fail(f, "a display output's \"" + key + "\" must be a text");
+    }
+  }
+}
+
 struct Capability {
   std::string file;
   std::string key;
@@ -223,6 +321,7 @@ Capability read_capability(const PackSource& src) {
   if (display.find("math") || display.find("cond_math") || display.find("target")) {
     fail(f, "formulas belong under \"formulas\", and a procedure has no \"target\"");
   }
+  check_display(display, f);
   const JsonArray& shown_outputs = need_array(display, "outputs", f, "the display entry");
   if (shown_outputs.size() != outputs.size()) fail(f, "the display outputs differ from the procedure's outputs");
   for (std::size_t i = 0; i < outputs.size(); ++i) {
@@ -243,9 +342,7 @@ Capability read_capability(const PackSource& src) {
   }
   const JsonValue& formulas = need(doc, "formulas", f, "the capability");
   const JsonValue& math = need(formulas, "math", f, "the formulas");
-  if (!math.is_array() || math.as_array().empty() || !math.as_array()[0].is_string()) {
-    fail(f, "the main formula must be a formula tree");
-  }
+  if (std::string fault = math_tree_fault(math); !fault.empty()) fail(f, "the main formula: " + fault);
   JsonObject cap_data = ov::clone_json_object(display.as_object());
   put(cap_data, "math", clone(math));
   if (const JsonValue* cond_math = formulas.find("cond_math")) {
@@ -253,6 +350,10 @@ Capability read_capability(const PackSource& src) {
     std::size_t n_conditions = conditions && conditions->is_array() ? conditions->as_array().size() : 0;
     if (!cond_math->is_array() || cond_math->as_array().size() != n_conditions) {
       fail(f, "\"cond_math\" must hold one entry per condition");
+    }
+    for (const JsonValue& tree : cond_math->as_array()) {
+      if (tree.is_null()) continue;
+      if (std::string fault = math_tree_fault(tree); !fault.empty()) fail(f, "a condition's formula: " + fault);
     }
     put(cap_data, "cond_math", clone(*cond_math));
   }

@@ -10,6 +10,7 @@
 #include "ov/builtins.hpp"
 #include "ov/exact.hpp"
 #include "ov/ops.hpp"
+#include "ov/sym_value.hpp"
 #include "ov/text.hpp"
 
 namespace ov {
@@ -319,6 +320,27 @@ TEST(Builtins, Int) {
   ASSERT_TRUE(at_limit.ok());
   EXPECT_TRUE(at_limit.value().is(Tag::BigInt));
   EXPECT_EQ(bigint_of(at_limit.value()), ExactInt(digits4300));
+}
+
+TEST(Builtins, IntOfExpressions) {
+  // 10^30 + 1/2 has no exact double: a number node is truncated exactly.
+  Rational r(ExactInt("2000000000000000000000000000001"), ExactInt(2));
+  r.canonicalize();
+  const ScriptValue half_past = new_sym_expr_value(SymExpr::number(r));
+  const ScriptValue negative = new_sym_expr_value(SymExpr::number(Rational(-7, 2)));
+  const ScriptValue pi = new_sym_expr_value(SymExpr::pi());
+  const ScriptValue x = new_sym_expr_value(SymExpr::symbol("x"));
+  struct Case {
+    ScriptValue x;
+    const char* expected;
+  } cases[] = {
+      {half_past, "BigInt 1000000000000000000000000000000"},
+      {negative, "-3"},
+      {pi, "3"},
+      {x, "Type: Cannot convert expression to float"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_int(c.x)), c.expected) << value_repr(c.x);
+  EXPECT_EQ(outcome(builtin_abs(pi)), "Type: unsupported operand for abs");
 }
 
 TEST(Builtins, Float) {

@@ -193,7 +193,8 @@ TEST(ReadModel, FixtureDocument) {
   EXPECT_EQ(m.id, "fixture");
   EXPECT_EQ(m.distribution, "fixture-dist");
   EXPECT_EQ(m.version, "0.1");
-  EXPECT_EQ(m.procedures.size(), 6u);
+  EXPECT_EQ(m.procedures.size(), 9u);
+  EXPECT_EQ(m.relations.size(), 2u);
   EXPECT_EQ(m.forms.size(), 1u);
   EXPECT_TRUE(m.terms.is_object());
   EXPECT_EQ(m.kinds.size(), 4u);

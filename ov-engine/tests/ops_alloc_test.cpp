@@ -13,13 +13,16 @@
 
 namespace {
 std::size_t g_allocations = 0;
+std::size_t g_gmp_bytes = 0;
 
 void* counted_gmp_alloc(std::size_t n) {
   ++g_allocations;
+  g_gmp_bytes += n;
   return std::malloc(n);
 }
 void* counted_gmp_realloc(void* p, std::size_t, std::size_t n) {
   ++g_allocations;
+  g_gmp_bytes += n;
   return std::realloc(p, n);
 }
 void counted_gmp_free(void* p, std::size_t) { std::free(p); }
@@ -83,6 +86,33 @@ TEST(InlineKinds, OperatorsAllocateNothing) {
   const std::size_t before = g_allocations;
   ASSERT_TRUE(op_add(I(INT64_MAX), I(1)).ok());
   EXPECT_GT(g_allocations, before);
+}
+
+// Oversized exact results are refused from the operand sizes alone: the numbers that
+// would have been built are never allocated, not even in part.
+TEST(OversizedResults, RefusedBeforeAllocation) {
+  mp_set_memory_functions(counted_gmp_alloc, counted_gmp_realloc, counted_gmp_free);
+  ExactInt two_big;
+  mpz_setbit(two_big.get_mpz_t(), 2097152);
+  const ScriptValue big = exact_int_to_value(two_big);
+  const ScriptValue fraction = new_fraction_value(Rational(two_big, ExactInt(3)));
+  struct Case {
+    const char* what;
+    std::function<ScriptResult()> run;
+  } cases[] = {
+      {"2 ** 4194305", [] { return op_pow(I(2), I(4194305)); }},
+      {"2 ** 4294967296", [] { return op_pow(I(2), I(4294967296)); }},
+      {"3 ** (2**62)", [] { return op_pow(I(3), I(std::int64_t{1} << 62)); }},
+      {"2**2097152 squared", [&] { return op_mul(big, big); }},
+      {"2**2097152 ** 3", [&] { return op_pow(big, I(3)); }},
+      {"Fraction(2**2097152, 3) ** 3", [&] { return op_pow(fraction, I(3)); }},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = g_gmp_bytes;
+    ScriptResult r = c.run();
+    EXPECT_TRUE(Fails(r, ErrorKind::Unsupported, "an integer beyond 64 bits")) << c.what;
+    EXPECT_LT(g_gmp_bytes - before, 1024u) << c.what;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "number_support.hpp"
@@ -112,6 +113,36 @@ TEST(Arithmetic, ExactProductCap) {
   auto sum = op_add(Pow2(4194304), Pow2(4194304));
   ASSERT_TRUE(sum.ok());
   EXPECT_EQ(exact_int_bit_length(bigint_of(sum.value())), 4194306u);
+}
+
+// Fraction with Int takes its own path; it must agree with exact rational arithmetic
+// in both operand orders, at the ends of the Int range and with Bools.
+TEST(Arithmetic, FractionWithIntAgreesWithExactArithmetic) {
+  std::mt19937_64 rng(99);
+  const std::int64_t special[] = {0, 1, -1, 2, -6, kMax, kMin, 1000000007};
+  const Rational fractions[] = {Rational(1, 3), Rational(-5, 6), Rational(0), Rational(7), Rational(-9, 4),
+                                Rational(ExactInt("9223372036854775809"), ExactInt(6))};
+  for (const Rational& q : fractions) {
+    for (int i = 0; i < 40; ++i) {
+      const std::int64_t n = i < 8 ? special[i] : static_cast<std::int64_t>(rng()) >> (rng() % 60);
+      const Rational rn(exact_int_from_i64(n));
+      const ScriptValue fq = new_fraction_value(q), in = I(n);
+      struct Expect {
+        const char* what;
+        ScriptResult got;
+        Rational want;
+      } expects[] = {
+          {"q + n", op_add(fq, in), q + rn}, {"n + q", op_add(in, fq), rn + q}, {"q - n", op_sub(fq, in), q - rn},
+          {"n - q", op_sub(in, fq), rn - q}, {"q * n", op_mul(fq, in), q * rn}, {"n * q", op_mul(in, fq), rn * q},
+      };
+      for (auto& e : expects) {
+        e.want.canonicalize();
+        EXPECT_TRUE(Gives(e.got, new_fraction_value(e.want))) << e.what << " q=" << q.get_str() << " n=" << n;
+      }
+    }
+    EXPECT_TRUE(Gives(op_sub(B(true), new_fraction_value(q)), new_fraction_value(Rational(1) - q)));
+    EXPECT_TRUE(Gives(op_mul(new_fraction_value(q), B(false)), Q(0)));
+  }
 }
 
 // Exact rational results share the integer cap: repeated squaring of a Fraction stops

@@ -130,6 +130,8 @@ TEST(Regex, CompileErrors) {
       {"(", 0, ErrorKind::Other, "re.error: ", false},
       {"a{3,1}", 0, ErrorKind::Other, "re.error: ", false},
       {"[b-a]", 0, ErrorKind::Other, "re.error: ", false},
+      {"a{99999999999}", 0, ErrorKind::Other, "re.error: ", false},
+      {"(?:(?:a{1000}){1000}){1000}", 0, ErrorKind::Other, "re.error: ", false},
       {"\\C", 0, ErrorKind::Other, "re.error: ", false},
       {"a", 1, ErrorKind::Unsupported, "re flags 1", true},
       {"a", 2 | 4, ErrorKind::Unsupported, "re flags 6", true},

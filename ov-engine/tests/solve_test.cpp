@@ -309,6 +309,87 @@ TEST_F(Solve, QuantitiesAreReadInTheirKindsUnits) {
   EXPECT_EQ(dt.message, "dt is a temperature difference: its unit must be like K, not 'm'.");
 }
 
+TEST_F(Solve, ConditionsInDeclaredOrder) {
+  struct Case {
+    const char* a;
+    const char* message;
+  } cases[] = {
+      {"1", ""},
+      {"0", "Checked value: the condition a > 0 does not hold for these inputs."},
+      {"nan/1", "Checked value: the condition a > 0 does not hold for these inputs."},
+      {"3", "Checked value: the condition a != 3 does not hold for these inputs."},
+      {"11", "Checked value: the condition a <= 10 does not hold for these inputs."},
+      {"0.25", "Checked value: the condition a >= 0.5 does not hold for these inputs."},
+      {"10", ""},
+  };
+  for (const auto& c : cases) {
+    Answer a = solve(fixture(), "checked", {text("a", c.a)}, std::nullopt);
+    EXPECT_EQ(a.message, c.message) << c.a;
+    EXPECT_EQ(a.outcome, *c.message ? "INVALID_INPUT" : "SOLVED") << c.a;
+    if (*c.message) {
+      EXPECT_EQ(a.solved_for, std::optional<std::string>("c"));
+      EXPECT_EQ(a.si.size(), 1u);
+    }
+  }
+  Answer eq = solve(fixture(), "equal_only", {text("a", "5")}, std::nullopt);
+  EXPECT_EQ(eq.message, "Equality condition: the condition a == 5 does not hold for these inputs.");
+}
+
+TEST_F(Solve, FormulaOutputsAndTheirChecks) {
+  Answer ok = solve(fixture(), "formulas", {text("w", "4"), text("shift", "0")}, std::nullopt);
+  ASSERT_EQ(ok.outcome, "SOLVED") << ok.message;
+  EXPECT_EQ(ok.value, std::optional<double>(4.0));
+  ASSERT_EQ(ok.values.size(), 4u);
+  EXPECT_EQ(write_json(ok.values[1].value), "2.0");
+  EXPECT_EQ(write_json(ok.values[2].value), "0.0001");
+  EXPECT_EQ(ok.unit, std::optional<std::string>(""));
+  EXPECT_EQ(ok.phrase, "w plus the shift");
+
+  struct Case {
+    std::vector<NamedInput> inputs;
+    const char* outcome;
+    const char* message;
+  } cases[] = {
+      {{text("w", "4"), text("shift", "1")}, "INTERNAL_ERROR",
+       "I computed a value but it did not pass the checks, so I am not showing it."},
+      {{text("w", "4")}, "INTERNAL_ERROR",
+       "Internal error: this is a defect in the engine, not a property of your question. Please report it with the "
+       "question."},
+      {{text("w", "-4"), text("shift", "0")}, "INVALID_INPUT", "Formula outputs: root has no real value for these inputs."},
+      {{text("w", "400"), text("shift", "0")}, "INVALID_INPUT",
+       "Formula outputs: with these inputs, tiny comes out at about 1e-400, smaller than the smallest number this "
+       "program can represent (about 1e-308): it is effectively zero."},
+      {{text("w", "310"), text("shift", "0")}, "INVALID_INPUT",
+       "Formula outputs: with these inputs, tiny comes out at about 1e-310, smaller than the smallest number this "
+       "program can represent (about 1e-308): it is effectively zero."},
+      {{text("w", "inf/1"), text("shift", "0")}, "INTERNAL_ERROR",
+       "Internal error: this is a defect in the engine, not a property of your question. Please report it with the "
+       "question."},
+  };
+  for (const auto& c : cases) {
+    Answer a = solve(fixture(), "formulas", c.inputs, std::nullopt);
+    EXPECT_EQ(a.outcome, c.outcome) << c.message;
+    EXPECT_EQ(a.message, c.message);
+  }
+}
+
+TEST_F(Solve, ProceduresComeBeforeRelations) {
+  Answer area = solve(fixture(), "area", {text("w", "2 km")}, std::nullopt);
+  ASSERT_EQ(area.outcome, "SOLVED") << area.message;
+  EXPECT_EQ(area.name, "Area of a rectangle");
+  EXPECT_EQ(area.value, std::optional<double>(4e6));
+
+  Answer relation = solve(fixture(), "only_relation", {}, std::nullopt);
+  EXPECT_NE(relation.message, "unknown capability 'only_relation'");
+  EXPECT_FALSE(relation.outcome.empty());
+}
+
+TEST_F(Solve, NeedsInputAnswerJson) {
+  Answer a = solve(fixture(), "rref", {}, std::optional<std::string>("rank"));
+  EXPECT_EQ(write_answer_json(a),
+            R"j({"outcome":"NEEDS_INPUT","message":"rref needs A (the matrix). Example: solve('rref', A='[[1, 2], [3, 4]]').","value":null,"unit":null})j");
+}
+
 // No request, however malformed, may crash the engine or escape as anything but an answer.
 TEST_F(Solve, MalformedRequestsAlwaysGiveAnAnswer) {
   std::string long_text(100000, '[');

@@ -31,14 +31,21 @@ struct DispatchRow {
   BuilderFn builder;
 };
 
-// Adapts a body with one parameter per input to the table's uniform signature.
+template <class R, class... P>
+constexpr std::size_t body_arity(R (*)(P...)) {
+  return sizeof...(P);
+}
+
+// Adapts a body with one parameter per input to the table's uniform signature. A row
+// whose inputs do not match the body's parameters is a defect: an Other error.
 template <auto Body>
 ScriptResult body_of(std::span<ScriptValue> args) {
+  constexpr std::size_t arity = body_arity(Body);
+  static_assert(arity <= kMaxProcedureInputs);
+  if (args.size() != arity) return ov::ScriptError::other("a procedure row lists other inputs than its body takes");
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    constexpr std::size_t arity = []<class R, class... P>(R (*)(P...)) { return sizeof...(P); }(Body);
-    static_assert(arity <= kMaxProcedureInputs);
     return Body(std::move(args[I])...);
-  }(std::make_index_sequence<[]<class R, class... P>(R (*)(P...)) { return sizeof...(P); }(Body)>{});
+  }(std::make_index_sequence<arity>{});
 }
 
 // The table of this model's procedures (one row per procedure key).

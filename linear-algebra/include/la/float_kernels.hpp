@@ -2,8 +2,6 @@
 // shapes and the float form of exact results. Every sum of products is rounded once.
 #pragma once
 
-#include <span>
-
 #include "ov/value.hpp"
 
 namespace la {
@@ -19,8 +17,5 @@ ScriptResult multiply_float_matrices(const ScriptValue& A, const ScriptValue& B)
 ScriptResult transpose_matrix(const ScriptValue& A);
 ScriptResult get_value_shape(const ScriptValue& x);
 ScriptResult convert_to_float_nested(const ScriptValue& x);
-
-// The correctly rounded sum of doubles (exact partial sums, one final rounding).
-double correctly_rounded_sum(std::span<const double> xs);
 
 }  // namespace la

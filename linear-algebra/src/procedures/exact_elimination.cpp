@@ -15,8 +15,10 @@
 #include "exact_support.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
+#include "ov/subscript.hpp"
 
 namespace la {
 
@@ -117,7 +119,7 @@ ov::ScriptResultOf<ScriptValue> copy_rows(const ScriptValue& M) {
   if (!rows) return ScriptError::type("object is not iterable");
   ValueVec copies;
   copies.reserve(rows->size());
-  for (const ScriptValue& row : *rows) copies.push_back(OV_TRY(slice_copy(row)));
+  for (const ScriptValue& row : *rows) copies.push_back(OV_TRY(ov::value_slice(row, std::nullopt, std::nullopt, std::nullopt)));
   return ov::value_new_list(std::move(copies));
 }
 
@@ -163,7 +165,7 @@ ScriptResult determinant_generic(const ScriptValue& M0) {
       for (std::int64_t c = k; c < n; ++c) {
         ScriptValue product = OV_TRY(ov::op_mul(f, OV_TRY(item_at(rows[k], c))));
         ScriptValue updated = OV_TRY(ov::op_sub(OV_TRY(item_at(rows[r], c)), product));
-        OV_TRY(set_item_at(rows[r], c, std::move(updated)));
+        OV_TRY(ov::value_set_item(rows[r], ScriptValue::from_int(c), std::move(updated)));
       }
     }
   }
@@ -245,14 +247,15 @@ ov::ScriptResultOf<ScriptValue> augment_generic(const ValueVec& rows, std::size_
 ScriptValue pivot_magnitude_closure(const ScriptValue& M, std::int64_t column) {
   return ov::value_new_function([M, column](std::span<const ScriptValue> args) -> ScriptResult {
     const ScriptValue r = args.empty() ? ScriptValue::none() : args[0];
-    const ScriptValue row = OV_TRY(get_item(M, r));
-    const ScriptValue entry = OV_TRY(get_item(row, ScriptValue::from_int(column)));
-    return abs_value(entry);
+    const ScriptValue row = OV_TRY(ov::value_get_item(M, r));
+    const ScriptValue entry = OV_TRY(ov::value_get_item(row, ScriptValue::from_int(column)));
+    return ov::builtin_abs(entry);
   });
 }
 
 ScriptResult compute_exact_determinant(const ScriptValue& M) {
-  ExactWork W;
+  WorkspaceLease lease;
+  ExactWork& W = *lease;
   if (const ValueVec* rows = sequence_items(M); rows && W.load(*rows, rows->size(), rows->size(), false)) {
     return determinant_in_place(W);
   }
@@ -260,7 +263,8 @@ ScriptResult compute_exact_determinant(const ScriptValue& M) {
 }
 
 ScriptResult compute_exact_rref(const ScriptValue& M) {
-  ExactWork W;
+  WorkspaceLease lease;
+  ExactWork& W = *lease;
   const ValueVec* rows = sequence_items(M);
   const ValueVec* first = rows && !rows->empty() ? sequence_items(rows->front()) : nullptr;
   if (first && W.load(*rows, rows->size(), first->size(), true)) {
@@ -282,7 +286,8 @@ ScriptResult solve_exact_system(const ScriptValue& A, const ScriptValue& b) {
   const ValueVec* rhs = sequence_items(b);
   if (!rows || !rhs) return ScriptError::type("object is not iterable");
   const std::size_t n = rows->size();
-  ExactWork W;
+  WorkspaceLease lease;
+  ExactWork& W = *lease;
   if (n > 0 && rhs->size() >= n && W.load_augmented(*rows, n, rhs)) {
     OV_TRY(charge_steps(n));  // list(row) + [bi] for every row
     std::vector<std::size_t> pivots;
@@ -314,7 +319,8 @@ ScriptResult invert_exact_matrix(const ScriptValue& A) {
   const ValueVec* rows = sequence_items(A);
   if (!rows) return ScriptError::type("object is not iterable");
   const std::size_t n = rows->size();
-  ExactWork W;
+  WorkspaceLease lease;
+  ExactWork& W = *lease;
   if (n > 0 && W.load_augmented(*rows, n, nullptr)) {
     OV_TRY(charge_steps(n));  // list(row) + [identity row] for every row
     std::vector<std::size_t> pivots;

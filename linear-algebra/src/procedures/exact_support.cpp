@@ -1,11 +1,9 @@
 #include "exact_support.hpp"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/ops.hpp"
+#include "ov/subscript.hpp"
 
 namespace la {
 
@@ -22,11 +20,31 @@ ov::ScriptStatus charge_steps(std::size_t n) {
   return ov::Ok{};
 }
 
+namespace {
+thread_local ExactWork t_workspace;
+thread_local bool t_workspace_busy = false;
+}  // namespace
+
+WorkspaceLease::WorkspaceLease() {
+  if (!t_workspace_busy) {
+    t_workspace_busy = true;
+    work_ = &t_workspace;
+  } else {
+    own_ = std::make_unique<ExactWork>();
+    work_ = own_.get();
+  }
+}
+
+WorkspaceLease::~WorkspaceLease() {
+  if (!own_) t_workspace_busy = false;
+}
+
 void ExactWork::prepare(std::size_t n_rows, std::size_t n_cols) {
   rows = n_rows;
   cols = n_cols;
-  nums_.resize(rows * cols);
-  dens_.resize(rows);
+  // Never shrunk: a reused workspace keeps the integers' storage of earlier calls.
+  if (nums_.size() < rows * cols) nums_.resize(rows * cols);
+  if (dens_.size() < rows) dens_.resize(rows);
   order_.resize(rows);
   for (std::size_t i = 0; i < rows; ++i) order_[i] = i;
 }
@@ -120,35 +138,36 @@ void ExactWork::scale_row_to_pivot(std::size_t r, std::size_t c) {
   reduce_row(r, 0);
 }
 
-void ExactWork::eliminate_with_unit_pivot(std::size_t i, std::size_t r, std::size_t c, std::size_t from_col) {
-  // N_i/d_i - (N_ic/d_i)(N_r/d_r) = (N_i d_r - N_ic N_r) / (d_i d_r)
-  ov::ExactInt f = num(i, c);
-  const ov::ExactInt& dr = den(r);
-  const bool unit = dr == 1;
+// Row i becomes (N_i * (p / g) - (f / g) * N_r) over d_i * (p / g), with f = N_i[c]
+// and g = gcd(f, p): the value of M[i] - (f / d_i) / (p / d_r) * M[r] with the common
+// factor of the two multipliers taken out before the products are formed.
+void ExactWork::combine_rows(std::size_t i, std::size_t r, const ov::ExactInt& p, std::size_t c, std::size_t from_col) {
+  mpz_gcd(g_.get_mpz_t(), num(i, c).get_mpz_t(), p.get_mpz_t());
+  mpz_divexact(f_.get_mpz_t(), num(i, c).get_mpz_t(), g_.get_mpz_t());
+  mpz_divexact(q_.get_mpz_t(), p.get_mpz_t(), g_.get_mpz_t());
+  if (mpz_sgn(q_.get_mpz_t()) < 0) {  // keep the denominator positive
+    mpz_neg(q_.get_mpz_t(), q_.get_mpz_t());
+    mpz_neg(f_.get_mpz_t(), f_.get_mpz_t());
+  }
+  const bool unit = q_ == 1;
   for (std::size_t j = from_col; j < cols; ++j) {
     ov::ExactInt& x = num(i, j);
-    if (!unit) mpz_mul(x.get_mpz_t(), x.get_mpz_t(), dr.get_mpz_t());
-    if (sgn(num(r, j)) != 0) mpz_submul(x.get_mpz_t(), f.get_mpz_t(), num(r, j).get_mpz_t());
+    if (!unit) mpz_mul(x.get_mpz_t(), x.get_mpz_t(), q_.get_mpz_t());
+    if (sgn(num(r, j)) != 0) mpz_submul(x.get_mpz_t(), f_.get_mpz_t(), num(r, j).get_mpz_t());
   }
-  if (!unit) mpz_mul(den(i).get_mpz_t(), den(i).get_mpz_t(), dr.get_mpz_t());
+  if (!unit) mpz_mul(den(i).get_mpz_t(), den(i).get_mpz_t(), q_.get_mpz_t());
   reduce_row(i, from_col);
 }
 
+void ExactWork::eliminate_with_unit_pivot(std::size_t i, std::size_t r, std::size_t c, std::size_t from_col) {
+  // M[r][c] = 1 means N_r[c] = d_r: the factor is N_i[c] / d_i.
+  combine_rows(i, r, den(r), c, from_col);
+}
+
 void ExactWork::eliminate_below(std::size_t i, std::size_t k) {
-  // N_i/d_i - (N_ik d_k / (d_i N_kk)) (N_k / d_k) = (N_i N_kk - N_ik N_k) / (d_i N_kk)
-  ov::ExactInt f = num(i, k);
-  const ov::ExactInt& pivot = num(k, k);
-  for (std::size_t j = k; j < cols; ++j) {
-    ov::ExactInt& x = num(i, j);
-    mpz_mul(x.get_mpz_t(), x.get_mpz_t(), pivot.get_mpz_t());
-    if (sgn(num(k, j)) != 0) mpz_submul(x.get_mpz_t(), f.get_mpz_t(), num(k, j).get_mpz_t());
-  }
-  mpz_mul(den(i).get_mpz_t(), den(i).get_mpz_t(), pivot.get_mpz_t());
-  if (sgn(den(i)) < 0) {
-    for (std::size_t j = k; j < cols; ++j) mpz_neg(num(i, j).get_mpz_t(), num(i, j).get_mpz_t());
-    mpz_neg(den(i).get_mpz_t(), den(i).get_mpz_t());
-  }
-  reduce_row(i, k);
+  // The factor M[i][k] / M[k][k] = (N_i[k] / d_i) / (N_k[k] / d_k).
+  pivot_ = num(k, k);
+  combine_rows(i, k, pivot_, k, k);
 }
 
 ScriptValue ExactWork::to_value(std::size_t first_col) const {
@@ -163,48 +182,8 @@ ScriptValue ExactWork::to_value(std::size_t first_col) const {
   return ov::value_new_list(std::move(out));
 }
 
-ScriptResult get_item(const ScriptValue& seq, const ScriptValue& index) {
-  const ValueVec* items = sequence_items(seq);
-  if (!items) return ScriptError::type("object is not subscriptable");
-  if (index.is(Tag::BigInt)) return ScriptError::index();
-  if (!index.is(Tag::Int) && !index.is(Tag::Bool)) return ScriptError::type("an integer is required");
-  std::int64_t i = index.is(Tag::Bool) ? (index.as_bool() ? 1 : 0) : index.as_int();
-  const auto n = static_cast<std::int64_t>(items->size());
-  if (i < 0) i += n;
-  if (i < 0 || i >= n) return ScriptError::index();
-  return (*items)[static_cast<std::size_t>(i)];
-}
-
-ScriptResult item_at(const ScriptValue& seq, std::int64_t index) { return get_item(seq, ScriptValue::from_int(index)); }
-
-ov::ScriptStatus set_item_at(const ScriptValue& list, std::int64_t index, ScriptValue v) {
-  if (!list.is(Tag::List)) return ScriptError::type("object does not support item assignment");
-  ValueVec& items = ov::list_box(list).items;
-  const auto n = static_cast<std::int64_t>(items.size());
-  if (index < 0) index += n;
-  if (index < 0 || index >= n) return ScriptError::index();
-  items[static_cast<std::size_t>(index)] = std::move(v);
-  return ov::Ok{};
-}
-
-ScriptResult slice_copy(const ScriptValue& seq) {
-  if (seq.is(Tag::List)) return ov::value_new_list(ov::list_box(seq).items);
-  if (seq.is(Tag::Tuple)) return seq;
-  return ScriptError::type("object is not subscriptable");
-}
-
-ScriptResult abs_value(const ScriptValue& v) {
-  switch (v.tag()) {
-    case Tag::Bool: return ScriptValue::from_int(v.as_bool() ? 1 : 0);
-    case Tag::Int:
-      if (v.as_int() == INT64_MIN) return ov::exact_int_to_value(-ov::exact_int_from_i64(v.as_int()));
-      return ScriptValue::from_int(std::llabs(v.as_int()));
-    case Tag::BigInt: return ov::exact_int_to_value(abs(ov::bigint_of(v)));
-    case Tag::Float: return ScriptValue::from_float(std::fabs(v.as_float()));
-    case Tag::Complex: return ScriptValue::from_float(std::hypot(v.as_complex().re, v.as_complex().im));
-    case Tag::Fraction: return ov::new_fraction_value(abs(ov::fraction_of(v)));
-    default: return ScriptError::type("bad operand type for abs()");
-  }
+ScriptResult item_at(const ScriptValue& seq, std::int64_t index) {
+  return ov::value_get_item(seq, ScriptValue::from_int(index));
 }
 
 }  // namespace la

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ov/exact.hpp"
@@ -58,24 +59,31 @@ class ExactWork {
   const ov::ExactInt& den(std::size_t i) const { return dens_[order_[i]]; }
   // Divides row i (columns from_col on, and its denominator) by their common factor.
   void reduce_row(std::size_t i, std::size_t from_col);
+  void combine_rows(std::size_t i, std::size_t r, const ov::ExactInt& p, std::size_t c, std::size_t from_col);
   void prepare(std::size_t n_rows, std::size_t n_cols);
   void set_row_from(std::size_t i, const ValueVec& row, std::size_t n_read, const ScriptValue* extra);
 
   std::vector<ov::ExactInt> nums_;
   std::vector<ov::ExactInt> dens_;
   std::vector<std::size_t> order_;
-  ov::ExactInt t1_, t2_, g_;
+  ov::ExactInt t1_, t2_, g_, f_, q_, pivot_;  // scratch, reused without allocating
 };
 
-// x[i] of a List or Tuple for an Int or Bool index, negative from the end; an Index
-// error outside, Type("an integer is required") for another index kind.
-ScriptResult get_item(const ScriptValue& seq, const ScriptValue& index);
+// This thread's workspace while no other kernel call holds it, else a fresh one.
+class WorkspaceLease {
+ public:
+  WorkspaceLease();
+  ~WorkspaceLease();
+  WorkspaceLease(const WorkspaceLease&) = delete;
+  WorkspaceLease& operator=(const WorkspaceLease&) = delete;
+  ExactWork& operator*() const { return *work_; }
+
+ private:
+  ExactWork* work_;
+  std::unique_ptr<ExactWork> own_;
+};
+
+// x[i] for an integer index, through the runtime's subscription.
 ScriptResult item_at(const ScriptValue& seq, std::int64_t index);
-// x[i] = v for a List, in place.
-ov::ScriptStatus set_item_at(const ScriptValue& list, std::int64_t index, ScriptValue v);
-// x[:] of a List (a new List) or a Tuple.
-ScriptResult slice_copy(const ScriptValue& seq);
-// abs() over the numeric kinds.
-ScriptResult abs_value(const ScriptValue& v);
 
 }  // namespace la

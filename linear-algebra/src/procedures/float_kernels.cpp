@@ -6,8 +6,7 @@
 
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
-#include "ov/numbers.hpp"
-#include "ov/text.hpp"
+#include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
 
@@ -56,7 +55,7 @@ ov::ScriptResultOf<double> sum_of_products(const ValueVec& left, const ValueVec&
   terms.clear();
   const std::size_t n = std::min(left.size(), right.size());
   for (std::size_t k = 0; k < n; ++k) terms.push_back(OV_TRY(product_term(left[k], right[k])));
-  return correctly_rounded_sum(terms);
+  return ov::fsum_doubles(terms);
 }
 
 // zip(*rows): column j holds the j-th item of every row, up to the shortest row.
@@ -76,29 +75,9 @@ ov::ScriptResultOf<std::vector<ValueVec>> columns_of(const ValueVec& rows) {
   return columns;
 }
 
-// len(): characters of a Str, items of a container.
 ov::ScriptResultOf<std::int64_t> length_of(const ScriptValue& v) {
-  switch (v.tag()) {
-    case Tag::Str: {
-      std::int64_t n = 0;
-      for (char c : ov::str_view(v)) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-      return n;
-    }
-    case Tag::List:
-    case Tag::Tuple:
-    case Tag::Dict:
-    case Tag::Set: return static_cast<std::int64_t>(ov::container_size(v));
-    default: return ScriptError::type("object has no len()");
-  }
-}
-
-// float() of a leaf: a number converts, a Str is read as a decimal literal.
-ScriptResult float_of(const ScriptValue& x) {
-  if (x.is(Tag::Str)) {
-    if (auto f = ov::parse_float_text(ov::str_view(x))) return ScriptValue::from_float(*f);
-    return ScriptError::value("could not convert string to float: " + ov::repr_str(ov::str_view(x)));
-  }
-  return ScriptValue::from_float(OV_TRY(ov::value_to_float(x)));
+  const ScriptValue n = OV_TRY(ov::builtin_len(v));
+  return n.as_int();
 }
 
 ScriptResult to_float_nested(const ScriptValue& x, int depth) {
@@ -109,47 +88,10 @@ ScriptResult to_float_nested(const ScriptValue& x, int depth) {
     for (const ScriptValue& item : *items) out.push_back(OV_TRY(to_float_nested(item, depth + 1)));
     return ov::value_new_list(std::move(out));
   }
-  return float_of(x);
+  return ov::builtin_float(x);
 }
 
 }  // namespace
-
-double correctly_rounded_sum(std::span<const double> xs) {
-  std::vector<double> partials;
-  for (double x : xs) {
-    std::size_t kept = 0;
-    for (double y : partials) {
-      const bool y_bigger = std::fabs(y) > std::fabs(x);
-      const double big = y_bigger ? y : x;
-      const double small = y_bigger ? x : y;
-      const double hi = x + y;
-      const double lo = small - (hi - big);
-      if (lo != 0.0 || std::isnan(lo)) partials[kept++] = lo;
-      x = hi;
-    }
-    partials.resize(kept);
-    partials.push_back(x);
-  }
-  if (partials.empty()) return 0.0;
-  std::size_t i = partials.size() - 1;
-  double hi = partials[i];
-  double lo = 0.0;
-  while (i > 0) {
-    const double y = partials[--i];
-    const double old_hi = hi;
-    hi = old_hi + y;
-    lo = y - (hi - old_hi);
-    if (lo != 0.0 || std::isnan(lo)) break;
-  }
-  // Half-even rounding across partials: when the next lower partial has the sign of
-  // lo, the true sum lies beyond the halfway point that hi + lo rounded to.
-  if (i > 0 && ((lo < 0 && partials[i - 1] < 0) || (lo > 0 && partials[i - 1] > 0))) {
-    const double d = lo * 2;
-    const double t = hi + d;
-    if (t - hi == d) hi = t;
-  }
-  return hi;
-}
 
 ScriptResult compute_float_dot(const ScriptValue& u, const ScriptValue& v) {
   const Items a = OV_TRY(Items::of(u));
@@ -171,7 +113,7 @@ ScriptResult compute_frobenius_norm(const ScriptValue& A) {
     const Items entries = OV_TRY(Items::of(row));
     for (const ScriptValue& x : entries.get()) terms.push_back(OV_TRY(product_term(x, x)));
   }
-  return ScriptValue::from_float(std::sqrt(correctly_rounded_sum(terms)));
+  return ScriptValue::from_float(std::sqrt(ov::fsum_doubles(terms)));
 }
 
 ScriptResult multiply_float_matrix_vector(const ScriptValue& A, const ScriptValue& x) {

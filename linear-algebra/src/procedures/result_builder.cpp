@@ -10,6 +10,7 @@
 #include "la/conventions.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
 #include "ov/convert.hpp"
 #include "ov/json.hpp"
 #include "ov/text.hpp"
@@ -107,10 +108,13 @@ double residual_of_check(ScriptResult check_value) {
   std::optional<ScriptError> check_error;
   double r = failure_residual();
   if (check_value.ok()) {
-    // float(r): the kinds of the runtime's float() that a check can return.
-    auto f = ov::value_to_float(check_value.value());
-    if (f.ok()) r = std::isnan(f.value()) ? failure_residual() : f.value();
-    else if (f.error().kind() == ErrorKind::Unsupported) check_error = std::move(f).error();
+    ScriptResult f = ov::builtin_float(check_value.value());
+    if (f.ok()) {
+      const double x = f.value().as_float();
+      r = std::isnan(x) ? failure_residual() : x;
+    } else if (f.error().kind() == ErrorKind::Unsupported) {
+      check_error = std::move(f).error();
+    }
   } else if (check_value.error().kind() == ErrorKind::Unsupported) {
     check_error = std::move(check_value).error();
   }

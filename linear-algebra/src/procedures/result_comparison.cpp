@@ -7,6 +7,7 @@
 #include "la/conventions.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
 #include "ov/text.hpp"
@@ -23,6 +24,13 @@ constexpr int kMaxNesting = 256;  // results are never nested this deep; guards 
 ov::ScriptResultOf<ov::Complex> as_complex(const ScriptValue& v) {
   if (auto z = ov::value_to_complex(v)) return *z;
   return ScriptError::type("unsupported operand for complex");
+}
+
+// abs() of a complex number, as the runtime takes it; exact for a real one.
+ov::ScriptResultOf<double> modulus(double re, double im) {
+  if (im == 0.0) return std::fabs(re);
+  const ScriptValue m = OV_TRY(ov::builtin_abs(ScriptValue::from_complex(re, im)));
+  return ov::value_to_float(m);
 }
 
 // The runtime's max over a list of Floats: one charged comparison per further item.
@@ -66,10 +74,12 @@ ScriptResult compute_relative_difference(const ScriptValue& a, const ScriptValue
   const ov::Complex za = OV_TRY(as_complex(a));
   const ov::Complex zb = OV_TRY(as_complex(b));
   OV_TRY(ov::charge_step());  // the subtraction
-  const double d = std::hypot(za.re - zb.re, za.im - zb.im);
+  const double d = OV_TRY(modulus(za.re - zb.re, za.im - zb.im));
+  const double ma = OV_TRY(modulus(za.re, za.im));
+  const double mb = OV_TRY(modulus(zb.re, zb.im));
   // max(1.0, |za|, |zb|) walks from the front and moves on only to a greater value.
   double s = 1.0;
-  for (double m : {std::hypot(za.re, za.im), std::hypot(zb.re, zb.im)}) {
+  for (double m : {ma, mb}) {
     OV_TRY(ov::charge_step());
     if (s < m) s = m;
   }

@@ -86,7 +86,10 @@ class ScriptValue {
   static ScriptValue from_bool(bool b) {
     ScriptValue v;
     v.tag_ = Tag::Bool;
-    v.p_.b = b;
+    // Written as the whole word (its low byte is the bool, as before): a one-byte store
+    // into a zeroed word stalls the copy that follows, which made every comparison
+    // result cost twice an addition.
+    v.p_.i = b;
     return v;
   }
   static ScriptValue from_int(std::int64_t i) {

@@ -1,6 +1,5 @@
 // abs, int, float and complex.
-#include <unicode/uchar.h>
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -11,8 +10,9 @@
 #include "ov/math.hpp"
 #include "ov/mpf.hpp"
 #include "ov/ops.hpp"
+#include "ov/sym_value.hpp"
 #include "ov/text.hpp"
-#include "py/utf8.hpp"
+#include "py/white_space.hpp"
 
 namespace ov {
 
@@ -24,26 +24,6 @@ ScriptError unsupported_operand(std::string_view name) {
   std::string text = "unsupported operand for ";
   text += name;
   return ScriptError::type(std::move(text));
-}
-
-// The text without its leading and trailing Unicode White_Space characters.
-std::string_view trim_white_space(std::string_view text) {
-  auto is_space = [](char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0; };
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t next = from;
-    if (!is_space(utf8::next(text, next))) break;
-    from = next;
-  }
-  std::size_t to = text.size();
-  while (to > from) {
-    std::size_t start = to - 1;
-    while (start > from && utf8::is_continuation(static_cast<unsigned char>(text[start]))) --start;
-    std::size_t i = start;
-    if (!is_space(utf8::next(text, i)) || i != to) break;
-    to = start;
-  }
-  return text.substr(from, to - from);
 }
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -142,6 +122,13 @@ ScriptResult int_from_float(double x) {
   return float_to_int_value(std::trunc(x));
 }
 
+// The integer part of r, truncated toward zero.
+ScriptResult int_part(const Rational& r) {
+  ExactInt q;
+  mpz_tdiv_q(q.get_mpz_t(), r.get_num_mpz_t(), r.get_den_mpz_t());
+  return exact_int_result(std::move(q));
+}
+
 ScriptResult int_from_text(const ScriptValue& s) {
   const std::string_view trimmed = trim_white_space(str_view(s));
   std::string_view digits = trimmed;
@@ -199,13 +186,12 @@ ScriptResult builtin_int(const ScriptValue& x) {
     case Tag::Int:
     case Tag::BigInt: return x;
     case Tag::Float: return int_from_float(x.as_float());
-    case Tag::Fraction: {
-      ExactInt q;
-      mpz_tdiv_q(q.get_mpz_t(), fraction_of(x).get_num_mpz_t(), fraction_of(x).get_den_mpz_t());
-      return exact_int_result(std::move(q));
-    }
+    case Tag::Fraction: return int_part(fraction_of(x));
     case Tag::Str: return int_from_text(x);
     case Tag::Expr:
+      // A number node is truncated exactly; any other expression through its float value.
+      if (expr_of(x).is(SymKind::Number)) return int_part(expr_of(x).number());
+      return int_from_float(OV_TRY(value_to_float(x)));
     case Tag::Mpf: return int_from_float(OV_TRY(value_to_float(x)));
     default: return unsupported_operand("int");
   }

@@ -58,7 +58,9 @@ double fsum_doubles(std::span<const double> xs) {
   double special = 0.0;
   bool any_special = false;
   bool overflowed = false;
-  std::vector<double> partials;
+  // Reused between calls on this thread: the kernels call this in their inner loops.
+  thread_local std::vector<double> partials;
+  partials.clear();
   for (double item : xs) {
     if (!std::isfinite(item)) {
       special += item;

@@ -9,6 +9,7 @@
 #include "ov/compare.hpp"
 #include "ov/exact.hpp"
 #include "ov/mpf.hpp"
+#include "ov/sym_value.hpp"
 #include "py/nesting.hpp"
 
 namespace ov {
@@ -17,6 +18,7 @@ namespace {
 bool is_int_like(Tag t) { return t == Tag::Bool || t == Tag::Int; }
 bool is_plain_real(Tag t) { return t == Tag::Bool || t == Tag::Int || t == Tag::Float; }
 bool is_exact_real(Tag t) { return t == Tag::BigInt || t == Tag::Fraction; }
+bool is_symbolic(Tag t) { return t == Tag::Expr || t == Tag::Poly; }
 
 std::int64_t int_like(const ScriptValue& v) { return v.is(Tag::Bool) ? (v.as_bool() ? 1 : 0) : v.as_int(); }
 
@@ -130,7 +132,11 @@ bool eq(const ScriptValue& a, const ScriptValue& b, EqContext& ctx) {
     --ctx.depth;
     return same && !ctx.gave_up;
   }
+  // A Poly equals only an equal Poly (even beside an Mpf); an Expr equals whatever
+  // converts to the same tree.
+  if (ta == Tag::Poly && tb == Tag::Poly) return sym_value_eq(a, b);
   if (ta == Tag::Mpf || tb == Tag::Mpf) return mpf_value_cmp(a, b) == Ordering::Equal;
+  if (is_symbolic(ta) || is_symbolic(tb)) return sym_value_eq(a, b);
   if (ta == Tag::Complex || tb == Tag::Complex) {
     auto ca = value_to_complex(a);
     auto cb = value_to_complex(b);
@@ -195,6 +201,12 @@ ScriptResultOf<Ordering> order(const ScriptValue& a, const ScriptValue& b, int d
   if (ta == Tag::Mpf || tb == Tag::Mpf) {
     if (auto r = mpf_value_cmp(a, b)) return *r;
     return ScriptError::unsupported("nan or not a number");
+  }
+  if (ta == Tag::Expr || tb == Tag::Expr) {
+    const double x = OV_TRY(value_to_float(a));
+    const double y = OV_TRY(value_to_float(b));
+    if (std::isnan(x) || std::isnan(y)) return ScriptError::unsupported("nan");
+    return three_way(x, y);
   }
   if (is_exact_real(ta) || is_exact_real(tb)) {
     auto r = OV_TRY(exact_real_cmp(a, b));

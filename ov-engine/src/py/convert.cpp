@@ -6,6 +6,7 @@
 #include "ov/boxes.hpp"
 #include "ov/convert.hpp"
 #include "ov/mpf.hpp"
+#include "ov/sym_value.hpp"
 #include "ov/text.hpp"
 #include "py/nesting.hpp"
 
@@ -93,6 +94,12 @@ JsonValue to_json(const ScriptValue& v, JsonContext& ctx) {
     case Tag::Tuple:
     case Tag::Set:
     case Tag::Dict: return container_json(v, ctx);
+    case Tag::Expr:
+    case Tag::Poly: {
+      SymJsonForm form = sym_value_json_form(v);
+      if (form.number) return float_json(*form.number);
+      return JsonValue::string(std::move(form.text));
+    }
     default: return JsonValue::null();  // None, Function, and kinds converted by their own modules
   }
 }

@@ -3,6 +3,7 @@
 #include "py/handoff.hpp"
 
 #include "ov/mpf.hpp"
+#include "ov/sym_value.hpp"
 
 namespace ov::handoff {
 
@@ -10,19 +11,14 @@ std::optional<ScriptResult> binary(const ScriptValue& a, const ScriptValue& b, s
   const bool mpf = a.is(Tag::Mpf) || b.is(Tag::Mpf);
   const bool complex = a.is(Tag::Complex) || b.is(Tag::Complex);
   if (mpf && !complex) return mpf_operator(a, b, symbol);
-  const bool symbolic = a.is(Tag::Expr) || a.is(Tag::Poly) || b.is(Tag::Expr) || b.is(Tag::Poly);
-  if (symbolic) {
-    // Symbolic operators: sym_binary_op(a, b, symbol).
-  }
-  (void)symbol;
-  return std::nullopt;
+  return sym_binary_op(a, b, symbol);
 }
 
 std::optional<ScriptResult> neg(const ScriptValue& v) {
   switch (v.tag()) {
     case Tag::Mpf: return ScriptResult(mpf_neg(v));
-    case Tag::Expr:  // sym_neg
-    case Tag::Poly:  // poly_neg
+    case Tag::Expr:
+    case Tag::Poly: return sym_value_neg(v);
     default: return std::nullopt;
   }
 }

@@ -8,41 +8,15 @@
 #include "ov/compare.hpp"
 #include "py/methods_internal.hpp"
 #include "py/utf8.hpp"
+#include "py/white_space.hpp"
 
 namespace ov::methods {
 
 namespace {
 
 bool has(char32_t c, UProperty p) { return u_hasBinaryProperty(static_cast<UChar32>(c), p) != 0; }
-bool is_white_space(char32_t c) { return has(c, UCHAR_WHITE_SPACE); }
 
 ScriptError too_long() { return ScriptError::overflow(); }
-
-// Byte offset of the first character that `keep_stripping` rejects, from the left.
-template <class Pred>
-std::size_t strip_left(std::string_view text, Pred strip) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t next = i;
-    if (!strip(utf8::next(text, next))) break;
-    i = next;
-  }
-  return i;
-}
-
-// Byte offset just past the last character that `strip` rejects, from the right.
-template <class Pred>
-std::size_t strip_right(std::string_view text, Pred strip) {
-  std::size_t end = text.size();
-  while (end > 0) {
-    std::size_t start = end - 1;
-    while (start > 0 && utf8::is_continuation(static_cast<unsigned char>(text[start]))) --start;
-    std::size_t i = start;
-    if (!strip(utf8::next(text, i)) || i != end) break;  // i != end: malformed tail, kept
-    end = start;
-  }
-  return end;
-}
 
 ScriptResult strip(const ScriptValue& s, Args args, bool left) {
   const std::string_view text = str_view(s);

@@ -89,7 +89,45 @@ ScriptValue complex_arith(Arith op, Complex l, Complex r) {
   return ScriptValue::from_complex(0.0, 0.0);
 }
 
+// A Fraction q with a Bool or Int n, without making n a rational: q ± n and n - q keep
+// q's denominator and stay in lowest terms; q·n only needs gcd(n, den) cancelled.
+ScriptResult fraction_small_int_arith(Arith op, mpq_srcptr q, std::int64_t n, bool fraction_first) {
+  if (rational_bits(q) + 64 > 2 * kExactIntBitCap) return integer_too_large();
+  return checked_fraction_from([&](mpq_ptr r) {
+    mpz_ptr num = mpq_numref(r);
+    mpz_ptr den = mpq_denref(r);
+    switch (op) {
+      case Arith::Add:
+      case Arith::Sub:
+        mpz_mul_si(num, mpq_denref(q), static_cast<long>(n));
+        if (op == Arith::Add) mpz_add(num, mpq_numref(q), num);
+        else if (fraction_first) mpz_sub(num, mpq_numref(q), num);
+        else mpz_sub(num, num, mpq_numref(q));
+        mpz_set(den, mpq_denref(q));
+        break;
+      case Arith::Mul: {
+        if (n == 0) break;  // r is already 0/1
+        const unsigned long magnitude = n < 0 ? 0UL - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+        const unsigned long g = mpz_gcd_ui(nullptr, mpq_denref(q), magnitude);
+        mpz_mul_si(num, mpq_numref(q), static_cast<long>(n));
+        mpz_set(den, mpq_denref(q));
+        if (g > 1) {
+          mpz_divexact_ui(num, num, g);
+          mpz_divexact_ui(den, den, g);
+        }
+        break;
+      }
+    }
+  });
+}
+
 ScriptResult rational_arith(Arith op, const ScriptValue& a, const ScriptValue& b) {
+  if (a.is(Tag::Fraction) && is_small_int(b.tag())) {
+    return fraction_small_int_arith(op, fraction_of(a).get_mpq_t(), small_int(b), true);
+  }
+  if (b.is(Tag::Fraction) && is_small_int(a.tag())) {
+    return fraction_small_int_arith(op, fraction_of(b).get_mpq_t(), small_int(a), false);
+  }
   const RationalView x(a), y(b);
   if (!rational_operands_fit(x.get(), y.get())) return integer_too_large();
   return checked_fraction_from([&](mpq_ptr r) {

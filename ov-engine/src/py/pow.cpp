@@ -25,6 +25,20 @@ bool power_within_cap(mpz_srcptr magnitude, std::uint64_t e) {
   return e <= kExactIntBitCap / (bits - 1);
 }
 
+// base ** e, read in place. Checked before any allocation: the result would have about
+// (bits - 1) · e bits.
+ScriptResult exact_pow(mpz_srcptr base, std::uint64_t e) {
+  if (!power_within_cap(base, e)) return integer_too_large();
+  if (e == 0) return ScriptValue::from_int(1);
+  if (mpz_cmpabs_ui(base, 1) <= 0) {  // 0, 1 and -1 need no arithmetic, whatever e is
+    if (mpz_sgn(base) < 0 && (e & 1) == 0) return ScriptValue::from_int(1);
+    return ScriptValue::from_int(mpz_get_si(base));
+  }
+  ExactInt r;
+  mpz_pow_ui(r.get_mpz_t(), base, static_cast<unsigned long>(e));
+  return exact_int_to_value(std::move(r));
+}
+
 // q ** e for an integer e, as a Fraction.
 ScriptResult rational_power(mpq_srcptr q, std::int64_t e) {
   if (e > kMaxRationalExponent || e < -kMaxRationalExponent) {
@@ -112,25 +126,14 @@ ScriptResult big_int_pow(const ScriptValue& base, const ScriptValue& exponent) {
   if (mpz_cmp_si(f.get(), 1) == 0) return ScriptValue::from_int(1);
   if (mpz_cmp_si(f.get(), -1) == 0) return ScriptValue::from_int(mpz_odd_p(e.get()) ? -1 : 1);
   if (!mpz_fits_slong_p(e.get())) return integer_too_large();
-  return exact_int_pow(ExactInt(f.get()), static_cast<std::uint64_t>(mpz_get_si(e.get())));
+  return exact_pow(f.get(), static_cast<std::uint64_t>(mpz_get_si(e.get())));
 }
 
 bool is_finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
 
 }  // namespace
 
-ScriptResult exact_int_pow(const ExactInt& base, std::uint64_t e) {
-  // Checked before any allocation: the result would have about (bits - 1) · e bits.
-  if (!power_within_cap(base.get_mpz_t(), e)) return integer_too_large();
-  if (e == 0) return ScriptValue::from_int(1);
-  if (mpz_cmpabs_ui(base.get_mpz_t(), 1) <= 0) {  // 0, 1 and -1 need no arithmetic, whatever e is
-    if (sgn(base) < 0 && (e & 1) == 0) return ScriptValue::from_int(1);
-    return exact_int_to_value(base);
-  }
-  ExactInt r;
-  mpz_pow_ui(r.get_mpz_t(), base.get_mpz_t(), static_cast<unsigned long>(e));
-  return exact_int_to_value(std::move(r));
-}
+ScriptResult exact_int_pow(const ExactInt& base, std::uint64_t e) { return exact_pow(base.get_mpz_t(), e); }
 
 ScriptResult float_pow(double a, double b) {
   if (b == 0.0) return ScriptValue::from_float(1.0);

@@ -8,6 +8,7 @@
 #include "ov/boxes.hpp"
 #include "ov/mpf.hpp"
 #include "ov/regex.hpp"
+#include "ov/sym_value.hpp"
 #include "ov/text.hpp"
 #include "py/nesting.hpp"
 
@@ -154,6 +155,8 @@ void repr_into(std::string& out, const ScriptValue& v, ReprContext& ctx) {
       return;
     }
     case Tag::Mpf: out += "mpf('" + format_float_repr(mpf_to_f64(mpf_of(v))) + "')"; return;
+    case Tag::Expr:
+    case Tag::Poly: out += sym_value_repr(v); return;
     default: out += "None"; return;  // None, and kinds whose own modules print them
   }
 }

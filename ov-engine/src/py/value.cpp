@@ -6,6 +6,7 @@
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
 #include "ov/mpf.hpp"
+#include "ov/sym_value.hpp"
 #include "ov/value.hpp"
 
 namespace ov {
@@ -288,6 +289,8 @@ bool value_is_true(const ScriptValue& v) {
     case Tag::Set:
     case Tag::Tuple:
     case Tag::Dict: return container_size(v) != 0;
+    case Tag::Expr:
+    case Tag::Poly: return sym_value_is_true(v);
     case Tag::Mpf: return mpf_is_true(v);  // NaN and infinities are true
     default: return true;  // Function, Pattern, Match
   }
@@ -337,6 +340,7 @@ ScriptResultOf<double> value_to_float(const ScriptValue& v) {
     case Tag::BigInt: return exact_int_to_float(bigint_of(v));
     case Tag::Float: return v.as_float();
     case Tag::Fraction: return rational_to_float(fraction_of(v));
+    case Tag::Expr: return sym_value_to_float(v);
     case Tag::Mpf: return mpf_to_f64(mpf_of(v));
     default: return ScriptError::type("a number is required");
   }
