@@ -129,6 +129,14 @@ void check_template(std::string_view tmpl, const std::set<std::string>& ins, con
   }
 }
 
+// A procedure's topic names the shown topic first and may narrow it down after " / ":
+// "vectors / length and distance" belongs under "Vectors". Letters compare without case.
+bool topic_is_listed_as(std::string_view topic, std::string_view shown) {
+  if (std::size_t cut = topic.find(" / "); cut != std::string_view::npos) topic = topic.substr(0, cut);
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return topic.size() == shown.size() &&
+         std::equal(topic.begin(), topic.end(), shown.begin(), [&](char a, char b) { return lower(a) == lower(b); });
+}
 
 // The layout-tree rules the desktop applies before it typesets a formula: a tree that
 // breaks them would only show as fallback text, so it is refused here, at build time.
@@ -394,7 +402,9 @@ PackedDocuments pack(const PackSource& model_wide, std::span<const PackSource> s
     Capability cap = read_capability(src);
     auto t = topic_of_key.find(cap.key);
     if (t == topic_of_key.end()) fail(src.name, cap.key + " is not listed under any topic of the model file");
-    if (t->second != cap.topic) fail(src.name, "the topic " + cap.topic + " differs from the model file's " + t->second);
+    if (!topic_is_listed_as(cap.topic, t->second)) {
+      fail(src.name, "the topic " + cap.topic + " differs from the model file's " + t->second);
+    }
     std::string key = cap.key;
     if (!caps.emplace(key, std::move(cap)).second) fail(src.name, key + " has two data files");
   }

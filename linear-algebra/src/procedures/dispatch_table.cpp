@@ -4,12 +4,32 @@
 #include <vector>
 
 #include "la/dispatch.hpp"
+#include "vector_procedures.hpp"
 
 namespace la {
 
 std::span<const DispatchRow> dispatch_table() {
   static const std::vector<DispatchRow> rows = {
       // {key, {inputs...}, body_of<key_body>, key_build_result},
+      // Vectors and linear transformations of vectors.
+      {"vector_addition", {"u", "v"}, body_of<vector_addition_body>, vector_addition_build_result},
+      {"vector_subtraction", {"u", "v"}, body_of<vector_subtraction_body>, vector_subtraction_build_result},
+      {"scalar_vector_multiplication", {"k", "v"}, body_of<scalar_vector_multiplication_body>,
+       scalar_vector_multiplication_build_result},
+      {"dot_product", {"u", "v"}, body_of<dot_product_body>, dot_product_build_result},
+      {"vector_norm", {"v"}, body_of<vector_norm_body>, vector_norm_build_result},
+      {"unit_vector", {"v"}, body_of<unit_vector_body>, unit_vector_build_result},
+      {"distance_between_points", {"p", "r"}, body_of<distance_between_points_body>,
+       distance_between_points_build_result},
+      {"angle_between_vectors", {"u", "v"}, body_of<angle_between_vectors_body>, angle_between_vectors_build_result},
+      {"vector_projection", {"u", "v"}, body_of<vector_projection_body>, vector_projection_build_result},
+      {"cross_product", {"u", "v"}, body_of<cross_product_body>, cross_product_build_result},
+      {"triple_scalar_product", {"u", "v", "w"}, body_of<triple_scalar_product_body>,
+       triple_scalar_product_build_result},
+      {"parallelogram_area", {"u", "v"}, body_of<parallelogram_area_body>, parallelogram_area_build_result},
+      {"outer_product", {"u", "v"}, body_of<outer_product_body>, outer_product_build_result},
+      {"matrix_vector_product", {"A", "x"}, body_of<matrix_vector_product_body>, matrix_vector_product_build_result},
+      {"rotate_vector_2d", {"v", "angle"}, body_of<rotate_vector_2d_body>, rotate_vector_2d_build_result},
   };
   return rows;
 }

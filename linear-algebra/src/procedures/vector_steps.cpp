@@ -1,0 +1,81 @@
+#include "vector_steps.hpp"
+
+#include <span>
+#include <string>
+
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/exact.hpp"
+#include "ov/math.hpp"
+#include "ov/ops.hpp"
+
+namespace la::steps {
+
+using ov::Tag;
+
+ScriptError refuse(std::string_view clause) { return ScriptError::value(std::string(clause)); }
+
+ov::ScriptResultOf<const ValueVec*> items(const ScriptValue& seq) {
+  if (seq.is(Tag::List)) return &ov::list_box(seq).items;
+  if (seq.is(Tag::Tuple)) return &ov::tuple_box(seq).items;
+  return ScriptError::type("expected a list");
+}
+
+ov::ScriptResultOf<std::int64_t> length(const ScriptValue& seq) {
+  const ValueVec* xs = OV_TRY(items(seq));
+  return static_cast<std::int64_t>(xs->size());
+}
+
+ScriptResult item(const ScriptValue& seq, std::size_t i) {
+  const ValueVec* xs = OV_TRY(items(seq));
+  if (i >= xs->size()) return ScriptError::index();
+  return (*xs)[i];
+}
+
+ScriptValue exact_zero() { return ov::new_fraction_value(ov::Rational(0)); }
+
+ScriptResult sum_from(ScriptValue start, const ValueVec& terms) {
+  ScriptValue total = std::move(start);
+  for (const ScriptValue& t : terms) total = OV_TRY(ov::op_add(total, t));
+  return total;
+}
+
+ov::ScriptResultOf<ValueVec> pairwise_products(const ValueVec& a, const ValueVec& b) {
+  ValueVec products;
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  products.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) products.push_back(OV_TRY(ov::op_mul(a[i], b[i])));
+  return products;
+}
+
+ScriptResult to_float(const ScriptValue& x) { return ov::builtin_float(x); }
+ScriptResult abs_of(const ScriptValue& x) { return ov::builtin_abs(x); }
+
+ScriptResult max_of(std::initializer_list<ScriptValue> values) {
+  return ov::builtin_min_max(std::span<const ScriptValue>(values.begin(), values.size()), true);
+}
+
+ScriptResult max_of_list(ValueVec values) {
+  const ScriptValue list = ov::value_new_list(std::move(values));
+  return ov::builtin_min_max(std::span<const ScriptValue>(&list, 1), true);
+}
+
+ScriptResult sqrt_of(const ScriptValue& x) { return ov::math_call("sqrt", x); }
+
+ScriptResult scaled_error(const ScriptValue& reported, const ScriptValue& expected, const ScriptValue& scale) {
+  const ScriptValue diff = OV_TRY(abs_of(OV_TRY(ov::op_sub(reported, expected))));
+  const ScriptValue divisor = OV_TRY(max_of({flt(1.0), scale}));
+  return ov::op_truediv(diff, divisor);
+}
+
+ScriptValue flt(double x) { return ScriptValue::from_float(x); }
+ScriptValue integer(std::int64_t i) { return ScriptValue::from_int(i); }
+
+ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs) {
+  std::vector<ov::ValuePair> pairs;
+  pairs.reserve(outputs.size());
+  for (const auto& [symbol, value] : outputs) pairs.emplace_back(ov::value_new_str(symbol), value);
+  return ov::value_new_dict(std::move(pairs));
+}
+
+}  // namespace la::steps

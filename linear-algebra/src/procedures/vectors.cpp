@@ -1,0 +1,575 @@
+// The capabilities of the topic Vectors: entry-wise arithmetic, dot product, norms and
+// unit vector, distance, angle, projection, cross and triple products, parallelogram
+// area and outer product.
+//
+// Where the method is exact, every input number is taken as the Fraction of its
+// shortest decimal text (0.1 is one tenth), the arithmetic stays exact and each output
+// number is rounded once, at the end. The checks recompute in double precision.
+#include <optional>
+#include <span>
+
+#include "la/conventions.hpp"
+#include "la/dispatch.hpp"
+#include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
+#include "la/input_parsing.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/math.hpp"
+#include "ov/ops.hpp"
+#include "vector_procedures.hpp"
+#include "vector_steps.hpp"
+
+namespace la {
+
+using namespace steps;
+using ov::ScriptResultOf;
+
+namespace {
+
+constexpr auto kNoLength = std::nullopt;
+
+// A vector input of at least one entry and no upper bound.
+ScriptResult parse_any_vector(const ScriptValue& value, std::string_view name) {
+  return parse_vector_input(value, name, kNoLength, 1, kNoLength);
+}
+
+// The exact entries of a validated vector.
+ScriptResultOf<ValueVec> exact_entries(const ScriptValue& vector) {
+  const ScriptValue exact = OV_TRY(to_exact_vector(vector));
+  return *OV_TRY(items(exact));
+}
+
+// The exact dot product of two lists of Fractions, summed from Fraction(0).
+ScriptResult exact_dot(const ValueVec& a, const ValueVec& b) {
+  return sum_from(exact_zero(), OV_TRY(pairwise_products(a, b)));
+}
+
+// ---- Entry-wise arithmetic ----------------------------------------------------------
+
+using BinaryOp = ScriptResult (*)(const ScriptValue&, const ScriptValue&);
+
+// u op v entry by entry, exact, each entry rounded once.
+ScriptResult entrywise_body(ScriptValue u, ScriptValue v, BinaryOp op, std::string_view output) {
+  u = OV_TRY(parse_any_vector(u, "u"));
+  v = OV_TRY(parse_any_vector(v, "v"));
+  if (OV_TRY(length(u)) != OV_TRY(length(v))) return refuse("u and v must have the same number of entries");
+  const ValueVec U = OV_TRY(exact_entries(u));
+  const ValueVec V = OV_TRY(exact_entries(v));
+  ValueVec entries;
+  entries.reserve(U.size());
+  for (std::size_t i = 0; i < U.size(); ++i) entries.push_back(OV_TRY(to_float(OV_TRY(op(U[i], V[i])))));
+  return result_dict({{output, ov::value_new_list(std::move(entries))}});
+}
+
+// Each reported entry against u_i op v_i in double precision, scaled by |u_i| + |v_i|
+// (not by the result, so that a difference of nearly equal entries is not magnified).
+ScriptResult entrywise_check(const ScriptValue& inputs, const ScriptValue& outputs, BinaryOp op,
+                             std::string_view output) {
+  const ScriptValue s = OV_TRY(dict_get(outputs, output));
+  const ScriptValue u = OV_TRY(dict_get(inputs, "u"));
+  if (OV_TRY(length(s)) != OV_TRY(length(u))) return read_failure_residual();
+  const ScriptValue v = OV_TRY(dict_get(inputs, "v"));
+  const ValueVec& S = *OV_TRY(items(s));
+  const ValueVec& U = *OV_TRY(items(u));
+  const ValueVec& V = *OV_TRY(items(v));
+  ValueVec errors;
+  for (std::size_t i = 0; i < S.size() && i < U.size() && i < V.size(); ++i) {
+    const ScriptValue expected = OV_TRY(op(U[i], V[i]));
+    const ScriptValue scale = OV_TRY(ov::op_add(OV_TRY(abs_of(U[i])), OV_TRY(abs_of(V[i]))));
+    errors.push_back(OV_TRY(scaled_error(S[i], expected, scale)));
+  }
+  if (errors.empty()) return flt(0.0);
+  return max_of_list(std::move(errors));
+}
+
+}  // namespace
+
+ScriptResult vector_addition_body(ScriptValue u, ScriptValue v) {
+  return entrywise_body(std::move(u), std::move(v), ov::op_add, "sum");
+}
+
+ov::NativeOutcome vector_addition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) {
+    return entrywise_check(in, out, ov::op_add, "sum");
+  });
+}
+
+ScriptResult vector_subtraction_body(ScriptValue u, ScriptValue v) {
+  return entrywise_body(std::move(u), std::move(v), ov::op_sub, "difference");
+}
+
+ov::NativeOutcome vector_subtraction_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) {
+    return entrywise_check(in, out, ov::op_sub, "difference");
+  });
+}
+
+ScriptResult scalar_vector_multiplication_body(ScriptValue k, ScriptValue v) {
+  // The vector is validated before the scalar.
+  v = OV_TRY(parse_any_vector(v, "v"));
+  const ScriptValue c = OV_TRY(to_exact_number(k, "k"));
+  ValueVec entries;
+  for (const ScriptValue& x : OV_TRY(exact_entries(v))) entries.push_back(OV_TRY(to_float(OV_TRY(ov::op_mul(c, x)))));
+  return result_dict({{"product", ov::value_new_list(std::move(entries))}});
+}
+
+ov::NativeOutcome scalar_vector_multiplication_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
+    const ScriptValue p = OV_TRY(dict_get(out, "product"));
+    const ScriptValue v = OV_TRY(dict_get(in, "v"));
+    if (OV_TRY(length(p)) != OV_TRY(length(v))) return read_failure_residual();
+    const ValueVec& P = *OV_TRY(items(p));
+    const ValueVec& X = *OV_TRY(items(v));
+    ValueVec errors;
+    for (std::size_t i = 0; i < P.size() && i < X.size(); ++i) {
+      const ScriptValue kx = OV_TRY(ov::op_mul(OV_TRY(dict_get(in, "k")), X[i]));
+      errors.push_back(OV_TRY(scaled_error(P[i], kx, OV_TRY(abs_of(kx)))));
+    }
+    if (errors.empty()) return flt(0.0);
+    return max_of_list(std::move(errors));
+  });
+}
+
+// ---- Dot product -----------------------------------------------------------------------
+
+ScriptResult dot_product_body(ScriptValue u, ScriptValue v) {
+  u = OV_TRY(parse_any_vector(u, "u"));
+  v = OV_TRY(parse_any_vector(v, "v"));
+  if (OV_TRY(length(u)) != OV_TRY(length(v))) return refuse("u and v must have the same number of entries");
+  const ScriptValue total = OV_TRY(exact_dot(OV_TRY(exact_entries(u)), OV_TRY(exact_entries(v))));
+  return result_dict({{"dot", OV_TRY(to_float(total))}});
+}
+
+ov::NativeOutcome dot_product_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
+    auto rerun = [&]() -> ScriptResult {
+      const ScriptValue ref = OV_TRY(dot_product_body(OV_TRY(dict_get(in, "u")), OV_TRY(dict_get(in, "v"))));
+      return dict_get(ref, "dot");
+    };
+    const ScriptValue d = OV_TRY(dict_get(out, "dot"));
+    // The difference and the scale each take their own re-run: the same value twice.
+    const ScriptValue diff = OV_TRY(abs_of(OV_TRY(ov::op_sub(d, OV_TRY(rerun())))));
+    const ScriptValue scale = OV_TRY(max_of({flt(1.0), OV_TRY(abs_of(OV_TRY(rerun())))}));
+    return ov::op_truediv(diff, scale);
+  });
+}
+
+// ---- Norms and unit vector ---------------------------------------------------------------
+
+namespace {
+
+// |x_i| of each exact entry, in order.
+ScriptResultOf<ValueVec> magnitudes(const ValueVec& x) {
+  ValueVec out;
+  out.reserve(x.size());
+  for (const ScriptValue& e : x) out.push_back(OV_TRY(abs_of(e)));
+  return out;
+}
+
+}  // namespace
+
+ScriptResult vector_norm_body(ScriptValue v) {
+  v = OV_TRY(parse_any_vector(v, "v"));
+  const ValueVec x = OV_TRY(exact_entries(v));
+  // The squared length is exact; only its one conversion to a double rounds, so a
+  // perfect square such as 25 gives exactly 5.0.
+  const ScriptValue squared = OV_TRY(exact_dot(x, x));
+  const ScriptValue norm = OV_TRY(sqrt_of(OV_TRY(to_float(squared))));
+  const ValueVec mags = OV_TRY(magnitudes(x));
+  const ScriptValue norm1 = OV_TRY(to_float(OV_TRY(sum_from(integer(0), mags))));
+  const ScriptValue norm_inf = OV_TRY(to_float(OV_TRY(max_of_list(mags))));
+  return result_dict({{"norm", norm}, {"norm1", norm1}, {"norm_inf", norm_inf}});
+}
+
+ov::NativeOutcome vector_norm_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
+    const ValueVec x = OV_TRY(exact_entries(OV_TRY(dict_get(in, "v"))));
+    const ScriptValue s = OV_TRY(to_float(OV_TRY(exact_dot(x, x))));
+    const ScriptValue norm = OV_TRY(dict_get(out, "norm"));
+    const ScriptValue squared = OV_TRY(ov::op_pow(norm, integer(2)));
+    const ScriptValue e_norm = OV_TRY(scaled_error(squared, s, s));
+    const ValueVec mags = OV_TRY(magnitudes(x));
+    const ScriptValue one = OV_TRY(to_float(OV_TRY(sum_from(exact_zero(), mags))));
+    const ScriptValue e_one = OV_TRY(compute_relative_difference(OV_TRY(dict_get(out, "norm1")), one));
+    const ScriptValue largest = OV_TRY(to_float(OV_TRY(max_of_list(mags))));
+    const ScriptValue e_max = OV_TRY(compute_relative_difference(OV_TRY(dict_get(out, "norm_inf")), largest));
+    const bool non_negative = ov::value_is_true(OV_TRY(ov::op_le(integer(0), norm)));
+    const ScriptValue e_sign = non_negative ? flt(0.0) : OV_TRY(read_failure_residual());
+    return max_of({e_norm, e_one, e_max, e_sign});
+  });
+}
+
+ScriptResult unit_vector_body(ScriptValue v) {
+  v = OV_TRY(parse_any_vector(v, "v"));
+  const ScriptValue norms = OV_TRY(vector_norm_body(v));
+  const ScriptValue n = OV_TRY(dict_get(norms, "norm"));
+  // The test is on the double length: entries whose squares lie below the smallest
+  // double have no direction that a division could recover.
+  if (ov::value_eq(n, integer(0))) return refuse("the zero vector has no direction, so it has no unit vector");
+  ValueVec unit;
+  for (const ScriptValue& x : *OV_TRY(items(v))) unit.push_back(OV_TRY(ov::op_truediv(x, n)));
+  return result_dict({{"unit", ov::value_new_list(std::move(unit))}});
+}
+
+ov::NativeOutcome unit_vector_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
+    const ScriptValue u = OV_TRY(dict_get(out, "unit"));
+    const ScriptValue v = OV_TRY(dict_get(in, "v"));
+    if (OV_TRY(length(u)) != OV_TRY(length(v))) return read_failure_residual();
+    const ScriptValue nv = OV_TRY(compute_euclidean_norm(v));
+    const ScriptValue nu = OV_TRY(compute_euclidean_norm(u));
+    const ScriptValue e_len = OV_TRY(abs_of(OV_TRY(ov::op_sub(nu, flt(1.0)))));
+    const ValueVec& U = *OV_TRY(items(u));
+    const ValueVec& V = *OV_TRY(items(v));
+    ValueVec errors;
+    for (std::size_t i = 0; i < U.size() && i < V.size(); ++i) {
+      errors.push_back(OV_TRY(scaled_error(OV_TRY(ov::op_mul(U[i], nv)), V[i], nv)));
+    }
+    const ScriptValue e_dir = OV_TRY(max_of_list(std::move(errors)));
+    return max_of({e_len, e_dir});
+  });
+}
+
+// ---- Distance ------------------------------------------------------------------------------
+
+namespace {
+
+// The exact sum of (a_i - b_i) ** 2 over zip(a, b).
+ScriptResult exact_squared_distance(const ValueVec& a, const ValueVec& b) {
+  ValueVec squares;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    squares.push_back(OV_TRY(ov::op_pow(OV_TRY(ov::op_sub(a[i], b[i])), integer(2))));
+  }
+  return sum_from(exact_zero(), squares);
+}
+
+}  // namespace
+
+ScriptResult distance_between_points_body(ScriptValue p, ScriptValue r) {
+  p = OV_TRY(parse_any_vector(p, "p"));
+  r = OV_TRY(parse_any_vector(r, "r"));
+  if (OV_TRY(length(p)) != OV_TRY(length(r))) return refuse("the two points must have the same number of coordinates");
+  const ScriptValue squared = OV_TRY(exact_squared_distance(OV_TRY(exact_entries(p)), OV_TRY(exact_entries(r))));
+  return result_dict({{"distance", OV_TRY(sqrt_of(OV_TRY(to_float(squared))))}});
+}
+
+ScriptValue distance_between_points_build_result_closure(ScriptValue reported) {
+  return ov::value_new_function([D = std::move(reported)](std::span<const ScriptValue> args) -> ScriptResult {
+    const ScriptValue s = args.empty() ? ScriptValue::none() : args[0];
+    const ScriptValue d = OV_TRY(dict_get(D, "distance"));
+    const ScriptValue rel = OV_TRY(scaled_error(OV_TRY(ov::op_pow(d, integer(2))), s, s));
+    // A negative distance fails whatever its square says.
+    const bool non_negative = ov::value_is_true(OV_TRY(ov::op_le(integer(0), OV_TRY(dict_get(D, "distance")))));
+    const ScriptValue penalty = non_negative ? flt(0.0) : OV_TRY(read_failure_residual());
+    return ov::op_add(rel, penalty);
+  });
+}
+
+ov::NativeOutcome distance_between_points_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
+    const ScriptValue closure = distance_between_points_build_result_closure(out);
+    const ValueVec a = OV_TRY(exact_entries(OV_TRY(dict_get(in, "p"))));
+    const ValueVec b = OV_TRY(exact_entries(OV_TRY(dict_get(in, "r"))));
+    const ScriptValue s = OV_TRY(to_float(OV_TRY(exact_squared_distance(a, b))));
+    return ov::call_function_value(closure, std::span<const ScriptValue>(&s, 1));
+  });
+}
+
+// ---- Angle -----------------------------------------------------------------------------------
+
+ScriptResult angle_between_vectors_body(ScriptValue u, ScriptValue v) {
+  u = OV_TRY(parse_any_vector(u, "u"));
+  v = OV_TRY(parse_any_vector(v, "v"));
+  if (OV_TRY(length(u)) != OV_TRY(length(v))) return refuse("u and v must have the same number of entries");
+  const ScriptValue nu = OV_TRY(compute_euclidean_norm(u));
+  const ScriptValue nv = OV_TRY(compute_euclidean_norm(v));
+  if (ov::value_eq(nu, integer(0)) || ov::value_eq(nv, integer(0))) {
+    return refuse("the angle with the zero vector is undefined");
+  }
+  const ValueVec& U = *OV_TRY(items(u));
+  const ValueVec& V = *OV_TRY(items(v));
+  ValueVec a, b;
+  for (const ScriptValue& x : U) a.push_back(OV_TRY(ov::op_truediv(x, nu)));
+  for (const ScriptValue& y : V) b.push_back(OV_TRY(ov::op_truediv(y, nv)));
+  // theta = 2 atan2(|a - b|, |a + b|) of the unit vectors keeps its accuracy near 0 and
+  // 180 degrees, where the arccosine of a dot product loses half the digits.
+  ValueVec differences, sums;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    differences.push_back(OV_TRY(ov::op_sub(a[i], b[i])));
+    sums.push_back(OV_TRY(ov::op_add(a[i], b[i])));
+  }
+  const ScriptValue d = OV_TRY(compute_euclidean_norm(ov::value_new_list(std::move(differences))));
+  const ScriptValue s = OV_TRY(compute_euclidean_norm(ov::value_new_list(std::move(sums))));
+  const ScriptValue theta = OV_TRY(ov::op_mul(integer(2), OV_TRY(ov::math_atan2(d, s))));
+  return result_dict({{"angle_degrees", OV_TRY(ov::math_call("degrees", theta))}, {"angle_radians", theta}});
+}
+
+ScriptResult check_angle_between_vectors(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue u = OV_TRY(dict_get(inputs, "u"));
+  const ScriptValue v = OV_TRY(dict_get(inputs, "v"));
+  const ScriptValue theta = OV_TRY(dict_get(outputs, "angle_radians"));
+  const ValueVec U = OV_TRY(exact_entries(u));
+  const ValueVec V = OV_TRY(exact_entries(v));
+  const ScriptValue uu = OV_TRY(exact_dot(U, U));
+  const ScriptValue vv = OV_TRY(exact_dot(V, V));
+  const ScriptValue uv = OV_TRY(exact_dot(U, V));
+  const ScriptValue n = OV_TRY(ov::op_mul(OV_TRY(sqrt_of(OV_TRY(to_float(uu)))), OV_TRY(sqrt_of(OV_TRY(to_float(vv))))));
+  // uu vv - uv^2 is exact and never negative: the squared sine times the squared norms.
+  const ScriptValue gram = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(uu, vv)), OV_TRY(ov::op_mul(uv, uv))));
+  const ScriptValue c = OV_TRY(sqrt_of(OV_TRY(to_float(gram))));
+
+  const ScriptValue low = OV_TRY(ov::op_neg(flt(1e-15)));
+  bool in_range = ov::value_is_true(OV_TRY(ov::op_le(low, theta)));
+  if (in_range) {
+    const ScriptValue high = OV_TRY(ov::op_add(flt(3.141592653589793), flt(1e-15)));
+    in_range = ov::value_is_true(OV_TRY(ov::op_le(theta, high)));
+  }
+  const ScriptValue range_term = in_range ? flt(0.0) : OV_TRY(read_failure_residual());
+
+  const ScriptValue cos_t = OV_TRY(ov::math_call("cos", theta));
+  const ScriptValue e_cos = OV_TRY(ov::op_truediv(
+      OV_TRY(abs_of(OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(cos_t, n)), OV_TRY(to_float(uv)))))), n));
+  const ScriptValue sin_t = OV_TRY(ov::math_call("sin", theta));
+  const ScriptValue e_sin = OV_TRY(ov::op_truediv(OV_TRY(abs_of(OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(sin_t, n)), c)))), n));
+  const ScriptValue degrees = OV_TRY(dict_get(outputs, "angle_degrees"));
+  const ScriptValue e_deg = OV_TRY(scaled_error(degrees, OV_TRY(ov::math_call("degrees", theta)),
+                                                OV_TRY(abs_of(OV_TRY(dict_get(outputs, "angle_degrees"))))));
+  return max_of({e_cos, e_sin, e_deg, range_term});
+}
+
+ov::NativeOutcome angle_between_vectors_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_angle_between_vectors);
+}
+
+// ---- Projection --------------------------------------------------------------------------------
+
+ScriptResult vector_projection_body(ScriptValue u, ScriptValue v) {
+  u = OV_TRY(parse_any_vector(u, "u"));
+  v = OV_TRY(parse_any_vector(v, "v"));
+  if (OV_TRY(length(u)) != OV_TRY(length(v))) return refuse("u and v must have the same number of entries");
+  const ValueVec U = OV_TRY(exact_entries(u));
+  const ValueVec V = OV_TRY(exact_entries(v));
+  const ScriptValue vv = OV_TRY(exact_dot(V, V));
+  // Exact: only a v whose entries are all zero is refused.
+  if (ov::value_eq(vv, integer(0))) return refuse("cannot project onto the zero vector");
+  const ScriptValue uv = OV_TRY(exact_dot(U, V));
+  const ScriptValue t = OV_TRY(ov::op_truediv(uv, vv));
+  ValueVec projection;
+  for (const ScriptValue& y : V) projection.push_back(OV_TRY(to_float(OV_TRY(ov::op_mul(t, y)))));
+  const ScriptValue scalar =
+      OV_TRY(ov::op_mul(OV_TRY(to_float(t)), OV_TRY(sqrt_of(OV_TRY(to_float(vv))))));
+  return result_dict({{"projection", ov::value_new_list(std::move(projection))}, {"scalar_projection", scalar}});
+}
+
+ScriptResult check_vector_projection(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue u = OV_TRY(dict_get(inputs, "u"));
+  const ScriptValue v = OV_TRY(dict_get(inputs, "v"));
+  const ScriptValue p = OV_TRY(dict_get(outputs, "projection"));
+  if (OV_TRY(length(p)) != OV_TRY(length(v))) return read_failure_residual();
+  const ScriptValue nv = OV_TRY(compute_euclidean_norm(v));
+  const ScriptValue c = OV_TRY(ov::op_truediv(OV_TRY(compute_float_dot(p, v)), OV_TRY(ov::op_mul(nv, nv))));
+  const ScriptValue scale = OV_TRY(max_of({flt(1.0), OV_TRY(compute_euclidean_norm(u))}));
+
+  // u - p must be orthogonal to v ...
+  const ValueVec& U = *OV_TRY(items(u));
+  const ValueVec& P = *OV_TRY(items(p));
+  const ValueVec& V = *OV_TRY(items(v));
+  ValueVec rest;
+  for (std::size_t i = 0; i < U.size() && i < P.size(); ++i) rest.push_back(OV_TRY(ov::op_sub(U[i], P[i])));
+  const ScriptValue along = OV_TRY(abs_of(OV_TRY(compute_float_dot(ov::value_new_list(std::move(rest)), v))));
+  const ScriptValue e_orth = OV_TRY(ov::op_truediv(along, OV_TRY(ov::op_mul(scale, nv))));
+  // ... p must be a multiple of v ...
+  ValueVec off;
+  for (std::size_t i = 0; i < P.size() && i < V.size(); ++i) {
+    off.push_back(OV_TRY(abs_of(OV_TRY(ov::op_sub(P[i], OV_TRY(ov::op_mul(c, V[i])))))));
+  }
+  const ScriptValue e_par = OV_TRY(ov::op_truediv(OV_TRY(max_of_list(std::move(off))), scale));
+  // ... and the scalar projection must be the length of p along v.
+  const ScriptValue length_along = OV_TRY(ov::op_truediv(OV_TRY(compute_float_dot(p, v)), nv));
+  const ScriptValue e_sp = OV_TRY(ov::op_truediv(
+      OV_TRY(abs_of(OV_TRY(ov::op_sub(OV_TRY(dict_get(outputs, "scalar_projection")), length_along)))), scale));
+  return max_of({e_orth, e_par, e_sp});
+}
+
+ov::NativeOutcome vector_projection_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_vector_projection);
+}
+
+// ---- Cross product -------------------------------------------------------------------------------
+
+ScriptResult cross_product_body(ScriptValue u, ScriptValue v) {
+  u = OV_TRY(parse_vector_input(u, "u", 3, 1, kNoLength));
+  v = OV_TRY(parse_vector_input(v, "v", 3, 1, kNoLength));
+  const ValueVec a = OV_TRY(exact_entries(u));
+  const ValueVec b = OV_TRY(exact_entries(v));
+  // One rounding per component: a component that cancels exactly is 0.0, never -0.0.
+  auto component = [&](std::size_t i, std::size_t j) -> ScriptResult {
+    return to_float(OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(a[i], b[j])), OV_TRY(ov::op_mul(a[j], b[i])))));
+  };
+  ValueVec cross;
+  cross.push_back(OV_TRY(component(1, 2)));
+  cross.push_back(OV_TRY(component(2, 0)));
+  cross.push_back(OV_TRY(component(0, 1)));
+  return result_dict({{"cross", ov::value_new_list(std::move(cross))}});
+}
+
+ScriptResult check_cross_product(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue u = OV_TRY(dict_get(inputs, "u"));
+  const ScriptValue v = OV_TRY(dict_get(inputs, "v"));
+  const ScriptValue c = OV_TRY(dict_get(outputs, "cross"));
+  if (OV_TRY(length(c)) != 3) return read_failure_residual();
+  const ScriptValue nu = OV_TRY(compute_euclidean_norm(u));
+  const ScriptValue nv = OV_TRY(compute_euclidean_norm(v));
+  const ScriptValue scale = OV_TRY(max_of({flt(1.0), OV_TRY(ov::op_mul(nu, nv))}));
+  const ScriptValue square = integer(2);
+  // Lagrange's identity: |u x v|^2 = |u|^2 |v|^2 - (u . v)^2.
+  const ScriptValue lag = OV_TRY(ov::op_sub(
+      OV_TRY(ov::op_mul(OV_TRY(ov::op_pow(nu, square)), OV_TRY(ov::op_pow(nv, square)))),
+      OV_TRY(ov::op_pow(OV_TRY(compute_float_dot(u, v)), square))));
+  // det[u; v; c] along its first row equals c . (u x v): it is +|c|^2 only for the
+  // right-handed orientation, so the negated product fails here alone.
+  const ValueVec& U = *OV_TRY(items(u));
+  const ValueVec& V = *OV_TRY(items(v));
+  const ValueVec& C = *OV_TRY(items(c));
+  if (U.size() < 3 || V.size() < 3) return read_failure_residual();
+  auto minor = [&](std::size_t i, std::size_t j) -> ScriptResult {
+    return ov::op_sub(OV_TRY(ov::op_mul(V[i], C[j])), OV_TRY(ov::op_mul(V[j], C[i])));
+  };
+  ValueVec terms;
+  terms.push_back(OV_TRY(ov::op_mul(U[0], OV_TRY(minor(1, 2)))));
+  terms.push_back(OV_TRY(ov::op_mul(OV_TRY(ov::op_neg(U[1])), OV_TRY(minor(0, 2)))));
+  terms.push_back(OV_TRY(ov::op_mul(U[2], OV_TRY(minor(0, 1)))));
+  const ScriptValue T = OV_TRY(ov::builtin_fsum(ov::value_new_list(std::move(terms))));
+
+  const ScriptValue cc = OV_TRY(compute_float_dot(c, c));
+  const ScriptValue scale2 = OV_TRY(ov::op_mul(scale, scale));
+  auto relative = [&](const ScriptValue& error, const ScriptValue& divisor) -> ScriptResult {
+    return ov::op_truediv(OV_TRY(abs_of(error)), divisor);
+  };
+  const ScriptValue e1 = OV_TRY(relative(OV_TRY(compute_float_dot(c, u)),
+                                         OV_TRY(ov::op_mul(scale, OV_TRY(max_of({flt(1.0), nu}))))));
+  const ScriptValue e2 = OV_TRY(relative(OV_TRY(compute_float_dot(c, v)),
+                                         OV_TRY(ov::op_mul(scale, OV_TRY(max_of({flt(1.0), nv}))))));
+  const ScriptValue e3 = OV_TRY(relative(OV_TRY(ov::op_sub(cc, lag)), scale2));
+  const ScriptValue e4 = OV_TRY(relative(OV_TRY(ov::op_sub(T, cc)), scale2));
+  return max_of({e1, e2, e3, e4});
+}
+
+ov::NativeOutcome cross_product_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_cross_product);
+}
+
+// ---- Triple scalar product ------------------------------------------------------------------------
+
+ScriptResult triple_scalar_product_body(ScriptValue u, ScriptValue v, ScriptValue w) {
+  u = OV_TRY(parse_vector_input(u, "u", 3, 1, kNoLength));
+  v = OV_TRY(parse_vector_input(v, "v", 3, 1, kNoLength));
+  w = OV_TRY(parse_vector_input(w, "w", 3, 1, kNoLength));
+  const ScriptValue rows = ov::value_new_list({OV_TRY(to_exact_vector(u)), OV_TRY(to_exact_vector(v)),
+                                               OV_TRY(to_exact_vector(w))});
+  const ScriptValue d = OV_TRY(compute_exact_determinant(rows));
+  return result_dict({{"triple", OV_TRY(to_float(d))}, {"volume", OV_TRY(to_float(OV_TRY(abs_of(d))))}});
+}
+
+ov::NativeOutcome triple_scalar_product_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  // Both runs compute the same exact determinant, so a sound result has residual 0.
+  return build_rerun_result(std::move(body), inputs, body_of<triple_scalar_product_body>, {"u", "v", "w"},
+                            {"triple", "volume"});
+}
+
+// ---- Parallelogram area ------------------------------------------------------------------------------
+
+ScriptResult parallelogram_area_body(ScriptValue u, ScriptValue v) {
+  u = OV_TRY(parse_vector_input(u, "u", kNoLength, 2, 3));
+  v = OV_TRY(parse_vector_input(v, "v", kNoLength, 2, 3));
+  if (OV_TRY(length(u)) != OV_TRY(length(v))) return refuse("u and v must have the same number of entries (2 or 3)");
+  const ValueVec a = OV_TRY(exact_entries(u));
+  const ValueVec b = OV_TRY(exact_entries(v));
+  const ScriptValue uu = OV_TRY(exact_dot(a, a));
+  const ScriptValue vv = OV_TRY(exact_dot(b, b));
+  const ScriptValue uv = OV_TRY(exact_dot(a, b));
+  // Lagrange's identity serves plane and space vectors alike and stays exact under the
+  // root; the one rounding is float(lag).
+  const ScriptValue lag = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(uu, vv)), OV_TRY(ov::op_mul(uv, uv))));
+  const ScriptValue area = OV_TRY(sqrt_of(OV_TRY(to_float(lag))));
+  return result_dict({{"area", area}, {"triangle_area", OV_TRY(ov::op_truediv(area, integer(2)))}});
+}
+
+ScriptValue parallelogram_area_build_result_closure(ScriptValue reported) {
+  return ov::value_new_function([O = std::move(reported)](std::span<const ScriptValue> args) -> ScriptResult {
+    const ScriptValue R = args.empty() ? ScriptValue::none() : args[0];
+    const ScriptValue square = integer(2);
+    const ScriptValue ref_sq = OV_TRY(ov::op_pow(OV_TRY(dict_get(R, "area")), square));
+    const ScriptValue e1 = OV_TRY(scaled_error(OV_TRY(ov::op_pow(OV_TRY(dict_get(O, "area")), square)), ref_sq, ref_sq));
+    const ScriptValue half = OV_TRY(ov::op_truediv(OV_TRY(dict_get(O, "area")), square));
+    const ScriptValue e2 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(O, "triangle_area")), half));
+    const bool non_negative = ov::value_is_true(OV_TRY(ov::op_le(integer(0), OV_TRY(dict_get(O, "area")))));
+    const ScriptValue sign_term = non_negative ? flt(0.0) : OV_TRY(read_failure_residual());
+    return max_of({e1, e2, sign_term});
+  });
+}
+
+ov::NativeOutcome parallelogram_area_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
+    const ScriptValue closure = parallelogram_area_build_result_closure(out);
+    const ScriptValue ref = OV_TRY(parallelogram_area_body(OV_TRY(dict_get(in, "u")), OV_TRY(dict_get(in, "v"))));
+    return ov::call_function_value(closure, std::span<const ScriptValue>(&ref, 1));
+  });
+}
+
+// ---- Outer product ----------------------------------------------------------------------------------------
+
+ScriptResult outer_product_body(ScriptValue u, ScriptValue v) {
+  const std::int64_t most = OV_TRY(read_max_dimension()).as_int();
+  u = OV_TRY(parse_vector_input(u, "u", kNoLength, 1, most));
+  v = OV_TRY(parse_vector_input(v, "v", kNoLength, 1, most));
+  const ValueVec a = OV_TRY(exact_entries(u));
+  const ValueVec b = OV_TRY(exact_entries(v));
+  ValueVec rows;
+  rows.reserve(a.size());
+  for (const ScriptValue& ai : a) {
+    ValueVec row;
+    row.reserve(b.size());
+    for (const ScriptValue& bj : b) row.push_back(OV_TRY(to_float(OV_TRY(ov::op_mul(ai, bj)))));
+    rows.push_back(ov::value_new_list(std::move(row)));
+  }
+  return result_dict({{"outer", ov::value_new_list(std::move(rows))}});
+}
+
+namespace {
+
+ScriptResult outer_product_check_value(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue outer = OV_TRY(dict_get(outputs, "outer"));
+  const ScriptValue u = OV_TRY(dict_get(inputs, "u"));
+  const ScriptValue v = OV_TRY(dict_get(inputs, "v"));
+  const ScriptValue shape = OV_TRY(get_value_shape(outer));
+  const ScriptValue expected = ov::value_new_tuple({integer(OV_TRY(length(u))), integer(OV_TRY(length(v)))});
+  if (!ov::value_eq(shape, expected)) return read_failure_residual();
+  const ValueVec& U = *OV_TRY(items(u));
+  const ValueVec& V = *OV_TRY(items(v));
+  ValueVec errors;
+  for (std::size_t i = 0; i < U.size(); ++i) {
+    const ScriptValue row = OV_TRY(item(outer, i));
+    for (std::size_t j = 0; j < V.size(); ++j) {
+      const ScriptValue p = OV_TRY(ov::op_mul(U[i], V[j]));
+      errors.push_back(OV_TRY(scaled_error(OV_TRY(item(row, j)), p, OV_TRY(abs_of(p)))));
+    }
+  }
+  return max_of_list(std::move(errors));
+}
+
+}  // namespace
+
+double check_outer_product(const ScriptValue& inputs, const ScriptValue& outputs) {
+  return residual_of_check(outer_product_check_value(inputs, outputs));
+}
+
+ov::NativeOutcome outer_product_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_float_checked_result(std::move(body), inputs, &check_outer_product);
+}
+
+}  // namespace la
