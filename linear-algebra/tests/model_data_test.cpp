@@ -1,0 +1,107 @@
+// Every capability in the built-in data agrees with its code: one procedure per key,
+// each native and bound to a dispatch row taking the model's inputs in the model's
+// order, its primary output declared, its worked example and every documented SOLVED
+// question (with its re-worded checks) solving, and its display name equal to its name.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "la/builtin_data.hpp"
+#include "la/dispatch.hpp"
+#include "la/registration.hpp"
+#include "ov/engine.hpp"
+#include "ov/json.hpp"
+#include "ov/model.hpp"
+
+namespace la {
+namespace {
+
+const DispatchRow* row_of(std::string_view key) {
+  for (const DispatchRow& row : dispatch_table()) {
+    if (row.key == key) return &row;
+  }
+  return nullptr;
+}
+
+std::vector<ov::NamedInput> named_inputs(const ov::JsonValue& object, bool first_of_array) {
+  std::vector<ov::NamedInput> named;
+  for (const auto& [symbol, value] : object.as_object().members()) {
+    const ov::JsonValue& v = first_of_array ? value.as_array().at(0) : value;
+    named.push_back({symbol, ov::input_value_from_json(v)});
+  }
+  return named;
+}
+
+ov::JsonValue index_document() {
+  auto parsed = ov::parse_json_text(builtin_index_document());
+  EXPECT_TRUE(std::holds_alternative<ov::JsonValue>(parsed));
+  return std::holds_alternative<ov::JsonValue>(parsed) ? std::get<ov::JsonValue>(parsed) : ov::JsonValue();
+}
+
+TEST(ModelData, EveryProcedureIsBoundToItsRow) {
+  const ov::Model& model = linear_algebra_model();
+  ASSERT_EQ(model.procedures.size(), builtin_capability_count());
+  std::set<std::string> keys;
+  for (const ov::Procedure& p : model.procedures) {
+    SCOPED_TRACE(p.key);
+    EXPECT_TRUE(keys.insert(p.key).second) << "repeated key";
+    EXPECT_TRUE(p.native);
+    const DispatchRow* row = row_of(p.key);
+    ASSERT_NE(row, nullptr) << "no dispatch row";
+    std::vector<std::string> row_inputs;
+    for (std::string_view in : row->inputs) {
+      if (!in.empty()) row_inputs.emplace_back(in);
+    }
+    std::vector<std::string> model_inputs;
+    for (const ov::InputSpec& spec : p.inputs) model_inputs.push_back(spec.symbol);
+    EXPECT_EQ(model_inputs, row_inputs);
+    bool primary_declared = false;
+    for (const ov::OutputSpec& out : p.outputs) primary_declared |= out.symbol == p.primary;
+    EXPECT_TRUE(primary_declared) << "primary " << p.primary;
+  }
+  // The table holds no key that the model lacks.
+  for (const DispatchRow& row : dispatch_table()) {
+    EXPECT_TRUE(keys.count(std::string(row.key))) << row.key;
+  }
+}
+
+TEST(ModelData, WorkedExamplesSolveAndNamesAgree) {
+  const ov::Model& model = linear_algebra_model();
+  const ov::JsonValue index = index_document();
+  const ov::JsonValue* caps = index.find("caps");
+  ASSERT_NE(caps, nullptr);
+  for (const ov::Procedure& p : model.procedures) {
+    SCOPED_TRACE(p.key);
+    const ov::JsonValue* cap = caps->find(p.key);
+    ASSERT_NE(cap, nullptr) << "no display entry";
+    EXPECT_EQ(cap->find("name")->as_string(), p.name);
+    const ov::Answer a = ov::solve(model, p.key, named_inputs(*cap->find("example"), true), std::nullopt);
+    EXPECT_EQ(a.outcome, "SOLVED") << a.message;
+  }
+}
+
+TEST(ModelData, DocumentedSolvedQuestionsSolve) {
+  const ov::Model& model = linear_algebra_model();
+  std::set<std::string> keys_with_questions;
+  for (const ov::JsonValue& form : model.forms) {
+    if (form.find("outcome")->as_string() != "SOLVED") continue;
+    const std::string& key = form.find("key")->as_string();
+    keys_with_questions.insert(key);
+    SCOPED_TRACE(form.find("q")->as_string());
+    ASSERT_NE(ov::find_procedure(model.procedures, key), nullptr) << key;
+    const ov::Answer a = ov::solve(model, key, named_inputs(*form.find("inputs"), false), std::nullopt);
+    EXPECT_EQ(a.outcome, "SOLVED") << a.message;
+    for (const ov::JsonValue& check : form.find("checks")->as_array()) {
+      SCOPED_TRACE(check.find("q")->as_string());
+      const ov::Answer c = ov::solve(model, key, named_inputs(*check.find("inputs"), false), std::nullopt);
+      EXPECT_EQ(c.outcome, "SOLVED") << c.message;
+    }
+  }
+  // Every capability documents at least one question that solves.
+  EXPECT_EQ(keys_with_questions.size(), model.procedures.size());
+}
+
+}  // namespace
+}  // namespace la
