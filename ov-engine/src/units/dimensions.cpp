@@ -3,9 +3,9 @@
 #include <limits>
 #include <numeric>
 
+#include "lib/unicode_text.hpp"
 #include "ov/units.hpp"
 #include "units/dimension_ops.hpp"
-#include "units/utf8_scan.hpp"
 
 namespace ov {
 
@@ -61,10 +61,10 @@ std::optional<Wide> read_integer(std::string_view s) {
 }  // namespace
 
 std::optional<RationalExponent> parse_rational_text(std::string_view text) {
-  std::string_view t = units_detail::trim_white_space(text);
+  std::string_view t = detail::trim_white(text);
   if (auto slash = t.find('/'); slash != std::string_view::npos) {
-    auto num = read_integer(units_detail::trim_white_space(t.substr(0, slash)));
-    auto den = read_integer(units_detail::trim_white_space(t.substr(slash + 1)));
+    auto num = read_integer(detail::trim_white(t.substr(0, slash)));
+    auto den = read_integer(detail::trim_white(t.substr(slash + 1)));
     if (!num || !den || *den == 0) return std::nullopt;
     return reduce(*num, *den);
   }
