@@ -12,19 +12,16 @@
 #include "ov/ops.hpp"
 #include "ov/sym_value.hpp"
 #include "ov/text.hpp"
+#include "py/numeric.hpp"
 #include "py/white_space.hpp"
 
 namespace ov {
 
+using numeric::unsupported_operand;
+
 namespace {
 
 constexpr std::size_t kMaxIntTextDigits = 4300;
-
-ScriptError unsupported_operand(std::string_view name) {
-  std::string text = "unsupported operand for ";
-  text += name;
-  return ScriptError::type(std::move(text));
-}
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
