@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "lib/unicode_text.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/exact.hpp"
@@ -13,7 +14,6 @@
 #include "ov/sym_value.hpp"
 #include "ov/text.hpp"
 #include "py/numeric.hpp"
-#include "py/white_space.hpp"
 
 namespace ov {
 
@@ -39,7 +39,7 @@ ScriptResult int_part(const Rational& r) {
 }
 
 ScriptResult int_from_text(const ScriptValue& s) {
-  const std::string_view trimmed = trim_white_space(str_view(s));
+  const std::string_view trimmed = detail::trim_white(str_view(s));
   std::string_view digits = trimmed;
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
   const bool accepted = !digits.empty() && digits.front() != '_' && digits.back() != '_' &&
