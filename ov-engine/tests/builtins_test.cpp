@@ -169,7 +169,9 @@ TEST(Builtins, Sorted) {
       {list_of({F(2.0), F(kNan)}), false, "Unsupported: nan"},
       {value_new_dict({{S("b"), I(1)}, {S("a"), I(2)}}), false, "['a', 'b']"},
   };
-  for (const auto& c : cases) EXPECT_EQ(kind_outcome(builtin_sorted(c.items, c.reverse)), c.expected) << value_repr(c.items);
+  for (const auto& c : cases) {
+    EXPECT_EQ(kind_outcome(builtin_sorted(c.items, c.reverse)), c.expected) << value_repr(c.items);
+  }
 }
 
 TEST(Builtins, SortedWithKey) {

@@ -39,8 +39,9 @@ Answer answer_with_message(std::string outcome, std::string message) {
 
 Answer answer_unreadable_quantity(const InputValue& value, const Kind& kind, std::string_view symbol) {
   return answer_with_message("INVALID_INPUT", "cannot read " + std::string(symbol) + "=" + input_value_literal(value) +
-                                                  ": give a number and a unit of " + detail::underscores_to_blanks(kind.name) +
-                                                  " (e.g. '3 " + kind.unit + "').");
+                                                  ": give a number and a unit of " +
+                                                  detail::underscores_to_blanks(kind.name) + " (e.g. '3 " + kind.unit +
+                                                  "').");
 }
 
 Answer answer_procedure_error(const Procedure& procedure, const SiList& si, std::string_view error) {
