@@ -6,12 +6,10 @@
 
 #include "ov/answer.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-JsonValue json(std::string_view text) { return std::get<JsonValue>(parse_json_text(text)); }
 
 Model small_model() {
   Model m;
@@ -111,7 +109,7 @@ TEST(AnswerJson, MembersInOrderAndOnlyWhenPresent) {
 
   const Model m = small_model();
   Answer full = finish_procedure_answer(lu(), {{"P", json("[[1,0],[0,1]]"), ""}, {"U", json("0.1"), "m"}}, 0.0,
-                                        {{"h", 0.30000000000000004}, {"k", kNaN}}, {"h"}, {{"h", 0.3}}, {}, m);
+                                        {{"h", 0.30000000000000004}, {"k", kNan}}, {"h"}, {{"h", 0.3}}, {}, m);
   EXPECT_EQ(write_answer_json(full),
             R"({"outcome":"SOLVED","message":"","value":0.1,"unit":"m","solved_for":"U",)"
             R"("si":[["h",0.30000000000000004],["k",null]],"values":[["P",[[1,0],[0,1]],""],["U",0.1,"m"]],)"

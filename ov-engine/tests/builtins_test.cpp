@@ -13,26 +13,18 @@
 #include "ov/sym_value.hpp"
 #include "ov/text.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
 
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-ScriptValue I(std::int64_t i) { return ScriptValue::from_int(i); }
-ScriptValue F(double x) { return ScriptValue::from_float(x); }
-ScriptValue S(std::string_view s) { return value_new_str(s); }
-ScriptValue B(bool b) { return ScriptValue::from_bool(b); }
-ScriptValue list_of(std::initializer_list<ScriptValue> xs) { return value_new_list(ValueVec(xs)); }
 ScriptValue floats(std::vector<double> xs) { return value_new_float_list(xs); }
 ScriptValue big(const std::string& digits) { return exact_int_to_value(ExactInt(digits)); }
 
-// repr of the result with its kind for numbers (so that 4.0 and 4 differ), or the error.
-std::string outcome(const ScriptResult& r) {
-  if (!r.ok()) return std::string(error_kind_name(r.error().kind())) + ": " + std::string(r.error().message());
-  const ScriptValue& v = r.value();
-  std::string kind = v.is(Tag::BigInt) ? "BigInt " : "";
-  return kind + value_repr(v);
+// outcome() that also tells a BigInt result from an Int one.
+std::string kind_outcome(const ScriptResult& r) {
+  if (r.ok() && r.value().is(Tag::BigInt)) return "BigInt " + value_repr(r.value());
+  return outcome(r);
 }
 
 TEST(Builtins, Len) {
@@ -48,7 +40,7 @@ TEST(Builtins, Len) {
       {I(3), "Type: object has no len()"},
       {ScriptValue::none(), "Type: object has no len()"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_len(c.x)), c.expected) << value_repr(c.x);
+  for (const auto& c : cases) EXPECT_EQ(kind_outcome(builtin_len(c.x)), c.expected) << value_repr(c.x);
 }
 
 TEST(Builtins, Sum) {
@@ -75,7 +67,7 @@ TEST(Builtins, Sum) {
       {list_of({I(1), value_new_tuple({})}), absent, "Type: unsupported operand for +"},
       {I(5), absent, "Type: object is not iterable"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_sum(c.items, c.start)), c.expected) << value_repr(c.items);
+  for (const auto& c : cases) EXPECT_EQ(kind_outcome(builtin_sum(c.items, c.start)), c.expected) << value_repr(c.items);
 }
 
 TEST(Builtins, SumExactPhaseChargesSteps) {
@@ -118,8 +110,8 @@ TEST(Builtins, Fsum) {
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(got == r.value().as_float() || (std::isnan(got) && std::isnan(r.value().as_float())));
   }
-  EXPECT_EQ(outcome(builtin_fsum(list_of({S("a")}))), "Type: a number is required");
-  EXPECT_EQ(outcome(builtin_fsum(list_of({I(1), new_fraction_value(Rational(1, 2))}))), "1.5");
+  EXPECT_EQ(kind_outcome(builtin_fsum(list_of({S("a")}))), "Type: a number is required");
+  EXPECT_EQ(kind_outcome(builtin_fsum(list_of({I(1), new_fraction_value(Rational(1, 2))}))), "1.5");
 }
 
 // The exact sum of doubles, rounded once: the reference for fsum.
@@ -150,7 +142,7 @@ TEST(Builtins, Zip) {
       {{list_of({I(1), I(2)})}, "[(1,), (2,)]"},
       {{list_of({I(1)}), I(5)}, "Type: object is not iterable"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_zip(c.args)), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(kind_outcome(builtin_zip(c.args)), c.expected);
 }
 
 ScriptValue negate_key() {
@@ -177,7 +169,9 @@ TEST(Builtins, Sorted) {
       {list_of({F(2.0), F(kNan)}), false, "Unsupported: nan"},
       {value_new_dict({{S("b"), I(1)}, {S("a"), I(2)}}), false, "['a', 'b']"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_sorted(c.items, c.reverse)), c.expected) << value_repr(c.items);
+  for (const auto& c : cases) {
+    EXPECT_EQ(kind_outcome(builtin_sorted(c.items, c.reverse)), c.expected) << value_repr(c.items);
+  }
 }
 
 TEST(Builtins, SortedWithKey) {
@@ -196,7 +190,7 @@ TEST(Builtins, SortedWithKey) {
       {list_of({I(1)}), I(3), false, "Type: object is not callable"},
       {list_of({I(1)}), failing_key(), false, "Value: boom"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_sorted_key(c.items, c.key, c.reverse)), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(kind_outcome(builtin_sorted_key(c.items, c.key, c.reverse)), c.expected);
 }
 
 TEST(Builtins, SortIsStableOnManyEqualKeys) {
@@ -233,7 +227,7 @@ TEST(Builtins, MinMax) {
       {{I(1), S("a")}, true, "Type: '<' not supported"},
       {{S("b"), S("a"), S("c")}, false, "'a'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_min_max(c.values, c.is_max)), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(kind_outcome(builtin_min_max(c.values, c.is_max)), c.expected);
 }
 
 TEST(Builtins, MinMaxWithKey) {
@@ -250,7 +244,7 @@ TEST(Builtins, MinMaxWithKey) {
       {list_of({I(1)}), I(3), false, "Type: object is not callable"},
       {list_of({I(1), I(2)}), failing_key(), false, "Value: boom"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_min_max_key(c.items, c.key, c.is_max)), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(kind_outcome(builtin_min_max_key(c.items, c.key, c.is_max)), c.expected);
 }
 
 TEST(Builtins, Abs) {
@@ -272,7 +266,7 @@ TEST(Builtins, Abs) {
       {S("x"), "Type: unsupported operand for abs"},
       {ScriptValue::none(), "Type: unsupported operand for abs"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_abs(c.x)), c.expected) << value_repr(c.x);
+  for (const auto& c : cases) EXPECT_EQ(kind_outcome(builtin_abs(c.x)), c.expected) << value_repr(c.x);
 }
 
 TEST(Builtins, Int) {
@@ -314,7 +308,7 @@ TEST(Builtins, Int) {
       {list_of({}), "Type: unsupported operand for int"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(outcome(builtin_int(c.x)), c.expected) << value_repr(c.x).substr(0, 40);
+    EXPECT_EQ(kind_outcome(builtin_int(c.x)), c.expected) << value_repr(c.x).substr(0, 40);
   }
   auto at_limit = builtin_int(S(digits4300));
   ASSERT_TRUE(at_limit.ok());
@@ -339,8 +333,8 @@ TEST(Builtins, IntOfExpressions) {
       {pi, "3"},
       {x, "Type: Cannot convert expression to float"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_int(c.x)), c.expected) << value_repr(c.x);
-  EXPECT_EQ(outcome(builtin_abs(pi)), "Type: unsupported operand for abs");
+  for (const auto& c : cases) EXPECT_EQ(kind_outcome(builtin_int(c.x)), c.expected) << value_repr(c.x);
+  EXPECT_EQ(kind_outcome(builtin_abs(pi)), "Type: unsupported operand for abs");
 }
 
 TEST(Builtins, Float) {
@@ -371,7 +365,7 @@ TEST(Builtins, Float) {
       {ScriptValue::from_complex(3, 0), "Type: a number is required"},
       {ScriptValue::none(), "Type: a number is required"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_float(c.x)), c.expected) << value_repr(c.x);
+  for (const auto& c : cases) EXPECT_EQ(kind_outcome(builtin_float(c.x)), c.expected) << value_repr(c.x);
 }
 
 TEST(Builtins, Complex) {
@@ -388,7 +382,7 @@ TEST(Builtins, Complex) {
       {{I(1), S("1")}, "Type: unsupported operand for complex"},
       {{}, "Type: unsupported operand for complex"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(builtin_complex(c.args)), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(kind_outcome(builtin_complex(c.args)), c.expected);
   const ScriptValue args[] = {F(-0.0), F(-0.0)};
   const Complex z = builtin_complex(args).value().as_complex();
   EXPECT_TRUE(std::signbit(z.re));
@@ -396,12 +390,12 @@ TEST(Builtins, Complex) {
 }
 
 TEST(Builtins, SetCallAndContains) {
-  EXPECT_EQ(outcome(builtin_set(list_of({I(3), I(1), I(3), F(1.0), I(2)}))), "{3, 1, 2}");
-  EXPECT_EQ(outcome(builtin_set(list_of({I(1), F(1.0), B(true)}))), "{1}");
-  EXPECT_EQ(outcome(builtin_set(I(1))), "Type: object is not iterable");
-  EXPECT_EQ(outcome(call_function_value(I(1), {})), "Type: object is not callable");
+  EXPECT_EQ(kind_outcome(builtin_set(list_of({I(3), I(1), I(3), F(1.0), I(2)}))), "{3, 1, 2}");
+  EXPECT_EQ(kind_outcome(builtin_set(list_of({I(1), F(1.0), B(true)}))), "{1}");
+  EXPECT_EQ(kind_outcome(builtin_set(I(1))), "Type: object is not iterable");
+  EXPECT_EQ(kind_outcome(call_function_value(I(1), {})), "Type: object is not callable");
   const ScriptValue args[] = {I(4)};
-  EXPECT_EQ(outcome(call_function_value(negate_key(), args)), "-4");
+  EXPECT_EQ(kind_outcome(call_function_value(negate_key(), args)), "-4");
   struct Case {
     const char* needle;
     const char* text;

@@ -2,12 +2,11 @@
 
 #include "ov/coerce.hpp"
 #include "ov/numbers.hpp"
-#include "engine_test_support.hpp"
+
+#include "test_support.hpp"
 
 namespace ov {
 namespace {
-
-JsonValue json(std::string_view text) { return std::get<JsonValue>(parse_json_text(text)); }
 
 InputSpec spec(std::string symbol, std::string type) {
   InputSpec s;

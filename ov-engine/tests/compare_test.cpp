@@ -11,27 +11,11 @@
 #include "ov/compare.hpp"
 #include "ov/text.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
 
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-ExactInt pow2(unsigned k) {
-  ExactInt r;
-  mpz_setbit(r.get_mpz_t(), k);
-  return r;
-}
-
-ScriptValue I(std::int64_t n) { return ScriptValue::from_int(n); }
-ScriptValue F(double x) { return ScriptValue::from_float(x); }
-ScriptValue B(bool b) { return ScriptValue::from_bool(b); }
-ScriptValue S(const char* s) { return value_new_str(s); }
-ScriptValue Big(const ExactInt& n) { return exact_int_to_value(n); }
-ScriptValue Q(long n, long d) { return new_fraction_value(Rational(n, d)); }
-ScriptValue C(double re, double im) { return ScriptValue::from_complex(re, im); }
-ScriptValue L(ValueVec items) { return value_new_list(std::move(items)); }
-ScriptValue T(ValueVec items) { return value_new_tuple(std::move(items)); }
 ScriptValue Fn() {
   return value_new_function([](std::span<const ScriptValue>) -> ScriptResult { return ScriptValue(); });
 }

@@ -8,27 +8,10 @@
 #include "ov/convert.hpp"
 #include "ov/text.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
-
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-ExactInt pow10(unsigned k) {
-  ExactInt r;
-  mpz_ui_pow_ui(r.get_mpz_t(), 10, k);
-  return r;
-}
-
-ExactInt pow2(unsigned k) {
-  ExactInt r;
-  mpz_setbit(r.get_mpz_t(), k);
-  return r;
-}
-
-ScriptValue I(std::int64_t n) { return ScriptValue::from_int(n); }
-ScriptValue F(double x) { return ScriptValue::from_float(x); }
-ScriptValue S(const char* s) { return value_new_str(s); }
 
 std::string json_text(const ScriptValue& v) { return write_json(value_to_json(v)); }
 

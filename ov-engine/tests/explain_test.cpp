@@ -2,10 +2,10 @@
 
 #include "ov/explain.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
-
-JsonValue json(std::string_view text) { return std::get<JsonValue>(parse_json_text(text)); }
 
 TEST(ExplainValueText, Values) {
   struct Case {

@@ -8,19 +8,12 @@
 #include "ov/formula.hpp"
 #include "ov/json.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
 
-FormulaExpr formula(const std::string& text) {
-  auto parsed = parse_json_text(text);
-  EXPECT_TRUE(std::holds_alternative<JsonValue>(parsed)) << text;
-  FormulaRead r = read_formula_expr(std::get<JsonValue>(parsed));
-  EXPECT_TRUE(std::holds_alternative<FormulaExpr>(r)) << text;
-  return std::holds_alternative<FormulaExpr>(r) ? std::get<FormulaExpr>(std::move(r)) : FormulaExpr{};
-}
-
 constexpr double u = 2.220446049250313e-16;
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kLn10 = 2.302585092994046;
 
 TEST(FormulaBound, PropagatesRoundingBounds) {

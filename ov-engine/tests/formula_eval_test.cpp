@@ -7,19 +7,12 @@
 #include "ov/formula.hpp"
 #include "ov/json.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
 
-FormulaExpr formula(const std::string& text) {
-  auto parsed = parse_json_text(text);
-  EXPECT_TRUE(std::holds_alternative<JsonValue>(parsed)) << text;
-  FormulaRead r = read_formula_expr(std::get<JsonValue>(parsed));
-  EXPECT_TRUE(std::holds_alternative<FormulaExpr>(r)) << text;
-  return std::holds_alternative<FormulaExpr>(r) ? std::get<FormulaExpr>(std::move(r)) : FormulaExpr{};
-}
-
 constexpr double kPi = 3.141592653589793;
-constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kExact = 0.0;  // tolerance 0: the bits must match
 
 // Values that must come out exactly (bit for bit) or within a stated tolerance.

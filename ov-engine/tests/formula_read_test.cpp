@@ -6,14 +6,10 @@
 #include "ov/formula.hpp"
 #include "ov/json.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
-
-JsonValue json(const std::string& text) {
-  auto parsed = parse_json_text(text);
-  if (auto* err = std::get_if<JsonError>(&parsed)) ADD_FAILURE() << text << ": " << err->text();
-  return std::get<JsonValue>(std::move(parsed));
-}
 
 std::string message_of(const FormulaRead& r) {
   auto* m = std::get_if<std::string>(&r);

@@ -7,17 +7,10 @@
 
 #include "ov/json.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
-
-JsonValue parse_ok(std::string_view text) {
-  auto r = parse_json_text(text);
-  if (auto* e = std::get_if<JsonError>(&r)) {
-    ADD_FAILURE() << "unexpected failure for " << text << ": " << e->text();
-    return JsonValue();
-  }
-  return std::get<JsonValue>(std::move(r));
-}
 
 TEST(JsonRead, ReadsAndWritesBackCompactly) {
   struct Case {
@@ -44,11 +37,11 @@ TEST(JsonRead, ReadsAndWritesBackCompactly) {
       {"\"\xC3\xA9 unchanged \xF0\x9F\x98\x80\"", "\"\xC3\xA9 unchanged \xF0\x9F\x98\x80\""},
       {R"("\u0000\u001f\u007f")", R"("\u0000\u001f)" "\x7f\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(write_json(parse_ok(c.text)), c.compact) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(write_json(json(c.text)), c.compact) << c.text;
 }
 
 TEST(JsonRead, NumberKeepsItsText) {
-  JsonValue v = parse_ok("[1e999, 0.10, -0]");
+  JsonValue v = json("[1e999, 0.10, -0]");
   const JsonArray& items = v.as_array();
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].number_text(), "1e999");
@@ -57,12 +50,12 @@ TEST(JsonRead, NumberKeepsItsText) {
 }
 
 TEST(JsonRead, RepeatedNameKeepsFirstPositionAndLaterValue) {
-  JsonValue v = parse_ok(R"({"a":1,"b":2,"a":3})");
+  JsonValue v = json(R"({"a":1,"b":2,"a":3})");
   EXPECT_EQ(write_json(v), R"({"a":3,"b":2})");
   ASSERT_NE(v.find("a"), nullptr);
   EXPECT_EQ(v.find("a")->number_text(), "3");
   EXPECT_EQ(v.find("c"), nullptr);
-  EXPECT_EQ(parse_ok("[1]").find("a"), nullptr);
+  EXPECT_EQ(json("[1]").find("a"), nullptr);
 }
 
 TEST(JsonRead, RepeatedNamesInALargeObject) {
@@ -76,7 +69,7 @@ TEST(JsonRead, RepeatedNamesInALargeObject) {
   for (int i = 0; i < 50; i += 5) text += "\"k" + std::to_string(i) + "\":" + std::to_string(1000 + i) + ",";
   text += "\"last\":0}";
   expected += "\"last\":0}";
-  EXPECT_EQ(write_json(parse_ok(text)), expected);
+  EXPECT_EQ(write_json(json(text)), expected);
 }
 
 TEST(JsonRead, FaultsCarryLineAndColumn) {
@@ -168,7 +161,7 @@ TEST(JsonObjectInsert, AppendsNewKeysAndReplacesInPlace) {
 
 TEST(JsonClone, CopiesAreDeep) {
   const char* text = R"({"a":[1,{"b":2}],"c":"d"})";
-  JsonValue original = parse_ok(text);
+  JsonValue original = json(text);
   JsonObject copy = clone_json_object(original.as_object());
   json_object_insert(copy.find("a")->as_array()[1].as_object(), "b", JsonValue::null());
   json_object_insert(copy, "e", JsonValue::boolean(true));
@@ -210,7 +203,7 @@ TEST(InputFromJson, NumbersStringsAndTheRest) {
       {"1.7976931348623159e308", K::Float, 0, NAN},
   };
   for (const auto& c : cases) {
-    JsonValue j = parse_ok(c.json);
+    JsonValue j = json(c.json);
     InputValue v = input_value_from_json(j);
     ASSERT_EQ(v.kind(), c.kind) << c.json;
     if (c.kind == K::Int) {
@@ -247,11 +240,11 @@ TEST(InputFromJson, NumbersBuiltByHand) {
 }
 
 TEST(InputFromJson, StringsAreTextAndTheRestStaysJson) {
-  InputValue s = input_value_from_json(parse_ok("\"3\""));
+  InputValue s = input_value_from_json(json("\"3\""));
   ASSERT_EQ(s.kind(), InputValue::Kind::Text);
   EXPECT_EQ(s.as_text(), "3");
   for (const char* text : {"null", "true", "[1, 2]", R"({"re": 1})"}) {
-    JsonValue j = parse_ok(text);
+    JsonValue j = json(text);
     InputValue v = input_value_from_json(j);
     ASSERT_EQ(v.kind(), InputValue::Kind::Json) << text;
     EXPECT_EQ(write_json(v.as_json()), write_json(j)) << text;

@@ -9,20 +9,14 @@
 #include "ov/regex.hpp"
 #include "ov/text.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
 
-ScriptValue I(std::int64_t i) { return ScriptValue::from_int(i); }
-ScriptValue S(std::string_view s) { return value_new_str(s); }
 ScriptValue N() { return ScriptValue::none(); }
-ScriptValue list_of(std::initializer_list<ScriptValue> xs) { return value_new_list(ValueVec(xs)); }
 ScriptValue set_of(std::initializer_list<ScriptValue> xs) { return value_new_set(ValueVec(xs)); }
 ScriptValue dict_of(std::initializer_list<ValuePair> xs) { return value_new_dict(std::vector<ValuePair>(xs)); }
-
-std::string outcome(const ScriptResult& r) {
-  if (r.ok()) return value_repr(r.value());
-  return std::string(error_kind_name(r.error().kind())) + ": " + std::string(r.error().message());
-}
 
 struct Call {
   ScriptValue receiver;

@@ -1,28 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "ov/model.hpp"
+
+#include "test_support.hpp"
 
 namespace ov {
 namespace {
-
-std::string read_fixture(const char* name) {
-  std::ifstream in(std::string(OV_TEST_DATA_DIR) + "/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-Model read_ok(std::string_view doc) {
-  auto r = read_model(doc);
-  if (auto* err = std::get_if<std::string>(&r)) {
-    ADD_FAILURE() << "read_model failed: " << *err;
-    return {};
-  }
-  return std::move(std::get<Model>(r));
-}
 
 std::string read_error(std::string_view doc) {
   auto r = read_model(doc);
@@ -36,7 +19,7 @@ std::string relation_doc(std::string_view relation) {
 }
 
 TEST(ReadModel, MinimalDocument) {
-  Model m = read_ok(R"({"kinds": {}, "relations": []})");
+  Model m = read_model_ok(R"({"kinds": {}, "relations": []})");
   EXPECT_TRUE(m.kinds.empty());
   EXPECT_TRUE(m.relations.empty());
   EXPECT_TRUE(m.procedures.empty());
@@ -48,7 +31,7 @@ TEST(ReadModel, MinimalDocument) {
   EXPECT_EQ(m.native_hook, nullptr);
 
   for (const char* procedures : {"null", "{}", "3"}) {
-    Model p = read_ok(std::string(R"({"kinds": {}, "relations": [], "procedures": )") + procedures + "}");
+    Model p = read_model_ok(std::string(R"({"kinds": {}, "relations": [], "procedures": )") + procedures + "}");
     EXPECT_TRUE(p.procedures.empty()) << procedures;
   }
 }
@@ -100,7 +83,7 @@ TEST(ReadModel, JsonFaultsCarryTheirPosition) {
 }
 
 TEST(ReadModel, KindsAndDimensions) {
-  Model m = read_ok(R"({"kinds": {"k": {"unit": "m/s", "dim": ["1", 2, "-1/2", "0", "0", "0", "0", "0", "0", "x"],
+  Model m = read_model_ok(R"({"kinds": {"k": {"unit": "m/s", "dim": ["1", 2, "-1/2", "0", "0", "0", "0", "0", "0", "x"],
                                       "difference": "yes"},
                                 "t": {"difference": true}},
                         "relations": []})");
@@ -116,7 +99,7 @@ TEST(ReadModel, KindsAndDimensions) {
 }
 
 TEST(ReadModel, InputSpecsBoundsAndCounts) {
-  Model m = read_ok(R"({"kinds": {}, "relations": [], "procedures": [{"inputs": [
+  Model m = read_model_ok(R"({"kinds": {}, "relations": [], "procedures": [{"inputs": [
       {"symbol": "a"},
       {"symbol": "b", "required": "no", "min": 1, "max": 0.5, "min_length": 3, "max_length": 3.0},
       {"symbol": "c", "required": false, "min": "1", "max": 1e2, "min_length": -1, "max_length": 1e2},
@@ -152,7 +135,7 @@ TEST(ReadModel, InputSpecsBoundsAndCounts) {
 }
 
 TEST(ReadModel, RelationsWithDefaultsAndForms) {
-  Model m = read_ok(relation_doc(R"({
+  Model m = read_model_ok(relation_doc(R"({
       "key": "ohm", "name": "Ohm's law", "order": ["V", "I", "R"],
       "symbols": {"V": {"kind": "voltage", "role": "", "default": {"value": " 2.5 ", "unit": "V", "assumption": 3}},
                   "I": {"kind": "current", "sign": "positive", "default": {"value": 1e999, "assumption": "steady"}},
@@ -189,7 +172,7 @@ TEST(ReadModel, RelationsWithDefaultsAndForms) {
 }
 
 TEST(ReadModel, FixtureDocument) {
-  Model m = read_ok(read_fixture("engine_fixture.json"));
+  Model m = read_model_ok(read_test_file("engine_fixture.json"));
   EXPECT_EQ(m.id, "fixture");
   EXPECT_EQ(m.distribution, "fixture-dist");
   EXPECT_EQ(m.version, "0.1");
@@ -223,7 +206,6 @@ TEST(ReadModel, FixtureDocument) {
 }
 
 TEST(ReadFormulaExpr, NodeKindsAndPrecedence) {
-  auto node = [](std::string_view text) { return std::get<JsonValue>(parse_json_text(text)); };
   struct Case {
     const char* json;
     FormulaExpr::Kind kind;
@@ -244,7 +226,7 @@ TEST(ReadFormulaExpr, NodeKindsAndPrecedence) {
       {R"({"f": "LambertW", "a": [{"s": "x"}, {"n": -1}]})", FormulaExpr::Kind::Call, 0, 0, "", 2},
   };
   for (const auto& c : cases) {
-    FormulaRead r = read_formula_expr(node(c.json));
+    FormulaRead r = read_formula_expr(json(c.json));
     ASSERT_TRUE(std::holds_alternative<FormulaExpr>(r)) << c.json << ": " << std::get<std::string>(r);
     const FormulaExpr& e = std::get<FormulaExpr>(r);
     EXPECT_EQ(e.kind, c.kind) << c.json;
@@ -253,14 +235,13 @@ TEST(ReadFormulaExpr, NodeKindsAndPrecedence) {
     EXPECT_EQ(e.name, c.name) << c.json;
     EXPECT_EQ(e.children.size(), c.children) << c.json;
   }
-  FormulaRead power = read_formula_expr(node(R"({"^": [{"n": 5}, {"n": 2}, {"n": 3}]})"));
+  FormulaRead power = read_formula_expr(json(R"({"^": [{"n": 5}, {"n": 2}, {"n": 3}]})"));
   EXPECT_EQ(std::get<FormulaExpr>(power).children[0].x, 2.0);
-  FormulaRead lower = read_formula_expr(node(R"({"f": "LambertW", "a": [{"s": "x"}, {"n": -1}]})"));
+  FormulaRead lower = read_formula_expr(json(R"({"f": "LambertW", "a": [{"s": "x"}, {"n": -1}]})"));
   EXPECT_EQ(std::get<FormulaExpr>(lower).function, FormulaFunction::LambertWm1);
 }
 
 TEST(ReadFormulaExpr, Refusals) {
-  auto node = [](std::string_view text) { return std::get<JsonValue>(parse_json_text(text)); };
   struct Case {
     const char* json;
     const char* message;
@@ -288,7 +269,7 @@ TEST(ReadFormulaExpr, Refusals) {
       {R"([1, 2])", "an expression node must be an object"},
   };
   for (const auto& c : cases) {
-    FormulaRead r = read_formula_expr(node(c.json));
+    FormulaRead r = read_formula_expr(json(c.json));
     ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.json;
     EXPECT_EQ(std::get<std::string>(r), c.message) << c.json;
   }

@@ -13,11 +13,10 @@
 #include "ov/text.hpp"
 #include "ov/text.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
-
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 
 // Sets this thread's precision for one test and puts 53 back afterwards.
 class PrecisionScope {
@@ -44,11 +43,6 @@ MpfNumber one_plus_powers(std::initializer_list<int> ks, std::uint64_t precision
     mpfr_add(n.get(), n.get(), term.get(), MPFR_RNDN);
   }
   return n;
-}
-
-bool same_double(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  return a == b && std::signbit(a) == std::signbit(b);
 }
 
 TEST(Mpf, ToDoubleRoundsTheTopWordThenScales) {
@@ -83,7 +77,7 @@ TEST(Mpf, ToDoubleRoundsTheTopWordThenScales) {
       {"tie to even", &tie_even, 1.0},
       {"tie broken by a lower word", &tie_sticky, 1.0 + 0x1p-52},
   };
-  for (const auto& c : cases) EXPECT_TRUE(same_double(mpf_to_f64(*c.x), c.expected)) << c.name;
+  for (const auto& c : cases) EXPECT_TRUE(same_bits(mpf_to_f64(*c.x), c.expected)) << c.name;
 
   MpfNumber negative = number_from_double(-2.5);
   EXPECT_EQ(mpf_to_f64(negative), -2.5);
@@ -152,7 +146,7 @@ TEST(Mpf, OperatorResultsAndErrors) {
     if (c.expected) {
       ASSERT_TRUE(r->ok()) << c.op << " " << r->error().message();
       ASSERT_TRUE(r->value().is(Tag::Float)) << c.op;
-      EXPECT_TRUE(same_double(r->value().as_float(), *c.expected)) << c.op << " gave " << r->value().as_float();
+      EXPECT_TRUE(same_bits(r->value().as_float(), *c.expected)) << c.op << " gave " << r->value().as_float();
     } else {
       ASSERT_FALSE(r->ok()) << c.op;
       EXPECT_EQ(r->error(), ScriptError(c.kind, c.message)) << c.op;
@@ -286,7 +280,6 @@ TEST(Mpf, EqualityOrderAndJson) {
   EXPECT_EQ(write_json(value_to_json(mpf_value(0.1))), "0.1");
   EXPECT_EQ(write_json(value_to_json(mpf_value(kInf))), "null");
 }
-
 
 TEST(Mpf, EachThreadHasItsOwnPrecisionAndConstants) {
   PrecisionScope scope(80);

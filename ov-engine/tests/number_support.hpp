@@ -1,5 +1,5 @@
-// Test helpers for numeric results: short constructors and an exact comparison that
-// tells Int 1 from Float 1.0 and 0.0 from -0.0.
+// Test helpers for numeric results: an exact comparison that tells Int 1 from Float 1.0
+// and 0.0 from -0.0, on top of the shared constructors.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,36 +12,9 @@
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
+#include "test_support.hpp"
 
 namespace ov::testing_support {
-
-inline ScriptValue I(std::int64_t n) { return ScriptValue::from_int(n); }
-inline ScriptValue B(bool b) { return ScriptValue::from_bool(b); }
-inline ScriptValue F(double x) { return ScriptValue::from_float(x); }
-inline ScriptValue C(double re, double im) { return ScriptValue::from_complex(re, im); }
-inline ScriptValue S(std::string_view s) { return value_new_str(s); }
-// An exact integer from decimal text, as Int or BigInt by its size.
-inline ScriptValue N(const char* decimal) { return exact_int_to_value(ExactInt(decimal)); }
-inline ScriptValue Pow2(unsigned k) {
-  ExactInt r;
-  mpz_setbit(r.get_mpz_t(), k);
-  return exact_int_to_value(r);
-}
-inline ScriptValue Qs(const char* num, const char* den = "1") {
-  Rational r{ExactInt(num), ExactInt(den)};
-  r.canonicalize();
-  return new_fraction_value(r);
-}
-inline ScriptValue Q(std::int64_t num, std::int64_t den = 1) {
-  Rational r{exact_int_from_i64(num), exact_int_from_i64(den)};
-  r.canonicalize();
-  return new_fraction_value(r);
-}
-
-inline bool same_bits(double a, double b) {
-  if (std::isnan(a) && std::isnan(b)) return true;
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 // A readable form of a numeric value for failure messages.
 inline std::string show(const ScriptValue& v) {

@@ -6,12 +6,10 @@
 #include "ov/json.hpp"
 #include "ov/numbers.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-JsonValue json(std::string_view text) { return std::get<JsonValue>(parse_json_text(text)); }
 
 TEST(ParseFloatText, ReadsNumbers) {
   struct Case {

@@ -8,18 +8,13 @@
 #include "ov/engine.hpp"
 #include "ov/relation.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
 
 const Model& fixture_model() {
-  static const Model model = [] {
-    std::ifstream in(std::string(OV_TEST_DATA_DIR) + "/relations_model.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto read = read_model(text.str());
-    if (auto* err = std::get_if<std::string>(&read)) ADD_FAILURE() << *err;
-    return std::get<Model>(std::move(read));
-  }();
+  static const Model model = read_model_ok(read_test_file("relations_model.json"));
   return model;
 }
 

@@ -3,15 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "engine_test_support.hpp"
 #include "ov/engine.hpp"
 #include "ov/numbers.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The stub procedure layer: records what the engine hands over and answers with
 // whatever the test prepared.
@@ -35,16 +33,10 @@ NativeOutcome solved(std::vector<std::pair<std::string, JsonValue>> outputs, dou
 }
 
 JsonValue num(std::string text) { return JsonValue::number(std::move(text)); }
-JsonValue json(std::string_view text) { return std::get<JsonValue>(parse_json_text(text)); }
 
 const Model& fixture() {
   static const Model model = [] {
-    auto r = read_model(read_test_file("engine_fixture.json"));
-    if (auto* err = std::get_if<std::string>(&r)) {
-      ADD_FAILURE() << *err;
-      return Model{};
-    }
-    Model m = std::move(std::get<Model>(r));
+    Model m = read_model_ok(read_test_file("engine_fixture.json"));
     m.native_hook = stub_hook;
     return m;
   }();
@@ -90,7 +82,7 @@ TEST_F(Solve, RefusalsAndTheirMessages) {
       {"rref", {text("A", "[1, 2], [3, 4]")}, "INVALID_INPUT", "A: '2]' is not a number."},
       {"scaled_sum", {text("x", "1"), text("n", "2"), text("m", "2.5")}, "INVALID_INPUT",
        "Scaled sum: m must be a whole number."},
-      {"scaled_sum", {text("x", "1"), text("n", "2"), in("m", InputValue::floating(kNaN))}, "INVALID_INPUT",
+      {"scaled_sum", {text("x", "1"), text("n", "2"), in("m", InputValue::floating(kNan))}, "INVALID_INPUT",
        "Scaled sum: m must be a whole number."},
       {"area", {text("corners", "1 2")}, "INVALID_INPUT", "corners: a vector input is not supported by this build."},
       {"route", {text("g", "A-B, B-C 2")}, "INVALID_INPUT", "g: give a weight for every edge or for none."},
@@ -115,12 +107,12 @@ TEST_F(Solve, PlainNumberRoute) {
       {InputValue::text("1\u00a0000"), 1000.0},
       {InputValue::text(" 1 000\t"), 1000.0},
       {InputValue::text("inf/1"), kInf},
-      {InputValue::text("-1/nan"), kNaN},
+      {InputValue::text("-1/nan"), kNan},
       {InputValue::text("1e-3"), 0.001},
       {InputValue::text("2E5"), 200000.0},
       {InputValue::text("-2.5"), -2.5},
       {InputValue::integer(7), 7.0},
-      {InputValue::floating(kNaN), kNaN},
+      {InputValue::floating(kNan), kNan},
       {InputValue::floating(-kInf), -kInf},
       {InputValue::json(json("true")), 1.0},
       {InputValue::json(json("false")), 0.0},
@@ -195,7 +187,7 @@ TEST_F(Solve, OnlyAcceptedResidualsAreSolved) {
   struct Case {
     double residual;
     bool accepted;
-  } cases[] = {{0.0, true}, {1e-9, true}, {1.0000000000000002e-9, false}, {1.0, false}, {kNaN, false}, {kInf, false}};
+  } cases[] = {{0.0, true}, {1e-9, true}, {1.0000000000000002e-9, false}, {1.0, false}, {kNan, false}, {kInf, false}};
   for (const auto& c : cases) {
     stub.next = solved({{"note", JsonValue::string("x")}, {"s", num("6.0")}}, c.residual);
     Answer a = solve(fixture(), "scaled_sum", {text("x", "2"), text("n", "3"), text("mode", "euclidean")}, std::nullopt);
@@ -400,7 +392,7 @@ TEST_F(Solve, MalformedRequestsAlwaysGiveAnAnswer) {
       InputValue::text("1/"), InputValue::text("/"), InputValue::text("-"), InputValue::text(long_text),
       InputValue::text("[[1, 2], [3, 4]"), InputValue::text("A--B"), InputValue::text(",,;;"),
       InputValue::text(many_rows), InputValue::text("\u2212\u2212"), InputValue::text("1e999999999"),
-      InputValue::text("9999999999999999999999999"), InputValue::integer(INT64_MIN), InputValue::floating(kNaN),
+      InputValue::text("9999999999999999999999999"), InputValue::integer(INT64_MIN), InputValue::floating(kNan),
       InputValue::json(json("{}")), InputValue::json(json(R"({"re": 1, "im": 2})")),
       InputValue::json(json("[[], [[]], {}]")), InputValue::json(json("[null, true, 1e999]")),
   };

@@ -9,25 +9,15 @@
 #include "ov/subscript.hpp"
 #include "ov/text.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
 
-ScriptValue I(std::int64_t i) { return ScriptValue::from_int(i); }
-ScriptValue S(std::string_view s) { return value_new_str(s); }
 ScriptValue ints(std::initializer_list<std::int64_t> xs) {
   ValueVec v;
   for (auto x : xs) v.push_back(I(x));
   return value_new_list(std::move(v));
-}
-
-// The repr of a successful result, or the error as "Kind: message".
-std::string outcome(const ScriptResult& r) {
-  if (r.ok()) return value_repr(r.value());
-  return std::string(error_kind_name(r.error().kind())) + ": " + std::string(r.error().message());
-}
-std::string outcome(const ScriptStatus& r) {
-  if (r.ok()) return "ok";
-  return std::string(error_kind_name(r.error().kind())) + ": " + std::string(r.error().message());
 }
 
 TEST(Subscript, GetItem) {

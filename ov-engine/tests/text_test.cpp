@@ -12,29 +12,16 @@
 #include "ov/convert.hpp"
 #include "ov/text.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
-
-const double kNan = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kRandomDoubles = 200'000;
 #else
 constexpr int kRandomDoubles = 1'000'000;
 #endif
-
-ExactInt pow10(unsigned k) {
-  ExactInt r;
-  mpz_ui_pow_ui(r.get_mpz_t(), 10, k);
-  return r;
-}
-
-ExactInt pow2(unsigned k) {
-  ExactInt r;
-  mpz_setbit(r.get_mpz_t(), k);
-  return r;
-}
 
 double from_bits(std::uint64_t bits) {
   double x;

@@ -7,14 +7,10 @@
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
+#include "test_support.hpp"
+
 namespace ov {
 namespace {
-
-ExactInt pow2(unsigned k) {
-  ExactInt r;
-  mpz_setbit(r.get_mpz_t(), k);
-  return r;
-}
 
 TEST(ScriptValue, InlineKindsStayCompact) {
   EXPECT_LE(sizeof(ScriptValue), 24u);

@@ -34,12 +34,14 @@ std::optional<CoerceFailure> check_count(const InputSpec& spec, std::uint64_t n)
 // A list value given as JSON: an array's items, or an object's keys.
 std::optional<Entries> list_items(const InputValue& value) { return json_array_to_inputs(value); }
 
-// Every item of a list value formed into a row, as list() forms it; nothing when an item
-// is neither a text nor a JSON list.
-std::optional<std::vector<Entries>> item_rows(const Entries& items) {
+// Every item of a list value formed into a row, as list() forms it; nothing when the
+// value is no list or an item is neither a text nor a JSON list.
+std::optional<std::vector<Entries>> list_rows(const InputValue& value) {
+  auto items = list_items(value);
+  if (!items) return std::nullopt;
   std::vector<Entries> rows;
-  rows.reserve(items.size());
-  InputCursor cursor{items, 0};
+  rows.reserve(items->size());
+  InputCursor cursor{*items, 0};
   bool failed = false;
   while (auto row = next_item_as_list(cursor, &failed)) rows.push_back(std::move(*row));
   if (failed) return std::nullopt;
@@ -244,12 +246,10 @@ CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
   std::vector<Entries> rows;
   if (value.kind() == InputValue::Kind::Text) {
     rows = matrix_text_rows(value.as_text());
-  } else {
-    auto items = list_items(value);
-    if (!items) return refuse_silently();
-    auto formed = item_rows(*items);
-    if (!formed) return refuse_silently();
+  } else if (auto formed = list_rows(value)) {
     rows = std::move(*formed);
+  } else {
+    return refuse_silently();
   }
   std::vector<std::vector<double>> matrix;
   matrix.reserve(rows.size());
@@ -270,12 +270,10 @@ CoerceResult coerce_edges(const InputSpec& spec, const InputValue& value) {
     auto read = detail::read_edge_text_rows(spec.symbol, value.as_text());
     if (auto* f = std::get_if<CoerceFailure>(&read)) return std::move(*f);
     rows = std::move(std::get<detail::EdgeRows>(read));
-  } else {
-    auto items = list_items(value);
-    if (!items) return refuse_silently();
-    auto formed = item_rows(*items);
-    if (!formed) return refuse_silently();
+  } else if (auto formed = list_rows(value)) {
     rows = std::move(*formed);
+  } else {
+    return refuse_silently();
   }
 
   std::vector<Edge> edges;

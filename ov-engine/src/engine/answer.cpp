@@ -2,9 +2,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/engine_internal.hpp"
 #include "lib/number_text.hpp"
 #include "ov/answer.hpp"
 #include "ov/numbers.hpp"
+#include "ov/relation.hpp"
 
 namespace ov {
 namespace {
@@ -16,25 +18,17 @@ const OutputSpec* find_output(const Procedure& procedure, std::string_view symbo
   return nullptr;
 }
 
-const InputSpec* find_input(const Procedure& procedure, std::string_view symbol) {
+// Written as the double nearest to 1e-9.
+constexpr double kAcceptedResidual = 1e-9;
+
+}  // namespace
+
+const InputSpec* detail::find_input(const Procedure& procedure, std::string_view symbol) {
   for (const InputSpec& in : procedure.inputs) {
     if (in.symbol == symbol) return &in;
   }
   return nullptr;
 }
-
-std::string with_blanks(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c == '_') c = ' ';
-  }
-  return out;
-}
-
-// Written as the double nearest to 1e-9.
-constexpr double kAcceptedResidual = 1e-9;
-
-}  // namespace
 
 Answer answer_with_message(std::string outcome, std::string message) {
   Answer a;
@@ -45,8 +39,9 @@ Answer answer_with_message(std::string outcome, std::string message) {
 
 Answer answer_unreadable_quantity(const InputValue& value, const Kind& kind, std::string_view symbol) {
   return answer_with_message("INVALID_INPUT", "cannot read " + std::string(symbol) + "=" + input_value_literal(value) +
-                                                  ": give a number and a unit of " + with_blanks(kind.name) +
-                                                  " (e.g. '3 " + kind.unit + "').");
+                                                  ": give a number and a unit of " +
+                                                  detail::underscores_to_blanks(kind.name) + " (e.g. '3 " + kind.unit +
+                                                  "').");
 }
 
 Answer answer_procedure_error(const Procedure& procedure, const SiList& si, std::string_view error) {
@@ -59,9 +54,7 @@ Answer answer_procedure_error(const Procedure& procedure, const SiList& si, std:
 Answer answer_internal_error() { return answer_with_message("INTERNAL_ERROR", std::string(kInternalErrorMessage)); }
 
 std::string kind_unit_text(const Model& model, std::string_view kind) {
-  if (kind == "number") return {};
-  auto it = model.kinds.find(std::string(kind));
-  return it != model.kinds.end() ? it->second.unit : std::string();
+  return kind == "number" ? std::string() : kind_unit_by_name(model, kind);
 }
 
 std::vector<OutputValue> native_outputs_to_values(std::vector<std::pair<std::string, JsonValue>> outputs,
@@ -110,7 +103,7 @@ Answer finish_procedure_answer(const Procedure& procedure, std::vector<OutputVal
 
   a.echo.reserve(numeric_order.size() + texts.size());
   for (const std::string& symbol : numeric_order) {
-    const InputSpec* spec = find_input(procedure, symbol);
+    const InputSpec* spec = detail::find_input(procedure, symbol);
     auto it = numbers.find(symbol);
     a.echo.push_back(InputEcho{symbol, kind_unit_text(model, spec != nullptr ? std::string_view(spec->kind) : ""),
                                it != numbers.end() ? it->second : std::numeric_limits<double>::quiet_NaN(), {}});

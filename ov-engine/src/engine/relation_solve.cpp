@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine_internal.hpp"
 #include "lib/unicode_text.hpp"
 #include "ov/engine.hpp"
 #include "ov/relation.hpp"
@@ -22,23 +23,14 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
   return out;
 }
 
-std::string kind_words(std::string_view kind) {
-  std::string out(kind);
-  for (char& c : out) {
-    if (c == '_') c = ' ';
-  }
-  return out;
-}
-
-std::string symbol_what(const RelationSymbol& s) { return s.desc.empty() ? kind_words(s.kind) : s.desc; }
-
 // "name (kind words[/role], unit)" for every symbol, in declared order.
 std::string relation_catalogue(const Relation& relation, const Model& model) {
   std::vector<std::string> lines;
   lines.reserve(relation.symbols.size());
   for (const RelationSymbol& s : relation.symbols) {
     const std::string role = s.role == "plain" ? std::string() : "/" + s.role;
-    lines.push_back(s.name + " (" + kind_words(s.kind) + role + ", " + kind_unit_by_name(model, s.kind) + ")");
+    lines.push_back(s.name + " (" + detail::underscores_to_blanks(s.kind) + role + ", " +
+                    kind_unit_by_name(model, s.kind) + ")");
   }
   return join(lines, ", ");
 }
@@ -111,22 +103,11 @@ Answer solve_relation_path(const Model& model, const Relation& relation, const s
     auto kind_it = model.kinds.find(symbol.kind);
     // A symbol of a kind the model lacks is a defect of the model document.
     if (kind_it == model.kinds.end()) return answer_internal_error();
-    const Kind& kind = kind_it->second;
-
-    auto quantity = parse_number_with_unit(input.value, kind.unit);
-    if (!quantity) return answer_unreadable_quantity(input.value, kind, input.name);
-    auto unit = parse_unit(quantity->second);
-    if (!unit.ok()) return answer_unreadable_quantity(input.value, kind, input.name);
-    if (!(unit.value().dims == kind.dims)) {
-      return answer_with_message("INVALID_INPUT", input.name + " is a " + kind_words(kind.name) +
-                                                      ": its unit must be like " + kind.unit + ", not '" +
-                                                      quantity->second + "'.");
-    }
-    // A difference of temperatures takes the scale of degrees Celsius but not its offset.
-    const double offset = kind.difference ? 0.0 : unit.value().offset;
-    const double si = quantity->first * unit.value().scale + offset;
-    const std::string text = format_sig_digits(quantity->first, 6) + " " + quantity->second;
-    known.store(*name, si, std::string(detail::trim_white(text)));
+    auto read = detail::read_quantity_input(input, kind_it->second);
+    if (auto* refusal = std::get_if<Answer>(&read)) return std::move(*refusal);
+    const detail::QuantityInput& quantity = std::get<detail::QuantityInput>(read);
+    const std::string text = format_sig_digits(quantity.number, 6) + " " + quantity.unit;
+    known.store(*name, quantity.si, std::string(detail::trim_white(text)));
   }
 
   std::optional<std::string> target;
@@ -198,7 +179,7 @@ Answer solve_relation_path(const Model& model, const Relation& relation, const s
   const double relative_error = (v != 0 || std::isnan(v)) ? b / std::fabs(v) : 0.0;
 
   const RelationSymbol* target_symbol = find_relation_symbol(relation.symbols, *target);
-  const std::string what = target_symbol ? symbol_what(*target_symbol) : *target;
+  const std::string what = target_symbol ? detail::symbol_what(*target_symbol) : *target;
   const std::string target_unit = target_symbol ? kind_unit_by_name(model, target_symbol->kind) : std::string();
 
   if (passes && relation.dimensions_consistent && relative_error > 1e-5) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/engine_internal.hpp"
 #include "lib/unicode_text.hpp"
 #include "ov/relation.hpp"
 #include "ov/text.hpp"
@@ -11,14 +12,6 @@ namespace ov {
 
 namespace {
 
-std::string underscores_to_blanks(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c == '_') c = ' ';
-  }
-  return out;
-}
-
 std::string blanks_to_underscores(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
@@ -26,9 +19,6 @@ std::string blanks_to_underscores(std::string_view text) {
   }
   return out;
 }
-
-// A symbol's description, or its kind in words.
-std::string symbol_what(const RelationSymbol& s) { return s.desc.empty() ? underscores_to_blanks(s.kind) : s.desc; }
 
 // The unit text shown after a number: empty for "1" and for a kind the model lacks.
 std::string display_unit(const Model& model, std::string_view kind) {
@@ -66,6 +56,18 @@ std::optional<std::string> single_match(const std::vector<RelationSymbol>& symbo
 
 }  // namespace
 
+std::string detail::underscores_to_blanks(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '_') c = ' ';
+  }
+  return out;
+}
+
+std::string detail::symbol_what(const RelationSymbol& s) {
+  return s.desc.empty() ? underscores_to_blanks(s.kind) : s.desc;
+}
+
 std::string format_value_with_unit(std::string_view unit, double x) {
   std::string out = format_sig_digits(x, 4);
   if (!unit.empty()) {
@@ -97,7 +99,7 @@ std::string kind_unit_by_name(const Model& model, std::string_view kind) {
 std::optional<std::string> resolve_relation_symbol(const std::vector<RelationSymbol>& symbols, const Model& model,
                                                    std::string_view text) {
   if (const RelationSymbol* exact = find_relation_symbol(symbols, text)) return exact->name;
-  const std::string normalized = underscores_to_blanks(detail::lower_full(detail::trim_white(text)));
+  const std::string normalized = detail::underscores_to_blanks(detail::lower_full(detail::trim_white(text)));
 
   if (std::size_t slash = text.find('/'); slash != std::string_view::npos) {
     const std::string_view kind = text.substr(0, slash);
@@ -122,7 +124,7 @@ std::vector<std::string> describe_missing_symbols(const std::vector<std::string>
   for (const std::string& name : names) {
     const RelationSymbol* s = find_relation_symbol(relation.symbols, name);
     if (s == nullptr) continue;
-    out.push_back(name + " (" + symbol_what(*s) + ", " + kind_unit_by_name(model, s->kind) + ")");
+    out.push_back(name + " (" + detail::symbol_what(*s) + ", " + kind_unit_by_name(model, s->kind) + ")");
   }
   return out;
 }
@@ -177,7 +179,7 @@ std::vector<InputEcho> relation_input_echo(const std::vector<std::string>& known
 std::vector<std::string> texts_to_words(const std::vector<std::string>& texts) {
   std::vector<std::string> out;
   out.reserve(texts.size());
-  for (const std::string& t : texts) out.push_back(underscores_to_blanks(t));
+  for (const std::string& t : texts) out.push_back(detail::underscores_to_blanks(t));
   return out;
 }
 
@@ -185,7 +187,7 @@ std::string describe_relation_failure(const std::vector<RelationSymbol>& symbols
                                       const RelationOutcome& outcome, const NamedTexts& texts) {
   const RelationSymbol* s = find_relation_symbol(symbols, outcome.symbol);
   if (s == nullptr) return {};
-  const std::string what = symbol_what(*s);
+  const std::string what = detail::symbol_what(*s);
   const std::string unit = display_unit(model, s->kind);
   const std::string unit_suffix = unit.empty() ? std::string() : " " + unit;
   const std::string head = what + " (" + s->name + ")";

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/engine_internal.hpp"
 #include "lib/number_text.hpp"
 #include "lib/unicode_text.hpp"
 #include "ov/coerce.hpp"
@@ -12,21 +13,6 @@
 
 namespace ov {
 namespace {
-
-const InputSpec* find_input(const Procedure& procedure, std::string_view symbol) {
-  for (const InputSpec& in : procedure.inputs) {
-    if (in.symbol == symbol) return &in;
-  }
-  return nullptr;
-}
-
-std::string with_blanks(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) {
-    if (c == '_') c = ' ';
-  }
-  return out;
-}
 
 bool is_ascii_letter(std::int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -95,7 +81,7 @@ std::string inputs_catalogue(const Procedure& procedure) {
 // Reads one input into the state; an Answer when the input is refused.
 std::optional<Answer> read_input(const Model& model, const Procedure& procedure, const NamedInput& input,
                                  SolveState& state) {
-  const InputSpec* spec = find_input(procedure, input.name);
+  const InputSpec* spec = detail::find_input(procedure, input.name);
   if (spec == nullptr) {
     return answer_with_message("INVALID_INPUT", "'" + input.name + "' is not an input of " + procedure.key +
                                                     ". It takes: " + inputs_catalogue(procedure) + ".");
@@ -113,17 +99,9 @@ std::optional<Answer> read_input(const Model& model, const Procedure& procedure,
       return std::nullopt;
     }
     const Kind& kind = kind_it->second;
-    auto quantity = parse_number_with_unit(input.value, kind.unit);
-    if (!quantity) return answer_unreadable_quantity(input.value, kind, input.name);
-    auto unit = parse_unit(quantity->second);
-    if (!unit.ok()) return answer_unreadable_quantity(input.value, kind, input.name);
-    if (!(unit.value().dims == kind.dims)) {
-      return answer_with_message("INVALID_INPUT", input.name + " is a " + with_blanks(kind.name) +
-                                                      ": its unit must be like " + kind.unit + ", not '" +
-                                                      quantity->second + "'.");
-    }
-    const double offset = kind.difference ? 0.0 : unit.value().offset;
-    state.store_number(input.name, quantity->first * unit.value().scale + offset);
+    auto quantity = detail::read_quantity_input(input, kind);
+    if (auto* refusal = std::get_if<Answer>(&quantity)) return std::move(*refusal);
+    state.store_number(input.name, std::get<detail::QuantityInput>(quantity).si);
     return std::nullopt;
   }
 

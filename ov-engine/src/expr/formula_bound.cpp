@@ -79,12 +79,7 @@ std::variant<BoundedValue, std::string> eval_formula_with_bound(const FormulaExp
       ComplexValue acc{1.0, 0.0};
       for (const FormulaExpr& factor : f.children) {
         const BoundedValue b = OV_FORMULA_TRY(eval_formula_with_bound(factor, vars));
-        const ComplexValue v = b.value;
-        if (acc.im == 0 && v.im == 0) {
-          acc = {acc.re * v.re, 0.0};
-        } else {
-          acc = {acc.re * v.re - acc.im * v.im, v.re * acc.im + acc.re * v.im};
-        }
+        acc = expr_detail::times_factor(acc, b.value);
         factors.push_back(b);
       }
       // Relative bounds add up over the nonzero factors; a zero factor contributes its

@@ -24,4 +24,12 @@ std::variant<ComplexValue, std::string> apply_function(FormulaFunction f, Comple
 // A call written with no argument has no value.
 std::string missing_argument(FormulaFunction f);
 
+// One more factor of a product: two real factors multiply as reals, so an infinite one
+// gives no NaN through a zero imaginary part. The complex order of operations is kept
+// as it is: results are compared to the bit.
+inline ComplexValue times_factor(ComplexValue acc, ComplexValue v) {
+  if (acc.im == 0 && v.im == 0) return {acc.re * v.re, 0.0};
+  return {acc.re * v.re - acc.im * v.im, v.re * acc.im + acc.re * v.im};
+}
+
 }  // namespace ov::expr_detail

@@ -90,12 +90,7 @@ std::variant<ComplexValue, std::string> eval_formula(const FormulaExpr& f, const
     case Kind::Product: {
       ComplexValue acc{1.0, 0.0};
       for (const FormulaExpr& factor : f.children) {
-        const ComplexValue v = OV_FORMULA_TRY(eval_formula(factor, vars));
-        if (acc.im == 0 && v.im == 0) {
-          acc = {acc.re * v.re, 0.0};
-        } else {
-          acc = {acc.re * v.re - acc.im * v.im, v.re * acc.im + acc.re * v.im};
-        }
+        acc = expr_detail::times_factor(acc, OV_FORMULA_TRY(eval_formula(factor, vars)));
       }
       return acc;
     }

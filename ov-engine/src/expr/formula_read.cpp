@@ -26,14 +26,6 @@ std::string shortest_text(double x) {
   return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
-FormulaExpr leaf(FormulaExpr::Kind kind, double x = 0.0, double y = 0.0) {
-  FormulaExpr e;
-  e.kind = kind;
-  e.x = x;
-  e.y = y;
-  return e;
-}
-
 FormulaRead read_node(const JsonValue& node, int depth);
 
 FormulaListRead read_items(const JsonArray& items, int depth) {
@@ -51,7 +43,8 @@ FormulaRead with_children(FormulaExpr::Kind kind, const JsonValue& list, int dep
   if (!list.is_array()) return std::string("bad list");
   FormulaListRead items = read_items(list.as_array(), depth);
   if (auto* msg = std::get_if<std::string>(&items)) return std::move(*msg);
-  FormulaExpr e = leaf(kind);
+  FormulaExpr e;
+  e.kind = kind;
   e.children = std::move(std::get<std::vector<FormulaExpr>>(items));
   return e;
 }
@@ -100,11 +93,11 @@ FormulaRead read_node(const JsonValue& node, int depth) {
   if (const JsonValue* n = node.find("n")) {
     auto x = finite_number(n);
     if (!x) return std::string("bad number");
-    return leaf(FormulaExpr::Kind::Number, *x);
+    return FormulaExpr::number(*x);
   }
   if (const JsonValue* k = node.find("k"); k != nullptr && k->is_string()) {
-    if (k->as_string() == "e") return leaf(FormulaExpr::Kind::Number, 2.718281828459045);
-    if (k->as_string() == "pi") return leaf(FormulaExpr::Kind::Number, 3.141592653589793);
+    if (k->as_string() == "e") return FormulaExpr::number(2.718281828459045);
+    if (k->as_string() == "pi") return FormulaExpr::number(3.141592653589793);
     return "unknown constant " + k->as_string();
   }
   if (const JsonValue* q = node.find("q"); q != nullptr && q->is_array()) {
@@ -112,20 +105,18 @@ FormulaRead read_node(const JsonValue& node, int depth) {
     const JsonArray& items = q->as_array();
     double p = items.size() > 0 ? finite_number(&items[0]).value_or(0.0) : 0.0;
     double d = items.size() > 1 ? finite_number(&items[1]).value_or(1.0) : 1.0;
-    return leaf(FormulaExpr::Kind::Quotient, p, d);
+    return FormulaExpr::quotient(p, d);
   }
   if (const JsonValue* c = node.find("c")) {
     if (!c->is_array()) return std::string("bad complex");
     const JsonArray& items = c->as_array();
     double re = items.size() > 0 ? finite_number(&items[0]).value_or(0.0) : 0.0;
     double im = items.size() > 1 ? finite_number(&items[1]).value_or(0.0) : 0.0;
-    return leaf(FormulaExpr::Kind::Complex, re, im);
+    return FormulaExpr::complex(re, im);
   }
   if (const JsonValue* s = node.find("s")) {
     if (!s->is_string()) return std::string("bad symbol");
-    FormulaExpr e = leaf(FormulaExpr::Kind::Symbol);
-    e.name = s->as_string();
-    return e;
+    return FormulaExpr::symbol(s->as_string());
   }
   if (const JsonValue* terms = node.find("+")) return with_children(FormulaExpr::Kind::Sum, *terms, depth);
   if (const JsonValue* factors = node.find("*")) return with_children(FormulaExpr::Kind::Product, *factors, depth);

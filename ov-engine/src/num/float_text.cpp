@@ -36,6 +36,17 @@ void strip_trailing_zeros(std::string& digits) {
   digits.resize(end == std::string::npos ? 0 : end + 1);
 }
 
+// The first digit, the others after a point when there are any, then the exponent:
+// "1.5e+20", "5e-07".
+void append_scientific(std::string& out, const std::string& digits, int exponent, int min_width) {
+  out.push_back(digits[0]);
+  if (digits.size() > 1) {
+    out.push_back('.');
+    out.append(digits, 1);
+  }
+  append_exponent(out, exponent, min_width);
+}
+
 }  // namespace
 
 DecimalDigits shortest_digits(double x) {
@@ -73,12 +84,7 @@ std::string format_float_repr(double x) {
   const int k = static_cast<int>(d.digits.size());
   std::string out = std::signbit(x) ? "-" : "";
   if (e < -4 || e > 15) {
-    out.push_back(d.digits[0]);
-    if (k > 1) {
-      out.push_back('.');
-      out.append(d.digits, 1);
-    }
-    append_exponent(out, e, 2);
+    append_scientific(out, d.digits, e, 2);
   } else if (e < 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-e - 1), '0');
@@ -104,14 +110,8 @@ std::string format_sig_digits(double x, int n) {
   DecimalDigits d = rounded_digits(x, n);
   const int e = d.exponent;
   if (e < -4 || e >= n) {
-    out.push_back(d.digits[0]);
-    std::string rest = d.digits.substr(1);
-    strip_trailing_zeros(rest);
-    if (!rest.empty()) {
-      out.push_back('.');
-      out += rest;
-    }
-    append_exponent(out, e, 2);
+    strip_trailing_zeros(d.digits);  // the first digit is never 0
+    append_scientific(out, d.digits, e, 2);
   } else if (e < 0) {
     strip_trailing_zeros(d.digits);
     out += "0.";
@@ -152,12 +152,7 @@ std::string format_json_float(double x) {
     out.append(static_cast<std::size_t>(-n), '0');
     out += d.digits;
   } else {
-    out.push_back(d.digits[0]);
-    if (k > 1) {
-      out.push_back('.');
-      out.append(d.digits, 1);
-    }
-    append_exponent(out, n - 1, 1);
+    append_scientific(out, d.digits, n - 1, 1);
   }
   return out;
 }

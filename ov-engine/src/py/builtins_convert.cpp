@@ -1,120 +1,29 @@
 // abs, int, float and complex.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "lib/unicode_text.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/exact.hpp"
 #include "ov/math.hpp"
 #include "ov/mpf.hpp"
+#include "ov/numbers.hpp"
 #include "ov/ops.hpp"
 #include "ov/sym_value.hpp"
 #include "ov/text.hpp"
-#include "py/white_space.hpp"
+#include "py/numeric.hpp"
 
 namespace ov {
+
+using numeric::unsupported_operand;
 
 namespace {
 
 constexpr std::size_t kMaxIntTextDigits = 4300;
 
-ScriptError unsupported_operand(std::string_view name) {
-  std::string text = "unsupported operand for ";
-  text += name;
-  return ScriptError::type(std::move(text));
-}
-
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
-
-// A decimal literal: digits with an optional point (digits on at least one side) and an
-// optional exponent. On success, the decimal order of its first non-zero digit
-// (nothing when every digit is zero), for telling overflow from underflow.
-bool read_decimal_literal(std::string_view s, std::optional<std::int64_t>* order) {
-  std::size_t i = 0;
-  std::int64_t int_digits = 0, lead_order = 0;
-  bool nonzero = false;
-  for (; i < s.size() && is_ascii_digit(s[i]); ++i, ++int_digits) {
-    if (!nonzero && s[i] != '0') {
-      nonzero = true;
-      lead_order = -int_digits;  // corrected by the count of integer digits below
-    }
-  }
-  if (nonzero) lead_order += int_digits - 1;
-  std::int64_t frac_digits = 0;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    for (; i < s.size() && is_ascii_digit(s[i]); ++i) {
-      ++frac_digits;
-      if (!nonzero && s[i] != '0') {
-        nonzero = true;
-        lead_order = -frac_digits;
-      }
-    }
-  }
-  if (int_digits == 0 && frac_digits == 0) return false;
-  std::int64_t exponent = 0;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    if (i == s.size()) return false;
-    for (; i < s.size() && is_ascii_digit(s[i]); ++i)
-      if (exponent < 1'000'000'000) exponent = exponent * 10 + (s[i] - '0');  // saturates
-    if (negative) exponent = -exponent;
-  }
-  if (i != s.size()) return false;
-  *order = nonzero ? std::optional<std::int64_t>(lead_order + exponent) : std::nullopt;
-  return true;
-}
-
-// The float-text grammar of float(): white space trimmed, one optional sign, then
-// inf/infinity/nan in any letter case, or a decimal literal whose underscores each sit
-// between two digits. Correctly rounded; out of range becomes an infinity or a zero.
-std::optional<double> parse_float_text(std::string_view text) {
-  std::string_view s = trim_white_space(text);
-  double sign = 1.0;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    sign = s[0] == '-' ? -1.0 : 1.0;
-    s.remove_prefix(1);
-  }
-  if (iequals(s, "inf") || iequals(s, "infinity")) return sign * std::numeric_limits<double>::infinity();
-  if (iequals(s, "nan")) return std::numeric_limits<double>::quiet_NaN();
-  std::string body;
-  body.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '_') {
-      if (i == 0 || i + 1 == s.size() || !is_ascii_digit(s[i - 1]) || !is_ascii_digit(s[i + 1])) return std::nullopt;
-      continue;
-    }
-    if (!is_ascii_digit(c) && c != '+' && c != '-' && c != '.' && c != 'e' && c != 'E') return std::nullopt;
-    body += c;
-  }
-  if (body.empty() || body[0] == 'e' || body[0] == 'E' || body[0] == '+' || body[0] == '-') return std::nullopt;
-  std::optional<std::int64_t> order;
-  if (!read_decimal_literal(body, &order)) return std::nullopt;
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
-  if (end != body.data() + body.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    value = order && *order > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-  } else if (ec != std::errc()) {
-    return std::nullopt;
-  }
-  return sign * value;
-}
 
 ScriptResult int_from_float(double x) {
   if (std::isnan(x)) return ScriptError::value("cannot convert float NaN to integer");
@@ -130,7 +39,7 @@ ScriptResult int_part(const Rational& r) {
 }
 
 ScriptResult int_from_text(const ScriptValue& s) {
-  const std::string_view trimmed = trim_white_space(str_view(s));
+  const std::string_view trimmed = detail::trim_white(str_view(s));
   std::string_view digits = trimmed;
   if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
   const bool accepted = !digits.empty() && digits.front() != '_' && digits.back() != '_' &&

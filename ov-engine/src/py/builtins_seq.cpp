@@ -5,44 +5,12 @@
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
+#include "py/stable_sort.hpp"
 #include "py/utf8.hpp"
 
 namespace ov {
 
 namespace {
-
-// A stable merge sort driven by a comparison that may fail. A failed comparison counts
-// as "not less" and its error is kept (a later one replaces it); the sort still runs to
-// its end, and the caller reports the kept error. Being a plain merge sort, it stays in
-// bounds whatever answers the comparison gives.
-template <class T, class Less>
-void merge_sort(std::vector<T>& items, Less less) {
-  const std::size_t n = items.size();
-  if (n < 2) return;
-  std::vector<T> buffer(n);
-  for (std::size_t width = 1; width < n; width *= 2) {
-    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
-      const std::size_t mid = std::min(lo + width, n);
-      const std::size_t hi = std::min(lo + 2 * width, n);
-      std::size_t i = lo, j = mid, k = lo;
-      // Take from the right run only when it is strictly less: equal items keep their order.
-      while (i < mid && j < hi) buffer[k++] = less(items[j], items[i]) ? std::move(items[j++]) : std::move(items[i++]);
-      while (i < mid) buffer[k++] = std::move(items[i++]);
-      while (j < hi) buffer[k++] = std::move(items[j++]);
-    }
-    items.swap(buffer);
-  }
-}
-
-// value_order(a, b) is `wanted`, recording a failure in *error.
-bool order_is(const ScriptValue& a, const ScriptValue& b, Ordering wanted, std::optional<ScriptError>* error) {
-  auto r = value_order(a, b);
-  if (!r.ok()) {
-    *error = std::move(r).error();
-    return false;
-  }
-  return r.value() == wanted;
-}
 
 ScriptError not_callable() { return ScriptError::type("object is not callable"); }
 ScriptError empty_sequence() { return ScriptError::value("min() arg is an empty sequence"); }
@@ -91,7 +59,7 @@ ScriptResult builtin_zip(std::span<const ScriptValue> iterables) {
 ScriptResult builtin_sorted(const ScriptValue& iterable, bool reverse) {
   ValueVec items = OV_TRY(value_iter_collect(iterable));
   std::optional<ScriptError> error;
-  merge_sort(items, [&](const ScriptValue& a, const ScriptValue& b) { return order_is(a, b, Ordering::Less, &error); });
+  sort_values_stable(items, &error);
   if (error) return std::move(*error);
   // Reversing the whole sorted list also swaps equal items (1 and 1.0).
   if (reverse) std::reverse(items.begin(), items.end());
@@ -106,7 +74,9 @@ ScriptResult builtin_sorted_key(const ScriptValue& iterable, const ScriptValue& 
   // With reverse the comparison itself is turned, so equal keys keep their input order.
   const Ordering wanted = reverse ? Ordering::Greater : Ordering::Less;
   std::optional<ScriptError> error;
-  merge_sort(keyed, [&](const ValuePair& a, const ValuePair& b) { return order_is(a.first, b.first, wanted, &error); });
+  stable_sort_by(keyed, [&](const ValuePair& a, const ValuePair& b) {
+    return value_order_is(a.first, b.first, wanted, &error);
+  });
   if (error) return std::move(*error);
   ValueVec out;
   out.reserve(keyed.size());

@@ -64,6 +64,25 @@ bool eq_items(const ValueVec& xs, const ValueVec& ys, EqContext& ctx) {
   return true;
 }
 
+// Sets and dicts are equal without regard to order: the same size, and every element of
+// xs has an equal among ys. Giving up ends the search at once.
+template <class T, class Same>
+bool each_has_equal(const std::vector<T>& xs, const std::vector<T>& ys, const EqContext& ctx, Same same) {
+  if (xs.size() != ys.size()) return false;
+  for (const T& x : xs) {
+    bool found = false;
+    for (const T& y : ys) {
+      if (same(x, y)) {
+        found = true;
+        break;
+      }
+      if (ctx.gave_up) return false;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 bool eq_lists(const ScriptValue& a, const ScriptValue& b, EqContext& ctx) {
   auto ga = borrow_read(list_box(a).borrow);
   auto gb = borrow_read(list_box(b).borrow);
@@ -75,42 +94,17 @@ bool eq_sets(const ScriptValue& a, const ScriptValue& b, EqContext& ctx) {
   auto ga = borrow_read(list_box(a).borrow);
   auto gb = borrow_read(list_box(b).borrow);
   if (!ga.ok() || !gb.ok()) return false;
-  const ValueVec& xs = list_box(a).items;
-  const ValueVec& ys = list_box(b).items;
-  if (xs.size() != ys.size()) return false;
-  for (const ScriptValue& x : xs) {
-    bool found = false;
-    for (const ScriptValue& y : ys) {
-      if (eq(x, y, ctx)) {
-        found = true;
-        break;
-      }
-      if (ctx.gave_up) return false;
-    }
-    if (!found) return false;
-  }
-  return true;
+  return each_has_equal(list_box(a).items, list_box(b).items, ctx,
+                        [&](const ScriptValue& x, const ScriptValue& y) { return eq(x, y, ctx); });
 }
 
 bool eq_dicts(const ScriptValue& a, const ScriptValue& b, EqContext& ctx) {
   auto ga = borrow_read(dict_box(a).borrow);
   auto gb = borrow_read(dict_box(b).borrow);
   if (!ga.ok() || !gb.ok()) return false;
-  const auto& xs = dict_box(a).pairs;
-  const auto& ys = dict_box(b).pairs;
-  if (xs.size() != ys.size()) return false;
-  for (const ValuePair& x : xs) {
-    bool found = false;
-    for (const ValuePair& y : ys) {
-      if (eq(x.first, y.first, ctx) && eq(x.second, y.second, ctx)) {
-        found = true;
-        break;
-      }
-      if (ctx.gave_up) return false;
-    }
-    if (!found) return false;
-  }
-  return true;
+  return each_has_equal(dict_box(a).pairs, dict_box(b).pairs, ctx, [&](const ValuePair& x, const ValuePair& y) {
+    return eq(x.first, y.first, ctx) && eq(x.second, y.second, ctx);
+  });
 }
 
 bool eq(const ScriptValue& a, const ScriptValue& b, EqContext& ctx) {

@@ -1,20 +1,18 @@
-// Private: the Unicode White_Space property (through ICU) and stripping characters from
-// the ends of a UTF-8 text.
+// Private: the Unicode White_Space property and stripping characters from the ends of a
+// UTF-8 text (trimming White_Space alone is detail::trim_white).
 #pragma once
 
-#include <unicode/uchar.h>
-
+#include <cstdint>
 #include <string_view>
 
+#include "lib/unicode_text.hpp"
 #include "py/utf8.hpp"
 
 namespace ov {
 
 // U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029,
 // U+202F, U+205F, U+3000; not the separators U+001C..U+001F.
-inline bool is_white_space(char32_t c) {
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
-}
+inline bool is_white_space(char32_t c) { return detail::is_white_space(static_cast<std::int32_t>(c)); }
 
 // Byte offset of the first character, from the left, that `removable` rejects.
 template <class Pred>
@@ -40,12 +38,6 @@ std::size_t strip_right(std::string_view text, Pred removable) {
     end = start;
   }
   return end;
-}
-
-inline std::string_view trim_white_space(std::string_view text) {
-  const std::size_t from = strip_left(text, is_white_space);
-  const std::string_view rest = text.substr(from);
-  return rest.substr(0, strip_right(rest, is_white_space));
 }
 
 }  // namespace ov

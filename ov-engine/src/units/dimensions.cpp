@@ -3,9 +3,10 @@
 #include <limits>
 #include <numeric>
 
+#include "lib/number_text.hpp"
+#include "lib/unicode_text.hpp"
 #include "ov/units.hpp"
 #include "units/dimension_ops.hpp"
-#include "units/utf8_scan.hpp"
 
 namespace ov {
 
@@ -41,30 +42,13 @@ std::optional<RationalExponent> reduce(Wide num, Wide den) {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// An optional sign and one or more ASCII digits, within the signed 64-bit range.
-std::optional<Wide> read_integer(std::string_view s) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  if (i == s.size()) return std::nullopt;
-  Wide v = 0;
-  for (; i < s.size(); ++i) {
-    if (!is_ascii_digit(s[i])) return std::nullopt;
-    v = v * 10 + (s[i] - '0');
-    if (v > Wide(std::numeric_limits<std::int64_t>::max()) + 1) return std::nullopt;
-  }
-  if (negative) v = -v;
-  if (!fits_int64(v)) return std::nullopt;
-  return v;
-}
-
 }  // namespace
 
 std::optional<RationalExponent> parse_rational_text(std::string_view text) {
-  std::string_view t = units_detail::trim_white_space(text);
+  std::string_view t = detail::trim_white(text);
   if (auto slash = t.find('/'); slash != std::string_view::npos) {
-    auto num = read_integer(units_detail::trim_white_space(t.substr(0, slash)));
-    auto den = read_integer(units_detail::trim_white_space(t.substr(slash + 1)));
+    auto num = detail::read_int64_text(detail::trim_white(t.substr(0, slash)));
+    auto den = detail::read_int64_text(detail::trim_white(t.substr(slash + 1)));
     if (!num || !den || *den == 0) return std::nullopt;
     return reduce(*num, *den);
   }
@@ -86,7 +70,7 @@ std::optional<RationalExponent> parse_rational_text(std::string_view text) {
     for (std::size_t k = 0; k < frac_part.size(); ++k) den *= 10;
     return reduce(negative ? -n : n, den);
   }
-  auto n = read_integer(t);
+  auto n = detail::read_int64_text(t);
   if (!n) return std::nullopt;
   return reduce(*n, 1);
 }

@@ -51,7 +51,7 @@ std::optional<std::pair<double, std::string>> parse_number_with_unit_text(std::s
   if (n == 0) return std::nullopt;
   auto number = detail::read_decimal(s.substr(0, n));
   if (!number) return std::nullopt;
-  std::string_view unit = units_detail::trim_white_space(s.substr(n));
+  std::string_view unit = detail::trim_white(s.substr(n));
   return std::pair{*number, std::string(unit.empty() ? default_unit : unit)};
 }
 

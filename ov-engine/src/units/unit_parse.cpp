@@ -253,8 +253,8 @@ ScriptResultOf<Unit> parse_unit(std::string_view text) {
   }
   normalized = std::move(powers);
 
-  std::string_view trimmed = units_detail::trim_white_space(normalized);
-  if (trimmed.empty() || units_detail::count_code_points(trimmed) > kMaxUnitLength) {
+  std::string_view trimmed = detail::trim_white(normalized);
+  if (trimmed.empty() || detail::count_scalars(trimmed) > kMaxUnitLength) {
     return ScriptError::value("empty or oversized unit");
   }
   auto tokens = tokenize(trimmed);
