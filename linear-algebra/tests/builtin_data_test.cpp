@@ -1,27 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "la/builtin_data.hpp"
+#include "la_test_files.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
-#include "pack_documents.hpp"
 
 namespace la {
 namespace {
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
-
-PackSource model_file() { return {"model.json", read_text(OV_TEST_DATA_DIR "/../../data/model.json")}; }
-PackSource fixture() { return {"pack/vector_norm.json", read_text(OV_TEST_DATA_DIR "/pack/vector_norm.json")}; }
+using namespace la::test;
 
 ov::JsonValue parse(const std::string& text) {
   auto parsed = ov::parse_json_text(text);

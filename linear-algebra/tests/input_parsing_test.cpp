@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <optional>
 #include <thread>
 
@@ -14,8 +13,6 @@ namespace {
 
 using namespace la::test;
 using std::nullopt;
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 ScriptValue square_of(std::size_t n, double fill) {
   ValueVec rows;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <set>
 #include <thread>
 #include <vector>
@@ -22,8 +21,6 @@ namespace {
 
 using namespace la::test;
 using ov::NativeOutcome;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // ---- Test-only procedures ----------------------------------------------------------
 

@@ -2,27 +2,20 @@
 // distance" under "Vectors"); any other topic is refused with its file.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "pack_documents.hpp"
+#include "la_test_files.hpp"
 
 namespace la {
 namespace {
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
+using namespace la::test;
 
 TEST(PackTopics, ProcedureTopicMustNameItsShownTopic) {
-  const PackSource model{"model.json", read_text(OV_TEST_DATA_DIR "/../../data/model.json")};
-  const std::string fixture = read_text(OV_TEST_DATA_DIR "/pack/vector_norm.json");
+  const PackSource model = model_file();
+  const std::string original = fixture().text;
   const std::string listed = "\"topic\": \"Vectors\"";
-  ASSERT_NE(fixture.find(listed), std::string::npos);
+  ASSERT_NE(original.find(listed), std::string::npos);
   struct Case {
     const char* topic;
     bool accepted;
@@ -38,7 +31,7 @@ TEST(PackTopics, ProcedureTopicMustNameItsShownTopic) {
       {"", false},
   };
   for (const Case& c : cases) {
-    std::string text = fixture;
+    std::string text = original;
     text.replace(text.find(listed), listed.size(), std::string("\"topic\": \"") + c.topic + "\"");
     const PackSource caps[] = {{"pack/vector_norm.json", text}};
     auto packed = pack_documents(model, caps);

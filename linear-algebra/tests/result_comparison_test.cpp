@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 #include "la/conventions.hpp"
 #include "la/result_comparison.hpp"
@@ -11,8 +10,6 @@ namespace la {
 namespace {
 
 using namespace la::test;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 double as_double(const ScriptResult& r) {
   EXPECT_TRUE(r.ok()) << error_text(r);

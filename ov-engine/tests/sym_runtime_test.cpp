@@ -10,25 +10,15 @@
 #include "ov/sym_value.hpp"
 #include "ov/text.hpp"
 #include "sym_test_util.hpp"
+#include "test_support.hpp"
 
 namespace ov {
 namespace {
 
 using namespace symtest;
 
-ScriptValue E(SymExpr e) { return new_sym_expr_value(std::move(e)); }
-ScriptValue X() { return E(sym("x")); }
-ScriptValue I(std::int64_t i) { return ScriptValue::from_int(i); }
-ScriptValue poly_value(std::initializer_list<long> cs, const char* g = "x") {
-  Poly p;
-  for (long c : cs) p.coeffs.emplace_back(c);
-  poly_trim(p.coeffs);
-  p.generator = std::string(g);
-  return new_poly_value(std::move(p));
-}
-
 std::string shown(const ScriptResult& r) {
-  if (!r.ok()) return std::string(error_kind_name(r.error().kind())) + ": " + std::string(r.error().message());
+  if (!r.ok()) return error_outcome(r.error());
   return std::string(tag_name(r.value().tag())) + " " + value_repr(r.value());
 }
 
@@ -84,7 +74,7 @@ TEST(SymRuntime, EqualityAndOrder) {
   for (const auto& c : cases) {
     auto r = value_order(c.a, c.b);
     std::string got;
-    if (!r.ok()) got = std::string(error_kind_name(r.error().kind())) + ": " + std::string(r.error().message());
+    if (!r.ok()) got = error_outcome(r.error());
     else got = r.value() == Ordering::Less ? "Less" : (r.value() == Ordering::Equal ? "Equal" : "Greater");
     EXPECT_EQ(got, c.expected) << c.what;
   }

@@ -1,10 +1,13 @@
-// Small builders for symbolic tests, and a structural text of a tree that shows the
-// stored order of terms and factors (unlike the printer, which reorders sums).
+// Small builders for symbolic tests (trees, and the runtime values that wrap them), and
+// a structural text of a tree that shows the stored order of terms and factors (unlike
+// the printer, which reorders sums).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "ov/sym.hpp"
+#include "ov/sym_value.hpp"
 
 namespace ov::symtest {
 
@@ -29,6 +32,17 @@ SymExpr mul(T... xs) {
 inline SymExpr pw(SymExpr b, SymExpr e) { return sym_pow(std::move(b), std::move(e)); }
 inline SymExpr fn(SymFunction f, SymExpr a) { return sym_apply_function(f, std::move(a)); }
 inline SymExpr neg(SymExpr a) { return sym_neg(std::move(a)); }
+
+// Runtime values: an Expr, the Expr x, and a Poly from its coefficients, lowest first.
+inline ScriptValue E(SymExpr e) { return new_sym_expr_value(std::move(e)); }
+inline ScriptValue X() { return E(sym("x")); }
+inline ScriptValue poly_value(std::initializer_list<long> cs, const char* g = "x") {
+  Poly p;
+  for (long c : cs) p.coeffs.emplace_back(c);
+  poly_trim(p.coeffs);
+  p.generator = std::string(g);
+  return new_poly_value(std::move(p));
+}
 
 inline std::string tree(const SymExpr& e) {
   auto list = [](const char* head, const SymExpr& n) {

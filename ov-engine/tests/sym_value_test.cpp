@@ -4,30 +4,20 @@
 
 #include "ov/sym_value.hpp"
 #include "sym_test_util.hpp"
+#include "test_support.hpp"
 
 namespace ov {
 namespace {
 
 using namespace symtest;
 
-ScriptValue E(SymExpr e) { return new_sym_expr_value(std::move(e)); }
-ScriptValue X() { return E(sym("x")); }
 ScriptValue Y() { return E(sym("y")); }
-ScriptValue I(std::int64_t i) { return ScriptValue::from_int(i); }
 ScriptValue Fr(long n, long d) { return new_fraction_value(Rational(n, d)); }
-
-ScriptValue poly_value(std::initializer_list<long> cs, const char* g = "x") {
-  Poly p;
-  for (long c : cs) p.coeffs.emplace_back(c);
-  poly_trim(p.coeffs);
-  p.generator = std::string(g);
-  return new_poly_value(std::move(p));
-}
 ScriptValue PX() { return poly_value({0, 1}); }
 
 // "Expr: text", "Poly: text", or the error as "Kind: message".
-std::string outcome(const ScriptResult& r) {
-  if (!r.ok()) return std::string(error_kind_name(r.error().kind())) + ": " + std::string(r.error().message());
+std::string typed_outcome(const ScriptResult& r) {
+  if (!r.ok()) return error_outcome(r.error());
   const ScriptValue& v = r.value();
   switch (v.tag()) {
     case Tag::Expr: return "Expr: " + sym_value_repr(v);
@@ -41,7 +31,7 @@ std::string outcome(const ScriptResult& r) {
 std::string binary(const ScriptValue& a, const char* op, const ScriptValue& b) {
   auto r = sym_binary_op(a, b, op);
   if (!r) return "not applicable";
-  return outcome(*r);
+  return typed_outcome(*r);
 }
 
 TEST(SymOperators, ExpressionOperands) {
@@ -162,7 +152,7 @@ TEST(SymMethods, Expand) {
       {pw(add(x, num(1)), frac(1, 2)), "Expr: sqrt(x + 1)"},
       {mul(num(3), pw(add(x, sym("y")), num(2))), "Expr: 3*x**2 + 3*y**2 + 6*x*y"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(call(E(c.e), "expand")), c.expected) << tree(c.e);
+  for (const auto& c : cases) EXPECT_EQ(typed_outcome(call(E(c.e), "expand")), c.expected) << tree(c.e);
 }
 
 // Expansion forms a bounded number of products in all: a sum of products that would
@@ -228,7 +218,7 @@ TEST(SymMethods, Integrate) {
       {pw(x, num(2)), {tuple3(X(), value_new_str("a"), I(1))}, "Type: cannot use str as an expression"},
       {fn(F::Cos, x), {tuple3(X(), I(0), E(mul(frac(1, 2), pi())))}, "Expr: 1"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(call(E(c.e), "integrate", c.args)), c.expected) << tree(c.e);
+  for (const auto& c : cases) EXPECT_EQ(typed_outcome(call(E(c.e), "integrate", c.args)), c.expected) << tree(c.e);
 }
 
 TEST(SymMethods, ExpressionNamesAndPolynomialMethods) {
@@ -248,7 +238,7 @@ TEST(SymMethods, ExpressionNamesAndPolynomialMethods) {
       {"sqf_part", call(f, "sqf_part"), "Poly: Poly(x**2 + 3*x + 2, x, domain='QQ')"},
       {"unknown poly method", call(f, "roots"), "Unsupported: polynomial method .roots"},
   };
-  for (const auto& c : cases) EXPECT_EQ(outcome(c.got), c.expected) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(typed_outcome(c.got), c.expected) << c.what;
 
   auto deg = call(zero, "degree");
   ASSERT_TRUE(deg.ok() && deg.value().is(Tag::Float));
@@ -257,17 +247,17 @@ TEST(SymMethods, ExpressionNamesAndPolynomialMethods) {
   auto sqf = call(f, "sqf_list");
   ASSERT_TRUE(sqf.ok() && sqf.value().is(Tag::Tuple));
   const ValueVec& pair = tuple_box(sqf.value()).items;
-  EXPECT_EQ(outcome(pair[0]), "Expr: 2");
+  EXPECT_EQ(typed_outcome(pair[0]), "Expr: 2");
   ASSERT_TRUE(pair[1].is(Tag::List));
   std::vector<std::string> factors;
   for (const ScriptValue& t : list_box(pair[1]).items) {
     const ValueVec& item = tuple_box(t).items;
-    factors.push_back(outcome(item[0]) + " ^ " + outcome(item[1]));
+    factors.push_back(typed_outcome(item[0]) + " ^ " + typed_outcome(item[1]));
   }
   EXPECT_EQ(factors, (std::vector<std::string>{"Poly: Poly(x + 2, x, domain='QQ') ^ Int: 1",
                                                "Poly: Poly(x + 1, x, domain='QQ') ^ Int: 2"}));
   auto constant = call(poly_value({7}), "sqf_list");
-  EXPECT_EQ(outcome(tuple_box(constant.value()).items[0]), "Expr: 7");
+  EXPECT_EQ(typed_outcome(tuple_box(constant.value()).items[0]), "Expr: 7");
   EXPECT_EQ(container_size(tuple_box(constant.value()).items[1]), 0u);
 }
 
@@ -278,7 +268,7 @@ TEST(SymMethods, SquareFreeWorkIsBounded) {
   ASSERT_TRUE(high_power.ok());
   const ValueVec& factors = list_box(tuple_box(high_power.value()).items[1]).items;
   ASSERT_EQ(factors.size(), 1u);
-  EXPECT_EQ(outcome(tuple_box(factors[0]).items[1]), "Int: 512");
+  EXPECT_EQ(typed_outcome(tuple_box(factors[0]).items[1]), "Int: 512");
 
   Poly dense;
   dense.generator = "x";
@@ -288,7 +278,7 @@ TEST(SymMethods, SquareFreeWorkIsBounded) {
     dense.coeffs.emplace_back(static_cast<long>(seed >> 2) - (1L << 60));
   }
   for (const char* name : {"sqf_list", "sqf_part"}) {
-    EXPECT_EQ(outcome(call(new_poly_value(dense), name)), "Unsupported: work limit") << name;
+    EXPECT_EQ(typed_outcome(call(new_poly_value(dense), name)), "Unsupported: work limit") << name;
   }
 }
 
@@ -298,9 +288,9 @@ TEST(SymMethods, PolynomialWithSymbolicCoefficients) {
   p.sym_coeffs = make_ref<SymCoeffList>();
   p.sym_coeffs->items = {pw(num(2), frac(1, 2)), num(1)};
   ScriptValue v = new_poly_value(p);
-  EXPECT_EQ(outcome(call(v, "degree")), "Int: 1");
-  EXPECT_EQ(outcome(call(v, "as_expr")), "Expr: x + sqrt(2)");
-  EXPECT_EQ(outcome(call(v, "sqf_list")), "Unsupported: method .sqf_list of a polynomial with irrational coefficients");
+  EXPECT_EQ(typed_outcome(call(v, "degree")), "Int: 1");
+  EXPECT_EQ(typed_outcome(call(v, "as_expr")), "Expr: x + sqrt(2)");
+  EXPECT_EQ(typed_outcome(call(v, "sqf_list")), "Unsupported: method .sqf_list of a polynomial with irrational coefficients");
 }
 
 TEST(SymValues, TruthFloatAndEquality) {

@@ -5,6 +5,7 @@
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
+#include "py/containers_ops.hpp"
 #include "py/handoff.hpp"
 #include "py/numeric.hpp"
 
@@ -20,10 +21,8 @@ bool is_float_compare_kind(Tag t) { return is_small_int(t) || t == Tag::Float; }
 ScriptResultOf<bool> is_subset(const ScriptValue& a, const ScriptValue& b) {
   ListBox& left = list_box(a);
   ListBox& right = list_box(b);
-  auto left_guard = OV_TRY(borrow_read(left.borrow));
-  auto right_guard = OV_TRY(borrow_read(right.borrow));
-  (void)left_guard;
-  (void)right_guard;
+  auto borrows = OV_TRY(borrow_read_both(left, right));
+  (void)borrows;
   return std::all_of(left.items.begin(), left.items.end(), [&](const ScriptValue& x) {
     return std::any_of(right.items.begin(), right.items.end(), [&](const ScriptValue& y) { return value_eq(x, y); });
   });

@@ -48,13 +48,17 @@ ScriptResult repeat_list(const ScriptValue& list, std::int64_t n) {
 
 }  // namespace
 
+ScriptResultOf<ReadBorrows> borrow_read_both(ListBox& left, ListBox& right) {
+  auto left_guard = OV_TRY(borrow_read(left.borrow));
+  auto right_guard = OV_TRY(borrow_read(right.borrow));
+  return ReadBorrows{std::move(left_guard), std::move(right_guard)};
+}
+
 ScriptResult set_difference(const ScriptValue& a, const ScriptValue& b) {
   ListBox& left = list_box(a);
   ListBox& right = list_box(b);
-  auto left_guard = OV_TRY(borrow_read(left.borrow));
-  auto right_guard = OV_TRY(borrow_read(right.borrow));
-  (void)left_guard;
-  (void)right_guard;
+  auto borrows = OV_TRY(borrow_read_both(left, right));
+  (void)borrows;
   ValueVec kept;
   for (const ScriptValue& item : left.items) {
     if (contains_eq(right.items, item) || contains_eq(kept, item)) continue;
@@ -76,10 +80,8 @@ std::optional<ScriptResult> sequence_concat(const ScriptValue& a, const ScriptVa
     case Tag::List: {
       ListBox& left = list_box(a);
       ListBox& right = list_box(b);
-      auto left_guard = borrow_read(left.borrow);
-      if (!left_guard.ok()) return ScriptResult(std::move(left_guard).error());
-      auto right_guard = borrow_read(right.borrow);
-      if (!right_guard.ok()) return ScriptResult(std::move(right_guard).error());
+      auto borrows = borrow_read_both(left, right);
+      if (!borrows.ok()) return ScriptResult(std::move(borrows).error());
       ValueVec out;
       out.reserve(left.items.size() + right.items.size());
       out.insert(out.end(), left.items.begin(), left.items.end());

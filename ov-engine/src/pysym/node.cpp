@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ov/sym.hpp"
+#include "order.hpp"
 
 namespace ov {
 
@@ -110,11 +111,7 @@ SymExpr SymExpr::raw_add(std::vector<SymExpr> terms) { return make(SymKind::Add,
 SymExpr SymExpr::raw_mul(std::vector<SymExpr> factors) { return make(SymKind::Mul, std::move(factors)); }
 
 SymExpr SymExpr::raw_pow(SymExpr base, SymExpr exponent) {
-  std::vector<SymExpr> args;
-  args.reserve(2);
-  args.push_back(std::move(base));
-  args.push_back(std::move(exponent));
-  return make(SymKind::Pow, std::move(args));
+  return make(SymKind::Pow, sym_detail::two_args(std::move(base), std::move(exponent)));
 }
 
 SymExpr SymExpr::raw_func(SymFunction f, SymExpr argument) {

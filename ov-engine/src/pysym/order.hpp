@@ -1,8 +1,9 @@
-// Private helpers shared by the builders of sums and products.
+// Private helpers shared by the builders of nodes, sums and products.
 #pragma once
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "ov/sym.hpp"
@@ -12,6 +13,15 @@ namespace ov::sym_detail {
 struct SymLess {
   bool operator()(const SymExpr& a, const SymExpr& b) const { return sym_expr_cmp(a, b) < 0; }
 };
+
+// Two expressions as an argument list, moved in (a braced list would copy them).
+inline std::vector<SymExpr> two_args(SymExpr a, SymExpr b) {
+  std::vector<SymExpr> args;
+  args.reserve(2);
+  args.push_back(std::move(a));
+  args.push_back(std::move(b));
+  return args;
+}
 
 inline void stable_sort_exprs(std::vector<SymExpr>& xs) { std::stable_sort(xs.begin(), xs.end(), SymLess{}); }
 

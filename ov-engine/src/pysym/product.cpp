@@ -63,13 +63,7 @@ SymExpr sym_mul_factors(std::vector<SymExpr> factors) {
   return SymExpr::raw_mul(std::move(out));
 }
 
-SymExpr sym_mul2(SymExpr a, SymExpr b) {
-  std::vector<SymExpr> factors;
-  factors.reserve(2);
-  factors.push_back(std::move(a));
-  factors.push_back(std::move(b));
-  return sym_mul_factors(std::move(factors));
-}
+SymExpr sym_mul2(SymExpr a, SymExpr b) { return sym_mul_factors(sym_detail::two_args(std::move(a), std::move(b))); }
 
 SymExpr sym_neg(SymExpr e) { return sym_mul2(SymExpr::integer(-1), std::move(e)); }
 

@@ -99,13 +99,7 @@ SymExpr sym_add_terms(std::vector<SymExpr> terms) {
   return SymExpr::raw_add(std::move(out));
 }
 
-SymExpr sym_add2(SymExpr a, SymExpr b) {
-  std::vector<SymExpr> terms;
-  terms.reserve(2);
-  terms.push_back(std::move(a));
-  terms.push_back(std::move(b));
-  return sym_add_terms(std::move(terms));
-}
+SymExpr sym_add2(SymExpr a, SymExpr b) { return sym_add_terms(sym_detail::two_args(std::move(a), std::move(b))); }
 
 SymExpr sym_sub2(SymExpr a, SymExpr b) { return sym_add2(std::move(a), sym_neg(std::move(b))); }
 
