@@ -228,44 +228,54 @@ Answer solve_with_formulas(const Model& model, const Procedure& procedure, Solve
                                  state.numbers, state.texts, model);
 }
 
+// The procedure path once the procedure is known.
+Answer solve_known_procedure(const Model& model, const Procedure& procedure, const std::vector<NamedInput>& inputs) {
+  SolveState state;
+  for (const NamedInput& input : inputs) {
+    if (auto refused = read_input(model, procedure, input, state)) return std::move(*refused);
+  }
+  if (auto missing = check_missing(procedure, state)) return std::move(*missing);
+
+  SiList si = state.si_list();
+  if (auto refused = check_whole_and_conditions(procedure, state, si)) return std::move(*refused);
+
+  if (!procedure.native) return solve_with_formulas(model, procedure, state, std::move(si));
+
+  if (model.native_hook == nullptr) return answer_internal_error();
+  NativeOutcome outcome;
+  model.native_hook(outcome, procedure.key, state.coerced);
+  if (auto* error = std::get_if<NativeOutcome::UserError>(&outcome.result)) {
+    return answer_procedure_error(procedure, si, error->message);
+  }
+  auto* solved = std::get_if<NativeOutcome::Solved>(&outcome.result);
+  if (solved == nullptr) return answer_internal_error();
+  std::vector<OutputValue> values = native_outputs_to_values(std::move(solved->outputs), procedure, model);
+  return finish_procedure_answer(procedure, std::move(values), solved->residual, std::move(si), state.numeric_order,
+                                 state.numbers, state.texts, model);
+}
+
+Answer unknown_capability(std::string_view key) {
+  return answer_with_message("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+}
+
 }  // namespace
 
 Answer solve(const Model& model, std::string_view key, const std::vector<NamedInput>& inputs,
              const std::optional<std::string>& target) {
-  if (find_procedure(model.procedures, key) != nullptr) return solve_procedure(model, key, inputs, target);
+  if (const Procedure* procedure = find_procedure(model.procedures, key)) {
+    return solve_known_procedure(model, *procedure, inputs);
+  }
   if (const Relation* relation = find_relation(model.relations, key)) {
     return solve_relation_path(model, *relation, inputs, target);
   }
-  return answer_with_message("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
+  return unknown_capability(key);
 }
 
 Answer solve_procedure(const Model& model, std::string_view key, const std::vector<NamedInput>& inputs,
                        const std::optional<std::string>& /*target: procedures answer for their primary*/) {
   const Procedure* procedure = find_procedure(model.procedures, key);
-  if (procedure == nullptr) return answer_with_message("INVALID_INPUT", "unknown capability '" + std::string(key) + "'");
-
-  SolveState state;
-  for (const NamedInput& input : inputs) {
-    if (auto refused = read_input(model, *procedure, input, state)) return std::move(*refused);
-  }
-  if (auto missing = check_missing(*procedure, state)) return std::move(*missing);
-
-  SiList si = state.si_list();
-  if (auto refused = check_whole_and_conditions(*procedure, state, si)) return std::move(*refused);
-
-  if (!procedure->native) return solve_with_formulas(model, *procedure, state, std::move(si));
-
-  if (model.native_hook == nullptr) return answer_internal_error();
-  NativeOutcome outcome;
-  model.native_hook(outcome, key, state.coerced);
-  if (auto* error = std::get_if<NativeOutcome::UserError>(&outcome.result)) {
-    return answer_procedure_error(*procedure, si, error->message);
-  }
-  auto* solved = std::get_if<NativeOutcome::Solved>(&outcome.result);
-  if (solved == nullptr) return answer_internal_error();
-  std::vector<OutputValue> values = native_outputs_to_values(std::move(solved->outputs), *procedure, model);
-  return finish_procedure_answer(*procedure, std::move(values), solved->residual, std::move(si), state.numeric_order,
-                                 state.numbers, state.texts, model);
+  if (procedure == nullptr) return unknown_capability(key);
+  return solve_known_procedure(model, *procedure, inputs);
 }
 
 }  // namespace ov
