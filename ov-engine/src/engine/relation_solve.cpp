@@ -88,16 +88,15 @@ Answer refusal(std::string code, std::string message, const std::string& target,
 
 Answer solve_relation_path(const Model& model, const Relation& relation, const std::vector<NamedInput>& inputs,
                            const std::optional<std::string>& target_text) {
-  const std::string key = relation.key;
-  const std::string catalogue = relation_catalogue(relation, model);
+  const std::string& key = relation.key;
   KnownQuantities known;
   std::vector<std::string> assumptions = relation.assumptions;
 
   for (const NamedInput& input : inputs) {
     auto name = resolve_relation_symbol(relation.symbols, model, input.name);
     if (!name) {
-      return answer_with_message("INVALID_INPUT",
-                                 "'" + input.name + "' is not an input of " + key + ". It takes: " + catalogue + ".");
+      return answer_with_message("INVALID_INPUT", "'" + input.name + "' is not an input of " + key +
+                                                      ". It takes: " + relation_catalogue(relation, model) + ".");
     }
     const RelationSymbol& symbol = *find_relation_symbol(relation.symbols, *name);
     auto kind_it = model.kinds.find(symbol.kind);
@@ -115,7 +114,7 @@ Answer solve_relation_path(const Model& model, const Relation& relation, const s
     target = resolve_relation_symbol(relation.symbols, model, *target_text);
     if (!target) {
       return answer_with_message("INVALID_INPUT", "target '" + *target_text + "' is not a quantity of " + key +
-                                                      ". It has: " + catalogue + ".");
+                                                      ". It has: " + relation_catalogue(relation, model) + ".");
     }
     if (known.contains(*target)) {
       return answer_with_message("INVALID_INPUT", *target + " is given as an input and asked for as the target.");
