@@ -85,7 +85,7 @@ Outputs outputs_of(const ScriptValue& dict) {
 // Steps 7 and 8, then the outcome.
 ov::NativeOutcome finish(Outputs outputs, const ScriptValue& dict, double residual) {
   if (holds_non_finite_number(dict)) residual = failure_residual();
-  if (debug_enabled() && !(residual <= kAcceptedResidual)) {
+  if (!(residual <= kAcceptedResidual) && debug_enabled()) {
     write_debug_line("check failed: residual " + format_residual(residual));
   }
   return solved(std::move(outputs), residual);
