@@ -122,11 +122,13 @@ ov::NativeOutcome scalar_vector_multiplication_build_result(ScriptResult body, c
     const ScriptValue p = OV_TRY(dict_get(out, "product"));
     const ScriptValue v = OV_TRY(dict_get(in, "v"));
     if (OV_TRY(length(p)) != OV_TRY(length(v))) return read_failure_residual();
+    const ScriptValue k = OV_TRY(dict_get(in, "k"));
     const ValueVec& P = *OV_TRY(items(p));
     const ValueVec& X = *OV_TRY(items(v));
     ValueVec errors;
+    errors.reserve(P.size());
     for (std::size_t i = 0; i < P.size() && i < X.size(); ++i) {
-      const ScriptValue kx = OV_TRY(ov::op_mul(OV_TRY(dict_get(in, "k")), X[i]));
+      const ScriptValue kx = OV_TRY(ov::op_mul(k, X[i]));
       errors.push_back(OV_TRY(scaled_error(P[i], kx, OV_TRY(abs_of(kx)))));
     }
     if (errors.empty()) return flt(0.0);
@@ -263,7 +265,7 @@ ScriptValue distance_between_points_build_result_closure(ScriptValue reported) {
     const ScriptValue d = OV_TRY(dict_get(D, "distance"));
     const ScriptValue rel = OV_TRY(scaled_error(OV_TRY(ov::op_pow(d, integer(2))), s, s));
     // A negative distance fails whatever its square says.
-    const bool non_negative = ov::value_is_true(OV_TRY(ov::op_le(integer(0), OV_TRY(dict_get(D, "distance")))));
+    const bool non_negative = ov::value_is_true(OV_TRY(ov::op_le(integer(0), d)));
     const ScriptValue penalty = non_negative ? flt(0.0) : OV_TRY(read_failure_residual());
     return ov::op_add(rel, penalty);
   });
@@ -336,8 +338,8 @@ ScriptResult check_angle_between_vectors(const ScriptValue& inputs, const Script
   const ScriptValue sin_t = OV_TRY(ov::math_call("sin", theta));
   const ScriptValue e_sin = OV_TRY(ov::op_truediv(OV_TRY(abs_of(OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(sin_t, n)), c)))), n));
   const ScriptValue degrees = OV_TRY(dict_get(outputs, "angle_degrees"));
-  const ScriptValue e_deg = OV_TRY(scaled_error(degrees, OV_TRY(ov::math_call("degrees", theta)),
-                                                OV_TRY(abs_of(OV_TRY(dict_get(outputs, "angle_degrees"))))));
+  const ScriptValue e_deg =
+      OV_TRY(scaled_error(degrees, OV_TRY(ov::math_call("degrees", theta)), OV_TRY(abs_of(degrees))));
   return max_of({e_cos, e_sin, e_deg, range_term});
 }
 
@@ -504,10 +506,11 @@ ScriptValue parallelogram_area_build_result_closure(ScriptValue reported) {
     const ScriptValue R = args.empty() ? ScriptValue::none() : args[0];
     const ScriptValue square = integer(2);
     const ScriptValue ref_sq = OV_TRY(ov::op_pow(OV_TRY(dict_get(R, "area")), square));
-    const ScriptValue e1 = OV_TRY(scaled_error(OV_TRY(ov::op_pow(OV_TRY(dict_get(O, "area")), square)), ref_sq, ref_sq));
-    const ScriptValue half = OV_TRY(ov::op_truediv(OV_TRY(dict_get(O, "area")), square));
+    const ScriptValue area = OV_TRY(dict_get(O, "area"));
+    const ScriptValue e1 = OV_TRY(scaled_error(OV_TRY(ov::op_pow(area, square)), ref_sq, ref_sq));
+    const ScriptValue half = OV_TRY(ov::op_truediv(area, square));
     const ScriptValue e2 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(O, "triangle_area")), half));
-    const bool non_negative = ov::value_is_true(OV_TRY(ov::op_le(integer(0), OV_TRY(dict_get(O, "area")))));
+    const bool non_negative = ov::value_is_true(OV_TRY(ov::op_le(integer(0), area)));
     const ScriptValue sign_term = non_negative ? flt(0.0) : OV_TRY(read_failure_residual());
     return max_of({e1, e2, sign_term});
   });
