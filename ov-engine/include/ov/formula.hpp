@@ -122,8 +122,10 @@ struct TermSum {
   double bound = 0.0;
 };
 
-// The real terms summed with `name` set to x in a copy of the variables; nothing when a
-// term fails, is not finite or is not real. No terms give (0, 0).
+// The real terms summed at the variables; nothing when a term fails, is not finite or is
+// not real. No terms give (0, 0).
+std::optional<TermSum> sum_terms(std::span<const FormulaExpr> terms, const NamedNumbers& values);
+// sum_terms with `name` set to x in a copy of the variables.
 std::optional<TermSum> sum_terms_at(std::span<const FormulaExpr> terms, const NamedNumbers& values,
                                     std::string_view name, double x);
 

@@ -80,7 +80,13 @@ void estimate_range(const RelationForm& form, std::string_view target_sign, cons
 // last step, infinite when no slope could be had.
 std::pair<double, double> newton_polish(const Relation& relation, std::string_view target, const NamedNumbers& values,
                                         double x) {
-  auto at = [&](double t) { return sum_terms_at(relation.residual_terms, values, target, t); };
+  // One copy of the variables serves every trial point: only the target's slot changes.
+  NamedNumbers trial = values;
+  double& slot = trial[std::string(target)];
+  auto at = [&](double t) {
+    slot = t;
+    return sum_terms(relation.residual_terms, trial);
+  };
   auto start = at(x);
   if (!start) return {x, kInf};
   double F = start->sum, bF = start->bound;

@@ -304,20 +304,24 @@ bool formula_uses_log1p(const FormulaExpr& f) {
   return false;
 }
 
-std::optional<TermSum> sum_terms_at(std::span<const FormulaExpr> terms, const NamedNumbers& vars,
-                                    std::string_view name, double x) {
-  if (terms.empty()) return TermSum{0.0, 0.0};
-  NamedNumbers trial = vars;
-  trial.insert_or_assign(std::string(name), x);
+std::optional<TermSum> sum_terms(std::span<const FormulaExpr> terms, const NamedNumbers& vars) {
   TermSum total{0.0, 0.0};
   for (const FormulaExpr& term : terms) {
-    auto r = eval_formula_with_bound(term, trial);
+    auto r = eval_formula_with_bound(term, vars);
     const BoundedValue* b = std::get_if<BoundedValue>(&r);
     if (b == nullptr || !std::isfinite(b->value.re) || b->value.im != 0) return std::nullopt;
     total.sum += b->value.re;
     total.bound += b->bound;
   }
   return total;
+}
+
+std::optional<TermSum> sum_terms_at(std::span<const FormulaExpr> terms, const NamedNumbers& vars,
+                                    std::string_view name, double x) {
+  if (terms.empty()) return TermSum{0.0, 0.0};
+  NamedNumbers trial = vars;
+  trial.insert_or_assign(std::string(name), x);
+  return sum_terms(terms, trial);
 }
 
 }  // namespace ov
