@@ -124,12 +124,9 @@ double residual_of_check(ScriptResult check_value) {
 }
 
 ov::NativeOutcome build_checked_result(ScriptResult body, const ov::CoercedInputs& inputs, CheckFn check) {
-  if (auto settled = settle_body(body)) return std::move(*settled);
-  const ScriptValue dict = std::move(body).value();
-  Outputs outputs = outputs_of(dict);
-  const ScriptValue inputs_dict = make_inputs_dict(inputs);
-  const double residual = residual_of_check(check(inputs_dict, dict));
-  return finish(std::move(outputs), dict, residual);
+  return build_float_checked_result(std::move(body), inputs, [&](const ScriptValue& in, const ScriptValue& out) {
+    return residual_of_check(check(in, out));
+  });
 }
 
 ov::NativeOutcome build_float_checked_result(ScriptResult body, const ov::CoercedInputs& inputs,
