@@ -17,14 +17,16 @@ CacheCell& cell() {
 
 }  // namespace
 
+// The compact JSON text of [key, inputs, target], written without copying the members.
 std::string figure_cache_key(const JsonValue& request) {
-  JsonArray parts;
-  parts.reserve(3);
+  std::string text = "[";
   for (std::string_view member : {"key", "inputs", "target"}) {
+    if (text.size() > 1) text += ',';
     const JsonValue* m = request.find(member);
-    parts.push_back(m != nullptr ? *m : JsonValue::null());
+    text += m != nullptr ? write_json(*m) : std::string("null");
   }
-  return write_json(JsonValue::array(std::move(parts)));
+  text += ']';
+  return text;
 }
 
 void store_cached_answer(std::string key, std::optional<CachedAnswer> entry) {
