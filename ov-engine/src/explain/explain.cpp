@@ -42,7 +42,7 @@ bool number_text_into(const JsonValue& v, std::string& out) {
 bool complex_text_into(const JsonObject& obj, std::string& out) {
   const JsonValue* re = obj.find("re");
   const JsonValue* im = obj.find("im");
-  if (!re->is_number() || !im->is_number()) return false;
+  if (re == nullptr || im == nullptr || !re->is_number() || !im->is_number()) return false;
   const double r = number_value(*re), i = number_value(*im);
   out += format_sig_digits(r, 6);
   out += std::signbit(i) && !std::isnan(i) ? " - " : " + ";
