@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "la/dispatch.hpp"
-#include "vector_procedures.hpp"
+#include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "../src/procedures/vector_procedures.hpp"
+#include "procedures/vectors/vector_procedures.hpp"
 #include "la/builtin_data.hpp"
 #include "la/dispatch.hpp"
 #include "la/registration.hpp"

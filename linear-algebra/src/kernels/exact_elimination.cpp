@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "exact_support.hpp"
+#include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"

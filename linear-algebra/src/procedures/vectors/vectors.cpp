@@ -20,8 +20,8 @@
 #include "ov/compare.hpp"
 #include "ov/math.hpp"
 #include "ov/ops.hpp"
-#include "vector_procedures.hpp"
-#include "vector_steps.hpp"
+#include "procedures/vectors/vector_procedures.hpp"
+#include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
 

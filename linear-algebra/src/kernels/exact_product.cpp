@@ -2,7 +2,7 @@
 // the products of row i of A with column j of B, pairs formed as zip forms them.
 #include <algorithm>
 
-#include "exact_support.hpp"
+#include "kernels/exact_support.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"

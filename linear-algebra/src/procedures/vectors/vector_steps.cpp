@@ -1,4 +1,4 @@
-#include "vector_steps.hpp"
+#include "procedures/vectors/vector_steps.hpp"
 
 #include <span>
 #include <string>

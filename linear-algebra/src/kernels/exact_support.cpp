@@ -1,4 +1,4 @@
-#include "exact_support.hpp"
+#include "kernels/exact_support.hpp"
 
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
