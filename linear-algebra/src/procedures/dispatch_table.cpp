@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "la/dispatch.hpp"
+#include "procedures/decompositions/decomposition_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -30,6 +31,10 @@ std::span<const DispatchRow> dispatch_table() {
       {"outer_product", {"u", "v"}, body_of<outer_product_body>, outer_product_build_result},
       {"matrix_vector_product", {"A", "x"}, body_of<matrix_vector_product_body>, matrix_vector_product_build_result},
       {"rotate_vector_2d", {"v", "angle"}, body_of<rotate_vector_2d_body>, rotate_vector_2d_build_result},
+      // Decompositions.
+      {"qr_decomposition", {"A"}, body_of<qr_decomposition_body>, qr_decomposition_build_result},
+      {"lu_decomposition", {"A"}, body_of<lu_decomposition_body>, lu_decomposition_build_result},
+      {"cholesky", {"A"}, body_of<cholesky_body>, cholesky_build_result},
   };
   return rows;
 }
