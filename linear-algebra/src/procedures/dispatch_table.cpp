@@ -32,8 +32,12 @@ std::span<const DispatchRow> dispatch_table() {
       {"matrix_vector_product", {"A", "x"}, body_of<matrix_vector_product_body>, matrix_vector_product_build_result},
       {"rotate_vector_2d", {"v", "angle"}, body_of<rotate_vector_2d_body>, rotate_vector_2d_build_result},
       // Decompositions.
+      {"singular_values", {"A"}, body_of<singular_values_body>, singular_values_build_result},
       {"qr_decomposition", {"A"}, body_of<qr_decomposition_body>, qr_decomposition_build_result},
+      {"polar_decomposition", {"A"}, body_of<polar_decomposition_body>, polar_decomposition_build_result},
       {"lu_decomposition", {"A"}, body_of<lu_decomposition_body>, lu_decomposition_build_result},
+      {"low_rank_approximation", {"A", "k"}, body_of<low_rank_approximation_body>,
+       low_rank_approximation_build_result},
       {"cholesky", {"A"}, body_of<cholesky_body>, cholesky_build_result},
   };
   return rows;

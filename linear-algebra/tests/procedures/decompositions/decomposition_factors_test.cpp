@@ -1,5 +1,5 @@
-// The decomposition capabilities asked through the engine's solve with the built-in
-// model, and their checks handed wrong results directly.
+// QR, LU and Cholesky asked through the engine's solve with the built-in model, and
+// their checks handed wrong results directly.
 #include <gtest/gtest.h>
 
 #include <optional>
