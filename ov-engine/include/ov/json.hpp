@@ -1,5 +1,6 @@
 // JSON values as the engine holds them: numbers keep the text they were written with,
 // objects keep their members in insertion order.
+// Implemented in src/json/ (input values in input_values.cpp).
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/engine_internal.hpp"
-#include "lib/unicode_text.hpp"
+#include "text/unicode_text.hpp"
 #include "ov/relation.hpp"
 #include "ov/text.hpp"
 
