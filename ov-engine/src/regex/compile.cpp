@@ -59,6 +59,14 @@ pcre2_match_context* match_context() {
   return owner.context;
 }
 
+std::uint32_t match_step_limit() { return kMatchLimit; }
+
+pcre2_match_context* match_context_with_limit(std::uint32_t step_limit) {
+  thread_local MatchContextOwner owner;
+  if (owner.context != nullptr) pcre2_set_match_limit(owner.context, step_limit);
+  return owner.context;
+}
+
 }  // namespace re_detail
 
 namespace {

@@ -4,6 +4,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,11 @@ std::string engine_message(int code);
 // This thread's match context: the limits that keep a pathological pattern from
 // holding the thread (backtracking steps, nesting depth, heap for backtracking frames).
 pcre2_match_context* match_context();
+
+// The step limit of one search, and a second context of this thread with the same depth
+// and heap limits but a step limit of the caller's choice (for searches that share one
+// budget).
+std::uint32_t match_step_limit();
+pcre2_match_context* match_context_with_limit(std::uint32_t step_limit);
 
 }  // namespace ov::re_detail

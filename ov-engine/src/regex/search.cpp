@@ -1,5 +1,8 @@
 // Searching with a compiled Pattern: one match, all matches, splitting, and the groups
 // of a Match.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 #include "regex/regex_internal.hpp"
@@ -16,11 +19,10 @@ struct MatchDataFree {
 };
 using MatchData = std::unique_ptr<pcre2_match_data, MatchDataFree>;
 
-// One search from byte `start`: true on a match (spans in md), false on none.
-ScriptResultOf<bool> search_once(const pcre2_code* code, std::string_view subject, std::size_t start,
-                                 std::uint32_t options, pcre2_match_data* md) {
-  const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, options, md,
-                             match_context());
+ScriptError limit_error() { return ScriptError::other("re.error: " + engine_message(PCRE2_ERROR_MATCHLIMIT)); }
+
+// Reads the outcome of one pcre2_match: true on a match (spans in md), false on none.
+ScriptResultOf<bool> read_outcome(int rc, pcre2_match_data* md) {
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   if (rc < 0) return ScriptError::other("re.error: " + engine_message(rc));
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
@@ -28,6 +30,57 @@ ScriptResultOf<bool> search_once(const pcre2_code* code, std::string_view subjec
   if (ov[0] > ov[1]) return ScriptError::other("re.error: match start after its end");
   return true;
 }
+
+// One search from byte `start`, under the single-search step limit.
+ScriptResultOf<bool> search_once(const pcre2_code* code, std::string_view subject, std::size_t start,
+                                 std::uint32_t options, pcre2_match_data* md) {
+  const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, options, md,
+                             match_context());
+  return read_outcome(rc, md);
+}
+
+// The budget of one call that searches many times (findall, split). Each search alone
+// stays under the single-search step limit, but a call repeats it once per match, so a
+// long subject would multiply the time by its length. Two bounds share the work:
+// - Steps. PCRE2 does not report the steps a search took, so each search runs under
+//   doubling step limits: a try that fails at its limit is charged that limit, and a
+//   search that succeeds after a failed try is charged the failed limit (at least half
+//   its cost). A search that succeeds within the first, small limit is charged one
+//   step, so that many cheap matches pass.
+// - Time. PCRE2's step count leaves out the scanning inside a repeat (a{0,1500} scans up
+//   to 1500 characters per counted step), so a pattern can take a millisecond per
+//   search on few steps; the call also ends once it has searched for kCallTime.
+// Either way the call ends with the error of a single search past its limit.
+class CallBudget {
+ public:
+  ScriptResultOf<bool> search(const pcre2_code* code, std::string_view subject, std::size_t start,
+                              std::uint32_t options, pcre2_match_data* md) {
+    if (std::chrono::steady_clock::now() - started_ > kCallTime) return limit_error();
+    std::uint64_t previous = 0;
+    for (std::uint64_t limit = kFirstLimit;; limit *= kGrowth) {
+      if (remaining_ == 0) return limit_error();
+      const bool last = limit >= remaining_;
+      if (last) limit = remaining_;
+      const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, options,
+                                 md, re_detail::match_context_with_limit(static_cast<std::uint32_t>(limit)));
+      if (rc == PCRE2_ERROR_MATCHLIMIT) {
+        remaining_ -= limit;
+        if (last) return limit_error();
+        previous = limit;
+        continue;
+      }
+      remaining_ -= std::min<std::uint64_t>(remaining_, previous == 0 ? 1 : previous);
+      return read_outcome(rc, md);
+    }
+  }
+
+ private:
+  static constexpr std::uint64_t kFirstLimit = 100;
+  static constexpr std::uint64_t kGrowth = 2;
+  static constexpr std::chrono::milliseconds kCallTime{500};
+  std::uint64_t remaining_ = re_detail::match_step_limit();
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
 
 std::vector<MatchSpan> read_spans(pcre2_match_data* md, std::uint64_t group_count) {
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md);
@@ -54,12 +107,13 @@ ScriptResultOf<std::vector<std::vector<MatchSpan>>> all_matches(const PatternBox
   MatchData md = new_match_data(p.search_form);
   if (!md) return ScriptError::other("re.error: out of memory for match data");
   std::vector<std::vector<MatchSpan>> found;
+  CallBudget budget;
   std::size_t start = 0;
   std::uint32_t options = 0;
   bool checked = false;  // the UTF-8 check of the subject is done once
   while (start <= subject.size()) {
     const std::uint32_t check = checked ? PCRE2_NO_UTF_CHECK : 0;
-    const bool hit = OV_TRY(search_once(p.search_form, subject, start, options | check, md.get()));
+    const bool hit = OV_TRY(budget.search(p.search_form, subject, start, options | check, md.get()));
     checked = true;
     if (!hit) {
       if (options == 0) break;

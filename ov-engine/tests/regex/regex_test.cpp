@@ -349,6 +349,33 @@ TEST(Regex, RunawayBacktrackingStopsWithAnError) {
   EXPECT_EQ(f.error().message().substr(0, 10), "re.error: ");
 }
 
+// Each search of this pattern succeeds (through "|a") after about a million backtracking
+// steps, well under the single-search limit; findall and split repeat it once per "a", so
+// only a budget shared by the whole call stops them. The call must end with the same
+// error as one runaway search, not run on for the length of the subject.
+TEST(Regex, ManySearchesOfOneCallShareOneBudget) {
+  PatternRef runaway = compile_ok("(a|aa)+$");
+  auto single = re_call(*runaway, "search", value_new_str(std::string(60, 'a') + "b"));
+  ASSERT_FALSE(single.ok());
+
+  PatternRef p = compile_ok("a{0,1500}a{0,1500}b|a");
+  const ScriptValue subject = value_new_str(std::string(20'000, 'a'));
+  auto found = re_findall(*p, subject);
+  ASSERT_FALSE(found.ok());
+  EXPECT_EQ(found.error().message(), single.error().message());
+  auto parts = re_split(*p, subject);
+  ASSERT_FALSE(parts.ok());
+  EXPECT_EQ(parts.error().message(), single.error().message());
+
+  // Cheap searches are not held back by the budget, however many there are.
+  PatternRef word = compile_ok("[a-z]+");
+  std::string words;
+  for (int i = 0; i < 50'000; ++i) words += "ab ";
+  auto many = re_findall(*word, value_new_str(words));
+  ASSERT_TRUE(many.ok());
+  EXPECT_EQ(show(many.value()).size(), 6u * 50'000);  // ['ab', 'ab', ...]
+}
+
 TEST(Regex, InvalidSubjectIsAnError) {
   PatternRef p = compile_ok("a");
   auto r = re_call(*p, "search", value_new_str("\xFF"));
