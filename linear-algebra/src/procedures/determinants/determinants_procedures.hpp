@@ -31,6 +31,9 @@ ov::NativeOutcome adjugate_build_result(ScriptResult body, const ov::CoercedInpu
 
 ScriptResult condition_number_body(ScriptValue A);
 ov::NativeOutcome condition_number_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
+// The larger of the relative errors of cond2 (against the singular values of A turned
+// a quarter turn) and of cond1 (against the exact inverse); 1.0 for a cond2 not above 0.
+ScriptResult check_condition_number(const ScriptValue& inputs, const ScriptValue& outputs);
 // A function value without captures: M -> the largest absolute column sum of the square
 // matrix M, exact when its entries are Fractions.
 ScriptValue exact_one_norm_closure();

@@ -70,6 +70,16 @@ TEST(DeterminantProcedures, SolvedResults) {
       {"determinant_3x3", {{"A", "1 2 3; 4 5 6; 7 8 10"}}, "det=-3.0"},
       {"determinant_3x3", {{"A", "[[0.1, 0, 0], [0, 0.2, 0], [0, 0, 0.3]]"}}, "det=0.006"},
       {"determinant_3x3", {{"A", "1 2 3; 4 5 6; 7 8 9"}}, "det=0.0"},
+      {"condition_number", {{"A", "[[2, 0], [0, 0.5]]"}}, "cond2=4.0; cond1=4.0"},
+      {"condition_number", {{"A", "[[-3]]"}}, "cond2=1.0; cond1=1.0"},
+      {"condition_number", {{"A", "[[0, 1], [1, 0]]"}}, "cond2=1.0; cond1=1.0"},
+      // A uniformly tiny or huge matrix is as well conditioned as its scaled copy.
+      {"condition_number", {{"A", "[[1e-200, 0], [0, 1e-200]]"}}, "cond2=1.0; cond1=1.0"},
+      {"condition_number", {{"A", "[[1e200, 0], [0, 1e200]]"}}, "cond2=1.0; cond1=1.0"},
+      {"condition_number", {{"A", "[[1e-300, 0], [0, 2e-300]]"}}, "cond2=2.0; cond1=2.0"},
+      // A smallest singular value whose square leaves the double range.
+      {"condition_number", {{"A", "[[1e-200, 0], [0, 1]]"}}, "cond2=1e+200; cond1=1e+200"},
+      {"condition_number", {{"A", "[[1, 0, 0], [0, 1e-160, 0], [0, 0, 3]]"}}, "cond2=3e+160; cond1=3e+160"},
       {"kronecker_product", {{"A", "[[1, 2], [3, 4]]"}, {"B", "[[0, 1], [1, 0]]"}},
        "kron=[[0.0,1.0,0.0,2.0],[1.0,0.0,2.0,0.0],[0.0,3.0,0.0,4.0],[3.0,0.0,4.0,0.0]]"},
       {"kronecker_product", {{"A", "[[1, 2]]"}, {"B", "[[1], [1]]"}}, "kron=[[1.0,2.0],[1.0,2.0]]"},
@@ -101,6 +111,16 @@ TEST(DeterminantProcedures, Refusals) {
       {"determinant_2x2", {{"A", counting(11, 11)}}, "Determinant of a 2 x 2 matrix: A must have 2 rows."},
       {"determinant_3x3", {{"A", "[[1, 2], [3, 4]]"}}, "Determinant of a 3 x 3 matrix: A must have 3 rows."},
       {"determinant_3x3", {{"A", "[[1, 2, 3]]"}}, "Determinant of a 3 x 3 matrix: A must be square."},
+      {"condition_number", {{"A", "[[1, 2], [2, 4]]"}},
+       "Condition number of a matrix: the matrix is singular: its condition number is infinite."},
+      {"condition_number", {{"A", "[[0]]"}}, "Condition number of a matrix: the matrix is singular: its condition number is infinite."},
+      {"condition_number", {{"A", "[[1, 2, 3], [4, 5, 6]]"}}, "Condition number of a matrix: A must be square."},
+      {"condition_number", {{"A", counting(11, 11)}}, "Condition number of a matrix: A may have at most 10 rows and columns."},
+      // Exactly nonsingular, but the ratio of its singular values is past every double.
+      {"condition_number", {{"A", "[[1e-320, 0], [0, 1]]"}},
+       "Condition number of a matrix: the matrix is too close to singular: its condition number is too large to represent."},
+      {"condition_number", {{"A", "[[1e-200, 0], [0, 1e200]]"}},
+       "Condition number of a matrix: the matrix is too close to singular: its condition number is too large to represent."},
       {"kronecker_product", {{"A", counting(7, 2)}, {"B", "[[1]]"}},
        "Kronecker (tensor) product of two matrices: A may have at most 6 rows and columns."},
       {"kronecker_product", {{"A", counting(2, 7)}, {"B", "[[1]]"}},
@@ -151,6 +171,50 @@ TEST(DeterminantProcedures, KroneckerOfTwoLargestInputs) {
     for (int j = 0; j < 36; ++j) {
       EXPECT_EQ(std::stod(row[j].number_text()), a(i / 6, j / 6) * b(i % 6, j % 6)) << i << " " << j;
     }
+  }
+}
+
+double number(const ov::Answer& a, std::size_t k) { return std::stod(a.values.at(k).value.number_text()); }
+
+// cond1 comes from the exact inverse, so decimal entries give it exactly; cond2 from the
+// singular values in doubles, so it is close to the true value.
+TEST(ConditionNumber, DecimalEntries) {
+  const ov::Answer a = solve_text("condition_number", {{"A", "[[0.1, 0.2], [0.3, 0.4]]"}});
+  ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+  EXPECT_EQ(a.values.at(1).value.number_text(), "21.0");
+  EXPECT_NEAR(number(a, 0), 14.933034373659253, 1e-13);
+}
+
+// The 2-norm condition number does not change under transposition or under scaling by
+// any factor, and lies within a factor n of the 1-norm one; random matrices of every
+// size, some of them scaled far out of the ordinary range.
+TEST(ConditionNumber, InvariantsOnRandomMatrices) {
+  std::mt19937 rng(1414);
+  for (int trial = 0; trial < 40; ++trial) {
+    const int n = 1 + trial % 10;
+    std::vector<std::vector<int>> m(n, std::vector<int>(n));
+    for (auto& row : m) {
+      for (int& x : row) x = std::uniform_int_distribution<int>(-9, 9)(rng);
+    }
+    for (int i = 0; i < n; ++i) m[i][i] += 20;  // diagonally dominant: nonsingular
+    const char* scale = trial % 3 == 0 ? "" : trial % 3 == 1 ? "e-150" : "e150";
+    auto text = [&](bool transpose) {
+      return matrix_text(n, n, [&](int i, int j) { return std::to_string(transpose ? m[j][i] : m[i][j]) + scale; });
+    };
+    const ov::Answer a = solve_text("condition_number", {{"A", text(false)}});
+    const ov::Answer t = solve_text("condition_number", {{"A", text(true)}});
+    ASSERT_EQ(a.outcome, "SOLVED") << text(false) << ": " << a.message;
+    ASSERT_EQ(t.outcome, "SOLVED") << text(true) << ": " << t.message;
+    const double cond2 = number(a, 0), cond1 = number(a, 1);
+    EXPECT_NEAR(number(t, 0), cond2, 1e-12 * cond2) << text(false);
+    EXPECT_GE(cond2, 1.0);
+    EXPECT_LE(cond2, n * cond1 * (1 + 1e-12)) << text(false);
+    EXPECT_GE(cond2 * n * (1 + 1e-12), cond1) << text(false);
+    if (trial % 3 == 0) continue;
+    const ov::Answer plain = solve_text("condition_number", {{"A", matrix_text(n, n, [&](int i, int j) { return std::to_string(m[i][j]); })}});
+    ASSERT_EQ(plain.outcome, "SOLVED") << plain.message;
+    EXPECT_NEAR(number(plain, 0), cond2, 1e-12 * cond2) << text(false);
+    EXPECT_EQ(number(plain, 1), cond1) << text(false);
   }
 }
 
@@ -245,6 +309,30 @@ TEST(DeterminantChecks, WrongResultsAreCaught) {
   EXPECT_FALSE(missing.ok());
   EXPECT_EQ(residual_of_check(missing), 1.0);
   EXPECT_FALSE(residual_of_check(check_determinant(large, dict({{"det", D(kInf)}}), "det")) <= 1e-9);
+}
+
+// The condition-number check measures both outputs and refuses a cond2 that is not
+// positive, whatever cond1 says.
+TEST(ConditionNumberChecks, WrongResultsAreCaught) {
+  const ScriptValue inputs = dict({{"A", L({floats({2, 0}), floats({0, 0.5})})}});
+  struct Case {
+    const char* what;
+    double cond2, cond1;
+    double low, high;
+  } cases[] = {
+      {"the true values", 4.0, 4.0, 0.0, 0.0},
+      {"cond2 off by 4e-12", 4.0 + 4e-12, 4.0, 0.99e-12, 1.01e-12},
+      {"cond1 off by one", 4.0, 5.0, 0.2, 0.2},
+      {"a negative cond2", -4.0, 4.0, 1.0, 1.0},
+      {"a zero cond2", 0.0, 4.0, 1.0, 1.0},
+      {"a NaN cond2", kNaN, 4.0, 1.0, 1.0},
+  };
+  for (const auto& c : cases) {
+    const double r = residual_of_check(check_condition_number(inputs, dict({{"cond2", D(c.cond2)}, {"cond1", D(c.cond1)}})));
+    EXPECT_GE(r, c.low) << c.what;
+    EXPECT_LE(r, c.high) << c.what;
+  }
+  EXPECT_EQ(residual_of_check(check_condition_number(inputs, dict({{"cond2", D(4.0)}}))), 1.0);
 }
 
 }  // namespace
