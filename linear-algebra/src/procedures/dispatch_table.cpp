@@ -35,6 +35,7 @@ std::span<const DispatchRow> dispatch_table() {
       {"determinant", {"A"}, body_of<determinant_body>, build_determinant_result},
       {"determinant_2x2", {"A"}, body_of<determinant_2x2_body>, build_determinant_result},
       {"determinant_3x3", {"A"}, body_of<determinant_3x3_body>, build_determinant_result},
+      {"adjugate", {"A"}, body_of<adjugate_body>, adjugate_build_result},
       {"condition_number", {"A"}, body_of<condition_number_body>, condition_number_build_result},
       {"kronecker_product", {"A", "B"}, body_of<kronecker_product_body>, kronecker_product_build_result},
   };

@@ -70,6 +70,17 @@ TEST(DeterminantProcedures, SolvedResults) {
       {"determinant_3x3", {{"A", "1 2 3; 4 5 6; 7 8 10"}}, "det=-3.0"},
       {"determinant_3x3", {{"A", "[[0.1, 0, 0], [0, 0.2, 0], [0, 0, 0.3]]"}}, "det=0.006"},
       {"determinant_3x3", {{"A", "1 2 3; 4 5 6; 7 8 9"}}, "det=0.0"},
+      {"adjugate", {{"A", "[[1, 2], [3, 4]]"}}, "adjugate=[[4.0,-2.0],[-3.0,1.0]]"},
+      {"adjugate", {{"A", "1 2 3; 0 1 4; 5 6 0"}}, "adjugate=[[-24.0,18.0,5.0],[20.0,-15.0,-4.0],[-5.0,4.0,1.0]]"},
+      {"adjugate", {{"A", "[[0.1, 0.2, 0.3], [0.4, 0.5, 0.6], [0.7, 0.8, 1.0]]"}},
+       "adjugate=[[0.02,0.04,-0.03],[0.02,-0.11,0.06],[-0.03,0.06,-0.03]]"},
+      {"adjugate", {{"A", "[[1, 2], [2, 4]]"}}, "adjugate=[[4.0,-2.0],[-2.0,1.0]]"},
+      {"adjugate", {{"A", "[[5]]"}}, "adjugate=[[1.0]]"},
+      {"adjugate", {{"A", "[[0]]"}}, "adjugate=[[1.0]]"},
+      {"adjugate", {{"A", "[[0, 0], [0, 0]]"}}, "adjugate=[[0.0,0.0],[0.0,0.0]]"},
+      // Rank n - 2: every cofactor vanishes.
+      {"adjugate", {{"A", counting(3, 3)}}, "adjugate=[[-3.0,6.0,-3.0],[6.0,-12.0,6.0],[-3.0,6.0,-3.0]]"},
+      {"adjugate", {{"A", counting(4, 4)}}, "adjugate=[[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0]]"},
       {"condition_number", {{"A", "[[2, 0], [0, 0.5]]"}}, "cond2=4.0; cond1=4.0"},
       {"condition_number", {{"A", "[[-3]]"}}, "cond2=1.0; cond1=1.0"},
       {"condition_number", {{"A", "[[0, 1], [1, 0]]"}}, "cond2=1.0; cond1=1.0"},
@@ -111,6 +122,8 @@ TEST(DeterminantProcedures, Refusals) {
       {"determinant_2x2", {{"A", counting(11, 11)}}, "Determinant of a 2 x 2 matrix: A must have 2 rows."},
       {"determinant_3x3", {{"A", "[[1, 2], [3, 4]]"}}, "Determinant of a 3 x 3 matrix: A must have 3 rows."},
       {"determinant_3x3", {{"A", "[[1, 2, 3]]"}}, "Determinant of a 3 x 3 matrix: A must be square."},
+      {"adjugate", {{"A", counting(8, 8)}}, "Adjugate (classical adjoint) of a matrix: A may have at most 7 rows and columns."},
+      {"adjugate", {{"A", "[[1, 2, 3], [4, 5, 6]]"}}, "Adjugate (classical adjoint) of a matrix: A must be square."},
       {"condition_number", {{"A", "[[1, 2], [2, 4]]"}},
        "Condition number of a matrix: the matrix is singular: its condition number is infinite."},
       {"condition_number", {{"A", "[[0]]"}}, "Condition number of a matrix: the matrix is singular: its condition number is infinite."},
@@ -135,6 +148,35 @@ TEST(DeterminantProcedures, Refusals) {
     const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << ": " << a.message;
     EXPECT_EQ(a.message, c.message) << c.key;
+  }
+}
+
+// A adj(A) = det(A) I, exactly for integer matrices (whose cofactors are integers that
+// doubles hold), at every size up to the limit, singular ones included.
+TEST(Adjugate, TimesTheMatrixIsTheDeterminant) {
+  std::mt19937 rng(1402);
+  for (int trial = 0; trial < 35; ++trial) {
+    const int n = 1 + trial % 7;
+    std::vector<std::vector<long>> a(n, std::vector<long>(n));
+    for (auto& row : a) {
+      for (long& x : row) x = std::uniform_int_distribution<long>(-4, 4)(rng);
+    }
+    if (trial % 5 == 4) a[n - 1] = a[0];  // a repeated row: singular
+    const std::string A = matrix_text(n, n, [&](int i, int j) { return std::to_string(a[i][j]); });
+    const ov::Answer adj = solve_text("adjugate", {{"A", A}});
+    const ov::Answer det = solve_text("determinant", {{"A", A}});
+    ASSERT_EQ(adj.outcome, "SOLVED") << A << ": " << adj.message;
+    ASSERT_EQ(det.outcome, "SOLVED") << A;
+    const long d = std::stol(det.values.at(0).value.number_text());
+    const ov::JsonArray& rows = adj.values.at(0).value.as_array();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        long sum = 0;
+        for (int k = 0; k < n; ++k) sum += a[i][k] * std::stol(rows[k].as_array().at(j).number_text());
+        EXPECT_EQ(sum, i == j ? d : 0) << A << " at " << i << ", " << j;
+      }
+    }
   }
 }
 
