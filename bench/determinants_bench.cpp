@@ -78,7 +78,7 @@ std::string typed_matrix(const std::vector<std::vector<mpq_class>>& m) {
     for (std::size_t j = 0; j < m[i].size(); ++j) {
       // The shortest round-trip text, as the engine would print the double.
       char buf[32];
-      const double x = m[i][j].get_d();
+      const double x = ov::rational_to_float(m[i][j]);
       for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*g", digits, x);
         if (std::stod(buf) == x) break;

@@ -143,6 +143,13 @@ TEST(DeterminantProcedures, Refusals) {
        "Kronecker (tensor) product of two matrices: A may have at most 6 rows and columns."},
       {"kronecker_product", {{"A", "[[1]]"}, {"B", counting(1, 7)}},
        "Kronecker (tensor) product of two matrices: B may have at most 6 rows and columns."},
+      // The engine's reading of the typed matrix refuses these before the body runs:
+      // the entry of a 7 x 7 matrix before its size, and a ragged matrix.
+      {"kronecker_product",
+       {{"A", matrix_text(7, 7, [](int i, int j) { return std::string(i == 6 && j == 6 ? "1e999" : "1"); })}, {"B", "[[1]]"}},
+       "A: '1e999' is not a finite number."},
+      {"kronecker_product", {{"A", "[[1, 2], [3]]"}, {"B", "[[1, 0], [0, 1]]"}},
+       "A: expected a rectangular matrix (rows of equal length)."},
   };
   for (const auto& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
