@@ -68,6 +68,7 @@ constexpr double kSmallestResolved = 0x1p-450;
 
 // The singular values of the n x n matrix a (entry (i, j) at i * n + j, all finite).
 ScriptResultOf<ScaledSingularValues> scaled_singular_values(std::vector<double> a, std::size_t n) {
+  if (n == 0) return ScriptError::index();  // no largest or smallest to compare
   ScaledSingularValues out;
   double largest = 0.0;
   for (double x : a) largest = std::fmax(largest, std::fabs(x));

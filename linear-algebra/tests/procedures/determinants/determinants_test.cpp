@@ -382,6 +382,11 @@ TEST(ConditionNumberChecks, WrongResultsAreCaught) {
     EXPECT_LE(r, c.high) << c.what;
   }
   EXPECT_EQ(residual_of_check(check_condition_number(inputs, dict({{"cond2", D(4.0)}}))), 1.0);
+  // An input the body never lets through still gives a residual, not a crash.
+  EXPECT_EQ(residual_of_check(check_condition_number(dict({{"A", L({})}}), dict({{"cond2", D(1.0)}, {"cond1", D(1.0)}}))), 1.0);
+  EXPECT_EQ(residual_of_check(check_condition_number(dict({{"A", L({floats({1, 2}), floats({2, 4})})}}),
+                                                     dict({{"cond2", D(1.0)}, {"cond1", D(1.0)}}))),
+            1.0);
 }
 
 }  // namespace
