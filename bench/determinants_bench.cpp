@@ -62,7 +62,8 @@ std::vector<std::vector<mpq_class>> random_pq(std::mt19937& rng, std::size_t n) 
   std::vector<std::vector<mpq_class>> m(n, std::vector<mpq_class>(n));
   for (auto& row : m) {
     for (mpq_class& x : row) {
-      x = mpq_class(std::uniform_int_distribution<long>(-99, 99)(rng), dens[std::uniform_int_distribution<int>(0, 4)(rng)]);
+      const long p = std::uniform_int_distribution<long>(-99, 99)(rng);
+      x = mpq_class(p, dens[std::uniform_int_distribution<int>(0, 4)(rng)]);
       x.canonicalize();
     }
   }

@@ -30,7 +30,9 @@ ScriptResult adjugate_body(ScriptValue A) {
   const std::int64_t n = OV_TRY(length(A));
   // The adjugate of a 1 x 1 matrix is [[1]] whatever its entry, zero included: the
   // minor of an empty matrix is 1.
-  if (n == 1) return result_dict({{"adjugate", ov::value_new_list({ov::value_new_float_list(std::vector<double>{1.0})})}});
+  if (n == 1) {
+    return result_dict({{"adjugate", ov::value_new_list({ov::value_new_float_list(std::vector<double>{1.0})})}});
+  }
   ValueVec rows;
   rows.reserve(static_cast<std::size_t>(n));
   std::vector<double> row(static_cast<std::size_t>(n));

@@ -96,7 +96,9 @@ std::vector<double> turned(const std::vector<double>& a, std::size_t n) {
 ScriptResultOf<double> two_norm_condition(const std::vector<double>& a, const ScriptValue& Minv, std::size_t n,
                                           bool turn) {
   const ScaledSingularValues s = OV_TRY(scaled_singular_values(turn ? turned(a, n) : a, n));
-  if (kSmallestResolved <= s.sigma.back()) return OV_TRY(ov::op_truediv(flt(s.sigma.front()), flt(s.sigma.back()))).as_float();
+  if (kSmallestResolved <= s.sigma.back()) {
+    return OV_TRY(ov::op_truediv(flt(s.sigma.front()), flt(s.sigma.back()))).as_float();
+  }
   std::vector<double> inv = OV_TRY(float_entries(Minv));
   for (double x : inv) {
     if (!std::isfinite(x)) return HUGE_VAL;

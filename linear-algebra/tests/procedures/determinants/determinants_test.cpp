@@ -80,7 +80,8 @@ TEST(DeterminantProcedures, SolvedResults) {
       {"adjugate", {{"A", "[[0, 0], [0, 0]]"}}, "adjugate=[[0.0,0.0],[0.0,0.0]]"},
       // Rank n - 2: every cofactor vanishes.
       {"adjugate", {{"A", counting(3, 3)}}, "adjugate=[[-3.0,6.0,-3.0],[6.0,-12.0,6.0],[-3.0,6.0,-3.0]]"},
-      {"adjugate", {{"A", counting(4, 4)}}, "adjugate=[[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0]]"},
+      {"adjugate", {{"A", counting(4, 4)}},
+       "adjugate=[[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0]]"},
       {"condition_number", {{"A", "[[2, 0], [0, 0.5]]"}}, "cond2=4.0; cond1=4.0"},
       {"condition_number", {{"A", "[[-3]]"}}, "cond2=1.0; cond1=1.0"},
       {"condition_number", {{"A", "[[0, 1], [1, 0]]"}}, "cond2=1.0; cond1=1.0"},
@@ -108,32 +109,38 @@ TEST(DeterminantProcedures, SolvedResults) {
 
 // A refusal reaches the user as the procedure's name, a colon and the clause.
 TEST(DeterminantProcedures, Refusals) {
+  const char* const kTooLarge =
+      "Condition number of a matrix: the matrix is too close to singular: its condition number is too large to "
+      "represent.";
   struct Case {
     const char* key;
     SolveInputs inputs;
     const char* message;
   } cases[] = {
       {"determinant", {{"A", "[[1, 2, 3], [4, 5, 6]]"}}, "Determinant of an n x n matrix: A must be square."},
-      {"determinant", {{"A", counting(11, 11)}}, "Determinant of an n x n matrix: A may have at most 10 rows and columns."},
+      {"determinant", {{"A", counting(11, 11)}},
+       "Determinant of an n x n matrix: A may have at most 10 rows and columns."},
       // Squareness is tested before the row count.
       {"determinant_2x2", {{"A", "[[1, 2, 3], [4, 5, 6]]"}}, "Determinant of a 2 x 2 matrix: A must be square."},
-      {"determinant_2x2", {{"A", "[[1, 2, 3], [4, 5, 6], [7, 8, 10]]"}}, "Determinant of a 2 x 2 matrix: A must have 2 rows."},
+      {"determinant_2x2", {{"A", "[[1, 2, 3], [4, 5, 6], [7, 8, 10]]"}},
+       "Determinant of a 2 x 2 matrix: A must have 2 rows."},
       {"determinant_2x2", {{"A", "[[5]]"}}, "Determinant of a 2 x 2 matrix: A must have 2 rows."},
       {"determinant_2x2", {{"A", counting(11, 11)}}, "Determinant of a 2 x 2 matrix: A must have 2 rows."},
       {"determinant_3x3", {{"A", "[[1, 2], [3, 4]]"}}, "Determinant of a 3 x 3 matrix: A must have 3 rows."},
       {"determinant_3x3", {{"A", "[[1, 2, 3]]"}}, "Determinant of a 3 x 3 matrix: A must be square."},
-      {"adjugate", {{"A", counting(8, 8)}}, "Adjugate (classical adjoint) of a matrix: A may have at most 7 rows and columns."},
+      {"adjugate", {{"A", counting(8, 8)}},
+       "Adjugate (classical adjoint) of a matrix: A may have at most 7 rows and columns."},
       {"adjugate", {{"A", "[[1, 2, 3], [4, 5, 6]]"}}, "Adjugate (classical adjoint) of a matrix: A must be square."},
       {"condition_number", {{"A", "[[1, 2], [2, 4]]"}},
        "Condition number of a matrix: the matrix is singular: its condition number is infinite."},
-      {"condition_number", {{"A", "[[0]]"}}, "Condition number of a matrix: the matrix is singular: its condition number is infinite."},
+      {"condition_number", {{"A", "[[0]]"}},
+       "Condition number of a matrix: the matrix is singular: its condition number is infinite."},
       {"condition_number", {{"A", "[[1, 2, 3], [4, 5, 6]]"}}, "Condition number of a matrix: A must be square."},
-      {"condition_number", {{"A", counting(11, 11)}}, "Condition number of a matrix: A may have at most 10 rows and columns."},
+      {"condition_number", {{"A", counting(11, 11)}},
+       "Condition number of a matrix: A may have at most 10 rows and columns."},
       // Exactly nonsingular, but the ratio of its singular values is past every double.
-      {"condition_number", {{"A", "[[1e-320, 0], [0, 1]]"}},
-       "Condition number of a matrix: the matrix is too close to singular: its condition number is too large to represent."},
-      {"condition_number", {{"A", "[[1e-200, 0], [0, 1e200]]"}},
-       "Condition number of a matrix: the matrix is too close to singular: its condition number is too large to represent."},
+      {"condition_number", {{"A", "[[1e-320, 0], [0, 1]]"}}, kTooLarge},
+      {"condition_number", {{"A", "[[1e-200, 0], [0, 1e200]]"}}, kTooLarge},
       {"kronecker_product", {{"A", counting(7, 2)}, {"B", "[[1]]"}},
        "Kronecker (tensor) product of two matrices: A may have at most 6 rows and columns."},
       {"kronecker_product", {{"A", counting(2, 7)}, {"B", "[[1]]"}},
@@ -146,7 +153,8 @@ TEST(DeterminantProcedures, Refusals) {
       // The engine's reading of the typed matrix refuses these before the body runs:
       // the entry of a 7 x 7 matrix before its size, and a ragged matrix.
       {"kronecker_product",
-       {{"A", matrix_text(7, 7, [](int i, int j) { return std::string(i == 6 && j == 6 ? "1e999" : "1"); })}, {"B", "[[1]]"}},
+       {{"A", matrix_text(7, 7, [](int i, int j) { return std::string(i == 6 && j == 6 ? "1e999" : "1"); })},
+        {"B", "[[1]]"}},
        "A: '1e999' is not a finite number."},
       {"kronecker_product", {{"A", "[[1, 2], [3]]"}, {"B", "[[1, 0], [0, 1]]"}},
        "A: expected a rectangular matrix (rows of equal length)."},
@@ -260,7 +268,8 @@ TEST(ConditionNumber, InvariantsOnRandomMatrices) {
     EXPECT_LE(cond2, n * cond1 * (1 + 1e-12)) << text(false);
     EXPECT_GE(cond2 * n * (1 + 1e-12), cond1) << text(false);
     if (trial % 3 == 0) continue;
-    const ov::Answer plain = solve_text("condition_number", {{"A", matrix_text(n, n, [&](int i, int j) { return std::to_string(m[i][j]); })}});
+    const std::string unscaled = matrix_text(n, n, [&](int i, int j) { return std::to_string(m[i][j]); });
+    const ov::Answer plain = solve_text("condition_number", {{"A", unscaled}});
     ASSERT_EQ(plain.outcome, "SOLVED") << plain.message;
     EXPECT_NEAR(number(plain, 0), cond2, 1e-12 * cond2) << text(false);
     EXPECT_EQ(number(plain, 1), cond1) << text(false);
@@ -281,13 +290,17 @@ TEST(DeterminantBodies, RefusalsInOrder) {
     ScriptResult result;
     const char* expected;
   } cases[] = {
-      {"an entry is tested before the size", kronecker_product_body(bad7, floats({1})), "A must contain finite real numbers"},
+      {"an entry is tested before the size", kronecker_product_body(bad7, floats({1})),
+       "A must contain finite real numbers"},
       {"A is refused before B", kronecker_product_body(L({floats({1, 2}), floats({3})}), S("x")),
        "A must be rectangular (rows of equal length)"},
-      {"an empty row", kronecker_product_body(floats({1}), L({floats({1, 2}), L({})})), "A must be a matrix (a list of rows)"},
+      {"a row that is not a list", kronecker_product_body(floats({1}), L({})), "A must be a matrix (a list of rows)"},
+      {"an empty row", kronecker_product_body(L({floats({1})}), L({floats({1, 2}), L({})})),
+       "B must be a matrix (a list of rows)"},
       {"an empty B", kronecker_product_body(L({floats({1})}), L({})), "B must be a matrix (a list of rows)"},
       {"an [[]] B", kronecker_product_body(L({floats({1})}), L({L({})})), "B must be a matrix (a list of rows)"},
-      {"an infinite entry", determinant_body(L({floats({1, kInf}), floats({0, 1})})), "A must contain finite real numbers"},
+      {"an infinite entry", determinant_body(L({floats({1, kInf}), floats({0, 1})})),
+       "A must contain finite real numbers"},
       {"a boolean entry", determinant_2x2_body(L({L({ScriptValue::from_bool(true), D(1)}), floats({0, 1})})),
        "A must contain finite real numbers"},
       {"a text", determinant_3x3_body(S("[[1]]")), "A must be a matrix (a list of rows)"},
@@ -307,7 +320,8 @@ TEST(DeterminantBodies, ClosedFormulasAgreeWithElimination) {
   std::mt19937 rng(14);
   const char* const dens[] = {"", ".5", ".25", ".1", ".3"};
   auto entry = [&] {
-    return std::to_string(std::uniform_int_distribution<int>(-9, 9)(rng)) + dens[std::uniform_int_distribution<int>(0, 4)(rng)];
+    const int p = std::uniform_int_distribution<int>(-9, 9)(rng);
+    return std::to_string(p) + dens[std::uniform_int_distribution<int>(0, 4)(rng)];
   };
   for (int trial = 0; trial < 300; ++trial) {
     const int n = 2 + trial % 2;
@@ -377,16 +391,16 @@ TEST(ConditionNumberChecks, WrongResultsAreCaught) {
       {"a NaN cond2", kNaN, 4.0, 1.0, 1.0},
   };
   for (const auto& c : cases) {
-    const double r = residual_of_check(check_condition_number(inputs, dict({{"cond2", D(c.cond2)}, {"cond1", D(c.cond1)}})));
+    const ScriptValue outputs = dict({{"cond2", D(c.cond2)}, {"cond1", D(c.cond1)}});
+    const double r = residual_of_check(check_condition_number(inputs, outputs));
     EXPECT_GE(r, c.low) << c.what;
     EXPECT_LE(r, c.high) << c.what;
   }
   EXPECT_EQ(residual_of_check(check_condition_number(inputs, dict({{"cond2", D(4.0)}}))), 1.0);
   // An input the body never lets through still gives a residual, not a crash.
-  EXPECT_EQ(residual_of_check(check_condition_number(dict({{"A", L({})}}), dict({{"cond2", D(1.0)}, {"cond1", D(1.0)}}))), 1.0);
-  EXPECT_EQ(residual_of_check(check_condition_number(dict({{"A", L({floats({1, 2}), floats({2, 4})})}}),
-                                                     dict({{"cond2", D(1.0)}, {"cond1", D(1.0)}}))),
-            1.0);
+  const ScriptValue ones = dict({{"cond2", D(1.0)}, {"cond1", D(1.0)}});
+  EXPECT_EQ(residual_of_check(check_condition_number(dict({{"A", L({})}}), ones)), 1.0);
+  EXPECT_EQ(residual_of_check(check_condition_number(dict({{"A", L({floats({1, 2}), floats({2, 4})})}}), ones)), 1.0);
 }
 
 }  // namespace
