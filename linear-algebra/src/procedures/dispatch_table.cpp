@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "la/dispatch.hpp"
+#include "procedures/determinants/determinants_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -30,6 +31,13 @@ std::span<const DispatchRow> dispatch_table() {
       {"outer_product", {"u", "v"}, body_of<outer_product_body>, outer_product_build_result},
       {"matrix_vector_product", {"A", "x"}, body_of<matrix_vector_product_body>, matrix_vector_product_build_result},
       {"rotate_vector_2d", {"v", "angle"}, body_of<rotate_vector_2d_body>, rotate_vector_2d_build_result},
+      // Determinants, adjugate, condition number and Kronecker product.
+      {"determinant", {"A"}, body_of<determinant_body>, build_determinant_result},
+      {"determinant_2x2", {"A"}, body_of<determinant_2x2_body>, build_determinant_result},
+      {"determinant_3x3", {"A"}, body_of<determinant_3x3_body>, build_determinant_result},
+      {"adjugate", {"A"}, body_of<adjugate_body>, adjugate_build_result},
+      {"condition_number", {"A"}, body_of<condition_number_body>, condition_number_build_result},
+      {"kronecker_product", {"A", "B"}, body_of<kronecker_product_body>, kronecker_product_build_result},
   };
   return rows;
 }
