@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "la/dispatch.hpp"
+#include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -30,6 +31,19 @@ std::span<const DispatchRow> dispatch_table() {
       {"outer_product", {"u", "v"}, body_of<outer_product_body>, outer_product_build_result},
       {"matrix_vector_product", {"A", "x"}, body_of<matrix_vector_product_body>, matrix_vector_product_build_result},
       {"rotate_vector_2d", {"v", "angle"}, body_of<rotate_vector_2d_body>, rotate_vector_2d_build_result},
+      // Least squares and vector spaces.
+      {"least_squares_solution", {"A", "b"}, body_of<least_squares_solution_body>,
+       least_squares_solution_build_result},
+      {"least_squares_polynomial", {"x", "y", "degree"}, body_of<least_squares_polynomial_body>,
+       least_squares_polynomial_build_result},
+      {"least_squares_line", {"x", "y"}, body_of<least_squares_line_body>, least_squares_line_build_result},
+      {"change_of_basis", {"basis", "v"}, body_of<change_of_basis_body>, change_of_basis_build_result},
+      {"pseudoinverse", {"A"}, body_of<pseudoinverse_body>, pseudoinverse_build_result},
+      {"projection_matrix", {"A"}, body_of<projection_matrix_body>, projection_matrix_build_result},
+      {"linear_independence", {"vectors"}, body_of<linear_independence_body>, linear_independence_build_result},
+      {"gram_schmidt", {"vectors"}, body_of<gram_schmidt_body>, gram_schmidt_build_result},
+      {"null_space", {"A"}, body_of<null_space_body>, null_space_build_result},
+      {"column_space", {"A"}, body_of<column_space_body>, column_space_build_result},
   };
   return rows;
 }
