@@ -353,6 +353,46 @@ TEST(LeastSquaresProcedures, UnverifiableResultsAreNotSolved) {
   EXPECT_EQ(residual_of(dispatch("least_squares_line", {{"x", "1, 2"}, {"y", "1e-200, 2e-200"}})), 1.0);
 }
 
+// A work-limit stop is never mistaken for an answer or a refusal, not even where a body
+// replaces a kernel's refusal with its own: inside a body the call is not handled,
+// inside a check (or a second run) the residual is NaN.
+TEST(LeastSquaresProcedures, WorkLimitStopsBodiesAndChecks) {
+  struct Case {
+    const char* key;
+    Inputs inputs;
+  } cases[] = {
+      {"least_squares_solution", {{"A", "[[1, 0], [0, 1], [1, 1]]"}, {"b", "1, 1, 0"}}},
+      {"least_squares_polynomial", {{"x", "0, 1, 2, 3"}, {"y", "1, 0, 3, 10"}, {"degree", "2"}}},
+      {"least_squares_line", {{"x", "1, 2, 3, 4"}, {"y", "2, 3, 5, 4"}}},
+      {"change_of_basis", {{"basis", "1 1; 1 -1"}, {"v", "3, 1"}}},
+      {"pseudoinverse", {{"A", "[[1, 0], [0, 1], [1, 1]]"}}},
+      {"projection_matrix", {{"A", "1; 2"}}},
+      {"linear_independence", {{"vectors", "1 2 3; 4 5 6; 7 8 9"}}},
+      {"gram_schmidt", {{"vectors", "3 4; 1 0"}}},
+      {"null_space", {{"A", "[[1, 2, 3], [2, 4, 6]]"}}},
+      {"column_space", {{"A", "[[1, 2, 3], [2, 4, 7]]"}}},
+  };
+  for (const Case& c : cases) {
+    const std::uint64_t before = ov::step_budget().step_count;
+    ASSERT_TRUE(residual_of(dispatch(c.key, c.inputs)).has_value()) << c.key;
+    const std::uint64_t all_steps = ov::step_budget().step_count - before;
+    // The body's own steps: those of a run that stops one step into the check.
+    std::uint64_t body_steps = 0;
+    for (std::uint64_t limit = 1; limit <= all_steps; ++limit) {
+      ov::StepLimitGuard guard(ov::step_budget().step_count + limit);
+      if (!std::holds_alternative<ov::NativeOutcome::NotHandled>(dispatch(c.key, c.inputs).result)) {
+        body_steps = limit;
+        break;
+      }
+    }
+    ASSERT_GT(body_steps, 0u) << c.key;
+    ov::StepLimitGuard guard(ov::step_budget().step_count + body_steps);
+    const std::optional<double> r = residual_of(dispatch(c.key, c.inputs));
+    ASSERT_TRUE(r.has_value()) << c.key;
+    EXPECT_TRUE(std::isnan(*r)) << c.key << " " << *r;
+  }
+}
+
 // ---- Checks handed wrong results -----------------------------------------------------
 
 ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
