@@ -5,7 +5,9 @@
 // tenth) and the normal equations are formed and solved exactly, so that dependence is
 // decided with no tolerance; each output number is rounded once, at the end. The checks
 // recompute the normal equations in double precision from the inputs as received.
+#include <algorithm>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "la/conventions.hpp"
@@ -17,6 +19,7 @@
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
+#include "ov/exact.hpp"
 #include "ov/ops.hpp"
 #include "ov/text.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
@@ -56,9 +59,13 @@ ScriptResult solve_normal_equations(const ScriptValue& A, const ScriptValue& b) 
   const ScriptValue T = OV_TRY(transpose_matrix(A));
   auto solve = [&]() -> ScriptResult {
     const ScriptValue G = OV_TRY(multiply_exact_matrices(T, A));
-    const ValueVec& rhs = *OV_TRY(items(b));
+    // A^T b as the product of A^T with the column b: the same exact sums, in the same
+    // order, from the product kernel's in-place rationals.
+    ValueVec column;
+    for (const ScriptValue& bi : *OV_TRY(items(b))) column.push_back(ov::value_new_list({bi}));
+    const ScriptValue Tb = OV_TRY(multiply_exact_matrices(T, ov::value_new_list(std::move(column))));
     ValueVec h;
-    for (const ScriptValue& t : *OV_TRY(items(T))) h.push_back(OV_TRY(exact_dot(*OV_TRY(items(t)), rhs)));
+    for (const ScriptValue& row : *OV_TRY(items(Tb))) h.push_back(OV_TRY(item(row, 0)));
     return solve_exact_system(G, ov::value_new_list(std::move(h)));
   };
   ScriptResult x = solve();
@@ -141,6 +148,20 @@ ScriptResult vandermonde(const ValueVec& xs, std::int64_t d) {
   return ov::value_new_list(std::move(rows));
 }
 
+// len(set(xs)) for exact values: sorted once instead of compared pairwise, which for
+// 200 points is the difference between about 1500 comparisons and 20000.
+ScriptResultOf<std::int64_t> count_distinct(const ScriptValue& list) {
+  const ValueVec& xs = *OV_TRY(items(list));
+  std::vector<ov::Rational> values;
+  values.reserve(xs.size());
+  for (const ScriptValue& x : xs) {
+    if (!x.is(ov::Tag::Fraction)) return OV_TRY(ov::builtin_len(OV_TRY(ov::builtin_set(list)))).as_int();
+    values.push_back(ov::fraction_of(x));
+  }
+  std::sort(values.begin(), values.end());
+  return static_cast<std::int64_t>(std::unique(values.begin(), values.end()) - values.begin());
+}
+
 }  // namespace
 
 ScriptResult least_squares_polynomial_body(ScriptValue x, ScriptValue y, ScriptValue degree) {
@@ -159,7 +180,7 @@ ScriptResult least_squares_polynomial_body(ScriptValue x, ScriptValue y, ScriptV
   const ScriptValue X = OV_TRY(to_exact_vector(x));
   // More distinct x values than the degree keep the Vandermonde columns independent;
   // repeated values keep their own rows all the same.
-  const std::int64_t distinct = OV_TRY(ov::builtin_len(OV_TRY(ov::builtin_set(X)))).as_int();
+  const std::int64_t distinct = OV_TRY(count_distinct(X));
   if (distinct <= d) {
     return refuse("a degree-" + std::to_string(d) + " fit needs at least " + std::to_string(d + 1) +
                   " distinct x values");
