@@ -43,10 +43,14 @@ ScriptResult change_of_basis_body(ScriptValue basis, ScriptValue v) {
   const std::int64_t n = OV_TRY(length(basis));
   v = OV_TRY(parse_vector_input(v, "v", n, 1, std::nullopt));
   ScriptResult c = solve_basis_coordinates(basis, v);
-  if (!c.ok() && c.error().kind() == ov::ErrorKind::Value) {
-    return refuse("the basis vectors are linearly dependent, so they are not a basis");
+  if (!c.ok()) {
+    // A singular system is exactly a dependent basis; other errors pass unchanged.
+    if (c.error().kind() == ov::ErrorKind::Value) {
+      return refuse("the basis vectors are linearly dependent, so they are not a basis");
+    }
+    return c;
   }
-  return result_dict({{"coordinates", OV_TRY(convert_to_float_nested(OV_TRY(std::move(c))))}});
+  return result_dict({{"coordinates", OV_TRY(convert_to_float_nested(c.value()))}});
 }
 
 ScriptValue change_of_basis_build_result_closure() {
