@@ -5,6 +5,7 @@
 
 #include "la/dispatch.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
+#include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -38,6 +39,19 @@ std::span<const DispatchRow> dispatch_table() {
       {"adjugate", {"A"}, body_of<adjugate_body>, adjugate_build_result},
       {"condition_number", {"A"}, body_of<condition_number_body>, condition_number_build_result},
       {"kronecker_product", {"A", "B"}, body_of<kronecker_product_body>, kronecker_product_build_result},
+      // Least squares and vector spaces.
+      {"least_squares_solution", {"A", "b"}, body_of<least_squares_solution_body>,
+       least_squares_solution_build_result},
+      {"least_squares_polynomial", {"x", "y", "degree"}, body_of<least_squares_polynomial_body>,
+       least_squares_polynomial_build_result},
+      {"least_squares_line", {"x", "y"}, body_of<least_squares_line_body>, least_squares_line_build_result},
+      {"change_of_basis", {"basis", "v"}, body_of<change_of_basis_body>, change_of_basis_build_result},
+      {"pseudoinverse", {"A"}, body_of<pseudoinverse_body>, pseudoinverse_build_result},
+      {"projection_matrix", {"A"}, body_of<projection_matrix_body>, projection_matrix_build_result},
+      {"linear_independence", {"vectors"}, body_of<linear_independence_body>, linear_independence_build_result},
+      {"gram_schmidt", {"vectors"}, body_of<gram_schmidt_body>, gram_schmidt_build_result},
+      {"null_space", {"A"}, body_of<null_space_body>, null_space_build_result},
+      {"column_space", {"A"}, body_of<column_space_body>, column_space_build_result},
   };
   return rows;
 }
