@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "la/dispatch.hpp"
+#include "procedures/quadrature/quadrature_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -30,6 +31,16 @@ std::span<const DispatchRow> dispatch_table() {
       {"outer_product", {"u", "v"}, body_of<outer_product_body>, outer_product_build_result},
       {"matrix_vector_product", {"A", "x"}, body_of<matrix_vector_product_body>, matrix_vector_product_build_result},
       {"rotate_vector_2d", {"v", "angle"}, body_of<rotate_vector_2d_body>, rotate_vector_2d_build_result},
+      // Quadrature, differentiation and the discrete Poisson problems.
+      {"midpoint_rule", {"coefficients", "a", "b", "n"}, body_of<midpoint_rule_body>, midpoint_rule_build_result},
+      {"trapezoid_rule", {"x", "y"}, body_of<trapezoid_rule_body>, trapezoid_rule_build_result},
+      {"simpson_rule", {"x", "y"}, body_of<simpson_rule_body>, simpson_rule_build_result},
+      {"gauss_legendre_rule", {"n"}, body_of<gauss_legendre_rule_body>, gauss_legendre_rule_build_result},
+      {"gauss_legendre_integral", {"coefficients", "a", "b", "n"}, body_of<gauss_legendre_integral_body>,
+       gauss_legendre_integral_build_result},
+      {"numerical_derivative", {"y", "h"}, body_of<numerical_derivative_body>, numerical_derivative_build_result},
+      {"poisson_1d", {"f", "L"}, body_of<poisson_1d_body>, poisson_1d_build_result},
+      {"poisson_2d", {"f", "h"}, body_of<poisson_2d_body>, poisson_2d_build_result},
   };
   return rows;
 }

@@ -82,9 +82,29 @@ TEST(ModelData, WorkedExamplesSolveAndNamesAgree) {
   }
 }
 
+// Re-worded checks serve the question reader (each confirms where one value sits in its
+// question); a few change a value into one the procedure refuses. Each such check is
+// listed here with the refusal it gets; every other check solves.
+struct RefusedCheck {
+  const char* question;
+  const char* message;
+};
+constexpr RefusedCheck kRefusedChecks[] = {
+    {"Approximate the integral of 3x^2 + 1 on [1, 1] by the midpoint rule with n = 2.",
+     "Composite midpoint rule for a polynomial: the interval must have a < b."},
+};
+
+const RefusedCheck* refused_check(const std::string& question) {
+  for (const RefusedCheck& c : kRefusedChecks) {
+    if (question == c.question) return &c;
+  }
+  return nullptr;
+}
+
 TEST(ModelData, DocumentedSolvedQuestionsSolve) {
   const ov::Model& model = linear_algebra_model();
   std::set<std::string> keys_with_questions;
+  std::set<std::string> refused_seen;
   for (const ov::JsonValue& form : model.forms) {
     if (form.find("outcome")->as_string() != "SOLVED") continue;
     const std::string& key = form.find("key")->as_string();
@@ -96,9 +116,17 @@ TEST(ModelData, DocumentedSolvedQuestionsSolve) {
     for (const ov::JsonValue& check : form.find("checks")->as_array()) {
       SCOPED_TRACE(check.find("q")->as_string());
       const ov::Answer c = ov::solve(model, key, named_inputs(*check.find("inputs"), false), std::nullopt);
-      EXPECT_EQ(c.outcome, "SOLVED") << c.message;
+      if (const RefusedCheck* refused = refused_check(check.find("q")->as_string())) {
+        refused_seen.insert(refused->question);
+        EXPECT_EQ(c.outcome, "INVALID_INPUT");
+        EXPECT_EQ(c.message, refused->message);
+      } else {
+        EXPECT_EQ(c.outcome, "SOLVED") << c.message;
+      }
     }
   }
+  // A listed check that no longer appears in the data is a stale entry.
+  for (const RefusedCheck& c : kRefusedChecks) EXPECT_TRUE(refused_seen.count(c.question)) << c.question;
   // Every capability documents at least one question that solves.
   EXPECT_EQ(keys_with_questions.size(), model.procedures.size());
 }
