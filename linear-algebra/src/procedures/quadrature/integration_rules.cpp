@@ -49,6 +49,36 @@ ScriptValue integral_dict(const Rational& exact) {
   return result_dict({{"integral", ScriptValue::from_float(ov::rational_to_float(exact))}});
 }
 
+// The exact sum of p(A + (k + 1/2) h) over k < N (c highest power first, not empty).
+// Every midpoint is T_k / Q over the one denominator Q = 2 den(A) den(h), so with the
+// coefficients scaled to the integers e_i = C c_i Q^i (C the common denominator of the
+// c_i), Horner's rule over T_k runs in integers and gives C Q^d p(t_k): no fraction is
+// reduced until the end. The value is the same rational as the power form's.
+Rational midpoint_sum(const std::vector<Rational>& c, const Rational& A, const Rational& h, std::int64_t N) {
+  const std::size_t d = c.size() - 1;
+  const ov::ExactInt Q = 2 * A.get_den() * h.get_den();
+  const ov::ExactInt base = 2 * A.get_num() * h.get_den();
+  const ov::ExactInt step = h.get_num() * A.get_den();
+  ov::ExactInt C = 1;
+  for (const Rational& ci : c) mpz_lcm(C.get_mpz_t(), C.get_mpz_t(), ci.get_den_mpz_t());
+  std::vector<ov::ExactInt> e(c.size());
+  ov::ExactInt Qi = 1;
+  for (std::size_t i = 0; i <= d; ++i) {
+    e[i] = c[i].get_num() * (C / c[i].get_den()) * Qi;
+    if (i < d) Qi *= Q;
+  }
+  ov::ExactInt total = 0, T, v;
+  for (std::int64_t k = 0; k < N; ++k) {
+    T = base + (2 * k + 1) * step;
+    v = e[0];
+    for (std::size_t i = 1; i <= d; ++i) v = v * T + e[i];
+    total += v;
+  }
+  Rational sum(total, C * Qi);  // Qi is Q^d here
+  sum.canonicalize();
+  return sum;
+}
+
 }  // namespace
 
 // ---- Midpoint rule ---------------------------------------------------------------------
@@ -66,18 +96,9 @@ ScriptResult midpoint_rule_body(ScriptValue coefficients, ScriptValue a, ScriptV
   const Rational h = (B - A) / Rational(static_cast<long>(N));
   const std::vector<Rational> c = exact_list(ov::list_box(p).items);
 
-  // p at each midpoint, exactly; Horner's rule gives the same rational as the power
-  // form, with one product and one sum per coefficient.
-  Rational sum(0), t, value;
-  for (std::int64_t k = 0; k < N; ++k) {
-    OV_TRY(charge_steps(4 + 2 * c.size()));
-    t = A + (Rational(static_cast<long>(k)) + Rational(1, 2)) * h;
-    value = 0;
-    for (const Rational& ci : c) value = value * t + ci;
-    sum += value;
-  }
+  for (std::int64_t k = 0; k < N; ++k) OV_TRY(charge_steps(4 + 2 * c.size()));
   OV_TRY(ov::charge_step());
-  return integral_dict(h * sum);
+  return integral_dict(h * midpoint_sum(c, A, h, N));
 }
 
 ov::NativeOutcome midpoint_rule_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -42,6 +42,12 @@ TEST(QuadratureRules, SolvedResults) {
       {"midpoint_rule", {{"coefficients", "2, -3"}, {"a", "-1"}, {"b", "4"}, {"n", "3"}}, "integral=0.0"},
       {"midpoint_rule", {{"coefficients", "0, 0, 0"}, {"a", "0"}, {"b", "1"}, {"n", "3"}}, "integral=0.0"},
       {"midpoint_rule", {{"coefficients", "0, 0, 1, 0"}, {"a", "0"}, {"b", "2"}, {"n", "1"}}, "integral=2.0"},
+      // Decimal coefficients and ends, negative ends, and a degree-12 sum of 1000 terms.
+      {"midpoint_rule", {{"coefficients", "0.5, -0.25, 0.1"}, {"a", "0.1"}, {"b", "0.7"}, {"n", "3"}}, "integral=0.056"},
+      {"midpoint_rule", {{"coefficients", "-1.5, 0.3"}, {"a", "-2"}, {"b", "-0.5"}, {"n", "7"}}, "integral=3.2625"},
+      {"midpoint_rule",
+       {{"coefficients", "1, -2, 3, -4, 5, -6, 7, -8, 9, -10, 11, -12, 13"}, {"a", "0.1"}, {"b", "2.7"}, {"n", "1000"}},
+       "integral=15918.456885672573"},
       {"trapezoid_rule", {{"x", "0, 1, 2, 4"}, {"y", "1, 3, 2, 0"}}, "integral=6.5"},
       {"trapezoid_rule", {{"x", "0, 0.5, 1"}, {"y", "1, 2, 4"}}, "integral=2.25"},
       {"trapezoid_rule", {{"x", "0, 2"}, {"y", "1, 3"}}, "integral=4.0"},
