@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "la/dispatch.hpp"
+#include "procedures/numerical/numerical_procedures.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
@@ -31,6 +32,22 @@ std::span<const DispatchRow> dispatch_table() {
       {"outer_product", {"u", "v"}, body_of<outer_product_body>, outer_product_build_result},
       {"matrix_vector_product", {"A", "x"}, body_of<matrix_vector_product_body>, matrix_vector_product_build_result},
       {"rotate_vector_2d", {"v", "angle"}, body_of<rotate_vector_2d_body>, rotate_vector_2d_build_result},
+      // Numerical methods: roots of polynomials, evaluation, interpolation and splines.
+      {"polynomial_evaluation", {"coefficients", "x"}, body_of<polynomial_evaluation_body>,
+       polynomial_evaluation_build_result},
+      {"newton_root", {"coefficients", "x0"}, body_of<newton_root_body>, build_root_result},
+      {"secant_root", {"coefficients", "x0", "x1"}, body_of<secant_root_body>, build_root_result},
+      {"bisection_root", {"coefficients", "a", "b"}, body_of<bisection_root_body>, bisection_root_build_result},
+      {"linear_interpolation", {"x", "y", "at"}, body_of<linear_interpolation_body>, linear_interpolation_build_result},
+      {"lagrange_interpolation", {"x", "y", "at"}, body_of<lagrange_interpolation_body>,
+       lagrange_interpolation_build_result},
+      {"newton_divided_differences", {"x", "y"}, body_of<newton_divided_differences_body>,
+       newton_divided_differences_build_result},
+      {"natural_cubic_spline", {"x", "y", "at"}, body_of<natural_cubic_spline_body>, natural_cubic_spline_build_result},
+      {"clamped_cubic_spline", {"x", "y", "slope_start", "slope_end", "at"}, body_of<clamped_cubic_spline_body>,
+       clamped_cubic_spline_build_result},
+      {"interpolating_polynomial", {"x", "y"}, body_of<interpolating_polynomial_body>,
+       interpolating_polynomial_build_result},
       // Quadrature, differentiation and the discrete Poisson problems.
       {"midpoint_rule", {"coefficients", "a", "b", "n"}, body_of<midpoint_rule_body>, midpoint_rule_build_result},
       {"trapezoid_rule", {"x", "y"}, body_of<trapezoid_rule_body>, trapezoid_rule_build_result},
