@@ -6,6 +6,8 @@
 #include "la/dispatch.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
+#include "procedures/numerical/numerical_procedures.hpp"
+#include "procedures/quadrature/quadrature_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -52,6 +54,32 @@ std::span<const DispatchRow> dispatch_table() {
       {"gram_schmidt", {"vectors"}, body_of<gram_schmidt_body>, gram_schmidt_build_result},
       {"null_space", {"A"}, body_of<null_space_body>, null_space_build_result},
       {"column_space", {"A"}, body_of<column_space_body>, column_space_build_result},
+      // Numerical methods: roots of polynomials, evaluation, interpolation and splines.
+      {"polynomial_evaluation", {"coefficients", "x"}, body_of<polynomial_evaluation_body>,
+       polynomial_evaluation_build_result},
+      {"newton_root", {"coefficients", "x0"}, body_of<newton_root_body>, build_root_result},
+      {"secant_root", {"coefficients", "x0", "x1"}, body_of<secant_root_body>, build_root_result},
+      {"bisection_root", {"coefficients", "a", "b"}, body_of<bisection_root_body>, bisection_root_build_result},
+      {"linear_interpolation", {"x", "y", "at"}, body_of<linear_interpolation_body>, linear_interpolation_build_result},
+      {"lagrange_interpolation", {"x", "y", "at"}, body_of<lagrange_interpolation_body>,
+       lagrange_interpolation_build_result},
+      {"newton_divided_differences", {"x", "y"}, body_of<newton_divided_differences_body>,
+       newton_divided_differences_build_result},
+      {"natural_cubic_spline", {"x", "y", "at"}, body_of<natural_cubic_spline_body>, natural_cubic_spline_build_result},
+      {"clamped_cubic_spline", {"x", "y", "slope_start", "slope_end", "at"}, body_of<clamped_cubic_spline_body>,
+       clamped_cubic_spline_build_result},
+      {"interpolating_polynomial", {"x", "y"}, body_of<interpolating_polynomial_body>,
+       interpolating_polynomial_build_result},
+      // Quadrature, differentiation and the discrete Poisson problems.
+      {"midpoint_rule", {"coefficients", "a", "b", "n"}, body_of<midpoint_rule_body>, midpoint_rule_build_result},
+      {"trapezoid_rule", {"x", "y"}, body_of<trapezoid_rule_body>, trapezoid_rule_build_result},
+      {"simpson_rule", {"x", "y"}, body_of<simpson_rule_body>, simpson_rule_build_result},
+      {"gauss_legendre_rule", {"n"}, body_of<gauss_legendre_rule_body>, gauss_legendre_rule_build_result},
+      {"gauss_legendre_integral", {"coefficients", "a", "b", "n"}, body_of<gauss_legendre_integral_body>,
+       gauss_legendre_integral_build_result},
+      {"numerical_derivative", {"y", "h"}, body_of<numerical_derivative_body>, numerical_derivative_build_result},
+      {"poisson_1d", {"f", "L"}, body_of<poisson_1d_body>, poisson_1d_build_result},
+      {"poisson_2d", {"f", "h"}, body_of<poisson_2d_body>, poisson_2d_build_result},
   };
   return rows;
 }

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "la/registration.hpp"
+#include "ov/coerce.hpp"
 #include "ov/engine.hpp"
 #include "ov/json.hpp"
+#include "ov/model.hpp"
 
 namespace la::test {
 
@@ -31,5 +33,29 @@ inline std::string answer_outputs(const ov::Answer& a) {
   }
   return out;
 }
+
+// The inputs given as texts, coerced as the engine hands them to the dispatcher.
+inline ov::CoercedInputs coerced_inputs(const std::string& key, const SolveInputs& inputs) {
+  const ov::Procedure* procedure = ov::find_procedure(linear_algebra_model().procedures, key);
+  ov::CoercedInputs coerced;
+  if (!procedure) return coerced;
+  for (const ov::InputSpec& spec : procedure->inputs) {
+    for (const auto& [symbol, text] : inputs) {
+      if (symbol != spec.symbol) continue;
+      if (spec.type == "number") {
+        coerced[spec.symbol] = ov::CoercedValue{std::stod(text)};
+        continue;
+      }
+      ov::CoerceResult r = ov::coerce_input(spec, ov::InputValue::text(text));
+      if (auto* v = std::get_if<ov::CoercedValue>(&r)) coerced[spec.symbol] = *v;
+    }
+  }
+  return coerced;
+}
+
+// Short names used by the numerical tests.
+using Inputs = SolveInputs;
+inline ov::Answer ask(const std::string& key, const Inputs& inputs) { return solve_text(key, inputs); }
+inline std::string outputs_text(const ov::Answer& a) { return answer_outputs(a); }
 
 }  // namespace la::test
