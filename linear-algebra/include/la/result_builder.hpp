@@ -12,6 +12,14 @@
 //  7. A non-finite number anywhere in the outputs (an overflow) gives FAILURE_RESIDUAL
 //     whatever the check said: such a result is never shown as solved.
 //  8. Under OV_DEBUG a residual above 1e-9 (or NaN) writes "check failed: residual {}".
+//
+// A capability's check takes one of four forms, each run by one function below:
+//  - a check function returning a number, with any further arguments it needs (an
+//    interval, a tolerance) bound in a lambda: build_checked_result;
+//  - a check that reduces its own result to the residual: build_float_checked_result;
+//  - a second run of the body compared output by output: build_rerun_result;
+//  - a formula of the builder's own over the inputs and outputs (a misfit, a scaled
+//    difference): build_checked_result with that formula as the check.
 #pragma once
 
 #include <initializer_list>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "la/input_parsing.hpp"
@@ -58,6 +59,35 @@ ov::ScriptResultOf<double> sum_of_products(const ValueVec& left, const ValueVec&
   return ov::fsum_doubles(terms);
 }
 
+// sqrt of the sum of squares of Float entries, each entry first scaled by 2^-e with 2^e
+// near the largest magnitude, so that no square underflows or overflows on the way.
+// Scaling by a power of two is exact, so where the plain sum of squares stays normal the
+// digits are the same as without it. Nothing when an entry is not a Float (the plain
+// products then decide) or when no entry is finite and non-zero.
+ov::ScriptResultOf<std::optional<double>> scaled_root_sum_of_squares(const std::vector<const ValueVec*>& parts,
+                                                                      std::vector<double>& terms) {
+  double largest = 0.0;
+  for (const ValueVec* part : parts) {
+    for (const ScriptValue& x : *part) {
+      if (!x.is(Tag::Float)) return std::optional<double>();
+      const double m = std::fabs(x.as_float());
+      if (!std::isfinite(m)) return std::optional<double>();
+      largest = std::max(largest, m);
+    }
+  }
+  if (largest == 0.0) return std::optional<double>();
+  const int e = std::ilogb(largest);
+  terms.clear();
+  for (const ValueVec* part : parts) {
+    for (const ScriptValue& x : *part) {
+      OV_TRY(ov::charge_step());
+      const double scaled = std::ldexp(x.as_float(), -e);
+      terms.push_back(scaled * scaled);
+    }
+  }
+  return std::optional<double>(std::ldexp(std::sqrt(ov::fsum_doubles(terms)), e));
+}
+
 // zip(*rows): column j holds the j-th item of every row, up to the shortest row.
 ov::ScriptResultOf<std::vector<ValueVec>> columns_of(const ValueVec& rows) {
   std::vector<Items> collected;
@@ -103,16 +133,26 @@ ScriptResult compute_float_dot(const ScriptValue& u, const ScriptValue& v) {
 ScriptResult compute_euclidean_norm(const ScriptValue& v) {
   const Items a = OV_TRY(Items::of(v));
   std::vector<double> terms;
+  const std::optional<double> scaled = OV_TRY(scaled_root_sum_of_squares({&a.get()}, terms));
+  if (scaled) return ScriptValue::from_float(*scaled);
   return ScriptValue::from_float(std::sqrt(OV_TRY(sum_of_products(a.get(), a.get(), terms))));
 }
 
 ScriptResult compute_frobenius_norm(const ScriptValue& A) {
   const Items rows = OV_TRY(Items::of(A));
-  std::vector<double> terms;
+  std::vector<Items> entries;
+  std::vector<const ValueVec*> parts;
+  entries.reserve(rows.get().size());
   for (const ScriptValue& row : rows.get()) {
-    const Items entries = OV_TRY(Items::of(row));
-    for (const ScriptValue& x : entries.get()) terms.push_back(OV_TRY(product_term(x, x)));
+    entries.push_back(OV_TRY(Items::of(row)));
+    parts.push_back(&entries.back().get());
   }
+  std::vector<double> terms;
+  const std::optional<double> scaled = OV_TRY(scaled_root_sum_of_squares(parts, terms));
+  if (scaled) return ScriptValue::from_float(*scaled);
+  terms.clear();
+  for (const ValueVec* part : parts)
+    for (const ScriptValue& x : *part) terms.push_back(OV_TRY(product_term(x, x)));
   return ScriptValue::from_float(std::sqrt(ov::fsum_doubles(terms)));
 }
 

@@ -5,6 +5,10 @@
 
 #include "la/dispatch.hpp"
 #include "procedures/decompositions/decomposition_procedures.hpp"
+#include "procedures/determinants/determinants_procedures.hpp"
+#include "procedures/least_squares/least_squares_procedures.hpp"
+#include "procedures/numerical/numerical_procedures.hpp"
+#include "procedures/quadrature/quadrature_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -31,6 +35,52 @@ std::span<const DispatchRow> dispatch_table() {
       {"outer_product", {"u", "v"}, body_of<outer_product_body>, outer_product_build_result},
       {"matrix_vector_product", {"A", "x"}, body_of<matrix_vector_product_body>, matrix_vector_product_build_result},
       {"rotate_vector_2d", {"v", "angle"}, body_of<rotate_vector_2d_body>, rotate_vector_2d_build_result},
+      // Determinants, adjugate, condition number and Kronecker product.
+      {"determinant", {"A"}, body_of<determinant_body>, build_determinant_result},
+      {"determinant_2x2", {"A"}, body_of<determinant_2x2_body>, build_determinant_result},
+      {"determinant_3x3", {"A"}, body_of<determinant_3x3_body>, build_determinant_result},
+      {"adjugate", {"A"}, body_of<adjugate_body>, adjugate_build_result},
+      {"condition_number", {"A"}, body_of<condition_number_body>, condition_number_build_result},
+      {"kronecker_product", {"A", "B"}, body_of<kronecker_product_body>, kronecker_product_build_result},
+      // Least squares and vector spaces.
+      {"least_squares_solution", {"A", "b"}, body_of<least_squares_solution_body>,
+       least_squares_solution_build_result},
+      {"least_squares_polynomial", {"x", "y", "degree"}, body_of<least_squares_polynomial_body>,
+       least_squares_polynomial_build_result},
+      {"least_squares_line", {"x", "y"}, body_of<least_squares_line_body>, least_squares_line_build_result},
+      {"change_of_basis", {"basis", "v"}, body_of<change_of_basis_body>, change_of_basis_build_result},
+      {"pseudoinverse", {"A"}, body_of<pseudoinverse_body>, pseudoinverse_build_result},
+      {"projection_matrix", {"A"}, body_of<projection_matrix_body>, projection_matrix_build_result},
+      {"linear_independence", {"vectors"}, body_of<linear_independence_body>, linear_independence_build_result},
+      {"gram_schmidt", {"vectors"}, body_of<gram_schmidt_body>, gram_schmidt_build_result},
+      {"null_space", {"A"}, body_of<null_space_body>, null_space_build_result},
+      {"column_space", {"A"}, body_of<column_space_body>, column_space_build_result},
+      // Numerical methods: roots of polynomials, evaluation, interpolation and splines.
+      {"polynomial_evaluation", {"coefficients", "x"}, body_of<polynomial_evaluation_body>,
+       polynomial_evaluation_build_result},
+      {"newton_root", {"coefficients", "x0"}, body_of<newton_root_body>, build_root_result},
+      {"secant_root", {"coefficients", "x0", "x1"}, body_of<secant_root_body>, build_root_result},
+      {"bisection_root", {"coefficients", "a", "b"}, body_of<bisection_root_body>, bisection_root_build_result},
+      {"linear_interpolation", {"x", "y", "at"}, body_of<linear_interpolation_body>, linear_interpolation_build_result},
+      {"lagrange_interpolation", {"x", "y", "at"}, body_of<lagrange_interpolation_body>,
+       lagrange_interpolation_build_result},
+      {"newton_divided_differences", {"x", "y"}, body_of<newton_divided_differences_body>,
+       newton_divided_differences_build_result},
+      {"natural_cubic_spline", {"x", "y", "at"}, body_of<natural_cubic_spline_body>, natural_cubic_spline_build_result},
+      {"clamped_cubic_spline", {"x", "y", "slope_start", "slope_end", "at"}, body_of<clamped_cubic_spline_body>,
+       clamped_cubic_spline_build_result},
+      {"interpolating_polynomial", {"x", "y"}, body_of<interpolating_polynomial_body>,
+       interpolating_polynomial_build_result},
+      // Quadrature, differentiation and the discrete Poisson problems.
+      {"midpoint_rule", {"coefficients", "a", "b", "n"}, body_of<midpoint_rule_body>, midpoint_rule_build_result},
+      {"trapezoid_rule", {"x", "y"}, body_of<trapezoid_rule_body>, trapezoid_rule_build_result},
+      {"simpson_rule", {"x", "y"}, body_of<simpson_rule_body>, simpson_rule_build_result},
+      {"gauss_legendre_rule", {"n"}, body_of<gauss_legendre_rule_body>, gauss_legendre_rule_build_result},
+      {"gauss_legendre_integral", {"coefficients", "a", "b", "n"}, body_of<gauss_legendre_integral_body>,
+       gauss_legendre_integral_build_result},
+      {"numerical_derivative", {"y", "h"}, body_of<numerical_derivative_body>, numerical_derivative_build_result},
+      {"poisson_1d", {"f", "L"}, body_of<poisson_1d_body>, poisson_1d_build_result},
+      {"poisson_2d", {"f", "h"}, body_of<poisson_2d_body>, poisson_2d_build_result},
       // Decompositions.
       {"singular_values", {"A"}, body_of<singular_values_body>, singular_values_build_result},
       {"qr_decomposition", {"A"}, body_of<qr_decomposition_body>, qr_decomposition_build_result},

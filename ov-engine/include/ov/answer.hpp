@@ -1,5 +1,6 @@
 // The result of one solve: an outcome code, a user-facing message and, for an accepted
 // result, the computed values. Also its JSON form and the per-thread answer cache.
+// Implemented in src/engine/ (answer.cpp, answer_json.cpp, answer_cache.cpp).
 #pragma once
 
 #include <cstdint>

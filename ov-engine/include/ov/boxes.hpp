@@ -1,5 +1,6 @@
 // The shared boxes behind the non-inline kinds of ScriptValue, and the borrow state
 // that guards a container against being changed while one of its own reads runs.
+// Implemented in src/value/.
 #pragma once
 
 #include <gmpxx.h>

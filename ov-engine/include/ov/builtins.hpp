@@ -1,5 +1,6 @@
 // The built-in functions the procedure code calls directly, the call of a function value
 // and the substring test. An optional argument left out arrives as an absent value.
+// Implemented in src/builtins/.
 #pragma once
 
 #include <span>

@@ -1,4 +1,5 @@
 // Coercion of one caller-supplied input value to the type its InputSpec declares.
+// Implemented in src/coerce/.
 #pragma once
 
 #include <optional>

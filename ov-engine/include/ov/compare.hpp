@@ -1,4 +1,5 @@
 // Equality, ordering and iteration of script values.
+// Implemented in src/value/ (compare.cpp, iter.cpp, sort.cpp).
 #pragma once
 
 #include <optional>

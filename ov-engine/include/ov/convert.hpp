@@ -1,4 +1,5 @@
 // The runtime's side of the engine boundary: coerced inputs in, JSON out.
+// Implemented in src/value/convert.cpp.
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
 // The engine's one entry for computing a capability.
+// Implemented in src/engine/.
 #pragma once
 
 #include <optional>

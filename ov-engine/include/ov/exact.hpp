@@ -1,5 +1,6 @@
 // Exact integers and rationals (GMP), and the exact conversions between them,
 // doubles and script values.
+// Implemented in src/value/value.cpp.
 #pragma once
 
 #include <gmpxx.h>

@@ -1,5 +1,6 @@
 // Explanation templates: "The matrix {in:A} is factored into {out:L}." filled with the
 // inputs and outputs of one computation.
+// Implemented in src/explain/.
 #pragma once
 
 #include <optional>

@@ -2,6 +2,7 @@
 // equations and terms of relations. The node reader, complex evaluation that stays real
 // whenever it can, rounding-error bounds, and the magnitude and sign analyses that see
 // past overflow and underflow.
+// Implemented in src/formula/.
 #pragma once
 
 #include <cstdint>

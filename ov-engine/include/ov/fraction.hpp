@@ -1,4 +1,5 @@
 // Fractions: the constructor behind Fraction(...) in procedure code.
+// Implemented in src/value/fraction.cpp.
 #pragma once
 
 #include <span>

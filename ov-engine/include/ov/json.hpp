@@ -1,5 +1,6 @@
 // JSON values as the engine holds them: numbers keep the text they were written with,
 // objects keep their members in insertion order.
+// Implemented in src/json/ (input values in input_values.cpp).
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,10 @@ class JsonObject {
   JsonValue* find(std::string_view key);
   const std::vector<JsonMember>& members() const { return members_; }
   std::vector<JsonMember>& members() { return members_; }
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  // Defined below JsonValue: a vector's members may be used only once its element
+  // type is complete.
+  std::size_t size() const;
+  bool empty() const;
 
  private:
   std::vector<JsonMember> members_;
@@ -68,6 +71,9 @@ class JsonValue {
  private:
   std::variant<std::monostate, bool, Number, std::string, JsonArray, JsonObject> v_;
 };
+
+inline std::size_t JsonObject::size() const { return members_.size(); }
+inline bool JsonObject::empty() const { return members_.empty(); }
 
 // Adds key at the end, or replaces the value of an existing key in place and hands
 // back the previous value.

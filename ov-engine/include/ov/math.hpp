@@ -1,6 +1,7 @@
 // Math and cmath functions by name, with their domain rules, and the numeric kernels
 // that are the runtime's own: Lanczos gamma and log-gamma, the compensated Euclidean
 // norm, and the complex square root.
+// Implemented in src/math/.
 #pragma once
 
 #include <span>

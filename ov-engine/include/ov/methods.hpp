@@ -1,5 +1,6 @@
 // Method calls of the procedure code: receiver, method name (an exact byte string) and
 // positional arguments. There are no attributes and no keyword arguments.
+// Implemented in src/methods/.
 #pragma once
 
 #include <span>

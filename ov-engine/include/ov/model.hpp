@@ -2,6 +2,7 @@
 // their declared inputs and outputs, documented question forms, terms and labels.
 // Built once per process and read-only afterwards, except for the native hook slot,
 // which the model binding fills once before publishing the record.
+// Implemented in src/model/.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Arbitrary-precision base-2 floats (MPFR): the per-thread precision, conversions between
 // script values and such numbers, and the operators when an operand is an Mpf.
+// Implemented in src/bigfloat/.
 #pragma once
 
 #include <mpfr.h>

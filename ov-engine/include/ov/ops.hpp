@@ -1,4 +1,5 @@
 // Arithmetic and comparison operators, the step budget, and powers.
+// Implemented in src/operators/.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Univariate polynomials over the rationals with a named generator.
+// Implemented in src/symbolic/ (poly.cpp, poly_read.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Regular expressions of the script dialect, compiled by PCRE2 in UTF mode and kept in a
 // per-thread cache; Pattern and Match values and the services that turn the pieces of an
 // edge list into engine inputs.
+// Implemented in src/regex/.
 #pragma once
 
 #include <cstdint>

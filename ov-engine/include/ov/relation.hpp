@@ -2,6 +2,7 @@
 // one of which can be asked for once the others are known. The model lists explicit forms
 // (the equation rearranged for each quantity); these are evaluated, checked against the
 // relation's residual and its sign rules, polished by Newton steps and merged.
+// Implemented in src/engine/ (relation_*.cpp).
 #pragma once
 
 #include <optional>

@@ -1,4 +1,5 @@
 // Errors as values: every fallible runtime operation returns a ScriptResultOf<T>.
+// Implemented in src/value/value.cpp.
 #pragma once
 
 #include <cstdint>

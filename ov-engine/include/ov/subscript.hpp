@@ -1,4 +1,5 @@
 // The subscript syntax of the procedure code: x[i], x[k] = v and x[start:stop:step].
+// Implemented in src/value/subscript.cpp.
 #pragma once
 
 #include <cstdint>

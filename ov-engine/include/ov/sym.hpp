@@ -1,5 +1,6 @@
 // Symbolic expressions: immutable trees of shared nodes over exact rationals, built
 // only through the canonical builders, so that equal expressions are equal trees.
+// Implemented in src/symbolic/.
 #pragma once
 
 #include <cstdint>

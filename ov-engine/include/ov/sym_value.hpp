@@ -1,5 +1,6 @@
 // Expressions and polynomials as script values: their boxes, conversions, the five
 // arithmetic operators for symbolic operands, and their methods.
+// Implemented in src/symbolic/value.cpp and src/methods/methods_symbolic.cpp.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,6 @@
 // Text of values and numbers: repr/str, integer and float texts, quoting, significant
 // digits, and the plain formatting of message fields.
+// Implemented in src/value/ (repr.cpp, plain_format.cpp) and src/text/ (float_text.cpp, int_text.cpp).
 #pragma once
 
 #include <cstdint>

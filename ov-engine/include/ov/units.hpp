@@ -1,6 +1,7 @@
 // Physical dimensions, units and quantities: the eight exact base-dimension exponents of a
 // kind or unit, the unit grammar ("km/h", "kg·m/s²", "m^(1/2)", "°C") and the reading of a
 // quantity text such as "3 km/h" into a number and a unit text.
+// Implemented in src/units/.
 #pragma once
 
 #include <array>

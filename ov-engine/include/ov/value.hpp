@@ -1,6 +1,7 @@
 // ScriptValue: the runtime's one dynamic value. A one-byte tag and a 16-byte payload;
 // None, Bool, Int, Float and Complex live inline, every other kind holds one reference
 // to a shared box whose count is a plain integer (values never leave their thread).
+// Implemented in src/value/.
 #pragma once
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "coerce/edge_text.hpp"
-#include "lib/number_text.hpp"
-#include "lib/unicode_text.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode_text.hpp"
 #include "ov/numbers.hpp"
 #include "ov/regex.hpp"
 #include "ov/text.hpp"

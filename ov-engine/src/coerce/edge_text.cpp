@@ -4,7 +4,7 @@
 // whole piece.
 #include "coerce/edge_text.hpp"
 
-#include "lib/unicode_text.hpp"
+#include "text/unicode_text.hpp"
 #include "ov/compare.hpp"
 #include "ov/regex.hpp"
 #include "ov/text.hpp"

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "lib/number_text.hpp"
-#include "lib/unicode_text.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode_text.hpp"
 #include "ov/numbers.hpp"
 #include "ov/text.hpp"
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "engine/engine_internal.hpp"
-#include "lib/number_text.hpp"
+#include "text/number_text.hpp"
 #include "ov/answer.hpp"
 #include "ov/numbers.hpp"
 #include "ov/relation.hpp"

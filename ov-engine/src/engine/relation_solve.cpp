@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/engine_internal.hpp"
-#include "lib/unicode_text.hpp"
+#include "text/unicode_text.hpp"
 #include "ov/engine.hpp"
 #include "ov/relation.hpp"
 #include "ov/text.hpp"

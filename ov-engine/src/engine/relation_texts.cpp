@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/engine_internal.hpp"
-#include "lib/unicode_text.hpp"
+#include "text/unicode_text.hpp"
 #include "ov/relation.hpp"
 #include "ov/text.hpp"
 
@@ -112,7 +112,8 @@ std::optional<std::string> resolve_relation_symbol(const std::vector<RelationSym
     return by_kind;
   }
   if (auto label = model.labels.find(normalized); label != model.labels.end()) {
-    const auto& [kind, role] = label->second;
+    const auto& kind = label->second.first;
+    const auto& role = label->second.second;
     return single_match(symbols, [&](const RelationSymbol& s) { return s.kind == kind && s.role == role; });
   }
   return single_match(symbols, [&](const RelationSymbol& s) { return detail::lower_full(s.desc) == normalized; });

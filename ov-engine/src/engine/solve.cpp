@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "engine/engine_internal.hpp"
-#include "lib/number_text.hpp"
-#include "lib/unicode_text.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode_text.hpp"
 #include "ov/coerce.hpp"
 #include "ov/engine.hpp"
 #include "ov/numbers.hpp"

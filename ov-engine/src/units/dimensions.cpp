@@ -3,8 +3,8 @@
 #include <limits>
 #include <numeric>
 
-#include "lib/number_text.hpp"
-#include "lib/unicode_text.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode_text.hpp"
 #include "ov/units.hpp"
 #include "units/dimension_ops.hpp"
 

@@ -1,5 +1,5 @@
 // Reading a quantity input: a leading decimal number, then the unit text.
-#include "lib/number_text.hpp"
+#include "text/number_text.hpp"
 #include "ov/json.hpp"
 #include "ov/units.hpp"
 #include "units/utf8_scan.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/unicode_text.hpp"
+#include "text/unicode_text.hpp"
 
 namespace ov::units_detail {
 

@@ -11,6 +11,7 @@
 #include "la/conventions.hpp"
 #include "la/dispatch.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
@@ -18,6 +19,7 @@
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
+#include "ov/exact.hpp"
 #include "ov/math.hpp"
 #include "ov/ops.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
@@ -46,6 +48,34 @@ ScriptResultOf<ValueVec> exact_entries(const ScriptValue& vector) {
 // The exact dot product of two lists of Fractions, summed from Fraction(0).
 ScriptResult exact_dot(const ValueVec& a, const ValueVec& b) {
   return sum_from(exact_zero(), OV_TRY(pairwise_products(a, b)));
+}
+
+// Lengths and their checks. A length is the square root of an exact sum of squares,
+// rounded once without the sum passing through a double (which would underflow for
+// entries near 1e-200 and overflow near 1e200). The checks compare relative to the size
+// of the true result, never to max(1, size), so that a wrong tiny length is caught too.
+
+// The relative error of a reported length L against the exact square S of the true
+// length: |L^2 - S| / S in exact arithmetic. A true length of 0 admits only 0.
+ScriptResult squared_length_error(const ScriptValue& length, const ScriptValue& exact_square) {
+  std::optional<ov::Rational> S = ov::value_to_rational(exact_square);
+  if (!S && exact_square.is(ov::Tag::Float)) {
+    const auto q = ov::float_to_rational(exact_square.as_float());
+    if (q.ok()) S = q.value();
+  }
+  if (!length.is(ov::Tag::Float) || !S) return read_failure_residual();
+  const auto L = ov::float_to_rational(length.as_float());
+  if (!L.ok()) return read_failure_residual();
+  if (sgn(*S) == 0) return sgn(L.value()) == 0 ? flt(0.0) : read_failure_residual();
+  const ov::Rational error = abs(L.value() * L.value() - *S) / *S;
+  return flt(ov::rational_to_float(error));
+}
+
+// |reported - expected| / scale, or the plain difference when the true size is 0.
+ScriptResult relative_error(const ScriptValue& reported, const ScriptValue& expected, const ScriptValue& scale) {
+  const ScriptValue diff = OV_TRY(abs_of(OV_TRY(ov::op_sub(reported, expected))));
+  if (!ov::value_is_true(OV_TRY(ov::op_lt(integer(0), scale)))) return diff;
+  return ov::op_truediv(diff, scale);
 }
 
 // ---- Entry-wise arithmetic ----------------------------------------------------------
@@ -180,7 +210,7 @@ ScriptResult vector_norm_body(ScriptValue v) {
   // The squared length is exact; only its one conversion to a double rounds, so a
   // perfect square such as 25 gives exactly 5.0.
   const ScriptValue squared = OV_TRY(exact_dot(x, x));
-  const ScriptValue norm = OV_TRY(sqrt_of(OV_TRY(to_float(squared))));
+  const ScriptValue norm = OV_TRY(compute_exact_sqrt(squared));
   const ValueVec mags = OV_TRY(magnitudes(x));
   const ScriptValue norm1 = OV_TRY(to_float(OV_TRY(sum_from(integer(0), mags))));
   const ScriptValue norm_inf = OV_TRY(to_float(OV_TRY(max_of_list(mags))));
@@ -190,10 +220,8 @@ ScriptResult vector_norm_body(ScriptValue v) {
 ov::NativeOutcome vector_norm_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
   return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
     const ValueVec x = OV_TRY(exact_entries(OV_TRY(dict_get(in, "v"))));
-    const ScriptValue s = OV_TRY(to_float(OV_TRY(exact_dot(x, x))));
     const ScriptValue norm = OV_TRY(dict_get(out, "norm"));
-    const ScriptValue squared = OV_TRY(ov::op_pow(norm, integer(2)));
-    const ScriptValue e_norm = OV_TRY(scaled_error(squared, s, s));
+    const ScriptValue e_norm = OV_TRY(squared_length_error(norm, OV_TRY(exact_dot(x, x))));
     const ValueVec mags = OV_TRY(magnitudes(x));
     const ScriptValue one = OV_TRY(to_float(OV_TRY(sum_from(exact_zero(), mags))));
     const ScriptValue e_one = OV_TRY(compute_relative_difference(OV_TRY(dict_get(out, "norm1")), one));
@@ -209,8 +237,7 @@ ScriptResult unit_vector_body(ScriptValue v) {
   v = OV_TRY(parse_any_vector(v, "v"));
   const ScriptValue norms = OV_TRY(vector_norm_body(v));
   const ScriptValue n = OV_TRY(dict_get(norms, "norm"));
-  // The test is on the double length: entries whose squares lie below the smallest
-  // double have no direction that a division could recover.
+  // The double length is 0 only for the zero vector: it is computed without underflow.
   if (ov::value_eq(n, integer(0))) return refuse("the zero vector has no direction, so it has no unit vector");
   ValueVec unit;
   for (const ScriptValue& x : *OV_TRY(items(v))) unit.push_back(OV_TRY(ov::op_truediv(x, n)));
@@ -229,7 +256,7 @@ ov::NativeOutcome unit_vector_build_result(ScriptResult body, const ov::CoercedI
     const ValueVec& V = *OV_TRY(items(v));
     ValueVec errors;
     for (std::size_t i = 0; i < U.size() && i < V.size(); ++i) {
-      errors.push_back(OV_TRY(scaled_error(OV_TRY(ov::op_mul(U[i], nv)), V[i], nv)));
+      errors.push_back(OV_TRY(relative_error(OV_TRY(ov::op_mul(U[i], nv)), V[i], nv)));
     }
     const ScriptValue e_dir = OV_TRY(max_of_list(std::move(errors)));
     return max_of({e_len, e_dir});
@@ -256,14 +283,14 @@ ScriptResult distance_between_points_body(ScriptValue p, ScriptValue r) {
   r = OV_TRY(parse_any_vector(r, "r"));
   if (OV_TRY(length(p)) != OV_TRY(length(r))) return refuse("the two points must have the same number of coordinates");
   const ScriptValue squared = OV_TRY(exact_squared_distance(OV_TRY(exact_entries(p)), OV_TRY(exact_entries(r))));
-  return result_dict({{"distance", OV_TRY(sqrt_of(OV_TRY(to_float(squared))))}});
+  return result_dict({{"distance", OV_TRY(compute_exact_sqrt(squared))}});
 }
 
 ScriptValue distance_between_points_build_result_closure(ScriptValue reported) {
   return ov::value_new_function([D = std::move(reported)](std::span<const ScriptValue> args) -> ScriptResult {
     const ScriptValue s = args.empty() ? ScriptValue::none() : args[0];
     const ScriptValue d = OV_TRY(dict_get(D, "distance"));
-    const ScriptValue rel = OV_TRY(scaled_error(OV_TRY(ov::op_pow(d, integer(2))), s, s));
+    const ScriptValue rel = OV_TRY(squared_length_error(d, s));
     // A negative distance fails whatever its square says.
     const bool non_negative = ov::value_is_true(OV_TRY(ov::op_le(integer(0), d)));
     const ScriptValue penalty = non_negative ? flt(0.0) : OV_TRY(read_failure_residual());
@@ -276,7 +303,8 @@ ov::NativeOutcome distance_between_points_build_result(ScriptResult body, const 
     const ScriptValue closure = distance_between_points_build_result_closure(out);
     const ValueVec a = OV_TRY(exact_entries(OV_TRY(dict_get(in, "p"))));
     const ValueVec b = OV_TRY(exact_entries(OV_TRY(dict_get(in, "r"))));
-    const ScriptValue s = OV_TRY(to_float(OV_TRY(exact_squared_distance(a, b))));
+    // The closure takes the exact squared distance, so that its comparison is exact too.
+    const ScriptValue s = OV_TRY(exact_squared_distance(a, b));
     return ov::call_function_value(closure, std::span<const ScriptValue>(&s, 1));
   });
 }
@@ -319,10 +347,15 @@ ScriptResult check_angle_between_vectors(const ScriptValue& inputs, const Script
   const ScriptValue uu = OV_TRY(exact_dot(U, U));
   const ScriptValue vv = OV_TRY(exact_dot(V, V));
   const ScriptValue uv = OV_TRY(exact_dot(U, V));
-  const ScriptValue n = OV_TRY(ov::op_mul(OV_TRY(sqrt_of(OV_TRY(to_float(uu)))), OV_TRY(sqrt_of(OV_TRY(to_float(vv))))));
-  // uu vv - uv^2 is exact and never negative: the squared sine times the squared norms.
-  const ScriptValue gram = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(uu, vv)), OV_TRY(ov::op_mul(uv, uv))));
-  const ScriptValue c = OV_TRY(sqrt_of(OV_TRY(to_float(gram))));
+  // The reference cosine and sine are exact ratios rounded once: uv / (|u||v|) and
+  // sqrt(uu vv - uv^2) / (|u||v|), taken under one root so that lengths near 1e-200 or
+  // 1e200 neither underflow nor overflow. uu vv - uv^2 is exact and never negative.
+  const ScriptValue norms2 = OV_TRY(ov::op_mul(uu, vv));
+  if (ov::value_eq(norms2, integer(0))) return read_failure_residual();
+  const ScriptValue gram = OV_TRY(ov::op_sub(norms2, OV_TRY(ov::op_mul(uv, uv))));
+  ScriptValue cos_ref = OV_TRY(compute_exact_sqrt(OV_TRY(ov::op_truediv(OV_TRY(ov::op_mul(uv, uv)), norms2))));
+  if (ov::value_is_true(OV_TRY(ov::op_lt(uv, integer(0))))) cos_ref = OV_TRY(ov::op_neg(cos_ref));
+  const ScriptValue sin_ref = OV_TRY(compute_exact_sqrt(OV_TRY(ov::op_truediv(gram, norms2))));
 
   const ScriptValue low = OV_TRY(ov::op_neg(flt(1e-15)));
   bool in_range = ov::value_is_true(OV_TRY(ov::op_le(low, theta)));
@@ -333,10 +366,9 @@ ScriptResult check_angle_between_vectors(const ScriptValue& inputs, const Script
   const ScriptValue range_term = in_range ? flt(0.0) : OV_TRY(read_failure_residual());
 
   const ScriptValue cos_t = OV_TRY(ov::math_call("cos", theta));
-  const ScriptValue e_cos = OV_TRY(ov::op_truediv(
-      OV_TRY(abs_of(OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(cos_t, n)), OV_TRY(to_float(uv)))))), n));
+  const ScriptValue e_cos = OV_TRY(abs_of(OV_TRY(ov::op_sub(cos_t, cos_ref))));
   const ScriptValue sin_t = OV_TRY(ov::math_call("sin", theta));
-  const ScriptValue e_sin = OV_TRY(ov::op_truediv(OV_TRY(abs_of(OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(sin_t, n)), c)))), n));
+  const ScriptValue e_sin = OV_TRY(abs_of(OV_TRY(ov::op_sub(sin_t, sin_ref))));
   const ScriptValue degrees = OV_TRY(dict_get(outputs, "angle_degrees"));
   const ScriptValue e_deg =
       OV_TRY(scaled_error(degrees, OV_TRY(ov::math_call("degrees", theta)), OV_TRY(abs_of(degrees))));
@@ -362,38 +394,48 @@ ScriptResult vector_projection_body(ScriptValue u, ScriptValue v) {
   const ScriptValue t = OV_TRY(ov::op_truediv(uv, vv));
   ValueVec projection;
   for (const ScriptValue& y : V) projection.push_back(OV_TRY(to_float(OV_TRY(ov::op_mul(t, y)))));
-  const ScriptValue scalar =
-      OV_TRY(ov::op_mul(OV_TRY(to_float(t)), OV_TRY(sqrt_of(OV_TRY(to_float(vv))))));
+  const ScriptValue scalar = OV_TRY(ov::op_mul(OV_TRY(to_float(t)), OV_TRY(compute_exact_sqrt(vv))));
   return result_dict({{"projection", ov::value_new_list(std::move(projection))}, {"scalar_projection", scalar}});
 }
 
 ScriptResult check_vector_projection(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue u = OV_TRY(dict_get(inputs, "u"));
-  const ScriptValue v = OV_TRY(dict_get(inputs, "v"));
   const ScriptValue p = OV_TRY(dict_get(outputs, "projection"));
-  if (OV_TRY(length(p)) != OV_TRY(length(v))) return read_failure_residual();
-  const ScriptValue nv = OV_TRY(compute_euclidean_norm(v));
-  const ScriptValue c = OV_TRY(ov::op_truediv(OV_TRY(compute_float_dot(p, v)), OV_TRY(ov::op_mul(nv, nv))));
-  const ScriptValue scale = OV_TRY(max_of({flt(1.0), OV_TRY(compute_euclidean_norm(u))}));
+  const ScriptValue v_in = OV_TRY(dict_get(inputs, "v"));
+  if (OV_TRY(length(p)) != OV_TRY(length(v_in))) return read_failure_residual();
+  // Exact throughout, and relative to |u| (or to 1 when u = 0, whose projection is 0),
+  // so that vectors of entries near 1e-200 or 1e200 are checked as closely as others.
+  const ValueVec U = OV_TRY(exact_entries(OV_TRY(dict_get(inputs, "u"))));
+  const ValueVec V = OV_TRY(exact_entries(v_in));
+  const ValueVec P = OV_TRY(exact_entries(p));
+  const ScriptValue uu = OV_TRY(exact_dot(U, U));
+  const ScriptValue vv = OV_TRY(exact_dot(V, V));
+  if (ov::value_eq(vv, integer(0))) return read_failure_residual();
+  const ScriptValue size2 = ov::value_eq(uu, integer(0)) ? integer(1) : uu;
+  // The error vector e measured as |e| / |u|, under one root.
+  auto relative_length = [&](const ValueVec& e) -> ScriptResult {
+    return compute_exact_sqrt(OV_TRY(ov::op_truediv(OV_TRY(exact_dot(e, e)), size2)));
+  };
 
   // u - p must be orthogonal to v ...
-  const ValueVec& U = *OV_TRY(items(u));
-  const ValueVec& P = *OV_TRY(items(p));
-  const ValueVec& V = *OV_TRY(items(v));
   ValueVec rest;
   for (std::size_t i = 0; i < U.size() && i < P.size(); ++i) rest.push_back(OV_TRY(ov::op_sub(U[i], P[i])));
-  const ScriptValue along = OV_TRY(abs_of(OV_TRY(compute_float_dot(ov::value_new_list(std::move(rest)), v))));
-  const ScriptValue e_orth = OV_TRY(ov::op_truediv(along, OV_TRY(ov::op_mul(scale, nv))));
+  const ScriptValue along = OV_TRY(exact_dot(rest, V));
+  const ScriptValue e_orth = OV_TRY(
+      compute_exact_sqrt(OV_TRY(ov::op_truediv(OV_TRY(ov::op_mul(along, along)), OV_TRY(ov::op_mul(size2, vv))))));
   // ... p must be a multiple of v ...
+  const ScriptValue c = OV_TRY(ov::op_truediv(OV_TRY(exact_dot(P, V)), vv));
   ValueVec off;
   for (std::size_t i = 0; i < P.size() && i < V.size(); ++i) {
-    off.push_back(OV_TRY(abs_of(OV_TRY(ov::op_sub(P[i], OV_TRY(ov::op_mul(c, V[i])))))));
+    off.push_back(OV_TRY(ov::op_sub(P[i], OV_TRY(ov::op_mul(c, V[i])))));
   }
-  const ScriptValue e_par = OV_TRY(ov::op_truediv(OV_TRY(max_of_list(std::move(off))), scale));
-  // ... and the scalar projection must be the length of p along v.
-  const ScriptValue length_along = OV_TRY(ov::op_truediv(OV_TRY(compute_float_dot(p, v)), nv));
-  const ScriptValue e_sp = OV_TRY(ov::op_truediv(
-      OV_TRY(abs_of(OV_TRY(ov::op_sub(OV_TRY(dict_get(outputs, "scalar_projection")), length_along)))), scale));
+  const ScriptValue e_par = OV_TRY(relative_length(off));
+  // ... and the scalar projection must be the length of p along v: (p.v)^2 / (v.v),
+  // with the sign of p.v.
+  const ScriptValue pv = OV_TRY(exact_dot(P, V));
+  ScriptValue length_along = OV_TRY(compute_exact_sqrt(OV_TRY(ov::op_truediv(OV_TRY(ov::op_mul(pv, pv)), vv))));
+  if (ov::value_is_true(OV_TRY(ov::op_lt(pv, integer(0))))) length_along = OV_TRY(ov::op_neg(length_along));
+  const ScriptValue e_sp = OV_TRY(relative_error(OV_TRY(dict_get(outputs, "scalar_projection")), length_along,
+                                                 OV_TRY(compute_exact_sqrt(size2))));
   return max_of({e_orth, e_par, e_sp});
 }
 
@@ -497,18 +539,19 @@ ScriptResult parallelogram_area_body(ScriptValue u, ScriptValue v) {
   // Lagrange's identity serves plane and space vectors alike and stays exact under the
   // root; the one rounding is float(lag).
   const ScriptValue lag = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(uu, vv)), OV_TRY(ov::op_mul(uv, uv))));
-  const ScriptValue area = OV_TRY(sqrt_of(OV_TRY(to_float(lag))));
+  const ScriptValue area = OV_TRY(compute_exact_sqrt(lag));
   return result_dict({{"area", area}, {"triangle_area", OV_TRY(ov::op_truediv(area, integer(2)))}});
 }
 
 ScriptValue parallelogram_area_build_result_closure(ScriptValue reported) {
   return ov::value_new_function([O = std::move(reported)](std::span<const ScriptValue> args) -> ScriptResult {
     const ScriptValue R = args.empty() ? ScriptValue::none() : args[0];
-    const ScriptValue square = integer(2);
-    const ScriptValue ref_sq = OV_TRY(ov::op_pow(OV_TRY(dict_get(R, "area")), square));
+    const ScriptValue ref = OV_TRY(dict_get(R, "area"));
     const ScriptValue area = OV_TRY(dict_get(O, "area"));
-    const ScriptValue e1 = OV_TRY(scaled_error(OV_TRY(ov::op_pow(area, square)), ref_sq, ref_sq));
-    const ScriptValue half = OV_TRY(ov::op_truediv(area, square));
+    // Relative to the true area itself: squares of areas near 1e-200 or 1e200 would leave
+    // the double range.
+    const ScriptValue e1 = OV_TRY(relative_error(area, ref, ref));
+    const ScriptValue half = OV_TRY(ov::op_truediv(area, integer(2)));
     const ScriptValue e2 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(O, "triangle_area")), half));
     const bool non_negative = ov::value_is_true(OV_TRY(ov::op_le(integer(0), area)));
     const ScriptValue sign_term = non_negative ? flt(0.0) : OV_TRY(read_failure_residual());

@@ -77,8 +77,22 @@ TEST(VectorProcedures, SolvedResults) {
       {"vector_norm", {{"v", "3, 4"}}, "norm=5.0; norm1=7.0; norm_inf=4.0"},
       {"vector_norm", {{"v", "1, -1, 1, -1"}}, "norm=2.0; norm1=4.0; norm_inf=1.0"},
       {"vector_norm", {{"v", "0, 0"}}, "norm=0.0; norm1=0.0; norm_inf=0.0"},
-      {"vector_norm", {{"v", "1e-200"}}, "norm=0.0; norm1=1e-200; norm_inf=1e-200"},
-      {"vector_norm", {{"v", "1e-160, 1e-160"}}, "norm=1.4142056902605667e-160; norm1=2e-160; norm_inf=1e-160"},
+      // Lengths of tiny and huge entries: the exact sum of squares never passes through a
+      // double that underflows or overflows.
+      {"vector_norm", {{"v", "1e-200"}}, "norm=1e-200; norm1=1e-200; norm_inf=1e-200"},
+      {"vector_norm", {{"v", "1e-160, 1e-160"}}, "norm=1.414213562373095e-160; norm1=2e-160; norm_inf=1e-160"},
+      {"vector_norm", {{"v", "3e-162, 4e-162"}}, "norm=5e-162; norm1=7e-162; norm_inf=4e-162"},
+      {"vector_norm", {{"v", "1e200, 1e200"}}, "norm=1.414213562373095e+200; norm1=2e+200; norm_inf=1e+200"},
+      {"vector_norm", {{"v", "1e200, 0"}}, "norm=1e+200; norm1=1e+200; norm_inf=1e+200"},
+      {"unit_vector", {{"v", "1e-200"}}, "unit=[1.0]"},
+      {"unit_vector", {{"v", "1e200, 1e200"}}, "unit=[0.7071067811865475,0.7071067811865475]"},
+      {"distance_between_points", {{"p", "1e-200"}, {"r", "0"}}, "distance=1e-200"},
+      {"distance_between_points", {{"p", "1e200"}, {"r", "-1e200"}}, "distance=2e+200"},
+      {"angle_between_vectors", {{"u", "1, 1"}, {"v", "1e-200, 0"}}, "angle_degrees=45.0; angle_radians=0.7853981633974483"},
+      {"angle_between_vectors", {{"u", "1e200, 1e200"}, {"v", "1e200, 0"}}, "angle_degrees=45.0; angle_radians=0.7853981633974483"},
+      {"vector_projection", {{"u", "1, 1"}, {"v", "1e-200, 0"}}, "projection=[1.0,0.0]; scalar_projection=1.0"},
+      {"parallelogram_area", {{"u", "1e-100, 0"}, {"v", "0, 1e-100"}}, "area=1e-200; triangle_area=5e-201"},
+      {"parallelogram_area", {{"u", "0.5e233, 0"}, {"v", "2, 2"}}, "area=1e+233; triangle_area=5e+232"},
       {"vector_norm", {{"v", "-5"}}, "norm=5.0; norm1=5.0; norm_inf=5.0"},
       {"unit_vector", {{"v", "3, 4"}}, "unit=[0.6,0.8]"},
       {"unit_vector", {{"v", "1, 2, 2"}}, "unit=[0.3333333333333333,0.6666666666666666,0.6666666666666666]"},
@@ -86,7 +100,6 @@ TEST(VectorProcedures, SolvedResults) {
       {"distance_between_points", {{"p", "0.1"}, {"r", "0.3"}}, "distance=0.2"},
       {"distance_between_points", {{"p", "0, 0, 0"}, {"r", "2, 3, 6"}}, "distance=7.0"},
       {"distance_between_points", {{"p", "1, 2"}, {"r", "1, 2"}}, "distance=0.0"},
-      {"distance_between_points", {{"p", "1e-200"}, {"r", "0"}}, "distance=0.0"},
       {"angle_between_vectors", {{"u", "1, 2"}, {"v", "-2, -4"}}, "angle_degrees=180.0; angle_radians=3.141592653589793"},
       {"angle_between_vectors", {{"u", "1, 0"}, {"v", "1, 1"}}, "angle_degrees=45.0; angle_radians=0.7853981633974483"},
       {"angle_between_vectors", {{"u", "1, 1"}, {"v", "2, 2"}}, "angle_degrees=0.0; angle_radians=0.0"},
@@ -173,12 +186,9 @@ TEST(VectorProcedures, Refusals) {
       {"dot_product", {{"u", "1, 2, 3"}, {"v", "4, 5"}}, "Dot product of two vectors: u and v must have the same number of entries."},
       {"unit_vector", {{"v", "0, 0, 0"}},
        "Unit vector in the direction of a vector: the zero vector has no direction, so it has no unit vector."},
-      {"unit_vector", {{"v", "1e-200"}},
-       "Unit vector in the direction of a vector: the zero vector has no direction, so it has no unit vector."},
       {"distance_between_points", {{"p", "1, 2"}, {"r", "1, 2, 3"}},
        "Distance between two points: the two points must have the same number of coordinates."},
       {"angle_between_vectors", {{"u", "0, 0"}, {"v", "1, 1"}}, "Angle between two vectors: the angle with the zero vector is undefined."},
-      {"angle_between_vectors", {{"u", "1, 1"}, {"v", "1e-200, 0"}}, "Angle between two vectors: the angle with the zero vector is undefined."},
       {"angle_between_vectors", {{"u", "1, 2"}, {"v", "1, 2, 3"}}, "Angle between two vectors: u and v must have the same number of entries."},
       {"vector_projection", {{"u", "1, 2"}, {"v", "0, 0"}}, "Projection of one vector onto another: cannot project onto the zero vector."},
       {"vector_projection", {{"u", "1"}, {"v", "1, 2"}},
@@ -214,15 +224,10 @@ TEST(VectorProcedures, OverflowIsNotSolved) {
   const SolvedCase cases[] = {
       {"vector_addition", {{"u", "1, 1e308"}, {"v", "1, 1e308"}}, ""},
       {"scalar_vector_multiplication", {{"k", "1e300"}, {"v", "1, 1e300"}}, ""},
-      {"vector_norm", {{"v", "1e200, 1e200"}}, ""},
-      {"unit_vector", {{"v", "1e200, 1e200"}}, ""},
-      {"distance_between_points", {{"p", "1e200"}, {"r", "-1e200"}}, ""},
+      {"vector_norm", {{"v", "1e300, 1e300, 1e308, 1e308"}}, ""},
+      {"distance_between_points", {{"p", "1e308"}, {"r", "-1e308"}}, ""},
       {"outer_product", {{"u", "1, 1e200"}, {"v", "1e200"}}, ""},
       {"dot_product", {{"u", "1e200, 1"}, {"v", "1e200, 1"}}, ""},
-      {"vector_projection", {{"u", "1, 1"}, {"v", "1e-200, 0"}}, ""},
-      {"unit_vector", {{"v", "1e-160, 1e-160"}}, ""},
-      // Squares past the double range leave the body with a wrong angle of 0 degrees.
-      {"angle_between_vectors", {{"u", "1e200, 1e200"}, {"v", "1e200, 0"}}, ""},
       {"parallelogram_area", {{"u", "1e200, 0"}, {"v", "0, 1e200"}}, ""},
       {"cross_product", {{"u", "1e200, 0, 0"}, {"v", "0, 1e200, 0"}}, ""},
       {"triple_scalar_product", {{"u", "1e200, 0, 0"}, {"v", "0, 1e200, 0"}, {"w", "0, 0, 1e200"}}, ""},
@@ -376,10 +381,10 @@ TEST(VectorChecks, WrongResultsAreCaught) {
        residual(check_vector_projection(dict({{"u", floats({5})}, {"v", floats({-2})}}),
                                         dict({{"projection", floats({5})}, {"scalar_projection", D(5.0)}}))),
        1.0, 10.0},
-      {"a zero v in the check divides by zero",
+      {"a scalar projection of 0 along a tiny v",
        residual(check_vector_projection(dict({{"u", floats({1, 1})}, {"v", floats({1e-200, 0})}}),
                                         dict({{"projection", floats({1, 0})}, {"scalar_projection", D(0.0)}}))),
-       1.0, 1.0},
+       0.7, 0.71},
       {"an outer product of the wrong shape",
        check_outer_product(dict({{"u", floats({1, 2})}, {"v", floats({3, 4, 5})}}),
                            dict({{"outer", L({floats({3, 4, 5})})}})),
@@ -411,7 +416,7 @@ ScriptResult call_closure(const ScriptValue& closure, const ScriptValue& arg) {
 // A negative length fails even when its square is right.
 TEST(VectorChecks, NegativeLengthsFail) {
   const ScriptValue area = parallelogram_area_build_result_closure(dict({{"area", D(-6.0)}, {"triangle_area", D(-3.0)}}));
-  EXPECT_EQ(residual(call_closure(area, dict({{"area", D(6.0)}, {"triangle_area", D(3.0)}}))), 1.0);
+  EXPECT_GE(residual(call_closure(area, dict({{"area", D(6.0)}, {"triangle_area", D(3.0)}}))), 1.0);
   const ScriptValue sound = parallelogram_area_build_result_closure(dict({{"area", D(6.0)}, {"triangle_area", D(3.0)}}));
   EXPECT_EQ(residual(call_closure(sound, dict({{"area", D(6.0)}, {"triangle_area", D(3.0)}}))), 0.0);
   const ScriptValue wrong_half = parallelogram_area_build_result_closure(dict({{"area", D(6.0)}, {"triangle_area", D(6.0)}}));

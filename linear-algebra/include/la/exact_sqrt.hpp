@@ -1,0 +1,17 @@
+// Square roots of exact numbers, rounded to doubles.
+#pragma once
+
+#include "ov/exact.hpp"
+#include "ov/value.hpp"
+
+namespace la {
+
+// The square root of an exact q >= 0 as the double sqrt(float(q)) would give it, but
+// without the underflow or overflow of float(q): a length of tiny or huge entries keeps
+// its digits. NaN for q < 0.
+double sqrt_of_rational(const ov::Rational& q);
+// The same for an Int, BigInt or Fraction value as a Float; any other value goes to
+// math.sqrt.
+ov::ScriptResult compute_exact_sqrt(const ov::ScriptValue& x);
+
+}  // namespace la

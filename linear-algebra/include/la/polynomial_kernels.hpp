@@ -1,0 +1,50 @@
+// Polynomials given by their coefficients, highest power first: the coefficient input,
+// Horner evaluation, the derivative, the rounding scale of an evaluation, the test
+// that a computed root is simple and well conditioned, and the exact count of the
+// distinct real roots in an interval (Sturm's theorem).
+//
+// [c0, c1, ..., cn] stands for c0 x^n + c1 x^(n-1) + ... + cn. Every + - * / < <= of
+// these kernels charges the calling thread's step budget, as the runtime's operators do.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ov/value.hpp"
+
+namespace la {
+
+using ov::ScriptResult;
+using ov::ScriptValue;
+
+// The largest coefficient list a polynomial input may have (degree 12).
+inline constexpr std::int64_t kMaxPolynomialCoefficients = 13;
+
+// A new List of 1 to 13 finite real coefficients with the leading zeros dropped (an
+// all-zero list keeps one zero); the refusals are those of parse_vector_input.
+ScriptResult parse_polynomial_input(const ScriptValue& value, std::string_view name);
+
+// p(x) by Horner's rule from the Float 0.0: double precision even for exact
+// coefficients; [] gives 0.0. Two steps per coefficient.
+ScriptResult evaluate_polynomial_horner(const ScriptValue& coefficients, const ScriptValue& x);
+// The coefficients of p' (exact ones stay exact); never empty: a constant gives [0.0].
+ScriptResult polynomial_derivative(const ScriptValue& coefficients);
+// sum |c_i| |x|^(n-i) as a correctly rounded Float: the size of the terms whose
+// rounding errors add up in a Horner evaluation at x. Overflow when a power overflows.
+ScriptResult polynomial_absolute_bound(const ScriptValue& coefficients, const ScriptValue& x);
+// Bool: a thousand rounding units of the evaluation's scale, moved along the tangent,
+// shift x by less than 1e-12 relative to max(1, |x|). Never true at a multiple root.
+ScriptResult is_simple_well_conditioned_root(const ScriptValue& coefficients, const ScriptValue& x);
+
+// The same evaluation on coefficients already read as doubles (the float iterations
+// evaluate thousands of times); bitwise the result of evaluate_polynomial_horner.
+ov::ScriptResultOf<double> horner_of_doubles(std::span<const double> coefficients, double x);
+// The doubles of a List of real numbers (float() of each).
+ov::ScriptResultOf<std::vector<double>> coefficient_doubles(const ScriptValue& coefficients);
+
+// V(a) - V(b) for the Sturm sequence of p built in exact rationals: the number of
+// distinct real roots in (a, b]. The first coefficient must not be zero.
+ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b);
+
+}  // namespace la

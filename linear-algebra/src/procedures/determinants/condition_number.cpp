@@ -1,0 +1,183 @@
+// The condition number of a nonsingular matrix in two norms: the 2-norm one from the
+// singular values (one-sided Jacobi, in doubles) and the 1-norm one from the exact
+// inverse, the product of the two exact norms rounded once.
+//
+// The singular values are taken of the matrix scaled by a power of two that brings its
+// largest entry into [1, 2). The ratio of singular values does not change under such a
+// scaling, and every rounded step of the rotations scales exactly with it, so for
+// entries of ordinary size the result is the same to the bit; what the scaling saves is
+// a matrix whose entries are all tiny or all huge, whose squared column lengths would
+// otherwise leave the double range (diag(1e-200, 1e-200) has condition number 1, not
+// a smallest singular value of 0).
+//
+// A singular value below about 1e-154 of the largest has a square below the double
+// range, so the rotations cannot resolve it: it comes out imprecise, or 0 for a matrix
+// that is exactly nonsingular. There sigma_max / sigma_min is taken as
+// sigma_max(A) sigma_max(A^-1) instead, the second factor from the exact inverse
+// rounded entry by entry, whose largest singular value the rotations find accurately.
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "la/conventions.hpp"
+#include "la/exact_kernels.hpp"
+#include "la/input_parsing.hpp"
+#include "la/jacobi_svd.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/ops.hpp"
+#include "procedures/determinants/determinants_procedures.hpp"
+#include "procedures/vectors/vector_steps.hpp"
+
+namespace la {
+
+using namespace steps;
+using ov::ScriptResultOf;
+
+namespace {
+
+constexpr std::string_view kSingular = "the matrix is singular: its condition number is infinite";
+constexpr std::string_view kTooLarge =
+    "the matrix is too close to singular: its condition number is too large to represent";
+
+// The entries of a square List of row Lists as doubles, entry (i, j) at i * n + j.
+ScriptResultOf<std::vector<double>> float_entries(const ScriptValue& A) {
+  const ValueVec& rows = *OV_TRY(items(A));
+  const std::size_t n = rows.size();
+  std::vector<double> a;
+  a.reserve(n * n);
+  for (const ScriptValue& row : rows) {
+    const ValueVec& entries = *OV_TRY(items(row));
+    if (entries.size() != n) return ScriptError::index();
+    for (const ScriptValue& x : entries) a.push_back(OV_TRY(to_float(x)).as_float());
+  }
+  return a;
+}
+
+// The singular values of a matrix are sigma[k] * 2^exponent.
+struct ScaledSingularValues {
+  std::vector<double> sigma;  // descending, of the matrix scaled to a largest entry in [1, 2)
+  int exponent = 0;
+};
+
+// Below this (with the largest near 1) a singular value's square leaves the double range.
+constexpr double kSmallestResolved = 0x1p-450;
+
+// The singular values of the n x n matrix a (entry (i, j) at i * n + j, all finite).
+ScriptResultOf<ScaledSingularValues> scaled_singular_values(std::vector<double> a, std::size_t n) {
+  if (n == 0) return ScriptError::index();  // no largest or smallest to compare
+  ScaledSingularValues out;
+  double largest = 0.0;
+  for (double x : a) largest = std::fmax(largest, std::fabs(x));
+  if (largest > 0.0) {
+    out.exponent = std::ilogb(largest);
+    for (double& x : a) x = std::ldexp(x, -out.exponent);
+  }
+  SvdColumns svd = OV_TRY(jacobi_svd_floats(a, n, n));
+  out.sigma = std::move(svd.sigma);
+  return out;
+}
+
+// A quarter turn clockwise, B[j][i] = A[n-1-i][j]: the same singular values, reached
+// through other rotations.
+std::vector<double> turned(const std::vector<double>& a, std::size_t n) {
+  std::vector<double> b(n * n);
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t i = 0; i < n; ++i) b[j * n + i] = a[(n - 1 - i) * n + j];
+  }
+  return b;
+}
+
+// sigma_max / sigma_min of A, given A's entries and its exact inverse; infinity when it
+// is past the double range.
+ScriptResultOf<double> two_norm_condition(const std::vector<double>& a, const ScriptValue& Minv, std::size_t n,
+                                          bool turn) {
+  const ScaledSingularValues s = OV_TRY(scaled_singular_values(turn ? turned(a, n) : a, n));
+  if (kSmallestResolved <= s.sigma.back()) {
+    return OV_TRY(ov::op_truediv(flt(s.sigma.front()), flt(s.sigma.back()))).as_float();
+  }
+  std::vector<double> inv = OV_TRY(float_entries(Minv));
+  for (double x : inv) {
+    if (!std::isfinite(x)) return HUGE_VAL;
+  }
+  const ScaledSingularValues t = OV_TRY(scaled_singular_values(turn ? turned(inv, n) : std::move(inv), n));
+  return std::ldexp(s.sigma.front() * t.sigma.front(), s.exponent + t.exponent);
+}
+
+ScriptResult call_one_norm(const ScriptValue& norm1, const ScriptValue& M) {
+  return ov::call_function_value(norm1, std::span<const ScriptValue>(&M, 1));
+}
+
+// float(|M|_1 |Minv|_1), the product formed exactly.
+ScriptResult exact_one_norm_condition(const ScriptValue& M, const ScriptValue& Minv, const ScriptValue& norm1) {
+  return to_float(OV_TRY(ov::op_mul(OV_TRY(call_one_norm(norm1, M)), OV_TRY(call_one_norm(norm1, Minv)))));
+}
+
+bool finite_float(const ScriptValue& x) { return x.is(ov::Tag::Float) && std::isfinite(x.as_float()); }
+
+}  // namespace
+
+ScriptValue exact_one_norm_closure() {
+  return ov::value_new_function([](std::span<const ScriptValue> args) -> ScriptResult {
+    const ScriptValue M = args.empty() ? ScriptValue::none() : args[0];
+    const ValueVec& rows = *OV_TRY(items(M));
+    // The matrix is square: its row count is its column count.
+    ValueVec column_sums;
+    column_sums.reserve(rows.size());
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+      ValueVec magnitudes;
+      magnitudes.reserve(rows.size());
+      for (const ScriptValue& row : rows) magnitudes.push_back(OV_TRY(abs_of(OV_TRY(item(row, j)))));
+      column_sums.push_back(OV_TRY(sum_from(exact_zero(), magnitudes)));
+    }
+    return max_of_list(std::move(column_sums));
+  });
+}
+
+ScriptResult condition_number_body(ScriptValue A) {
+  A = OV_TRY(parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, OV_TRY(read_max_dimension())));
+  const ScriptValue M = OV_TRY(to_exact_matrix(A));
+  const ScriptValue det = OV_TRY(compute_exact_determinant(M));
+  if (ov::value_eq(det, integer(0))) return refuse(kSingular);
+  const std::vector<double> a = OV_TRY(float_entries(A));
+  const std::size_t n = OV_TRY(items(A))->size();
+  const ScriptValue Minv = OV_TRY(invert_exact_matrix(M));
+  const ScriptValue cond2 = flt(OV_TRY(two_norm_condition(a, Minv, n, false)));
+  const ScriptValue cond1 = OV_TRY(exact_one_norm_condition(M, Minv, exact_one_norm_closure()));
+  // The matrix is exactly nonsingular: a condition number past the double range is a
+  // finite number that no double holds, not an infinite one.
+  if (!finite_float(cond2) || !finite_float(cond1)) return refuse(kTooLarge);
+  return result_dict({{"cond2", cond2}, {"cond1", cond1}});
+}
+
+// The 2-norm condition number again from A turned a quarter turn clockwise, which has
+// A's singular values but meets other rotations; the 1-norm one again from the exact
+// inverse. A cond2 that is not positive fails at once.
+ScriptResult check_condition_number(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const std::vector<double> a = OV_TRY(float_entries(A));
+  const std::size_t n = OV_TRY(items(A))->size();
+  const ScriptValue M = OV_TRY(to_exact_matrix(A));
+  const ScriptValue Minv = OV_TRY(invert_exact_matrix(M));
+  const ScriptValue norm1 = exact_one_norm_closure();
+
+  const ScriptValue cond2 = OV_TRY(dict_get(outputs, "cond2"));
+  ScriptValue e2;
+  if (ov::value_is_true(OV_TRY(ov::op_lt(integer(0), cond2)))) {
+    e2 = OV_TRY(compute_relative_difference(cond2, flt(OV_TRY(two_norm_condition(a, Minv, n, true)))));
+  } else {
+    e2 = OV_TRY(read_failure_residual());
+  }
+  const ScriptValue cond1 = OV_TRY(exact_one_norm_condition(M, Minv, norm1));
+  const ScriptValue e1 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(outputs, "cond1")), cond1));
+  return max_of({e2, e1});
+}
+
+ov::NativeOutcome condition_number_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_condition_number);
+}
+
+}  // namespace la

@@ -1,0 +1,315 @@
+// Least squares from the normal equations: the least-squares solution of an
+// overdetermined system, the polynomial fit and the regression line.
+//
+// Every input number is taken as the Fraction of its shortest decimal text (0.1 is one
+// tenth) and the normal equations are formed and solved exactly, so that dependence is
+// decided with no tolerance; each output number is rounded once, at the end. The checks
+// recompute the normal equations in double precision from the inputs as received.
+#include <algorithm>
+#include <optional>
+#include <vector>
+#include <string>
+
+#include "la/conventions.hpp"
+#include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
+#include "la/input_parsing.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/exact.hpp"
+#include "ov/ops.hpp"
+#include "ov/text.hpp"
+#include "procedures/least_squares/least_squares_procedures.hpp"
+#include "procedures/least_squares/least_squares_steps.hpp"
+
+namespace la {
+
+using namespace steps;
+using ov::ScriptResultOf;
+
+namespace {
+
+constexpr std::string_view kDependentColumns = "the columns are linearly dependent: the least-squares solution is not unique";
+
+// The exact entries of a validated vector.
+ScriptResultOf<ValueVec> exact_entries(const ScriptValue& vector) {
+  const ScriptValue exact = OV_TRY(to_exact_vector(vector));
+  return *OV_TRY(items(exact));
+}
+
+ScriptResult fsum_of(ValueVec terms) { return ov::builtin_fsum(ov::value_new_list(std::move(terms))); }
+
+// ||g|| / max(1e-300, ||M||_F (||y|| + ||M||_F ||c||)): the residual of the normal
+// equations relative to the size of their two sides, floored where the data are zero.
+ScriptResult normal_equations_error(const ScriptValue& norm_g, const ScriptValue& norm_M, const ScriptValue& norm_y,
+                                    const ScriptValue& norm_c) {
+  const ScriptValue inner = OV_TRY(ov::op_add(norm_y, OV_TRY(ov::op_mul(norm_M, norm_c))));
+  const ScriptValue scale = OV_TRY(ov::op_mul(norm_M, inner));
+  return ov::op_truediv(norm_g, OV_TRY(max_of({flt(1e-300), scale})));
+}
+
+}  // namespace
+
+// ---- Normal equations ----------------------------------------------------------------
+
+ScriptResult solve_normal_equations(const ScriptValue& A, const ScriptValue& b) {
+  const ScriptValue T = OV_TRY(transpose_matrix(A));
+  auto solve = [&]() -> ScriptResult {
+    const ScriptValue G = OV_TRY(multiply_exact_matrices(T, A));
+    // A^T b as the product of A^T with the column b: the same exact sums, in the same
+    // order, from the product kernel's in-place rationals.
+    ValueVec column;
+    for (const ScriptValue& bi : *OV_TRY(items(b))) column.push_back(ov::value_new_list({bi}));
+    const ScriptValue Tb = OV_TRY(multiply_exact_matrices(T, ov::value_new_list(std::move(column))));
+    ValueVec h;
+    for (const ScriptValue& row : *OV_TRY(items(Tb))) h.push_back(OV_TRY(item(row, 0)));
+    return solve_exact_system(G, ov::value_new_list(std::move(h)));
+  };
+  ScriptResult x = solve();
+  // G is singular exactly when the columns are dependent: the kernel's wording about a
+  // singular system would name a matrix the user never gave.
+  if (!x.ok() && x.error().kind() == ov::ErrorKind::Value) return refuse(kDependentColumns);
+  return x;
+}
+
+// ---- Least-squares solution ------------------------------------------------------------
+
+ScriptResult least_squares_solution_body(ScriptValue A, ScriptValue b) {
+  A = OV_TRY(parse_bounded_matrix(A, "A"));
+  const std::int64_t m = OV_TRY(length(A));
+  b = OV_TRY(parse_vector_input(b, "b", m, 1, std::nullopt));
+  const std::int64_t n = OV_TRY(length(OV_TRY(item(A, 0))));
+  if (m < n) return refuse("fewer equations than unknowns: the least-squares solution is not unique");
+  const ScriptValue E = OV_TRY(to_exact_matrix(A));
+  const ScriptValue e = OV_TRY(to_exact_vector(b));
+  const ScriptValue x = OV_TRY(solve_normal_equations(E, e));
+  const ValueVec& X = ov::list_box(x).items;
+  // The residual b - A x is exact; its squared length is rounded once before the root.
+  const std::vector<const ValueVec*> rows = OV_TRY(row_items(E));
+  const ValueVec& rhs = ov::list_box(e).items;
+  ValueVec squares;
+  squares.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size() && i < rhs.size(); ++i) {
+    const ScriptValue r = OV_TRY(ov::op_sub(rhs[i], OV_TRY(exact_dot(*rows[i], X))));
+    squares.push_back(OV_TRY(ov::op_mul(r, r)));
+  }
+  const ScriptValue q = OV_TRY(sum_from(exact_zero(), squares));
+  const ScriptValue rho = OV_TRY(sqrt_of(OV_TRY(to_float(q))));
+  return result_dict({{"solution", OV_TRY(convert_to_float_nested(x))}, {"residual_norm", rho}});
+}
+
+ScriptResult check_least_squares_solution(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue b = OV_TRY(dict_get(inputs, "b"));
+  const ScriptValue x = OV_TRY(dict_get(outputs, "solution"));
+  if (OV_TRY(length(x)) != OV_TRY(length(OV_TRY(item(A, 0))))) return read_failure_residual();
+  const ScriptValue Ax = OV_TRY(multiply_float_matrix_vector(A, x));
+  const ValueVec& P = ov::list_box(Ax).items;
+  const ValueVec& B = *OV_TRY(items(b));
+  ValueVec r;
+  for (std::size_t i = 0; i < P.size() && i < B.size(); ++i) r.push_back(OV_TRY(ov::op_sub(B[i], P[i])));
+  const ScriptValue residual = ov::value_new_list(std::move(r));
+  const ScriptValue g = OV_TRY(multiply_float_matrix_vector(OV_TRY(transpose_matrix(A)), residual));
+  const ScriptValue norm_A = OV_TRY(compute_frobenius_norm(A));
+  const ScriptValue norm_b = OV_TRY(compute_euclidean_norm(b));
+  const ScriptValue norm_x = OV_TRY(compute_euclidean_norm(x));
+  const ScriptValue e1 = OV_TRY(normal_equations_error(OV_TRY(compute_euclidean_norm(g)), norm_A, norm_b, norm_x));
+  // The reported length against the length of the recomputed residual.
+  const ScriptValue rho = OV_TRY(dict_get(outputs, "residual_norm"));
+  const ScriptValue gap = OV_TRY(abs_of(OV_TRY(ov::op_sub(rho, OV_TRY(compute_euclidean_norm(residual))))));
+  const ScriptValue e2 = OV_TRY(ov::op_truediv(gap, OV_TRY(max_of({flt(1.0), norm_b}))));
+  return max_of({e1, e2});
+}
+
+ov::NativeOutcome least_squares_solution_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_least_squares_solution);
+}
+
+// ---- Polynomial fit ------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::int64_t kMaxPoints = 200;
+constexpr std::int64_t kMaxDegree = 8;
+
+// The Vandermonde rows x_i^0, ..., x_i^d, exact for exact x and rounded for Floats.
+ScriptResult vandermonde(const ValueVec& xs, std::int64_t d) {
+  ValueVec rows;
+  rows.reserve(xs.size());
+  for (const ScriptValue& x : xs) {
+    ValueVec row;
+    row.reserve(static_cast<std::size_t>(d + 1));
+    for (std::int64_t k = 0; k <= d; ++k) row.push_back(OV_TRY(ov::op_pow(x, integer(k))));
+    rows.push_back(ov::value_new_list(std::move(row)));
+  }
+  return ov::value_new_list(std::move(rows));
+}
+
+// len(set(xs)) for exact values: sorted once instead of compared pairwise, which for
+// 200 points is the difference between about 1500 comparisons and 20000.
+ScriptResultOf<std::int64_t> count_distinct(const ScriptValue& list) {
+  const ValueVec& xs = *OV_TRY(items(list));
+  std::vector<ov::Rational> values;
+  values.reserve(xs.size());
+  for (const ScriptValue& x : xs) {
+    if (!x.is(ov::Tag::Fraction)) return OV_TRY(ov::builtin_len(OV_TRY(ov::builtin_set(list)))).as_int();
+    values.push_back(ov::fraction_of(x));
+  }
+  std::sort(values.begin(), values.end());
+  return static_cast<std::int64_t>(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+}  // namespace
+
+ScriptResult least_squares_polynomial_body(ScriptValue x, ScriptValue y, ScriptValue degree) {
+  x = OV_TRY(parse_vector_input(x, "x", std::nullopt, 2, kMaxPoints));
+  y = OV_TRY(parse_vector_input(y, "y", std::nullopt, 2, kMaxPoints));
+  if (OV_TRY(length(x)) != OV_TRY(length(y))) return refuse("x and y must have the same number of values");
+  // The degree is judged as given: a Float 2.0 passes, 2.5 does not.
+  const ov::ScriptError bad_degree = refuse("the degree must be a whole number from 0 to 8");
+  if (degree.is(ov::Tag::Bool)) return bad_degree;
+  const ScriptResult whole = ov::builtin_int(degree);
+  if (!whole.ok() || !ov::value_eq(degree, whole.value())) return bad_degree;
+  if (!ov::value_is_true(OV_TRY(ov::op_le(integer(0), degree)))) return bad_degree;
+  if (!ov::value_is_true(OV_TRY(ov::op_le(degree, integer(kMaxDegree))))) return bad_degree;
+  const std::int64_t d = whole.value().as_int();
+
+  const ScriptValue X = OV_TRY(to_exact_vector(x));
+  // More distinct x values than the degree keep the Vandermonde columns independent;
+  // repeated values keep their own rows all the same.
+  const std::int64_t distinct = OV_TRY(count_distinct(X));
+  if (distinct <= d) {
+    return refuse("a degree-" + std::to_string(d) + " fit needs at least " + std::to_string(d + 1) +
+                  " distinct x values");
+  }
+  const ScriptValue V = OV_TRY(vandermonde(ov::list_box(X).items, d));
+  const ScriptValue c = OV_TRY(solve_normal_equations(V, OV_TRY(to_exact_vector(y))));
+  return result_dict({{"coefficients", OV_TRY(convert_to_float_nested(c))}});
+}
+
+ScriptResult check_least_squares_polynomial(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue x = OV_TRY(dict_get(inputs, "x"));
+  const ScriptValue y = OV_TRY(dict_get(inputs, "y"));
+  const ScriptValue c = OV_TRY(dict_get(outputs, "coefficients"));
+  const ScriptValue degree = OV_TRY(ov::builtin_int(OV_TRY(dict_get(inputs, "degree"))));
+  const std::int64_t d = OV_TRY(ov::value_to_i64(degree));
+  if (d < 0 || d > kMaxDegree || OV_TRY(length(c)) != d + 1) return read_failure_residual();
+  const ScriptValue V = OV_TRY(vandermonde(*OV_TRY(items(x)), d));
+  const ValueVec& rows = ov::list_box(V).items;
+  const ValueVec& Y = *OV_TRY(items(y));
+  const ValueVec& C = *OV_TRY(items(c));
+  // r = y - V c, then g = V^T r: the normal equations' residual.
+  ValueVec r;
+  r.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size() && i < Y.size(); ++i) {
+    const ScriptValue fit = OV_TRY(fsum_of(OV_TRY(pairwise_products(ov::list_box(rows[i]).items, C))));
+    r.push_back(OV_TRY(ov::op_sub(Y[i], fit)));
+  }
+  ValueVec g;
+  for (std::int64_t j = 0; j <= d; ++j) {
+    ValueVec terms;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+      terms.push_back(OV_TRY(ov::op_mul(ov::list_box(rows[i]).items[static_cast<std::size_t>(j)], r[i])));
+    }
+    g.push_back(OV_TRY(fsum_of(std::move(terms))));
+  }
+  const ScriptValue norm_V = OV_TRY(compute_frobenius_norm(V));
+  const ScriptValue norm_g = OV_TRY(compute_euclidean_norm(ov::value_new_list(std::move(g))));
+  const ScriptValue norm_y = OV_TRY(compute_euclidean_norm(y));
+  const ScriptValue norm_c = OV_TRY(compute_euclidean_norm(c));
+  return normal_equations_error(norm_g, norm_V, norm_y, norm_c);
+}
+
+ov::NativeOutcome least_squares_polynomial_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_least_squares_polynomial);
+}
+
+// ---- Regression line -----------------------------------------------------------------------
+
+namespace {
+
+constexpr std::int64_t kMaxLinePoints = 1000;
+
+// The exact sum of (a_i - mean_a) (b_i - mean_b) over the pairs.
+ScriptResult exact_comoment(const ValueVec& a, const ScriptValue& mean_a, const ValueVec& b, const ScriptValue& mean_b) {
+  ScriptValue total = exact_zero();
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    const ScriptValue da = OV_TRY(ov::op_sub(a[i], mean_a));
+    const ScriptValue db = &a == &b ? da : OV_TRY(ov::op_sub(b[i], mean_b));
+    total = OV_TRY(ov::op_add(total, OV_TRY(ov::op_mul(da, db))));
+  }
+  return total;
+}
+
+}  // namespace
+
+ScriptResult least_squares_line_body(ScriptValue x, ScriptValue y) {
+  x = OV_TRY(parse_vector_input(x, "x", std::nullopt, 2, kMaxLinePoints));
+  y = OV_TRY(parse_vector_input(y, "y", std::nullopt, 2, kMaxLinePoints));
+  if (OV_TRY(length(x)) != OV_TRY(length(y))) return refuse("x and y must have the same number of values");
+  const ValueVec X = OV_TRY(exact_entries(x));
+  const ValueVec Y = OV_TRY(exact_entries(y));
+  const ScriptValue n = integer(static_cast<std::int64_t>(X.size()));
+  const ScriptValue mean_x = OV_TRY(ov::op_truediv(OV_TRY(sum_from(exact_zero(), X)), n));
+  const ScriptValue mean_y = OV_TRY(ov::op_truediv(OV_TRY(sum_from(exact_zero(), Y)), n));
+  // Sums about the means, exact: no cancellation of large raw sums can spoil them.
+  const ScriptValue Sxx = OV_TRY(exact_comoment(X, mean_x, X, mean_x));
+  const ScriptValue Syy = OV_TRY(exact_comoment(Y, mean_y, Y, mean_y));
+  const ScriptValue Sxy = OV_TRY(exact_comoment(X, mean_x, Y, mean_y));
+  if (ov::value_eq(Sxx, integer(0))) return refuse("all x values are equal: the line is vertical and has no slope");
+  if (ov::value_eq(Syy, integer(0))) {
+    return refuse("all y values are equal: the fitted line is y = constant and R^2 is undefined");
+  }
+  const ScriptValue b = OV_TRY(ov::op_truediv(Sxy, Sxx));
+  const ScriptValue a = OV_TRY(ov::op_sub(mean_y, OV_TRY(ov::op_mul(b, mean_x))));
+  const ScriptValue r2 = OV_TRY(ov::op_truediv(OV_TRY(ov::op_mul(Sxy, Sxy)), OV_TRY(ov::op_mul(Sxx, Syy))));
+  return result_dict({{"slope", OV_TRY(to_float(b))}, {"intercept", OV_TRY(to_float(a))}, {"r_squared", OV_TRY(to_float(r2))}});
+}
+
+ScriptResult check_least_squares_line(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ValueVec& X = *OV_TRY(items(OV_TRY(dict_get(inputs, "x"))));
+  const ValueVec& Y = *OV_TRY(items(OV_TRY(dict_get(inputs, "y"))));
+  const ScriptValue slope = OV_TRY(dict_get(outputs, "slope"));
+  const ScriptValue intercept = OV_TRY(dict_get(outputs, "intercept"));
+  const ScriptValue r_squared = OV_TRY(dict_get(outputs, "r_squared"));
+  const std::size_t pairs = X.size() < Y.size() ? X.size() : Y.size();
+  ValueVec r, abs_y, abs_bx, abs_x, xr, squares;
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const ScriptValue bx = OV_TRY(ov::op_mul(slope, X[i]));
+    const ScriptValue ri = OV_TRY(ov::op_sub(OV_TRY(ov::op_sub(Y[i], intercept)), bx));
+    r.push_back(ri);
+    abs_y.push_back(OV_TRY(abs_of(Y[i])));
+    abs_bx.push_back(OV_TRY(abs_of(bx)));
+    squares.push_back(OV_TRY(ov::op_mul(ri, ri)));
+    xr.push_back(OV_TRY(ov::op_mul(X[i], ri)));
+  }
+  for (const ScriptValue& xi : X) abs_x.push_back(OV_TRY(abs_of(xi)));
+  // The scale is the size of the terms that make each residual.
+  const ScriptValue n = integer(static_cast<std::int64_t>(X.size()));
+  const ScriptValue S = OV_TRY(ov::op_add(OV_TRY(ov::op_add(OV_TRY(fsum_of(abs_y)), OV_TRY(fsum_of(abs_bx)))),
+                                          OV_TRY(ov::op_mul(n, OV_TRY(abs_of(intercept))))));
+  const ScriptValue s = OV_TRY(max_of({flt(1.0), S}));
+  abs_x.insert(abs_x.begin(), flt(1.0));
+  const ScriptValue m = OV_TRY(max_of_list(std::move(abs_x)));
+  // R^2 a second way: 1 - SSR / SST (a zero SST raises, which fails the check).
+  const ScriptValue mean = OV_TRY(ov::op_truediv(OV_TRY(fsum_of(Y)), integer(static_cast<std::int64_t>(Y.size()))));
+  ValueVec deviations;
+  for (const ScriptValue& yi : Y) deviations.push_back(OV_TRY(ov::op_pow(OV_TRY(ov::op_sub(yi, mean)), integer(2))));
+  const ScriptValue sst = OV_TRY(fsum_of(std::move(deviations)));
+  const ScriptValue ssr = OV_TRY(fsum_of(std::move(squares)));
+  const ScriptValue R2 = OV_TRY(ov::op_sub(integer(1), OV_TRY(ov::op_truediv(ssr, sst))));
+  const ScriptValue e1 = OV_TRY(ov::op_truediv(OV_TRY(abs_of(OV_TRY(fsum_of(std::move(r))))), s));
+  const ScriptValue e2 =
+      OV_TRY(ov::op_truediv(OV_TRY(abs_of(OV_TRY(fsum_of(std::move(xr))))), OV_TRY(ov::op_mul(s, m))));
+  const ScriptValue e3 = OV_TRY(abs_of(OV_TRY(ov::op_sub(r_squared, R2))));
+  return max_of({e1, e2, e3});
+}
+
+ov::NativeOutcome least_squares_line_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_least_squares_line);
+}
+
+}  // namespace la

@@ -1,0 +1,195 @@
+// Interpolation of tabulated points: the broken line, the Lagrange form, the Newton
+// divided differences and the coefficients of the interpolating polynomial. Every
+// body reads the table exactly (0.1 is 1/10), computes in exact rationals and rounds
+// each output once; so x = (0.1, 0.2, 0.3), y = (1, 2, 3) gives the coefficients
+// exactly [0.0, 10.0, 0.0], without rounding noise.
+#include <cmath>
+#include <vector>
+
+#include "la/conventions.hpp"
+#include "la/exact_kernels.hpp"
+#include "la/input_parsing.hpp"
+#include "la/polynomial_kernels.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "la/tabulated_data.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/ops.hpp"
+#include "procedures/numerical/exact_steps.hpp"
+#include "procedures/numerical/numerical_procedures.hpp"
+
+namespace la {
+
+using namespace numerical;
+using ov::ScriptError;
+using ov::ScriptResultOf;
+
+namespace {
+
+// Beyond 15 points the coefficients of the power form lose every digit in doubles.
+constexpr std::size_t kMaxInterpolatingPoints = 15;
+
+ScriptResultOf<double> float_of(const ScriptValue& v) { return OV_TRY(ov::builtin_float(v)).as_float(); }
+
+// max(current, next) as the runtime's max() takes it: a NaN never replaces a choice.
+ScriptResultOf<double> max_of(double current, double next) {
+  OV_TRY(ov::charge_step());
+  return current < next ? next : current;
+}
+
+}  // namespace
+
+// ---- Piecewise linear interpolation ------------------------------------------------------
+
+ScriptResult linear_interpolation_body(ScriptValue x, ScriptValue y, ScriptValue at) {
+  const Table tab = table_of(OV_TRY(parse_xy_data_input(x, y, 2, true, true)));
+  const Rational t = rational_of(OV_TRY(to_exact_number(at, "at")));
+  OV_TRY(require_within_table(tab.xs, t));
+  const std::size_t k = OV_TRY(piece_index(tab.xs, t));
+  OV_TRY(charge(5));
+  // The width is never zero: the x values are strictly increasing.
+  const Rational value = tab.ys[k] + (tab.ys[k + 1] - tab.ys[k]) * (t - tab.xs[k]) / (tab.xs[k + 1] - tab.xs[k]);
+  return result_dict({{"value", float_value(value)}});
+}
+
+ov::NativeOutcome linear_interpolation_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_rerun_result(std::move(body), inputs, body_of<linear_interpolation_body>, {"x", "y", "at"}, {"value"});
+}
+
+// ---- Lagrange interpolation ----------------------------------------------------------------
+
+ScriptResult lagrange_interpolation_body(ScriptValue x, ScriptValue y, ScriptValue at) {
+  const Table tab = table_of(OV_TRY(parse_xy_data_input(x, y, 1, true, false)));
+  const Rational t = rational_of(OV_TRY(to_exact_number(at, "at")));
+  const std::size_t n = tab.xs.size();
+  Rational total(0);
+  for (std::size_t i = 0; i < n; ++i) {
+    Rational basis(1);
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      OV_TRY(charge(4));
+      basis *= (t - tab.xs[j]) / (tab.xs[i] - tab.xs[j]);
+    }
+    OV_TRY(charge(2));
+    total += tab.ys[i] * basis;
+  }
+  return result_dict({{"value", float_value(total)}});
+}
+
+ScriptResult neville_value(const ScriptValue& x, const ScriptValue& y, const ScriptValue& t_value) {
+  const std::vector<Rational> xs = rationals_of(OV_TRY(to_exact_vector(x)));
+  std::vector<Rational> p = rationals_of(OV_TRY(to_exact_vector(y)));
+  std::optional<Rational> maybe_t = ov::value_to_rational(t_value);
+  if (!maybe_t) return ScriptError::type("the point must be exact");
+  const Rational& t = *maybe_t;
+  const std::size_t n = std::min(xs.size(), p.size());
+  if (n == 0) return ScriptError::index();
+  for (std::size_t k = 1; k < n; ++k) {
+    for (std::size_t i = 0; i + k < n; ++i) {
+      OV_TRY(charge(7));
+      p[i] = ((t - xs[i + k]) * p[i] + (xs[i] - t) * p[i + 1]) / (xs[i] - xs[i + k]);
+    }
+  }
+  return float_value(p[0]);
+}
+
+ov::NativeOutcome lagrange_interpolation_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  // An independent second computation (Neville's scheme) of the same exact value.
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
+    const ScriptValue t = OV_TRY(to_exact_number(OV_TRY(dict_get(in, "at")), "input"));
+    const double reference = OV_TRY(float_of(OV_TRY(neville_value(OV_TRY(dict_get(in, "x")), OV_TRY(dict_get(in, "y")), t))));
+    const double value = OV_TRY(float_of(OV_TRY(dict_get(out, "value"))));
+    OV_TRY(charge(2));
+    return ScriptValue::from_float(std::fabs(value - reference) / OV_TRY(max_of(1.0, std::fabs(reference))));
+  });
+}
+
+// ---- Newton divided differences ----------------------------------------------------------
+
+ScriptResult newton_divided_differences_body(ScriptValue x, ScriptValue y) {
+  const Table tab = table_of(OV_TRY(parse_xy_data_input(x, y, 1, true, false)));
+  const std::size_t n = tab.xs.size();
+  // The column of the table overwritten in place: after pass k, column[i] is
+  // f[x_i, ..., x_(i+k)], and column[0] is the k-th coefficient.
+  std::vector<Rational> column = tab.ys;
+  std::vector<Rational> coefficients{column[0]};
+  coefficients.reserve(n);
+  for (std::size_t k = 1; k < n; ++k) {
+    for (std::size_t i = 0; i + k < n; ++i) {
+      OV_TRY(charge(3));
+      column[i] = (column[i + 1] - column[i]) / (tab.xs[i + k] - tab.xs[i]);
+    }
+    coefficients.push_back(column[0]);
+  }
+  return result_dict({{"coefficients", float_list(coefficients)}});
+}
+
+ov::NativeOutcome newton_divided_differences_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_rerun_result(std::move(body), inputs, body_of<newton_divided_differences_body>, {"x", "y"},
+                            {"coefficients"});
+}
+
+// ---- Interpolating polynomial --------------------------------------------------------------
+
+ScriptResult interpolating_polynomial_body(ScriptValue x, ScriptValue y) {
+  const ScriptValue parsed = OV_TRY(parse_xy_data_input(x, y, 1, true, false));
+  const ov::ValueVec& xs = ov::list_box(ov::tuple_box(parsed).items[0]).items;
+  const std::size_t n = xs.size();
+  if (n > kMaxInterpolatingPoints) {
+    return ScriptError::value("at most 15 points (the coefficients of a higher-degree interpolant are ill conditioned)");
+  }
+  // The Vandermonde rows [x_i^0, x_i^1, ..., x_i^(n-1)], exact.
+  ov::ValueVec rows;
+  rows.reserve(n);
+  for (const ScriptValue& xi : xs) {
+    const Rational& v = rational_of(xi);
+    ov::ValueVec row;
+    row.reserve(n);
+    Rational power(1);
+    for (std::size_t k = 0; k < n; ++k) {
+      row.push_back(ov::new_fraction_value(power));
+      power *= v;
+    }
+    rows.push_back(ov::value_new_list(std::move(row)));
+  }
+  const ScriptValue c = OV_TRY(solve_exact_system(ov::value_new_list(std::move(rows)), ov::tuple_box(parsed).items[1]));
+  return result_dict({{"coefficients", float_list(rationals_of(c))}});
+}
+
+ScriptResult check_interpolating_polynomial(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const std::vector<double> c = OV_TRY(coefficient_doubles(OV_TRY(dict_get(outputs, "coefficients"))));
+  const ScriptValue x = OV_TRY(dict_get(inputs, "x"));
+  const ov::ValueVec* xs = sequence_items(x);
+  if (!xs) return ScriptError::type("object is not iterable");
+  if (c.size() != xs->size()) return read_failure_residual();
+  const ov::ValueVec* ys = sequence_items(OV_TRY(dict_get(inputs, "y")));
+  if (!ys) return ScriptError::type("object is not iterable");
+  const std::size_t points = std::min(xs->size(), ys->size());
+  if (points == 0) return ScriptError::value("min() arg is an empty sequence");
+  std::vector<double> terms(c.size()), sizes(c.size());
+  double worst = 0.0;
+  for (std::size_t i = 0; i < points; ++i) {
+    const ScriptValue xi = ScriptValue::from_float(OV_TRY(float_of((*xs)[i])));
+    for (std::size_t k = 0; k < c.size(); ++k) {
+      const double power = OV_TRY(ov::op_pow(xi, ScriptValue::from_int(static_cast<std::int64_t>(k)))).as_float();
+      OV_TRY(charge(1));
+      terms[k] = c[k] * power;
+      sizes[k] = std::fabs(terms[k]);
+    }
+    const double p = ov::fsum_doubles(terms);
+    const double s = ov::fsum_doubles(sizes);
+    OV_TRY(charge(2));
+    const double r = std::fabs(p - OV_TRY(float_of((*ys)[i]))) / OV_TRY(max_of(1.0, s));
+    worst = i == 0 ? r : OV_TRY(max_of(worst, r));
+  }
+  return ScriptValue::from_float(worst);
+}
+
+ov::NativeOutcome interpolating_polynomial_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) {
+    return check_interpolating_polynomial(in, out);
+  });
+}
+
+}  // namespace la

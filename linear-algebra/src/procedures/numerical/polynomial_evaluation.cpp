@@ -1,0 +1,34 @@
+// Polynomial evaluation: p(x) and p'(x) by Horner's scheme with the derivative carried
+// along, in exact decimal arithmetic (every coefficient and the point taken as the
+// Fraction of its shortest decimal text), each result rounded once. So [0.1, 0.1, 0.1]
+// at 0.1 gives 0.111, not the 0.11100000000000002 of double-precision Horner.
+#include "la/input_parsing.hpp"
+#include "la/polynomial_kernels.hpp"
+#include "la/result_builder.hpp"
+#include "ov/boxes.hpp"
+#include "procedures/numerical/exact_steps.hpp"
+#include "procedures/numerical/numerical_procedures.hpp"
+
+namespace la {
+
+using namespace numerical;
+
+ScriptResult polynomial_evaluation_body(ScriptValue coefficients, ScriptValue x) {
+  const ScriptValue c = OV_TRY(parse_polynomial_input(coefficients, "coefficients"));
+  const Rational t = rational_of(OV_TRY(to_exact_number(x, "x")));
+  const std::vector<Rational> a = rationals_of(OV_TRY(to_exact_vector(c)));
+  Rational p(0), d(0);
+  for (const Rational& ai : a) {
+    OV_TRY(charge(4));
+    d = d * t + p;  // with p as the previous coefficient left it
+    p = p * t + ai;
+  }
+  return result_dict({{"value", float_value(p)}, {"derivative", float_value(d)}});
+}
+
+ov::NativeOutcome polynomial_evaluation_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_rerun_result(std::move(body), inputs, body_of<polynomial_evaluation_body>, {"coefficients", "x"},
+                            {"value", "derivative"});
+}
+
+}  // namespace la

@@ -1,0 +1,280 @@
+// The discrete Poisson problems with zero boundary values.
+//
+// In one dimension the tridiagonal system (-u_(k-1) + 2u_k - u_(k+1)) = h^2 f_k is swept
+// by the Thomas algorithm in exact rationals (the inputs as their shortest decimal
+// texts), so the discrete solution is exact and each output rounds once. In two
+// dimensions the 5-point system 4u_ij - (neighbours) = h^2 f_ij is solved in doubles by
+// Gaussian elimination confined to the band of half-width m (the number of columns);
+// the matrix is symmetric positive definite, so no pivoting is needed.
+//
+// Both checks measure the largest defect of the h^2-scaled difference equations, in
+// doubles, relative to the size of its terms.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "kernels/exact_support.hpp"
+#include "la/conventions.hpp"
+#include "la/input_parsing.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/ops.hpp"
+#include "procedures/quadrature/quadrature_procedures.hpp"
+#include "procedures/quadrature/quadrature_steps.hpp"
+#include "procedures/vectors/vector_steps.hpp"
+
+namespace la {
+
+using namespace quadrature;
+using ov::ScriptError;
+using steps::refuse;
+using steps::result_dict;
+
+namespace {
+
+constexpr std::int64_t kMaxPoisson1dPoints = 200;
+constexpr std::int64_t kMaxPoisson2dSide = 12;
+
+// A positive-test of a validated number against the integer 0, as the runtime's <=.
+ov::ScriptResultOf<bool> at_most_zero(const ScriptValue& x) {
+  return ov::value_is_true(OV_TRY(ov::op_le(x, ScriptValue::from_int(0))));
+}
+
+ov::ScriptResultOf<double> divide(double a, double b) {
+  OV_TRY(ov::charge_step());
+  if (b == 0.0) return ScriptError::zero_division();
+  return a / b;
+}
+
+// max() over a non-empty list of doubles: the first, replaced only by a greater one.
+ov::ScriptResultOf<double> largest(const std::vector<double>& xs) {
+  if (xs.empty()) return ScriptError::value("max() arg is an empty sequence");
+  double best = xs[0];
+  for (std::size_t i = 1; i < xs.size(); ++i) {
+    if (xs[i] > best) best = xs[i];
+  }
+  return best;
+}
+
+double larger(double a, double b) { return b > a ? b : a; }
+
+}  // namespace
+
+// ---- One dimension -------------------------------------------------------------------
+
+ScriptResult poisson_1d_body(ScriptValue f, ScriptValue L) {
+  f = OV_TRY(parse_vector_input(f, "f", std::nullopt, 1, kMaxPoisson1dPoints));
+  OV_TRY(require_finite_real(L, "L"));
+  if (OV_TRY(at_most_zero(L))) return refuse("the interval length L must be positive");
+
+  const std::vector<Rational> F = exact_list(ov::list_box(f).items);
+  const std::size_t n = F.size();
+  OV_TRY(charge_steps(2));
+  const Rational h = exact_of(L) / Rational(static_cast<long>(n + 1));
+  const Rational h2 = h * h;
+
+  // Forward sweep: the pivots are (i + 2)/(i + 1), never zero.
+  std::vector<Rational> c(n), d(n);
+  Rational rhs;
+  for (std::size_t i = 0; i < n; ++i) {
+    OV_TRY(charge_steps(6));
+    rhs = h2 * F[i];
+    const Rational p = i > 0 ? Rational(2 + c[i - 1]) : Rational(2);
+    c[i] = Rational(-1) / p;
+    d[i] = (i > 0 ? Rational(rhs + d[i - 1]) : rhs) / p;
+  }
+  std::vector<Rational> u(n);
+  for (std::size_t k = n; k-- > 0;) {
+    OV_TRY(charge_steps(2));
+    u[k] = k + 1 < n ? Rational(d[k] - c[k] * u[k + 1]) : d[k];
+  }
+  return result_dict({{"u", float_list(u)}, {"h", ScriptValue::from_float(ov::rational_to_float(h))}});
+}
+
+ScriptResult check_poisson_1d(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const std::vector<double> f = OV_TRY(numbers_of(OV_TRY(dict_get(inputs, "f"))));
+  const ScriptValue u_value = OV_TRY(dict_get(outputs, "u"));
+  const ov::ValueVec* u_items = sequence_items(u_value);
+  if (u_items == nullptr) return ScriptError::type("u is not a list");
+  const std::size_t n = f.size();
+  if (u_items->size() != n) return read_failure_residual();
+  const double L = OV_TRY(number_of(OV_TRY(dict_get(inputs, "L"))));
+  const double h = OV_TRY(divide(L, static_cast<double>(n + 1)));
+
+  // w: u with the boundary zeros at both ends.
+  std::vector<double> w(n + 2, 0.0);
+  for (std::size_t k = 0; k < n; ++k) w[k + 1] = OV_TRY(number_of((*u_items)[k]));
+  std::vector<double> defects(n), w_abs(n + 2), f_abs(n);
+  OV_TRY(charge_steps(7 * n));
+  for (std::size_t k = 1; k <= n; ++k) {
+    defects[k - 1] = std::fabs(((2.0 * w[k] - w[k - 1]) - w[k + 1]) - (h * h) * f[k - 1]);
+  }
+  for (std::size_t k = 0; k < n + 2; ++k) w_abs[k] = std::fabs(w[k]);
+  for (std::size_t k = 0; k < n; ++k) f_abs[k] = std::fabs(f[k]);
+  OV_TRY(charge_steps(4));
+  const double scale = larger(1e-300, 4.0 * OV_TRY(largest(w_abs)) + (h * h) * OV_TRY(largest(f_abs)));
+  const double rel = OV_TRY(largest(defects)) / scale;
+  const double reported_h = OV_TRY(number_of(OV_TRY(dict_get(outputs, "h"))));
+  OV_TRY(ov::charge_step());
+  const double herr = OV_TRY(divide(std::fabs(reported_h - h), h));
+  return ScriptValue::from_float(larger(rel, herr));
+}
+
+ov::NativeOutcome poisson_1d_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) {
+    return check_poisson_1d(in, out);
+  });
+}
+
+// ---- Two dimensions ------------------------------------------------------------------
+
+namespace {
+
+// The rows k - m .. k + m of one row of a banded matrix: entry (i, j) at i (2m+1) + j - i + m.
+class BandMatrix {
+ public:
+  BandMatrix(std::size_t n, std::size_t m) : m_(m), width_(2 * m + 1), a_(n * (2 * m + 1), 0.0) {}
+  double& at(std::size_t i, std::size_t j) { return a_[i * width_ + j + m_ - i]; }
+
+ private:
+  std::size_t m_;
+  std::size_t width_;
+  std::vector<double> a_;
+};
+
+}  // namespace
+
+ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
+  const ScriptValue F = OV_TRY(parse_matrix_input(f, "f", false, std::nullopt, std::nullopt,
+                                                  ScriptValue::from_int(kMaxPoisson2dSide)));
+  const ov::ValueVec& rows = ov::list_box(F).items;
+  // Rows without entries leave no grid point to solve for.
+  if (ov::list_box(rows[0]).items.empty()) return refuse("f must be a matrix (a list of rows)");
+  OV_TRY(require_finite_real(h, "h"));
+  if (OV_TRY(at_most_zero(h))) return refuse("the grid spacing h must be positive");
+
+  const std::size_t n = rows.size();
+  const std::size_t m = ov::list_box(rows[0]).items.size();
+  const std::size_t N = n * m;
+  const double hf = OV_TRY(number_of(h));
+  OV_TRY(ov::charge_step());
+  const double h2 = hf * hf;
+
+  BandMatrix A(N, m);
+  std::vector<double> b(N);
+  for (std::size_t i = 0; i < n; ++i) {
+    const ov::ValueVec& row = ov::list_box(rows[i]).items;
+    for (std::size_t j = 0; j < m; ++j) {
+      OV_TRY(ov::charge_step());
+      b[i * m + j] = h2 * OV_TRY(number_of(row[j]));
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < m; ++j) {
+      const std::size_t k = i * m + j;
+      OV_TRY(charge_steps(4));  // the four neighbour tests
+      A.at(k, k) = 4.0;
+      if (j > 0) A.at(k, k - 1) = -1.0;
+      if (j + 1 < m) A.at(k, k + 1) = -1.0;
+      if (i > 0) A.at(k, k - m) = -1.0;
+      if (i + 1 < n) A.at(k, k + m) = -1.0;
+    }
+  }
+
+  // Forward elimination within the band; rows already zero in column k are skipped.
+  for (std::size_t k = 0; k < N; ++k) {
+    const std::size_t end = std::min(N, k + m + 1);
+    for (std::size_t i = k + 1; i < end; ++i) {
+      if (A.at(i, k) == 0.0) continue;
+      const double factor = OV_TRY(divide(A.at(i, k), A.at(k, k)));
+      OV_TRY(charge_steps(2 * (end - k) + 2));
+      for (std::size_t j = k; j < end; ++j) A.at(i, j) = A.at(i, j) - factor * A.at(k, j);
+      b[i] = b[i] - factor * b[k];
+    }
+  }
+  // Back substitution; each row's sum of known terms is correctly rounded.
+  std::vector<double> u(N, 0.0), terms;
+  terms.reserve(m);
+  for (std::size_t i = N; i-- > 0;) {
+    const std::size_t end = std::min(N, i + m + 1);
+    terms.clear();
+    OV_TRY(charge_steps(end - i - 1 + 1));
+    for (std::size_t j = i + 1; j < end; ++j) terms.push_back(A.at(i, j) * u[j]);
+    const double s = ov::fsum_doubles(terms);
+    u[i] = OV_TRY(divide(b[i] - s, A.at(i, i)));
+  }
+  ov::ValueVec grid;
+  grid.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    grid.push_back(ov::value_new_float_list(std::span<const double>(u.data() + i * m, m)));
+  }
+  return result_dict({{"u", ov::value_new_list(std::move(grid))}});
+}
+
+ScriptResult check_poisson_2d(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue f_value = OV_TRY(dict_get(inputs, "f"));
+  const ScriptValue u_value = OV_TRY(dict_get(outputs, "u"));
+  const double h = OV_TRY(number_of(OV_TRY(dict_get(inputs, "h"))));
+  const ov::ValueVec* f_rows = sequence_items(f_value);
+  if (f_rows == nullptr) return ScriptError::type("f is not a list");
+  if (f_rows->empty()) return ScriptError::index();
+  std::vector<std::vector<double>> F;
+  F.reserve(f_rows->size());
+  for (const ScriptValue& row : *f_rows) F.push_back(OV_TRY(numbers_of(row)));
+  const std::size_t n = F.size(), m = F[0].size();
+
+  // The shape is read from the first row, as a shape is; a later row of another
+  // length fails below when a neighbour is out of reach.
+  const ov::ValueVec* u_rows = sequence_items(u_value);
+  if (u_rows == nullptr) return ScriptError::type("u is not a list");
+  if (u_rows->size() != n || n == 0) return read_failure_residual();
+  const ov::ValueVec* first = sequence_items((*u_rows)[0]);
+  if (first == nullptr || first->size() != m) return read_failure_residual();
+  std::vector<std::vector<double>> U;
+  U.reserve(n);
+  for (const ScriptValue& row : *u_rows) U.push_back(OV_TRY(numbers_of(row)));
+
+  auto g = [&](std::ptrdiff_t i, std::ptrdiff_t j) -> ov::ScriptResultOf<double> {
+    if (i < 0 || i >= static_cast<std::ptrdiff_t>(n) || j < 0 || j >= static_cast<std::ptrdiff_t>(m)) return 0.0;
+    const std::vector<double>& row = U[static_cast<std::size_t>(i)];
+    if (static_cast<std::size_t>(j) >= row.size()) return ScriptError::index();
+    return row[static_cast<std::size_t>(j)];
+  };
+  std::vector<double> defects;
+  defects.reserve(n * m);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (F[i].size() < m) return ScriptError::index();
+    for (std::size_t j = 0; j < m; ++j) {
+      const auto I = static_cast<std::ptrdiff_t>(i), J = static_cast<std::ptrdiff_t>(j);
+      OV_TRY(charge_steps(7 + 16));  // the arithmetic and the neighbour tests
+      const double r = 4.0 * OV_TRY(g(I, J)) - OV_TRY(g(I - 1, J)) - OV_TRY(g(I + 1, J)) - OV_TRY(g(I, J - 1)) -
+                       OV_TRY(g(I, J + 1)) - (h * h) * F[i][j];
+      defects.push_back(std::fabs(r));
+    }
+  }
+  const double worst = OV_TRY(largest(defects));
+  std::vector<double> magnitudes;
+  for (const auto& row : U) {
+    for (double v : row) magnitudes.push_back(std::fabs(v));
+  }
+  const double umax = OV_TRY(largest(magnitudes));
+  magnitudes.clear();
+  for (const auto& row : F) {
+    for (double v : row) magnitudes.push_back(std::fabs(v));
+  }
+  const double fmax = OV_TRY(largest(magnitudes));
+  OV_TRY(charge_steps(4));
+  const double scale = larger(1e-300, 8.0 * umax + (h * h) * fmax);
+  return ScriptValue::from_float(worst / scale);
+}
+
+ov::NativeOutcome poisson_2d_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) {
+    return check_poisson_2d(in, out);
+  });
+}
+
+}  // namespace la

@@ -1,0 +1,62 @@
+#include "procedures/quadrature/quadrature_steps.hpp"
+
+#include "la/input_parsing.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/ops.hpp"
+
+namespace la::quadrature {
+
+using ov::ScriptError;
+using ov::Tag;
+
+Rational exact_of(const ScriptValue& x) {
+  if (x.is(Tag::Float)) return shortest_decimal_rational(x.as_float());
+  if (auto r = ov::value_to_rational(x)) return std::move(*r);
+  return Rational(0);  // unreachable for validated numbers
+}
+
+std::vector<Rational> exact_list(const ValueVec& xs) {
+  std::vector<Rational> out;
+  out.reserve(xs.size());
+  for (const ScriptValue& x : xs) out.push_back(exact_of(x));
+  return out;
+}
+
+ScriptValue float_list(const std::vector<Rational>& xs) {
+  std::vector<double> out;
+  out.reserve(xs.size());
+  for (const Rational& x : xs) out.push_back(ov::rational_to_float(x));
+  return ov::value_new_float_list(out);
+}
+
+ov::ScriptResultOf<double> number_of(const ScriptValue& x) {
+  switch (x.tag()) {
+    case Tag::Float: return x.as_float();
+    case Tag::Int:
+    case Tag::BigInt:
+    case Tag::Fraction:
+    case Tag::Bool: return ov::value_to_float(x);
+    default: return ScriptError::type("a number is required");
+  }
+}
+
+ov::ScriptResultOf<std::vector<double>> numbers_of(const ScriptValue& seq) {
+  const ValueVec* items = sequence_items(seq);
+  if (items == nullptr) return ScriptError::type("a list is required");
+  std::vector<double> out;
+  out.reserve(items->size());
+  for (const ScriptValue& x : *items) out.push_back(OV_TRY(number_of(x)));
+  return out;
+}
+
+ov::ScriptResultOf<bool> is_whole_in_range(const ScriptValue& n, std::int64_t lo, std::int64_t hi) {
+  if (n.is(Tag::Bool)) return false;
+  const ScriptValue whole = OV_TRY(ov::builtin_int(n));
+  if (!ov::value_eq(n, whole)) return false;
+  if (!ov::value_is_true(OV_TRY(ov::op_le(ScriptValue::from_int(lo), n)))) return false;
+  return ov::value_is_true(OV_TRY(ov::op_le(n, ScriptValue::from_int(hi))));
+}
+
+}  // namespace la::quadrature

@@ -1,0 +1,38 @@
+// Small steps shared by the quadrature family: exact values of validated numbers,
+// float lists of exact results, the numbers of a check's inputs as doubles, and the
+// test of a whole-number count.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "ov/exact.hpp"
+#include "ov/value.hpp"
+
+namespace la::quadrature {
+
+using ov::Rational;
+using ov::ScriptResult;
+using ov::ScriptValue;
+using ov::ValueVec;
+
+// The exact value of a number that passed require_finite_real: an integer as itself, a
+// Float as its shortest decimal text (0.1 is 1/10).
+Rational exact_of(const ScriptValue& x);
+std::vector<Rational> exact_list(const ValueVec& xs);
+
+// A List of the doubles nearest to the exact values, each rounded once.
+ScriptValue float_list(const std::vector<Rational>& xs);
+
+// A number as a double (an integer rounded to nearest); a Type error for anything else.
+ov::ScriptResultOf<double> number_of(const ScriptValue& x);
+// The items of a List or Tuple of numbers as doubles; a Type error otherwise.
+ov::ScriptResultOf<std::vector<double>> numbers_of(const ScriptValue& seq);
+
+// Whether n is a whole number from lo to hi: a Bool is not; a number with a fractional
+// part is not (int() of a non-finite Float passes its error on); the two bounds are
+// compared in order, each comparison charged.
+ov::ScriptResultOf<bool> is_whole_in_range(const ScriptValue& n, std::int64_t lo, std::int64_t hi);
+
+}  // namespace la::quadrature

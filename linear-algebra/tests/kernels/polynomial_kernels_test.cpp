@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "la/polynomial_kernels.hpp"
+#include "la_test_values.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::test;
+
+ScriptValue Ds(std::initializer_list<double> xs) { return ov::value_new_float_list(std::vector<double>(xs)); }
+
+TEST(ParsePolynomialInput, LeadingZerosDroppedAndRefusals) {
+  struct Case {
+    ScriptValue value;
+    const char* expected;  // repr of the list, or the refusal
+  } cases[] = {
+      {Ds({0.0, 0.0, 1.0, -2.0}), "[1.0, -2.0]"},
+      {Ds({0.0, -0.0, 0.0}), "[0.0]"},
+      {L({I(0), I(3), I(1)}), "[3, 1]"},
+      {Ds({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), "[1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 13.0]"},
+      // The limit counts the list as given, leading zeros included.
+      {Ds({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), "coefficients allows at most 13 entries"},
+      {L({}), "coefficients needs at least 1 entries"},
+      {S("1, 2"), "coefficients must be a list of numbers"},
+      {L({I(1), L({I(2)})}), "coefficients must be a list of numbers"},
+      {L({D(kNaN)}), "coefficients must contain finite real numbers"},
+      {L({ScriptValue::from_bool(true)}), "coefficients must contain finite real numbers"},
+  };
+  for (const Case& c : cases) {
+    auto r = parse_polynomial_input(c.value, "coefficients");
+    EXPECT_EQ(r.ok() ? repr(r.value()) : error_text(r), c.expected) << repr(c.value);
+  }
+}
+
+TEST(PolynomialKernels, EvaluationDerivativeAndBound) {
+  EXPECT_EQ(repr(evaluate_polynomial_horner(L({I(2), I(-6), I(2), I(-1)}), I(3)).value()), "5.0");
+  EXPECT_EQ(repr(evaluate_polynomial_horner(L({}), D(2.0)).value()), "0.0");
+  // Exact coefficients are still evaluated in double precision.
+  EXPECT_EQ(repr(evaluate_polynomial_horner(L({F(1, 10), F(1, 10), F(1, 10)}), F(1, 10)).value()),
+            repr(evaluate_polynomial_horner(Ds({0.1, 0.1, 0.1}), D(0.1)).value()));
+  EXPECT_EQ(repr(polynomial_derivative(Ds({1.0, 0.0, -2.0, -5.0})).value()), "[3.0, 0.0, -2.0]");
+  EXPECT_EQ(repr(polynomial_derivative(Ds({7.0})).value()), "[0.0]");
+  EXPECT_EQ(repr(polynomial_derivative(L({})).value()), "[0.0]");
+  EXPECT_EQ(repr(polynomial_derivative(L({F(1, 2), F(1, 3), F(1)})).value()), "[Fraction(1, 1), Fraction(1, 3)]");
+  EXPECT_EQ(repr(polynomial_absolute_bound(Ds({1.0, 0.0, -2.0}), D(0.0)).value()), "2.0");
+  EXPECT_EQ(repr(polynomial_absolute_bound(Ds({1.0, -3.0, 2.0}), D(-2.0)).value()), "12.0");
+  auto overflow = polynomial_absolute_bound(Ds({1.0, 0, 0, 0, 0}), D(1e100));
+  ASSERT_FALSE(overflow.ok());
+  EXPECT_EQ(overflow.error().kind(), ov::ErrorKind::Overflow);
+}
+
+// The fast double path and the operators give the same bits on random inputs.
+TEST(PolynomialKernels, DoublePathMatchesTheOperators) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> u(-10.0, 10.0);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<double> c(1 + trial % 13);
+    for (double& x : c) x = u(rng);
+    const double x = u(rng);
+    ov::ScriptValue acc = D(0.0);
+    for (double ci : c) acc = ov::op_add(ov::op_mul(acc, D(x)).value(), D(ci)).value();
+    EXPECT_EQ(evaluate_polynomial_horner(ov::value_new_float_list(c), D(x)).value().as_float(), acc.as_float());
+  }
+}
+
+TEST(PolynomialKernels, HornerChargesTwoStepsPerCoefficient) {
+  const std::uint64_t before = ov::step_budget().step_count;
+  ASSERT_TRUE(evaluate_polynomial_horner(Ds({1, 2, 3, 4}), D(0.5)).ok());
+  EXPECT_EQ(ov::step_budget().step_count - before, 8u);
+}
+
+TEST(PolynomialKernels, SimpleWellConditionedRoot) {
+  struct Case {
+    ScriptValue c;
+    double x;
+    bool expected;
+  } cases[] = {
+      {Ds({1.0, -2.0, 1.0}), 1.0, false},          // double root
+      {Ds({1.0, 0.0, -2.0}), std::sqrt(2.0), true},
+      {Ds({3.0}), 0.0, false},                     // a constant is never accepted
+      {Ds({0.0}), 0.0, false},
+      {Ds({1.0, -3.0, 3.0, -1.0}), 1.0 + 1e-6, false},  // near a triple root
+      {Ds({2.0, -1.0}), 0.5, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_simple_well_conditioned_root(c.c, D(c.x)).value().as_bool(), c.expected) << repr(c.c) << " " << c.x;
+  }
+}
+
+TEST(CountRootsSturm, DistinctRootsInHalfOpenInterval) {
+  struct Case {
+    ScriptValue c;
+    ScriptValue a, b;
+    std::int64_t count;
+  } cases[] = {
+      {Ds({1, 0, -2}), D(1), D(2), 1},
+      {Ds({1, 0, -1, -2}), D(1), D(2), 1},
+      {Ds({1, 0, -1, 0}), D(-2), D(2), 3},
+      {Ds({1, 0, 1}), D(-5), D(5), 0},
+      {Ds({1, 0, -1}), D(-1), D(0.5), 0},   // a root at a is not counted
+      {Ds({1, 0, -1}), D(-0.5), D(1), 1},   // a root at b is
+      {Ds({1, -2, 1}), D(0), D(2), 1},      // a double root counts once
+      {Ds({1, -3, 3, -1}), D(0), D(2), 1},
+      {Ds({2, -3}), D(0), D(5), 1},
+      {Ds({4}), D(0), D(5), 0},
+      // Two roots 1e-9 apart are told apart exactly.
+      {Ds({1.0, -2.000000001, 1.000000001}), D(0.5), D(1.5), 2},
+      {L({I(1), I(0), I(-2)}), I(1), I(2), 1},
+  };
+  for (const Case& c : cases) {
+    auto r = count_roots_sturm(c.c, c.a, c.b);
+    ASSERT_TRUE(r.ok()) << error_text(r);
+    EXPECT_EQ(r.value().as_int(), c.count) << repr(c.c) << " on (" << repr(c.a) << ", " << repr(c.b) << "]";
+  }
+  // A zero leading coefficient breaks the kernel's precondition: a runtime error, not a crash.
+  auto broken = count_roots_sturm(Ds({0, 1, -2}), D(0), D(3));
+  ASSERT_FALSE(broken.ok());
+  EXPECT_EQ(broken.error().kind(), ov::ErrorKind::ZeroDivision);
+}
+
+// On random products of distinct linear factors the count is the number of roots
+// in (a, b].
+TEST(CountRootsSturm, CountsRandomRoots) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> pick(-6, 6);
+  for (int trial = 0; trial < 100; ++trial) {
+    std::vector<int> roots;
+    while (roots.size() < 1 + trial % 6u) {
+      const int r = pick(rng);
+      if (std::find(roots.begin(), roots.end(), r) == roots.end()) roots.push_back(r);
+    }
+    std::vector<long> c{1};
+    for (int r : roots) {
+      std::vector<long> next(c.size() + 1, 0);
+      for (std::size_t i = 0; i < c.size(); ++i) {
+        next[i] += c[i];
+        next[i + 1] -= c[i] * r;
+      }
+      c = next;
+    }
+    ValueVec items;
+    for (long ci : c) items.push_back(I(ci));
+    const int a = pick(rng), b = a + 1 + static_cast<int>(rng() % 6);
+    std::int64_t inside = 0;
+    for (int r : roots) inside += (a < r && r <= b);
+    EXPECT_EQ(count_roots_sturm(ov::value_new_list(items), I(a), I(b)).value().as_int(), inside);
+  }
+}
+
+}  // namespace
+}  // namespace la

@@ -1,0 +1,225 @@
+// Roots of polynomials and polynomial evaluation, asked through the engine's solve with
+// the built-in model; and the root check, handed wrong roots directly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "la/result_builder.hpp"
+#include "la_test_solve.hpp"
+#include "la_test_values.hpp"
+#include "procedures/numerical/numerical_procedures.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::test;
+
+struct SolvedCase {
+  const char* key;
+  Inputs inputs;
+  const char* outputs;
+};
+
+void expect_solved(const SolvedCase& c) {
+  const ov::Answer a = ask(c.key, c.inputs);
+  EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.inputs[0].second << ": " << a.message;
+  EXPECT_EQ(outputs_text(a), c.outputs) << c.key << " " << c.inputs[0].second;
+}
+
+// Exact decimal Horner: 0.1 is one tenth, so [0.1, 0.1, 0.1] at 0.1 is 0.111 (double
+// precision would give 0.11100000000000002).
+TEST(PolynomialEvaluation, ValueAndDerivative) {
+  const SolvedCase cases[] = {
+      {"polynomial_evaluation", {{"coefficients", "2, -6, 2, -1"}, {"x", "3"}}, "value=5.0; derivative=20.0"},
+      {"polynomial_evaluation", {{"coefficients", "1, 0, 0, -3, 1"}, {"x", "2"}}, "value=11.0; derivative=29.0"},
+      {"polynomial_evaluation", {{"coefficients", "0.1, 0.1, 0.1"}, {"x", "0.1"}}, "value=0.111; derivative=0.12"},
+      {"polynomial_evaluation", {{"coefficients", "0, 0, 3, 1"}, {"x", "2"}}, "value=7.0; derivative=3.0"},
+      {"polynomial_evaluation", {{"coefficients", "5"}, {"x", "-4"}}, "value=5.0; derivative=0.0"},
+      {"polynomial_evaluation", {{"coefficients", "0"}, {"x", "4"}}, "value=0.0; derivative=0.0"},
+      {"polynomial_evaluation", {{"coefficients", "1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1"}, {"x", "2"}},
+       "value=8191.0; derivative=45057.0"},
+      // Exact cancellation: (x - 0.1)^2 at 0.1 is exactly 0.
+      {"polynomial_evaluation", {{"coefficients", "1, -0.2, 0.01"}, {"x", "0.1"}}, "value=0.0; derivative=0.0"},
+  };
+  for (const SolvedCase& c : cases) expect_solved(c);
+}
+
+TEST(PolynomialRoots, NewtonSecantAndBisection) {
+  const SolvedCase cases[] = {
+      {"newton_root", {{"coefficients", "1, 0, -2, -5"}, {"x0", "2"}}, "root=2.0945514815423265"},
+      {"newton_root", {{"coefficients", "1, 0, -2"}, {"x0", "1"}}, "root=1.4142135623730951"},
+      {"newton_root", {{"coefficients", "0, 0, 1, -2"}, {"x0", "0"}}, "root=2.0"},
+      // A double root: linear convergence until p is exactly 0, which skips the
+      // conditioning test.
+      {"newton_root", {{"coefficients", "1, -2, 1"}, {"x0", "0"}}, "root=0.9999999925494194"},
+      {"newton_root", {{"coefficients", "1, -1"}, {"x0", "1"}}, "root=1.0"},
+      {"secant_root", {{"coefficients", "1, 0, -2, -5"}, {"x0", "2"}, {"x1", "3"}}, "root=2.0945514815423265"},
+      // The polishing alternates between the two doubles around the root.
+      {"secant_root", {{"coefficients", "1, 0, -2"}, {"x0", "1"}, {"x1", "2"}}, "root=1.414213562373095"},
+      // Both starting points are roots: the iteration stops at x1.
+      {"secant_root", {{"coefficients", "1, 0, -1"}, {"x0", "-1"}, {"x1", "1"}}, "root=1.0"},
+      {"bisection_root", {{"coefficients", "1, 0, -2"}, {"a", "1"}, {"b", "2"}}, "root=1.414213562373095"},
+      {"bisection_root", {{"coefficients", "1, 0, -1, -2"}, {"a", "1"}, {"b", "2"}}, "root=1.5213797068045676"},
+      {"bisection_root", {{"coefficients", "2, -1"}, {"a", "0"}, {"b", "1"}}, "root=0.5"},
+      // About 2,050 halvings reach the tiny root exactly.
+      {"bisection_root", {{"coefficients", "1, -1e-300"}, {"a", "-1e300"}, {"b", "1e300"}}, "root=1e-300"},
+  };
+  for (const SolvedCase& c : cases) expect_solved(c);
+}
+
+// Ends beyond half the double range: their sum overflows, so the midpoint is taken of
+// the halves instead of giving up at an infinite midpoint.
+TEST(PolynomialRoots, BisectionNearTheTopOfTheDoubleRange) {
+  const ov::Answer a = ask("bisection_root", {{"coefficients", "1e-300, -1.2e8"}, {"a", "1e308"}, {"b", "1.3e308"}});
+  ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+  const double root = std::stod(a.values.at(0).value.number_text());
+  EXPECT_NEAR(root / 1.2e308, 1.0, 1e-15);
+}
+
+TEST(PolynomialRoots, Refusals) {
+  const std::string fourteen = "0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13";
+  struct Case {
+    const char* key;
+    Inputs inputs;
+    const char* message;
+  } cases[] = {
+      {"polynomial_evaluation", {{"coefficients", fourteen}, {"x", "1"}},
+       "Evaluate a polynomial and its derivative (Horner's method): coefficients allows at most 13 entries."},
+      {"newton_root", {{"coefficients", "1, 0, 1"}, {"x0", "1"}},
+       "Root of a polynomial by Newton's method: p'(x) = 0 at an iterate: Newton's method breaks down."},
+      {"newton_root", {{"coefficients", "1, 0, -2"}, {"x0", "0"}},
+       "Root of a polynomial by Newton's method: p'(x) = 0 at an iterate: Newton's method breaks down."},
+      {"newton_root", {{"coefficients", "0, 0, 5"}, {"x0", "1"}},
+       "Root of a polynomial by Newton's method: a constant polynomial has no isolated root."},
+      {"newton_root", {{"coefficients", fourteen}, {"x0", "1"}},
+       "Root of a polynomial by Newton's method: coefficients allows at most 13 entries."},
+      // x^12 + 1 has no real root: the iterates wander until the step limit.
+      {"newton_root", {{"coefficients", "1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1"}, {"x0", "1"}},
+       "Root of a polynomial by Newton's method: the iteration did not converge in 200 steps."},
+      {"secant_root", {{"coefficients", "1, 0, 1"}, {"x0", "1"}, {"x1", "2"}},
+       "Root of a polynomial by the secant method: the iteration did not converge in 200 steps."},
+      {"secant_root", {{"coefficients", "1, 0, -1"}, {"x0", "-2"}, {"x1", "2"}},
+       "Root of a polynomial by the secant method: p(x0) = p(x1): the secant line is horizontal."},
+      {"secant_root", {{"coefficients", "1, 0, -2"}, {"x0", "2"}, {"x1", "2"}},
+       "Root of a polynomial by the secant method: the two starting points must differ."},
+      {"secant_root", {{"coefficients", "5"}, {"x0", "2"}, {"x1", "2"}},
+       "Root of a polynomial by the secant method: a constant polynomial has no isolated root."},
+      {"bisection_root", {{"coefficients", "1, 0, -2"}, {"a", "2"}, {"b", "3"}},
+       "Root of a polynomial by bisection: p(a) and p(b) must have opposite signs."},
+      {"bisection_root", {{"coefficients", "1, 0, -1, 0"}, {"a", "-2"}, {"b", "2"}},
+       "Root of a polynomial by bisection: the interval must contain exactly one root."},
+      {"bisection_root", {{"coefficients", "1, 0, -2"}, {"a", "2"}, {"b", "2"}},
+       "Root of a polynomial by bisection: the interval must have a < b."},
+      {"bisection_root", {{"coefficients", "1, 0, -2"}, {"a", "3"}, {"b", "1"}},
+       "Root of a polynomial by bisection: the interval must have a < b."},
+      {"bisection_root", {{"coefficients", "1, 0, -1"}, {"a", "1"}, {"b", "2"}},
+       "Root of a polynomial by bisection: an end of the interval is itself a root: give an interval with the root "
+       "strictly inside."},
+      {"bisection_root", {{"coefficients", "1, -2, 1"}, {"a", "0"}, {"b", "2"}},
+       "Root of a polynomial by bisection: p(a) and p(b) must have opposite signs."},
+      {"bisection_root", {{"coefficients", "1, -3, 3, -1"}, {"a", "0"}, {"b", "2"}},
+       "Root of a polynomial by bisection: the root is too ill-conditioned (a multiple or nearly multiple root)."},
+      {"bisection_root", {{"coefficients", "1, 0, 1"}, {"a", "-3"}, {"b", "5"}},
+       "Root of a polynomial by bisection: p(a) and p(b) must have opposite signs."},
+      {"bisection_root", {{"coefficients", "0, 0, 0"}, {"a", "0"}, {"b", "1"}},
+       "Root of a polynomial by bisection: a constant polynomial has no isolated root."},
+      {"bisection_root", {{"coefficients", "5"}, {"a", "2"}, {"b", "1"}},
+       "Root of a polynomial by bisection: the interval must have a < b."},
+      // Roots at 1, 1 + 1e-9 and 1.2: the signs at the ends differ, and only the exact
+      // count tells that the interval holds three roots.
+      {"bisection_root", {{"coefficients", "1, -3.200000001, 3.4000000022, -1.2000000012"}, {"a", "0.5"}, {"b", "1.5"}},
+       "Root of a polynomial by bisection: the interval must contain exactly one root."},
+      // A simple root whose digits the rounding of the evaluation would not support.
+      {"bisection_root", {{"coefficients", "1, -3.000000001, 2.000000001"}, {"a", "0.5"}, {"b", "1.5"}},
+       "Root of a polynomial by bisection: the root is too ill-conditioned (a multiple or nearly multiple root)."},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = ask(c.key, c.inputs);
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << c.inputs[0].second;
+    EXPECT_EQ(a.message, c.message) << c.key << " " << c.inputs[0].second;
+  }
+}
+
+// Inputs the engine lets through only as script values reach the bodies' own tests.
+TEST(PolynomialRoots, BodyRefusalsOfOddValues) {
+  struct Case {
+    const char* what;
+    ScriptResult result;
+    const char* message;
+  } cases[] = {
+      {"empty coefficients", polynomial_evaluation_body(L({}), D(1.0)), "coefficients needs at least 1 entries"},
+      {"text coefficients", newton_root_body(S("1, 2"), D(1.0)), "coefficients must be a list of numbers"},
+      {"infinite point", polynomial_evaluation_body(L({D(1.0)}), D(kInf)), "x must contain finite real numbers"},
+      {"NaN start", newton_root_body(L({D(1.0), D(-1.0)}), D(kNaN)), "x0 must contain finite real numbers"},
+      {"Bool start", secant_root_body(L({D(1.0), D(-1.0)}), D(0.0), ScriptValue::from_bool(true)),
+       "x1 must contain finite real numbers"},
+      {"infinite end", bisection_root_body(L({D(1.0), D(-1.0)}), D(0.0), D(kInf)), "b must contain finite real numbers"},
+      {"NaN end first", bisection_root_body(L({D(1.0), D(-1.0)}), D(kNaN), D(kInf)), "a must contain finite real numbers"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(error_text(c.result), c.message) << c.what;
+  }
+}
+
+ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
+  std::vector<ov::ValuePair> items;
+  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
+  return ov::value_new_dict(std::move(items));
+}
+
+ScriptValue floats(std::initializer_list<double> xs) { return ov::value_new_float_list(std::vector<double>(xs)); }
+
+TEST(PolynomialRootCheck, AcceptsOnlyRootsToDoublePrecision) {
+  struct Case {
+    ScriptValue coefficients;
+    double root;
+    ScriptValue interval;
+    double residual;
+  } cases[] = {
+      {floats({0.0, 1.0, -2.0}), 2.0, ScriptValue::none(), 0.0},          // leading zero dropped
+      {floats({1.0, 0.0, -2.0}), 1.4142135623730951, ScriptValue::none(), 0.0},  // sign change within h
+      {floats({1.0, 0.0, -2.0}), 1.4142135623, ScriptValue::none(), 1.0},  // ten digits are not enough
+      {floats({1.0, 0.0, 1.0}), 0.0, ScriptValue::none(), 1.0},
+      {floats({1.0, -2.0, 1.0}), 1.0, ScriptValue::none(), 0.0},            // exactly 0 at a double root
+      {floats({3.0}), 0.0, ScriptValue::none(), 1.0},
+      {floats({0.0}), 7.0, ScriptValue::none(), 0.0},
+      {L({}), 7.0, ScriptValue::none(), 0.0},
+      {floats({1.0, -2.5}), 2.5, T({D(1.0), D(2.0)}), 1.0},                 // a root outside the interval
+      {floats({1.0, -1.5}), 1.5, T({D(2.0), D(1.0)}), 1.0},                 // an empty interval holds nothing
+      {floats({1.0, -1.5}), 1.5, T({D(1.0), D(2.0)}), 0.0},
+  };
+  for (const Case& c : cases) {
+    auto r = check_polynomial_root(dict({{"coefficients", c.coefficients}}), dict({{"root", D(c.root)}}), c.interval);
+    ASSERT_TRUE(r.ok()) << error_text(r);
+    EXPECT_EQ(r.value().as_float(), c.residual) << repr(c.coefficients) << " " << c.root;
+  }
+  // A missing entry is an error of the check, which the builder turns into a failure.
+  EXPECT_FALSE(check_polynomial_root(dict({}), dict({{"root", D(1.0)}}), ScriptValue::none()).ok());
+  EXPECT_EQ(residual_of_check(check_polynomial_root(dict({{"coefficients", floats({1.0})}}), dict({}),
+                                                    ScriptValue::none())),
+            1.0);
+}
+
+// The shared root builder rejects a root that the body did not find.
+TEST(PolynomialRootCheck, BuildersCheckTheReportedRoot) {
+  const ov::CoercedInputs inputs = coerced_inputs("bisection_root", {{"coefficients", "1, 0, -2"}, {"a", "1"}, {"b", "2"}});
+  struct Case {
+    double root;
+    double residual;
+  } cases[] = {{1.414213562373095, 0.0}, {1.5, 1.0}, {-1.4142135623730951, 1.0}};
+  for (const Case& c : cases) {
+    ScriptResult body = dict({{"root", D(c.root)}});
+    const ov::NativeOutcome out = bisection_root_build_result(std::move(body), inputs);
+    const auto* solved = std::get_if<ov::NativeOutcome::Solved>(&out.result);
+    ASSERT_NE(solved, nullptr);
+    EXPECT_EQ(solved->residual, c.residual) << c.root;
+    ScriptResult again = dict({{"root", D(c.root)}});
+    // Without the interval, -sqrt(2) is a root as good as +sqrt(2).
+    const ov::NativeOutcome free = build_root_result(std::move(again), inputs);
+    EXPECT_EQ(std::get<ov::NativeOutcome::Solved>(free.result).residual, c.root == 1.5 ? 1.0 : 0.0) << c.root;
+  }
+}
+
+}  // namespace
+}  // namespace la

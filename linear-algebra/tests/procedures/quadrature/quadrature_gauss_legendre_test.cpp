@@ -1,0 +1,194 @@
+// The Gauss-Legendre rule and the Gauss-Legendre integral of a polynomial, through the
+// engine's solve, and their checks handed wrong results directly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ov/builtins.hpp"
+#include "ov/ops.hpp"
+#include "procedures/quadrature/quadrature_procedures.hpp"
+#include "quadrature_test_support.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::test;
+
+TEST(GaussLegendreRule, SmallRulesThroughSolve) {
+  const ov::Answer one = ask("gauss_legendre_rule", {{"n", "1"}});
+  EXPECT_EQ(one.outcome, "SOLVED") << one.message;
+  EXPECT_EQ(outputs_text(one), "nodes=[0.0]; weights=[2.0]");
+
+  const ov::Answer two = ask("gauss_legendre_rule", {{"n", "2"}});
+  ASSERT_EQ(two.outcome, "SOLVED") << two.message;
+  const auto x2 = output_numbers(two, "nodes"), w2 = output_numbers(two, "weights");
+  ASSERT_EQ(x2.size(), 2u);
+  EXPECT_NEAR(x2[1], 0.5773502691896257, 3e-16);
+  EXPECT_EQ(x2[0], -x2[1]);
+  EXPECT_NEAR(w2[0], 1.0, 3e-16);
+  EXPECT_EQ(w2[0], w2[1]);
+
+  const ov::Answer three = ask("gauss_legendre_rule", {{"n", "3"}});
+  ASSERT_EQ(three.outcome, "SOLVED") << three.message;
+  const auto x3 = output_numbers(three, "nodes"), w3 = output_numbers(three, "weights");
+  ASSERT_EQ(x3.size(), 3u);
+  EXPECT_EQ(x3[1], 0.0);
+  EXPECT_EQ(x3[0], -x3[2]);
+  EXPECT_NEAR(x3[2], 0.7745966692414834, 3e-16);
+  EXPECT_NEAR(w3[0], 5.0 / 9.0, 5e-16);
+  EXPECT_NEAR(w3[1], 8.0 / 9.0, 5e-16);
+}
+
+// Every n the capability allows: accepted with a residual far below the limit, nodes
+// ascending and symmetric to the bit as the user receives them.
+TEST(GaussLegendreRule, EveryAllowedRuleIsAcceptedAndSymmetric) {
+  for (int n = 1; n <= 40; ++n) {
+    SCOPED_TRACE(n);
+    const ov::Answer a = ask("gauss_legendre_rule", {{"n", std::to_string(n)}});
+    ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+    const auto x = output_numbers(a, "nodes"), w = output_numbers(a, "weights");
+    ASSERT_EQ(x.size(), static_cast<std::size_t>(n));
+    for (std::size_t i = 1; i < x.size(); ++i) EXPECT_LT(x[i - 1], x[i]);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      EXPECT_EQ(x[i], -x[x.size() - 1 - i]);
+      EXPECT_EQ(w[i], w[x.size() - 1 - i]);
+    }
+    const ScriptValue outputs = gauss_legendre_rule_body(I(n)).value();
+    EXPECT_LT(check_gauss_legendre_rule(dict({{"n", I(n)}}), outputs), 1e-9);
+  }
+}
+
+TEST(GaussLegendreRule, Refusals) {
+  // The declared bounds refuse through solve before the body sees n.
+  for (const char* n : {"41", "0", "50"}) {
+    const ov::Answer a = ask("gauss_legendre_rule", {{"n", n}});
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << n;
+  }
+  EXPECT_EQ(ask("gauss_legendre_rule", {{"n", "41"}}).message, "n: must be at most 40, got 41.");
+  // The body's own test, for every caller that reaches it another way.
+  for (const ScriptValue& n : {I(41), I(0), I(-3), ScriptValue::from_bool(true), D(2.5)}) {
+    const auto r = gauss_legendre_rule_body(n);
+    ASSERT_FALSE(r.ok()) << repr(n);
+    EXPECT_EQ(r.error().kind(), ov::ErrorKind::Value);
+    EXPECT_EQ(error_text(r), "n must be a whole number from 1 to 40");
+  }
+  const auto from_float = gauss_legendre_rule_body(D(3.0));
+  ASSERT_TRUE(from_float.ok());
+  EXPECT_EQ(repr(from_float.value()), repr(gauss_legendre_rule_body(I(3)).value()));
+}
+
+TEST(GaussLegendreRule, CheckCatchesWrongRules) {
+  const ScriptValue n1 = dict({{"n", I(1)}});
+  const ScriptValue n2 = dict({{"n", I(2)}});
+  const ScriptValue good2 = gauss_legendre_rule_body(I(2)).value();
+  const ScriptValue x2 = ov::list_box(ov::dict_box(good2).pairs[0].second).items[1];
+  struct Case {
+    const char* name;
+    ScriptValue inputs, outputs;
+    double low, high;  // the residual lies in [low, high]
+  } cases[] = {
+      {"descending nodes", n2, dict({{"nodes", L({x2, D(-x2.as_float())})}, {"weights", floats({1, 1})}}), 1.0, 1.0},
+      {"one node short", n2, dict({{"nodes", floats({0.0})}, {"weights", floats({2.0})}}), 1.0, 1.0},
+      {"weights short", n2, dict({{"nodes", L({D(-x2.as_float()), x2})}, {"weights", floats({2.0})}}), 1.0, 1.0},
+      {"weights off", n2, dict({{"nodes", L({D(-x2.as_float()), x2})}, {"weights", floats({1.0, 1.001})}}), 1e-4, 10.0},
+      // An odd moment is measured against 0.001/(k+1): 1e-13 at k = 1 passes, 1e-12 fails.
+      {"odd moment 1e-13", n1, dict({{"nodes", floats({5e-14})}, {"weights", floats({2.0})}}), 1.9e-10, 2.1e-10},
+      {"odd moment 1e-12", n1, dict({{"nodes", floats({5e-13})}, {"weights", floats({2.0})}}), 1.9e-9, 2.1e-9},
+      {"no weights", n1, dict({{"nodes", floats({0.0})}}), 1.0, 1.0},
+      {"no n", dict({}), dict({{"nodes", floats({0.0})}, {"weights", floats({2.0})}}), 1.0, 1.0},
+  };
+  for (const Case& c : cases) {
+    const double r = check_gauss_legendre_rule(c.inputs, c.outputs);
+    EXPECT_GE(r, c.low) << c.name;
+    EXPECT_LE(r, c.high) << c.name;
+  }
+  // Stopped by the work limit, the check has no verdict: NaN, never accepted.
+  const ScriptValue inputs40 = dict({{"n", I(40)}});
+  const ScriptValue rule40 = gauss_legendre_rule_body(I(40)).value();
+  ov::StepLimitGuard guard(ov::step_budget().step_count + 3);
+  EXPECT_TRUE(std::isnan(check_gauss_legendre_rule(inputs40, rule40)));
+}
+
+TEST(GaussLegendreIntegral, SolvedResults) {
+  struct Case {
+    Inputs inputs;
+    double expected;
+  } cases[] = {
+      // Exact up to degree 2n - 1.
+      {{{"coefficients", "1, 1, 0, 0"}, {"a", "0"}, {"b", "2"}, {"n", "2"}}, 20.0 / 3.0},
+      {{{"coefficients", "1, 0, 0, 0, 0"}, {"a", "-1"}, {"b", "1"}, {"n", "3"}}, 0.4},
+      // Beyond it the rule's own estimate is returned (and accepted), not the integral 0.4.
+      {{{"coefficients", "1, 0, 0, 0, 0"}, {"a", "-1"}, {"b", "1"}, {"n", "2"}}, 2.0 / 9.0},
+      // One point: (b - a) p((a + b)/2).
+      {{{"coefficients", "1, 0, 0"}, {"a", "1"}, {"b", "3"}, {"n", "1"}}, 8.0},
+      // Leading zeros change nothing.
+      {{{"coefficients", "0, 0, 1, 0"}, {"a", "0"}, {"b", "3"}, {"n", "2"}}, 4.5},
+      {{{"coefficients", "1, -2, 3, -4, 5, -6, 7, -8, 9, -10, 11, -12, 13"}, {"a", "-1"}, {"b", "2"}, {"n", "40"}},
+       892317.0 / 2860.0},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = ask("gauss_legendre_integral", c.inputs);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.expected << ": " << a.message;
+    const auto v = output_numbers(a, "integral");
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_NEAR(v[0], c.expected, 1e-13 * std::fmax(1.0, std::fabs(c.expected)));
+  }
+}
+
+TEST(GaussLegendreIntegral, Refusals) {
+  const std::string name = "Gauss-Legendre quadrature of a polynomial: ";
+  struct Case {
+    Inputs inputs;
+    std::string message;
+  } cases[] = {
+      {{{"coefficients", "1, 0"}, {"a", "1"}, {"b", "1"}, {"n", "2"}}, name + "the interval must have a < b."},
+      {{{"coefficients", "1, 0"}, {"a", "2"}, {"b", "1"}, {"n", "2"}}, name + "the interval must have a < b."},
+      {{{"coefficients", "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14"}, {"a", "2"}, {"b", "1"}, {"n", "2"}},
+       name + "coefficients allows at most 13 entries."},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = ask("gauss_legendre_integral", c.inputs);
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.message;
+    EXPECT_EQ(a.message, c.message);
+  }
+  const ScriptValue p = floats({1, 0});
+  EXPECT_EQ(error_text(gauss_legendre_integral_body(p, D(0), D(kInf), I(2))), "b must contain finite real numbers");
+  EXPECT_EQ(error_text(gauss_legendre_integral_body(p, D(0), D(1), I(41))), "n must be a whole number from 1 to 40");
+}
+
+// The check compares with the same rule summed another way, scaled by the size of the
+// terms: a wrong estimate fails, and terms beyond the double range fail too.
+TEST(GaussLegendreIntegral, CheckCatchesWrongEstimates) {
+  const ScriptValue inputs =
+      dict({{"coefficients", floats({1, 1, 0, 0})}, {"a", D(0)}, {"b", D(2)}, {"n", I(2)}});
+  const ScriptValue reference = gauss_legendre_reference_sum(floats({1, 1, 0, 0}), D(0), D(2), I(2)).value();
+  EXPECT_NEAR(reference.as_float(), 20.0 / 3.0, 1e-14);
+  const ScriptValue body = gauss_legendre_integral_body(floats({1, 1, 0, 0}), D(0), D(2), I(2)).value();
+  auto residual_for = [&](const ScriptValue& outputs) {
+    const ScriptValue closure = gauss_legendre_integral_build_result_closure(outputs, inputs);
+    return ov::call_function_value(closure, std::span<const ScriptValue>(&reference, 1));
+  };
+  EXPECT_LT(residual_for(body).value().as_float(), 1e-15);
+  // Scale max(1, |R|, (2 * 1) * 2^3 = 16): an error of 1.6e-7 is 1e-8 of it.
+  EXPECT_NEAR(residual_for(dict({{"integral", D(20.0 / 3.0 + 1.6e-7)}})).value().as_float(), 1e-8, 1e-12);
+  EXPECT_FALSE(residual_for(dict({})).ok());
+
+  // Twelve leading zeros: radius^12 of b = 1e30 is past the double range.
+  std::vector<double> c(13, 0.0);
+  c.back() = 1.0;
+  const ov::Answer huge = ask("gauss_legendre_integral", {{"coefficients", "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1"},
+                                                          {"a", "0"}, {"b", "1e30"}, {"n", "2"}});
+  EXPECT_EQ(huge.outcome, "INTERNAL_ERROR");
+  const ScriptValue big_inputs = dict({{"coefficients", ov::value_new_float_list(c)}, {"a", D(0)}, {"b", D(1e30)}, {"n", I(2)}});
+  const ScriptValue big_reference = gauss_legendre_reference_sum(ov::value_new_float_list(c), D(0), D(1e30), I(2)).value();
+  const auto overflow = ov::call_function_value(
+      gauss_legendre_integral_build_result_closure(dict({{"integral", D(1e30)}}), big_inputs),
+      std::span<const ScriptValue>(&big_reference, 1));
+  ASSERT_FALSE(overflow.ok());
+  EXPECT_EQ(overflow.error().kind(), ov::ErrorKind::Overflow);
+}
+
+}  // namespace
+}  // namespace la

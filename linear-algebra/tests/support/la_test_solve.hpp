@@ -1,0 +1,61 @@
+// Asking the built-in model through the engine's solve, and the answer's outputs as one
+// line of text, for the tables of procedure tests.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "ov/coerce.hpp"
+#include "ov/engine.hpp"
+#include "ov/json.hpp"
+#include "ov/model.hpp"
+
+namespace la::test {
+
+using SolveInputs = std::vector<std::pair<std::string, std::string>>;
+
+// Each input given as the text a user types into the form.
+inline ov::Answer solve_text(const std::string& key, const SolveInputs& inputs) {
+  std::vector<ov::NamedInput> named;
+  for (const auto& [symbol, text] : inputs) named.push_back({symbol, ov::InputValue::text(text)});
+  return ov::solve(linear_algebra_model(), key, named, std::nullopt);
+}
+
+// "symbol=json" for each output, joined by "; ", in the order the answer lists them.
+inline std::string answer_outputs(const ov::Answer& a) {
+  std::string out;
+  for (const ov::OutputValue& v : a.values) {
+    if (!out.empty()) out += "; ";
+    out += v.symbol + "=" + ov::write_json(v.value);
+  }
+  return out;
+}
+
+// The inputs given as texts, coerced as the engine hands them to the dispatcher.
+inline ov::CoercedInputs coerced_inputs(const std::string& key, const SolveInputs& inputs) {
+  const ov::Procedure* procedure = ov::find_procedure(linear_algebra_model().procedures, key);
+  ov::CoercedInputs coerced;
+  if (!procedure) return coerced;
+  for (const ov::InputSpec& spec : procedure->inputs) {
+    for (const auto& [symbol, text] : inputs) {
+      if (symbol != spec.symbol) continue;
+      if (spec.type == "number") {
+        coerced[spec.symbol] = ov::CoercedValue{std::stod(text)};
+        continue;
+      }
+      ov::CoerceResult r = ov::coerce_input(spec, ov::InputValue::text(text));
+      if (auto* v = std::get_if<ov::CoercedValue>(&r)) coerced[spec.symbol] = *v;
+    }
+  }
+  return coerced;
+}
+
+// Short names used by the numerical tests.
+using Inputs = SolveInputs;
+inline ov::Answer ask(const std::string& key, const Inputs& inputs) { return solve_text(key, inputs); }
+inline std::string outputs_text(const ov::Answer& a) { return answer_outputs(a); }
+
+}  // namespace la::test

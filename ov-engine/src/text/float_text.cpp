@@ -1,0 +1,160 @@
+// Texts of doubles: the shortest round-trip text of repr, significant digits, and the
+// number text used inside JSON. All start from std::to_chars digits, which are exact
+// and independent of the C locale; only the layouts differ.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "text/float_digits.hpp"
+#include "ov/convert.hpp"
+#include "ov/text.hpp"
+
+namespace ov {
+namespace {
+
+// Splits "d.ddde+XX" (or "de-XX") as written by to_chars in scientific form.
+DecimalDigits split_scientific(const char* first, const char* last) {
+  DecimalDigits out;
+  const char* p = first;
+  out.digits.reserve(static_cast<std::size_t>(last - first));
+  while (p < last && *p != 'e') {
+    if (*p != '.') out.digits.push_back(*p);
+    ++p;
+  }
+  ++p;  // 'e'
+  const bool negative = *p == '-';
+  ++p;
+  int e = 0;
+  for (; p < last; ++p) e = e * 10 + (*p - '0');
+  out.exponent = negative ? -e : e;
+  return out;
+}
+
+void strip_trailing_zeros(std::string& digits) {
+  std::size_t end = digits.find_last_not_of('0');
+  digits.resize(end == std::string::npos ? 0 : end + 1);
+}
+
+// The first digit, the others after a point when there are any, then the exponent:
+// "1.5e+20", "5e-07".
+void append_scientific(std::string& out, const std::string& digits, int exponent, int min_width) {
+  out.push_back(digits[0]);
+  if (digits.size() > 1) {
+    out.push_back('.');
+    out.append(digits, 1);
+  }
+  append_exponent(out, exponent, min_width);
+}
+
+}  // namespace
+
+DecimalDigits shortest_digits(double x) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+  (void)ec;  // 32 bytes always hold the shortest scientific text of a double
+  DecimalDigits d = split_scientific(buf, end);
+  strip_trailing_zeros(d.digits);
+  return d;
+}
+
+DecimalDigits rounded_digits(double x, int n) {
+  // Up to n digits, a point, "e", a sign and up to three exponent digits.
+  std::string buf(static_cast<std::size_t>(n) + 8, '\0');
+  auto [end, ec] =
+      std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x), std::chars_format::scientific, n - 1);
+  (void)ec;
+  return split_scientific(buf.data(), end);
+}
+
+void append_exponent(std::string& out, int exponent, int min_width) {
+  out.push_back('e');
+  out.push_back(exponent < 0 ? '-' : '+');
+  const std::string magnitude = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (magnitude.size() < static_cast<std::size_t>(min_width)) out.append(min_width - magnitude.size(), '0');
+  out += magnitude;
+}
+
+std::string format_float_repr(double x) {
+  if (std::isnan(x)) return "nan";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
+  const DecimalDigits d = shortest_digits(x);
+  const int e = d.exponent;
+  const int k = static_cast<int>(d.digits.size());
+  std::string out = std::signbit(x) ? "-" : "";
+  if (e < -4 || e > 15) {
+    append_scientific(out, d.digits, e, 2);
+  } else if (e < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out += d.digits;
+  } else if (k > e + 1) {
+    out.append(d.digits, 0, static_cast<std::size_t>(e + 1));
+    out.push_back('.');
+    out.append(d.digits, static_cast<std::size_t>(e + 1));
+  } else {
+    out += d.digits;
+    out.append(static_cast<std::size_t>(e + 1 - k), '0');
+    out += ".0";
+  }
+  return out;
+}
+
+std::string format_sig_digits(double x, int n) {
+  if (std::isnan(x)) return "nan";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  std::string out = std::signbit(x) ? "-" : "";
+  if (x == 0.0) return out + "0";
+  n = std::clamp(n, 1, 65536);  // callers keep to this range; outside it, the nearest end
+  DecimalDigits d = rounded_digits(x, n);
+  const int e = d.exponent;
+  if (e < -4 || e >= n) {
+    strip_trailing_zeros(d.digits);  // the first digit is never 0
+    append_scientific(out, d.digits, e, 2);
+  } else if (e < 0) {
+    strip_trailing_zeros(d.digits);
+    out += "0.";
+    out.append(static_cast<std::size_t>(-e - 1), '0');
+    out += d.digits;
+  } else {
+    out.append(d.digits, 0, static_cast<std::size_t>(e + 1));
+    std::string fraction = d.digits.substr(static_cast<std::size_t>(e + 1));
+    strip_trailing_zeros(fraction);
+    if (!fraction.empty()) {
+      out.push_back('.');
+      out += fraction;
+    }
+  }
+  return out;
+}
+
+// Positional exactly when 1e-5 <= |x| < 1e16, the exponent without zero padding;
+// these texts go unchanged into answers, so their form differs from repr on purpose.
+std::string format_json_float(double x) {
+  if (!std::isfinite(x)) return format_float_repr(x);
+  x = x + 0.0;  // -0.0 becomes 0.0
+  if (x == 0.0) return "0.0";
+  const DecimalDigits d = shortest_digits(x);
+  const int k = static_cast<int>(d.digits.size());
+  const int n = d.exponent + 1;  // 10^(n-1) <= |x| < 10^n
+  std::string out = x < 0 ? "-" : "";
+  if (n >= k && n <= 16) {
+    out += d.digits;
+    out.append(static_cast<std::size_t>(n - k), '0');
+    out += ".0";
+  } else if (n > 0 && n <= 16) {
+    out.append(d.digits, 0, static_cast<std::size_t>(n));
+    out.push_back('.');
+    out.append(d.digits, static_cast<std::size_t>(n));
+  } else if (n > -5 && n <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-n), '0');
+    out += d.digits;
+  } else {
+    append_scientific(out, d.digits, n - 1, 1);
+  }
+  return out;
+}
+
+}  // namespace ov

@@ -1,0 +1,86 @@
+#include "text/unicode_text.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/locid.h>
+#include <unicode/utf8.h>
+
+namespace ov::detail {
+
+std::int32_t next_scalar(std::string_view s, std::size_t& i) {
+  UChar32 c = 0;
+  std::int32_t pos = static_cast<std::int32_t>(i);
+  U8_NEXT(s.data(), pos, static_cast<std::int32_t>(s.size()), c);
+  i = static_cast<std::size_t>(pos);
+  return c;
+}
+
+bool is_white_space(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+
+bool is_alphabetic(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_ALPHABETIC); }
+
+std::string_view trim_white(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    std::size_t next = begin;
+    if (!is_white_space(next_scalar(s, next))) break;
+    begin = next;
+  }
+  std::size_t end = s.size();
+  while (end > begin) {
+    // Step back to the start of the last scalar.
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    std::size_t probe = start;
+    std::int32_t c = next_scalar(s, probe);
+    if (probe != end || !is_white_space(c)) break;
+    end = start;
+  }
+  return s.substr(begin, end - begin);
+}
+
+std::string remove_white(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t start = i;
+    std::int32_t c = next_scalar(s, i);
+    if (!is_white_space(c)) out.append(s.substr(start, i - start));
+  }
+  return out;
+}
+
+std::string lower_full(std::string_view s) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+  u.toLower(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::size_t count_scalars(std::string_view s) {
+  std::size_t n = 0, i = 0;
+  while (i < s.size()) {
+    next_scalar(s, i);
+    ++n;
+  }
+  return n;
+}
+
+std::string replace_minus_sign(std::string_view s) {
+  static constexpr std::string_view kMinus = "\xE2\x88\x92";
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    if (s.substr(i, 3) == kMinus) {
+      out.push_back('-');
+      i += 3;
+    } else {
+      out.push_back(s[i++]);
+    }
+  }
+  return out;
+}
+
+}  // namespace ov::detail
