@@ -31,6 +31,11 @@ TEST(SystemsIterative, SolvedResults) {
        "solution=[1.0,1.0,1.0,1.0]"},
       // 3/10 divided by 1/10 exactly; a division of doubles gives 2.9999999999999996.
       {"tridiagonal_solve", {{"sub", "0"}, {"diag", "0.1, 0.1"}, {"sup", "0"}, {"d", "0.3, 0.3"}}, "solution=[3.0,3.0]"},
+      // Negative and decimal pivots; the rounding happens once per entry.
+      {"tridiagonal_solve", {{"sub", "0.5, -1.5, 3"}, {"diag", "-2, 0.3, 1.7, -0.9"}, {"sup", "1.1, 0.25, 7"}, {"d", "1, 2, 3, 4"}},
+       "solution=[1.279956365551355,3.236284301002464,1.5565461076943332,0.7440425812033328]"},
+      {"tridiagonal_solve", {{"sub", "1, 1"}, {"diag", "3, -2, 5"}, {"sup", "-1, 4"}, {"d", "0.1, 0.2, 0.3"}},
+       "solution=[0.043243243243243246,0.02972972972972973,0.05405405405405406]"},
       // Not symmetric: sub and sup are read as their own rows.
       {"tridiagonal_solve", {{"sub", "2"}, {"diag", "1, 1"}, {"sup", "0"}, {"d", "1, 4"}}, "solution=[1.0,2.0]"},
   };
