@@ -44,6 +44,9 @@ TEST(SystemsSparse, SolvedResults) {
       {"csr_to_dense", {{"data", "0.1, 0.2"}, {"indices", "0, 0"}, {"indptr", "0, 2"}, {"ncols", "1"}}, "dense=[[0.3]]"},
       // Unsorted indices within a row are read as given; an empty row stays zero.
       {"csr_to_dense", {{"data", "5, 6"}, {"indices", "1, 0"}, {"indptr", "0, 0, 2"}, {"ncols", "2"}}, "dense=[[0.0,0.0],[6.0,5.0]]"},
+      // No stored values at all: rows of zeros.
+      {"csr_to_dense", {{"data", "[]"}, {"indices", "[]"}, {"indptr", "0, 0"}, {"ncols", "2"}}, "dense=[[0.0,0.0]]"},
+      {"sparse_matvec", {{"data", "[]"}, {"indices", "[]"}, {"indptr", "0, 0, 0"}, {"x", "4"}}, "product=[0.0,0.0]"},
       {"sparse_matvec", {{"data", "1, 2, 3"}, {"indices", "0, 2, 1"}, {"indptr", "0, 2, 3"}, {"x", "1, 1, 1"}}, "product=[3.0,3.0]"},
       // A column without stored entries contributes nothing; one entry per row.
       {"sparse_matvec", {{"data", "1, 2, 3"}, {"indices", "0, 2, 1"}, {"indptr", "0, 2, 3"}, {"x", "1, 1, 1, 1"}}, "product=[3.0,3.0]"},
