@@ -6,7 +6,6 @@
 // products correctly rounded. The work is charged to the step budget as the runtime's
 // operations would charge it, so the figure sampler can still stop a long iteration.
 #include <cmath>
-#include <functional>
 #include <optional>
 
 #include "kernels/exact_support.hpp"

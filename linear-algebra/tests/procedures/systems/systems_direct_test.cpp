@@ -90,6 +90,8 @@ TEST(SystemsDirect, Refusals) {
        square + "the system has no unique solution (the coefficient matrix is singular)."},
       {"solve_linear_system", {{"A", "[[0]]"}, {"b", "0"}}, square + "the system has no unique solution (the coefficient matrix is singular)."},
       {"solve_linear_system", {{"A", "[[1, 2], [3, 4]]"}, {"b", "3, 6, 9"}}, square + "b must have exactly 2 entries."},
+      // An empty b meets the least length before the exact length.
+      {"solve_linear_system", {{"A", "[[1, 2], [3, 4]]"}, {"b", "[]"}}, square + "b needs at least 1 entries."},
       {"solve_linear_system", {{"A", eleven_square}, {"b", eleven}}, square + "A may have at most 10 rows and columns."},
       {"solve_linear_system", {{"A", eleven_by_twelve}, {"b", eleven}}, square + "A must be square."},
       {"solve_linear_system", {{"A", "[[1, 2, 3], [4, 5, 6]]"}, {"b", "1, 2"}}, square + "A must be square."},
