@@ -78,6 +78,15 @@ inline ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue
 
 inline double residual(ov::ScriptResult r) { return residual_of_check(std::move(r)); }
 
+// The residual that a builder reports for the given outputs, or -1 when it reports none.
+inline double built_residual(ov::NativeOutcome out) {
+  const auto* solved = std::get_if<ov::NativeOutcome::Solved>(&out.result);
+  return solved ? solved->residual : -1.0;
+}
+
+inline ov::CoercedValue coerced_matrix(std::vector<std::vector<double>> rows) { return ov::CoercedValue{std::move(rows)}; }
+inline ov::CoercedValue coerced_vector(std::vector<double> xs) { return ov::CoercedValue{std::move(xs)}; }
+
 struct SolvedCase {
   const char* key;
   Inputs inputs;

@@ -191,5 +191,28 @@ TEST(SystemsDirect, SmallSystemBuilderTakesTheWorseCheck) {
   EXPECT_EQ(outcome(floats({0.8}), 5.0), 1.0);
 }
 
+// The re-run checks compare every listed output with a second run of the body.
+TEST(SystemsDirect, RerunChecksCompareEveryOutput) {
+  ov::CoercedInputs matrix;
+  matrix["A"] = coerced_matrix({{0, 1}, {0, 2}});
+  auto reduced = [](double rank, ScriptValue pivots) {
+    return dict({{"rref", L({floats({0, 1}), floats({0, 0})})}, {"pivot_columns", std::move(pivots)}, {"rank", D(rank)}});
+  };
+  EXPECT_EQ(built_residual(rref_build_result(reduced(1.0, floats({2})), matrix)), 0.0);
+  EXPECT_DOUBLE_EQ(built_residual(rref_build_result(reduced(2.0, floats({2})), matrix)), 0.5);
+  EXPECT_EQ(built_residual(rref_build_result(reduced(1.0, floats({1})), matrix)), 0.5);
+  EXPECT_EQ(built_residual(rref_build_result(reduced(1.0, floats({2, 3})), matrix)), 1.0);
+
+  ov::CoercedInputs system;
+  system["A"] = coerced_matrix({{1, 1}, {2, 2}});
+  system["b"] = coerced_vector({2, 5});
+  auto verdict = [](const char* solutions, double rank_a) {
+    return dict({{"solutions", S(solutions)}, {"rank_A", D(rank_a)}, {"rank_augmented", D(2.0)}});
+  };
+  EXPECT_EQ(built_residual(linear_system_classification_build_result(verdict("none", 1.0), system)), 0.0);
+  EXPECT_EQ(built_residual(linear_system_classification_build_result(verdict("unique", 1.0), system)), 1.0);
+  EXPECT_DOUBLE_EQ(built_residual(linear_system_classification_build_result(verdict("none", 2.0), system)), 0.5);
+}
+
 }  // namespace
 }  // namespace la

@@ -188,5 +188,24 @@ TEST(SystemsSparse, ExpansionSumsRepeatedPositions) {
   EXPECT_EQ(repr(twice.value()), "[[0.0, 3.0]]");
 }
 
+// Both builders of the compressed row inputs re-run their body and compare.
+TEST(SystemsSparse, RerunChecksCatchWrongResults) {
+  ov::CoercedInputs arrays;
+  arrays["data"] = coerced_vector({1, 2, 3});
+  arrays["indices"] = coerced_vector({0, 2, 1});
+  arrays["indptr"] = coerced_vector({0, 2, 3});
+  arrays["ncols"] = ov::CoercedValue{std::int64_t{3}};
+  EXPECT_EQ(built_residual(csr_to_dense_build_result(dict({{"dense", L({floats({1, 0, 2}), floats({0, 3, 0})})}}), arrays)), 0.0);
+  EXPECT_DOUBLE_EQ(built_residual(csr_to_dense_build_result(dict({{"dense", L({floats({1, 0, 2}), floats({0, 4, 0})})}}), arrays)), 0.25);
+  EXPECT_EQ(built_residual(csr_to_dense_build_result(dict({{"dense", L({floats({1, 0, 2})})}}), arrays)), 1.0);
+
+  ov::CoercedInputs product = arrays;
+  product.erase("ncols");
+  product["x"] = coerced_vector({1, 1, 1});
+  EXPECT_EQ(built_residual(sparse_matvec_build_result(dict({{"product", floats({3, 3})}}), product)), 0.0);
+  EXPECT_DOUBLE_EQ(built_residual(sparse_matvec_build_result(dict({{"product", floats({3, 6})}}), product)), 0.5);
+  EXPECT_EQ(built_residual(sparse_matvec_build_result(dict({{"product", floats({3, 3, 0})}}), product)), 1.0);
+}
+
 }  // namespace
 }  // namespace la
