@@ -7,6 +7,7 @@
 // begins (`indptr`: 0 first, never decreasing, len(data) last). These capabilities
 // allow at most 50 rows and 50 columns.
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "kernels/exact_support.hpp"
@@ -173,16 +174,27 @@ ov::ScriptResultOf<Rows> dense_of_csr(const ScriptValue& data_in, const ScriptVa
   if (static_cast<double>(kMaxSparseSize) < static_cast<double>(indptr.size() - 1)) return refuse(kIndexMessage);
   const std::vector<Rational> values = systems::exact_items(data);
   const std::size_t rows = indptr.size() - 1, cols = static_cast<std::size_t>(columns);
-  std::vector<Rational> sums(rows * cols);
+  // Exact sums only where some value is stored; every other entry is the zero 0.0.
+  std::vector<std::size_t> slot(rows * cols, SIZE_MAX);
+  std::vector<Rational> sums;
+  sums.reserve(data.size());
   OV_TRY(charge_steps(data.size()));
   for (std::size_t r = 0; r < rows; ++r) {
     for (auto k = static_cast<std::size_t>(indptr[r]); k < static_cast<std::size_t>(indptr[r + 1]); ++k) {
-      sums[r * cols + static_cast<std::size_t>(indices[k])] += values[k];
+      std::size_t& s = slot[r * cols + static_cast<std::size_t>(indices[k])];
+      if (s == SIZE_MAX) {
+        s = sums.size();
+        sums.push_back(values[k]);
+      } else {
+        sums[s] += values[k];
+      }
     }
   }
-  Rows dense(rows, std::vector<double>(cols));
+  Rows dense(rows, std::vector<double>(cols, 0.0));
   for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < cols; ++c) dense[r][c] = ov::rational_to_float(sums[r * cols + c]);
+    for (std::size_t c = 0; c < cols; ++c) {
+      if (const std::size_t s = slot[r * cols + c]; s != SIZE_MAX) dense[r][c] = ov::rational_to_float(sums[s]);
+    }
   }
   return dense;
 }
