@@ -8,6 +8,7 @@
 #include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/numerical/numerical_procedures.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
+#include "procedures/systems/systems_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -80,6 +81,21 @@ std::span<const DispatchRow> dispatch_table() {
       {"numerical_derivative", {"y", "h"}, body_of<numerical_derivative_body>, numerical_derivative_build_result},
       {"poisson_1d", {"f", "L"}, body_of<poisson_1d_body>, poisson_1d_build_result},
       {"poisson_2d", {"f", "h"}, body_of<poisson_2d_body>, poisson_2d_build_result},
+      // Linear systems and sparse matrices.
+      {"solve_linear_system", {"A", "b"}, body_of<solve_linear_system_body>, build_linear_solution_result},
+      {"solve_2x2_system", {"A", "b"}, body_of<solve_2x2_system_body>, build_small_system_result},
+      {"solve_3x3_system", {"A", "b"}, body_of<solve_3x3_system_body>, build_small_system_result},
+      {"rref", {"A"}, body_of<rref_body>, rref_build_result},
+      {"linear_system_classification", {"A", "b"}, body_of<linear_system_classification_body>,
+       linear_system_classification_build_result},
+      {"jacobi_iteration", {"A", "b"}, body_of<jacobi_iteration_body>, build_linear_solution_result},
+      {"gauss_seidel", {"A", "b"}, body_of<gauss_seidel_body>, build_linear_solution_result},
+      {"conjugate_gradient", {"A", "b"}, body_of<conjugate_gradient_body>, build_linear_solution_result},
+      {"tridiagonal_solve", {"sub", "diag", "sup", "d"}, body_of<tridiagonal_solve_body>, tridiagonal_solve_build_result},
+      {"csr_format", {"A"}, body_of<csr_format_body>, csr_format_build_result},
+      {"csc_format", {"A"}, body_of<csc_format_body>, csc_format_build_result},
+      {"csr_to_dense", {"data", "indices", "indptr", "ncols"}, body_of<csr_to_dense_body>, csr_to_dense_build_result},
+      {"sparse_matvec", {"data", "indices", "indptr", "x"}, body_of<sparse_matvec_body>, sparse_matvec_build_result},
   };
   return rows;
 }
