@@ -1,0 +1,159 @@
+// Matrix products and whole powers. Both compute every entry exactly on the Fractions
+// of the inputs' decimal texts and round each entry once at the end, so decimal inputs
+// multiply as they read. The product's check probes it with three fixed vectors in
+// double precision; the power's check reaches A^k by repeated multiplication instead of
+// by squaring.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "la/conventions.hpp"
+#include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
+#include "la/input_parsing.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/exact.hpp"
+#include "ov/ops.hpp"
+#include "procedures/matrices/matrix_procedures.hpp"
+#include "procedures/matrices/matrix_steps.hpp"
+#include "procedures/vectors/vector_steps.hpp"
+
+namespace la {
+
+using namespace steps;
+
+namespace {
+
+constexpr std::int64_t kPowerSizeLimit = 6;
+constexpr std::int64_t kLargestExponent = 64;
+
+ScriptValue exact_identity(std::size_t n) {
+  ValueVec rows;
+  rows.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    ValueVec row;
+    row.reserve(n);
+    for (std::size_t j = 0; j < n; ++j) row.push_back(ov::new_fraction_value(ov::Rational(i == j ? 1 : 0)));
+    rows.push_back(ov::value_new_list(std::move(row)));
+  }
+  return ov::value_new_list(std::move(rows));
+}
+
+// The largest |x_i - y_i| of two equally long vectors.
+double largest_difference(const std::vector<double>& x, const std::vector<double>& y) {
+  double most = 0.0;
+  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) most = std::max(most, std::fabs(x[i] - y[i]));
+  return most;
+}
+
+double frobenius(const FloatMatrix& m) {
+  std::vector<double> squares(m.a.size());
+  for (std::size_t k = 0; k < m.a.size(); ++k) squares[k] = m.a[k] * m.a[k];
+  return std::sqrt(ov::fsum_doubles(squares));
+}
+
+ov::ScriptResultOf<std::vector<double>> times_vector(const FloatMatrix& m, const std::vector<double>& x) {
+  return multiply_rounded_matrices(m.a, x, m.rows, m.cols, 1);
+}
+
+}  // namespace
+
+ScriptResult matrix_multiplication_body(ScriptValue A, ScriptValue B) {
+  A = OV_TRY(parse_matrix_input(A, "A", false, std::nullopt, std::nullopt, OV_TRY(read_max_dimension())));
+  B = OV_TRY(parse_matrix_input(B, "B", false, std::nullopt, std::nullopt, OV_TRY(read_max_dimension())));
+  if (column_count(A) != row_count(B)) return refuse("the number of columns of A must equal the number of rows of B");
+  const ScriptValue X = OV_TRY(to_exact_matrix(A));
+  const ScriptValue Y = OV_TRY(to_exact_matrix(B));
+  const ScriptValue product = OV_TRY(multiply_exact_matrices(X, Y));
+  return result_dict({{"product", OV_TRY(convert_to_float_nested(product))}});
+}
+
+// P x against A (B x) for three probe vectors: ones, the ramp 1..m and alternating
+// signs, each difference scaled by |A|_F |B|_F |x|. The product A B itself is never
+// formed, so a wrong P cannot share a rounding with the reference.
+ScriptResult check_matrix_multiplication(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const FloatMatrix A = OV_TRY(read_float_matrix(OV_TRY(dict_get(inputs, "A"))));
+  const FloatMatrix B = OV_TRY(read_float_matrix(OV_TRY(dict_get(inputs, "B"))));
+  const ScriptValue reported = OV_TRY(dict_get(outputs, "product"));
+  if (!OV_TRY(has_shape(reported, A.rows, B.cols))) return read_failure_residual();
+  const FloatMatrix P = OV_TRY(read_float_matrix(reported));
+  const std::size_t m = B.cols;
+  std::vector<std::vector<double>> probes(3, std::vector<double>(m));
+  for (std::size_t j = 0; j < m; ++j) {
+    probes[0][j] = 1.0;
+    probes[1][j] = static_cast<double>(j + 1);
+    probes[2][j] = j % 2 ? -1.0 : 1.0;
+  }
+  const double norms = frobenius(A) * frobenius(B);
+  double worst = 0.0;
+  for (const std::vector<double>& x : probes) {
+    const std::vector<double> y = OV_TRY(times_vector(P, x));
+    const std::vector<double> z = OV_TRY(times_vector(A, OV_TRY(times_vector(B, x))));
+    std::vector<double> squares(m);
+    for (std::size_t j = 0; j < m; ++j) squares[j] = x[j] * x[j];
+    const double scale = std::max(1.0, norms * std::sqrt(ov::fsum_doubles(squares)));
+    worst = std::max(worst, largest_difference(y, z) / scale);
+  }
+  return flt(worst);
+}
+
+ov::NativeOutcome matrix_multiplication_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_matrix_multiplication);
+}
+
+namespace {
+
+// k as a whole number from 0 to 64: an Int, or a Float with a whole value (3.0 is 3).
+// A NaN or an infinity is refused like any other number outside the range.
+ov::ScriptResultOf<std::int64_t> read_exponent(const ScriptValue& k) {
+  auto refusal = [] { return refuse("k must be a whole number from 0 to 64"); };
+  if (k.is(ov::Tag::Int)) {
+    if (k.as_int() < 0 || k.as_int() > kLargestExponent) return refusal();
+    return k.as_int();
+  }
+  if (k.is(ov::Tag::Float)) {
+    const double x = k.as_float();
+    if (!std::isfinite(x) || x != std::trunc(x) || x < 0 || x > kLargestExponent) return refusal();
+    return static_cast<std::int64_t>(x);
+  }
+  // A Bool, a BigInt (always beyond 64) and anything else.
+  return refusal();
+}
+
+}  // namespace
+
+ScriptResult matrix_power_body(ScriptValue A, ScriptValue k) {
+  A = OV_TRY(parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, integer(kPowerSizeLimit)));
+  std::int64_t e = OV_TRY(read_exponent(k));
+  ScriptValue R = exact_identity(row_count(A));
+  ScriptValue X = OV_TRY(to_exact_matrix(A));
+  // Binary powering; the squaring after the last bit is skipped.
+  while (e != 0) {
+    if (e & 1) R = OV_TRY(multiply_exact_matrices(R, X));
+    e >>= 1;
+    if (e != 0) X = OV_TRY(multiply_exact_matrices(X, X));
+  }
+  const ScriptValue power = OV_TRY(convert_to_float_nested(R));
+  for (const ScriptValue& row : *OV_TRY(items(power))) {
+    for (const ScriptValue& x : *OV_TRY(items(row))) {
+      if (!std::isfinite(x.as_float())) return refuse("the entries of A^k are too large for floating-point numbers");
+    }
+  }
+  return result_dict({{"power", power}});
+}
+
+ov::NativeOutcome matrix_power_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
+    const ScriptValue A = OV_TRY(to_exact_matrix(OV_TRY(dict_get(in, "A"))));
+    const std::int64_t k = OV_TRY(read_exponent(OV_TRY(dict_get(in, "k"))));
+    ScriptValue P = exact_identity(OV_TRY(length(A)));
+    for (std::int64_t step = 0; step < k; ++step) P = OV_TRY(multiply_exact_matrices(P, A));
+    return compute_value_discrepancy(OV_TRY(dict_get(out, "power")), OV_TRY(convert_to_float_nested(P)));
+  });
+}
+
+}  // namespace la
