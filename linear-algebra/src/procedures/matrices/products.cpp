@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
@@ -30,18 +31,6 @@ namespace {
 
 constexpr std::int64_t kPowerSizeLimit = 6;
 constexpr std::int64_t kLargestExponent = 64;
-
-ScriptValue exact_identity(std::size_t n) {
-  ValueVec rows;
-  rows.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    ValueVec row;
-    row.reserve(n);
-    for (std::size_t j = 0; j < n; ++j) row.push_back(ov::new_fraction_value(ov::Rational(i == j ? 1 : 0)));
-    rows.push_back(ov::value_new_list(std::move(row)));
-  }
-  return ov::value_new_list(std::move(rows));
-}
 
 // The largest |x_i - y_i| of two equally long vectors.
 double largest_difference(const std::vector<double>& x, const std::vector<double>& y) {
@@ -126,18 +115,89 @@ ov::ScriptResultOf<std::int64_t> read_exponent(const ScriptValue& k) {
 
 }  // namespace
 
+namespace {
+
+// A square matrix of rationals held as integer numerators over one common positive
+// denominator. A product then costs integer products and sums only, with no gcd per
+// entry: at k = 64 the entries run to thousands of digits, where per-entry reduction
+// would dominate. The values are exactly those of the Fractions.
+struct ScaledMatrix {
+  std::size_t n = 0;
+  std::vector<ov::ExactInt> num;
+  ov::ExactInt den = 1;
+};
+
+ScaledMatrix scaled_identity(std::size_t n) {
+  ScaledMatrix m;
+  m.n = n;
+  m.num.assign(n * n, 0);
+  for (std::size_t i = 0; i < n; ++i) m.num[i * n + i] = 1;
+  return m;
+}
+
+// The exact values of a validated square matrix (each number the Fraction of its
+// shortest decimal text) over the least common denominator.
+ov::ScriptResultOf<ScaledMatrix> scaled_exact(const ScriptValue& A) {
+  const ValueVec rows = OV_TRY(exact_rows(A));
+  ScaledMatrix m;
+  m.n = rows.size();
+  std::vector<ov::Rational> q;
+  q.reserve(m.n * m.n);
+  for (const ScriptValue& row : rows) {
+    for (const ScriptValue& x : *OV_TRY(items(row))) {
+      q.push_back(*ov::value_to_rational(x));
+      mpz_lcm(m.den.get_mpz_t(), m.den.get_mpz_t(), q.back().get_den_mpz_t());
+    }
+  }
+  m.num.resize(q.size());
+  for (std::size_t k = 0; k < q.size(); ++k) {
+    mpz_divexact(m.num[k].get_mpz_t(), m.den.get_mpz_t(), q[k].get_den_mpz_t());
+    m.num[k] *= q[k].get_num();
+  }
+  return m;
+}
+
+ov::ScriptResultOf<ScaledMatrix> multiply_scaled(const ScaledMatrix& a, const ScaledMatrix& b) {
+  const std::size_t n = a.n;
+  ScaledMatrix c;
+  c.n = n;
+  c.num.assign(n * n, 0);
+  c.den = a.den * b.den;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      OV_TRY(charge_steps(2 * n));  // every product, then every addition
+      ov::ExactInt& total = c.num[i * n + j];
+      for (std::size_t t = 0; t < n; ++t) mpz_addmul(total.get_mpz_t(), a.num[i * n + t].get_mpz_t(), b.num[t * n + j].get_mpz_t());
+    }
+  }
+  return c;
+}
+
+// Each entry rounded once to the nearest double (beyond the range: an infinity).
+ScriptValue scaled_to_floats(const ScaledMatrix& m) {
+  std::vector<double> out(m.num.size());
+  for (std::size_t k = 0; k < m.num.size(); ++k) {
+    ov::Rational r(m.num[k], m.den);
+    r.canonicalize();
+    out[k] = ov::rational_to_float(r);
+  }
+  return float_rows(out, m.n, m.n);
+}
+
+}  // namespace
+
 ScriptResult matrix_power_body(ScriptValue A, ScriptValue k) {
   A = OV_TRY(parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, integer(kPowerSizeLimit)));
   std::int64_t e = OV_TRY(read_exponent(k));
-  ScriptValue R = exact_identity(row_count(A));
-  ScriptValue X = OV_TRY(to_exact_matrix(A));
+  ScaledMatrix R = scaled_identity(row_count(A));
+  ScaledMatrix X = OV_TRY(scaled_exact(A));
   // Binary powering; the squaring after the last bit is skipped.
   while (e != 0) {
-    if (e & 1) R = OV_TRY(multiply_exact_matrices(R, X));
+    if (e & 1) R = OV_TRY(multiply_scaled(R, X));
     e >>= 1;
-    if (e != 0) X = OV_TRY(multiply_exact_matrices(X, X));
+    if (e != 0) X = OV_TRY(multiply_scaled(X, X));
   }
-  const ScriptValue power = OV_TRY(convert_to_float_nested(R));
+  const ScriptValue power = scaled_to_floats(R);
   for (const ScriptValue& row : *OV_TRY(items(power))) {
     for (const ScriptValue& x : *OV_TRY(items(row))) {
       if (!std::isfinite(x.as_float())) return refuse("the entries of A^k are too large for floating-point numbers");
@@ -148,11 +208,13 @@ ScriptResult matrix_power_body(ScriptValue A, ScriptValue k) {
 
 ov::NativeOutcome matrix_power_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
   return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
-    const ScriptValue A = OV_TRY(to_exact_matrix(OV_TRY(dict_get(in, "A"))));
+    // Another road to A^k: k plain multiplications, A on the right each time.
+    const ScriptValue A = OV_TRY(dict_get(in, "A"));
+    const ScaledMatrix X = OV_TRY(scaled_exact(OV_TRY(parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, integer(0)))));
     const std::int64_t k = OV_TRY(read_exponent(OV_TRY(dict_get(in, "k"))));
-    ScriptValue P = exact_identity(OV_TRY(length(A)));
-    for (std::int64_t step = 0; step < k; ++step) P = OV_TRY(multiply_exact_matrices(P, A));
-    return compute_value_discrepancy(OV_TRY(dict_get(out, "power")), OV_TRY(convert_to_float_nested(P)));
+    ScaledMatrix P = scaled_identity(X.n);
+    for (std::int64_t step = 0; step < k; ++step) P = OV_TRY(multiply_scaled(P, X));
+    return compute_value_discrepancy(OV_TRY(dict_get(out, "power")), scaled_to_floats(P));
   });
 }
 
