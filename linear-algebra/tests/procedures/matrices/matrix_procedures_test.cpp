@@ -188,6 +188,8 @@ TEST(MatrixProcedures, Refusals) {
       {"matrix_addition", {{"A", "[[1, 2, 3], [4, 5, 6]]"}, {"B", "[[1, 2], [3, 4], [5, 6]]"}},
        "Sum of two matrices: A and B must have the same shape."},
       {"matrix_subtraction", {{"A", "[[1, 2]]"}, {"B", "[[1], [2]]"}}, "Difference of two matrices: A and B must have the same shape."},
+      // The engine's reading of a matrix refuses an empty one before the body sees it.
+      {"matrix_addition", {{"A", "[[]]"}, {"B", "[[1]]"}}, ""},
       {"matrix_trace", {{"A", "[[1, 2, 3], [4, 5, 6]]"}}, "Trace of a square matrix: A must be square."},
       {"matrix_multiplication", {{"A", "[[1, 2], [3, 4]]"}, {"B", "[[1, 2, 3]]"}},
        "Product of two matrices: the number of columns of A must equal the number of rows of B."},
