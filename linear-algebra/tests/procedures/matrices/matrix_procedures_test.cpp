@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <utility>
@@ -315,6 +316,54 @@ TEST(MatrixProcedures, SquareRootsSquareBack) {
         EXPECT_NEAR(square, A[i][j], 1e-13) << text << " " << i << "," << j;
       }
     }
+  }
+}
+
+// Two roads to one exact value round to the same doubles: A^2 by the power and A A by
+// the product; the transpose of the transpose is A itself; an inverse times its matrix
+// is the identity to rounding.
+TEST(MatrixProcedures, CapabilitiesAgreeWithEachOther) {
+  std::mt19937 gen(13);
+  std::uniform_int_distribution<int> numerator(-99, 99);
+  const int denominators[] = {1, 3, 7, 10, 100};
+  for (int trial = 0; trial < 40; ++trial) {
+    const std::size_t n = 1 + trial % 4;
+    const std::string A = matrix_text(n, n, [&](std::size_t, std::size_t) {
+      return ov::format_float_repr(numerator(gen) / static_cast<double>(denominators[gen() % 5]));
+    });
+    const ov::Answer square = ask("matrix_power", {{"A", A}, {"k", "2"}});
+    const ov::Answer product = ask("matrix_multiplication", {{"A", A}, {"B", A}});
+    ASSERT_EQ(square.outcome, "SOLVED") << A;
+    ASSERT_EQ(product.outcome, "SOLVED") << A;
+    EXPECT_EQ(ov::write_json(square.values.at(0).value), ov::write_json(product.values.at(0).value)) << A;
+
+    const ov::Answer once = ask("matrix_transpose", {{"A", A}});
+    const std::string back = ov::write_json(ask("matrix_transpose", {{"A", ov::write_json(once.values.at(0).value)}}).values.at(0).value);
+    EXPECT_EQ(back, ov::write_json(ask("matrix_addition", {{"A", A}, {"B", matrix_text(n, n, [](std::size_t, std::size_t) {
+                                                             return std::string("0");
+                                                           })}}).values.at(0).value))
+        << A;
+
+    const ov::Answer inverse = ask("matrix_inverse", {{"A", A}});
+    if (inverse.outcome != "SOLVED") continue;  // an exactly singular draw
+    const ov::Answer identity = ask("matrix_multiplication", {{"A", A}, {"B", ov::write_json(inverse.values.at(0).value)}});
+    ASSERT_EQ(identity.outcome, "SOLVED") << A;
+    const ov::JsonValue& rows = identity.values.at(0).value;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        EXPECT_NEAR(std::stod(rows.as_array()[i].as_array()[j].number_text()), i == j ? 1.0 : 0.0, 1e-9) << A;
+      }
+    }
+  }
+}
+
+// A body stopped by the work limit is not handled; nothing is shown as solved.
+TEST(MatrixProcedures, WorkLimitStopsABody) {
+  const std::string A = counting(10, 10);
+  for (const char* key : {"matrix_rank", "matrix_norms", "matrix_trace", "matrix_transpose"}) {
+    ov::StepLimitGuard guard(ov::step_budget().step_count + 20);
+    const ov::Answer a = ask(key, {{"A", A}});
+    EXPECT_NE(a.outcome, "SOLVED") << key;
   }
 }
 
