@@ -45,7 +45,7 @@ ScriptResult check_matrix_inverse(const ScriptValue& inputs, const ScriptValue& 
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       const double identity = i == j ? 1.0 : 0.0;
-      worst = std::max({worst, std::fabs(AX[i * n + j] - identity), std::fabs(XA[i * n + j] - identity)});
+      worst = worse(worse(worst, std::fabs(AX[i * n + j] - identity)), std::fabs(XA[i * n + j] - identity));
     }
   }
   const double residual = worst / scale;

@@ -36,6 +36,10 @@ std::size_t column_count(const ScriptValue& m);
 // The rows of a validated matrix as Lists of Fractions.
 ov::ScriptResultOf<ValueVec> exact_rows(const ScriptValue& m);
 
+// The larger of two errors, where a NaN is the larger of any pair: a result that
+// overflowed inside a check must not vanish from its maximum.
+inline double worse(double a, double b) { return (b > a || b != b) ? b : a; }
+
 // Whether get_value_shape(x) is (rows, cols).
 ov::ScriptResultOf<bool> has_shape(const ScriptValue& x, std::size_t rows, std::size_t cols);
 

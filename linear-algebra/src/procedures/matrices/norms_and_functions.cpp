@@ -151,17 +151,13 @@ ScriptResult check_matrix_exponential(const ScriptValue& inputs, const ScriptVal
   if (A.cols != n) return read_failure_residual();
   const std::vector<double> R = OV_TRY(compute_matrix_exponential_floats(A.a, n, 2));
   double scale = 1.0, e_value_err = 0.0, e_commute = 0.0;
-  for (double r : R) scale = std::max(scale, std::fabs(r));
-  for (std::size_t k = 0; k < n * n; ++k) e_value_err = std::max(e_value_err, std::fabs(E.a[k] - R[k]));
+  for (double r : R) scale = worse(scale, std::fabs(r));
+  for (std::size_t k = 0; k < n * n; ++k) e_value_err = worse(e_value_err, std::fabs(E.a[k] - R[k]));
   const std::vector<double> P = OV_TRY(multiply_rounded_matrices(A.a, E.a, n, n, n));
   const std::vector<double> Q = OV_TRY(multiply_rounded_matrices(E.a, A.a, n, n, n));
-  for (std::size_t k = 0; k < n * n; ++k) e_commute = std::max(e_commute, std::fabs(P[k] - Q[k]));
+  for (std::size_t k = 0; k < n * n; ++k) e_commute = worse(e_commute, std::fabs(P[k] - Q[k]));
   const double frobenius = OV_TRY(compute_frobenius_norm(a_value)).as_float();
-  // A NaN anywhere must not vanish in a max: it fails the check.
-  const double r1 = e_value_err / scale;
-  const double r2 = e_commute / (scale * std::max(1.0, frobenius));
-  if (std::isnan(r1) || std::isnan(r2)) return flt(std::nan(""));
-  return flt(std::max(r1, r2));
+  return flt(worse(e_value_err / scale, e_commute / (scale * std::max(1.0, frobenius))));
 }
 
 ov::NativeOutcome matrix_exponential_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -246,11 +242,7 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
   const std::vector<double> P = OV_TRY(multiply_rounded_matrices(S.a, S.a, n, n, n));
   double worst = 0.0;
   for (std::size_t r = 0; r < n; ++r)
-    for (std::size_t c = 0; c < n && c < A.cols; ++c) {
-      const double d = std::fabs(P[r * n + c] - A.at(r, c));
-      worst = std::isnan(d) ? d : std::max(worst, d);
-      if (std::isnan(worst)) return flt(worst);
-    }
+    for (std::size_t c = 0; c < n && c < A.cols; ++c) worst = worse(worst, std::fabs(P[r * n + c] - A.at(r, c)));
   return flt(worst / std::max(1.0, OV_TRY(compute_frobenius_norm(a_value)).as_float()));
 }
 

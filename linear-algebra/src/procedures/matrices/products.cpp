@@ -35,7 +35,7 @@ constexpr std::int64_t kLargestExponent = 64;
 // The largest |x_i - y_i| of two equally long vectors.
 double largest_difference(const std::vector<double>& x, const std::vector<double>& y) {
   double most = 0.0;
-  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) most = std::max(most, std::fabs(x[i] - y[i]));
+  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) most = worse(most, std::fabs(x[i] - y[i]));
   return most;
 }
 
@@ -85,7 +85,7 @@ ScriptResult check_matrix_multiplication(const ScriptValue& inputs, const Script
     std::vector<double> squares(m);
     for (std::size_t j = 0; j < m; ++j) squares[j] = x[j] * x[j];
     const double scale = std::max(1.0, norms * std::sqrt(ov::fsum_doubles(squares)));
-    worst = std::max(worst, largest_difference(y, z) / scale);
+    worst = worse(worst, largest_difference(y, z) / scale);
   }
   return flt(worst);
 }
