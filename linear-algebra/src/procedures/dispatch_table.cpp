@@ -6,6 +6,7 @@
 #include "la/dispatch.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
+#include "procedures/matrices/matrix_procedures.hpp"
 #include "procedures/numerical/numerical_procedures.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
 #include "procedures/systems/systems_procedures.hpp"
@@ -96,6 +97,21 @@ std::span<const DispatchRow> dispatch_table() {
       {"csc_format", {"A"}, body_of<csc_format_body>, csc_format_build_result},
       {"csr_to_dense", {"data", "indices", "indptr", "ncols"}, body_of<csr_to_dense_body>, csr_to_dense_build_result},
       {"sparse_matvec", {"data", "indices", "indptr", "x"}, body_of<sparse_matvec_body>, sparse_matvec_build_result},
+      // Matrices: arithmetic, products and powers, inverse and rank, minors, norms, functions.
+      {"matrix_addition", {"A", "B"}, body_of<matrix_addition_body>, matrix_addition_build_result},
+      {"matrix_subtraction", {"A", "B"}, body_of<matrix_subtraction_body>, matrix_subtraction_build_result},
+      {"scalar_matrix_multiplication", {"k", "A"}, body_of<scalar_matrix_multiplication_body>,
+       scalar_matrix_multiplication_build_result},
+      {"matrix_transpose", {"A"}, body_of<matrix_transpose_body>, matrix_transpose_build_result},
+      {"matrix_trace", {"A"}, body_of<matrix_trace_body>, matrix_trace_build_result},
+      {"matrix_multiplication", {"A", "B"}, body_of<matrix_multiplication_body>, matrix_multiplication_build_result},
+      {"matrix_power", {"A", "k"}, body_of<matrix_power_body>, matrix_power_build_result},
+      {"matrix_inverse", {"A"}, body_of<matrix_inverse_body>, matrix_inverse_build_result},
+      {"matrix_rank", {"A"}, body_of<matrix_rank_body>, matrix_rank_build_result},
+      {"minor_cofactor", {"A", "i", "j"}, body_of<minor_cofactor_body>, minor_cofactor_build_result},
+      {"matrix_norms", {"A"}, body_of<matrix_norms_body>, matrix_norms_build_result},
+      {"matrix_exponential", {"A"}, body_of<matrix_exponential_body>, matrix_exponential_build_result},
+      {"matrix_square_root", {"A"}, body_of<matrix_square_root_body>, matrix_square_root_build_result},
   };
   return rows;
 }
