@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "la/dispatch.hpp"
+#include "procedures/eigenvalues/eigenvalue_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -30,6 +31,14 @@ std::span<const DispatchRow> dispatch_table() {
       {"outer_product", {"u", "v"}, body_of<outer_product_body>, outer_product_build_result},
       {"matrix_vector_product", {"A", "x"}, body_of<matrix_vector_product_body>, matrix_vector_product_build_result},
       {"rotate_vector_2d", {"v", "angle"}, body_of<rotate_vector_2d_body>, rotate_vector_2d_build_result},
+      // Eigenvalues.
+      {"characteristic_polynomial", {"A"}, body_of<characteristic_polynomial_body>,
+       characteristic_polynomial_build_result},
+      {"eigenvalues_2x2", {"A"}, body_of<eigenvalues_2x2_body>, eigenvalues_2x2_build_result},
+      {"general_eigenvalues", {"A"}, body_of<general_eigenvalues_body>, general_eigenvalues_build_result},
+      {"positive_definiteness", {"A"}, body_of<positive_definiteness_body>, positive_definiteness_build_result},
+      {"power_iteration", {"A"}, body_of<power_iteration_body>, power_iteration_build_result},
+      {"inverse_iteration", {"A"}, body_of<inverse_iteration_body>, inverse_iteration_build_result},
   };
   return rows;
 }
