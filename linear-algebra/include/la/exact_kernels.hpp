@@ -25,6 +25,9 @@ ScriptResult compute_exact_rank(const ScriptValue& M);
 ScriptResult solve_exact_system(const ScriptValue& A, const ScriptValue& b);
 // The inverse, or Value("the matrix is singular (its determinant is 0), so it has no inverse").
 ScriptResult invert_exact_matrix(const ScriptValue& A);
+// The minor of entry (i, j), 0-based: the determinant of A without row i and column j,
+// as a Fraction. Callers pass 0 <= i, j < len(A).
+ScriptResult compute_exact_minor(const ScriptValue& A, std::int64_t i, std::int64_t j);
 // The product A B, each entry summed from Fraction(0) in order.
 ScriptResult multiply_exact_matrices(const ScriptValue& A, const ScriptValue& B);
 

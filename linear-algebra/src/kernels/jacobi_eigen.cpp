@@ -1,0 +1,117 @@
+// Cyclic Jacobi on a floating-point copy of a symmetric matrix. Each rotation is
+// applied as J^T a J by a column pass and then a row pass over the whole matrix; the
+// rotated-away entries keep whatever the passes leave (no forced zeros, no
+// re-symmetrising), and only the strictly upper triangle is measured.
+#include "la/jacobi_eigen.hpp"
+
+#include <cmath>
+#include <span>
+
+#include "kernels/exact_support.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/math.hpp"
+
+namespace la {
+
+using ov::ScriptError;
+using ov::ValueVec;
+
+namespace {
+
+constexpr int kSweepLimit = 100;
+// Below the rounding unit of the norm (about 1.1e-16 of it): the test asks for an
+// upper triangle that no longer changes the diagonal at all.
+constexpr double kOffRatio = 1e-17;
+
+double hypot_one(double z) {
+  const double a = std::fabs(z);
+  const double values[] = {1.0, a};
+  if (std::isnan(a)) return ov::vector_norm(values, 1.0, true);
+  return ov::vector_norm(values, a > 1.0 ? a : 1.0, false);
+}
+
+// x ** 2 of a double, which overflows as an error rather than to infinity.
+ov::ScriptResultOf<double> square(double x) {
+  const double s = x * x;
+  if (std::isinf(s) && std::isfinite(x)) return ScriptError::overflow();
+  return s;
+}
+
+}  // namespace
+
+ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<double> a, std::size_t n) {
+  SymmetricEigen out;
+  out.n = n;
+  std::vector<double>& V = out.vectors;
+  V.assign(n * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) V[i * n + i] = 1.0;
+  std::vector<double> terms(a.size());
+  for (std::size_t k = 0; k < a.size(); ++k) terms[k] = a[k] * a[k];
+  const double norm = std::sqrt(ov::fsum_doubles(terms));
+
+  for (int sweep = 0; sweep < kSweepLimit; ++sweep) {
+    terms.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i + 1; j < n; ++j) terms.push_back(OV_TRY(square(a[i * n + j])));
+    }
+    OV_TRY(charge_steps(2 * n + 2));
+    const double off = std::sqrt(ov::fsum_doubles(terms));
+    if (off == 0.0 || off <= kOffRatio * norm) {
+      out.values.resize(n);
+      for (std::size_t i = 0; i < n; ++i) out.values[i] = a[i * n + i];
+      out.sweeps = sweep;
+      return out;
+    }
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      for (std::size_t q = p + 1; q < n; ++q) {
+        const double apq = a[p * n + q];
+        if (apq == 0.0) continue;
+        const double theta = (a[q * n + q] - a[p * n + p]) / (2.0 * apq);
+        // The root of smaller magnitude of t^2 + 2 theta t - 1 = 0; the sign bit of
+        // theta decides, so theta = -0.0 gives t = -1.
+        const double t = std::copysign(1.0, theta) / (std::fabs(theta) + hypot_one(theta));
+        const double c = 1.0 / hypot_one(t);
+        const double s = t * c;
+        OV_TRY(charge_steps(7 + 18 * n));
+        for (std::size_t k = 0; k < n; ++k) {
+          const double x = a[k * n + p], y = a[k * n + q];
+          a[k * n + p] = c * x - s * y;
+          a[k * n + q] = s * x + c * y;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+          const double x = a[p * n + k], y = a[q * n + k];
+          a[p * n + k] = c * x - s * y;
+          a[q * n + k] = s * x + c * y;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+          const double x = V[k * n + p], y = V[k * n + q];
+          V[k * n + p] = c * x - s * y;
+          V[k * n + q] = s * x + c * y;
+        }
+      }
+    }
+  }
+  // The test runs only at the start of a sweep: the last sweep's rotations are never
+  // tested, however diagonal they leave the matrix.
+  return ScriptError::value("the Jacobi iteration did not converge");
+}
+
+ScriptResult jacobi_eigen_symmetric(const ScriptValue& A) {
+  const ValueVec rows = OV_TRY(ov::value_iter_collect(A));
+  const std::size_t n = rows.size();
+  std::vector<double> a(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const ScriptValue x = OV_TRY(item_at(rows[i], static_cast<std::int64_t>(j)));
+      a[i * n + j] = OV_TRY(ov::builtin_float(x)).as_float();
+    }
+  }
+  const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(std::move(a), n));
+  ValueVec V;
+  V.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) V.push_back(ov::value_new_float_list(std::span<const double>(&e.vectors[i * n], n)));
+  return ov::value_new_tuple({ov::value_new_float_list(e.values), ov::value_new_list(std::move(V))});
+}
+
+}  // namespace la

@@ -1,0 +1,154 @@
+// One-sided Jacobi SVD. The working columns are held whole (W[j] is column j of A,
+// rotated in place) beside a record Z of the same rotations, so that A Z = W to
+// rounding throughout. Every inner product rounds its products one by one and sums
+// them once, correctly rounded; every other step is one rounded double operation.
+#include "la/jacobi_svd.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "kernels/exact_support.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/math.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+
+using ov::ScriptError;
+using ov::ValueVec;
+
+namespace {
+
+constexpr int kSweepLimit = 80;
+
+// The products x_i y_i rounded one by one, then summed once.
+double rounded_dot(const double* x, const double* y, std::size_t len, std::vector<double>& terms) {
+  terms.resize(len);
+  for (std::size_t i = 0; i < len; ++i) terms[i] = x[i] * y[i];
+  return ov::fsum_doubles(terms);
+}
+
+// hypot(1.0, z) as the runtime's math.hypot computes it.
+double hypot_one(double z) {
+  const double a = std::fabs(z);
+  const double values[] = {1.0, a};
+  if (std::isnan(a)) return ov::vector_norm(values, 1.0, true);
+  return ov::vector_norm(values, a > 1.0 ? a : 1.0, false);
+}
+
+// x' = c x - s y and y' = s x + c y over two vectors of length len, from the old pair.
+void rotate_pair(double* x, double* y, std::size_t len, double c, double s) {
+  for (std::size_t i = 0; i < len; ++i) {
+    const double xi = x[i], yi = y[i];
+    x[i] = c * xi - s * yi;
+    y[i] = s * xi + c * yi;
+  }
+}
+
+}  // namespace
+
+ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, std::size_t m, std::size_t n) {
+  std::vector<double> W(n * m), Z(n * n, 0.0), terms;
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t i = 0; i < m; ++i) W[j * m + i] = a[i * n + j];
+    Z[j * n + j] = 1.0;
+  }
+  const double tolerance = std::max(1e-15, 2.3e-16 * static_cast<double>(m));
+
+  bool rotated = true;
+  for (int sweep = 0; sweep < kSweepLimit && rotated; ++sweep) {
+    rotated = false;
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      for (std::size_t q = p + 1; q < n; ++q) {
+        double* wp = &W[p * m];
+        double* wq = &W[q * m];
+        const double alpha = rounded_dot(wp, wp, m, terms);
+        const double beta = rounded_dot(wq, wq, m, terms);
+        const double gamma = rounded_dot(wp, wq, m, terms);
+        OV_TRY(charge_steps(3 * m + 3));
+        if (gamma == 0.0 || std::fabs(gamma) <= tolerance * std::sqrt(alpha * beta)) continue;
+        rotated = true;
+        // The root of smaller magnitude of t^2 + 2 zeta t - 1 = 0; the sign bit of zeta
+        // decides, so zeta = -0.0 (equal lengths, negative gamma) gives t = -1.
+        const double zeta = (beta - alpha) / (2.0 * gamma);
+        const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + hypot_one(zeta));
+        const double c = 1.0 / hypot_one(t);
+        const double s = c * t;
+        OV_TRY(charge_steps(6 + 6 * m + 6 * n));
+        rotate_pair(wp, wq, m, c, s);
+        rotate_pair(&Z[p * n], &Z[q * n], n, c, s);
+      }
+    }
+    if (rotated && sweep + 1 == kSweepLimit) return ScriptError::value("the Jacobi SVD did not converge");
+  }
+
+  std::vector<double> lengths(n);
+  for (std::size_t j = 0; j < n; ++j) lengths[j] = std::sqrt(rounded_dot(&W[j * m], &W[j * m], m, terms));
+  // Stable insertion sort on the key -sigma with < alone, as a sort by key does: equal
+  // lengths keep their column order, and a NaN cannot break the loop's bounds.
+  std::vector<std::size_t> order(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    std::size_t k = j;
+    while (k > 0 && -lengths[j] < -lengths[order[k - 1]]) {
+      order[k] = order[k - 1];
+      --k;
+    }
+    order[k] = j;
+  }
+
+  SvdColumns out;
+  out.m = m;
+  out.n = n;
+  out.left.assign(n * m, 0.0);
+  out.sigma.resize(n);
+  out.right.resize(n * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t j = order[k];
+    const double sj = lengths[j];
+    out.sigma[k] = sj;
+    OV_TRY(charge_steps(1 + m));
+    if (0.0 < sj) {
+      for (std::size_t i = 0; i < m; ++i) out.left[k * m + i] = W[j * m + i] / sj;
+    }
+    std::copy_n(&Z[j * n], n, &out.right[k * n]);
+  }
+  return out;
+}
+
+ScriptResult jacobi_svd(const ScriptValue& A) {
+  const ValueVec rows = OV_TRY(ov::value_iter_collect(A));
+  if (rows.empty()) return ScriptError::index();
+  const ValueVec first = OV_TRY(ov::value_iter_collect(rows[0]));
+  const std::size_t m = rows.size(), n = first.size();
+  std::vector<double> a(m * n);
+  // Column by column, as the working columns are built; entries past the first row's
+  // length are never read, a shorter row is an Index error.
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t i = 0; i < m; ++i) {
+      const ScriptValue x = OV_TRY(item_at(rows[i], static_cast<std::int64_t>(j)));
+      a[i * n + j] = OV_TRY(ov::builtin_float(x)).as_float();
+    }
+  }
+  const SvdColumns svd = OV_TRY(jacobi_svd_floats(a, m, n));
+  ValueVec U, V;
+  U.reserve(n);
+  V.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    U.push_back(ov::value_new_float_list(std::span<const double>(&svd.left[k * m], m)));
+    V.push_back(ov::value_new_float_list(std::span<const double>(&svd.right[k * n], n)));
+  }
+  return ov::value_new_tuple(
+      {ov::value_new_list(std::move(U)), ov::value_new_float_list(svd.sigma), ov::value_new_list(std::move(V))});
+}
+
+ScriptValue jacobi_svd_closure(ScriptValue sigma) {
+  return ov::value_new_function([s = std::move(sigma)](std::span<const ScriptValue> args) -> ScriptResult {
+    if (args.size() != 1) return ScriptError::type("the sort key takes one argument");
+    return ov::op_neg(OV_TRY(item_at(s, OV_TRY(ov::value_to_i64(args[0])))));
+  });
+}
+
+}  // namespace la

@@ -1,0 +1,86 @@
+#include "la/jacobi_eigen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "la_test_values.hpp"
+#include "ov/boxes.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::test;
+
+TEST(JacobiEigen, SmallMatricesGiveTheirKnownPairs) {
+  const double h = std::sqrt(0.5);
+  struct Case {
+    const char* what;
+    std::vector<double> a;
+    std::vector<double> values;   // in diagonal order
+    std::vector<double> vectors;  // row-major, empty: not compared
+    int sweeps;
+  } cases[] = {
+      {"one by one", {5}, {5.0}, {1.0}, 0},
+      {"diagonal stays unsorted", {2, 0, 0, 1}, {2.0, 1.0}, {1, 0, 0, 1}, 0},
+      {"theta +0 turns by +45 degrees", {1, 2, 2, 1}, {-1.0, 3.0}, {h, h, -h, h}, 1},
+      {"theta -0 turns by -45 degrees", {1, -1, -1, 1}, {0.0, 2.0}, {h, -h, h, h}, 1},
+      {"tridiagonal stops at the start of the fifth sweep", {2, 1, 0, 1, 2, 1, 0, 1, 2},
+       {2 - std::sqrt(2.0), 2 + std::sqrt(2.0), 2.0}, {}, 4},
+      {"negligible coupling is not rotated", {1, 1e-20, 1e-20, 1}, {1.0, 1.0}, {1, 0, 0, 1}, 0},
+      {"squares that underflow count as zero", {1e-300, 1e-300, 1e-300, 2e-300}, {1e-300, 2e-300}, {1, 0, 0, 1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t n = c.values.size();
+    auto r = jacobi_eigen_symmetric_floats(c.a, n);
+    ASSERT_TRUE(r.ok()) << error_text(r);
+    EXPECT_EQ(r.value().sweeps, c.sweeps);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(r.value().values[i], c.values[i], 1e-12);
+    for (std::size_t k = 0; k < c.vectors.size(); ++k) EXPECT_NEAR(r.value().vectors[k], c.vectors[k], 1e-15);
+  }
+}
+
+TEST(JacobiEigen, ListsInAndOut) {
+  auto r = jacobi_eigen_symmetric(L({L({I(1), I(2)}), L({F(4, 2), D(1.0)})}));
+  ASSERT_TRUE(r.ok()) << error_text(r);
+  const ValueVec& values = ov::list_box(ov::tuple_box(r.value()).items[0]).items;
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_NEAR(values[0].as_float(), -1.0, 1e-15);
+  EXPECT_NEAR(values[1].as_float(), 3.0, 1e-15);
+  EXPECT_EQ(ov::list_box(ov::tuple_box(r.value()).items[1]).items.size(), 2u);
+  EXPECT_EQ(jacobi_eigen_symmetric(L({L({I(1), I(2)}), L({I(3)})})).error().kind(), ov::ErrorKind::Index);
+  EXPECT_EQ(jacobi_eigen_symmetric(L({L({D(1e200), D(1e200)}), L({D(1e200), D(1.0)})})).error().kind(),
+            ov::ErrorKind::Overflow);
+  ov::StepLimitGuard guard(ov::step_budget().step_count + 5);
+  EXPECT_EQ(error_text(jacobi_eigen_symmetric(L({L({I(1), I(2)}), L({I(2), I(1)})}))), "work limit");
+}
+
+// Random symmetric matrices up to 10 x 10: A V = V diag(values) and V orthonormal.
+TEST(JacobiEigen, RandomSymmetricMatricesAreDiagonalised) {
+  std::mt19937 gen(12);
+  std::uniform_real_distribution<double> entry(-3.0, 3.0);
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::size_t n = 1 + trial % 10;
+    std::vector<double> a(n * n);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i; j < n; ++j) a[i * n + j] = a[j * n + i] = trial % 3 ? entry(gen) : std::round(entry(gen));
+    auto r = jacobi_eigen_symmetric_floats(a, n);
+    ASSERT_TRUE(r.ok()) << error_text(r);
+    const std::vector<double>& V = r.value().vectors;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        double av = 0.0, vv = 0.0;
+        for (std::size_t k = 0; k < n; ++k) av += a[i * n + k] * V[k * n + j];
+        for (std::size_t k = 0; k < n; ++k) vv += V[k * n + i] * V[k * n + j];
+        EXPECT_NEAR(av, V[i * n + j] * r.value().values[j], 1e-12) << "trial " << trial;
+        EXPECT_NEAR(vv, i == j ? 1.0 : 0.0, 1e-13);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace la

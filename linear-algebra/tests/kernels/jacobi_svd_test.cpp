@@ -1,0 +1,148 @@
+#include "la/jacobi_svd.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <span>
+
+#include "la_test_values.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::test;
+
+struct Svd {
+  std::vector<std::vector<double>> U;
+  std::vector<double> sigma;
+  std::vector<std::vector<double>> V;
+};
+
+std::vector<double> floats_of(const ScriptValue& list) {
+  std::vector<double> out;
+  for (const ScriptValue& x : ov::list_box(list).items) out.push_back(x.as_float());
+  return out;
+}
+
+Svd run(const ScriptValue& A) {
+  auto r = jacobi_svd(A);
+  EXPECT_TRUE(r.ok()) << error_text(r);
+  Svd out;
+  if (!r.ok()) return out;
+  const ValueVec& parts = ov::tuple_box(r.value()).items;
+  for (const ScriptValue& u : ov::list_box(parts[0]).items) out.U.push_back(floats_of(u));
+  out.sigma = floats_of(parts[1]);
+  for (const ScriptValue& v : ov::list_box(parts[2]).items) out.V.push_back(floats_of(v));
+  return out;
+}
+
+TEST(JacobiSvd, SmallMatricesGiveTheirKnownFactors) {
+  struct Case {
+    const char* what;
+    ScriptValue A;
+    std::vector<double> sigma;
+    std::vector<std::vector<double>> U, V;  // empty: not compared
+  } cases[] = {
+      {"one rotation", L({L({I(3), I(0)}), L({I(4), I(5)})}), {std::sqrt(45.0), std::sqrt(5.0)},
+       {{1 / std::sqrt(10.0), 3 / std::sqrt(10.0)}, {-3 / std::sqrt(10.0), 1 / std::sqrt(10.0)}},
+       {{std::sqrt(0.5), std::sqrt(0.5)}, {-std::sqrt(0.5), std::sqrt(0.5)}}},
+      {"single column", L({L({I(3)}), L({I(4)})}), {5.0}, {{0.6, 0.8}}, {{1.0}}},
+      {"zero matrix", L({L({I(0), I(0)}), L({I(0), I(0)}), L({I(0), I(0)})}), {0.0, 0.0},
+       {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}, {{1.0, 0.0}, {0.0, 1.0}}},
+      {"equal values keep column order", L({L({I(2), I(0)}), L({I(0), I(2)})}), {2.0, 2.0},
+       {{1.0, 0.0}, {0.0, 1.0}}, {{1.0, 0.0}, {0.0, 1.0}}},
+      {"orthogonal columns are only sorted", L({L({I(1), I(0)}), L({I(0), I(2)}), L({I(0), I(0)})}), {2.0, 1.0},
+       {{0.0, 1.0, 0.0}, {1.0, 0.0, 0.0}}, {{0.0, 1.0}, {1.0, 0.0}}},
+      {"fractions as floats", L({L({F(1, 2), D(0.0)}), L({I(0), F(1, 4)})}), {0.5, 0.25}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Svd s = run(c.A);
+    ASSERT_EQ(s.sigma.size(), c.sigma.size());
+    for (std::size_t k = 0; k < c.sigma.size(); ++k) EXPECT_NEAR(s.sigma[k], c.sigma[k], 1e-14);
+    auto near = [](const std::vector<std::vector<double>>& got, const std::vector<std::vector<double>>& want) {
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t k = 0; k < want.size(); ++k) {
+        ASSERT_EQ(got[k].size(), want[k].size());
+        // A singular pair is fixed only up to a common sign.
+        double sign = got[k] == want[k] ? 1.0 : 0.0;
+        for (std::size_t i = 0; i < want[k].size() && sign == 0.0; ++i)
+          if (want[k][i] != 0.0) sign = std::copysign(1.0, got[k][i] * want[k][i]);
+        for (std::size_t i = 0; i < want[k].size(); ++i) EXPECT_NEAR(got[k][i], sign * want[k][i], 1e-14);
+      }
+    };
+    if (!c.U.empty()) near(s.U, c.U);
+    if (!c.V.empty()) near(s.V, c.V);
+  }
+}
+
+TEST(JacobiSvd, RankOneMatrixHasANegligibleSecondValue) {
+  const Svd s = run(L({L({I(1), I(2)}), L({I(2), I(4)})}));
+  ASSERT_EQ(s.sigma.size(), 2u);
+  EXPECT_NEAR(s.sigma[0], 5.0, 1e-14);
+  EXPECT_LE(s.sigma[1], 1e-15);
+}
+
+// On random shapes up to 10 x 10 with no fewer rows than columns (the callers transpose
+// a wide matrix first): A = sum sigma_k U_k V_k^T, the V_k orthonormal, the
+// U_k of positive values unit and orthogonal, sigma non-increasing.
+TEST(JacobiSvd, RandomMatricesAreReconstructed) {
+  std::mt19937 gen(13);
+  std::uniform_real_distribution<double> entry(-5.0, 5.0);
+  std::uniform_int_distribution<int> size(1, 10);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::size_t m = size(gen), n = size(gen);
+    if (m < n) std::swap(m, n);
+    std::vector<double> a(m * n);
+    for (double& x : a) x = trial % 5 == 0 ? std::round(entry(gen)) : entry(gen);
+    auto r = jacobi_svd_floats(a, m, n);
+    ASSERT_TRUE(r.ok()) << error_text(r) << " " << m << "x" << n << " trial " << trial;
+    const SvdColumns& s = r.value();
+    for (std::size_t k = 1; k < n; ++k) EXPECT_LE(s.sigma[k], s.sigma[k - 1]);
+    for (std::size_t i = 0; i < m; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        double sum = 0.0;
+        for (std::size_t k = 0; k < n; ++k) sum += s.sigma[k] * s.left[k * m + i] * s.right[k * n + j];
+        EXPECT_NEAR(sum, a[i * n + j], 1e-12 * (1.0 + s.sigma[0])) << m << "x" << n << " trial " << trial;
+      }
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      for (std::size_t l = k; l < n; ++l) {
+        double vv = 0.0, uu = 0.0;
+        for (std::size_t j = 0; j < n; ++j) vv += s.right[k * n + j] * s.right[l * n + j];
+        for (std::size_t i = 0; i < m; ++i) uu += s.left[k * m + i] * s.left[l * m + i];
+        EXPECT_NEAR(vv, k == l ? 1.0 : 0.0, 1e-13);
+        if (s.sigma[l] > 1e-8 * s.sigma[0]) {
+          EXPECT_NEAR(uu, k == l ? 1.0 : 0.0, 1e-12);
+        }
+      }
+    }
+  }
+}
+
+TEST(JacobiSvd, MalformedArgumentsAndTheWorkLimitAreErrors) {
+  EXPECT_EQ(jacobi_svd(L({})).error().kind(), ov::ErrorKind::Index);
+  EXPECT_EQ(jacobi_svd(L({L({I(1), I(2)}), L({I(3)})})).error().kind(), ov::ErrorKind::Index);
+  EXPECT_EQ(jacobi_svd(L({L({S("x")})})).error().kind(), ov::ErrorKind::Value);
+  {
+    ov::StepLimitGuard guard(ov::step_budget().step_count + 10);
+    auto r = jacobi_svd(L({L({I(3), I(0)}), L({I(4), I(5)})}));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message(), "work limit");
+  }
+}
+
+TEST(JacobiSvd, SortKeyIsTheNegatedValue) {
+  const ScriptValue key = jacobi_svd_closure(L({D(2.0), D(5.0)}));
+  const ScriptValue one = I(1);
+  auto r = ov::call_function_value(key, std::span<const ScriptValue>(&one, 1));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().as_float(), -5.0);
+}
+
+}  // namespace
+}  // namespace la
