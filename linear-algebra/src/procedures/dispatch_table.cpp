@@ -36,6 +36,8 @@ std::span<const DispatchRow> dispatch_table() {
        characteristic_polynomial_build_result},
       {"eigenvalues_2x2", {"A"}, body_of<eigenvalues_2x2_body>, eigenvalues_2x2_build_result},
       {"general_eigenvalues", {"A"}, body_of<general_eigenvalues_body>, general_eigenvalues_build_result},
+      {"symmetric_eigenvalues", {"A"}, body_of<symmetric_eigenvalues_body>, symmetric_eigenvalues_build_result},
+      {"symmetric_eigenvectors", {"A"}, body_of<symmetric_eigenvectors_body>, symmetric_eigenvectors_build_result},
       {"positive_definiteness", {"A"}, body_of<positive_definiteness_body>, positive_definiteness_build_result},
       {"power_iteration", {"A"}, body_of<power_iteration_body>, power_iteration_build_result},
       {"inverse_iteration", {"A"}, body_of<inverse_iteration_body>, inverse_iteration_build_result},

@@ -34,6 +34,15 @@ ov::NativeOutcome general_eigenvalues_build_result(ScriptResult body, const ov::
 // The inline check of the builder, exposed for the tests.
 ScriptResult check_general_eigenvalues(const ScriptValue& inputs, const ScriptValue& outputs);
 
+ScriptResult symmetric_eigenvalues_body(ScriptValue A);
+ov::NativeOutcome symmetric_eigenvalues_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
+// The inline check of the builder, exposed for the tests.
+ScriptResult check_symmetric_eigenvalues(const ScriptValue& inputs, const ScriptValue& outputs);
+
+ScriptResult symmetric_eigenvectors_body(ScriptValue A);
+ov::NativeOutcome symmetric_eigenvectors_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
+ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const ScriptValue& outputs);
+
 ScriptResult power_iteration_body(ScriptValue A);
 ov::NativeOutcome power_iteration_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
 ScriptResult check_power_iteration(const ScriptValue& inputs, const ScriptValue& outputs);

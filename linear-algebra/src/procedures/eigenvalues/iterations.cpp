@@ -18,7 +18,6 @@
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
-#include "ov/subscript.hpp"
 #include "procedures/eigenvalues/eigen_support.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
 #include "procedures/vectors/vector_steps.hpp"
@@ -237,16 +236,6 @@ ScriptResult check_inverse_iteration(const ScriptValue& inputs, const ScriptValu
 
 ov::NativeOutcome inverse_iteration_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
   return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) { return check_inverse_iteration(in, out); });
-}
-
-// ---- Shared with other families -------------------------------------------------------------------
-
-ScriptValue sort_index_key_closure(ov::CellRef cell) {
-  return ov::value_new_function([cell = std::move(cell)](std::span<const ScriptValue> args) -> ScriptResult {
-    const ScriptValue index = args.empty() ? ScriptValue::none() : args[0];
-    const ScriptValue values = OV_TRY(ov::cell_get(cell));
-    return ov::value_get_item(values, index);
-  });
 }
 
 }  // namespace la

@@ -9,6 +9,7 @@
 
 #include "la/registration.hpp"
 #include "la_test_values.hpp"
+#include "ov/builtins.hpp"
 #include "ov/engine.hpp"
 #include "ov/json.hpp"
 #include "ov/ops.hpp"
@@ -96,6 +97,15 @@ TEST(EigenvalueProcedures, ExactResults) {
       {"positive_definiteness", "[[5]]", "positive_definite=true; leading_minors=[5.0]"},
       {"positive_definiteness", "[[-5]]", "positive_definite=false; leading_minors=[-5.0]"},
       {"positive_definiteness", "[[4, 1, 0], [1, 3, 1], [0, 1, 2]]", "positive_definite=true; leading_minors=[4.0,11.0,18.0]"},
+      {"symmetric_eigenvalues", "[[2, 0], [0, 1]]", "eigenvalues=[1.0,2.0]"},
+      {"symmetric_eigenvalues", "[[5]]", "eigenvalues=[5.0]"},
+      {"symmetric_eigenvalues", "[[1, 1e-20], [1e-20, 1]]", "eigenvalues=[1.0,1.0]"},
+      // No rotation is made; the sort swaps the columns of the identity.
+      {"symmetric_eigenvectors", "[[3, 0], [0, 1]]", "eigenvalues=[1.0,3.0]; eigenvectors=[[0.0,1.0],[1.0,0.0]]"},
+      {"symmetric_eigenvectors", "[[5]]", "eigenvalues=[5.0]; eigenvectors=[[1.0]]"},
+      {"symmetric_eigenvectors", "[[0, 0], [0, 2e-08]]", "eigenvalues=[0.0,2e-8]; eigenvectors=[[1.0,0.0],[0.0,1.0]]"},
+      {"symmetric_eigenvectors", "[[1000, 0], [0, 1000.00002]]",
+       "eigenvalues=[1000.0,1000.00002]; eigenvectors=[[1.0,0.0],[0.0,1.0]]"},
       {"general_eigenvalues", "[[-2]]", "eigenvalues=[-2.0]; spectral_radius=2.0"},
       {"general_eigenvalues", "[[3, 1], [0, 1]]", "eigenvalues=[1.0,3.0]; spectral_radius=3.0"},
       {"general_eigenvalues", "[[0, 0, 0], [0, 0, 0], [0, 0, 0]]", "eigenvalues=[0.0,0.0,0.0]; spectral_radius=0.0"},
@@ -127,6 +137,13 @@ TEST(EigenvalueProcedures, IterativeResults) {
       {"general_eigenvalues", "[[2, 1], [1, 3]]", {(5 - std::sqrt(5.0)) / 2, (5 + std::sqrt(5.0)) / 2, (5 + std::sqrt(5.0)) / 2}},
       {"general_eigenvalues", "[[1, 1, 0, 0], [-1, 1, 0, 0], [0, 0, 2, 3], [0, 0, -3, 2]]",
        {1, 1, 1, -1, 2, 3, 2, -3, std::sqrt(13.0)}},
+      {"symmetric_eigenvalues", "[[2, 1, 0], [1, 2, 1], [0, 1, 2]]", {2 - std::sqrt(2.0), 2, 2 + std::sqrt(2.0)}},
+      {"symmetric_eigenvalues", "4 1 0 0; 1 4 1 0; 0 1 4 1; 0 0 1 4",
+       {2.381966011250105, 3.381966011250105, 4.618033988749895, 5.618033988749895}},
+      {"symmetric_eigenvectors", "[[2, 1], [1, 2]]", {1, 3, r2, -r2, r2, r2}},
+      {"symmetric_eigenvectors", "[[1, -1], [-1, 1]]", {0, 2, r2, r2, r2, -r2}},
+      {"symmetric_eigenvectors", "[[2, -1, 0], [-1, 2, -1], [0, -1, 2]]",
+       {2 - std::sqrt(2.0), 2, 2 + std::sqrt(2.0), 0.5, r2, 0.5, r2, 0, -r2, -0.5, r2, -0.5}},
       {"power_iteration", "[[4, 1], [2, 3]]", {5, r2, r2}},
       {"power_iteration", "[[6, -4], [0, 1]]", {6, 1, 0}},
       {"power_iteration", "[[2, 1], [1, 3]]", {(5 + std::sqrt(5.0)) / 2, 0.5257311121191336, 0.85065080835204}},
@@ -152,6 +169,9 @@ TEST(EigenvalueProcedures, IterativeResults) {
 TEST(EigenvalueProcedures, Refusals) {
   const std::string eleven = square_text(11, [](int i, int j) { return i == j ? 1.0 : 0.0; });
   const std::string huge = "[[1e200, 1], [1, 1e200]]";
+  const char* const kRepeated =
+      "Eigenvalues and eigenvectors of a symmetric matrix: A has a repeated eigenvalue, so its eigenvectors are not "
+      "determined up to sign.";
   struct Case {
     const char* key;
     std::string A;
@@ -167,6 +187,20 @@ TEST(EigenvalueProcedures, Refusals) {
        "Positive definiteness test (Sylvester's criterion): A must be symmetric."},
       {"positive_definiteness", eleven,
        "Positive definiteness test (Sylvester's criterion): A may have at most 10 rows and columns."},
+      {"symmetric_eigenvalues", "[[1, 0.30000000000000004], [0.3, 1]]",
+       "Eigenvalues of a symmetric matrix (Jacobi method): A must be symmetric."},
+      {"symmetric_eigenvalues", "[[1, 2], [3, 4]]", "Eigenvalues of a symmetric matrix (Jacobi method): A must be symmetric."},
+      {"symmetric_eigenvalues", eleven,
+       "Eigenvalues of a symmetric matrix (Jacobi method): A may have at most 10 rows and columns."},
+      {"symmetric_eigenvectors", "[[1000, 0], [0, 1000.000005]]", kRepeated},
+      {"symmetric_eigenvectors", "[[1, 0], [0, 1]]", kRepeated},
+      {"symmetric_eigenvectors", "[[0, 0], [0, 1e-08]]", kRepeated},
+      {"symmetric_eigenvectors", "[[0, 0], [0, 5e-09]]", kRepeated},
+      {"symmetric_eigenvectors", "[[2, 1, 1], [1, 2, 1], [1, 1, 2]]", kRepeated},
+      {"symmetric_eigenvectors", "[[1, 2], [3, 4]]", "Eigenvalues and eigenvectors of a symmetric matrix: A must be symmetric."},
+      {"symmetric_eigenvectors", huge,
+       "Eigenvalues and eigenvectors of a symmetric matrix: A has entries too large in magnitude for its eigenvalues "
+       "to be computed in double precision."},
       {"general_eigenvalues", "[[1, 2, 3], [4, 5, 6]]", "Eigenvalues of a general square matrix (QR algorithm): A must be square."},
       {"general_eigenvalues", eleven,
        "Eigenvalues of a general square matrix (QR algorithm): A may have at most 10 rows and columns."},
@@ -220,6 +254,10 @@ TEST(EigenvalueProcedures, TenByTenMatricesAnswer) {
   const std::string S = square_text(10, [](int i, int j) { return i == j ? 10.0 + i : 1.0 / (1 + i + j); });
   for (const char* key : {"characteristic_polynomial", "general_eigenvalues", "power_iteration", "inverse_iteration"}) {
     const ov::Answer a = ask(key, A);
+    EXPECT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
+  }
+  for (const char* key : {"symmetric_eigenvalues", "symmetric_eigenvectors", "general_eigenvalues"}) {
+    const ov::Answer a = ask(key, S);
     EXPECT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
   }
   const ov::Answer pd = ask("positive_definiteness", S);
@@ -289,6 +327,32 @@ TEST(EigenvalueChecks, GeneralEigenvalues) {
   EXPECT_GT(r(L({D(0.6), C(0, 1), C(0, -1)}), 1.0), 1e-3);   // wrong value, canonical order
 }
 
+TEST(EigenvalueChecks, SymmetricEigenvalues) {
+  const ScriptValue in = dict({{"A", float_matrix({{2, 1, 0}, {1, 2, 1}, {0, 1, 2}})}});
+  const double a = 2 - std::sqrt(2.0), b = 2 + std::sqrt(2.0);
+  auto r = [&](ScriptValue values) { return residual(check_symmetric_eigenvalues(in, dict({{"eigenvalues", values}}))); };
+  EXPECT_LE(r(L({D(a), D(2), D(b)})), 1e-15);
+  EXPECT_EQ(r(L({D(b), D(2), D(a)})), 1.0);  // descending, although the power sums agree
+  EXPECT_EQ(r(L({D(a), D(2)})), 1.0);
+  EXPECT_GT(r(L({D(0.59), D(2.0), D(3.41)})), 1e-3);
+  EXPECT_LE(r(L({D(0.5857864376), D(2.0), D(3.4142135624)})), 1e-9);
+}
+
+TEST(EigenvalueChecks, SymmetricEigenvectors) {
+  const ScriptValue in = dict({{"A", float_matrix({{2, 1}, {1, 2}})}});
+  const double h = std::sqrt(0.5);
+  auto r = [&](ScriptValue values, ScriptValue vectors) {
+    return residual(check_symmetric_eigenvectors(in, dict({{"eigenvalues", values}, {"eigenvectors", vectors}})));
+  };
+  const ScriptValue good = L({L({D(h), D(-h)}), L({D(h), D(h)})});
+  EXPECT_LE(r(L({D(1), D(3)}), good), 1e-15);
+  EXPECT_EQ(r(L({D(3), D(1)}), L({L({D(h), D(h)}), L({D(h), D(-h)})})), 1.0);  // descending
+  EXPECT_EQ(r(L({D(1), D(3)}), L({L({D(h), D(-h)})})), 1.0);                    // one vector short
+  EXPECT_EQ(r(L({D(1), D(3)}), L({L({D(-h), D(h)}), L({D(h), D(h)})})), 1.0);  // negative pivot
+  EXPECT_GT(r(L({D(1), D(3)}), L({L({D(1), D(0)}), L({D(0), D(1)})})), 0.1);   // not eigenvectors
+  EXPECT_GT(r(L({D(1), D(3)}), L({L({D(h), D(-h)}), L({D(h), D(-h)})})), 0.1);  // not orthogonal
+}
+
 TEST(EigenvalueChecks, ExtremeEigenpairs) {
   const ScriptValue in = dict({{"A", float_matrix({{4, 1}, {2, 3}})}});
   const double r2 = std::sqrt(0.5), r5 = 1 / std::sqrt(5.0);
@@ -309,17 +373,36 @@ TEST(EigenvalueChecks, ExtremeEigenpairs) {
   EXPECT_GE(inverse(5, L({D(r2), D(r2)})), 3 / std::sqrt(30.0) - 1e-15);  // not the smallest
 }
 
+// The sort key that orders indices by the values a cell holds, shared with the
+// quadrature nodes.
+TEST(EigenvalueProcedures, SortIndexKeyClosure) {
+  const ov::CellRef cell = ov::cell_new();
+  const ScriptValue key = sort_index_key_closure(cell);
+  const ScriptValue zero = I(0);
+  const ov::ScriptResult unset = ov::call_function_value(key, std::span<const ScriptValue>(&zero, 1));
+  ASSERT_FALSE(unset.ok());
+  EXPECT_EQ(unset.error().kind(), ov::ErrorKind::Other);
+  EXPECT_EQ(error_text(unset), "NameError");
+  ASSERT_TRUE(ov::cell_set(cell, L({D(0.5), D(-1.0), D(2.0)})).ok());
+  const ov::ScriptResult order = ov::builtin_sorted_key(L({I(0), I(1), I(2)}), key, false);
+  ASSERT_TRUE(order.ok()) << error_text(order);
+  EXPECT_EQ(repr(order.value()), "[1, 0, 2]");
+}
+
 // The step budget of the figure sampler ends a body (no outcome) and a check (NaN),
 // never a refusal or an accepted answer.
 TEST(EigenvalueProcedures, WorkLimit) {
   const ScriptValue A = float_matrix({{4, 1, 0}, {2, 3, 1}, {0, 1, 5}});
   using Body = ov::ScriptResult (*)(ScriptValue);
   const Body bodies[] = {characteristic_polynomial_body, general_eigenvalues_body, power_iteration_body,
-                         inverse_iteration_body, positive_definiteness_body};
+                         inverse_iteration_body, positive_definiteness_body, symmetric_eigenvalues_body,
+                         symmetric_eigenvectors_body};
   const ScriptValue symmetric = float_matrix({{4, 1, 0}, {1, 3, 1}, {0, 1, 5}});
   for (Body body : bodies) {
     ov::StepLimitGuard guard(ov::step_budget().step_count + 20);
-    const ov::ScriptResult r = body(body == positive_definiteness_body ? symmetric : A);
+    const bool needs_symmetry = body == positive_definiteness_body || body == symmetric_eigenvalues_body ||
+                                body == symmetric_eigenvectors_body;
+    const ov::ScriptResult r = body(needs_symmetry ? symmetric : A);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind(), ov::ErrorKind::Unsupported);
   }
