@@ -56,6 +56,7 @@ ScriptResult check_inverse_iteration(const ScriptValue& inputs, const ScriptValu
 struct ExtremeEigenpair {
   double eigenvalue = 0.0;
   std::vector<double> eigenvector;
+  int start = 0;  // which start vector (1, 2 or 3) gave it; 0 for a 1 x 1 matrix
 };
 
 enum class ExtremeMode { Largest, Smallest };

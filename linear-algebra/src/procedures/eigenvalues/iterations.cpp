@@ -84,7 +84,7 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
   const std::size_t n = A.n;
   // A 1 x 1 matrix is its own eigenvalue: there is no runner-up to compare with and
   // nothing to iterate.
-  if (n == 1) return ExtremeEigenpair{A(0, 0), {1.0}};
+  if (n == 1) return ExtremeEigenpair{A(0, 0), {1.0}, 0};
   const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(A));
   if (spectrum.size() < 2) return ScriptError::value(no_single_extreme(mode));
   std::vector<double> mags;
@@ -115,8 +115,8 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
 
   bool every_start_collapsed = true;
   std::vector<double> x, y, diff, r;
-  for (const std::vector<double>& start : starts) {
-    x = start;
+  for (std::size_t start = 0; start < starts.size(); ++start) {
+    x = starts[start];
     normalize_iterate(x);
     bool collapsed = false;
     for (int k = 0; k < kStepCap; ++k) {
@@ -146,7 +146,7 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
     r.resize(n);
     for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * x[i];
     if (!(float_norm(r) <= kResidualTolerance * s)) continue;
-    return ExtremeEigenpair{lambda, x};
+    return ExtremeEigenpair{lambda, x, static_cast<int>(start) + 1};
   }
   if (every_start_collapsed) {
     return ScriptError::value("A maps every start vector of the iteration to the zero vector, so no eigenvector was found");
