@@ -19,7 +19,7 @@ using ov::ScriptValue;
 inline constexpr std::string_view kEigenTooLarge =
     "A has entries too large in magnitude for its eigenvalues to be computed in double precision";
 
-// "A" as a square matrix of at most MAX_DIMENSION rows (optionally of exactly `rows` rows).
+// "A" as a square matrix of at most MAX_DIMENSION rows and columns.
 ScriptResult parse_square_matrix_input(const ScriptValue& A);
 // The float form of a validated "A", refused with kEigenTooLarge when its Frobenius
 // norm overflows (every tolerance of these procedures is relative to that norm).

@@ -38,14 +38,17 @@ constexpr int kPolishSteps = 4;
 constexpr double kEigenvalueTolerance = 1e-08;
 constexpr double kResidualTolerance = 1e-12;
 
-// v / |v|_2 under the sign convention, in place; false when v has no length to divide
-// by (it collapsed to zero) or its length overflowed.
-bool normalize_iterate(std::vector<double>& v) {
+enum class Iterate { Unit, Zero, Overflowed };
+
+// v / |v|_2 under the sign convention, in place, unless v has no length to divide by
+// (it collapsed to zero) or its length left the double range.
+Iterate normalize_iterate(std::vector<double>& v) {
   const double nu = float_norm(v);
-  if (nu == 0.0 || !std::isfinite(nu)) return false;
+  if (nu == 0.0) return Iterate::Zero;
+  if (!std::isfinite(nu)) return Iterate::Overflowed;
   for (double& x : v) x /= nu;
   apply_sign_convention(v, kSignTolerance);
-  return true;
+  return Iterate::Unit;
 }
 
 double magnitude(const SpectrumValue& v) {
@@ -63,7 +66,7 @@ ov::ScriptStatus polish_by_shifted_inverse_iteration(const SquareFloatMatrix& A,
   std::vector<double> y;
   for (int k = 0; k < kPolishSteps; ++k) {
     OV_TRY(solve.solve(x, y));
-    if (!normalize_iterate(y)) break;
+    if (normalize_iterate(y) != Iterate::Unit) break;
     x = y;
   }
   OV_TRY(charge_steps(2 * A.n * A.n));
@@ -123,7 +126,9 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
       OV_TRY(step(x, y));
       // An iterate of length zero has no direction: this start vector lies where the
       // step annihilates it, so the next one is tried.
-      if (!normalize_iterate(y)) {
+      const Iterate state = normalize_iterate(y);
+      if (state == Iterate::Overflowed) return ScriptError::value(std::string(kEigenTooLarge));
+      if (state == Iterate::Zero) {
         collapsed = true;
         break;
       }
