@@ -5,6 +5,7 @@
 
 #include "la/dispatch.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
+#include "procedures/matrices/matrix_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -31,6 +32,21 @@ std::span<const DispatchRow> dispatch_table() {
       {"outer_product", {"u", "v"}, body_of<outer_product_body>, outer_product_build_result},
       {"matrix_vector_product", {"A", "x"}, body_of<matrix_vector_product_body>, matrix_vector_product_build_result},
       {"rotate_vector_2d", {"v", "angle"}, body_of<rotate_vector_2d_body>, rotate_vector_2d_build_result},
+      // Matrices: arithmetic, products and powers, inverse and rank, minors, norms, functions.
+      {"matrix_addition", {"A", "B"}, body_of<matrix_addition_body>, matrix_addition_build_result},
+      {"matrix_subtraction", {"A", "B"}, body_of<matrix_subtraction_body>, matrix_subtraction_build_result},
+      {"scalar_matrix_multiplication", {"k", "A"}, body_of<scalar_matrix_multiplication_body>,
+       scalar_matrix_multiplication_build_result},
+      {"matrix_transpose", {"A"}, body_of<matrix_transpose_body>, matrix_transpose_build_result},
+      {"matrix_trace", {"A"}, body_of<matrix_trace_body>, matrix_trace_build_result},
+      {"matrix_multiplication", {"A", "B"}, body_of<matrix_multiplication_body>, matrix_multiplication_build_result},
+      {"matrix_power", {"A", "k"}, body_of<matrix_power_body>, matrix_power_build_result},
+      {"matrix_inverse", {"A"}, body_of<matrix_inverse_body>, matrix_inverse_build_result},
+      {"matrix_rank", {"A"}, body_of<matrix_rank_body>, matrix_rank_build_result},
+      {"minor_cofactor", {"A", "i", "j"}, body_of<minor_cofactor_body>, minor_cofactor_build_result},
+      {"matrix_norms", {"A"}, body_of<matrix_norms_body>, matrix_norms_build_result},
+      {"matrix_exponential", {"A"}, body_of<matrix_exponential_body>, matrix_exponential_build_result},
+      {"matrix_square_root", {"A"}, body_of<matrix_square_root_body>, matrix_square_root_build_result},
       // Eigenvalues.
       {"characteristic_polynomial", {"A"}, body_of<characteristic_polynomial_body>,
        characteristic_polynomial_build_result},
