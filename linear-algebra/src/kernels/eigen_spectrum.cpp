@@ -276,7 +276,7 @@ ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex
     const Complex x = H(k, k), y = H(k + 1, k);
     const double r = hypot2(modulus(x), modulus(y));
     Complex c{1.0, 0.0}, s{0.0, 0.0};
-    if (r != 0.0 || std::isnan(r)) {
+    if (r != 0.0) {  // a NaN r counts as non-zero
       c = cdiv(x, {r, 0.0});
       s = cdiv(y, {r, 0.0});
     }
