@@ -125,6 +125,37 @@ Complex cpow(Complex z, unsigned k) {
   return power;
 }
 
+// max_k |sum_j z_j^k - t_k| / s^k, NaN as soon as one term is NaN. `prescaled`
+// divides the values by s and the exact traces by s^k before they meet.
+double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rational>& traces, double scale,
+                          bool prescaled) {
+  const ov::Rational exact_scale(scale);
+  ov::Rational scale_power = 1;
+  if (prescaled) {
+    for (Complex& z : zs) z = {z.re / scale, z.im / scale};
+  }
+  double worst = 0.0;
+  for (std::size_t k = 1; k <= traces.size(); ++k) {
+    Complex s{0.0, 0.0};
+    for (const Complex& z : zs) {
+      const Complex p = cpow(z, static_cast<unsigned>(k));
+      s = {s.re + p.re, s.im + p.im};
+    }
+    double e;
+    if (prescaled) {
+      scale_power *= exact_scale;
+      const double trace = ov::rational_to_float(traces[k - 1] / scale_power);
+      e = modulus({s.re - trace, s.im - 0.0});
+    } else {
+      const double trace = ov::rational_to_float(traces[k - 1]);
+      e = modulus({s.re - trace, s.im - 0.0}) / std::pow(scale, static_cast<double>(k));
+    }
+    if (std::isnan(e)) return e;
+    if (worst < e) worst = e;
+  }
+  return worst;
+}
+
 }  // namespace
 
 ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) {
@@ -144,20 +175,12 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
     if (!z) return ScriptError::type("unsupported operand for complex");
     zs.push_back(*z);
   }
-  OV_TRY(charge_steps(n * (n + 3)));
-  double worst = 0.0;
-  for (std::size_t k = 1; k <= n; ++k) {
-    Complex s{0.0, 0.0};
-    for (const Complex& z : zs) {
-      const Complex p = cpow(z, static_cast<unsigned>(k));
-      s = {s.re + p.re, s.im + p.im};
-    }
-    const double trace = ov::rational_to_float(exact[k - 1]);
-    const double e = modulus({s.re - trace, s.im - 0.0}) / std::pow(scale, static_cast<double>(k));
-    // A power sum that overflowed or lost its meaning makes the whole check fail.
-    if (std::isnan(e)) return ScriptValue::from_float(e);
-    if (worst < e) worst = e;
-  }
+  OV_TRY(charge_steps(n * (n + 4)));
+  double worst = power_sum_residual(zs, exact, scale, false);
+  // A matrix of large norm can overflow lambda^k or s^k although the answer is sound:
+  // the same residual is then formed as |sum (lambda / s)^k - tr(A^k) / s^k|, the
+  // trace divided exactly, so that the check fails only for a wrong answer.
+  if (!std::isfinite(worst)) worst = power_sum_residual(zs, exact, scale, true);
   return ScriptValue::from_float(worst);
 }
 

@@ -265,6 +265,25 @@ TEST(EigenvalueProcedures, TenByTenMatricesAnswer) {
   EXPECT_EQ(outputs_text(pd).rfind("positive_definite=true", 0), 0u) << outputs_text(pd);
 }
 
+// A norm whose n-th power leaves the double range: lambda^k and |A|_F^k overflow in
+// the power-sum check, which must still accept a sound spectrum.
+TEST(EigenvalueProcedures, LargeNormSpectraAreAccepted) {
+  std::string A = "[";
+  for (int i = 0; i < 10; ++i) {
+    A += i ? ", [" : "[";
+    for (int j = 0; j < 10; ++j) A += std::string(j ? ", " : "") + (j < i ? "0" : j == i ? std::to_string(i + 1) + "e31" : "1e31");
+    A += "]";
+  }
+  A += "]";
+  for (const char* key : {"general_eigenvalues", "power_iteration"}) {
+    const ov::Answer a = ask(key, A);
+    EXPECT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
+  }
+  const ov::Answer a = ask("general_eigenvalues", A);
+  ASSERT_FALSE(a.values.empty());
+  EXPECT_EQ(ov::write_json(a.values[0].value), "[1e+31,2e+31,3e+31,4e+31,5e+31,6e+31,7e+31,8e+31,9e+31,1e+32]");
+}
+
 // ---- Checks handed wrong results -------------------------------------------------------------
 
 ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> items) {
