@@ -5,6 +5,7 @@
 
 #include "la/dispatch.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
+#include "procedures/eigenvalues/eigenvalue_procedures.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/matrices/matrix_procedures.hpp"
 #include "procedures/numerical/numerical_procedures.hpp"
@@ -112,6 +113,16 @@ std::span<const DispatchRow> dispatch_table() {
       {"matrix_norms", {"A"}, body_of<matrix_norms_body>, matrix_norms_build_result},
       {"matrix_exponential", {"A"}, body_of<matrix_exponential_body>, matrix_exponential_build_result},
       {"matrix_square_root", {"A"}, body_of<matrix_square_root_body>, matrix_square_root_build_result},
+      // Eigenvalues.
+      {"characteristic_polynomial", {"A"}, body_of<characteristic_polynomial_body>,
+       characteristic_polynomial_build_result},
+      {"eigenvalues_2x2", {"A"}, body_of<eigenvalues_2x2_body>, eigenvalues_2x2_build_result},
+      {"general_eigenvalues", {"A"}, body_of<general_eigenvalues_body>, general_eigenvalues_build_result},
+      {"symmetric_eigenvalues", {"A"}, body_of<symmetric_eigenvalues_body>, symmetric_eigenvalues_build_result},
+      {"symmetric_eigenvectors", {"A"}, body_of<symmetric_eigenvectors_body>, symmetric_eigenvectors_build_result},
+      {"positive_definiteness", {"A"}, body_of<positive_definiteness_body>, positive_definiteness_build_result},
+      {"power_iteration", {"A"}, body_of<power_iteration_body>, power_iteration_build_result},
+      {"inverse_iteration", {"A"}, body_of<inverse_iteration_body>, inverse_iteration_build_result},
   };
   return rows;
 }
