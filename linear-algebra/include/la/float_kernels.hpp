@@ -2,6 +2,9 @@
 // shapes and the float form of exact results. Every sum of products is rounded once.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "ov/value.hpp"
 
 namespace la {
@@ -17,5 +20,12 @@ ScriptResult multiply_float_matrices(const ScriptValue& A, const ScriptValue& B)
 ScriptResult transpose_matrix(const ScriptValue& A);
 ScriptResult get_value_shape(const ScriptValue& x);
 ScriptResult convert_to_float_nested(const ScriptValue& x);
+
+// The same product as multiply_float_matrices on row-major doubles: the m x n product
+// of an m x k and a k x n matrix, each entry's products rounded one by one and summed
+// once, correctly rounded. Charges one step per product.
+ov::ScriptResultOf<std::vector<double>> multiply_rounded_matrices(const std::vector<double>& a,
+                                                                  const std::vector<double>& b, std::size_t m,
+                                                                  std::size_t k, std::size_t n);
 
 }  // namespace la

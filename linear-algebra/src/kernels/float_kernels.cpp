@@ -208,4 +208,18 @@ ScriptResult get_value_shape(const ScriptValue& x) {
 
 ScriptResult convert_to_float_nested(const ScriptValue& x) { return to_float_nested(x, 0); }
 
+ov::ScriptResultOf<std::vector<double>> multiply_rounded_matrices(const std::vector<double>& a,
+                                                                  const std::vector<double>& b, std::size_t m,
+                                                                  std::size_t k, std::size_t n) {
+  std::vector<double> out(m * n), terms(k);
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t l = 0; l < k; ++l) terms[l] = a[i * k + l] * b[l * n + j];
+      out[i * n + j] = ov::fsum_doubles(terms);
+    }
+    for (std::size_t c = 0; c < n * k; ++c) OV_TRY(ov::charge_step());
+  }
+  return out;
+}
+
 }  // namespace la

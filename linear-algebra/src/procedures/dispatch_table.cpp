@@ -6,9 +6,12 @@
 #include "la/dispatch.hpp"
 #include "procedures/decompositions/decomposition_procedures.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
+#include "procedures/eigenvalues/eigenvalue_procedures.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
+#include "procedures/matrices/matrix_procedures.hpp"
 #include "procedures/numerical/numerical_procedures.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
+#include "procedures/systems/systems_procedures.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -81,6 +84,46 @@ std::span<const DispatchRow> dispatch_table() {
       {"numerical_derivative", {"y", "h"}, body_of<numerical_derivative_body>, numerical_derivative_build_result},
       {"poisson_1d", {"f", "L"}, body_of<poisson_1d_body>, poisson_1d_build_result},
       {"poisson_2d", {"f", "h"}, body_of<poisson_2d_body>, poisson_2d_build_result},
+      // Linear systems and sparse matrices.
+      {"solve_linear_system", {"A", "b"}, body_of<solve_linear_system_body>, build_linear_solution_result},
+      {"solve_2x2_system", {"A", "b"}, body_of<solve_2x2_system_body>, build_small_system_result},
+      {"solve_3x3_system", {"A", "b"}, body_of<solve_3x3_system_body>, build_small_system_result},
+      {"rref", {"A"}, body_of<rref_body>, rref_build_result},
+      {"linear_system_classification", {"A", "b"}, body_of<linear_system_classification_body>,
+       linear_system_classification_build_result},
+      {"jacobi_iteration", {"A", "b"}, body_of<jacobi_iteration_body>, build_linear_solution_result},
+      {"gauss_seidel", {"A", "b"}, body_of<gauss_seidel_body>, build_linear_solution_result},
+      {"conjugate_gradient", {"A", "b"}, body_of<conjugate_gradient_body>, build_linear_solution_result},
+      {"tridiagonal_solve", {"sub", "diag", "sup", "d"}, body_of<tridiagonal_solve_body>, tridiagonal_solve_build_result},
+      {"csr_format", {"A"}, body_of<csr_format_body>, csr_format_build_result},
+      {"csc_format", {"A"}, body_of<csc_format_body>, csc_format_build_result},
+      {"csr_to_dense", {"data", "indices", "indptr", "ncols"}, body_of<csr_to_dense_body>, csr_to_dense_build_result},
+      {"sparse_matvec", {"data", "indices", "indptr", "x"}, body_of<sparse_matvec_body>, sparse_matvec_build_result},
+      // Matrices: arithmetic, products and powers, inverse and rank, minors, norms, functions.
+      {"matrix_addition", {"A", "B"}, body_of<matrix_addition_body>, matrix_addition_build_result},
+      {"matrix_subtraction", {"A", "B"}, body_of<matrix_subtraction_body>, matrix_subtraction_build_result},
+      {"scalar_matrix_multiplication", {"k", "A"}, body_of<scalar_matrix_multiplication_body>,
+       scalar_matrix_multiplication_build_result},
+      {"matrix_transpose", {"A"}, body_of<matrix_transpose_body>, matrix_transpose_build_result},
+      {"matrix_trace", {"A"}, body_of<matrix_trace_body>, matrix_trace_build_result},
+      {"matrix_multiplication", {"A", "B"}, body_of<matrix_multiplication_body>, matrix_multiplication_build_result},
+      {"matrix_power", {"A", "k"}, body_of<matrix_power_body>, matrix_power_build_result},
+      {"matrix_inverse", {"A"}, body_of<matrix_inverse_body>, matrix_inverse_build_result},
+      {"matrix_rank", {"A"}, body_of<matrix_rank_body>, matrix_rank_build_result},
+      {"minor_cofactor", {"A", "i", "j"}, body_of<minor_cofactor_body>, minor_cofactor_build_result},
+      {"matrix_norms", {"A"}, body_of<matrix_norms_body>, matrix_norms_build_result},
+      {"matrix_exponential", {"A"}, body_of<matrix_exponential_body>, matrix_exponential_build_result},
+      {"matrix_square_root", {"A"}, body_of<matrix_square_root_body>, matrix_square_root_build_result},
+      // Eigenvalues.
+      {"characteristic_polynomial", {"A"}, body_of<characteristic_polynomial_body>,
+       characteristic_polynomial_build_result},
+      {"eigenvalues_2x2", {"A"}, body_of<eigenvalues_2x2_body>, eigenvalues_2x2_build_result},
+      {"general_eigenvalues", {"A"}, body_of<general_eigenvalues_body>, general_eigenvalues_build_result},
+      {"symmetric_eigenvalues", {"A"}, body_of<symmetric_eigenvalues_body>, symmetric_eigenvalues_build_result},
+      {"symmetric_eigenvectors", {"A"}, body_of<symmetric_eigenvectors_body>, symmetric_eigenvectors_build_result},
+      {"positive_definiteness", {"A"}, body_of<positive_definiteness_body>, positive_definiteness_build_result},
+      {"power_iteration", {"A"}, body_of<power_iteration_body>, power_iteration_build_result},
+      {"inverse_iteration", {"A"}, body_of<inverse_iteration_body>, inverse_iteration_build_result},
       // Decompositions.
       {"singular_values", {"A"}, body_of<singular_values_body>, singular_values_build_result},
       {"qr_decomposition", {"A"}, body_of<qr_decomposition_body>, qr_decomposition_build_result},

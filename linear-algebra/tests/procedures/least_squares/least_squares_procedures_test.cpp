@@ -338,7 +338,8 @@ TEST(LeastSquaresProcedures, UnverifiableResultsAreNotSolved) {
       {"least_squares_solution", {{"A", "[[1, 1], [1, 1.0000001], [1, 1.0000002]]"}, {"b", "1, 2, 0"}}, "SOLVED"},
       // The squared deviations of y underflow in the check: R^2 cannot be recomputed.
       {"least_squares_line", {{"x", "1, 2"}, {"y", "1e-200, 2e-200"}}, "INTERNAL_ERROR"},
-      {"gram_schmidt", {{"vectors", "1e-170 0"}}, "INTERNAL_ERROR"},
+      // Lengths of tiny vectors are computed without underflow, so this one normalizes.
+      {"gram_schmidt", {{"vectors", "1e-170 0"}}, "SOLVED"},
   };
   for (const Case& c : cases) {
     const ov::Answer a = ask(c.key, c.inputs);

@@ -1,0 +1,86 @@
+// The eigenvalue capabilities through the engine's solve, checks included: each
+// worked example (target: well under 0.5 ms), and a 10 x 10 general spectrum and a
+// 10 x 10 symmetric eigendecomposition (target: under 10 ms each).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "ov/engine.hpp"
+
+namespace {
+
+void solve_once(benchmark::State& state, const std::string& key, const std::string& A) {
+  const ov::Model& model = la::linear_algebra_model();
+  const std::vector<ov::NamedInput> inputs{{"A", ov::InputValue::text(A)}};
+  const ov::Answer first = ov::solve(model, key, inputs, std::nullopt);
+  if (first.outcome != "SOLVED") {
+    state.SkipWithError((key + ": " + first.message).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    ov::Answer a = ov::solve(model, key, inputs, std::nullopt);
+    benchmark::DoNotOptimize(a);
+  }
+}
+
+// A dense 10 x 10 matrix of small decimals with real and complex eigenvalues.
+std::string general_10x10() {
+  std::string text = "[";
+  for (int i = 0; i < 10; ++i) {
+    text += i ? ", [" : "[";
+    for (int j = 0; j < 10; ++j) {
+      const int v = ((i * 7 + j * 13 + i * j) % 19) - 9;
+      text += (j ? ", " : "") + std::to_string(v / 2) + (v % 2 ? ".5" : "");
+    }
+    text += "]";
+  }
+  return text + "]";
+}
+
+// A dense symmetric 10 x 10 matrix with distinct eigenvalues.
+std::string symmetric_10x10() {
+  std::string text = "[";
+  for (int i = 0; i < 10; ++i) {
+    text += i ? ", [" : "[";
+    for (int j = 0; j < 10; ++j) {
+      const int v = i == j ? 10 + 3 * i : ((i + 1) * (j + 1)) % 7 - 3;
+      text += (j ? ", " : "") + std::to_string(v);
+    }
+    text += "]";
+  }
+  return text + "]";
+}
+
+void BM_WorkedCharacteristicPolynomial(benchmark::State& s) { solve_once(s, "characteristic_polynomial", "[[2, 1], [1, 2]]"); }
+void BM_WorkedEigenvalues2x2(benchmark::State& s) { solve_once(s, "eigenvalues_2x2", "[[2, 1], [1, 2]]"); }
+void BM_WorkedGeneralEigenvalues(benchmark::State& s) {
+  solve_once(s, "general_eigenvalues", "[[1, 2, 0], [0, 3, 0], [2, -4, 2]]");
+}
+void BM_WorkedSymmetricEigenvalues(benchmark::State& s) {
+  solve_once(s, "symmetric_eigenvalues", "[[2, 1, 0], [1, 2, 1], [0, 1, 2]]");
+}
+void BM_WorkedSymmetricEigenvectors(benchmark::State& s) { solve_once(s, "symmetric_eigenvectors", "[[2, 1], [1, 2]]"); }
+void BM_WorkedPositiveDefiniteness(benchmark::State& s) { solve_once(s, "positive_definiteness", "[[2, -1], [-1, 2]]"); }
+void BM_WorkedPowerIteration(benchmark::State& s) { solve_once(s, "power_iteration", "[[4, 1], [2, 3]]"); }
+void BM_WorkedInverseIteration(benchmark::State& s) { solve_once(s, "inverse_iteration", "[[4, 1], [2, 3]]"); }
+void BM_General10x10(benchmark::State& s) { solve_once(s, "general_eigenvalues", general_10x10()); }
+void BM_SymmetricEigenvectors10x10(benchmark::State& s) { solve_once(s, "symmetric_eigenvectors", symmetric_10x10()); }
+void BM_CharacteristicPolynomial10x10(benchmark::State& s) { solve_once(s, "characteristic_polynomial", general_10x10()); }
+void BM_PowerIteration10x10(benchmark::State& s) { solve_once(s, "power_iteration", symmetric_10x10()); }
+
+BENCHMARK(BM_WorkedCharacteristicPolynomial)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkedEigenvalues2x2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkedGeneralEigenvalues)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkedSymmetricEigenvalues)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkedSymmetricEigenvectors)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkedPositiveDefiniteness)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkedPowerIteration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorkedInverseIteration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_General10x10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SymmetricEigenvectors10x10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CharacteristicPolynomial10x10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PowerIteration10x10)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,103 @@
+// The matrix capabilities through the engine's solve, checks included: every worked
+// example, and the largest inputs the limits allow (10 x 10 inverse, rank, norms,
+// exponential and square root, a 6 x 6 matrix to the 64th power) with decimal entries
+// p/q whose shortest texts carry long exact fractions.
+#include <benchmark/benchmark.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "ov/engine.hpp"
+#include "ov/text.hpp"
+
+namespace {
+
+using Inputs = std::vector<std::pair<std::string, std::string>>;
+
+void solve_loop(benchmark::State& state, const std::string& key, const Inputs& inputs) {
+  std::vector<ov::NamedInput> named;
+  for (const auto& [symbol, text] : inputs) named.push_back({symbol, ov::InputValue::text(text)});
+  const ov::Model& model = la::linear_algebra_model();
+  for (auto _ : state) {
+    ov::Answer a = ov::solve(model, key, named, std::nullopt);
+    if (a.outcome != "SOLVED") state.SkipWithError(("not solved: " + a.message).c_str());
+    benchmark::DoNotOptimize(a);
+  }
+}
+
+// entry (i, j) = f(i, j) as the text of a matrix input.
+template <class F>
+std::string matrix_text(std::size_t n, std::size_t m, F f) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < n; ++i) {
+    text += i ? ", [" : "[";
+    for (std::size_t j = 0; j < m; ++j) text += (j ? ", " : "") + ov::format_float_repr(f(i, j));
+    text += "]";
+  }
+  return text + "]";
+}
+
+// p/q with |p| <= 99 and q in {1, 2, 3, 7, 10}, scaled by `scale`.
+std::string random_matrix(std::size_t n, std::size_t m, double scale, unsigned seed, double diagonal = 0.0) {
+  std::mt19937 rng(seed);
+  static const double dens[] = {1, 2, 3, 7, 10};
+  return matrix_text(n, m, [&](std::size_t i, std::size_t j) {
+    const double p = std::uniform_int_distribution<int>(-99, 99)(rng);
+    const double q = dens[std::uniform_int_distribution<int>(0, 4)(rng)];
+    return scale * p / q + (i == j ? diagonal : 0.0);
+  });
+}
+
+// A symmetric, strictly diagonally dominant (so positive definite) 10 x 10 matrix.
+std::string random_spd(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<double> a(n * n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j) a[i * n + j] = a[j * n + i] = std::uniform_int_distribution<int>(-99, 99)(rng) / 7.0;
+  for (std::size_t i = 0; i < n; ++i) a[i * n + i] = 100.0 + i / 3.0;
+  return matrix_text(n, n, [&](std::size_t i, std::size_t j) { return a[i * n + j]; });
+}
+
+void register_all() {
+  const std::vector<std::pair<std::string, Inputs>> examples = {
+      {"matrix_addition", {{"A", "[[1, 2], [3, 4]]"}, {"B", "[[5, 6], [7, 8]]"}}},
+      {"matrix_subtraction", {{"A", "[[5, 6], [7, 8]]"}, {"B", "[[1, 1], [1, 1]]"}}},
+      {"scalar_matrix_multiplication", {{"k", "3"}, {"A", "[[1, 2], [3, 4]]"}}},
+      {"matrix_transpose", {{"A", "[[1, 2, 3], [4, 5, 6]]"}}},
+      {"matrix_trace", {{"A", "[[1, 2], [3, 4]]"}}},
+      {"matrix_multiplication", {{"A", "[[1, 2], [3, 4]]"}, {"B", "[[5, 6], [7, 8]]"}}},
+      {"matrix_power", {{"A", "[[1, 1], [0, 1]]"}, {"k", "3"}}},
+      {"matrix_inverse", {{"A", "[[4, 7], [2, 6]]"}}},
+      {"matrix_rank", {{"A", "[[1, 2, 3], [2, 4, 6], [1, 0, 1]]"}}},
+      {"minor_cofactor", {{"A", "[[1, 2, 3], [4, 5, 6], [7, 8, 10]]"}, {"i", "2"}, {"j", "3"}}},
+      {"matrix_norms", {{"A", "[[1, -2], [3, 4]]"}}},
+      {"matrix_exponential", {{"A", "[[0, 1], [0, 0]]"}}},
+      {"matrix_square_root", {{"A", "[[5, 4], [4, 5]]"}}},
+  };
+  for (const auto& [key, inputs] : examples) {
+    benchmark::RegisterBenchmark(("WorkedExample/" + key).c_str(), solve_loop, key, inputs)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  const std::vector<std::pair<std::string, Inputs>> largest = {
+      {"matrix_inverse", {{"A", random_matrix(10, 10, 1.0, 1, 50.0)}}},
+      {"matrix_rank", {{"A", random_matrix(10, 10, 1.0, 2)}}},
+      {"matrix_norms", {{"A", random_matrix(10, 10, 1.0, 3)}}},
+      {"minor_cofactor", {{"A", random_matrix(10, 10, 1.0, 4)}, {"i", "3"}, {"j", "7"}}},
+      {"matrix_power", {{"A", random_matrix(6, 6, 0.01, 5)}, {"k", "64"}}},
+      // Entries below 50 / (10 * 99) keep the 1-norm within the limit.
+      {"matrix_exponential", {{"A", random_matrix(10, 10, 0.05, 6)}}},
+      {"matrix_square_root", {{"A", random_spd(10, 7)}}},
+      {"matrix_multiplication", {{"A", random_matrix(10, 10, 1.0, 8)}, {"B", random_matrix(10, 10, 1.0, 9)}}},
+  };
+  for (const auto& [key, inputs] : largest) {
+    benchmark::RegisterBenchmark(("Largest/" + key).c_str(), solve_loop, key, inputs)->Unit(benchmark::kMillisecond);
+  }
+}
+
+const bool registered = (register_all(), true);
+
+}  // namespace

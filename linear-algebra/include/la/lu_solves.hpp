@@ -1,0 +1,39 @@
+// An LU factorisation with partial pivoting kept for repeated solves: factor once,
+// then each right-hand side costs one forward and one back substitution. It never
+// refuses a matrix: a column whose candidate pivots are all exactly zero gets the tiny
+// positive pivot 1e-15 x max(1, |A|_F) + 1e-300, so nearly singular shifted matrices
+// (A - sigma I with sigma close to an eigenvalue) solve to very large vectors instead of
+// failing. A caller that must refuse singular matrices tests that itself.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "la/eigen_spectrum.hpp"
+#include "ov/result.hpp"
+
+namespace la {
+
+class LuSolver {
+ public:
+  // Factors A (only read); the work is charged to the thread's step budget.
+  static ov::ScriptResultOf<LuSolver> factor(const SquareFloatMatrix& A);
+
+  std::size_t order() const { return n_; }
+  // x with A x = b up to rounding; b holds at least order() entries, x gets order().
+  ov::ScriptStatus solve(std::span<const double> b, std::vector<double>& x) const;
+
+  // The row of A that ended in position i, for the tests.
+  std::size_t permutation(std::size_t i) const { return perm_[i]; }
+  // The upper factor's entry (i, j), j >= i.
+  double upper(std::size_t i, std::size_t j) const { return U_[i * n_ + j]; }
+
+ private:
+  std::size_t n_ = 0;
+  std::vector<std::size_t> perm_;
+  std::vector<double> L_;  // multipliers below the diagonal
+  std::vector<double> U_;  // upper factor on and above the diagonal
+};
+
+}  // namespace la

@@ -1,0 +1,370 @@
+// The spectrum of a general real matrix: Householder reduction to Hessenberg form,
+// shifted QR steps in complex arithmetic, and the canonical order of the result.
+//
+// Every sum of products is correctly rounded (fsum) and every complex product and
+// quotient is written out as the runtime writes it, so the digits do not depend on how
+// the compiler would lay out std::complex. Steps are charged in small batches as the
+// runtime's + - * / < would charge them one by one.
+#include "la/eigen_spectrum.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "kernels/exact_support.hpp"
+#include "la/input_parsing.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/math.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+
+using ov::Complex;
+using ov::ScriptError;
+using ov::ScriptResultOf;
+using ov::ValueVec;
+
+namespace {
+
+constexpr double kEps = 2.2e-16;  // the decimal constant, not 2^-52
+constexpr int kExceptionalPeriod = 11;
+constexpr int kStepsPerRow = 200;
+
+const char* const kTooLarge = "A has entries too large in magnitude for its eigenvalues to be computed in double precision";
+
+Complex cadd(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
+Complex csub(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
+Complex cneg(Complex a) { return {-a.re, -a.im}; }
+Complex conj(Complex a) { return {a.re, -a.im}; }
+// (a + bi)(c + di) as the runtime forms it: (c·a − d·b, c·b + d·a).
+Complex cmul(Complex l, Complex r) { return {r.re * l.re - r.im * l.im, r.re * l.im + r.im * l.re}; }
+// The runtime's scaled quotient; the divisors here are never zero.
+Complex cdiv(Complex l, Complex r) {
+  const double a = l.re, b = l.im, c = r.re, d = r.im;
+  if (std::fabs(c) >= std::fabs(d)) {
+    const double ratio = d / c;
+    const double den = d * ratio + c;
+    return {(a + b * ratio) / den, (b - a * ratio) / den};
+  }
+  if (std::fabs(c) <= std::fabs(d)) {
+    const double ratio = c / d;
+    const double den = c * ratio + d;
+    return {(a * ratio + b) / den, (b * ratio - a) / den};
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  return {nan, nan};
+}
+// abs() of a Complex and math.hypot: the runtime's compensated two-term norm.
+double hypot2(double x, double y) {
+  const double a = std::fabs(x), b = std::fabs(y);
+  const bool nan = std::isnan(a) || std::isnan(b);
+  const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
+  const double values[] = {a, b};
+  return ov::vector_norm(values, max, nan);
+}
+double modulus(Complex z) { return hypot2(z.re, z.im); }
+bool finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
+
+// sqrt(fsum(x_i * x_i)) over the values.
+double euclidean_norm(std::span<const double> xs, std::vector<double>& terms) {
+  terms.clear();
+  for (double x : xs) terms.push_back(x * x);
+  return std::sqrt(ov::fsum_doubles(terms));
+}
+
+// (re z, im z) ascending, NaN after every number, so that the sorts stay well defined.
+bool less_with_nan_last(double a, double b) {
+  if (std::isnan(a)) return false;
+  if (std::isnan(b)) return true;
+  return a < b;
+}
+
+}  // namespace
+
+ScriptResultOf<SquareFloatMatrix> read_square_float_matrix(const ScriptValue& A) {
+  const ValueVec* rows = sequence_items(A);
+  if (!rows) return ScriptError::type("object is not iterable");
+  SquareFloatMatrix M(rows->size());
+  for (std::size_t i = 0; i < M.n; ++i) {
+    const ValueVec* row = sequence_items((*rows)[i]);
+    if (!row) return ScriptError::type("object is not iterable");
+    if (row->size() < M.n) return ScriptError::index();
+    for (std::size_t j = 0; j < M.n; ++j) M(i, j) = OV_TRY(ov::value_to_float((*row)[j]));
+  }
+  return M;
+}
+
+ScriptValue square_float_matrix_value(const SquareFloatMatrix& A) {
+  ValueVec rows;
+  rows.reserve(A.n);
+  for (std::size_t i = 0; i < A.n; ++i) {
+    rows.push_back(ov::value_new_float_list(std::span<const double>(A.entries.data() + i * A.n, A.n)));
+  }
+  return ov::value_new_list(std::move(rows));
+}
+
+double frobenius_norm(const SquareFloatMatrix& A) {
+  std::vector<double> terms;
+  return euclidean_norm(A.entries, terms);
+}
+
+ScriptValue spectrum_value(std::span<const SpectrumValue> values) {
+  ValueVec items;
+  items.reserve(values.size());
+  for (const SpectrumValue& v : values) {
+    items.push_back(v.complex ? ScriptValue::from_complex(v.re, v.im) : ScriptValue::from_float(v.re));
+  }
+  return ov::value_new_list(std::move(items));
+}
+
+// ---- Hessenberg reduction -------------------------------------------------------------
+
+ScriptResultOf<SquareFloatMatrix> reduce_to_hessenberg(const SquareFloatMatrix& A) {
+  SquareFloatMatrix H = A;
+  const std::size_t n = A.n;
+  std::vector<double> x, v, terms;
+  for (std::size_t k = 0; k + 2 < n; ++k) {
+    const std::size_t m = n - k - 1;
+    x.assign(m, 0.0);
+    for (std::size_t i = 0; i < m; ++i) x[i] = H(k + 1 + i, k);
+    OV_TRY(charge_steps(m));
+    const double sigma = euclidean_norm(x, terms);
+    // An exactly zero column segment needs no reflection; its entries keep their sign.
+    if (sigma == 0.0) continue;
+    const double alpha = -std::copysign(sigma, x[0]);
+    v = x;
+    v[0] = x[0] - alpha;
+    OV_TRY(charge_steps(1 + m));
+    const double tau = euclidean_norm(v, terms);
+    if (tau == 0.0) continue;
+    OV_TRY(charge_steps(m));
+    for (double& e : v) e /= tau;
+    // From the left: rows k+1 .. n-1, every column (the ones left of k included).
+    OV_TRY(charge_steps(n * (3 * m + 1)));
+    for (std::size_t j = 0; j < n; ++j) {
+      terms.clear();
+      for (std::size_t i = 0; i < m; ++i) terms.push_back(v[i] * H(k + 1 + i, j));
+      const double s = 2.0 * ov::fsum_doubles(terms);
+      for (std::size_t i = 0; i < m; ++i) H(k + 1 + i, j) = H(k + 1 + i, j) - s * v[i];
+    }
+    // From the right, on what the left reflection left.
+    OV_TRY(charge_steps(n * (3 * m + 1)));
+    for (std::size_t i = 0; i < n; ++i) {
+      terms.clear();
+      for (std::size_t j = 0; j < m; ++j) terms.push_back(H(i, k + 1 + j) * v[j]);
+      const double s = 2.0 * ov::fsum_doubles(terms);
+      for (std::size_t j = 0; j < m; ++j) H(i, k + 1 + j) = H(i, k + 1 + j) - s * v[j];
+    }
+    for (std::size_t i = k + 2; i < n; ++i) H(i, k) = 0.0;
+  }
+  return H;
+}
+
+// ---- Conjugate-pair ordering ----------------------------------------------------------
+
+ScriptResultOf<std::vector<SpectrumValue>> separate_conjugate_pairs(std::span<const Complex> values, double scale) {
+  OV_TRY(charge_steps(2));
+  const double tol = 1e-11 * std::max(1.0, std::isnan(scale) ? 1.0 : scale);
+  std::vector<double> reals;
+  std::vector<Complex> upper, lower;
+  OV_TRY(charge_steps(3 * values.size()));
+  for (const Complex& z : values) {
+    if (std::fabs(z.im) <= tol) reals.push_back(z.re);
+    else if (tol < z.im) upper.push_back(z);
+    else if (z.im < -tol) lower.push_back(z);
+  }
+  if (upper.size() != lower.size()) {
+    return ScriptError::value("the eigenvalues could not be separated into conjugate pairs");
+  }
+  std::stable_sort(reals.begin(), reals.end(), less_with_nan_last);
+  std::stable_sort(upper.begin(), upper.end(), [](const Complex& a, const Complex& b) {
+    if (less_with_nan_last(a.re, b.re)) return true;
+    if (less_with_nan_last(b.re, a.re)) return false;
+    return less_with_nan_last(a.im, b.im);
+  });
+  // Greedy: each upper value, in sorted order, takes the remaining lower value whose
+  // conjugate lies nearest, the first of equal distances.
+  std::vector<SpectrumValue> pairs;
+  pairs.reserve(2 * upper.size());
+  for (const Complex& z : upper) {
+    OV_TRY(charge_steps(2 * lower.size()));
+    std::size_t best = 0;
+    double best_distance = modulus(csub(conj(lower[0]), z));
+    for (std::size_t i = 1; i < lower.size(); ++i) {
+      const double d = modulus(csub(conj(lower[i]), z));
+      if (d < best_distance) {
+        best = i;
+        best_distance = d;
+      }
+    }
+    const Complex w = lower[best];
+    lower.erase(lower.begin() + static_cast<std::ptrdiff_t>(best));
+    OV_TRY(charge_steps(2));
+    const Complex mu = cdiv(cadd(z, conj(w)), {2.0, 0.0});
+    pairs.push_back({mu.re, mu.im, true});
+    pairs.push_back({mu.re, -mu.im, true});
+  }
+  std::stable_sort(pairs.begin(), pairs.end(), [](const SpectrumValue& a, const SpectrumValue& b) {
+    if (less_with_nan_last(a.re, b.re)) return true;
+    if (less_with_nan_last(b.re, a.re)) return false;
+    return less_with_nan_last(-a.im, -b.im);
+  });
+  std::vector<SpectrumValue> out;
+  out.reserve(reals.size() + pairs.size());
+  for (double r : reals) out.push_back({r, 0.0, false});
+  out.insert(out.end(), pairs.begin(), pairs.end());
+  return out;
+}
+
+ScriptResult canonical_eigenvalue_order(const ScriptValue& values, const ScriptValue& A) {
+  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  const double scale = frobenius_norm(M);
+  const ValueVec* items = sequence_items(values);
+  ValueVec collected;
+  if (!items) {
+    collected = OV_TRY(ov::value_iter_collect(values));
+    items = &collected;
+  }
+  std::vector<Complex> zs;
+  zs.reserve(items->size());
+  for (const ScriptValue& v : *items) {
+    const auto z = ov::value_to_complex(v);
+    if (!z) return ScriptError::type("unsupported operand for complex");
+    zs.push_back(*z);
+  }
+  const std::vector<SpectrumValue> ordered = OV_TRY(separate_conjugate_pairs(zs, scale));
+  return spectrum_value(ordered);
+}
+
+// ---- Shifted QR -----------------------------------------------------------------------
+
+namespace {
+
+// The complex working matrix of the QR steps.
+struct ComplexSquare {
+  std::size_t n;
+  std::vector<Complex> e;
+  Complex& operator()(std::size_t i, std::size_t j) { return e[i * n + j]; }
+};
+
+// The Wilkinson shift of the trailing block rows m-1, m: the eigenvalue of the block
+// nearer to H[m][m], the first on a tie.
+ScriptResultOf<Complex> wilkinson_shift(ComplexSquare& H, std::size_t m) {
+  const Complex a = H(m - 1, m - 1), b = H(m - 1, m), c = H(m, m - 1), d = H(m, m);
+  OV_TRY(charge_steps(14));
+  const Complex tr = cadd(a, d);
+  const Complex det = csub(cmul(a, d), cmul(b, c));
+  const Complex radicand = csub(cdiv(cmul(tr, tr), {4.0, 0.0}), det);
+  if (!finite(radicand)) return ScriptError::value(kTooLarge);
+  const Complex disc = OV_TRY(ov::complex_sqrt(radicand.re, radicand.im));
+  const Complex half = cdiv(tr, {2.0, 0.0});
+  const Complex mu1 = cadd(half, disc);
+  const Complex mu2 = csub(half, disc);
+  return modulus(csub(mu2, d)) < modulus(csub(mu1, d)) ? mu2 : mu1;
+}
+
+// One explicitly shifted QR step on the active block l .. m, by Givens rotations.
+ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex mu,
+                         std::vector<std::pair<Complex, Complex>>& rotations) {
+  OV_TRY(charge_steps(m - l + 1));
+  for (std::size_t i = l; i <= m; ++i) H(i, i) = csub(H(i, i), mu);
+  rotations.clear();
+  for (std::size_t k = l; k < m; ++k) {
+    const Complex x = H(k, k), y = H(k + 1, k);
+    const double r = hypot2(modulus(x), modulus(y));
+    Complex c{1.0, 0.0}, s{0.0, 0.0};
+    if (r != 0.0) {  // a NaN r counts as non-zero
+      c = cdiv(x, {r, 0.0});
+      s = cdiv(y, {r, 0.0});
+    }
+    OV_TRY(charge_steps(2 + 6 * (m - k + 1)));
+    const Complex cc = conj(c), cs = conj(s), ns = cneg(s);
+    for (std::size_t j = k; j <= m; ++j) {
+      const Complex p = H(k, j), q = H(k + 1, j);
+      H(k, j) = cadd(cmul(cc, p), cmul(cs, q));
+      H(k + 1, j) = cadd(cmul(ns, p), cmul(c, q));
+    }
+    rotations.emplace_back(c, s);
+  }
+  for (std::size_t r = 0; r < rotations.size(); ++r) {
+    const std::size_t k = l + r;
+    const auto [c, s] = rotations[r];
+    const Complex cc = conj(c), cs = conj(s);
+    const std::size_t last = std::min(k + 2, m);
+    OV_TRY(charge_steps(6 * (last - l + 1)));
+    for (std::size_t i = l; i <= last; ++i) {
+      const Complex p = H(i, k), q = H(i, k + 1);
+      H(i, k) = cadd(cmul(p, c), cmul(q, s));
+      H(i, k + 1) = cadd(cmul(cneg(p), cs), cmul(q, cc));
+    }
+  }
+  OV_TRY(charge_steps(m - l + 1));
+  for (std::size_t i = l; i <= m; ++i) H(i, i) = cadd(H(i, i), mu);
+  return ov::Ok{};
+}
+
+}  // namespace
+
+ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A, QrTrace* trace) {
+  const std::size_t n = A.n;
+  const double scale = frobenius_norm(A);
+  // Squares beyond the double range leave the reflections and shifts without meaning.
+  if (!std::isfinite(scale)) return ScriptError::value(kTooLarge);
+  const SquareFloatMatrix H0 = OV_TRY(reduce_to_hessenberg(A));
+  ComplexSquare H{n, std::vector<Complex>(n * n)};
+  for (std::size_t i = 0; i < n * n; ++i) H.e[i] = {H0.entries[i], 0.0};
+
+  std::vector<Complex> found;
+  found.reserve(n);
+  std::vector<std::pair<Complex, Complex>> rotations;
+  std::size_t m = n == 0 ? 0 : n - 1;
+  int it = 0;
+  std::size_t total = 0;
+  while (n > 0) {
+    if (m == 0) {
+      found.push_back(H(0, 0));
+      break;
+    }
+    // The lowest l whose subdiagonal entries up to m are all non-negligible.
+    std::size_t l = m;
+    while (l > 0) {
+      OV_TRY(charge_steps(3));
+      const double sub = modulus(H(l, l - 1));
+      if (!(kEps * (modulus(H(l, l)) + modulus(H(l - 1, l - 1))) < sub && 1e-300 < sub)) break;
+      --l;
+    }
+    if (l == m) {
+      found.push_back(H(m, m));
+      --m;
+      it = 0;
+      continue;
+    }
+    Complex mu = OV_TRY(wilkinson_shift(H, m));
+    // Every eleventh step without a deflation leaves the Wilkinson shift for an
+    // exceptional one, which breaks the cycles that symmetric patterns fall into.
+    if (it != 0 && it % kExceptionalPeriod == 0) {
+      OV_TRY(charge_steps(1));
+      const Complex d = H(m, m);
+      mu = {d.re + modulus(H(m, m - 1)), d.im + 0.0};
+      if (trace) trace->exceptional_steps.push_back(static_cast<int>(total) + 1);
+    }
+    OV_TRY(qr_step(H, l, m, mu, rotations));
+    ++it;
+    ++total;
+    if (trace) trace->steps = static_cast<int>(total);
+    OV_TRY(charge_steps(2));
+    if (total > kStepsPerRow * n) return ScriptError::value("the QR algorithm did not converge");
+  }
+  return separate_conjugate_pairs(found, scale);
+}
+
+ScriptResult qr_algorithm_eigenvalues(const ScriptValue& A) {
+  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  const std::vector<SpectrumValue> values = OV_TRY(qr_spectrum(M));
+  return spectrum_value(values);
+}
+
+}  // namespace la

@@ -1,0 +1,75 @@
+// LU factorisation with partial pivoting for repeated solves. Each sum of products in
+// the substitutions is correctly rounded; each product is rounded before it is
+// subtracted, so two solves of the same right-hand side agree to the bit.
+#include "la/lu_solves.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernels/exact_support.hpp"
+#include "ov/builtins.hpp"
+
+namespace la {
+
+ov::ScriptResultOf<LuSolver> LuSolver::factor(const SquareFloatMatrix& A) {
+  const std::size_t n = A.n;
+  LuSolver lu;
+  lu.n_ = n;
+  lu.U_ = A.entries;
+  lu.L_.assign(n * n, 0.0);
+  lu.perm_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) lu.perm_[i] = i;
+  auto U = [&](std::size_t i, std::size_t j) -> double& { return lu.U_[i * n + j]; };
+  auto L = [&](std::size_t i, std::size_t j) -> double& { return lu.L_[i * n + j]; };
+  for (std::size_t k = 0; k < n; ++k) {
+    // The largest magnitude below the diagonal, the first of equals.
+    OV_TRY(charge_steps(n - k));
+    std::size_t p = k;
+    for (std::size_t r = k + 1; r < n; ++r) {
+      if (std::fabs(U(p, k)) < std::fabs(U(r, k))) p = r;
+    }
+    if (U(p, k) == 0.0) {
+      OV_TRY(charge_steps(n * n + 2));
+      U(p, k) = 1e-15 * std::max(1.0, frobenius_norm(A)) + 1e-300;
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+      std::swap(U(k, j), U(p, j));
+      std::swap(L(k, j), L(p, j));
+    }
+    std::swap(lu.perm_[k], lu.perm_[p]);
+    for (std::size_t i = k + 1; i < n; ++i) {
+      OV_TRY(charge_steps(1 + 2 * n));
+      const double f = U(i, k) / U(k, k);
+      L(i, k) = f;
+      // Every column is rewritten, the eliminated ones included: their remainders are
+      // never read, but the arithmetic is the same for every right-hand side.
+      for (std::size_t j = 0; j < n; ++j) U(i, j) = U(i, j) - f * U(k, j);
+    }
+  }
+  return lu;
+}
+
+ov::ScriptStatus LuSolver::solve(std::span<const double> b, std::vector<double>& x) const {
+  const std::size_t n = n_;
+  if (b.size() < n) return ov::ScriptError::index();
+  x.resize(n);
+  for (std::size_t i = 0; i < n; ++i) x[i] = b[perm_[i]];
+  double terms[64];
+  std::vector<double> spill;
+  auto sum_of = [&](std::size_t count, auto&& term) {
+    std::span<double> t = count <= 64 ? std::span<double>(terms, count) : (spill.resize(count), std::span<double>(spill));
+    for (std::size_t j = 0; j < count; ++j) t[j] = term(j);
+    return ov::fsum_doubles(t);
+  };
+  OV_TRY(charge_steps(n * n + 2 * n));
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] = x[i] - sum_of(i, [&](std::size_t j) { return L_[i * n + j] * x[j]; });
+  }
+  for (std::size_t i = n; i-- > 0;) {
+    const std::size_t count = n - i - 1;
+    x[i] = (x[i] - sum_of(count, [&](std::size_t j) { return U_[i * n + i + 1 + j] * x[i + 1 + j]; })) / U_[i * n + i];
+  }
+  return ov::Ok{};
+}
+
+}  // namespace la

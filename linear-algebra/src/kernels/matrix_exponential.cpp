@@ -1,0 +1,83 @@
+// Scaling and squaring with a Taylor series. The 1-norm and every matrix product sum
+// correctly rounded; the scaling divides each entry by an exact power of two, so the
+// scaled matrix carries no rounding of its own.
+#include "la/matrix_exponential.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "kernels/exact_support.hpp"
+#include "la/float_kernels.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+
+using ov::ScriptError;
+using ov::ValueVec;
+
+namespace {
+
+constexpr int kMostTerms = 39;
+// A term at most this fraction of the sum no longer changes it.
+constexpr double kNegligibleTerm = 1e-18;
+
+double largest_magnitude(const std::vector<double>& m) {
+  double most = 0.0;
+  for (double x : m) most = std::max(most, std::fabs(x));
+  return most;
+}
+
+}  // namespace
+
+ov::ScriptResultOf<std::vector<double>> compute_matrix_exponential_floats(const std::vector<double>& a, std::size_t n,
+                                                                          int extra_squarings) {
+  std::vector<double> column(n);
+  double norm = 0.0;
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t i = 0; i < n; ++i) column[i] = std::fabs(a[i * n + j]);
+    norm = std::max(norm, ov::fsum_doubles(column));
+  }
+  OV_TRY(charge_steps(2 * n));
+  // log2 is exact at powers of two, so a norm of 2 gives s = 2, not 3.
+  int s = extra_squarings;
+  if (0.5 < norm) s += static_cast<int>(std::ceil(std::log2(norm / 0.5)));
+
+  std::vector<double> X(n * n);
+  const double power = std::ldexp(1.0, s);
+  for (std::size_t k = 0; k < n * n; ++k) X[k] = a[k] / power;
+  std::vector<double> E(n * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) E[i * n + i] = 1.0;
+  std::vector<double> T = E;
+  for (int k = 1; k <= kMostTerms; ++k) {
+    T = OV_TRY(multiply_rounded_matrices(T, X, n, n, n));
+    for (double& t : T) t /= k;
+    for (std::size_t c = 0; c < n * n; ++c) E[c] += T[c];
+    OV_TRY(charge_steps(2 * n * n + 2));
+    // <=: a term that is exactly zero always ends the series.
+    if (largest_magnitude(T) <= kNegligibleTerm * largest_magnitude(E)) break;
+  }
+  for (int k = 0; k < s; ++k) E = OV_TRY(multiply_rounded_matrices(E, E, n, n, n));
+  return E;
+}
+
+ScriptResult compute_matrix_exponential(const ScriptValue& A, int extra_squarings) {
+  const ValueVec rows = OV_TRY(ov::value_iter_collect(A));
+  const std::size_t n = rows.size();
+  if (n == 0) return ScriptError::value("min() arg is an empty sequence");
+  std::vector<double> a(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      a[i * n + j] = OV_TRY(ov::builtin_float(OV_TRY(item_at(rows[i], static_cast<std::int64_t>(j))))).as_float();
+    }
+  }
+  const std::vector<double> E = OV_TRY(compute_matrix_exponential_floats(a, n, extra_squarings));
+  ValueVec out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(ov::value_new_float_list(std::span<const double>(&E[i * n], n)));
+  return ov::value_new_list(std::move(out));
+}
+
+}  // namespace la

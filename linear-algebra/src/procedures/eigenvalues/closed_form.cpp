@@ -1,0 +1,213 @@
+// The eigenvalue capabilities answered in exact arithmetic: the eigenvalues of a 2 x 2
+// matrix from its exact trace, determinant and discriminant; the characteristic
+// polynomial by the Faddeev-LeVerrier recursion; positive definiteness by Sylvester's
+// criterion. Every input number counts as its shortest decimal text (0.1 is 1/10), so
+// a discriminant or a minor that is zero on paper is exactly zero here, and each output
+// number is rounded once.
+#include <cmath>
+#include <optional>
+
+#include "kernels/exact_support.hpp"
+#include "la/conventions.hpp"
+#include "la/exact_kernels.hpp"
+#include "la/exact_traces.hpp"
+#include "la/float_kernels.hpp"
+#include "la/input_parsing.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/math.hpp"
+#include "ov/ops.hpp"
+#include "procedures/eigenvalues/eigen_support.hpp"
+#include "procedures/eigenvalues/eigenvalue_procedures.hpp"
+#include "procedures/vectors/vector_steps.hpp"
+
+namespace la {
+
+using namespace steps;
+using ov::Complex;
+using ov::Rational;
+using ov::ScriptError;
+using ov::ScriptResultOf;
+
+namespace {
+
+double modulus(Complex z) {
+  const double a = std::fabs(z.re), b = std::fabs(z.im);
+  const bool nan = std::isnan(a) || std::isnan(b);
+  const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
+  const double values[] = {a, b};
+  return ov::vector_norm(values, max, nan);
+}
+
+ScriptValue float_list(const std::vector<Rational>& xs, bool& all_finite) {
+  std::vector<double> out;
+  out.reserve(xs.size());
+  all_finite = true;
+  for (const Rational& x : xs) {
+    out.push_back(ov::rational_to_float(x));
+    all_finite = all_finite && std::isfinite(out.back());
+  }
+  return ov::value_new_float_list(out);
+}
+
+}  // namespace
+
+// ---- Eigenvalues of a 2 x 2 matrix ------------------------------------------------------------
+
+ScriptResult eigenvalues_2x2_body(ScriptValue A) {
+  const ScriptValue limit = OV_TRY(read_max_dimension());
+  A = OV_TRY(parse_matrix_input(A, "A", true, 2, std::nullopt, limit));
+  const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
+  OV_TRY(charge_steps(8));
+  auto q = [&](std::size_t i) {
+    Rational r(E.numerators[i], E.denominator);
+    r.canonicalize();
+    return r;
+  };
+  const Rational a = q(0), b = q(1), c = q(2), dd = q(3);
+  const Rational tr = a + dd;
+  const Rational det = a * dd - b * c;
+  const Rational disc = tr * tr - 4 * det;
+  ScriptValue lambda1, lambda2;
+  if (sgn(disc) >= 0) {
+    OV_TRY(charge_steps(6));
+    const double s = std::sqrt(ov::rational_to_float(disc));
+    double r1, r2;
+    if (sgn(disc) == 0) {
+      r1 = r2 = ov::rational_to_float(Rational(tr / 2));
+    } else {
+      // The root of larger magnitude first, the other from the product of the roots:
+      // no difference of nearly equal numbers is ever formed.
+      const double beta = -ov::rational_to_float(tr);
+      const double qq = -(beta + std::copysign(s, beta)) / 2;
+      if (qq != 0.0) {
+        r1 = qq;
+        r2 = ov::rational_to_float(det) / qq;
+      } else {
+        r1 = s / 2;
+        r2 = -s / 2;
+      }
+    }
+    if (r2 < r1) std::swap(r1, r2);
+    lambda1 = ScriptValue::from_float(r1);
+    lambda2 = ScriptValue::from_float(r2);
+  } else {
+    OV_TRY(charge_steps(4));
+    // + 0.0 turns a negative zero real part into +0.0.
+    const double re = ov::rational_to_float(tr) / 2 + 0.0;
+    const double im = std::sqrt(ov::rational_to_float(Rational(-disc))) / 2;
+    lambda1 = ScriptValue::from_complex(re, im);
+    lambda2 = ScriptValue::from_complex(re, -im);
+  }
+  if (holds_non_finite_number(lambda1) || holds_non_finite_number(lambda2)) {
+    return refuse(kEigenTooLarge);
+  }
+  return result_dict({{"lambda1", lambda1}, {"lambda2", lambda2}});
+}
+
+ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const auto l1 = ov::value_to_complex(OV_TRY(dict_get(outputs, "lambda1")));
+  const auto l2 = ov::value_to_complex(OV_TRY(dict_get(outputs, "lambda2")));
+  if (!l1 || !l2) return ScriptError::type("unsupported operand for complex");
+  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  if (M.n != 2) return read_failure_residual();
+  OV_TRY(charge_steps(20));
+  const double t = M(0, 0) + M(1, 1);
+  const double delta = M(0, 0) * M(1, 1) - M(0, 1) * M(1, 0);
+  // max() keeps the first of equals: 1.0, then |l1| + |l2|, then |A|_F.
+  double scale = 1.0;
+  for (double x : {modulus(*l1) + modulus(*l2), frobenius_norm(M)}) {
+    if (scale < x) scale = x;
+  }
+  double penalty = 0.0;
+  if (0.0 < std::fabs(l1->im) || 0.0 < std::fabs(l2->im)) {
+    // A complex pair: the member with positive imaginary part first, the second its
+    // conjugate.
+    const double gap = modulus({l1->re - l2->re, l1->im + l2->im});
+    if (!(0.0 < l1->im && gap <= 1e-12 * scale)) penalty = failure_residual();
+  } else if (l2->re < l1->re) {
+    penalty = failure_residual();
+  }
+  const Complex sum{l1->re + l2->re - t, l1->im + l2->im - 0.0};
+  const Complex product{l2->re * l1->re - l2->im * l1->im - delta, l2->re * l1->im + l2->im * l1->re - 0.0};
+  const double e1 = modulus(sum) / scale;
+  const double e2 = modulus(product) / (scale * scale);
+  return max_of({flt(e1), flt(e2), flt(penalty)});
+}
+
+ov::NativeOutcome eigenvalues_2x2_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) { return check_eigenvalues_2x2(in, out); });
+}
+
+// ---- Characteristic polynomial --------------------------------------------------------------
+
+ScriptResult characteristic_polynomial_body(ScriptValue A) {
+  A = OV_TRY(parse_square_matrix_input(A));
+  const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
+  const std::vector<Rational> c = OV_TRY(faddeev_leverrier_coefficients(E));
+  bool finite = true;
+  const ScriptValue coefficients = float_list(c, finite);
+  if (!finite) {
+    return refuse("the coefficients of the characteristic polynomial of A lie beyond the range of double-precision numbers");
+  }
+  return result_dict({{"coefficients", coefficients}});
+}
+
+ScriptResult check_characteristic_polynomial(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue r = OV_TRY(dict_get(outputs, "coefficients"));
+  const std::int64_t n = OV_TRY(length(A));
+  if (OV_TRY(length(r)) != n + 1) return read_failure_residual();
+  // Newton's identities on the traces of the powers: a route independent of the body's
+  // recursion that reaches the same exact rationals.
+  const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
+  const std::vector<Rational> traces = OV_TRY(exact_power_traces(E, static_cast<std::size_t>(n)));
+  const std::vector<Rational> e = OV_TRY(newton_coefficients(traces));
+  bool finite = true;
+  return compute_value_discrepancy(r, float_list(e, finite));
+}
+
+ov::NativeOutcome characteristic_polynomial_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) { return check_characteristic_polynomial(in, out); });
+}
+
+// ---- Positive definiteness -----------------------------------------------------------------------
+
+ScriptResult positive_definiteness_body(ScriptValue A) {
+  A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
+  const ScriptValue exact = OV_TRY(to_exact_matrix(A));
+  const ov::ValueVec& rows = *OV_TRY(items(exact));
+  const std::size_t n = rows.size();
+  bool positive = true;
+  std::vector<double> minors;
+  minors.reserve(n);
+  // Each leading minor is its own elimination: a zero or negative one does not stop
+  // the later ones, which the user sees as well.
+  for (std::size_t k = 1; k <= n; ++k) {
+    ov::ValueVec block;
+    block.reserve(k);
+    for (std::size_t i = 0; i < k; ++i) {
+      const ov::ValueVec& row = *OV_TRY(items(rows[i]));
+      block.push_back(ov::value_new_list(ov::ValueVec(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(k))));
+    }
+    const ScriptValue minor = OV_TRY(compute_exact_determinant(ov::value_new_list(std::move(block))));
+    positive = ov::value_is_true(OV_TRY(ov::op_lt(integer(0), minor))) && positive;
+    minors.push_back(minor.is(ov::Tag::Fraction) ? ov::rational_to_float(ov::fraction_of(minor))
+                                                 : OV_TRY(ov::value_to_float(minor)));
+    if (!std::isfinite(minors.back())) {
+      return refuse("the leading minors of A lie beyond the range of double-precision numbers");
+    }
+  }
+  return result_dict({{"positive_definite", ScriptValue::from_bool(positive)},
+                      {"leading_minors", ov::value_new_float_list(minors)}});
+}
+
+ov::NativeOutcome positive_definiteness_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_rerun_result(std::move(body), inputs, body_of<positive_definiteness_body>, {"A"},
+                            {"positive_definite", "leading_minors"});
+}
+
+}  // namespace la

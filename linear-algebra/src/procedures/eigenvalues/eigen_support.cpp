@@ -1,0 +1,207 @@
+// The pieces the eigenvalue procedures share. The power-sum check compares traces
+// computed exactly (each rounded once) with power sums of the claimed values in complex
+// double precision, scaled by the k-th power of max(1, |A|_F): equal power sums for
+// k = 1 .. n mean equal values with equal multiplicities, whatever their order.
+#include "procedures/eigenvalues/eigen_support.hpp"
+
+#include <cmath>
+#include <optional>
+
+#include "kernels/exact_support.hpp"
+#include "la/conventions.hpp"
+#include "la/exact_traces.hpp"
+#include "la/input_parsing.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/math.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+
+using ov::Complex;
+using ov::ScriptError;
+using ov::ScriptResultOf;
+using ov::ValueVec;
+
+ScriptResult parse_square_matrix_input(const ScriptValue& A) {
+  const ScriptValue limit = OV_TRY(read_max_dimension());
+  return parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, limit);
+}
+
+ScriptResultOf<SquareFloatMatrix> representable_float_matrix(const ScriptValue& A) {
+  SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  if (!std::isfinite(frobenius_norm(M))) return ScriptError::value(std::string(kEigenTooLarge));
+  return M;
+}
+
+// ---- Sign convention --------------------------------------------------------------------
+
+namespace {
+
+double modulus(Complex z) {
+  const double a = std::fabs(z.re), b = std::fabs(z.im);
+  const bool nan = std::isnan(a) || std::isnan(b);
+  const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
+  const double values[] = {a, b};
+  return ov::vector_norm(values, max, nan);
+}
+
+// The index of the pivot entry, or nothing when the threshold is NaN (a NaN first
+// magnitude, or an infinite largest one).
+std::optional<std::size_t> sign_pivot(std::span<const double> mags, double tol) {
+  // max() keeps the first of equals and never replaces a NaN it holds.
+  double m = mags[0];
+  for (std::size_t i = 1; i < mags.size(); ++i) {
+    if (m < mags[i]) m = mags[i];
+  }
+  const double t = m - tol * (1.0 < m ? m : 1.0);
+  for (std::size_t i = 0; i < mags.size(); ++i) {
+    if (t <= mags[i]) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ScriptResult normalize_eigenvector_sign(const ScriptValue& v, double tol) {
+  if (!ov::value_is_true(v)) return v;
+  ValueVec owned;
+  const ValueVec* items = sequence_items(v);
+  if (!items) {
+    owned = OV_TRY(ov::value_iter_collect(v));
+    items = &owned;
+  }
+  OV_TRY(charge_steps(3 + 2 * items->size()));
+  std::vector<double> mags;
+  std::vector<double> reals;
+  mags.reserve(items->size());
+  for (const ScriptValue& x : *items) {
+    const auto z = ov::value_to_complex(x);
+    if (!z) return ScriptError::type("unsupported operand for complex");
+    mags.push_back(modulus(*z));
+    reals.push_back(z->re);
+  }
+  const auto pivot = sign_pivot(mags, tol);
+  if (!pivot || !(reals[*pivot] < 0.0)) return ov::value_new_list(*items);
+  ValueVec negated;
+  negated.reserve(items->size());
+  for (const ScriptValue& x : *items) negated.push_back(OV_TRY(ov::op_neg(x)));
+  return ov::value_new_list(std::move(negated));
+}
+
+ScriptResult has_sign_convention(const ScriptValue& v, double tol) {
+  const ScriptValue signed_v = OV_TRY(normalize_eigenvector_sign(v, tol));
+  const ScriptValue items = ov::value_new_list(OV_TRY(ov::value_iter_collect(v)));
+  return ScriptValue::from_bool(ov::value_eq(signed_v, items));
+}
+
+void apply_sign_convention(std::vector<double>& v, double tol) {
+  if (v.empty()) return;
+  std::vector<double> mags(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) mags[i] = std::fabs(v[i]);
+  const auto pivot = sign_pivot(mags, tol);
+  if (pivot && v[*pivot] < 0.0) {
+    for (double& x : v) x = -x;
+  }
+}
+
+// ---- Power-sum check ----------------------------------------------------------------------
+
+namespace {
+
+// (a + bi)(c + di) as the runtime forms it.
+Complex cmul(Complex l, Complex r) { return {r.re * l.re - r.im * l.im, r.re * l.im + r.im * l.re}; }
+
+// z ** k for a small positive k, by squaring over the bits of k as the runtime does.
+Complex cpow(Complex z, unsigned k) {
+  Complex power{1.0, 0.0};
+  Complex p = z;
+  while (k != 0) {
+    if (k & 1) power = cmul(power, p);
+    k >>= 1;
+    if (k != 0) p = cmul(p, p);
+  }
+  return power;
+}
+
+// max_k |sum_j z_j^k - t_k| / s^k, NaN as soon as one term is NaN. `prescaled`
+// divides the values by s and the exact traces by s^k before they meet.
+double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rational>& traces, double scale,
+                          bool prescaled) {
+  const ov::Rational exact_scale(scale);
+  ov::Rational scale_power = 1;
+  if (prescaled) {
+    for (Complex& z : zs) z = {z.re / scale, z.im / scale};
+  }
+  double worst = 0.0;
+  for (std::size_t k = 1; k <= traces.size(); ++k) {
+    Complex s{0.0, 0.0};
+    for (const Complex& z : zs) {
+      const Complex p = cpow(z, static_cast<unsigned>(k));
+      s = {s.re + p.re, s.im + p.im};
+    }
+    double e;
+    if (prescaled) {
+      scale_power *= exact_scale;
+      const double trace = ov::rational_to_float(traces[k - 1] / scale_power);
+      e = modulus({s.re - trace, s.im - 0.0});
+    } else {
+      const double trace = ov::rational_to_float(traces[k - 1]);
+      e = modulus({s.re - trace, s.im - 0.0}) / std::pow(scale, static_cast<double>(k));
+    }
+    if (std::isnan(e)) return e;
+    if (worst < e) worst = e;
+  }
+  return worst;
+}
+
+}  // namespace
+
+ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) {
+  const std::size_t n = ov::container_size(A);
+  const ValueVec* rows = sequence_items(A);
+  const ValueVec* values = sequence_items(lambda);
+  if (!rows || !values) return ScriptError::type("object has no len()");
+  if (values->size() != n) return read_failure_residual();
+  const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
+  const std::vector<ov::Rational> exact = OV_TRY(exact_power_traces(E, n));
+  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  const double scale = std::max(1.0, frobenius_norm(M));
+  std::vector<Complex> zs;
+  zs.reserve(n);
+  for (const ScriptValue& v : *values) {
+    const auto z = ov::value_to_complex(v);
+    if (!z) return ScriptError::type("unsupported operand for complex");
+    zs.push_back(*z);
+  }
+  OV_TRY(charge_steps(n * (n + 4)));
+  double worst = power_sum_residual(zs, exact, scale, false);
+  // A matrix of large norm can overflow lambda^k or s^k although the answer is sound:
+  // the same residual is then formed as |sum (lambda / s)^k - tr(A^k) / s^k|, the
+  // trace divided exactly, so that the check fails only for a wrong answer.
+  if (!std::isfinite(worst)) worst = power_sum_residual(zs, exact, scale, true);
+  return ScriptValue::from_float(worst);
+}
+
+// ---- Float vector steps ---------------------------------------------------------------------
+
+double float_dot(std::span<const double> u, std::span<const double> v) {
+  double terms[16];
+  std::vector<double> spill;
+  const std::size_t n = std::min(u.size(), v.size());
+  std::span<double> t = n <= 16 ? std::span<double>(terms, n) : (spill.resize(n), std::span<double>(spill));
+  for (std::size_t i = 0; i < n; ++i) t[i] = u[i] * v[i];
+  return ov::fsum_doubles(t);
+}
+
+double float_norm(std::span<const double> v) { return std::sqrt(float_dot(v, v)); }
+
+void float_matvec(const SquareFloatMatrix& A, std::span<const double> x, std::vector<double>& y) {
+  y.resize(A.n);
+  for (std::size_t i = 0; i < A.n; ++i) {
+    y[i] = float_dot(std::span<const double>(A.entries.data() + i * A.n, A.n), x);
+  }
+}
+
+}  // namespace la

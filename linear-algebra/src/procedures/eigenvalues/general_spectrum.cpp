@@ -1,0 +1,81 @@
+// The general eigenvalues capability: the whole spectrum of a real square matrix by
+// Householder reduction and shifted QR steps, in canonical order (real eigenvalues
+// ascending, then conjugate pairs by real part, positive imaginary part first), with
+// the spectral radius.
+#include <cmath>
+
+#include "la/conventions.hpp"
+#include "la/eigen_spectrum.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "procedures/eigenvalues/eigen_support.hpp"
+#include "procedures/eigenvalues/eigenvalue_procedures.hpp"
+#include "procedures/vectors/vector_steps.hpp"
+
+namespace la {
+
+using namespace steps;
+using ov::ScriptError;
+using ov::ScriptResultOf;
+using ov::ValueVec;
+
+namespace {
+
+// The largest modulus of the values, the first of equals; a NaN held stays.
+ScriptResultOf<double> largest_modulus(const ValueVec& values) {
+  double best = 0.0;
+  bool first = true;
+  for (const ScriptValue& v : values) {
+    const auto z = ov::value_to_complex(v);
+    if (!z) return ScriptError::type("unsupported operand for complex");
+    const double m = OV_TRY(ov::builtin_abs(ScriptValue::from_complex(z->re, z->im))).as_float();
+    if (first || best < m) best = m;
+    first = false;
+  }
+  if (first) return ScriptError::value("max() arg is an empty sequence");
+  return best;
+}
+
+}  // namespace
+
+ScriptResult general_eigenvalues_body(ScriptValue A) {
+  A = OV_TRY(parse_square_matrix_input(A));
+  const SquareFloatMatrix M = OV_TRY(representable_float_matrix(A));
+  const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(M));
+  const ScriptValue eigenvalues = spectrum_value(spectrum);
+  const double radius = OV_TRY(largest_modulus(*OV_TRY(items(eigenvalues))));
+  return result_dict({{"eigenvalues", eigenvalues}, {"spectral_radius", flt(radius)}});
+}
+
+ScriptResult check_general_eigenvalues(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue lambda = OV_TRY(dict_get(outputs, "eigenvalues"));
+  const ValueVec& values = *OV_TRY(items(lambda));
+  if (static_cast<std::int64_t>(values.size()) != OV_TRY(length(A))) return read_failure_residual();
+  // The reported list must already be canonical: ordering it again changes nothing,
+  // value for value. A list that cannot be paired is wrong, not an error of the check.
+  ScriptResult canonical = canonical_eigenvalue_order(lambda, A);
+  if (!canonical.ok()) {
+    if (canonical.error().kind() == ov::ErrorKind::Value) return read_failure_residual();
+    return std::move(canonical).error();
+  }
+  const ValueVec& ordered = *OV_TRY(items(canonical.value()));
+  for (std::size_t i = 0; i < ordered.size() && i < values.size(); ++i) {
+    const auto x = ov::value_to_complex(ordered[i]);
+    const auto y = ov::value_to_complex(values[i]);
+    if (!x || !y || !(x->re == y->re && x->im == y->im)) return read_failure_residual();
+  }
+  const ScriptValue r1 = OV_TRY(check_eigenvalues(A, lambda));
+  const double radius = OV_TRY(largest_modulus(values));
+  const ScriptValue r2 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(outputs, "spectral_radius")), flt(radius)));
+  return max_of({r1, r2});
+}
+
+ov::NativeOutcome general_eigenvalues_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) { return check_general_eigenvalues(in, out); });
+}
+
+}  // namespace la

@@ -1,0 +1,246 @@
+// Power and inverse iteration: the eigenpair of largest or smallest magnitude of a
+// real square matrix. The iteration never reports an eigenvalue that the QR spectrum
+// contradicts: the spectrum decides first whether one real eigenvalue is strictly
+// extreme, and every candidate is accepted only near that value with a small residual.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "kernels/exact_support.hpp"
+#include "la/conventions.hpp"
+#include "la/eigen_spectrum.hpp"
+#include "la/exact_kernels.hpp"
+#include "la/input_parsing.hpp"
+#include "la/lu_solves.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/ops.hpp"
+#include "procedures/eigenvalues/eigen_support.hpp"
+#include "procedures/eigenvalues/eigenvalue_procedures.hpp"
+#include "procedures/vectors/vector_steps.hpp"
+
+namespace la {
+
+using namespace steps;
+using ov::ScriptError;
+using ov::ScriptResultOf;
+using ov::ValueVec;
+
+namespace {
+
+constexpr double kGapTolerance = 1e-06;
+constexpr int kStepCap = 20000;
+constexpr double kConvergence = 1e-10;
+constexpr int kPolishSteps = 4;
+constexpr double kEigenvalueTolerance = 1e-08;
+constexpr double kResidualTolerance = 1e-12;
+
+enum class Iterate { Unit, Zero, Overflowed };
+
+// v / |v|_2 under the sign convention, in place, unless v has no length to divide by
+// (it collapsed to zero) or its length left the double range.
+Iterate normalize_iterate(std::vector<double>& v) {
+  const double nu = float_norm(v);
+  if (nu == 0.0) return Iterate::Zero;
+  if (!std::isfinite(nu)) return Iterate::Overflowed;
+  for (double& x : v) x /= nu;
+  apply_sign_convention(v, kSignTolerance);
+  return Iterate::Unit;
+}
+
+double magnitude(const SpectrumValue& v) {
+  return v.complex ? ov::builtin_abs(ScriptValue::from_complex(v.re, v.im)).value().as_float() : std::fabs(v.re);
+}
+
+// Four steps of inverse iteration with the shift sigma, then the Rayleigh quotient of
+// the unshifted matrix. A solve that collapses or overflows ends the polish early.
+ov::ScriptStatus polish_by_shifted_inverse_iteration(const SquareFloatMatrix& A, double sigma,
+                                                     std::vector<double>& x, double& lambda) {
+  SquareFloatMatrix M = A;
+  OV_TRY(charge_steps(A.n * A.n));
+  for (std::size_t i = 0; i < A.n; ++i) M(i, i) = A(i, i) - sigma;
+  const LuSolver solve = OV_TRY(LuSolver::factor(M));
+  std::vector<double> y;
+  for (int k = 0; k < kPolishSteps; ++k) {
+    OV_TRY(solve.solve(x, y));
+    if (normalize_iterate(y) != Iterate::Unit) break;
+    x = y;
+  }
+  OV_TRY(charge_steps(2 * A.n * A.n));
+  float_matvec(A, x, y);
+  lambda = float_dot(x, y);
+  return ov::Ok{};
+}
+
+std::string no_single_extreme(ExtremeMode mode) {
+  return std::string("there is no single real eigenvalue of ") + (mode == ExtremeMode::Largest ? "largest" : "smallest") +
+         " magnitude, so the iteration does not converge";
+}
+
+}  // namespace
+
+ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMatrix& A, IterationStep step,
+                                                            ExtremeMode mode) {
+  const std::size_t n = A.n;
+  // A 1 x 1 matrix is its own eigenvalue: there is no runner-up to compare with and
+  // nothing to iterate.
+  if (n == 1) return ExtremeEigenpair{A(0, 0), {1.0}, 0};
+  const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(A));
+  if (spectrum.size() < 2) return ScriptError::value(no_single_extreme(mode));
+  std::vector<double> mags;
+  for (const SpectrumValue& v : spectrum) mags.push_back(magnitude(v));
+  // The target: the first eigenvalue of extreme magnitude in spectrum order.
+  std::size_t target = 0;
+  for (std::size_t i = 1; i < mags.size(); ++i) {
+    if (mode == ExtremeMode::Largest ? mags[target] < mags[i] : mags[i] < mags[target]) target = i;
+  }
+  std::vector<double> sorted = mags;
+  std::stable_sort(sorted.begin(), sorted.end());
+  const double extreme = mode == ExtremeMode::Largest ? sorted[n - 1] : sorted[0];
+  const double second = mode == ExtremeMode::Largest ? sorted[n - 2] : sorted[1];
+  const double s = std::max(1.0, frobenius_norm(A));
+  OV_TRY(charge_steps(4));
+  if (spectrum[target].complex || !(kGapTolerance * s < std::fabs(extreme - second))) {
+    return ScriptError::value(no_single_extreme(mode));
+  }
+  const double lambda_star = spectrum[target].re;
+
+  std::vector<std::vector<double>> starts(3, std::vector<double>(n, 0.0));
+  for (std::size_t i = 0; i < n; ++i) {
+    starts[0][i] = 1.0 + static_cast<double>(i) / (2.0 * static_cast<double>(n));
+    starts[1][i] = (i % 2 == 0 ? 1.0 : -1.0) * static_cast<double>(i + 1);
+  }
+  starts[2][0] = 1.0;
+  OV_TRY(charge_steps(8 * n));
+
+  bool every_start_collapsed = true;
+  std::vector<double> x, y, diff, r;
+  for (std::size_t start = 0; start < starts.size(); ++start) {
+    x = starts[start];
+    normalize_iterate(x);
+    bool collapsed = false;
+    for (int k = 0; k < kStepCap; ++k) {
+      OV_TRY(step(x, y));
+      // An iterate of length zero has no direction: this start vector lies where the
+      // step annihilates it, so the next one is tried.
+      const Iterate state = normalize_iterate(y);
+      if (state == Iterate::Overflowed) return ScriptError::value(std::string(kEigenTooLarge));
+      if (state == Iterate::Zero) {
+        collapsed = true;
+        break;
+      }
+      OV_TRY(charge_steps(4 * n + 1));
+      diff.resize(n);
+      for (std::size_t i = 0; i < n; ++i) diff[i] = x[i] - y[i];
+      const double d = float_norm(diff);
+      x.swap(y);
+      if (d < kConvergence) break;
+    }
+    if (collapsed) continue;
+    every_start_collapsed = false;
+    OV_TRY(charge_steps(2 * n * n + 2 * n));
+    float_matvec(A, x, y);
+    double lambda = float_dot(x, y) / float_dot(x, x);
+    OV_TRY(polish_by_shifted_inverse_iteration(A, lambda, x, lambda));
+    OV_TRY(charge_steps(n * n + 3 * n + 4));
+    if (!(std::fabs(lambda - lambda_star) <= kEigenvalueTolerance * s)) continue;
+    float_matvec(A, x, y);
+    r.resize(n);
+    for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * x[i];
+    if (!(float_norm(r) <= kResidualTolerance * s)) continue;
+    return ExtremeEigenpair{lambda, x, static_cast<int>(start) + 1};
+  }
+  if (every_start_collapsed) {
+    return ScriptError::value("A maps every start vector of the iteration to the zero vector, so no eigenvector was found");
+  }
+  return ScriptError::value("the iteration did not converge to the extreme eigenvalue");
+}
+
+namespace {
+
+ScriptValue eigenpair_dict(const ExtremeEigenpair& pair) {
+  return result_dict({{"eigenvalue", flt(pair.eigenvalue)}, {"eigenvector", ov::value_new_float_list(pair.eigenvector)}});
+}
+
+// The shared check of both iterations: the form of the eigenvector, the residual
+// |A v - lambda v| / s, and |lambda| against the extreme modulus of the QR spectrum.
+ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValue& outputs, ExtremeMode mode) {
+  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue lambda_value = OV_TRY(dict_get(outputs, "eigenvalue"));
+  const ScriptValue v = OV_TRY(dict_get(outputs, "eigenvector"));
+  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  const ValueVec& entries = *OV_TRY(items(v));
+  if (entries.size() != M.n) return read_failure_residual();
+  if (!ov::value_is_true(OV_TRY(has_sign_convention(v, kSignTolerance)))) return read_failure_residual();
+  std::vector<double> x;
+  x.reserve(M.n);
+  for (const ScriptValue& e : entries) x.push_back(OV_TRY(ov::value_to_float(e)));
+  OV_TRY(charge_steps(M.n * M.n + 4 * M.n + 8));
+  if (1e-12 < std::fabs(float_norm(x) - 1.0)) return read_failure_residual();
+  const double lambda = OV_TRY(ov::value_to_float(lambda_value));
+  const double s = std::max(1.0, frobenius_norm(M));
+  std::vector<double> y, r(M.n);
+  float_matvec(M, x, y);
+  for (std::size_t i = 0; i < M.n; ++i) r[i] = y[i] - lambda * x[i];
+  const double res = float_norm(r) / s;
+  const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(M));
+  if (spectrum.empty()) return read_failure_residual();
+  double t = magnitude(spectrum[0]);
+  for (const SpectrumValue& mu : spectrum) {
+    const double m = magnitude(mu);
+    if (mode == ExtremeMode::Largest ? t < m : m < t) t = m;
+  }
+  const double dominance = std::fabs(std::fabs(lambda) - t) / s;
+  const double residual = res < dominance ? dominance : res;
+  return flt(std::isnan(residual) || std::isnan(dominance) ? failure_residual() : residual);
+}
+
+}  // namespace
+
+// ---- Power iteration ----------------------------------------------------------------------------
+
+ScriptResult power_iteration_body(ScriptValue A) {
+  A = OV_TRY(parse_square_matrix_input(A));
+  const SquareFloatMatrix M = OV_TRY(representable_float_matrix(A));
+  auto multiply = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
+    OV_TRY(charge_steps(2 * M.n * M.n));
+    float_matvec(M, x, y);
+    return ov::Ok{};
+  };
+  const ExtremeEigenpair pair = OV_TRY(extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest));
+  return eigenpair_dict(pair);
+}
+
+ScriptResult check_power_iteration(const ScriptValue& inputs, const ScriptValue& outputs) {
+  return check_extreme_eigenpair(inputs, outputs, ExtremeMode::Largest);
+}
+
+ov::NativeOutcome power_iteration_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) { return check_power_iteration(in, out); });
+}
+
+// ---- Inverse iteration --------------------------------------------------------------------------
+
+ScriptResult inverse_iteration_body(ScriptValue A) {
+  A = OV_TRY(parse_square_matrix_input(A));
+  const ScriptValue det = OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(A))));
+  if (ov::value_eq(det, integer(0))) return refuse("A is singular: its smallest eigenvalue is 0 and A cannot be inverted");
+  const SquareFloatMatrix M = OV_TRY(representable_float_matrix(A));
+  const LuSolver solver = OV_TRY(LuSolver::factor(M));
+  auto solve = [&](const std::vector<double>& x, std::vector<double>& y) { return solver.solve(x, y); };
+  const ExtremeEigenpair pair = OV_TRY(extreme_eigenpair_iteration(M, solve, ExtremeMode::Smallest));
+  return eigenpair_dict(pair);
+}
+
+ScriptResult check_inverse_iteration(const ScriptValue& inputs, const ScriptValue& outputs) {
+  return check_extreme_eigenpair(inputs, outputs, ExtremeMode::Smallest);
+}
+
+ov::NativeOutcome inverse_iteration_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) { return check_inverse_iteration(in, out); });
+}
+
+}  // namespace la

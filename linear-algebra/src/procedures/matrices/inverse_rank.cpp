@@ -1,0 +1,108 @@
+// The inverse and the rank of a matrix, and the minor and cofactor of one entry. All
+// three decide exactly, on the Fractions of the entries' decimal texts: a matrix is
+// singular only when its exact determinant is 0, and rows that are exact decimal
+// multiples of each other count as dependent even where their doubles are not.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "la/conventions.hpp"
+#include "la/dispatch.hpp"
+#include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
+#include "la/input_parsing.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/ops.hpp"
+#include "procedures/matrices/matrix_procedures.hpp"
+#include "procedures/matrices/matrix_steps.hpp"
+#include "procedures/vectors/vector_steps.hpp"
+
+namespace la {
+
+using namespace steps;
+
+ScriptResult matrix_inverse_body(ScriptValue A) {
+  A = OV_TRY(parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, OV_TRY(read_max_dimension())));
+  const ScriptValue inverse = OV_TRY(invert_exact_matrix(OV_TRY(to_exact_matrix(A))));
+  return result_dict({{"inverse", OV_TRY(convert_to_float_nested(inverse))}});
+}
+
+// A X = I and X A = I in double precision, the largest deviation from the identity
+// scaled by |A|_F |X|_F: a transposed or permuted inverse fails on one side or both.
+ScriptResult check_matrix_inverse(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const FloatMatrix A = OV_TRY(read_float_matrix(OV_TRY(dict_get(inputs, "A"))));
+  const ScriptValue reported = OV_TRY(dict_get(outputs, "inverse"));
+  const std::size_t n = A.rows;
+  if (!OV_TRY(has_shape(reported, n, n)) || A.cols != n) return read_failure_residual();
+  const FloatMatrix X = OV_TRY(read_float_matrix(reported));
+  const double scale = std::max(1.0, OV_TRY(compute_frobenius_norm(OV_TRY(dict_get(inputs, "A")))).as_float() *
+                                         OV_TRY(compute_frobenius_norm(reported)).as_float());
+  const std::vector<double> AX = OV_TRY(multiply_rounded_matrices(A.a, X.a, n, n, n));
+  const std::vector<double> XA = OV_TRY(multiply_rounded_matrices(X.a, A.a, n, n, n));
+  double worst = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const double identity = i == j ? 1.0 : 0.0;
+      worst = worse(worse(worst, std::fabs(AX[i * n + j] - identity)), std::fabs(XA[i * n + j] - identity));
+    }
+  }
+  const double residual = worst / scale;
+  if (std::isnan(residual)) return read_failure_residual();
+  return flt(residual);
+}
+
+ov::NativeOutcome matrix_inverse_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_matrix_inverse);
+}
+
+ScriptResult matrix_rank_body(ScriptValue A) {
+  A = OV_TRY(parse_matrix_input(A, "A", false, std::nullopt, std::nullopt, OV_TRY(read_max_dimension())));
+  const ScriptValue rank = OV_TRY(compute_exact_rank(OV_TRY(to_exact_matrix(A))));
+  return result_dict({{"rank", OV_TRY(to_float(rank))}});
+}
+
+ov::NativeOutcome matrix_rank_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  // Both runs compute the same exact rank, so a sound result has residual 0.
+  return build_rerun_result(std::move(body), inputs, body_of<matrix_rank_body>, {"A"}, {"rank"});
+}
+
+namespace {
+
+// A 1-based position from 1 to n: an Int, or a Float with a whole value (2.0 is 2). A
+// NaN, an infinity or a value of another kind is refused like any other outside value.
+ov::ScriptResultOf<std::int64_t> read_position(const ScriptValue& v, std::string_view name, std::size_t n) {
+  std::optional<std::int64_t> p;
+  if (v.is(ov::Tag::Int)) {
+    p = v.as_int();
+  } else if (v.is(ov::Tag::Float) && std::isfinite(v.as_float()) && v.as_float() == std::trunc(v.as_float()) &&
+             std::fabs(v.as_float()) < 1e18) {
+    p = static_cast<std::int64_t>(v.as_float());
+  }
+  if (!p || *p < 1 || *p > static_cast<std::int64_t>(n)) {
+    return refuse(std::string(name) + " must be a whole number from 1 to " + std::to_string(n));
+  }
+  return *p;
+}
+
+}  // namespace
+
+ScriptResult minor_cofactor_body(ScriptValue A, ScriptValue i, ScriptValue j) {
+  A = OV_TRY(parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, OV_TRY(read_max_dimension())));
+  const std::size_t n = row_count(A);
+  if (n < 2) return refuse("a minor needs a matrix of at least 2 x 2");
+  const std::int64_t row = OV_TRY(read_position(i, "i", n));
+  const std::int64_t col = OV_TRY(read_position(j, "j", n));
+  const ScriptValue M = OV_TRY(compute_exact_minor(OV_TRY(to_exact_matrix(A)), row - 1, col - 1));
+  // The sign is applied to the exact minor: a zero minor gives the cofactor 0.0, not -0.0.
+  const ScriptValue C = (row + col) % 2 == 0 ? M : OV_TRY(ov::op_neg(M));
+  return result_dict({{"minor", OV_TRY(to_float(M))}, {"cofactor", OV_TRY(to_float(C))}});
+}
+
+ov::NativeOutcome minor_cofactor_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_rerun_result(std::move(body), inputs, body_of<minor_cofactor_body>, {"A", "i", "j"},
+                            {"minor", "cofactor"});
+}
+
+}  // namespace la

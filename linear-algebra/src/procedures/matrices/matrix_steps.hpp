@@ -1,0 +1,46 @@
+// Small pieces the matrix procedures share: reading a reported or given matrix into
+// doubles for a check, writing doubles back as rows, and the exact rows of a matrix.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "ov/value.hpp"
+
+namespace la::steps {
+
+using ov::ScriptResult;
+using ov::ScriptValue;
+using ov::ValueVec;
+
+// A matrix of doubles, row by row.
+struct FloatMatrix {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  std::vector<double> a;
+  double at(std::size_t i, std::size_t j) const { return a[i * cols + j]; }
+};
+
+// The numbers of a List (or Tuple) of rows as doubles, as wide as its first row. A row
+// shorter than the first is an Index error, an entry that is not a number a Type
+// error: a check that meets either fails.
+ov::ScriptResultOf<FloatMatrix> read_float_matrix(const ScriptValue& m);
+
+// A List of row Lists of Floats.
+ScriptValue float_rows(const std::vector<double>& a, std::size_t rows, std::size_t cols);
+
+// (rows, columns) of a validated matrix.
+std::size_t row_count(const ScriptValue& m);
+std::size_t column_count(const ScriptValue& m);
+
+// The rows of a validated matrix as Lists of Fractions.
+ov::ScriptResultOf<ValueVec> exact_rows(const ScriptValue& m);
+
+// The larger of two errors, where a NaN is the larger of any pair: a result that
+// overflowed inside a check must not vanish from its maximum.
+inline double worse(double a, double b) { return (b > a || b != b) ? b : a; }
+
+// Whether get_value_shape(x) is (rows, cols).
+ov::ScriptResultOf<bool> has_shape(const ScriptValue& x, std::size_t rows, std::size_t cols);
+
+}  // namespace la::steps

@@ -1,0 +1,253 @@
+// Matrix norms, the matrix exponential and the principal square root.
+//
+// The Frobenius, 1- and infinity-norms are exact sums of the entries' decimal values,
+// rounded once; the 2-norm, the exponential and the square root are computed in double
+// precision, with every sum of products correctly rounded. The square root decides
+// positive definiteness exactly before any floating-point work.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <span>
+
+#include "kernels/exact_support.hpp"
+#include "la/conventions.hpp"
+#include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
+#include "la/input_parsing.hpp"
+#include "la/jacobi_eigen.hpp"
+#include "la/jacobi_svd.hpp"
+#include "la/matrix_exponential.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/exact.hpp"
+#include "ov/ops.hpp"
+#include "procedures/matrices/matrix_procedures.hpp"
+#include "procedures/matrices/matrix_steps.hpp"
+#include "procedures/vectors/vector_steps.hpp"
+
+namespace la {
+
+using namespace steps;
+
+namespace {
+
+ScriptResult parse_bounded_matrix(const ScriptValue& A, bool square) {
+  return parse_matrix_input(A, "A", square, std::nullopt, std::nullopt, OV_TRY(read_max_dimension()));
+}
+
+// The largest singular value of a matrix with at least as many rows as columns.
+ov::ScriptResultOf<double> largest_singular_value(const FloatMatrix& m) {
+  const SvdColumns svd = OV_TRY(jacobi_svd_floats(m.a, m.rows, m.cols));
+  return svd.sigma.front();
+}
+
+FloatMatrix transposed(const FloatMatrix& m) {
+  FloatMatrix t;
+  t.rows = m.cols;
+  t.cols = m.rows;
+  t.a.resize(m.a.size());
+  for (std::size_t i = 0; i < m.rows; ++i)
+    for (std::size_t j = 0; j < m.cols; ++j) t.a[j * t.cols + i] = m.at(i, j);
+  return t;
+}
+
+ScriptResult exact_max(ValueVec values) { return max_of_list(std::move(values)); }
+
+}  // namespace
+
+// ---- Norms -----------------------------------------------------------------------------------
+
+ScriptResult matrix_norms_body(ScriptValue A) {
+  A = OV_TRY(parse_bounded_matrix(A, false));
+  const ValueVec M = OV_TRY(exact_rows(A));
+  const std::size_t n = column_count(A);
+  ValueVec squares, column_sums(n, exact_zero()), row_sums;
+  row_sums.reserve(M.size());
+  for (const ScriptValue& row : M) {
+    ScriptValue row_sum = exact_zero();
+    const ValueVec& xs = *OV_TRY(items(row));
+    for (std::size_t j = 0; j < xs.size() && j < n; ++j) {
+      squares.push_back(OV_TRY(ov::op_mul(xs[j], xs[j])));
+      const ScriptValue magnitude = OV_TRY(abs_of(xs[j]));
+      row_sum = OV_TRY(ov::op_add(row_sum, magnitude));
+      column_sums[j] = OV_TRY(ov::op_add(column_sums[j], magnitude));
+    }
+    row_sums.push_back(row_sum);
+  }
+  const ScriptValue frobenius = OV_TRY(sqrt_of(OV_TRY(to_float(OV_TRY(sum_from(exact_zero(), squares))))));
+  const ScriptValue norm1 = OV_TRY(to_float(OV_TRY(exact_max(std::move(column_sums)))));
+  const ScriptValue norm_inf = OV_TRY(to_float(OV_TRY(exact_max(std::move(row_sums)))));
+  // A wide matrix has the singular values of its transpose, which the kernel handles
+  // with no more columns than rows.
+  const FloatMatrix F = OV_TRY(read_float_matrix(A));
+  const double norm2 = OV_TRY(largest_singular_value(F.rows < F.cols ? transposed(F) : F));
+  return result_dict({{"frobenius", frobenius}, {"norm1", norm1}, {"norm_inf", norm_inf}, {"norm2", flt(norm2)}});
+}
+
+ScriptValue matrix_norms_build_result_closure(ScriptValue reported) {
+  return ov::value_new_function([D = std::move(reported)](std::span<const ScriptValue> args) -> ScriptResult {
+    const ScriptValue R = args.size() > 0 ? args[0] : ScriptValue::none();
+    const ScriptValue s = args.size() > 1 ? args[1] : ScriptValue::none();
+    // The Frobenius norms are compared through their squares.
+    const ScriptValue ref_sq = OV_TRY(ov::op_pow(OV_TRY(dict_get(R, "frobenius")), integer(2)));
+    const ScriptValue got_sq = OV_TRY(ov::op_pow(OV_TRY(dict_get(D, "frobenius")), integer(2)));
+    const ScriptValue e_f = OV_TRY(
+        ov::op_truediv(OV_TRY(abs_of(OV_TRY(ov::op_sub(got_sq, ref_sq)))), OV_TRY(max_of({flt(1.0), ref_sq}))));
+    const ScriptValue e_1 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(D, "norm1")), OV_TRY(dict_get(R, "norm1"))));
+    const ScriptValue e_inf =
+        OV_TRY(compute_relative_difference(OV_TRY(dict_get(D, "norm_inf")), OV_TRY(dict_get(R, "norm_inf"))));
+    const ScriptValue e_2 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(D, "norm2")), s));
+    return max_of({e_f, e_1, e_inf, e_2});
+  });
+}
+
+ov::NativeOutcome matrix_norms_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
+    const ScriptValue A = OV_TRY(dict_get(in, "A"));
+    const ScriptValue R = OV_TRY(matrix_norms_body(A));
+    // An independent 2-norm: a tall matrix with its columns in reverse order (a
+    // permutation that keeps every norm) takes the kernel along another path.
+    FloatMatrix B = OV_TRY(read_float_matrix(A));
+    if (B.rows < B.cols) {
+      B = transposed(B);
+    } else {
+      for (std::size_t i = 0; i < B.rows; ++i) std::reverse(B.a.begin() + i * B.cols, B.a.begin() + (i + 1) * B.cols);
+    }
+    const ScriptValue args[] = {R, flt(OV_TRY(largest_singular_value(B)))};
+    return ov::call_function_value(matrix_norms_build_result_closure(out), args);
+  });
+}
+
+// ---- Exponential ------------------------------------------------------------------------------
+
+ScriptResult matrix_exponential_body(ScriptValue A) {
+  A = OV_TRY(parse_bounded_matrix(A, true));
+  const FloatMatrix F = OV_TRY(read_float_matrix(A));
+  const std::size_t n = F.rows;
+  std::vector<double> column(n);
+  double norm = 0.0;
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t i = 0; i < n; ++i) column[i] = std::fabs(F.at(i, j));
+    norm = std::max(norm, ov::fsum_doubles(column));
+  }
+  OV_TRY(ov::charge_step());
+  if (50 < norm) return refuse("this version computes exp(A) for |A|_1 <= 50 (larger norms lose accuracy)");
+  const std::vector<double> E = OV_TRY(compute_matrix_exponential_floats(F.a, n, 0));
+  return result_dict({{"exponential", float_rows(E, n, n)}});
+}
+
+// The answer against a second evaluation that halves and squares twice more, and the
+// commutation A E = E A that exp(A) must satisfy.
+ScriptResult check_matrix_exponential(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue a_value = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue e_value = OV_TRY(dict_get(outputs, "exponential"));
+  if (!ov::value_eq(OV_TRY(get_value_shape(e_value)), OV_TRY(get_value_shape(a_value)))) return read_failure_residual();
+  const FloatMatrix A = OV_TRY(read_float_matrix(a_value));
+  const FloatMatrix E = OV_TRY(read_float_matrix(e_value));
+  const std::size_t n = A.rows;
+  if (A.cols != n) return read_failure_residual();
+  const std::vector<double> R = OV_TRY(compute_matrix_exponential_floats(A.a, n, 2));
+  double scale = 1.0, e_value_err = 0.0, e_commute = 0.0;
+  for (double r : R) scale = worse(scale, std::fabs(r));
+  for (std::size_t k = 0; k < n * n; ++k) e_value_err = worse(e_value_err, std::fabs(E.a[k] - R[k]));
+  const std::vector<double> P = OV_TRY(multiply_rounded_matrices(A.a, E.a, n, n, n));
+  const std::vector<double> Q = OV_TRY(multiply_rounded_matrices(E.a, A.a, n, n, n));
+  for (std::size_t k = 0; k < n * n; ++k) e_commute = worse(e_commute, std::fabs(P[k] - Q[k]));
+  const double frobenius = OV_TRY(compute_frobenius_norm(a_value)).as_float();
+  return flt(worse(e_value_err / scale, e_commute / (scale * std::max(1.0, frobenius))));
+}
+
+ov::NativeOutcome matrix_exponential_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_matrix_exponential);
+}
+
+// ---- Square root --------------------------------------------------------------------------------
+
+ScriptResult matrix_square_root_body(ScriptValue A) {
+  A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
+  const ValueVec M = OV_TRY(exact_rows(A));
+  const std::size_t n = M.size();
+  // Positive definite exactly when every leading principal minor is positive.
+  for (std::size_t k = 1; k <= n; ++k) {
+    ValueVec block;
+    block.reserve(k);
+    for (std::size_t i = 0; i < k; ++i) {
+      const ValueVec& row = *OV_TRY(items(M[i]));
+      block.push_back(ov::value_new_list(ValueVec(row.begin(), row.begin() + k)));
+    }
+    const ScriptValue minor = OV_TRY(compute_exact_determinant(ov::value_new_list(std::move(block))));
+    if (ov::value_is_true(OV_TRY(ov::op_le(minor, integer(0))))) {
+      return refuse("A must be positive definite (a leading principal minor is not positive)");
+    }
+  }
+  const FloatMatrix F = OV_TRY(read_float_matrix(A));
+  auto eigen = jacobi_eigen_symmetric_floats(F.a, n);
+  if (!eigen.ok() && eigen.error().kind() == ov::ErrorKind::Overflow) {
+    return refuse("the entries of A are too large for floating-point numbers");
+  }
+  const SymmetricEigen e = OV_TRY(std::move(eigen));
+  std::vector<double> roots(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    // Rounding can leave a nearly singular matrix, exactly positive definite, with a
+    // negative computed eigenvalue.
+    if (e.values[k] < 0) return refuse("A is too close to singular for a floating-point square root");
+    roots[k] = std::sqrt(e.values[k]);
+  }
+  const std::vector<double>& Q = e.vectors;
+  std::vector<double> S(n * n), terms(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t k = 0; k < n; ++k) terms[k] = (Q[i * n + k] * roots[k]) * Q[j * n + k];
+      S[i * n + j] = ov::fsum_doubles(terms);
+    }
+  }
+  OV_TRY(charge_steps(2 * n * n * n));
+  // (S + S^T) / 2 is exactly symmetric: a + b and b + a are the same double.
+  std::vector<double> T(n * n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) T[i * n + j] = (S[i * n + j] + S[j * n + i]) / 2;
+  return result_dict({{"sqrt", float_rows(T, n, n)}});
+}
+
+// A square, exactly symmetric, positive definite S (a float Cholesky factorisation
+// must find every pivot positive) whose square reproduces A, the largest deviation
+// scaled by max(1, |A|_F).
+ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue a_value = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue s_value = OV_TRY(dict_get(outputs, "sqrt"));
+  const FloatMatrix A = OV_TRY(read_float_matrix(a_value));
+  const std::size_t n = A.rows;
+  if (!OV_TRY(has_shape(s_value, n, n))) return read_failure_residual();
+  const FloatMatrix S = OV_TRY(read_float_matrix(s_value));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (S.at(i, j) != S.at(j, i)) return read_failure_residual();
+  std::vector<double> L(n * n, 0.0), terms;
+  for (std::size_t i = 0; i < n; ++i) {
+    terms.clear();
+    for (std::size_t k = 0; k < i; ++k) terms.push_back(L[i * n + k] * L[i * n + k]);
+    const double d = S.at(i, i) - ov::fsum_doubles(terms);
+    if (!(d > 0)) return read_failure_residual();
+    L[i * n + i] = std::sqrt(d);
+    for (std::size_t j = i + 1; j < n; ++j) {
+      terms.clear();
+      for (std::size_t k = 0; k < i; ++k) terms.push_back(L[j * n + k] * L[i * n + k]);
+      L[j * n + i] = (S.at(j, i) - ov::fsum_doubles(terms)) / L[i * n + i];
+    }
+  }
+  OV_TRY(charge_steps(n * n * n));
+  const std::vector<double> P = OV_TRY(multiply_rounded_matrices(S.a, S.a, n, n, n));
+  double worst = 0.0;
+  for (std::size_t r = 0; r < n; ++r)
+    for (std::size_t c = 0; c < n && c < A.cols; ++c) worst = worse(worst, std::fabs(P[r * n + c] - A.at(r, c)));
+  return flt(worst / std::max(1.0, OV_TRY(compute_frobenius_norm(a_value)).as_float()));
+}
+
+ov::NativeOutcome matrix_square_root_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_matrix_square_root);
+}
+
+}  // namespace la

@@ -1,0 +1,221 @@
+// Matrix products and whole powers. Both compute every entry exactly on the Fractions
+// of the inputs' decimal texts and round each entry once at the end, so decimal inputs
+// multiply as they read. The product's check probes it with three fixed vectors in
+// double precision; the power's check reaches A^k by repeated multiplication instead of
+// by squaring.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "kernels/exact_support.hpp"
+#include "la/conventions.hpp"
+#include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
+#include "la/input_parsing.hpp"
+#include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/boxes.hpp"
+#include "ov/builtins.hpp"
+#include "ov/compare.hpp"
+#include "ov/exact.hpp"
+#include "ov/ops.hpp"
+#include "procedures/matrices/matrix_procedures.hpp"
+#include "procedures/matrices/matrix_steps.hpp"
+#include "procedures/vectors/vector_steps.hpp"
+
+namespace la {
+
+using namespace steps;
+
+namespace {
+
+constexpr std::int64_t kPowerSizeLimit = 6;
+constexpr std::int64_t kLargestExponent = 64;
+
+// The largest |x_i - y_i| of two equally long vectors.
+double largest_difference(const std::vector<double>& x, const std::vector<double>& y) {
+  double most = 0.0;
+  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) most = worse(most, std::fabs(x[i] - y[i]));
+  return most;
+}
+
+double frobenius(const FloatMatrix& m) {
+  std::vector<double> squares(m.a.size());
+  for (std::size_t k = 0; k < m.a.size(); ++k) squares[k] = m.a[k] * m.a[k];
+  return std::sqrt(ov::fsum_doubles(squares));
+}
+
+ov::ScriptResultOf<std::vector<double>> times_vector(const FloatMatrix& m, const std::vector<double>& x) {
+  return multiply_rounded_matrices(m.a, x, m.rows, m.cols, 1);
+}
+
+}  // namespace
+
+ScriptResult matrix_multiplication_body(ScriptValue A, ScriptValue B) {
+  A = OV_TRY(parse_matrix_input(A, "A", false, std::nullopt, std::nullopt, OV_TRY(read_max_dimension())));
+  B = OV_TRY(parse_matrix_input(B, "B", false, std::nullopt, std::nullopt, OV_TRY(read_max_dimension())));
+  if (column_count(A) != row_count(B)) return refuse("the number of columns of A must equal the number of rows of B");
+  const ScriptValue X = OV_TRY(to_exact_matrix(A));
+  const ScriptValue Y = OV_TRY(to_exact_matrix(B));
+  const ScriptValue product = OV_TRY(multiply_exact_matrices(X, Y));
+  return result_dict({{"product", OV_TRY(convert_to_float_nested(product))}});
+}
+
+// P x against A (B x) for three probe vectors: ones, the ramp 1..m and alternating
+// signs, each difference scaled by |A|_F |B|_F |x|. The product A B itself is never
+// formed, so a wrong P cannot share a rounding with the reference.
+ScriptResult check_matrix_multiplication(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const FloatMatrix A = OV_TRY(read_float_matrix(OV_TRY(dict_get(inputs, "A"))));
+  const FloatMatrix B = OV_TRY(read_float_matrix(OV_TRY(dict_get(inputs, "B"))));
+  const ScriptValue reported = OV_TRY(dict_get(outputs, "product"));
+  if (!OV_TRY(has_shape(reported, A.rows, B.cols))) return read_failure_residual();
+  const FloatMatrix P = OV_TRY(read_float_matrix(reported));
+  const std::size_t m = B.cols;
+  std::vector<std::vector<double>> probes(3, std::vector<double>(m));
+  for (std::size_t j = 0; j < m; ++j) {
+    probes[0][j] = 1.0;
+    probes[1][j] = static_cast<double>(j + 1);
+    probes[2][j] = j % 2 ? -1.0 : 1.0;
+  }
+  const double norms = frobenius(A) * frobenius(B);
+  double worst = 0.0;
+  for (const std::vector<double>& x : probes) {
+    const std::vector<double> y = OV_TRY(times_vector(P, x));
+    const std::vector<double> z = OV_TRY(times_vector(A, OV_TRY(times_vector(B, x))));
+    std::vector<double> squares(m);
+    for (std::size_t j = 0; j < m; ++j) squares[j] = x[j] * x[j];
+    const double scale = std::max(1.0, norms * std::sqrt(ov::fsum_doubles(squares)));
+    worst = worse(worst, largest_difference(y, z) / scale);
+  }
+  return flt(worst);
+}
+
+ov::NativeOutcome matrix_multiplication_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_matrix_multiplication);
+}
+
+namespace {
+
+// k as a whole number from 0 to 64: an Int, or a Float with a whole value (3.0 is 3).
+// A NaN or an infinity is refused like any other number outside the range.
+ov::ScriptResultOf<std::int64_t> read_exponent(const ScriptValue& k) {
+  auto refusal = [] { return refuse("k must be a whole number from 0 to 64"); };
+  if (k.is(ov::Tag::Int)) {
+    if (k.as_int() < 0 || k.as_int() > kLargestExponent) return refusal();
+    return k.as_int();
+  }
+  if (k.is(ov::Tag::Float)) {
+    const double x = k.as_float();
+    if (!std::isfinite(x) || x != std::trunc(x) || x < 0 || x > kLargestExponent) return refusal();
+    return static_cast<std::int64_t>(x);
+  }
+  // A Bool, a BigInt (always beyond 64) and anything else.
+  return refusal();
+}
+
+}  // namespace
+
+namespace {
+
+// A square matrix of rationals held as integer numerators over one common positive
+// denominator. A product then costs integer products and sums only, with no gcd per
+// entry: at k = 64 the entries run to thousands of digits, where per-entry reduction
+// would dominate. The values are exactly those of the Fractions.
+struct ScaledMatrix {
+  std::size_t n = 0;
+  std::vector<ov::ExactInt> num;
+  ov::ExactInt den = 1;
+};
+
+ScaledMatrix scaled_identity(std::size_t n) {
+  ScaledMatrix m;
+  m.n = n;
+  m.num.assign(n * n, 0);
+  for (std::size_t i = 0; i < n; ++i) m.num[i * n + i] = 1;
+  return m;
+}
+
+// The exact values of a validated square matrix (each number the Fraction of its
+// shortest decimal text) over the least common denominator.
+ov::ScriptResultOf<ScaledMatrix> scaled_exact(const ScriptValue& A) {
+  const ValueVec rows = OV_TRY(exact_rows(A));
+  ScaledMatrix m;
+  m.n = rows.size();
+  std::vector<ov::Rational> q;
+  q.reserve(m.n * m.n);
+  for (const ScriptValue& row : rows) {
+    for (const ScriptValue& x : *OV_TRY(items(row))) {
+      q.push_back(*ov::value_to_rational(x));
+      mpz_lcm(m.den.get_mpz_t(), m.den.get_mpz_t(), q.back().get_den_mpz_t());
+    }
+  }
+  m.num.resize(q.size());
+  for (std::size_t k = 0; k < q.size(); ++k) {
+    mpz_divexact(m.num[k].get_mpz_t(), m.den.get_mpz_t(), q[k].get_den_mpz_t());
+    m.num[k] *= q[k].get_num();
+  }
+  return m;
+}
+
+ov::ScriptResultOf<ScaledMatrix> multiply_scaled(const ScaledMatrix& a, const ScaledMatrix& b) {
+  const std::size_t n = a.n;
+  ScaledMatrix c;
+  c.n = n;
+  c.num.assign(n * n, 0);
+  c.den = a.den * b.den;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      OV_TRY(charge_steps(2 * n));  // every product, then every addition
+      ov::ExactInt& total = c.num[i * n + j];
+      for (std::size_t t = 0; t < n; ++t) mpz_addmul(total.get_mpz_t(), a.num[i * n + t].get_mpz_t(), b.num[t * n + j].get_mpz_t());
+    }
+  }
+  return c;
+}
+
+// Each entry rounded once to the nearest double (beyond the range: an infinity).
+ScriptValue scaled_to_floats(const ScaledMatrix& m) {
+  std::vector<double> out(m.num.size());
+  for (std::size_t k = 0; k < m.num.size(); ++k) {
+    ov::Rational r(m.num[k], m.den);
+    r.canonicalize();
+    out[k] = ov::rational_to_float(r);
+  }
+  return float_rows(out, m.n, m.n);
+}
+
+}  // namespace
+
+ScriptResult matrix_power_body(ScriptValue A, ScriptValue k) {
+  A = OV_TRY(parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, integer(kPowerSizeLimit)));
+  std::int64_t e = OV_TRY(read_exponent(k));
+  ScaledMatrix R = scaled_identity(row_count(A));
+  ScaledMatrix X = OV_TRY(scaled_exact(A));
+  // Binary powering; the squaring after the last bit is skipped.
+  while (e != 0) {
+    if (e & 1) R = OV_TRY(multiply_scaled(R, X));
+    e >>= 1;
+    if (e != 0) X = OV_TRY(multiply_scaled(X, X));
+  }
+  const ScriptValue power = scaled_to_floats(R);
+  for (const ScriptValue& row : *OV_TRY(items(power))) {
+    for (const ScriptValue& x : *OV_TRY(items(row))) {
+      if (!std::isfinite(x.as_float())) return refuse("the entries of A^k are too large for floating-point numbers");
+    }
+  }
+  return result_dict({{"power", power}});
+}
+
+ov::NativeOutcome matrix_power_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
+    // Another road to A^k: k plain multiplications, A on the right each time.
+    const ScriptValue A = OV_TRY(dict_get(in, "A"));
+    const ScaledMatrix X = OV_TRY(scaled_exact(OV_TRY(parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, integer(0)))));
+    const std::int64_t k = OV_TRY(read_exponent(OV_TRY(dict_get(in, "k"))));
+    ScaledMatrix P = scaled_identity(X.n);
+    for (std::int64_t step = 0; step < k; ++step) P = OV_TRY(multiply_scaled(P, X));
+    return compute_value_discrepancy(OV_TRY(dict_get(out, "power")), scaled_to_floats(P));
+  });
+}
+
+}  // namespace la

@@ -1,0 +1,96 @@
+#include "procedures/systems/system_support.hpp"
+
+#include <cmath>
+
+#include "kernels/exact_support.hpp"
+#include "la/conventions.hpp"
+#include "la/input_parsing.hpp"
+#include "la/result_comparison.hpp"
+#include "ov/builtins.hpp"
+#include "ov/ops.hpp"
+
+namespace la::systems {
+
+using ov::ScriptError;
+using ov::Tag;
+
+ov::ScriptResultOf<std::vector<double>> float_items(const ScriptValue& seq) {
+  const ValueVec* items = sequence_items(seq);
+  if (!items) return ScriptError::type("expected a list");
+  std::vector<double> out;
+  out.reserve(items->size());
+  for (const ScriptValue& x : *items) out.push_back(x.is(Tag::Float) ? x.as_float() : OV_TRY(ov::value_to_float(x)));
+  return out;
+}
+
+ov::ScriptResultOf<Rows> float_rows(const ScriptValue& A) {
+  const ValueVec* rows = sequence_items(A);
+  if (!rows) return ScriptError::type("expected a list of rows");
+  Rows out;
+  out.reserve(rows->size());
+  for (const ScriptValue& row : *rows) out.push_back(OV_TRY(float_items(row)));
+  return out;
+}
+
+ScriptValue float_list(std::span<const double> xs) { return ov::value_new_float_list(xs); }
+
+ScriptValue float_matrix(const Rows& rows) {
+  ValueVec out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) out.push_back(ov::value_new_float_list(row));
+  return ov::value_new_list(std::move(out));
+}
+
+Rational exact_of(const ScriptValue& x) {
+  if (x.is(Tag::Float)) return shortest_decimal_rational(x.as_float());
+  if (auto r = ov::value_to_rational(x)) return *r;
+  return Rational(0);  // never reached: callers pass validated numbers
+}
+
+std::vector<Rational> exact_items(const ValueVec& items) {
+  std::vector<Rational> out;
+  out.reserve(items.size());
+  for (const ScriptValue& x : items) out.push_back(exact_of(x));
+  return out;
+}
+
+double fsum_products(std::span<const double> a, std::span<const double> b, std::vector<double>& terms) {
+  terms.clear();
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < n; ++i) terms.push_back(a[i] * b[i]);
+  return ov::fsum_doubles(terms);
+}
+
+double euclidean_norm(std::span<const double> v, std::vector<double>& terms) {
+  return std::sqrt(fsum_products(v, v, terms));
+}
+
+double frobenius_norm(const Rows& A, std::vector<double>& terms) {
+  terms.clear();
+  for (const auto& row : A) {
+    for (double a : row) terms.push_back(a * a);
+  }
+  return std::sqrt(ov::fsum_doubles(terms));
+}
+
+ov::ScriptResultOf<double> linear_residual(const Rows& A, std::span<const double> x, std::span<const double> b) {
+  std::vector<double> terms;
+  std::size_t entries = 0;
+  for (const auto& row : A) entries += row.size();
+  OV_TRY(charge_steps(2 * entries + 4 * x.size() + 2 * b.size() + 4));
+  std::vector<double> r;
+  r.reserve(A.size());
+  for (std::size_t i = 0; i < A.size() && i < b.size(); ++i) r.push_back(fsum_products(A[i], x, terms) - b[i]);
+  const double s = frobenius_norm(A, terms) * euclidean_norm(x, terms) + euclidean_norm(b, terms);
+  // max(1e-300, s) keeps 1e-300 unless it is below s, so a NaN s gives 1e-300 too.
+  return euclidean_norm(r, terms) / (1e-300 < s ? s : 1e-300);
+}
+
+ScriptResult solution_residual(const Rows& A, const ScriptValue& b, const ScriptValue& outputs, std::string_view name) {
+  const std::vector<double> x = OV_TRY(float_items(OV_TRY(dict_get(outputs, name))));
+  if (A.empty() || x.size() != A.front().size()) return read_failure_residual();
+  const std::vector<double> bv = OV_TRY(float_items(b));
+  return ScriptValue::from_float(OV_TRY(linear_residual(A, x, bv)));
+}
+
+}  // namespace la::systems

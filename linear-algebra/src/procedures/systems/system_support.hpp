@@ -1,0 +1,49 @@
+// Native helpers of the linear-system and sparse procedures: validated script values
+// read into doubles or exact rationals once, the correctly rounded sums the float
+// methods are written in, and the relative residual of A x = b.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "ov/exact.hpp"
+#include "ov/value.hpp"
+
+namespace la::systems {
+
+using ov::Rational;
+using ov::ScriptResult;
+using ov::ScriptValue;
+using ov::ValueVec;
+
+using Rows = std::vector<std::vector<double>>;
+
+// The numbers of a List or Tuple as doubles; a Type error for anything else.
+ov::ScriptResultOf<std::vector<double>> float_items(const ScriptValue& seq);
+// The rows of a List of rows as doubles (rows may differ in length).
+ov::ScriptResultOf<Rows> float_rows(const ScriptValue& A);
+// A new List of Floats.
+ScriptValue float_list(std::span<const double> xs);
+ScriptValue float_matrix(const Rows& rows);
+
+// The exact value of a validated real number: an integer exactly, a Float as its
+// shortest decimal text.
+Rational exact_of(const ScriptValue& x);
+std::vector<Rational> exact_items(const ValueVec& items);
+
+// The correctly rounded sum of a[i] * b[i] over the common length; `terms` is scratch.
+double fsum_products(std::span<const double> a, std::span<const double> b, std::vector<double>& terms);
+// sqrt of the correctly rounded sum of squares.
+double euclidean_norm(std::span<const double> v, std::vector<double>& terms);
+double frobenius_norm(const Rows& A, std::vector<double>& terms);
+
+// ||A x - b|| / max(1e-300, ||A||_F ||x|| + ||b||), the products and sums charged to
+// the step budget. A x pairs each row with x up to the shorter; the difference pairs
+// A x with b up to the shorter.
+ov::ScriptResultOf<double> linear_residual(const Rows& A, std::span<const double> x, std::span<const double> b);
+
+// len(outputs[name]) != cols gives FAILURE_RESIDUAL, otherwise linear_residual.
+ScriptResult solution_residual(const Rows& A, const ScriptValue& b, const ScriptValue& outputs, std::string_view name);
+
+}  // namespace la::systems

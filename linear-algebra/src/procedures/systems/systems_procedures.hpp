@@ -1,0 +1,85 @@
+// The linear-system capabilities (topic Linear systems) and the compressed sparse
+// forms (topic Sparse matrices): their bodies, result builders and the checks and
+// kernels that are functions of their own.
+//
+// A body takes its inputs in the model's order and returns the Dict of outputs or a
+// Value refusal; a builder hands the body's result to the shared result builder with
+// the capability's check.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ov/model.hpp"
+#include "ov/value.hpp"
+
+namespace la {
+
+using ov::ScriptResult;
+using ov::ScriptValue;
+
+// ---- Direct solvers ----------------------------------------------------------------
+
+ScriptResult solve_linear_system_body(ScriptValue A, ScriptValue b);
+// The builder of every capability whose output "solution" solves A x = b for the
+// inputs "A" and "b": the exact solver and the three iterations.
+ov::NativeOutcome build_linear_solution_result(ScriptResult body, const ov::CoercedInputs& inputs);
+// ||A x - b|| / max(1e-300, ||A||_F ||x|| + ||b||) for x = outputs[name]; FAILURE_RESIDUAL
+// when x has not one entry per column of A.
+ScriptResult check_linear_solution(const ScriptValue& inputs, const ScriptValue& outputs, std::string_view name);
+
+// Cramer's rule for n = 2 or 3 equations: {"solution", "det"}.
+ScriptResult solve_by_cramer(ScriptValue A, ScriptValue b, std::int64_t n);
+ScriptResult solve_2x2_system_body(ScriptValue A, ScriptValue b);
+ScriptResult solve_3x3_system_body(ScriptValue A, ScriptValue b);
+ov::NativeOutcome build_small_system_result(ScriptResult body, const ov::CoercedInputs& inputs);
+// |outputs[name] - det(A)| / max(1.0, |det(A)|), det(A) exact and rounded once.
+ScriptResult check_system_determinant(const ScriptValue& inputs, const ScriptValue& outputs, std::string_view name);
+
+ScriptResult rref_body(ScriptValue A);
+ov::NativeOutcome rref_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
+
+ScriptResult linear_system_classification_body(ScriptValue A, ScriptValue b);
+ov::NativeOutcome linear_system_classification_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
+
+// ---- Iterative solvers -------------------------------------------------------------
+
+ScriptResult jacobi_iteration_body(ScriptValue A, ScriptValue b);
+ScriptResult gauss_seidel_body(ScriptValue A, ScriptValue b);
+ScriptResult conjugate_gradient_body(ScriptValue A, ScriptValue b);
+
+// Exact admission tests on the decimal values of the entries.
+ov::ScriptResultOf<bool> is_strictly_diagonally_dominant(const ScriptValue& A);
+ov::ScriptResultOf<bool> is_symmetric_positive_definite_exact(const ScriptValue& A);
+
+// ---- Tridiagonal systems -----------------------------------------------------------
+
+ScriptResult tridiagonal_solve_body(ScriptValue sub, ScriptValue diag, ScriptValue sup, ScriptValue d);
+ov::NativeOutcome tridiagonal_solve_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
+// check_linear_solution on the dense matrix rebuilt from the three diagonals.
+ScriptResult check_tridiagonal_solution(const ScriptValue& inputs, const ScriptValue& outputs);
+
+// ---- Compressed sparse forms ---------------------------------------------------------
+
+// {"data", "indices", "indptr", "nnz", "density"} of A scanned by rows or by columns.
+ScriptResult compress_sparse_matrix(ScriptValue A, bool by_rows);
+// The dense matrix (rows of Floats) of compressed arrays with `outer` lines of `inner`
+// entries; positions named twice receive the sum. The arrays must already be sound.
+ScriptResult expand_compressed_sparse(const ScriptValue& data, const ScriptValue& indices, const ScriptValue& indptr,
+                                      std::int64_t outer, std::int64_t inner, bool by_rows);
+
+ScriptResult csr_format_body(ScriptValue A);
+ov::NativeOutcome csr_format_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
+ScriptResult check_csr_format(const ScriptValue& inputs, const ScriptValue& outputs);
+
+ScriptResult csc_format_body(ScriptValue A);
+ov::NativeOutcome csc_format_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
+ScriptResult check_csc_format(const ScriptValue& inputs, const ScriptValue& outputs);
+
+ScriptResult csr_to_dense_body(ScriptValue data, ScriptValue indices, ScriptValue indptr, ScriptValue ncols);
+ov::NativeOutcome csr_to_dense_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
+
+ScriptResult sparse_matvec_body(ScriptValue data, ScriptValue indices, ScriptValue indptr, ScriptValue x);
+ov::NativeOutcome sparse_matvec_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
+
+}  // namespace la

@@ -1,0 +1,437 @@
+// The eigenvalue capabilities asked through the engine's solve with the built-in
+// model, and their checks handed wrong results directly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "la_test_values.hpp"
+#include "ov/builtins.hpp"
+#include "ov/engine.hpp"
+#include "ov/json.hpp"
+#include "ov/ops.hpp"
+#include "procedures/eigenvalues/eigenvalue_procedures.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::test;
+
+ov::Answer ask(const std::string& key, const std::string& A) {
+  std::vector<ov::NamedInput> named{{"A", ov::InputValue::text(A)}};
+  return ov::solve(linear_algebra_model(), key, named, std::nullopt);
+}
+
+// "symbol=json" for each output, joined by "; ", in the order the answer lists them.
+std::string outputs_text(const ov::Answer& a) {
+  std::string out;
+  for (const ov::OutputValue& v : a.values) {
+    if (!out.empty()) out += "; ";
+    out += v.symbol + "=" + ov::write_json(v.value);
+  }
+  return out;
+}
+
+// Every number of the outputs in order; a complex value as its real, then imaginary part.
+void collect_numbers(const ov::JsonValue& v, std::vector<double>& out) {
+  if (v.is_array()) {
+    for (const ov::JsonValue& x : v.as_array()) collect_numbers(x, out);
+  } else if (v.is_object()) {
+    collect_numbers(*v.find("re"), out);
+    collect_numbers(*v.find("im"), out);
+  } else if (v.is_bool()) {
+    out.push_back(v.as_bool() ? 1.0 : 0.0);
+  } else {
+    out.push_back(std::stod(v.number_text()));
+  }
+}
+
+std::string square_text(int n, double (*entry)(int, int)) {
+  std::string text = "[";
+  for (int i = 0; i < n; ++i) {
+    text += i ? ", [" : "[";
+    for (int j = 0; j < n; ++j) {
+      if (j) text += ", ";
+      const double x = entry(i, j);
+      text += x == std::floor(x) ? std::to_string(static_cast<long long>(x)) : std::to_string(x);
+    }
+    text += "]";
+  }
+  return text + "]";
+}
+
+struct SolvedCase {
+  const char* key;
+  const char* A;
+  const char* outputs;
+};
+
+// Results that are exact: closed forms from exact traces, determinants and minors, and
+// spectra that need no QR step. Decimal entries count as the decimals they read as.
+TEST(EigenvalueProcedures, ExactResults) {
+  const SolvedCase cases[] = {
+      {"eigenvalues_2x2", "[[2, 1], [1, 2]]", "lambda1=1.0; lambda2=3.0"},
+      {"eigenvalues_2x2", "[[0, -1], [1, 0]]", R"(lambda1={"re":0.0,"im":1.0}; lambda2={"re":0.0,"im":-1.0})"},
+      {"eigenvalues_2x2", "[[0, 1], [1, 0]]", "lambda1=-1.0; lambda2=1.0"},
+      {"eigenvalues_2x2", "[[1, 1], [0, 1]]", "lambda1=1.0; lambda2=1.0"},
+      {"eigenvalues_2x2", "[[3, 1], [-1, 1]]", "lambda1=2.0; lambda2=2.0"},
+      {"eigenvalues_2x2", "[[0.1, 0], [0, 0.1]]", "lambda1=0.1; lambda2=0.1"},
+      {"eigenvalues_2x2", "[[1, 2], [-2, 1]]", R"(lambda1={"re":1.0,"im":2.0}; lambda2={"re":1.0,"im":-2.0})"},
+      {"eigenvalues_2x2", "[[0, 0], [0, 0]]", "lambda1=0.0; lambda2=0.0"},
+      {"characteristic_polynomial", "[[2, 1], [1, 2]]", "coefficients=[1.0,-4.0,3.0]"},
+      {"characteristic_polynomial", "[[1, 2, 0], [0, 3, 0], [2, -4, 2]]", "coefficients=[1.0,-6.0,11.0,-6.0]"},
+      {"characteristic_polynomial", "[[0, -1, 0], [1, 0, 0], [0, 0, 0.5]]", "coefficients=[1.0,-0.5,1.0,-0.5]"},
+      {"characteristic_polynomial", "[[0.1]]", "coefficients=[1.0,-0.1]"},
+      {"characteristic_polynomial", "[[-2]]", "coefficients=[1.0,2.0]"},
+      {"characteristic_polynomial", "[[0, 0], [0, 0]]", "coefficients=[1.0,0.0,0.0]"},
+      {"characteristic_polynomial", "[[0.1, 0.2], [0.3, 0.4]]", "coefficients=[1.0,-0.5,-0.02]"},
+      {"characteristic_polynomial", "[[1, 2, 3], [4, 5, 6], [7, 8, 10]]", "coefficients=[1.0,-16.0,-12.0,3.0]"},
+      {"positive_definiteness", "[[2, -1], [-1, 2]]", "positive_definite=true; leading_minors=[2.0,3.0]"},
+      {"positive_definiteness", "[[1, 2], [2, 1]]", "positive_definite=false; leading_minors=[1.0,-3.0]"},
+      {"positive_definiteness", "[[-1, 0], [0, -1]]", "positive_definite=false; leading_minors=[-1.0,1.0]"},
+      {"positive_definiteness", "[[0, 0], [0, 1]]", "positive_definite=false; leading_minors=[0.0,0.0]"},
+      {"positive_definiteness", "[[1, 1], [1, 1.0000000001]]", "positive_definite=true; leading_minors=[1.0,1e-10]"},
+      {"positive_definiteness", "[[5]]", "positive_definite=true; leading_minors=[5.0]"},
+      {"positive_definiteness", "[[-5]]", "positive_definite=false; leading_minors=[-5.0]"},
+      {"positive_definiteness", "[[4, 1, 0], [1, 3, 1], [0, 1, 2]]", "positive_definite=true; leading_minors=[4.0,11.0,18.0]"},
+      {"symmetric_eigenvalues", "[[2, 0], [0, 1]]", "eigenvalues=[1.0,2.0]"},
+      {"symmetric_eigenvalues", "[[5]]", "eigenvalues=[5.0]"},
+      {"symmetric_eigenvalues", "[[1, 1e-20], [1e-20, 1]]", "eigenvalues=[1.0,1.0]"},
+      // No rotation is made; the sort swaps the columns of the identity.
+      {"symmetric_eigenvectors", "[[3, 0], [0, 1]]", "eigenvalues=[1.0,3.0]; eigenvectors=[[0.0,1.0],[1.0,0.0]]"},
+      {"symmetric_eigenvectors", "[[5]]", "eigenvalues=[5.0]; eigenvectors=[[1.0]]"},
+      {"symmetric_eigenvectors", "[[0, 0], [0, 2e-08]]", "eigenvalues=[0.0,2e-8]; eigenvectors=[[1.0,0.0],[0.0,1.0]]"},
+      {"symmetric_eigenvectors", "[[1000, 0], [0, 1000.00002]]",
+       "eigenvalues=[1000.0,1000.00002]; eigenvectors=[[1.0,0.0],[0.0,1.0]]"},
+      {"general_eigenvalues", "[[-2]]", "eigenvalues=[-2.0]; spectral_radius=2.0"},
+      {"general_eigenvalues", "[[3, 1], [0, 1]]", "eigenvalues=[1.0,3.0]; spectral_radius=3.0"},
+      {"general_eigenvalues", "[[0, 0, 0], [0, 0, 0], [0, 0, 0]]", "eigenvalues=[0.0,0.0,0.0]; spectral_radius=0.0"},
+      {"general_eigenvalues", "[[2, 5, 7], [0, -4, 1], [0, 0, 3]]", "eigenvalues=[-4.0,2.0,3.0]; spectral_radius=4.0"},
+      // A 1 x 1 matrix is its own eigenvalue, its eigenvector [1.0], whatever a is.
+      {"power_iteration", "[[7]]", "eigenvalue=7.0; eigenvector=[1.0]"},
+      {"power_iteration", "[[0]]", "eigenvalue=0.0; eigenvector=[1.0]"},
+      {"power_iteration", "[[-2.5]]", "eigenvalue=-2.5; eigenvector=[1.0]"},
+      {"inverse_iteration", "[[-3]]", "eigenvalue=-3.0; eigenvector=[1.0]"},
+  };
+  for (const SolvedCase& c : cases) {
+    const ov::Answer a = ask(c.key, c.A);
+    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
+    EXPECT_EQ(outputs_text(a), c.outputs) << c.key << " " << c.A;
+  }
+}
+
+// Results of the iterative kernels: close to the true values, and accepted.
+TEST(EigenvalueProcedures, IterativeResults) {
+  const double r2 = std::sqrt(0.5), r5 = 1 / std::sqrt(5.0), r3 = std::sqrt(3.0) / 2;
+  struct Case {
+    const char* key;
+    const char* A;
+    std::vector<double> expected;  // complex values as (re, im)
+  } cases[] = {
+      {"general_eigenvalues", "[[1, 2, 0], [0, 3, 0], [2, -4, 2]]", {1, 2, 3, 3}},
+      {"general_eigenvalues", "[[0, -1, 0], [1, 0, 0], [0, 0, 0.5]]", {0.5, 0, 1, 0, -1, 1}},
+      {"general_eigenvalues", "[[0, 0, 1], [1, 0, 0], [0, 1, 0]]", {1, -0.5, r3, -0.5, -r3, 1}},
+      {"general_eigenvalues", "[[2, 1], [1, 3]]", {(5 - std::sqrt(5.0)) / 2, (5 + std::sqrt(5.0)) / 2, (5 + std::sqrt(5.0)) / 2}},
+      {"general_eigenvalues", "[[1, 1, 0, 0], [-1, 1, 0, 0], [0, 0, 2, 3], [0, 0, -3, 2]]",
+       {1, 1, 1, -1, 2, 3, 2, -3, std::sqrt(13.0)}},
+      {"symmetric_eigenvalues", "[[2, 1, 0], [1, 2, 1], [0, 1, 2]]", {2 - std::sqrt(2.0), 2, 2 + std::sqrt(2.0)}},
+      {"symmetric_eigenvalues", "4 1 0 0; 1 4 1 0; 0 1 4 1; 0 0 1 4",
+       {2.381966011250105, 3.381966011250105, 4.618033988749895, 5.618033988749895}},
+      {"symmetric_eigenvectors", "[[2, 1], [1, 2]]", {1, 3, r2, -r2, r2, r2}},
+      {"symmetric_eigenvectors", "[[1, -1], [-1, 1]]", {0, 2, r2, r2, r2, -r2}},
+      {"symmetric_eigenvectors", "[[2, -1, 0], [-1, 2, -1], [0, -1, 2]]",
+       {2 - std::sqrt(2.0), 2, 2 + std::sqrt(2.0), 0.5, r2, 0.5, r2, 0, -r2, -0.5, r2, -0.5}},
+      {"power_iteration", "[[4, 1], [2, 3]]", {5, r2, r2}},
+      {"power_iteration", "[[6, -4], [0, 1]]", {6, 1, 0}},
+      {"power_iteration", "[[2, 1], [1, 3]]", {(5 + std::sqrt(5.0)) / 2, 0.5257311121191336, 0.85065080835204}},
+      {"power_iteration", "[[-5, 0], [0, 1]]", {-5, 1, 0}},
+      {"power_iteration", "[[1, 0], [0, 3]]", {3, 0, 1}},
+      {"inverse_iteration", "[[4, 1], [2, 3]]", {2, -r5, 2 * r5}},
+      {"inverse_iteration", "[[2, 1], [1, 3]]", {(5 - std::sqrt(5.0)) / 2, 0.85065080835204, -0.5257311121191336}},
+      {"inverse_iteration", "[[0.1, 0], [0, -0.5]]", {0.1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = ask(c.key, c.A);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
+    std::vector<double> got;
+    for (const ov::OutputValue& v : a.values) collect_numbers(v.value, got);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << outputs_text(a);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i], c.expected[i], 1e-9) << c.key << " " << c.A << " #" << i << ": " << outputs_text(a);
+    }
+  }
+}
+
+// A refusal reaches the user as the capability's name, a colon and the clause.
+TEST(EigenvalueProcedures, Refusals) {
+  const std::string eleven = square_text(11, [](int i, int j) { return i == j ? 1.0 : 0.0; });
+  const std::string huge = "[[1e200, 1], [1, 1e200]]";
+  const char* const kRepeated =
+      "Eigenvalues and eigenvectors of a symmetric matrix: A has a repeated eigenvalue, so its eigenvectors are not "
+      "determined up to sign.";
+  struct Case {
+    const char* key;
+    std::string A;
+    const char* message;
+  } cases[] = {
+      {"eigenvalues_2x2", "[[1, 0, 0], [0, 1, 0], [0, 0, 1]]", "Eigenvalues of a 2 x 2 matrix: A must have 2 rows."},
+      {"eigenvalues_2x2", "[[1, 2, 3], [4, 5, 6]]", "Eigenvalues of a 2 x 2 matrix: A must be square."},
+      {"characteristic_polynomial", "[[1, 2, 3], [4, 5, 6]]", "Characteristic polynomial of a square matrix: A must be square."},
+      {"characteristic_polynomial", eleven,
+       "Characteristic polynomial of a square matrix: A may have at most 10 rows and columns."},
+      {"positive_definiteness", "[[2, 1], [0, 2]]", "Positive definiteness test (Sylvester's criterion): A must be symmetric."},
+      {"positive_definiteness", "[[1, 0.30000000000000004], [0.3, 1]]",
+       "Positive definiteness test (Sylvester's criterion): A must be symmetric."},
+      {"positive_definiteness", eleven,
+       "Positive definiteness test (Sylvester's criterion): A may have at most 10 rows and columns."},
+      {"symmetric_eigenvalues", "[[1, 0.30000000000000004], [0.3, 1]]",
+       "Eigenvalues of a symmetric matrix (Jacobi method): A must be symmetric."},
+      {"symmetric_eigenvalues", "[[1, 2], [3, 4]]", "Eigenvalues of a symmetric matrix (Jacobi method): A must be symmetric."},
+      {"symmetric_eigenvalues", eleven,
+       "Eigenvalues of a symmetric matrix (Jacobi method): A may have at most 10 rows and columns."},
+      {"symmetric_eigenvectors", "[[1000, 0], [0, 1000.000005]]", kRepeated},
+      {"symmetric_eigenvectors", "[[1, 0], [0, 1]]", kRepeated},
+      {"symmetric_eigenvectors", "[[0, 0], [0, 1e-08]]", kRepeated},
+      {"symmetric_eigenvectors", "[[0, 0], [0, 5e-09]]", kRepeated},
+      {"symmetric_eigenvectors", "[[2, 1, 1], [1, 2, 1], [1, 1, 2]]", kRepeated},
+      {"symmetric_eigenvectors", "[[1, 2], [3, 4]]", "Eigenvalues and eigenvectors of a symmetric matrix: A must be symmetric."},
+      {"symmetric_eigenvectors", huge,
+       "Eigenvalues and eigenvectors of a symmetric matrix: A has entries too large in magnitude for its eigenvalues "
+       "to be computed in double precision."},
+      {"general_eigenvalues", "[[1, 2, 3], [4, 5, 6]]", "Eigenvalues of a general square matrix (QR algorithm): A must be square."},
+      {"general_eigenvalues", eleven,
+       "Eigenvalues of a general square matrix (QR algorithm): A may have at most 10 rows and columns."},
+      {"power_iteration", "[[0, 1], [-1, 0]]",
+       "Dominant eigenvalue by power iteration: there is no single real eigenvalue of largest magnitude, so the "
+       "iteration does not converge."},
+      {"power_iteration", "[[2, 0], [0, -2]]",
+       "Dominant eigenvalue by power iteration: there is no single real eigenvalue of largest magnitude, so the "
+       "iteration does not converge."},
+      {"power_iteration", "[[1, 2, 3], [4, 5, 6]]", "Dominant eigenvalue by power iteration: A must be square."},
+      {"inverse_iteration", "[[1, 2], [2, 4]]",
+       "Smallest eigenvalue by inverse iteration: A is singular: its smallest eigenvalue is 0 and A cannot be inverted."},
+      {"inverse_iteration", "[[0.1, 0.2], [0.2, 0.4]]",
+       "Smallest eigenvalue by inverse iteration: A is singular: its smallest eigenvalue is 0 and A cannot be inverted."},
+      {"inverse_iteration", "[[0]]",
+       "Smallest eigenvalue by inverse iteration: A is singular: its smallest eigenvalue is 0 and A cannot be inverted."},
+      {"inverse_iteration", "[[0, 1], [-1, 0]]",
+       "Smallest eigenvalue by inverse iteration: there is no single real eigenvalue of smallest magnitude, so the "
+       "iteration does not converge."},
+      {"inverse_iteration", eleven, "Smallest eigenvalue by inverse iteration: A may have at most 10 rows and columns."},
+      // Squares beyond the double range: a refusal that names A, never an internal error.
+      {"general_eigenvalues", huge,
+       "Eigenvalues of a general square matrix (QR algorithm): A has entries too large in magnitude for its "
+       "eigenvalues to be computed in double precision."},
+      {"power_iteration", huge,
+       "Dominant eigenvalue by power iteration: A has entries too large in magnitude for its eigenvalues to be "
+       "computed in double precision."},
+      {"inverse_iteration", huge,
+       "Smallest eigenvalue by inverse iteration: A has entries too large in magnitude for its eigenvalues to be "
+       "computed in double precision."},
+      {"eigenvalues_2x2", "[[1e300, 1e300], [-1e300, 1e300]]",
+       "Eigenvalues of a 2 x 2 matrix: A has entries too large in magnitude for its eigenvalues to be computed in "
+       "double precision."},
+      {"characteristic_polynomial", "[[1e200, 0], [0, 1e200]]",
+       "Characteristic polynomial of a square matrix: the coefficients of the characteristic polynomial of A lie "
+       "beyond the range of double-precision numbers."},
+      {"positive_definiteness", "[[1e200, 0], [0, 1e200]]",
+       "Positive definiteness test (Sylvester's criterion): the leading minors of A lie beyond the range of "
+       "double-precision numbers."},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = ask(c.key, c.A);
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << c.A;
+    EXPECT_EQ(a.message, c.message) << c.key << " " << c.A;
+  }
+}
+
+// The 10 x 10 limit is the bodies' own: the largest matrices answer.
+TEST(EigenvalueProcedures, TenByTenMatricesAnswer) {
+  const std::string A = square_text(10, [](int i, int j) { return i == j ? 4.0 + i : (i + 2 * j) % 5 - 2.0; });
+  const std::string S = square_text(10, [](int i, int j) { return i == j ? 10.0 + i : 1.0 / (1 + i + j); });
+  for (const char* key : {"characteristic_polynomial", "general_eigenvalues", "power_iteration", "inverse_iteration"}) {
+    const ov::Answer a = ask(key, A);
+    EXPECT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
+  }
+  for (const char* key : {"symmetric_eigenvalues", "symmetric_eigenvectors", "general_eigenvalues"}) {
+    const ov::Answer a = ask(key, S);
+    EXPECT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
+  }
+  const ov::Answer pd = ask("positive_definiteness", S);
+  EXPECT_EQ(pd.outcome, "SOLVED") << pd.message;
+  EXPECT_EQ(outputs_text(pd).rfind("positive_definite=true", 0), 0u) << outputs_text(pd);
+}
+
+// A norm whose n-th power leaves the double range: lambda^k and |A|_F^k overflow in
+// the power-sum check, which must still accept a sound spectrum.
+TEST(EigenvalueProcedures, LargeNormSpectraAreAccepted) {
+  std::string A = "[";
+  for (int i = 0; i < 10; ++i) {
+    A += i ? ", [" : "[";
+    for (int j = 0; j < 10; ++j) A += std::string(j ? ", " : "") + (j < i ? "0" : j == i ? std::to_string(i + 1) + "e31" : "1e31");
+    A += "]";
+  }
+  A += "]";
+  for (const char* key : {"general_eigenvalues", "power_iteration"}) {
+    const ov::Answer a = ask(key, A);
+    EXPECT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
+  }
+  const ov::Answer a = ask("general_eigenvalues", A);
+  ASSERT_FALSE(a.values.empty());
+  EXPECT_EQ(ov::write_json(a.values[0].value), "[1e+31,2e+31,3e+31,4e+31,5e+31,6e+31,7e+31,8e+31,9e+31,1e+32]");
+}
+
+// ---- Checks handed wrong results -------------------------------------------------------------
+
+ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> items) {
+  std::vector<ov::ValuePair> pairs;
+  for (const auto& [k, v] : items) pairs.emplace_back(S(k), v);
+  return ov::value_new_dict(std::move(pairs));
+}
+
+ScriptValue C(double re, double im) { return ScriptValue::from_complex(re, im); }
+
+double residual(const ov::ScriptResult& r) {
+  EXPECT_TRUE(r.ok()) << error_text(r);
+  return r.ok() ? r.value().as_float() : -1.0;
+}
+
+TEST(EigenvalueChecks, TwoByTwoOrderAndValues) {
+  const ScriptValue sym = dict({{"A", float_matrix({{2, 1}, {1, 2}})}});
+  const ScriptValue rot = dict({{"A", float_matrix({{0, -1}, {1, 0}})}});
+  struct Case {
+    const char* what;
+    ScriptValue inputs, l1, l2;
+    double expected;  // exact residual, or -1 for "at most 1e-15"
+  } cases[] = {
+      {"correct real pair", sym, D(1), D(3), -1},
+      {"swapped real pair", sym, D(3), D(1), 1.0},
+      {"correct complex pair", rot, C(0, 1), C(0, -1), -1},
+      {"pair with -i first", rot, C(0, -1), C(0, 1), 1.0},
+      {"pair not conjugate", rot, C(0, 1), C(0.001, -1), 1.0},
+  };
+  for (const Case& c : cases) {
+    const double r = residual(check_eigenvalues_2x2(c.inputs, dict({{"lambda1", c.l1}, {"lambda2", c.l2}})));
+    if (c.expected < 0) EXPECT_LE(r, 1e-15) << c.what;
+    else EXPECT_EQ(r, c.expected) << c.what;
+  }
+  // Wrong values in the right order fail through the sum and the product.
+  EXPECT_GT(residual(check_eigenvalues_2x2(sym, dict({{"lambda1", D(1)}, {"lambda2", D(3.001)}}))), 1e-5);
+}
+
+TEST(EigenvalueChecks, CharacteristicPolynomial) {
+  const ScriptValue in = dict({{"A", float_matrix({{1, 2, 0}, {0, 3, 0}, {2, -4, 2}})}});
+  auto r = [&](std::vector<double> c) {
+    return residual(check_characteristic_polynomial(in, dict({{"coefficients", ov::value_new_float_list(c)}})));
+  };
+  EXPECT_EQ(r({1, -6, 11, -6}), 0.0);
+  EXPECT_EQ(r({-6, 11, -6}), 1.0);  // without the leading 1.0
+  EXPECT_GT(r({1, -6, 11, -6.0001}), 1e-6);
+}
+
+TEST(EigenvalueChecks, GeneralEigenvalues) {
+  const ScriptValue in = dict({{"A", float_matrix({{0, -1, 0}, {1, 0, 0}, {0, 0, 0.5}})}});
+  auto r = [&](ScriptValue values, double radius) {
+    return residual(check_general_eigenvalues(in, dict({{"eigenvalues", values}, {"spectral_radius", D(radius)}})));
+  };
+  EXPECT_LE(r(L({D(0.5), C(0, 1), C(0, -1)}), 1.0), 1e-15);
+  EXPECT_EQ(r(L({D(0.5), C(0, -1), C(0, 1)}), 1.0), 1.0);  // -i first
+  EXPECT_EQ(r(L({C(0, 1), C(0, -1), D(0.5)}), 1.0), 1.0);  // real one last
+  EXPECT_EQ(r(L({D(0.5), C(0, 1)}), 1.0), 1.0);             // one short
+  EXPECT_EQ(r(L({D(0.5), C(0, 1), C(1, 1)}), 1.0), 1.0);   // cannot be paired
+  EXPECT_GT(r(L({D(0.5), C(0, 1), C(0, -1)}), 1.1), 1e-9);   // wrong radius
+  EXPECT_GT(r(L({D(0.6), C(0, 1), C(0, -1)}), 1.0), 1e-3);   // wrong value, canonical order
+}
+
+TEST(EigenvalueChecks, SymmetricEigenvalues) {
+  const ScriptValue in = dict({{"A", float_matrix({{2, 1, 0}, {1, 2, 1}, {0, 1, 2}})}});
+  const double a = 2 - std::sqrt(2.0), b = 2 + std::sqrt(2.0);
+  auto r = [&](ScriptValue values) { return residual(check_symmetric_eigenvalues(in, dict({{"eigenvalues", values}}))); };
+  EXPECT_LE(r(L({D(a), D(2), D(b)})), 1e-15);
+  EXPECT_EQ(r(L({D(b), D(2), D(a)})), 1.0);  // descending, although the power sums agree
+  EXPECT_EQ(r(L({D(a), D(2)})), 1.0);
+  EXPECT_GT(r(L({D(0.59), D(2.0), D(3.41)})), 1e-3);
+  EXPECT_LE(r(L({D(0.5857864376), D(2.0), D(3.4142135624)})), 1e-9);
+}
+
+TEST(EigenvalueChecks, SymmetricEigenvectors) {
+  const ScriptValue in = dict({{"A", float_matrix({{2, 1}, {1, 2}})}});
+  const double h = std::sqrt(0.5);
+  auto r = [&](ScriptValue values, ScriptValue vectors) {
+    return residual(check_symmetric_eigenvectors(in, dict({{"eigenvalues", values}, {"eigenvectors", vectors}})));
+  };
+  const ScriptValue good = L({L({D(h), D(-h)}), L({D(h), D(h)})});
+  EXPECT_LE(r(L({D(1), D(3)}), good), 1e-15);
+  EXPECT_EQ(r(L({D(3), D(1)}), L({L({D(h), D(h)}), L({D(h), D(-h)})})), 1.0);  // descending
+  EXPECT_EQ(r(L({D(1), D(3)}), L({L({D(h), D(-h)})})), 1.0);                    // one vector short
+  EXPECT_EQ(r(L({D(1), D(3)}), L({L({D(-h), D(h)}), L({D(h), D(h)})})), 1.0);  // negative pivot
+  EXPECT_GT(r(L({D(1), D(3)}), L({L({D(1), D(0)}), L({D(0), D(1)})})), 0.1);   // not eigenvectors
+  EXPECT_GT(r(L({D(1), D(3)}), L({L({D(h), D(-h)}), L({D(h), D(-h)})})), 0.1);  // not orthogonal
+}
+
+TEST(EigenvalueChecks, ExtremeEigenpairs) {
+  const ScriptValue in = dict({{"A", float_matrix({{4, 1}, {2, 3}})}});
+  const double r2 = std::sqrt(0.5), r5 = 1 / std::sqrt(5.0);
+  auto power = [&](double lambda, ScriptValue v) {
+    return residual(check_power_iteration(in, dict({{"eigenvalue", D(lambda)}, {"eigenvector", v}})));
+  };
+  auto inverse = [&](double lambda, ScriptValue v) {
+    return residual(check_inverse_iteration(in, dict({{"eigenvalue", D(lambda)}, {"eigenvector", v}})));
+  };
+  EXPECT_LE(power(5, L({D(r2), D(r2)})), 1e-15);
+  EXPECT_EQ(power(5, L({D(-r2), D(-r2)})), 1.0);           // negative pivot
+  EXPECT_EQ(power(5, L({D(1)})), 1.0);                     // one entry short
+  EXPECT_EQ(power(5, L({D(0.7072), D(0.7072)})), 1.0);     // not of unit length
+  EXPECT_GT(power(-5, L({D(r2), D(r2)})), 1.0);            // right modulus, wrong sign
+  EXPECT_GE(power(2, L({D(-r5), D(2 * r5)})), 3 / std::sqrt(30.0) - 1e-15);  // not dominant
+  EXPECT_LE(inverse(2, L({D(-r5), D(2 * r5)})), 1e-15);
+  EXPECT_EQ(inverse(2, L({D(r5), D(-2 * r5)})), 1.0);      // negative pivot
+  EXPECT_GE(inverse(5, L({D(r2), D(r2)})), 3 / std::sqrt(30.0) - 1e-15);  // not the smallest
+}
+
+// The sort key that orders indices by the values a cell holds, shared with the
+// quadrature nodes.
+TEST(EigenvalueProcedures, SortIndexKeyClosure) {
+  const ov::CellRef cell = ov::cell_new();
+  const ScriptValue key = sort_index_key_closure(cell);
+  const ScriptValue zero = I(0);
+  const ov::ScriptResult unset = ov::call_function_value(key, std::span<const ScriptValue>(&zero, 1));
+  ASSERT_FALSE(unset.ok());
+  EXPECT_EQ(unset.error().kind(), ov::ErrorKind::Other);
+  EXPECT_EQ(error_text(unset), "NameError");
+  ASSERT_TRUE(ov::cell_set(cell, L({D(0.5), D(-1.0), D(2.0)})).ok());
+  const ov::ScriptResult order = ov::builtin_sorted_key(L({I(0), I(1), I(2)}), key, false);
+  ASSERT_TRUE(order.ok()) << error_text(order);
+  EXPECT_EQ(repr(order.value()), "[1, 0, 2]");
+}
+
+// The step budget of the figure sampler ends a body (no outcome) and a check (NaN),
+// never a refusal or an accepted answer.
+TEST(EigenvalueProcedures, WorkLimit) {
+  const ScriptValue A = float_matrix({{4, 1, 0}, {2, 3, 1}, {0, 1, 5}});
+  using Body = ov::ScriptResult (*)(ScriptValue);
+  const Body bodies[] = {characteristic_polynomial_body, general_eigenvalues_body, power_iteration_body,
+                         inverse_iteration_body, positive_definiteness_body, symmetric_eigenvalues_body,
+                         symmetric_eigenvectors_body};
+  const ScriptValue symmetric = float_matrix({{4, 1, 0}, {1, 3, 1}, {0, 1, 5}});
+  for (Body body : bodies) {
+    ov::StepLimitGuard guard(ov::step_budget().step_count + 20);
+    const bool needs_symmetry = body == positive_definiteness_body || body == symmetric_eigenvalues_body ||
+                                body == symmetric_eigenvectors_body;
+    const ov::ScriptResult r = body(needs_symmetry ? symmetric : A);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind(), ov::ErrorKind::Unsupported);
+  }
+  const ScriptValue in = dict({{"A", A}});
+  const ScriptValue out = general_eigenvalues_body(A).value();
+  ov::StepLimitGuard guard(ov::step_budget().step_count + 20);
+  const ov::ScriptResult r = check_general_eigenvalues(in, out);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), ov::ErrorKind::Unsupported);
+}
+
+}  // namespace
+}  // namespace la

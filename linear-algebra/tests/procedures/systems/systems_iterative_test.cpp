@@ -1,0 +1,198 @@
+// The iterative methods (Jacobi, Gauss-Seidel, conjugate gradients) and the tridiagonal
+// solver asked through the engine's solve: their exact admission tests, their stopping
+// rules and their refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "procedures/systems/systems_procedures.hpp"
+#include "systems_test_support.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::systems_test;
+
+TEST(SystemsIterative, SolvedResults) {
+  const SolvedCase cases[] = {
+      {"jacobi_iteration", {{"A", "[[4, 1], [2, 5]]"}, {"b", "6, 12"}}, "solution=[1.0,2.0]"},
+      {"gauss_seidel", {{"A", "[[4, 1], [2, 5]]"}, {"b", "6, 12"}}, "solution=[1.0,2.0]"},
+      {"jacobi_iteration", {{"A", "[[2]]"}, {"b", "4"}}, "solution=[2.0]"},
+      {"gauss_seidel", {{"A", "[[2]]"}, {"b", "4"}}, "solution=[2.0]"},
+      {"jacobi_iteration", {{"A", "[[4, 1], [2, 5]]"}, {"b", "0, 0"}}, "solution=[0.0,0.0]"},
+      {"jacobi_iteration", {{"A", "[[3]]"}, {"b", "1e-300"}}, "solution=[3.3333333333333334e-301]"},
+      {"conjugate_gradient", {{"A", "[[4, 1], [1, 3]]"}, {"b", "1, 2"}}, "solution=[0.09090909090909091,0.6363636363636364]"},
+      {"conjugate_gradient", {{"A", "2 -1 0; -1 2 -1; 0 -1 2"}, {"b", "1, 0, 1"}}, "solution=[1.0,1.0,1.0]"},
+      {"conjugate_gradient", {{"A", "[[4, 1], [1, 3]]"}, {"b", "0, 0"}}, "solution=[0.0,0.0]"},
+      {"conjugate_gradient", {{"A", "[[2]]"}, {"b", "4"}}, "solution=[2.0]"},
+      {"tridiagonal_solve", {{"sub", "1, 1"}, {"diag", "4, 4, 4"}, {"sup", "1, 1"}, {"d", "5, 6, 5"}}, "solution=[1.0,1.0,1.0]"},
+      {"tridiagonal_solve", {{"sub", "-1, -1, -1"}, {"diag", "2, 2, 2, 2"}, {"sup", "-1, -1, -1"}, {"d", "1, 0, 0, 1"}},
+       "solution=[1.0,1.0,1.0,1.0]"},
+      // 3/10 divided by 1/10 exactly; a division of doubles gives 2.9999999999999996.
+      {"tridiagonal_solve", {{"sub", "0"}, {"diag", "0.1, 0.1"}, {"sup", "0"}, {"d", "0.3, 0.3"}}, "solution=[3.0,3.0]"},
+      // Negative and decimal pivots; the rounding happens once per entry.
+      {"tridiagonal_solve", {{"sub", "0.5, -1.5, 3"}, {"diag", "-2, 0.3, 1.7, -0.9"}, {"sup", "1.1, 0.25, 7"}, {"d", "1, 2, 3, 4"}},
+       "solution=[1.279956365551355,3.236284301002464,1.5565461076943332,0.7440425812033328]"},
+      {"tridiagonal_solve", {{"sub", "1, 1"}, {"diag", "3, -2, 5"}, {"sup", "-1, 4"}, {"d", "0.1, 0.2, 0.3"}},
+       "solution=[0.043243243243243246,0.02972972972972973,0.05405405405405406]"},
+      // Not symmetric: sub and sup are read as their own rows.
+      {"tridiagonal_solve", {{"sub", "2"}, {"diag", "1, 1"}, {"sup", "0"}, {"d", "1, 4"}}, "solution=[1.0,2.0]"},
+  };
+  for (const SolvedCase& c : cases) expect_solved(c);
+}
+
+// Iterations that end on the stall test: close to the exact solution, and accepted.
+TEST(SystemsIterative, FloatingPointResults) {
+  struct Case {
+    const char* key;
+    Inputs inputs;
+    std::vector<double> expected;
+    double tolerance;
+  } cases[] = {
+      {"gauss_seidel", {{"A", "[[1, 3], [3, 10]]"}, {"b", "1, 1"}}, {7.0, -2.0}, 1e-12},
+      {"jacobi_iteration", {{"A", "10 -1 2; -1 11 -1; 2 -1 10"}, {"b", "6, 25, -11"}},
+       {1.0432692307692308, 2.269230769230769, -1.0817307692307692}, 1e-14},
+      // Not dominant, but symmetric positive definite (minors 1 and 1).
+      {"gauss_seidel", {{"A", "[[1, 1], [1, 2]]"}, {"b", "1, 1"}}, {1.0, 0.0}, 1e-14},
+      // Dominant, though not symmetric.
+      {"gauss_seidel", {{"A", "[[2, 1], [1.0000000001, 2]]"}, {"b", "3, 3.0000000001"}}, {1.0, 1.0}, 1e-14},
+      {"gauss_seidel", {{"A", "4 1 0; 1 4 1; 0 1 4"}, {"b", "5, 6, 5"}}, {1.0, 1.0, 1.0}, 1e-15},
+      {"conjugate_gradient", {{"A", "[[1, 0.999], [0.999, 1]]"}, {"b", "1, 2"}}, {-499.2496248124062, 500.7503751875938}, 1e-9},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = ask(c.key, c.inputs);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.key << ": " << a.message;
+    const std::vector<double> got = first_output_numbers(a);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.key;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], c.tolerance) << c.key << " " << i;
+  }
+}
+
+TEST(SystemsIterative, LargestSizesAreAccepted) {
+  std::string dominant;
+  for (int i = 0; i < 10; ++i) {
+    if (i) dominant += "; ";
+    for (int j = 0; j < 10; ++j) dominant += std::string(j ? " " : "") + (i == j ? "10" : "1");
+  }
+  for (const char* key : {"jacobi_iteration", "gauss_seidel", "conjugate_gradient"}) {
+    const ov::Answer a = ask(key, {{"A", dominant}, {"b", repeated("19", 10)}});
+    ASSERT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
+    for (double x : first_output_numbers(a)) EXPECT_NEAR(x, 1.0, 1e-14) << key;
+  }
+  const std::string two_hundred = repeated("4", 200);
+  const std::string off = repeated("1", 199);
+  const ov::Answer t = ask("tridiagonal_solve", {{"sub", off}, {"diag", two_hundred}, {"sup", off}, {"d", repeated("6", 200)}});
+  ASSERT_EQ(t.outcome, "SOLVED") << t.message;
+  EXPECT_EQ(first_output_numbers(t).size(), 200u);
+  EXPECT_EQ(ask("tridiagonal_solve", {{"sub", "1"}, {"diag", "4, 4"}, {"sup", "1"}, {"d", "5, 5"}}).outcome, "SOLVED");
+}
+
+TEST(SystemsIterative, Refusals) {
+  const std::string eleven = repeated("1", 11);
+  const std::string eleven_square = matrix_rows(eleven, 11);
+  const std::string jacobi = "Jacobi iteration for Ax = b: ";
+  const std::string seidel = "Gauss-Seidel iteration for Ax = b: ";
+  const std::string cg = "Conjugate gradient method for Ax = b: ";
+  const std::string thomas = "Tridiagonal system (Thomas algorithm): ";
+  const std::string not_dominant = "A must be strictly diagonally dominant by rows (then the Jacobi iteration converges).";
+  const std::string neither =
+      "A must be strictly diagonally dominant or symmetric positive definite (then Gauss-Seidel converges).";
+  const std::string zero_pivot =
+      "a zero pivot arises: the Thomas algorithm needs nonzero pivots (e.g. a diagonally dominant matrix).";
+  const RefusedCase cases[] = {
+      {"jacobi_iteration", {{"A", "[[1, 2], [3, 4]]"}, {"b", "1, 1"}}, jacobi + not_dominant},
+      // Equality is not dominance.
+      {"jacobi_iteration", {{"A", "[[1, 1], [1, 2]]"}, {"b", "1, 1"}}, jacobi + not_dominant},
+      {"jacobi_iteration", {{"A", "[[0]]"}, {"b", "1"}}, jacobi + not_dominant},
+      {"gauss_seidel", {{"A", "[[0]]"}, {"b", "1"}}, seidel + neither},
+      // Symmetric, but the leading minors are 1 and -8.
+      {"gauss_seidel", {{"A", "[[1, 3], [3, 1]]"}, {"b", "1, 1"}}, seidel + neither},
+      // Positive definite symmetric part, but not symmetric and not dominant.
+      {"gauss_seidel", {{"A", "[[2, 3], [1, 2]]"}, {"b", "1, 1"}}, seidel + neither},
+      // Strictly dominant, yet contracting by about 0.9999 a step: 50,000 steps are not enough.
+      {"jacobi_iteration", {{"A", "[[1, 0.9999], [0.9999, 1]]"}, {"b", "1, 1"}}, jacobi + "the iteration did not converge."},
+      {"gauss_seidel", {{"A", "[[1, 0.9999], [0.9999, 1]]"}, {"b", "1, 1"}}, seidel + "the iteration did not converge."},
+      {"jacobi_iteration", {{"A", eleven_square}, {"b", eleven}}, jacobi + "A may have at most 10 rows and columns."},
+      {"gauss_seidel", {{"A", "[[4, 1], [2, 5]]"}, {"b", "1, 2, 3"}}, seidel + "b must have exactly 2 entries."},
+      {"conjugate_gradient", {{"A", "[[1, 2], [2, 1]]"}, {"b", "1, 1"}}, cg + "A must be symmetric positive definite."},
+      {"conjugate_gradient", {{"A", "[[4, 1], [2, 3]]"}, {"b", "1, 1"}}, cg + "A must be symmetric positive definite."},
+      {"conjugate_gradient", {{"A", "[[2, 1], [1.0000000001, 2]]"}, {"b", "1, 1"}}, cg + "A must be symmetric positive definite."},
+      {"conjugate_gradient", {{"A", "[[0]]"}, {"b", "0"}}, cg + "A must be symmetric positive definite."},
+      // The length of b is tested before the admission test.
+      {"conjugate_gradient", {{"A", "[[1, 2], [2, 1]]"}, {"b", "1"}}, cg + "b must have exactly 2 entries."},
+      {"conjugate_gradient", {{"A", eleven_square}, {"b", eleven}}, cg + "A may have at most 10 rows and columns."},
+      {"tridiagonal_solve", {{"sub", "1"}, {"diag", "0, 1"}, {"sup", "1"}, {"d", "1, 1"}}, thomas + zero_pivot},
+      {"tridiagonal_solve", {{"sub", "1"}, {"diag", "1, 1"}, {"sup", "1"}, {"d", "1, 1"}}, thomas + zero_pivot},
+      {"tridiagonal_solve", {{"sub", "1, 1"}, {"diag", "4, 4, 4"}, {"sup", "1, 1, 1"}, {"d", "5, 6, 5"}}, thomas + "sup must have exactly 2 entries."},
+      {"tridiagonal_solve", {{"sub", "1, 1, 1"}, {"diag", "4, 4, 4"}, {"sup", "1, 1"}, {"d", "5, 6, 5"}}, thomas + "sub must have exactly 2 entries."},
+      {"tridiagonal_solve", {{"sub", "1, 1"}, {"diag", "4, 4, 4"}, {"sup", "1, 1"}, {"d", "5, 6"}}, thomas + "d must have exactly 3 entries."},
+      {"tridiagonal_solve", {{"sub", "1"}, {"diag", "4"}, {"sup", "1"}, {"d", "5"}}, thomas + "diag needs at least 2 entries."},
+      {"tridiagonal_solve", {{"sub", repeated("1", 200)}, {"diag", repeated("4", 201)}, {"sup", repeated("1", 200)}, {"d", repeated("1", 201)}},
+       thomas + "diag allows at most 200 entries."},
+      // diag is named first, then sub, sup and d.
+      {"tridiagonal_solve", {{"sub", "1, 1, 1"}, {"diag", "4"}, {"sup", "1"}, {"d", "5"}}, thomas + "diag needs at least 2 entries."},
+      {"tridiagonal_solve", {{"sub", "1, 1, 1"}, {"diag", "4, 4, 4"}, {"sup", "1"}, {"d", "5"}}, thomas + "sub must have exactly 2 entries."},
+  };
+  for (const RefusedCase& c : cases) expect_refused(c);
+}
+
+TEST(SystemsIterative, BodyRefusals) {
+  const ScriptValue empty = L({});
+  struct Case {
+    const char* what;
+    ScriptResult result;
+    const char* message;
+  } cases[] = {
+      {"an empty sub meets the least length first",
+       tridiagonal_solve_body(empty, floats({4, 4, 4}), floats({1, 1}), floats({5, 6, 5})), "sub needs at least 1 entries"},
+      {"an empty d", tridiagonal_solve_body(floats({1}), floats({4, 4}), floats({1}), empty), "d needs at least 1 entries"},
+      {"an infinite diagonal entry", tridiagonal_solve_body(floats({1}), floats({4, kInf}), floats({1}), floats({1, 1})),
+       "diag must contain finite real numbers"},
+      {"an empty b", jacobi_iteration_body(L({floats({2})}), empty), "b needs at least 1 entries"},
+      {"a matrix that is not a list", conjugate_gradient_body(S("[[1]]"), floats({1})), "A must be a matrix (a list of rows)"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.result.ok()) << c.what;
+    EXPECT_EQ(c.result.error().kind(), ov::ErrorKind::Value) << c.what;
+    EXPECT_EQ(error_text(c.result), c.message) << c.what;
+  }
+}
+
+TEST(SystemsIterative, AdmissionTestsAreExact) {
+  struct Case {
+    const char* what;
+    ScriptValue A;
+    bool dominant;
+    bool positive_definite;
+  } cases[] = {
+      {"a dominant symmetric matrix", L({floats({4, 1}), floats({1, 3})}), true, true},
+      {"equal magnitudes are not dominance", L({floats({1, 1}), floats({1, 2})}), false, true},
+      {"one decimal apart from symmetric", L({floats({2, 1}), floats({1.0000000001, 2})}), true, false},
+      {"symmetric with a negative minor", L({floats({1, 3}), floats({3, 1})}), false, false},
+      {"a zero minor", L({floats({1, 1}), floats({1, 1})}), false, false},
+      {"a 1 x 1 positive entry", L({floats({0.1})}), true, true},
+      {"a negative diagonal can dominate", L({floats({-3, 1}), floats({1, -3})}), true, false},
+      {"decimals dominate exactly: 0.3 against 0.1 + 0.2", L({floats({0.3, 0.1, 0.2}), floats({0, 1, 0}), floats({0, 0, 1})}), false, false},
+  };
+  for (const auto& c : cases) {
+    const auto dominant = is_strictly_diagonally_dominant(c.A);
+    const auto spd = is_symmetric_positive_definite_exact(c.A);
+    ASSERT_TRUE(dominant.ok() && spd.ok()) << c.what;
+    EXPECT_EQ(dominant.value(), c.dominant) << c.what;
+    EXPECT_EQ(spd.value(), c.positive_definite) << c.what;
+  }
+}
+
+// The tridiagonal check rebuilds the matrix from the diagonals, sub below and sup above.
+TEST(SystemsIterative, TridiagonalCheckCatchesWrongResults) {
+  const ScriptValue inputs = dict({{"sub", floats({2})}, {"diag", floats({1, 1})}, {"sup", floats({0})}, {"d", floats({1, 4})}});
+  EXPECT_EQ(residual(check_tridiagonal_solution(inputs, dict({{"solution", floats({1, 2})}}))), 0.0);
+  // The transposed system's solution (1, 2) -> (-7, 4) fails.
+  EXPECT_GT(residual(check_tridiagonal_solution(inputs, dict({{"solution", floats({-7, 4})}}))), 0.1);
+  EXPECT_EQ(residual(check_tridiagonal_solution(inputs, dict({{"solution", floats({1, 2, 0})}}))), 1.0);
+  EXPECT_EQ(residual(check_tridiagonal_solution(inputs, dict({}))), 1.0);
+}
+
+}  // namespace
+}  // namespace la
