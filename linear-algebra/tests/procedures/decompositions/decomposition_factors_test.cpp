@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "la/registration.hpp"
+#include "la_test_solve.hpp"
 #include "la_test_values.hpp"
 #include "ov/answer.hpp"
 #include "ov/engine.hpp"
@@ -19,22 +20,7 @@ namespace la {
 namespace {
 
 using namespace la::test;
-using Inputs = std::vector<std::pair<std::string, std::string>>;
-
-ov::Answer ask(const std::string& key, const Inputs& inputs) {
-  std::vector<ov::NamedInput> named;
-  for (const auto& [symbol, text] : inputs) named.push_back({symbol, ov::InputValue::text(text)});
-  return ov::solve(linear_algebra_model(), key, named, std::nullopt);
-}
-
-std::string outputs_text(const ov::Answer& a) {
-  std::string out;
-  for (const ov::OutputValue& v : a.values) {
-    if (!out.empty()) out += "; ";
-    out += v.symbol + "=" + ov::write_json(v.value);
-  }
-  return out;
-}
+using Inputs = SolveInputs;
 
 // An n x n matrix text whose entry (i, j) is 1 + (i * n + j) % 7 plus n on the diagonal:
 // nonsingular, and symmetric when `symmetric` mirrors the lower triangle.
@@ -98,9 +84,9 @@ TEST(DecompositionProcedures, SolvedResults) {
       {"cholesky", "[[0.25, 0.1], [0.1, 0.5]]", "L=[[0.5,0.0],[0.2,0.6782329983125268]]"},
   };
   for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, {{"A", c.A}});
+    const ov::Answer a = solve_text(c.key, {{"A", c.A}});
     EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
-    EXPECT_EQ(outputs_text(a), c.outputs) << c.key << " " << c.A;
+    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key << " " << c.A;
   }
 }
 
@@ -137,7 +123,7 @@ TEST(DecompositionProcedures, Refusals) {
       {"cholesky", "[[1, 2, 3], [4, 5, 6]]", "Cholesky decomposition: A must be square."},
   };
   for (const auto& c : cases) {
-    const ov::Answer a = ask(c.key, {{"A", c.A}});
+    const ov::Answer a = solve_text(c.key, {{"A", c.A}});
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << c.A;
     EXPECT_EQ(a.message, c.message) << c.key << " " << c.A;
   }
@@ -152,7 +138,7 @@ TEST(DecompositionProcedures, CholeskyNearlySingularIsRefusedInWords) {
       "(a pivot rounds to zero or below).";
   for (const char* A : {"[[3, 1], [1, 0.33333333333333337]]", "[[3, 1], [1, 0.3333333333333334]]",
                         "[[3, 1, 0], [1, 0.3333333333333334, 0], [0, 0, 1]]"}) {
-    const ov::Answer a = ask("cholesky", {{"A", A}});
+    const ov::Answer a = solve_text("cholesky", {{"A", A}});
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << A;
     EXPECT_EQ(a.message, message) << A;
   }
@@ -161,11 +147,11 @@ TEST(DecompositionProcedures, CholeskyNearlySingularIsRefusedInWords) {
 // Every 10 x 10 input factors and passes its own check.
 TEST(DecompositionProcedures, LargestInputsSolve) {
   for (const char* key : {"qr_decomposition", "lu_decomposition"}) {
-    const ov::Answer a = ask(key, {{"A", sized_matrix(10, 10)}});
+    const ov::Answer a = solve_text(key, {{"A", sized_matrix(10, 10)}});
     EXPECT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
   }
-  EXPECT_EQ(ask("qr_decomposition", {{"A", sized_matrix(10, 3)}}).outcome, "SOLVED");
-  const ov::Answer c = ask("cholesky", {{"A", sized_matrix(10, 10, true)}});
+  EXPECT_EQ(solve_text("qr_decomposition", {{"A", sized_matrix(10, 3)}}).outcome, "SOLVED");
+  const ov::Answer c = solve_text("cholesky", {{"A", sized_matrix(10, 10, true)}});
   EXPECT_EQ(c.outcome, "SOLVED") << c.message;
 }
 
@@ -264,9 +250,9 @@ TEST(DecompositionChecks, StructuralFaultsScoreOne) {
 
 // A check that finds a wrong shape or an overflow never lets the answer through.
 TEST(DecompositionProcedures, OverflowIsNeverSolved) {
-  const ov::Answer a = ask("qr_decomposition", {{"A", "[[1e200, 1], [1, 1]]"}});
+  const ov::Answer a = solve_text("qr_decomposition", {{"A", "[[1e200, 1], [1, 1]]"}});
   EXPECT_NE(a.outcome, "SOLVED");
-  const ov::Answer b = ask("lu_decomposition", {{"A", "[[1e308, 1e308], [-1e308, 1e308]]"}});
+  const ov::Answer b = solve_text("lu_decomposition", {{"A", "[[1e308, 1e308], [-1e308, 1e308]]"}});
   EXPECT_NE(b.outcome, "SOLVED");
 }
 
@@ -274,7 +260,7 @@ TEST(DecompositionProcedures, OverflowIsNeverSolved) {
 TEST(DecompositionProcedures, WorkLimitStopsTheBodies) {
   for (const char* key : {"qr_decomposition", "lu_decomposition", "cholesky"}) {
     ov::StepLimitGuard guard(ov::step_budget().step_count + 50);
-    const ov::Answer a = ask(key, {{"A", sized_matrix(10, 10, true)}});
+    const ov::Answer a = solve_text(key, {{"A", sized_matrix(10, 10, true)}});
     EXPECT_NE(a.outcome, "SOLVED") << key;
   }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "la/registration.hpp"
+#include "la_test_solve.hpp"
 #include "la_test_values.hpp"
 #include "ov/engine.hpp"
 #include "ov/json.hpp"
@@ -19,22 +20,7 @@ namespace la {
 namespace {
 
 using namespace la::test;
-using Inputs = std::vector<std::pair<std::string, std::string>>;
-
-ov::Answer ask(const std::string& key, const Inputs& inputs) {
-  std::vector<ov::NamedInput> named;
-  for (const auto& [symbol, text] : inputs) named.push_back({symbol, ov::InputValue::text(text)});
-  return ov::solve(linear_algebra_model(), key, named, std::nullopt);
-}
-
-std::string outputs_text(const ov::Answer& a) {
-  std::string out;
-  for (const ov::OutputValue& v : a.values) {
-    if (!out.empty()) out += "; ";
-    out += v.symbol + "=" + ov::write_json(v.value);
-  }
-  return out;
-}
+using Inputs = SolveInputs;
 
 std::vector<double> numbers_of(const ov::JsonValue& v) {
   std::vector<double> out;
@@ -93,9 +79,9 @@ TEST(DecompositionSvd, SolvedResults) {
        "approximation=[[1000.0,0.0],[0.0,0.0]]; error2=999.999998; errorF=999.999998"},
   };
   for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(outputs_text(a), c.outputs) << c.key;
+    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
   }
 }
 
@@ -109,7 +95,7 @@ TEST(DecompositionSvd, RoundedSingularValues) {
       {"[[0.1, 0.2, 0.3]]", {std::sqrt(0.14)}},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask("singular_values", {{"A", c.A}});
+    const ov::Answer a = solve_text("singular_values", {{"A", c.A}});
     ASSERT_EQ(a.outcome, "SOLVED") << c.A << ": " << a.message;
     const std::vector<double> got = numbers_of(a.values.at(0).value);
     ASSERT_EQ(got.size(), c.expected.size()) << c.A;
@@ -149,12 +135,12 @@ TEST(DecompositionSvd, Refusals) {
        "Best rank-k approximation (Eckart-Young): A may have at most 10 rows and columns."},
   };
   for (const auto& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << c.message;
     EXPECT_EQ(a.message, c.message) << c.key;
   }
   // k = 0 is below the declared minimum and never reaches the body.
-  EXPECT_EQ(ask("low_rank_approximation", {{"A", "[[1, 0], [0, 2]]"}, {"k", "0"}}).outcome, "INVALID_INPUT");
+  EXPECT_EQ(solve_text("low_rank_approximation", {{"A", "[[1, 0], [0, 2]]"}, {"k", "0"}}).outcome, "INVALID_INPUT");
 }
 
 // The body is also reached with values the engine never coerces: a truth value is no
@@ -171,12 +157,12 @@ TEST(DecompositionSvd, RankTargetMustBeAWholeCount) {
 // double, are answered and pass their own checks.
 TEST(DecompositionSvd, LargestAndLargeInputsSolve) {
   for (const std::string& A : {sized_matrix(10, 10), sized_matrix(10, 4), sized_matrix(3, 10), sized_matrix(10, 10, "e20")}) {
-    const ov::Answer s = ask("singular_values", {{"A", A}});
+    const ov::Answer s = solve_text("singular_values", {{"A", A}});
     EXPECT_EQ(s.outcome, "SOLVED") << A << ": " << s.message;
   }
-  EXPECT_EQ(ask("polar_decomposition", {{"A", sized_matrix(10, 10)}}).outcome, "SOLVED");
-  EXPECT_EQ(ask("low_rank_approximation", {{"A", sized_matrix(10, 10)}, {"k", "4"}}).outcome, "SOLVED");
-  EXPECT_EQ(ask("low_rank_approximation", {{"A", sized_matrix(4, 10)}, {"k", "3"}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("polar_decomposition", {{"A", sized_matrix(10, 10)}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("low_rank_approximation", {{"A", sized_matrix(10, 10)}, {"k", "4"}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("low_rank_approximation", {{"A", sized_matrix(4, 10)}, {"k", "3"}}).outcome, "SOLVED");
 }
 
 TEST(DecompositionSvd, GramPowerTracesAreExact) {
