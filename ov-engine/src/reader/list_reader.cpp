@@ -9,6 +9,7 @@
 
 #include "ov/convert.hpp"
 #include "ov/reader.hpp"
+#include "reader/reader_text.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode_text.hpp"
 
@@ -100,10 +101,7 @@ std::optional<JsonValue> parse_bracket_list(std::string_view text) {
   std::string_view trimmed = detail::trim_white(text);
   std::string rewritten;
   if (trimmed.size() >= 2 && trimmed.front() == '(' && trimmed.back() == ')') {
-    rewritten.reserve(trimmed.size());
-    rewritten.push_back('[');
-    rewritten.append(trimmed.substr(1, trimmed.size() - 2));
-    rewritten.push_back(']');
+    rewritten = reader_detail::in_brackets(trimmed.substr(1, trimmed.size() - 2));
     trimmed = rewritten;
   }
   std::optional<JsonValue> list;
