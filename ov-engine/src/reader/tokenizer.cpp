@@ -47,9 +47,19 @@ std::vector<char32_t> normalise_text(std::string_view text) {
 
 bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-bool is_space(char32_t c) { return detail::is_white_space(static_cast<std::int32_t>(c)); }
-bool is_letter(char32_t c) { return is_ascii_letter(c) || detail::is_alphabetic(static_cast<std::int32_t>(c)); }
-bool is_numeric(char32_t c) { return is_ascii_digit(c) || detail::is_numeric(static_cast<std::int32_t>(c)); }
+// ASCII answers without asking ICU: most questions are ASCII throughout.
+bool is_space(char32_t c) {
+  if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
+  return detail::is_white_space(static_cast<std::int32_t>(c));
+}
+bool is_letter(char32_t c) {
+  if (c < 0x80) return is_ascii_letter(c);
+  return detail::is_alphabetic(static_cast<std::int32_t>(c));
+}
+bool is_numeric(char32_t c) {
+  if (c < 0x80) return is_ascii_digit(c);
+  return detail::is_numeric(static_cast<std::int32_t>(c));
+}
 
 std::string encode(const std::vector<char32_t>& c, std::size_t begin, std::size_t end) {
   std::string out;
