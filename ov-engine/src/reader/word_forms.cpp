@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ov/builtins.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_words.hpp"
 #include "text/unicode_text.hpp"
@@ -22,23 +23,11 @@ std::string normalise_word(std::string_view word) {
   return std::string(word);
 }
 
-namespace {
-
-std::string without_apostrophes(std::string_view word) {
-  std::string out;
-  out.reserve(word.size());
-  for (char b : word)
-    if (b != '\'') out.push_back(b);
-  return out;
-}
-
-}  // namespace
-
 std::vector<std::string> content_words(std::string_view text) {
   std::vector<std::string> out;
   for (const Token& token : tokenize_question(text)) {
     if (token.kind != TokenKind::Word) continue;
-    const std::string w = without_apostrophes(token.word);
+    const std::string w = replace_char_in_str(token.word, U'\'', "");
     std::string nw = normalise_word(w);
     const bool stop = in_word_list(STOP_WORDS, w) || in_word_list(STOP_WORDS, nw);
     if (!stop) out.push_back(std::move(nw));
