@@ -19,6 +19,14 @@ bool is_white_space(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UC
 
 bool is_alphabetic(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_ALPHABETIC); }
 
+bool is_numeric(std::int32_t c) {
+  if (c < 0) return false;
+  const auto mask = U_GET_GC_MASK(c);
+  return (mask & (U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK)) != 0;
+}
+
+bool is_uppercase(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_UPPERCASE); }
+
 std::string_view trim_white(std::string_view s) {
   std::size_t begin = 0;
   while (begin < s.size()) {

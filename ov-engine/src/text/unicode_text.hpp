@@ -15,6 +15,10 @@ std::int32_t next_scalar(std::string_view s, std::size_t& i);
 
 bool is_white_space(std::int32_t c);
 bool is_alphabetic(std::int32_t c);
+// General category Nd, Nl or No (a digit of any script, a Roman numeral, a superscript).
+bool is_numeric(std::int32_t c);
+// The Uppercase property.
+bool is_uppercase(std::int32_t c);
 
 // Trims Unicode White_Space from both ends.
 std::string_view trim_white(std::string_view s);
