@@ -1,14 +1,14 @@
 // The regular-expression module on any pattern and subject: the bytes before the first
 // NUL are the pattern, the rest the subject (the pattern itself when there is no NUL).
 // Besides not crashing:
-// - no single call (compile, search, match, fullmatch, findall, split) runs longer than
-//   a second;
+// - no single call (compile, search, match, fullmatch, findall, split) works for longer
+//   than a second of processor time;
 // - a match's spans lie inside the subject and start before they end; a fullmatch ends
 //   at the subject's end, and a match or fullmatch starts at its start (unless \K
 //   moved the start).
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "fuzz_check.hpp"
@@ -18,15 +18,21 @@
 namespace {
 
 using ov::fuzz::check;
-using Clock = std::chrono::steady_clock;
+constexpr double kLongestCallSeconds = 1.0;
 
-constexpr std::chrono::seconds kLongestCall{1};
+// The processor time of this thread: a loaded machine stretches the wall-clock time of a
+// call but not the work it does.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 template <class Call>
 auto timed(const char* what, std::string_view pattern, Call call) {
-  const auto started = Clock::now();
+  const double started = thread_seconds();
   auto result = call();
-  check(Clock::now() - started <= kLongestCall, what, pattern);
+  check(thread_seconds() - started <= kLongestCallSeconds, what, pattern);
   return result;
 }
 
