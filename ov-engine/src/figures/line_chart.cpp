@@ -153,6 +153,7 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
   if (!values.empty()) y_axis = y_axis_for(values, marker);
 
   std::string svg;
+  svg.reserve(values.size() * 64 + bands.size() * 64 + 4096);  // growing a large body costs more than its bytes
   if (!bands.empty()) draw_bands(svg, bands, x_axis);
   draw_axes(svg, &x_axis, y_axis ? &*y_axis : nullptr, x_title, y_title, title);
   if (!y_axis) return svg;

@@ -11,6 +11,9 @@ namespace ov {
 std::string draw_matrix_cells(std::span<const std::vector<double>> rows, std::span<const std::string> row_labels,
                               std::span<const std::string> column_labels, std::string_view title) {
   std::string svg;
+  std::size_t cells = 0;
+  for (const auto& row : rows) cells += row.size();
+  svg.reserve(cells * 200 + 1024);  // one growth instead of many copies of a large body
   chart_title(svg, title);
   if (rows.empty() || rows.front().empty()) return svg;
   const double c = static_cast<double>(rows.front().size());
@@ -29,24 +32,24 @@ std::string draw_matrix_cells(std::span<const std::vector<double>> rows, std::sp
   const std::string w_text = svg::fixed(s - 1);
   const std::string s_text = svg::fixed(s);
 
+  using svg::emit;
+  using svg::Fixed;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double y = static_cast<double>(i) * s + 52;
     for (std::size_t j = 0; j < rows[i].size(); ++j) {
       const double x = static_cast<double>(j) * s + x0;
       const double v = rows[i][j];
       if (!std::isfinite(v)) {
-        svg += "<rect class=\"ovp-f\" x=\"" + svg::fixed(x) + "\" y=\"" + svg::fixed(y) + "\" width=\"" + s_text +
-               "\" height=\"" + s_text + "\"/>";
+        emit(svg, "<rect class=\"ovp-f\" x=\"", Fixed{x}, "\" y=\"", Fixed{y}, "\" width=\"", s_text, "\" height=\"",
+             s_text, "\"/>");
         continue;
       }
       const double opacity = largest > 0 ? std::fabs(v) * 0.78 / largest + 0.12 : 0.12;
-      svg += "<rect class=\"";
-      svg += v < 0 ? "ovp-hn" : "ovp-hp";
-      svg += "\" x=\"" + svg::fixed(x) + "\" y=\"" + svg::fixed(y) + "\" width=\"" + w_text + "\" height=\"" + w_text +
-             "\" fill-opacity=\"" + svg::fixed(opacity, 2) + "\"/>";
+      emit(svg, "<rect class=\"", v < 0 ? "ovp-hn" : "ovp-hp", "\" x=\"", Fixed{x}, "\" y=\"", Fixed{y},
+           "\" width=\"", w_text, "\" height=\"", w_text, "\" fill-opacity=\"", Fixed{opacity, 2}, "\"/>");
       if (print_values) {
-        svg += "<text class=\"ovp-ht\" x=\"" + svg::fixed(x + s / 2) + "\" y=\"" + svg::fixed(y + s / 2 + 0.35 * fv) +
-               "\" text-anchor=\"middle\" font-size=\"" + fv_text + "\">" + svg::sig_text(v, 3) + "</text>";
+        emit(svg, "<text class=\"ovp-ht\" x=\"", Fixed{x + s / 2}, "\" y=\"", Fixed{y + s / 2 + 0.35 * fv},
+             "\" text-anchor=\"middle\" font-size=\"", fv_text, "\">", svg::sig_text(v, 3), "</text>");
       }
     }
   }

@@ -25,6 +25,25 @@ std::string fixed(double x, int decimals = 1);
 void append_shortest(std::string& out, double x);
 std::string shortest(double x);
 
+// Pieces of one element appended in order without temporaries: texts as they are,
+// Fixed numbers with their decimals, Shortest numbers in shortest form.
+struct Fixed {
+  double value;
+  int decimals = 1;
+};
+struct Shortest {
+  double value;
+};
+inline void put(std::string& out, std::string_view text) { out.append(text); }
+inline void put(std::string& out, const char* text) { out.append(text); }
+inline void put(std::string& out, const std::string& text) { out.append(text); }
+inline void put(std::string& out, Fixed f) { append_fixed(out, f.value, f.decimals); }
+inline void put(std::string& out, Shortest s) { append_shortest(out, s.value); }
+template <class... Pieces>
+void emit(std::string& out, const Pieces&... pieces) {
+  (put(out, pieces), ...);
+}
+
 // A document never holds "inf" or "nan": an element with such a number is left out.
 inline bool all_finite(std::initializer_list<double> xs) {
   for (double x : xs)
