@@ -101,6 +101,13 @@ TEST(DrawBars, ThinBarsLabelsAndHighlights) {
   EXPECT_EQ(count(two, "<rect class=\"ovp-b4\""), 0u);
 }
 
+TEST(DrawBars, ValuesBeyondTheDoubleRangeLeaveSoundDocuments) {
+  // The range overflows: the bars cannot be placed and are left out, never written as inf.
+  const std::string svg = bars(labels(2), {{"v", {1e308, -1e308}}});
+  EXPECT_EQ(count(svg, "<rect class=\"ovp-b\""), 0u);
+  bars(labels(2), {{"v", {1e308, 1e308}}});
+}
+
 PlannerContext context_of(const std::vector<FigureOutput>& outputs) {
   PlannerContext c;
   c.outputs = outputs;
