@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,8 +53,10 @@ inline void walk(xmlNode* node, std::vector<std::string>& ids, std::vector<std::
       const std::string name = reinterpret_cast<const char*>(a->name);
       const std::string value = attr_text(a);
       if (name == "id") ids.push_back(value);
-      static const std::regex kUrl(R"(url\(#([^)]*)\))");
-      for (std::sregex_iterator it(value.begin(), value.end(), kUrl), e; it != e; ++it) refs.push_back((*it)[1]);
+      for (std::size_t at = value.find("url(#"); at != std::string::npos; at = value.find("url(#", at + 1)) {
+        const std::size_t close = value.find(')', at);
+        refs.push_back(value.substr(at + 5, close == std::string::npos ? std::string::npos : close - at - 5));
+      }
       if (is_numeric_attribute(name) && !finite_number_text(value)) faults.push_back(name + "=\"" + value + "\"");
       if (is_number_list_attribute(name) && (value.find("nan") != std::string::npos ||
                                              value.find("inf") != std::string::npos))
