@@ -67,6 +67,14 @@ std::string lower_full(std::string_view s) {
   return out;
 }
 
+std::string upper_full(std::string_view s) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+  u.toUpper(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
 std::size_t count_scalars(std::string_view s) {
   std::size_t n = 0, i = 0;
   while (i < s.size()) {

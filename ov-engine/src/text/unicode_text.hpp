@@ -26,6 +26,8 @@ std::string_view trim_white(std::string_view s);
 std::string remove_white(std::string_view s);
 // Full Unicode lower-casing (root locale).
 std::string lower_full(std::string_view s);
+// Full Unicode upper-casing (root locale): one character may become several ("ß" -> "SS").
+std::string upper_full(std::string_view s);
 // Number of Unicode scalar values.
 std::size_t count_scalars(std::string_view s);
 // Replaces every U+2212 MINUS SIGN by '-'.
