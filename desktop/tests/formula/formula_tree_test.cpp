@@ -85,7 +85,7 @@ TEST(FormulaTree, ValidatorReportsFirstErrorInDocumentOrder) {
     if (c.error == nullptr) {
       EXPECT_FALSE(err.has_value()) << c.tree << " -> " << err.value_or("");
     } else {
-      EXPECT_EQ(err.value_or("(valid)J"), c.error) << c.tree;
+      EXPECT_EQ(err.value_or("(valid)"), c.error) << c.tree;
     }
   }
 }
