@@ -36,7 +36,12 @@ void BM_MatrixCells(benchmark::State& state) {
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < n; ++j) rows[i][j] = static_cast<double>(i) - 1.5 * static_cast<double>(j);
   std::vector<std::string> labels;
-  for (std::size_t i = 0; i < n; ++i) labels.push_back(std::string("r") + std::to_string(i + 1));
+  for (std::size_t i = 0; i < n; ++i) {
+    // Appended, not concatenated: g++ 12 warns falsely (-Wrestrict) on "r" + to_string.
+    std::string label = "r";
+    label += std::to_string(i + 1);
+    labels.push_back(std::move(label));
+  }
   for (auto _ : state) {
     std::string svg = ov::draw_matrix_cells(rows, labels, labels, "A = ...");
     benchmark::DoNotOptimize(svg);
