@@ -1,22 +1,15 @@
 // The quadrature family's costs through solve (input checks, body, result builder and
 // check included): each worked example, the largest two-dimensional Poisson grid, the
-// 40-point Gauss-Legendre rule and the heaviest midpoint sum; and the whole model at a
-// glance: every capability's worked example solved in turn, with the median and the
-// slowest reported as counters (the slowest key as the label).
+// 40-point Gauss-Legendre rule and the heaviest midpoint sum.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
-#include "la/builtin_data.hpp"
 #include "la/registration.hpp"
 #include "ov/engine.hpp"
-#include "ov/json.hpp"
 #include "ov/model.hpp"
 
 namespace {
@@ -92,68 +85,5 @@ BENCHMARK(BM_Poisson2dLargest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussLegendreRule40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussLegendreIntegral40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MidpointLargest)->Unit(benchmark::kMillisecond);
-
-// ---- Every capability of the model ---------------------------------------------------
-
-struct WorkedExample {
-  std::string key;
-  std::vector<ov::NamedInput> inputs;
-};
-
-// The worked example of each procedure present in the model, from its display entry.
-std::vector<WorkedExample> worked_examples() {
-  std::vector<WorkedExample> out;
-  auto parsed = ov::parse_json_text(la::builtin_index_document());
-  if (!std::holds_alternative<ov::JsonValue>(parsed)) return out;
-  const ov::JsonValue& index = std::get<ov::JsonValue>(parsed);
-  const ov::JsonValue* caps = index.find("caps");
-  if (caps == nullptr) return out;
-  for (const ov::Procedure& p : la::linear_algebra_model().procedures) {
-    const ov::JsonValue* cap = caps->find(p.key);
-    const ov::JsonValue* example = cap ? cap->find("example") : nullptr;
-    if (example == nullptr || !example->is_object()) continue;
-    WorkedExample w{p.key, {}};
-    for (const auto& [symbol, value] : example->as_object().members()) {
-      w.inputs.push_back({symbol, ov::input_value_from_json(value.as_array().at(0))});
-    }
-    out.push_back(std::move(w));
-  }
-  return out;
-}
-
-void BM_AllWorkedExamples(benchmark::State& state) {
-  const ov::Model& model = la::linear_algebra_model();
-  const std::vector<WorkedExample> examples = worked_examples();
-  if (examples.empty()) {
-    state.SkipWithError("no worked examples");
-    return;
-  }
-  std::vector<double> total(examples.size(), 0.0);
-  std::size_t failed = 0;
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < examples.size(); ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      ov::Answer a = ov::solve(model, examples[i].key, examples[i].inputs, std::nullopt);
-      const auto stop = std::chrono::steady_clock::now();
-      failed += a.outcome != "SOLVED";
-      benchmark::DoNotOptimize(a);
-      total[i] += std::chrono::duration<double, std::micro>(stop - start).count();
-    }
-  }
-  const double runs = static_cast<double>(state.iterations());
-  std::vector<double> mean(total.size());
-  for (std::size_t i = 0; i < total.size(); ++i) mean[i] = total[i] / runs;
-  const std::size_t slowest = static_cast<std::size_t>(std::max_element(mean.begin(), mean.end()) - mean.begin());
-  std::vector<double> sorted = mean;
-  std::sort(sorted.begin(), sorted.end());
-  const std::size_t m = sorted.size();
-  const double median = m % 2 ? sorted[m / 2] : (sorted[m / 2 - 1] + sorted[m / 2]) / 2.0;
-  state.counters["capabilities"] = static_cast<double>(m);
-  state.counters["median_us"] = median;
-  state.counters["slowest_us"] = mean[slowest];
-  state.counters["not_solved"] = static_cast<double>(failed) / runs;
-  state.SetLabel("slowest: " + examples[slowest].key);
-}
-BENCHMARK(BM_AllWorkedExamples)->Unit(benchmark::kMillisecond);
 
 }  // namespace

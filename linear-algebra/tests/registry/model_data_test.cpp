@@ -1,7 +1,8 @@
-// Every capability in the built-in data agrees with its code: one procedure per key,
-// each native and bound to a dispatch row taking the model's inputs in the model's
-// order, its primary output declared, its worked example and every documented SOLVED
-// question (with its re-worded checks) solving, and its display name equal to its name.
+// Every capability in the built-in data agrees with its code: the whole model is present
+// (89 procedures, 249 documented questions, version 1.0.3); one procedure per key, each
+// native and bound to a dispatch row taking the model's inputs in the model's order, its
+// primary output declared, its worked example and every documented SOLVED question (with
+// its re-worded checks) solving, and its display name equal to its name.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -38,6 +39,69 @@ ov::JsonValue index_document() {
   auto parsed = ov::parse_json_text(builtin_index_document());
   EXPECT_TRUE(std::holds_alternative<ov::JsonValue>(parsed));
   return std::holds_alternative<ov::JsonValue>(parsed) ? std::get<ov::JsonValue>(parsed) : ov::JsonValue();
+}
+
+// The model as it ships: every capability present, every documented question in it.
+constexpr std::size_t kProcedures = 89;
+constexpr std::size_t kForms = 249;
+
+TEST(ModelData, HoldsTheWholeModel) {
+  const ov::Model& model = linear_algebra_model();
+  EXPECT_EQ(model.id, "linear_algebra");
+  EXPECT_EQ(model.version, "1.0.3");
+  EXPECT_EQ(model.procedures.size(), kProcedures);
+  EXPECT_EQ(builtin_capability_count(), kProcedures);
+  EXPECT_EQ(dispatch_table().size(), kProcedures);
+  EXPECT_EQ(model.forms.size(), kForms);
+}
+
+// What can be checked of a documented question without solving it: its text, an outcome
+// the question reader can give, no repeated text (two forms with one text would make the
+// reader's templates disagree), and the key of a SOLVED form naming a procedure whose
+// every input it writes. A refusal form carries no inputs or checks, and names a known
+// key or none.
+TEST(ModelData, DocumentedFormsAreWellFormed) {
+  const ov::Model& model = linear_algebra_model();
+  std::set<std::string> texts;
+  std::size_t solved = 0;
+  std::size_t refused = 0;
+  for (const ov::JsonValue& form : model.forms) {
+    ASSERT_TRUE(form.is_object());
+    const ov::JsonValue* q = form.find("q");
+    const ov::JsonValue* outcome = form.find("outcome");
+    ASSERT_TRUE(q != nullptr && q->is_string() && !q->as_string().empty());
+    SCOPED_TRACE(q->as_string());
+    EXPECT_TRUE(texts.insert(q->as_string()).second) << "repeated question";
+    ASSERT_TRUE(outcome != nullptr && outcome->is_string());
+    const ov::JsonValue* key = form.find("key");
+    if (outcome->as_string() == "SOLVED") {
+      ++solved;
+      ASSERT_TRUE(key != nullptr && key->is_string());
+      const ov::Procedure* p = ov::find_procedure(model.procedures, key->as_string());
+      ASSERT_NE(p, nullptr) << key->as_string();
+      const ov::JsonValue* inputs = form.find("inputs");
+      ASSERT_TRUE(inputs != nullptr && inputs->is_object());
+      std::set<std::string> written;
+      for (const auto& [symbol, value] : inputs->as_object().members()) written.insert(symbol);
+      std::set<std::string> declared;
+      for (const ov::InputSpec& spec : p->inputs) declared.insert(spec.symbol);
+      EXPECT_EQ(written, declared);
+      const ov::JsonValue* checks = form.find("checks");
+      EXPECT_TRUE(checks != nullptr && checks->is_array());
+    } else {
+      EXPECT_EQ(outcome->as_string(), "INVALID_INPUT");
+      ++refused;
+      EXPECT_EQ(form.find("inputs"), nullptr);
+      EXPECT_EQ(form.find("checks"), nullptr);
+      if (key != nullptr) {
+        ASSERT_TRUE(key->is_string());
+        EXPECT_NE(ov::find_procedure(model.procedures, key->as_string()), nullptr) << key->as_string();
+      }
+    }
+  }
+  EXPECT_EQ(solved + refused, kForms);
+  EXPECT_EQ(solved, 192u);
+  EXPECT_EQ(refused, 57u);
 }
 
 TEST(ModelData, EveryProcedureIsBoundToItsRow) {
@@ -77,6 +141,16 @@ TEST(ModelData, WorkedExamplesSolveAndNamesAgree) {
     const ov::JsonValue* cap = caps->find(p.key);
     ASSERT_NE(cap, nullptr) << "no display entry";
     EXPECT_EQ(cap->find("name")->as_string(), p.name);
+    // The worked question shown on the capability's page is one of its documented ones.
+    const ov::JsonValue* question = cap->find("question");
+    ASSERT_TRUE(question != nullptr && question->is_string());
+    bool documented = false;
+    for (const ov::JsonValue& form : model.forms) {
+      const ov::JsonValue* key = form.find("key");
+      documented |= key != nullptr && key->is_string() && key->as_string() == p.key &&
+                    form.find("q")->as_string() == question->as_string();
+    }
+    EXPECT_TRUE(documented) << question->as_string();
     const ov::Answer a = ov::solve(model, p.key, named_inputs(*cap->find("example"), true), std::nullopt);
     EXPECT_EQ(a.outcome, "SOLVED") << a.message;
   }
