@@ -22,18 +22,24 @@ constexpr std::string_view kMath[] = {"serif"sv};
 constexpr std::string_view kMathIt[] = {"serif-it"sv, "serif"sv};
 constexpr std::string_view kMathBf[] = {"serif-bf"sv, "serif"sv};
 
+// Every glyph in these ranges is rasterized for every baked font before the first frame,
+// so the ranges hold what the window and the formulas draw and little else.
 const ImWchar kRanges[] = {
-    0x0020, 0x024F,  // Latin
+    0x0020, 0x017F,  // Latin, Latin-1, Latin Extended-A
     0x0370, 0x03FF,  // Greek
-    0x2000, 0x206F,  // general punctuation
-    0x2070, 0x209F,  // super- and subscripts
+    0x2010, 0x205E,  // general punctuation
+    0x2070, 0x209C,  // super- and subscripts
     0x2100, 0x214F,  // letter-like symbols
     0x2190, 0x21FF,  // arrows
     0x2200, 0x22FF,  // mathematical operators
-    0x2300, 0x23FF,  // technical
-    0x25A0, 0x25FF,  // geometric shapes
-    0x2600, 0x26FF,  // miscellaneous symbols (☀ ☾)
-    0x27E8, 0x27EF,  // mathematical brackets
+    0x2308, 0x230B,  // ceilings and floors
+    0x25A0, 0x25A1,  // squares
+    0x25B2, 0x25B3,  // triangles
+    0x25BC, 0x25BD,
+    0x25CB, 0x25CF,  // circles
+    0x2600, 0x2600,  // sun of the theme switch
+    0x263E, 0x263E,  // moon of the theme switch
+    0x27E8, 0x27EF,  // mathematical angle brackets
     0,
 };
 
@@ -69,14 +75,18 @@ void add_face(ImFontAtlas& atlas, std::string_view key, float size, bool merge) 
   const FontFace* face = find_face(key);
   if (!face) return;
   ImFontConfig cfg;
-  cfg.FontDataOwnedByAtlas = false;  // the embedded data is used in place
+  // Handed over as "owned" so that the atlas does not clone the file (it clones data it
+  // does not own, megabytes per family), then marked as not owned so that it never frees
+  // the program's constant data: the embedded face is used in place.
+  cfg.FontDataOwnedByAtlas = true;
   cfg.MergeMode = merge;
-  cfg.OversampleH = 2;
+  cfg.OversampleH = 1;
   cfg.OversampleV = 1;
   cfg.PixelSnapH = false;
   cfg.GlyphRanges = kRanges;
   atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(face->data.data()), static_cast<int>(face->data.size()),
                              size, &cfg);
+  atlas.ConfigData.back().FontDataOwnedByAtlas = false;
 }
 
 // The toolkit's own face, last in every chain.

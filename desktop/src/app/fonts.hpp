@@ -30,7 +30,7 @@ std::span<const std::string_view> family_faces(FontFamily family);
 bool family_by_name(std::string_view name, FontFamily& out);
 
 // The code points every face is baked for: Latin, Greek, punctuation, super- and
-// subscripts, letter-like symbols, arrows, mathematical operators, technical and
+// subscripts, letter-like symbols, arrows, mathematical operators, a few technical and
 // geometric shapes, and the sun and moon of the theme switch. Zero-terminated pairs.
 const unsigned short* glyph_ranges();
 

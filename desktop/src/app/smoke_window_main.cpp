@@ -2,6 +2,7 @@
 // loop, theme and fonts, and can open one capability page whose computation runs on a
 // real worker thread through the engine. Figures are a test pattern in the theme's
 // colours, enough to put textures on screen. Writes progress lines on standard error:
+//   window open after {} ms
 //   first frame after {} ms
 //   result shown: {outcome} with {} figures
 // Options: --theme dark|light, --open-example.
@@ -114,7 +115,12 @@ int main(int argc, char** argv) {
   window.app_id = "orvane-linear-algebra";
   bool reported_result = false;
   return run_window(
-      window, [&](ToolkitContext& ctx) { return create_app(ctx, options, kSmokeServices, views); },
+      window,
+      [&](ToolkitContext& ctx) {
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::fprintf(stderr, "window open after %.0f ms\n", ms);
+        return create_app(ctx, options, kSmokeServices, views);
+      },
       [&](DesktopApp& app, ToolkitContext&, unsigned long frame) {
         if (frame == 1) {
           double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

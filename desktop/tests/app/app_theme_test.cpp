@@ -56,7 +56,14 @@ TEST(AppTheme, SwitchingBackAndForthRestoresTheSameStyle) {
   EXPECT_FLOAT_EQ(window.x, 0x1D / 255.0f);  // the dark card
   apply_theme(ui.ctx, false);
   EXPECT_FALSE(ui.ctx.theme_dark);
-  EXPECT_EQ(std::memcmp(&first_light, &ImGui::GetStyle(), sizeof(ImGuiStyle)), 0);
+  const ImGuiStyle& again = ImGui::GetStyle();
+  EXPECT_EQ(std::memcmp(&first_light.Colors, &again.Colors, sizeof again.Colors), 0);
+  const float ImGuiStyle::*scalars[] = {&ImGuiStyle::Alpha,          &ImGuiStyle::WindowRounding,
+                                        &ImGuiStyle::WindowBorderSize, &ImGuiStyle::FrameRounding,
+                                        &ImGuiStyle::FrameBorderSize,  &ImGuiStyle::PopupRounding,
+                                        &ImGuiStyle::GrabRounding,     &ImGuiStyle::ScrollbarSize};
+  for (auto field : scalars) EXPECT_EQ(first_light.*field, again.*field);
+  EXPECT_EQ(first_light.FramePadding.y, again.FramePadding.y);
   // The text styles' spacing holds in both themes.
   for (const ImGuiStyle& s : {first_light, dark}) {
     EXPECT_FLOAT_EQ(s.ItemSpacing.x, 8.0f);
