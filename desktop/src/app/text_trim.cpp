@@ -35,7 +35,7 @@ std::uint32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
 
 }  // namespace
 
-std::string_view trim_leading_white_space(std::string_view text) {
+std::string_view trim_text_start(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t len = 1;
@@ -45,8 +45,8 @@ std::string_view trim_leading_white_space(std::string_view text) {
   return text.substr(i);
 }
 
-std::string_view trim_white_space(std::string_view text) {
-  text = trim_leading_white_space(text);
+std::string_view trim_text(std::string_view text) {
+  text = trim_text_start(text);
   // Walk forward, remembering where the last non-white character ends.
   std::size_t end = 0, i = 0;
   while (i < text.size()) {

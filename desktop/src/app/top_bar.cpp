@@ -105,7 +105,7 @@ void show_top_bar(DesktopApp& app, ToolkitContext& ctx, Rgba8 accent) {
   const bool box_left_with_enter = ImGui::IsItemDeactivated() && enter;
 
   ImGui::SameLine();
-  const bool blank = trim_white_space(app.ask_text).empty();
+  const bool blank = trim_text(app.ask_text).empty();
   ImGui::BeginDisabled(blank);
   const bool clicked = ImGui::Button("Ask");
   ImGui::EndDisabled();

@@ -441,12 +441,12 @@ TEST(AppTexts, TheTitleAndCountsComeFromTheBuiltInCatalog) {
 }
 
 TEST(AppTexts, TrimmingRemovesUnicodeWhiteSpaceAtBothEnds) {
-  EXPECT_EQ(trim_white_space("  a b \t"), "a b");
-  EXPECT_EQ(trim_white_space("\u00A0\u3000x\u2028"), "x");
-  EXPECT_EQ(trim_white_space("\u200B"), "\u200B");  // zero width space is not white space
-  EXPECT_EQ(trim_white_space(" \u2003 "), "");
-  EXPECT_EQ(trim_leading_white_space("  det "), "det ");
-  EXPECT_EQ(trim_white_space("\xC3"), "\xC3");  // a cut character stays
+  EXPECT_EQ(trim_text("  a b \t"), "a b");
+  EXPECT_EQ(trim_text("\u00A0\u3000x\u2028"), "x");
+  EXPECT_EQ(trim_text("\u200B"), "\u200B");  // zero width space is not white space
+  EXPECT_EQ(trim_text(" \u2003 "), "");
+  EXPECT_EQ(trim_text_start("  det "), "det ");
+  EXPECT_EQ(trim_text("\xC3"), "\xC3");  // a cut character stays
 }
 
 // ---- Start-up ----
