@@ -6,6 +6,7 @@
 
 #include "desktop_app.hpp"
 #include "fonts.hpp"
+#include "text_capture.hpp"
 #include "text_trim.hpp"
 
 namespace orvane {
@@ -49,6 +50,17 @@ void text_in(FontFamily family, float size, Rgba8 colour, const char* text) {
   ImGui::TextUnformatted(text);
   ImGui::PopStyleColor();
   ImGui::PopFont();
+  note_drawn_text(text);
+}
+
+void wrapped(const std::string& text) {
+  ImGui::TextWrapped("%s", text.c_str());
+  note_drawn_text(text);
+}
+
+bool button(const char* label) {
+  note_drawn_text(label);
+  return ImGui::Button(label);
 }
 
 float button_width(const char* label) {
@@ -65,11 +77,11 @@ void show_top_right_buttons(DesktopApp& app, ToolkitContext& ctx) {
   ImGui::SameLine(std::max(right - total, ImGui::GetCursorPosX()));
   // Pushed ids keep the switch one widget whichever label it shows.
   ImGui::PushID("theme-switch");
-  if (ImGui::Button(theme_label)) switch_theme(app, ctx);
+  if (button(theme_label)) switch_theme(app, ctx);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Switch theme");
   ImGui::PopID();
   ImGui::SameLine();
-  if (ImGui::Button("About")) app.show_about = true;
+  if (button("About")) app.show_about = true;
 }
 
 void show_top_bar(DesktopApp& app, ToolkitContext& ctx, Rgba8 accent) {
@@ -107,7 +119,7 @@ void show_top_bar(DesktopApp& app, ToolkitContext& ctx, Rgba8 accent) {
   ImGui::SameLine();
   const bool blank = trim_text(app.ask_text).empty();
   ImGui::BeginDisabled(blank);
-  const bool clicked = ImGui::Button("Ask");
+  const bool clicked = button("Ask");
   ImGui::EndDisabled();
   if ((clicked || box_left_with_enter) && app.views.ask_question) app.views.ask_question(app, ctx);
 
@@ -118,13 +130,13 @@ void show_about_window(Rgba8 muted, Rgba8 accent) {
   (void)muted;
   ImGui::PushTextWrapPos(0.0f);
   text_in(FontFamily::Bold, 24.0f, accent, app_title().c_str());
-  ImGui::TextWrapped("Version %s", std::string(kAppVersion).c_str());
-  ImGui::TextWrapped("%s", about_counts_line(catalog_facts()).c_str());
+  wrapped("Version " + std::string(kAppVersion));
+  wrapped(about_counts_line(catalog_facts()));
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
-  ImGui::TextWrapped("Everything is computed on this computer. The app makes no network connection.");
+  wrapped("Everything is computed on this computer. The app makes no network connection.");
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
   ImGui::PushFont(font_for(FontFamily::Proportional, TextStyles::small));
-  ImGui::TextWrapped(
+  wrapped(
       "Keyboard: Ctrl+K search \u00B7 Enter compute \u00B7 \u2191 \u2193 choose a search result \u00B7 Esc clear the "
       "search");
   ImGui::PopFont();

@@ -50,6 +50,10 @@ void release_texture(std::uint64_t id) {
 
 void wake_event_loop() { glfwPostEmptyEvent(); }
 
+// Frames drawn after each event before the loop sleeps again: a click takes two (press,
+// release), and a window opened by it is measured in one hidden frame before it shows.
+constexpr int kSettleFrames = 6;
+
 int fail(const std::string& why) {
   std::fprintf(stderr, "Orvane could not open its window: %s\n", why.c_str());
   return 1;
@@ -93,7 +97,7 @@ int run_window(const WindowOptions& options,
   // Frames are drawn for input, for a worker's repaint, and for a few frames after either
   // so that what the input changed settles; otherwise the loop sleeps in glfwWaitEvents.
   unsigned long frame = 0;
-  int settle = 3;
+  int settle = kSettleFrames;
   std::uint64_t seen_repaints = ctx.repaint->requests.load();
   while (!glfwWindowShouldClose(window)) {
     if (settle <= 0) {
@@ -103,14 +107,14 @@ int run_window(const WindowOptions& options,
       } else {
         glfwWaitEvents();
       }
-      settle = 3;
+      settle = kSettleFrames;
     } else {
       glfwPollEvents();
     }
     std::uint64_t repaints = ctx.repaint->requests.load();
     if (repaints != seen_repaints) {
       seen_repaints = repaints;
-      settle = 3;
+      settle = kSettleFrames;
     }
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();

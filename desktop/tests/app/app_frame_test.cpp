@@ -411,6 +411,32 @@ TEST_F(Frame, AboutOpensTheWindowAndItsCloseButtonKeepsItClosed) {
   EXPECT_FALSE(ui.app->show_about);
 }
 
+TEST_F(Frame, TheAboutWindowShowsTheTitleVersionCountsAndShortcuts) {
+  open();
+  ui.app->show_about = true;
+  ui.frame();
+  std::string text = ui.frame_text();
+  for (const std::string& line :
+       {app_title(), std::string("Version 1.2.0"), about_counts_line(catalog_facts()),
+        std::string("Everything is computed on this computer. The app makes no network connection."),
+        std::string("Keyboard: Ctrl+K search \u00B7 Enter compute \u00B7 \u2191 \u2193 choose a search result \u00B7 Esc "
+                    "clear the search")})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nnot in:\n" << text;
+  EXPECT_NE(about_counts_line(catalog_facts()).find(" capabilities in "), std::string::npos);
+}
+
+TEST_F(Frame, TheTopBarShowsTheTitleAndTheSwitchToTheOtherTheme) {
+  open();
+  ui.frame();
+  std::string text = ui.frame_text();
+  EXPECT_NE(text.find("Orvane"), std::string::npos);
+  EXPECT_NE(text.find("\u263E Dark"), std::string::npos);
+  EXPECT_EQ(text.find("About Orvane"), std::string::npos);  // the About window is closed
+  switch_theme(*ui.app, ui.ctx);
+  text = ui.frame_text();
+  EXPECT_NE(text.find("\u2600 Light"), std::string::npos) << text;
+}
+
 // ---- Counts and texts ----
 
 TEST(AppTexts, FormatCountGroupsDigitsInThrees) {

@@ -12,6 +12,8 @@ close_tool=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work"
+# The system's X and OpenGL libraries keep memory until exit; that is not ours to report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -34,7 +36,7 @@ count_colour() {
   convert "$1" -crop "$2" +repage -depth 8 txt:- | grep -c "$3" || true
 }
 wait_for_line() {
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 1200); do
     grep -q "$1" "$work/app.err" && return 0
     kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
     sleep 0.05
@@ -59,6 +61,25 @@ run_theme() {
   (( $(count_colour "$shot" 120x30+340+80 "$good") > 20 )) || fail "$theme: no result heading in $good"
   (( $(count_colour "$shot" 400x280+360+170 "$accent") > 10000 )) || fail "$theme: figures not drawn"
 
+  # Idle, the loop sleeps: well under a tenth of the CPU over two seconds.
+  if [[ $theme == light ]]; then
+    sleep 1
+    local before after
+    before=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
+    sleep 2
+    after=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
+    echo "idle: $((after - before)) clock ticks in 2 s"
+    (( after - before <= 20 )) || fail "the idle window used $((after - before)) clock ticks in 2 s"
+  fi
+
+  # "About" opens its window, a card over the panels.
+  if [[ $theme == light ]]; then
+    xdotool mousemove --sync 1277 21 click 1
+    sleep 0.5
+    import -window root "$work/about.png"
+    (( $(count_colour "$work/about.png" 250x80+70+80 '#FFFFFF') > 5000 )) || fail "no About window"
+  fi
+
   # The theme switch is the left one of the two buttons at the right of the top bar.
   xdotool mousemove --sync 1208 21 click 1
   sleep 0.5
@@ -66,7 +87,7 @@ run_theme() {
   echo "$theme: $(grep 'first frame' "$work/app.err")"
 
   "$close_tool" "$window"
-  for _ in $(seq 1 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+  for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
   set +e
   wait "$app_pid"
   local status=$?

@@ -11,6 +11,7 @@
 
 #include "desktop_app.hpp"
 #include "fonts.hpp"
+#include "text_capture.hpp"
 #include "text_trim.hpp"
 #include <imgui_internal.h>
 
@@ -114,6 +115,14 @@ class HeadlessUi {
     // Key presses last one frame unless a test holds them.
     for (int k : held_once_) io.KeysDown[k] = false;
     held_once_.clear();
+  }
+  // One frame whose drawn text is captured and returned, a line per text item.
+  std::string frame_text() {
+    std::string text;
+    text_capture = &text;
+    frame();
+    text_capture = nullptr;
+    return text;
   }
   void press(int key, bool ctrl = false, bool shift = false) {
     ImGuiIO& io = ImGui::GetIO();
