@@ -1,0 +1,146 @@
+#include "window_runner.hpp"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_impl_opengl3.h>
+
+#include <cstdio>
+#include <string>
+
+namespace orvane {
+
+namespace {
+
+std::string& last_glfw_error() {
+  static std::string text;  // GUI thread only
+  return text;
+}
+
+void on_glfw_error(int code, const char* description) {
+  last_glfw_error() = description ? description : ("GLFW error " + std::to_string(code));
+}
+
+std::uint64_t create_texture(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  if (id == 0) return 0;
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  // Straight RGBA, as Dear ImGui blends it; one level, no mipmaps.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, rgba);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  return id;
+}
+
+void release_texture(std::uint64_t id) {
+  GLuint name = static_cast<GLuint>(id);
+  glDeleteTextures(1, &name);
+}
+
+void wake_event_loop() { glfwPostEmptyEvent(); }
+
+// Frames drawn after each event before the loop sleeps again: a click takes two (press,
+// release), and a window opened by it is measured in one hidden frame before it shows.
+constexpr int kSettleFrames = 6;
+
+int fail(const std::string& why) {
+  std::fprintf(stderr, "Orvane could not open its window: %s\n", why.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int run_window(const WindowOptions& options,
+               const std::function<std::unique_ptr<DesktopApp>(ToolkitContext&)>& create,
+               const FrameObserver& observer) {
+  glfwSetErrorCallback(on_glfw_error);
+  if (!glfwInit()) return fail(last_glfw_error().empty() ? "no display" : last_glfw_error());
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  if (!options.app_id.empty()) {
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+  }
+  GLFWwindow* window = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+  if (!window) {
+    std::string why = last_glfw_error().empty() ? "the window could not be created" : last_glfw_error();
+    glfwTerminate();
+    return fail(why);
+  }
+  glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  IMGUI_CHECKVERSION();
+  ToolkitContext ctx;
+  ctx.imgui = ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;  // nothing is saved between runs
+  ctx.repaint->wake = &wake_event_loop;
+  ctx.textures.create = &create_texture;
+  ctx.textures.release = &release_texture;
+  ImGui_ImplGlfw_InitForOpenGL(window, true);
+  ImGui_ImplOpenGL3_Init("#version 130");
+
+  std::unique_ptr<DesktopApp> app = create(ctx);
+
+  // Frames are drawn for input, for a worker's repaint, and for a few frames after either
+  // so that what the input changed settles; otherwise the loop sleeps in glfwWaitEvents.
+  unsigned long frame = 0;
+  int settle = kSettleFrames;
+  std::uint64_t seen_repaints = ctx.repaint->requests.load();
+  while (!glfwWindowShouldClose(window)) {
+    if (settle <= 0) {
+      // A text field being edited blinks its cursor: wake twice a second for it.
+      if (ImGui::GetIO().WantTextInput) {
+        glfwWaitEventsTimeout(0.5);
+      } else {
+        glfwWaitEvents();
+      }
+      settle = kSettleFrames;
+    } else {
+      glfwPollEvents();
+    }
+    std::uint64_t repaints = ctx.repaint->requests.load();
+    if (repaints != seen_repaints) {
+      seen_repaints = repaints;
+      settle = kSettleFrames;
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    update_frame(*app, ctx);
+    ++frame;
+    if (observer) observer(*app, ctx, frame);
+    ImGui::Render();
+    int fb_w = 0, fb_h = 0;
+    glfwGetFramebufferSize(window, &fb_w, &fb_h);
+    glViewport(0, 0, fb_w, fb_h);
+    const ImVec4 clear = to_imgui_colour(palette_for(app->dark).panel);
+    glClearColor(clear.x, clear.y, clear.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window);
+    --settle;
+  }
+
+  app.reset();  // releases the page's textures while the context still exists
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext(ctx.imgui);
+  glfwDestroyWindow(window);
+  glfwTerminate();
+  return 0;
+}
+
+}  // namespace orvane

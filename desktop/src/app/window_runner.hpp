@@ -1,0 +1,35 @@
+// The native window: GLFW with an OpenGL 3 context, Dear ImGui's GLFW and OpenGL
+// backends, an event loop that sleeps until input or a worker's repaint request, and
+// figure textures with linear filtering and no mipmaps.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "desktop_app.hpp"
+
+namespace orvane {
+
+struct WindowOptions {
+  std::string title;
+  int width = 1320;
+  int height = 860;
+  int min_width = 760;
+  int min_height = 520;
+  std::string app_id;  // the window's class, for the desktop to group it
+};
+
+// Called once per frame after update_frame, with the frame's number (from 1), before the
+// frame is drawn; a test program uses it to look at the state. Optional.
+using FrameObserver = std::function<void(DesktopApp& app, ToolkitContext& ctx, unsigned long frame)>;
+
+// Opens the window, builds the application with `create` once the drawing context
+// exists, and runs frames until the window is closed: returns 0. When the window or its
+// context cannot be made, prints "Orvane could not open its window: {}" on standard
+// error and returns 1.
+int run_window(const WindowOptions& options,
+               const std::function<std::unique_ptr<DesktopApp>(ToolkitContext&)>& create,
+               const FrameObserver& observer = {});
+
+}  // namespace orvane

@@ -1,0 +1,163 @@
+// A Dear ImGui context without a window for the application's tests: frames are run with
+// input set through the context's io, and textures and thread starts are recorded
+// instead of made, so the state can be checked after each frame.
+#pragma once
+
+#include <imgui.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "desktop_app.hpp"
+#include "fonts.hpp"
+#include "text_capture.hpp"
+#include "text_trim.hpp"
+#include <imgui_internal.h>
+
+namespace orvane::testing {
+
+// Keys indexed as the GLFW backend indexes them.
+inline constexpr int kKeyEnter = 257;
+inline constexpr int kKeyPadEnter = 335;
+inline constexpr int kKeyK = 'K';
+
+struct RecordedTextures {
+  static std::vector<std::string>& log() {
+    static std::vector<std::string> entries;
+    return entries;
+  }
+  static std::uint64_t& next() {
+    static std::uint64_t id = 0;
+    return id;
+  }
+  static std::uint64_t create(const std::uint8_t*, std::uint32_t w, std::uint32_t h) {
+    log().push_back("create " + std::to_string(w) + "x" + std::to_string(h));
+    return ++next();
+  }
+  static void release(std::uint64_t id) { log().push_back("release " + std::to_string(id)); }
+};
+
+// Thread starts recorded and run on demand, or refused.
+struct RecordedThreads {
+  static std::vector<std::function<void()>>& bodies() {
+    static std::vector<std::function<void()>> b;
+    return b;
+  }
+  static bool& refuse() {
+    static bool r = false;
+    return r;
+  }
+  static bool start(std::function<void()> body) {
+    if (refuse()) return false;
+    bodies().push_back(std::move(body));
+    return true;
+  }
+  static void run_all() {
+    auto pending = std::move(bodies());
+    bodies().clear();
+    for (auto& b : pending) b();
+  }
+  static void reset() {
+    bodies().clear();
+    refuse() = false;
+  }
+};
+
+class HeadlessUi {
+ public:
+  HeadlessUi(float width = 1320.0f, float height = 860.0f) {
+    ctx.imgui = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx.imgui);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(width, height);
+    io.DeltaTime = 1.0f / 60.0f;
+    io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;  // as the GLFW backend: edges resize
+    io.KeyMap[ImGuiKey_Enter] = kKeyEnter;
+    io.KeyMap[ImGuiKey_KeyPadEnter] = kKeyPadEnter;
+    io.KeyMap[ImGuiKey_Tab] = 258;
+    io.KeyMap[ImGuiKey_Backspace] = 259;
+    io.KeyMap[ImGuiKey_Escape] = 256;
+    io.KeyMap[ImGuiKey_LeftArrow] = 263;
+    io.KeyMap[ImGuiKey_RightArrow] = 262;
+    io.KeyMap[ImGuiKey_UpArrow] = 265;
+    io.KeyMap[ImGuiKey_DownArrow] = 264;
+    ctx.textures.create = &RecordedTextures::create;
+    ctx.textures.release = &RecordedTextures::release;
+    RecordedThreads::reset();
+  }
+  ~HeadlessUi() {
+    app.reset();
+    ImGui::DestroyContext(ctx.imgui);
+  }
+  HeadlessUi(const HeadlessUi&) = delete;
+  HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+  // Builds the application as the window would, with recorded threads.
+  void create(LaunchOptions options, const WorkerServices& services, RegionViews views = {}) {
+    app = create_app(ctx, std::move(options), services, views);
+    app->start_thread = &RecordedThreads::start;
+    build_atlas();
+  }
+  void build_atlas() {
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  }
+
+  // One frame of update_frame with the input set now.
+  void frame() {
+    ImGui::NewFrame();
+    update_frame(*app, ctx);
+    ImGui::Render();
+    ImGuiIO& io = ImGui::GetIO();
+    // Key presses last one frame unless a test holds them.
+    for (int k : held_once_) io.KeysDown[k] = false;
+    held_once_.clear();
+  }
+  // One frame whose drawn text is captured and returned, a line per text item.
+  std::string frame_text() {
+    std::string text;
+    text_capture = &text;
+    frame();
+    text_capture = nullptr;
+    return text;
+  }
+  void press(int key, bool ctrl = false, bool shift = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[key] = true;
+    io.KeyCtrl = ctrl;
+    io.KeyShift = shift;
+    held_once_.push_back(key);
+    frame();
+    io.KeyCtrl = false;
+    io.KeyShift = false;
+    frame();
+  }
+  void mouse_to(float x, float y) {
+    ImGui::GetIO().MousePos = ImVec2(x, y);
+    frame();
+  }
+  void click(float x, float y) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, y);
+    frame();
+    io.MouseDown[0] = true;
+    frame();
+    io.MouseDown[0] = false;
+    frame();
+  }
+  void type(const char* utf8) {
+    ImGui::GetIO().AddInputCharactersUTF8(utf8);
+    frame();
+  }
+
+  ToolkitContext ctx;
+  std::unique_ptr<DesktopApp> app;
+
+ private:
+  std::vector<int> held_once_;
+};
+
+}  // namespace orvane::testing

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Smoke test of the real window under Xvfb: starts the window program on a capability
+# page, waits for the worker's result to appear without any input, finds the window by
+# its title, takes screenshots and checks what a user sees (the panel colour of the
+# theme, the top bar and its title, the result's heading, the figures), switches the
+# theme with a click, closes the window and expects exit status 0. Without a display the
+# program must say so and exit 1.
+# Usage: window_smoke.sh <window program> <close tool> <work dir>
+set -euo pipefail
+program=$1
+close_tool=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+# The system's X and OpenGL libraries keep memory until exit; that is not ours to report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# No display: the error line and status 1.
+set +e
+env -u DISPLAY "$program" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+status=$?
+set -e
+[[ $status == 1 ]] || fail "without a display the exit status is $status, expected 1"
+grep -q '^Orvane could not open its window: ' "$work/nodisplay.err" || fail "no window error line: $(cat "$work/nodisplay.err")"
+
+if [[ -z "${OV_SMOKE_INNER:-}" ]]; then
+  exec env OV_SMOKE_INNER=1 xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" "$0" "$@"
+fi
+
+# The colour of one pixel as #RRGGBB.
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
+# How many pixels of a region have exactly one colour.
+count_colour() {
+  convert "$1" -crop "$2" +repage -depth 8 txt:- | grep -c "$3" || true
+}
+wait_for_line() {
+  for _ in $(seq 1 1200); do
+    grep -q "$1" "$work/app.err" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
+    sleep 0.05
+  done
+  fail "no line \"$1\" from the program: $(cat "$work/app.err")"
+}
+
+run_theme() {
+  local theme=$1 panel=$2 faint=$3 accent=$4 good=$5
+  "$program" --theme "$theme" --open-example >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  wait_for_line "result shown: SOLVED with 2 figures"
+  local window
+  window=$(xdotool search --sync --name '^Orvane Linear Algebra$' | head -1)
+  [[ -n "$window" ]] || fail "no window titled Orvane Linear Algebra"
+  sleep 0.3
+  local shot="$work/$theme.png"
+  import -window root "$shot"
+  [[ $(pixel "$shot" 1000 800) == "$panel" ]] || fail "$theme: central panel is $(pixel "$shot" 1000 800), expected $panel"
+  [[ $(pixel "$shot" 700 3) == "$faint" ]] || fail "$theme: top bar is $(pixel "$shot" 700 3), expected $faint"
+  (( $(count_colour "$shot" 70x26+10+8 "$accent") > 20 )) || fail "$theme: no title in $accent on the top bar"
+  (( $(count_colour "$shot" 120x30+340+80 "$good") > 20 )) || fail "$theme: no result heading in $good"
+  (( $(count_colour "$shot" 400x280+360+170 "$accent") > 10000 )) || fail "$theme: figures not drawn"
+
+  # Idle, the loop sleeps: well under a tenth of the CPU over two seconds.
+  if [[ $theme == light ]]; then
+    sleep 1
+    local before after
+    before=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
+    sleep 2
+    after=$(awk '{print $14 + $15}' "/proc/$app_pid/stat")
+    echo "idle: $((after - before)) clock ticks in 2 s"
+    (( after - before <= 20 )) || fail "the idle window used $((after - before)) clock ticks in 2 s"
+  fi
+
+  # "About" opens its window, a card over the panels.
+  if [[ $theme == light ]]; then
+    xdotool mousemove --sync 1277 21 click 1
+    sleep 0.5
+    import -window root "$work/about.png"
+    (( $(count_colour "$work/about.png" 250x80+70+80 '#FFFFFF') > 5000 )) || fail "no About window"
+  fi
+
+  # The theme switch is the left one of the two buttons at the right of the top bar.
+  xdotool mousemove --sync 1208 21 click 1
+  sleep 0.5
+  import -window root "$work/$theme-switched.png"
+  echo "$theme: $(grep 'first frame' "$work/app.err")"
+
+  "$close_tool" "$window"
+  for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+  set +e
+  wait "$app_pid"
+  local status=$?
+  set -e
+  [[ $status == 0 ]] || fail "$theme: closing the window gave status $status"
+}
+
+run_theme light '#F5F4F8' '#EEECF3' '#E0306F' '#128A5E'
+[[ $(pixel "$work/light-switched.png" 1000 800) == '#121117' ]] || fail "after the switch the panel is not dark"
+(( $(count_colour "$work/light-switched.png" 400x280+360+170 '#1D1C25') > 10000 )) || fail "the figures were not re-drawn dark"
+run_theme dark '#121117' '#17161D' '#FF5C93' '#3DD69B'
+[[ $(pixel "$work/dark-switched.png" 1000 800) == '#F5F4F8' ]] || fail "after the switch the panel is not light"
+echo "window smoke test passed"
