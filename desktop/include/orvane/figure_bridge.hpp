@@ -4,8 +4,8 @@
 // (so the user's own point is never solved twice), has the figures built, passes them
 // through a JSON list as the engine writes them, and rasterizes each SVG document.
 //
-// The figure builder and the rasterizer are passed in: the bridge is the same whether
-// the engine's figure planner or a test stands behind them.
+// The figure builder is passed in (and the rasterizer may be): the bridge is the same
+// whether the engine's figure planner or a test stands behind them.
 // Implemented in src/compute/.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orvane/rasterizer.hpp"
 #include "ov/answer.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
@@ -49,16 +50,12 @@ struct FigureBuildRequest {
 // Plans and draws at most four figures; never fails.
 using FigureBuilder = std::function<std::vector<BuiltFigure>(FigureBuildRequest&)>;
 
-// RGBA pixels, premultiplied, row by row.
-struct RasterImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> rgba;
-};
-
 // Rasterizes one SVG document for a theme and a scale; nothing when it cannot be drawn.
 using FigureRasterizer =
     std::function<std::shared_ptr<const RasterImage>(std::string_view svg, bool dark, float scale)>;
+
+// The figure rasterizer with the built-in figure fonts (rasterize_figure).
+std::shared_ptr<const RasterImage> rasterize_shared(std::string_view svg, bool dark, float scale);
 
 // A figure as the desktop holds it; the image is shared between threads.
 struct FigureImage {
@@ -79,6 +76,7 @@ std::string figure_list_text(const ov::Model& model, std::string_view request_te
 
 // The figures of a request as images, in the order they were built; never fails.
 std::vector<FigureImage> draw_figures(const ov::Model& (*accessor)(), std::string_view request_text, bool dark,
-                                      float scale, const FigureBuilder& build, const FigureRasterizer& rasterize);
+                                      float scale, const FigureBuilder& build,
+                                      const FigureRasterizer& rasterize = rasterize_shared);
 
 }  // namespace orvane

@@ -74,6 +74,12 @@ std::string text_member(const JsonValue& obj, std::string_view key) {
 
 }  // namespace
 
+std::shared_ptr<const RasterImage> rasterize_shared(std::string_view svg, bool dark, float scale) {
+  std::optional<RasterImage> image = rasterize_figure(svg, dark, scale);
+  if (!image) return nullptr;
+  return std::make_shared<const RasterImage>(std::move(*image));
+}
+
 std::string figure_list_text(const ov::Model& model, std::string_view request_text, const FigureBuilder& build) {
   auto parsed = ov::parse_json_text(request_text);
   if (!std::holds_alternative<JsonValue>(parsed)) return "[]";

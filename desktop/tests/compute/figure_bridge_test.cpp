@@ -210,7 +210,13 @@ TEST(DrawFigures, RasterizesEachFigureForTheThemeAndKeepsOnesThatFail) {
   orvane::FigureRasterizer rasterize = [&](std::string_view svg, bool dark, float scale) {
     calls.emplace_back(dark, scale);
     std::shared_ptr<const orvane::RasterImage> image;
-    if (svg == "<svg>good</svg>") image = std::make_shared<const orvane::RasterImage>(orvane::RasterImage{2, 1, std::vector<std::uint8_t>(8, 255)});
+    if (svg == "<svg>good</svg>") {
+      orvane::RasterImage drawn;
+      drawn.width = 2;
+      drawn.height = 1;
+      drawn.pixels.assign(8, 255);
+      image = std::make_shared<const orvane::RasterImage>(std::move(drawn));
+    }
     return image;
   };
   auto images = orvane::draw_figures(la::linear_algebra_model, R"({"key":"k"})", true, 2.0f,
@@ -229,6 +235,24 @@ TEST(DrawFigures, RasterizesEachFigureForTheThemeAndKeepsOnesThatFail) {
 
   EXPECT_TRUE(orvane::draw_figures(la::linear_algebra_model, "not json", false, 1.0f, recording_builder(seen), rasterize)
                   .empty());
+}
+
+TEST(DrawFigures, TheBuiltInRasterizerDrawsAtTheGivenScale) {
+  Seen seen;
+  std::vector<BuiltFigure> figures = {
+      {"k-live-1", "Box", R"(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="340" viewBox="0 0 520 340">)"
+                          R"(<rect x="10" y="10" width="100" height="50" fill="#336699"/></svg>)", ""},
+      {"k-live-2", "Broken", "<svg", ""},
+  };
+  auto images = orvane::draw_figures(la::linear_algebra_model, R"({"key":"k"})", false, 1.0f,
+                                     recording_builder(seen, figures));
+  ASSERT_EQ(images.size(), 2u);
+  ASSERT_TRUE(images[0].image);
+  EXPECT_EQ(images[0].image->width, 520u);
+  EXPECT_EQ(images[0].image->height, 340u);
+  EXPECT_EQ(images[0].image->pixels.size(), 520u * 340u * 4u);
+  EXPECT_FALSE(images[1].image);
+  EXPECT_EQ(images[1].title, "Broken");
 }
 
 }  // namespace
