@@ -325,7 +325,7 @@ MathBox layout_fraction(const MathLayoutContext& ctx, const MathTree& numerator,
   append_child_box(box, std::move(n), nx, ny);
   append_child_box(box, std::move(d), dx, dy);
   // The rule lies between the parts, so it takes no part in the box's extents.
-  if (rule) box.items.push_back(MathRuleItem{{pad / 2.0f, -axis - h}, {width - pad / 2.0f, -axis + h}});
+  if (rule) box.items.emplace_back(std::in_place_type<MathRuleItem>, MathRuleItem{{pad / 2.0f, -axis - h}, {width - pad / 2.0f, -axis + h}});
   box.width = width;
   return box;
 }

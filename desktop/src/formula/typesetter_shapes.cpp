@@ -128,7 +128,7 @@ MathBox layout_accent(const MathLayoutContext& ctx, std::string_view name, const
   if (name == "hat") {
     box.items.push_back(MathStrokeItem{{{u - h, -o}, {u, -o - 0.16f * em}, {u + h, -o}}, r});
   } else if (name == "bar") {
-    box.items.push_back(MathRuleItem{{u - h, -o - r}, {u + h, -o}});
+    box.items.emplace_back(std::in_place_type<MathRuleItem>, MathRuleItem{{u - h, -o - r}, {u + h, -o}});
   } else if (name == "vec") {
     box.items.push_back(MathStrokeItem{{{u - h, -o - t}, {u + h, -o - t}}, r});
     box.items.push_back(

@@ -8,6 +8,7 @@
 // over as an anonymous in-memory file (memfd) reached through /proc/self/fd: nothing is
 // written to or read from the disk.
 #include <cairo.h>
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <librsvg/rsvg.h>
 #include <sys/mman.h>
@@ -84,6 +85,22 @@ std::string pattern_string(FcPattern* p, const char* object) {
   return reinterpret_cast<const char*>(s);
 }
 
+// The text renderer keeps one font map per thread and never frees it; every computation
+// runs on a thread of its own, so without this each one would leave its font map behind.
+// The function is looked up in the process (the SVG renderer brings its library in)
+// rather than linked, as only this one call is needed.
+struct ThreadFontMapRelease {
+  bool used = false;
+  ~ThreadFontMapRelease() {
+    if (!used) return;
+    using SetDefault = void (*)(void*);
+    static const auto set_default =
+        reinterpret_cast<SetDefault>(dlsym(RTLD_DEFAULT, "pango_cairo_font_map_set_default"));
+    if (set_default != nullptr) set_default(nullptr);
+  }
+};
+thread_local ThreadFontMapRelease thread_font_map;
+
 }  // namespace
 
 std::vector<std::string> figure_font_faces() {
@@ -130,6 +147,7 @@ std::optional<RasterImage> rasterize_figure(std::string_view svg, bool dark, flo
   if (svg.empty()) return std::nullopt;
   const std::string text = rewrite_figure_svg(svg, dark);
   figure_font_db();
+  thread_font_map.used = true;
 
   GError* error = nullptr;
   RsvgHandle* handle =

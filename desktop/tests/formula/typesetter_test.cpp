@@ -47,7 +47,7 @@ std::vector<Glyph> runs(const MathBox& box) {
   return out;
 }
 
-const Glyph& run_of(const std::vector<Glyph>& rs, const std::string& text) {
+Glyph run_of(const std::vector<Glyph>& rs, const std::string& text) {
   for (const Glyph& r : rs) {
     if (r.text == text) return r;
   }

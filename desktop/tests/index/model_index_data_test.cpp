@@ -13,10 +13,9 @@
 
 namespace {
 
-// The model's size on this branch. The six decompositions are data still to be merged:
-// once they are in, these become 89 capabilities under 13 topics.
-constexpr std::size_t kModelCapabilities = 83;
-constexpr std::size_t kModelTopics = 12;
+// The model's size: the one place that says how many capabilities and topics it has.
+constexpr std::size_t kModelCapabilities = 89;
+constexpr std::size_t kModelTopics = 13;
 
 const char* const kTopicOrder[] = {"Decompositions", "Determinants", "Eigenvalues", "Least squares",
                                    "Linear systems", "Linear transformations", "Matrices", "Matrix functions",

@@ -5,7 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include "orvane/embedded_fonts.hpp"
 #include "orvane/rasterizer.hpp"
+
+// The figure font database is built once and kept for the life of the process by design;
+// the leak checker sees fontconfig's hold on it as lost at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -141,6 +146,39 @@ TEST(FigureRender, ThreadsRenderTheSameImageAtOnce) {
   }
   for (auto& t : threads) t.join();
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(same[i]) << "thread " << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FigureRender, FarCoordinatesAreBoundedBeforeRendering) {
+  // A sampled function that blew up: without the rewrite these numbers reach the renderer.
+  const std::string svg =
+      R"J(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="340" viewBox="0 0 520 340">)J"
+      R"J(<circle cx="1e400" cy="20" r="9e99" fill="#18a874"/>)J"
+      R"J(<path d="M 10 170 L 1e300 170" stroke="#e0306f" stroke-width="4"/>)J"
+      R"J(<polyline points="0,300 1e200,300" stroke="#7a5cf0" stroke-width="4" fill="none"/></svg>)J";
+  const auto img = orvane::rasterize_figure(svg, false, 1.0f);
+  ASSERT_TRUE(img.has_value());
+  EXPECT_EQ(pixel(*img, 500, 170).r, 0xe0);  // the line reaches the right edge
+  EXPECT_EQ(pixel(*img, 500, 170).a, 255);
+  EXPECT_EQ(pixel(*img, 500, 300).b, 0xf0);
+  // The circle, bounded to a radius of 100000 around x 0, covers the rest.
+  EXPECT_EQ(pixel(*img, 500, 20).g, 0xa8);
+}
+
+TEST(FigureRender, EmbeddedFontsAreTrueTypeFiles) {
+  const orvane::EmbeddedFonts& f = orvane::embedded_fonts();
+  for (std::span<const std::uint8_t> face : {f.sans, f.bold, f.mono, f.serif, f.serif_it, f.serif_bf}) {
+    ASSERT_GT(face.size(), 300000u);
+    EXPECT_EQ(face[0], 0x00);
+    EXPECT_EQ(face[1], 0x01);
+    EXPECT_EQ(face[2], 0x00);
+    EXPECT_EQ(face[3], 0x00);
+  }
+  EXPECT_NE(f.serif_it.data(), f.serif.data());
+  EXPECT_NE(f.serif_it.size(), f.serif.size());
 }
 
 }  // namespace

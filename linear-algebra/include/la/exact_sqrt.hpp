@@ -6,9 +6,9 @@
 
 namespace la {
 
-// The square root of an exact q >= 0 as the double sqrt(float(q)) would give it, but
-// without the underflow or overflow of float(q): a length of tiny or huge entries keeps
-// its digits. NaN for q < 0.
+// The square root of an exact q >= 0, correctly rounded to a double (rounded once, so
+// without the underflow or overflow of float(q) and without its second rounding): a
+// length of tiny or huge entries keeps its digits. NaN for q < 0.
 double sqrt_of_rational(const ov::Rational& q);
 // The same for an Int, BigInt or Fraction value as a Float; any other value goes to
 // math.sqrt.

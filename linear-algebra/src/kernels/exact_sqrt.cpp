@@ -1,5 +1,5 @@
-// The square root of an exact non-negative number, rounded to a double without passing
-// through a double that underflows or overflows.
+// The square root of an exact non-negative number, rounded once to a double: neither
+// through a double that underflows or overflows, nor through a rounded square.
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -8,24 +8,46 @@
 #include "ov/math.hpp"
 
 namespace la {
+namespace {
+
+// m * 2^-e as an exact rational.
+ov::Rational dyadic(ov::ExactInt m, std::int64_t e) {
+  ov::Rational out(m);
+  if (e > 0) {
+    mpz_mul_2exp(out.get_den_mpz_t(), out.get_den_mpz_t(), static_cast<mp_bitcnt_t>(e));
+  } else if (e < 0) {
+    mpz_mul_2exp(out.get_num_mpz_t(), out.get_num_mpz_t(), static_cast<mp_bitcnt_t>(-e));
+  }
+  out.canonicalize();
+  return out;
+}
+
+}  // namespace
 
 double sqrt_of_rational(const ov::Rational& q) {
   if (sgn(q) <= 0) return sgn(q) == 0 ? 0.0 : std::nan("");
-  // q = 4^k q' with q' within a factor of 4 of 1, so q' converts to a normal double.
-  // Scaling by a power of 4 is exact and commutes with rounding while q itself is a
-  // normal double, so in that range the digits are those of sqrt(float(q)).
+  // sqrt(q) = sqrt(q 4^j) / 2^j, with j chosen so that q 4^j >= 2^111: the integer root t
+  // of floor(q 4^j) then has at least 56 bits, so t and whether the root has a fraction
+  // decide its rounding to 53 bits, and t + 1/2 stands for every root strictly between t
+  // and t + 1. Rounding the square first (sqrt(float(q))) rounds twice and can miss by
+  // an ulp: the length of (1e-32) came out as 9.999999999999999e-33.
   const auto bits = static_cast<std::int64_t>(ov::exact_int_bit_length(q.get_num())) -
-                    static_cast<std::int64_t>(ov::exact_int_bit_length(q.get_den()));
-  const std::int64_t k = bits >= 0 ? bits / 2 : -((1 - bits) / 2);
-  ov::Rational scaled = q;
-  if (k > 0) {
-    mpz_mul_2exp(scaled.get_den_mpz_t(), scaled.get_den_mpz_t(), static_cast<mp_bitcnt_t>(2 * k));
-  } else if (k < 0) {
-    mpz_mul_2exp(scaled.get_num_mpz_t(), scaled.get_num_mpz_t(), static_cast<mp_bitcnt_t>(-2 * k));
+                    static_cast<std::int64_t>(ov::exact_int_bit_length(q.get_den()));  // q >= 2^(bits-1)
+  const std::int64_t need = 112 - bits;
+  const std::int64_t j = need >= 0 ? (need + 1) / 2 : -(-need / 2);  // 2j >= need
+  ov::ExactInt num = q.get_num(), den = q.get_den();
+  if (j > 0) {
+    mpz_mul_2exp(num.get_mpz_t(), num.get_mpz_t(), static_cast<mp_bitcnt_t>(2 * j));
+  } else if (j < 0) {
+    mpz_mul_2exp(den.get_mpz_t(), den.get_mpz_t(), static_cast<mp_bitcnt_t>(-2 * j));
   }
-  scaled.canonicalize();
-  // ldexp rounds once more only when the root itself is subnormal or beyond the range.
-  return std::ldexp(std::sqrt(ov::rational_to_float(scaled)), static_cast<int>(k));
+  ov::ExactInt whole, fraction_left;
+  mpz_fdiv_qr(whole.get_mpz_t(), fraction_left.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
+  ov::ExactInt t, root_left;
+  mpz_sqrtrem(t.get_mpz_t(), root_left.get_mpz_t(), whole.get_mpz_t());
+  if (sgn(fraction_left) == 0 && sgn(root_left) == 0) return ov::rational_to_float(dyadic(std::move(t), j));
+  // rational_to_float rounds once, also where the root is subnormal or beyond the range.
+  return ov::rational_to_float(dyadic(2 * t + 1, j + 1));
 }
 
 ov::ScriptResult compute_exact_sqrt(const ov::ScriptValue& x) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "la/dispatch.hpp"
+#include "procedures/decompositions/decomposition_procedures.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
@@ -123,6 +124,14 @@ std::span<const DispatchRow> dispatch_table() {
       {"positive_definiteness", {"A"}, body_of<positive_definiteness_body>, positive_definiteness_build_result},
       {"power_iteration", {"A"}, body_of<power_iteration_body>, power_iteration_build_result},
       {"inverse_iteration", {"A"}, body_of<inverse_iteration_body>, inverse_iteration_build_result},
+      // Decompositions.
+      {"singular_values", {"A"}, body_of<singular_values_body>, singular_values_build_result},
+      {"qr_decomposition", {"A"}, body_of<qr_decomposition_body>, qr_decomposition_build_result},
+      {"polar_decomposition", {"A"}, body_of<polar_decomposition_body>, polar_decomposition_build_result},
+      {"lu_decomposition", {"A"}, body_of<lu_decomposition_body>, lu_decomposition_build_result},
+      {"low_rank_approximation", {"A", "k"}, body_of<low_rank_approximation_body>,
+       low_rank_approximation_build_result},
+      {"cholesky", {"A"}, body_of<cholesky_body>, cholesky_build_result},
   };
   return rows;
 }

@@ -53,9 +53,4 @@ inline ov::CoercedInputs coerced_inputs(const std::string& key, const SolveInput
   return coerced;
 }
 
-// Short names used by the numerical tests.
-using Inputs = SolveInputs;
-inline ov::Answer ask(const std::string& key, const Inputs& inputs) { return solve_text(key, inputs); }
-inline std::string outputs_text(const ov::Answer& a) { return answer_outputs(a); }
-
 }  // namespace la::test

@@ -32,5 +32,8 @@ ScriptResult builtin_set(const ScriptValue& iterable);
 ScriptResult call_function_value(const ScriptValue& f, std::span<const ScriptValue> args);
 // True when needle occurs in text as a contiguous byte run; the empty needle always does.
 bool str_contains(std::string_view needle, std::string_view text);
+// text with every occurrence of the character c replaced by `replacement` (which may be
+// empty): the question reader drops apostrophes from words with it.
+std::string replace_char_in_str(std::string_view text, char32_t c, std::string_view replacement);
 
 }  // namespace ov

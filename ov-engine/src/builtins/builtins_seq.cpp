@@ -135,4 +135,15 @@ bool str_contains(std::string_view needle, std::string_view text) {
   return bytes::find(text, needle) != std::string_view::npos;
 }
 
+std::string replace_char_in_str(std::string_view text, char32_t c, std::string_view replacement) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    if (utf8::next(text, i) == c) out.append(replacement);
+    else out.append(text.substr(start, i - start));
+  }
+  return out;
+}
+
 }  // namespace ov

@@ -19,6 +19,14 @@ bool is_white_space(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UC
 
 bool is_alphabetic(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_ALPHABETIC); }
 
+bool is_numeric(std::int32_t c) {
+  if (c < 0) return false;
+  const auto mask = U_GET_GC_MASK(c);
+  return (mask & (U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK)) != 0;
+}
+
+bool is_uppercase(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_UPPERCASE); }
+
 std::string_view trim_white(std::string_view s) {
   std::size_t begin = 0;
   while (begin < s.size()) {
@@ -54,6 +62,14 @@ std::string remove_white(std::string_view s) {
 std::string lower_full(std::string_view s) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
   u.toLower(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::string upper_full(std::string_view s) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+  u.toUpper(icu::Locale::getRoot());
   std::string out;
   u.toUTF8String(out);
   return out;

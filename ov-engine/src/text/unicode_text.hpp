@@ -15,6 +15,10 @@ std::int32_t next_scalar(std::string_view s, std::size_t& i);
 
 bool is_white_space(std::int32_t c);
 bool is_alphabetic(std::int32_t c);
+// General category Nd, Nl or No (a digit of any script, a Roman numeral, a superscript).
+bool is_numeric(std::int32_t c);
+// The Uppercase property.
+bool is_uppercase(std::int32_t c);
 
 // Trims Unicode White_Space from both ends.
 std::string_view trim_white(std::string_view s);
@@ -22,6 +26,8 @@ std::string_view trim_white(std::string_view s);
 std::string remove_white(std::string_view s);
 // Full Unicode lower-casing (root locale).
 std::string lower_full(std::string_view s);
+// Full Unicode upper-casing (root locale): one character may become several ("ß" -> "SS").
+std::string upper_full(std::string_view s);
 // Number of Unicode scalar values.
 std::size_t count_scalars(std::string_view s);
 // Replaces every U+2212 MINUS SIGN by '-'.

@@ -404,5 +404,22 @@ TEST(Builtins, SetCallAndContains) {
   for (const auto& c : cases) EXPECT_EQ(str_contains(c.needle, c.text), c.expected) << c.needle;
 }
 
+TEST(Builtins, ReplaceCharInStr) {
+  struct Case {
+    const char* text;
+    char32_t c;
+    const char* replacement;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"don't", U'\'', "", "dont"},
+      {"'a'b'", U'\'', "--", "--a--b--"},
+      {"x\u2212y\u2212", U'\u2212', "-", "x-y-"},
+      {"\u00E9t\u00E9", U'e', "E", "\u00E9t\u00E9"},  // é is one character, not e
+      {"", U'a', "b", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(replace_char_in_str(c.text, c.c, c.replacement), c.expected) << c.text;
+}
+
 }  // namespace
 }  // namespace ov

@@ -29,7 +29,7 @@ std::string ramp(int n, double start = 0.0, double step = 1.0) {
 
 struct SolvedCase {
   const char* key;
-  Inputs inputs;
+  SolveInputs inputs;
   const char* outputs;
 };
 
@@ -60,9 +60,9 @@ TEST(Interpolation, SolvedResults) {
       {"interpolating_polynomial", {{"x", "2, 0, 1"}, {"y", "7, 1, 3"}}, "coefficients=[1.0,1.0,1.0]"},
   };
   for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.inputs[0].second << ": " << a.message;
-    EXPECT_EQ(outputs_text(a), c.outputs) << c.key << " " << c.inputs[0].second;
+    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key << " " << c.inputs[0].second;
   }
 }
 
@@ -91,9 +91,9 @@ TEST(CubicSplines, SolvedResults) {
        "value=1.0"},
   };
   for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "SOLVED") << c.key << " at " << c.inputs.back().second << ": " << a.message;
-    EXPECT_EQ(outputs_text(a), c.outputs) << c.key << " at " << c.inputs.back().second;
+    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key << " at " << c.inputs.back().second;
   }
 }
 
@@ -101,23 +101,23 @@ TEST(CubicSplines, SolvedResults) {
 TEST(CubicSplines, LargestTablesSolve) {
   std::string squares;
   for (int i = 0; i < 60; ++i) squares += (i ? ", " : "") + std::to_string(i * i);
-  const ov::Answer natural = ask("natural_cubic_spline", {{"x", ramp(60)}, {"y", squares}, {"at", "30.5"}});
+  const ov::Answer natural = solve_text("natural_cubic_spline", {{"x", ramp(60)}, {"y", squares}, {"at", "30.5"}});
   ASSERT_EQ(natural.outcome, "SOLVED") << natural.message;
   // Far from the ends the natural spline of x^2 is very nearly x^2.
   EXPECT_NEAR(std::stod(natural.values.at(0).value.number_text()), 930.25, 1e-9);
   const ov::Answer clamped =
-      ask("clamped_cubic_spline", {{"x", ramp(60)}, {"y", squares}, {"slope_start", "0"}, {"slope_end", "118"}, {"at", "0.5"}});
+      solve_text("clamped_cubic_spline", {{"x", ramp(60)}, {"y", squares}, {"slope_start", "0"}, {"slope_end", "118"}, {"at", "0.5"}});
   ASSERT_EQ(clamped.outcome, "SOLVED") << clamped.message;
-  EXPECT_EQ(outputs_text(clamped), "value=0.25");  // the right end slopes reproduce x^2 exactly
-  const ov::Answer fifteen = ask("interpolating_polynomial", {{"x", ramp(15)}, {"y", ramp(15, 1.0, 2.0)}});
+  EXPECT_EQ(answer_outputs(clamped), "value=0.25");  // the right end slopes reproduce x^2 exactly
+  const ov::Answer fifteen = solve_text("interpolating_polynomial", {{"x", ramp(15)}, {"y", ramp(15, 1.0, 2.0)}});
   ASSERT_EQ(fifteen.outcome, "SOLVED") << fifteen.message;
-  EXPECT_EQ(outputs_text(fifteen), "coefficients=[1.0,2.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]");
+  EXPECT_EQ(answer_outputs(fifteen), "coefficients=[1.0,2.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]");
 }
 
 TEST(Interpolation, Refusals) {
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     const char* message;
   } cases[] = {
       {"linear_interpolation", {{"x", "0, 1, 3"}, {"y", "0, 2"}, {"at", "1"}},
@@ -164,7 +164,7 @@ TEST(Interpolation, Refusals) {
        "Clamped cubic spline interpolation: the point must lie within the range of the x values (no extrapolation)."},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << c.inputs[0].second;
     EXPECT_EQ(a.message, c.message) << c.key << " " << c.inputs[0].second;
   }
@@ -203,7 +203,7 @@ ov::NativeOutcome call_builder(std::string_view key, ScriptValue reported, const
 TEST(InterpolationChecks, WrongResultsAreCaught) {
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     const char* output;
     ScriptValue reported;
     double residual;
@@ -235,7 +235,7 @@ TEST(InterpolationChecks, WrongResultsAreCaught) {
 // The work limit is never mistaken for an answer or a refusal: inside a body the call
 // is not handled, inside a check the residual is NaN.
 TEST(NumericalData, WorkLimitStopsBodiesAndChecks) {
-  const std::pair<const char*, Inputs> examples[] = {
+  const std::pair<const char*, SolveInputs> examples[] = {
       {"polynomial_evaluation", {{"coefficients", "2, -6, 2, -1"}, {"x", "3"}}},
       {"newton_root", {{"coefficients", "1, 0, -2, -5"}, {"x0", "2"}}},
       {"secant_root", {{"coefficients", "1, 0, -2, -5"}, {"x0", "2"}, {"x1", "3"}}},

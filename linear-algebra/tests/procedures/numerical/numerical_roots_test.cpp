@@ -17,14 +17,14 @@ using namespace la::test;
 
 struct SolvedCase {
   const char* key;
-  Inputs inputs;
+  SolveInputs inputs;
   const char* outputs;
 };
 
 void expect_solved(const SolvedCase& c) {
-  const ov::Answer a = ask(c.key, c.inputs);
+  const ov::Answer a = solve_text(c.key, c.inputs);
   EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.inputs[0].second << ": " << a.message;
-  EXPECT_EQ(outputs_text(a), c.outputs) << c.key << " " << c.inputs[0].second;
+  EXPECT_EQ(answer_outputs(a), c.outputs) << c.key << " " << c.inputs[0].second;
 }
 
 // Exact decimal Horner: 0.1 is one tenth, so [0.1, 0.1, 0.1] at 0.1 is 0.111 (double
@@ -71,7 +71,7 @@ TEST(PolynomialRoots, NewtonSecantAndBisection) {
 // Ends beyond half the double range: their sum overflows, so the midpoint is taken of
 // the halves instead of giving up at an infinite midpoint.
 TEST(PolynomialRoots, BisectionNearTheTopOfTheDoubleRange) {
-  const ov::Answer a = ask("bisection_root", {{"coefficients", "1e-300, -1.2e8"}, {"a", "1e308"}, {"b", "1.3e308"}});
+  const ov::Answer a = solve_text("bisection_root", {{"coefficients", "1e-300, -1.2e8"}, {"a", "1e308"}, {"b", "1.3e308"}});
   ASSERT_EQ(a.outcome, "SOLVED") << a.message;
   const double root = std::stod(a.values.at(0).value.number_text());
   EXPECT_NEAR(root / 1.2e308, 1.0, 1e-15);
@@ -81,7 +81,7 @@ TEST(PolynomialRoots, Refusals) {
   const std::string fourteen = "0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13";
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     const char* message;
   } cases[] = {
       {"polynomial_evaluation", {{"coefficients", fourteen}, {"x", "1"}},
@@ -135,13 +135,13 @@ TEST(PolynomialRoots, Refusals) {
        "Root of a polynomial by bisection: the root is too ill-conditioned (a multiple or nearly multiple root)."},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << c.inputs[0].second;
     EXPECT_EQ(a.message, c.message) << c.key << " " << c.inputs[0].second;
   }
 }
 
-// Inputs the engine lets through only as script values reach the bodies' own tests.
+// SolveInputs the engine lets through only as script values reach the bodies' own tests.
 TEST(PolynomialRoots, BodyRefusalsOfOddValues) {
   struct Case {
     const char* what;

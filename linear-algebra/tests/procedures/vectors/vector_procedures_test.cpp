@@ -84,6 +84,10 @@ TEST(VectorProcedures, SolvedResults) {
       {"vector_norm", {{"v", "3e-162, 4e-162"}}, "norm=5e-162; norm1=7e-162; norm_inf=4e-162"},
       {"vector_norm", {{"v", "1e200, 1e200"}}, "norm=1.414213562373095e+200; norm1=2e+200; norm_inf=1e+200"},
       {"vector_norm", {{"v", "1e200, 0"}}, "norm=1e+200; norm1=1e+200; norm_inf=1e+200"},
+      // The root of the exact square is rounded once: rounding the square first gave
+      // 9.999999999999999e-33 here, shorter than the largest entry.
+      {"vector_norm", {{"v", "1e-32"}}, "norm=1e-32; norm1=1e-32; norm_inf=1e-32"},
+      {"vector_norm", {{"v", "1e-32, 3e-321"}}, "norm=1e-32; norm1=1e-32; norm_inf=1e-32"},
       {"unit_vector", {{"v", "1e-200"}}, "unit=[1.0]"},
       {"unit_vector", {{"v", "1e200, 1e200"}}, "unit=[0.7071067811865475,0.7071067811865475]"},
       {"distance_between_points", {{"p", "1e-200"}, {"r", "0"}}, "distance=1e-200"},

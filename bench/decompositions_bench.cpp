@@ -1,0 +1,102 @@
+// The decomposition capabilities through the engine's solve, checks included: each
+// worked example (target: well under 0.5 ms) and a 10 x 10 input of two-decimal
+// entries (target: under 10 ms).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "ov/engine.hpp"
+
+namespace {
+
+using Inputs = std::vector<std::pair<std::string, std::string>>;
+
+void solve_loop(benchmark::State& state, const char* key, const Inputs& inputs) {
+  std::vector<ov::NamedInput> named;
+  for (const auto& [symbol, text] : inputs) named.push_back({symbol, ov::InputValue::text(text)});
+  const ov::Model& model = la::linear_algebra_model();
+  for (auto _ : state) {
+    ov::Answer a = ov::solve(model, key, named, std::nullopt);
+    if (a.outcome != "SOLVED") {
+      state.SkipWithError((std::string(key) + ": " + a.message).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(a);
+  }
+}
+
+std::string matrix_text(const std::vector<std::vector<double>>& rows) {
+  std::string text = "[";
+  char buf[32];
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    text += i ? ", [" : "[";
+    for (std::size_t j = 0; j < rows[i].size(); ++j) {
+      std::snprintf(buf, sizeof buf, "%s%.2f", j ? ", " : "", rows[i][j]);
+      text += buf;
+    }
+    text += "]";
+  }
+  return text + "]";
+}
+
+// Entries in [-9.99, 9.99] with two decimals.
+std::vector<std::vector<double>> random_rows(int rows, int cols) {
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<int> hundredths(-999, 999);
+  std::vector<std::vector<double>> out(rows, std::vector<double>(cols));
+  for (auto& row : out) {
+    for (double& x : row) x = hundredths(rng) / 100.0;
+  }
+  return out;
+}
+
+// B^T B + n I rounded to two decimals and mirrored: symmetric, positive definite.
+std::string spd_text(int n) {
+  const auto B = random_rows(n, n);
+  std::vector<std::vector<double>> S(n, std::vector<double>(n));
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j <= i; ++j) {
+      double s = i == j ? n : 0.0;
+      for (int k = 0; k < n; ++k) s += B[k][i] * B[k][j];
+      S[i][j] = S[j][i] = static_cast<double>(static_cast<long>(s * 100)) / 100.0;
+    }
+  }
+  return matrix_text(S);
+}
+
+const std::string kTen = matrix_text(random_rows(10, 10));
+
+void BM_SingularValuesExample(benchmark::State& s) { solve_loop(s, "singular_values", {{"A", "[[3, 0], [4, 5]]"}}); }
+void BM_QrExample(benchmark::State& s) { solve_loop(s, "qr_decomposition", {{"A", "[[3, 1], [4, 2]]"}}); }
+void BM_PolarExample(benchmark::State& s) { solve_loop(s, "polar_decomposition", {{"A", "[[2, 0], [0, 3]]"}}); }
+void BM_LuExample(benchmark::State& s) { solve_loop(s, "lu_decomposition", {{"A", "[[1, 2], [3, 4]]"}}); }
+void BM_LowRankExample(benchmark::State& s) {
+  solve_loop(s, "low_rank_approximation", {{"A", "[[3, 0], [0, 1]]"}, {"k", "1"}});
+}
+void BM_CholeskyExample(benchmark::State& s) { solve_loop(s, "cholesky", {{"A", "[[4, 2], [2, 3]]"}}); }
+
+void BM_SingularValues10(benchmark::State& s) { solve_loop(s, "singular_values", {{"A", kTen}}); }
+void BM_Qr10(benchmark::State& s) { solve_loop(s, "qr_decomposition", {{"A", kTen}}); }
+void BM_Polar10(benchmark::State& s) { solve_loop(s, "polar_decomposition", {{"A", kTen}}); }
+void BM_Lu10(benchmark::State& s) { solve_loop(s, "lu_decomposition", {{"A", kTen}}); }
+void BM_LowRank10(benchmark::State& s) { solve_loop(s, "low_rank_approximation", {{"A", kTen}, {"k", "3"}}); }
+void BM_Cholesky10(benchmark::State& s) { solve_loop(s, "cholesky", {{"A", spd_text(10)}}); }
+
+BENCHMARK(BM_SingularValuesExample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QrExample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PolarExample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LuExample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LowRankExample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CholeskyExample)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SingularValues10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Qr10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Polar10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lu10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LowRank10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Cholesky10)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

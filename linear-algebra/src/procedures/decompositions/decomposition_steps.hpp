@@ -1,0 +1,96 @@
+// What the decomposition procedures share: the validated matrix input, its exact and
+// double-precision copies, dense row-major matrices of doubles for the factorizations,
+// and the reading of reported factors back into them for the checks.
+//
+// The factorizations run on plain doubles, not on script values, so that a 10 x 10
+// input stays well inside its time budget; every + - * / and comparison that the
+// method performs is still charged to the thread's step budget, in bulk where the
+// count is known in advance, so the figure sampler's work limit stops them as it
+// stops any other procedure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ov/result.hpp"
+#include "ov/value.hpp"
+
+namespace la::decomp {
+
+using ov::ScriptError;
+using ov::ScriptResult;
+using ov::ScriptValue;
+using ov::ValueVec;
+
+// A dense matrix of doubles, stored by rows.
+struct Dense {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  std::vector<double> a;
+
+  Dense() = default;
+  Dense(std::size_t m, std::size_t n) : rows(m), cols(n), a(m * n, 0.0) {}
+  static Dense identity(std::size_t n);
+
+  double& operator()(std::size_t i, std::size_t j) { return a[i * cols + j]; }
+  double operator()(std::size_t i, std::size_t j) const { return a[i * cols + j]; }
+  std::span<double> row(std::size_t i) { return {a.data() + i * cols, cols}; }
+  std::span<const double> row(std::size_t i) const { return {a.data() + i * cols, cols}; }
+};
+
+// The procedure's refusal: a Value error whose text the user reads.
+ScriptError refuse(std::string_view clause);
+
+// n charged steps at once: the Unsupported "work limit" error once the thread's
+// limit is passed.
+ov::ScriptStatus charge_steps(std::uint64_t n);
+
+// The input A validated as a matrix of at most MAX_DIMENSION rows and columns.
+ScriptResult validated_matrix(const ScriptValue& A, bool square);
+
+// float() of every entry of a validated matrix. An integer beyond the double range
+// is refused with "{name} has an entry beyond the range of double precision".
+ov::ScriptResultOf<Dense> dense_of(const ScriptValue& M, std::string_view name);
+
+// A List of row Lists of Floats.
+ScriptValue matrix_value(const Dense& M);
+
+// Whether the exact determinant of a validated square matrix (entries at their
+// decimal values) is zero.
+ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
+
+// X Y and X^T Y, each entry the correctly rounded sum of its products.
+ov::ScriptResultOf<Dense> multiply(const Dense& X, const Dense& Y);
+ov::ScriptResultOf<Dense> multiply_transposed(const Dense& X, const Dense& Y);
+Dense transpose(const Dense& X);
+
+// The correctly rounded sum of x_i y_i (charged: one product each).
+ov::ScriptResultOf<double> dot(std::span<const double> x, std::span<const double> y);
+
+// A reported matrix read back for a check: its entries as doubles when it is a List or
+// Tuple of exactly `rows` rows of exactly `cols` numbers each; nothing when the shape
+// differs. An entry that is no number is a Type error.
+ov::ScriptResultOf<std::optional<Dense>> reported_matrix(const ScriptValue& M, std::size_t rows, std::size_t cols);
+
+// The number of rows and of columns (of the first row) of a validated matrix input.
+std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A);
+
+// The larger of two error terms; a NaN in either wins, so it is never hidden.
+double max_term(double a, double b);
+
+// A new Dict from output symbol to value, in the order given.
+ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs);
+
+// dict[key] of a Dict with Str keys, or a Key error.
+ScriptResult lookup(const ScriptValue& dict, std::string_view key);
+
+// The FAILURE_RESIDUAL constant as a check's value.
+ScriptResult failure();
+
+}  // namespace la::decomp

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "la/householder_qr.hpp"
+#include "la_test_values.hpp"
+#include "ov/boxes.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::test;
+
+double at(const ScriptValue& M, std::size_t i, std::size_t j) {
+  return ov::list_box(ov::list_box(M).items[i]).items[j].as_float();
+}
+
+TEST(HouseholderQr, KnownFactors) {
+  struct Case {
+    ScriptValue A;
+    const char* Q;
+    const char* R;
+  } cases[] = {
+      // A column already zero below the diagonal records no reflector; the second
+      // column's rest rounds to zero, leaving a zero on R's diagonal for the check.
+      {float_matrix({{0.0, 4e-16}, {1.0, 2.0}}), "[[-2.220446049250313e-16, -0.9999999999999998], [0.9999999999999998, 2.220446049250313e-16]]",
+       "[[0.9999999999999998, 1.9999999999999996], [0.0, 0.0]]"},
+      // Every square underflows: no reflector at all.
+      {float_matrix({{1e-300, 0.0}, {0.0, 1e-300}}), "[[1.0, 0.0], [0.0, 1.0]]", "[[1e-300, 0.0], [0.0, 1e-300]]"},
+      // A flipped row keeps its zero left of the diagonal as -0.0.
+      {float_matrix({{3.0, 1.0}, {4.0, 2.0}}), "[[0.5999999999999999, -0.7999999999999999], [0.7999999999999999, 0.6000000000000001]]",
+       "[[5.0, 2.1999999999999997], [-0.0, 0.40000000000000013]]"},
+      {L({L({I(-2)})}), "[[-1.0]]", "[[2.0]]"},
+  };
+  for (const Case& c : cases) {
+    const ScriptResult r = householder_qr(c.A);
+    ASSERT_TRUE(r.ok()) << error_text(r);
+    const ov::ValueVec& qr = ov::tuple_box(r.value()).items;
+    EXPECT_EQ(repr(qr[0]), c.Q) << repr(c.A);
+    EXPECT_EQ(repr(qr[1]), c.R) << repr(c.A);
+  }
+}
+
+// Random tall matrices: Q has orthonormal columns, R is upper triangular with a
+// non-negative diagonal, and Q R gives A back, all to rounding.
+TEST(HouseholderQr, RandomMatricesAreFactored) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> entry(-10.0, 10.0);
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::size_t n = 1 + trial % 6, m = n + trial % 5;
+    ov::ValueVec rows;
+    std::vector<double> a(m * n);
+    for (std::size_t i = 0; i < m; ++i) {
+      for (std::size_t j = 0; j < n; ++j) a[i * n + j] = entry(rng);
+      rows.push_back(ov::value_new_float_list(std::span<const double>(&a[i * n], n)));
+    }
+    const ScriptResult r = householder_qr(ov::value_new_list(std::move(rows)));
+    ASSERT_TRUE(r.ok());
+    const ScriptValue Q = ov::tuple_box(r.value()).items[0], R = ov::tuple_box(r.value()).items[1];
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_GE(at(R, i, i), 0.0);
+      for (std::size_t j = 0; j < i; ++j) EXPECT_EQ(at(R, i, j), 0.0);
+      for (std::size_t j = 0; j < n; ++j) {
+        double g = 0.0;
+        for (std::size_t k = 0; k < m; ++k) g += at(Q, k, i) * at(Q, k, j);
+        EXPECT_NEAR(g, i == j ? 1.0 : 0.0, 1e-13);
+      }
+    }
+    for (std::size_t i = 0; i < m; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        double x = 0.0;
+        for (std::size_t k = 0; k < n; ++k) x += at(Q, i, k) * at(R, k, j);
+        EXPECT_NEAR(x, a[i * n + j], 1e-12);
+      }
+    }
+  }
+}
+
+TEST(HouseholderQr, MalformedArgumentsAndTheWorkLimitAreErrors) {
+  EXPECT_FALSE(householder_qr(L({})).ok());
+  EXPECT_FALSE(householder_qr(L({L({D(1.0), D(2.0)}), L({D(1.0)})})).ok());
+  ov::StepLimitGuard guard(ov::step_budget().step_count + 5);
+  const ScriptResult r = householder_qr(float_matrix({{1.0, 2.0, 3.0}, {4.0, 5.0, 6.0}, {7.0, 8.0, 10.0}}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(error_text(r), "work limit");
+}
+
+}  // namespace
+}  // namespace la

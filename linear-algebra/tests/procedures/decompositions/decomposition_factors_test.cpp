@@ -1,0 +1,269 @@
+// QR, LU and Cholesky asked through the engine's solve with the built-in model, and
+// their checks handed wrong results directly.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "la_test_solve.hpp"
+#include "la_test_values.hpp"
+#include "ov/answer.hpp"
+#include "ov/engine.hpp"
+#include "ov/json.hpp"
+#include "ov/ops.hpp"
+#include "procedures/decompositions/decomposition_procedures.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::test;
+using Inputs = SolveInputs;
+
+// An n x n matrix text whose entry (i, j) is 1 + (i * n + j) % 7 plus n on the diagonal:
+// nonsingular, and symmetric when `symmetric` mirrors the lower triangle.
+std::string sized_matrix(int rows, int cols, bool symmetric = false) {
+  std::string text = "[";
+  for (int i = 0; i < rows; ++i) {
+    text += i ? ", [" : "[";
+    for (int j = 0; j < cols; ++j) {
+      const int a = symmetric && j > i ? j : i, b = symmetric && j > i ? i : j;
+      const int x = 1 + (a * cols + b) % 7 + (i == j ? 3 * cols : 0);
+      text += (j ? ", " : "") + std::to_string(x);
+    }
+    text += "]";
+  }
+  return text + "]";
+}
+
+struct SolvedCase {
+  const char* key;
+  std::string A;
+  const char* outputs;
+};
+
+TEST(DecompositionProcedures, SolvedResults) {
+  const SolvedCase cases[] = {
+      // QR: both rows of R flipped by the sign fix; the -0.0 below it is written as 0.
+      {"qr_decomposition", "[[3, 1], [4, 2]]",
+       "Q=[[0.5999999999999999,-0.7999999999999999],[0.7999999999999999,0.6000000000000001]]; "
+       "R=[[5.0,2.1999999999999997],[0.0,0.40000000000000013]]"},
+      {"qr_decomposition", "1 1; 1 0; 0 1",
+       "Q=[[0.707106781186547,0.40824829046386296],[0.7071067811865475,-0.408248290463863],[0.0,0.8164965809277261]]; "
+       "R=[[1.4142135623730945,0.707106781186547],[0.0,1.2247448713915892]]"},
+      {"qr_decomposition", "[[2]]", "Q=[[1.0]]; R=[[2.0]]"},
+      // The reflection itself makes the diagonal positive.
+      {"qr_decomposition", "[[-2]]", "Q=[[-1.0]]; R=[[2.0]]"},
+      // Squares underflow: no reflector at all, and the answer is exact.
+      {"qr_decomposition", "[[1e-300, 0], [0, 1e-300]]", "Q=[[1.0,0.0],[0.0,1.0]]; R=[[1e-300,0.0],[0.0,1e-300]]"},
+      {"lu_decomposition", "[[1, 2], [3, 4]]",
+       "P=[[0.0,1.0],[1.0,0.0]]; L=[[1.0,0.0],[0.3333333333333333,1.0]]; U=[[3.0,4.0],[0.0,0.6666666666666667]]"},
+      // Row 0 of A ends in position 2.
+      {"lu_decomposition", "2 1 1; 4 3 3; 8 7 9",
+       "P=[[0.0,1.0,0.0],[0.0,0.0,1.0],[1.0,0.0,0.0]]; L=[[1.0,0.0,0.0],[0.25,1.0,0.0],[0.5,0.6666666666666666,1.0]]; "
+       "U=[[8.0,7.0,9.0],[0.0,-0.75,-1.25],[0.0,0.0,-0.6666666666666667]]"},
+      // A tie in magnitude keeps the upper row.
+      {"lu_decomposition", "[[1, 2], [-1, 3]]", "P=[[1.0,0.0],[0.0,1.0]]; L=[[1.0,0.0],[-1.0,1.0]]; U=[[1.0,2.0],[0.0,5.0]]"},
+      {"lu_decomposition", "[[0, 1], [1, 0]]", "P=[[0.0,1.0],[1.0,0.0]]; L=[[1.0,0.0],[0.0,1.0]]; U=[[1.0,0.0],[0.0,1.0]]"},
+      {"lu_decomposition", "[[5]]", "P=[[1.0]]; L=[[1.0]]; U=[[5.0]]"},
+      // Exactly nonsingular, but the last pivot rounds to zero: the rounded matrix is
+      // factored exactly.
+      {"lu_decomposition", "[[3, 1], [1, 0.3333333333333333]]",
+       "P=[[1.0,0.0],[0.0,1.0]]; L=[[1.0,0.0],[0.3333333333333333,1.0]]; U=[[3.0,1.0],[0.0,0.0]]"},
+      // The same with a whole column rounding to zero before the last one: it needs no
+      // elimination, so its multipliers are 0.
+      {"lu_decomposition", "[[3, 1, 0], [1, 0.3333333333333333, 1], [1, 0.3333333333333333, 2]]",
+       "P=[[1.0,0.0,0.0],[0.0,1.0,0.0],[0.0,0.0,1.0]]; "
+       "L=[[1.0,0.0,0.0],[0.3333333333333333,1.0,0.0],[0.3333333333333333,0.0,1.0]]; "
+       "U=[[3.0,1.0,0.0],[0.0,0.0,1.0],[0.0,0.0,2.0]]"},
+      {"cholesky", "[[4, 2], [2, 3]]", "L=[[2.0,0.0],[1.0,1.4142135623730951]]"},
+      {"cholesky", "4 12 -16; 12 37 -43; -16 -43 98", "L=[[2.0,0.0,0.0],[6.0,1.0,0.0],[-8.0,5.0,3.0]]"},
+      {"cholesky", "[[9]]", "L=[[3.0]]"},
+      {"cholesky", "[[0.25, 0.1], [0.1, 0.5]]", "L=[[0.5,0.0],[0.2,0.6782329983125268]]"},
+  };
+  for (const SolvedCase& c : cases) {
+    const ov::Answer a = solve_text(c.key, {{"A", c.A}});
+    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
+    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key << " " << c.A;
+  }
+}
+
+// The exact tests decide on the decimal values, before any rounding.
+TEST(DecompositionProcedures, Refusals) {
+  struct Case {
+    const char* key;
+    std::string A;
+    const char* message;
+  } cases[] = {
+      {"qr_decomposition", "[[1, 2]]", "QR decomposition (Householder): A needs at least as many rows as columns."},
+      {"qr_decomposition", "[[1, 2], [2, 4]]", "QR decomposition (Householder): the columns of A are linearly dependent."},
+      {"qr_decomposition", "[[0]]", "QR decomposition (Householder): the columns of A are linearly dependent."},
+      // Dependent at the decimal values 0.1 and 0.3, though not at their doubles.
+      {"qr_decomposition", "[[1, 0.1], [3, 0.3]]", "QR decomposition (Householder): the columns of A are linearly dependent."},
+      // The size limit comes before the shape test.
+      {"qr_decomposition", sized_matrix(2, 11), "QR decomposition (Householder): A may have at most 10 rows and columns."},
+      {"qr_decomposition", sized_matrix(11, 2), "QR decomposition (Householder): A may have at most 10 rows and columns."},
+      {"lu_decomposition", "[[1, 2], [2, 4]]",
+       "LU decomposition with partial pivoting: A is singular: this capability factors nonsingular matrices."},
+      {"lu_decomposition", "[[1, 0.1], [3, 0.3]]",
+       "LU decomposition with partial pivoting: A is singular: this capability factors nonsingular matrices."},
+      {"lu_decomposition", "[[0]]", "LU decomposition with partial pivoting: A is singular: this capability factors nonsingular matrices."},
+      {"lu_decomposition", "[[1, 2, 3], [4, 5, 6]]", "LU decomposition with partial pivoting: A must be square."},
+      {"lu_decomposition", sized_matrix(11, 11), "LU decomposition with partial pivoting: A may have at most 10 rows and columns."},
+      {"cholesky", "[[1, 2], [2, 1]]",
+       "Cholesky decomposition: A is not positive definite (a leading principal minor is not positive)."},
+      // Positive semidefinite is not enough.
+      {"cholesky", "[[0, 0], [0, 1]]",
+       "Cholesky decomposition: A is not positive definite (a leading principal minor is not positive)."},
+      {"cholesky", "[[-1]]", "Cholesky decomposition: A is not positive definite (a leading principal minor is not positive)."},
+      {"cholesky", "[[4, 1], [2, 3]]", "Cholesky decomposition: A must be symmetric."},
+      {"cholesky", "[[1, 0.1], [0.1000000000000001, 1]]", "Cholesky decomposition: A must be symmetric."},
+      {"cholesky", "[[1, 2, 3], [4, 5, 6]]", "Cholesky decomposition: A must be square."},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text(c.key, {{"A", c.A}});
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << c.A;
+    EXPECT_EQ(a.message, c.message) << c.key << " " << c.A;
+  }
+}
+
+// Inputs within rounding of singular pass the exact test; the double-precision
+// Cholesky recursion then meets a pivot at or below zero. That is refused in words,
+// never answered with a bare runtime error or an internal error.
+TEST(DecompositionProcedures, CholeskyNearlySingularIsRefusedInWords) {
+  const char* const message =
+      "Cholesky decomposition: A is positive definite but too close to singular to factor in double precision "
+      "(a pivot rounds to zero or below).";
+  for (const char* A : {"[[3, 1], [1, 0.33333333333333337]]", "[[3, 1], [1, 0.3333333333333334]]",
+                        "[[3, 1, 0], [1, 0.3333333333333334, 0], [0, 0, 1]]"}) {
+    const ov::Answer a = solve_text("cholesky", {{"A", A}});
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << A;
+    EXPECT_EQ(a.message, message) << A;
+  }
+}
+
+// Every 10 x 10 input factors and passes its own check.
+TEST(DecompositionProcedures, LargestInputsSolve) {
+  for (const char* key : {"qr_decomposition", "lu_decomposition"}) {
+    const ov::Answer a = solve_text(key, {{"A", sized_matrix(10, 10)}});
+    EXPECT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
+  }
+  EXPECT_EQ(solve_text("qr_decomposition", {{"A", sized_matrix(10, 3)}}).outcome, "SOLVED");
+  const ov::Answer c = solve_text("cholesky", {{"A", sized_matrix(10, 10, true)}});
+  EXPECT_EQ(c.outcome, "SOLVED") << c.message;
+}
+
+// A factor of the right numbers in the wrong form is wrong whatever it reconstructs.
+TEST(DecompositionChecks, WrongFormsScoreFailure) {
+  using CheckFn = ScriptResult (*)(const ScriptValue&, const ScriptValue&);
+  auto dict = [](std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
+    std::vector<ov::ValuePair> items;
+    for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
+    return ov::value_new_dict(std::move(items));
+  };
+  const ScriptValue A2 = float_matrix({{1.0, 2.0}, {3.0, 4.0}});
+  const ScriptValue P = float_matrix({{0.0, 1.0}, {1.0, 0.0}});
+  const ScriptValue L = float_matrix({{1.0, 0.0}, {1.0 / 3.0, 1.0}});
+  const ScriptValue U = float_matrix({{3.0, 4.0}, {0.0, 2.0 / 3.0}});
+  const ScriptValue QR_A = float_matrix({{3.0, 1.0}, {4.0, 2.0}});
+  const ScriptValue Q = float_matrix({{0.6, -0.8}, {0.8, 0.6}});
+  const ScriptValue R = float_matrix({{5.0, 2.2}, {0.0, 0.4}});
+  const ScriptValue SPD = float_matrix({{4.0, 2.0}, {2.0, 3.0}});
+  const ScriptValue Lc = float_matrix({{2.0, 0.0}, {1.0, 1.4142135623730951}});
+  struct Case {
+    const char* what;
+    CheckFn check;
+    ScriptValue inputs, outputs;
+    bool fails;
+  } cases[] = {
+      {"the right LU", check_lu_decomposition, dict({{"A", A2}}), dict({{"P", P}, {"L", L}, {"U", U}}), false},
+      {"P with a repeated row", check_lu_decomposition, dict({{"A", A2}}),
+       dict({{"P", float_matrix({{0.0, 1.0}, {0.0, 1.0}})}, {"L", L}, {"U", U}}), true},
+      {"P with a 2", check_lu_decomposition, dict({{"A", A2}}),
+       dict({{"P", float_matrix({{0.0, 2.0}, {1.0, 0.0}})}, {"L", L}, {"U", U}}), true},
+      // L = [[1, 0], [1.5, 1]], U = [[2, 4], [0, -2]] reconstruct [[2, 4], [3, 4]] exactly.
+      {"a multiplier of 1.5", check_lu_decomposition, dict({{"A", float_matrix({{2.0, 4.0}, {3.0, 4.0}})}}),
+       dict({{"P", float_matrix({{1.0, 0.0}, {0.0, 1.0}})},
+             {"L", float_matrix({{1.0, 0.0}, {1.5, 1.0}})},
+             {"U", float_matrix({{2.0, 4.0}, {0.0, -2.0}})}}),
+       true},
+      {"L without its unit diagonal", check_lu_decomposition, dict({{"A", A2}}),
+       dict({{"P", P}, {"L", float_matrix({{2.0, 0.0}, {1.0 / 3.0, 1.0}})}, {"U", U}}), true},
+      {"U with an entry below the diagonal", check_lu_decomposition, dict({{"A", A2}}),
+       dict({{"P", P}, {"L", L}, {"U", float_matrix({{3.0, 4.0}, {1e-300, 2.0 / 3.0}})}}), true},
+      {"U of the wrong shape", check_lu_decomposition, dict({{"A", A2}}),
+       dict({{"P", P}, {"L", L}, {"U", float_matrix({{3.0, 4.0}})}}), true},
+      {"the right QR", check_qr_decomposition, dict({{"A", QR_A}}), dict({{"Q", Q}, {"R", R}}), false},
+      {"R with -0.0 on its diagonal", check_qr_decomposition, dict({{"A", float_matrix({{1.0, 0.0}, {0.0, 0.0}})}}),
+       dict({{"Q", float_matrix({{1.0, 0.0}, {0.0, 1.0}})}, {"R", float_matrix({{1.0, 0.0}, {0.0, -0.0}})}}), true},
+      {"R with a negative diagonal", check_qr_decomposition, dict({{"A", QR_A}}),
+       dict({{"Q", float_matrix({{-0.6, -0.8}, {-0.8, 0.6}})}, {"R", float_matrix({{-5.0, -2.2}, {0.0, 0.4}})}}), true},
+      {"R with -0.0 below its diagonal", check_qr_decomposition, dict({{"A", QR_A}}),
+       dict({{"Q", Q}, {"R", float_matrix({{5.0, 2.2}, {-0.0, 0.4}})}}), false},
+      {"Q of the wrong shape", check_qr_decomposition, dict({{"A", QR_A}}),
+       dict({{"Q", float_matrix({{0.6, -0.8}})}, {"R", R}}), true},
+      {"Q not orthonormal", check_qr_decomposition, dict({{"A", float_matrix({{2.0, 0.0}, {0.0, 2.0}})}}),
+       dict({{"Q", float_matrix({{2.0, 0.0}, {0.0, 2.0}})}, {"R", float_matrix({{1.0, 0.0}, {0.0, 1.0}})}}), true},
+      {"the right Cholesky factor", check_cholesky, dict({{"A", SPD}}), dict({{"L", Lc}}), false},
+      {"L with an entry above the diagonal", check_cholesky, dict({{"A", SPD}}),
+       dict({{"L", float_matrix({{2.0, 1e-300}, {1.0, 1.4142135623730951}})}}), true},
+      {"L with a zero diagonal entry", check_cholesky, dict({{"A", float_matrix({{1.0, 1.0}, {1.0, 1.0}})}}),
+       dict({{"L", float_matrix({{1.0, 0.0}, {1.0, 0.0}})}}), true},
+      {"L with a negative diagonal entry", check_cholesky, dict({{"A", SPD}}),
+       dict({{"L", float_matrix({{-2.0, 0.0}, {-1.0, 1.4142135623730951}})}}), true},
+      {"L of the wrong shape", check_cholesky, dict({{"A", SPD}}), dict({{"L", float_matrix({{2.0}})}}), true},
+      {"L that does not reconstruct A", check_cholesky, dict({{"A", SPD}}),
+       dict({{"L", float_matrix({{2.0, 0.0}, {1.0, 1.5}})}}), true},
+  };
+  for (const Case& c : cases) {
+    const ScriptResult r = c.check(c.inputs, c.outputs);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << error_text(r);
+    const double residual = r.value().as_float();
+    if (c.fails) {
+      EXPECT_GT(residual, 1e-9) << c.what;
+    } else {
+      EXPECT_LE(residual, 1e-9) << c.what;
+    }
+  }
+}
+
+// The issue's three planted faults score exactly FAILURE_RESIDUAL.
+TEST(DecompositionChecks, StructuralFaultsScoreOne) {
+  auto one = [](const ScriptResult& r) { return r.ok() && r.value().as_float() == 1.0; };
+  auto dict = [](std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
+    std::vector<ov::ValuePair> items;
+    for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
+    return ov::value_new_dict(std::move(items));
+  };
+  const ScriptValue I2 = float_matrix({{1.0, 0.0}, {0.0, 1.0}});
+  EXPECT_TRUE(one(check_lu_decomposition(dict({{"A", I2}}),
+                                         dict({{"P", float_matrix({{1.0, 0.0}, {1.0, 0.0}})}, {"L", I2}, {"U", I2}}))));
+  EXPECT_TRUE(one(check_lu_decomposition(dict({{"A", float_matrix({{2.0, 4.0}, {3.0, 4.0}})}}),
+                                         dict({{"P", I2},
+                                               {"L", float_matrix({{1.0, 0.0}, {1.5, 1.0}})},
+                                               {"U", float_matrix({{2.0, 4.0}, {0.0, -2.0}})}}))));
+  EXPECT_TRUE(one(check_qr_decomposition(dict({{"A", float_matrix({{1.0, 0.0}, {0.0, 0.0}})}}),
+                                         dict({{"Q", I2}, {"R", float_matrix({{1.0, 0.0}, {0.0, -0.0}})}}))));
+}
+
+// A check that finds a wrong shape or an overflow never lets the answer through.
+TEST(DecompositionProcedures, OverflowIsNeverSolved) {
+  const ov::Answer a = solve_text("qr_decomposition", {{"A", "[[1e200, 1], [1, 1]]"}});
+  EXPECT_NE(a.outcome, "SOLVED");
+  const ov::Answer b = solve_text("lu_decomposition", {{"A", "[[1e308, 1e308], [-1e308, 1e308]]"}});
+  EXPECT_NE(b.outcome, "SOLVED");
+}
+
+// Under the figure sampler's work limit a factorization stops instead of running on.
+TEST(DecompositionProcedures, WorkLimitStopsTheBodies) {
+  for (const char* key : {"qr_decomposition", "lu_decomposition", "cholesky"}) {
+    ov::StepLimitGuard guard(ov::step_budget().step_count + 50);
+    const ov::Answer a = solve_text(key, {{"A", sized_matrix(10, 10, true)}});
+    EXPECT_NE(a.outcome, "SOLVED") << key;
+  }
+}
+
+}  // namespace
+}  // namespace la

@@ -1,0 +1,244 @@
+// Singular values, the polar decomposition and the best low-rank approximation asked
+// through the engine's solve with the built-in model, and their checks handed wrong
+// results directly.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "la_test_solve.hpp"
+#include "la_test_values.hpp"
+#include "ov/engine.hpp"
+#include "ov/json.hpp"
+#include "procedures/decompositions/decomposition_procedures.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::test;
+using Inputs = SolveInputs;
+
+std::vector<double> numbers_of(const ov::JsonValue& v) {
+  std::vector<double> out;
+  for (const ov::JsonValue& x : v.as_array()) out.push_back(std::stod(x.number_text()));
+  return out;
+}
+
+// A rows x cols matrix text with distinct, unpatterned entries, each times `scale`.
+std::string sized_matrix(int rows, int cols, const char* scale = "") {
+  std::string text = "[";
+  for (int i = 0; i < rows; ++i) {
+    text += i ? ", [" : "[";
+    for (int j = 0; j < cols; ++j) text += (j ? ", " : "") + std::to_string((i * 7 + j * 3) % 11 - 4 + (i == j ? 9 : 0)) + scale;
+    text += "]";
+  }
+  return text + "]";
+}
+
+ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
+  std::vector<ov::ValuePair> items;
+  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
+  return ov::value_new_dict(std::move(items));
+}
+
+struct SolvedCase {
+  const char* key;
+  Inputs inputs;
+  const char* outputs;
+};
+
+TEST(DecompositionSvd, SolvedResults) {
+  const SolvedCase cases[] = {
+      // A wide matrix is decomposed through its transpose.
+      {"singular_values", {{"A", "1 0 0; 0 2 0"}}, "singular_values=[2.0,1.0]"},
+      {"singular_values", {{"A", "[[-3]]"}}, "singular_values=[3.0]"},
+      {"singular_values", {{"A", "[[0, 0], [0, 0], [0, 0]]"}}, "singular_values=[0.0,0.0]"},
+      {"singular_values", {{"A", "[[2, 0], [0, 2]]"}}, "singular_values=[2.0,2.0]"},
+      {"polar_decomposition", {{"A", "[[2, 0], [0, 3]]"}}, "U=[[1.0,0.0],[0.0,1.0]]; P=[[2.0,0.0],[0.0,3.0]]"},
+      // A quarter turn and a stretch along the second axis.
+      {"polar_decomposition", {{"A", "0 -2; 1 0"}}, "U=[[0.0,-1.0],[1.0,0.0]]; P=[[1.0,0.0],[0.0,2.0]]"},
+      {"polar_decomposition", {{"A", "[[-5]]"}}, "U=[[-1.0]]; P=[[5.0]]"},
+      {"low_rank_approximation", {{"A", "[[3, 0], [0, 1]]"}, {"k", "1"}}, "approximation=[[3.0,0.0],[0.0,0.0]]; error2=1.0; errorF=1.0"},
+      {"low_rank_approximation", {{"A", "[[2, 0, 0], [0, 3, 0], [0, 0, 1]]"}, {"k", "1"}},
+       "approximation=[[0.0,0.0,0.0],[0.0,3.0,0.0],[0.0,0.0,0.0]]; error2=2.0; errorF=2.23606797749979"},
+      // Back in A's shape after the transpose.
+      {"low_rank_approximation", {{"A", "[[1, 0, 0], [0, 2, 0]]"}, {"k", "1"}},
+       "approximation=[[0.0,0.0,0.0],[0.0,2.0,0.0]]; error2=1.0; errorF=1.0"},
+      // k = min(rows, columns) needs no gap, even for equal or zero values.
+      {"low_rank_approximation", {{"A", "[[1, 0], [0, 1]]"}, {"k", "2"}}, "approximation=[[1.0,0.0],[0.0,1.0]]; error2=0.0; errorF=0.0"},
+      {"low_rank_approximation", {{"A", "[[0, 0], [0, 0]]"}, {"k", "2"}}, "approximation=[[0.0,0.0],[0.0,0.0]]; error2=0.0; errorF=0.0"},
+      {"low_rank_approximation", {{"A", "[[-4]]"}, {"k", "1"}}, "approximation=[[-4.0]]; error2=0.0; errorF=0.0"},
+      // The tolerance on the gap grows with sigma_1 only above 1.
+      {"low_rank_approximation", {{"A", "[[0.5, 0], [0, 0.499999998]]"}, {"k", "1"}},
+       "approximation=[[0.5,0.0],[0.0,0.0]]; error2=0.499999998; errorF=0.499999998"},
+      {"low_rank_approximation", {{"A", "[[1000, 0], [0, 999.999998]]"}, {"k", "1"}},
+       "approximation=[[1000.0,0.0],[0.0,0.0]]; error2=999.999998; errorF=999.999998"},
+  };
+  for (const SolvedCase& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
+    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
+  }
+}
+
+TEST(DecompositionSvd, RoundedSingularValues) {
+  struct Case {
+    const char* A;
+    std::vector<double> expected;
+  } cases[] = {
+      {"[[3, 0], [4, 5]]", {std::sqrt(45.0), std::sqrt(5.0)}},
+      {"[[1, 2], [2, 4]]", {5.0, 0.0}},
+      {"[[0.1, 0.2, 0.3]]", {std::sqrt(0.14)}},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = solve_text("singular_values", {{"A", c.A}});
+    ASSERT_EQ(a.outcome, "SOLVED") << c.A << ": " << a.message;
+    const std::vector<double> got = numbers_of(a.values.at(0).value);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.A;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-12) << c.A << " " << i;
+  }
+}
+
+TEST(DecompositionSvd, Refusals) {
+  const std::string eleven_columns = sized_matrix(2, 11);
+  struct Case {
+    const char* key;
+    Inputs inputs;
+    const char* message;
+  } cases[] = {
+      {"singular_values", {{"A", eleven_columns}}, "Singular values of a matrix: A may have at most 10 rows and columns."},
+      {"singular_values", {{"A", sized_matrix(11, 1)}}, "Singular values of a matrix: A may have at most 10 rows and columns."},
+      {"polar_decomposition", {{"A", "[[1, 2], [2, 4]]"}}, "Polar decomposition: A is singular: its polar factor is not unique."},
+      // Singular at the decimal values, not at their doubles.
+      {"polar_decomposition", {{"A", "[[0.1, 0.2], [0.3, 0.6]]"}}, "Polar decomposition: A is singular: its polar factor is not unique."},
+      {"polar_decomposition", {{"A", "[[0]]"}}, "Polar decomposition: A is singular: its polar factor is not unique."},
+      {"polar_decomposition", {{"A", "[[1, 2, 3], [4, 5, 6]]"}}, "Polar decomposition: A must be square."},
+      {"polar_decomposition", {{"A", sized_matrix(11, 11)}}, "Polar decomposition: A may have at most 10 rows and columns."},
+      {"low_rank_approximation", {{"A", "[[1, 0, 0], [0, 2, 0]]"}, {"k", "3"}},
+       "Best rank-k approximation (Eckart-Young): k must be a whole number from 1 to 2."},
+      {"low_rank_approximation", {{"A", "[[1, 0], [0, 1]]"}, {"k", "1"}},
+       "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique."},
+      {"low_rank_approximation", {{"A", "[[0, 0], [0, 0]]"}, {"k", "1"}},
+       "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique."},
+      // Two equal zero values at k and k + 1, though A is its own best rank-2 matrix.
+      {"low_rank_approximation", {{"A", "[[1, 0, 0], [0, 0, 0], [0, 0, 0]]"}, {"k", "2"}},
+       "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique."},
+      {"low_rank_approximation", {{"A", "[[0.5, 0], [0, 0.4999999995]]"}, {"k", "1"}},
+       "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique."},
+      {"low_rank_approximation", {{"A", "[[1000, 0], [0, 999.9999995]]"}, {"k", "1"}},
+       "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique."},
+      {"low_rank_approximation", {{"A", eleven_columns}, {"k", "1"}},
+       "Best rank-k approximation (Eckart-Young): A may have at most 10 rows and columns."},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << c.message;
+    EXPECT_EQ(a.message, c.message) << c.key;
+  }
+  // k = 0 is below the declared minimum and never reaches the body.
+  EXPECT_EQ(solve_text("low_rank_approximation", {{"A", "[[1, 0], [0, 2]]"}, {"k", "0"}}).outcome, "INVALID_INPUT");
+}
+
+// The body is also reached with values the engine never coerces: a truth value is no
+// count although it equals 1, and a count must be whole and finite.
+TEST(DecompositionSvd, RankTargetMustBeAWholeCount) {
+  const ScriptValue A = float_matrix({{3.0, 0.0}, {0.0, 1.0}});
+  for (const ScriptValue& k : {ScriptValue::from_bool(true), D(1.5), D(kInf), D(kNaN), S("1")}) {
+    EXPECT_EQ(error_text(low_rank_approximation_body(A, k)), "k must be a whole number from 1 to 2") << repr(k);
+  }
+  EXPECT_TRUE(low_rank_approximation_body(A, D(1.0)).ok());
+}
+
+// The largest inputs, and inputs whose powers of singular values would overflow a
+// double, are answered and pass their own checks.
+TEST(DecompositionSvd, LargestAndLargeInputsSolve) {
+  for (const std::string& A : {sized_matrix(10, 10), sized_matrix(10, 4), sized_matrix(3, 10), sized_matrix(10, 10, "e20")}) {
+    const ov::Answer s = solve_text("singular_values", {{"A", A}});
+    EXPECT_EQ(s.outcome, "SOLVED") << A << ": " << s.message;
+  }
+  EXPECT_EQ(solve_text("polar_decomposition", {{"A", sized_matrix(10, 10)}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("low_rank_approximation", {{"A", sized_matrix(10, 10)}, {"k", "4"}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("low_rank_approximation", {{"A", sized_matrix(4, 10)}, {"k", "3"}}).outcome, "SOLVED");
+}
+
+TEST(DecompositionSvd, GramPowerTracesAreExact) {
+  // A^T A = [[25, 20], [20, 25]]; for the wide matrix A A^T = diag(1, 4).
+  EXPECT_EQ(repr(gram_power_traces(float_matrix({{3.0, 0.0}, {4.0, 5.0}}), 2).value()), "[50.0, 2050.0]");
+  EXPECT_EQ(repr(gram_power_traces(float_matrix({{1.0, 0.0, 0.0}, {0.0, 2.0, 0.0}}), 2).value()), "[5.0, 17.0]");
+  // At the decimal values: 0.1^2 + 0.2^2 is 0.05 exactly before its one rounding.
+  EXPECT_EQ(repr(gram_power_traces(float_matrix({{0.1, 0.2}}), 1).value()), "[0.05]");
+}
+
+TEST(DecompositionSvdChecks, WrongResultsFail) {
+  using CheckFn = ScriptResult (*)(const ScriptValue&, const ScriptValue&);
+  const ScriptValue A = float_matrix({{3.0, 0.0}, {4.0, 5.0}});
+  const double s1 = std::sqrt(45.0), s2 = std::sqrt(5.0);
+  const ScriptValue polar_A = float_matrix({{0.0, -2.0}, {1.0, 0.0}});
+  const ScriptValue U = float_matrix({{0.0, -1.0}, {1.0, 0.0}});
+  const ScriptValue lr_A = float_matrix({{3.0, 0.0}, {0.0, 1.0}});
+  const ScriptValue lr_in = dict({{"A", lr_A}, {"k", I(1)}});
+  struct Case {
+    const char* what;
+    CheckFn check;
+    ScriptValue inputs, outputs;
+    bool structural;  // scores exactly FAILURE_RESIDUAL; otherwise above 1e-9
+    bool fails;
+  } cases[] = {
+      {"the right values", check_singular_values, dict({{"A", A}}), dict({{"singular_values", L({D(s1), D(s2)})}}), false, false},
+      {"one value short", check_singular_values, dict({{"A", A}}), dict({{"singular_values", L({D(s1)})}}), true, true},
+      {"a negative value", check_singular_values, dict({{"A", A}}), dict({{"singular_values", L({D(s1), D(-s2)})}}), true, true},
+      {"ascending order", check_singular_values, dict({{"A", A}}), dict({{"singular_values", L({D(s2), D(s1)})}}), true, true},
+      // Right sum of squares, wrong split: only the second power sum tells.
+      {"the right trace, wrong values", check_singular_values, dict({{"A", A}}),
+       dict({{"singular_values", L({D(std::sqrt(40.0)), D(std::sqrt(10.0))})}}), false, true},
+      {"the right polar factors", check_polar_decomposition, dict({{"A", polar_A}}),
+       dict({{"U", U}, {"P", float_matrix({{1.0, 0.0}, {0.0, 2.0}})}}), false, false},
+      {"P not symmetric in one entry", check_polar_decomposition, dict({{"A", polar_A}}),
+       dict({{"U", U}, {"P", float_matrix({{1.0, 1e-300}, {0.0, 2.0}})}}), true, true},
+      {"P with a zero last pivot", check_polar_decomposition, dict({{"A", float_matrix({{1.0, 1.0}, {1.0, 1.0}})}}),
+       dict({{"U", float_matrix({{1.0, 0.0}, {0.0, 1.0}})}, {"P", float_matrix({{1.0, 1.0}, {1.0, 1.0}})}}), true, true},
+      {"P negative definite", check_polar_decomposition, dict({{"A", polar_A}}),
+       dict({{"U", float_matrix({{0.0, 1.0}, {-1.0, 0.0}})}, {"P", float_matrix({{-1.0, 0.0}, {0.0, -2.0}})}}), true, true},
+      {"U of the wrong shape", check_polar_decomposition, dict({{"A", polar_A}}),
+       dict({{"U", float_matrix({{0.0, -1.0}})}, {"P", float_matrix({{1.0, 0.0}, {0.0, 2.0}})}}), true, true},
+      {"U not orthogonal", check_polar_decomposition, dict({{"A", float_matrix({{2.0, 0.0}, {0.0, 2.0}})}}),
+       dict({{"U", float_matrix({{2.0, 0.0}, {0.0, 2.0}})}, {"P", float_matrix({{1.0, 0.0}, {0.0, 1.0}})}}), false, true},
+      {"the right approximation", check_low_rank_approximation, lr_in,
+       dict({{"approximation", float_matrix({{3.0, 0.0}, {0.0, 0.0}})}, {"error2", D(1.0)}, {"errorF", D(1.0)}}), false, false},
+      {"an approximation of the wrong shape", check_low_rank_approximation, lr_in,
+       dict({{"approximation", float_matrix({{3.0, 0.0}})}, {"error2", D(1.0)}, {"errorF", D(1.0)}}), true, true},
+      {"the wrong triplet kept", check_low_rank_approximation, lr_in,
+       dict({{"approximation", float_matrix({{0.0, 0.0}, {0.0, 1.0}})}, {"error2", D(3.0)}, {"errorF", D(3.0)}}), false, true},
+      {"a wrong Frobenius error", check_low_rank_approximation, lr_in,
+       dict({{"approximation", float_matrix({{3.0, 0.0}, {0.0, 0.0}})}, {"error2", D(1.0)}, {"errorF", D(1.5)}}), false, true},
+  };
+  for (const Case& c : cases) {
+    const ScriptResult r = c.check(c.inputs, c.outputs);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << error_text(r);
+    const double residual = r.value().as_float();
+    if (c.structural) {
+      EXPECT_EQ(residual, 1.0) << c.what;
+    } else if (c.fails) {
+      EXPECT_GT(residual, 1e-9) << c.what;
+    } else {
+      EXPECT_LE(residual, 1e-9) << c.what;
+    }
+  }
+}
+
+// The low-rank check re-runs the body; a refusal there is an error for the builder,
+// which scores it FAILURE_RESIDUAL, never a pass.
+TEST(DecompositionSvdChecks, ARefusalOfTheRerunIsAnError) {
+  const ScriptResult r = check_low_rank_approximation(
+      dict({{"A", float_matrix({{1.0, 0.0}, {0.0, 1.0}})}, {"k", I(1)}}),
+      dict({{"approximation", float_matrix({{1.0, 0.0}, {0.0, 0.0}})}, {"error2", D(1.0)}, {"errorF", D(1.0)}}));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(error_text(r), "sigma_k = sigma_(k+1): the best rank-k approximation is not unique");
+}
+
+}  // namespace
+}  // namespace la

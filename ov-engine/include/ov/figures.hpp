@@ -1,0 +1,253 @@
+// Figures of a solved answer as SVG documents: the records drawers read, the texts of
+// numbers and labels, the document wrapper, the chart primitives and the drawers that
+// work from the user's own answer (line and bar charts, matrix cells, vector outputs,
+// points, vectors and complex roots in the plane).
+// Implemented in src/figures/.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ov/json.hpp"
+#include "ov/model.hpp"
+
+namespace ov {
+
+// ---- Records of one figure build ----------------------------------------------------------
+
+// One output of an answer as drawers read it.
+struct FigureOutput {
+  std::string symbol;
+  std::string unit;     // the unit the answer carries for it; empty for plain numbers
+  std::string meaning;  // the declared meaning; empty when none is declared
+  JsonValue value;
+};
+
+// One declared input of the capability.
+struct InputInfo {
+  std::optional<double> lower;
+  std::optional<double> upper;
+  std::optional<InputSpec> spec;  // absent for a formula capability's symbol
+  std::string symbol;
+  std::string meaning;
+  std::string type;  // "number" when the declaration leaves it empty
+  std::string unit;
+  std::vector<std::string> choices;
+};
+
+// A series a chart plots: a whole numeric output, or entry `index` of a list output.
+struct SeriesRef {
+  std::string symbol;
+  std::optional<std::uint64_t> index;  // absent: the whole output
+};
+
+// One number a figure may change.
+struct VariedInput {
+  enum class Kind : std::uint8_t { Whole, Entry };
+  Kind kind = Kind::Whole;
+  std::uint64_t entry_index = 0;  // row-major for a matrix
+  std::optional<double> lower;
+  std::optional<double> upper;
+  std::optional<double> step;
+  bool matrix = false;
+  std::uint64_t columns = 0;
+  std::string name;
+  std::string suffix;
+  std::string label;
+  std::string unit;
+  std::vector<double> entries;
+  std::vector<SeriesRef> series;
+  std::optional<std::string> text_template;
+  std::uint64_t span_start = 0;
+  std::uint64_t span_end = 0;
+  std::optional<std::string> shade_symbol;
+  std::optional<std::vector<double>> allowed_values;
+  double value = 0.0;
+  bool integer = false;
+  bool symmetric = false;
+  bool logarithmic = false;
+  bool walk = false;
+};
+
+// What every drawer reads of one figure build.
+struct PlannerContext {
+  std::string primary_symbol;
+  std::vector<FigureOutput> outputs;
+  std::vector<SeriesRef> default_series;
+  std::string answer_line;
+  std::vector<InputInfo> input_infos;
+  std::optional<std::string> shade_output;
+  std::span<const NamedInput> inputs;  // the request's inputs, borrowed
+};
+
+// Finds the first output with the series' symbol: a whole series needs a finite number,
+// an entry series a list whose element at the index is a finite number.
+std::optional<double> series_value(std::span<const FigureOutput> outputs, const SeriesRef& series);
+// Every element a JSON number with a finite value, else nothing; [] gives [].
+std::optional<std::vector<double>> finite_number_list(std::span<const JsonValue> items);
+// A JSON number's text read as a double; nothing for any other value or a non-finite text.
+std::optional<double> json_finite_number(const JsonValue& value);
+
+// ---- Drawings and documents -----------------------------------------------------------------
+
+// What a drawer hands back: plain texts; the body may hold the token "CLIPID".
+struct DrawnFigure {
+  std::string title;
+  std::string body;
+  std::string caption;
+};
+
+struct Figure {
+  std::string slug;
+  std::string title;
+  std::string svg;
+  std::string caption;
+};
+
+// The one style sheet of every figure document (1230 bytes).
+extern const std::string_view FIGURE_STYLE;
+
+// Numbers and wraps a drawing into a complete document; an absent drawing and any
+// drawing beyond the fourth figure are dropped.
+void add_figure(std::vector<Figure>& figures, std::string_view figure_key, std::string_view inputs_tail,
+                std::optional<DrawnFigure> drawing);
+
+// ---- Texts of numbers and labels ------------------------------------------------------------
+
+std::string truncate_label(std::string_view text, std::size_t max_chars);
+std::optional<std::string> short_value_text(const JsonValue& value);
+std::string output_label(std::span<const FigureOutput> outputs, const SeriesRef& series);
+std::string output_meaning(std::span<const FigureOutput> outputs, std::string_view symbol);
+std::optional<std::string> output_value_text(std::span<const FigureOutput> outputs,
+                                             std::optional<std::string_view> symbol);
+std::string capitalize_first(std::string_view text);
+std::string lowercase_first_word(std::string_view text);
+std::string lowercase_first(std::string_view text);
+std::string strip_parenthetical(std::string_view text);
+std::string varied_input_label(const VariedInput& input);
+std::string varied_axis_title(const VariedInput& input);
+std::optional<std::pair<double, double>> complex_from_json(const JsonValue& value);
+std::string complex_text(double re, double im);
+std::string computed_title(std::string_view label);
+// An input value as figures quote it: a text as it is, an integer in decimal, a float
+// by repr, a JSON boolean or string; nothing for JSON null, numbers, lists and objects.
+// (The engine's input_value_text words every value for messages instead.)
+std::optional<std::string> figure_input_value_text(const InputValue& value);
+// The number at the start of a text and the trimmed rest; nothing when there is none,
+// it is not finite, or an arithmetic continuation follows it ("3+4", "2^3").
+std::optional<std::pair<double, std::string>> read_leading_number(std::string_view text);
+
+// ---- Chart primitives ---------------------------------------------------------------------------
+
+struct ChartAxis {
+  double min = 0.0;
+  double max = 1.0;
+  double pix_min = 0.0;
+  double pix_max = 1.0;
+  bool log = false;
+};
+
+// The pixel of a value; not clamped, and non-finite for a non-positive value on a log axis.
+double axis_pixel(const ChartAxis& axis, double value);
+
+struct LegendEntry {
+  std::string label;
+  const char* css_class;  // a class of FIGURE_STYLE
+};
+
+// One point of a path; an absent point is a gap.
+using PathPoint = std::optional<std::pair<double, double>>;
+
+void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axis, std::string_view x_title,
+               std::string_view y_title, std::string_view title);
+std::vector<double> axis_ticks(const ChartAxis& axis);
+std::string path_data(std::span<const PathPoint> points, const ChartAxis& x_axis, const ChartAxis& y_axis);
+void draw_legend(std::string& svg, std::span<const LegendEntry> entries);
+void chart_title(std::string& svg, std::string_view title);
+// Escapes & < > and double quotes, and drops the characters a document may not hold
+// (C0 controls other than tab, line feed and carriage return; U+FFFE and U+FFFF).
+std::string xml_escape(std::string_view text);
+// The text, or ".." and its last max_chars - 2 characters.
+std::string shorten_label(std::string_view text, std::size_t max_chars);
+
+// ---- Line chart ---------------------------------------------------------------------------------
+
+struct ChartPoint {
+  bool present = false;
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct ChartSeries {
+  std::string label;
+  std::vector<ChartPoint> points;
+};
+
+struct ChartBand {
+  double x = 0.0;
+  std::optional<std::string> label;
+};
+
+std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const ChartBand> bands, double x_min,
+                            double x_max, std::string_view x_title, std::string_view y_title, ChartPoint marker,
+                            std::string_view marker_label, std::string_view title, bool mark_points,
+                            bool allow_log_x);
+
+// ---- Bar charts -----------------------------------------------------------------------------------
+
+struct BarSeries {
+  std::string label;
+  std::vector<std::optional<double>> values;
+};
+
+std::string draw_bars(std::span<const std::string> categories, std::span<const BarSeries> series,
+                      std::span<const std::size_t> highlighted, std::string_view x_title, std::string_view y_title,
+                      std::string_view title);
+std::optional<DrawnFigure> draw_named_value_bars(const PlannerContext& context, std::size_t min_count);
+std::optional<DrawnFigure> draw_side_by_side(const PlannerContext& context, std::size_t min_count);
+
+// ---- Matrix cells -------------------------------------------------------------------------------
+
+std::string draw_matrix_cells(std::span<const std::vector<double>> rows, std::span<const std::string> row_labels,
+                              std::span<const std::string> column_labels, std::string_view title);
+
+// ---- Vector outputs -----------------------------------------------------------------------------
+
+std::optional<DrawnFigure> draw_values_against_input(const PlannerContext& context);
+// 1 to 40 rows of one length (1 to 40), every entry a finite number.
+std::optional<std::vector<std::vector<double>>> finite_number_matrix(const JsonValue& value);
+
+// ---- The plane ----------------------------------------------------------------------------------
+
+// An equal-aspect frame that shows every given value.
+std::pair<ChartAxis, ChartAxis> plane_view(std::span<const double> xs, std::span<const double> ys);
+std::vector<std::string> number_labels(std::span<const double> values);
+// The points figure of a two-column matrix input, or else the vectors figure.
+std::optional<DrawnFigure> draw_plane_points(const PlannerContext& context);
+
+// What the complex-roots figure needs of the figure build's sampler, as a table of
+// operations bound to one varied input.
+struct RootSampling {
+  std::function<std::uint64_t()> samples_left;
+  std::function<bool()> sampling_open;
+  std::function<std::vector<double>(std::size_t n)> sample_values;  // ascending
+  std::function<std::vector<std::size_t>(std::size_t n)> refinement_order;
+  std::function<std::pair<double, double>()> sample_range;
+  // One re-solve at the value; nothing unless it solved.
+  std::function<std::optional<std::vector<FigureOutput>>(double value)> solve_at;
+};
+
+// How many values the root locus asks for with `left` samples left.
+std::size_t root_sample_count(std::uint64_t left);
+// The complex outputs as points, with their tracks when a varied input and its
+// sampling are given.
+std::optional<DrawnFigure> draw_complex_roots(const PlannerContext& context, const VariedInput* varied,
+                                              RootSampling* sampling);
+
+}  // namespace ov

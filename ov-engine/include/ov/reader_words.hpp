@@ -1,0 +1,106 @@
+// The question reader's constant word tables and punctuation sets. Membership is an
+// exact, case-sensitive comparison of whole words; each caller brings a word to the form
+// it needs first (lower-cased, apostrophes removed, split at "-", normalised).
+// Implemented in src/reader/ (word_lists.cpp holds the tests of membership).
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace ov {
+
+struct Token;
+
+inline constexpr std::array<std::string_view, 110> STOP_WORDS = {
+    "a", "an", "the", "of", "in", "on", "at", "to", "for", "and", "or", "is", "are", "was", "were", "be",
+    "been", "by", "with", "from", "as", "that", "this", "these", "those", "it", "its", "what", "which", "who",
+    "whom", "find", "compute", "calculate", "determine", "given", "give", "using", "use", "how", "does", "do",
+    "if", "when", "where", "there", "then", "than", "into", "per", "has", "have", "had", "will", "would",
+    "can", "could", "should", "must", "we", "you", "your", "our", "i", "me", "my", "they", "their", "he",
+    "she", "his", "her", "them", "so", "such", "each", "any", "all", "some", "about", "after", "before",
+    "over", "under", "between", "through", "during", "out", "up", "down", "off", "not", "no", "only", "also",
+    "very", "just", "please", "evaluate", "obtain", "get", "whats", "what's", "let", "suppose", "assume",
+    "consider", "value", "result", "answer"};
+
+// Phrases of one or two words that only introduce a question, tried in this order.
+struct LeadInPhrase {
+  std::array<std::string_view, 2> words;
+  std::size_t size;
+};
+inline constexpr std::array<LeadInPhrase, 19> LEAD_IN_PHRASES = {{
+    {{"please", ""}, 1}, {{"can", "you"}, 2}, {{"could", "you"}, 2}, {{"what", "is"}, 2},
+    {{"what", "are"}, 2}, {{"what's", ""}, 1}, {{"whats", ""}, 1}, {{"find", ""}, 1},
+    {{"compute", ""}, 1}, {{"calculate", ""}, 1}, {{"determine", ""}, 1}, {{"evaluate", ""}, 1},
+    {{"give", ""}, 1}, {{"get", ""}, 1}, {{"obtain", ""}, 1}, {{"tell", "me"}, 2},
+    {{"work", "out"}, 2}, {{"me", ""}, 1}, {{"the", ""}, 1},
+}};
+
+inline constexpr std::array<std::string_view, 30> ARITHMETIC_WORDS = {
+    "divided", "divide", "ratio", "times", "plus", "minus", "multiplied", "multiply", "product", "squared",
+    "square", "root", "twice", "double", "triple", "half", "adding", "add", "subtract", "subtracting",
+    "difference", "quotient", "reciprocal", "inverse", "percent", "percentage", "fraction", "proportion",
+    "total", "combined"};
+
+inline constexpr std::array<std::string_view, 55> CONNECTIVE_WORDS = {
+    "given", "with", "when", "if", "where", "using", "that", "which", "whose", "assuming", "for", "from",
+    "of", "in", "at", "to", "by", "on", "after", "before", "under", "between", "while", "as", "than", "and",
+    "or", "is", "are", "was", "were", "be", "will", "does", "do", "would", "should", "can", "could", "must",
+    "has", "have", "had", "about", "around", "over", "across", "among", "within", "per", "versus", "vs",
+    "into", "onto", "through"};
+
+inline constexpr std::array<std::string_view, 50> NON_REQUEST_OPENERS = {
+    "verify", "check", "show", "prove", "decide", "test", "confirm", "is", "are", "does", "do", "can",
+    "will", "would", "should", "could", "if", "given", "suppose", "assume", "consider", "let", "use",
+    "using", "with", "for", "in", "a", "an", "there", "we", "i", "you", "they", "it", "here", "this",
+    "that", "these", "those", "imagine", "assess", "tell", "say", "on", "at", "after", "when", "two",
+    "three"};
+
+inline constexpr std::array<std::string_view, 26> LIST_NOUNS = {
+    "set", "data", "list", "item", "value", "given", "score", "point", "these", "those", "above", "below",
+    "entry", "group", "sample", "number", "series", "result", "figure", "record", "dataset", "reading",
+    "following", "collection", "observation", "measurement"};
+
+inline constexpr std::array<std::string_view, 14> REQUEST_WORDS = {
+    "how", "what", "find", "give", "which", "state", "obtain", "compute", "express", "predict", "estimate",
+    "evaluate", "calculate", "determine"};
+
+inline constexpr std::array<std::string_view, 27> NEGATION_AND_DIRECTION_WORDS = {
+    "no", "not", "nor", "cant", "dont", "isnt", "wont", "omit", "never", "arent", "except", "ignore",
+    "rather", "cannot", "doesnt", "without", "neither", "instead", "neglect", "ignoring", "shouldnt",
+    "omitting", "excluding", "clockwise", "neglecting", "anticlockwise", "counterclockwise"};
+
+inline constexpr std::array<std::string_view, 29> TARGET_FILLER_WORDS = {
+    "a", "is", "an", "be", "are", "was", "the", "its", "new", "were", "this", "that", "will", "much",
+    "many", "their", "these", "would", "value", "exact", "total", "values", "needed", "required",
+    "expected", "resulting", "numerical", "approximate", "corresponding"};
+
+inline constexpr std::array<std::string_view, 5> TARGET_QUALIFIER_OPENERS = {"of", "in", "for", "about",
+                                                                             "around"};
+
+inline constexpr std::array<std::string_view, 10> TARGET_QUALIFIER_FILLER_WORDS = {
+    "a", "an", "of", "the", "its", "for", "this", "each", "these", "their"};
+
+struct GreekLetterName {
+  std::string_view letter;  // one character, UTF-8
+  std::string_view name;
+};
+inline constexpr std::array<GreekLetterName, 12> GREEK_LETTER_NAMES = {{
+    {"\u03C3", "sigma"}, {"\u03BC", "mu"}, {"\u00B5", "mu"}, {"\u03BB", "lambda"},
+    {"\u03B1", "alpha"}, {"\u03B2", "beta"}, {"\u03C1", "rho"}, {"\u03B8", "theta"},
+    {"\u03C9", "omega"}, {"\u03B4", "delta"}, {"\u0394", "delta"}, {"\u03C0", "pi"},
+}};
+
+// Punctuation sets: the characters of each, one after the other.
+inline constexpr std::string_view END_PUNCTUATION = ".?!";
+inline constexpr std::string_view CLAUSE_PUNCTUATION = ".?!;,";
+inline constexpr std::string_view SENTENCE_PUNCTUATION = ".?!;";
+inline constexpr std::string_view UNIT_SYMBOL_CHARACTERS = "/^*()\u00B0%-";
+inline constexpr std::string_view OPERATOR_CHARACTERS = "/+*|";
+
+// Whether `word` equals an entry byte for byte.
+bool in_word_list(std::span<const std::string_view> list, std::string_view word);
+// Whether the token is punctuation whose character is one of the set's.
+bool in_punctuation_set(const Token& token, std::string_view set);
+
+}  // namespace ov

@@ -1,0 +1,174 @@
+// The one bar chart of the system, and the two figures that turn the user's own answer
+// into bars: an output of named numbers, and the numeric outputs that share a unit.
+#include <algorithm>
+#include <cmath>
+
+#include "figures/svg_text.hpp"
+#include "ov/figures.hpp"
+#include "ov/text.hpp"
+
+namespace ov {
+
+std::string draw_bars(std::span<const std::string> categories, std::span<const BarSeries> series,
+                      std::span<const std::size_t> highlighted, std::string_view x_title, std::string_view y_title,
+                      std::string_view title) {
+  double lo = INFINITY, hi = -INFINITY;
+  bool any = false;
+  for (const BarSeries& s : series)
+    for (const auto& v : s.values)
+      if (v) {
+        any = true;
+        if (std::isnan(*v)) continue;
+        lo = std::min(lo, *v);
+        hi = std::max(hi, *v);
+      }
+  if (categories.empty() || !any) return {};
+
+  ChartAxis y_axis;
+  if (lo > 0 && hi / lo > 10000) {
+    y_axis = ChartAxis{lo / 1.3, hi * 1.3, 278, 44, true};
+  } else {
+    lo = std::min(lo, 0.0);
+    hi = std::max(hi, 0.0);
+    if (hi <= lo || !std::isfinite(hi - lo)) {
+      const double p = lo == 0 ? 1.0 : std::fabs(lo) * 0.1;
+      lo -= p;
+      hi += p;
+    }
+    const double d = (hi - lo) * 0.06;
+    y_axis = ChartAxis{lo - d, hi + d, 278, 44, false};
+  }
+
+  std::string svg;
+  draw_axes(svg, nullptr, &y_axis, x_title, y_title, title);
+
+  const std::size_t c = categories.size();
+  const double slot = 408.0 / static_cast<double>(c);
+  const double per_slot = static_cast<double>(std::max<std::size_t>(series.size(), 1));
+  const double w = std::min(slot * 0.78 / per_slot, 60.0);
+  const double y0 = y_axis.log ? 278.0 : axis_pixel(y_axis, 0.0);
+  const std::size_t label_step = std::max<std::size_t>((c + 13) / 14, 1);
+  const std::size_t label_len = c <= 8 ? 12 : 6;
+  const bool value_labels = per_slot * static_cast<double>(c) <= 16;
+  const bool use_highlights = series.size() < 2 && !highlighted.empty();
+
+  for (std::size_t i = 0; i < c; ++i) {
+    const double xc = (static_cast<double>(i) + 0.5) * slot + 96;
+    for (std::size_t s = 0; s < series.size(); ++s) {
+      const auto& values = series[s].values;
+      if (i >= values.size() || !values[i]) continue;
+      const double v = *values[i];
+      if (y_axis.log && !(v > 0)) continue;
+      const double x = xc - per_slot * w / 2 + static_cast<double>(s) * w;
+      const double py = axis_pixel(y_axis, v);
+      const double top = std::min(py, y0);
+      const double h = std::fabs(py - y0);
+      if (!svg::all_finite({x, top, h})) continue;
+      const char* css = svg::bar_class(s);
+      if (use_highlights)
+        css = std::find(highlighted.begin(), highlighted.end(), i) != highlighted.end() ? "ovp-b" : "ovp-b4";
+      svg += "<rect class=\"";
+      svg += css;
+      svg += "\" x=\"" + svg::fixed(x) + "\" y=\"" + svg::fixed(top) + "\" width=\"" + svg::fixed(std::max(w - 1, 1.0)) +
+             "\" height=\"" + svg::fixed(std::max(h, 0.5)) + "\"/>";
+      if (value_labels) {
+        // Kept below the legend row and the chart title.
+        const double ly = std::max(y_axis.log || v >= 0 ? top - 4 : top + h + 13, 55.0);
+        svg += "<text class=\"ovp-bt\" x=\"" + svg::fixed(x + w / 2) + "\" y=\"" + svg::fixed(ly) +
+               "\" text-anchor=\"middle\">" + svg::sig_text(v, 4) + "</text>";
+      }
+    }
+    if (i % label_step == 0) {
+      svg += "<text class=\"ovp-t\" x=\"" + svg::fixed(xc) + "\" y=\"298\" text-anchor=\"middle\">" +
+             xml_escape(truncate_label(categories[i], label_len)) + "</text>";
+    }
+  }
+  if (series.size() >= 2) {
+    std::vector<LegendEntry> legend;
+    legend.reserve(series.size());
+    for (std::size_t s = 0; s < series.size(); ++s) legend.push_back(LegendEntry{series[s].label, svg::bar_class(s)});
+    draw_legend(svg, legend);
+  }
+  return svg;
+}
+
+std::optional<DrawnFigure> draw_named_value_bars(const PlannerContext& context, std::size_t min_count) {
+  for (const FigureOutput& out : context.outputs) {
+    if (!out.value.is_object()) continue;
+    const JsonObject& obj = out.value.as_object();
+    if (obj.find("re") != nullptr && obj.find("im") != nullptr) continue;
+    if (obj.size() < min_count || obj.size() > 30) continue;
+    std::vector<std::string> names;
+    BarSeries bars{out.symbol, {}};
+    std::string items;
+    for (const auto& [name, value] : obj.members()) {
+      auto x = json_finite_number(value);
+      if (!x) continue;
+      names.push_back(truncate_label(name, 10));
+      bars.values.push_back(*x);
+      if (!items.empty()) items += ", ";
+      items += name + " " + format_sig_digits(*x, 4);
+    }
+    if (names.size() < min_count) continue;
+    const std::string y_title = output_label(context.outputs, SeriesRef{out.symbol, std::nullopt});
+    DrawnFigure fig;
+    fig.body = draw_bars(names, std::span(&bars, 1), {}, "", y_title, context.answer_line);
+    fig.title = computed_title(strip_parenthetical(y_title));
+    fig.caption = capitalize_first(strip_parenthetical(y_title)) + " for your inputs: " + items + ".";
+    return fig;
+  }
+  return std::nullopt;
+}
+
+std::optional<DrawnFigure> draw_side_by_side(const PlannerContext& context, std::size_t min_count) {
+  struct Numeric {
+    const FigureOutput* output;
+    double value;
+  };
+  std::vector<Numeric> numeric;
+  for (const FigureOutput& out : context.outputs)
+    if (auto x = json_finite_number(out.value)) numeric.push_back(Numeric{&out, *x});
+
+  // The largest group of one unit; the first met wins a tie.
+  std::size_t best = 0, best_size = 0;
+  for (std::size_t i = 0; i < numeric.size(); ++i) {
+    std::size_t size = 0;
+    for (const Numeric& n : numeric) size += n.output->unit == numeric[i].output->unit;
+    if (size > best_size) {
+      best = i;
+      best_size = size;
+    }
+  }
+  if (best_size == 0 || best_size < min_count) return std::nullopt;
+  const std::string& unit = numeric[best].output->unit;
+  std::vector<Numeric> group;
+  for (const Numeric& n : numeric)
+    if (n.output->unit == unit && group.size() < 12) group.push_back(n);
+
+  std::vector<std::string> names;
+  BarSeries bars;
+  std::string items;
+  for (const Numeric& n : group) {
+    names.push_back(truncate_label(n.output->symbol, 12));
+    bars.values.push_back(n.value);
+    if (!items.empty()) items += "; ";
+    const std::string& meaning = n.output->meaning.empty() ? n.output->symbol : n.output->meaning;
+    items += n.output->symbol + " (" + meaning + ") = " + format_sig_digits(n.value, 4);
+  }
+  const std::string y_title = unit.empty() || unit == "1" ? "Value" : "Value (" + unit + ")";
+  DrawnFigure fig;
+  fig.body = draw_bars(names, std::span(&bars, 1), {}, "", y_title, context.answer_line);
+  std::string lead;
+  if (best_size == 1) {
+    fig.title = computed_title(
+        strip_parenthetical(output_label(context.outputs, SeriesRef{group[0].output->symbol, std::nullopt})));
+    lead = "The answer";
+  } else {
+    fig.title = "The computed values side by side";
+    lead = "Every answer of one unit";
+  }
+  fig.caption = lead + " for your inputs: " + items + ".";
+  return fig;
+}
+
+}  // namespace ov

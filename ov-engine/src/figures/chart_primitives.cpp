@@ -1,0 +1,204 @@
+// The frame every chart shares: grid lines with tick labels, the plot frame, axis
+// titles, the chart title and the legend row; the value-to-pixel mapping, tick choice
+// and path data; and the two text tools every drawer uses on document texts.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "figures/svg_text.hpp"
+#include "ov/figures.hpp"
+#include "ov/text.hpp"
+#include "text/utf8.hpp"
+
+namespace ov {
+namespace {
+
+// ceil/floor of a logarithm as a 32-bit integer, saturating; NaN gives 0.
+int saturate_int(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (x <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(x);
+}
+
+// Path steps between consecutive points of opposite sign further apart than this many
+// pixels (0.6 of the plot height) are not joined: they are a pole, not a steep line.
+constexpr double kJumpPixels = 140.4;
+
+}  // namespace
+
+double axis_pixel(const ChartAxis& axis, double value) {
+  double t;
+  if (axis.log) {
+    t = (std::log10(value) - std::log10(axis.min)) / (std::log10(axis.max) - std::log10(axis.min));
+  } else {
+    t = (value - axis.min) / (axis.max - axis.min);
+  }
+  return axis.pix_min + t * (axis.pix_max - axis.pix_min);
+}
+
+std::vector<double> axis_ticks(const ChartAxis& axis) {
+  std::vector<double> ticks;
+  if (axis.log) {
+    const int lo = saturate_int(std::ceil(std::log10(axis.min)));
+    const int hi = saturate_int(std::floor(std::log10(axis.max)));
+    const long long count = std::max<long long>(static_cast<long long>(hi) - lo + 1, 1);
+    const long long every = std::max<long long>((count + 5) / 6, 1);
+    if (hi < lo) {
+      ticks.push_back(std::sqrt(axis.max / axis.min) * axis.min);
+      return ticks;
+    }
+    for (long long k = lo; k <= hi; k += every) ticks.push_back(std::pow(10.0, static_cast<double>(k)));
+    return ticks;
+  }
+  const double range = axis.max - axis.min;
+  if (!(range > 0) || !std::isfinite(range)) {
+    ticks.push_back(axis.min);
+    return ticks;
+  }
+  const double rough = range / 5;
+  const double mag = std::pow(10.0, std::floor(std::log10(rough)));
+  const double norm = rough / mag;
+  const double mult = norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10;
+  const double step = mag * mult;
+  const double eps = step * 1e-9;
+  const double limit = axis.max + eps;
+  // The running sum, not a multiple recomputed each time: the ticks' digits depend on it.
+  for (double t = std::ceil(axis.min / step) * step; t <= limit && ticks.size() < 12; t += step)
+    ticks.push_back(std::fabs(t) < eps ? 0.0 : t);
+  return ticks;
+}
+
+void chart_title(std::string& svg, std::string_view title) {
+  if (title.empty()) return;
+  svg += "<text class=\"ovp-mt\" x=\"96\" y=\"20\">";
+  svg += xml_escape(title);
+  svg += "</text>";
+}
+
+void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axis, std::string_view x_title,
+               std::string_view y_title, std::string_view title) {
+  if (x_axis != nullptr) {
+    for (double v : axis_ticks(*x_axis)) {
+      const double x = axis_pixel(*x_axis, v);
+      if (!svg::all_finite({x})) continue;
+      const std::string px = svg::fixed(x);
+      svg += "<line class=\"ovp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px + "\" y2=\"278\"/>";
+      svg += "<text class=\"ovp-t\" x=\"" + px + "\" y=\"298\" text-anchor=\"middle\">" + svg::sig_text(v, 4) +
+             "</text>";
+    }
+  }
+  if (y_axis != nullptr) {
+    for (double v : axis_ticks(*y_axis)) {
+      const double y = axis_pixel(*y_axis, v);
+      if (!svg::all_finite({y})) continue;
+      const std::string py = svg::fixed(y);
+      svg += "<line class=\"ovp-g\" x1=\"96\" y1=\"" + py + "\" x2=\"504\" y2=\"" + py + "\"/>";
+      svg += "<text class=\"ovp-t\" x=\"90\" y=\"" + svg::fixed(y + 5) + "\" text-anchor=\"end\">" +
+             svg::sig_text(v, 4) + "</text>";
+    }
+  }
+  svg += "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+  if (!x_title.empty()) {
+    svg += "<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" +
+           xml_escape(truncate_label(x_title, 62)) + "</text>";
+  }
+  if (!y_title.empty()) {
+    svg += "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">" +
+           xml_escape(truncate_label(y_title, 34)) + "</text>";
+  }
+  chart_title(svg, title);
+}
+
+std::string path_data(std::span<const PathPoint> points, const ChartAxis& x_axis, const ChartAxis& y_axis) {
+  std::string d;
+  bool pen_down = false;
+  bool have_previous = false;
+  double previous_y = 0.0;
+  double previous_py = 0.0;
+  for (const PathPoint& point : points) {
+    if (!point) {
+      pen_down = false;
+      continue;
+    }
+    const auto [x, y] = *point;
+    if ((y_axis.log && !(y > 0)) || (x_axis.log && !(x > 0))) {
+      pen_down = false;
+      continue;
+    }
+    const double px = axis_pixel(x_axis, x);
+    const double py = axis_pixel(y_axis, y);
+    if (!std::isfinite(px) || !std::isfinite(py)) {
+      pen_down = false;
+      continue;
+    }
+    const bool jump = have_previous && previous_y * y < 0 && std::fabs(py - previous_py) > kJumpPixels;
+    d += !pen_down || jump ? 'M' : 'L';
+    svg::append_fixed(d, px);
+    d += ',';
+    svg::append_fixed(d, py);
+    d += ' ';
+    pen_down = true;
+    have_previous = true;
+    previous_y = y;
+    previous_py = py;
+  }
+  while (!d.empty() && d.back() == ' ') d.pop_back();
+  return d;
+}
+
+void draw_legend(std::string& svg, std::span<const LegendEntry> entries) {
+  double x = 504;
+  int drawn = 0;
+  for (std::size_t k = entries.size(); k-- > 0 && drawn < 4;) {
+    const LegendEntry& entry = entries[k];
+    if (entry.label.empty()) continue;
+    const std::string label = truncate_label(entry.label, 22);
+    x -= 7.0 * static_cast<double>(utf8::count(label)) + 22;
+    svg += "<rect class=\"";
+    svg += entry.css_class;
+    svg += "\" x=\"" + svg::fixed(x) + "\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"" +
+           svg::fixed(x + 16) + "\" y=\"37\">" + xml_escape(label) + "</text>";
+    ++drawn;
+  }
+}
+
+std::string xml_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    switch (c) {
+      case '&': out += "&amp;"; continue;
+      case '<': out += "&lt;"; continue;
+      case '>': out += "&gt;"; continue;
+      case '"': out += "&quot;"; continue;
+      default: break;
+    }
+    // Characters XML cannot hold at all: a pasted control character in a user's text
+    // would otherwise make the whole document unreadable.
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
+    if (b == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[i + 2]) == 0xBE || static_cast<unsigned char>(text[i + 2]) == 0xBF)) {
+      i += 2;  // U+FFFE or U+FFFF
+      continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+std::string shorten_label(std::string_view text, std::size_t max_chars) {
+  const std::size_t n = utf8::count(text);
+  if (n <= max_chars) return std::string(text);
+  const std::size_t keep = max_chars >= 2 ? max_chars - 2 : 0;
+  std::size_t start = text.size();
+  for (std::size_t k = 0; k < keep && start > 0;) {
+    --start;
+    if (!utf8::is_continuation(static_cast<unsigned char>(text[start]))) ++k;
+  }
+  return ".." + std::string(text.substr(start));
+}
+
+}  // namespace ov

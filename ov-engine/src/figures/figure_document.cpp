@@ -1,0 +1,77 @@
+// The figure document: one line of SVG with a fixed root element, the one style sheet,
+// an accessible title and description, and the drawer's body with its clip ids.
+#include "ov/figures.hpp"
+
+namespace ov {
+
+// The desktop's dark theme swaps the three greys #85828f, #7f7c8a and #8a8794 as text,
+// so they appear here only in exactly this form.
+const std::string_view FIGURE_STYLE =
+    ".ovp-g{stroke:#8a879455;stroke-width:1}"
+    ".ovp-f{fill:none;stroke:#8a8794}"
+    ".ovp-t{fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
+    ".ovp-l{fill:#7f7c8a;font-size:15px;font-weight:600}"
+    ".ovp-c{fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round}"
+    ".ovp-c2,.ovp-c3,.ovp-c4{fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round}"
+    ".ovp-c2{stroke:#18a874}"
+    ".ovp-c3{stroke:#7a5cf0}"
+    ".ovp-c4{stroke:#8a8794;stroke-width:1.8}"
+    ".ovp-m{fill:#18a874;stroke:#8a8794;stroke-width:1}"
+    ".ovp-mt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
+    ".ovp-d{fill:#e0306f}"
+    ".ovp-d2{fill:#18a874}"
+    ".ovp-d3{fill:#7a5cf0}"
+    ".ovp-d4{fill:#8a8794}"
+    ".ovp-b{fill:#e0306f99}"
+    ".ovp-b2{fill:#18a87499}"
+    ".ovp-b3{fill:#7a5cf099}"
+    ".ovp-b4{fill:#8a879473}"
+    ".ovp-s{fill:#e0306f40}"
+    ".ovp-s2{fill:#18a87440}"
+    ".ovp-s3{fill:#7a5cf040}"
+    ".ovp-s4{fill:#8a879440}"
+    ".ovp-bt{fill:#7f7c8a;font-size:13px;font-weight:600}"
+    ".ovp-lt{fill:#7f7c8a;font-size:13px}"
+    ".ovp-k{fill:none;stroke:#8a8794;stroke-width:2}"
+    ".ovp-vt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
+    ".ovp-hp{fill:#e0306f}"
+    ".ovp-hn{fill:#7a5cf0}"
+    ".ovp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}";
+
+void add_figure(std::vector<Figure>& figures, std::string_view figure_key, std::string_view inputs_tail,
+                std::optional<DrawnFigure> drawing) {
+  if (!drawing) return;
+  if (figures.size() >= 4) return;
+  std::string caption = std::move(drawing->caption);
+  caption += inputs_tail;
+  const std::string n = std::to_string(figures.size() + 1);
+  const std::string doc_id = "ovr-" + std::string(figure_key) + "-" + n;
+  const std::string clip_id = doc_id + "-k";
+
+  std::string svg;
+  svg.reserve(drawing->body.size() + FIGURE_STYLE.size() + 512);
+  svg += "<svg class=\"ovp\" viewBox=\"0 0 520 340\" role=\"img\" aria-labelledby=\"" + doc_id +
+         "-t\" aria-describedby=\"" + doc_id +
+         "-d\" xmlns=\"http://www.w3.org/2000/svg\" font-family=\"system-ui, sans-serif\" font-size=\"12\" "
+         "width=\"520\" height=\"340\"><style>";
+  svg += FIGURE_STYLE;
+  svg += "</style><title id=\"" + doc_id + "-t\">" + xml_escape(drawing->title) + "</title><desc id=\"" + doc_id +
+         "-d\">" + xml_escape(caption) + "</desc>";
+  const std::string_view body = drawing->body;
+  constexpr std::string_view kToken = "CLIPID";
+  for (std::size_t at = 0;;) {
+    const std::size_t hit = body.find(kToken, at);
+    if (hit == std::string_view::npos) {
+      svg.append(body.substr(at));
+      break;
+    }
+    svg.append(body.substr(at, hit - at));
+    svg += clip_id;
+    at = hit + kToken.size();
+  }
+  svg += "</svg>";
+  figures.push_back(Figure{std::string(figure_key) + "-live-" + n, std::move(drawing->title), std::move(svg),
+                           std::move(caption)});
+}
+
+}  // namespace ov

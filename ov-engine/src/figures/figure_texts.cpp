@@ -1,0 +1,161 @@
+// Texts that figures show: labels cut to a length, output and input names taken from
+// their declared meanings, capitalised in titles and lower-cased inside sentences, and
+// complex numbers. Lengths count Unicode scalar values, never bytes.
+#include <unicode/uchar.h>
+
+#include <cmath>
+
+#include "ov/figures.hpp"
+#include "ov/text.hpp"
+#include "text/unicode_text.hpp"
+#include "text/utf8.hpp"
+#include "text/white_space.hpp"
+
+namespace ov {
+
+std::string truncate_label(std::string_view text, std::size_t max_chars) {
+  if (utf8::count(text) <= max_chars) return std::string(text);
+  const std::size_t keep = max_chars >= 3 ? max_chars - 3 : 0;
+  std::size_t end = 0;
+  for (std::size_t n = 0; n < keep && end < text.size(); ++n) utf8::next(text, end);
+  std::string_view head = text.substr(0, end);
+  head = head.substr(0, strip_right(head, is_white_space));
+  std::string out(head);
+  out += "...";
+  return out;
+}
+
+std::optional<std::string> short_value_text(const JsonValue& value) {
+  if (value.is_bool()) return std::string(value.as_bool() ? "yes" : "no");
+  if (value.is_string() && utf8::count(value.as_string()) <= 48) return value.as_string();
+  return std::nullopt;
+}
+
+namespace {
+
+const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::string_view symbol) {
+  for (const FigureOutput& out : outputs)
+    if (out.symbol == symbol) return &out;
+  return nullptr;
+}
+
+// The byte length of the first character of a text.
+std::size_t first_char_length(std::string_view text) {
+  std::size_t i = 0;
+  if (!text.empty()) utf8::next(text, i);
+  return i;
+}
+
+}  // namespace
+
+std::string output_label(std::span<const FigureOutput> outputs, const SeriesRef& series) {
+  const FigureOutput* out = find_output(outputs, series.symbol);
+  const std::string& base = out != nullptr && !out->meaning.empty() ? out->meaning : series.symbol;
+  std::string label = truncate_label(capitalize_first(base), 48);
+  if (series.index) label += ", entry " + std::to_string(*series.index + 1);
+  if (out != nullptr && !out->unit.empty() && out->unit != "1") label += " (" + out->unit + ")";
+  return label;
+}
+
+std::string output_meaning(std::span<const FigureOutput> outputs, std::string_view symbol) {
+  const FigureOutput* out = find_output(outputs, symbol);
+  if (out == nullptr) return std::string(symbol);
+  return out->meaning.empty() ? out->symbol : out->meaning;
+}
+
+std::optional<std::string> output_value_text(std::span<const FigureOutput> outputs,
+                                             std::optional<std::string_view> symbol) {
+  if (!symbol) return std::nullopt;
+  const FigureOutput* out = find_output(outputs, *symbol);
+  if (out == nullptr) return std::nullopt;
+  return short_value_text(out->value);
+}
+
+std::string capitalize_first(std::string_view text) {
+  const std::size_t n = first_char_length(text);
+  if (n == 0) return {};
+  std::string out = detail::upper_full(text.substr(0, n));
+  out.append(text.substr(n));
+  return out;
+}
+
+std::string lowercase_first(std::string_view text) {
+  const std::size_t n = first_char_length(text);
+  if (n == 0) return {};
+  std::string out = detail::lower_full(text.substr(0, n));
+  out.append(text.substr(n));
+  return out;
+}
+
+std::string lowercase_first_word(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {  // to the start of the first word
+    std::size_t next = i;
+    if (!is_white_space(utf8::next(text, next))) break;
+    i = next;
+  }
+  // An ordinary capitalised word: one upper-case letter, then lower-case letters only.
+  std::size_t letters = 0;
+  bool ordinary = true;
+  while (i < text.size()) {
+    const char32_t c = utf8::next(text, i);
+    if (is_white_space(c)) break;
+    const bool fits = letters == 0 ? u_isupper(static_cast<UChar32>(c)) : u_islower(static_cast<UChar32>(c));
+    if (!fits) ordinary = false;
+    ++letters;
+  }
+  if (!ordinary || letters < 2) return std::string(text);
+  return lowercase_first(text);
+}
+
+std::string strip_parenthetical(std::string_view text) {
+  if (text.empty() || text.back() != ')') return std::string(text);
+  const std::size_t open = text.rfind(" (");
+  if (open == std::string_view::npos) return std::string(text);
+  return std::string(text.substr(0, open));
+}
+
+std::string varied_input_label(const VariedInput& input) {
+  if (input.text_template) return "the number in " + input.name;
+  if (input.kind != VariedInput::Kind::Entry) return input.name;
+  if (!input.matrix) return input.name + "[" + std::to_string(input.entry_index + 1) + "]";
+  const std::uint64_t columns = input.columns == 0 ? 1 : input.columns;
+  return input.name + "[" + std::to_string(input.entry_index / columns + 1) + "," +
+         std::to_string(input.entry_index % columns + 1) + "]";
+}
+
+std::string varied_axis_title(const VariedInput& input) {
+  std::string title = truncate_label(capitalize_first(input.label), 52);
+  if (!input.unit.empty() && input.unit != "1") title += " (" + input.unit + ")";
+  return title;
+}
+
+std::optional<std::pair<double, double>> complex_from_json(const JsonValue& value) {
+  if (value.is_number()) {
+    auto x = json_finite_number(value);
+    if (!x) return std::nullopt;
+    return std::pair{*x, 0.0};
+  }
+  if (!value.is_object()) return std::nullopt;
+  const JsonValue* re = value.find("re");
+  const JsonValue* im = value.find("im");
+  if (re == nullptr || im == nullptr) return std::nullopt;
+  auto r = json_finite_number(*re);
+  auto i = json_finite_number(*im);
+  if (!r || !i) return std::nullopt;
+  return std::pair{*r, *i};
+}
+
+std::string complex_text(double re, double im) {
+  if (im == 0.0) return format_sig_digits(re, 4);
+  return format_sig_digits(re, 4) + (im < 0 ? " - " : " + ") + format_sig_digits(std::fabs(im), 4) + "i";
+}
+
+std::string computed_title(std::string_view label) {
+  const std::string cut = truncate_label(label, 70);
+  const std::string lower = detail::lower_full(cut);
+  if (lower.size() >= 4 && lower.compare(0, 4, "the ") == 0) return capitalize_first(cut) + ", as computed";
+  return "The computed " + lowercase_first_word(cut);
+}
+
+}  // namespace ov

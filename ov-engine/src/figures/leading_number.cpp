@@ -1,0 +1,56 @@
+// Numbers that users typed as text: the number at the start of a text with what follows
+// it, and the text form of an input value.
+#include <cmath>
+
+#include "ov/figures.hpp"
+#include "ov/text.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode_text.hpp"
+
+namespace ov {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::optional<std::pair<double, std::string>> read_leading_number(std::string_view text) {
+  const std::string s = detail::replace_minus_sign(detail::trim_white(text));
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  bool digit = false;
+  while (i < s.size() && (is_digit(s[i]) || s[i] == '.')) digit |= is_digit(s[i++]);
+  if (!digit) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && is_digit(s[j])) {
+      while (j < s.size() && is_digit(s[j])) ++j;
+      i = j;
+    }
+  }
+  const auto value = detail::read_decimal(std::string_view(s).substr(0, i));
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  std::string rest(detail::trim_white(std::string_view(s).substr(i)));
+  if (!rest.empty() && std::string_view("(*+-/^").find(rest.front()) != std::string_view::npos) return std::nullopt;
+  return std::pair{*value, std::move(rest)};
+}
+
+std::optional<std::string> figure_input_value_text(const InputValue& value) {
+  switch (value.kind()) {
+    case InputValue::Kind::Text:
+      return value.as_text();
+    case InputValue::Kind::Int:
+      return format_int(value.as_int());
+    case InputValue::Kind::Float:
+      return format_float_repr(value.as_float());
+    case InputValue::Kind::Json:
+      break;
+  }
+  const JsonValue& j = value.as_json();
+  if (j.is_bool()) return std::string(j.as_bool() ? "true" : "false");
+  if (j.is_string()) return j.as_string();
+  return std::nullopt;
+}
+
+}  // namespace ov

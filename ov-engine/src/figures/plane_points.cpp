@@ -1,0 +1,275 @@
+// Two-dimensional data of the user's inputs in the plane: the rows of a two-column
+// matrix as dots, coloured by per-row labels, with further point sets as squares,
+// two-entry vectors as stars and a dashed separating line w.x + b = 0. The frame keeps
+// one data unit equally long across and up.
+#include <algorithm>
+#include <cmath>
+
+#include "figures/plane_view.hpp"
+#include "figures/svg_text.hpp"
+#include "ov/coerce.hpp"
+#include "ov/figures.hpp"
+#include "ov/text.hpp"
+#include "text/number_text.hpp"
+
+namespace ov {
+namespace {
+
+using plane::PlaneVector;
+using Points = std::vector<std::pair<double, double>>;
+
+struct PointSet {
+  std::string name;
+  Points points;
+};
+
+const InputInfo* find_info(std::span<const InputInfo> infos, std::string_view symbol) {
+  for (const InputInfo& info : infos)
+    if (info.symbol == symbol) return &info;
+  return nullptr;
+}
+
+// The input coerced against its declaration; nothing for an undeclared input, a
+// formula capability's symbol or a refused value.
+std::optional<CoercedValue> coerce_request_input(const PlannerContext& context, const NamedInput& input) {
+  const InputInfo* info = find_info(context.input_infos, input.name);
+  if (info == nullptr || !info->spec) return std::nullopt;
+  CoerceResult r = coerce_input(*info->spec, input.value);
+  if (auto* v = std::get_if<CoercedValue>(&r)) return std::move(*v);
+  return std::nullopt;
+}
+
+Points rows_as_points(const std::vector<std::vector<double>>& rows) {
+  Points out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) out.emplace_back(row[0], row[1]);
+  return out;
+}
+
+const std::vector<std::vector<double>>* two_column_matrix(const CoercedValue& v) {
+  const auto* m = std::get_if<std::vector<std::vector<double>>>(&v.payload);
+  if (m == nullptr || m->empty() || m->front().size() != 2) return nullptr;
+  return m;
+}
+
+// Row labels from an output list of n numbers or texts.
+std::optional<std::vector<std::string>> output_row_labels(const JsonValue& value, std::size_t n) {
+  if (!value.is_array() || value.as_array().size() != n) return std::nullopt;
+  std::vector<std::string> labels;
+  for (const JsonValue& item : value.as_array()) {
+    if (item.is_string()) {
+      labels.push_back(item.as_string());
+    } else if (item.is_number()) {
+      auto x = detail::read_decimal(item.number_text());
+      labels.push_back(format_sig_digits(x && std::isfinite(*x) ? *x : 0.0, 4));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return labels;
+}
+
+void pixel(const std::pair<ChartAxis, ChartAxis>& view, double x, double y, double& px, double& py) {
+  px = axis_pixel(view.first, x);
+  py = axis_pixel(view.second, y);
+}
+
+std::optional<DrawnFigure> draw_points(const PlannerContext& context, const PointSet& p,
+                                       const std::vector<PlaneVector>& vectors) {
+  const std::size_t n = p.points.size();
+
+  // What colours the dots: an output list of n items, else an input vector of n entries.
+  std::optional<std::string> key_name;
+  std::vector<std::string> row_labels;
+  for (const FigureOutput& out : context.outputs) {
+    if (auto labels = output_row_labels(out.value, n)) {
+      key_name = out.symbol;
+      row_labels = std::move(*labels);
+      break;
+    }
+  }
+  if (!key_name) {
+    for (const NamedInput& input : context.inputs) {
+      auto v = coerce_request_input(context, input);
+      const auto* vec = v ? std::get_if<std::vector<double>>(&v->payload) : nullptr;
+      if (vec == nullptr || vec->size() != n) continue;
+      key_name = input.name;
+      row_labels = number_labels(*vec);
+      break;
+    }
+  }
+
+  std::vector<PointSet> squares;
+  for (const FigureOutput& out : context.outputs) {
+    auto m = finite_number_matrix(out.value);
+    if (m && m->front().size() == 2) squares.push_back(PointSet{out.symbol, rows_as_points(*m)});
+  }
+  for (const NamedInput& input : context.inputs) {
+    auto v = coerce_request_input(context, input);
+    const auto* m = v ? two_column_matrix(*v) : nullptr;
+    if (m != nullptr && input.name != p.name && m->size() <= 20) squares.push_back(PointSet{input.name, rows_as_points(*m)});
+  }
+
+  const PlaneVector* w = nullptr;
+  for (const PlaneVector& v : vectors)
+    if (v.name == "w") {
+      w = &v;
+      break;
+    }
+  std::optional<double> b;
+  for (const NamedInput& input : context.inputs) {
+    if (input.name != "b") continue;
+    if (auto text = figure_input_value_text(input.value))
+      if (auto number = read_leading_number(*text)) b = number->first;
+    break;
+  }
+  std::vector<const PlaneVector*> stars;
+  for (const PlaneVector& v : vectors)
+    if (v.name != "w") stars.push_back(&v);
+
+  std::vector<double> xs, ys;
+  for (const auto& [x, y] : p.points) xs.push_back(x), ys.push_back(y);
+  for (const PointSet& s : squares)
+    for (const auto& [x, y] : s.points) xs.push_back(x), ys.push_back(y);
+  for (const PlaneVector* s : stars) xs.push_back(s->x), ys.push_back(s->y);
+  const auto view = plane_view(xs, ys);
+  const ChartAxis& xa = view.first;
+  const ChartAxis& ya = view.second;
+
+  DrawnFigure fig;
+  std::string& svg = fig.body;
+  draw_axes(svg, &xa, &ya, "First column", "Second column", context.answer_line);
+  svg::open_plot_clip(svg);
+  if (w != nullptr && b && !(std::fabs(w->x) <= 1e-300 && std::fabs(w->y) <= 1e-300)) {
+    double x1, y1, x2, y2;
+    if (std::fabs(w->y) <= 1e-300) {
+      x1 = x2 = -*b / w->x;
+      y1 = ya.min;
+      y2 = ya.max;
+    } else {
+      x1 = xa.min;
+      x2 = xa.max;
+      y1 = -(w->x * xa.min + *b) / w->y;
+      y2 = -(w->x * xa.max + *b) / w->y;
+    }
+    double p1x, p1y, p2x, p2y;
+    pixel(view, x1, y1, p1x, p1y);
+    pixel(view, x2, y2, p2x, p2y);
+    // A nearly vertical line (tiny w2) can overflow: then it is left out.
+    if (svg::all_finite({p1x, p1y, p2x, p2y})) {
+      svg += "<line class=\"ovp-c4\" stroke-dasharray=\"6 4\" x1=\"" + svg::fixed(p1x) + "\" y1=\"" + svg::fixed(p1y) +
+             "\" x2=\"" + svg::fixed(p2x) + "\" y2=\"" + svg::fixed(p2y) + "\"/>";
+    }
+  }
+  std::vector<std::string> distinct;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* css = "ovp-d";
+    if (key_name) {
+      auto at = std::find(distinct.begin(), distinct.end(), row_labels[i]);
+      if (at == distinct.end()) at = distinct.insert(distinct.end(), row_labels[i]);
+      css = svg::dot_class(static_cast<std::size_t>(at - distinct.begin()));
+    }
+    double px, py;
+    pixel(view, p.points[i].first, p.points[i].second, px, py);
+    if (!svg::all_finite({px, py})) continue;
+    svg += "<circle class=\"";
+    svg += css;
+    svg += "\" cx=\"" + svg::fixed(px) + "\" cy=\"" + svg::fixed(py) + "\" r=\"5\"/>";
+  }
+  for (const PointSet& s : squares) {
+    for (std::size_t i = 0; i < s.points.size() && i < 40; ++i) {
+      double px, py;
+      pixel(view, s.points[i].first, s.points[i].second, px, py);
+      if (!svg::all_finite({px, py})) continue;
+      svg += "<rect class=\"ovp-k\" x=\"" + svg::fixed(px - 6) + "\" y=\"" + svg::fixed(py - 6) +
+             "\" width=\"12\" height=\"12\"/>";
+    }
+  }
+  for (const PlaneVector* s : stars) {
+    double px, py;
+    pixel(view, s->x, s->y, px, py);
+    if (!svg::all_finite({px, py})) continue;
+    const double pts[5][2] = {{px, py - 9}, {px + 8, py + 6}, {px - 8, py - 3}, {px + 8, py - 3}, {px - 8, py + 6}};
+    svg += "<path class=\"ovp-m\" d=\"";
+    for (int k = 0; k < 5; ++k) {
+      svg += k == 0 ? "M" : " L";
+      svg += svg::fixed(pts[k][0]) + "," + svg::fixed(pts[k][1]);
+    }
+    svg += " Z\"/>";
+  }
+  svg += "</g>";
+  if (key_name && distinct.size() <= 4) {
+    std::vector<LegendEntry> legend;
+    for (std::size_t i = 0; i < distinct.size(); ++i)
+      legend.push_back(LegendEntry{*key_name + " " + distinct[i], svg::dot_class(i)});
+    draw_legend(svg, legend);
+  }
+
+  fig.title = "The points of " + p.name + " in the plane";
+  std::string& cap = fig.caption;
+  cap = "The " + std::to_string(n) + " rows of " + p.name + " as points (first column across, second up)";
+  if (key_name) cap += ", coloured by " + *key_name;
+  cap += ".";
+  for (const PointSet& s : squares) cap += " Squares: " + s.name + " (" + std::to_string(s.points.size()) + " points).";
+  for (const PlaneVector* s : stars)
+    cap += " Star: " + s->name + " = (" + format_sig_digits(s->x, 4) + ", " + format_sig_digits(s->y, 4) + ").";
+  if (w != nullptr && b) cap += " Line: where w.x + b = 0.";
+  return fig;
+}
+
+}  // namespace
+
+std::vector<std::string> number_labels(std::span<const double> values) {
+  std::vector<std::string> out;
+  out.reserve(values.size());
+  for (double v : values) out.push_back(format_sig_digits(v, 4));
+  return out;
+}
+
+std::pair<ChartAxis, ChartAxis> plane_view(std::span<const double> xs, std::span<const double> ys) {
+  double x_lo = INFINITY, x_hi = -INFINITY, y_lo = INFINITY, y_hi = -INFINITY;
+  for (double x : xs)
+    if (!std::isnan(x)) x_lo = std::min(x_lo, x), x_hi = std::max(x_hi, x);
+  for (double y : ys)
+    if (!std::isnan(y)) y_lo = std::min(y_lo, y), y_hi = std::max(y_hi, y);
+  const double x_span = x_hi - x_lo, y_span = y_hi - y_lo;
+  double span = std::isnan(y_span) ? x_span : std::max(x_span, y_span);
+  if (!(span > 1e-300)) span = 1e-300;
+  const double cx = (x_hi + x_lo) / 2, cy = (y_hi + y_lo) / 2;
+  const double h = 0.58 * span;
+  const double hx = h * 408 / 234;
+  double lo[2] = {cx - hx, cy - h}, hi[2] = {cx + hx, cy + h};
+  for (int a = 0; a < 2; ++a) {
+    if (hi[a] <= lo[a] || !std::isfinite(hi[a] - lo[a])) {
+      const double pad = lo[a] == 0 ? 1.0 : 0.1 * std::fabs(lo[a]);
+      lo[a] -= pad;
+      hi[a] += pad;
+    }
+  }
+  return {ChartAxis{lo[0], hi[0], 96, 504, false}, ChartAxis{lo[1], hi[1], 278, 44, false}};
+}
+
+std::optional<DrawnFigure> draw_plane_points(const PlannerContext& context) {
+  std::optional<PointSet> matrix;
+  std::vector<PlaneVector> vectors;
+  if (!context.inputs.empty() && !context.input_infos.empty()) {
+    for (const NamedInput& input : context.inputs) {
+      auto v = coerce_request_input(context, input);
+      if (!v) continue;
+      if (const auto* m = two_column_matrix(*v)) {
+        if (!matrix && m->size() >= 3 && m->size() <= 400) matrix = PointSet{input.name, rows_as_points(*m)};
+      } else if (const auto* vec = std::get_if<std::vector<double>>(&v->payload); vec != nullptr && vec->size() == 2) {
+        vectors.push_back(PlaneVector{input.name, (*vec)[0], (*vec)[1], false});
+      }
+    }
+  }
+  // Edge lists belong to the graph figure.
+  for (const NamedInput& input : context.inputs) {
+    const InputInfo* info = find_info(context.input_infos, input.name);
+    if (info != nullptr && info->type == "edges") return std::nullopt;
+  }
+  if (matrix) return draw_points(context, *matrix, vectors);
+  return plane::draw_plane_vectors(context, std::move(vectors));
+}
+
+}  // namespace ov

@@ -1,0 +1,39 @@
+// The small readers that go with the planner's records.
+#include <cmath>
+
+#include "ov/figures.hpp"
+#include "text/number_text.hpp"
+
+namespace ov {
+
+std::optional<double> json_finite_number(const JsonValue& value) {
+  if (!value.is_number()) return std::nullopt;
+  auto x = detail::read_decimal(value.number_text());
+  if (!x || !std::isfinite(*x)) return std::nullopt;
+  return x;
+}
+
+std::optional<std::vector<double>> finite_number_list(std::span<const JsonValue> items) {
+  std::vector<double> out;
+  out.reserve(items.size());
+  for (const JsonValue& item : items) {
+    auto x = json_finite_number(item);
+    if (!x) return std::nullopt;
+    out.push_back(*x);
+  }
+  return out;
+}
+
+std::optional<double> series_value(std::span<const FigureOutput> outputs, const SeriesRef& series) {
+  for (const FigureOutput& out : outputs) {
+    if (out.symbol != series.symbol) continue;
+    if (!series.index) return json_finite_number(out.value);
+    if (!out.value.is_array()) return std::nullopt;
+    const JsonArray& items = out.value.as_array();
+    if (*series.index >= items.size()) return std::nullopt;
+    return json_finite_number(items[*series.index]);
+  }
+  return std::nullopt;
+}
+
+}  // namespace ov

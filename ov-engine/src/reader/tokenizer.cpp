@@ -1,0 +1,245 @@
+// The tokenizer every part of the question reader works on: typographic characters are
+// normalised first, then the text is split into words, numbers, bracket groups,
+// parenthesised lists of numbers and single punctuation characters. Positions and limits
+// count Unicode scalar values, never bytes.
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ov/reader.hpp"
+#include "text/number_text.hpp"
+#include "text/unicode_text.hpp"
+#include "text/utf8.hpp"
+
+namespace ov {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+// How far the searches for a closing ")" and "]" look: never reached by a normalised
+// question of at most 4000 characters, they only bound the work on any text.
+constexpr std::size_t kParenLookahead = 4000;
+constexpr std::size_t kBracketLookahead = 4001;
+constexpr std::size_t kListPieceLimit = 2000;
+
+// Reads at most 2000 characters; each counts once even when written as two.
+std::vector<char32_t> normalise_text(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(std::min(text.size(), kQuestionCharacterLimit) + 8);
+  std::size_t i = 0;
+  for (std::size_t read = 0; i < text.size() && read < kQuestionCharacterLimit; ++read) {
+    const std::int32_t scalar = detail::next_scalar(text, i);
+    const char32_t c = scalar < 0 ? kReplacement : static_cast<char32_t>(scalar);
+    switch (c) {
+      case 0x2212: case 0x2013: case 0x2014: out.push_back(U'-'); break;
+      case 0x2018: case 0x2019: out.push_back(U'\''); break;
+      case 0x201C: case 0x201D: out.push_back(U'"'); break;
+      case 0x2264: out.push_back(U'<'); out.push_back(U'='); break;
+      case 0x2265: out.push_back(U'>'); out.push_back(U'='); break;
+      case 0x00D7: case 0x00B7: case 0x22C5: out.push_back(U'*'); break;
+      case 0x00A0: out.push_back(U' '); break;
+      default: out.push_back(c);
+    }
+  }
+  return out;
+}
+
+bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+// ASCII answers without asking ICU: most questions are ASCII throughout.
+bool is_space(char32_t c) {
+  if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
+  return detail::is_white_space(static_cast<std::int32_t>(c));
+}
+bool is_letter(char32_t c) {
+  if (c < 0x80) return is_ascii_letter(c);
+  return detail::is_alphabetic(static_cast<std::int32_t>(c));
+}
+bool is_numeric(char32_t c) {
+  if (c < 0x80) return is_ascii_digit(c);
+  return detail::is_numeric(static_cast<std::int32_t>(c));
+}
+
+std::string encode(const std::vector<char32_t>& c, std::size_t begin, std::size_t end) {
+  std::string out;
+  out.reserve(end - begin);
+  for (std::size_t k = begin; k < end; ++k) utf8::append(out, c[k]);
+  return out;
+}
+
+std::string lower(const std::string& text) {
+  bool ascii = true;
+  for (unsigned char b : text) ascii = ascii && b < 0x80;
+  if (!ascii) return detail::lower_full(text);
+  std::string out = text;
+  for (char& b : out)
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+  return out;
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+class Splitter {
+ public:
+  explicit Splitter(std::vector<char32_t> c) : c_(std::move(c)), n_(c_.size()) {}
+
+  std::vector<Token> run() {
+    while (out_.size() < kQuestionTokenLimit && i_ < n_) step();
+    return std::move(out_);
+  }
+
+ private:
+  char32_t at(std::size_t k) const { return k < n_ ? c_[k] : U'\0'; }
+
+  void step() {
+    if (is_space(c_[i_])) {
+      ++i_;
+      return;
+    }
+    const bool spaced = i_ == 0 || is_space(c_[i_ - 1]);
+    if (c_[i_] == U'(' && i_ + 1 < n_ && number_list(spaced)) return;
+    if (c_[i_] == U'[') {
+      bracket_group(spaced);
+      return;
+    }
+    if (starts_number()) {
+      number(spaced);
+      return;
+    }
+    if (is_letter(c_[i_]) || c_[i_] == U'_') {
+      word(spaced);
+      return;
+    }
+    std::string text = encode(c_, i_, i_ + 1);
+    push_lowered(std::move(text), kNaN, spaced, TokenKind::Punct);
+    ++i_;
+  }
+
+  void push_lowered(std::string text, double value, bool spaced, TokenKind kind) {
+    std::string word = lower(text);
+    push(std::move(word), std::move(text), value, spaced, kind);
+  }
+
+  void push(std::string word, std::string text, double value, bool spaced, TokenKind kind) {
+    out_.push_back(Token{std::move(word), std::move(text), value, spaced, kind});
+  }
+
+  // "(1, 2)" and "( 1,2 )" are one group, rebuilt as "(1, 2)"; "(5)", "(x, 2)" and
+  // "(1-2, 3)" are not lists of numbers.
+  bool number_list(bool spaced) {
+    std::size_t j = i_ + 1;
+    const std::size_t limit = std::min(n_, i_ + 1 + kParenLookahead);
+    while (j < limit && c_[j] != U'(' && c_[j] != U')') ++j;
+    if (j >= limit || c_[j] != U')') return false;
+    std::vector<std::string> pieces;
+    std::size_t start = i_ + 1;
+    for (std::size_t k = i_ + 1; k <= j; ++k) {
+      if (k < j && c_[k] != U',') continue;
+      std::size_t b = start, e = k;
+      while (b < e && is_space(c_[b])) ++b;
+      while (e > b && is_space(c_[e - 1])) --e;
+      bool digit = false;
+      for (std::size_t m = b; m < e; ++m) {
+        const char32_t ch = c_[m];
+        digit = digit || is_ascii_digit(ch);
+        if (!is_ascii_digit(ch) && ch != U'+' && ch != U'-' && ch != U'.' && ch != U'e' && ch != U'E') return false;
+      }
+      if (!digit) return false;
+      std::string piece = encode(c_, b, e);
+      if (!detail::read_decimal(piece)) return false;
+      pieces.push_back(std::move(piece));
+      if (pieces.size() > kListPieceLimit) return false;
+      start = k + 1;
+    }
+    if (pieces.size() < 2) return false;
+    std::string text = "(";
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      if (k > 0) text += ", ";
+      text += pieces[k];
+    }
+    text += ")";
+    std::string word = text;
+    push(std::move(word), std::move(text), kNaN, spaced, TokenKind::Group);
+    i_ = j + 1;
+    return true;
+  }
+
+  void bracket_group(bool spaced) {
+    const std::size_t limit = std::min(n_, i_ + kBracketLookahead);
+    std::size_t depth = 0;
+    for (std::size_t j = i_; j < limit; ++j) {
+      if (c_[j] == U'[') ++depth;
+      else if (c_[j] == U']' && --depth == 0) {
+        std::string text = encode(c_, i_, j + 1);
+        push_lowered(std::move(text), kNaN, spaced, TokenKind::Group);
+        i_ = j + 1;
+        return;
+      }
+    }
+    push("[", "[", kNaN, spaced, TokenKind::Punct);
+    ++i_;
+  }
+
+  bool sign_opens_number() const {
+    const bool digit_follows = is_ascii_digit(at(i_ + 1)) || (at(i_ + 1) == U'.' && is_ascii_digit(at(i_ + 2)));
+    if (!digit_follows) return false;
+    if (i_ == 0) return true;
+    const char32_t before = c_[i_ - 1];
+    return is_space(before) || std::u32string_view(U"([{,=:;<>").find(before) != std::u32string_view::npos;
+  }
+
+  bool starts_number() const {
+    const char32_t ch = c_[i_];
+    if (is_ascii_digit(ch)) return true;
+    if (ch == U'.') return is_ascii_digit(at(i_ + 1));
+    return (ch == U'+' || ch == U'-') && sign_opens_number();
+  }
+
+  void number(bool spaced) {
+    std::size_t k = i_;
+    if (c_[k] == U'+' || c_[k] == U'-') ++k;
+    while (k < n_ && is_ascii_digit(c_[k])) ++k;
+    if (at(k) == U'.' && is_ascii_digit(at(k + 1))) {
+      ++k;
+      while (k < n_ && is_ascii_digit(c_[k])) ++k;
+    }
+    if (at(k) == U'e' || at(k) == U'E') {
+      std::size_t m = k + 1;
+      if (at(m) == U'+' || at(m) == U'-') ++m;
+      if (is_ascii_digit(at(m))) {
+        while (m < n_ && is_ascii_digit(c_[m])) ++m;
+        // "2e3x" is the number 2 and the word "e3x".
+        if (m == n_ || !is_letter(c_[m])) k = m;
+      }
+    }
+    std::string text = encode(c_, i_, k);
+    const auto value = detail::read_decimal(text);
+    push_lowered(std::move(text), value ? *value : kNaN, spaced, TokenKind::Number);
+    i_ = k;
+  }
+
+  void word(bool spaced) {
+    std::size_t k = i_ + 1;
+    while (k < n_) {
+      const char32_t ch = c_[k];
+      if (is_letter(ch) || is_numeric(ch) || ch == U'_') ++k;
+      else if ((ch == U'-' || ch == U'\'') && k + 1 < n_ && is_letter(c_[k + 1])) k += 2;
+      else break;
+    }
+    std::string text = encode(c_, i_, k);
+    push_lowered(std::move(text), kNaN, spaced, TokenKind::Word);
+    i_ = k;
+  }
+
+  std::vector<char32_t> c_;
+  std::size_t n_;
+  std::size_t i_ = 0;
+  std::vector<Token> out_;
+};
+
+}  // namespace
+
+std::vector<Token> tokenize_question(std::string_view text) { return Splitter(normalise_text(text)).run(); }
+
+}  // namespace ov

@@ -1,0 +1,47 @@
+// The normal form of a word and the content words of a text. The rules are a few fixed
+// endings, not a stemmer: "matrices" becomes "matrice" and does not meet "matrix".
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ov/builtins.hpp"
+#include "ov/reader.hpp"
+#include "ov/reader_words.hpp"
+#include "text/unicode_text.hpp"
+
+namespace ov {
+
+std::string normalise_word(std::string_view word) {
+  for (const GreekLetterName& g : GREEK_LETTER_NAMES)
+    if (word == g.letter) return std::string(g.name);
+  if (word == "times") return std::string(word);
+  const std::size_t n = detail::count_scalars(word);
+  if (n <= 3) return std::string(word);
+  if (n >= 5 && word.ends_with("ies")) return std::string(word.substr(0, word.size() - 3)) + "y";
+  if (word.ends_with("s") && !word.ends_with("ss") && !word.ends_with("us") && !word.ends_with("is"))
+    return std::string(word.substr(0, word.size() - 1));
+  return std::string(word);
+}
+
+std::vector<std::string> content_words(std::string_view text) {
+  std::vector<std::string> out;
+  for (const Token& token : tokenize_question(text)) {
+    if (token.kind != TokenKind::Word) continue;
+    const std::string w = replace_char_in_str(token.word, U'\'', "");
+    std::string nw = normalise_word(w);
+    const bool stop = in_word_list(STOP_WORDS, w) || in_word_list(STOP_WORDS, nw);
+    if (!stop) out.push_back(std::move(nw));
+    if (w.find('-') == std::string::npos) continue;
+    std::size_t start = 0;
+    while (start <= w.size()) {
+      std::size_t end = w.find('-', start);
+      if (end == std::string::npos) end = w.size();
+      const std::string_view piece = std::string_view(w).substr(start, end - start);
+      if (!piece.empty() && !in_word_list(STOP_WORDS, piece)) out.push_back(normalise_word(piece));
+      start = end + 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace ov

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ov/figures.hpp"
+#include "svg_document_check.hpp"
+
+namespace ov {
+namespace {
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::vector<std::string> labels(std::size_t n) {
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i <= n; ++i) out.push_back("category" + std::to_string(i));
+  return out;
+}
+
+std::string bars(const std::vector<std::string>& categories, const std::vector<BarSeries>& series,
+                 const std::vector<std::size_t>& highlighted = {}) {
+  std::string svg = draw_bars(categories, series, highlighted, "x", "y", "t");
+  EXPECT_TRUE(IsSoundFigureDocument(document_of(svg)));
+  return svg;
+}
+
+JsonValue num(const char* text) { return JsonValue::number(text); }
+
+TEST(DrawBars, GoldenBarsAroundZero) {
+  const std::vector<BarSeries> s = {{"v", {2.0, -1.0, 4.0}}};
+  // Axis -1.3..4.3; zero at 278 - 1.3 / 5.6 * 234; bars 60 wide (the cap) in slots of 136.
+  EXPECT_EQ(bars({"a", "b", "c"}, s),
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"265.5\" x2=\"504\" y2=\"265.5\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"270.5\" text-anchor=\"end\">-1</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"223.7\" x2=\"504\" y2=\"223.7\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"228.7\" text-anchor=\"end\">0</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"181.9\" x2=\"504\" y2=\"181.9\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"186.9\" text-anchor=\"end\">1</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"140.1\" x2=\"504\" y2=\"140.1\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"145.1\" text-anchor=\"end\">2</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"98.3\" x2=\"504\" y2=\"98.3\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"103.3\" text-anchor=\"end\">3</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"56.5\" x2=\"504\" y2=\"56.5\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"61.5\" text-anchor=\"end\">4</text>"
+            "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"
+            "<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">x</text>"
+            "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">y</text>"
+            "<text class=\"ovp-mt\" x=\"96\" y=\"20\">t</text>"
+            "<rect class=\"ovp-b\" x=\"134.0\" y=\"140.1\" width=\"59.0\" height=\"83.6\"/>"
+            "<text class=\"ovp-bt\" x=\"164.0\" y=\"136.1\" text-anchor=\"middle\">2</text>"
+            "<text class=\"ovp-t\" x=\"164.0\" y=\"298\" text-anchor=\"middle\">a</text>"
+            // The negative bar hangs from zero; its label stands 13 below its foot.
+            "<rect class=\"ovp-b\" x=\"270.0\" y=\"223.7\" width=\"59.0\" height=\"41.8\"/>"
+            "<text class=\"ovp-bt\" x=\"300.0\" y=\"278.5\" text-anchor=\"middle\">-1</text>"
+            "<text class=\"ovp-t\" x=\"300.0\" y=\"298\" text-anchor=\"middle\">b</text>"
+            "<rect class=\"ovp-b\" x=\"406.0\" y=\"56.5\" width=\"59.0\" height=\"167.1\"/>"
+            // 4 above the top would be 52.5: held at 55.
+            "<text class=\"ovp-bt\" x=\"436.0\" y=\"55.0\" text-anchor=\"middle\">4</text>"
+            "<text class=\"ovp-t\" x=\"436.0\" y=\"298\" text-anchor=\"middle\">c</text>");
+}
+
+TEST(DrawBars, NothingToDrawGivesNoText) {
+  EXPECT_EQ(draw_bars({}, std::vector<BarSeries>{{"v", {1.0}}}, {}, "", "", ""), "");
+  EXPECT_EQ(draw_bars(labels(2), std::vector<BarSeries>{{"v", {std::nullopt, std::nullopt}}}, {}, "", "", ""), "");
+}
+
+TEST(DrawBars, LogarithmicAxisBeyondARatioOfTenThousand) {
+  const std::string log = bars(labels(2), {{"v", {0.01, 500.0}}});
+  EXPECT_TRUE(has(log, ">0.01</text>"));
+  EXPECT_TRUE(has(log, ">100</text>"));
+  EXPECT_EQ(count(log, "<rect class=\"ovp-b\""), 2u);
+  const std::string lin = bars(labels(2), {{"v", {1.0, 10000.0}}});
+  EXPECT_TRUE(has(lin, ">0</text>"));
+  EXPECT_TRUE(has(lin, ">2000</text>"));
+}
+
+TEST(DrawBars, ThinBarsLabelsAndHighlights) {
+  // A zero bar keeps half a pixel of height.
+  EXPECT_TRUE(has(bars(labels(2), {{"v", {0.0, 1.0}}}), "height=\"0.5\""));
+  // 9 categories: labels cut to 6 characters; 30 categories: every third label.
+  EXPECT_TRUE(has(bars(labels(9), {{"v", std::vector<std::optional<double>>(9, 1.0)}}), ">cat...<"));
+  const std::string thirty = bars(labels(30), {{"v", std::vector<std::optional<double>>(30, 1.0)}});
+  EXPECT_EQ(count(thirty, "class=\"ovp-t\" x=\"") - 6, 10u);  // six y tick labels
+  // 5 categories of 4 series: 20 bars, no value labels, a legend.
+  std::vector<BarSeries> four;
+  for (int s = 0; s < 4; ++s) four.push_back(BarSeries{"s" + std::to_string(s), std::vector<std::optional<double>>(5, 1.0)});
+  const std::string twenty = bars(labels(5), four);
+  EXPECT_EQ(count(twenty, "ovp-bt"), 0u);
+  EXPECT_EQ(count(twenty, "<rect class=\"ovp-b4\" x=\""), 6u);  // five bars and one swatch
+  EXPECT_TRUE(has(twenty, "width=\"14.9\""));                   // min(81.6 * 0.78 / 4, 60) - 1
+  // Highlights colour one series' categories; with two series they are ignored.
+  const std::string one = bars(labels(3), {{"v", {1.0, 2.0, 3.0}}}, {1});
+  EXPECT_EQ(count(one, "<rect class=\"ovp-b4\""), 2u);
+  EXPECT_EQ(count(one, "<rect class=\"ovp-b\""), 1u);
+  const std::string two = bars(labels(3), {{"v", {1.0, 2.0, 3.0}}, {"w", {1.0, 2.0, 3.0}}}, {1});
+  EXPECT_EQ(count(two, "<rect class=\"ovp-b4\""), 0u);
+}
+
+TEST(DrawBars, ValuesBeyondTheDoubleRangeLeaveSoundDocuments) {
+  // The range overflows: the bars cannot be placed and are left out, never written as inf.
+  const std::string svg = bars(labels(2), {{"v", {1e308, -1e308}}});
+  EXPECT_EQ(count(svg, "<rect class=\"ovp-b\""), 0u);
+  bars(labels(2), {{"v", {1e308, 1e308}}});
+}
+
+PlannerContext context_of(const std::vector<FigureOutput>& outputs) {
+  PlannerContext c;
+  c.outputs = outputs;
+  c.answer_line = "x = 1";
+  return c;
+}
+
+JsonValue object_of(std::vector<std::pair<std::string, JsonValue>> members) {
+  JsonObject obj;
+  for (auto& [k, v] : members) json_object_insert(obj, k, std::move(v));
+  return JsonValue::object(std::move(obj));
+}
+
+TEST(NamedValueBars, OneBarPerNamedNumber) {
+  const auto ctx = context_of({
+      {"z", "", "", object_of({{"re", num("1")}, {"im", num("2")}})},
+      {"counts", "", "counts by kind (per run)",
+       object_of({{"alpha", num("2")}, {"beta", JsonValue::string("x")}, {"gamma", num("0.5")}})},
+  });
+  const auto fig = draw_named_value_bars(ctx, 2);
+  ASSERT_TRUE(fig);
+  EXPECT_EQ(fig->title, "The computed counts by kind");
+  EXPECT_EQ(fig->caption, "Counts by kind for your inputs: alpha 2, gamma 0.5.");
+  EXPECT_EQ(count(fig->body, "<rect class=\"ovp-b\""), 2u);
+  EXPECT_TRUE(IsSoundFigureDocument(document_of(fig->body, fig->title, fig->caption)));
+
+  const auto one_number = context_of({{"o", "", "", object_of({{"a", num("1")}, {"b", JsonValue::null()}})}});
+  EXPECT_FALSE(draw_named_value_bars(one_number, 2));
+  ASSERT_TRUE(draw_named_value_bars(one_number, 1));
+  EXPECT_EQ(count(draw_named_value_bars(one_number, 1)->body, "<rect class=\"ovp-b\""), 1u);
+  std::vector<std::pair<std::string, JsonValue>> many;
+  for (int i = 0; i < 31; ++i) many.emplace_back("k" + std::to_string(i), num("1"));
+  EXPECT_FALSE(draw_named_value_bars(context_of({{"o", "", "", object_of(many)}}), 1));
+}
+
+TEST(SideBySide, TheLargestGroupOfOneUnit) {
+  const auto mms = context_of({{"a", "m", "", num("1")}, {"b", "m", "width", num("2")}, {"c", "s", "", num("3")}});
+  const auto fig = draw_side_by_side(mms, 2);
+  ASSERT_TRUE(fig);
+  EXPECT_EQ(fig->title, "The computed values side by side");
+  EXPECT_EQ(fig->caption, "Every answer of one unit for your inputs: a (a) = 1; b (width) = 2.");
+  EXPECT_TRUE(has(fig->body, "transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">Value (m)<"));
+  EXPECT_TRUE(IsSoundFigureDocument(document_of(fig->body, fig->title, fig->caption)));
+
+  const auto mss = context_of({{"a", "m", "", num("1")}, {"b", "s", "", num("2")}, {"c", "s", "", num("3")}});
+  EXPECT_EQ(draw_side_by_side(mss, 2)->caption, "Every answer of one unit for your inputs: b (b) = 2; c (c) = 3.");
+  const auto ms = context_of({{"a", "m", "", num("1")}, {"b", "s", "", num("2")}});
+  EXPECT_FALSE(draw_side_by_side(ms, 2));
+  const auto single = draw_side_by_side(ms, 1);
+  ASSERT_TRUE(single);
+  EXPECT_EQ(single->caption, "The answer for your inputs: a (a) = 1.");
+  EXPECT_EQ(single->title, "The computed A");  // a one-letter word keeps its capital
+  EXPECT_FALSE(draw_side_by_side(context_of({{"t", "", "", JsonValue::string("x")}}), 1));
+}
+
+}  // namespace
+}  // namespace ov

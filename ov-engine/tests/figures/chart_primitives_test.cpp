@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ov/figures.hpp"
+#include "svg_document_check.hpp"
+
+namespace ov {
+namespace {
+
+ChartAxis linear(double lo, double hi) { return ChartAxis{lo, hi, 96, 504, false}; }
+ChartAxis logarithmic(double lo, double hi) { return ChartAxis{lo, hi, 96, 504, true}; }
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(AxisTicks, LinearAxesStepOnOneTwoFive) {
+  struct Case {
+    double lo, hi;
+    std::vector<double> want;
+  } cases[] = {
+      {0, 10, {0, 2, 4, 6, 8, 10}},
+      {0, 7, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {1, 13, {2, 4, 6, 8, 10, 12}},
+      {-1, 1, {-1, -0.5, 0, 0.5, 1}},
+      {5, 5, {5}},
+      {3, 1, {3}},
+      {0, INFINITY, {0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(axis_ticks(linear(c.lo, c.hi)), c.want) << c.lo << ".." << c.hi;
+}
+
+TEST(AxisTicks, RunningSumNearZeroIsWrittenAsZero) {
+  const std::vector<double> ticks = axis_ticks(linear(-0.3, 0.3));
+  ASSERT_EQ(ticks.size(), 6u);
+  EXPECT_NEAR(ticks.front(), -0.2, 1e-15);  // -0.3 / 0.1 computes to just above -3
+  EXPECT_EQ(ticks[2], 0.0);
+  EXPECT_FALSE(std::signbit(ticks[2]));
+  EXPECT_GT(ticks.back(), 0.3);
+  EXPECT_LT(ticks.back(), 0.3 + 0.1 * 1e-9);
+}
+
+TEST(AxisTicks, LogarithmicAxesUsePowersOfTen) {
+  EXPECT_EQ(axis_ticks(logarithmic(1, 1000)), (std::vector<double>{1, 10, 100, 1000}));
+  EXPECT_EQ(axis_ticks(logarithmic(1e-6, 1e6)), (std::vector<double>{1e-6, 1e-3, 1, 1e3, 1e6}));
+  EXPECT_EQ(axis_ticks(logarithmic(2, 8)), (std::vector<double>{4}));
+  EXPECT_LE(axis_ticks(logarithmic(1e-300, 1e300)).size(), 6u);
+}
+
+TEST(PathData, GapsSignJumpsAndUnmappablePoints) {
+  const ChartAxis x = linear(0, 2);
+  const ChartAxis y{0, 3, 278, 44, false};
+  const std::vector<PathPoint> gap = {PathPoint{{0, 1}}, PathPoint{}, PathPoint{{2, 3}}};
+  EXPECT_EQ(path_data(gap, x, y), "M96.0,200.0 M504.0,44.0");
+  EXPECT_EQ(path_data({}, x, y), "");
+
+  const ChartAxis wide{-100, 100, 278, 44, false};  // 100 and -100 lie 234 pixels apart
+  const std::vector<PathPoint> pole = {PathPoint{{0, 100}}, PathPoint{{1, -100}}};
+  EXPECT_EQ(path_data(pole, x, wide), "M96.0,44.0 M300.0,278.0");
+  const ChartAxis near{-2.34, 2.34, 278, 44, false};  // 1 and -1 lie 100 pixels apart
+  const std::vector<PathPoint> steep = {PathPoint{{0, 1}}, PathPoint{{1, -1}}};
+  EXPECT_EQ(path_data(steep, x, near), "M96.0,111.0 L300.0,211.0");
+
+  const ChartAxis log_y{1, 100, 278, 44, true};
+  const std::vector<PathPoint> non_positive = {PathPoint{{0, 10}}, PathPoint{{1, 0}}, PathPoint{{2, 100}}};
+  EXPECT_EQ(path_data(non_positive, x, log_y), "M96.0,161.0 M504.0,44.0");
+  const ChartAxis broken{1, 1, 278, 44, false};  // maps every value to a non-finite pixel
+  EXPECT_EQ(path_data(gap, x, broken), "");
+}
+
+TEST(DrawAxes, GoldenFrameOfOneAxisEach) {
+  std::string svg;
+  const ChartAxis x = linear(0, 1);
+  const ChartAxis y{0, 2, 278, 44, false};
+  draw_axes(svg, &x, &y, "Step <h>", "Error & size", "x = 1");
+  EXPECT_EQ(svg,
+            "<line class=\"ovp-g\" x1=\"96.0\" y1=\"44\" x2=\"96.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"96.0\" "
+            "y=\"298\" text-anchor=\"middle\">0</text>"
+            "<line class=\"ovp-g\" x1=\"177.6\" y1=\"44\" x2=\"177.6\" y2=\"278\"/><text class=\"ovp-t\" x=\"177.6\" "
+            "y=\"298\" text-anchor=\"middle\">0.2</text>"
+            "<line class=\"ovp-g\" x1=\"259.2\" y1=\"44\" x2=\"259.2\" y2=\"278\"/><text class=\"ovp-t\" x=\"259.2\" "
+            "y=\"298\" text-anchor=\"middle\">0.4</text>"
+            "<line class=\"ovp-g\" x1=\"340.8\" y1=\"44\" x2=\"340.8\" y2=\"278\"/><text class=\"ovp-t\" x=\"340.8\" "
+            "y=\"298\" text-anchor=\"middle\">0.6</text>"
+            "<line class=\"ovp-g\" x1=\"422.4\" y1=\"44\" x2=\"422.4\" y2=\"278\"/><text class=\"ovp-t\" x=\"422.4\" "
+            "y=\"298\" text-anchor=\"middle\">0.8</text>"
+            "<line class=\"ovp-g\" x1=\"504.0\" y1=\"44\" x2=\"504.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"504.0\" "
+            "y=\"298\" text-anchor=\"middle\">1</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"278.0\" x2=\"504\" y2=\"278.0\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"283.0\" text-anchor=\"end\">0</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"219.5\" x2=\"504\" y2=\"219.5\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"224.5\" text-anchor=\"end\">0.5</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"161.0\" x2=\"504\" y2=\"161.0\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"166.0\" text-anchor=\"end\">1</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"102.5\" x2=\"504\" y2=\"102.5\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"107.5\" text-anchor=\"end\">1.5</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"44.0\" x2=\"504\" y2=\"44.0\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"49.0\" text-anchor=\"end\">2</text>"
+            "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"
+            "<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">Step &lt;h&gt;</text>"
+            "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">Error &amp; "
+            "size</text>"
+            "<text class=\"ovp-mt\" x=\"96\" y=\"20\">x = 1</text>");
+  EXPECT_TRUE(IsSoundFigureDocument(document_of(svg)));
+}
+
+TEST(DrawAxes, NoAxesAndEmptyTitlesGiveTheFrameAlone) {
+  std::string svg;
+  draw_axes(svg, nullptr, nullptr, "", "", "");
+  EXPECT_EQ(svg, "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>");
+  std::string cut;
+  draw_axes(cut, nullptr, nullptr, std::string(70, 'x'), std::string(40, 'y'), "");
+  const std::string x_cut = std::string(59, 'x') + "...<", y_cut = std::string(31, 'y') + "...<";
+  EXPECT_NE(cut.find(x_cut), std::string::npos);
+  EXPECT_NE(cut.find(y_cut), std::string::npos);
+}
+
+TEST(DrawLegend, LastFourNonEmptyEntriesEndAtTheRightEdge) {
+  const std::vector<LegendEntry> entries = {{"one", "ovp-b"}, {"two", "ovp-b2"}, {"", "ovp-b3"},
+                                            {"four", "ovp-b4"}, {"5", "ovp-b"},  {"six", "ovp-b2"}};
+  std::string svg;
+  draw_legend(svg, entries);
+  EXPECT_EQ(count(svg, "<rect"), 4u);
+  EXPECT_EQ(svg.find(">one<"), std::string::npos);
+  // Slots abut: "six" takes 7 * 3 + 22 = 43 units ending at 504.
+  EXPECT_NE(svg.find("<rect class=\"ovp-b2\" x=\"461.0\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" "
+                     "x=\"477.0\" y=\"37\">six</text>"),
+            std::string::npos);
+  const std::vector<LegendEntry> blank = {{"", "ovp-b"}, {"", "ovp-b2"}};
+  std::string none;
+  draw_legend(none, blank);
+  EXPECT_EQ(none, "");
+}
+
+TEST(TextTools, EscapeAndShorten) {
+  EXPECT_EQ(xml_escape("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c'");
+  // Characters that no XML document may hold are dropped; tab, line feed and CR stay.
+  EXPECT_EQ(xml_escape(std::string("a\x01" "b\x1F" "c\t\n\r", 8)), "abc\t\n\r");
+  EXPECT_EQ(xml_escape("x\xEF\xBF\xBEy\xEF\xBF\xBFz\xEF\xBF\xBD"), "xyz\xEF\xBF\xBD");
+  EXPECT_EQ(shorten_label("abcdefghij", 6), "..ghij");
+  EXPECT_EQ(shorten_label("abc", 6), "abc");
+  EXPECT_EQ(shorten_label("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 3), "..\xC3\xA9");
+}
+
+TEST(ChartTitle, WrittenEscapedAndNotShortened) {
+  std::string svg;
+  chart_title(svg, "");
+  EXPECT_EQ(svg, "");
+  chart_title(svg, std::string(80, 'a') + "<");
+  EXPECT_EQ(svg, "<text class=\"ovp-mt\" x=\"96\" y=\"20\">" + std::string(80, 'a') + "&lt;</text>");
+}
+
+}  // namespace
+}  // namespace ov

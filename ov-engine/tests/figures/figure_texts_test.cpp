@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ov/figures.hpp"
+#include "ov/text.hpp"
+
+namespace ov {
+namespace {
+
+JsonValue num(const char* text) { return JsonValue::number(text); }
+JsonValue str(const char* text) { return JsonValue::string(text); }
+
+TEST(FigureTexts, TruncateLabelCountsCharactersAndTrimsBeforeTheDots) {
+  struct Case {
+    const char* text;
+    std::size_t max;
+    const char* want;
+  } cases[] = {
+      {"The solution of the system", 10, "The sol..."},
+      {"Alpha beta gamma", 9, "Alpha..."},
+      {"exactly10!", 10, "exactly10!"},
+      {"", 3, ""},
+      // Characters, not bytes: five two-byte letters fit in 5.
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5, "\xC3\xA9\xC3\xA9..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(truncate_label(c.text, c.max), c.want) << c.text;
+}
+
+TEST(FigureTexts, ShortValueText) {
+  EXPECT_EQ(short_value_text(JsonValue::boolean(true)), "yes");
+  EXPECT_EQ(short_value_text(JsonValue::boolean(false)), "no");
+  EXPECT_EQ(short_value_text(JsonValue::string(std::string(48, 'a'))), std::string(48, 'a'));
+  EXPECT_EQ(short_value_text(JsonValue::string(std::string(49, 'a'))), std::nullopt);
+  EXPECT_EQ(short_value_text(num("3")), std::nullopt);
+  EXPECT_EQ(short_value_text(JsonValue::null()), std::nullopt);
+}
+
+TEST(FigureTexts, OutputLabelMeaningAndValue) {
+  const std::vector<FigureOutput> outs = {
+      {"det", "1", "determinant of A", num("4")},
+      {"x", "m", "solution vector", JsonValue::array({num("1"), num("2")})},
+      {"ok", "", "", JsonValue::boolean(true)},
+      {"x", "s", "a later x", num("1")},
+  };
+  EXPECT_EQ(output_label(outs, SeriesRef{"det", std::nullopt}), "Determinant of A");
+  EXPECT_EQ(output_label(outs, SeriesRef{"x", 1}), "Solution vector, entry 2 (m)");
+  EXPECT_EQ(output_label(outs, SeriesRef{"ok", std::nullopt}), "Ok");
+  EXPECT_EQ(output_label(outs, SeriesRef{"zeta", std::nullopt}), "Zeta");
+  EXPECT_EQ(output_meaning(outs, "x"), "solution vector");
+  EXPECT_EQ(output_meaning(outs, "ok"), "ok");
+  EXPECT_EQ(output_meaning(outs, "nope"), "nope");
+  EXPECT_EQ(output_value_text(outs, "ok"), "yes");
+  EXPECT_EQ(output_value_text(outs, "det"), std::nullopt);
+  EXPECT_EQ(output_value_text(outs, std::nullopt), std::nullopt);
+  EXPECT_EQ(output_value_text(outs, "nope"), std::nullopt);
+}
+
+TEST(FigureTexts, CaseOfFirstCharacterAndWord) {
+  EXPECT_EQ(capitalize_first("determinant"), "Determinant");
+  EXPECT_EQ(capitalize_first(""), "");
+  EXPECT_EQ(capitalize_first("\xC3\x9F" "x"), "SSx");  // full mapping: one letter becomes two
+  struct Case {
+    const char* text;
+    const char* want;
+  } cases[] = {
+      {"Determinant of A", "determinant of A"},
+      {"Euclidean norm", "euclidean norm"},
+      {"LU factor", "LU factor"},
+      {"A matrix", "A matrix"},
+      {"L2 norm", "L2 norm"},
+      {"already lower", "already lower"},
+      {"", ""},
+      {"\xC3\x89nergie totale", "\xC3\xA9nergie totale"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lowercase_first_word(c.text), c.want) << c.text;
+}
+
+TEST(FigureTexts, StripParenthetical) {
+  EXPECT_EQ(strip_parenthetical("Residual norm (2-norm)"), "Residual norm");
+  EXPECT_EQ(strip_parenthetical("Norm (x) of y"), "Norm (x) of y");
+  EXPECT_EQ(strip_parenthetical("f (a) (b)"), "f (a)");
+  EXPECT_EQ(strip_parenthetical("f(x)"), "f(x)");
+}
+
+TEST(FigureTexts, VariedInputLabelsAndAxisTitles) {
+  VariedInput matrix_entry;
+  matrix_entry.kind = VariedInput::Kind::Entry;
+  matrix_entry.matrix = true;
+  matrix_entry.columns = 3;
+  matrix_entry.entry_index = 5;
+  matrix_entry.name = "A";
+  EXPECT_EQ(varied_input_label(matrix_entry), "A[2,3]");
+  matrix_entry.columns = 0;  // counts as one column
+  EXPECT_EQ(varied_input_label(matrix_entry), "A[6,1]");
+
+  VariedInput vector_entry;
+  vector_entry.kind = VariedInput::Kind::Entry;
+  vector_entry.name = "b";
+  EXPECT_EQ(varied_input_label(vector_entry), "b[1]");
+
+  VariedInput in_text;
+  in_text.name = "q";
+  in_text.text_template = "solve 3 x = 4";
+  EXPECT_EQ(varied_input_label(in_text), "the number in q");
+
+  VariedInput whole;
+  whole.name = "h";
+  whole.label = "step size";
+  whole.unit = "m";
+  EXPECT_EQ(varied_input_label(whole), "h");
+  EXPECT_EQ(varied_axis_title(whole), "Step size (m)");
+  whole.unit = "1";
+  EXPECT_EQ(varied_axis_title(whole), "Step size");
+}
+
+TEST(FigureTexts, ComplexNumbers) {
+  EXPECT_EQ(complex_text(3, -0.5), "3 - 0.5i");
+  EXPECT_EQ(complex_text(0, 2), "0 + 2i");
+  EXPECT_EQ(complex_text(1.5, 0), "1.5");
+  EXPECT_EQ(complex_text(1.23456, 1e-7), "1.235 + 1e-07i");
+
+  JsonObject ok;
+  json_object_insert(ok, "re", num("1"));
+  json_object_insert(ok, "im", num("-2.5"));
+  EXPECT_EQ(complex_from_json(JsonValue::object(ok)), std::make_optional(std::pair{1.0, -2.5}));
+  EXPECT_EQ(complex_from_json(num("4")), std::make_optional(std::pair{4.0, 0.0}));
+  JsonObject text_im;
+  json_object_insert(text_im, "re", num("1"));
+  json_object_insert(text_im, "im", str("2"));
+  EXPECT_EQ(complex_from_json(JsonValue::object(text_im)), std::nullopt);
+  EXPECT_EQ(complex_from_json(num("1e400")), std::nullopt);
+  EXPECT_EQ(complex_from_json(str("3")), std::nullopt);
+}
+
+TEST(FigureTexts, ComputedTitle) {
+  EXPECT_EQ(computed_title("The determinant"), "The determinant, as computed");
+  EXPECT_EQ(computed_title("Determinant of A"), "The computed determinant of A");
+  EXPECT_EQ(computed_title("the rank"), "The rank, as computed");
+  EXPECT_EQ(computed_title("LU factor"), "The computed LU factor");
+  EXPECT_EQ(computed_title("Theta"), "The computed theta");  // "the" must be a word of its own
+}
+
+TEST(FigureTexts, SignificantDigitsOfCellsAndTicks) {
+  struct Case {
+    double x;
+    int digits;
+    const char* want;
+  } cases[] = {{1234, 3, "1.23e+03"}, {999.5, 3, "1e+03"}, {0.001234, 3, "0.00123"}, {9999.5, 4, "1e+04"},
+               {-0.0, 4, "-0"},       {12345, 4, "1.234e+04"}};
+  for (const Case& c : cases) EXPECT_EQ(format_sig_digits(c.x, c.digits), c.want) << c.x;
+}
+
+TEST(FigureTexts, ReadLeadingNumber) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+    const char* rest;
+  } cases[] = {
+      {"3.5 kg", 3.5, "kg"},
+      {"  \xE2\x88\x92" "2e3  ", -2000, ""},
+      {"4e", 4, "e"},
+      {"1e+", 1, "e+"},
+      {"2E-3 m", 0.002, "m"},
+      {"+.5", 0.5, ""},
+      {"7 apples", 7, "apples"},
+      {".", std::nullopt, ""},
+      {"abc", std::nullopt, ""},
+      {"-", std::nullopt, ""},
+      {"- 5", std::nullopt, ""},
+      {"", std::nullopt, ""},
+      {"1.2.3", std::nullopt, ""},
+      {"3 + 4", std::nullopt, ""},
+      {"5/2", std::nullopt, ""},
+      {"7 (approx)", std::nullopt, ""},
+      {"2^3", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    auto got = read_leading_number(c.text);
+    if (!c.value) {
+      EXPECT_EQ(got, std::nullopt) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(got) << c.text;
+    EXPECT_EQ(got->first, *c.value) << c.text;
+    EXPECT_EQ(got->second, c.rest) << c.text;
+  }
+  EXPECT_EQ(read_leading_number(std::string(400, '9')), std::nullopt);
+  EXPECT_EQ(read_leading_number(std::string(400, '9') + " kg"), std::nullopt);
+}
+
+TEST(FigureTexts, InputValueTextAndRecords) {
+  EXPECT_EQ(figure_input_value_text(InputValue::text("3 kg")), "3 kg");
+  EXPECT_EQ(figure_input_value_text(InputValue::integer(-4)), "-4");
+  EXPECT_EQ(figure_input_value_text(InputValue::floating(1.0)), "1.0");
+  EXPECT_EQ(figure_input_value_text(InputValue::json(JsonValue::boolean(false))), "false");
+  EXPECT_EQ(figure_input_value_text(InputValue::json(str("b"))), "b");
+  EXPECT_EQ(figure_input_value_text(InputValue::json(num("2"))), std::nullopt);
+  EXPECT_EQ(figure_input_value_text(InputValue::json(JsonValue::array())), std::nullopt);
+
+  const std::vector<FigureOutput> outs = {
+      {"v", "", "", JsonValue::array({num("1"), num("2"), num("3")})},
+      {"w", "", "", JsonValue::array({num("1"), num("2"), num("3"), str("x")})},
+      {"u", "", "", JsonValue::array({num("1"), num("2"), num("3"), num("4")})},
+      {"big", "", "", num("1e400")},
+      {"v", "", "", JsonValue::array({num("1"), num("2"), num("3"), num("9")})},
+  };
+  EXPECT_EQ(series_value(outs, SeriesRef{"v", 3}), std::nullopt);  // a later "v" is never read
+  EXPECT_EQ(series_value(outs, SeriesRef{"w", 3}), std::nullopt);
+  EXPECT_EQ(series_value(outs, SeriesRef{"u", 3}), 4.0);
+  EXPECT_EQ(series_value(outs, SeriesRef{"big", std::nullopt}), std::nullopt);
+  const JsonArray mixed = {num("1"), JsonValue::null()};
+  const JsonArray fine = {num("1"), num("2.5")};
+  EXPECT_EQ(finite_number_list(mixed), std::nullopt);
+  EXPECT_EQ(finite_number_list(fine), (std::vector<double>{1, 2.5}));
+  EXPECT_EQ(finite_number_list(JsonArray{}), std::vector<double>{});
+}
+
+}  // namespace
+}  // namespace ov

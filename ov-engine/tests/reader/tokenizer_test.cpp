@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ov/reader.hpp"
+
+namespace ov {
+namespace {
+
+// Tokens as "W:text N:text G:text P:text", one blank between them: the kind and the
+// text side by side make a table of cases readable.
+std::string describe(const std::vector<Token>& tokens) {
+  std::string out;
+  for (const Token& t : tokens) {
+    if (!out.empty()) out += ' ';
+    out += "WNGP"[static_cast<int>(t.kind)];
+    out += ':';
+    out += t.text;
+  }
+  return out;
+}
+
+struct SplitCase {
+  const char* text;
+  const char* tokens;
+};
+
+TEST(Tokenizer, SplitsIntoKindsAndTexts) {
+  const SplitCase cases[] = {
+      {"Find the adjugate of [[1, 2], [3, 4]].", "W:Find W:the W:adjugate W:of G:[[1, 2], [3, 4]] P:."},
+      {"(1,2)", "G:(1, 2)"},
+      {"( 1 , 2 )", "G:(1, 2)"},
+      {"f(1, 2)", "W:f G:(1, 2)"},
+      {"((1, 2))", "P:( G:(1, 2) P:)"},
+      {"(5)", "P:( N:5 P:)"},
+      {"(x, 2)", "P:( W:x P:, N:2 P:)"},
+      {"(1,2,)", "P:( N:1 P:, N:2 P:, P:)"},
+      {"(1-2, 3)", "P:( N:1 P:- N:2 P:, N:3 P:)"},
+      {"(1e3, .5, 5., +2)", "G:(1e3, .5, 5., +2)"},
+      {"-2", "N:-2"},
+      {"x = -2", "W:x P:= N:-2"},
+      {"x=-2", "W:x P:= N:-2"},
+      {"(-2", "P:( N:-2"},
+      {"[ -2", "P:[ N:-2"},
+      {"x-2", "W:x P:- N:2"},
+      {"3-2", "N:3 P:- N:2"},
+      {"a -.5", "W:a N:-.5"},
+      {"1e-3", "N:1e-3"},
+      {"2e3x", "N:2 W:e3x"},
+      {"2e", "N:2 W:e"},
+      {"1e-x", "N:1 W:e-x"},
+      {".5", "N:.5"},
+      {"3.", "N:3 P:."},
+      {"1.2.3", "N:1.2 N:.3"},
+      {"2x", "N:2 W:x"},
+      {"x2", "W:x2"},
+      {"x-axis don't it's", "W:x-axis W:don't W:it's"},
+      {"a-2", "W:a P:- N:2"},
+      {"'hello'", "P:' W:hello P:'"},
+      {"x\u00B2", "W:x\u00B2"},
+      {"\u00B2", "P:\u00B2"},
+      {"\u03BB", "W:\u03BB"},
+      {"_tmp1", "W:_tmp1"},
+      {"x \u2264 3", "W:x P:< P:= N:3"},
+      {"x \u2265 3", "W:x P:> P:= N:3"},
+      {"3\u00D74", "N:3 P:* N:4"},
+      {"a\u00B7b\u22C5c", "W:a P:* W:b P:* W:c"},
+      {"\u22125", "N:-5"},
+      {"1\u20132", "N:1 P:- N:2"},
+      {"\u201Cq\u201D \u2018r\u2019", "P:\" W:q P:\" P:' W:r P:'"},
+      {"a\u00A0b", "W:a W:b"},
+      {"[1, 2", "P:[ N:1 P:, N:2"},
+      {"{1, 2}", "P:{ N:1 P:, N:2 P:}"},
+      {"[[1, 2], [3]] ]", "G:[[1, 2], [3]] P:]"},
+      {"\u0663", "P:\u0663"},  // an Arabic-Indic digit opens neither a number nor a word
+      {"", ""},
+      {" \t\n ", ""},
+  };
+  for (const SplitCase& c : cases) EXPECT_EQ(describe(tokenize_question(c.text)), c.tokens) << c.text;
+}
+
+TEST(Tokenizer, WordIsLowerCasedButRebuiltListKeptAsWritten) {
+  const auto tokens = tokenize_question("QR \u0394x 1E5 [A, B] (1E5, 2)");
+  ASSERT_EQ(tokens.size(), 5u);
+  EXPECT_EQ(tokens[0].word, "qr");
+  EXPECT_EQ(tokens[1].word, "\u03B4x");
+  EXPECT_EQ(tokens[2].word, "1e5");
+  EXPECT_EQ(tokens[2].text, "1E5");
+  EXPECT_EQ(tokens[3].word, "[a, b]");
+  EXPECT_EQ(tokens[4].word, "(1E5, 2)");
+}
+
+TEST(Tokenizer, NumberValuesAndNaNForOtherKinds) {
+  const auto tokens = tokenize_question("-.5 1e-3 1e400 x (1, 2) .");
+  ASSERT_EQ(tokens.size(), 6u);
+  EXPECT_EQ(tokens[0].value, -0.5);
+  EXPECT_EQ(tokens[1].value, 0.001);
+  EXPECT_TRUE(std::isinf(tokens[2].value));
+  for (std::size_t k = 3; k < tokens.size(); ++k) EXPECT_TRUE(std::isnan(tokens[k].value)) << k;
+}
+
+TEST(Tokenizer, SpacedMarksTokensThatFollowWhitespace) {
+  const auto tokens = tokenize_question("2x f(1, 2) 1.2.3 (3");
+  std::string spaced;
+  for (const Token& t : tokens) spaced += t.spaced ? '1' : '0';
+  // 2 x f (1, 2) 1.2 .3 ( 3
+  EXPECT_EQ(spaced, "10101010");
+}
+
+TEST(Tokenizer, ReadsAtMost2000CharactersAnd400Tokens) {
+  // Characters, not bytes: 2500 two-byte letters are cut after 2000 of them.
+  std::string long_word;
+  for (int k = 0; k < 2500; ++k) long_word += "\u00E9";
+  auto tokens = tokenize_question(long_word);
+  ASSERT_EQ(tokens.size(), 1u);
+  EXPECT_EQ(tokens[0].text.size(), 4000u);
+
+  // "≤" counts once though written as two characters.
+  std::string le_text;
+  for (int k = 0; k < 1999; ++k) le_text += "a";
+  le_text += "\u2264\u2264";
+  tokens = tokenize_question(le_text);
+  ASSERT_EQ(tokens.size(), 3u);
+  EXPECT_EQ(tokens[2].text, "=");
+
+  std::string words;
+  for (int k = 0; k < 450; ++k) words += "a ";
+  EXPECT_EQ(tokenize_question(words).size(), 400u);
+}
+
+TEST(Tokenizer, IllFormedUtf8BecomesReplacementCharacters) {
+  const auto tokens = tokenize_question(std::string("a\xC3 \xFF\xFE b\xE2\x88", 9));
+  std::string rebuilt;
+  for (const Token& t : tokens) rebuilt += t.text + "|";
+  EXPECT_EQ(rebuilt, "a|\uFFFD|\uFFFD|\uFFFD|b|\uFFFD|");
+}
+
+TEST(Tokenizer, UnclosedSearchesAreBounded) {
+  // A "(" or "[" that never closes becomes punctuation, however long the text.
+  std::string text = "(";
+  for (int k = 0; k < 1990; ++k) text += "1,";
+  auto tokens = tokenize_question(text);
+  ASSERT_FALSE(tokens.empty());
+  EXPECT_EQ(tokens[0].text, "(");
+  text[0] = '[';
+  tokens = tokenize_question(text);
+  EXPECT_EQ(tokens[0].kind, TokenKind::Punct);
+  EXPECT_EQ(tokens.size(), 400u);
+}
+
+}  // namespace
+}  // namespace ov
