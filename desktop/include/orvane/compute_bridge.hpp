@@ -1,0 +1,61 @@
+// The compute bridge: turns a capability page's form into a result the page can show.
+// The form is written as solve request text, the engine's JSON solve step reads it,
+// solves, leaves a solved answer in the thread's answer cache and writes the answer as
+// JSON text, which the bridge reads back into a ComputeResult.
+// Implemented in src/compute/.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "orvane/page_data.hpp"
+#include "ov/json.hpp"
+#include "ov/model.hpp"
+
+namespace orvane {
+
+// One output of a solved result as shown.
+struct AnswerLine {
+  std::string symbol;
+  std::string meaning;
+  std::string value_text;  // the short display text
+  std::string full_text;   // every digit: what "Copy every digit" copies
+  std::string unit;        // empty for "1"
+};
+
+struct ComputeResult {
+  std::string outcome;
+  std::string message;
+  std::vector<AnswerLine> lines;         // only when solved
+  std::string method;                    // only when solved
+  std::vector<std::string> assumptions;  // only when solved
+  std::optional<std::string> explanation;
+  double elapsed_ms = 0.0;
+  bool solved = false;
+  std::string request_text;  // the solve request text that produced the result
+};
+
+// Computes the page's request on the calling thread. Never fails: every failure is an
+// outcome inside the result.
+ComputeResult compute_result(const la::ModelRegistration& registration, const CapabilityPageData& request);
+
+// The engine's JSON solve step: reads a solve request text, solves it and returns the
+// answer as compact JSON text. Replaces the calling thread's answer cache entry with
+// the answer when it is solved and empties it otherwise; a text that is not JSON gives
+// UNRECOGNIZED_FORMAT and leaves the cache alone.
+std::string solve_request_text(const ov::Model& model, std::string_view request_text);
+
+// The solve request text of a page: {"key", "inputs" (the sent rows as strings), "target"}.
+std::string write_solve_request(const CapabilityPageData& request);
+
+// A form value as the explanation sees it: a boolean for a "boolean" row reading true
+// or false, a whole number, a finite decimal number, or else the text itself.
+ov::JsonValue typed_input_value(std::string_view text, std::string_view type);
+
+// Unicode white space removed at both ends.
+std::string_view trim_white_space(std::string_view text);
+
+}  // namespace orvane
