@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "procedures/determinants/determinants_procedures.hpp"
 #include "procedures/systems/systems_procedures.hpp"
 #include "systems_test_support.hpp"
 
@@ -165,7 +166,7 @@ TEST(SystemsDirect, ChecksCatchWrongResults) {
       {"the zero system", residual(check_linear_solution(dict({{"A", L({floats({0, 0}), floats({0, 0})})}, {"b", floats({0, 0})}}),
                                                          dict({{"solution", floats({0, 0})}}), "solution")),
        0.0, 0.0},
-      {"a right solution with a wrong determinant", residual(check_system_determinant(system, small(floats({0.8, 1.4}), 6.0), "det")),
+      {"a right solution with a wrong determinant", residual(check_determinant(system, small(floats({0.8, 1.4}), 6.0), "det")),
        0.2, 0.2},
   };
   for (const auto& c : cases) {
