@@ -34,6 +34,22 @@ inline std::string answer_outputs(const ov::Answer& a) {
   return out;
 }
 
+// The numbers of one output of an answer: a number, or the items of a (nested) array.
+inline std::vector<double> output_numbers(const ov::Answer& a, const std::string& symbol) {
+  std::vector<double> out;
+  auto collect = [&](auto&& self, const ov::JsonValue& v) -> void {
+    if (v.is_array()) {
+      for (const ov::JsonValue& x : v.as_array()) self(self, x);
+    } else {
+      out.push_back(std::stod(v.number_text()));
+    }
+  };
+  for (const ov::OutputValue& v : a.values) {
+    if (v.symbol == symbol) collect(collect, v.value);
+  }
+  return out;
+}
+
 // The inputs given as texts, coerced as the engine hands them to the dispatcher.
 inline ov::CoercedInputs coerced_inputs(const std::string& key, const SolveInputs& inputs) {
   const ov::Procedure* procedure = ov::find_procedure(linear_algebra_model().procedures, key);

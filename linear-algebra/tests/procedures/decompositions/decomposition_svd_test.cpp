@@ -20,7 +20,7 @@ namespace la {
 namespace {
 
 using namespace la::test;
-using Inputs = SolveInputs;
+using SolveInputs = SolveInputs;
 
 std::vector<double> numbers_of(const ov::JsonValue& v) {
   std::vector<double> out;
@@ -39,15 +39,9 @@ std::string sized_matrix(int rows, int cols, const char* scale = "") {
   return text + "]";
 }
 
-ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
-  std::vector<ov::ValuePair> items;
-  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
-  return ov::value_new_dict(std::move(items));
-}
-
 struct SolvedCase {
   const char* key;
-  Inputs inputs;
+  SolveInputs inputs;
   const char* outputs;
 };
 
@@ -107,7 +101,7 @@ TEST(DecompositionSvd, Refusals) {
   const std::string eleven_columns = sized_matrix(2, 11);
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     const char* message;
   } cases[] = {
       {"singular_values", {{"A", eleven_columns}}, "Singular values of a matrix: A may have at most 10 rows and columns."},

@@ -276,8 +276,6 @@ TEST(ConditionNumber, InvariantsOnRandomMatrices) {
   }
 }
 
-ScriptValue floats(std::initializer_list<double> xs) { return ov::value_new_float_list(std::vector<double>(xs)); }
-
 // What the bodies return and refuse when handed values the engine's coercion never makes.
 TEST(DeterminantBodies, RefusalsInOrder) {
   const ScriptValue bad7 = [] {
@@ -337,12 +335,6 @@ TEST(DeterminantBodies, ClosedFormulasAgreeWithElimination) {
     ASSERT_TRUE(closed.ok() && general.ok());
     EXPECT_EQ(repr(closed.value()), repr(general.value())) << repr(A);
   }
-}
-
-ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
-  std::vector<ov::ValuePair> items;
-  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
-  return ov::value_new_dict(std::move(items));
 }
 
 // The check measures absolutely up to |det| = 1 and relatively above, and reads the

@@ -162,14 +162,6 @@ TEST(PolynomialRoots, BodyRefusalsOfOddValues) {
   }
 }
 
-ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
-  std::vector<ov::ValuePair> items;
-  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
-  return ov::value_new_dict(std::move(items));
-}
-
-ScriptValue floats(std::initializer_list<double> xs) { return ov::value_new_float_list(std::vector<double>(xs)); }
-
 TEST(PolynomialRootCheck, AcceptsOnlyRootsToDoublePrecision) {
   struct Case {
     ScriptValue coefficients;

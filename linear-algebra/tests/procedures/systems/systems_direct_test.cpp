@@ -69,9 +69,9 @@ TEST(SystemsDirect, SolvedResults) {
 TEST(SystemsDirect, LargestSizesAreAccepted) {
   std::string wide_row = repeated("1", 10);
   std::string ten_by_ten = matrix_rows(wide_row, 10);
-  EXPECT_EQ(ask("rref", {{"A", ten_by_ten}}).outcome, "SOLVED");
-  EXPECT_EQ(ask("rref", {{"A", "[[1, 2, 3, 4], [5, 6, 7, 8]]"}}).outcome, "SOLVED");
-  EXPECT_EQ(ask("linear_system_classification", {{"A", ten_by_ten}, {"b", repeated("1", 10)}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("rref", {{"A", ten_by_ten}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("rref", {{"A", "[[1, 2, 3, 4], [5, 6, 7, 8]]"}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("linear_system_classification", {{"A", ten_by_ten}, {"b", repeated("1", 10)}}).outcome, "SOLVED");
 }
 
 // A refusal reaches the user as the capability's name, a colon and the clause.
