@@ -58,23 +58,11 @@ inline double built_residual(ov::NativeOutcome out) {
 inline ov::CoercedValue coerced_matrix(std::vector<std::vector<double>> rows) { return ov::CoercedValue{std::move(rows)}; }
 inline ov::CoercedValue coerced_vector(std::vector<double> xs) { return ov::CoercedValue{std::move(xs)}; }
 
-struct SolvedCase {
-  const char* key;
-  SolveInputs inputs;
-  std::string outputs;
-};
-
 struct RefusedCase {
   const char* key;
   SolveInputs inputs;
   std::string message;  // empty: refused by the declared bounds, message not examined
 };
-
-inline void expect_solved(const SolvedCase& c) {
-  const ov::Answer a = solve_text(c.key, c.inputs);
-  EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-  EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
-}
 
 inline void expect_refused(const RefusedCase& c) {
   const ov::Answer a = solve_text(c.key, c.inputs);

@@ -39,12 +39,6 @@ std::string sized_matrix(int rows, int cols, const char* scale = "") {
   return text + "]";
 }
 
-struct SolvedCase {
-  const char* key;
-  SolveInputs inputs;
-  const char* outputs;
-};
-
 TEST(DecompositionSvd, SolvedResults) {
   const SolvedCase cases[] = {
       // A wide matrix is decomposed through its transpose.
@@ -72,11 +66,7 @@ TEST(DecompositionSvd, SolvedResults) {
       {"low_rank_approximation", {{"A", "[[1000, 0], [0, 999.999998]]"}, {"k", "1"}},
        "approximation=[[1000.0,0.0],[0.0,0.0]]; error2=999.999998; errorF=999.999998"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = solve_text(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 TEST(DecompositionSvd, RoundedSingularValues) {

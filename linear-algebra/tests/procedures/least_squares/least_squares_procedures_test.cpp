@@ -50,12 +50,6 @@ std::optional<double> residual_of(const ov::NativeOutcome& outcome) {
   return std::nullopt;
 }
 
-struct SolvedCase {
-  const char* key;
-  SolveInputs inputs;
-  const char* outputs;
-};
-
 // Exact decisions, each output rounded once: decimals combine as they read, exact
 // zeros are plain zeros, and the answers carry the structure the methods promise.
 TEST(LeastSquaresProcedures, SolvedResults) {
@@ -134,11 +128,7 @@ TEST(LeastSquaresProcedures, SolvedResults) {
       {"column_space", {{"A", "[[0.1, 0.3], [0.2, 0.6]]"}}, "dimension=1.0; basis=[[0.1,0.2]]"},
       {"column_space", {{"A", "[[1, 2], [3, 4], [5, 6]]"}}, "dimension=2.0; basis=[[1.0,3.0,5.0],[2.0,4.0,6.0]]"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = solve_text(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 // The residual the builder reports: exactly 0 where the check's arithmetic is exact or

@@ -46,12 +46,6 @@ std::string counting(std::size_t rows, std::size_t cols) {
   return matrix_text(rows, cols, [&](std::size_t i, std::size_t j) { return std::to_string(i * cols + j + 1); });
 }
 
-struct SolvedCase {
-  const char* key;
-  SolveInputs inputs;
-  const char* outputs;
-};
-
 // Exact decimal arithmetic rounds each entry once: typed decimals combine as they read
 // and whole results are exact.
 TEST(MatrixProcedures, SolvedResults) {
@@ -113,11 +107,7 @@ TEST(MatrixProcedures, SolvedResults) {
       {"matrix_square_root", {{"A", "[[2, 0], [0, 9]]"}}, "sqrt=[[1.4142135623730951,0.0],[0.0,3.0]]"},
       {"matrix_square_root", {{"A", "[[4]]"}}, "sqrt=[[2.0]]"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = solve_text(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 // Results computed in floating point: close to the true values, and accepted.

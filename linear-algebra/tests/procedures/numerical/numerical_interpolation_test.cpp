@@ -28,12 +28,6 @@ std::string ramp(int n, double start = 0.0, double step = 1.0) {
   return text;
 }
 
-struct SolvedCase {
-  const char* key;
-  SolveInputs inputs;
-  const char* outputs;
-};
-
 // Exact arithmetic on the decimals as typed: each output is rounded once.
 TEST(Interpolation, SolvedResults) {
   const SolvedCase cases[] = {

@@ -32,12 +32,6 @@ std::string count_list(int n) {
   return text;
 }
 
-struct SolvedCase {
-  const char* key;
-  SolveInputs inputs;
-  const char* outputs;
-};
-
 TEST(Poisson, SolvedResults) {
   const SolvedCase cases[] = {
       // x(1 - x)/2 at the grid points, exactly.
@@ -55,11 +49,7 @@ TEST(Poisson, SolvedResults) {
       // One row couples only left and right neighbours (the diagonal stays 4): 5/7, 6/7, 5/7.
       {"poisson_2d", {{"f", "[[2, 2, 2]]"}, {"h", "1"}}, "u=[[0.7142857142857143,0.8571428571428572,0.7142857142857142]]"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = solve_text(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 TEST(Poisson, GridsSolveTheStencil) {

@@ -24,12 +24,6 @@ std::string evenly(int n, int step = 1) {
   return text;
 }
 
-struct SolvedCase {
-  const char* key;
-  SolveInputs inputs;
-  const char* outputs;
-};
-
 TEST(QuadratureRules, SolvedResults) {
   const SolvedCase cases[] = {
       // The midpoint estimate, not the exact integral (8/3 for the first).
@@ -68,11 +62,7 @@ TEST(QuadratureRules, SolvedResults) {
       {"numerical_derivative", {{"y", "0.1, 0.2, 0.4"}, {"h", "0.1"}}, "derivative=[1.0,1.5,2.0]"},
       {"numerical_derivative", {{"y", "3, 5"}, {"h", "2"}}, "derivative=[1.0,1.0]"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = solve_text(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 TEST(QuadratureRules, LargestTablesAreAccepted) {

@@ -37,12 +37,6 @@ std::string counting_vector(int n) {
   return text;
 }
 
-struct SolvedCase {
-  const char* key;
-  SolveInputs inputs;
-  const char* outputs;
-};
-
 // Exact decimal arithmetic rounds once: typed decimals combine as they read, whole
 // numbers stay exact, and zeros that cancel exactly are never -0.0.
 TEST(VectorProcedures, SolvedResults) {
@@ -120,11 +114,7 @@ TEST(VectorProcedures, SolvedResults) {
       {"rotate_vector_2d", {{"v", "1, 1"}, {"angle", "450"}}, "rotated=[-1.0,1.0]"},
       {"rotate_vector_2d", {{"v", "3, 4"}, {"angle", "-180"}}, "rotated=[-3.0,-4.0]"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = solve_text(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 // Results computed in floating point: close to the true values, and accepted.
