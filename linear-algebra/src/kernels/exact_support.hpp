@@ -16,7 +16,8 @@ using ov::ScriptResult;
 using ov::ScriptValue;
 using ov::ValueVec;
 
-// Charges n steps one at a time, stopping at the first that fails.
+// Charges n steps: at once when all fit under the limit, else one at a time up to the
+// first that fails, so the count and the flag end as n single charges would leave them.
 ov::ScriptStatus charge_steps(std::size_t n);
 
 // A rows x cols matrix of rationals kept row by row as integer numerators over one

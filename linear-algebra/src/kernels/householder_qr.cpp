@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -15,17 +16,6 @@ using ov::ScriptError;
 using ov::ValueVec;
 
 namespace {
-
-// n charged steps, one by one only when the limit is near.
-ov::ScriptStatus charge(std::uint64_t n) {
-  ov::StepBudget& b = ov::step_budget();
-  if (n > b.step_limit || b.step_count > b.step_limit - n) {
-    for (std::uint64_t i = 0; i < n; ++i) OV_TRY(ov::charge_step());
-    return ov::Ok{};
-  }
-  b.step_count += n;
-  return ov::Ok{};
-}
 
 struct Matrix {
   std::size_t rows, cols;
@@ -82,7 +72,7 @@ ScriptResult householder_qr(const ScriptValue& A) {
   for (std::size_t k = 0; k < n; ++k) {
     std::vector<double> v(m - k);
     for (std::size_t i = k; i < m; ++i) v[i - k] = R.at(i, k);
-    OV_TRY(charge(2 * (m - k) + 1));
+    OV_TRY(charge_steps(2 * (m - k) + 1));
     const double normx = euclidean_norm(v, terms);
     // The sign opposite to x[0]'s sign bit avoids cancellation in v[0] - alpha.
     const double alpha = -std::copysign(normx, v[0]);
@@ -93,7 +83,7 @@ ScriptResult householder_qr(const ScriptValue& A) {
       continue;
     }
     for (double& x : v) x = x / vnorm;
-    OV_TRY(charge((m - k) + (n - k) * (4 * (m - k) + 1)));
+    OV_TRY(charge_steps((m - k) + (n - k) * (4 * (m - k) + 1)));
     for (std::size_t j = k; j < n; ++j) reflect_column(R, v, k, j, terms);
     reflectors.emplace_back(std::move(v));
   }
@@ -103,7 +93,7 @@ ScriptResult householder_qr(const ScriptValue& A) {
   for (std::size_t i = 0; i < n; ++i) Q.at(i, i) = 1.0;
   for (std::size_t k = n; k-- > 0;) {
     if (!reflectors[k]) continue;
-    OV_TRY(charge(n * (4 * (m - k) + 1)));
+    OV_TRY(charge_steps(n * (4 * (m - k) + 1)));
     for (std::size_t j = 0; j < n; ++j) reflect_column(Q, *reflectors[k], k, j, terms);
   }
 
@@ -114,7 +104,7 @@ ScriptResult householder_qr(const ScriptValue& A) {
   }
   // A zero diagonal entry, -0.0 included, stays as it is.
   for (std::size_t k = 0; k < n; ++k) {
-    OV_TRY(charge(1));
+    OV_TRY(charge_steps(1));
     if (!(Rn.at(k, k) < 0)) continue;
     for (std::size_t j = 0; j < n; ++j) Rn.at(k, j) = -Rn.at(k, j);
     for (std::size_t i = 0; i < m; ++i) Q.at(i, k) = -Q.at(i, k);

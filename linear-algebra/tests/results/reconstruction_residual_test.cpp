@@ -10,11 +10,6 @@ namespace {
 
 using namespace la::test;
 
-double as_double(const ScriptResult& r) {
-  EXPECT_TRUE(r.ok()) << error_text(r);
-  return r.ok() ? r.value().as_float() : -1.0;
-}
-
 TEST(ReconstructionResidual, RelativeAboveNormOneAbsoluteBelow) {
   struct Case {
     ScriptValue P, A;

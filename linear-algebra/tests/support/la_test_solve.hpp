@@ -2,6 +2,8 @@
 // line of text, for the tables of procedure tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,6 +32,35 @@ inline std::string answer_outputs(const ov::Answer& a) {
   for (const ov::OutputValue& v : a.values) {
     if (!out.empty()) out += "; ";
     out += v.symbol + "=" + ov::write_json(v.value);
+  }
+  return out;
+}
+
+// A question and the outputs its answer must show, as answer_outputs writes them.
+struct SolvedCase {
+  const char* key;
+  SolveInputs inputs;
+  std::string outputs;
+};
+
+inline void expect_solved(const SolvedCase& c) {
+  const ov::Answer a = solve_text(c.key, c.inputs);
+  EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
+  EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
+}
+
+// The numbers of one output of an answer: a number, or the items of a (nested) array.
+inline std::vector<double> output_numbers(const ov::Answer& a, const std::string& symbol) {
+  std::vector<double> out;
+  auto collect = [&](auto&& self, const ov::JsonValue& v) -> void {
+    if (v.is_array()) {
+      for (const ov::JsonValue& x : v.as_array()) self(self, x);
+    } else {
+      out.push_back(std::stod(v.number_text()));
+    }
+  };
+  for (const ov::OutputValue& v : a.values) {
+    if (v.symbol == symbol) collect(collect, v.value);
   }
   return out;
 }

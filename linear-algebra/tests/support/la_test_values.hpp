@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ov/boxes.hpp"
@@ -33,6 +34,20 @@ inline ScriptValue S(const char* s) { return ov::value_new_str(s); }
 inline ScriptValue L(std::initializer_list<ScriptValue> items) { return ov::value_new_list(ValueVec(items)); }
 inline ScriptValue T(std::initializer_list<ScriptValue> items) { return ov::value_new_tuple(ValueVec(items)); }
 
+inline ScriptValue floats(std::initializer_list<double> xs) { return ov::value_new_float_list(std::vector<double>(xs)); }
+inline ScriptValue ints(std::initializer_list<long> xs) {
+  ValueVec out;
+  for (long x : xs) out.push_back(I(x));
+  return ov::value_new_list(std::move(out));
+}
+
+// A Dict from Str keys to values, in the order given.
+inline ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
+  std::vector<ov::ValuePair> items;
+  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
+  return ov::value_new_dict(std::move(items));
+}
+
 // A List of row Lists of Fractions.
 inline ScriptValue exact_matrix(const std::vector<std::vector<Rational>>& rows) {
   ValueVec out;
@@ -57,6 +72,12 @@ template <class R>
 std::string error_text(const R& r) {
   if (r.ok()) return "<no error>";
   return std::string(r.error().message());
+}
+
+// The Float of a successful result; -1.0, with a failed expectation, otherwise.
+inline double as_double(const ov::ScriptResult& r) {
+  EXPECT_TRUE(r.ok()) << error_text(r);
+  return r.ok() ? r.value().as_float() : -1.0;
 }
 
 }  // namespace la::test

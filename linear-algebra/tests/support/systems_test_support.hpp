@@ -1,5 +1,5 @@
-// What the tests of the linear-system and sparse capabilities share: asking the engine,
-// reading its answer, and building the script values that bodies and checks take.
+// What the tests of the linear-system and sparse capabilities share beyond asking the engine:
+// reading its answer, texts of large inputs, and the tables of solved and refused questions.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 
 #include "la/registration.hpp"
 #include "la/result_builder.hpp"
+#include "la_test_solve.hpp"
 #include "la_test_values.hpp"
 #include "ov/engine.hpp"
 #include "ov/json.hpp"
@@ -19,23 +20,6 @@
 namespace la::systems_test {
 
 using namespace la::test;
-using Inputs = std::vector<std::pair<std::string, std::string>>;
-
-inline ov::Answer ask(const std::string& key, const Inputs& inputs) {
-  std::vector<ov::NamedInput> named;
-  for (const auto& [symbol, text] : inputs) named.push_back({symbol, ov::InputValue::text(text)});
-  return ov::solve(linear_algebra_model(), key, named, std::nullopt);
-}
-
-// "symbol=json" for each output, joined by "; ", in the order the answer lists them.
-inline std::string outputs_text(const ov::Answer& a) {
-  std::string out;
-  for (const ov::OutputValue& v : a.values) {
-    if (!out.empty()) out += "; ";
-    out += v.symbol + "=" + ov::write_json(v.value);
-  }
-  return out;
-}
 
 // The numbers of the first output, flattened.
 inline std::vector<double> first_output_numbers(const ov::Answer& a) {
@@ -63,19 +47,6 @@ inline std::string bracketed(const std::string& inner) {
 // The text of a matrix of n rows, each the given list of entries.
 inline std::string matrix_rows(const std::string& row, int n) { return bracketed(repeated(bracketed(row), n)); }
 
-inline ScriptValue floats(std::initializer_list<double> xs) { return ov::value_new_float_list(std::vector<double>(xs)); }
-inline ScriptValue ints(std::initializer_list<long> xs) {
-  ValueVec out;
-  for (long x : xs) out.push_back(I(x));
-  return ov::value_new_list(std::move(out));
-}
-
-inline ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
-  std::vector<ov::ValuePair> items;
-  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
-  return ov::value_new_dict(std::move(items));
-}
-
 inline double residual(ov::ScriptResult r) { return residual_of_check(std::move(r)); }
 
 // The residual that a builder reports for the given outputs, or -1 when it reports none.
@@ -87,27 +58,15 @@ inline double built_residual(ov::NativeOutcome out) {
 inline ov::CoercedValue coerced_matrix(std::vector<std::vector<double>> rows) { return ov::CoercedValue{std::move(rows)}; }
 inline ov::CoercedValue coerced_vector(std::vector<double> xs) { return ov::CoercedValue{std::move(xs)}; }
 
-struct SolvedCase {
-  const char* key;
-  Inputs inputs;
-  std::string outputs;
-};
-
 struct RefusedCase {
   const char* key;
-  Inputs inputs;
+  SolveInputs inputs;
   std::string message;  // empty: refused by the declared bounds, message not examined
 };
 
-inline void expect_solved(const SolvedCase& c) {
-  const ov::Answer a = ask(c.key, c.inputs);
-  EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-  EXPECT_EQ(outputs_text(a), c.outputs) << c.key;
-}
-
 inline void expect_refused(const RefusedCase& c) {
-  const ov::Answer a = ask(c.key, c.inputs);
-  EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << ": " << a.message << " " << outputs_text(a);
+  const ov::Answer a = solve_text(c.key, c.inputs);
+  EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << ": " << a.message << " " << answer_outputs(a);
   if (!c.message.empty()) {
     EXPECT_EQ(a.message, c.message) << c.key;
   }

@@ -24,18 +24,6 @@ Dense Dense::identity(std::size_t n) {
 
 ScriptError refuse(std::string_view clause) { return ScriptError::value(std::string(clause)); }
 
-ov::ScriptStatus charge_steps(std::uint64_t n) {
-  ov::StepBudget& b = ov::step_budget();
-  if (n > b.step_limit || b.step_count > b.step_limit - n) {
-    // Charge one by one up to the limit so the count and the flag end as single
-    // charges would leave them.
-    for (std::uint64_t i = 0; i < n; ++i) OV_TRY(ov::charge_step());
-    return ov::Ok{};
-  }
-  b.step_count += n;
-  return ov::Ok{};
-}
-
 ScriptResult validated_matrix(const ScriptValue& A, bool square) {
   const ScriptValue limit = OV_TRY(read_max_dimension());
   return parse_matrix_input(A, "A", square, std::nullopt, std::nullopt, limit);

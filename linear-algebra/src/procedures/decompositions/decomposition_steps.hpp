@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernels/exact_support.hpp"
 #include "ov/result.hpp"
 #include "ov/value.hpp"
 
@@ -49,7 +50,7 @@ ScriptError refuse(std::string_view clause);
 
 // n charged steps at once: the Unsupported "work limit" error once the thread's
 // limit is passed.
-ov::ScriptStatus charge_steps(std::uint64_t n);
+using la::charge_steps;
 
 // The input A validated as a matrix of at most MAX_DIMENSION rows and columns.
 ScriptResult validated_matrix(const ScriptValue& A, bool square);

@@ -33,14 +33,6 @@ using ov::ScriptResultOf;
 
 namespace {
 
-double modulus(Complex z) {
-  const double a = std::fabs(z.re), b = std::fabs(z.im);
-  const bool nan = std::isnan(a) || std::isnan(b);
-  const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
-  const double values[] = {a, b};
-  return ov::vector_norm(values, max, nan);
-}
-
 ScriptValue float_list(const std::vector<Rational>& xs, bool& all_finite) {
   std::vector<double> out;
   out.reserve(xs.size());
@@ -119,22 +111,22 @@ ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue&
   const double delta = M(0, 0) * M(1, 1) - M(0, 1) * M(1, 0);
   // max() keeps the first of equals: 1.0, then |l1| + |l2|, then |A|_F.
   double scale = 1.0;
-  for (double x : {modulus(*l1) + modulus(*l2), frobenius_norm(M)}) {
+  for (double x : {complex_modulus(*l1) + complex_modulus(*l2), frobenius_norm(M)}) {
     if (scale < x) scale = x;
   }
   double penalty = 0.0;
   if (0.0 < std::fabs(l1->im) || 0.0 < std::fabs(l2->im)) {
     // A complex pair: the member with positive imaginary part first, the second its
     // conjugate.
-    const double gap = modulus({l1->re - l2->re, l1->im + l2->im});
+    const double gap = complex_modulus({l1->re - l2->re, l1->im + l2->im});
     if (!(0.0 < l1->im && gap <= 1e-12 * scale)) penalty = failure_residual();
   } else if (l2->re < l1->re) {
     penalty = failure_residual();
   }
   const Complex sum{l1->re + l2->re - t, l1->im + l2->im - 0.0};
   const Complex product{l2->re * l1->re - l2->im * l1->im - delta, l2->re * l1->im + l2->im * l1->re - 0.0};
-  const double e1 = modulus(sum) / scale;
-  const double e2 = modulus(product) / (scale * scale);
+  const double e1 = complex_modulus(sum) / scale;
+  const double e2 = complex_modulus(product) / (scale * scale);
   return max_of({flt(e1), flt(e2), flt(penalty)});
 }
 

@@ -35,17 +35,17 @@ ScriptResultOf<SquareFloatMatrix> representable_float_matrix(const ScriptValue& 
   return M;
 }
 
-// ---- Sign convention --------------------------------------------------------------------
-
-namespace {
-
-double modulus(Complex z) {
+double complex_modulus(Complex z) {
   const double a = std::fabs(z.re), b = std::fabs(z.im);
   const bool nan = std::isnan(a) || std::isnan(b);
   const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
   const double values[] = {a, b};
   return ov::vector_norm(values, max, nan);
 }
+
+// ---- Sign convention --------------------------------------------------------------------
+
+namespace {
 
 // The index of the pivot entry, or nothing when the threshold is NaN (a NaN first
 // magnitude, or an infinite largest one).
@@ -79,7 +79,7 @@ ScriptResult normalize_eigenvector_sign(const ScriptValue& v, double tol) {
   for (const ScriptValue& x : *items) {
     const auto z = ov::value_to_complex(x);
     if (!z) return ScriptError::type("unsupported operand for complex");
-    mags.push_back(modulus(*z));
+    mags.push_back(complex_modulus(*z));
     reals.push_back(z->re);
   }
   const auto pivot = sign_pivot(mags, tol);
@@ -145,10 +145,10 @@ double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rationa
     if (prescaled) {
       scale_power *= exact_scale;
       const double trace = ov::rational_to_float(traces[k - 1] / scale_power);
-      e = modulus({s.re - trace, s.im - 0.0});
+      e = complex_modulus({s.re - trace, s.im - 0.0});
     } else {
       const double trace = ov::rational_to_float(traces[k - 1]);
-      e = modulus({s.re - trace, s.im - 0.0}) / std::pow(scale, static_cast<double>(k));
+      e = complex_modulus({s.re - trace, s.im - 0.0}) / std::pow(scale, static_cast<double>(k));
     }
     if (std::isnan(e)) return e;
     if (worst < e) worst = e;

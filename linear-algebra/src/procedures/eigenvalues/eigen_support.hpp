@@ -25,6 +25,9 @@ ScriptResult parse_square_matrix_input(const ScriptValue& A);
 // norm overflows (every tolerance of these procedures is relative to that norm).
 ov::ScriptResultOf<SquareFloatMatrix> representable_float_matrix(const ScriptValue& A);
 
+// |z| correctly rounded in almost every case: an infinite part wins over a NaN one.
+double complex_modulus(ov::Complex z);
+
 // ---- Sign convention: the first entry of largest magnitude is positive ---------------
 //
 // "Largest" with a tolerance: entries within tol x max(1, m) of the largest magnitude m

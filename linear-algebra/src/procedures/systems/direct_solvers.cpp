@@ -18,6 +18,7 @@
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
+#include "procedures/determinants/determinants_procedures.hpp"
 #include "procedures/systems/system_support.hpp"
 #include "procedures/systems/systems_procedures.hpp"
 #include "procedures/vectors/vector_steps.hpp"
@@ -111,16 +112,10 @@ ScriptResult solve_by_cramer(ScriptValue A, ScriptValue b, std::int64_t n) {
 ScriptResult solve_2x2_system_body(ScriptValue A, ScriptValue b) { return solve_by_cramer(std::move(A), std::move(b), 2); }
 ScriptResult solve_3x3_system_body(ScriptValue A, ScriptValue b) { return solve_by_cramer(std::move(A), std::move(b), 3); }
 
-ScriptResult check_system_determinant(const ScriptValue& inputs, const ScriptValue& outputs, std::string_view name) {
-  const ScriptValue e = OV_TRY(to_float(OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(OV_TRY(dict_get(inputs, "A"))))))));
-  const ScriptValue reported = OV_TRY(dict_get(outputs, name));
-  return scaled_error(reported, e, OV_TRY(abs_of(e)));
-}
-
 ov::NativeOutcome build_small_system_result(ScriptResult body, const ov::CoercedInputs& inputs) {
   return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
     const ScriptValue r1 = OV_TRY(check_linear_solution(in, out, "solution"));
-    const ScriptValue r2 = OV_TRY(check_system_determinant(in, out, "det"));
+    const ScriptValue r2 = OV_TRY(check_determinant(in, out, "det"));
     return max_of({r1, r2});
   });
 }

@@ -33,8 +33,6 @@ ScriptResult solve_by_cramer(ScriptValue A, ScriptValue b, std::int64_t n);
 ScriptResult solve_2x2_system_body(ScriptValue A, ScriptValue b);
 ScriptResult solve_3x3_system_body(ScriptValue A, ScriptValue b);
 ov::NativeOutcome build_small_system_result(ScriptResult body, const ov::CoercedInputs& inputs);
-// |outputs[name] - det(A)| / max(1.0, |det(A)|), det(A) exact and rounded once.
-ScriptResult check_system_determinant(const ScriptValue& inputs, const ScriptValue& outputs, std::string_view name);
 
 ScriptResult rref_body(ScriptValue A);
 ov::NativeOutcome rref_build_result(ScriptResult body, const ov::CoercedInputs& inputs);

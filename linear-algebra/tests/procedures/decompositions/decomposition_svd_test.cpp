@@ -20,7 +20,7 @@ namespace la {
 namespace {
 
 using namespace la::test;
-using Inputs = SolveInputs;
+using SolveInputs = SolveInputs;
 
 std::vector<double> numbers_of(const ov::JsonValue& v) {
   std::vector<double> out;
@@ -38,18 +38,6 @@ std::string sized_matrix(int rows, int cols, const char* scale = "") {
   }
   return text + "]";
 }
-
-ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
-  std::vector<ov::ValuePair> items;
-  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
-  return ov::value_new_dict(std::move(items));
-}
-
-struct SolvedCase {
-  const char* key;
-  Inputs inputs;
-  const char* outputs;
-};
 
 TEST(DecompositionSvd, SolvedResults) {
   const SolvedCase cases[] = {
@@ -78,11 +66,7 @@ TEST(DecompositionSvd, SolvedResults) {
       {"low_rank_approximation", {{"A", "[[1000, 0], [0, 999.999998]]"}, {"k", "1"}},
        "approximation=[[1000.0,0.0],[0.0,0.0]]; error2=999.999998; errorF=999.999998"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = solve_text(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 TEST(DecompositionSvd, RoundedSingularValues) {
@@ -107,7 +91,7 @@ TEST(DecompositionSvd, Refusals) {
   const std::string eleven_columns = sized_matrix(2, 11);
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     const char* message;
   } cases[] = {
       {"singular_values", {{"A", eleven_columns}}, "Singular values of a matrix: A may have at most 10 rows and columns."},

@@ -37,12 +37,6 @@ std::string counting(int n, int m) {
   return matrix_text(n, m, [m](int i, int j) { return std::to_string(i * m + j + 1); });
 }
 
-struct SolvedCase {
-  const char* key;
-  SolveInputs inputs;
-  const char* outputs;
-};
-
 // Exact decimal arithmetic rounds once: typed decimals combine as they read, and a
 // singular matrix gives exactly zero.
 TEST(DeterminantProcedures, SolvedResults) {
@@ -100,11 +94,7 @@ TEST(DeterminantProcedures, SolvedResults) {
       {"kronecker_product", {{"A", "[[1, 2], [3, 4]]"}, {"B", "[[1]]"}}, "kron=[[1.0,2.0],[3.0,4.0]]"},
       {"kronecker_product", {{"A", "[[1], [2]]"}, {"B", "[[1, -1]]"}}, "kron=[[1.0,-1.0],[2.0,-2.0]]"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = solve_text(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 // A refusal reaches the user as the procedure's name, a colon and the clause.
@@ -276,8 +266,6 @@ TEST(ConditionNumber, InvariantsOnRandomMatrices) {
   }
 }
 
-ScriptValue floats(std::initializer_list<double> xs) { return ov::value_new_float_list(std::vector<double>(xs)); }
-
 // What the bodies return and refuse when handed values the engine's coercion never makes.
 TEST(DeterminantBodies, RefusalsInOrder) {
   const ScriptValue bad7 = [] {
@@ -337,12 +325,6 @@ TEST(DeterminantBodies, ClosedFormulasAgreeWithElimination) {
     ASSERT_TRUE(closed.ok() && general.ok());
     EXPECT_EQ(repr(closed.value()), repr(general.value())) << repr(A);
   }
-}
-
-ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
-  std::vector<ov::ValuePair> items;
-  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
-  return ov::value_new_dict(std::move(items));
 }
 
 // The check measures absolutely up to |det| = 1 and relatively above, and reads the

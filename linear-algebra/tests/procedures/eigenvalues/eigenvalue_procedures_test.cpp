@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "la/registration.hpp"
+#include "la_test_solve.hpp"
 #include "la_test_values.hpp"
 #include "ov/builtins.hpp"
 #include "ov/engine.hpp"
@@ -20,20 +21,7 @@ namespace {
 
 using namespace la::test;
 
-ov::Answer ask(const std::string& key, const std::string& A) {
-  std::vector<ov::NamedInput> named{{"A", ov::InputValue::text(A)}};
-  return ov::solve(linear_algebra_model(), key, named, std::nullopt);
-}
-
-// "symbol=json" for each output, joined by "; ", in the order the answer lists them.
-std::string outputs_text(const ov::Answer& a) {
-  std::string out;
-  for (const ov::OutputValue& v : a.values) {
-    if (!out.empty()) out += "; ";
-    out += v.symbol + "=" + ov::write_json(v.value);
-  }
-  return out;
-}
+ov::Answer ask(const std::string& key, const std::string& A) { return solve_text(key, {{"A", A}}); }
 
 // Every number of the outputs in order; a complex value as its real, then imaginary part.
 void collect_numbers(const ov::JsonValue& v, std::vector<double>& out) {
@@ -119,7 +107,7 @@ TEST(EigenvalueProcedures, ExactResults) {
   for (const SolvedCase& c : cases) {
     const ov::Answer a = ask(c.key, c.A);
     EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
-    EXPECT_EQ(outputs_text(a), c.outputs) << c.key << " " << c.A;
+    EXPECT_EQ(answer_outputs(a), c.outputs) << c.key << " " << c.A;
   }
 }
 
@@ -158,9 +146,9 @@ TEST(EigenvalueProcedures, IterativeResults) {
     ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
     std::vector<double> got;
     for (const ov::OutputValue& v : a.values) collect_numbers(v.value, got);
-    ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << outputs_text(a);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(a);
     for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_NEAR(got[i], c.expected[i], 1e-9) << c.key << " " << c.A << " #" << i << ": " << outputs_text(a);
+      EXPECT_NEAR(got[i], c.expected[i], 1e-9) << c.key << " " << c.A << " #" << i << ": " << answer_outputs(a);
     }
   }
 }
@@ -262,7 +250,7 @@ TEST(EigenvalueProcedures, TenByTenMatricesAnswer) {
   }
   const ov::Answer pd = ask("positive_definiteness", S);
   EXPECT_EQ(pd.outcome, "SOLVED") << pd.message;
-  EXPECT_EQ(outputs_text(pd).rfind("positive_definite=true", 0), 0u) << outputs_text(pd);
+  EXPECT_EQ(answer_outputs(pd).rfind("positive_definite=true", 0), 0u) << answer_outputs(pd);
 }
 
 // A norm whose n-th power leaves the double range: lambda^k and |A|_F^k overflow in
@@ -285,12 +273,6 @@ TEST(EigenvalueProcedures, LargeNormSpectraAreAccepted) {
 }
 
 // ---- Checks handed wrong results -------------------------------------------------------------
-
-ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> items) {
-  std::vector<ov::ValuePair> pairs;
-  for (const auto& [k, v] : items) pairs.emplace_back(S(k), v);
-  return ov::value_new_dict(std::move(pairs));
-}
 
 ScriptValue C(double re, double im) { return ScriptValue::from_complex(re, im); }
 

@@ -13,6 +13,7 @@
 #include "la/dispatch.hpp"
 #include "la/registration.hpp"
 #include "la/result_builder.hpp"
+#include "la_test_solve.hpp"
 #include "la_test_values.hpp"
 #include "ov/builtins.hpp"
 #include "ov/coerce.hpp"
@@ -25,26 +26,9 @@ namespace la {
 namespace {
 
 using namespace la::test;
-using Inputs = std::vector<std::pair<std::string, std::string>>;
-
-ov::Answer ask(const std::string& key, const Inputs& inputs) {
-  std::vector<ov::NamedInput> named;
-  for (const auto& [symbol, text] : inputs) named.push_back({symbol, ov::InputValue::text(text)});
-  return ov::solve(linear_algebra_model(), key, named, std::nullopt);
-}
-
-// "symbol=json" for each output, joined by "; ", in the order the answer lists them.
-std::string outputs_text(const ov::Answer& a) {
-  std::string out;
-  for (const ov::OutputValue& v : a.values) {
-    if (!out.empty()) out += "; ";
-    out += v.symbol + "=" + ov::write_json(v.value);
-  }
-  return out;
-}
 
 // The dispatcher's own outcome for inputs coerced as the engine coerces them.
-ov::NativeOutcome dispatch(const std::string& key, const Inputs& inputs) {
+ov::NativeOutcome dispatch(const std::string& key, const SolveInputs& inputs) {
   const ov::Procedure* procedure = ov::find_procedure(linear_algebra_model().procedures, key);
   EXPECT_NE(procedure, nullptr) << key;
   ov::CoercedInputs coerced;
@@ -65,12 +49,6 @@ std::optional<double> residual_of(const ov::NativeOutcome& outcome) {
   if (const auto* s = std::get_if<ov::NativeOutcome::Solved>(&outcome.result)) return s->residual;
   return std::nullopt;
 }
-
-struct SolvedCase {
-  const char* key;
-  Inputs inputs;
-  const char* outputs;
-};
 
 // Exact decisions, each output rounded once: decimals combine as they read, exact
 // zeros are plain zeros, and the answers carry the structure the methods promise.
@@ -150,11 +128,7 @@ TEST(LeastSquaresProcedures, SolvedResults) {
       {"column_space", {{"A", "[[0.1, 0.3], [0.2, 0.6]]"}}, "dimension=1.0; basis=[[0.1,0.2]]"},
       {"column_space", {{"A", "[[1, 2], [3, 4], [5, 6]]"}}, "dimension=2.0; basis=[[1.0,3.0,5.0],[2.0,4.0,6.0]]"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(outputs_text(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 // The residual the builder reports: exactly 0 where the check's arithmetic is exact or
@@ -162,7 +136,7 @@ TEST(LeastSquaresProcedures, SolvedResults) {
 TEST(LeastSquaresProcedures, Residuals) {
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     double high;  // the residual lies in [0, high]
   } cases[] = {
       {"least_squares_solution", {{"A", "[[1, 0], [0, 1], [1, 1]]"}, {"b", "1, 1, 0"}}, 1e-15},
@@ -210,7 +184,7 @@ TEST(LeastSquaresProcedures, Refusals) {
   const char* gs = "Gram-Schmidt orthonormalization: ";
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     std::string message;
   } cases[] = {
       {"least_squares_solution", {{"A", "[[1, 2, 3], [4, 5, 6]]"}, {"b", "1, 2"}},
@@ -267,14 +241,14 @@ TEST(LeastSquaresProcedures, Refusals) {
       {"column_space", {{"A", eleven_columns}}, "Column space of a matrix: A may have at most 10 rows and columns."},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << ": " << a.message;
     EXPECT_EQ(a.message, c.message) << c.key;
   }
   // The limits themselves are accepted.
-  EXPECT_EQ(ask("least_squares_line", {{"x", points_1000}, {"y", points_1000}}).outcome, "SOLVED");
-  EXPECT_EQ(ask("least_squares_line", {{"x", "1, 2"}, {"y", "3, 5"}}).outcome, "SOLVED");
-  EXPECT_EQ(ask("null_space", {{"A", "[[1, 2, 3, 4, 5, 6, 7, 8, 9, 10]]"}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("least_squares_line", {{"x", points_1000}, {"y", points_1000}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("least_squares_line", {{"x", "1, 2"}, {"y", "3, 5"}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("null_space", {{"A", "[[1, 2, 3, 4, 5, 6, 7, 8, 9, 10]]"}}).outcome, "SOLVED");
 }
 
 // The bodies' own validation, which the engine's coercion of matrix inputs pre-empts.
@@ -330,7 +304,7 @@ TEST(LeastSquaresBodies, DegreeTest) {
 TEST(LeastSquaresProcedures, UnverifiableResultsAreNotSolved) {
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     const char* outcome;
   } cases[] = {
       // The residual length recomputed from the rounded solution is off by 1.4e-9.
@@ -342,8 +316,8 @@ TEST(LeastSquaresProcedures, UnverifiableResultsAreNotSolved) {
       {"gram_schmidt", {{"vectors", "1e-170 0"}}, "SOLVED"},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, c.outcome) << c.key << " " << outputs_text(a) << ": " << a.message;
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    EXPECT_EQ(a.outcome, c.outcome) << c.key << " " << answer_outputs(a) << ": " << a.message;
   }
   // The unconfirmed answer is the exact one, and its residual says by how much it missed.
   const std::optional<double> r =
@@ -360,7 +334,7 @@ TEST(LeastSquaresProcedures, UnverifiableResultsAreNotSolved) {
 TEST(LeastSquaresProcedures, WorkLimitStopsBodiesAndChecks) {
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
   } cases[] = {
       {"least_squares_solution", {{"A", "[[1, 0], [0, 1], [1, 1]]"}, {"b", "1, 1, 0"}}},
       {"least_squares_polynomial", {{"x", "0, 1, 2, 3"}, {"y", "1, 0, 3, 10"}, {"degree", "2"}}},
@@ -396,12 +370,6 @@ TEST(LeastSquaresProcedures, WorkLimitStopsBodiesAndChecks) {
 
 // ---- Checks handed wrong results -----------------------------------------------------
 
-ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
-  std::vector<ov::ValuePair> items;
-  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
-  return ov::value_new_dict(std::move(items));
-}
-ScriptValue floats(std::initializer_list<double> xs) { return ov::value_new_float_list(std::vector<double>(xs)); }
 double residual(ScriptResult r) { return residual_of_check(std::move(r)); }
 
 TEST(LeastSquaresChecks, WrongResultsAreCaught) {

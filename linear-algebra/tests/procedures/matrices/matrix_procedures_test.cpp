@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "la/registration.hpp"
+#include "la_test_solve.hpp"
 #include "la_test_values.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -28,23 +29,7 @@ namespace la {
 namespace {
 
 using namespace la::test;
-using Inputs = std::vector<std::pair<std::string, std::string>>;
 using Rows = std::vector<std::vector<double>>;
-
-ov::Answer ask(const std::string& key, const Inputs& inputs) {
-  std::vector<ov::NamedInput> named;
-  for (const auto& [symbol, text] : inputs) named.push_back({symbol, ov::InputValue::text(text)});
-  return ov::solve(linear_algebra_model(), key, named, std::nullopt);
-}
-
-std::string outputs_text(const ov::Answer& a) {
-  std::string out;
-  for (const ov::OutputValue& v : a.values) {
-    if (!out.empty()) out += "; ";
-    out += v.symbol + "=" + ov::write_json(v.value);
-  }
-  return out;
-}
 
 // The n x n matrix with entry (i, j) = f(i, j), as the text of a matrix input.
 template <class F>
@@ -60,12 +45,6 @@ std::string matrix_text(std::size_t rows, std::size_t cols, F f) {
 std::string counting(std::size_t rows, std::size_t cols) {
   return matrix_text(rows, cols, [&](std::size_t i, std::size_t j) { return std::to_string(i * cols + j + 1); });
 }
-
-struct SolvedCase {
-  const char* key;
-  Inputs inputs;
-  const char* outputs;
-};
 
 // Exact decimal arithmetic rounds each entry once: typed decimals combine as they read
 // and whole results are exact.
@@ -128,11 +107,7 @@ TEST(MatrixProcedures, SolvedResults) {
       {"matrix_square_root", {{"A", "[[2, 0], [0, 9]]"}}, "sqrt=[[1.4142135623730951,0.0],[0.0,3.0]]"},
       {"matrix_square_root", {{"A", "[[4]]"}}, "sqrt=[[2.0]]"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(outputs_text(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 // Results computed in floating point: close to the true values, and accepted.
@@ -140,7 +115,7 @@ TEST(MatrixProcedures, FloatingPointResults) {
   const double c1 = std::cos(1.0), s1 = std::sin(1.0);
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     std::vector<double> expected;  // every output number, in order
     double tolerance;              // relative
   } cases[] = {
@@ -156,7 +131,7 @@ TEST(MatrixProcedures, FloatingPointResults) {
       {"matrix_square_root", {{"A", "[[5, 4], [4, 5]]"}}, {2.0, 1.0, 1.0, 2.0}, 1e-15},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     ASSERT_EQ(a.outcome, "SOLVED") << c.key << ": " << a.message;
     std::vector<double> got;
     for (const ov::OutputValue& v : a.values) {
@@ -182,7 +157,7 @@ TEST(MatrixProcedures, Refusals) {
   const std::string column11 = matrix_text(11, 1, [](std::size_t i, std::size_t) { return std::to_string(i); });
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     std::string message;  // empty: refused before the body, message not examined
   } cases[] = {
       {"matrix_addition", {{"A", "[[1, 2], [3, 4]]"}, {"B", "[[1, 2, 3]]"}}, "Sum of two matrices: A and B must have the same shape."},
@@ -241,7 +216,7 @@ TEST(MatrixProcedures, Refusals) {
        "Square root of a positive definite matrix: the entries of A are too large for floating-point numbers."},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << ": " << a.message;
     if (!c.message.empty()) {
       EXPECT_EQ(a.message, c.message) << c.key;
@@ -268,11 +243,11 @@ TEST(MatrixProcedures, LargeMatricesAreAcceptedWhereNoLimitApplies) {
        })}, {"k", "64"}}, ""},
   };
   for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "SOLVED") << c.key << ": " << a.message;
   }
-  const ov::Answer trace = ask("matrix_trace", {{"A", big}});
-  EXPECT_EQ(outputs_text(trace), "trace=4010.0");
+  const ov::Answer trace = solve_text("matrix_trace", {{"A", big}});
+  EXPECT_EQ(answer_outputs(trace), "trace=4010.0");
 }
 
 // The square roots of symmetric positive definite matrices are exactly symmetric and
@@ -299,7 +274,7 @@ TEST(MatrixProcedures, SquareRootsSquareBack) {
   for (const Rows& A : cases) {
     const std::size_t n = A.size();
     const std::string text = matrix_text(n, n, [&](std::size_t i, std::size_t j) { return ov::format_float_repr(A[i][j]); });
-    const ov::Answer a = ask("matrix_square_root", {{"A", text}});
+    const ov::Answer a = solve_text("matrix_square_root", {{"A", text}});
     ASSERT_EQ(a.outcome, "SOLVED") << text << ": " << a.message;
     Rows S;
     for (const ov::JsonValue& row : a.values.at(0).value.as_array()) {
@@ -331,22 +306,22 @@ TEST(MatrixProcedures, CapabilitiesAgreeWithEachOther) {
     const std::string A = matrix_text(n, n, [&](std::size_t, std::size_t) {
       return ov::format_float_repr(numerator(gen) / static_cast<double>(denominators[gen() % 5]));
     });
-    const ov::Answer square = ask("matrix_power", {{"A", A}, {"k", "2"}});
-    const ov::Answer product = ask("matrix_multiplication", {{"A", A}, {"B", A}});
+    const ov::Answer square = solve_text("matrix_power", {{"A", A}, {"k", "2"}});
+    const ov::Answer product = solve_text("matrix_multiplication", {{"A", A}, {"B", A}});
     ASSERT_EQ(square.outcome, "SOLVED") << A;
     ASSERT_EQ(product.outcome, "SOLVED") << A;
     EXPECT_EQ(ov::write_json(square.values.at(0).value), ov::write_json(product.values.at(0).value)) << A;
 
-    const ov::Answer once = ask("matrix_transpose", {{"A", A}});
-    const std::string back = ov::write_json(ask("matrix_transpose", {{"A", ov::write_json(once.values.at(0).value)}}).values.at(0).value);
-    EXPECT_EQ(back, ov::write_json(ask("matrix_addition", {{"A", A}, {"B", matrix_text(n, n, [](std::size_t, std::size_t) {
+    const ov::Answer once = solve_text("matrix_transpose", {{"A", A}});
+    const std::string back = ov::write_json(solve_text("matrix_transpose", {{"A", ov::write_json(once.values.at(0).value)}}).values.at(0).value);
+    EXPECT_EQ(back, ov::write_json(solve_text("matrix_addition", {{"A", A}, {"B", matrix_text(n, n, [](std::size_t, std::size_t) {
                                                              return std::string("0");
                                                            })}}).values.at(0).value))
         << A;
 
-    const ov::Answer inverse = ask("matrix_inverse", {{"A", A}});
+    const ov::Answer inverse = solve_text("matrix_inverse", {{"A", A}});
     if (inverse.outcome != "SOLVED") continue;  // an exactly singular draw
-    const ov::Answer identity = ask("matrix_multiplication", {{"A", A}, {"B", ov::write_json(inverse.values.at(0).value)}});
+    const ov::Answer identity = solve_text("matrix_multiplication", {{"A", A}, {"B", ov::write_json(inverse.values.at(0).value)}});
     ASSERT_EQ(identity.outcome, "SOLVED") << A;
     const ov::JsonValue& rows = identity.values.at(0).value;
     for (std::size_t i = 0; i < n; ++i) {
@@ -362,7 +337,7 @@ TEST(MatrixProcedures, WorkLimitStopsABody) {
   const std::string A = counting(10, 10);
   for (const char* key : {"matrix_rank", "matrix_norms", "matrix_trace", "matrix_transpose"}) {
     ov::StepLimitGuard guard(ov::step_budget().step_count + 20);
-    const ov::Answer a = ask(key, {{"A", A}});
+    const ov::Answer a = solve_text(key, {{"A", A}});
     EXPECT_NE(a.outcome, "SOLVED") << key;
   }
 }
@@ -377,8 +352,8 @@ TEST(MatrixProcedures, OverflowIsNotSolved) {
       {"matrix_norms", {{"A", "[[1e200, 1e200]]"}}, ""},
   };
   for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
-    EXPECT_NE(a.outcome, "SOLVED") << c.key << " " << outputs_text(a);
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    EXPECT_NE(a.outcome, "SOLVED") << c.key << " " << answer_outputs(a);
   }
 }
 
@@ -443,12 +418,6 @@ TEST(MatrixBodies, ResultsAndRefusals) {
 // ---- Checks handed wrong results ----------------------------------------------------------
 
 using Builder = ov::NativeOutcome (*)(ScriptResult, const ov::CoercedInputs&);
-
-ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
-  std::vector<ov::ValuePair> items;
-  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
-  return ov::value_new_dict(std::move(items));
-}
 
 ScriptValue value_of(const Rows& m) {
   ValueVec out;

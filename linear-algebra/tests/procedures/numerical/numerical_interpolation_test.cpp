@@ -12,6 +12,7 @@
 #include "la/result_builder.hpp"
 #include "la_test_solve.hpp"
 #include "la_test_values.hpp"
+#include "la_test_work_limit.hpp"
 #include "ov/ops.hpp"
 #include "procedures/numerical/numerical_procedures.hpp"
 
@@ -26,12 +27,6 @@ std::string ramp(int n, double start = 0.0, double step = 1.0) {
   for (int i = 0; i < n; ++i) text += (i ? ", " : "") + ov::write_json(ov::JsonValue::number(std::to_string(start + i * step)));
   return text;
 }
-
-struct SolvedCase {
-  const char* key;
-  SolveInputs inputs;
-  const char* outputs;
-};
 
 // Exact arithmetic on the decimals as typed: each output is rounded once.
 TEST(Interpolation, SolvedResults) {
@@ -258,29 +253,10 @@ TEST(NumericalData, WorkLimitStopsBodiesAndChecks) {
     for (std::string_view symbol : row->inputs) {
       if (!symbol.empty()) args.push_back(ov::value_from_coerced_input(inputs.at(std::string(symbol))));
     }
-    const std::uint64_t before = ov::step_budget().step_count;
-    ASSERT_TRUE(row->body(std::span(args.data(), args.size())).ok()) << key;
-    const std::uint64_t body_steps = ov::step_budget().step_count - before;
-    ASSERT_GT(body_steps, 0u) << key;
-    {
-      ov::StepLimitGuard limit(ov::step_budget().step_count + body_steps - 1);
-      ov::NativeOutcome out;
-      call_native_procedure(out, key, inputs);
-      EXPECT_TRUE(std::holds_alternative<ov::NativeOutcome::NotHandled>(out.result)) << key;
-    }
-    {
-      ov::StepLimitGuard limit(ov::step_budget().step_count + body_steps);
-      ov::NativeOutcome out;
-      call_native_procedure(out, key, inputs);
-      const auto* solved = std::get_if<ov::NativeOutcome::Solved>(&out.result);
-      ASSERT_NE(solved, nullptr) << key;
-      EXPECT_TRUE(std::isnan(solved->residual)) << key << " " << solved->residual;
-    }
-    ov::NativeOutcome out;
-    call_native_procedure(out, key, inputs);
-    const auto* solved = std::get_if<ov::NativeOutcome::Solved>(&out.result);
-    ASSERT_NE(solved, nullptr) << key;
-    EXPECT_EQ(solved->residual, 0.0) << key;
+    double unlimited = 1.0;
+    expect_work_limit_stops(*row, inputs, std::move(args), unlimited);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(unlimited, 0.0) << key;
   }
 }
 

@@ -15,13 +15,7 @@ namespace {
 
 using namespace la::test;
 
-struct SolvedCase {
-  const char* key;
-  SolveInputs inputs;
-  const char* outputs;
-};
-
-void expect_solved(const SolvedCase& c) {
+void expect_solved_naming_input(const SolvedCase& c) {
   const ov::Answer a = solve_text(c.key, c.inputs);
   EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.inputs[0].second << ": " << a.message;
   EXPECT_EQ(answer_outputs(a), c.outputs) << c.key << " " << c.inputs[0].second;
@@ -42,7 +36,7 @@ TEST(PolynomialEvaluation, ValueAndDerivative) {
       // Exact cancellation: (x - 0.1)^2 at 0.1 is exactly 0.
       {"polynomial_evaluation", {{"coefficients", "1, -0.2, 0.01"}, {"x", "0.1"}}, "value=0.0; derivative=0.0"},
   };
-  for (const SolvedCase& c : cases) expect_solved(c);
+  for (const SolvedCase& c : cases) expect_solved_naming_input(c);
 }
 
 TEST(PolynomialRoots, NewtonSecantAndBisection) {
@@ -65,7 +59,7 @@ TEST(PolynomialRoots, NewtonSecantAndBisection) {
       // About 2,050 halvings reach the tiny root exactly.
       {"bisection_root", {{"coefficients", "1, -1e-300"}, {"a", "-1e300"}, {"b", "1e300"}}, "root=1e-300"},
   };
-  for (const SolvedCase& c : cases) expect_solved(c);
+  for (const SolvedCase& c : cases) expect_solved_naming_input(c);
 }
 
 // Ends beyond half the double range: their sum overflows, so the midpoint is taken of
@@ -161,14 +155,6 @@ TEST(PolynomialRoots, BodyRefusalsOfOddValues) {
     EXPECT_EQ(error_text(c.result), c.message) << c.what;
   }
 }
-
-ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
-  std::vector<ov::ValuePair> items;
-  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
-  return ov::value_new_dict(std::move(items));
-}
-
-ScriptValue floats(std::initializer_list<double> xs) { return ov::value_new_float_list(std::vector<double>(xs)); }
 
 TEST(PolynomialRootCheck, AcceptsOnlyRootsToDoublePrecision) {
   struct Case {

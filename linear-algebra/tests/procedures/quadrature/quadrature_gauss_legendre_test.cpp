@@ -9,7 +9,8 @@
 #include "ov/builtins.hpp"
 #include "ov/ops.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
-#include "quadrature_test_support.hpp"
+#include "la_test_solve.hpp"
+#include "la_test_values.hpp"
 
 namespace la {
 namespace {
@@ -17,11 +18,11 @@ namespace {
 using namespace la::test;
 
 TEST(GaussLegendreRule, SmallRulesThroughSolve) {
-  const ov::Answer one = ask("gauss_legendre_rule", {{"n", "1"}});
+  const ov::Answer one = solve_text("gauss_legendre_rule", {{"n", "1"}});
   EXPECT_EQ(one.outcome, "SOLVED") << one.message;
-  EXPECT_EQ(outputs_text(one), "nodes=[0.0]; weights=[2.0]");
+  EXPECT_EQ(answer_outputs(one), "nodes=[0.0]; weights=[2.0]");
 
-  const ov::Answer two = ask("gauss_legendre_rule", {{"n", "2"}});
+  const ov::Answer two = solve_text("gauss_legendre_rule", {{"n", "2"}});
   ASSERT_EQ(two.outcome, "SOLVED") << two.message;
   const auto x2 = output_numbers(two, "nodes"), w2 = output_numbers(two, "weights");
   ASSERT_EQ(x2.size(), 2u);
@@ -30,7 +31,7 @@ TEST(GaussLegendreRule, SmallRulesThroughSolve) {
   EXPECT_NEAR(w2[0], 1.0, 3e-16);
   EXPECT_EQ(w2[0], w2[1]);
 
-  const ov::Answer three = ask("gauss_legendre_rule", {{"n", "3"}});
+  const ov::Answer three = solve_text("gauss_legendre_rule", {{"n", "3"}});
   ASSERT_EQ(three.outcome, "SOLVED") << three.message;
   const auto x3 = output_numbers(three, "nodes"), w3 = output_numbers(three, "weights");
   ASSERT_EQ(x3.size(), 3u);
@@ -46,7 +47,7 @@ TEST(GaussLegendreRule, SmallRulesThroughSolve) {
 TEST(GaussLegendreRule, EveryAllowedRuleIsAcceptedAndSymmetric) {
   for (int n = 1; n <= 40; ++n) {
     SCOPED_TRACE(n);
-    const ov::Answer a = ask("gauss_legendre_rule", {{"n", std::to_string(n)}});
+    const ov::Answer a = solve_text("gauss_legendre_rule", {{"n", std::to_string(n)}});
     ASSERT_EQ(a.outcome, "SOLVED") << a.message;
     const auto x = output_numbers(a, "nodes"), w = output_numbers(a, "weights");
     ASSERT_EQ(x.size(), static_cast<std::size_t>(n));
@@ -63,10 +64,10 @@ TEST(GaussLegendreRule, EveryAllowedRuleIsAcceptedAndSymmetric) {
 TEST(GaussLegendreRule, Refusals) {
   // The declared bounds refuse through solve before the body sees n.
   for (const char* n : {"41", "0", "50"}) {
-    const ov::Answer a = ask("gauss_legendre_rule", {{"n", n}});
+    const ov::Answer a = solve_text("gauss_legendre_rule", {{"n", n}});
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << n;
   }
-  EXPECT_EQ(ask("gauss_legendre_rule", {{"n", "41"}}).message, "n: must be at most 40, got 41.");
+  EXPECT_EQ(solve_text("gauss_legendre_rule", {{"n", "41"}}).message, "n: must be at most 40, got 41.");
   // The body's own test, for every caller that reaches it another way.
   for (const ScriptValue& n : {I(41), I(0), I(-3), ScriptValue::from_bool(true), D(2.5)}) {
     const auto r = gauss_legendre_rule_body(n);
@@ -113,7 +114,7 @@ TEST(GaussLegendreRule, CheckCatchesWrongRules) {
 
 TEST(GaussLegendreIntegral, SolvedResults) {
   struct Case {
-    Inputs inputs;
+    SolveInputs inputs;
     double expected;
   } cases[] = {
       // Exact up to degree 2n - 1.
@@ -129,7 +130,7 @@ TEST(GaussLegendreIntegral, SolvedResults) {
        892317.0 / 2860.0},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask("gauss_legendre_integral", c.inputs);
+    const ov::Answer a = solve_text("gauss_legendre_integral", c.inputs);
     ASSERT_EQ(a.outcome, "SOLVED") << c.expected << ": " << a.message;
     const auto v = output_numbers(a, "integral");
     ASSERT_EQ(v.size(), 1u);
@@ -140,7 +141,7 @@ TEST(GaussLegendreIntegral, SolvedResults) {
 TEST(GaussLegendreIntegral, Refusals) {
   const std::string name = "Gauss-Legendre quadrature of a polynomial: ";
   struct Case {
-    Inputs inputs;
+    SolveInputs inputs;
     std::string message;
   } cases[] = {
       {{{"coefficients", "1, 0"}, {"a", "1"}, {"b", "1"}, {"n", "2"}}, name + "the interval must have a < b."},
@@ -149,7 +150,7 @@ TEST(GaussLegendreIntegral, Refusals) {
        name + "coefficients allows at most 13 entries."},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask("gauss_legendre_integral", c.inputs);
+    const ov::Answer a = solve_text("gauss_legendre_integral", c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.message;
     EXPECT_EQ(a.message, c.message);
   }
@@ -178,7 +179,7 @@ TEST(GaussLegendreIntegral, CheckCatchesWrongEstimates) {
   // Twelve leading zeros: radius^12 of b = 1e30 is past the double range.
   std::vector<double> c(13, 0.0);
   c.back() = 1.0;
-  const ov::Answer huge = ask("gauss_legendre_integral", {{"coefficients", "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1"},
+  const ov::Answer huge = solve_text("gauss_legendre_integral", {{"coefficients", "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1"},
                                                           {"a", "0"}, {"b", "1e30"}, {"n", "2"}});
   EXPECT_EQ(huge.outcome, "INTERNAL_ERROR");
   const ScriptValue big_inputs = dict({{"coefficients", ov::value_new_float_list(c)}, {"a", D(0)}, {"b", D(1e30)}, {"n", I(2)}});

@@ -8,7 +8,8 @@
 
 #include "ov/ops.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
-#include "quadrature_test_support.hpp"
+#include "la_test_solve.hpp"
+#include "la_test_values.hpp"
 
 namespace la {
 namespace {
@@ -31,12 +32,6 @@ std::string count_list(int n) {
   return text;
 }
 
-struct SolvedCase {
-  const char* key;
-  Inputs inputs;
-  const char* outputs;
-};
-
 TEST(Poisson, SolvedResults) {
   const SolvedCase cases[] = {
       // x(1 - x)/2 at the grid points, exactly.
@@ -54,15 +49,11 @@ TEST(Poisson, SolvedResults) {
       // One row couples only left and right neighbours (the diagonal stays 4): 5/7, 6/7, 5/7.
       {"poisson_2d", {{"f", "[[2, 2, 2]]"}, {"h", "1"}}, "u=[[0.7142857142857143,0.8571428571428572,0.7142857142857142]]"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(outputs_text(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 TEST(Poisson, GridsSolveTheStencil) {
-  const ov::Answer a = ask("poisson_2d", {{"f", "4 0 4; 0 4 0; 4 0 4"}, {"h", "1"}});
+  const ov::Answer a = solve_text("poisson_2d", {{"f", "4 0 4; 0 4 0; 4 0 4"}, {"h", "1"}});
   ASSERT_EQ(a.outcome, "SOLVED") << a.message;
   const std::vector<double> expected = {1.75, 1.5, 1.75, 1.5, 2.5, 1.5, 1.75, 1.5, 1.75};
   const auto u = output_numbers(a, "u");
@@ -70,16 +61,16 @@ TEST(Poisson, GridsSolveTheStencil) {
   for (std::size_t k = 0; k < u.size(); ++k) EXPECT_NEAR(u[k], expected[k], 1e-14) << k;
 
   // A column is the transposed row: the same values.
-  const auto row = output_numbers(ask("poisson_2d", {{"f", "[[2, 2, 2]]"}, {"h", "1"}}), "u");
-  const auto column = output_numbers(ask("poisson_2d", {{"f", "[[2], [2], [2]]"}, {"h", "1"}}), "u");
+  const auto row = output_numbers(solve_text("poisson_2d", {{"f", "[[2, 2, 2]]"}, {"h", "1"}}), "u");
+  const auto column = output_numbers(solve_text("poisson_2d", {{"f", "[[2], [2], [2]]"}, {"h", "1"}}), "u");
   ASSERT_EQ(column.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(column[k], row[k], 1e-15);
 
   // The largest grids: 12 x 12 and 200 points.
-  const ov::Answer big = ask("poisson_2d", {{"f", ones(12, 12)}, {"h", "0.1"}});
+  const ov::Answer big = solve_text("poisson_2d", {{"f", ones(12, 12)}, {"h", "0.1"}});
   ASSERT_EQ(big.outcome, "SOLVED") << big.message;
   EXPECT_EQ(output_numbers(big, "u").size(), 144u);
-  const ov::Answer long_1d = ask("poisson_1d", {{"f", count_list(200)}, {"L", "1"}});
+  const ov::Answer long_1d = solve_text("poisson_1d", {{"f", count_list(200)}, {"L", "1"}});
   ASSERT_EQ(long_1d.outcome, "SOLVED") << long_1d.message;
   EXPECT_EQ(output_numbers(long_1d, "u").size(), 200u);
 }
@@ -89,7 +80,7 @@ TEST(Poisson, Refusals) {
   const std::string two = "2-D Poisson equation on a grid (5-point stencil): ";
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     std::string message;
   } cases[] = {
       {"poisson_1d", {{"f", "2, 2, 2"}, {"L", "-4"}}, one + "the interval length L must be positive."},
@@ -104,7 +95,7 @@ TEST(Poisson, Refusals) {
       {"poisson_2d", {{"f", "[[1, 1], [1, 1]]"}, {"h", "-1"}}, two + "the grid spacing h must be positive."},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.message;
     EXPECT_EQ(a.message, c.message);
   }

@@ -9,7 +9,8 @@
 #include "la/result_builder.hpp"
 #include "ov/convert.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
-#include "quadrature_test_support.hpp"
+#include "la_test_solve.hpp"
+#include "la_test_values.hpp"
 
 namespace la {
 namespace {
@@ -22,12 +23,6 @@ std::string evenly(int n, int step = 1) {
   for (int i = 0; i < n; ++i) text += (i ? ", " : "") + std::to_string(i * step);
   return text;
 }
-
-struct SolvedCase {
-  const char* key;
-  Inputs inputs;
-  const char* outputs;
-};
 
 TEST(QuadratureRules, SolvedResults) {
   const SolvedCase cases[] = {
@@ -67,17 +62,13 @@ TEST(QuadratureRules, SolvedResults) {
       {"numerical_derivative", {{"y", "0.1, 0.2, 0.4"}, {"h", "0.1"}}, "derivative=[1.0,1.5,2.0]"},
       {"numerical_derivative", {{"y", "3, 5"}, {"h", "2"}}, "derivative=[1.0,1.0]"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(outputs_text(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 TEST(QuadratureRules, LargestTablesAreAccepted) {
-  EXPECT_EQ(ask("trapezoid_rule", {{"x", evenly(60)}, {"y", evenly(60)}}).outcome, "SOLVED");
-  EXPECT_EQ(ask("simpson_rule", {{"x", evenly(59)}, {"y", evenly(59)}}).outcome, "SOLVED");
-  EXPECT_EQ(ask("numerical_derivative", {{"y", evenly(200)}, {"h", "1"}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("trapezoid_rule", {{"x", evenly(60)}, {"y", evenly(60)}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("simpson_rule", {{"x", evenly(59)}, {"y", evenly(59)}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("numerical_derivative", {{"y", evenly(200)}, {"h", "1"}}).outcome, "SOLVED");
 }
 
 TEST(QuadratureRules, Refusals) {
@@ -87,7 +78,7 @@ TEST(QuadratureRules, Refusals) {
   const char* derivative = "Derivative of equally spaced data (finite differences): ";
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     std::string message;
   } cases[] = {
       {"midpoint_rule", {{"coefficients", "3, 0, 1"}, {"a", "1"}, {"b", "1"}, {"n", "2"}},
@@ -120,7 +111,7 @@ TEST(QuadratureRules, Refusals) {
       {"numerical_derivative", {{"y", evenly(201)}, {"h", "1"}}, std::string(derivative) + "y allows at most 200 entries."},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.message;
     EXPECT_EQ(a.message, c.message);
   }

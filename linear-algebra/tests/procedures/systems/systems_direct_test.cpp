@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "procedures/determinants/determinants_procedures.hpp"
 #include "procedures/systems/systems_procedures.hpp"
 #include "systems_test_support.hpp"
 
@@ -68,9 +69,9 @@ TEST(SystemsDirect, SolvedResults) {
 TEST(SystemsDirect, LargestSizesAreAccepted) {
   std::string wide_row = repeated("1", 10);
   std::string ten_by_ten = matrix_rows(wide_row, 10);
-  EXPECT_EQ(ask("rref", {{"A", ten_by_ten}}).outcome, "SOLVED");
-  EXPECT_EQ(ask("rref", {{"A", "[[1, 2, 3, 4], [5, 6, 7, 8]]"}}).outcome, "SOLVED");
-  EXPECT_EQ(ask("linear_system_classification", {{"A", ten_by_ten}, {"b", repeated("1", 10)}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("rref", {{"A", ten_by_ten}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("rref", {{"A", "[[1, 2, 3, 4], [5, 6, 7, 8]]"}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("linear_system_classification", {{"A", ten_by_ten}, {"b", repeated("1", 10)}}).outcome, "SOLVED");
 }
 
 // A refusal reaches the user as the capability's name, a colon and the clause.
@@ -165,7 +166,7 @@ TEST(SystemsDirect, ChecksCatchWrongResults) {
       {"the zero system", residual(check_linear_solution(dict({{"A", L({floats({0, 0}), floats({0, 0})})}, {"b", floats({0, 0})}}),
                                                          dict({{"solution", floats({0, 0})}}), "solution")),
        0.0, 0.0},
-      {"a right solution with a wrong determinant", residual(check_system_determinant(system, small(floats({0.8, 1.4}), 6.0), "det")),
+      {"a right solution with a wrong determinant", residual(check_determinant(system, small(floats({0.8, 1.4}), 6.0), "det")),
        0.2, 0.2},
   };
   for (const auto& c : cases) {

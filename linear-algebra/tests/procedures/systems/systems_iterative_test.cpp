@@ -46,7 +46,7 @@ TEST(SystemsIterative, SolvedResults) {
 TEST(SystemsIterative, FloatingPointResults) {
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     std::vector<double> expected;
     double tolerance;
   } cases[] = {
@@ -61,7 +61,7 @@ TEST(SystemsIterative, FloatingPointResults) {
       {"conjugate_gradient", {{"A", "[[1, 0.999], [0.999, 1]]"}, {"b", "1, 2"}}, {-499.2496248124062, 500.7503751875938}, 1e-9},
   };
   for (const auto& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     ASSERT_EQ(a.outcome, "SOLVED") << c.key << ": " << a.message;
     const std::vector<double> got = first_output_numbers(a);
     ASSERT_EQ(got.size(), c.expected.size()) << c.key;
@@ -76,16 +76,16 @@ TEST(SystemsIterative, LargestSizesAreAccepted) {
     for (int j = 0; j < 10; ++j) dominant += std::string(j ? " " : "") + (i == j ? "10" : "1");
   }
   for (const char* key : {"jacobi_iteration", "gauss_seidel", "conjugate_gradient"}) {
-    const ov::Answer a = ask(key, {{"A", dominant}, {"b", repeated("19", 10)}});
+    const ov::Answer a = solve_text(key, {{"A", dominant}, {"b", repeated("19", 10)}});
     ASSERT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
     for (double x : first_output_numbers(a)) EXPECT_NEAR(x, 1.0, 1e-14) << key;
   }
   const std::string two_hundred = repeated("4", 200);
   const std::string off = repeated("1", 199);
-  const ov::Answer t = ask("tridiagonal_solve", {{"sub", off}, {"diag", two_hundred}, {"sup", off}, {"d", repeated("6", 200)}});
+  const ov::Answer t = solve_text("tridiagonal_solve", {{"sub", off}, {"diag", two_hundred}, {"sup", off}, {"d", repeated("6", 200)}});
   ASSERT_EQ(t.outcome, "SOLVED") << t.message;
   EXPECT_EQ(first_output_numbers(t).size(), 200u);
-  EXPECT_EQ(ask("tridiagonal_solve", {{"sub", "1"}, {"diag", "4, 4"}, {"sup", "1"}, {"d", "5, 5"}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("tridiagonal_solve", {{"sub", "1"}, {"diag", "4, 4"}, {"sup", "1"}, {"d", "5, 5"}}).outcome, "SOLVED");
 }
 
 TEST(SystemsIterative, Refusals) {

@@ -61,13 +61,13 @@ TEST(SystemsSparse, SolvedResults) {
 
 TEST(SystemsSparse, LargestSizesAreAccepted) {
   const std::string row50 = repeated("1", 50);
-  EXPECT_EQ(ask("csr_format", {{"A", matrix_rows(row50, 50)}}).outcome, "SOLVED");
-  EXPECT_EQ(ask("csc_format", {{"A", matrix_rows(row50, 50)}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("csr_format", {{"A", matrix_rows(row50, 50)}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("csc_format", {{"A", matrix_rows(row50, 50)}}).outcome, "SOLVED");
   // indptr of 51 entries: 50 empty rows.
-  const ov::Answer dense = ask("csr_to_dense", {{"data", "7"}, {"indices", "49"}, {"indptr", "0, " + repeated("1", 50)}, {"ncols", "50"}});
+  const ov::Answer dense = solve_text("csr_to_dense", {{"data", "7"}, {"indices", "49"}, {"indptr", "0, " + repeated("1", 50)}, {"ncols", "50"}});
   ASSERT_EQ(dense.outcome, "SOLVED") << dense.message;
   EXPECT_EQ(dense.values[0].value.as_array().size(), 50u);
-  EXPECT_EQ(ask("sparse_matvec", {{"data", "7"}, {"indices", "49"}, {"indptr", "0, 1"}, {"x", repeated("1", 50)}}).outcome, "SOLVED");
+  EXPECT_EQ(solve_text("sparse_matvec", {{"data", "7"}, {"indices", "49"}, {"indptr", "0, 1"}, {"x", repeated("1", 50)}}).outcome, "SOLVED");
 }
 
 TEST(SystemsSparse, Refusals) {
@@ -78,7 +78,7 @@ TEST(SystemsSparse, Refusals) {
   const std::string index = "every index must be a whole number from 0 to ncols - 1 (at most 50 rows).";
   const std::string inconsistent =
       "inconsistent CSR arrays: indptr must start at 0, never decrease and end at len(data) = len(indices).";
-  auto arrays = [](const char* indptr, const char* ncols, const char* indices = "0, 2, 1") -> Inputs {
+  auto arrays = [](const char* indptr, const char* ncols, const char* indices = "0, 2, 1") -> SolveInputs {
     return {{"data", "1, 2, 3"}, {"indices", indices}, {"indptr", indptr}, {"ncols", ncols}};
   };
   const RefusedCase cases[] = {

@@ -11,6 +11,7 @@
 #include "la/builtin_data.hpp"
 #include "la/dispatch.hpp"
 #include "la/registration.hpp"
+#include "la_test_work_limit.hpp"
 #include "ov/coerce.hpp"
 #include "ov/json.hpp"
 #include "ov/ops.hpp"
@@ -18,23 +19,14 @@
 namespace la {
 namespace {
 
+using namespace la::test;
+
 const std::set<std::string>& system_keys() {
   static const std::set<std::string> keys = {
       "solve_linear_system", "solve_2x2_system", "solve_3x3_system", "rref", "linear_system_classification",
       "jacobi_iteration", "gauss_seidel", "conjugate_gradient", "tridiagonal_solve", "csr_format", "csc_format",
       "csr_to_dense", "sparse_matvec"};
   return keys;
-}
-
-ov::CoercedInputs worked_example_inputs(const ov::Procedure& procedure, const ov::JsonValue& cap) {
-  ov::CoercedInputs coerced;
-  for (const ov::InputSpec& spec : procedure.inputs) {
-    const std::string& text = cap.find("example")->find(spec.symbol)->as_array()[0].as_string();
-    ov::CoerceResult r = ov::coerce_input(spec, ov::InputValue::text(text));
-    EXPECT_TRUE(std::holds_alternative<ov::CoercedValue>(r)) << procedure.key << " " << spec.symbol;
-    if (auto* v = std::get_if<ov::CoercedValue>(&r)) coerced[spec.symbol] = *v;
-  }
-  return coerced;
 }
 
 TEST(SystemsWorkLimit, StopsBodiesAndChecks) {
@@ -52,29 +44,10 @@ TEST(SystemsWorkLimit, StopsBodiesAndChecks) {
 
     std::vector<ScriptValue> args;
     for (const ov::InputSpec& spec : procedure->inputs) args.push_back(ov::value_from_coerced_input(inputs.at(spec.symbol)));
-    const std::uint64_t before = ov::step_budget().step_count;
-    ASSERT_TRUE(row.body(std::span(args.data(), args.size())).ok()) << row.key;
-    const std::uint64_t body_steps = ov::step_budget().step_count - before;
-    ASSERT_GT(body_steps, 0u) << row.key;
-    {
-      ov::StepLimitGuard limit(ov::step_budget().step_count + body_steps - 1);
-      ov::NativeOutcome out;
-      call_native_procedure(out, row.key, inputs);
-      EXPECT_TRUE(std::holds_alternative<ov::NativeOutcome::NotHandled>(out.result)) << row.key;
-    }
-    {
-      ov::StepLimitGuard limit(ov::step_budget().step_count + body_steps);
-      ov::NativeOutcome out;
-      call_native_procedure(out, row.key, inputs);
-      const auto* solved = std::get_if<ov::NativeOutcome::Solved>(&out.result);
-      ASSERT_NE(solved, nullptr) << row.key;
-      EXPECT_TRUE(std::isnan(solved->residual)) << row.key << " " << solved->residual;
-    }
-    ov::NativeOutcome out;
-    call_native_procedure(out, row.key, inputs);
-    const auto* solved = std::get_if<ov::NativeOutcome::Solved>(&out.result);
-    ASSERT_NE(solved, nullptr) << row.key;
-    EXPECT_LE(solved->residual, 1e-15) << row.key;
+    double unlimited = 0.0;
+    expect_work_limit_stops(row, inputs, std::move(args), unlimited);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_LE(unlimited, 1e-15) << row.key;
   }
   EXPECT_EQ(seen, system_keys().size());
 }

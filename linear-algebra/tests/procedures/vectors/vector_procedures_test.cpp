@@ -16,7 +16,9 @@
 #include "la/dispatch.hpp"
 #include "la/registration.hpp"
 #include "la/result_builder.hpp"
+#include "la_test_solve.hpp"
 #include "la_test_values.hpp"
+#include "la_test_work_limit.hpp"
 #include "ov/builtins.hpp"
 #include "ov/coerce.hpp"
 #include "ov/ops.hpp"
@@ -27,23 +29,6 @@ namespace la {
 namespace {
 
 using namespace la::test;
-using Inputs = std::vector<std::pair<std::string, std::string>>;
-
-ov::Answer ask(const std::string& key, const Inputs& inputs) {
-  std::vector<ov::NamedInput> named;
-  for (const auto& [symbol, text] : inputs) named.push_back({symbol, ov::InputValue::text(text)});
-  return ov::solve(linear_algebra_model(), key, named, std::nullopt);
-}
-
-// "symbol=json" for each output, joined by "; ", in the order the answer lists them.
-std::string outputs_text(const ov::Answer& a) {
-  std::string out;
-  for (const ov::OutputValue& v : a.values) {
-    if (!out.empty()) out += "; ";
-    out += v.symbol + "=" + ov::write_json(v.value);
-  }
-  return out;
-}
 
 // n entries "1, 2, ..., n" as the text of a vector input.
 std::string counting_vector(int n) {
@@ -51,12 +36,6 @@ std::string counting_vector(int n) {
   for (int i = 1; i <= n; ++i) text += (i > 1 ? ", " : "") + std::to_string(i);
   return text;
 }
-
-struct SolvedCase {
-  const char* key;
-  Inputs inputs;
-  const char* outputs;
-};
 
 // Exact decimal arithmetic rounds once: typed decimals combine as they read, whole
 // numbers stay exact, and zeros that cancel exactly are never -0.0.
@@ -139,18 +118,14 @@ TEST(VectorProcedures, SolvedResults) {
       {"rotate_vector_2d", {{"v", "1, 1"}, {"angle", "450"}}, "rotated=[-1.0,1.0]"},
       {"rotate_vector_2d", {{"v", "3, 4"}, {"angle", "-180"}}, "rotated=[-3.0,-4.0]"},
   };
-  for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
-    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.outputs << ": " << a.message;
-    EXPECT_EQ(outputs_text(a), c.outputs) << c.key;
-  }
+  for (const SolvedCase& c : cases) expect_solved(c);
 }
 
 // Results computed in floating point: close to the true values, and accepted.
 TEST(VectorProcedures, FloatingPointResults) {
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     std::vector<double> expected;
   } cases[] = {
       {"angle_between_vectors", {{"u", "1, 2, 3"}, {"v", "4, 5, 6"}}, {12.9331544918991, 0.225726128552734}},
@@ -160,7 +135,7 @@ TEST(VectorProcedures, FloatingPointResults) {
       {"vector_projection", {{"u", "-2, -4"}, {"v", "1, 2"}}, {-2.0, -4.0, -4.47213595499958}},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     ASSERT_EQ(a.outcome, "SOLVED") << c.key << ": " << a.message;
     std::vector<double> got;
     for (const ov::OutputValue& v : a.values) {
@@ -181,7 +156,7 @@ TEST(VectorProcedures, Refusals) {
   const std::string eleven = counting_vector(11);
   struct Case {
     const char* key;
-    Inputs inputs;
+    SolveInputs inputs;
     const char* message;  // nullptr: refused by the declared bounds, message not examined
   } cases[] = {
       {"vector_addition", {{"u", "1, 2, 3"}, {"v", "4, 5"}}, "Sum of two vectors: u and v must have the same number of entries."},
@@ -215,7 +190,7 @@ TEST(VectorProcedures, Refusals) {
       {"rotate_vector_2d", {{"v", "1, 2, 3"}, {"angle", "90"}}, nullptr},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << ": " << a.message;
     if (c.message) {
       EXPECT_EQ(a.message, c.message) << c.key;
@@ -239,8 +214,8 @@ TEST(VectorProcedures, OverflowIsNotSolved) {
       {"rotate_vector_2d", {{"v", "1e308, 1e308"}, {"angle", "45"}}, ""},
   };
   for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
-    EXPECT_NE(a.outcome, "SOLVED") << c.key << " " << outputs_text(a);
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    EXPECT_NE(a.outcome, "SOLVED") << c.key << " " << answer_outputs(a);
   }
 }
 
@@ -260,16 +235,14 @@ TEST(VectorProcedures, LongVectorsAreAccepted) {
       {"vector_projection", {{"u", v11}, {"v", v11}}, ""},
   };
   for (const SolvedCase& c : cases) {
-    const ov::Answer a = ask(c.key, c.inputs);
+    const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "SOLVED") << c.key << ": " << a.message;
   }
-  const ov::Answer sum = ask("vector_addition", {{"u", v500}, {"v", v500}});
+  const ov::Answer sum = solve_text("vector_addition", {{"u", v500}, {"v", v500}});
   ASSERT_EQ(sum.values.size(), 1u);
   ASSERT_EQ(sum.values[0].value.as_array().size(), 500u);
   EXPECT_EQ(sum.values[0].value.as_array()[499].number_text(), "1000.0");
 }
-
-ScriptValue floats(std::initializer_list<double> xs) { return ov::value_new_float_list(std::vector<double>(xs)); }
 
 // What the bodies themselves return: the signs of zeros, which JSON does not show, and
 // the bodies' own validation, which the engine's input bounds usually pre-empt.
@@ -334,11 +307,6 @@ TEST(VectorBodies, ResultsAndRefusals) {
 
 // ---- Checks handed wrong results -----------------------------------------------------
 
-ScriptValue dict(std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {
-  std::vector<ov::ValuePair> items;
-  for (const auto& [k, v] : pairs) items.emplace_back(S(k), v);
-  return ov::value_new_dict(std::move(items));
-}
 double residual(ScriptResult r) { return residual_of_check(std::move(r)); }
 
 TEST(VectorChecks, WrongResultsAreCaught) {
@@ -456,8 +424,8 @@ const std::set<std::string>& vector_keys() {
   return keys;
 }
 
-Inputs inputs_of(const ov::JsonValue& object) {
-  Inputs out;
+SolveInputs inputs_of(const ov::JsonValue& object) {
+  SolveInputs out;
   for (const auto& [symbol, value] : object.as_object().members()) out.emplace_back(symbol, value.as_string());
   return out;
 }
@@ -469,11 +437,11 @@ TEST(VectorData, DocumentedFormsAndWorkedExamplesSolve) {
     const ov::JsonValue* key = form.find("key");
     if (!key || !vector_keys().count(key->as_string())) continue;
     ASSERT_EQ(form.find("outcome")->as_string(), "SOLVED");
-    const ov::Answer a = ask(key->as_string(), inputs_of(*form.find("inputs")));
+    const ov::Answer a = solve_text(key->as_string(), inputs_of(*form.find("inputs")));
     EXPECT_EQ(a.outcome, "SOLVED") << form.find("q")->as_string() << ": " << a.message;
     ++solved_forms;
     for (const ov::JsonValue& check : form.find("checks")->as_array()) {
-      const ov::Answer c = ask(key->as_string(), inputs_of(*check.find("inputs")));
+      const ov::Answer c = solve_text(key->as_string(), inputs_of(*check.find("inputs")));
       EXPECT_EQ(c.outcome, "SOLVED") << check.find("q")->as_string() << ": " << c.message;
     }
   }
@@ -485,29 +453,13 @@ TEST(VectorData, DocumentedFormsAndWorkedExamplesSolve) {
   for (const std::string& key : vector_keys()) {
     const ov::JsonValue* cap = caps.find(key);
     ASSERT_NE(cap, nullptr) << key;
-    Inputs example;
+    SolveInputs example;
     for (const auto& [symbol, value] : cap->find("example")->as_object().members()) {
       example.emplace_back(symbol, value.as_array()[0].as_string());
     }
-    const ov::Answer a = ask(key, example);
+    const ov::Answer a = solve_text(key, example);
     EXPECT_EQ(a.outcome, "SOLVED") << key << ": " << a.message;
   }
-}
-
-// The worked example's inputs of a capability, coerced as the engine hands them over.
-ov::CoercedInputs worked_example_inputs(const ov::Procedure& procedure, const ov::JsonValue& cap) {
-  ov::CoercedInputs coerced;
-  for (const ov::InputSpec& spec : procedure.inputs) {
-    const std::string& text = cap.find("example")->find(spec.symbol)->as_array()[0].as_string();
-    if (spec.type == "number") {
-      coerced[spec.symbol] = ov::CoercedValue{std::stod(text)};
-      continue;
-    }
-    ov::CoerceResult r = ov::coerce_input(spec, ov::InputValue::text(text));
-    EXPECT_TRUE(std::holds_alternative<ov::CoercedValue>(r)) << procedure.key << " " << spec.symbol;
-    if (auto* v = std::get_if<ov::CoercedValue>(&r)) coerced[spec.symbol] = *v;
-  }
-  return coerced;
 }
 
 // Work-limit stops are never mistaken for answers or refusals: inside a body the call
@@ -526,33 +478,12 @@ TEST(VectorData, WorkLimitStopsBodiesAndChecks) {
     ASSERT_NE(procedure, nullptr) << row.key;
     const ov::CoercedInputs inputs = worked_example_inputs(*procedure, *caps.find(row.key));
 
-    // The steps of one run of the body.
     std::vector<ScriptValue> args;
     for (const ov::InputSpec& spec : procedure->inputs) args.push_back(ov::value_from_coerced_input(inputs.at(spec.symbol)));
-    const std::uint64_t before = ov::step_budget().step_count;
-    ASSERT_TRUE(row.body(std::span(args.data(), args.size())).ok()) << row.key;
-    const std::uint64_t body_steps = ov::step_budget().step_count - before;
-    ASSERT_GT(body_steps, 0u) << row.key;
-
-    {
-      ov::StepLimitGuard limit(ov::step_budget().step_count + body_steps - 1);
-      ov::NativeOutcome out;
-      call_native_procedure(out, row.key, inputs);
-      EXPECT_TRUE(std::holds_alternative<ov::NativeOutcome::NotHandled>(out.result)) << row.key;
-    }
-    {
-      ov::StepLimitGuard limit(ov::step_budget().step_count + body_steps);
-      ov::NativeOutcome out;
-      call_native_procedure(out, row.key, inputs);
-      const auto* solved = std::get_if<ov::NativeOutcome::Solved>(&out.result);
-      ASSERT_NE(solved, nullptr) << row.key;
-      EXPECT_TRUE(std::isnan(solved->residual)) << row.key << " " << solved->residual;
-    }
-    ov::NativeOutcome out;
-    call_native_procedure(out, row.key, inputs);
-    const auto* solved = std::get_if<ov::NativeOutcome::Solved>(&out.result);
-    ASSERT_NE(solved, nullptr) << row.key;
-    EXPECT_LE(solved->residual, 1e-15) << row.key;
+    double unlimited = 0.0;
+    expect_work_limit_stops(row, inputs, std::move(args), unlimited);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_LE(unlimited, 1e-15) << row.key;
   }
 }
 
