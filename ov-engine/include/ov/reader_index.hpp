@@ -56,6 +56,9 @@ struct ReaderIndex {
   std::unordered_map<std::string, float> word_weights;
   std::unordered_set<std::string> symbols;
   std::unordered_map<InputSignature, std::vector<std::string>, InputSignatureHash> signatures;
+  // For scoring: each word's capabilities, with the largest weight of the fields that hold
+  // the word there (the best field decides a word's score, so one look-up per word suffices).
+  std::unordered_map<std::string, std::vector<std::pair<std::size_t, float>>> postings;
 };
 
 // ---- Building -------------------------------------------------------------------------

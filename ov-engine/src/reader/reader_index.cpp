@@ -134,12 +134,16 @@ ReaderIndex build_reader_index(const Model& model) {
 
   // Document frequencies: a word counts once per capability, whatever its fields.
   std::unordered_map<std::string, std::uint32_t> df;
-  std::unordered_set<std::string_view> seen;
-  for (const CapabilityEntry& c : index.capabilities) {
-    seen.clear();
-    for (const FieldWords& f : c.fields)
-      for (const std::string& w : f.words)
-        if (seen.insert(w).second) ++df[w];
+  std::unordered_map<std::string_view, float> best_field;
+  for (std::size_t i = 0; i < index.capabilities.size(); ++i) {
+    best_field.clear();
+    for (const FieldWords& f : index.capabilities[i].fields)
+      for (const std::string& w : f.words) {
+        auto [it, added] = best_field.emplace(w, f.weight);
+        if (added) ++df[w];
+        else it->second = std::max(it->second, f.weight);
+      }
+    for (const auto& [w, weight] : best_field) index.postings[std::string(w)].emplace_back(i, weight);
   }
   const float n = index.capabilities.empty() ? 1.0f : static_cast<float>(index.capabilities.size());
   index.word_weights.reserve(df.size());

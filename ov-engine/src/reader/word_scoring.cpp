@@ -1,6 +1,8 @@
 // Query words expanded against the vocabulary (equal, prefix, one or two edits), and
 // capabilities scored by the expanded words.
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -18,7 +20,7 @@ bool bytes_less(std::string_view a, std::string_view b) {
 }
 
 // Levenshtein distance of a and b when it is at most `limit`; limit + 1 otherwise.
-std::size_t bounded_distance(const std::vector<char32_t>& a, const std::vector<char32_t>& b, std::size_t limit) {
+std::size_t bounded_distance(std::span<const char32_t> a, std::span<const char32_t> b, std::size_t limit) {
   std::size_t prev[kEditCompareChars + 1];
   std::size_t row[kEditCompareChars + 1];
   for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
@@ -83,7 +85,14 @@ std::vector<WordExpansion> expand_query_word(std::span<const std::string> vocabu
       out.push_back({v, prefix_weight});
       continue;
     }
-    const std::vector<char32_t> b = take_char_codes(v, kEditCompareChars);
+    // The vocabulary word's first 40 characters, decoded without allocating.
+    std::array<char32_t, kEditCompareChars> b_chars;
+    std::size_t b_size = 0;
+    for (std::size_t pos = 0; pos < v.size() && b_size < kEditCompareChars;) {
+      const std::int32_t ch = detail::next_scalar(v, pos);
+      b_chars[b_size++] = ch < 0 ? U'\uFFFD' : static_cast<char32_t>(ch);
+    }
+    const std::span<const char32_t> b(b_chars.data(), b_size);
     const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
     if (gap > allowed) continue;
     const std::size_t d = bounded_distance(a, b, allowed);
@@ -112,23 +121,23 @@ std::vector<ScoredCapability> score_capabilities_by_words(const ReaderIndex& ind
       word_weight[g].push_back(it == index.word_weights.end() ? 0.0f : it->second);
     }
   }
-  for (std::size_t i = 0; i < index.capabilities.size(); ++i) {
-    const CapabilityEntry& c = index.capabilities[i];
-    float s = 0.0f;
-    for (std::size_t g = 0; g < query.size(); ++g) {
-      float best = 0.0f;
-      for (std::size_t k = 0; k < query[g].size(); ++k) {
-        const WordExpansion& x = query[g][k];
-        for (const FieldWords& f : c.fields) {
-          if (!f.words.contains(x.word)) continue;
-          const float candidate = f.weight * x.weight * word_weight[g][k];
-          best = std::max(best, candidate);
-        }
-      }
-      s = s + best;
+  // Per query word, each capability's best product over the word's expansions and the
+  // fields holding them; the largest field weight gives the largest product.
+  const std::size_t n = index.capabilities.size();
+  std::vector<float> total(n, 0.0f);
+  std::vector<float> best(n);
+  for (std::size_t g = 0; g < query.size(); ++g) {
+    std::fill(best.begin(), best.end(), 0.0f);
+    for (std::size_t k = 0; k < query[g].size(); ++k) {
+      const WordExpansion& x = query[g][k];
+      auto it = index.postings.find(x.word);
+      if (it == index.postings.end()) continue;
+      for (const auto& [i, field_weight] : it->second) best[i] = std::max(best[i], field_weight * x.weight * word_weight[g][k]);
     }
-    if (s > 0.0f) result.push_back({i, s});
+    for (std::size_t i = 0; i < n; ++i) total[i] = total[i] + best[i];
   }
+  for (std::size_t i = 0; i < n; ++i)
+    if (total[i] > 0.0f) result.push_back({i, total[i]});
   std::unordered_set<std::string_view> exact;
   for (const auto& g : query)
     for (const WordExpansion& x : g)
