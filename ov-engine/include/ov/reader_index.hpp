@@ -33,6 +33,7 @@ struct CapabilityEntry {
   std::string topic;
   std::vector<FieldWords> fields;  // 7 for a procedure, 6 for a formula
   std::vector<std::string> texts;
+  std::vector<std::vector<std::string>> text_words;  // content_words of each text, made once
   std::string summary;
   std::string_view kind;  // "procedure" or "formula"
 };

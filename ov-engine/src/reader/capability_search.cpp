@@ -132,11 +132,11 @@ std::string search_capabilities_in(const ReaderIndex& index, std::string_view qu
   for (std::size_t h = 0; h < count; ++h) {
     const CapabilityEntry& c = index.capabilities[scored[h].index];
     const std::string* source = &c.summary;
-    for (const std::string& text : c.texts) {
-      const std::vector<std::string> text_words = content_words(text);
+    for (std::size_t t = 0; t < c.texts.size(); ++t) {
+      const std::vector<std::string>& text_words = c.text_words[t];
       if (std::any_of(text_words.begin(), text_words.end(),
                       [&](const std::string& w) { return matched.contains(w); })) {
-        source = &text;
+        source = &c.texts[t];
         break;
       }
     }

@@ -132,6 +132,11 @@ ReaderIndex build_reader_index(const Model& model) {
     index.capabilities.push_back(std::move(c));
   }
 
+  for (CapabilityEntry& c : index.capabilities) {
+    c.text_words.reserve(c.texts.size());
+    for (const std::string& text : c.texts) c.text_words.push_back(content_words(text));
+  }
+
   // Document frequencies: a word counts once per capability, whatever its fields.
   std::unordered_map<std::string, std::uint32_t> df;
   std::unordered_map<std::string_view, float> best_field;
