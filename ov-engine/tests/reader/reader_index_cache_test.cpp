@@ -92,7 +92,9 @@ TEST(ReaderIndexCache, SixtyFifthModelEvictsTheFirst) {
   const auto held = get_reader_index(*models[0]);
   for (int k = 1; k < 64; ++k) {
     get_reader_index(*models[k]);
-    if (k == 10) EXPECT_EQ(get_reader_index(*models[0]).get(), held.get());  // a hit does not refresh it
+    if (k == 10) {
+      EXPECT_EQ(get_reader_index(*models[0]).get(), held.get());  // a hit does not refresh it
+    }
   }
   // 64 entries may now include older tests' ones, so the first is evicted at the latest
   // by the 65th model.
