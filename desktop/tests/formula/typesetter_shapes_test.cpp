@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fake_math_fonts.hpp"
+#include "math_tree_text.hpp"
 #include "orvane/typesetter.hpp"
 
 namespace {
@@ -18,13 +19,7 @@ const orvane::testing::FakeMathFonts kFonts;
 const MathLayoutContext kCtx{kFonts, 0, 0};
 constexpr float kTol = 1e-3f;
 
-MathTree parse(const std::string& text) {
-  auto r = ov::parse_json_text(text);
-  EXPECT_TRUE(std::holds_alternative<ov::JsonValue>(r)) << text;
-  MathTree tree = std::holds_alternative<ov::JsonValue>(r) ? std::get<ov::JsonValue>(std::move(r)) : ov::JsonValue();
-  EXPECT_FALSE(orvane::validate_math_tree(tree).has_value()) << text;
-  return tree;
-}
+MathTree parse(const std::string& text) { return orvane::testing::parse_math_tree(text); }
 
 MathBox layout(const std::string& tree, float size, bool display) {
   return orvane::layout_math_node(kCtx, parse(tree), MathStyle{size, size, display});
