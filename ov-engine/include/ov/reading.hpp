@@ -1,5 +1,6 @@
-// Reading a question as one capability: the asked output and the phrase that names it.
-// Implemented in src/reader/ (asked_output.cpp).
+// Reading a question as one capability: the asked output and the phrase that names it,
+// and the word scanners that place stated values into inputs by the words around them.
+// Implemented in src/reader/ (asked_output.cpp, word_scanners.cpp).
 #pragma once
 
 #include <cstddef>
@@ -46,5 +47,62 @@ std::optional<std::vector<std::string>> target_meaning_words(const std::vector<P
                                                              const std::optional<std::string>& target);
 WordSet collect_word_set(std::span<const std::string> words);
 std::size_t count_shared_words(const WordSet& a, const WordSet& b);
+
+// ---- Word scanners --------------------------------------------------------------------
+
+struct ContextWord {
+  std::string word;  // a normalised word piece
+  float weight = 0.0f;  // 1.0 or 0.8 before the value, 1.5 or 0.5 after it
+};
+
+struct AssignmentResult {
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (row, column), in the order made
+  std::vector<std::size_t> unassigned_rows;                 // ascending
+  std::vector<std::size_t> unassigned_columns;              // ascending
+};
+
+// Walks over a capability's inputs: each call gives the next input of the finder's types
+// whose symbol is not in `used` (an empty set excludes nothing), or nullptr at the end.
+// `cursor` starts at 0 and is advanced by the call.
+const InputSpec* next_free_array_input(std::span<const InputSpec> inputs, const WordSet& used, std::size_t& cursor);
+const InputSpec* next_free_number_input(std::span<const InputSpec> inputs, const WordSet& used, std::size_t& cursor);
+const InputSpec* next_free_choice_input(std::span<const InputSpec> inputs, const WordSet& used, std::size_t& cursor);
+
+// The distinct content words of the input's meaning and the normalised "_" pieces of its
+// lower-cased symbol.
+WordSet input_word_set(const InputSpec& input);
+// The lower-cased word pieces of a name ("-" and "_" separate), apostrophes removed.
+std::vector<std::string> name_words(std::string_view text);
+// The word split at "-" (empty pieces kept), each piece normalised.
+std::vector<std::string> hyphen_parts(std::string_view word);
+// Content words of more than 2 characters, without "-", that are no list nouns.
+WordSet significant_word_set(std::string_view text);
+// Adds the normalised word unless it is a stop word or a list noun.
+void add_content_word(WordSet& set, std::string_view word);
+// Adds the normalised pieces of `text` split at `separator`, empty pieces included.
+void add_split_words(WordSet& set, std::string_view text, char separator);
+// The next word of words[cursor...] with more than 2 characters that is no stop word, no
+// list noun and not in `exclude` (an empty set excludes nothing); words passed are consumed.
+std::optional<std::string> next_significant_word(std::span<const std::string> words, std::size_t& cursor,
+                                                 const WordSet& exclude);
+// The next word of `a` (walked from `it`) that is not in `b` (unless b is empty) and is not
+// "how". The order follows the set's: callers sort what they collect.
+std::optional<std::string> next_word_not_in(const WordSet& a, WordSet::const_iterator& it, const WordSet& b);
+// Whether any field of the capability at `position` holds the word.
+bool capability_has_word(std::span<const CapabilityEntry> capabilities, std::size_t position, std::string_view word);
+// The weighted words around the value token at `position`: up to 6 words before it
+// (nearest first), then up to 3 after the `span` tokens that belong to the value.
+std::vector<ContextWord> collect_context_words(std::span<const Token> tokens, std::size_t position,
+                                               std::size_t span);
+// Each distinct context word in `set` counts once, by its weight times its word weight
+// (at least 0.5; 1 when the map does not hold it).
+float score_context_words(std::span<const ContextWord> context, const WordSet& set,
+                          const std::unordered_map<std::string, float>& weights);
+// Greedy one-to-one assignment of rows to columns that refuses close calls: a pair is made
+// only when its score beats every other score of its row and column by `ratio`.
+AssignmentResult assign_by_scores(const std::vector<std::vector<float>>& rows, float ratio);
+// Ascending by bytes, a proper prefix first; stable.
+void sort_string_refs(std::span<const std::string*> refs);
+InputValue clone_input_value(const InputValue& value);
 
 }  // namespace ov
