@@ -1,6 +1,9 @@
 // Reading a question as one capability: the asked output and the phrase that names it,
-// and the word scanners that place stated values into inputs by the words around them.
-// Implemented in src/reader/ (asked_output.cpp, word_scanners.cpp).
+// the word scanners that place stated values into inputs by the words around them, and
+// the procedure reader that turns a question into a `Reading` with its inputs, needs,
+// doubts and asked target.
+// Implemented in src/reader/ (asked_output.cpp, word_scanners.cpp, procedure_reading.cpp,
+// stated_values.cpp, reading_checks.cpp).
 #pragma once
 
 #include <cstddef>
@@ -104,5 +107,30 @@ AssignmentResult assign_by_scores(const std::vector<std::vector<float>>& rows, f
 // Ascending by bytes, a proper prefix first; stable.
 void sort_string_refs(std::span<const std::string*> refs);
 InputValue clone_input_value(const InputValue& value);
+
+// ---- Procedure readings ---------------------------------------------------------------
+
+// One candidate reading of a question as one capability.
+struct Reading {
+  std::string key;
+  std::vector<NamedInput> inputs;   // in the capability's declared order
+  std::vector<std::string> needs;   // required inputs without a value, declared order
+  std::vector<std::string> doubts;  // lower-case clauses without a final period
+  std::optional<std::string> target;
+  std::uint64_t unplaced = 0;  // values written in the question that went into no input
+  float score = 0.0f;          // set by the caller: word score plus fit
+  float fit = 0.0f;            // the reader's own score of the asked output
+
+  bool complete() const { return needs.empty() && unplaced == 0 && doubts.empty(); }
+};
+
+// The question read as `procedure`: explicit assignments, stated lists, free numbers and
+// choice words placed into its inputs, its needs, its asked output and every doubt.
+// `tokens` is the whole question as tokenize_question gives it. Never fails.
+Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, const Procedure& procedure,
+                                 std::span<const Token> tokens);
+// The lower-cased pieces of the question's words split at "-", apostrophes removed; stop
+// words kept, nothing normalised.
+std::vector<std::string> question_word_pieces(std::span<const Token> tokens);
 
 }  // namespace ov
