@@ -108,8 +108,25 @@ void check_unmentioned_words(ReadingState& s) {
   }
 }
 
+bool is_significant(std::string_view w) {
+  return detail::count_scalars(w) > 2 && w.find('-') == std::string_view::npos && !in_word_list(LIST_NOUNS, w);
+}
+
+// The title words the index made of a procedure's name (content words, sorted, each once),
+// or nothing when the index was not built from this model.
+const std::vector<std::string>* indexed_title(const ReadingState& s, const Procedure& p) {
+  const std::vector<Procedure>& all = s.model.procedures;
+  if (all.empty() || &p < all.data() || &p >= all.data() + all.size()) return nullptr;
+  const std::size_t position = s.model.relations.size() + static_cast<std::size_t>(&p - all.data());
+  if (position >= s.index.titles.size() || position >= s.index.capabilities.size() ||
+      s.index.capabilities[position].key != p.key)
+    return nullptr;
+  return &s.index.titles[position].words;
+}
+
 // 3. A capability with the same inputs whose name lacks a word of this one's name, when the
-// question says none of those words.
+// question says none of those words. Names are compared through the index's title words,
+// which hold the same content words already made, so no name is tokenized here again.
 void check_twins(ReadingState& s) {
   std::vector<const std::string*> keys;
   auto collect = [&](const InputSignature& sig) {
@@ -126,15 +143,26 @@ void check_twins(ReadingState& s) {
 
   const WordSet mine = significant_word_set(s.procedure.name);
   std::size_t examined = 0;
+  std::vector<const std::string*> apart;
   for (const std::string* key : keys) {
     if (*key == s.procedure.key) continue;
     if (examined++ == kMaxTwins) break;
     const Procedure* twin = find_procedure(s.model.procedures, *key);
     if (twin == nullptr) continue;
-    const WordSet theirs = significant_word_set(twin->name);
-    std::vector<const std::string*> apart;
-    for (const std::string& w : mine)
-      if (theirs.empty() || !theirs.contains(w)) apart.push_back(&w);
+    apart.clear();
+    if (const std::vector<std::string>* title = indexed_title(s, *twin)) {
+      // Every word of `mine` is significant, so it is in their significant words exactly
+      // when it is among their title words.
+      const bool theirs_empty = std::none_of(title->begin(), title->end(), [](const std::string& w) {
+        return is_significant(w);
+      });
+      for (const std::string& w : mine)
+        if (theirs_empty || !std::binary_search(title->begin(), title->end(), w)) apart.push_back(&w);
+    } else {
+      const WordSet theirs = significant_word_set(twin->name);
+      for (const std::string& w : mine)
+        if (theirs.empty() || !theirs.contains(w)) apart.push_back(&w);
+    }
     if (apart.empty()) continue;
     if (apart.size() <= 20) {
       sort_string_refs(apart);

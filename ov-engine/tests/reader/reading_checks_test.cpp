@@ -123,5 +123,17 @@ TEST(ReadingChecks, WhatIsNotADoubt) {
   EXPECT_EQ(doubts_starting(no_target, "the asked quantity is the input"), 0u) << doubts_text(no_target);
 }
 
+TEST(ReadingChecks, TwinsReadTheSameWithoutTheIndexTitles) {
+  // A procedure outside the model's own list is compared by its name's words directly.
+  const Procedure copy = *find_procedure(test::reading_model().procedures, "matrix_rank");
+  for (const char* q : {"Find the trace of [[1, 2], [3, 4]].", "Find the rank of [[1, 2], [3, 4]].",
+                        "Find the matrix of [[1, 2], [3, 4]]."}) {
+    const Reading own = read_as("matrix_rank", q);
+    const Reading outside = read_procedure_candidate(test::reading_model(), test::reading_index(), copy,
+                                                     tokenize_question(q));
+    EXPECT_EQ(doubts_text(outside), doubts_text(own)) << q;
+  }
+}
+
 }  // namespace
 }  // namespace ov
