@@ -55,7 +55,7 @@ TEST(GraphFigure, WeightedEdgesOfAnInputOnACircle) {
   // The weight stands at the midpoint of A-B moved by (4, -4).
   EXPECT_TRUE(has(svg, "<line class=\"ovp-k\" x1=\"300.0\" y1=\"56.0\" x2=\"418.0\" y2=\"219.5\"/>"
                        "<text class=\"ovp-vt\" x=\"363.0\" y=\"133.8\" text-anchor=\"middle\">2</text>"));
-  EXPECT_TRUE(has(svg, "<text class=\"ovp-mt\" x=\"96\" y=\"20\">Answer of shortest_path</text>"));
+  EXPECT_TRUE(svg.starts_with("<text class=\"ovp-mt\" x=\"96\" y=\"20\">" + xml_escape(s.context.answer_line) + "</text>"));
 }
 
 std::string edges_text(std::size_t nodes_on_a_path, bool weighted) {

@@ -52,7 +52,7 @@ TEST(LetterShift, HelloMovesThreePlaces) {
   EXPECT_EQ(
       draw_bars(std::vector<std::string>{"HK", "eh", "lo", "lo", "or"},
                 std::vector<BarSeries>{BarSeries{"", {3.0, 3.0, 3.0, 3.0, 3.0}}}, {}, "Letter (in, out)",
-                "Shift in the alphabet", "Answer of caesar"),
+                "Shift in the alphabet", s.context.answer_line),
       fig->body);
 }
 

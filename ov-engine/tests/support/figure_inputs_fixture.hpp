@@ -10,13 +10,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ov/engine.hpp"
+#include "ov/figure_planner.hpp"
+#include "ov/figure_sampler.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
 #include "test_support.hpp"
@@ -305,45 +309,13 @@ inline const Model& model() {
 
 // ---- Scenarios ------------------------------------------------------------------------------
 
-// The declared inputs of a procedure as the drawers read them.
-inline std::vector<InputInfo> input_infos(const Procedure& p) {
-  std::vector<InputInfo> infos;
-  for (const InputSpec& spec : p.inputs) {
-    InputInfo info;
-    info.spec = spec;
-    info.symbol = spec.symbol;
-    info.meaning = spec.meaning;
-    info.type = spec.type.empty() ? "number" : spec.type;
-    if (spec.min) info.lower = spec.min->value;
-    if (spec.max) info.upper = spec.max->value;
-    info.unit = kind_unit_text(model(), spec.kind);
-    info.choices = info.type == "boolean" ? std::vector<std::string>{"true", "false"} : spec.choices;
-    infos.push_back(std::move(info));
-  }
-  return infos;
-}
-
-// An answer's outputs with their declared meanings.
-inline std::vector<FigureOutput> figure_outputs(const Procedure& p, const Answer& answer) {
-  std::vector<FigureOutput> outputs;
-  for (const OutputValue& v : answer.values) {
-    FigureOutput out{v.symbol, v.unit, "", v.value};
-    for (const OutputSpec& spec : p.outputs)
-      if (spec.symbol == v.symbol) {
-        out.meaning = spec.meaning;
-        break;
-      }
-    outputs.push_back(std::move(out));
-  }
-  return outputs;
-}
-
 inline NamedInput text_input(std::string name, std::string text) {
   return NamedInput{std::move(name), InputValue::text(std::move(text))};
 }
 
-// One request solved through the engine, and the context the drawers read for it. The
-// context borrows the scenario's inputs, so a scenario stays where it was made.
+// One request solved through the engine, and the context the drawers read for it, as the
+// planner reads it. The context borrows the scenario's inputs, so a scenario stays where
+// it was made.
 struct Scenario {
   std::string key;
   std::vector<NamedInput> inputs;
@@ -355,19 +327,38 @@ struct Scenario {
     EXPECT_NE(p, nullptr) << key;
     answer = solve(model(), key, inputs, std::nullopt);
     EXPECT_EQ(answer.outcome, "SOLVED") << key << ": " << answer.message;
-    context.primary_symbol = p->primary;
-    context.outputs = figure_outputs(*p, answer);
-    context.answer_line = "Answer of " + key;
-    context.input_infos = input_infos(*p);
-    context.inputs = inputs;
-    for (const FigureOutput& out : context.outputs)
-      if (out.value.is_number()) {
-        context.default_series.push_back(SeriesRef{out.symbol, std::nullopt});
-        break;
-      }
+    context = read_planner_context(model(), key, p != nullptr ? p->primary : "",
+                                   collect_outputs(model(), key, answer), inputs);
   }
   Scenario(const Scenario&) = delete;
   Scenario& operator=(const Scenario&) = delete;
+
+  // A sampler of this request as the planner makes it for a cached answer: `budget`
+  // samples, a clock that stands still, and the engine's solve, counted and recorded.
+  // `refuse` makes a solve at the inputs it picks fail.
+  struct Solves {
+    std::vector<std::vector<NamedInput>> seen;
+    std::function<bool(const std::vector<NamedInput>&)> refuse;
+  };
+  Sampler sampler(std::uint64_t budget, Solves& solves) const {
+    Sampler s = make_sampler(
+        model(), key, std::nullopt, budget, std::nullopt, [] { return std::chrono::steady_clock::time_point{}; },
+        [&solves](const Model& m, std::string_view k, const std::vector<NamedInput>& in,
+                  const std::optional<std::string>& target) {
+          solves.seen.push_back(in);
+          if (solves.refuse && solves.refuse(in)) return answer_with_message("INVALID_INPUT", "refused");
+          return solve(m, k, in, target);
+        });
+    use_cached_baseline(s, 2000);
+    return s;
+  }
 };
+
+// The text an input holds in a recorded solve; empty when it has none.
+inline std::string text_of(const std::vector<NamedInput>& inputs, std::string_view name) {
+  for (const NamedInput& in : inputs)
+    if (in.name == name) return in.value.kind() == InputValue::Kind::Text ? in.value.as_text() : "";
+  return "";
+}
 
 }  // namespace ov::figure_fixture
