@@ -1,8 +1,9 @@
-// The figure planner's own texts and readings: statements of outputs, the answer line
-// and the inputs tail of captions, the reading of a request's inputs into varied inputs,
-// and the output matrix figure. The planner entry and its probes build on the sampler.
-// Implemented in src/figures/ (planner_texts.cpp, planner_reading.cpp,
-// output_matrix.cpp).
+// The figure planner: `build_figures`, the one entry of the figures, with its texts
+// (statements of outputs, the answer line and the inputs tail of captions), its reading
+// of a request into the numbers a figure may vary, the probes that rank those numbers
+// for sweeps, and the output matrix figure.
+// Implemented in src/figures/ (planner.cpp, planner_texts.cpp, planner_reading.cpp,
+// probes.cpp, output_matrix.cpp).
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,41 @@
 #include <string_view>
 #include <vector>
 
+#include "ov/answer.hpp"
+#include "ov/figure_sampler.hpp"
 #include "ov/figures.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
 
 namespace ov {
+
+// ---- The planner --------------------------------------------------------------------------
+
+// At most four figures of a solved request, drawn from the user's answer and from
+// re-solves around the inputs; none when the answer is not "SOLVED". Never fails.
+// `budget` caps the samples (absent: 400; clamped to 1..400); `ms` is the measured time
+// of one solve, which lets a heavy capability take the full 400 samples.
+std::vector<Figure> build_figures(const Model& model, std::string_view key, const std::vector<NamedInput>& inputs,
+                                  const std::optional<std::string>& target, std::optional<std::uint64_t> budget,
+                                  std::optional<double> ms, std::optional<CachedAnswer> cached);
+// The same with a sampler the caller made (its clock started, its solve chosen).
+std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<NamedInput>& inputs,
+                                       std::optional<CachedAnswer> cached);
+
+// ---- Probes -------------------------------------------------------------------------------
+
+// A varied input worth a sweep, with the relative change its probes measured (plus 1
+// when a text output changed). The probes set its step, series, shade symbol, allowed
+// values and range flags.
+struct SweepPlan {
+  double score = 0.0;
+  VariedInput input;
+};
+
+// Re-solves each varied input at a few nearby values and keeps those that move the
+// answer, best score first (equal scores in their given order).
+std::vector<SweepPlan> plan_sweeps(Sampler& sampler, const PlannerContext& context,
+                                   std::vector<VariedInput> varied);
 
 // ---- Texts ------------------------------------------------------------------------------
 

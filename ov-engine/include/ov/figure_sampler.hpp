@@ -116,6 +116,10 @@ struct SweepSamples {
 };
 
 bool sample_has_answer(const SweepSample& sample);
+// The positions of the one finer pass over sorted samples: between the neighbours of the
+// first and the last answered sample, in as many parts as `left` samples allow (at most
+// 25); none when answers are not rare (half the samples or more) or there are none.
+std::vector<double> refinement_positions(std::span<const SweepSample> samples, std::uint64_t left);
 SweepSamples collect_sweep_samples(Sampler& sampler, const PlannerContext& context, const VariedInput& varied,
                                    std::size_t n);
 // How the answer changes while one input runs around its entered value; nothing when the

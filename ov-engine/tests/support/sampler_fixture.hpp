@@ -20,6 +20,8 @@ struct SamplerFixture {
   Model model;
   std::chrono::microseconds time{0};
   std::uint64_t steps_per_solve = 100;
+  // When set, the steps a solve at these inputs charges instead.
+  std::function<std::uint64_t(const std::vector<NamedInput>&)> steps_for;
   // What a solve at these inputs answers; "SOLVED" with no outputs when unset.
   std::function<Answer(const std::vector<NamedInput>&)> answer_for;
   // Observed by the solve: how many it ran, and the step limit each one saw, measured
@@ -36,7 +38,8 @@ struct SamplerFixture {
           ++solves;
           const StepBudget& b = step_budget();
           allowances_seen.push_back(b.step_limit == UINT64_MAX ? UINT64_MAX : b.step_limit - b.step_count);
-          for (std::uint64_t i = 0; i < steps_per_solve; ++i)
+          const std::uint64_t steps = steps_for ? steps_for(inputs) : steps_per_solve;
+          for (std::uint64_t i = 0; i < steps; ++i)
             if (charge_step_fails()) return answer_with_message("INTERNAL_ERROR", "work limit");
           if (answer_for) return answer_for(inputs);
           Answer a;
