@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ov/figure_planner.hpp"
+#include "ov/figures_general.hpp"
 
 namespace ov {
 namespace {
@@ -44,6 +45,11 @@ RootSampling root_sampling(Sampler& sampler, const PlannerContext& context, cons
     return collect_outputs(*sampler.model, sampler.key, *answer);
   };
   return s;
+}
+
+// Neither an entry of a vector or matrix nor a number inside a text.
+bool is_plain_input(const VariedInput& input) {
+  return input.kind != VariedInput::Kind::Entry && !input.text_template;
 }
 
 }  // namespace
@@ -99,18 +105,23 @@ std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<Named
   }
 
   // 2-4. The choices figure, the truth table and the genotype figures read text, choice
-  //      and yes/no inputs; their steps come with their drawers.
+  //      and yes/no inputs.
+  add(draw_choices_figure(sampler, context));
+  add(draw_truth_table(sampler, context));
+  for (DrawnFigure& drawing : draw_genotype_figures(sampler, context)) add(std::move(drawing));
 
   // 5. The middle group: every drawing is made, and the first two present are added.
   {
     std::optional<RootSampling> roots;
     if (!plans.empty()) roots = root_sampling(sampler, context, plans.front().input);
     std::optional<DrawnFigure> middle[] = {
+        draw_graph(context),
         draw_plane_points(context),
         draw_complex_roots(context, plans.empty() ? nullptr : &plans.front().input, roots ? &*roots : nullptr),
         draw_values_against_input(context),
         draw_output_matrix(context),
         draw_named_value_bars(context, 2),
+        draw_letter_shift(context),
     };
     std::size_t kept = 0;
     for (auto& drawing : middle) {
@@ -120,7 +131,10 @@ std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<Named
     }
   }
 
-  // 6. The input grid of the two best candidates comes with its drawer.
+  // 6. The input grid of the two best candidates, both plain inputs, the best with a shade.
+  if (plans.size() >= 2 && is_plain_input(plans[0].input) && is_plain_input(plans[1].input) &&
+      plans[0].input.shade_symbol)
+    add(draw_input_grid(sampler, context, plans[0].input, plans[1].input));
 
   // 7. Further sweeps, while at most two figures are held.
   const std::size_t next = swept ? 1 : 0;
@@ -139,7 +153,8 @@ std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<Named
   // 8. Two figures are enough.
   if (figures.size() >= 2) return figures;
 
-  // 9. The prefix figures come with their drawer.
+  // 9. The prefix figures.
+  add(draw_prefix_figures(sampler, context));
 
   // 10. The fallbacks: the answer's values side by side, or as bars.
   if (figures.size() < 2) add(draw_side_by_side(context, 2));
