@@ -93,6 +93,16 @@ TEST(GraphFigure, SizesOfTheNetwork) {
     ASSERT_TRUE(fig);
     EXPECT_EQ(count(fig->body, "r=\"13\""), 16u);
   }
+  {  // 61 edges of an input (between 31 nodes): no figure.
+    std::string text = edges_text(31, false);
+    for (int i = 0; i < 31; ++i) {
+      text += ", n";
+      text += std::to_string(i);
+      text += "-n0";
+    }
+    Scenario s("shortest_path", {text_input("g", text), text_input("source", "n0")});
+    EXPECT_FALSE(graph(s.context));
+  }
   {  // 33 nodes: no figure.
     Scenario s("shortest_path", {text_input("g", edges_text(33, false)), text_input("source", "n0")});
     EXPECT_FALSE(graph(s.context));
