@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ov/figure_planner.hpp"
+#include "ov/figures_general.hpp"
 
 namespace ov {
 namespace {
@@ -25,6 +26,11 @@ std::optional<std::size_t> later_sweep_points(std::uint64_t left) {
   const std::uint64_t n = std::max<std::uint64_t>(std::min<std::uint64_t>(left, 9), share);
   if (n < 5) return std::nullopt;
   return static_cast<std::size_t>(std::min<std::uint64_t>(n, kLaterSweepMaxPoints));
+}
+
+// Neither an entry of a vector or matrix nor a number inside a text.
+bool is_plain_input(const VariedInput& input) {
+  return input.kind != VariedInput::Kind::Entry && !input.text_template;
 }
 
 }  // namespace
@@ -80,16 +86,21 @@ std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<Named
   }
 
   // 2-4. The choices figure, the truth table and the genotype figures read text, choice
-  //      and yes/no inputs; their steps come with their drawers.
+  //      and yes/no inputs.
+  add(draw_choices_figure(sampler, context));
+  add(draw_truth_table(sampler, context));
+  for (DrawnFigure& drawing : draw_genotype_figures(sampler, context)) add(std::move(drawing));
 
   // 5. The middle group: every drawing is made, and the first two present are added.
   {
     std::optional<DrawnFigure> middle[] = {
+        draw_graph(context),
         draw_plane_points(context),
         draw_complex_roots(sampler, context, plans.empty() ? nullptr : &plans.front().input),
         draw_values_against_input(context),
         draw_output_matrix(context),
         draw_named_value_bars(context, 2),
+        draw_letter_shift(context),
     };
     std::size_t kept = 0;
     for (auto& drawing : middle) {
@@ -99,7 +110,10 @@ std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<Named
     }
   }
 
-  // 6. The input grid of the two best candidates comes with its drawer.
+  // 6. The input grid of the two best candidates, both plain inputs, the best with a shade.
+  if (plans.size() >= 2 && is_plain_input(plans[0].input) && is_plain_input(plans[1].input) &&
+      plans[0].input.shade_symbol)
+    add(draw_input_grid(sampler, context, plans[0].input, plans[1].input));
 
   // 7. Further sweeps, while at most two figures are held.
   const std::size_t next = swept ? 1 : 0;
@@ -118,7 +132,8 @@ std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<Named
   // 8. Two figures are enough.
   if (figures.size() >= 2) return figures;
 
-  // 9. The prefix figures come with their drawer.
+  // 9. The prefix figures.
+  add(draw_prefix_figures(sampler, context));
 
   // 10. The fallbacks: the answer's values side by side, or as bars.
   if (figures.size() < 2) add(draw_side_by_side(context, 2));
