@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "catalog_search.hpp"
+#include "question_routing.hpp"
 #include "records.hpp"
 #include "results_channel.hpp"
 #include "theme.hpp"
@@ -34,36 +36,8 @@ struct ModelRef {
   std::string key;
 };
 
-// One value read from a question.
-struct ReadInput {
-  std::string symbol;
-  std::string value;
-  std::string unit;
-};
-
-// A question read as one capability.
-struct RoutedQuestion {
-  ModelRef capability;
-  std::vector<ReadInput> inputs;
-  std::optional<std::string> target;
-  std::vector<std::string> needs;
-  bool answered = false;
-};
-
-// One search result as the desktop holds it.
-struct CatalogHit {
-  std::string key;
-  std::string title;
-  std::string topic;
-  std::string model_display;
-  std::string model_id;
-  std::optional<double> score;
-};
-
-struct NotUnderstood {
-  std::string message;
-  std::vector<CatalogHit> candidates;  // at most six
-};
+// The last question that no capability reads, as the not-understood panel shows it.
+using NotUnderstood = NotRead;
 
 struct HomePage {};
 struct ModelOverviewPage {

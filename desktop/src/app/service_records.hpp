@@ -4,7 +4,9 @@
 // records between threads, keeps them on the page and draws them.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,12 @@ struct WorkerServices {
   std::optional<RasterImage> (*rasterize_figure)(std::string_view svg, bool dark, float scale) = nullptr;
   // Builds the question reader's index of the model; the warm-up thread calls it once.
   void (*prepare_reader)() = nullptr;
+  // The question reader, over the built model (the caller builds it first): one question
+  // read into its answer object, and the capabilities ranked for a search text as a JSON
+  // list of hits. Called on the GUI thread (and by the self-test); a missing entry reads
+  // nothing and finds nothing.
+  ov::JsonValue (*ask)(const ov::Model& model, std::string_view question) = nullptr;
+  std::string (*search_capabilities)(const ov::Model& model, std::string_view query, std::size_t limit) = nullptr;
 };
 
 }  // namespace orvane

@@ -1,0 +1,139 @@
+#include "catalog_search.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "desktop_app.hpp"
+#include "la/registration.hpp"
+#include "orvane/index_documents.hpp"
+#include "ov/json.hpp"
+#include "ov/reader.hpp"
+#include "text_trim.hpp"
+
+namespace orvane {
+
+CatalogHit make_catalog_hit(std::string_view model_id, std::string_view key, std::string_view name,
+                            std::string_view topic, float score) {
+  CatalogHit hit;
+  hit.key = std::string(key);
+  hit.model_id = model_id;
+  hit.score = score;
+  const IndexModel* entry = nullptr;
+  for (const IndexModel& m : model_list()) {
+    if (m.id == model_id) {
+      entry = &m;
+      break;
+    }
+  }
+  bool listed = false;
+  if (entry) {
+    for (const IndexTopic& t : entry->topics) {
+      for (const CapTriple& cap : t.caps) {
+        if (cap.key == key) {
+          hit.title = cap.title;
+          hit.topic = t.name;
+          listed = true;
+          break;
+        }
+      }
+      if (listed) break;
+    }
+  }
+  if (!listed) {
+    hit.title = std::string(name.empty() ? key : name);
+    hit.topic = std::string(topic);
+  }
+  hit.model_name = entry ? entry->display : std::string(model_id);
+  return hit;
+}
+
+namespace {
+
+struct CatalogCacheEntry {
+  std::string query;
+  std::size_t limit = 0;
+  std::vector<CatalogHit> hits;
+};
+
+// The lock guards only the lookup and the store; the search itself runs unlocked, so two
+// threads that miss together both search and the later store wins.
+struct SearchCache {
+  std::mutex lock;
+  std::optional<CatalogCacheEntry> entry;
+};
+
+SearchCache& search_cache() {
+  static SearchCache cache;
+  return cache;
+}
+
+// A hit comes first for a greater score, then for a smaller model id, then key.
+bool in_catalog_order(const CatalogHit& a, const CatalogHit& b) {
+  if (a.score > b.score) return true;
+  if (a.score < b.score) return false;
+  if (a.model_id != b.model_id) return a.model_id < b.model_id;
+  return a.key < b.key;
+}
+
+const std::string* string_member(const ov::JsonValue& obj, std::string_view name) {
+  const ov::JsonValue* v = obj.find(name);
+  return v && v->is_string() ? &v->as_string() : nullptr;
+}
+
+}  // namespace
+
+std::vector<CatalogHit> catalog_hits_from_search(std::string_view search_text, std::size_t limit) {
+  std::vector<CatalogHit> hits;
+  auto parsed = ov::parse_json_text(search_text);
+  const ov::JsonValue* list = std::get_if<ov::JsonValue>(&parsed);
+  if (!list || !list->is_array()) return hits;
+  hits.reserve(list->as_array().size());
+  for (const ov::JsonValue& element : list->as_array()) {
+    if (!element.is_object()) continue;
+    const std::string* key = string_member(element, "key");
+    if (!key) continue;
+    float score = 0.0f;
+    if (const ov::JsonValue* s = element.find("score"); s && s->is_number()) {
+      if (std::optional<double> d = ov::finite_json_number(*s)) score = static_cast<float>(*d);
+    }
+    const std::string* name = string_member(element, "name");
+    const std::string* topic = string_member(element, "topic");
+    hits.push_back(make_catalog_hit(kModelId, *key, name ? std::string_view(*name) : std::string_view(),
+                                    topic ? std::string_view(*topic) : std::string_view(), score));
+  }
+  std::stable_sort(hits.begin(), hits.end(), in_catalog_order);
+  if (hits.size() > limit) hits.resize(limit);
+  return hits;
+}
+
+std::vector<CatalogHit> search_catalog(const WorkerServices& services, std::string_view query, std::size_t limit) {
+  const std::string_view q = trim_text_start(query);
+  if (trim_text(q).empty()) return {};
+  SearchCache& cache = search_cache();
+  {
+    std::lock_guard<std::mutex> guard(cache.lock);
+    if (cache.entry && cache.entry->limit == limit && cache.entry->query == q) return cache.entry->hits;
+  }
+  std::vector<CatalogHit> hits;
+  if (services.search_capabilities) {
+    // The reader reads the built model; it never builds it.
+    const ov::Model& model = la::linear_algebra_model();
+    hits = catalog_hits_from_search(services.search_capabilities(model, q, limit), limit);
+  }
+  {
+    std::lock_guard<std::mutex> guard(cache.lock);
+    cache.entry = CatalogCacheEntry{std::string(q), limit, hits};
+  }
+  return hits;
+}
+
+void clear_search_cache() {
+  SearchCache& cache = search_cache();
+  std::lock_guard<std::mutex> guard(cache.lock);
+  cache.entry.reset();
+}
+
+}  // namespace orvane

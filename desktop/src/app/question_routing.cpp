@@ -1,0 +1,287 @@
+#include "question_routing.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "desktop_app.hpp"
+#include "la/registration.hpp"
+#include "ov/reader.hpp"
+#include "text_trim.hpp"
+
+namespace orvane {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+const std::string* string_member(const ov::JsonValue& obj, std::string_view name) {
+  const ov::JsonValue* v = obj.find(name);
+  return v && v->is_string() ? &v->as_string() : nullptr;
+}
+
+const ov::JsonValue* member_of_kind(const ov::JsonValue& obj, std::string_view name, ov::JsonValue::Kind kind) {
+  const ov::JsonValue* v = obj.find(name);
+  return v && v->kind() == kind ? v : nullptr;
+}
+
+// The text of one element of a list of plain values.
+void append_scalar_text(std::string& out, const ov::JsonValue& v) {
+  switch (v.kind()) {
+    case ov::JsonValue::Kind::Null: out += "null"; break;
+    case ov::JsonValue::Kind::Bool: out += v.as_bool() ? "true" : "false"; break;
+    case ov::JsonValue::Kind::Number: out += v.number_text(); break;
+    case ov::JsonValue::Kind::String: out += v.as_string(); break;
+    default: out += ov::write_json(v); break;
+  }
+}
+
+// Hits of the answer's alternatives that name a capability, in order, score 0.
+std::vector<CatalogHit> alternative_hits(const ov::JsonValue& answer) {
+  std::vector<CatalogHit> hits;
+  const ov::JsonValue* list = member_of_kind(answer, "alternatives", ov::JsonValue::Kind::Array);
+  if (!list) return hits;
+  for (const ov::JsonValue& element : list->as_array()) {
+    if (!element.is_object()) continue;
+    const std::string* key = string_member(element, "capability");
+    if (!key) continue;
+    const std::string* name = string_member(element, "name");
+    hits.push_back(make_catalog_hit(kModelId, *key, name ? std::string_view(*name) : std::string_view(), {}, 0.0f));
+  }
+  return hits;
+}
+
+// The reader's own score for the capability among its 20 best hits for the question.
+float routed_score(const WorkerServices& services, const ov::Model& model, std::string_view question,
+                   std::string_view key) {
+  if (!services.search_capabilities) return 0.0f;
+  auto parsed = ov::parse_json_text(services.search_capabilities(model, question, 20));
+  const ov::JsonValue* list = std::get_if<ov::JsonValue>(&parsed);
+  if (!list || !list->is_array()) return 0.0f;
+  for (const ov::JsonValue& element : list->as_array()) {
+    if (!element.is_object()) continue;
+    const std::string* k = string_member(element, "key");
+    if (!k || *k != key) continue;
+    const ov::JsonValue* score = element.find("score");
+    if (score && score->is_number()) {
+      if (std::optional<double> d = ov::finite_json_number(*score)) return static_cast<float>(*d);
+    }
+    return 0.0f;
+  }
+  return 0.0f;
+}
+
+bool same_capability(const CatalogHit& a, const CatalogHit& b) { return a.model_id == b.model_id && a.key == b.key; }
+
+}  // namespace
+
+std::pair<std::string, std::string> split_number_unit(std::string_view text) {
+  const std::string_view t = trim_text(text);
+  const std::size_t n = t.size();
+  const std::size_t s = (n > 0 && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+  std::size_t e = s;
+  while (e < n && (is_digit(t[e]) || t[e] == '.')) ++e;
+  if (e < n && (t[e] == 'e' || t[e] == 'E') && e > s) {
+    std::size_t p = e + 1;
+    if (p < n && (t[p] == '+' || t[p] == '-')) ++p;
+    if (p < n && is_digit(t[p])) {
+      while (p < n && is_digit(t[p])) ++p;
+      e = p;
+    }
+  }
+  const bool has_digit = std::any_of(t.begin() + static_cast<std::ptrdiff_t>(s),
+                                     t.begin() + static_cast<std::ptrdiff_t>(e), is_digit);
+  if (e > s && has_digit && e < n) {
+    const std::string_view rest = t.substr(e);
+    const bool blank_first = trim_text_start(rest).size() < rest.size();
+    const std::string_view unit = trim_text(rest);
+    if (blank_first && !unit.empty()) return {std::string(t.substr(0, e)), std::string(unit)};
+  }
+  return {std::string(t), std::string()};
+}
+
+std::pair<std::string, std::string> read_value_text(const ov::JsonValue& value) {
+  switch (value.kind()) {
+    case ov::JsonValue::Kind::Null: return {};
+    case ov::JsonValue::Kind::Bool: return {value.as_bool() ? "true" : "false", {}};
+    case ov::JsonValue::Kind::Number: return {value.number_text(), {}};
+    case ov::JsonValue::Kind::Object: return {ov::write_json(value), {}};
+    case ov::JsonValue::Kind::String: return split_number_unit(value.as_string());
+    case ov::JsonValue::Kind::Array: break;
+  }
+  const ov::JsonArray& items = value.as_array();
+  const bool nested = std::any_of(items.begin(), items.end(),
+                                  [](const ov::JsonValue& v) { return v.is_array() || v.is_object(); });
+  if (nested) return {ov::write_json(value), {}};
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ", ";
+    append_scalar_text(out, items[i]);
+  }
+  return {std::move(out), {}};
+}
+
+RouteOutcome route_answer(const WorkerServices& services, std::string_view question, const ov::JsonValue& answer) {
+  const std::string* key = answer.is_object() ? string_member(answer, "capability") : nullptr;
+  if (!key) {
+    NotRead out;
+    if (answer.is_object()) out.candidates = alternative_hits(answer);
+    if (out.candidates.empty()) out.candidates = search_catalog(services, question, 6);
+    if (out.candidates.size() > 6) out.candidates.resize(6);
+    const std::string* outcome = answer.is_object() ? string_member(answer, "outcome") : nullptr;
+    const std::string* message = answer.is_object() ? string_member(answer, "message") : nullptr;
+    if (outcome && *outcome == "AMBIGUOUS" && message) {
+      out.message = *message;
+    } else {
+      out.message = std::string(kNotReadMessage);
+    }
+    return out;
+  }
+
+  RoutedQuestion routed;
+  const ov::Model& model = la::linear_algebra_model();
+  const std::string* name = string_member(answer, "name");
+  routed.capability = make_catalog_hit(kModelId, *key, name ? std::string_view(*name) : std::string_view(), {},
+                                       routed_score(services, model, question, *key));
+
+  const ov::JsonValue* request = member_of_kind(answer, "request", ov::JsonValue::Kind::Object);
+  const ov::JsonValue* inputs = request ? member_of_kind(*request, "inputs", ov::JsonValue::Kind::Object) : nullptr;
+  if (!inputs) inputs = member_of_kind(answer, "inputs", ov::JsonValue::Kind::Object);
+  if (inputs) {
+    for (const ov::JsonMember& m : inputs->as_object().members()) {
+      auto [value, unit] = read_value_text(m.second);
+      routed.inputs.push_back({m.first, std::move(value), std::move(unit)});
+    }
+  }
+  if (request) {
+    if (const std::string* target = string_member(*request, "target")) routed.target = *target;
+  }
+
+  for (CatalogHit& hit : alternative_hits(answer)) {
+    if (same_capability(hit, routed.capability)) continue;
+    if (std::any_of(routed.alternatives.begin(), routed.alternatives.end(),
+                    [&](const CatalogHit& kept) { return same_capability(kept, hit); }))
+      continue;
+    routed.alternatives.push_back(std::move(hit));
+  }
+  if (routed.alternatives.size() > 6) routed.alternatives.resize(6);
+
+  if (const std::string* outcome = string_member(answer, "outcome")) routed.outcome = *outcome;
+  const ov::JsonValue* solved = answer.find("answer");
+  routed.answered = routed.outcome != "AMBIGUOUS" && solved && !solved->is_null();
+  if (const std::string* message = string_member(answer, "message")) routed.message = *message;
+  if (const ov::JsonValue* needs = member_of_kind(answer, "needs", ov::JsonValue::Kind::Array)) {
+    for (const ov::JsonValue& need : needs->as_array())
+      if (need.is_string()) routed.needs.push_back(need.as_string());
+  }
+  return routed;
+}
+
+RouteOutcome route_question(const WorkerServices& services, std::string_view question) {
+  const std::string_view q = trim_text(question);
+  if (q.empty()) return NotRead{std::string(kBlankQuestionMessage), {}};
+  // The reader reads the built model; it never builds it.
+  const ov::Model& model = la::linear_algebra_model();
+  ov::JsonValue answer;
+  if (services.ask) {
+    // A failure inside the reader must not take the window down: the question is then
+    // simply not read.
+    try {
+      answer = services.ask(model, q);
+    } catch (...) {
+      answer = ov::JsonValue();
+    }
+  }
+  return route_answer(services, q, answer);
+}
+
+// ---- Putting a routed question on the page ---------------------------------------------
+
+void ask_question(DesktopApp& app, ToolkitContext& ctx) {
+  const std::string_view question = trim_text(app.ask_text);
+  if (question.empty() || !app.services) return;
+  RouteOutcome outcome = route_question(*app.services, question);
+  if (auto* not_read = std::get_if<NotRead>(&outcome)) {
+    app.routed.reset();
+    app.not_understood = std::move(*not_read);
+    return;
+  }
+  app.not_understood.reset();
+  app.routed = std::move(std::get<RoutedQuestion>(outcome));
+  const std::string model_id(app.routed->capability.model_id);
+  const std::string key = app.routed->capability.key;
+  apply_routed_question(app, ctx, model_id, key);
+}
+
+void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_view model_id, std::string_view key) {
+  if (!app.views.open_capability) return;
+  if (!app.routed) {
+    app.views.open_capability(app, ctx, model_id, key, true);
+    return;
+  }
+  const RoutedQuestion& routed = *app.routed;
+  const bool own = routed.capability.model_id == model_id && routed.capability.key == key;
+  app.views.open_capability(app, ctx, model_id, key, false);
+  app.question_capability = ModelRef{std::string(model_id), std::string(key)};
+  auto* page = std::get_if<CapabilityPage>(&app.page);
+  if (!page || page->data.key != key) return;
+  CapabilityPageData& data = page->data;
+
+  if (data.target_choice && routed.target &&
+      std::any_of(data.inputs.begin(), data.inputs.end(),
+                  [&](const FormInput& row) { return row.symbol == *routed.target; }))
+    data.target = *routed.target;
+  const std::optional<std::string>& target = data.target;
+  const auto is_target = [&](const FormInput& row) { return target && row.symbol == *target; };
+  const auto read_for = [&](const FormInput& row) -> const ReadInput* {
+    for (const ReadInput& in : routed.inputs)
+      if (in.symbol == row.symbol) return &in;
+    return nullptr;
+  };
+
+  bool ready = true;
+  std::optional<std::string> missing;
+  if (!data.inputs.empty()) {
+    std::size_t filled = 0;
+    for (const FormInput& row : data.inputs)
+      if (!is_target(row) && read_for(row)) ++filled;
+    if (filled == 0 && !own) {
+      start_compute(app, ctx);  // the worked example stays and is computed
+      return;
+    }
+    for (FormInput& row : data.inputs) {
+      if (is_target(row)) continue;
+      if (const ReadInput* in = read_for(row)) {
+        row.value = in->value;
+        if (!row.kind_unit.empty() && row.kind_unit != "1") row.unit = in->unit;
+      } else {
+        row.value.clear();
+      }
+    }
+    for (const FormInput& row : data.inputs) {
+      if (row.required && !is_target(row) && trim_text(row.value).empty()) {
+        ready = false;
+        missing = row.symbol;
+        break;
+      }
+    }
+  } else if (!own) {
+    start_compute(app, ctx);
+    return;
+  }
+
+  if (own) {
+    if (routed.answered) {
+      start_compute(app, ctx);
+    } else {
+      app.focus_input = routed.needs.empty() ? missing : std::optional<std::string>(routed.needs.front());
+    }
+    return;
+  }
+  if (ready) {
+    start_compute(app, ctx);
+  } else {
+    app.focus_input = missing;
+  }
+}
+
+}  // namespace orvane
