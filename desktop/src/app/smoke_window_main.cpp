@@ -1,5 +1,5 @@
 // A small window program for the smoke test: opens the real window with the real frame
-// loop, theme and fonts, and can open one capability page whose computation runs on a
+// loop, theme, fonts and page view, and can open one capability page whose computation runs on a
 // real worker thread through the engine. Figures are a test pattern in the theme's
 // colours, enough to put textures on screen. Writes progress lines on standard error:
 //   window open after {} ms
@@ -12,35 +12,14 @@
 #include <string>
 
 #include "desktop_app.hpp"
-#include "la/registration.hpp"
-#include "ov/engine.hpp"
-#include "ov/json.hpp"
-#include "page_summary.hpp"
+#include "orvane/compute_bridge.hpp"
+#include "capability_page.hpp"
+#include "page_view.hpp"
 #include "window_runner.hpp"
 
 namespace {
 
 using namespace orvane;
-
-ComputeResult smoke_compute(const la::ModelRegistration& registration, const CapabilityPageData& request) {
-  std::vector<ov::NamedInput> inputs;
-  for (const FormInput& row : request.inputs) inputs.push_back({row.symbol, ov::InputValue::text(row.value)});
-  auto start = std::chrono::steady_clock::now();
-  ov::Answer answer = ov::solve(registration.accessor(), request.key, inputs, request.target);
-  ComputeResult r;
-  r.elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  r.outcome = answer.outcome;
-  r.message = answer.message;
-  r.solved = answer.outcome == "SOLVED";
-  if (r.solved) {
-    for (const ov::OutputValue& v : answer.values) {
-      std::string text = ov::write_json(v.value);
-      r.lines.push_back({v.symbol, "", text, text, v.unit});
-    }
-  }
-  r.request_text = request.key;
-  return r;
-}
 
 RasterImage test_pattern(bool dark) {
   RasterImage img;
@@ -73,29 +52,7 @@ std::vector<FigureImage> smoke_figures(ModelAccessor, std::string_view request_t
 
 std::optional<RasterImage> smoke_rasterize(std::string_view, bool dark, float) { return test_pattern(dark); }
 
-const WorkerServices kSmokeServices{&smoke_compute, &smoke_figures, &smoke_rasterize, nullptr};
-
-void open_example(DesktopApp& app, ToolkitContext& ctx, std::string_view, std::string_view key, bool reset) {
-  CapabilityPage page;
-  page.key = std::string(key);
-  page.title = "Adjugate";
-  page.data.key = page.key;
-  page.data.model = kModelId;
-  FormInput a;
-  a.symbol = "A";
-  a.type = "matrix";
-  const std::string example = "[[1, 2], [3, 4]]", unit = "1";
-  a.value = example;
-  a.example_value = example;
-  a.unit = unit;
-  a.example_unit = unit;
-  a.kind_unit = unit;
-  page.data.inputs.push_back(a);
-  page.registration = &la::linear_algebra_registration();
-  page.figures_dark = app.dark;
-  show_capability_page(app, std::move(page));
-  if (reset) start_compute(app, ctx);
-}
+const WorkerServices kSmokeServices{&compute_result, &smoke_figures, &smoke_rasterize, nullptr};
 
 }  // namespace
 
@@ -107,8 +64,8 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--open-example")) options.open = "linear_algebra/adjugate";
   }
   RegionViews views;
-  views.central_page = &show_page_summary;
-  views.open_capability = &open_example;
+  views.central_page = &show_central_page;
+  views.open_capability = &open_capability;
 
   WindowOptions window;
   window.title = app_title();

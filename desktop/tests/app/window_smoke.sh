@@ -55,11 +55,16 @@ run_theme() {
   sleep 0.3
   local shot="$work/$theme.png"
   import -window root "$shot"
-  [[ $(pixel "$shot" 1000 800) == "$panel" ]] || fail "$theme: central panel is $(pixel "$shot" 1000 800), expected $panel"
+  [[ $(pixel "$shot" 345 820) == "$panel" ]] || fail "$theme: central panel is $(pixel "$shot" 345 820), expected $panel"
   [[ $(pixel "$shot" 700 3) == "$faint" ]] || fail "$theme: top bar is $(pixel "$shot" 700 3), expected $faint"
   (( $(count_colour "$shot" 70x26+10+8 "$accent") > 20 )) || fail "$theme: no title in $accent on the top bar"
-  (( $(count_colour "$shot" 120x30+340+80 "$good") > 20 )) || fail "$theme: no result heading in $good"
-  (( $(count_colour "$shot" 400x280+360+170 "$accent") > 10000 )) || fail "$theme: figures not drawn"
+  (( $(count_colour "$shot" 200x40+350+495 "$good") > 20 )) || fail "$theme: no result heading in $good"
+  # The figures stand below the answer: scroll the page down to them.
+  xdotool mousemove --sync 800 600
+  for _ in $(seq 1 10); do xdotool click 5; sleep 0.05; done
+  sleep 0.4
+  import -window root "$work/$theme-figures.png"
+  (( $(count_colour "$work/$theme-figures.png" 900x150+360+660 "$accent") > 10000 )) || fail "$theme: figures not drawn"
 
   # Idle, the loop sleeps: well under a tenth of the CPU over two seconds.
   if [[ $theme == light ]]; then
@@ -96,8 +101,8 @@ run_theme() {
 }
 
 run_theme light '#F5F4F8' '#EEECF3' '#E0306F' '#128A5E'
-[[ $(pixel "$work/light-switched.png" 1000 800) == '#121117' ]] || fail "after the switch the panel is not dark"
-(( $(count_colour "$work/light-switched.png" 400x280+360+170 '#1D1C25') > 10000 )) || fail "the figures were not re-drawn dark"
+[[ $(pixel "$work/light-switched.png" 345 820) == '#121117' ]] || fail "after the switch the panel is not dark"
+(( $(count_colour "$work/light-switched.png" 900x150+360+660 '#FF5C93') > 10000 )) || fail "the figures were not re-drawn dark"
 run_theme dark '#121117' '#17161D' '#FF5C93' '#3DD69B'
-[[ $(pixel "$work/dark-switched.png" 1000 800) == '#F5F4F8' ]] || fail "after the switch the panel is not light"
+[[ $(pixel "$work/dark-switched.png" 345 820) == '#F5F4F8' ]] || fail "after the switch the panel is not light"
 echo "window smoke test passed"
