@@ -6,6 +6,7 @@
 
 #include "desktop_app.hpp"
 #include "headless_ui.hpp"
+#include "page_opener.hpp"
 #include "la/registration.hpp"
 #include "orvane/page_data.hpp"
 #include "ov/reader_index.hpp"
@@ -267,23 +268,8 @@ TEST_F(Routing, APrefixAndAWholeWordAreDifferentSearches) {
 
 // ---- The Ask box's question on the page ----
 
-// Opens a capability from its real page data, as the page's opener does.
-std::vector<std::string> openings;
-void open_from_page_data(DesktopApp& app, ToolkitContext& ctx, std::string_view model, std::string_view key,
-                         bool reset) {
-  openings.push_back(std::string(key) + (reset ? " reset" : ""));
-  if (model != kModelId) return;
-  std::optional<CapabilityPageData> data = build_capability_page_data(key);
-  if (!data) return;
-  CapabilityPage page;
-  page.key = std::string(key);
-  page.data = std::move(*data);
-  page.registration = &la::linear_algebra_registration();
-  show_capability_page(app, std::move(page));
-  app.reveal_in_tree = ModelRef{std::string(model), std::string(key)};
-  app.question_capability.reset();
-  if (reset) start_compute(app, ctx);
-}
+using testing::open_from_page_data;
+std::vector<std::string>& openings = testing::openings();
 
 struct Asking : Routing {
   void SetUp() override {

@@ -1,0 +1,123 @@
+// Speed of searching as the user types: one keystroke's search of the catalog (the reader's
+// ranking, the catalog titles and the order) with a new query each time, the per-frame
+// repeat that the search cache answers, a whole frame of the side panel listing the hits,
+// and the routing of a reader's answer (its score search included).
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <array>
+#include <string>
+#include <variant>
+
+#include "desktop_app.hpp"
+#include "fonts.hpp"
+#include "la/registration.hpp"
+#include "ov/reader_index.hpp"
+#include "question_routing.hpp"
+#include "side_panel.hpp"
+
+namespace {
+
+using namespace orvane;
+
+std::string search(const ov::Model& model, std::string_view query, std::size_t limit) {
+  return ov::search_capabilities(model, query, limit);
+}
+const WorkerServices kServices{nullptr, nullptr, nullptr, nullptr, nullptr, &search};
+
+// What a user types, keystroke by keystroke.
+const std::array<const char*, 12> kKeystrokes = {"d",     "de",          "det",           "dete",
+                                                 "determ", "determinant", "determinant ", "determinant of",
+                                                 "e",     "ei",          "eigen",         "eigenvalues of a"};
+
+void warm() {
+  (void)la::linear_algebra_model();
+  (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1);
+}
+
+void BM_SearchCatalogKeystroke(benchmark::State& state) {
+  warm();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    clear_search_cache();
+    auto hits = search_catalog(kServices, kKeystrokes[i++ % kKeystrokes.size()], kSidePanelHits);
+    benchmark::DoNotOptimize(hits.data());
+  }
+}
+BENCHMARK(BM_SearchCatalogKeystroke)->Unit(benchmark::kMicrosecond);
+
+// The reader's ranking alone, for comparison: what catalog search adds is the rest.
+void BM_ReaderSearchAlone(benchmark::State& state) {
+  warm();
+  const ov::Model& model = la::linear_algebra_model();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    std::string text = ov::search_capabilities(model, kKeystrokes[i++ % kKeystrokes.size()], kSidePanelHits);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_ReaderSearchAlone)->Unit(benchmark::kMicrosecond);
+
+void BM_SearchCatalogRepeatedFrame(benchmark::State& state) {
+  warm();
+  clear_search_cache();
+  (void)search_catalog(kServices, "det", kSidePanelHits);
+  for (auto _ : state) {
+    auto hits = search_catalog(kServices, "det", kSidePanelHits);
+    benchmark::DoNotOptimize(hits.data());
+  }
+}
+BENCHMARK(BM_SearchCatalogRepeatedFrame)->Unit(benchmark::kMicrosecond);
+
+std::uint64_t fake_texture(const std::uint8_t*, std::uint32_t, std::uint32_t) { return 1; }
+void no_release(std::uint64_t) {}
+bool no_thread(std::function<void()>) { return false; }
+
+// A frame in which a keystroke changed the search text: a fresh search and the side
+// panel listing its hits.
+void BM_SidePanelFrameAfterKeystroke(benchmark::State& state) {
+  warm();
+  ToolkitContext ctx;
+  ctx.imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(ctx.imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(1320, 860);
+  io.DeltaTime = 1.0f / 60.0f;
+  ctx.textures = {&fake_texture, &no_release};
+  RegionViews views;
+  views.side_panel = &show_side_panel;
+  auto app = create_app(ctx, {}, kServices, views);
+  app->start_thread = &no_thread;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    app->search_text = kKeystrokes[i++ % kKeystrokes.size()];
+    clear_search_cache();
+    ImGui::NewFrame();
+    update_frame(*app, ctx);
+    ImGui::Render();
+    benchmark::DoNotOptimize(ImGui::GetDrawData());
+  }
+  app.reset();
+  ImGui::DestroyContext(ctx.imgui);
+}
+BENCHMARK(BM_SidePanelFrameAfterKeystroke)->Unit(benchmark::kMicrosecond);
+
+void BM_RouteAReadAnswer(benchmark::State& state) {
+  warm();
+  auto parsed = ov::parse_json_text(
+      R"({"capability":"adjugate","name":"Adjugate","request":{"key":"adjugate","inputs":{"A":[[1, 2], [3, 4]]},)"
+      R"("target":null},"outcome":"SOLVED","message":"","answer":{"outcome":"SOLVED"},)"
+      R"("alternatives":[{"capability":"determinant","name":"Determinant"}]})");
+  const ov::JsonValue& answer = std::get<ov::JsonValue>(parsed);
+  for (auto _ : state) {
+    RouteOutcome o = route_answer(kServices, "Find the adjugate of [[1, 2], [3, 4]].", answer);
+    benchmark::DoNotOptimize(&o);
+  }
+}
+BENCHMARK(BM_RouteAReadAnswer)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,65 @@
+// Labels, links and cards as the side panel, the not-understood panel and the model
+// overview draw them: text in a font family at an exact size and colour, wrapped at the
+// current wrap position, and noted for the tests' text capture.
+#pragma once
+
+#include <imgui.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fonts.hpp"
+#include "theme.hpp"
+
+namespace orvane::panel {
+
+// Draws with `family` at exactly `size` points until destroyed.
+class FontScope {
+ public:
+  FontScope(FontFamily family, float size);
+  ~FontScope();
+  FontScope(const FontScope&) = delete;
+  FontScope& operator=(const FontScope&) = delete;
+
+ private:
+  float previous_scale_;
+};
+
+// A wrapped label; no colour means the style's text colour.
+void label(std::string_view text, FontFamily family, float size, std::optional<Rgba8> colour = std::nullopt);
+// A link: `colour` text, underlined with a hand cursor while hovered; true on a primary
+// click.
+bool link(std::string_view text, float size, Rgba8 colour);
+
+// A card: fill, a 1-point stroke, rounded corners and an inner margin around whatever is
+// drawn while it lives, `width` wide (the available width when 0).
+class Card {
+ public:
+  Card(Rgba8 fill, Rgba8 stroke, float width = 0.0f, float margin = 16.0f, float radius = 10.0f);
+  ~Card();
+  Card(const Card&) = delete;
+  Card& operator=(const Card&) = delete;
+
+ private:
+  ImDrawListSplitter splitter_;
+  ImVec2 start_;
+  float width_;
+  float margin_;
+  float radius_;
+  Rgba8 fill_, stroke_;
+};
+
+// Where links were drawn in a frame, for tests that click them; off (a null pointer) in
+// the program. GUI thread only.
+struct LinkRect {
+  std::string text;
+  ImVec2 min, max;
+};
+inline std::vector<LinkRect>* link_capture = nullptr;
+
+// `points` of vertical space.
+void space(float points);
+
+}  // namespace orvane::panel
