@@ -53,7 +53,7 @@ void spinner(Rgba8 colour) {
 }
 
 void label_line(const FormInput& row, const Palette& palette) {
-  text_label(row.symbol, FontFamily::Monospace, TextStyles::monospace, palette.accent);
+  panel::label(row.symbol, FontFamily::Monospace, TextStyles::monospace, palette.accent);
   ImGui::SameLine();
   std::string meaning = row.meaning;
   if (!row.required) meaning += " (optional)";
@@ -96,7 +96,7 @@ bool entry_line(FormInput& row, int position, bool take_focus) {
 }
 
 bool compute_button(bool busy) {
-  ScopedFont font(FontFamily::Bold, TextStyles::button);
+  FontScope font(FontFamily::Bold, TextStyles::button);
   const ImVec4 fill = to_imgui_colour(kComputeFill);
   ImGui::PushStyleColor(ImGuiCol_Button, fill);
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fill);
@@ -150,7 +150,7 @@ void reset_to_example(CapabilityPageData& data) {
 FormRequests show_form(CapabilityPage& page, const std::optional<std::string>& focus, const Palette& palette) {
   FormRequests asked;
   CapabilityPageData& data = page.data;
-  text_label("Compute", FontFamily::Bold, 17.0f);
+  panel::label("Compute", FontFamily::Bold, 17.0f);
   small_label(data.target_choice
                   ? "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute."
                   : "Fill in the inputs (prefilled with a worked example), then press Compute.",
@@ -158,7 +158,7 @@ FormRequests show_form(CapabilityPage& page, const std::optional<std::string>& f
   vspace(6.0f);
 
   if (data.target_choice) {
-    text_label("Find", FontFamily::Bold, TextStyles::body);
+    panel::label("Find", FontFamily::Bold, TextStyles::body);
     ImGui::SameLine();
     const std::string closed = find_chooser_text(data);
     note_drawn_text(closed);

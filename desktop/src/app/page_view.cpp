@@ -11,11 +11,14 @@
 
 #include "capability_form.hpp"
 #include "capability_page.hpp"
+#include "model_overview.hpp"
 #include "orvane/formula_tree.hpp"
 #include "orvane/formula_widget.hpp"
 #include "orvane/index_documents.hpp"
 #include "page_widgets.hpp"
+#include "question_routing.hpp"
 #include "reading_lines.hpp"
+#include "side_panel.hpp"
 #include "text_capture.hpp"
 #include "text_trim.hpp"
 
@@ -103,7 +106,7 @@ ImU32 packed(Rgba8 colour) { return ImGui::ColorConvertFloat4ToU32(to_imgui_colo
 
 float available_width() { return std::max(ImGui::GetContentRegionAvail().x, 1.0f); }
 
-void end_card_gap() { vspace(kCardGap - ImGui::GetStyle().ItemSpacing.y); }
+void end_card_gap() { vspace(kCardGap); }
 
 FormulaFontSet formula_fonts() {
   return FormulaFontSet{font_for(FontFamily::Proportional, TextStyles::body), font_for(FontFamily::Math, 21.0f),
@@ -128,9 +131,9 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
     alternative = alternative || same_capability(hit.model_id, hit.key, model, page.key);
   if (!own && !alternative) return false;
 
-  Card card("##reading-card", available_width(), page_card(palette));
+  Card card(page_card(palette), available_width());
   show_read_as_line(page.title, own, palette);
-  text_label("Your question: " + std::string(trim_text(app.ask_text)), FontFamily::MathIt, TextStyles::body,
+  panel::label("Your question: " + std::string(trim_text(app.ask_text)), FontFamily::MathIt, TextStyles::body,
              palette.muted);
   if (own && !routed.answered && !routed.message.empty()) body_label(routed.message, palette.bad);
   if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed), palette.muted);
@@ -146,9 +149,9 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
 }
 
 void header_card(const CapabilityPage& page, const Palette& palette) {
-  Card card("##header-card", available_width(), page_card(palette));
-  text_label(page_header_line(page), FontFamily::Bold, 11.5f, palette.muted);
-  text_label(page.title, FontFamily::Bold, 24.0f);
+  Card card(page_card(palette), available_width());
+  panel::label(page_header_line(page), FontFamily::Bold, 11.5f, palette.muted);
+  panel::label(page.title, FontFamily::Bold, 24.0f);
   const CapData* cap = page.cap_data;
   if (!cap) return;
   const ImGuiMathFonts fonts(formula_fonts());
@@ -157,7 +160,7 @@ void header_card(const CapabilityPage& page, const Palette& palette) {
     std::vector<EquationRunView> runs;
     runs.reserve(cap->eq.size());
     for (const EqRun& run : cap->eq) runs.push_back({run.text, run.style});
-    Card box("##formula-box", available_width(), CardStyle{palette.field, palette.line, 8.0f, ImVec2(14.0f, 10.0f)});
+    Card box(CardLook{palette.field, palette.line, 8.0f, ImVec2(14.0f, 10.0f)}, available_width());
     show_main_formula(fonts, cap->math ? &*cap->math : nullptr, runs, packed(palette.text));
   }
   if (!cap->purpose.empty()) {
@@ -182,14 +185,14 @@ void answer_line(const AnswerLine& line, const Palette& palette) {
   const float avail = available_width();
   ImGui::BeginGroup();
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(avail - 60.0f, 1.0f));
-  text_label(line.symbol, FontFamily::Monospace, 17.0f, palette.accent);
+  panel::label(line.symbol, FontFamily::Monospace, 17.0f, palette.accent);
   ImGui::SameLine(0.0f, 0.0f);
-  text_label(" = ", FontFamily::Monospace, 17.0f, palette.muted);
+  panel::label(" = ", FontFamily::Monospace, 17.0f, palette.muted);
   ImGui::SameLine(0.0f, 0.0f);
-  text_label(shown_value_text(line.value_text), FontFamily::Bold, 19.0f, palette.text);
+  panel::label(shown_value_text(line.value_text), FontFamily::Bold, 19.0f, palette.text);
   if (!line.unit.empty()) {
     ImGui::SameLine(0.0f, 0.0f);
-    text_label(" " + line.unit, FontFamily::Proportional, 16.0f, palette.text);
+    panel::label(" " + line.unit, FontFamily::Proportional, 16.0f, palette.text);
   }
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
@@ -203,8 +206,8 @@ void answer_line(const AnswerLine& line, const Palette& palette) {
 }
 
 void outcome_card(const ComputeResult& result, const Palette& palette) {
-  Card card("##outcome-card", available_width(), page_card(palette));
-  text_label(outcome_heading(result.outcome), FontFamily::Bold, 17.0f, result.solved ? palette.good : palette.bad);
+  Card card(page_card(palette), available_width());
+  panel::label(outcome_heading(result.outcome), FontFamily::Bold, 17.0f, result.solved ? palette.good : palette.bad);
   if (!result.solved) {
     body_label(result.message);
     return;
@@ -213,7 +216,7 @@ void outcome_card(const ComputeResult& result, const Palette& palette) {
   for (const AnswerLine& line : result.lines) {
     ImGui::PushID(index++);
     {
-      Card box("##answer-line", available_width(), CardStyle{palette.field, std::nullopt, 8.0f, ImVec2(12.0f, 8.0f)});
+      Card box(CardLook{palette.field, std::nullopt, 8.0f, ImVec2(12.0f, 8.0f)}, available_width());
       answer_line(line, palette);
     }
     vspace(2.0f);
@@ -232,8 +235,8 @@ void outcome_card(const ComputeResult& result, const Palette& palette) {
 }
 
 void figure_card(const FigureTexture& figure, float width, const Palette& palette) {
-  Card card("##figure-card", width, page_card(palette));
-  text_label(figure.figure.title, FontFamily::Bold, 15.0f);
+  Card card(page_card(palette), width);
+  panel::label(figure.figure.title, FontFamily::Bold, 15.0f);
   if (figure.texture && figure.texture->width > 0) {
     const float w = std::min(available_width(), 0.8f * static_cast<float>(figure.texture->width));
     const float h = w * static_cast<float>(figure.texture->height) / static_cast<float>(figure.texture->width);
@@ -260,7 +263,7 @@ void figures_section(const CapabilityPage& page, const Palette& palette) {
     figure_card(page.figure_textures[i], width, palette);
     ImGui::PopID();
     const bool row_ends = (i + 1) % static_cast<std::size_t>(per_row) == 0 || i + 1 == page.figure_textures.size();
-    if (row_ends) vspace(8.0f - ImGui::GetStyle().ItemSpacing.y);
+    if (row_ends) vspace(8.0f);
   }
 }
 
@@ -277,7 +280,7 @@ void draw_capability_page(DesktopApp& app, ToolkitContext& ctx, const Palette& p
   header_card(*page, palette);
   end_card_gap();
   {
-    Card card("##form-card", available_width(), page_card(palette));
+    Card card(page_card(palette), available_width());
     asked = show_form(*page, focus, palette);
   }
   end_card_gap();
@@ -286,8 +289,8 @@ void draw_capability_page(DesktopApp& app, ToolkitContext& ctx, const Palette& p
     end_card_gap();
     if (page->result->solved && page->result->explanation) {
       {
-        Card card("##explanation-card", available_width(), page_card(palette));
-        text_label("What this means", FontFamily::Bold, 17.0f);
+        Card card(page_card(palette), available_width());
+        panel::label("What this means", FontFamily::Bold, 17.0f);
         body_label(*page->result->explanation);
       }
       end_card_gap();
@@ -300,8 +303,17 @@ void draw_capability_page(DesktopApp& app, ToolkitContext& ctx, const Palette& p
   if (chosen) apply_routed_question(app, ctx, chosen->model_id, chosen->key);
 }
 
-void show_central_page(DesktopApp& app, ToolkitContext& ctx, const Palette& palette, float) {
-  if (std::holds_alternative<CapabilityPage>(app.page)) draw_capability_page(app, ctx, palette);
+void show_central_page(DesktopApp& app, ToolkitContext& ctx, const Palette& palette, float width) {
+  // A closest capability chosen there replaces the page before it is drawn below.
+  show_not_understood_card(app, ctx, palette);
+  if (std::holds_alternative<HomePage>(app.page)) {
+    show_model_overview(width, app, ctx, palette, kModelId);
+  } else if (const auto* overview = std::get_if<ModelOverviewPage>(&app.page)) {
+    const std::string model_id = overview->model_id;  // a link may replace the page
+    show_model_overview(width, app, ctx, palette, model_id);
+  } else {
+    draw_capability_page(app, ctx, palette);
+  }
   ImGui::Dummy(ImVec2(0.0f, 24.0f));
 }
 

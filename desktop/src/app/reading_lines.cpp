@@ -15,7 +15,7 @@ float text_width(std::string_view text) { return ImGui::CalcTextSize(text.data()
 
 // One label of a flowing row, in its own font and colour.
 void flow_label(FlowRow& row, std::string_view text, FontFamily family, float size, std::optional<Rgba8> colour) {
-  ScopedFont font(family, size);
+  FontScope font(family, size);
   row.next(text_width(text));
   if (colour) ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_colour(*colour));
   ImGui::TextUnformatted(text.data(), text.data() + text.size());
@@ -51,11 +51,10 @@ void show_other_readings_line(std::span<const CatalogHit* const> hits, std::stri
     const std::string text = other_reading_text(*hit, page_model_id);
     ImGui::PushID(index++);
     {
-      ScopedFont font(FontFamily::Proportional, TextStyles::small);
+      FontScope font(FontFamily::Proportional, TextStyles::small);
       row.next(text_width(text));
     }
     if (small_link(text, palette.accent)) chosen = ModelRef{std::string(hit->model_id), hit->key};
-    note_widget_rect(text);
     ImGui::PopID();
   }
 }

@@ -15,6 +15,7 @@
 #include "orvane/compute_bridge.hpp"
 #include "capability_page.hpp"
 #include "page_view.hpp"
+#include "side_panel.hpp"
 #include "window_runner.hpp"
 
 namespace {
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--open-example")) options.open = "linear_algebra/adjugate";
   }
   RegionViews views;
+  views.side_panel = &show_side_panel;
   views.central_page = &show_central_page;
   views.open_capability = &open_capability;
 

@@ -10,6 +10,7 @@
 #include "capability_page.hpp"
 #include "headless_ui.hpp"
 #include "orvane/compute_bridge.hpp"
+#include "model_overview.hpp"
 #include "page_view.hpp"
 #include "question_routing.hpp"
 #include "page_widgets.hpp"
@@ -83,12 +84,12 @@ struct Page : ::testing::Test {
   }
   // Where a named widget was drawn in the last frame.
   ImVec2 centre_of(const std::string& name) {
-    std::vector<WidgetRect> rects;
-    widget_capture = &rects;
+    std::vector<panel::LinkRect> rects;
+    panel::link_capture = &rects;
     ui.frame();
-    widget_capture = nullptr;
-    for (const WidgetRect& r : rects)
-      if (r.name == name) return ImVec2((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
+    panel::link_capture = nullptr;
+    for (const panel::LinkRect& r : rects)
+      if (r.text == name) return ImVec2((r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f);
     ADD_FAILURE() << "no widget " << name;
     return ImVec2(-100.0f, -100.0f);
   }
@@ -291,12 +292,12 @@ TEST_F(Page, TheFormShowsEveryRowButTheTargetWithItsHintsAndChoosers) {
     EXPECT_TRUE(contains(text, part)) << part << "\nnot in:\n" << text;
   EXPECT_FALSE(contains(text, "energy (optional)"));
   EXPECT_FALSE(contains(text, "\nE\n"));  // the target's own row is not in the form
-  std::vector<WidgetRect> rects;
-  widget_capture = &rects;
+  std::vector<panel::LinkRect> rects;
+  panel::link_capture = &rects;
   ui.frame();
-  widget_capture = nullptr;
+  panel::link_capture = nullptr;
   auto has = [&](const std::string& name) {
-    return std::any_of(rects.begin(), rects.end(), [&](const WidgetRect& r) { return r.name == name; });
+    return std::any_of(rects.begin(), rects.end(), [&](const panel::LinkRect& r) { return r.text == name; });
   };
   EXPECT_TRUE(has("unit m"));    // a kind with a unit of its own
   EXPECT_FALSE(has("unit c"));   // a plain number
@@ -445,6 +446,26 @@ TEST_F(Page, ANeedsInputOutcomeIsNotComputedAndShowsOnlyItsMessage) {
   EXPECT_TRUE(contains(text, "A: a value is needed."));
   EXPECT_FALSE(contains(text, "Computed in"));
   EXPECT_FALSE(contains(text, "No figure is drawn"));
+}
+
+// ---- The central panel ----
+
+TEST_F(Page, HomeAndAModelsPageShowTheOverviewAndAnUnreadQuestionComesFirst) {
+  const std::string counts = overview_counts_line(model_list().front());
+  EXPECT_TRUE(contains(ui.frame_text(), counts));
+  ui.app->page = ModelOverviewPage{"linear_algebra"};
+  EXPECT_TRUE(contains(ui.frame_text(), counts));
+  ui.app->page = ModelOverviewPage{"nosuch"};
+  EXPECT_FALSE(contains(ui.frame_text(), counts));
+
+  open("adjugate", false);
+  ui.app->ask_text = "what is love";
+  ui.app->not_understood = NotUnderstood{std::string(kNotReadMessage), {}};
+  std::string text = ui.frame_text();
+  const std::size_t message = text.find(kNotReadMessage), title = text.find("Adjugate (classical adjoint)");
+  ASSERT_NE(message, std::string::npos) << text;
+  ASSERT_NE(title, std::string::npos);
+  EXPECT_LT(message, title);  // the panel above the page, which stays
 }
 
 // ---- The reading of a question ----
