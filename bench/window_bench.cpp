@@ -1,12 +1,14 @@
 // Speed of the window's own work, without a display: building the font atlas (the
-// largest part of the first frame), one frame with an answer and four figures on screen,
-// and applying a worker's result with its four figure textures.
+// largest part of the first frame), opening a capability's page, one frame of the full
+// page with an answer and four figures on screen, and applying a worker's result with its
+// four figure textures.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include "desktop_app.hpp"
 #include "fonts.hpp"
-#include "page_summary.hpp"
+#include "capability_page.hpp"
+#include "page_view.hpp"
 
 namespace {
 
@@ -72,18 +74,28 @@ void BM_FontAtlas(benchmark::State& state) {
 }
 BENCHMARK(BM_FontAtlas)->Unit(benchmark::kMillisecond);
 
+void BM_OpenCapabilityPage(benchmark::State& state) {
+  Ui ui;
+  ui.app = create_app(ui.ctx, {}, kNoServices, {});
+  (void)build_capability_page("adjugate", false);  // the one-time model, index and catalog
+  for (auto _ : state) open_capability(*ui.app, ui.ctx, kModelId, "adjugate", false);
+}
+BENCHMARK(BM_OpenCapabilityPage)->Unit(benchmark::kMicrosecond);
+
 void BM_FrameWithAnswerAndFourFigures(benchmark::State& state) {
   Ui ui;
   RegionViews views;
-  views.central_page = &show_page_summary;
+  views.central_page = &show_central_page;
   ui.app = create_app(ui.ctx, {}, kNoServices, views);
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  CapabilityPage page;
-  page.title = "Adjugate (classical adjoint) of a matrix";
-  show_capability_page(*ui.app, std::move(page));
-  ui.app->results_tx.send(Computed{an_answer(), four_figures(), ui.app->generation, false});
+  open_capability(*ui.app, ui.ctx, kModelId, "adjugate", false);  // formula, conditions and form
+  ComputeResult answer = an_answer();
+  answer.method = "Cofactor expansion, every minor computed exactly";
+  answer.assumptions = {"A is square", "at most 7 x 7"};
+  answer.explanation = "The adjugate of the square matrix is the transpose of its matrix of cofactors.";
+  ui.app->results_tx.send(Computed{answer, four_figures(), ui.app->generation, false});
   for (auto _ : state) {
     ImGui::NewFrame();
     update_frame(*ui.app, ui.ctx);
