@@ -1,20 +1,27 @@
 // A small window program for the smoke test: opens the real window with the real frame
-// loop, theme, fonts and page view, and can open one capability page whose computation runs on a
-// real worker thread through the engine. Figures are a test pattern in the theme's
+// loop, theme, fonts, side panel and page view, reads questions asked in the Ask box
+// through the question reader, and can open one capability page; every computation runs
+// on a real worker thread through the engine. Figures are a test pattern in the theme's
 // colours, enough to put textures on screen. Writes progress lines on standard error:
 //   window open after {} ms
 //   first frame after {} ms
 //   result shown: {outcome} with {} figures
+//   answer shown {} ms after the question     (from the Ask box's Enter to the drawn answer)
 // Options: --theme dark|light, --open-example.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
-#include "desktop_app.hpp"
-#include "orvane/compute_bridge.hpp"
 #include "capability_page.hpp"
+#include "desktop_app.hpp"
+#include "la/registration.hpp"
+#include "orvane/compute_bridge.hpp"
+#include "ov/ask.hpp"
+#include "ov/reader_index.hpp"
 #include "page_view.hpp"
+#include "question_routing.hpp"
 #include "side_panel.hpp"
 #include "window_runner.hpp"
 
@@ -53,7 +60,20 @@ std::vector<FigureImage> smoke_figures(ModelAccessor, std::string_view request_t
 
 std::optional<RasterImage> smoke_rasterize(std::string_view, bool dark, float) { return test_pattern(dark); }
 
-const WorkerServices kSmokeServices{&compute_result, &smoke_figures, &smoke_rasterize, nullptr};
+// The warm-up's search: builds the question reader's index before the first question.
+void prepare_reader() { (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1); }
+
+const WorkerServices kSmokeServices{&compute_result, &smoke_figures, &smoke_rasterize, &prepare_reader, &ov::ask,
+                                    &ov::search_capabilities};
+
+// When the last question was asked, until its answer is on screen.
+std::optional<std::chrono::steady_clock::time_point> asked_at;
+void timed_ask(DesktopApp& app, ToolkitContext& ctx) {
+  asked_at = std::chrono::steady_clock::now();
+  ask_question(app, ctx);
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *asked_at).count();
+  std::fprintf(stderr, "question read in %.1f ms\n", ms);
+}
 
 }  // namespace
 
@@ -68,6 +88,7 @@ int main(int argc, char** argv) {
   views.side_panel = &show_side_panel;
   views.central_page = &show_central_page;
   views.open_capability = &open_capability;
+  views.ask_question = &timed_ask;
 
   WindowOptions window;
   window.title = app_title();
@@ -86,6 +107,11 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "first frame after %.0f ms\n", ms);
         }
         auto* page = std::get_if<CapabilityPage>(&app.page);
+        if (asked_at && page && page->result && !page->busy) {
+          double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *asked_at).count();
+          std::fprintf(stderr, "answer shown %.1f ms after the question\n", ms);
+          asked_at.reset();
+        }
         if (!reported_result && page && page->result) {
           reported_result = true;
           std::fprintf(stderr, "result shown: %s with %zu figures\n", page->result->outcome.c_str(),

@@ -10,6 +10,8 @@
 #include "capability_page.hpp"
 #include "headless_ui.hpp"
 #include "orvane/compute_bridge.hpp"
+#include "ov/ask.hpp"
+#include "ov/reader_index.hpp"
 #include "model_overview.hpp"
 #include "page_view.hpp"
 #include "question_routing.hpp"
@@ -544,6 +546,32 @@ TEST_F(Reading, OpeningACapabilityFromElsewhereRemovesTheReadingCard) {
   std::string text = ui.frame_text();
   EXPECT_FALSE(contains(text, "Read as:"));
   EXPECT_FALSE(contains(text, "Your question:"));
+}
+
+// ---- A question asked through the reader, end to end ----
+
+const WorkerServices kReaderServices{&recorded_compute, &figures_with_one_missing, nullptr, nullptr, &ov::ask,
+                                     &ov::search_capabilities};
+
+TEST_F(Page, AWorkedQuestionIsReadComputedAndShownWithItsReading) {
+  HeadlessUi asked{1320.0f, 2400.0f};
+  RegionViews views;
+  views.central_page = &show_central_page;
+  views.open_capability = &open_capability;
+  views.ask_question = &ask_question;
+  asked.create({std::nullopt, std::nullopt, "Find the adjugate of [[1, 2], [3, 4]]."}, kReaderServices, views);
+  RecordedThreads::run_all();  // the warm-up thread and the computation of the reading
+  asked.frame();
+  auto& shown = std::get<CapabilityPage>(asked.app->page);
+  EXPECT_EQ(shown.key, "adjugate");
+  ASSERT_TRUE(shown.result.has_value());
+  EXPECT_EQ(shown.result->outcome, "SOLVED");
+  std::string text = asked.frame_text();
+  for (std::string_view part :
+       {"Read as:", "Adjugate (classical adjoint) of a matrix", "Read from the question: A = [[1, 2], [3, 4]].",
+        "Answer", "[[4, -2], [-3, 1]]", "Figures for these inputs", "Entries of adj(A)"})
+    EXPECT_TRUE(contains(text, part)) << part << "\nnot in:\n" << text;
+  EXPECT_FALSE(contains(text, "(your choice)"));
 }
 
 }  // namespace
