@@ -574,5 +574,23 @@ TEST_F(Page, AWorkedQuestionIsReadComputedAndShownWithItsReading) {
   EXPECT_FALSE(contains(text, "(your choice)"));
 }
 
+TEST_F(Page, AMatrixWrittenWithSemicolonsReachesTheFormWhole) {
+  HeadlessUi asked{1320.0f, 2400.0f};
+  RegionViews views;
+  views.central_page = &show_central_page;
+  views.open_capability = &open_capability;
+  views.ask_question = &ask_question;
+  asked.create({std::nullopt, std::nullopt, "Solve the system A = [2 3; 1 -1], b = (7, 1) by Cramer's rule."},
+               kReaderServices, views);
+  RecordedThreads::run_all();
+  asked.frame();
+  auto& shown = std::get<CapabilityPage>(asked.app->page);
+  ASSERT_EQ(shown.key, "solve_2x2_system");
+  EXPECT_EQ(shown.data.inputs[0].value, "2 3; 1 -1");  // the reader's text, not "2" and a "unit"
+  ASSERT_TRUE(shown.result.has_value());
+  EXPECT_EQ(shown.result->outcome, "SOLVED") << shown.result->message;
+  EXPECT_TRUE(contains(asked.frame_text(), "Read from the question: A = 2 3; 1 -1, b = 7, 1."));
+}
+
 }  // namespace
 }  // namespace orvane
