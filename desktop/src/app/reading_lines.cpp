@@ -25,7 +25,9 @@ void flow_label(FlowRow& row, std::string_view text, FontFamily family, float si
 
 bool selectable_row(const std::string& text, bool selected) {
   note_drawn_text(text);
-  return ImGui::Selectable(text.c_str(), selected);
+  const bool clicked = ImGui::Selectable(text.c_str(), selected);
+  note_widget_rect(text);
+  return clicked;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <span>
 #include <limits>
 
 #include "capability_form.hpp"
@@ -343,6 +344,54 @@ TEST_F(Page, ChoiceListsOfferTheDefaultOnlyForOptionalInputs) {
     text_capture = nullptr;
     EXPECT_EQ(drawn, c.expected_rows);
   }
+}
+
+// Draws the "Find" list in a window of its own for a few frames and clicks one row.
+std::optional<std::string> choose_target(std::span<const FormInput> rows,
+                                         std::optional<std::string> target, const std::string& row_text,
+                                         int* changes) {
+  auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(400, 300));
+    ImGui::Begin("find-list");
+    if (show_target_options(rows, target)) ++*changes;
+    ImGui::End();
+  };
+  std::vector<panel::LinkRect> rects;
+  panel::link_capture = &rects;
+  ImGui::NewFrame();
+  draw();
+  ImGui::Render();
+  panel::link_capture = nullptr;
+  ImVec2 at(-1, -1);
+  for (const auto& r : rects)
+    if (r.text == row_text) at = ImVec2((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = at;
+  for (bool down : {false, true, false}) {
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    draw();
+    ImGui::Render();
+  }
+  return target;
+}
+
+TEST(PageChoosers, TheFindListSetsTheTargetOnlyWhenItChanges) {
+  HeadlessUi ui;  // the context the list is drawn in
+  ui.build_atlas();
+  std::vector<FormInput> rows(2);
+  rows[0].symbol = "v";
+  rows[0].meaning = "speed";
+  rows[1].symbol = "t";
+  rows[1].meaning = "time";
+  int changes = 0;
+  EXPECT_EQ(choose_target(rows, std::nullopt, "t \u2014 time", &changes), "t");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(choose_target(rows, "t", "t \u2014 time", &changes), "t");  // the selected row again
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(choose_target(rows, "t", "v \u2014 speed", &changes), "v");
+  EXPECT_EQ(changes, 2);
 }
 
 TEST(PageTexts, AReadingOfAnotherModelNamesItsModel) {
