@@ -12,6 +12,7 @@
 #include "desktop_app.hpp"
 #include "fonts.hpp"
 #include "la/registration.hpp"
+#include "ov/ask.hpp"
 #include "ov/reader_index.hpp"
 #include "question_routing.hpp"
 #include "side_panel.hpp"
@@ -119,5 +120,21 @@ void BM_RouteAReadAnswer(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RouteAReadAnswer)->Unit(benchmark::kMicrosecond);
+
+// A whole question routed on the GUI thread: the reader's ask with its solve, then the
+// score search and the hits, for a few worked questions.
+void BM_RouteWorkedQuestion(benchmark::State& state) {
+  warm();
+  static const WorkerServices reader{nullptr, nullptr, nullptr, nullptr, &ov::ask, &search};
+  const std::array<const char*, 3> questions = {"Find the adjugate of [[1, 2], [3, 4]].",
+                                                "Find the cofactor C23 of [[1, 2, 3], [4, 5, 6], [7, 8, 10]].",
+                                                "Find the adjugate of the matrix."};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    RouteOutcome o = route_question(reader, questions[i++ % questions.size()]);
+    benchmark::DoNotOptimize(&o);
+  }
+}
+BENCHMARK(BM_RouteWorkedQuestion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "page_opener.hpp"
 #include "la/registration.hpp"
 #include "orvane/page_data.hpp"
+#include "ov/ask.hpp"
 #include "ov/reader_index.hpp"
 
 namespace orvane {
@@ -390,6 +391,53 @@ TEST_F(Asking, AReadingOfAnUnknownCapabilityLeavesThePageAsItWas) {
   EXPECT_TRUE(std::holds_alternative<HomePage>(app().page));
   EXPECT_TRUE(RecordedThreads::bodies().empty());
   EXPECT_TRUE(app().routed.has_value());
+}
+
+// ---- With the real question reader ----
+
+const WorkerServices kReader{&no_compute, nullptr, nullptr, nullptr, &ov::ask, &counted_search};
+
+TEST_F(Routing, TheReadersRefusalOfAnOverLongQuestionShowsTheFixedText) {
+  std::string question = "Find the determinant of [[1, 2], [3, 4]].";
+  question.append(2001 - question.size(), '!');
+  ASSERT_EQ(question.size(), 2001u);
+  RouteOutcome o = route_question(kReader, question);
+  ASSERT_TRUE(std::holds_alternative<NotRead>(o));
+  EXPECT_EQ(not_read(o).message, kNotReadMessage);
+  EXPECT_LE(not_read(o).candidates.size(), 6u);
+}
+
+struct RealReader : Asking {
+  void SetUp() override {
+    Routing::SetUp();
+    openings.clear();
+    RegionViews views;
+    views.ask_question = &ask_question;
+    views.open_capability = &open_from_page_data;
+    ui.create({}, kReader, views);
+    RecordedThreads::bodies().clear();
+  }
+};
+
+TEST_F(RealReader, AWorkedQuestionOpensItsCapabilityWithTheValuesReadAndComputes) {
+  app().ask_text = "Find the adjugate of [[5, 6], [7, 8]].";
+  ask_question(app(), ui.ctx);
+  ASSERT_TRUE(app().routed.has_value()) << app().not_understood->message;
+  EXPECT_EQ(app().routed->capability.title, "Adjugate (classical adjoint) of a matrix");
+  EXPECT_EQ(app().routed->outcome, "SOLVED");
+  EXPECT_TRUE(app().routed->answered);
+  EXPECT_GT(app().routed->capability.score, 0.0f);
+  EXPECT_EQ(values(), (std::vector<std::string>{"[[5, 6], [7, 8]]"}));  // the reader's text of the matrix
+  EXPECT_EQ(RecordedThreads::bodies().size(), 1u);
+}
+
+TEST_F(RealReader, AQuestionWithoutItsMatrixAsksForIt) {
+  app().ask_text = "Find the adjugate of the matrix.";
+  ask_question(app(), ui.ctx);
+  ASSERT_TRUE(app().routed.has_value()) << app().not_understood->message;
+  EXPECT_EQ(app().routed->outcome, "NEEDS_INPUT");
+  EXPECT_TRUE(RecordedThreads::bodies().empty());
+  EXPECT_TRUE(app().focus_input.has_value());
 }
 
 }  // namespace
