@@ -1,12 +1,24 @@
 // Speed of the window's own work, without a display: building the font atlas (the
-// largest part of the first frame), one frame with an answer and four figures on screen,
-// and applying a worker's result with its four figure textures.
+// largest part of the first frame), opening a capability's page, one frame of the full
+// page with an answer and four figures on screen, applying a worker's result with its
+// four figure textures, and every worked question from the Ask box to its drawn answer.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+
 #include "desktop_app.hpp"
 #include "fonts.hpp"
-#include "page_summary.hpp"
+#include "capability_page.hpp"
+#include "la/registration.hpp"
+#include "orvane/compute_bridge.hpp"
+#include "orvane/index_documents.hpp"
+#include "ov/ask.hpp"
+#include "ov/reader_index.hpp"
+#include "page_view.hpp"
+#include "question_routing.hpp"
 
 namespace {
 
@@ -72,18 +84,28 @@ void BM_FontAtlas(benchmark::State& state) {
 }
 BENCHMARK(BM_FontAtlas)->Unit(benchmark::kMillisecond);
 
+void BM_OpenCapabilityPage(benchmark::State& state) {
+  Ui ui;
+  ui.app = create_app(ui.ctx, {}, kNoServices, {});
+  (void)build_capability_page("adjugate", false);  // the one-time model, index and catalog
+  for (auto _ : state) open_capability(*ui.app, ui.ctx, kModelId, "adjugate", false);
+}
+BENCHMARK(BM_OpenCapabilityPage)->Unit(benchmark::kMicrosecond);
+
 void BM_FrameWithAnswerAndFourFigures(benchmark::State& state) {
   Ui ui;
   RegionViews views;
-  views.central_page = &show_page_summary;
+  views.central_page = &show_central_page;
   ui.app = create_app(ui.ctx, {}, kNoServices, views);
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  CapabilityPage page;
-  page.title = "Adjugate (classical adjoint) of a matrix";
-  show_capability_page(*ui.app, std::move(page));
-  ui.app->results_tx.send(Computed{an_answer(), four_figures(), ui.app->generation, false});
+  open_capability(*ui.app, ui.ctx, kModelId, "adjugate", false);  // formula, conditions and form
+  ComputeResult answer = an_answer();
+  answer.method = "Cofactor expansion, every minor computed exactly";
+  answer.assumptions = {"A is square", "at most 7 x 7"};
+  answer.explanation = "The adjugate of the square matrix is the transpose of its matrix of cofactors.";
+  ui.app->results_tx.send(Computed{answer, four_figures(), ui.app->generation, false});
   for (auto _ : state) {
     ImGui::NewFrame();
     update_frame(*ui.app, ui.ctx);
@@ -104,5 +126,55 @@ void BM_ApplyComputedWithFourFigures(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ApplyComputedWithFourFigures)->Unit(benchmark::kMicrosecond);
+
+// Every capability's worked question asked in the Ask box: read, routed, opened, computed
+// (the worker's body runs at once) and drawn in the next frame. Figures are not drawn
+// here. Reports the slowest and the mean question in milliseconds.
+bool run_at_once(std::function<void()> body) {
+  body();
+  return true;
+}
+const WorkerServices kReaderServices{&compute_result, nullptr, nullptr, nullptr, &ov::ask, &ov::search_capabilities};
+
+void BM_AskEveryWorkedQuestion(benchmark::State& state) {
+  Ui ui;
+  RegionViews views;
+  views.central_page = &show_central_page;
+  views.open_capability = &open_capability;
+  views.ask_question = &ask_question;
+  ui.app = create_app(ui.ctx, {}, kReaderServices, views);
+  ui.app->start_thread = &run_at_once;
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  std::vector<std::string> questions;
+  for (const auto& [key, cap] : model_index(kModelId)->caps)
+    if (!cap.question.empty()) questions.push_back(cap.question);
+  std::sort(questions.begin(), questions.end());
+  (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1);  // the warm-up's index
+  double slowest = 0.0, total = 0.0;
+  std::size_t asked = 0, answered = 0;
+  for (auto _ : state) {
+    for (const std::string& question : questions) {
+      const auto start = std::chrono::steady_clock::now();
+      ui.app->ask_text = question;
+      ask_question(*ui.app, ui.ctx);
+      ImGui::NewFrame();
+      update_frame(*ui.app, ui.ctx);
+      ImGui::Render();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      slowest = std::max(slowest, ms);
+      total += ms;
+      ++asked;
+      const auto* page = std::get_if<CapabilityPage>(&ui.app->page);
+      if (page && page->result && page->result->solved) ++answered;
+    }
+  }
+  state.counters["questions"] = static_cast<double>(questions.size());
+  state.counters["slowest_ms"] = slowest;
+  state.counters["mean_ms"] = asked ? total / static_cast<double>(asked) : 0.0;
+  state.counters["solved_share"] = asked ? static_cast<double>(answered) / static_cast<double>(asked) : 0.0;
+}
+BENCHMARK(BM_AskEveryWorkedQuestion)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

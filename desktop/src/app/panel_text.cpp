@@ -51,31 +51,40 @@ bool link(std::string_view text, float size, Rgba8 colour) {
 }
 
 Card::Card(Rgba8 fill, Rgba8 stroke, float width, float margin, float radius)
-    : width_(width > 0.0f ? width : ImGui::GetContentRegionAvail().x),
-      margin_(margin),
-      radius_(radius),
-      fill_(fill),
-      stroke_(stroke) {
+    : Card(CardLook{fill, stroke, radius, ImVec2(margin, margin)}, width) {}
+
+Card::Card(const CardLook& look, float width)
+    : look_(look), width_(std::max(width > 0.0f ? width : ImGui::GetContentRegionAvail().x, 1.0f)) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   splitter_.Split(dl, 2);
   splitter_.SetCurrentChannel(dl, 1);
   start_ = ImGui::GetCursorScreenPos();
-  ImGui::SetCursorScreenPos(ImVec2(start_.x + margin_, start_.y + margin_));
+  ImGui::SetCursorScreenPos(ImVec2(start_.x + look_.margin.x, start_.y + look_.margin.y));
   ImGui::BeginGroup();
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(width_ - 2.0f * margin_, 1.0f));
-  // The content sees the card's inner width as the width it may take.
-  ImGui::PushItemWidth(std::max(width_ - 2.0f * margin_, 1.0f));
+  // The window's right edge moves to the card's inner edge while the card is drawn, so
+  // that widths taken from the available space, wrapping and tables inside all stop there.
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  saved_work_right_ = window->WorkRect.Max.x;
+  saved_content_right_ = window->ContentRegionRect.Max.x;
+  const float inner_right = start_.x + width_ - look_.margin.x;
+  window->WorkRect.Max.x = inner_right;
+  window->ContentRegionRect.Max.x = inner_right;
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::PushItemWidth(std::max(width_ - 2.0f * look_.margin.x, 1.0f));
 }
 
 Card::~Card() {
   ImGui::PopItemWidth();
   ImGui::PopTextWrapPos();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->WorkRect.Max.x = saved_work_right_;
+  window->ContentRegionRect.Max.x = saved_content_right_;
   ImGui::EndGroup();
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec2 end(start_.x + width_, ImGui::GetItemRectMax().y + margin_);
+  const ImVec2 end(start_.x + width_, ImGui::GetItemRectMax().y + look_.margin.y);
   splitter_.SetCurrentChannel(dl, 0);
-  dl->AddRectFilled(start_, end, ImGui::GetColorU32(to_imgui_colour(fill_)), radius_);
-  dl->AddRect(start_, end, ImGui::GetColorU32(to_imgui_colour(stroke_)), radius_, 0, 1.0f);
+  dl->AddRectFilled(start_, end, ImGui::GetColorU32(to_imgui_colour(look_.fill)), look_.radius);
+  if (look_.stroke) dl->AddRect(start_, end, ImGui::GetColorU32(to_imgui_colour(*look_.stroke)), look_.radius, 0, 1.0f);
   splitter_.Merge(dl);
   ImGui::SetCursorScreenPos(start_);
   ImGui::Dummy(ImVec2(width_, end.y - start_.y));

@@ -33,31 +33,44 @@ void label(std::string_view text, FontFamily family, float size, std::optional<R
 // click.
 bool link(std::string_view text, float size, Rgba8 colour);
 
-// A card: fill, a 1-point stroke, rounded corners and an inner margin around whatever is
-// drawn while it lives, `width` wide (the available width when 0).
+// How a card looks: its fill, an optional 1-point stroke, corner radius and inner margins.
+struct CardLook {
+  Rgba8 fill;
+  std::optional<Rgba8> stroke;
+  float radius = 10.0f;
+  ImVec2 margin = ImVec2(16.0f, 16.0f);
+};
+
+// A card around whatever is drawn while it lives, `width` wide (the available width when
+// 0). The content sees the card's inner width as its available width and wraps there.
 class Card {
  public:
   Card(Rgba8 fill, Rgba8 stroke, float width = 0.0f, float margin = 16.0f, float radius = 10.0f);
+  explicit Card(const CardLook& look, float width = 0.0f);
   ~Card();
   Card(const Card&) = delete;
   Card& operator=(const Card&) = delete;
 
  private:
   ImDrawListSplitter splitter_;
+  CardLook look_;
   ImVec2 start_;
   float width_;
-  float margin_;
-  float radius_;
-  Rgba8 fill_, stroke_;
+  float saved_work_right_;
+  float saved_content_right_;
 };
 
-// Where links were drawn in a frame, for tests that click them; off (a null pointer) in
-// the program. GUI thread only.
+// Where links and named widgets were drawn in a frame, for tests that click them; off (a
+// null pointer) in the program. GUI thread only.
 struct LinkRect {
   std::string text;
   ImVec2 min, max;
 };
 inline std::vector<LinkRect>* link_capture = nullptr;
+// Notes the last item's rectangle under `name`.
+inline void note_widget_rect(std::string_view name) {
+  if (link_capture) link_capture->push_back({std::string(name), ImGui::GetItemRectMin(), ImGui::GetItemRectMax()});
+}
 
 // `points` of vertical space.
 void space(float points);

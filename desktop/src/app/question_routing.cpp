@@ -251,8 +251,14 @@ void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_vie
     for (FormInput& row : data.inputs) {
       if (is_target(row)) continue;
       if (const ReadInput* in = read_for(row)) {
-        row.value = in->value;
-        if (!row.kind_unit.empty() && row.kind_unit != "1") row.unit = in->unit;
+        if (!row.kind_unit.empty() && row.kind_unit != "1") {
+          row.value = in->value;
+          row.unit = in->unit;
+        } else {
+          // A row without a unit field keeps the whole text read: what was split off as a
+          // "unit" is the rest of the value ("0 -2; 1 0" is a matrix, not 0 in "-2; 1 0").
+          row.value = in->unit.empty() ? in->value : in->value + " " + in->unit;
+        }
       } else {
         row.value.clear();
       }

@@ -37,6 +37,8 @@ struct CapabilityPage {
   // A re-render names the set it started from, so figures re-drawn from an older answer
   // never replace the figures of a newer one.
   std::uint64_t figures_token = 0;
+  // Display data of the header: the capability's entry in this model's index, if any.
+  const CapData* cap_data = nullptr;
 };
 
 // What one compute thread receives and owns.

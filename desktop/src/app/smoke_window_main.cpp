@@ -1,46 +1,33 @@
 // A small window program for the smoke test: opens the real window with the real frame
-// loop, theme and fonts, and can open one capability page whose computation runs on a
-// real worker thread through the engine. Figures are a test pattern in the theme's
+// loop, theme, fonts, side panel and page view, reads questions asked in the Ask box
+// through the question reader, and can open one capability page; every computation runs
+// on a real worker thread through the engine. Figures are a test pattern in the theme's
 // colours, enough to put textures on screen. Writes progress lines on standard error:
 //   window open after {} ms
 //   first frame after {} ms
 //   result shown: {outcome} with {} figures
+//   answer shown {} ms after the question     (from the Ask box's Enter to the drawn answer)
 // Options: --theme dark|light, --open-example.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "capability_page.hpp"
 #include "desktop_app.hpp"
 #include "la/registration.hpp"
-#include "ov/engine.hpp"
-#include "ov/json.hpp"
-#include "page_summary.hpp"
+#include "orvane/compute_bridge.hpp"
+#include "ov/ask.hpp"
+#include "ov/reader_index.hpp"
+#include "page_view.hpp"
+#include "question_routing.hpp"
+#include "side_panel.hpp"
 #include "window_runner.hpp"
 
 namespace {
 
 using namespace orvane;
-
-ComputeResult smoke_compute(const la::ModelRegistration& registration, const CapabilityPageData& request) {
-  std::vector<ov::NamedInput> inputs;
-  for (const FormInput& row : request.inputs) inputs.push_back({row.symbol, ov::InputValue::text(row.value)});
-  auto start = std::chrono::steady_clock::now();
-  ov::Answer answer = ov::solve(registration.accessor(), request.key, inputs, request.target);
-  ComputeResult r;
-  r.elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  r.outcome = answer.outcome;
-  r.message = answer.message;
-  r.solved = answer.outcome == "SOLVED";
-  if (r.solved) {
-    for (const ov::OutputValue& v : answer.values) {
-      std::string text = ov::write_json(v.value);
-      r.lines.push_back({v.symbol, "", text, text, v.unit});
-    }
-  }
-  r.request_text = request.key;
-  return r;
-}
 
 RasterImage test_pattern(bool dark) {
   RasterImage img;
@@ -73,28 +60,19 @@ std::vector<FigureImage> smoke_figures(ModelAccessor, std::string_view request_t
 
 std::optional<RasterImage> smoke_rasterize(std::string_view, bool dark, float) { return test_pattern(dark); }
 
-const WorkerServices kSmokeServices{&smoke_compute, &smoke_figures, &smoke_rasterize, nullptr};
+// The warm-up's search: builds the question reader's index before the first question.
+void prepare_reader() { (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1); }
 
-void open_example(DesktopApp& app, ToolkitContext& ctx, std::string_view, std::string_view key, bool reset) {
-  CapabilityPage page;
-  page.key = std::string(key);
-  page.title = "Adjugate";
-  page.data.key = page.key;
-  page.data.model = kModelId;
-  FormInput a;
-  a.symbol = "A";
-  a.type = "matrix";
-  const std::string example = "[[1, 2], [3, 4]]", unit = "1";
-  a.value = example;
-  a.example_value = example;
-  a.unit = unit;
-  a.example_unit = unit;
-  a.kind_unit = unit;
-  page.data.inputs.push_back(a);
-  page.registration = &la::linear_algebra_registration();
-  page.figures_dark = app.dark;
-  show_capability_page(app, std::move(page));
-  if (reset) start_compute(app, ctx);
+const WorkerServices kSmokeServices{&compute_result, &smoke_figures, &smoke_rasterize, &prepare_reader, &ov::ask,
+                                    &ov::search_capabilities};
+
+// When the last question was asked, until its answer is on screen.
+std::optional<std::chrono::steady_clock::time_point> asked_at;
+void timed_ask(DesktopApp& app, ToolkitContext& ctx) {
+  asked_at = std::chrono::steady_clock::now();
+  ask_question(app, ctx);
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *asked_at).count();
+  std::fprintf(stderr, "question read in %.1f ms\n", ms);
 }
 
 }  // namespace
@@ -107,8 +85,10 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--open-example")) options.open = "linear_algebra/adjugate";
   }
   RegionViews views;
-  views.central_page = &show_page_summary;
-  views.open_capability = &open_example;
+  views.side_panel = &show_side_panel;
+  views.central_page = &show_central_page;
+  views.open_capability = &open_capability;
+  views.ask_question = &timed_ask;
 
   WindowOptions window;
   window.title = app_title();
@@ -127,6 +107,11 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "first frame after %.0f ms\n", ms);
         }
         auto* page = std::get_if<CapabilityPage>(&app.page);
+        if (asked_at && page && page->result && !page->busy) {
+          double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *asked_at).count();
+          std::fprintf(stderr, "answer shown %.1f ms after the question\n", ms);
+          asked_at.reset();
+        }
         if (!reported_result && page && page->result) {
           reported_result = true;
           std::fprintf(stderr, "result shown: %s with %zu figures\n", page->result->outcome.c_str(),

@@ -3,8 +3,9 @@
 # page, waits for the worker's result to appear without any input, finds the window by
 # its title, takes screenshots and checks what a user sees (the panel colour of the
 # theme, the top bar and its title, the result's heading, the figures), switches the
-# theme with a click, closes the window and expects exit status 0. Without a display the
-# program must say so and exit 1.
+# theme with a click, closes the window and expects exit status 0. Then asks a worked
+# question in the Ask box and checks the reading and the answer on the page. Without a
+# display the program must say so and exit 1.
 # Usage: window_smoke.sh <window program> <close tool> <work dir>
 set -euo pipefail
 program=$1
@@ -55,11 +56,16 @@ run_theme() {
   sleep 0.3
   local shot="$work/$theme.png"
   import -window root "$shot"
-  [[ $(pixel "$shot" 1000 800) == "$panel" ]] || fail "$theme: central panel is $(pixel "$shot" 1000 800), expected $panel"
+  [[ $(pixel "$shot" 345 820) == "$panel" ]] || fail "$theme: central panel is $(pixel "$shot" 345 820), expected $panel"
   [[ $(pixel "$shot" 700 3) == "$faint" ]] || fail "$theme: top bar is $(pixel "$shot" 700 3), expected $faint"
   (( $(count_colour "$shot" 70x26+10+8 "$accent") > 20 )) || fail "$theme: no title in $accent on the top bar"
-  (( $(count_colour "$shot" 120x30+340+80 "$good") > 20 )) || fail "$theme: no result heading in $good"
-  (( $(count_colour "$shot" 400x280+360+170 "$accent") > 10000 )) || fail "$theme: figures not drawn"
+  (( $(count_colour "$shot" 200x40+350+495 "$good") > 20 )) || fail "$theme: no result heading in $good"
+  # The figures stand below the answer: scroll the page down to them.
+  xdotool mousemove --sync 800 600
+  for _ in $(seq 1 10); do xdotool click 5; sleep 0.05; done
+  sleep 0.4
+  import -window root "$work/$theme-figures.png"
+  (( $(count_colour "$work/$theme-figures.png" 900x150+360+660 "$accent") > 10000 )) || fail "$theme: figures not drawn"
 
   # Idle, the loop sleeps: well under a tenth of the CPU over two seconds.
   if [[ $theme == light ]]; then
@@ -96,8 +102,31 @@ run_theme() {
 }
 
 run_theme light '#F5F4F8' '#EEECF3' '#E0306F' '#128A5E'
-[[ $(pixel "$work/light-switched.png" 1000 800) == '#121117' ]] || fail "after the switch the panel is not dark"
-(( $(count_colour "$work/light-switched.png" 400x280+360+170 '#1D1C25') > 10000 )) || fail "the figures were not re-drawn dark"
+[[ $(pixel "$work/light-switched.png" 345 820) == '#121117' ]] || fail "after the switch the panel is not dark"
+(( $(count_colour "$work/light-switched.png" 900x150+360+660 '#FF5C93') > 10000 )) || fail "the figures were not re-drawn dark"
 run_theme dark '#121117' '#17161D' '#FF5C93' '#3DD69B'
-[[ $(pixel "$work/dark-switched.png" 1000 800) == '#F5F4F8' ]] || fail "after the switch the panel is not light"
+[[ $(pixel "$work/dark-switched.png" 345 820) == '#F5F4F8' ]] || fail "after the switch the panel is not light"
+# A question typed into the Ask box: the page it is read as, with "Read as:" and its title
+# in the accent colour, and the answer's heading.
+"$program" >"$work/app.out" 2>"$work/app.err" &
+app_pid=$!
+wait_for_line "first frame"
+window=$(xdotool search --sync --name '^Orvane Linear Algebra$' | head -1)
+sleep 1
+xdotool mousemove --sync 400 21 click 1
+sleep 0.2
+xdotool type --delay 5 "Find the adjugate of [[1, 2], [3, 4]]."
+# Held for a few frames: the toolkit reads the key's state once per frame.
+xdotool keydown Return
+sleep 0.08
+xdotool keyup Return
+wait_for_line "answer shown"
+sleep 0.3
+import -window root "$work/asked.png"
+(( $(count_colour "$work/asked.png" 300x30+430+68 '#E0306F') > 50 )) || fail "no reading of the question in the accent colour"
+(( $(count_colour "$work/asked.png" 200x40+350+615 '#128A5E') > 20 )) || fail "no answer heading for the question"
+grep 'answer shown' "$work/app.err"
+"$close_tool" "$window"
+for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+wait "$app_pid" || fail "closing the window after the question failed"
 echo "window smoke test passed"

@@ -1,0 +1,39 @@
+// The form card of a capability page: the rows of the page's request, the "Find"
+// chooser where the capability lets the user pick the quantity to find, and the Compute
+// and Reset buttons. It edits the page's data in place and reports what was asked.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "desktop_app.hpp"
+
+namespace orvane {
+
+struct FormRequests {
+  bool compute = false;
+  bool reset = false;
+};
+
+// Draws the form's content (inside its card). `focus` names the input whose value field
+// takes the keyboard focus in this frame.
+FormRequests show_form(CapabilityPage& page, const std::optional<std::string>& focus, const Palette& palette);
+
+// Inputs side by side for an available width: one per 330 points, one to three.
+int form_columns(float available_width);
+
+// The closed text of the "Find" chooser: "{symbol} — {meaning}" of the target's row, the
+// target itself when no row has that symbol, empty without a target.
+std::string find_chooser_text(const CapabilityPageData& data);
+
+// The hint of a text field by the row's type and whether it is required; empty for none.
+const char* value_field_hint(const FormInput& row);
+
+// The closed text of a row's chooser: its value, or "— choose —" / "— default —".
+std::string choice_chooser_text(const FormInput& row);
+
+// Puts the worked example back: every row's example value and unit, and the example's
+// target.
+void reset_to_example(CapabilityPageData& data);
+
+}  // namespace orvane

@@ -1,0 +1,22 @@
+// Opening a capability: the page of one capability of this model, built from its page
+// data, its display data in the model's index and its topic in the catalog, made the
+// shown page; with `reset` its worked example is computed at once.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "desktop_app.hpp"
+
+namespace orvane {
+
+// The page of `key` as it opens: every row holds the worked example, no result, not
+// busy. Nothing for a key without page data.
+std::optional<CapabilityPage> build_capability_page(std::string_view key, bool dark);
+
+// Shows the page of one capability (the frame's open_capability hook). A model other
+// than this one, or a key without page data, changes nothing.
+void open_capability(DesktopApp& app, ToolkitContext& ctx, std::string_view model_id, std::string_view key,
+                     bool reset);
+
+}  // namespace orvane

@@ -1,0 +1,320 @@
+#include "page_view.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "capability_form.hpp"
+#include "capability_page.hpp"
+#include "model_overview.hpp"
+#include "orvane/formula_tree.hpp"
+#include "orvane/formula_widget.hpp"
+#include "orvane/index_documents.hpp"
+#include "page_widgets.hpp"
+#include "question_routing.hpp"
+#include "reading_lines.hpp"
+#include "side_panel.hpp"
+#include "text_capture.hpp"
+#include "text_trim.hpp"
+
+namespace orvane {
+
+// ---- Texts -------------------------------------------------------------------------
+
+std::string_view outcome_heading(std::string_view outcome) {
+  struct Heading {
+    std::string_view code, text;
+  };
+  static constexpr Heading kHeadings[] = {
+      {"SOLVED", "Answer"},
+      {"AMBIGUOUS", "More than one reading"},
+      {"NO_SOLUTION", "No admissible answer"},
+      {"OUT_OF_SCOPE", "Outside this model"},
+      {"INVALID_INPUT", "An input cannot be used"},
+      {"MISSING_INPUT", "A value is missing"},
+      {"UNRECOGNIZED_FORMAT", "Not understood"},
+  };
+  for (const Heading& h : kHeadings)
+    if (h.code == outcome) return h.text;
+  return "Not computed";
+}
+
+std::string elapsed_text(double ms) {
+  if (std::isnan(ms)) return "NaN ms";
+  char buffer[64];
+  const char* format = ms < 1.0 ? "%.2f ms" : ms < 100.0 ? "%.1f ms" : "%.0f ms";
+  std::snprintf(buffer, sizeof buffer, format, ms);
+  return buffer;
+}
+
+std::string shown_value_text(std::string_view value_text) {
+  constexpr std::size_t kShownCharacters = 1500;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < value_text.size(); ++i) {
+    // A character starts at every byte that is not a UTF-8 continuation byte.
+    if ((static_cast<unsigned char>(value_text[i]) & 0xC0) == 0x80) continue;
+    if (characters == kShownCharacters) return std::string(value_text.substr(0, i)) + " \u2026";
+    ++characters;
+  }
+  return std::string(value_text);
+}
+
+std::string copied_text(const AnswerLine& line) {
+  if (line.unit.empty()) return line.full_text;
+  return line.full_text + " " + line.unit;
+}
+
+std::string read_from_question_text(const RoutedQuestion& routed) {
+  std::string out = "Read from the question: ";
+  bool first = true;
+  for (const ReadInput& input : routed.inputs) {
+    if (!first) out += ", ";
+    first = false;
+    out += input.symbol + " = " + input.value;
+    if (!input.unit.empty()) out += " " + input.unit;
+  }
+  out += ".";
+  return out;
+}
+
+std::string page_header_line(const CapabilityPage& page) {
+  const std::string_view id = page.registration ? page.registration->id : page.data.model;
+  std::string display(id);
+  for (const IndexModel& model : model_list()) {
+    if (model.id == id) {
+      display = model.display;
+      break;
+    }
+  }
+  return display + " \u00B7 " + page.topic;
+}
+
+int figures_per_row(float available_width) { return available_width >= 900.0f ? 2 : 1; }
+
+// ---- Drawing -----------------------------------------------------------------------
+
+namespace {
+
+constexpr float kCardGap = 10.0f;
+
+ImU32 packed(Rgba8 colour) { return ImGui::ColorConvertFloat4ToU32(to_imgui_colour(colour)); }
+
+float available_width() { return std::max(ImGui::GetContentRegionAvail().x, 1.0f); }
+
+void end_card_gap() { vspace(kCardGap); }
+
+FormulaFontSet formula_fonts() {
+  return FormulaFontSet{font_for(FontFamily::Proportional, TextStyles::body), font_for(FontFamily::Math, 21.0f),
+                        font_for(FontFamily::MathIt, 21.0f), font_for(FontFamily::MathBf, 21.0f)};
+}
+
+bool same_capability(const std::string_view model_a, std::string_view key_a, std::string_view model_b,
+                     std::string_view key_b) {
+  return model_a == model_b && key_a == key_b;
+}
+
+// The reading card; a reading chosen under "Or read as:" goes into `chosen`.
+bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palette& palette,
+                  std::optional<ModelRef>& chosen) {
+  if (!app.question_capability || !app.routed) return false;
+  const std::string_view model = page.data.model;
+  if (!same_capability(app.question_capability->model_id, app.question_capability->key, model, page.key)) return false;
+  const RoutedQuestion& routed = *app.routed;
+  const bool own = same_capability(routed.capability.model_id, routed.capability.key, model, page.key);
+  bool alternative = false;
+  for (const CatalogHit& hit : routed.alternatives)
+    alternative = alternative || same_capability(hit.model_id, hit.key, model, page.key);
+  if (!own && !alternative) return false;
+
+  Card card(page_card(palette), available_width());
+  show_read_as_line(page.title, own, palette);
+  panel::label("Your question: " + std::string(trim_text(app.ask_text)), FontFamily::MathIt, TextStyles::body,
+             palette.muted);
+  if (own && !routed.answered && !routed.message.empty()) body_label(routed.message, palette.bad);
+  if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed), palette.muted);
+
+  std::vector<const CatalogHit*> others;
+  others.reserve(routed.alternatives.size() + 1);
+  if (!same_capability(routed.capability.model_id, routed.capability.key, model, page.key))
+    others.push_back(&routed.capability);
+  for (const CatalogHit& hit : routed.alternatives)
+    if (!same_capability(hit.model_id, hit.key, model, page.key)) others.push_back(&hit);
+  if (!others.empty()) show_other_readings_line(others, model, palette, chosen);
+  return true;
+}
+
+void header_card(const CapabilityPage& page, const Palette& palette) {
+  Card card(page_card(palette), available_width());
+  panel::label(page_header_line(page), FontFamily::Bold, 11.5f, palette.muted);
+  panel::label(page.title, FontFamily::Bold, 24.0f);
+  const CapData* cap = page.cap_data;
+  if (!cap) return;
+  const ImGuiMathFonts fonts(formula_fonts());
+  if (!cap->eq.empty() || cap->math) {
+    vspace(4.0f);
+    std::vector<EquationRunView> runs;
+    runs.reserve(cap->eq.size());
+    for (const EqRun& run : cap->eq) runs.push_back({run.text, run.style});
+    Card box(CardLook{palette.field, palette.line, 8.0f, ImVec2(14.0f, 10.0f)}, available_width());
+    show_main_formula(fonts, cap->math ? &*cap->math : nullptr, runs, packed(palette.text));
+  }
+  if (!cap->purpose.empty()) {
+    vspace(4.0f);
+    body_label(cap->purpose);
+  }
+  if (!cap->conditions.empty()) {
+    vspace(4.0f);
+    show_section_heading(palette.muted, "Holds when");
+    for (std::size_t i = 0; i < cap->conditions.size(); ++i) {
+      const MathTree* tree = nullptr;
+      if (i < cap->cond_math.size() && cap->cond_math[i] && !validate_math_tree(*cap->cond_math[i]))
+        tree = &*cap->cond_math[i];
+      ImGui::PushID(static_cast<int>(i));
+      show_condition_formula(fonts, tree, cap->conditions[i], packed(palette.accent), packed(palette.text));
+      ImGui::PopID();
+    }
+  }
+}
+
+void answer_line(const AnswerLine& line, const Palette& palette) {
+  const float avail = available_width();
+  ImGui::BeginGroup();
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(avail - 60.0f, 1.0f));
+  panel::label(line.symbol, FontFamily::Monospace, 17.0f, palette.accent);
+  ImGui::SameLine(0.0f, 0.0f);
+  panel::label(" = ", FontFamily::Monospace, 17.0f, palette.muted);
+  ImGui::SameLine(0.0f, 0.0f);
+  panel::label(shown_value_text(line.value_text), FontFamily::Bold, 19.0f, palette.text);
+  if (!line.unit.empty()) {
+    ImGui::SameLine(0.0f, 0.0f);
+    panel::label(" " + line.unit, FontFamily::Proportional, 16.0f, palette.text);
+  }
+  ImGui::PopTextWrapPos();
+  ImGui::EndGroup();
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", line.full_text.c_str());
+  ImGui::SameLine();
+  note_drawn_text("Copy");
+  if (ImGui::Button("Copy")) ImGui::SetClipboardText(copied_text(line).c_str());
+  note_widget_rect("Copy");
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Copy every digit");
+  if (!line.meaning.empty()) small_label(line.meaning, palette.muted);
+}
+
+void outcome_card(const ComputeResult& result, const Palette& palette) {
+  Card card(page_card(palette), available_width());
+  panel::label(outcome_heading(result.outcome), FontFamily::Bold, 17.0f, result.solved ? palette.good : palette.bad);
+  if (!result.solved) {
+    body_label(result.message);
+    return;
+  }
+  int index = 0;
+  for (const AnswerLine& line : result.lines) {
+    ImGui::PushID(index++);
+    {
+      Card box(CardLook{palette.field, std::nullopt, 8.0f, ImVec2(12.0f, 8.0f)}, available_width());
+      answer_line(line, palette);
+    }
+    vspace(2.0f);
+    ImGui::PopID();
+  }
+  if (!result.method.empty()) small_label(result.method, palette.muted);
+  if (!result.assumptions.empty()) {
+    std::string text = "Assumes: ";
+    for (std::size_t i = 0; i < result.assumptions.size(); ++i) {
+      if (i) text += "; ";
+      text += result.assumptions[i];
+    }
+    small_label(text, palette.muted);
+  }
+  small_label("Computed in " + elapsed_text(result.elapsed_ms) + " on this computer.", palette.muted);
+}
+
+void figure_card(const FigureTexture& figure, float width, const Palette& palette) {
+  Card card(page_card(palette), width);
+  panel::label(figure.figure.title, FontFamily::Bold, 15.0f);
+  if (figure.texture && figure.texture->width > 0) {
+    const float w = std::min(available_width(), 0.8f * static_cast<float>(figure.texture->width));
+    const float h = w * static_cast<float>(figure.texture->height) / static_cast<float>(figure.texture->width);
+    ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(figure.texture->id)), ImVec2(w, h));
+  } else {
+    body_label("This figure could not be drawn.", palette.bad);
+  }
+  if (!figure.figure.caption.empty()) small_label(figure.figure.caption, palette.muted);
+}
+
+void figures_section(const CapabilityPage& page, const Palette& palette) {
+  if (page.figure_textures.empty()) {
+    if (page.result && page.result->solved && !page.busy) body_label("No figure is drawn for these inputs.", palette.muted);
+    return;
+  }
+  show_section_heading(palette.muted, "Figures for these inputs");
+  const float avail = available_width();
+  const int per_row = figures_per_row(avail);
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  const float width = per_row == 2 ? (avail - spacing) * 0.5f : avail;
+  for (std::size_t i = 0; i < page.figure_textures.size(); ++i) {
+    if (i % static_cast<std::size_t>(per_row) != 0) ImGui::SameLine();
+    ImGui::PushID(static_cast<int>(i));
+    figure_card(page.figure_textures[i], width, palette);
+    ImGui::PopID();
+    const bool row_ends = (i + 1) % static_cast<std::size_t>(per_row) == 0 || i + 1 == page.figure_textures.size();
+    if (row_ends) vspace(8.0f);
+  }
+}
+
+}  // namespace
+
+void draw_capability_page(DesktopApp& app, ToolkitContext& ctx, const Palette& palette) {
+  auto* page = std::get_if<CapabilityPage>(&app.page);
+  if (!page) return;
+  const std::optional<std::string> focus = std::exchange(app.focus_input, std::nullopt);
+  std::optional<ModelRef> chosen;
+  FormRequests asked;
+
+  if (reading_card(app, *page, palette, chosen)) end_card_gap();
+  header_card(*page, palette);
+  end_card_gap();
+  {
+    Card card(page_card(palette), available_width());
+    asked = show_form(*page, focus, palette);
+  }
+  end_card_gap();
+  if (page->result) {
+    outcome_card(*page->result, palette);
+    end_card_gap();
+    if (page->result->solved && page->result->explanation) {
+      {
+        Card card(page_card(palette), available_width());
+        panel::label("What this means", FontFamily::Bold, 17.0f);
+        body_label(*page->result->explanation);
+      }
+      end_card_gap();
+    }
+  }
+  figures_section(*page, palette);
+
+  if (asked.reset) reset_to_example(page->data);
+  if (asked.compute || asked.reset) start_compute(app, ctx);
+  if (chosen) apply_routed_question(app, ctx, chosen->model_id, chosen->key);
+}
+
+void show_central_page(DesktopApp& app, ToolkitContext& ctx, const Palette& palette, float width) {
+  // A closest capability chosen there replaces the page before it is drawn below.
+  show_not_understood_card(app, ctx, palette);
+  if (std::holds_alternative<HomePage>(app.page)) {
+    show_model_overview(width, app, ctx, palette, kModelId);
+  } else if (const auto* overview = std::get_if<ModelOverviewPage>(&app.page)) {
+    const std::string model_id = overview->model_id;  // a link may replace the page
+    show_model_overview(width, app, ctx, palette, model_id);
+  } else {
+    draw_capability_page(app, ctx, palette);
+  }
+  ImGui::Dummy(ImVec2(0.0f, 24.0f));
+}
+
+}  // namespace orvane

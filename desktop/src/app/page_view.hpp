@@ -1,0 +1,38 @@
+// The central panel's content: the not-understood panel when a question was not read,
+// then the model overview or the page of one capability as a column of cards (the
+// reading of the question, the header with its formula and conditions, the form, the
+// outcome with its answer lines, the explanation and the figures).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "desktop_app.hpp"
+
+namespace orvane {
+
+// The frame's central_page hook.
+void show_central_page(DesktopApp& app, ToolkitContext& ctx, const Palette& palette, float width);
+
+// The cards of the shown capability page, and what the user's clicks ask of it.
+void draw_capability_page(DesktopApp& app, ToolkitContext& ctx, const Palette& palette);
+
+// ---- Texts of the page -------------------------------------------------------------
+
+// The outcome card's heading for an outcome code.
+std::string_view outcome_heading(std::string_view outcome);
+// A computation's time: "0.50 ms" below 1 ms, "12.3 ms" below 100 ms, "250 ms" otherwise.
+std::string elapsed_text(double ms);
+// A value as the answer line shows it: at most 1,500 characters, then " …".
+std::string shown_value_text(std::string_view value_text);
+// What "Copy" puts on the clipboard: every digit, then " {unit}" when there is a unit.
+std::string copied_text(const AnswerLine& line);
+// "Read from the question: A = [[1, 2]], m = 3 kg." for the values read.
+std::string read_from_question_text(const RoutedQuestion& routed);
+// "{model display name} · {topic}" above the page's title.
+std::string page_header_line(const CapabilityPage& page);
+// Figures side by side: two from 900 points of available width, else one.
+int figures_per_row(float available_width);
+
+}  // namespace orvane
