@@ -141,7 +141,13 @@ void check_twins(ReadingState& s) {
   collect(all);
   if (keys.size() < 2) return;
 
-  const WordSet mine = significant_word_set(s.procedure.name);
+  WordSet mine;
+  if (const std::vector<std::string>* title = indexed_title(s, s.procedure)) {
+    for (const std::string& w : *title)
+      if (is_significant(w)) mine.insert(w);
+  } else {
+    mine = significant_word_set(s.procedure.name);
+  }
   std::size_t examined = 0;
   std::vector<const std::string*> apart;
   for (const std::string* key : keys) {
