@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "ov/builtins.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/reading.hpp"
+#include "reader/reader_text.hpp"
+#include "reader/reading_state.hpp"
 #include "text/unicode_text.hpp"
 
 namespace ov {
 namespace {
 
-std::string without_apostrophes(std::string_view word) {
-  if (word.find('\'') == std::string_view::npos) return std::string(word);
-  return replace_char_in_str(word, U'\'', "");
-}
+using reader_detail::add_symbol_parts;
+using reader_detail::for_each_piece;
+using reader_detail::without_apostrophes;
 
 bool is_request_word(const Token& t) {
   return t.kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t.word);
@@ -32,16 +32,6 @@ struct OutputWords {
   WordSet words;
   std::optional<std::string> head;  // normalised; nothing when the meaning has no phrase
 };
-
-void add_symbol_parts(WordSet& words, std::string_view symbol_lower) {
-  std::size_t start = 0;
-  while (start <= symbol_lower.size()) {
-    std::size_t end = symbol_lower.find('_', start);
-    if (end == std::string_view::npos) end = symbol_lower.size();
-    if (end > start) words.insert(normalise_word(symbol_lower.substr(start, end - start)));
-    start = end + 1;
-  }
-}
 
 OutputWords output_words(const OutputSpec& out) {
   OutputWords o;
@@ -56,14 +46,11 @@ OutputWords output_words(const OutputSpec& out) {
 }
 
 bool symbol_part_is(std::string_view symbol_lower, std::string_view word) {
-  std::size_t start = 0;
-  while (start <= symbol_lower.size()) {
-    std::size_t end = symbol_lower.find('_', start);
-    if (end == std::string_view::npos) end = symbol_lower.size();
-    if (end > start && normalise_word(symbol_lower.substr(start, end - start)) == word) return true;
-    start = end + 1;
-  }
-  return false;
+  bool found = false;
+  for_each_piece(symbol_lower, '_', [&](std::string_view piece) {
+    found = found || (!piece.empty() && normalise_word(piece) == word);
+  });
+  return found;
 }
 
 // The last phrase word of a text read as an asked phrase from its start ("Frobenius norm"
@@ -181,16 +168,11 @@ std::optional<std::string> find_asked_output(const Procedure& procedure, std::sp
     std::string n = normalise_word(p);
     if (!skipped_asked_word(n)) asked.push_back(std::move(n));
     if (p.find('-') == std::string::npos) continue;
-    std::size_t start = 0;
-    while (start <= p.size()) {
-      std::size_t end = p.find('-', start);
-      if (end == std::string::npos) end = p.size();
-      if (end > start) {
-        std::string part = normalise_word(std::string_view(p).substr(start, end - start));
-        if (!skipped_asked_word(part)) asked.push_back(std::move(part));
-      }
-      start = end + 1;
-    }
+    for_each_piece(p, '-', [&](std::string_view piece) {
+      if (piece.empty()) return;
+      std::string part = normalise_word(piece);
+      if (!skipped_asked_word(part)) asked.push_back(std::move(part));
+    });
   }
 
   // 2. The key word: the only asked word, or the last one longer than one character.

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "ov/builtins.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/reading.hpp"
+#include "reader/reader_text.hpp"
 #include "reader/reading_state.hpp"
 #include "text/unicode_text.hpp"
 
@@ -175,14 +175,9 @@ std::vector<std::string> question_word_pieces(std::span<const Token> tokens) {
   std::vector<std::string> out;
   for (const Token& t : tokens) {
     if (t.kind != TokenKind::Word) continue;
-    std::size_t start = 0;
-    const std::string& w = t.word;
-    while (start <= w.size()) {
-      std::size_t end = w.find('-', start);
-      if (end == std::string::npos) end = w.size();
-      if (end > start) out.push_back(replace_char_in_str(std::string_view(w).substr(start, end - start), U'\'', ""));
-      start = end + 1;
-    }
+    reader_detail::for_each_piece(t.word, '-', [&](std::string_view piece) {
+      if (!piece.empty()) out.push_back(reader_detail::without_apostrophes(piece));
+    });
   }
   return out;
 }

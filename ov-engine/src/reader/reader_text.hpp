@@ -4,7 +4,30 @@
 #include <string>
 #include <string_view>
 
+#include "ov/builtins.hpp"
+
 namespace ov::reader_detail {
+
+// The word without its apostrophes ("don't" -> "dont").
+inline std::string without_apostrophes(std::string_view word) {
+  if (word.find('\'') == std::string_view::npos) return std::string(word);
+  return replace_char_in_str(word, U'\'', "");
+}
+
+// Calls f on every piece of `text` split at `separator`, empty pieces included.
+template <typename F>
+void for_each_piece(std::string_view text, char separator, F f) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) {
+      f(text.substr(start));
+      return;
+    }
+    f(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
 
 // "[" + text + "]", built without the temporaries that make g++ warn.
 inline std::string in_brackets(std::string_view text) {

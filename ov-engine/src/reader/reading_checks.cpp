@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ov/builtins.hpp"
 #include "ov/reader_words.hpp"
+#include "reader/reader_text.hpp"
 #include "reader/reading_state.hpp"
 #include "text/unicode_text.hpp"
 
@@ -18,11 +18,6 @@ namespace ov::reader_detail {
 namespace {
 
 constexpr std::size_t kMaxTwins = 64;
-
-std::string without_apostrophes(std::string_view word) {
-  if (word.find('\'') == std::string_view::npos) return std::string(word);
-  return replace_char_in_str(word, U'\'', "");
-}
 
 const OutputSpec* find_output(const Procedure& p, const std::optional<std::string>& symbol) {
   if (!symbol) return nullptr;
@@ -94,22 +89,18 @@ void check_unmentioned_words(ReadingState& s) {
     if (in_punctuation_set(t, OPERATOR_CHARACTERS)) return doubt(t.text);
     if (t.kind != TokenKind::Word) continue;
     const bool abbreviation = is_abbreviation(t, false);
-    std::size_t from = 0;
-    while (from <= t.word.size()) {
-      std::size_t to = t.word.find('-', from);
-      if (to == std::string::npos) to = t.word.size();
-      const std::string p = normalise_word(without_apostrophes(std::string_view(t.word).substr(from, to - from)));
-      from = to + 1;
-      if (in_word_list(STOP_WORDS, p) || detail::count_scalars(p) < 2 || mentions(p)) continue;
-      if (abbreviation || in_word_list(ARITHMETIC_WORDS, p)) return doubt(p);
+    std::optional<std::string> found;
+    for_each_piece(t.word, '-', [&](std::string_view piece) {
+      if (found) return;
+      std::string p = normalise_word(without_apostrophes(piece));
+      if (in_word_list(STOP_WORDS, p) || detail::count_scalars(p) < 2 || mentions(p)) return;
       auto weight = s.index.word_weights.find(p);
-      if (weight != s.index.word_weights.end() && weight->second >= s.distinctive_threshold) return doubt(p);
-    }
+      if (abbreviation || in_word_list(ARITHMETIC_WORDS, p) ||
+          (weight != s.index.word_weights.end() && weight->second >= s.distinctive_threshold))
+        found = std::move(p);
+    });
+    if (found) return doubt(*found);
   }
-}
-
-bool is_significant(std::string_view w) {
-  return detail::count_scalars(w) > 2 && w.find('-') == std::string_view::npos && !in_word_list(LIST_NOUNS, w);
 }
 
 // The title words the index made of a procedure's name (content words, sorted, each once),
@@ -141,7 +132,13 @@ void check_twins(ReadingState& s) {
   collect(all);
   if (keys.size() < 2) return;
 
-  const WordSet mine = significant_word_set(s.procedure.name);
+  WordSet mine;
+  if (const std::vector<std::string>* title = indexed_title(s, s.procedure)) {
+    for (const std::string& w : *title)
+      if (is_significant_word(w)) mine.insert(w);
+  } else {
+    mine = significant_word_set(s.procedure.name);
+  }
   std::size_t examined = 0;
   std::vector<const std::string*> apart;
   for (const std::string* key : keys) {
@@ -154,7 +151,7 @@ void check_twins(ReadingState& s) {
       // Every word of `mine` is significant, so it is in their significant words exactly
       // when it is among their title words.
       const bool theirs_empty = std::none_of(title->begin(), title->end(), [](const std::string& w) {
-        return is_significant(w);
+        return is_significant_word(w);
       });
       for (const std::string& w : mine)
         if (theirs_empty || !std::binary_search(title->begin(), title->end(), w)) apart.push_back(&w);
@@ -270,13 +267,7 @@ void check_reading(ReadingState& s) {
   if (target != nullptr) {
     add_all(capability_words, target->meaning);
     const std::string symbol = detail::lower_full(target->symbol);
-    std::size_t from = 0;
-    while (from <= symbol.size()) {
-      std::size_t to = symbol.find('_', from);
-      if (to == std::string::npos) to = symbol.size();
-      if (to > from) capability_words.insert(normalise_word(std::string_view(symbol).substr(from, to - from)));
-      from = to + 1;
-    }
+    add_symbol_parts(capability_words, symbol);
     capability_words.insert(normalise_word(symbol));
   }
   auto is_capability_word = [&](const std::string& w) {
@@ -292,13 +283,7 @@ void check_reading(ReadingState& s) {
     if (is_capability_word(n)) continue;
     if (word.find('-') != std::string::npos) {
       bool known = true;
-      std::size_t from = 0;
-      while (known && from <= word.size()) {
-        std::size_t to = word.find('-', from);
-        if (to == std::string::npos) to = word.size();
-        known = known_piece(std::string_view(word).substr(from, to - from), is_capability_word);
-        from = to + 1;
-      }
+      for_each_piece(word, '-', [&](std::string_view piece) { known = known && known_piece(piece, is_capability_word); });
       if (known) continue;
     }
     s.doubt("the asked '" + n + "' is not a word of this capability");

@@ -1,5 +1,6 @@
 // Private: the working state of one procedure reading, shared by the files that make its
-// steps (procedure_reading.cpp, stated_values.cpp, reading_checks.cpp).
+// steps (procedure_reading.cpp, stated_values.cpp, reading_checks.cpp), and the word
+// helpers they share with the asked output and the word scanners.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,11 @@ struct ReadingState {
   std::optional<WordSet> question_words_;
   std::optional<std::optional<std::size_t>> entry_;
 };
+
+// Adds normalise_word of every non-empty "_" piece of a lower-cased symbol.
+void add_symbol_parts(WordSet& set, std::string_view symbol_lower);
+// More than 2 characters, no "-", no list noun: a word that can tell names apart.
+bool is_significant_word(std::string_view word);
 
 // The dimensions of a kind that has some; nullptr for a dimensionless or unknown kind.
 const DimensionVector* kind_dimensions(const Model& model, const std::string& kind);

@@ -8,14 +8,33 @@
 #include <string>
 #include <vector>
 
-#include "ov/builtins.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/reading.hpp"
+#include "reader/reader_text.hpp"
+#include "reader/reading_state.hpp"
 #include "text/unicode_text.hpp"
 
 namespace ov {
+namespace reader_detail {
+
+void add_symbol_parts(WordSet& set, std::string_view symbol_lower) {
+  for_each_piece(symbol_lower, '_', [&](std::string_view piece) {
+    if (!piece.empty()) set.insert(normalise_word(piece));
+  });
+}
+
+bool is_significant_word(std::string_view word) {
+  return detail::count_scalars(word) > 2 && word.find('-') == std::string_view::npos &&
+         !in_word_list(LIST_NOUNS, word);
+}
+
+}  // namespace reader_detail
+
 namespace {
+
+using reader_detail::for_each_piece;
+using reader_detail::without_apostrophes;
 
 template <typename Accepts>
 const InputSpec* next_free_input(std::span<const InputSpec> inputs, const WordSet& used, std::size_t& cursor,
@@ -29,21 +48,6 @@ const InputSpec* next_free_input(std::span<const InputSpec> inputs, const WordSe
   return nullptr;
 }
 
-// Calls f on every piece of `text` split at `separator`, empty pieces included.
-template <typename F>
-void for_each_piece(std::string_view text, char separator, F f) {
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) {
-      f(text.substr(start));
-      return;
-    }
-    f(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
 bool stops_context(const Token& t) {
   return t.kind == TokenKind::Number || t.kind == TokenKind::Group || in_punctuation_set(t, CLAUSE_PUNCTUATION) ||
          (t.kind == TokenKind::Word && t.word == "and");
@@ -51,7 +55,7 @@ bool stops_context(const Token& t) {
 
 void add_context_pieces(std::vector<ContextWord>& out, const Token& t, float weight) {
   for_each_piece(t.word, '-', [&](std::string_view piece) {
-    std::string w = normalise_word(replace_char_in_str(piece, U'\'', ""));
+    std::string w = normalise_word(without_apostrophes(piece));
     if (!in_word_list(STOP_WORDS, w)) out.push_back(ContextWord{std::move(w), weight});
   });
 }
@@ -81,9 +85,7 @@ WordSet input_word_set(const InputSpec& input) {
   const std::vector<std::string> meaning = content_words(input.meaning);
   WordSet set = collect_word_set(meaning);
   // The symbol's pieces skip the stop-word test: the symbol "A" is a word of its input.
-  for_each_piece(detail::lower_full(input.symbol), '_', [&](std::string_view piece) {
-    if (!piece.empty()) set.insert(normalise_word(piece));
-  });
+  reader_detail::add_symbol_parts(set, detail::lower_full(input.symbol));
   return set;
 }
 
@@ -96,7 +98,7 @@ std::vector<std::string> name_words(std::string_view text) {
     if (t.kind != TokenKind::Word) continue;
     // A "-" can still come from a dash that the tokenizer turned into one.
     for_each_piece(t.word, '-', [&](std::string_view piece) {
-      if (!piece.empty()) out.push_back(replace_char_in_str(piece, U'\'', ""));
+      if (!piece.empty()) out.push_back(without_apostrophes(piece));
     });
   }
   return out;
@@ -111,8 +113,7 @@ std::vector<std::string> hyphen_parts(std::string_view word) {
 WordSet significant_word_set(std::string_view text) {
   WordSet set;
   for (std::string& w : content_words(text))
-    if (detail::count_scalars(w) > 2 && w.find('-') == std::string::npos && !in_word_list(LIST_NOUNS, w))
-      set.insert(std::move(w));
+    if (reader_detail::is_significant_word(w)) set.insert(std::move(w));
   return set;
 }
 
