@@ -1,0 +1,36 @@
+// The program's entry: the one-shot commands (version, help, self-test) print on
+// standard output without opening a window; otherwise the window opens with the options
+// of the command line. On this platform a program started from a terminal already
+// writes to it, so nothing needs attaching before the output.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_line.hpp"
+#include "program_services.hpp"
+#include "window_runner.hpp"
+
+int main(int argc, char** argv) {
+  using namespace orvane;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  CommandLine line = read_command_line(args);
+  switch (line.command) {
+    case Command::Version:
+      std::printf("%s\n", version_line().c_str());
+      return 0;
+    case Command::Help:
+      std::printf("%s\n", usage_line().c_str());
+      return 0;
+    case Command::Selftest:
+      return run_selftest(program_selftest_env());
+    case Command::Window:
+      break;
+  }
+  WindowOptions window;
+  window.title = app_title();
+  window.app_id = program_name();
+  LaunchOptions options = std::move(line.options);
+  return run_window(window, [&](ToolkitContext& ctx) {
+    return create_app(ctx, std::move(options), program_worker_services(), program_region_views());
+  });
+}
