@@ -8,6 +8,7 @@
 
 #include "command_line.hpp"
 #include "program_services.hpp"
+#include "window_icon.hpp"
 #include "window_runner.hpp"
 
 int main(int argc, char** argv) {
@@ -29,6 +30,12 @@ int main(int argc, char** argv) {
   WindowOptions window;
   window.title = app_title();
   window.app_id = program_name();
+  // An icon that does not decode leaves the window without one.
+  if (std::optional<IconPixels> icon = decode_png_rgba(window_icon_png())) {
+    window.icon_width = icon->width;
+    window.icon_height = icon->height;
+    window.icon_rgba = std::move(icon->rgba);
+  }
   LaunchOptions options = std::move(line.options);
   return run_window(window, [&](ToolkitContext& ctx) {
     return create_app(ctx, std::move(options), program_worker_services(), program_region_views());
