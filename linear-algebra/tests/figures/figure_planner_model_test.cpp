@@ -1,0 +1,101 @@
+// The figure planner on the built-in model: every capability's worked example, entered
+// as the form enters it, gets at most four sound figure documents whose slugs count up
+// from 1 and whose captions end with the inputs; refused requests get none.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "la/builtin_data.hpp"
+#include "la/registration.hpp"
+#include "ov/engine.hpp"
+#include "ov/figure_planner.hpp"
+#include "ov/json.hpp"
+#include "svg_document_check.hpp"
+
+namespace la {
+namespace {
+
+struct Example {
+  std::string key;
+  std::vector<ov::NamedInput> inputs;
+};
+
+// The worked examples of the index document, each value as the text its form row holds.
+std::vector<Example> worked_examples() {
+  auto parsed = ov::parse_json_text(builtin_index_document());
+  const auto* doc = std::get_if<ov::JsonValue>(&parsed);
+  EXPECT_NE(doc, nullptr);
+  std::vector<Example> out;
+  if (doc == nullptr) return out;
+  const ov::JsonValue* caps = doc->find("caps");
+  for (const auto& [key, cap] : caps->as_object().members()) {
+    Example e{key, {}};
+    for (const auto& [symbol, value] : cap.find("example")->as_object().members())
+      e.inputs.push_back({symbol, ov::InputValue::text(value.as_array().at(0).as_string())});
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+TEST(FigurePlannerModel, EveryWorkedExampleGetsSoundFigures) {
+  const ov::Model& model = linear_algebra_model();
+  const std::vector<Example> examples = worked_examples();
+  ASSERT_EQ(examples.size(), model.procedures.size());
+  std::size_t without = 0;
+  for (const Example& e : examples) {
+    SCOPED_TRACE(e.key);
+    const std::vector<ov::Figure> figures =
+        ov::build_figures(model, e.key, e.inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_LE(figures.size(), 4u);
+    if (figures.empty()) ++without;
+    const std::string tail = ov::inputs_tail(e.inputs);
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      const ov::Figure& fig = figures[i];
+      EXPECT_EQ(fig.slug, ov::figure_key(e.key) + "-live-" + std::to_string(i + 1));
+      EXPECT_TRUE(ov::IsSoundFigureDocument(fig.svg)) << fig.slug;
+      EXPECT_FALSE(fig.title.empty()) << fig.slug;
+      ASSERT_GE(fig.caption.size(), tail.size()) << fig.slug;
+      EXPECT_EQ(fig.caption.substr(fig.caption.size() - tail.size()), tail) << fig.slug;
+    }
+  }
+  // Every capability answers with some number, list or matrix to draw.
+  EXPECT_EQ(without, 0u);
+}
+
+TEST(FigurePlannerModel, ACachedAnswerGivesTheSameFiguresAsAFreshSolve) {
+  const ov::Model& model = linear_algebra_model();
+  const std::vector<ov::NamedInput> inputs = {{"x", ov::InputValue::text("0, 1, 2, 3")},
+                                              {"y", ov::InputValue::text("1, 3, 2, 5")}};
+  const auto fresh = ov::build_figures(model, "least_squares_line", inputs, std::nullopt, std::nullopt,
+                                       std::nullopt, std::nullopt);
+  ov::CachedAnswer cached{ov::solve(model, "least_squares_line", inputs, std::nullopt), 5};
+  ASSERT_EQ(cached.answer.outcome, "SOLVED");
+  const auto from_cache =
+      ov::build_figures(model, "least_squares_line", inputs, std::nullopt, std::nullopt, std::nullopt, cached);
+  ASSERT_FALSE(fresh.empty());
+  EXPECT_EQ(fresh[0].slug, "least-squares-line-live-1");
+  ASSERT_EQ(fresh.size(), from_cache.size());
+  for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i].title, from_cache[i].title);
+}
+
+TEST(FigurePlannerModel, RefusedRequestsGetNoFigures) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* key;
+    std::vector<ov::NamedInput> inputs;
+  };
+  const Case cases[] = {
+      {"rotate_vector_2d", {{"v", ov::InputValue::text("1, 2, 3")}, {"angle", ov::InputValue::text("90")}}},
+      {"adjugate", {{"A", ov::InputValue::text("[[1, 2], [3]]")}}},
+      {"no_such_capability", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(ov::build_figures(model, c.key, c.inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt)
+                    .empty())
+        << c.key;
+  }
+}
+
+}  // namespace
+}  // namespace la

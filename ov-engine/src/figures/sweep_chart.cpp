@@ -1,0 +1,170 @@
+// The sweep chart: a line chart of how the answer's numbers change while one input runs
+// around the value the user entered, every other input as entered, shaded in bands by a
+// verdict output when that takes a few distinct values, with the user's own point marked.
+#include <algorithm>
+#include <cmath>
+
+#include "ov/figure_sampler.hpp"
+#include "ov/text.hpp"
+#include "text/utf8.hpp"
+
+namespace ov {
+namespace {
+
+constexpr std::size_t kMaxShadeTexts = 4;
+constexpr std::size_t kShortAxisTitle = 35;  // characters; longer output labels give way
+
+std::string series_label(const SeriesRef& series) {
+  if (!series.index) return series.symbol;
+  return series.symbol + "[" + std::to_string(*series.index + 1) + "]";
+}
+
+// " ({})" of a unit worth showing, else nothing.
+std::string unit_in_parentheses(std::string_view unit) {
+  if (unit.empty() || unit == "1") return {};
+  return " (" + std::string(unit) + ")";
+}
+
+const FigureOutput* output_named(std::span<const FigureOutput> outputs, std::string_view symbol) {
+  for (const FigureOutput& out : outputs)
+    if (out.symbol == symbol) return &out;
+  return nullptr;
+}
+
+std::string sig4(double x) { return format_sig_digits(x, 4); }
+
+std::string y_axis_title(const PlannerContext& context, const VariedInput& varied, std::size_t drawn) {
+  if (drawn == 0) return {};
+  const SeriesRef& first = varied.series.front();
+  const FigureOutput* out = output_named(context.outputs, first.symbol);
+  if (varied.series.size() == 1 || drawn == 1) {
+    std::string title = output_label(context.outputs, first);
+    if (utf8::count(title) < kShortAxisTitle) return title;
+    return series_label(first) + (out != nullptr ? unit_in_parentheses(out->unit) : "");
+  }
+  if (!first.index && out != nullptr) return "Value" + unit_in_parentheses(out->unit);
+  return "Value";
+}
+
+}  // namespace
+
+std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerContext& context,
+                                            const VariedInput& varied, std::size_t n) {
+  if (varied.series.empty() && !varied.shade_symbol) return std::nullopt;
+  const SweepSamples sampled = collect_sweep_samples(sampler, context, varied, n);
+  const std::vector<SweepSample>& samples = sampled.samples;
+  const double v = varied.value;
+
+  std::vector<const SweepSample*> answered;
+  for (const SweepSample& s : samples)
+    if (sample_has_answer(s)) answered.push_back(&s);
+  const std::size_t needed = varied.integer || varied.step ? 2 : 3;
+  if (answered.size() < needed) return std::nullopt;
+
+  std::vector<std::string> shade_texts;  // distinct, by first appearance in x order
+  bool many_shades = false;
+  for (const SweepSample* s : answered) {
+    if (!s->shade || std::find(shade_texts.begin(), shade_texts.end(), *s->shade) != shade_texts.end()) continue;
+    if (shade_texts.size() == kMaxShadeTexts) {
+      many_shades = true;
+      break;
+    }
+    shade_texts.push_back(*s->shade);
+  }
+  const bool shading = !many_shades && shade_texts.size() >= 2;
+
+  bool any_value = false;
+  double smallest = 0.0, largest = 0.0;
+  for (const SweepSample* s : answered)
+    for (const std::optional<double>& y : s->values) {
+      if (!y) continue;
+      smallest = any_value ? std::min(smallest, *y) : *y;
+      largest = any_value ? std::max(largest, *y) : *y;
+      any_value = true;
+    }
+  const bool flat =
+      !any_value || largest - smallest <= std::max(std::fabs(largest), std::fabs(smallest)) * 1e-12;
+  if (flat && !shading) return std::nullopt;
+
+  double xmin = answered.front()->x, xmax = answered.front()->x;
+  for (const SweepSample* s : answered) {
+    xmin = std::min(xmin, s->x);
+    xmax = std::max(xmax, s->x);
+  }
+  const double lo = std::min(xmin, v), hi = std::max(xmax, v);
+  std::vector<const SweepSample*> kept;
+  for (const SweepSample& s : samples)
+    if (lo <= s.x && s.x <= hi) kept.push_back(&s);
+
+  std::vector<ChartSeries> series;
+  if (!flat) {
+    for (std::size_t k = 0; k < varied.series.size(); ++k) {
+      ChartSeries line{series_label(varied.series[k]), {}};
+      std::size_t present = 0;
+      for (const SweepSample* s : kept) {
+        const std::optional<double>& y = s->values[k];
+        line.points.push_back(y ? ChartPoint{true, s->x, *y} : ChartPoint{});
+        if (y) ++present;
+      }
+      if (present >= 2) series.push_back(std::move(line));
+    }
+  }
+  std::vector<ChartBand> bands;
+  if (shading)
+    for (const SweepSample* s : kept) bands.push_back(ChartBand{s->x, s->shade});
+
+  std::optional<double> y0;
+  if (!varied.series.empty()) y0 = series_value(context.outputs, varied.series.front());
+  const std::string y_title = y_axis_title(context, varied, series.size());
+  const bool marked = y0 && !flat;
+  const ChartPoint marker = marked ? ChartPoint{true, v, *y0} : ChartPoint{};
+  const std::string input_label = varied_input_label(varied);
+  const std::string marker_label = marked ? series_label(varied.series.front()) + " = " + sig4(*y0) + " at " +
+                                                input_label + " = " + sig4(v)
+                                          : "your " + input_label + " = " + sig4(v);
+
+  DrawnFigure fig;
+  fig.body = draw_line_chart(series, bands, lo, hi, varied_axis_title(varied), y_title, marker, marker_label,
+                             context.answer_line, varied.integer || varied.step.has_value(), varied.logarithmic);
+
+  std::string subject;
+  if (!varied.series.empty() && !flat)
+    subject = output_label(context.outputs, varied.series.front());
+  else if (varied.shade_symbol)
+    subject = output_meaning(context.outputs, *varied.shade_symbol);
+  fig.title = capitalize_first(truncate_label(strip_parenthetical(subject), 60)) + " as " +
+              lowercase_first_word(truncate_label(varied.label, 50)) + " varies";
+
+  const std::string unit_part = varied.unit.empty() || varied.unit == "1" ? "" : " " + varied.unit;
+  std::string& caption = fig.caption;
+  caption = capitalize_first(strip_parenthetical(subject)) + " as " + input_label + " runs from " + sig4(xmin) +
+            " to " + sig4(xmax) + unit_part + ", every other input as you entered it (" +
+            std::to_string(answered.size()) + " solutions).";
+  const std::size_t unanswered =
+      static_cast<std::size_t>(std::count_if(kept.begin(), kept.end(), [](const SweepSample* s) {
+        return !sample_has_answer(*s);
+      }));
+  if (unanswered > 0)
+    caption += " Values in this range where the inputs admit no answer (" + std::to_string(unanswered) + " of " +
+               std::to_string(kept.size()) + ") are left out.";
+  const auto too_long = static_cast<std::size_t>(std::count_if(
+      sampled.too_long.begin(), sampled.too_long.end(), [&](double x) { return lo <= x && x <= hi; }));
+  if (too_long > 0) {
+    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on " " + to_string.
+    caption += ' ';
+    caption += std::to_string(too_long);
+    caption += too_long == 1 ? " value that would take too long to compute here is left out."
+                             : " values that would take too long to compute here are left out.";
+  }
+  if (marked)
+    caption += " Marked: your " + input_label + " = " + sig4(v) + unit_part + " gives " +
+               series_label(varied.series.front()) + " = " + sig4(*y0) + ".";
+  if (shading) {
+    caption += " Shaded by " + lowercase_first_word(output_meaning(context.outputs, *varied.shade_symbol)) + ": ";
+    for (std::size_t i = 0; i < shade_texts.size(); ++i) caption += (i > 0 ? ", " : "") + shade_texts[i];
+    caption += ".";
+  }
+  return fig;
+}
+
+}  // namespace ov
