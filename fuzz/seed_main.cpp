@@ -1,13 +1,16 @@
 // Writes the seeds that follow from the built-in model into <folder>/<target>/: every
 // documented question's request and its re-worded checks (solve), each of their input
-// values under a declaration of its type (coerce), and the documented forms as JSON
-// texts (json), and the model's keys and input symbols as the words of a dictionary
-// (solve.dict). Generated rather than kept, so that a new capability's questions become
+// values under a declaration of its type (coerce), the documented forms as JSON texts
+// (json), every documented question as it is written (ask), the model's keys
+// and input symbols as the words of a dictionary (solve.dict), and the words of its
+// capability names and keywords as another (ask.dict). Generated rather than kept, so that a new capability's questions become
 // seeds without anyone copying them.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "coerce_specs.hpp"
 #include "la/registration.hpp"
@@ -65,7 +68,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   SeedWriter seeds{argv[1]};
-  for (const char* target : {"solve", "coerce", "json"}) fs::create_directories(seeds.root / target);
+  for (const char* target : {"solve", "coerce", "json", "ask"}) fs::create_directories(seeds.root / target);
   const ov::Model& model = la::linear_algebra_model();
   int form_number = 0;
   for (const ov::JsonValue& form : model.forms) {
@@ -75,6 +78,10 @@ int main(int argc, char** argv) {
     const std::string name = key + "-" + std::to_string(form_number++);
     write_file(seeds.root / "json" / (name + ".json"), ov::write_json(form));
     ++seeds.count;
+    if (const ov::JsonValue* q = form.find("q"); q != nullptr && q->is_string()) {
+      write_file(seeds.root / "ask" / (name + ".txt"), q->as_string());
+      ++seeds.count;
+    }
     const ov::Procedure* procedure = ov::find_procedure(model.procedures, key);
     const ov::JsonValue* inputs = form.find("inputs");
     if (procedure == nullptr || inputs == nullptr || !inputs->is_object()) continue;
@@ -98,6 +105,24 @@ int main(int argc, char** argv) {
     }
   }
   write_file(seeds.root / "solve.dict", words);
+  // The ask target's dictionary: the words that name capabilities.
+  std::string ask_words;
+  std::set<std::string> seen;
+  for (const ov::Procedure& procedure : model.procedures) {
+    std::vector<std::string> texts = procedure.keywords;
+    texts.push_back(procedure.name);
+    for (const std::string& text : texts) {
+      std::size_t from = 0;
+      while (from < text.size()) {
+        std::size_t to = text.find(' ', from);
+        if (to == std::string::npos) to = text.size();
+        std::string word = text.substr(from, to - from);
+        if (!word.empty() && seen.insert(word).second) ask_words += ov::write_json(ov::JsonValue::string(word)) + "\n";
+        from = to + 1;
+      }
+    }
+  }
+  write_file(seeds.root / "ask.dict", ask_words);
   std::printf("wrote %d seeds from %zu documented questions into %s\n", seeds.count, model.forms.size(),
               seeds.root.c_str());
   return 0;

@@ -1,0 +1,136 @@
+// Reading a question as one capability: the asked output and the phrase that names it,
+// the word scanners that place stated values into inputs by the words around them, and
+// the procedure reader that turns a question into a `Reading` with its inputs, needs,
+// doubts and asked target.
+// Implemented in src/reader/ (asked_output.cpp, word_scanners.cpp, procedure_reading.cpp,
+// stated_values.cpp, reading_checks.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "ov/json.hpp"
+#include "ov/model.hpp"
+#include "ov/reader.hpp"
+#include "ov/reader_index.hpp"
+
+namespace ov {
+
+// Words compared byte for byte; only membership and sizes are ever used.
+using WordSet = std::unordered_set<std::string>;
+
+// ---- The asked output -----------------------------------------------------------------
+
+// (start, end): start at the last request word (0 without one), end at the first sentence
+// punctuation after it (the token count without one).
+std::pair<std::size_t, std::size_t> find_request_span(std::span<const Token> tokens);
+
+struct TargetPhrase {
+  std::vector<std::string> phrase;     // token words, apostrophes removed, not normalised
+  std::vector<std::string> qualifier;  // the words after "of", "in", "for" ... that follows it
+};
+// The phrase that names an asked quantity, read from `from` up to `to` (at most 8 words),
+// and its qualifier (at most 6 words).
+TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from, std::size_t to);
+// The phrase words of the question's asked quantity; empty when the question names none.
+std::vector<std::string> question_target_phrase(std::span<const Token> tokens);
+// The symbol of the output the question asks for, or nothing when its words single out none.
+std::optional<std::string> find_asked_output(const Procedure& procedure, std::span<const Token> tokens);
+// The normalised phrase words of the meaning of a procedure's output, or nothing.
+std::optional<std::vector<std::string>> target_meaning_words(const std::vector<Procedure>& procedures,
+                                                             std::string_view key,
+                                                             const std::optional<std::string>& target);
+WordSet collect_word_set(std::span<const std::string> words);
+std::size_t count_shared_words(const WordSet& a, const WordSet& b);
+
+// ---- Word scanners --------------------------------------------------------------------
+
+struct ContextWord {
+  std::string word;  // a normalised word piece
+  float weight = 0.0f;  // 1.0 or 0.8 before the value, 1.5 or 0.5 after it
+};
+
+struct AssignmentResult {
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (row, column), in the order made
+  std::vector<std::size_t> unassigned_rows;                 // ascending
+  std::vector<std::size_t> unassigned_columns;              // ascending
+};
+
+// Walks over a capability's inputs: each call gives the next input of the finder's types
+// whose symbol is not in `used` (an empty set excludes nothing), or nullptr at the end.
+// `cursor` starts at 0 and is advanced by the call.
+const InputSpec* next_free_array_input(std::span<const InputSpec> inputs, const WordSet& used, std::size_t& cursor);
+const InputSpec* next_free_number_input(std::span<const InputSpec> inputs, const WordSet& used, std::size_t& cursor);
+const InputSpec* next_free_choice_input(std::span<const InputSpec> inputs, const WordSet& used, std::size_t& cursor);
+
+// The distinct content words of the input's meaning and the normalised "_" pieces of its
+// lower-cased symbol.
+WordSet input_word_set(const InputSpec& input);
+// The lower-cased word pieces of a name ("-" and "_" separate), apostrophes removed.
+std::vector<std::string> name_words(std::string_view text);
+// The word split at "-" (empty pieces kept), each piece normalised.
+std::vector<std::string> hyphen_parts(std::string_view word);
+// Content words of more than 2 characters, without "-", that are no list nouns.
+WordSet significant_word_set(std::string_view text);
+// Adds the normalised word unless it is a stop word or a list noun.
+void add_content_word(WordSet& set, std::string_view word);
+// Adds the normalised pieces of `text` split at `separator`, empty pieces included.
+void add_split_words(WordSet& set, std::string_view text, char separator);
+// The next word of words[cursor...] with more than 2 characters that is no stop word, no
+// list noun and not in `exclude` (an empty set excludes nothing); words passed are consumed.
+std::optional<std::string> next_significant_word(std::span<const std::string> words, std::size_t& cursor,
+                                                 const WordSet& exclude);
+// The next word of `a` (walked from `it`) that is not in `b` (unless b is empty) and is not
+// "how". The order follows the set's: callers sort what they collect.
+std::optional<std::string> next_word_not_in(const WordSet& a, WordSet::const_iterator& it, const WordSet& b);
+// Whether any field of the capability at `position` holds the word.
+bool capability_has_word(std::span<const CapabilityEntry> capabilities, std::size_t position, std::string_view word);
+// The weighted words around the value token at `position`: up to 6 words before it
+// (nearest first), then up to 3 after the `span` tokens that belong to the value.
+std::vector<ContextWord> collect_context_words(std::span<const Token> tokens, std::size_t position,
+                                               std::size_t span);
+// Each distinct context word in `set` counts once, by its weight times its word weight
+// (at least 0.5; 1 when the map does not hold it).
+float score_context_words(std::span<const ContextWord> context, const WordSet& set,
+                          const std::unordered_map<std::string, float>& weights);
+// Greedy one-to-one assignment of rows to columns that refuses close calls: a pair is made
+// only when its score beats every other score of its row and column by `ratio`.
+AssignmentResult assign_by_scores(const std::vector<std::vector<float>>& rows, float ratio);
+// Ascending by bytes, a proper prefix first; stable.
+void sort_string_refs(std::span<const std::string*> refs);
+InputValue clone_input_value(const InputValue& value);
+
+// ---- Procedure readings ---------------------------------------------------------------
+
+// One candidate reading of a question as one capability.
+struct Reading {
+  std::string key;
+  std::vector<NamedInput> inputs;   // in the capability's declared order
+  std::vector<std::string> needs;   // required inputs without a value, declared order
+  std::vector<std::string> doubts;  // lower-case clauses without a final period
+  std::optional<std::string> target;
+  std::uint64_t unplaced = 0;  // values written in the question that went into no input
+  float score = 0.0f;          // set by the caller: word score plus fit
+  float fit = 0.0f;            // the reader's own score of the asked output
+
+  bool complete() const { return needs.empty() && unplaced == 0 && doubts.empty(); }
+};
+
+// The question read as `procedure`: explicit assignments, stated lists, free numbers and
+// choice words placed into its inputs, its needs, its asked output and every doubt.
+// `tokens` is the whole question as tokenize_question gives it. Never fails.
+Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, const Procedure& procedure,
+                                 std::span<const Token> tokens);
+// The lower-cased pieces of the question's words split at "-", apostrophes removed; stop
+// words kept, nothing normalised.
+std::vector<std::string> question_word_pieces(std::span<const Token> tokens);
+
+}  // namespace ov

@@ -1,0 +1,353 @@
+// `ask`: the limits of a question, the documented forms that decide alone when they
+// match, and otherwise the word path: capabilities scored by the question's words, one
+// reading per candidate capability, then the choice between the readings.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "ov/answer.hpp"
+#include "ov/ask.hpp"
+#include "ov/question_template.hpp"
+#include "ov/reader_words.hpp"
+#include "text/unicode_text.hpp"
+
+namespace ov {
+namespace {
+
+constexpr std::string_view kEmptyQuestion = "Type a question, e.g. one of the documented examples.";
+constexpr std::string_view kTooManyTokens = "The question is too long to read.";
+constexpr std::string_view kFormsDisagree =
+    "This question matches documented questions of different capabilities, or reads its values differently: "
+    "choose one.";
+constexpr std::string_view kFormNotAnswered =
+    "This documented question is not answered by the package: see the capability's guide for what it computes.";
+constexpr std::string_view kNoWordScore =
+    "No capability of this model matches these words. Search the capabilities or use one of the documented "
+    "examples.";
+
+bool bytes_less(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+std::string join(std::span<const std::string> parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+void put(JsonValue& answer, std::string key, JsonValue value) {
+  json_object_insert(answer.as_object(), std::move(key), std::move(value));
+}
+
+// Replaces the outcome and message of a read-capability answer where they stand and drops
+// the engine's answer.
+void rewrite_as_ambiguous(JsonValue& answer, std::string message) {
+  remove_answer_entry(answer);
+  put(answer, "outcome", JsonValue::string("AMBIGUOUS"));
+  put(answer, "message", JsonValue::string(std::move(message)));
+}
+
+struct TemplateMatch {
+  const QuestionTemplate* tmpl;
+  std::vector<NamedInput> inputs;
+};
+
+std::string identity_of(const QuestionTemplate& t) { return t.key.empty() ? "!" + t.outcome : t.key; }
+
+bool matches_agree(const TemplateMatch& first, const TemplateMatch& other) {
+  if (first.tmpl->target != other.tmpl->target) return false;
+  if (first.inputs.size() != other.inputs.size()) return false;
+  for (std::size_t i = 0; i < first.inputs.size(); ++i) {
+    if (first.inputs[i].name != other.inputs[i].name) return false;
+    if (!json_values_equal(input_value_to_json(first.inputs[i].value), input_value_to_json(other.inputs[i].value)))
+      return false;
+  }
+  return true;
+}
+
+// The documented forms decide. A form that names no capability (a documented refusal)
+// has no slots, so it matches only its own text, which the general form of the same
+// capability usually matches too; such a pair is no disagreement: the keyed forms decide,
+// and the engine refuses the values with its own message.
+JsonValue decide_by_forms(const Model& model, std::span<const Token> tokens, std::vector<TemplateMatch>& matches) {
+  std::vector<TemplateMatch*> keyed;
+  for (TemplateMatch& m : matches)
+    if (!m.tmpl->key.empty()) keyed.push_back(&m);
+  std::vector<std::string> identities;
+  for (const TemplateMatch& m : matches) identities.push_back(identity_of(*m.tmpl));
+  sort_strings(identities);
+  dedup_strings(identities);
+
+  std::vector<TemplateMatch*> deciding;
+  if (identities.size() == 1) {
+    for (TemplateMatch& m : matches) deciding.push_back(&m);
+  } else if (!keyed.empty() && std::all_of(keyed.begin(), keyed.end(), [&](const TemplateMatch* m) {
+               return m->tmpl->key == keyed.front()->tmpl->key;
+             })) {
+    deciding = keyed;
+  }
+  bool agree = !deciding.empty();
+  for (std::size_t i = 1; agree && i < deciding.size(); ++i) agree = matches_agree(*deciding.front(), *deciding[i]);
+
+  if (agree && !deciding.front()->tmpl->key.empty()) {
+    const TemplateMatch& first = *deciding.front();
+    Reading reading;
+    reading.key = first.tmpl->key;
+    reading.inputs = clone_named_inputs(first.inputs);
+    reading.target = first.tmpl->target;
+    if (const Procedure* p = find_procedure(model.procedures, reading.key)) reading.target = find_asked_output(*p, tokens);
+    return answer_with_capability(model, reading, "form", {});
+  }
+  if (agree) {
+    const std::string& outcome = deciding.front()->tmpl->outcome;
+    JsonValue answer = make_refusal_answer(outcome.empty() ? "UNRECOGNIZED_FORMAT" : outcome, std::string(kFormNotAnswered));
+    put(answer, "reading", JsonValue::string("form"));
+    return answer;
+  }
+  JsonValue answer = make_refusal_answer("AMBIGUOUS", std::string(kFormsDisagree));
+  std::vector<std::string> keys;
+  for (const std::string& id : identities)
+    if (id.empty() || id.front() != '!') keys.push_back(id);
+  put(answer, "alternatives", alternatives_to_json(build_alternatives(model, keys)));
+  put(answer, "reading", JsonValue::string("form"));
+  return answer;
+}
+
+// Rust-style debug text of a string: quoted, with backslash escapes.
+void append_debug_string(std::string& out, std::string_view s) {
+  out.push_back('"');
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buf[12];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+          out += buf;
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+void append_debug_list(std::string& out, std::span<const std::string> items) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += ", ";
+    append_debug_string(out, items[i]);
+  }
+  out.push_back(']');
+}
+
+// Whether two readings ask for the same quantity: equal targets, or targets whose
+// meanings read as the same phrase.
+bool same_quantity(const Model& model, const Reading& a, const Reading& b) {
+  if (!a.target || !b.target) return false;
+  if (*a.target == *b.target) return true;
+  const auto wa = target_meaning_words(model.procedures, a.key, a.target);
+  const auto wb = target_meaning_words(model.procedures, b.key, b.target);
+  return wa && wb && *wa == *wb;
+}
+
+JsonValue ask_unguarded(const Model& model, std::string_view question) {
+  if (detail::count_scalars(question) > kQuestionCharacterLimit) {
+    return make_refusal_answer("INVALID_INPUT", "The question is longer than " +
+                                                    std::to_string(kQuestionCharacterLimit) + " characters.");
+  }
+  const std::vector<Token> tokens = tokenize_question(question);
+  if (tokens.size() >= kQuestionTokenLimit) return make_refusal_answer("INVALID_INPUT", std::string(kTooManyTokens));
+  if (tokens.empty()) return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kEmptyQuestion));
+
+  const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
+  const auto [start, end] = trim_question_tokens(tokens);
+  const std::span<const Token> trimmed(tokens.data() + start, end - start);
+
+  std::vector<TemplateMatch> matches;
+  for (const QuestionTemplate& t : index->templates) {
+    if (auto inputs = match_template(t, trimmed)) {
+      matches.push_back({&t, std::move(*inputs)});
+      if (matches.size() == kMaxTemplateMatches) break;
+    }
+  }
+  if (!matches.empty()) return decide_by_forms(model, tokens, matches);
+
+  // Question words: each normalised word once, stop words left out.
+  std::vector<std::vector<WordExpansion>> words;
+  std::unordered_set<std::string> seen;
+  for (const Token& t : trimmed) {
+    if (words.size() == kMaxQuestionWords) break;
+    if (t.kind != TokenKind::Word) continue;
+    std::string plain;
+    for (char c : t.word)
+      if (c != '\'') plain.push_back(c);
+    std::string w = normalise_word(plain);
+    if (in_word_list(STOP_WORDS, w) || !seen.insert(w).second) continue;
+    words.push_back({WordExpansion{std::move(w), 1.0f}});
+  }
+  const std::vector<ScoredCapability> scored = score_capabilities_by_words(*index, words);
+  if (scored.empty()) return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kNoWordScore));
+
+  std::vector<Reading> candidates;
+  std::vector<std::string> notes;
+  if (!model.relations.empty()) {
+    FormulaCandidates formula = read_formula_candidates(model, *index, tokens, scored);
+    candidates = std::move(formula.readings);
+    notes = std::move(formula.notes);
+  }
+
+  const float cut = 0.3f * scored.front().score;
+  for (std::size_t i = 0; i < scored.size() && i < kMaxProcedureCandidates; ++i) {
+    if (scored[i].score < cut) break;
+    const Procedure* procedure = find_procedure(model.procedures, index->capabilities[scored[i].index].key);
+    if (procedure == nullptr) continue;
+    Reading reading = read_procedure_candidate(model, *index, *procedure, tokens);
+    reading.score = scored[i].score + reading.fit;
+    for (const std::string& note : notes)
+      if (note.starts_with("the wording")) reading.doubts.push_back(note);
+    candidates.push_back(std::move(reading));
+  }
+
+  std::stable_sort(candidates.begin(), candidates.end(), [](const Reading& a, const Reading& b) {
+    if (a.score != b.score) return a.score > b.score;
+    return bytes_less(a.key, b.key);
+  });
+
+  for (const std::string& piece : question_word_pieces(tokens)) {
+    if (!in_word_list(NEGATION_AND_DIRECTION_WORDS, piece)) continue;
+    const std::string doubt = "the word '" + piece + "' changes the meaning in a way this reader does not read";
+    for (Reading& r : candidates) r.doubts.push_back(doubt);
+    break;
+  }
+
+  if (!model.relations.empty() && !candidates.empty()) {
+    const bool formula_complete = std::any_of(candidates.begin(), candidates.end(), [&](const Reading& r) {
+      return r.complete() && find_relation(model.relations, r.key) != nullptr;
+    });
+    if (formula_complete) {
+      std::erase_if(candidates, [&](const Reading& r) { return find_relation(model.relations, r.key) == nullptr; });
+    }
+  }
+
+  if (ask_debug_enabled()) {
+    for (std::size_t i = 0; i < candidates.size() && i < kMaxAskDebugLines; ++i) {
+      const std::string line = ask_debug_line(candidates[i]);
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    std::fflush(stderr);
+  }
+
+  std::vector<std::string> scored_keys;
+  for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
+    scored_keys.push_back(index->capabilities[scored[i].index].key);
+  return decide_by_readings(model, candidates, notes, scored_keys);
+}
+
+}  // namespace
+
+bool ask_debug_enabled() {
+  const char* value = std::getenv("OV_ASK_DEBUG");
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+std::string ask_debug_line(const Reading& r) {
+  std::string line = r.key;
+  const std::size_t chars = detail::count_scalars(r.key);
+  if (chars < 40) line.append(40 - chars, ' ');
+  char score[64];
+  std::snprintf(score, sizeof score, "%7.3f", static_cast<double>(r.score));
+  line += " score ";
+  line += score;
+  line += r.complete() ? " complete true needs " : " complete false needs ";
+  append_debug_list(line, r.needs);
+  line += " unread " + std::to_string(r.unplaced) + " doubt ";
+  append_debug_list(line, r.doubts);
+  line += " target ";
+  if (r.target) {
+    line += "Some(";
+    append_debug_string(line, *r.target);
+    line += ")";
+  } else {
+    line += "None";
+  }
+  line += "\n";
+  return line;
+}
+
+JsonValue decide_by_readings(const Model& model, std::span<const Reading> candidates,
+                             std::span<const std::string> notes, std::span<const std::string> scored_keys) {
+  if (candidates.empty()) {
+    std::string detail;
+    if (!notes.empty()) detail = " (" + join(notes, "; ") + ")";
+    JsonValue answer = make_refusal_answer(
+        "OUT_OF_SCOPE",
+        "No capability of this model reads this question" + detail +
+            ". Search the capabilities, or use a documented example.");
+    const std::size_t n = std::min(scored_keys.size(), kMaxAskAlternatives);
+    put(answer, "alternatives", alternatives_to_json(build_alternatives(model, scored_keys.first(n))));
+    return answer;
+  }
+  const auto complete = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.complete(); });
+  if (complete == candidates.end()) {
+    const Reading& first = candidates.front();
+    std::vector<std::string> keys;
+    for (std::size_t i = 1; i < candidates.size() && keys.size() < kMaxAskAlternatives; ++i)
+      if (candidates[i].key != first.key) keys.push_back(candidates[i].key);
+    return answer_with_capability(model, first, "reader", build_alternatives(model, keys));
+  }
+
+  const Reading& a = *complete;
+  std::vector<const Reading*> rivals;
+  for (auto it = complete + 1; it != candidates.end(); ++it)
+    if (it->complete() && it->score * 1.2f >= a.score) rivals.push_back(&*it);
+  if (rivals.empty()) {
+    for (auto it = complete + 1; it != candidates.end(); ++it)
+      if (it->complete() && same_quantity(model, *it, a) && it->score * 2.0f >= a.score) rivals.push_back(&*it);
+  }
+  if (!rivals.empty()) {
+    std::vector<std::string> keys;
+    for (const Reading* r : rivals) keys.push_back(r->key);
+    JsonValue answer = answer_with_capability(model, a, "reader", build_alternatives(model, keys));
+    keys.insert(keys.begin(), a.key);
+    rewrite_as_ambiguous(answer, "This question can be read by several capabilities (" + join(keys, ", ") +
+                                     "): choose one.");
+    return answer;
+  }
+  const Reading& b = candidates.front();
+  if (b.key == a.key || a.score * 1.5f > b.score) return answer_with_capability(model, a, "reader", {});
+  const std::vector<std::string> a_key{a.key};
+  JsonValue answer = answer_with_capability(model, b, "reader", build_alternatives(model, a_key));
+  rewrite_as_ambiguous(answer, "This could be " + find_capability_name_kind(model, b.key).first + " or " +
+                                   find_capability_name_kind(model, a.key).first + ": choose one.");
+  return answer;
+}
+
+JsonValue ask(const Model& model, std::string_view question) {
+  // Nothing in the reader throws by design; a failed allocation is the one thing that can,
+  // and the caller (the window's thread) must still get an answer object.
+  try {
+    return ask_unguarded(model, question);
+  } catch (...) {
+    return make_refusal_answer("INTERNAL_ERROR", std::string(kInternalErrorMessage));
+  }
+}
+
+std::string ask_json(const Model& model, std::string_view question) { return write_json(ask(model, question)); }
+
+}  // namespace ov

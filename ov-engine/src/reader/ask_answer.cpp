@@ -1,0 +1,134 @@
+// The ask answer: a refusal, or what was read as one capability followed by either the
+// reasons the reading is incomplete or the engine's answer to it.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ov/answer.hpp"
+#include "ov/ask.hpp"
+#include "ov/engine.hpp"
+#include "ov/question_template.hpp"
+
+namespace ov {
+namespace {
+
+void put(JsonObject& obj, std::string key, JsonValue value) { json_object_insert(obj, std::move(key), std::move(value)); }
+
+std::string join(std::span<const std::string> parts, std::string_view separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+JsonValue make_refusal_answer(std::string outcome, std::string message) {
+  JsonObject obj;
+  put(obj, "outcome", JsonValue::string(std::move(outcome)));
+  put(obj, "capability", JsonValue::null());
+  put(obj, "inputs", JsonValue::object());
+  put(obj, "target", JsonValue::null());
+  put(obj, "message", JsonValue::string(std::move(message)));
+  return JsonValue::object(std::move(obj));
+}
+
+std::pair<std::string, std::string_view> find_capability_name_kind(const Model& model, std::string_view key) {
+  if (const Relation* r = find_relation(model.relations, key)) return {r->name, "formula"};
+  if (const Procedure* p = find_procedure(model.procedures, key)) return {p->name, "procedure"};
+  return {"", ""};
+}
+
+std::vector<AskAlternative> build_alternatives(const Model& model, std::span<const std::string> keys) {
+  std::vector<AskAlternative> out;
+  out.reserve(keys.size());
+  for (const std::string& key : keys) out.push_back({key, find_capability_name_kind(model, key).first});
+  return out;
+}
+
+JsonValue alternatives_to_json(std::span<const AskAlternative> alternatives) {
+  JsonArray items;
+  items.reserve(alternatives.size());
+  for (const AskAlternative& a : alternatives) {
+    JsonObject obj;
+    put(obj, "capability", JsonValue::string(a.capability));
+    put(obj, "name", JsonValue::string(a.name));
+    items.push_back(JsonValue::object(std::move(obj)));
+  }
+  return JsonValue::array(std::move(items));
+}
+
+std::optional<JsonValue> remove_answer_entry(JsonValue& answer) {
+  if (!answer.is_object()) return std::nullopt;
+  auto& members = answer.as_object().members();
+  for (auto it = members.begin(); it != members.end(); ++it) {
+    if (it->first == "answer") {
+      JsonValue removed = std::move(it->second);
+      members.erase(it);
+      return removed;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<NamedInput> clone_named_inputs(std::span<const NamedInput> inputs) {
+  std::vector<NamedInput> out;
+  out.reserve(inputs.size());
+  for (const NamedInput& in : inputs) out.push_back({in.name, clone_input_value(in.value)});
+  return out;
+}
+
+JsonValue strings_to_json_array(std::span<const std::string> strings) {
+  JsonArray items;
+  items.reserve(strings.size());
+  for (const std::string& s : strings) items.push_back(JsonValue::string(s));
+  return JsonValue::array(std::move(items));
+}
+
+JsonValue answer_with_capability(const Model& model, const Reading& reading, std::string_view reading_kind,
+                                 std::span<const AskAlternative> alternatives) {
+  auto [name, kind] = find_capability_name_kind(model, reading.key);
+  const bool formula = kind == "formula";
+
+  // A symbol read twice keeps its first place and its last value.
+  JsonObject inputs;
+  for (const NamedInput& in : reading.inputs) json_object_insert(inputs, in.name, input_value_to_json(in.value));
+
+  JsonObject request;
+  put(request, "key", JsonValue::string(reading.key));
+  put(request, "inputs", JsonValue::object(inputs));
+  put(request, "target", formula && reading.target ? JsonValue::string(*reading.target) : JsonValue::null());
+
+  JsonObject obj;
+  put(obj, "capability", JsonValue::string(reading.key));
+  put(obj, "name", JsonValue::string(name));
+  put(obj, "kind", JsonValue::string(std::string(kind)));
+  put(obj, "inputs", JsonValue::object(std::move(inputs)));
+  put(obj, "target", reading.target ? JsonValue::string(*reading.target) : JsonValue::null());
+  put(obj, "request", JsonValue::object(std::move(request)));
+  put(obj, "reading", JsonValue::string(std::string(reading_kind)));
+  if (!alternatives.empty()) put(obj, "alternatives", alternatives_to_json(alternatives));
+
+  if (!reading.needs.empty() || reading.unplaced > 0 || !reading.doubts.empty()) {
+    std::vector<std::string> reasons;
+    if (!reading.needs.empty()) reasons.push_back("it needs: " + join(reading.needs, ", "));
+    if (reading.unplaced > 0) reasons.push_back(std::to_string(reading.unplaced) + " stated value(s) could not be placed");
+    for (const std::string& doubt : reading.doubts) reasons.push_back(doubt);
+    put(obj, "outcome", JsonValue::string("NEEDS_INPUT"));
+    put(obj, "needs", strings_to_json_array(reading.needs));
+    put(obj, "message", JsonValue::string("This looks like " + name +
+                                          ", but the question could not be read completely (" + join(reasons, "; ") +
+                                          "). Check the inputs and solve it from the form."));
+    return JsonValue::object(std::move(obj));
+  }
+
+  const Answer answer = solve(model, reading.key, reading.inputs, formula ? reading.target : std::nullopt);
+  put(obj, "outcome", JsonValue::string(answer.outcome));
+  put(obj, "message", JsonValue::string(answer.outcome == "SOLVED" ? name + "." : answer.message));
+  put(obj, "answer", answer_to_json(answer));
+  return JsonValue::object(std::move(obj));
+}
+
+}  // namespace ov

@@ -1,0 +1,252 @@
+// Which output a question asks for. The request sentence runs from the last request word
+// ("find", "what", ...) to the sentence's end; the phrase after the request word names the
+// asked quantity, and its last word longer than one character (the head noun, "norm" of
+// "Frobenius norm") selects the outputs whose words hold it. The other asked words break
+// ties; an even tie names no output rather than guessing.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ov/builtins.hpp"
+#include "ov/reader.hpp"
+#include "ov/reader_words.hpp"
+#include "ov/reading.hpp"
+#include "text/unicode_text.hpp"
+
+namespace ov {
+namespace {
+
+std::string without_apostrophes(std::string_view word) {
+  if (word.find('\'') == std::string_view::npos) return std::string(word);
+  return replace_char_in_str(word, U'\'', "");
+}
+
+bool is_request_word(const Token& t) {
+  return t.kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t.word);
+}
+
+// The output's meaning words and its symbol, whole and in "_" parts, all normalised.
+WordSet output_words(const OutputSpec& out, bool with_symbol_parts) {
+  WordSet words;
+  for (std::string& w : content_words(out.meaning)) words.insert(std::move(w));
+  const std::string symbol = detail::lower_full(out.symbol);
+  if (with_symbol_parts) {
+    std::size_t start = 0;
+    while (start <= symbol.size()) {
+      std::size_t end = symbol.find('_', start);
+      if (end == std::string::npos) end = symbol.size();
+      if (end > start) words.insert(normalise_word(std::string_view(symbol).substr(start, end - start)));
+      start = end + 1;
+    }
+  }
+  words.insert(normalise_word(symbol));
+  return words;
+}
+
+bool symbol_part_is(std::string_view symbol_lower, std::string_view word) {
+  std::size_t start = 0;
+  while (start <= symbol_lower.size()) {
+    std::size_t end = symbol_lower.find('_', start);
+    if (end == std::string_view::npos) end = symbol_lower.size();
+    if (end > start && normalise_word(symbol_lower.substr(start, end - start)) == word) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The last phrase word of a text read as an asked phrase from its start ("Frobenius norm"
+// gives "norm"), or nothing when the text has no phrase.
+std::optional<std::string> head_word(std::string_view text) {
+  const std::vector<Token> tokens = tokenize_question(text);
+  TargetPhrase p = read_target_phrase(tokens, 0, tokens.size());
+  if (p.phrase.empty()) return std::nullopt;
+  return std::move(p.phrase.back());
+}
+
+bool skipped_asked_word(std::string_view w) { return in_word_list(STOP_WORDS, w) || in_word_list(LIST_NOUNS, w); }
+
+std::optional<std::string> by_sentence_overlap(const Procedure& procedure, std::span<const Token> tokens) {
+  const auto [start, end] = find_request_span(tokens);
+  WordSet sentence;
+  for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word) continue;
+    std::string w = normalise_word(without_apostrophes(tokens[i].word));
+    if (!skipped_asked_word(w)) sentence.insert(std::move(w));
+  }
+  const std::vector<OutputSpec>& outputs = procedure.outputs;
+  if (outputs.empty()) return std::nullopt;
+  std::vector<std::pair<std::size_t, std::size_t>> counts;  // (count, output position)
+  counts.reserve(outputs.size());
+  for (std::size_t k = 0; k < outputs.size(); ++k)
+    counts.emplace_back(count_shared_words(sentence, output_words(outputs[k], false)), k);
+  if (counts.size() == 1) return counts[0].first > 0 ? std::optional(outputs[0].symbol) : std::nullopt;
+  std::stable_sort(counts.begin(), counts.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+  if (counts[0].first > 0 && counts[0].first > counts[1].first) return outputs[counts[0].second].symbol;
+  return std::nullopt;
+}
+
+}  // namespace
+
+WordSet collect_word_set(std::span<const std::string> words) { return WordSet(words.begin(), words.end()); }
+
+std::size_t count_shared_words(const WordSet& a, const WordSet& b) {
+  const WordSet& small = a.size() <= b.size() ? a : b;
+  const WordSet& large = a.size() <= b.size() ? b : a;
+  std::size_t n = 0;
+  for (const std::string& w : small) n += large.contains(w) ? 1 : 0;
+  return n;
+}
+
+std::pair<std::size_t, std::size_t> find_request_span(std::span<const Token> tokens) {
+  if (tokens.empty()) return {0, 0};
+  std::size_t start = 0;
+  for (std::size_t i = tokens.size(); i-- > 0;)
+    if (is_request_word(tokens[i])) {
+      start = i;
+      break;
+    }
+  std::size_t end = tokens.size();
+  for (std::size_t i = start + 1; i < tokens.size(); ++i)
+    if (in_punctuation_set(tokens[i], SENTENCE_PUNCTUATION)) {
+      end = i;
+      break;
+    }
+  return {start, end};
+}
+
+TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  constexpr std::size_t kPhraseWords = 8;
+  constexpr std::size_t kQualifierWords = 6;
+  TargetPhrase out;
+  const std::size_t stop = std::min(to, tokens.size());
+  std::size_t j = from;
+  for (; j < stop; ++j) {
+    const Token& t = tokens[j];
+    if (out.phrase.empty()) {
+      if (t.kind == TokenKind::Word) {
+        std::string w = without_apostrophes(t.word);
+        if (in_word_list(TARGET_FILLER_WORDS, w)) continue;
+        out.phrase.push_back(std::move(w));
+        continue;
+      }
+      if (t.kind == TokenKind::Number || t.text == "'" || t.text == "%") continue;
+      break;
+    }
+    if (out.phrase.size() == kPhraseWords || t.kind != TokenKind::Word) break;
+    std::string w = without_apostrophes(t.word);
+    if (in_word_list(CONNECTIVE_WORDS, w)) break;
+    out.phrase.push_back(std::move(w));
+  }
+  if (j < stop && in_word_list(TARGET_QUALIFIER_OPENERS, tokens[j].word)) {
+    for (std::size_t k = j + 1; k < stop && out.qualifier.size() < kQualifierWords; ++k) {
+      if (tokens[k].kind != TokenKind::Word) break;
+      std::string w = without_apostrophes(tokens[k].word);
+      if (in_word_list(TARGET_QUALIFIER_FILLER_WORDS, w)) continue;
+      if (in_word_list(CONNECTIVE_WORDS, w)) break;
+      out.qualifier.push_back(std::move(w));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
+  const auto [start, end] = find_request_span(tokens);
+  if (start < tokens.size() && is_request_word(tokens[start]))
+    return read_target_phrase(tokens, start + 1, end).phrase;
+  if (tokens.empty() || tokens[0].kind != TokenKind::Word || in_word_list(NON_REQUEST_OPENERS, tokens[0].word))
+    return {};
+  return read_target_phrase(tokens, 0, end).phrase;
+}
+
+std::optional<std::string> find_asked_output(const Procedure& procedure, std::span<const Token> tokens) {
+  // 1. The asked words: each phrase word normalised, then its "-" parts.
+  std::vector<std::string> asked;
+  for (const std::string& p : question_target_phrase(tokens)) {
+    std::string n = normalise_word(p);
+    if (!skipped_asked_word(n)) asked.push_back(std::move(n));
+    if (p.find('-') == std::string::npos) continue;
+    std::size_t start = 0;
+    while (start <= p.size()) {
+      std::size_t end = p.find('-', start);
+      if (end == std::string::npos) end = p.size();
+      if (end > start) {
+        std::string part = normalise_word(std::string_view(p).substr(start, end - start));
+        if (!skipped_asked_word(part)) asked.push_back(std::move(part));
+      }
+      start = end + 1;
+    }
+  }
+
+  // 2. The key word: the only asked word, or the last one longer than one character.
+  const std::string* key = nullptr;
+  if (asked.size() == 1) {
+    key = &asked[0];
+  } else {
+    for (std::size_t k = asked.size(); k-- > 0;)
+      if (detail::count_scalars(asked[k]) > 1) {
+        key = &asked[k];
+        break;
+      }
+  }
+  if (key == nullptr) return by_sentence_overlap(procedure, tokens);
+
+  // 3. Candidates: outputs whose meaning's head word or a symbol part is the key word;
+  // every output when none is.
+  const std::vector<OutputSpec>& outputs = procedure.outputs;
+  std::vector<bool> candidate(outputs.size(), false);
+  bool any = false;
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    const auto head = head_word(outputs[k].meaning);
+    candidate[k] = (head && normalise_word(*head) == *key) ||
+                   symbol_part_is(detail::lower_full(outputs[k].symbol), *key);
+    any = any || candidate[k];
+  }
+  if (!any) std::fill(candidate.begin(), candidate.end(), true);
+
+  // 4. Scores: the asked words (repeats counted) that a candidate holding the key word holds.
+  std::optional<std::size_t> best;
+  std::size_t best_score = 0;
+  bool tied = false;
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    if (!candidate[k]) continue;
+    const WordSet words = output_words(outputs[k], true);
+    if (!words.contains(*key)) continue;
+    std::size_t score = 0;
+    for (const std::string& w : asked) score += words.contains(w) ? 1 : 0;
+    if (!best || score > best_score) {
+      best = k;
+      best_score = score;
+      tied = false;
+    } else if (score == best_score) {
+      tied = true;
+    }
+  }
+  if (best) return tied ? std::nullopt : std::optional(outputs[*best].symbol);
+
+  // 5. No output holds the key word: the capability's own name may.
+  const auto head = head_word(procedure.name);
+  if (!head || normalise_word(*head) != *key || outputs.empty()) return std::nullopt;
+  for (const OutputSpec& out : outputs)
+    if (out.symbol == procedure.primary) return out.symbol;
+  if (outputs.size() == 1) return outputs[0].symbol;
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> target_meaning_words(const std::vector<Procedure>& procedures,
+                                                             std::string_view key,
+                                                             const std::optional<std::string>& target) {
+  const Procedure* p = find_procedure(procedures, key);
+  if (p == nullptr || !target) return std::nullopt;
+  for (const OutputSpec& out : p->outputs) {
+    if (out.symbol != *target) continue;
+    const std::vector<Token> tokens = tokenize_question(out.meaning);
+    std::vector<std::string> phrase = read_target_phrase(tokens, 0, tokens.size()).phrase;
+    if (phrase.empty()) return std::nullopt;
+    for (std::string& w : phrase) w = normalise_word(w);
+    return phrase;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ov

@@ -1,0 +1,171 @@
+// What a question says independently of any formula capability, read once per question:
+// the wordings of the model's vocabulary that this reader does not read, the situations
+// the question sets, every stated number with its unit, and the label that names the
+// asked quantity.
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "ov/ask.hpp"
+#include "ov/reader_words.hpp"
+
+namespace ov {
+namespace {
+
+const JsonValue* terms_entry(const Model& model, std::string_view key) {
+  return model.terms.is_object() ? model.terms.find(key) : nullptr;
+}
+
+// The strings of an array entry of the terms; anything else is empty.
+std::vector<std::string> terms_strings(const Model& model, std::string_view key) {
+  std::vector<std::string> out;
+  const JsonValue* v = terms_entry(model, key);
+  if (v == nullptr || !v->is_array()) return out;
+  for (const JsonValue& item : v->as_array())
+    if (item.is_string()) out.push_back(item.as_string());
+  return out;
+}
+
+std::string string_member(const JsonValue& obj, std::string_view key) {
+  const JsonValue* v = obj.is_object() ? obj.find(key) : nullptr;
+  return v != nullptr && v->is_string() ? v->as_string() : std::string();
+}
+
+bool dimensionless(const DimensionVector& d) {
+  return std::all_of(d.exps.begin(), d.exps.end(), [](const RationalExponent& e) { return e == RationalExponent{0, 1}; });
+}
+
+std::string unread_wording(std::string_view phrase) { return "the wording '" + std::string(phrase) + "' is not read by this reader"; }
+
+}  // namespace
+
+bool phrase_occurs(std::span<const std::string> phrase, std::span<const std::string> words) {
+  if (phrase.empty() || phrase.size() > words.size()) return false;
+  for (std::size_t i = 0; i + phrase.size() <= words.size(); ++i) {
+    if (std::equal(phrase.begin(), phrase.end(), words.begin() + static_cast<std::ptrdiff_t>(i))) return true;
+  }
+  return false;
+}
+
+FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, const Model& model) {
+  FormulaQuestionFacts facts;
+  facts.question_words = question_word_pieces(tokens);
+  const std::vector<std::string>& qwords = facts.question_words;
+
+  for (const std::string& phrase : terms_strings(model, "unsupported")) {
+    if (phrase_occurs(name_words(phrase), qwords)) facts.notes.push_back(unread_wording(phrase));
+  }
+  // A single word of six bytes or more also matches the words it begins ("refine" is
+  // found in "refined"); shorter words would begin too many unrelated ones.
+  for (std::string_view key : {"sign", "refine"}) {
+    for (const std::string& phrase : terms_strings(model, key)) {
+      const std::vector<std::string> p = name_words(phrase);
+      bool found = phrase_occurs(p, qwords);
+      if (!found && p.size() == 1 && p.front().size() >= 6) {
+        found = std::any_of(qwords.begin(), qwords.end(), [&](const std::string& w) { return w.starts_with(p.front()); });
+      }
+      if (found) facts.notes.push_back(unread_wording(phrase));
+    }
+  }
+  if (const JsonValue* context = terms_entry(model, "context"); context != nullptr && context->is_array()) {
+    for (const JsonValue& item : context->as_array()) {
+      if (phrase_occurs(name_words(string_member(item, "phrase")), qwords))
+        facts.context_tags.insert(string_member(item, "tag"));
+    }
+  }
+
+  for (std::size_t i = 0; i < tokens.size();) {
+    const Token& t = tokens[i];
+    if (t.kind == TokenKind::Group) {
+      facts.notes.push_back("a list of values");
+      ++i;
+      continue;
+    }
+    if (t.kind != TokenKind::Number || (i > 0 && tokens[i - 1].text == "^")) {
+      ++i;
+      continue;
+    }
+    StatedQuantity q;
+    std::size_t span = 0;
+    if (std::optional<UnitReading> unit = read_unit_after(tokens, i)) {
+      q.text = t.text + " " + unit->text;
+      q.dimensions = unit->unit.dims;
+      span = unit->tokens;
+    } else {
+      q.text = t.text;
+    }
+    q.context = collect_context_words(tokens, i, span);
+    facts.quantities.push_back(std::move(q));
+    i += span + 1;
+  }
+
+  if (const JsonValue* kind_tags = terms_entry(model, "kind_tags"); kind_tags != nullptr && kind_tags->is_object()) {
+    for (const auto& [kind_name, tag] : kind_tags->as_object().members()) {
+      auto kind = model.kinds.find(kind_name);
+      if (kind == model.kinds.end() || dimensionless(kind->second.dims)) continue;
+      const bool stated = std::any_of(facts.quantities.begin(), facts.quantities.end(),
+                                      [&](const StatedQuantity& q) { return q.dimensions == kind->second.dims; });
+      if (stated) facts.context_tags.insert(tag.is_string() ? tag.as_string() : std::string());
+    }
+  }
+  if (const JsonValue* roles = terms_entry(model, "role_default_tags"); roles != nullptr && roles->is_array()) {
+    for (const JsonValue& item : roles->as_array()) {
+      if (facts.context_tags.contains(item.is_string() ? item.as_string() : std::string()))
+        facts.notes.push_back("the wording sets which state a stated quantity belongs to");
+    }
+  }
+
+  const std::size_t request = find_request_span(tokens).first;
+  if (request < tokens.size() && tokens[request].word == "how") facts.asked_words.push_back("how");
+  for (const std::string& word : question_target_phrase(tokens)) {
+    std::size_t from = 0;
+    while (from <= word.size()) {
+      std::size_t to = word.find('-', from);
+      if (to == std::string::npos) to = word.size();
+      if (to > from) facts.asked_words.push_back(word.substr(from, to - from));
+      from = to + 1;
+    }
+  }
+  for (const std::string& w : facts.asked_words) {
+    std::string n = normalise_word(w);
+    if (!in_word_list(STOP_WORDS, n)) facts.asked_content.insert(std::move(n));
+  }
+
+  // Labels in a fixed order (phrase, kind, role), so that the outcome does not depend on
+  // how the map stores them.
+  std::vector<std::tuple<const std::string*, const std::string*, const std::string*>> labels;
+  labels.reserve(model.labels.size());
+  for (const auto& [phrase, kind_role] : model.labels) labels.emplace_back(&phrase, &kind_role.first, &kind_role.second);
+  std::sort(labels.begin(), labels.end(), [](const auto& x, const auto& y) {
+    return std::tie(*std::get<0>(x), *std::get<1>(x), *std::get<2>(x)) <
+           std::tie(*std::get<0>(y), *std::get<1>(y), *std::get<2>(y));
+  });
+  std::size_t best_length = 0;
+  std::optional<AskedLabel> best;
+  bool disagree = false;
+  for (const auto& [phrase, kind, role] : labels) {
+    std::vector<std::string> p = name_words(*phrase);
+    const std::size_t n = p.size();
+    if (n == 0 || n < best_length || !phrase_occurs(p, facts.asked_words)) continue;
+    if (n > best_length) {
+      best = AskedLabel{*kind, *role, std::move(p)};
+      best_length = n;
+      disagree = false;
+    } else if (*kind != best->kind || *role != best->role) {
+      disagree = true;
+    }
+  }
+  std::unordered_set<std::string> label_words;
+  if (best) {
+    for (const std::string& w : best->words) label_words.insert(normalise_word(w));
+  }
+  if (best && !disagree) facts.label = std::move(best);
+  for (const std::string& w : facts.asked_content)
+    if (!label_words.contains(w)) facts.unlabelled_words.push_back(w);
+  sort_strings(facts.unlabelled_words);
+  return facts;
+}
+
+}  // namespace ov

@@ -1,0 +1,57 @@
+// Private: the working state of one procedure reading, shared by the files that make its
+// steps (procedure_reading.cpp, stated_values.cpp, reading_checks.cpp).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ov/model.hpp"
+#include "ov/reader.hpp"
+#include "ov/reader_index.hpp"
+#include "ov/reading.hpp"
+
+namespace ov::reader_detail {
+
+struct ReadingState {
+  const Model& model;
+  const ReaderIndex& index;
+  const Procedure& procedure;
+  std::span<const Token> tokens;
+  Reading& reading;
+  std::vector<bool> used_tokens;
+  // Input symbol -> value; the symbols double as the used set of the input finders.
+  std::unordered_map<std::string, InputValue> placed_values;
+  WordSet placed_symbols;
+  // Words that reach this weight occur in at most 15 capabilities: distinctive.
+  float distinctive_threshold = 0.0f;
+
+  ReadingState(const Model& m, const ReaderIndex& i, const Procedure& p, std::span<const Token> t, Reading& r);
+
+  // Stores symbol -> value; a later value replaces an earlier one.
+  void place(const std::string& symbol, InputValue value);
+  void doubt(std::string text) { reading.doubts.push_back(std::move(text)); }
+  // normalise_word of every question word piece; built on first use.
+  const WordSet& question_word_set();
+  // The capability's position in the index, or nothing when it has no entry.
+  std::optional<std::size_t> entry_position();
+
+ private:
+  std::optional<WordSet> question_words_;
+  std::optional<std::optional<std::size_t>> entry_;
+};
+
+// The dimensions of a kind that has some; nullptr for a dimensionless or unknown kind.
+const DimensionVector* kind_dimensions(const Model& model, const std::string& kind);
+bool is_dimensionless(const DimensionVector& dims);
+
+// Steps of read_procedure_candidate, in the order it calls them.
+void collect_and_place_lists(ReadingState& state);  // stated lists
+void place_free_numbers(ReadingState& state);       // free numbers
+void read_choice_inputs(ReadingState& state);       // choice words
+void check_reading(ReadingState& state);            // asked output, fit and word checks
+
+}  // namespace ov::reader_detail

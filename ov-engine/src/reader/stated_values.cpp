@@ -1,0 +1,322 @@
+// The values a question states without a name: bracket groups and runs of numbers become
+// lists, placed into the array inputs by the words before them or else by their order;
+// free numbers go to the number inputs their words point at (one unexplained number may
+// still fill the one required number input whose meaning says nothing); choice inputs take
+// a choice whose words the question writes. Every close call becomes a doubt and every
+// value without an input counts as unplaced.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ov/builtins.hpp"
+#include "ov/convert.hpp"
+#include "ov/reader_words.hpp"
+#include "reader/reading_state.hpp"
+#include "text/unicode_text.hpp"
+
+namespace ov::reader_detail {
+namespace {
+
+constexpr std::size_t kRunLimit = 2000;
+constexpr float kListRatio = 1.25f;
+constexpr float kNumberRatio = 1.5f;
+
+struct StatedList {
+  std::size_t position = 0;  // its first token
+  JsonValue value;           // a JSON array
+};
+
+bool is_array_type(const std::string& type) { return type == "vector" || type == "matrix" || type == "edges"; }
+
+// 1 for [1, 2] and [], 2 for [[1, 2]] and [[]]: first elements followed down.
+int list_depth(const JsonValue& list) {
+  int depth = 1;
+  const JsonValue* v = &list;
+  while (v->is_array() && !v->as_array().empty() && v->as_array()[0].is_array()) {
+    ++depth;
+    v = &v->as_array()[0];
+  }
+  return depth;
+}
+
+bool list_fits(const JsonValue& list, const InputSpec& input) {
+  const int depth = list_depth(list);
+  if (input.type == "vector") return depth == 1;
+  return (input.type == "matrix" || input.type == "edges") && depth == 2;
+}
+
+// The shortest text that reads back to the number: "2" for a whole number, else the JSON
+// float text.
+JsonValue list_number(double value) {
+  if (!std::isfinite(value)) return JsonValue::null();
+  if (auto whole = reader_integer(value)) return JsonValue::number(std::to_string(*whole));
+  return JsonValue::number(format_json_float(value));
+}
+
+bool is_comma(const Token& t) { return t.kind == TokenKind::Punct && t.text == ","; }
+
+// The positions of a run of numbers starting at `first`: "1, 2, 3", "1, 2 and 3",
+// "1, 2, 3, and 4". A run stops before "and" when a comma follows the number after it.
+std::vector<std::size_t> number_run(const ReadingState& s, std::size_t first) {
+  const std::span<const Token> t = s.tokens;
+  std::vector<std::size_t> run = {first};
+  std::size_t p = first;
+  while (run.size() < kRunLimit) {
+    const bool comma = p + 1 < t.size() && is_comma(t[p + 1]);
+    std::size_t q = comma ? p + 2 : p + 1;
+    bool after_and = false;
+    if (q < t.size() && t[q].kind == TokenKind::Word && t[q].word == "and") {
+      if (q + 2 < t.size() && is_comma(t[q + 2])) break;
+      ++q;
+      after_and = true;
+    }
+    if (!comma && !after_and) break;
+    if (q >= t.size() || t[q].kind != TokenKind::Number || s.used_tokens[q]) break;
+    run.push_back(q);
+    p = q;
+    if (after_and) break;
+  }
+  return run;
+}
+
+std::vector<StatedList> collect_lists(ReadingState& s) {
+  bool list_capable = false;
+  for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
+  std::size_t pairs = 0;
+  for (const Token& t : s.tokens) pairs += t.kind == TokenKind::Group && t.text.starts_with('(') ? 1 : 0;
+
+  std::vector<StatedList> lists;
+  for (std::size_t i = 0; i < s.tokens.size(); ++i) {
+    if (s.used_tokens[i]) continue;
+    const Token& t = s.tokens[i];
+    if (t.kind == TokenKind::Group) {
+      // Several parenthesised groups are more likely points (x, y) than vectors.
+      if (t.text.starts_with('(') && pairs > 1) s.doubt("points written as pairs are read only by a documented form");
+      if (auto list = parse_bracket_list(t.text)) lists.push_back(StatedList{i, std::move(*list)});
+      else s.doubt("a list that is not a list of numbers");
+      s.used_tokens[i] = true;
+      continue;
+    }
+    if (t.kind != TokenKind::Number || !list_capable) continue;
+    const std::vector<std::size_t> run = number_run(s, i);
+    if (run.size() < 3) continue;
+    JsonArray items;
+    items.reserve(run.size());
+    for (std::size_t k : run) {
+      items.push_back(list_number(s.tokens[k].value));
+      s.used_tokens[k] = true;
+    }
+    lists.push_back(StatedList{i, JsonValue::array(std::move(items))});
+    i = run.back();
+  }
+  return lists;
+}
+
+// Lists go by their words when every list finds its input; otherwise all go by order.
+void place_lists(ReadingState& s, std::vector<StatedList>& lists) {
+  if (lists.empty()) return;
+  std::vector<const InputSpec*> arrays;
+  std::size_t cursor = 0;
+  while (const InputSpec* in = next_free_array_input(s.procedure.inputs, s.placed_symbols, cursor)) arrays.push_back(in);
+
+  if (lists.size() >= 2 && !arrays.empty()) {
+    std::vector<WordSet> input_words;
+    input_words.reserve(arrays.size());
+    for (const InputSpec* in : arrays) input_words.push_back(input_word_set(*in));
+    std::vector<std::vector<float>> scores(lists.size(), std::vector<float>(arrays.size(), 0.0f));
+    bool any_score = false;
+    for (std::size_t r = 0; r < lists.size(); ++r) {
+      const std::vector<ContextWord> context = collect_context_words(s.tokens, lists[r].position, 0);
+      for (std::size_t c = 0; c < arrays.size(); ++c) {
+        if (!list_fits(lists[r].value, *arrays[c])) continue;
+        scores[r][c] = score_context_words(context, input_words[c], s.index.word_weights);
+        any_score = any_score || scores[r][c] > 0.0f;
+      }
+    }
+    const AssignmentResult a = assign_by_scores(scores, kListRatio);
+    if (a.unassigned_rows.empty() && a.pairs.size() == lists.size()) {
+      for (auto [r, c] : a.pairs) s.place(arrays[c]->symbol, InputValue::json(std::move(lists[r].value)));
+      return;
+    }
+    if (any_score) s.doubt("which list is which is not clear from the words before them");
+  }
+
+  // By order: a required input that a list does not fit waits for a later list.
+  std::size_t next = 0;
+  for (StatedList& list : lists) {
+    bool placed = false;
+    while (next < arrays.size()) {
+      const InputSpec& in = *arrays[next];
+      if (list_fits(list.value, in)) {
+        s.place(in.symbol, InputValue::json(std::move(list.value)));
+        ++next;
+        placed = true;
+        break;
+      }
+      if (in.required) break;
+      ++next;
+    }
+    if (!placed) ++s.reading.unplaced;
+  }
+}
+
+struct FreeNumber {
+  std::size_t position = 0;
+  double value = 0.0;
+  bool percent = false;
+  std::optional<UnitReading> unit;
+  std::vector<ContextWord> context;
+};
+
+// Whether the number may go into the input at all: a unit of the input's kind, and a whole
+// number (no percent) for an integer input. Whole means what the integer reader accepts, so
+// 2.5 or 1e300 never becomes an integer.
+bool number_fits(const ReadingState& s, const FreeNumber& n, const InputSpec& in) {
+  if (const DimensionVector* dims = kind_dimensions(s.model, in.kind)) {
+    if (!n.unit || n.unit->unit.dims != *dims) return false;
+  } else if (n.unit && !is_dimensionless(n.unit->unit.dims)) {
+    return false;
+  }
+  if (in.type == "integer" && (n.percent || !reader_integer(n.value))) return false;
+  return true;
+}
+
+// The words of an output, made like an input's: meaning words and "_" pieces of the symbol.
+WordSet output_word_set(const OutputSpec& out) {
+  InputSpec as_input;
+  as_input.symbol = out.symbol;
+  as_input.meaning = out.meaning;
+  return input_word_set(as_input);
+}
+
+bool meaning_says_nothing(const InputSpec& in) {
+  for (const std::string& w : content_words(in.meaning))
+    if (!in_word_list(LIST_NOUNS, w) && detail::count_scalars(w) > 1) return false;
+  return true;
+}
+
+InputValue number_value(const ReadingState& s, const FreeNumber& n, const InputSpec& in) {
+  const Token& t = s.tokens[n.position];
+  if (kind_dimensions(s.model, in.kind) != nullptr) return InputValue::text(t.text + " " + n.unit->text);
+  if (n.percent && !str_contains("percent", detail::lower_full(in.meaning))) return InputValue::floating(n.value / 100.0);
+  if (in.type == "integer") return InputValue::integer(reader_integer(n.value).value_or(0));
+  return InputValue::floating(n.value);
+}
+
+}  // namespace
+
+void collect_and_place_lists(ReadingState& state) {
+  std::vector<StatedList> lists = collect_lists(state);
+  place_lists(state, lists);
+}
+
+void place_free_numbers(ReadingState& s) {
+  const std::span<const Token> t = s.tokens;
+  std::vector<FreeNumber> numbers;
+  for (std::size_t p = 0; p < t.size(); ++p) {
+    if (t[p].kind != TokenKind::Number || s.used_tokens[p]) continue;
+    if (p > 0 && t[p - 1].text == "^") continue;  // the exponent of a power is no value
+    FreeNumber n;
+    n.position = p;
+    n.value = t[p].value;
+    n.percent = p + 1 < t.size() && t[p + 1].text == "%";
+    n.unit = read_unit_after(t, p);
+    const std::size_t span = n.percent ? 1 : (n.unit ? n.unit->tokens : 0);
+    n.context = collect_context_words(t, p, span);
+    numbers.push_back(std::move(n));
+  }
+  if (numbers.empty()) return;
+
+  std::vector<const InputSpec*> inputs;
+  std::size_t cursor = 0;
+  while (const InputSpec* in = next_free_number_input(s.procedure.inputs, s.placed_symbols, cursor))
+    inputs.push_back(in);
+  std::vector<WordSet> input_words;
+  input_words.reserve(inputs.size());
+  for (const InputSpec* in : inputs) input_words.push_back(input_word_set(*in));
+
+  std::vector<std::vector<float>> scores(numbers.size(), std::vector<float>(inputs.size(), 0.0f));
+  for (std::size_t r = 0; r < numbers.size(); ++r)
+    for (std::size_t c = 0; c < inputs.size(); ++c)
+      if (number_fits(s, numbers[r], *inputs[c]))
+        scores[r][c] = score_context_words(numbers[r].context, input_words[c], s.index.word_weights);
+  AssignmentResult a = inputs.empty() ? AssignmentResult{} : assign_by_scores(scores, kNumberRatio);
+  if (inputs.empty())
+    for (std::size_t r = 0; r < numbers.size(); ++r) a.unassigned_rows.push_back(r);
+
+  // The lone number: one unexplained number and one required number input left, whose
+  // meaning says nothing a number's words could point at ("the point").
+  if (a.unassigned_rows.size() == 1) {
+    const std::size_t r = a.unassigned_rows[0];
+    const FreeNumber& n = numbers[r];
+    std::optional<std::size_t> only;
+    std::size_t required = 0;
+    for (std::size_t c : a.unassigned_columns)
+      if (inputs[c]->required) {
+        ++required;
+        only = c;
+      }
+    bool silent = true;
+    for (float score : scores[r]) silent = silent && !(score > 0.0f);
+    if (required == 1 && silent) {
+      const InputSpec& in = *inputs[*only];
+      bool ok = (s.model.kinds.empty() || kind_dimensions(s.model, in.kind) == nullptr) &&
+                (in.type != "integer" || reader_integer(n.value).has_value()) &&
+                (!n.unit || is_dimensionless(n.unit->unit.dims)) && meaning_says_nothing(in);
+      for (std::size_t k = 0; ok && k < s.procedure.outputs.size(); ++k) {
+        const std::vector<std::string> meaning = content_words(s.procedure.outputs[k].meaning);
+        ok = !(score_context_words(n.context, collect_word_set(meaning), s.index.word_weights) > 0.0f);
+      }
+      if (ok) {
+        a.pairs.emplace_back(r, *only);
+        a.unassigned_rows.clear();
+      }
+    }
+  }
+
+  // A number whose words describe a result better than its input is still placed, with a doubt.
+  std::vector<WordSet> output_words;
+  for (auto [r, c] : a.pairs) {
+    const float own = score_context_words(numbers[r].context, input_words[c], s.index.word_weights);
+    if (output_words.empty())
+      for (const OutputSpec& out : s.procedure.outputs) output_words.push_back(output_word_set(out));
+    for (const WordSet& words : output_words)
+      if (score_context_words(numbers[r].context, words, s.index.word_weights) > own) {
+        s.doubt("the words before " + t[numbers[r].position].text + " describe a result, not " + inputs[c]->symbol);
+        break;
+      }
+  }
+  for (auto [r, c] : a.pairs) s.place(inputs[c]->symbol, number_value(s, numbers[r], *inputs[c]));
+  s.reading.unplaced += a.unassigned_rows.size();
+}
+
+void read_choice_inputs(ReadingState& s) {
+  std::vector<std::string> pieces;
+  bool have_pieces = false;
+  std::size_t cursor = 0;
+  while (const InputSpec* in = next_free_choice_input(s.procedure.inputs, s.placed_symbols, cursor)) {
+    if (!have_pieces) {
+      pieces = question_word_pieces(s.tokens);
+      have_pieces = true;
+    }
+    const std::string* chosen = nullptr;
+    std::size_t written = 0;
+    for (const std::string& choice : in->choices) {
+      const std::vector<std::string> words = name_words(choice);
+      if (words.empty() || words.size() > pieces.size()) continue;
+      bool found = false;
+      for (std::size_t start = 0; !found && start + words.size() <= pieces.size(); ++start)
+        found = std::equal(words.begin(), words.end(), pieces.begin() + static_cast<std::ptrdiff_t>(start));
+      if (!found) continue;
+      ++written;
+      chosen = &choice;
+    }
+    if (written == 1) s.place(in->symbol, InputValue::text(*chosen));
+    else if (written > 1) s.doubt("several values of " + in->symbol + " are written");
+  }
+}
+
+}  // namespace ov::reader_detail

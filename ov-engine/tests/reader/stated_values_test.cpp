@@ -1,0 +1,124 @@
+// Stated values: lists from bracket groups and runs of numbers, placed by their words or
+// by their order; free numbers placed by their words, the lone number, percents and
+// integers; choice words. On copies of the model's entries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ov/reading.hpp"
+#include "support/reading_fixture.hpp"
+
+namespace ov {
+namespace {
+
+using test::doubts_text;
+using test::inputs_text;
+using test::read_as;
+using test::words_text;
+
+std::size_t doubt_count(const Reading& r, std::string_view doubt) {
+  return static_cast<std::size_t>(std::count(r.doubts.begin(), r.doubts.end(), doubt));
+}
+
+constexpr std::string_view kWhichList = "which list is which is not clear from the words before them";
+constexpr std::string_view kPairs = "points written as pairs are read only by a documented form";
+constexpr std::string_view kNotAList = "a list that is not a list of numbers";
+
+TEST(StatedValues, PlacesValuesIntoInputs) {
+  struct Case {
+    const char* key;
+    const char* question;
+    const char* inputs;
+    const char* needs;
+    std::uint64_t unplaced;
+  };
+  const Case cases[] = {
+      // By words: "matrix" before the group, "vector" before the pair.
+      {"matrix_vector_product", "Multiply the matrix [[1, 2], [3, 4]] by the vector (5, 6).",
+       "A=[[1,2],[3,4]] x=[5,6]", "", 0},
+      // By order: "matrices" is no word of A or B.
+      {"matrix_addition", "Add the matrices [[1, 2], [3, 4]] and [[5, 6], [7, 8]].", "A=[[1,2],[3,4]] B=[[5,6],[7,8]]",
+       "", 0},
+      {"vector_subtraction", "Find the difference of the vectors [5, 3] and [2, 7].", "u=[5,3] v=[2,7]", "", 0},
+      // A required matrix input stops the flat list, which a later nested list then passes.
+      {"solve_linear_system", "Solve the system [1, 2] with [[1, 0], [0, 1]].", "A=[[1,0],[0,1]]", "b", 1},
+      // Runs of numbers become lists only with an "and" or commas.
+      {"polynomial_evaluation", "Evaluate the polynomial with coefficients 1, 2 and 3 at 5.", "coefficients=[1,2,3] x=5.0",
+       "", 0},
+      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, and 4 at 5.", "coefficients=[1,2,3,4] x=5.0", "", 0},
+      {"polynomial_evaluation", "Evaluate coefficients 0.5, 1e-3, -2 at 5.", "coefficients=[0.5,0.001,-2] x=5.0", "",
+       0},
+      {"polynomial_evaluation", "Evaluate coefficients 1, 2 and 3, 4.", "", "coefficients x", 4},
+      {"polynomial_evaluation", "Evaluate coefficients 1 2 3.", "", "coefficients x", 3},
+      // A lone number goes to the point, not to a number of subintervals.
+      {"polynomial_evaluation", "Evaluate the polynomial [1, 0, -1] at 3.", "coefficients=[1,0,-1] x=3.0", "", 0},
+      {"midpoint_rule", "Use the midpoint rule for [1, 0] with a = 0, b = 2 and 4.", "coefficients=[1,0] a=0.0 b=2.0",
+       "n", 1},
+      // The "2" after "^" is no value; 4 goes to n by its word, 0 and 2 stay unplaced.
+      {"midpoint_rule", "Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.", "n=4i",
+       "coefficients a b", 2},
+      {"midpoint_rule", "Use the midpoint rule with 2.5 subintervals on [1, 0] from a = 0 to b = 1.",
+       "coefficients=[1,0] a=0.0 b=1.0", "n", 1},
+      // The 1 of "^-1" follows "-", so it is free, and the inverse has no number input.
+      {"matrix_inverse", "Compute A^-1 for A = [[2, 1], [1, 1]].", "A=[[2,1],[1,1]]", "", 1},
+      // Without array inputs, numbers separated by commas stay numbers.
+      {"beam_load", "Load m = 5 kg with k = 2 and values 1, 2, 3.", "m='5 kg' k=2.0", "", 3},
+      // A percent: a fraction, unless the input's meaning is in percent.
+      {"beam_load", "Load m = 5 kg with k = 2, a growth rate of 3 % and a share of 40 %.",
+       "m='5 kg' k=2.0 rate=3.0 share=0.4", "", 0},
+      // Integers: 3 is Int 3; 2.5 never goes to an integer input.
+      {"beam_load", "Load m = 5 kg, k = 2, with 3 Lanczos steps.", "m='5 kg' k=2.0 steps=3i", "", 0},
+      {"beam_load", "Load m = 5 kg, k = 2, with 2.5 Lanczos steps.", "m='5 kg' k=2.0", "", 1},
+      {"beam_load", "Load m = 5 kg, k = 2, with 1e300 Lanczos steps.", "m='5 kg' k=2.0", "", 1},
+      // A mass written with its unit fills the mass input; a plain number does not.
+      {"beam_load", "Load the mass 7 kg with the safety factor 3.", "m='7 kg' k=3.0", "", 0},
+      {"beam_load", "Weigh the mass 7 with the safety factor 3.", "k=3.0", "m", 1},
+      // Choice words, both words in their order.
+      {"beam_load", "Load m = 5 kg with k = 2 by the power method.", "m='5 kg' k=2.0 method='power method'", "", 0},
+      {"beam_load", "Load m = 5 kg with k = 2 by the method power.", "m='5 kg' k=2.0", "", 0},
+  };
+  for (const Case& c : cases) {
+    const Reading r = read_as(c.key, c.question);
+    EXPECT_EQ(inputs_text(r), c.inputs) << c.question;
+    EXPECT_EQ(words_text(r.needs), c.needs) << c.question;
+    EXPECT_EQ(r.unplaced, c.unplaced) << c.question;
+  }
+}
+
+TEST(StatedValues, ListDoubts) {
+  const Reading sub = read_as("vector_subtraction", "Find the difference of the vectors [5, 3] and [2, 7].");
+  EXPECT_EQ(doubt_count(sub, kWhichList), 1u) << doubts_text(sub);
+
+  // All scores 0: order decides without a doubt.
+  const Reading add = read_as("matrix_addition", "Add the matrices [[1, 2], [3, 4]] and [[5, 6], [7, 8]].");
+  EXPECT_EQ(doubt_count(add, kWhichList), 0u) << doubts_text(add);
+
+  const Reading mv = read_as("matrix_vector_product", "Multiply the matrix [[1, 2], [3, 4]] by the vector (5, 6).");
+  EXPECT_EQ(doubt_count(mv, kPairs), 0u);  // a single parenthesised group
+  EXPECT_EQ(doubt_count(mv, kWhichList), 0u);
+
+  const Reading pairs = read_as("vector_addition", "Add the vectors (1, 2, 3) and (4, 5, 6).");
+  EXPECT_EQ(doubt_count(pairs, kPairs), 2u);
+  EXPECT_EQ(inputs_text(pairs), "u=[1,2,3] v=[4,5,6]");
+
+  const Reading loose = read_as("power_iteration", "Find the dominant eigenvalue of [4 1; 2 3] by the power method.");
+  EXPECT_EQ(doubt_count(loose, kNotAList), 1u);
+  EXPECT_EQ(words_text(loose.needs), "A");
+  EXPECT_EQ(loose.unplaced, 0u);
+}
+
+TEST(StatedValues, NumberAndChoiceDoubts) {
+  // The words before 3 name the tip deflection, a result, better than the rate it goes to.
+  const Reading r = read_as("beam_load", "Load m = 5 kg, k = 2, the tip deflection of 3 % rate.");
+  EXPECT_EQ(inputs_text(r), "m='5 kg' k=2.0 rate=3.0");
+  EXPECT_EQ(doubt_count(r, "the words before 3 describe a result, not rate"), 1u) << doubts_text(r);
+
+  const Reading both = read_as("beam_load", "Load m = 5 kg with k = 2 by the power method or qr.");
+  EXPECT_EQ(doubt_count(both, "several values of method are written"), 1u);
+  EXPECT_EQ(inputs_text(both), "m='5 kg' k=2.0");
+}
+
+}  // namespace
+}  // namespace ov
