@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "la/registration.hpp"
+#include "ov/ask.hpp"
+#include "ov/figure_planner.hpp"
 #include "page_summary.hpp"
 #include "ov/reader_index.hpp"
 
@@ -16,7 +18,22 @@ std::optional<RasterImage> rasterize(std::string_view svg, bool dark, float scal
 // The warm-up thread's search: it builds the reader's index, the result is not wanted.
 void prepare_reader() { (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1); }
 
-std::vector<BuiltFigure> build_with_planner(FigureBuildRequest&) { return {}; }
+std::vector<BuiltFigure> build_with_planner(FigureBuildRequest& request) {
+  std::vector<ov::NamedInput> inputs(request.inputs.begin(), request.inputs.end());
+  std::vector<ov::Figure> figures = ov::build_figures(request.model, request.key, inputs, request.target,
+                                                      request.budget, request.ms, std::move(request.cached));
+  std::vector<BuiltFigure> built;
+  built.reserve(figures.size());
+  for (ov::Figure& f : figures)
+    built.push_back({std::move(f.slug), std::move(f.title), std::move(f.svg), std::move(f.caption)});
+  return built;
+}
+
+std::optional<ModelRef> capability_of(const ov::JsonValue& entry, std::string_view model_id) {
+  const ov::JsonValue* key = entry.find("capability");
+  if (key == nullptr || !key->is_string()) return std::nullopt;
+  return ModelRef{std::string(model_id), key->as_string()};
+}
 
 }  // namespace
 
@@ -25,7 +42,19 @@ std::vector<FigureImage> draw_program_figures(ModelAccessor model, std::string_v
   return draw_figures(model, request_text, dark, scale, &build_with_planner);
 }
 
-std::optional<QuestionReading> read_question(std::string_view) { return std::nullopt; }
+std::optional<QuestionReading> read_question(std::string_view question) {
+  const la::ModelRegistration& registration = la::linear_algebra_registration();
+  // The reader reads the built model; it does not build it.
+  const ov::JsonValue answer = ov::ask(registration.accessor(), trim_white_space(question));
+  std::optional<ModelRef> capability = capability_of(answer, registration.id);
+  if (!capability) return std::nullopt;
+  QuestionReading reading{std::move(*capability), {}};
+  if (const ov::JsonValue* list = answer.find("alternatives"); list != nullptr && list->is_array()) {
+    for (const ov::JsonValue& entry : list->as_array())
+      if (std::optional<ModelRef> other = capability_of(entry, registration.id)) reading.alternatives.push_back(*other);
+  }
+  return reading;
+}
 
 const WorkerServices& program_worker_services() {
   static const WorkerServices services{&compute_result, &draw_program_figures, &rasterize, &prepare_reader};
