@@ -75,11 +75,16 @@ bool matches_agree(const TemplateMatch& first, const TemplateMatch& other) {
   return true;
 }
 
+bool same_text(std::span<const Token> a, std::span<const Token> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Token& x, const Token& y) { return x.text == y.text; });
+}
+
 // The documented forms decide. A form that names no capability (a documented refusal)
 // has no slots, so it matches only its own text, which the general form of the same
 // capability usually matches too; such a pair is no disagreement: the keyed forms decide,
 // and the engine refuses the values with its own message.
-JsonValue decide_by_forms(const Model& model, std::span<const Token> tokens, std::vector<TemplateMatch>& matches) {
+JsonValue decide_by_forms(const Model& model, std::span<const Token> tokens, std::span<const Token> trimmed,
+                          std::vector<TemplateMatch>& matches) {
   std::vector<TemplateMatch*> keyed;
   for (TemplateMatch& m : matches)
     if (!m.tmpl->key.empty()) keyed.push_back(&m);
@@ -95,6 +100,17 @@ JsonValue decide_by_forms(const Model& model, std::span<const Token> tokens, std
                return m->tmpl->key == keyed.front()->tmpl->key;
              })) {
     deciding = keyed;
+  } else {
+    // Forms of several capabilities share a shape ("Find the eigenvalues of ..." of a
+    // general and of a symmetric matrix): the documented question itself, written out
+    // exactly, is its own form's, when those exact forms agree.
+    std::vector<TemplateMatch*> exact;
+    for (TemplateMatch& m : matches)
+      if (same_text(m.tmpl->tokens, trimmed)) exact.push_back(&m);
+    if (!exact.empty() && std::all_of(exact.begin(), exact.end(), [&](const TemplateMatch* m) {
+          return identity_of(*m->tmpl) == identity_of(*exact.front()->tmpl);
+        }))
+      deciding = exact;
   }
   bool agree = !deciding.empty();
   for (std::size_t i = 1; agree && i < deciding.size(); ++i) agree = matches_agree(*deciding.front(), *deciding[i]);
@@ -186,7 +202,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
       if (matches.size() == kMaxTemplateMatches) break;
     }
   }
-  if (!matches.empty()) return decide_by_forms(model, tokens, matches);
+  if (!matches.empty()) return decide_by_forms(model, tokens, trimmed, matches);
 
   // Question words: each normalised word once, stop words left out.
   std::vector<std::vector<WordExpansion>> words;

@@ -1,9 +1,283 @@
-// The asked output of a procedure reading and the checks of the question's words.
-// (The checks come in a later change.)
+// The last step of a procedure reading: the asked output, the reading's own score, and the
+// checks that the question asks this capability's question. Placing values says nothing
+// about that, so every word of the question that the capability does not cover becomes a
+// doubt: a result it does not give, a distinctive word or operator it never mentions, a
+// word that tells it from a look-alike capability with the same inputs, or an asked
+// quantity that is really one of its inputs. Each section adds at most one doubt.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ov/builtins.hpp"
+#include "ov/reader_words.hpp"
 #include "reader/reading_state.hpp"
+#include "text/unicode_text.hpp"
 
 namespace ov::reader_detail {
+namespace {
 
-void check_reading(ReadingState&) {}
+constexpr std::size_t kMaxTwins = 64;
+
+std::string without_apostrophes(std::string_view word) {
+  if (word.find('\'') == std::string_view::npos) return std::string(word);
+  return replace_char_in_str(word, U'\'', "");
+}
+
+const OutputSpec* find_output(const Procedure& p, const std::optional<std::string>& symbol) {
+  if (!symbol) return nullptr;
+  for (const OutputSpec& out : p.outputs)
+    if (out.symbol == *symbol) return &out;
+  return nullptr;
+}
+
+void add_all(WordSet& set, std::string_view text) {
+  for (std::string& w : content_words(text)) set.insert(std::move(w));
+}
+
+bool skipped_word(std::string_view w) { return in_word_list(STOP_WORDS, w) || in_word_list(LIST_NOUNS, w); }
+
+// SVD, LU, QR, A2: upper-case letters and digits only.
+bool is_abbreviation(const Token& t, bool needs_letter) {
+  if (t.kind != TokenKind::Word) return false;
+  std::size_t count = 0;
+  bool letter = false;
+  for (std::size_t i = 0; i < t.text.size();) {
+    const std::int32_t c = detail::next_scalar(t.text, i);
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit && !detail::is_uppercase(c)) return false;
+    letter = letter || !digit;
+    ++count;
+  }
+  return count >= 2 && (letter || !needs_letter);
+}
+
+// 1. The asked output, and a word of its meaning that tells it from a plainer result.
+void check_target(ReadingState& s) {
+  s.reading.target = find_asked_output(s.procedure, s.tokens);
+  if (!s.reading.target) {
+    s.doubt("the question does not name a result this capability gives");
+    return;
+  }
+  const OutputSpec* out = find_output(s.procedure, s.reading.target);
+  if (out == nullptr) return;
+  const std::vector<Token> meaning = tokenize_question(out->meaning);
+  const std::vector<std::string> phrase = read_target_phrase(meaning, 0, meaning.size()).phrase;
+  for (std::size_t k = 0; k + 1 < phrase.size(); ++k) {
+    const std::vector<std::string> parts = hyphen_parts(phrase[k]);
+    std::size_t cursor = 0;
+    if (auto w = next_significant_word(parts, cursor, s.question_word_set())) {
+      s.doubt("the result is the '" + *w + "' one, which the question does not say");
+      return;
+    }
+  }
+}
+
+// 2. Abbreviations anywhere, and distinctive words, arithmetic words and operators of the
+// request sentence, that the capability does not mention.
+void check_unmentioned_words(ReadingState& s) {
+  const auto entry = s.entry_position();
+  if (!entry) return;
+  const std::span<const CapabilityEntry> caps = s.index.capabilities;
+  auto mentions = [&](std::string_view w) { return capability_has_word(caps, *entry, w); };
+  auto doubt = [&](std::string_view w) {
+    s.doubt("the question asks about '" + std::string(w) + "', which this capability does not mention");
+  };
+  for (const Token& t : s.tokens) {
+    if (!is_abbreviation(t, true)) continue;
+    const std::string w = normalise_word(t.word);
+    if (s.index.word_weights.contains(w) && !mentions(w)) return doubt(w);
+  }
+  const auto [start, end] = find_request_span(s.tokens);
+  for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
+    const Token& t = s.tokens[i];
+    if (in_punctuation_set(t, OPERATOR_CHARACTERS)) return doubt(t.text);
+    if (t.kind != TokenKind::Word) continue;
+    const bool abbreviation = is_abbreviation(t, false);
+    std::size_t from = 0;
+    while (from <= t.word.size()) {
+      std::size_t to = t.word.find('-', from);
+      if (to == std::string::npos) to = t.word.size();
+      const std::string p = normalise_word(without_apostrophes(std::string_view(t.word).substr(from, to - from)));
+      from = to + 1;
+      if (in_word_list(STOP_WORDS, p) || detail::count_scalars(p) < 2 || mentions(p)) continue;
+      if (abbreviation || in_word_list(ARITHMETIC_WORDS, p)) return doubt(p);
+      auto weight = s.index.word_weights.find(p);
+      if (weight != s.index.word_weights.end() && weight->second >= s.distinctive_threshold) return doubt(p);
+    }
+  }
+}
+
+bool is_significant(std::string_view w) {
+  return detail::count_scalars(w) > 2 && w.find('-') == std::string_view::npos && !in_word_list(LIST_NOUNS, w);
+}
+
+// The title words the index made of a procedure's name (content words, sorted, each once),
+// or nothing when the index was not built from this model.
+const std::vector<std::string>* indexed_title(const ReadingState& s, const Procedure& p) {
+  const std::vector<Procedure>& all = s.model.procedures;
+  if (all.empty() || &p < all.data() || &p >= all.data() + all.size()) return nullptr;
+  const std::size_t position = s.model.relations.size() + static_cast<std::size_t>(&p - all.data());
+  if (position >= s.index.titles.size() || position >= s.index.capabilities.size() ||
+      s.index.capabilities[position].key != p.key)
+    return nullptr;
+  return &s.index.titles[position].words;
+}
+
+// 3. A capability with the same inputs whose name lacks a word of this one's name, when the
+// question says none of those words. Names are compared through the index's title words,
+// which hold the same content words already made, so no name is tokenized here again.
+void check_twins(ReadingState& s) {
+  std::vector<const std::string*> keys;
+  auto collect = [&](const InputSignature& sig) {
+    auto it = s.index.signatures.find(sig);
+    if (it == s.index.signatures.end()) return;
+    for (const std::string& k : it->second)
+      if (std::none_of(keys.begin(), keys.end(), [&](const std::string* x) { return *x == k; })) keys.push_back(&k);
+  };
+  collect(input_signature(s.procedure.inputs, true));
+  InputSignature all = input_signature(s.procedure.inputs, false);
+  all.emplace_back("*", "all");
+  collect(all);
+  if (keys.size() < 2) return;
+
+  const WordSet mine = significant_word_set(s.procedure.name);
+  std::size_t examined = 0;
+  std::vector<const std::string*> apart;
+  for (const std::string* key : keys) {
+    if (*key == s.procedure.key) continue;
+    if (examined++ == kMaxTwins) break;
+    const Procedure* twin = find_procedure(s.model.procedures, *key);
+    if (twin == nullptr) continue;
+    apart.clear();
+    if (const std::vector<std::string>* title = indexed_title(s, *twin)) {
+      // Every word of `mine` is significant, so it is in their significant words exactly
+      // when it is among their title words.
+      const bool theirs_empty = std::none_of(title->begin(), title->end(), [](const std::string& w) {
+        return is_significant(w);
+      });
+      for (const std::string& w : mine)
+        if (theirs_empty || !std::binary_search(title->begin(), title->end(), w)) apart.push_back(&w);
+    } else {
+      const WordSet theirs = significant_word_set(twin->name);
+      for (const std::string& w : mine)
+        if (theirs.empty() || !theirs.contains(w)) apart.push_back(&w);
+    }
+    if (apart.empty()) continue;
+    if (apart.size() <= 20) {
+      sort_string_refs(apart);
+    } else {
+      std::stable_sort(apart.begin(), apart.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    }
+    const WordSet& question = s.question_word_set();
+    const bool said = !question.empty() &&
+                      std::any_of(apart.begin(), apart.end(), [&](const std::string* w) { return question.contains(*w); });
+    if (!said) {
+      s.doubt("the question does not say '" + *apart[0] + "', which tells this capability from " + twin->name);
+      return;
+    }
+  }
+}
+
+bool known_piece(std::string_view piece, const WordSet& capability_words) {
+  const std::string n = normalise_word(piece);
+  return detail::count_scalars(n) <= 2 || skipped_word(n) || capability_words.contains(n);
+}
+
+}  // namespace
+
+void check_reading(ReadingState& s) {
+  const Procedure& p = s.procedure;
+  check_target(s);
+  check_unmentioned_words(s);
+  check_twins(s);
+
+  // 4. The asked phrase and its qualifier.
+  TargetPhrase asked;
+  if (!question_target_phrase(s.tokens).empty()) {
+    const auto [start, end] = find_request_span(s.tokens);
+    const bool request = start < s.tokens.size() && s.tokens[start].kind == TokenKind::Word &&
+                         in_word_list(REQUEST_WORDS, s.tokens[start].word);
+    asked = read_target_phrase(s.tokens, request ? start + 1 : start, end);
+  }
+  if (asked.phrase.empty()) s.doubt("the question does not say which quantity it asks for");
+  WordSet asked_words;
+  for (const std::string& w : asked.phrase) add_content_word(asked_words, w);
+  for (const std::string& w : asked.qualifier) add_content_word(asked_words, w);
+
+  // 5. The reading's own score, and an asked quantity that is one of the inputs.
+  const OutputSpec* target = find_output(p, s.reading.target);
+  if (s.reading.target) {
+    WordSet target_words;
+    if (target != nullptr) {
+      add_all(target_words, target->meaning);
+      target_words.insert(normalise_word(detail::lower_full(target->symbol)));
+    }
+    const std::size_t shared = count_shared_words(asked_words, target_words);
+    s.reading.fit = static_cast<float>(shared) + (*s.reading.target == p.primary ? 1.5f : 0.0f);
+    for (const InputSpec& in : p.inputs)
+      if (count_shared_words(input_word_set(in), asked_words) > shared) {
+        s.doubt("the asked quantity is the input " + in.symbol);
+        break;
+      }
+  }
+
+  // 6. Asked words this capability does not have.
+  WordSet capability_words;
+  add_all(capability_words, p.name);
+  add_all(capability_words, p.topic);
+  for (const std::string& k : p.keywords) add_all(capability_words, k);
+  if (target != nullptr) {
+    add_all(capability_words, target->meaning);
+    const std::string symbol = detail::lower_full(target->symbol);
+    std::size_t from = 0;
+    while (from <= symbol.size()) {
+      std::size_t to = symbol.find('_', from);
+      if (to == std::string::npos) to = symbol.size();
+      if (to > from) capability_words.insert(normalise_word(std::string_view(symbol).substr(from, to - from)));
+      from = to + 1;
+    }
+    capability_words.insert(normalise_word(symbol));
+  }
+  for (const std::string& word : asked.phrase) {
+    const std::string n = normalise_word(word);
+    if (skipped_word(n)) continue;
+    if (detail::count_scalars(n) < 3) {
+      s.doubt("the asked quantity is written as the symbol '" + n + "'");
+      break;
+    }
+    if (capability_words.contains(n)) continue;
+    if (word.find('-') != std::string::npos) {
+      bool known = true;
+      std::size_t from = 0;
+      while (known && from <= word.size()) {
+        std::size_t to = word.find('-', from);
+        if (to == std::string::npos) to = word.size();
+        known = known_piece(std::string_view(word).substr(from, to - from), capability_words);
+        from = to + 1;
+      }
+      if (known) continue;
+    }
+    s.doubt("the asked '" + n + "' is not a word of this capability");
+    break;
+  }
+
+  // 7. Qualifier words that no result, input or name of the capability holds.
+  if (asked.qualifier.empty()) return;
+  WordSet result_words;
+  add_all(result_words, p.name);
+  for (const OutputSpec& out : p.outputs) {
+    add_all(result_words, out.meaning);
+    result_words.insert(normalise_word(detail::lower_full(out.symbol)));
+  }
+  for (const InputSpec& in : p.inputs) add_all(result_words, in.meaning);
+  for (const std::string& k : p.keywords) add_all(result_words, k);
+  for (const std::string& word : asked.qualifier)
+    for (const std::string& piece : hyphen_parts(word)) {
+      if (skipped_word(piece) || result_words.contains(piece)) continue;
+      s.doubt("the question asks about a result of '" + piece + "', which this capability does not name");
+      return;
+    }
+}
 
 }  // namespace ov::reader_detail

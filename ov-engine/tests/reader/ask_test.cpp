@@ -127,6 +127,14 @@ TEST(Ask, FormsDecide) {
        "This question matches documented questions of different capabilities, or reads its values differently: choose one.",
        R"([{"capability":"final_velocity","name":"Velocity under constant acceleration"},)"
        R"({"capability":"free_fall_drop","name":"Distance fallen"}])"},
+      // Same-shaped forms of two capabilities: a documented question written out exactly
+      // is its own form's; other values leave the choice to the user.
+      {"Time the fall of 3 s.", "SOLVED", "Distance fallen.", "<absent>"},
+      {"Time the fall of 6 s.", "SOLVED", "Velocity under constant acceleration.", "<absent>"},
+      {"Time the fall of 5 s.", "AMBIGUOUS",
+       "This question matches documented questions of different capabilities, or reads its values differently: choose one.",
+       R"([{"capability":"final_velocity","name":"Velocity under constant acceleration"},)"
+       R"({"capability":"free_fall_drop","name":"Distance fallen"}])"},
       // A form that names no capability answers with its outcome.
       {"Weigh the moon.", "OUT_OF_SCOPE",
        "This documented question is not answered by the package: see the capability's guide for what it computes.",

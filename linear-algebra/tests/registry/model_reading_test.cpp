@@ -1,0 +1,190 @@
+// Procedure readings over the built-in model: questions read as its capabilities get the
+// values, needs, asked outputs and doubts the reader promises, and every documented
+// question read as every capability gives a well-formed reading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "ov/convert.hpp"
+#include "ov/json.hpp"
+#include "ov/reader_index.hpp"
+#include "ov/reading.hpp"
+
+namespace la {
+namespace {
+
+const ov::Model& model() { return linear_algebra_model(); }
+const ov::ReaderIndex& model_index() { return *ov::get_reader_index(model()); }
+
+ov::Reading read_as(std::string_view key, std::string_view question) {
+  const ov::Procedure* p = ov::find_procedure(model().procedures, key);
+  if (p == nullptr) {
+    ADD_FAILURE() << "no capability " << key;
+    return ov::Reading{};
+  }
+  return ov::read_procedure_candidate(model(), model_index(), *p, ov::tokenize_question(question));
+}
+
+std::string inputs_text(const ov::Reading& r) {
+  std::string out;
+  for (const ov::NamedInput& in : r.inputs) {
+    if (!out.empty()) out += " ";
+    out += in.name + "=";
+    switch (in.value.kind()) {
+      case ov::InputValue::Kind::Text: out += "'" + in.value.as_text() + "'"; break;
+      case ov::InputValue::Kind::Int: out += std::to_string(in.value.as_int()) + "i"; break;
+      case ov::InputValue::Kind::Float: out += ov::format_json_float(in.value.as_float()); break;
+      case ov::InputValue::Kind::Json: out += ov::write_json(in.value.as_json()); break;
+    }
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& list, const char* separator = " | ") {
+  std::string out;
+  for (const std::string& s : list) out += (out.empty() ? "" : separator) + s;
+  return out;
+}
+
+std::size_t doubt_count(const ov::Reading& r, std::string_view doubt) {
+  return static_cast<std::size_t>(std::count(r.doubts.begin(), r.doubts.end(), doubt));
+}
+
+TEST(ModelReading, AskedPhraseAndOutput) {
+  const auto tokens = ov::tokenize_question("is the determinant of the matrix A ?");
+  const ov::TargetPhrase p = ov::read_target_phrase(tokens, 0, tokens.size());
+  EXPECT_EQ(p.phrase, std::vector<std::string>{"determinant"});
+  EXPECT_EQ(p.qualifier, std::vector<std::string>{"matrix"});
+
+  const ov::Procedure* norms = ov::find_procedure(model().procedures, "matrix_norms");
+  ASSERT_NE(norms, nullptr);
+  auto asked = [&](const char* q) { return ov::find_asked_output(*norms, ov::tokenize_question(q)).value_or("-"); };
+  EXPECT_EQ(asked("Find the Frobenius norm of [[1, 2], [3, 4]]."), "frobenius");
+  EXPECT_EQ(asked("Find the spectral norm of A"), "norm2");
+  EXPECT_EQ(asked("Find the 1-norm of A"), "-");
+}
+
+TEST(ModelReading, ValuesIntoInputs) {
+  struct Case {
+    const char* key;
+    const char* question;
+    const char* inputs;
+    const char* needs;
+    std::uint64_t unplaced;
+  };
+  const Case cases[] = {
+      {"matrix_addition", "Compute A + B for A = [[1, 0], [0, 1]] and B = [[2, 3], [4, 5]].",
+       "A=[[1,0],[0,1]] B=[[2,3],[4,5]]", "", 0},
+      {"adjugate", "Find the adjugate of A = [[1, 2], [3, 4]] with b = [1, 2].", "A=[[1,2],[3,4]]", "", 1},
+      {"vector_subtraction", "Find the difference of the vectors [5, 3] and [2, 7].", "u=[5,3] v=[2,7]", "", 0},
+      {"vector_addition", "Add the vectors (1, 2, 3) and (4, 5, 6).", "u=[1,2,3] v=[4,5,6]", "", 0},
+      {"power_iteration", "Find the dominant eigenvalue of [4 1; 2 3] by the power method.", "", "A", 0},
+      {"polynomial_evaluation", "Evaluate the polynomial [1, 0, -1] at 3.", "coefficients=[1,0,-1] x=3.0", "", 0},
+      {"midpoint_rule", "Use the midpoint rule for [1, 0] with a = 0, b = 2 and 4.", "coefficients=[1,0] a=0.0 b=2.0",
+       "n", 1},
+      {"midpoint_rule", "Use the midpoint rule on [1, 0] from a = 0 to b = 1 with 2.5 subintervals.",
+       "coefficients=[1,0] a=0.0 b=1.0", "n", 1},
+      {"midpoint_rule", "Use the midpoint rule on [1, 0] from a = 0 to b = 1 with 4 subintervals.",
+       "coefficients=[1,0] a=0.0 b=1.0 n=4i", "", 0},
+      {"matrix_vector_product", "Multiply the matrix [[1, 2], [3, 4]] by the vector (5, 6).", "A=[[1,2],[3,4]] x=[5,6]",
+       "", 0},
+  };
+  for (const Case& c : cases) {
+    const ov::Reading r = read_as(c.key, c.question);
+    EXPECT_EQ(inputs_text(r), c.inputs) << c.question;
+    EXPECT_EQ(joined(r.needs, " "), c.needs) << c.question;
+    EXPECT_EQ(r.unplaced, c.unplaced) << c.question;
+  }
+}
+
+TEST(ModelReading, Doubts) {
+  const ov::Reading twice = read_as("adjugate", "Find the adjugate of A = [[1, 2], [3, 4]] if A = [[1, 0], [0, 1]].");
+  EXPECT_EQ(doubt_count(twice, "A is given twice"), 1u) << joined(twice.doubts);
+
+  const ov::Reading sub = read_as("vector_subtraction", "Find the difference of the vectors [5, 3] and [2, 7].");
+  EXPECT_EQ(doubt_count(sub, "which list is which is not clear from the words before them"), 1u)
+      << joined(sub.doubts);
+
+  const ov::Reading pairs = read_as("vector_addition", "Add the vectors (1, 2, 3) and (4, 5, 6).");
+  EXPECT_EQ(doubt_count(pairs, "points written as pairs are read only by a documented form"), 2u);
+
+  const ov::Reading loose = read_as("power_iteration", "Find the dominant eigenvalue of [4 1; 2 3] by the power method.");
+  EXPECT_EQ(doubt_count(loose, "a list that is not a list of numbers"), 1u);
+
+  const ov::Reading plain = read_as("power_iteration", "Find the eigenvalue of [[2, 1], [1, 2]].");
+  EXPECT_EQ(plain.target.value_or(""), "eigenvalue");
+  EXPECT_EQ(doubt_count(plain, "the result is the 'dominant' one, which the question does not say"), 1u)
+      << joined(plain.doubts);
+
+  const char* csr =
+      "Build the dense matrix with 2 columns from the CSR arrays data = [1, 2, 3], indices = [0, 2, 1], "
+      "indptr = [0, 2, 3].";
+  const std::string csr_doubt = "the question asks about 'csr', which this capability does not mention";
+  EXPECT_EQ(doubt_count(read_as("matrix_rank", csr), csr_doubt), 1u) << joined(read_as("matrix_rank", csr).doubts);
+  const ov::Reading dense = read_as("csr_to_dense", csr);
+  EXPECT_EQ(doubt_count(dense, csr_doubt), 0u);
+  EXPECT_EQ(inputs_text(dense), "data=[1,2,3] indices=[0,2,1] indptr=[0,2,3] ncols=2i");
+
+  const ov::Reading none = read_as("matrix_rank", "Find the trace of [[1, 2], [3, 4]].");
+  EXPECT_FALSE(none.target.has_value());
+  EXPECT_EQ(none.fit, 0.0f);
+  EXPECT_EQ(doubt_count(none, "the question does not name a result this capability gives"), 1u);
+}
+
+TEST(ModelReading, PlusIsADoubtForEveryCapability) {
+  const auto tokens = ov::tokenize_question("Compute A + B for A = [[1, 0], [0, 1]] and B = [[2, 3], [4, 5]].");
+  const std::string plus = "the question asks about '+', which this capability does not mention";
+  for (const ov::Procedure& p : model().procedures) {
+    const ov::Reading r = ov::read_procedure_candidate(model(), model_index(), p, tokens);
+    EXPECT_EQ(doubt_count(r, plus), 1u) << p.key << ": " << joined(r.doubts);
+    EXPECT_FALSE(r.complete()) << p.key;
+  }
+}
+
+// Every documented question read as every capability: inputs are the capability's own, in
+// declared order, never also needed; doubts are clauses without a final period.
+TEST(ModelReading, EveryFormAsEveryCapability) {
+  std::size_t readings = 0;
+  std::size_t own_complete = 0;
+  for (const ov::JsonValue& form : model().forms) {
+    const ov::JsonValue* q = form.find("q");
+    if (q == nullptr || !q->is_string()) continue;
+    const auto tokens = ov::tokenize_question(q->as_string());
+    const ov::JsonValue* key = form.find("key");
+    for (const ov::Procedure& p : model().procedures) {
+      const ov::Reading r = ov::read_procedure_candidate(model(), model_index(), p, tokens);
+      ++readings;
+      ASSERT_EQ(r.key, p.key);
+      std::size_t next = 0;
+      for (const ov::NamedInput& in : r.inputs) {
+        while (next < p.inputs.size() && p.inputs[next].symbol != in.name) ++next;
+        ASSERT_LT(next, p.inputs.size()) << p.key << " " << in.name << " in " << q->as_string();
+        ++next;
+        EXPECT_EQ(std::count(r.needs.begin(), r.needs.end(), in.name), 0) << p.key;
+      }
+      for (const std::string& d : r.doubts) {
+        ASSERT_FALSE(d.empty());
+        EXPECT_NE(d.back(), '.') << d;
+        EXPECT_FALSE(d[0] >= 'A' && d[0] <= 'Z' && d.size() > 1 && d[1] != ' ') << d;
+      }
+      if (r.target) {
+        EXPECT_TRUE(std::any_of(p.outputs.begin(), p.outputs.end(),
+                                [&](const ov::OutputSpec& o) { return o.symbol == *r.target; }));
+      } else {
+        EXPECT_EQ(r.fit, 0.0f);
+      }
+      if (key != nullptr && key->is_string() && key->as_string() == p.key && r.complete()) ++own_complete;
+    }
+  }
+  EXPECT_EQ(readings, model().forms.size() * model().procedures.size());
+  // Many documented questions read completely as their own capability without a template.
+  EXPECT_GT(own_complete, 0u);
+  RecordProperty("own_complete", static_cast<int>(own_complete));
+}
+
+}  // namespace
+}  // namespace la
