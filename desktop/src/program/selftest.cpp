@@ -22,15 +22,6 @@
 
 namespace orvane {
 
-struct SelftestShared {
-  std::atomic<std::size_t> next_model{0};
-  std::mutex lock;
-  std::vector<SelftestRow> rows;
-  // Workers still running; the run waits for 0 before it reads the rows.
-  std::size_t running = 0;
-  std::condition_variable finished;
-};
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

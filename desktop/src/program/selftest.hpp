@@ -5,9 +5,12 @@
 // fonts, and a report is printed. The status is 0 for PASS and 1 for FAIL.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,9 +78,18 @@ bool selftest_verbose_from_environment();
 // Runs the self-test and prints its report on env.out; 0 for PASS, 1 for FAIL.
 int run_selftest(const SelftestEnv& env);
 
-// The body of one worker: takes model indices from `next` until they run out and
-// appends one row per model to `rows` under `lock`.
-struct SelftestShared;
+// What the workers of one run share with it.
+struct SelftestShared {
+  std::atomic<std::size_t> next_model{0};
+  std::mutex lock;
+  std::vector<SelftestRow> rows;  // appended under `lock`
+  // Workers still running; the run waits for 0 before it reads the rows.
+  std::size_t running = 0;
+  std::condition_variable finished;
+};
+
+// The body of one worker: takes the next model index until the models run out, and
+// appends one row per model it did.
 void run_selftest_worker(const SelftestEnv& env, SelftestShared& shared);
 
 // The shortest decimal text that reads back as the same double, without exponent.

@@ -142,11 +142,18 @@ TEST(Selftest, PlainShortestDecimal) {
   for (auto [x, text] : cases) EXPECT_EQ(orvane::plain_shortest_decimal(x), text);
 }
 
+std::atomic<int> started_threads{0};
+
 TEST(Selftest, EverythingSolvedDrawnAndTypesetPasses) {
   Fixture f(89);
   SelftestEnv env = f.env();
   env.processors = 8;
+  env.start_thread = [](std::function<void()> body) {
+    ++started_threads;
+    return orvane::start_detached_thread(std::move(body));
+  };
   EXPECT_EQ(f.run(env), 0);
+  EXPECT_EQ(started_threads.load(), 8) << "eight workers start though one model keeps only one busy";
   EXPECT_EQ(f.lines_starting("").front(), "Orvane Linear Algebra 1.2.0 self-test: 1 models");
   EXPECT_EQ(f.line("model "), "model                       caps  solved  figures  explain        ms");
   EXPECT_TRUE(f.line("linear_algebra ").starts_with("linear_algebra                89      89       89       89 "))
