@@ -3,6 +3,7 @@
 // from 1 and whose captions end with the inputs; refused requests get none.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "ov/engine.hpp"
 #include "ov/figure_planner.hpp"
 #include "ov/json.hpp"
+#include "ov/ops.hpp"
 #include "svg_document_check.hpp"
 
 namespace la {
@@ -63,20 +65,40 @@ TEST(FigurePlannerModel, EveryWorkedExampleGetsSoundFigures) {
   EXPECT_EQ(without, 0u);
 }
 
+// With the clock held still, a build is a function of its inputs: the cached answer
+// (with the steps its solve took) gives the same figures as a fresh solve, one solve
+// fewer.
 TEST(FigurePlannerModel, ACachedAnswerGivesTheSameFiguresAsAFreshSolve) {
   const ov::Model& model = linear_algebra_model();
   const std::vector<ov::NamedInput> inputs = {{"x", ov::InputValue::text("0, 1, 2, 3")},
                                               {"y", ov::InputValue::text("1, 3, 2, 5")}};
-  const auto fresh = ov::build_figures(model, "least_squares_line", inputs, std::nullopt, std::nullopt,
-                                       std::nullopt, std::nullopt);
-  ov::CachedAnswer cached{ov::solve(model, "least_squares_line", inputs, std::nullopt), 5};
+  std::uint64_t solves = 0;
+  const auto build = [&](std::optional<ov::CachedAnswer> cached) {
+    ov::Sampler sampler = ov::make_sampler(
+        model, "least_squares_line", std::nullopt, std::nullopt, std::nullopt,
+        [] { return std::chrono::steady_clock::time_point{}; },
+        [&solves](const ov::Model& m, std::string_view key, const std::vector<ov::NamedInput>& in,
+                  const std::optional<std::string>& target) {
+          ++solves;
+          return ov::solve(m, key, in, target);
+        });
+    return ov::build_figures_with(sampler, inputs, std::move(cached));
+  };
+  const auto fresh = build(std::nullopt);
+  const std::uint64_t fresh_solves = solves;
+
+  const std::uint64_t before = ov::step_budget().step_count;
+  ov::CachedAnswer cached{ov::solve(model, "least_squares_line", inputs, std::nullopt), 0};
+  cached.steps = ov::step_budget().step_count - before;
   ASSERT_EQ(cached.answer.outcome, "SOLVED");
-  const auto from_cache =
-      ov::build_figures(model, "least_squares_line", inputs, std::nullopt, std::nullopt, std::nullopt, cached);
+  solves = 0;
+  const auto from_cache = build(cached);
+  EXPECT_EQ(solves + 1, fresh_solves);
+
   ASSERT_FALSE(fresh.empty());
   EXPECT_EQ(fresh[0].slug, "least-squares-line-live-1");
   ASSERT_EQ(fresh.size(), from_cache.size());
-  for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i].title, from_cache[i].title);
+  for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i].svg, from_cache[i].svg);
 }
 
 TEST(FigurePlannerModel, RefusedRequestsGetNoFigures) {
@@ -91,6 +113,7 @@ TEST(FigurePlannerModel, RefusedRequestsGetNoFigures) {
       {"no_such_capability", {}},
   };
   for (const Case& c : cases) {
+    EXPECT_NE(ov::solve(model, c.key, c.inputs, std::nullopt).outcome, "SOLVED") << c.key;
     EXPECT_TRUE(ov::build_figures(model, c.key, c.inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt)
                     .empty())
         << c.key;

@@ -61,6 +61,9 @@ Sampler make_sampler(const Model& model, std::string key, std::optional<std::str
 // counts as spent.
 void use_cached_baseline(Sampler& sampler, std::uint64_t steps);
 
+// The model the sampler solves against (an empty one when none was given).
+const Model& sampler_model(const Sampler& sampler);
+
 // Derived limits.
 std::uint64_t sampler_count_cap(const Sampler& sampler);
 std::uint64_t sampler_step_total(const Sampler& sampler);  // 0 while the baseline is unknown

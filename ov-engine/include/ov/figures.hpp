@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +17,8 @@
 #include "ov/model.hpp"
 
 namespace ov {
+
+struct Sampler;  // the what-if sampler of one figure build (ov/figure_sampler.hpp)
 
 // ---- Records of one figure build ----------------------------------------------------------
 
@@ -231,23 +232,11 @@ std::vector<std::string> number_labels(std::span<const double> values);
 // The points figure of a two-column matrix input, or else the vectors figure.
 std::optional<DrawnFigure> draw_plane_points(const PlannerContext& context);
 
-// What the complex-roots figure needs of the figure build's sampler, as a table of
-// operations bound to one varied input.
-struct RootSampling {
-  std::function<std::uint64_t()> samples_left;
-  std::function<bool()> sampling_open;
-  std::function<std::vector<double>(std::size_t n)> sample_values;  // ascending
-  std::function<std::vector<std::size_t>(std::size_t n)> refinement_order;
-  std::function<std::pair<double, double>()> sample_range;
-  // One re-solve at the value; nothing unless it solved.
-  std::function<std::optional<std::vector<FigureOutput>>(double value)> solve_at;
-};
-
 // How many values the root locus asks for with `left` samples left.
 std::size_t root_sample_count(std::uint64_t left);
-// The complex outputs as points, with their tracks when a varied input and its
-// sampling are given.
-std::optional<DrawnFigure> draw_complex_roots(const PlannerContext& context, const VariedInput* varied,
-                                              RootSampling* sampling);
+// The complex outputs as points, with the tracks they follow, sampled through the
+// figure build's sampler, when a varied input is given.
+std::optional<DrawnFigure> draw_complex_roots(Sampler& sampler, const PlannerContext& context,
+                                              const VariedInput* varied);
 
 }  // namespace ov

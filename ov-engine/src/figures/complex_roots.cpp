@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "figures/svg_text.hpp"
+#include "ov/figure_sampler.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
 
@@ -39,8 +40,8 @@ std::size_t root_sample_count(std::uint64_t left) {
   return static_cast<std::size_t>(std::min<std::uint64_t>(n, 31));
 }
 
-std::optional<DrawnFigure> draw_complex_roots(const PlannerContext& context, const VariedInput* varied,
-                                              RootSampling* sampling) {
+std::optional<DrawnFigure> draw_complex_roots(Sampler& sampler, const PlannerContext& context,
+                                              const VariedInput* varied) {
   std::vector<std::string> names;
   for (const FigureOutput& out : context.outputs) {
     if (names.size() == 4) break;
@@ -48,7 +49,6 @@ std::optional<DrawnFigure> draw_complex_roots(const PlannerContext& context, con
       names.push_back(out.symbol);
   }
   if (names.empty()) return std::nullopt;
-  if (sampling == nullptr) varied = nullptr;  // no range to name without the sampler
 
   std::vector<ComplexRoot> roots;
   for (const std::string& name : names)
@@ -56,19 +56,22 @@ std::optional<DrawnFigure> draw_complex_roots(const PlannerContext& context, con
       roots.push_back(ComplexRoot{name, z->first, z->second});
 
   std::vector<std::vector<PathPoint>> tracks(names.size());
-  std::pair<double, double> range{0.0, 0.0};
-  if (varied != nullptr && sampling != nullptr) {
-    range = sampling->sample_range();
-    const std::vector<double> values = sampling->sample_values(root_sample_count(sampling->samples_left()));
+  SampleRange range;
+  if (varied != nullptr) {
+    range = sample_range(*varied);
+    const std::vector<double> values = sample_values(*varied, root_sample_count(samples_left(sampler)));
     std::vector<RootSample> samples;
-    for (std::size_t index : sampling->refinement_order(values.size())) {
-      if (!sampling->sampling_open()) break;
-      if (index >= values.size()) continue;
-      auto outputs = sampling->solve_at(values[index]);
-      if (!outputs) continue;
+    // Coarse to fine, so that a sampler closing early still leaves points spread over
+    // the whole range.
+    for (std::size_t index : refinement_order(values.size())) {
+      if (!sampling_open(sampler)) break;
+      const std::optional<Answer> answer =
+          sample_solve(sampler, inputs_with_value(context.inputs, *varied, values[index]));
+      if (!answer) continue;
+      const std::vector<FigureOutput> outputs = collect_outputs(sampler_model(sampler), sampler.key, *answer);
       RootSample sample{values[index], {}};
       for (const std::string& name : names) {
-        const FigureOutput* out = find_output(*outputs, name);
+        const FigureOutput* out = find_output(outputs, name);
         sample.roots.push_back(out != nullptr ? complex_from_json(out->value) : std::nullopt);
       }
       samples.push_back(std::move(sample));
@@ -128,7 +131,7 @@ std::optional<DrawnFigure> draw_complex_roots(const PlannerContext& context, con
   fig.caption = "Your inputs give " + listed + ".";
   if (varied != nullptr) {
     fig.caption += " The lines trace each root as " + varied_input_label(*varied) + " runs from " +
-                   format_sig_digits(range.first, 4) + " to " + format_sig_digits(range.second, 4) +
+                   format_sig_digits(range.lo, 4) + " to " + format_sig_digits(range.hi, 4) +
                    " (the other inputs as entered).";
   }
   if (unit_circle) fig.caption += " Dashed: the unit circle.";

@@ -27,25 +27,6 @@ std::optional<std::size_t> later_sweep_points(std::uint64_t left) {
   return static_cast<std::size_t>(std::min<std::uint64_t>(n, kLaterSweepMaxPoints));
 }
 
-// The complex-roots figure samples through the sampler, bound to one varied input.
-RootSampling root_sampling(Sampler& sampler, const PlannerContext& context, const VariedInput& varied) {
-  RootSampling s;
-  s.samples_left = [&sampler] { return samples_left(sampler); };
-  s.sampling_open = [&sampler] { return sampling_open(sampler); };
-  s.sample_values = [&varied](std::size_t n) { return sample_values(varied, n); };
-  s.refinement_order = [](std::size_t n) { return refinement_order(n); };
-  s.sample_range = [&varied] {
-    const SampleRange r = sample_range(varied);
-    return std::pair{r.lo, r.hi};
-  };
-  s.solve_at = [&sampler, &context, &varied](double value) -> std::optional<std::vector<FigureOutput>> {
-    auto answer = sample_solve(sampler, inputs_with_value(context.inputs, varied, value));
-    if (!answer) return std::nullopt;
-    return collect_outputs(*sampler.model, sampler.key, *answer);
-  };
-  return s;
-}
-
 }  // namespace
 
 std::vector<Figure> build_figures(const Model& model, std::string_view key, const std::vector<NamedInput>& inputs,
@@ -103,11 +84,9 @@ std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<Named
 
   // 5. The middle group: every drawing is made, and the first two present are added.
   {
-    std::optional<RootSampling> roots;
-    if (!plans.empty()) roots = root_sampling(sampler, context, plans.front().input);
     std::optional<DrawnFigure> middle[] = {
         draw_plane_points(context),
-        draw_complex_roots(context, plans.empty() ? nullptr : &plans.front().input, roots ? &*roots : nullptr),
+        draw_complex_roots(sampler, context, plans.empty() ? nullptr : &plans.front().input),
         draw_values_against_input(context),
         draw_output_matrix(context),
         draw_named_value_bars(context, 2),

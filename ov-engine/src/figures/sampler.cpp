@@ -60,8 +60,7 @@ class LimitedSolveScope {
 };
 
 Answer run_solve(const Sampler& sampler, const std::vector<NamedInput>& inputs) {
-  static const Model kEmptyModel;
-  const Model& model = sampler.model != nullptr ? *sampler.model : kEmptyModel;
+  const Model& model = sampler_model(sampler);
   if (sampler.solver) return sampler.solver(model, sampler.key, inputs, sampler.target);
   return solve(model, sampler.key, inputs, sampler.target);
 }
@@ -116,6 +115,11 @@ Sampler make_sampler(const Model& model, std::string key, std::optional<std::str
   if (ms && std::isfinite(*ms) && *ms > 0.0) sampler.ms = ms;
   sampler.solver = std::move(solver);
   return sampler;
+}
+
+const Model& sampler_model(const Sampler& sampler) {
+  static const Model kNoModel;
+  return sampler.model != nullptr ? *sampler.model : kNoModel;
 }
 
 void use_cached_baseline(Sampler& sampler, std::uint64_t steps) {

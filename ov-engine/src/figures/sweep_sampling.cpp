@@ -43,9 +43,8 @@ class SweepCollector {
   bool take(double x) {
     const std::vector<NamedInput> inputs = inputs_with_value(context_.inputs, varied_, x);
     if (std::optional<Answer> answer = sample_solve(sampler_, inputs)) {
-      static const Model kNoModel;
-      const Model& model = sampler_.model != nullptr ? *sampler_.model : kNoModel;
-      result_.samples.push_back(sample_from(collect_outputs(model, sampler_.key, *answer), varied_, x));
+      const std::vector<FigureOutput> outputs = collect_outputs(sampler_model(sampler_), sampler_.key, *answer);
+      result_.samples.push_back(sample_from(outputs, varied_, x));
       return sample_has_answer(result_.samples.back());
     }
     if (sampler_.limit_hit) {

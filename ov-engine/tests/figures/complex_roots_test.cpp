@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "ov/figures.hpp"
+#include "ov/figure_sampler.hpp"
+#include "ov/text.hpp"
+#include "sampler_fixture.hpp"
 #include "svg_document_check.hpp"
 
 namespace ov {
@@ -30,51 +36,54 @@ PlannerContext context_of(std::vector<FigureOutput> outputs) {
   return c;
 }
 
+// A capability of one input a whose pair of outputs is l = a/2 +- i sqrt(1 - a): complex
+// while a < 1, real beyond. Re-solves above `refuse_above` are refused.
+struct RootsFixture : SamplerFixture {
+  double refuse_above = 1e300;
+  std::vector<double> asked;
+  std::vector<NamedInput> inputs{NamedInput{"a", InputValue::floating(1)}};
+
+  RootsFixture() {
+    Procedure p;
+    p.key = "fixture";
+    model.procedures.push_back(p);
+    answer_for = [this](const std::vector<NamedInput>& in) {
+      const double v = std::strtod(in.at(0).value.as_text().c_str(), nullptr);
+      asked.push_back(v);
+      if (v > refuse_above) return answer_with_message("INVALID_INPUT", "no");
+      Answer answer;
+      answer.outcome = "SOLVED";
+      const double re = v / 2;
+      if (v < 1) {
+        const double im = std::sqrt(1 - v);
+        answer.values = {OutputValue{"l1", complex(format_float_repr(re), format_float_repr(im)), ""},
+                         OutputValue{"l2", complex(format_float_repr(re), format_float_repr(-im)), ""}};
+      } else {
+        answer.values = {OutputValue{"l1", JsonValue::number(format_float_repr(re + 1)), ""},
+                         OutputValue{"l2", JsonValue::number(format_float_repr(re - 1)), ""}};
+      }
+      return answer;
+    };
+  }
+
+  // A sampler with `left` samples left.
+  Sampler sampler(std::uint64_t left) {
+    Sampler s = make(left);
+    use_cached_baseline(s, 2000);
+    return s;
+  }
+};
+
 std::optional<DrawnFigure> draw(const PlannerContext& ctx, const VariedInput* varied = nullptr,
-                                RootSampling* sampling = nullptr) {
-  auto fig = draw_complex_roots(ctx, varied, sampling);
+                                Sampler* sampler = nullptr) {
+  RootsFixture unused;
+  Sampler closed = unused.sampler(1);
+  auto fig = draw_complex_roots(sampler != nullptr ? *sampler : closed, ctx, varied);
   if (fig) {
     EXPECT_TRUE(IsSoundFigureDocument(document_of(fig->body, fig->title, fig->caption)));
   }
   return fig;
 }
-
-// A sampler over a pair l = v/2 +- i sqrt(1 - v): complex while v < 1, real beyond.
-struct FakeSampler {
-  std::uint64_t left = 40;
-  std::size_t open_for = 1000;  // solves allowed before the sampler closes
-  std::vector<double> asked;
-  RootSampling ops() {
-    RootSampling s;
-    s.samples_left = [this] { return left; };
-    s.sampling_open = [this] { return asked.size() < open_for; };
-    s.sample_values = [](std::size_t n) {
-      std::vector<double> v;
-      for (std::size_t i = 0; i < n; ++i) v.push_back(-1 + 3.0 * static_cast<double>(i) / static_cast<double>(n - 1));
-      return v;
-    };
-    s.refinement_order = [](std::size_t n) {
-      std::vector<std::size_t> order;
-      for (std::size_t i = n; i-- > 0;) order.push_back(i);  // descending: the tracks must sort them
-      return order;
-    };
-    s.sample_range = [] { return std::pair{-1.0, 2.0}; };
-    s.solve_at = [this](double v) -> std::optional<std::vector<FigureOutput>> {
-      asked.push_back(v);
-      if (v > 1.9) return std::nullopt;  // refused
-      const double re = v / 2;
-      if (v < 1) {
-        const double im = std::sqrt(1 - v);
-        return std::vector<FigureOutput>{
-            {"l1", "", "", complex(std::to_string(re), std::to_string(im))},
-            {"l2", "", "", complex(std::to_string(re), std::to_string(-im))}};
-      }
-      return std::vector<FigureOutput>{{"l1", "", "", JsonValue::number(std::to_string(re + 1))},
-                                       {"l2", "", "", JsonValue::number(std::to_string(re - 1))}};
-    };
-    return s;
-  }
-};
 
 TEST(ComplexRoots, SampleCountFollowsTheSamplesLeft) {
   const std::pair<std::uint64_t, std::size_t> cases[] = {{0, 2},  {1, 2},   {2, 2},   {3, 3},  {5, 5},
@@ -125,47 +134,70 @@ TEST(ComplexRoots, UnitCircleForARadius) {
 }
 
 TEST(ComplexRoots, TracksFollowTheVariedInputInAscendingOrder) {
-  const auto ctx = context_of({{"l1", "", "", complex("0", "1")}, {"l2", "", "", complex("0", "-1")}});
+  RootsFixture f;
+  f.refuse_above = 1.7;
+  auto ctx = context_of({{"l1", "", "", complex("0.5", "0")}, {"l2", "", "", complex("0.5", "0")}});
+  ctx.inputs = f.inputs;
   VariedInput varied;
   varied.name = "a";
-  FakeSampler sampler;
-  RootSampling ops = sampler.ops();
-  const auto fig = draw(ctx, &varied, &ops);
+  varied.value = 1;  // tried over 0.25 .. 1.75: 12 values and 1 itself
+  Sampler sampler = f.sampler(40);
+  const auto fig = draw(ctx, &varied, &sampler);
   ASSERT_TRUE(fig);
-  EXPECT_EQ(sampler.asked.size(), 12u);
+  EXPECT_EQ(f.asked.size(), 13u);
+  EXPECT_EQ(sampler.samples_taken, 13u);
   EXPECT_EQ(fig->title, "The roots in the complex plane as a varies");
   EXPECT_EQ(fig->caption,
-            "Your inputs give l1 = 0 + 1i, l2 = 0 - 1i. The lines trace each root as a runs from -1 to 2 (the other "
-            "inputs as entered).");
-  // One path per root, its points in ascending order of the input: re = v / 2 rises along l1's track
-  // while complex, then jumps to the real axis (v / 2 + 1).
+            "Your inputs give l1 = 0.5, l2 = 0.5. The lines trace each root as a runs from 0.25 to 1.75 (the "
+            "other inputs as entered).");
+  // One path per root, its points in ascending order of the input: re = a / 2 rises along l1's track
+  // while complex, then continues on the real axis (a / 2 + 1).
   ASSERT_EQ(count(fig->body, "<path class=\"ovp-c\""), 1u);
   ASSERT_EQ(count(fig->body, "<path class=\"ovp-c2\""), 1u);
   const std::string& b = fig->body;
   const std::string d = b.substr(b.find("d=\"", b.find("<path class=\"ovp-c\"")) + 3);
   std::vector<double> xs;
   for (std::size_t at = 0; (at = d.find_first_of("ML", at)) < d.find('"'); ++at) xs.push_back(std::stod(d.substr(at + 1)));
-  ASSERT_EQ(xs.size(), 11u);  // the twelfth sample was refused
+  ASSERT_EQ(xs.size(), 12u);  // the sample at 1.75 was refused
   for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_GT(xs[i], xs[i - 1]);
 }
 
+TEST(ComplexRoots, SamplingStopsWhenTheSamplerCloses) {
+  RootsFixture f;
+  auto ctx = context_of({{"l1", "", "", complex("0.5", "0.7")}});
+  ctx.inputs = f.inputs;
+  VariedInput varied;
+  varied.name = "a";
+  varied.value = 0.5;
+  Sampler sampler = f.sampler(4);  // 4 values asked for, and 4 samples allowed
+  f.answer_for = [inner = f.answer_for, &f](const std::vector<NamedInput>& in) {
+    if (f.solves == 2) f.time = std::chrono::microseconds(250'000);  // the clock runs out during the second
+    return inner(in);
+  };
+  const auto fig = draw(ctx, &varied, &sampler);
+  ASSERT_TRUE(fig);
+  EXPECT_EQ(f.asked, (std::vector<double>{0.125, 0.875}));  // both ends first
+  EXPECT_EQ(step_budget().step_limit, UINT64_MAX);
+}
+
 TEST(ComplexRoots, AClosedSamplerDrawsNoLinesButNamesTheRange) {
-  const auto ctx = context_of({{"l1", "", "", complex("0", "1")}});
+  RootsFixture f;
+  auto ctx = context_of({{"l1", "", "", complex("0", "1")}});
+  ctx.inputs = f.inputs;
   VariedInput varied;
   varied.name = "A";
   varied.kind = VariedInput::Kind::Entry;
   varied.matrix = true;
   varied.columns = 2;
   varied.entry_index = 1;
-  FakeSampler sampler;
-  sampler.open_for = 0;
-  RootSampling ops = sampler.ops();
-  const auto fig = draw(ctx, &varied, &ops);
+  Sampler sampler = f.sampler(40);
+  f.time = std::chrono::microseconds(300'000);
+  const auto fig = draw(ctx, &varied, &sampler);
   ASSERT_TRUE(fig);
-  EXPECT_TRUE(sampler.asked.empty());
+  EXPECT_TRUE(f.asked.empty());
   EXPECT_FALSE(has(fig->body, "<path"));
   EXPECT_EQ(fig->title, "The roots in the complex plane as A[1,2] varies");
-  EXPECT_TRUE(has(fig->caption, "as A[1,2] runs from -1 to 2"));
+  EXPECT_TRUE(has(fig->caption, "as A[1,2] runs from -1 to 1"));
 }
 
 }  // namespace

@@ -156,6 +156,25 @@ TEST(Planner, TheOutputMatrixIsOneOfTheMiddleGroup) {
   EXPECT_EQ(figures[0].title, "The computed M (2 x 2)");
 }
 
+TEST(Planner, ASecondSweepFollowsTheBestWhileFewFiguresAreHeld) {
+  PlannerFixture p({"a", "b"});
+  double b = 0;
+  p.outputs_of = [&b](double a) {
+    return std::vector<OutputValue>{OutputValue{"y", JsonValue::number(format_json_float(a + 5 * b)), ""}};
+  };
+  // The fixture reads only a; b is read here from the same inputs.
+  p.f.answer_for = [&p, &b, inner = p.f.answer_for](const std::vector<NamedInput>& inputs) {
+    for (const NamedInput& in : inputs)
+      if (in.name == "b") b = std::stod(in.value.as_text());
+    return inner(inputs);
+  };
+  const auto figures = p.build(std::nullopt, {NamedInput{"a", InputValue::text("2")}, NamedInput{"b", InputValue::text("2")}});
+  ASSERT_EQ(figures.size(), 2u);
+  // b moves y five times as much, so it is swept first.
+  EXPECT_TRUE(has(figures[0].caption, " as b runs from ")) << figures[0].caption;
+  EXPECT_TRUE(has(figures[1].caption, " as a runs from ")) << figures[1].caption;
+}
+
 TEST(Planner, NoSweepOnceSamplingHasClosed) {
   // The second probe takes 300 ms: the probes have found a candidate, but the clock has
   // passed 250 ms, so no sweep is drawn, the roots get no candidate and no further sample
