@@ -62,7 +62,16 @@ TEST(ModelAsk, FormsAndTheirOutcomes) {
   const ov::JsonValue adjugate = ov::ask(model, "Find the adjugate of [[1, 2, 3], [4, 5, 6], [7, 8, 10]].");
   EXPECT_EQ(text_of(adjugate, "reading"), "form");
   EXPECT_EQ(text_of(adjugate, "outcome"), "SOLVED");
+  EXPECT_EQ(text_of(adjugate, "target"), "adjugate");  // read from the words; procedures are solved without
   EXPECT_EQ(text_of(adjugate, "request"), R"({"key":"adjugate","inputs":{"A":"[[1, 2, 3], [4, 5, 6], [7, 8, 10]]"},"target":null})");
+
+  // The eigenvalue forms of a general and of a symmetric matrix share their shape: a new
+  // matrix leaves the choice to the user.
+  const ov::JsonValue eigen = ov::ask(model, "Find the eigenvalues of [[5, 1], [1, 5]].");
+  EXPECT_EQ(text_of(eigen, "outcome"), "AMBIGUOUS");
+  EXPECT_EQ(text_of(eigen, "alternatives"),
+            R"j([{"capability":"general_eigenvalues","name":"Eigenvalues of a general square matrix (QR algorithm)"},)j"
+            R"j({"capability":"symmetric_eigenvalues","name":"Eigenvalues of a symmetric matrix (Jacobi method)"}])j");
 
   const ov::JsonValue det = ov::ask(model, "Find the determinant.");
   EXPECT_EQ(text_of(det, "outcome"), "NEEDS_INPUT");

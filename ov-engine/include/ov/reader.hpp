@@ -46,6 +46,8 @@ std::string normalise_word(std::string_view word);
 // The normalised words of a text without stop words, in text order, with the pieces of
 // hyphenated words added after them.
 std::vector<std::string> content_words(std::string_view text);
+// The same over a text already tokenized.
+std::vector<std::string> content_words(std::span<const Token> tokens);
 
 // ---- Units and lists ------------------------------------------------------------------
 

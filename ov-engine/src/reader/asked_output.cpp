@@ -26,22 +26,33 @@ bool is_request_word(const Token& t) {
   return t.kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t.word);
 }
 
-// The output's meaning words and its symbol, whole and in "_" parts, all normalised.
-WordSet output_words(const OutputSpec& out, bool with_symbol_parts) {
+// One output's words for one call: its meaning words and its symbol, whole and in "_"
+// parts, all normalised; and the head word of its meaning. The meaning is tokenized once.
+struct OutputWords {
   WordSet words;
-  for (std::string& w : content_words(out.meaning)) words.insert(std::move(w));
-  const std::string symbol = detail::lower_full(out.symbol);
-  if (with_symbol_parts) {
-    std::size_t start = 0;
-    while (start <= symbol.size()) {
-      std::size_t end = symbol.find('_', start);
-      if (end == std::string::npos) end = symbol.size();
-      if (end > start) words.insert(normalise_word(std::string_view(symbol).substr(start, end - start)));
-      start = end + 1;
-    }
+  std::optional<std::string> head;  // normalised; nothing when the meaning has no phrase
+};
+
+void add_symbol_parts(WordSet& words, std::string_view symbol_lower) {
+  std::size_t start = 0;
+  while (start <= symbol_lower.size()) {
+    std::size_t end = symbol_lower.find('_', start);
+    if (end == std::string_view::npos) end = symbol_lower.size();
+    if (end > start) words.insert(normalise_word(symbol_lower.substr(start, end - start)));
+    start = end + 1;
   }
-  words.insert(normalise_word(symbol));
-  return words;
+}
+
+OutputWords output_words(const OutputSpec& out) {
+  OutputWords o;
+  const std::vector<Token> meaning = tokenize_question(out.meaning);
+  for (std::string& w : content_words(meaning)) o.words.insert(std::move(w));
+  const std::string symbol = detail::lower_full(out.symbol);
+  add_symbol_parts(o.words, symbol);
+  o.words.insert(normalise_word(symbol));
+  TargetPhrase p = read_target_phrase(meaning, 0, meaning.size());
+  if (!p.phrase.empty()) o.head = normalise_word(p.phrase.back());
+  return o;
 }
 
 bool symbol_part_is(std::string_view symbol_lower, std::string_view word) {
@@ -78,8 +89,12 @@ std::optional<std::string> by_sentence_overlap(const Procedure& procedure, std::
   if (outputs.empty()) return std::nullopt;
   std::vector<std::pair<std::size_t, std::size_t>> counts;  // (count, output position)
   counts.reserve(outputs.size());
-  for (std::size_t k = 0; k < outputs.size(); ++k)
-    counts.emplace_back(count_shared_words(sentence, output_words(outputs[k], false)), k);
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    WordSet words;
+    for (std::string& w : content_words(outputs[k].meaning)) words.insert(std::move(w));
+    words.insert(normalise_word(detail::lower_full(outputs[k].symbol)));
+    counts.emplace_back(count_shared_words(sentence, words), k);
+  }
   if (counts.size() == 1) return counts[0].first > 0 ? std::optional(outputs[0].symbol) : std::nullopt;
   std::stable_sort(counts.begin(), counts.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
   if (counts[0].first > 0 && counts[0].first > counts[1].first) return outputs[counts[0].second].symbol;
@@ -194,12 +209,13 @@ std::optional<std::string> find_asked_output(const Procedure& procedure, std::sp
   // 3. Candidates: outputs whose meaning's head word or a symbol part is the key word;
   // every output when none is.
   const std::vector<OutputSpec>& outputs = procedure.outputs;
+  std::vector<OutputWords> words;
+  words.reserve(outputs.size());
+  for (const OutputSpec& out : outputs) words.push_back(output_words(out));
   std::vector<bool> candidate(outputs.size(), false);
   bool any = false;
   for (std::size_t k = 0; k < outputs.size(); ++k) {
-    const auto head = head_word(outputs[k].meaning);
-    candidate[k] = (head && normalise_word(*head) == *key) ||
-                   symbol_part_is(detail::lower_full(outputs[k].symbol), *key);
+    candidate[k] = words[k].head == *key || symbol_part_is(detail::lower_full(outputs[k].symbol), *key);
     any = any || candidate[k];
   }
   if (!any) std::fill(candidate.begin(), candidate.end(), true);
@@ -209,11 +225,9 @@ std::optional<std::string> find_asked_output(const Procedure& procedure, std::sp
   std::size_t best_score = 0;
   bool tied = false;
   for (std::size_t k = 0; k < outputs.size(); ++k) {
-    if (!candidate[k]) continue;
-    const WordSet words = output_words(outputs[k], true);
-    if (!words.contains(*key)) continue;
+    if (!candidate[k] || !words[k].words.contains(*key)) continue;
     std::size_t score = 0;
-    for (const std::string& w : asked) score += words.contains(w) ? 1 : 0;
+    for (const std::string& w : asked) score += words[k].words.contains(w) ? 1 : 0;
     if (!best || score > best_score) {
       best = k;
       best_score = score;

@@ -179,10 +179,51 @@ void check_twins(ReadingState& s) {
   }
 }
 
-bool known_piece(std::string_view piece, const WordSet& capability_words) {
+template <typename IsCapabilityWord>
+bool known_piece(std::string_view piece, IsCapabilityWord is_capability_word) {
   const std::string n = normalise_word(piece);
-  return detail::count_scalars(n) <= 2 || skipped_word(n) || capability_words.contains(n);
+  return detail::count_scalars(n) <= 2 || skipped_word(n) || is_capability_word(n);
 }
+
+// The content words of the capability's name, keywords and input and output meanings.
+// The index made them once, field by field, when it was built from this very procedure;
+// for a procedure it does not hold, they are made here.
+class CapabilityTexts {
+ public:
+  explicit CapabilityTexts(ReadingState& s) {
+    const auto position = s.entry_position();
+    if (position) {
+      const CapabilityEntry& e = s.index.capabilities[*position];
+      if (e.kind == "procedure" && e.fields.size() == kProcedureFields && e.name == s.procedure.name) {
+        name_ = &e.fields[kNameField].words;
+        keywords_ = &e.fields[kKeywordField].words;
+        meanings_ = &e.fields[kMeaningField].words;
+        return;
+      }
+    }
+    add_all(own_name_, s.procedure.name);
+    for (const std::string& k : s.procedure.keywords) add_all(own_keywords_, k);
+    for (const InputSpec& in : s.procedure.inputs) add_all(own_meanings_, in.meaning);
+    for (const OutputSpec& out : s.procedure.outputs) add_all(own_meanings_, out.meaning);
+  }
+
+  CapabilityTexts(const CapabilityTexts&) = delete;  // the pointers may point into itself
+  CapabilityTexts& operator=(const CapabilityTexts&) = delete;
+
+  bool name_or_keyword(const std::string& w) const { return name_->contains(w) || keywords_->contains(w); }
+  bool meaning(const std::string& w) const { return meanings_->contains(w); }
+
+ private:
+  // A procedure's index fields: name, key, keywords, topic, meanings, questions, method.
+  static constexpr std::size_t kProcedureFields = 7;
+  static constexpr std::size_t kNameField = 0;
+  static constexpr std::size_t kKeywordField = 2;
+  static constexpr std::size_t kMeaningField = 4;
+  WordSet own_name_, own_keywords_, own_meanings_;
+  const WordSet* name_ = &own_name_;
+  const WordSet* keywords_ = &own_keywords_;
+  const WordSet* meanings_ = &own_meanings_;
+};
 
 }  // namespace
 
@@ -223,10 +264,9 @@ void check_reading(ReadingState& s) {
   }
 
   // 6. Asked words this capability does not have.
-  WordSet capability_words;
-  add_all(capability_words, p.name);
+  const CapabilityTexts texts(s);
+  WordSet capability_words;  // the topic's and the target's words; the rest through `texts`
   add_all(capability_words, p.topic);
-  for (const std::string& k : p.keywords) add_all(capability_words, k);
   if (target != nullptr) {
     add_all(capability_words, target->meaning);
     const std::string symbol = detail::lower_full(target->symbol);
@@ -239,6 +279,9 @@ void check_reading(ReadingState& s) {
     }
     capability_words.insert(normalise_word(symbol));
   }
+  auto is_capability_word = [&](const std::string& w) {
+    return capability_words.contains(w) || texts.name_or_keyword(w);
+  };
   for (const std::string& word : asked.phrase) {
     const std::string n = normalise_word(word);
     if (skipped_word(n)) continue;
@@ -246,14 +289,14 @@ void check_reading(ReadingState& s) {
       s.doubt("the asked quantity is written as the symbol '" + n + "'");
       break;
     }
-    if (capability_words.contains(n)) continue;
+    if (is_capability_word(n)) continue;
     if (word.find('-') != std::string::npos) {
       bool known = true;
       std::size_t from = 0;
       while (known && from <= word.size()) {
         std::size_t to = word.find('-', from);
         if (to == std::string::npos) to = word.size();
-        known = known_piece(std::string_view(word).substr(from, to - from), capability_words);
+        known = known_piece(std::string_view(word).substr(from, to - from), is_capability_word);
         from = to + 1;
       }
       if (known) continue;
@@ -264,17 +307,14 @@ void check_reading(ReadingState& s) {
 
   // 7. Qualifier words that no result, input or name of the capability holds.
   if (asked.qualifier.empty()) return;
-  WordSet result_words;
-  add_all(result_words, p.name);
-  for (const OutputSpec& out : p.outputs) {
-    add_all(result_words, out.meaning);
-    result_words.insert(normalise_word(detail::lower_full(out.symbol)));
-  }
-  for (const InputSpec& in : p.inputs) add_all(result_words, in.meaning);
-  for (const std::string& k : p.keywords) add_all(result_words, k);
+  WordSet output_symbols;
+  for (const OutputSpec& out : p.outputs) output_symbols.insert(normalise_word(detail::lower_full(out.symbol)));
+  auto is_result_word = [&](const std::string& w) {
+    return texts.name_or_keyword(w) || texts.meaning(w) || output_symbols.contains(w);
+  };
   for (const std::string& word : asked.qualifier)
     for (const std::string& piece : hyphen_parts(word)) {
-      if (skipped_word(piece) || result_words.contains(piece)) continue;
+      if (skipped_word(piece) || is_result_word(piece)) continue;
       s.doubt("the question asks about a result of '" + piece + "', which this capability does not name");
       return;
     }

@@ -23,9 +23,11 @@ std::string normalise_word(std::string_view word) {
   return std::string(word);
 }
 
-std::vector<std::string> content_words(std::string_view text) {
+std::vector<std::string> content_words(std::string_view text) { return content_words(tokenize_question(text)); }
+
+std::vector<std::string> content_words(std::span<const Token> tokens) {
   std::vector<std::string> out;
-  for (const Token& token : tokenize_question(text)) {
+  for (const Token& token : tokens) {
     if (token.kind != TokenKind::Word) continue;
     const std::string w = replace_char_in_str(token.word, U'\'', "");
     std::string nw = normalise_word(w);

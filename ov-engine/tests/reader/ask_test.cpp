@@ -362,5 +362,40 @@ TEST(AskDebug, LinesOnlyForTheWordPathAndOnlyWithExactlyOne) {
   }
 }
 
+// A complete formula reading sets every procedure reading aside; an incomplete one does not.
+TEST(AskDebug, ACompleteFormulaReadingLeavesOnlyFormulaCandidates) {
+  Model m = formula_reader_model();
+  Procedure p;
+  p.key = "energy_table";
+  p.name = "Kinetic energy table of an object";
+  p.primary = "table";
+  InputSpec mass;
+  mass.symbol = "mass";
+  mass.type = "number";
+  mass.kind = "number";
+  mass.meaning = "the mass of the object";
+  p.inputs.push_back(mass);
+  OutputSpec table;
+  table.symbol = "table";
+  table.meaning = "the kinetic energy table";
+  p.outputs.push_back(table);
+  m.procedures.push_back(p);
+  struct Case {
+    const char* question;
+    bool procedure_read;
+  };
+  const Case cases[] = {{"What is the kinetic energy of a 3 kg object moving at 4 m/s?", false},
+                        {"What is the kinetic energy of the object?", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    ScopedDebug debug("1");
+    testing::internal::CaptureStderr();
+    ask(m, c.question);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.find("kinetic_energy ") != std::string::npos) << err;
+    EXPECT_EQ(err.find("energy_table ") != std::string::npos, c.procedure_read) << err;
+  }
+}
+
 }  // namespace
 }  // namespace ov

@@ -135,5 +135,31 @@ TEST(ReadingChecks, TwinsReadTheSameWithoutTheIndexTitles) {
   }
 }
 
+TEST(ReadingChecks, CapabilityWordsReadTheSameWithoutTheIndexFields) {
+  // An index entry under another name is not trusted for the capability's own words: they
+  // are made from the procedure instead, with the same result.
+  ReaderIndex other = test::reading_index();
+  for (CapabilityEntry& e : other.capabilities)
+    if (e.key == "matrix_rank" || e.key == "matrix_norms") e.name += " (renamed)";
+  struct Case {
+    const char* key;
+    const char* question;
+  };
+  const Case cases[] = {
+      {"matrix_rank", "Find the rank of a basis of [[1, 2], [3, 4]]."},
+      {"matrix_rank", "Find the matrix-size of A."},
+      {"matrix_rank", "Find the rank of the matrix [[1, 2], [3, 4]]."},
+      {"matrix_norms", "Find the matrix-norm of the square matrix A."},
+      {"matrix_norms", "Find the spectral norm of the square matrix A."},
+      {"matrix_norms", "Find the weight of the norms of A."},
+  };
+  for (const Case& c : cases) {
+    const Procedure& p = *find_procedure(test::reading_model().procedures, c.key);
+    const Reading indexed = read_as(c.key, c.question);
+    const Reading own = read_procedure_candidate(test::reading_model(), other, p, tokenize_question(c.question));
+    EXPECT_EQ(doubts_text(own), doubts_text(indexed)) << c.question;
+  }
+}
+
 }  // namespace
 }  // namespace ov
