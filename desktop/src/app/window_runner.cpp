@@ -78,6 +78,11 @@ int run_window(const WindowOptions& options,
     glfwTerminate();
     return fail(why);
   }
+  if (!options.icon_rgba.empty() &&
+      options.icon_rgba.size() == static_cast<std::size_t>(options.icon_width) * options.icon_height * 4) {
+    GLFWimage icon{options.icon_width, options.icon_height, const_cast<unsigned char*>(options.icon_rgba.data())};
+    glfwSetWindowIcon(window, 1, &icon);
+  }
   glfwSetWindowSizeLimits(window, options.min_width, options.min_height, GLFW_DONT_CARE, GLFW_DONT_CARE);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);

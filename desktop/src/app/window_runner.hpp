@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop_app.hpp"
 
@@ -18,6 +19,10 @@ struct WindowOptions {
   int min_width = 760;
   int min_height = 520;
   std::string app_id;  // the window's class, for the desktop to group it
+  // The window icon as 8-bit RGBA pixels, rows top down; none when empty.
+  int icon_width = 0;
+  int icon_height = 0;
+  std::vector<std::uint8_t> icon_rgba;
 };
 
 // Called once per frame after update_frame, with the frame's number (from 1), before the
