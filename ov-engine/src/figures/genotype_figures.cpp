@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/figure_inputs.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
 #include "ov/text.hpp"
+#include "text/ascii.hpp"
 #include "text/unicode_text.hpp"
 
 namespace ov {
@@ -16,15 +18,9 @@ namespace {
 constexpr std::size_t kMaxGenes = 8;
 constexpr std::uint64_t kGridSamples = 8;
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-const InputInfo* info_of(const PlannerContext& context, std::string_view name) {
-  for (const InputInfo& info : context.input_infos)
-    if (info.symbol == name) return &info;
-  return nullptr;
-}
+using detail::ascii_lower;
+using detail::ascii_upper;
+using detail::is_ascii_letter;
 
 std::string pair_text(const GenePair& pair) { return std::string{pair.first, pair.second}; }
 
@@ -117,16 +113,11 @@ std::optional<DrawnFigure> genotype_grid(Sampler& sampler, const PlannerContext&
 }  // namespace
 
 std::optional<GeneInput> next_gene_input(const PlannerContext& context, std::size_t& position) {
-  while (position < context.inputs.size()) {
-    const NamedInput& input = context.inputs[position++];
-    const InputInfo* info = info_of(context, input.name);
-    if (info == nullptr || info->type != "text") continue;
-    auto value = figure_input_value_text(input.value);
-    if (!value) continue;
-    const std::string_view text = detail::trim_white(*value);
+  while (auto input = next_text_input(context, position)) {
+    const std::string_view text = detail::trim_white(input->text);
     if (text.size() % 2 != 0 || text.size() < 2 || text.size() > 2 * kMaxGenes) continue;
     if (!std::all_of(text.begin(), text.end(), is_ascii_letter)) continue;
-    GeneInput gene{input.name, std::string(text), {}};
+    GeneInput gene{input->name, std::string(text), {}};
     for (std::size_t i = 0; i < text.size(); i += 2) {
       if (ascii_lower(text[i]) != ascii_lower(text[i + 1])) break;
       gene.pairs.push_back(GenePair{text[i], text[i + 1]});

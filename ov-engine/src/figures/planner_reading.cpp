@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "figures/figure_inputs.hpp"
 #include "ov/coerce.hpp"
 #include "ov/figure_logic.hpp"
 #include "ov/figure_planner.hpp"
@@ -36,12 +37,6 @@ bool ends_with(std::string_view s, std::string_view tail) {
 }
 
 std::string input_label(const InputInfo& info) { return info.meaning.empty() ? info.symbol : info.meaning; }
-
-const InputInfo* find_info(std::span<const InputInfo> infos, std::string_view symbol) {
-  for (const InputInfo& info : infos)
-    if (info.symbol == symbol) return &info;
-  return nullptr;
-}
 
 std::string kind_unit(const Model& model, const std::string& kind) {
   if (kind == "number") return {};
@@ -167,7 +162,7 @@ std::vector<std::string> graph_nodes(std::span<const InputInfo> infos, std::span
     nodes.push_back(name);
   };
   for (const NamedInput& input : inputs) {
-    const InputInfo* info = find_info(infos, input.name);
+    const InputInfo* info = find_input_info(infos, input.name);
     if (info == nullptr || info->type != "edges" || !info->spec) continue;
     const CoerceResult coerced = coerce_input(*info->spec, input.value);
     const auto* value = std::get_if<CoercedValue>(&coerced);
@@ -312,7 +307,7 @@ bool is_not_node_number(std::span<const std::string> graph_nodes, std::span<cons
   bool names_node = false;
   for (const std::string& node : graph_nodes) names_node |= node == text;
   if (!names_node) return true;
-  const InputInfo* info = find_info(infos, varied.name);
+  const InputInfo* info = find_input_info(infos, varied.name);
   return info == nullptr || (info->type != "number" && info->type != "vector");
 }
 
@@ -322,7 +317,7 @@ std::vector<VariedInput> read_varied_inputs(std::span<const InputInfo> infos, st
   std::vector<VariedInput> entries;
   std::vector<VariedInput> matrix_entries;
   for (const NamedInput& input : inputs) {
-    const InputInfo* info = find_info(infos, input.name);
+    const InputInfo* info = find_input_info(infos, input.name);
     if (info != nullptr) read_one_input(input, *info, scalars, entries, matrix_entries);
   }
   std::vector<VariedInput> varied = std::move(scalars);

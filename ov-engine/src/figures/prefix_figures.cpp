@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/figure_inputs.hpp"
 #include "figures/value_spread.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
@@ -19,12 +20,6 @@ constexpr std::size_t kMaxLetters = 400;
 constexpr std::uint64_t kMaxPrefixes = 40;
 constexpr std::uint64_t kMaxTableSide = 10;
 constexpr std::size_t kMinTableCells = 4;
-
-const InputInfo* info_of(const PlannerContext& context, std::string_view name) {
-  for (const InputInfo& info : context.input_infos)
-    if (info.symbol == name) return &info;
-  return nullptr;
-}
 
 // Spaces and letters only: ASCII letters, or an Alphabetic character from U+00AA on.
 bool letters_and_spaces(std::string_view text) {
@@ -126,15 +121,10 @@ std::optional<DrawnFigure> prefix_table(Sampler& sampler, const PlannerContext& 
 }  // namespace
 
 std::optional<LetterInput> next_letter_input(const PlannerContext& context, std::size_t& position) {
-  while (position < context.inputs.size()) {
-    const NamedInput& input = context.inputs[position++];
-    const InputInfo* info = info_of(context, input.name);
-    if (info == nullptr) continue;
-    auto text = figure_input_value_text(input.value);
-    if (!text || info->type != "text") continue;
-    const std::size_t length = utf8::count(*text);
-    if (length < kMinLetters || length > kMaxLetters || !letters_and_spaces(*text)) continue;
-    return LetterInput{input.name, std::move(*text)};
+  while (auto input = next_text_input(context, position)) {
+    const std::size_t length = utf8::count(input->text);
+    if (length < kMinLetters || length > kMaxLetters || !letters_and_spaces(input->text)) continue;
+    return LetterInput{std::move(input->name), std::move(input->text)};
   }
   return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/figure_inputs.hpp"
 #include "ov/figure_logic.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
@@ -18,10 +19,7 @@ constexpr std::size_t kMaxFormulaInputs = 3;
 constexpr std::size_t kMaxVariables = 6;
 constexpr std::size_t kMaxTableVariables = 4;
 
-struct TextInput {
-  std::string name;
-  std::string text;
-};
+using TextInput = NamedText;
 
 struct FormulaInput {
   std::string name;
@@ -29,20 +27,11 @@ struct FormulaInput {
   std::vector<VariableOccurrence> occurrences;
 };
 
-const InputInfo* info_of(const PlannerContext& context, std::string_view name) {
-  for (const InputInfo& info : context.input_infos)
-    if (info.symbol == name) return &info;
-  return nullptr;
-}
-
 // The request inputs declared as texts that hold a text, in request order.
 std::vector<TextInput> text_inputs(const PlannerContext& context) {
   std::vector<TextInput> out;
-  for (const NamedInput& input : context.inputs) {
-    const InputInfo* info = info_of(context, input.name);
-    if (info == nullptr || info->type != "text") continue;
-    if (auto text = figure_input_value_text(input.value)) out.push_back(TextInput{input.name, std::move(*text)});
-  }
+  std::size_t position = 0;
+  while (auto input = next_text_input(context, position)) out.push_back(std::move(*input));
   return out;
 }
 
