@@ -46,8 +46,7 @@ std::optional<DrawnFigure> draw_choices_figure(Sampler& sampler, const PlannerCo
         users = i;
         continue;
       }
-      if (auto answer = sample_solve(sampler, inputs_with_text(context.inputs, input.name, choice)))
-        values[i] = series_value(collect_outputs(*sampler.model, sampler.key, *answer), series);
+      values[i] = sample_series_value(sampler, inputs_with_text(context.inputs, input.name, choice), series);
     }
     if (std::count_if(values.begin(), values.end(), [](const auto& v) { return v.has_value(); }) < 2) continue;
     if (!values_differ(values)) continue;

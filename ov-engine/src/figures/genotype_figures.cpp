@@ -24,13 +24,6 @@ using detail::is_ascii_letter;
 
 std::string pair_text(const GenePair& pair) { return std::string{pair.first, pair.second}; }
 
-std::optional<double> value_of_answer(Sampler& sampler, const std::vector<NamedInput>& inputs,
-                                      const SeriesRef& series) {
-  auto answer = sample_solve(sampler, inputs);
-  if (!answer) return std::nullopt;
-  return series_value(collect_outputs(*sampler.model, sampler.key, *answer), series);
-}
-
 std::optional<DrawnFigure> genotype_bars(Sampler& sampler, const PlannerContext& context, const SeriesRef& series,
                                          const GeneInput& last, const std::string& axis_label,
                                          const std::string& base_label, const std::string& quantity,
@@ -48,7 +41,7 @@ std::optional<DrawnFigure> genotype_bars(Sampler& sampler, const PlannerContext&
         bars.values.push_back(users);
       } else {
         const std::string text = genotype_with_gene(last.pairs, i, label);
-        bars.values.push_back(value_of_answer(sampler, inputs_with_text(context.inputs, last.name, text), series));
+        bars.values.push_back(sample_series_value(sampler, inputs_with_text(context.inputs, last.name, text), series));
       }
       labels.push_back(std::move(label));
     }
@@ -85,7 +78,7 @@ std::optional<DrawnFigure> genotype_grid(Sampler& sampler, const PlannerContext&
         v = users;
       } else {
         const auto once = inputs_with_text(context.inputs, a.name, genotype_with_gene(a.pairs, 0, row_labels[r]));
-        v = value_of_answer(sampler, inputs_with_text(once, b.name, genotype_with_gene(b.pairs, 0, column_labels[c])),
+        v = sample_series_value(sampler, inputs_with_text(once, b.name, genotype_with_gene(b.pairs, 0, column_labels[c])),
                             series);
       }
       if (v) {

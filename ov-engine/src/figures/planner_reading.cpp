@@ -32,10 +32,6 @@ constexpr std::size_t kMaxEdgesRead = 200;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 std::string input_label(const InputInfo& info) { return info.meaning.empty() ? info.symbol : info.meaning; }
 
 std::string kind_unit(const Model& model, const std::string& kind) {
@@ -229,7 +225,7 @@ std::vector<SeriesRef> default_series_of(std::span<const FigureOutput> outputs, 
 std::optional<std::string> shade_output_of(std::span<const FigureOutput> outputs) {
   for (const FigureOutput& out : outputs) {
     if (!short_value_text(out.value)) continue;
-    if (ends_with(out.symbol, "_exact") || out.symbol.find("form") != std::string::npos) continue;
+    if (out.symbol.ends_with("_exact") || out.symbol.find("form") != std::string::npos) continue;
     return out.symbol;
   }
   return std::nullopt;
