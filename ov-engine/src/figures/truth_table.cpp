@@ -11,9 +11,12 @@
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
 #include "ov/text.hpp"
+#include "text/join.hpp"
 
 namespace ov {
 namespace {
+
+using detail::join_texts;
 
 constexpr std::size_t kMaxFormulaInputs = 3;
 constexpr std::size_t kMaxVariables = 6;
@@ -69,15 +72,6 @@ std::optional<double> sampled_value(Sampler& sampler, const std::vector<NamedInp
   return usable_of(collect_outputs(*sampler.model, sampler.key, *answer), symbol);
 }
 
-std::string joined(std::span<const std::string> items, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += separator;
-    out += items[i];
-  }
-  return out;
-}
-
 // Bit of variable i in row k of n variables: the first variable is the most significant.
 int row_bit(std::size_t row, std::size_t i, std::size_t n) { return static_cast<int>((row >> (n - 1 - i)) & 1); }
 
@@ -122,7 +116,7 @@ std::optional<DrawnFigure> assignment_mode(Sampler& sampler, const PlannerContex
   } else {
     fig.body = draw_karnaugh_grid(variables, values, true, user_row, context.answer_line);
   }
-  const std::string names = joined(variables, ", ");
+  const std::string names = join_texts(variables, ", ");
   fig.title = "Truth table: " + chosen.symbol + " for every value of " + truncate_label(names, 40);
   const std::string count = std::to_string(rows);
   const std::string user_value = values[user_row] ? format_sig_digits(*values[user_row], 4) : "";
@@ -249,14 +243,14 @@ std::optional<DrawnFigure> formula_mode(Sampler& sampler, const PlannerContext& 
   }
   std::vector<std::string> formula_names;
   for (const FormulaInput& f : formulas) formula_names.push_back(f.name);
-  const std::string var_list = joined(variables, ", ");
-  fig.title = "Truth table of " + truncate_label(joined(formula_names, " and "), 30) + " over " +
+  const std::string var_list = join_texts(variables, ", ");
+  fig.title = "Truth table of " + truncate_label(join_texts(formula_names, " and "), 30) + " over " +
               truncate_label(var_list, 30);
 
   const std::string count = std::to_string(rows);
   std::string caption = "Every assignment of true (1) and false (0) to " + var_list + " (" + count + " " +
                         (table ? "rows" : "cells, ordered as a Karnaugh map") +
-                        "), each computed with the variables of " + joined(formula_names, " and ") +
+                        "), each computed with the variables of " + join_texts(formula_names, " and ") +
                         " replaced by those values. ";
   std::vector<std::string> formula_columns;
   for (const TruthColumn& column : columns)
@@ -266,7 +260,7 @@ std::optional<DrawnFigure> formula_mode(Sampler& sampler, const PlannerContext& 
                " of " + count + " rows make it true.";
   } else {
     if (table && !formula_columns.empty())
-      caption += "Columns " + joined(formula_columns, ", ") + ": each formula's value in that row; ";
+      caption += "Columns " + join_texts(formula_columns, ", ") + ": each formula's value in that row; ";
     caption += "column " + chosen->symbol + " (" + lowercase_first_word(output_meaning(context.outputs, chosen->symbol)) +
                "): the answer for that row's values alone; " + std::to_string(z) + " of " + count +
                " rows give true.";
@@ -275,7 +269,7 @@ std::optional<DrawnFigure> formula_mode(Sampler& sampler, const PlannerContext& 
     std::vector<std::string> assignment_texts;
     for (std::size_t i = 0; i < n; ++i)
       assignment_texts.push_back(variables[i] + " = " + (row_bit(ring->first, i, n) != 0 ? "1" : "0"));
-    caption += " Ringed: " + ring->second + " (" + joined(assignment_texts, ", ") + ").";
+    caption += " Ringed: " + ring->second + " (" + join_texts(assignment_texts, ", ") + ").";
   }
   fig.caption = std::move(caption);
   return fig;
