@@ -11,6 +11,7 @@
 
 #include "desktop_app.hpp"
 #include "fonts.hpp"
+#include "headless_window.hpp"
 #include "capability_page.hpp"
 #include "la/registration.hpp"
 #include "orvane/compute_bridge.hpp"
@@ -24,29 +25,7 @@ namespace {
 
 using namespace orvane;
 
-std::uint64_t fake_texture(const std::uint8_t*, std::uint32_t, std::uint32_t) {
-  static std::uint64_t id = 0;
-  return ++id;
-}
-void no_release(std::uint64_t) {}
-
-struct Ui {
-  Ui() {
-    ctx.imgui = ImGui::CreateContext();
-    ImGui::SetCurrentContext(ctx.imgui);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1320, 860);
-    io.DeltaTime = 1.0f / 60.0f;
-    ctx.textures = {&fake_texture, &no_release};
-  }
-  ~Ui() {
-    app.reset();
-    ImGui::DestroyContext(ctx.imgui);
-  }
-  ToolkitContext ctx;
-  std::unique_ptr<DesktopApp> app;
-};
+using Ui = orvane::bench::HeadlessWindow;
 
 std::vector<FigureImage> four_figures() {
   auto image = std::make_shared<RasterImage>();

@@ -11,6 +11,7 @@
 
 #include "desktop_app.hpp"
 #include "fonts.hpp"
+#include "headless_window.hpp"
 #include "la/registration.hpp"
 #include "ov/ask.hpp"
 #include "ov/reader_index.hpp"
@@ -70,25 +71,19 @@ void BM_SearchCatalogRepeatedFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchCatalogRepeatedFrame)->Unit(benchmark::kMicrosecond);
 
-std::uint64_t fake_texture(const std::uint8_t*, std::uint32_t, std::uint32_t) { return 1; }
-void no_release(std::uint64_t) {}
 bool no_thread(std::function<void()>) { return false; }
 
 // A frame in which a keystroke changed the search text: a fresh search and the side
 // panel listing its hits.
 void BM_SidePanelFrameAfterKeystroke(benchmark::State& state) {
   warm();
-  ToolkitContext ctx;
-  ctx.imgui = ImGui::CreateContext();
-  ImGui::SetCurrentContext(ctx.imgui);
+  orvane::bench::HeadlessWindow ui;
+  ToolkitContext& ctx = ui.ctx;
   ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1320, 860);
-  io.DeltaTime = 1.0f / 60.0f;
-  ctx.textures = {&fake_texture, &no_release};
   RegionViews views;
   views.side_panel = &show_side_panel;
-  auto app = create_app(ctx, {}, kServices, views);
+  ui.app = create_app(ctx, {}, kServices, views);
+  std::unique_ptr<DesktopApp>& app = ui.app;
   app->start_thread = &no_thread;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
@@ -102,8 +97,6 @@ void BM_SidePanelFrameAfterKeystroke(benchmark::State& state) {
     ImGui::Render();
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }
-  app.reset();
-  ImGui::DestroyContext(ctx.imgui);
 }
 BENCHMARK(BM_SidePanelFrameAfterKeystroke)->Unit(benchmark::kMicrosecond);
 

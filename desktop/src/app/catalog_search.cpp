@@ -10,6 +10,7 @@
 #include "la/registration.hpp"
 #include "orvane/index_documents.hpp"
 #include "ov/json.hpp"
+#include "ov/json_members.hpp"
 #include "ov/reader.hpp"
 #include "text_trim.hpp"
 
@@ -78,11 +79,6 @@ bool in_catalog_order(const CatalogHit& a, const CatalogHit& b) {
   return a.key < b.key;
 }
 
-const std::string* string_member(const ov::JsonValue& obj, std::string_view name) {
-  const ov::JsonValue* v = obj.find(name);
-  return v && v->is_string() ? &v->as_string() : nullptr;
-}
-
 }  // namespace
 
 std::vector<CatalogHit> catalog_hits_from_search(std::string_view search_text, std::size_t limit) {
@@ -93,14 +89,14 @@ std::vector<CatalogHit> catalog_hits_from_search(std::string_view search_text, s
   hits.reserve(list->as_array().size());
   for (const ov::JsonValue& element : list->as_array()) {
     if (!element.is_object()) continue;
-    const std::string* key = string_member(element, "key");
+    const std::string* key = ov::json_string_member(element, "key");
     if (!key) continue;
     float score = 0.0f;
     if (const ov::JsonValue* s = element.find("score"); s && s->is_number()) {
       if (std::optional<double> d = ov::finite_json_number(*s)) score = static_cast<float>(*d);
     }
-    const std::string* name = string_member(element, "name");
-    const std::string* topic = string_member(element, "topic");
+    const std::string* name = ov::json_string_member(element, "name");
+    const std::string* topic = ov::json_string_member(element, "topic");
     hits.push_back(make_catalog_hit(kModelId, *key, name ? std::string_view(*name) : std::string_view(),
                                     topic ? std::string_view(*topic) : std::string_view(), score));
   }

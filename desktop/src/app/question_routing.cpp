@@ -5,6 +5,7 @@
 
 #include "desktop_app.hpp"
 #include "la/registration.hpp"
+#include "ov/json_members.hpp"
 #include "ov/reader.hpp"
 #include "text_trim.hpp"
 
@@ -13,11 +14,6 @@ namespace orvane {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-const std::string* string_member(const ov::JsonValue& obj, std::string_view name) {
-  const ov::JsonValue* v = obj.find(name);
-  return v && v->is_string() ? &v->as_string() : nullptr;
-}
 
 const ov::JsonValue* member_of_kind(const ov::JsonValue& obj, std::string_view name, ov::JsonValue::Kind kind) {
   const ov::JsonValue* v = obj.find(name);
@@ -42,9 +38,9 @@ std::vector<CatalogHit> alternative_hits(const ov::JsonValue& answer) {
   if (!list) return hits;
   for (const ov::JsonValue& element : list->as_array()) {
     if (!element.is_object()) continue;
-    const std::string* key = string_member(element, "capability");
+    const std::string* key = ov::json_string_member(element, "capability");
     if (!key) continue;
-    const std::string* name = string_member(element, "name");
+    const std::string* name = ov::json_string_member(element, "name");
     hits.push_back(make_catalog_hit(kModelId, *key, name ? std::string_view(*name) : std::string_view(), {}, 0.0f));
   }
   return hits;
@@ -59,7 +55,7 @@ float routed_score(const WorkerServices& services, const ov::Model& model, std::
   if (!list || !list->is_array()) return 0.0f;
   for (const ov::JsonValue& element : list->as_array()) {
     if (!element.is_object()) continue;
-    const std::string* k = string_member(element, "key");
+    const std::string* k = ov::json_string_member(element, "key");
     if (!k || *k != key) continue;
     const ov::JsonValue* score = element.find("score");
     if (score && score->is_number()) {
@@ -121,14 +117,14 @@ std::pair<std::string, std::string> read_value_text(const ov::JsonValue& value) 
 }
 
 RouteOutcome route_answer(const WorkerServices& services, std::string_view question, const ov::JsonValue& answer) {
-  const std::string* key = answer.is_object() ? string_member(answer, "capability") : nullptr;
+  const std::string* key = answer.is_object() ? ov::json_string_member(answer, "capability") : nullptr;
   if (!key) {
     NotRead out;
     if (answer.is_object()) out.candidates = alternative_hits(answer);
     if (out.candidates.empty()) out.candidates = search_catalog(services, question, 6);
     if (out.candidates.size() > 6) out.candidates.resize(6);
-    const std::string* outcome = answer.is_object() ? string_member(answer, "outcome") : nullptr;
-    const std::string* message = answer.is_object() ? string_member(answer, "message") : nullptr;
+    const std::string* outcome = answer.is_object() ? ov::json_string_member(answer, "outcome") : nullptr;
+    const std::string* message = answer.is_object() ? ov::json_string_member(answer, "message") : nullptr;
     if (outcome && *outcome == "AMBIGUOUS" && message) {
       out.message = *message;
     } else {
@@ -139,7 +135,7 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
 
   RoutedQuestion routed;
   const ov::Model& model = la::linear_algebra_model();
-  const std::string* name = string_member(answer, "name");
+  const std::string* name = ov::json_string_member(answer, "name");
   routed.capability = make_catalog_hit(kModelId, *key, name ? std::string_view(*name) : std::string_view(), {},
                                        routed_score(services, model, question, *key));
 
@@ -153,7 +149,7 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
     }
   }
   if (request) {
-    if (const std::string* target = string_member(*request, "target")) routed.target = *target;
+    if (const std::string* target = ov::json_string_member(*request, "target")) routed.target = *target;
   }
 
   for (CatalogHit& hit : alternative_hits(answer)) {
@@ -165,10 +161,10 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
   }
   if (routed.alternatives.size() > 6) routed.alternatives.resize(6);
 
-  if (const std::string* outcome = string_member(answer, "outcome")) routed.outcome = *outcome;
+  if (const std::string* outcome = ov::json_string_member(answer, "outcome")) routed.outcome = *outcome;
   const ov::JsonValue* solved = answer.find("answer");
   routed.answered = routed.outcome != "AMBIGUOUS" && solved && !solved->is_null();
-  if (const std::string* message = string_member(answer, "message")) routed.message = *message;
+  if (const std::string* message = ov::json_string_member(answer, "message")) routed.message = *message;
   if (const ov::JsonValue* needs = member_of_kind(answer, "needs", ov::JsonValue::Kind::Array)) {
     for (const ov::JsonValue& need : needs->as_array())
       if (need.is_string()) routed.needs.push_back(need.as_string());

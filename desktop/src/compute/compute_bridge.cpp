@@ -16,6 +16,7 @@
 #include "ov/convert.hpp"
 #include "ov/engine.hpp"
 #include "ov/explain.hpp"
+#include "ov/json_members.hpp"
 #include "ov/ops.hpp"
 
 namespace orvane {
@@ -51,11 +52,6 @@ std::string_view carried_unit(const FormInput& row) {
   return trim_white_space(row.unit);
 }
 
-std::string_view text_member(const JsonValue& obj, std::string_view key) {
-  const JsonValue* v = obj.find(key);
-  return v != nullptr && v->is_string() ? std::string_view(v->as_string()) : std::string_view();
-}
-
 struct AnswerValue {
   std::string symbol;
   JsonValue value;
@@ -86,7 +82,7 @@ std::vector<AnswerValue> answer_values(const JsonValue& answer, const std::optio
   const JsonValue* named = answer.find("target");
   v.symbol = named != nullptr && named->is_string() ? named->as_string() : target ? *target : std::string("value");
   v.value = *value;
-  v.unit = std::string(text_member(answer, "unit"));
+  v.unit = ov::json_string_or(answer, "unit");
   out.push_back(std::move(v));
   return out;
 }
@@ -124,10 +120,10 @@ AnswerLine answer_line(const AnswerValue& v, const CapabilityPageData& request, 
 }
 
 std::string method_text(const JsonValue& answer) {
-  std::string name(text_member(answer, "name"));
-  std::string_view equation = text_member(answer, "equation");
+  std::string name = ov::json_string_or(answer, "name");
+  const std::string equation = ov::json_string_or(answer, "equation");
   if (equation.empty() || equation == name) return name;
-  return name + ": " + std::string(equation);
+  return name + ": " + equation;
 }
 
 // The standard template first, then the short one; a template with a placeholder the
@@ -252,7 +248,7 @@ std::string solve_request_text(const ov::Model& model, std::string_view request_
       inputs.push_back(ov::NamedInput{name, ov::input_value_from_json(value)});
     }
   }
-  std::string key(text_member(request, "key"));
+  std::string key = ov::json_string_or(request, "key");
   std::optional<std::string> target;
   if (const JsonValue* t = request.find("target"); t != nullptr && t->is_string()) target = t->as_string();
 
@@ -291,7 +287,7 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
   const JsonValue* outcome = answer.find("outcome");
   result.outcome = outcome != nullptr && outcome->is_string() ? outcome->as_string() : std::string("INTERNAL_ERROR");
   result.solved = result.outcome == "SOLVED";
-  result.message = std::string(text_member(answer, "message"));
+  result.message = ov::json_string_or(answer, "message");
   if (!result.solved) return result;
 
   const ModelIndex* index = registration.id == kThisModel ? model_index(registration.id) : nullptr;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <variant>
 
+#include "ov/json_members.hpp"
+
 namespace orvane {
 namespace {
 
@@ -67,10 +69,6 @@ void put(JsonObject& obj, std::string key, std::string text) {
   ov::json_object_insert(obj, std::move(key), JsonValue::string(std::move(text)));
 }
 
-std::string text_member(const JsonValue& obj, std::string_view key) {
-  const JsonValue* v = obj.find(key);
-  return v != nullptr && v->is_string() ? v->as_string() : std::string();
-}
 
 }  // namespace
 
@@ -125,10 +123,10 @@ std::vector<FigureImage> draw_figures(const ov::Model& (*accessor)(), std::strin
   images.reserve(list.size());
   for (const JsonValue& item : list) {
     FigureImage image;
-    image.slug = text_member(item, "slug");
-    image.title = text_member(item, "title");
-    image.svg = text_member(item, "svg");
-    image.caption = text_member(item, "caption");
+    image.slug = ov::json_string_or(item, "slug");
+    image.title = ov::json_string_or(item, "title");
+    image.svg = ov::json_string_or(item, "svg");
+    image.caption = ov::json_string_or(item, "caption");
     if (!image.svg.empty() && rasterize) image.image = rasterize(image.svg, dark, scale);
     images.push_back(std::move(image));
   }

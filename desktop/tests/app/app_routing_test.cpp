@@ -275,11 +275,15 @@ std::vector<std::string>& openings = testing::openings();
 struct Asking : Routing {
   void SetUp() override {
     Routing::SetUp();
+    open_window(kFake);
+  }
+  // A window whose Ask box routes through `services` and opens pages from their data.
+  void open_window(const WorkerServices& services) {
     openings.clear();
     RegionViews views;
     views.ask_question = &ask_question;
     views.open_capability = &open_from_page_data;
-    ui.create({}, kFake, views);
+    ui.create({}, services, views);
     RecordedThreads::bodies().clear();  // the warm-up thread
   }
   DesktopApp& app() { return *ui.app; }
@@ -410,12 +414,7 @@ TEST_F(Routing, TheReadersRefusalOfAnOverLongQuestionShowsTheFixedText) {
 struct RealReader : Asking {
   void SetUp() override {
     Routing::SetUp();
-    openings.clear();
-    RegionViews views;
-    views.ask_question = &ask_question;
-    views.open_capability = &open_from_page_data;
-    ui.create({}, kReader, views);
-    RecordedThreads::bodies().clear();
+    open_window(kReader);
   }
 };
 

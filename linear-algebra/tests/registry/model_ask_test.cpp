@@ -11,6 +11,7 @@
 
 #include "la/builtin_data.hpp"
 #include "la/registration.hpp"
+#include "la_test_solve.hpp"
 #include "ov/ask.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
@@ -41,9 +42,7 @@ TEST(ModelAsk, EveryDocumentedQuestionGivesItsDocumentedOutcome) {
 
 TEST(ModelAsk, EveryWorkedQuestionReadsAsItsOwnCapability) {
   const ov::Model& model = linear_algebra_model();
-  auto parsed = ov::parse_json_text(builtin_index_document());
-  ASSERT_TRUE(std::holds_alternative<ov::JsonValue>(parsed));
-  const ov::JsonValue* caps = std::get<ov::JsonValue>(parsed).find("caps");
+  const ov::JsonValue* caps = test::builtin_index_caps();
   ASSERT_NE(caps, nullptr);
   ASSERT_EQ(model.procedures.size(), 89u);
   for (const ov::Procedure& p : model.procedures) {

@@ -11,6 +11,7 @@
 
 #include "la/builtin_data.hpp"
 #include "la/registration.hpp"
+#include "la_test_solve.hpp"
 #include "ov/coerce.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/json.hpp"
@@ -68,9 +69,7 @@ std::string outputs_json(const ov::Answer& answer) {
 
 TEST(SampledInputs, EveryWorkedExampleReadsItsChangedInputsBack) {
   const ov::Model& model = linear_algebra_model();
-  auto parsed = ov::parse_json_text(builtin_index_document());
-  ASSERT_TRUE(std::holds_alternative<ov::JsonValue>(parsed));
-  const ov::JsonValue* caps = std::get<ov::JsonValue>(parsed).find("caps");
+  const ov::JsonValue* caps = test::builtin_index_caps();
   ASSERT_NE(caps, nullptr);
   std::size_t varied_count = 0;
   for (const ov::Procedure& p : model.procedures) {

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "la/builtin_data.hpp"
 #include "la/registration.hpp"
 #include "ov/coerce.hpp"
 #include "ov/engine.hpp"
@@ -24,6 +26,14 @@ inline ov::Answer solve_text(const std::string& key, const SolveInputs& inputs) 
   std::vector<ov::NamedInput> named;
   for (const auto& [symbol, text] : inputs) named.push_back({symbol, ov::InputValue::text(text)});
   return ov::solve(linear_algebra_model(), key, named, std::nullopt);
+}
+
+// The "caps" object of the built-in index document (each capability's texts and worked
+// example), read once; null when the document does not read or has none.
+inline const ov::JsonValue* builtin_index_caps() {
+  static const auto parsed = ov::parse_json_text(builtin_index_document());
+  const auto* doc = std::get_if<ov::JsonValue>(&parsed);
+  return doc == nullptr ? nullptr : doc->find("caps");
 }
 
 // "symbol=json" for each output, joined by "; ", in the order the answer lists them.

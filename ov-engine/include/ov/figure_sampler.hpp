@@ -81,6 +81,10 @@ bool sampling_open(const Sampler& sampler);
 
 // The answer's outputs as drawers read them, in the answer's order.
 std::vector<FigureOutput> collect_outputs(const Model& model, std::string_view key, const Answer& answer);
+// One sample read as the value of `series`; nothing when the sample gives no answer or the
+// answer no finite value there.
+std::optional<double> sample_series_value(Sampler& sampler, const std::vector<NamedInput>& inputs,
+                                          const SeriesRef& series);
 // A copy of the inputs in which the varied input holds `value`, as a text.
 std::vector<NamedInput> inputs_with_value(std::span<const NamedInput> inputs, const VariedInput& varied,
                                           double value);

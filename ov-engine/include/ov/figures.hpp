@@ -122,6 +122,8 @@ void add_figure(std::vector<Figure>& figures, std::string_view figure_key, std::
 // ---- Texts of numbers and labels ------------------------------------------------------------
 
 std::string truncate_label(std::string_view text, std::size_t max_chars);
+// "x" for a whole output, "x[2]" for its second entry.
+std::string entry_label(const SeriesRef& series);
 std::optional<std::string> short_value_text(const JsonValue& value);
 std::string output_label(std::span<const FigureOutput> outputs, const SeriesRef& series);
 std::string output_meaning(std::span<const FigureOutput> outputs, std::string_view symbol);

@@ -80,8 +80,6 @@ std::optional<LetterInput> next_letter_input(const PlannerContext& context, std:
 std::vector<std::uint64_t> spread_lengths(std::uint64_t n, std::uint64_t k);
 // The first m characters for each length m, shortened to 6 characters from the end.
 std::vector<std::string> prefix_labels(std::string_view text, std::span<const std::uint64_t> lengths);
-// "x" for a whole output, "x[2]" for its second entry.
-std::string entry_label(const SeriesRef& series);
 // The answer for growing prefixes of one letter input, or over prefixes of two as a table.
 std::optional<DrawnFigure> draw_prefix_figures(Sampler& sampler, const PlannerContext& context);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/figure_inputs.hpp"
 #include "figures/value_spread.hpp"
 #include "ov/figure_planner.hpp"
 #include "ov/figure_sampler.hpp"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr std::size_t kMinChoices = 2;
 constexpr std::size_t kMaxChoices = 12;
-
-const InputInfo* info_of(const PlannerContext& context, std::string_view name) {
-  for (const InputInfo& info : context.input_infos)
-    if (info.symbol == name) return &info;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -35,7 +30,7 @@ std::optional<DrawnFigure> draw_choices_figure(Sampler& sampler, const PlannerCo
   if (context.default_series.empty()) return std::nullopt;
   const SeriesRef& series = context.default_series.front();
   for (const NamedInput& input : context.inputs) {
-    const InputInfo* info = info_of(context, input.name);
+    const InputInfo* info = find_input_info(context, input.name);
     if (info == nullptr || (info->type != "boolean" && info->type != "choice")) continue;
     const std::size_t n = info->choices.size();
     if (n < kMinChoices || n > kMaxChoices || samples_left(sampler) < n - 1) continue;
@@ -51,8 +46,7 @@ std::optional<DrawnFigure> draw_choices_figure(Sampler& sampler, const PlannerCo
         users = i;
         continue;
       }
-      if (auto answer = sample_solve(sampler, inputs_with_text(context.inputs, input.name, choice)))
-        values[i] = series_value(collect_outputs(*sampler.model, sampler.key, *answer), series);
+      values[i] = sample_series_value(sampler, inputs_with_text(context.inputs, input.name, choice), series);
     }
     if (std::count_if(values.begin(), values.end(), [](const auto& v) { return v.has_value(); }) < 2) continue;
     if (!values_differ(values)) continue;

@@ -25,6 +25,11 @@ std::string truncate_label(std::string_view text, std::size_t max_chars) {
   return out;
 }
 
+std::string entry_label(const SeriesRef& series) {
+  if (!series.index) return series.symbol;
+  return series.symbol + "[" + std::to_string(*series.index + 1) + "]";
+}
+
 std::optional<std::string> short_value_text(const JsonValue& value) {
   if (value.is_bool()) return std::string(value.as_bool() ? "yes" : "no");
   if (value.is_string() && utf8::count(value.as_string()) <= 48) return value.as_string();

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/figure_inputs.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
 #include "ov/text.hpp"
+#include "text/ascii.hpp"
 #include "text/unicode_text.hpp"
 
 namespace ov {
@@ -16,24 +18,11 @@ namespace {
 constexpr std::size_t kMaxGenes = 8;
 constexpr std::uint64_t kGridSamples = 8;
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-const InputInfo* info_of(const PlannerContext& context, std::string_view name) {
-  for (const InputInfo& info : context.input_infos)
-    if (info.symbol == name) return &info;
-  return nullptr;
-}
+using detail::ascii_lower;
+using detail::ascii_upper;
+using detail::is_ascii_letter;
 
 std::string pair_text(const GenePair& pair) { return std::string{pair.first, pair.second}; }
-
-std::optional<double> value_of_answer(Sampler& sampler, const std::vector<NamedInput>& inputs,
-                                      const SeriesRef& series) {
-  auto answer = sample_solve(sampler, inputs);
-  if (!answer) return std::nullopt;
-  return series_value(collect_outputs(*sampler.model, sampler.key, *answer), series);
-}
 
 std::optional<DrawnFigure> genotype_bars(Sampler& sampler, const PlannerContext& context, const SeriesRef& series,
                                          const GeneInput& last, const std::string& axis_label,
@@ -52,7 +41,7 @@ std::optional<DrawnFigure> genotype_bars(Sampler& sampler, const PlannerContext&
         bars.values.push_back(users);
       } else {
         const std::string text = genotype_with_gene(last.pairs, i, label);
-        bars.values.push_back(value_of_answer(sampler, inputs_with_text(context.inputs, last.name, text), series));
+        bars.values.push_back(sample_series_value(sampler, inputs_with_text(context.inputs, last.name, text), series));
       }
       labels.push_back(std::move(label));
     }
@@ -89,7 +78,7 @@ std::optional<DrawnFigure> genotype_grid(Sampler& sampler, const PlannerContext&
         v = users;
       } else {
         const auto once = inputs_with_text(context.inputs, a.name, genotype_with_gene(a.pairs, 0, row_labels[r]));
-        v = value_of_answer(sampler, inputs_with_text(once, b.name, genotype_with_gene(b.pairs, 0, column_labels[c])),
+        v = sample_series_value(sampler, inputs_with_text(once, b.name, genotype_with_gene(b.pairs, 0, column_labels[c])),
                             series);
       }
       if (v) {
@@ -117,16 +106,11 @@ std::optional<DrawnFigure> genotype_grid(Sampler& sampler, const PlannerContext&
 }  // namespace
 
 std::optional<GeneInput> next_gene_input(const PlannerContext& context, std::size_t& position) {
-  while (position < context.inputs.size()) {
-    const NamedInput& input = context.inputs[position++];
-    const InputInfo* info = info_of(context, input.name);
-    if (info == nullptr || info->type != "text") continue;
-    auto value = figure_input_value_text(input.value);
-    if (!value) continue;
-    const std::string_view text = detail::trim_white(*value);
+  while (auto input = next_text_input(context, position)) {
+    const std::string_view text = detail::trim_white(input->text);
     if (text.size() % 2 != 0 || text.size() < 2 || text.size() > 2 * kMaxGenes) continue;
     if (!std::all_of(text.begin(), text.end(), is_ascii_letter)) continue;
-    GeneInput gene{input.name, std::string(text), {}};
+    GeneInput gene{input->name, std::string(text), {}};
     for (std::size_t i = 0; i < text.size(); i += 2) {
       if (ascii_lower(text[i]) != ascii_lower(text[i + 1])) break;
       gene.pairs.push_back(GenePair{text[i], text[i + 1]});

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "figures/figure_inputs.hpp"
 #include "figures/svg_text.hpp"
 #include "ov/coerce.hpp"
 #include "ov/figures_general.hpp"
@@ -29,15 +30,9 @@ struct EdgeSource {
   bool from_output = false;
 };
 
-const InputInfo* info_of(const PlannerContext& context, std::string_view name) {
-  for (const InputInfo& info : context.input_infos)
-    if (info.symbol == name) return &info;
-  return nullptr;
-}
-
 // The coerced edge list of an "edges" input; nothing for any other input or value.
 std::optional<std::vector<Edge>> edges_of_input(const PlannerContext& context, const NamedInput& input) {
-  const InputInfo* info = info_of(context, input.name);
+  const InputInfo* info = find_input_info(context, input.name);
   if (info == nullptr || info->type != "edges" || !info->spec) return std::nullopt;
   CoerceResult coerced = coerce_input(*info->spec, input.value);
   auto* value = std::get_if<CoercedValue>(&coerced);
@@ -92,7 +87,7 @@ std::optional<std::vector<std::pair<double, double>>> given_positions(const Plan
                                                                        const std::vector<std::string>& nodes) {
   std::optional<std::vector<std::pair<double, double>>> found;
   for (const NamedInput& input : context.inputs) {
-    const InputInfo* info = info_of(context, input.name);
+    const InputInfo* info = find_input_info(context, input.name);
     if (info == nullptr || info->type != "matrix" || !info->spec) continue;
     CoerceResult coerced = coerce_input(*info->spec, input.value);
     auto* value = std::get_if<CoercedValue>(&coerced);
@@ -211,7 +206,7 @@ void read_input_names(const PlannerContext& context, const EdgeSource& source, c
                       std::vector<std::string>& ringed) {
   for (const NamedInput& input : context.inputs) {
     if (input.name == source.shown_name) continue;
-    const InputInfo* info = info_of(context, input.name);
+    const InputInfo* info = find_input_info(context, input.name);
     if (info == nullptr) continue;
     const std::string text = figure_input_value_text(input.value).value_or("");
     std::vector<std::string_view> pieces;

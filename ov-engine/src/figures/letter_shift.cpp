@@ -1,7 +1,9 @@
 // For a capability that moves the letters of a text along the alphabet (a shift cipher
 // and its kin): one bar per letter position, how many places the letter moved between
 // the user's text and the answer's text. Drawn from the user's own answer alone.
+#include "figures/figure_inputs.hpp"
 #include "ov/figures_general.hpp"
+#include "text/ascii.hpp"
 
 namespace ov {
 namespace {
@@ -9,8 +11,8 @@ namespace {
 constexpr std::size_t kMaxBars = 40;
 constexpr std::size_t kMaxLetters = 400;
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using detail::ascii_upper;
+using detail::is_ascii_letter;
 
 // The ASCII letters of a text in order; bytes of other characters are never letters.
 std::string letters_of(std::string_view text) {
@@ -20,17 +22,11 @@ std::string letters_of(std::string_view text) {
   return out;
 }
 
-const InputInfo* info_of(const PlannerContext& context, std::string_view name) {
-  for (const InputInfo& info : context.input_infos)
-    if (info.symbol == name) return &info;
-  return nullptr;
-}
-
 }  // namespace
 
 std::optional<DrawnFigure> draw_letter_shift(const PlannerContext& context) {
   for (const NamedInput& input : context.inputs) {
-    const InputInfo* info = info_of(context, input.name);
+    const InputInfo* info = find_input_info(context, input.name);
     if (info == nullptr || info->type != "text") continue;
     const auto text = figure_input_value_text(input.value);
     if (!text) return std::nullopt;  // a text input holding a list or an object: nothing to read

@@ -6,6 +6,7 @@
 
 #include "ov/figure_logic.hpp"
 #include "ov/reader_index.hpp"
+#include "text/ascii.hpp"
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"
 
@@ -16,14 +17,13 @@ constexpr std::size_t kMaxTextBytes = 400;
 constexpr std::size_t kMaxVariables = 6;
 constexpr std::size_t kMaxAssignments = 6;
 
-bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using detail::ascii_lower;
+using detail::ascii_upper;
+using detail::is_ascii_letter;
 bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_word_char(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
 bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool is_separator(char c) { return is_ascii_space(c) || c == ',' || c == ';'; }
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string ascii_lowered(std::string_view s) {
   std::string out(s);

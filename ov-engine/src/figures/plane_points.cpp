@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/figure_inputs.hpp"
 #include "figures/plane_view.hpp"
 #include "figures/svg_text.hpp"
 #include "ov/coerce.hpp"
@@ -23,16 +24,10 @@ struct PointSet {
   Points points;
 };
 
-const InputInfo* find_info(std::span<const InputInfo> infos, std::string_view symbol) {
-  for (const InputInfo& info : infos)
-    if (info.symbol == symbol) return &info;
-  return nullptr;
-}
-
 // The input coerced against its declaration; nothing for an undeclared input, a
 // formula capability's symbol or a refused value.
 std::optional<CoercedValue> coerce_request_input(const PlannerContext& context, const NamedInput& input) {
-  const InputInfo* info = find_info(context.input_infos, input.name);
+  const InputInfo* info = find_input_info(context.input_infos, input.name);
   if (info == nullptr || !info->spec) return std::nullopt;
   CoerceResult r = coerce_input(*info->spec, input.value);
   if (auto* v = std::get_if<CoercedValue>(&r)) return std::move(*v);
@@ -265,7 +260,7 @@ std::optional<DrawnFigure> draw_plane_points(const PlannerContext& context) {
   }
   // Edge lists belong to the graph figure.
   for (const NamedInput& input : context.inputs) {
-    const InputInfo* info = find_info(context.input_infos, input.name);
+    const InputInfo* info = find_input_info(context.input_infos, input.name);
     if (info != nullptr && info->type == "edges") return std::nullopt;
   }
   if (matrix) return draw_points(context, *matrix, vectors);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "figures/figure_inputs.hpp"
 #include "ov/coerce.hpp"
 #include "ov/figure_logic.hpp"
 #include "ov/figure_planner.hpp"
@@ -31,17 +32,7 @@ constexpr std::size_t kMaxEdgesRead = 200;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
 std::string input_label(const InputInfo& info) { return info.meaning.empty() ? info.symbol : info.meaning; }
-
-const InputInfo* find_info(std::span<const InputInfo> infos, std::string_view symbol) {
-  for (const InputInfo& info : infos)
-    if (info.symbol == symbol) return &info;
-  return nullptr;
-}
 
 std::string kind_unit(const Model& model, const std::string& kind) {
   if (kind == "number") return {};
@@ -167,7 +158,7 @@ std::vector<std::string> graph_nodes(std::span<const InputInfo> infos, std::span
     nodes.push_back(name);
   };
   for (const NamedInput& input : inputs) {
-    const InputInfo* info = find_info(infos, input.name);
+    const InputInfo* info = find_input_info(infos, input.name);
     if (info == nullptr || info->type != "edges" || !info->spec) continue;
     const CoerceResult coerced = coerce_input(*info->spec, input.value);
     const auto* value = std::get_if<CoercedValue>(&coerced);
@@ -234,7 +225,7 @@ std::vector<SeriesRef> default_series_of(std::span<const FigureOutput> outputs, 
 std::optional<std::string> shade_output_of(std::span<const FigureOutput> outputs) {
   for (const FigureOutput& out : outputs) {
     if (!short_value_text(out.value)) continue;
-    if (ends_with(out.symbol, "_exact") || out.symbol.find("form") != std::string::npos) continue;
+    if (out.symbol.ends_with("_exact") || out.symbol.find("form") != std::string::npos) continue;
     return out.symbol;
   }
   return std::nullopt;
@@ -312,7 +303,7 @@ bool is_not_node_number(std::span<const std::string> graph_nodes, std::span<cons
   bool names_node = false;
   for (const std::string& node : graph_nodes) names_node |= node == text;
   if (!names_node) return true;
-  const InputInfo* info = find_info(infos, varied.name);
+  const InputInfo* info = find_input_info(infos, varied.name);
   return info == nullptr || (info->type != "number" && info->type != "vector");
 }
 
@@ -322,7 +313,7 @@ std::vector<VariedInput> read_varied_inputs(std::span<const InputInfo> infos, st
   std::vector<VariedInput> entries;
   std::vector<VariedInput> matrix_entries;
   for (const NamedInput& input : inputs) {
-    const InputInfo* info = find_info(infos, input.name);
+    const InputInfo* info = find_input_info(infos, input.name);
     if (info != nullptr) read_one_input(input, *info, scalars, entries, matrix_entries);
   }
   std::vector<VariedInput> varied = std::move(scalars);

@@ -1,10 +1,27 @@
 // The small readers that go with the planner's records.
 #include <cmath>
 
+#include "figures/figure_inputs.hpp"
 #include "ov/figures.hpp"
 #include "text/number_text.hpp"
 
 namespace ov {
+
+const InputInfo* find_input_info(std::span<const InputInfo> infos, std::string_view symbol) {
+  for (const InputInfo& info : infos)
+    if (info.symbol == symbol) return &info;
+  return nullptr;
+}
+
+std::optional<NamedText> next_text_input(const PlannerContext& context, std::size_t& position) {
+  while (position < context.inputs.size()) {
+    const NamedInput& input = context.inputs[position++];
+    const InputInfo* info = find_input_info(context, input.name);
+    if (info == nullptr || info->type != "text") continue;
+    if (auto text = figure_input_value_text(input.value)) return NamedText{input.name, std::move(*text)};
+  }
+  return std::nullopt;
+}
 
 std::optional<double> json_finite_number(const JsonValue& value) {
   if (!value.is_number()) return std::nullopt;

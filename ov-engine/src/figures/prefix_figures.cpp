@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/figure_inputs.hpp"
 #include "figures/value_spread.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
@@ -19,12 +20,6 @@ constexpr std::size_t kMaxLetters = 400;
 constexpr std::uint64_t kMaxPrefixes = 40;
 constexpr std::uint64_t kMaxTableSide = 10;
 constexpr std::size_t kMinTableCells = 4;
-
-const InputInfo* info_of(const PlannerContext& context, std::string_view name) {
-  for (const InputInfo& info : context.input_infos)
-    if (info.symbol == name) return &info;
-  return nullptr;
-}
 
 // Spaces and letters only: ASCII letters, or an Alphabetic character from U+00AA on.
 bool letters_and_spaces(std::string_view text) {
@@ -42,13 +37,6 @@ std::string prefix(std::string_view text, std::span<const std::size_t> bounds, s
   return std::string(text.substr(0, bounds[static_cast<std::size_t>(m)]));
 }
 
-std::optional<double> value_of_answer(Sampler& sampler, const std::vector<NamedInput>& inputs,
-                                      const SeriesRef& series) {
-  auto answer = sample_solve(sampler, inputs);
-  if (!answer) return std::nullopt;
-  return series_value(collect_outputs(*sampler.model, sampler.key, *answer), series);
-}
-
 std::optional<DrawnFigure> growing_prefixes(Sampler& sampler, const PlannerContext& context, const SeriesRef& series,
                                             const LetterInput& input, const std::string& output) {
   const auto bounds = utf8::boundaries(input.text);
@@ -59,7 +47,7 @@ std::optional<DrawnFigure> growing_prefixes(Sampler& sampler, const PlannerConte
   for (std::uint64_t m : spread_lengths(n, std::min(samples_left(sampler), kMaxPrefixes))) {
     std::optional<double> v =
         m == n ? users
-               : value_of_answer(sampler, inputs_with_text(context.inputs, input.name, prefix(input.text, bounds, m)),
+               : sample_series_value(sampler, inputs_with_text(context.inputs, input.name, prefix(input.text, bounds, m)),
                                  series);
     line.points.push_back(ChartPoint{v.has_value(), static_cast<double>(m), v.value_or(0.0)});
     if (v) present.push_back(v);
@@ -102,7 +90,7 @@ std::optional<DrawnFigure> prefix_table(Sampler& sampler, const PlannerContext& 
         const auto inputs =
             inputs_with_text(inputs_with_text(context.inputs, first.name, prefix(first.text, first_bounds, rows[i])),
                              second.name, prefix(second.text, second_bounds, columns[j]));
-        v = value_of_answer(sampler, inputs, series);
+        v = sample_series_value(sampler, inputs, series);
       }
       if (v) {
         grid[i][j] = *v;
@@ -126,15 +114,10 @@ std::optional<DrawnFigure> prefix_table(Sampler& sampler, const PlannerContext& 
 }  // namespace
 
 std::optional<LetterInput> next_letter_input(const PlannerContext& context, std::size_t& position) {
-  while (position < context.inputs.size()) {
-    const NamedInput& input = context.inputs[position++];
-    const InputInfo* info = info_of(context, input.name);
-    if (info == nullptr) continue;
-    auto text = figure_input_value_text(input.value);
-    if (!text || info->type != "text") continue;
-    const std::size_t length = utf8::count(*text);
-    if (length < kMinLetters || length > kMaxLetters || !letters_and_spaces(*text)) continue;
-    return LetterInput{input.name, std::move(*text)};
+  while (auto input = next_text_input(context, position)) {
+    const std::size_t length = utf8::count(input->text);
+    if (length < kMinLetters || length > kMaxLetters || !letters_and_spaces(input->text)) continue;
+    return LetterInput{std::move(input->name), std::move(input->text)};
   }
   return std::nullopt;
 }
@@ -162,11 +145,6 @@ std::vector<std::string> prefix_labels(std::string_view text, std::span<const st
     labels.push_back(shorten_label(text.substr(0, end), 6));
   }
   return labels;
-}
-
-std::string entry_label(const SeriesRef& series) {
-  if (!series.index) return series.symbol;
-  return series.symbol + "[" + std::to_string(*series.index + 1) + "]";
 }
 
 std::optional<DrawnFigure> draw_prefix_figures(Sampler& sampler, const PlannerContext& context) {

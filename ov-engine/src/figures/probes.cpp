@@ -46,19 +46,6 @@ struct SetResult {
   double score = 0.0;
 };
 
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-std::string key_text(const SeriesRef& ref) {
-  if (!ref.index) return ref.symbol;
-  std::string text = ref.symbol;
-  text += '[';
-  text += std::to_string(*ref.index + 1);
-  text += ']';
-  return text;
-}
-
 const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::string_view symbol) {
   for (const FigureOutput& out : outputs)
     if (out.symbol == symbol) return &out;
@@ -94,7 +81,7 @@ std::vector<WatchedText> watched_texts(const PlannerContext& context) {
   if (context.shade_output) watched.push_back({*context.shade_output, std::nullopt});
   for (const FigureOutput& out : context.outputs) {
     if (watched.size() >= kMaxWatchedTexts) break;
-    if (!short_value_text(out.value) || ends_with(out.symbol, "_exact") || holds(out.symbol)) continue;
+    if (!short_value_text(out.value) || out.symbol.ends_with("_exact") || holds(out.symbol)) continue;
     watched.push_back({out.symbol, std::nullopt});
   }
   for (WatchedText& w : watched) w.baseline = text_of(context.outputs, w.symbol);
@@ -184,10 +171,10 @@ SweepPlan make_plan(const PlannerContext& context, VariedInput varied, const Pro
 
   bool keep_default = false;
   if (!context.default_series.empty()) {
-    const std::string first = key_text(context.default_series.front());
+    const std::string first = entry_label(context.default_series.front());
     bool matched = false;
     for (std::size_t k = 0; k < numbers.size(); ++k)
-      if (key_text(numbers[k].ref) == first) {
+      if (entry_label(numbers[k].ref) == first) {
         matched = result.terms[k] > kEffect;
         break;
       }

@@ -256,6 +256,13 @@ std::vector<NamedInput> inputs_with_value(std::span<const NamedInput> inputs, co
   return out;
 }
 
+std::optional<double> sample_series_value(Sampler& sampler, const std::vector<NamedInput>& inputs,
+                                          const SeriesRef& series) {
+  auto answer = sample_solve(sampler, inputs);
+  if (!answer) return std::nullopt;
+  return series_value(collect_outputs(*sampler.model, sampler.key, *answer), series);
+}
+
 std::vector<NamedInput> inputs_with_text(std::span<const NamedInput> inputs, std::string_view name,
                                          std::string_view text) {
   std::vector<NamedInput> out(inputs.begin(), inputs.end());

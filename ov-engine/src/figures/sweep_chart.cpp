@@ -14,11 +14,6 @@ namespace {
 constexpr std::size_t kMaxShadeTexts = 4;
 constexpr std::size_t kShortAxisTitle = 35;  // characters; longer output labels give way
 
-std::string series_label(const SeriesRef& series) {
-  if (!series.index) return series.symbol;
-  return series.symbol + "[" + std::to_string(*series.index + 1) + "]";
-}
-
 // " ({})" of a unit worth showing, else nothing.
 std::string unit_in_parentheses(std::string_view unit) {
   if (unit.empty() || unit == "1") return {};
@@ -40,7 +35,7 @@ std::string y_axis_title(const PlannerContext& context, const VariedInput& varie
   if (varied.series.size() == 1 || drawn == 1) {
     std::string title = output_label(context.outputs, first);
     if (utf8::count(title) < kShortAxisTitle) return title;
-    return series_label(first) + (out != nullptr ? unit_in_parentheses(out->unit) : "");
+    return entry_label(first) + (out != nullptr ? unit_in_parentheses(out->unit) : "");
   }
   if (!first.index && out != nullptr) return "Value" + unit_in_parentheses(out->unit);
   return "Value";
@@ -99,7 +94,7 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
   std::vector<ChartSeries> series;
   if (!flat) {
     for (std::size_t k = 0; k < varied.series.size(); ++k) {
-      ChartSeries line{series_label(varied.series[k]), {}};
+      ChartSeries line{entry_label(varied.series[k]), {}};
       std::size_t present = 0;
       for (const SweepSample* s : kept) {
         const std::optional<double>& y = s->values[k];
@@ -119,7 +114,7 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
   const bool marked = y0 && !flat;
   const ChartPoint marker = marked ? ChartPoint{true, v, *y0} : ChartPoint{};
   const std::string input_label = varied_input_label(varied);
-  const std::string marker_label = marked ? series_label(varied.series.front()) + " = " + sig4(*y0) + " at " +
+  const std::string marker_label = marked ? entry_label(varied.series.front()) + " = " + sig4(*y0) + " at " +
                                                 input_label + " = " + sig4(v)
                                           : "your " + input_label + " = " + sig4(v);
 
@@ -158,7 +153,7 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
   }
   if (marked)
     caption += " Marked: your " + input_label + " = " + sig4(v) + unit_part + " gives " +
-               series_label(varied.series.front()) + " = " + sig4(*y0) + ".";
+               entry_label(varied.series.front()) + " = " + sig4(*y0) + ".";
   if (shading) {
     caption += " Shaded by " + lowercase_first_word(output_meaning(context.outputs, *varied.shade_symbol)) + ": ";
     for (std::size_t i = 0; i < shade_texts.size(); ++i) caption += (i > 0 ? ", " : "") + shade_texts[i];

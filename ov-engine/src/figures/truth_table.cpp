@@ -6,22 +6,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "figures/figure_inputs.hpp"
 #include "ov/figure_logic.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
 #include "ov/text.hpp"
+#include "text/join.hpp"
 
 namespace ov {
 namespace {
+
+using detail::join_texts;
 
 constexpr std::size_t kMaxFormulaInputs = 3;
 constexpr std::size_t kMaxVariables = 6;
 constexpr std::size_t kMaxTableVariables = 4;
 
-struct TextInput {
-  std::string name;
-  std::string text;
-};
+using TextInput = NamedText;
 
 struct FormulaInput {
   std::string name;
@@ -29,20 +30,11 @@ struct FormulaInput {
   std::vector<VariableOccurrence> occurrences;
 };
 
-const InputInfo* info_of(const PlannerContext& context, std::string_view name) {
-  for (const InputInfo& info : context.input_infos)
-    if (info.symbol == name) return &info;
-  return nullptr;
-}
-
 // The request inputs declared as texts that hold a text, in request order.
 std::vector<TextInput> text_inputs(const PlannerContext& context) {
   std::vector<TextInput> out;
-  for (const NamedInput& input : context.inputs) {
-    const InputInfo* info = info_of(context, input.name);
-    if (info == nullptr || info->type != "text") continue;
-    if (auto text = figure_input_value_text(input.value)) out.push_back(TextInput{input.name, std::move(*text)});
-  }
+  std::size_t position = 0;
+  while (auto input = next_text_input(context, position)) out.push_back(std::move(*input));
   return out;
 }
 
@@ -78,15 +70,6 @@ std::optional<double> sampled_value(Sampler& sampler, const std::vector<NamedInp
   auto answer = sample_solve(sampler, inputs);
   if (!answer) return std::nullopt;
   return usable_of(collect_outputs(*sampler.model, sampler.key, *answer), symbol);
-}
-
-std::string joined(std::span<const std::string> items, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += separator;
-    out += items[i];
-  }
-  return out;
 }
 
 // Bit of variable i in row k of n variables: the first variable is the most significant.
@@ -133,7 +116,7 @@ std::optional<DrawnFigure> assignment_mode(Sampler& sampler, const PlannerContex
   } else {
     fig.body = draw_karnaugh_grid(variables, values, true, user_row, context.answer_line);
   }
-  const std::string names = joined(variables, ", ");
+  const std::string names = join_texts(variables, ", ");
   fig.title = "Truth table: " + chosen.symbol + " for every value of " + truncate_label(names, 40);
   const std::string count = std::to_string(rows);
   const std::string user_value = values[user_row] ? format_sig_digits(*values[user_row], 4) : "";
@@ -260,14 +243,14 @@ std::optional<DrawnFigure> formula_mode(Sampler& sampler, const PlannerContext& 
   }
   std::vector<std::string> formula_names;
   for (const FormulaInput& f : formulas) formula_names.push_back(f.name);
-  const std::string var_list = joined(variables, ", ");
-  fig.title = "Truth table of " + truncate_label(joined(formula_names, " and "), 30) + " over " +
+  const std::string var_list = join_texts(variables, ", ");
+  fig.title = "Truth table of " + truncate_label(join_texts(formula_names, " and "), 30) + " over " +
               truncate_label(var_list, 30);
 
   const std::string count = std::to_string(rows);
   std::string caption = "Every assignment of true (1) and false (0) to " + var_list + " (" + count + " " +
                         (table ? "rows" : "cells, ordered as a Karnaugh map") +
-                        "), each computed with the variables of " + joined(formula_names, " and ") +
+                        "), each computed with the variables of " + join_texts(formula_names, " and ") +
                         " replaced by those values. ";
   std::vector<std::string> formula_columns;
   for (const TruthColumn& column : columns)
@@ -277,7 +260,7 @@ std::optional<DrawnFigure> formula_mode(Sampler& sampler, const PlannerContext& 
                " of " + count + " rows make it true.";
   } else {
     if (table && !formula_columns.empty())
-      caption += "Columns " + joined(formula_columns, ", ") + ": each formula's value in that row; ";
+      caption += "Columns " + join_texts(formula_columns, ", ") + ": each formula's value in that row; ";
     caption += "column " + chosen->symbol + " (" + lowercase_first_word(output_meaning(context.outputs, chosen->symbol)) +
                "): the answer for that row's values alone; " + std::to_string(z) + " of " + count +
                " rows give true.";
@@ -286,7 +269,7 @@ std::optional<DrawnFigure> formula_mode(Sampler& sampler, const PlannerContext& 
     std::vector<std::string> assignment_texts;
     for (std::size_t i = 0; i < n; ++i)
       assignment_texts.push_back(variables[i] + " = " + (row_bit(ring->first, i, n) != 0 ? "1" : "0"));
-    caption += " Ringed: " + ring->second + " (" + joined(assignment_texts, ", ") + ").";
+    caption += " Ringed: " + ring->second + " (" + join_texts(assignment_texts, ", ") + ").";
   }
   fig.caption = std::move(caption);
   return fig;

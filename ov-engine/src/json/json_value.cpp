@@ -4,8 +4,19 @@
 #include <utility>
 
 #include "ov/json.hpp"
+#include "ov/json_members.hpp"
 
 namespace ov {
+
+const std::string* json_string_member(const JsonValue& obj, std::string_view key) {
+  const JsonValue* v = obj.find(key);  // nothing for a value that is no object
+  return v != nullptr && v->is_string() ? &v->as_string() : nullptr;
+}
+
+std::string json_string_or(const JsonValue& obj, std::string_view key, std::string_view fallback) {
+  const std::string* text = json_string_member(obj, key);
+  return text != nullptr ? *text : std::string(fallback);
+}
 
 const JsonValue* JsonObject::find(std::string_view key) const {
   for (const JsonMember& m : members_) {

@@ -14,10 +14,13 @@
 #include "ov/ask.hpp"
 #include "ov/question_template.hpp"
 #include "ov/reader_words.hpp"
+#include "text/join.hpp"
 #include "text/unicode_text.hpp"
 
 namespace ov {
 namespace {
+
+using detail::join_texts;
 
 constexpr std::string_view kEmptyQuestion = "Type a question, e.g. one of the documented examples.";
 constexpr std::string_view kTooManyTokens = "The question is too long to read.";
@@ -34,15 +37,6 @@ bool bytes_less(std::string_view a, std::string_view b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
   });
-}
-
-std::string join(std::span<const std::string> parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
 }
 
 void put(JsonValue& answer, std::string key, JsonValue value) {
@@ -310,7 +304,7 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
                              std::span<const std::string> notes, std::span<const std::string> scored_keys) {
   if (candidates.empty()) {
     std::string detail;
-    if (!notes.empty()) detail = " (" + join(notes, "; ") + ")";
+    if (!notes.empty()) detail = " (" + join_texts(notes, "; ") + ")";
     JsonValue answer = make_refusal_answer(
         "OUT_OF_SCOPE",
         "No capability of this model reads this question" + detail +
@@ -341,7 +335,7 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
     for (const Reading* r : rivals) keys.push_back(r->key);
     JsonValue answer = answer_with_capability(model, a, "reader", build_alternatives(model, keys));
     keys.insert(keys.begin(), a.key);
-    rewrite_as_ambiguous(answer, "This question can be read by several capabilities (" + join(keys, ", ") +
+    rewrite_as_ambiguous(answer, "This question can be read by several capabilities (" + join_texts(keys, ", ") +
                                      "): choose one.");
     return answer;
   }

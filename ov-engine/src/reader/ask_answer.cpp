@@ -8,20 +8,14 @@
 #include "ov/ask.hpp"
 #include "ov/engine.hpp"
 #include "ov/question_template.hpp"
+#include "text/join.hpp"
 
 namespace ov {
 namespace {
 
-void put(JsonObject& obj, std::string key, JsonValue value) { json_object_insert(obj, std::move(key), std::move(value)); }
+using detail::join_texts;
 
-std::string join(std::span<const std::string> parts, std::string_view separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
+void put(JsonObject& obj, std::string key, JsonValue value) { json_object_insert(obj, std::move(key), std::move(value)); }
 
 }  // namespace
 
@@ -113,13 +107,13 @@ JsonValue answer_with_capability(const Model& model, const Reading& reading, std
 
   if (!reading.needs.empty() || reading.unplaced > 0 || !reading.doubts.empty()) {
     std::vector<std::string> reasons;
-    if (!reading.needs.empty()) reasons.push_back("it needs: " + join(reading.needs, ", "));
+    if (!reading.needs.empty()) reasons.push_back("it needs: " + join_texts(reading.needs, ", "));
     if (reading.unplaced > 0) reasons.push_back(std::to_string(reading.unplaced) + " stated value(s) could not be placed");
     for (const std::string& doubt : reading.doubts) reasons.push_back(doubt);
     put(obj, "outcome", JsonValue::string("NEEDS_INPUT"));
     put(obj, "needs", strings_to_json_array(reading.needs));
     put(obj, "message", JsonValue::string("This looks like " + name +
-                                          ", but the question could not be read completely (" + join(reasons, "; ") +
+                                          ", but the question could not be read completely (" + join_texts(reasons, "; ") +
                                           "). Check the inputs and solve it from the form."));
     return JsonValue::object(std::move(obj));
   }

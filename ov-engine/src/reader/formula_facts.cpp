@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ov/ask.hpp"
+#include "ov/json_members.hpp"
 #include "ov/reader_words.hpp"
 
 namespace ov {
@@ -26,11 +27,6 @@ std::vector<std::string> terms_strings(const Model& model, std::string_view key)
   for (const JsonValue& item : v->as_array())
     if (item.is_string()) out.push_back(item.as_string());
   return out;
-}
-
-std::string string_member(const JsonValue& obj, std::string_view key) {
-  const JsonValue* v = obj.is_object() ? obj.find(key) : nullptr;
-  return v != nullptr && v->is_string() ? v->as_string() : std::string();
 }
 
 bool dimensionless(const DimensionVector& d) {
@@ -71,8 +67,8 @@ FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, 
   }
   if (const JsonValue* context = terms_entry(model, "context"); context != nullptr && context->is_array()) {
     for (const JsonValue& item : context->as_array()) {
-      if (phrase_occurs(name_words(string_member(item, "phrase")), qwords))
-        facts.context_tags.insert(string_member(item, "tag"));
+      if (phrase_occurs(name_words(json_string_or(item, "phrase")), qwords))
+        facts.context_tags.insert(json_string_or(item, "tag"));
     }
   }
 

@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "ov/ask.hpp"
+#include "ov/json_members.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/text.hpp"
 
 namespace ov {
 namespace {
-
-std::string string_member(const JsonValue& obj, std::string_view key, std::string fallback) {
-  const JsonValue* v = obj.is_object() ? obj.find(key) : nullptr;
-  return v != nullptr && v->is_string() ? v->as_string() : fallback;
-}
 
 std::string blanks_for_underscores(std::string text) {
   std::replace(text.begin(), text.end(), '_', ' ');
@@ -41,7 +37,7 @@ std::string implied_value_text(const JsonValue& entry) {
   const JsonValue* v = entry.find("value");
   double x = std::nan("");
   if (v != nullptr && v->is_number()) x = std::strtod(v->number_text().c_str(), nullptr);
-  return format_float_repr(x) + " " + string_member(entry, "unit", "");
+  return format_float_repr(x) + " " + json_string_or(entry, "unit", "");
 }
 
 std::optional<Reading> read_formula(const Model& model, const ReaderIndex& index, const Relation& relation,
@@ -112,8 +108,8 @@ std::optional<Reading> read_formula(const Model& model, const ReaderIndex& index
       const JsonValue* phrase = entry.is_object() ? entry.find("phrase") : nullptr;
       if (phrase == nullptr || !phrase->is_string() || !phrase_occurs(name_words(phrase->as_string()), facts.question_words))
         continue;
-      const std::string kind = string_member(entry, "kind", "");
-      const std::string role = string_member(entry, "role", "plain");
+      const std::string kind = json_string_or(entry, "kind", "");
+      const std::string role = json_string_or(entry, "role", "plain");
       for (const RelationSymbol* g : givens) {
         if (g->kind != kind || g->role != role || values.contains(g->name)) continue;
         values.emplace(g->name, InputValue::text(implied_value_text(entry)));

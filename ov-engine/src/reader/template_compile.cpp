@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ov/convert.hpp"
+#include "ov/json_members.hpp"
 #include "ov/model.hpp"
 #include "ov/question_template.hpp"
 #include "reader/reader_text.hpp"
@@ -329,11 +330,6 @@ class Compiler {
   std::vector<Token>& tokens_;
 };
 
-std::string string_member(const JsonValue& form, std::string_view name) {
-  const JsonValue* v = form.find(name);
-  return v != nullptr && v->is_string() ? v->as_string() : std::string();
-}
-
 }  // namespace
 
 std::optional<QuestionTemplate> build_question_template(const Model& model, const JsonValue& form) {
@@ -342,9 +338,9 @@ std::optional<QuestionTemplate> build_question_template(const Model& model, cons
   QuestionTemplate tmpl;
   tmpl.tokens = trimmed_question_tokens(q->as_string());
   tmpl.unit_marks.assign(tmpl.tokens.size(), false);
-  tmpl.outcome = string_member(form, "outcome");
+  tmpl.outcome = json_string_or(form, "outcome");
   if (tmpl.outcome != "SOLVED") return tmpl;
-  tmpl.key = string_member(form, "key");
+  tmpl.key = json_string_or(form, "key");
   const JsonValue* inputs = form.find("inputs");
   if (tmpl.key.empty() || inputs == nullptr || !inputs->is_object()) return std::nullopt;
   const Relation* relation = find_relation(model.relations, tmpl.key);

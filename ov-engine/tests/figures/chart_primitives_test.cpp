@@ -13,12 +13,6 @@ namespace {
 ChartAxis linear(double lo, double hi) { return ChartAxis{lo, hi, 96, 504, false}; }
 ChartAxis logarithmic(double lo, double hi) { return ChartAxis{lo, hi, 96, 504, true}; }
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 TEST(AxisTicks, LinearAxesStepOnOneTwoFive) {
   struct Case {
     double lo, hi;

@@ -15,13 +15,6 @@
 namespace ov {
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 JsonValue complex(const std::string& re, const std::string& im) {
   JsonObject obj;
   json_object_insert(obj, "re", JsonValue::number(re));

@@ -9,12 +9,6 @@
 namespace ov {
 namespace {
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 TEST(FigureStyle, IsTheFixedSheetOfTwentyNineClasses) {
   EXPECT_EQ(FIGURE_STYLE.size(), 1230u);
   EXPECT_EQ(count(std::string(FIGURE_STYLE), "{"), 30u);

@@ -13,12 +13,6 @@ namespace {
 using figure_fixture::Scenario;
 using figure_fixture::text_input;
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 std::vector<DrawnFigure> genotypes(const Scenario& s, std::uint64_t budget, Scenario::Solves& solves) {
   Sampler sampler = s.sampler(budget, solves);
   auto figures = draw_genotype_figures(sampler, s.context);

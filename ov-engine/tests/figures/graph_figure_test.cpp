@@ -14,12 +14,6 @@ namespace {
 using figure_fixture::Scenario;
 using figure_fixture::text_input;
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 std::string svg_fixed(double x) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.1f", x);

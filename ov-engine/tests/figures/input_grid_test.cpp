@@ -12,13 +12,6 @@ namespace {
 
 using figure_fixture::Scenario;
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 VariedInput plain(const char* name, double value, std::optional<double> lower = std::nullopt) {
   VariedInput v;
   v.name = name;

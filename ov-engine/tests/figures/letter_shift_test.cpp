@@ -13,12 +13,6 @@ namespace {
 using figure_fixture::Scenario;
 using figure_fixture::text_input;
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 // The category labels under the bars, in order.
 std::vector<std::string> bar_labels(const std::string& svg) {
   std::vector<std::string> out;

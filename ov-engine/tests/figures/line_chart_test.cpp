@@ -9,13 +9,6 @@
 namespace ov {
 namespace {
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 ChartSeries series_of(std::string label, const std::vector<double>& ys, double x0 = 1) {
   ChartSeries s{std::move(label), {}};
   for (std::size_t i = 0; i < ys.size(); ++i) s.points.push_back(ChartPoint{true, x0 + static_cast<double>(i), ys[i]});

@@ -10,13 +10,6 @@
 namespace ov {
 namespace {
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 std::string cells(const std::vector<std::vector<double>>& rows, const std::vector<std::string>& row_labels = {},
                   const std::vector<std::string>& column_labels = {}) {
   std::string svg = draw_matrix_cells(rows, row_labels, column_labels, "A");

@@ -13,12 +13,6 @@ namespace {
 
 using test::output;
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 std::optional<DrawnFigure> figure(std::vector<FigureOutput> outputs) {
   PlannerContext context;
   context.outputs = std::move(outputs);

@@ -9,13 +9,6 @@
 namespace ov {
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 JsonValue pair(const char* x, const char* y) { return JsonValue::array({JsonValue::number(x), JsonValue::number(y)}); }
 
 struct Fixture {

@@ -69,8 +69,6 @@ std::vector<NamedInput> a_is(const char* text) { return {NamedInput{"a", InputVa
 
 std::vector<OutputValue> linear(double a) { return {OutputValue{"y", JsonValue::number(format_json_float(3 * a + 1)), ""}}; }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(Planner, AnAnswerThatIsNotSolvedGetsNoFigures) {
   PlannerFixture p;
   p.outputs_of = linear;

@@ -13,8 +13,6 @@
 namespace ov {
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 JsonValue num(double x) { return JsonValue::number(format_float_repr(x)); }
 
 // A capability with one input x whose outputs are `outputs_at(x)`; an empty list is a

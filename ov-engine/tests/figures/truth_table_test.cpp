@@ -14,8 +14,6 @@ using figure_fixture::Scenario;
 using figure_fixture::text_input;
 using figure_fixture::text_of;
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 std::optional<DrawnFigure> truth(const Scenario& s, std::uint64_t budget, Scenario::Solves& solves) {
   Sampler sampler = s.sampler(budget, solves);
   auto fig = draw_truth_table(sampler, s.context);

@@ -9,13 +9,6 @@
 namespace ov {
 namespace {
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 JsonValue list(const std::vector<const char*>& items) {
   JsonArray out;
   for (const char* t : items) out.push_back(JsonValue::number(t));

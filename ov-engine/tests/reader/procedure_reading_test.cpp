@@ -12,13 +12,10 @@
 namespace ov {
 namespace {
 
+using test::has_doubt;
 using test::inputs_text;
 using test::read_as;
 using test::words_text;
-
-bool has_doubt(const Reading& r, std::string_view doubt) {
-  return std::find(r.doubts.begin(), r.doubts.end(), doubt) != r.doubts.end();
-}
 
 TEST(ExplicitAssignments, FillInputsInDeclaredOrder) {
   struct Case {

@@ -8,6 +8,7 @@
 
 #include "ov/question_template.hpp"
 #include "ov/reader.hpp"
+#include "random_pieces.hpp"
 #include "reader_fixture.hpp"
 
 namespace ov {
@@ -23,11 +24,7 @@ std::string random_text(std::mt19937& rng) {
   static const char* pieces[] = {"(", ")", "[", "]", ",", "-", "+", ".", "e", "E", "1", "23", " ", " ", "x",
                                  "^", "%", "\u00B0", "km", "m/s", "\u2212", "\u2264", "\xFF", "\xC3", "\u00E9",
                                  "\u00B2", "'", "A", "_", "\u00A0", "1e400", "9e15", "?", "the", "find"};
-  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
-  std::uniform_int_distribution<int> length(0, 40);
-  std::string text;
-  for (int n = length(rng); n > 0; --n) text += pieces[piece(rng)];
-  return text;
+  return test::random_pieces(rng, pieces, 40);
 }
 
 // Number of characters of a well-formed UTF-8 text; 0 when it is not well formed.

@@ -13,11 +13,8 @@ namespace ov {
 namespace {
 
 using test::doubts_text;
+using test::has_doubt;
 using test::read_as;
-
-bool has_doubt(const Reading& r, std::string_view doubt) {
-  return std::find(r.doubts.begin(), r.doubts.end(), doubt) != r.doubts.end();
-}
 
 std::size_t doubts_starting(const Reading& r, std::string_view prefix) {
   return static_cast<std::size_t>(

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ov/reading.hpp"
+#include "support/random_pieces.hpp"
 #include "support/reading_fixture.hpp"
 
 namespace ov {
@@ -24,11 +25,7 @@ std::string random_question(std::mt19937& rng) {
       "b", "x", "n", "m", "k", "rate", "method", "label", "steps", "kg", "s", "qr", "power method", "matrix", "vector",
       "rank", "dominant", "eigenvalue", "SVD", "CSR", "x-axis", "don't", "1", "2.5", "-3", "1e999", "9e15", "0",
       "[[1, 2], [3, 4]]", "[1, 2, 3]", "(1, 2)", "[4 1; 2 3]", "[]", "[[]]", "[1, [2]]", "\u2212", "\u00E9", "\xFF"};
-  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
-  std::uniform_int_distribution<int> length(0, 30);
-  std::string text;
-  for (int n = length(rng); n > 0; --n) text += pieces[piece(rng)];
-  return text;
+  return test::random_pieces(rng, pieces, 30);
 }
 
 TEST(ReadingRobustness, RandomQuestionsGiveWellFormedReadings) {

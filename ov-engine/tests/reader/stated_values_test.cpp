@@ -13,14 +13,11 @@
 namespace ov {
 namespace {
 
+using test::doubt_count;
 using test::doubts_text;
 using test::inputs_text;
 using test::read_as;
 using test::words_text;
-
-std::size_t doubt_count(const Reading& r, std::string_view doubt) {
-  return static_cast<std::size_t>(std::count(r.doubts.begin(), r.doubts.end(), doubt));
-}
 
 constexpr std::string_view kWhichList = "which list is which is not clear from the words before them";
 constexpr std::string_view kPairs = "points written as pairs are read only by a documented form";

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ov/json.hpp"
@@ -33,6 +35,15 @@ inline InputSpec input(const char* symbol, const char* type, const char* meaning
   in.required = required;
   in.kind = kind;
   return in;
+}
+
+// How many times a reading holds this doubt, and whether it holds it at all.
+inline std::size_t doubt_count(const Reading& r, std::string_view doubt) {
+  return static_cast<std::size_t>(std::count(r.doubts.begin(), r.doubts.end(), doubt));
+}
+
+inline bool has_doubt(const Reading& r, std::string_view doubt) {
+  return std::find(r.doubts.begin(), r.doubts.end(), doubt) != r.doubts.end();
 }
 
 inline std::string words_text(const std::vector<std::string>& words) {

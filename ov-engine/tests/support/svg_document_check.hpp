@@ -1,6 +1,7 @@
 // Checks that a figure document is sound SVG: it parses as XML, its style sheet is the
 // one figure style, its ids are unique, every url(#...) reference resolves and every
-// numeric attribute is a finite number. Figure tests link libxml2 for it.
+// numeric attribute is a finite number. Figure tests link libxml2 for it. Also the
+// substring tests the figure tests read their documents and captions with.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,15 @@
 #include "ov/figures.hpp"
 
 namespace ov {
+
+// How many times part stands in text (overlapping matches counted).
+inline std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 namespace svg_check_detail {
 

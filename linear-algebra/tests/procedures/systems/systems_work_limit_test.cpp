@@ -11,6 +11,7 @@
 #include "la/builtin_data.hpp"
 #include "la/dispatch.hpp"
 #include "la/registration.hpp"
+#include "la_test_solve.hpp"
 #include "la_test_work_limit.hpp"
 #include "ov/coerce.hpp"
 #include "ov/json.hpp"
@@ -31,9 +32,9 @@ const std::set<std::string>& system_keys() {
 
 TEST(SystemsWorkLimit, StopsBodiesAndChecks) {
   const ov::Model& model = linear_algebra_model();
-  auto parsed = ov::parse_json_text(builtin_index_document());
-  ASSERT_TRUE(std::holds_alternative<ov::JsonValue>(parsed));
-  const ov::JsonValue& caps = *std::get<ov::JsonValue>(parsed).find("caps");
+  const ov::JsonValue* caps_object = builtin_index_caps();
+  ASSERT_NE(caps_object, nullptr);
+  const ov::JsonValue& caps = *caps_object;
   std::size_t seen = 0;
   for (const DispatchRow& row : dispatch_table()) {
     if (!system_keys().count(std::string(row.key))) continue;

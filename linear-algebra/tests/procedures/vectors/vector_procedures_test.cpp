@@ -447,9 +447,9 @@ TEST(VectorData, DocumentedFormsAndWorkedExamplesSolve) {
   }
   EXPECT_EQ(solved_forms, 38u);
 
-  auto parsed = ov::parse_json_text(builtin_index_document());
-  ASSERT_TRUE(std::holds_alternative<ov::JsonValue>(parsed));
-  const ov::JsonValue& caps = *std::get<ov::JsonValue>(parsed).find("caps");
+  const ov::JsonValue* caps_object = builtin_index_caps();
+  ASSERT_NE(caps_object, nullptr);
+  const ov::JsonValue& caps = *caps_object;
   for (const std::string& key : vector_keys()) {
     const ov::JsonValue* cap = caps.find(key);
     ASSERT_NE(cap, nullptr) << key;
@@ -466,9 +466,9 @@ TEST(VectorData, DocumentedFormsAndWorkedExamplesSolve) {
 // is not handled, inside a check the residual is NaN.
 TEST(VectorData, WorkLimitStopsBodiesAndChecks) {
   const ov::Model& model = linear_algebra_model();
-  auto parsed = ov::parse_json_text(builtin_index_document());
-  ASSERT_TRUE(std::holds_alternative<ov::JsonValue>(parsed));
-  const ov::JsonValue& caps = *std::get<ov::JsonValue>(parsed).find("caps");
+  const ov::JsonValue* caps_object = builtin_index_caps();
+  ASSERT_NE(caps_object, nullptr);
+  const ov::JsonValue& caps = *caps_object;
   for (const DispatchRow& row : dispatch_table()) {
     if (!vector_keys().count(std::string(row.key))) continue;
     const ov::Procedure* procedure = nullptr;
