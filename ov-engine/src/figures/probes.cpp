@@ -144,7 +144,7 @@ SetResult try_set(Sampler& sampler, const PlannerContext& context, const VariedI
     ++probes_taken;
     auto answer = sample_solve(sampler, inputs_with_value(context.inputs, varied, x));
     if (!answer) continue;
-    const std::vector<FigureOutput> outputs = collect_outputs(*sampler.model, sampler.key, *answer);
+    const std::vector<FigureOutput> outputs = collect_outputs(sampler_model(sampler), sampler.key, std::move(*answer));
     ++result.rows;
     for (std::size_t k = 0; k < numbers.size(); ++k) {
       const auto a = series_value(outputs, numbers[k].ref);

@@ -69,7 +69,7 @@ const FigureOutput* chosen_output(const PlannerContext& context, Fits fits) {
 std::optional<double> sampled_value(Sampler& sampler, const std::vector<NamedInput>& inputs, std::string_view symbol) {
   auto answer = sample_solve(sampler, inputs);
   if (!answer) return std::nullopt;
-  return usable_of(collect_outputs(*sampler.model, sampler.key, *answer), symbol);
+  return usable_of(collect_outputs(sampler_model(sampler), sampler.key, std::move(*answer)), symbol);
 }
 
 // Bit of variable i in row k of n variables: the first variable is the most significant.
