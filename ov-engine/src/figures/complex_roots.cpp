@@ -23,12 +23,6 @@ struct RootSample {
   std::vector<std::optional<std::pair<double, double>>> roots;  // one per complex output name
 };
 
-const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::string_view symbol) {
-  for (const FigureOutput& out : outputs)
-    if (out.symbol == symbol) return &out;
-  return nullptr;
-}
-
 std::string root_text(const ComplexRoot& root) { return root.symbol + " = " + complex_text(root.re, root.im); }
 
 }  // namespace
