@@ -79,8 +79,9 @@ std::uint64_t samples_left(const Sampler& sampler);
 // Whether sample_solve would try a solve now (count, steps, clock).
 bool sampling_open(const Sampler& sampler);
 
-// The answer's outputs as drawers read them, in the answer's order.
-std::vector<FigureOutput> collect_outputs(const Model& model, std::string_view key, const Answer& answer);
+// The answer's outputs as drawers read them, in the answer's order. The answer is taken
+// by value so that a sample's answer moves its values in rather than copying them.
+std::vector<FigureOutput> collect_outputs(const Model& model, std::string_view key, Answer answer);
 // One sample read as the value of `series`; nothing when the sample gives no answer or the
 // answer no finite value there.
 std::optional<double> sample_series_value(Sampler& sampler, const std::vector<NamedInput>& inputs,

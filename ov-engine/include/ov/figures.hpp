@@ -87,6 +87,8 @@ struct PlannerContext {
   std::span<const NamedInput> inputs;  // the request's inputs, borrowed
 };
 
+// The first output with this symbol; nothing when none has it.
+const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::string_view symbol);
 // Finds the first output with the series' symbol: a whole series needs a finite number,
 // an entry series a list whose element at the index is a finite number.
 std::optional<double> series_value(std::span<const FigureOutput> outputs, const SeriesRef& series);

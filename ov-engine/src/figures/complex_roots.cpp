@@ -23,12 +23,6 @@ struct RootSample {
   std::vector<std::optional<std::pair<double, double>>> roots;  // one per complex output name
 };
 
-const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::string_view symbol) {
-  for (const FigureOutput& out : outputs)
-    if (out.symbol == symbol) return &out;
-  return nullptr;
-}
-
 std::string root_text(const ComplexRoot& root) { return root.symbol + " = " + complex_text(root.re, root.im); }
 
 }  // namespace
@@ -65,10 +59,10 @@ std::optional<DrawnFigure> draw_complex_roots(Sampler& sampler, const PlannerCon
     // the whole range.
     for (std::size_t index : refinement_order(values.size())) {
       if (!sampling_open(sampler)) break;
-      const std::optional<Answer> answer =
-          sample_solve(sampler, inputs_with_value(context.inputs, *varied, values[index]));
+      std::optional<Answer> answer = sample_solve(sampler, inputs_with_value(context.inputs, *varied, values[index]));
       if (!answer) continue;
-      const std::vector<FigureOutput> outputs = collect_outputs(sampler_model(sampler), sampler.key, *answer);
+      const std::vector<FigureOutput> outputs =
+          collect_outputs(sampler_model(sampler), sampler.key, std::move(*answer));
       RootSample sample{values[index], {}};
       for (const std::string& name : names) {
         const FigureOutput* out = find_output(outputs, name);

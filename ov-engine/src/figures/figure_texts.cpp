@@ -38,12 +38,6 @@ std::optional<std::string> short_value_text(const JsonValue& value) {
 
 namespace {
 
-const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::string_view symbol) {
-  for (const FigureOutput& out : outputs)
-    if (out.symbol == symbol) return &out;
-  return nullptr;
-}
-
 // The byte length of the first character of a text.
 std::size_t first_char_length(std::string_view text) {
   std::size_t i = 0;

@@ -65,7 +65,7 @@ std::optional<DrawnFigure> draw_input_grid(Sampler& sampler, const PlannerContex
       const auto inputs = inputs_with_value(inputs_with_value(context.inputs, x_input, xs[i]), y_input, ys[j]);
       auto answer = sample_solve(sampler, inputs);
       if (!answer || !x_input.shade_symbol) continue;
-      const auto outputs = collect_outputs(*sampler.model, sampler.key, *answer);
+      const auto outputs = collect_outputs(sampler_model(sampler), sampler.key, std::move(*answer));
       auto text = output_value_text(outputs, *x_input.shade_symbol);
       if (!text) continue;
       auto found = std::find(categories.begin(), categories.end(), *text);

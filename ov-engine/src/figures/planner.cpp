@@ -60,13 +60,12 @@ std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<Named
   }
   cached.reset();
   if (!user) return figures;
-  std::vector<FigureOutput> outputs = collect_outputs(model, key, *user);
-  if (outputs.empty()) return figures;
-
   std::string primary;
   if (const Procedure* procedure = find_procedure(model.procedures, key)) primary = procedure->primary;
   else primary = user->target.value_or("");
+  std::vector<FigureOutput> outputs = collect_outputs(model, key, std::move(*user));
   user.reset();
+  if (outputs.empty()) return figures;
   const PlannerContext context = read_planner_context(model, key, std::move(primary), std::move(outputs), inputs);
   const std::string tail = inputs_tail(inputs);
   const std::string fkey = figure_key(key);

@@ -41,16 +41,20 @@ std::optional<std::vector<double>> finite_number_list(std::span<const JsonValue>
   return out;
 }
 
+const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::string_view symbol) {
+  for (const FigureOutput& out : outputs)
+    if (out.symbol == symbol) return &out;
+  return nullptr;
+}
+
 std::optional<double> series_value(std::span<const FigureOutput> outputs, const SeriesRef& series) {
-  for (const FigureOutput& out : outputs) {
-    if (out.symbol != series.symbol) continue;
-    if (!series.index) return json_finite_number(out.value);
-    if (!out.value.is_array()) return std::nullopt;
-    const JsonArray& items = out.value.as_array();
-    if (*series.index >= items.size()) return std::nullopt;
-    return json_finite_number(items[*series.index]);
-  }
-  return std::nullopt;
+  const FigureOutput* out = find_output(outputs, series.symbol);
+  if (out == nullptr) return std::nullopt;
+  if (!series.index) return json_finite_number(out->value);
+  if (!out->value.is_array()) return std::nullopt;
+  const JsonArray& items = out->value.as_array();
+  if (*series.index >= items.size()) return std::nullopt;
+  return json_finite_number(items[*series.index]);
 }
 
 }  // namespace ov

@@ -46,16 +46,6 @@ struct SetResult {
   double score = 0.0;
 };
 
-const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::string_view symbol) {
-  for (const FigureOutput& out : outputs)
-    if (out.symbol == symbol) return &out;
-  return nullptr;
-}
-
-std::optional<std::string> text_of(std::span<const FigureOutput> outputs, std::string_view symbol) {
-  const FigureOutput* out = find_output(outputs, symbol);
-  return out == nullptr ? std::nullopt : short_value_text(out->value);
-}
 
 std::vector<WatchedNumber> watched_numbers(const PlannerContext& context) {
   std::vector<WatchedNumber> watched;
@@ -84,7 +74,7 @@ std::vector<WatchedText> watched_texts(const PlannerContext& context) {
     if (!short_value_text(out.value) || out.symbol.ends_with("_exact") || holds(out.symbol)) continue;
     watched.push_back({out.symbol, std::nullopt});
   }
-  for (WatchedText& w : watched) w.baseline = text_of(context.outputs, w.symbol);
+  for (WatchedText& w : watched) w.baseline = output_value_text(context.outputs, w.symbol);
   return watched;
 }
 
@@ -144,7 +134,7 @@ SetResult try_set(Sampler& sampler, const PlannerContext& context, const VariedI
     ++probes_taken;
     auto answer = sample_solve(sampler, inputs_with_value(context.inputs, varied, x));
     if (!answer) continue;
-    const std::vector<FigureOutput> outputs = collect_outputs(*sampler.model, sampler.key, *answer);
+    const std::vector<FigureOutput> outputs = collect_outputs(sampler_model(sampler), sampler.key, std::move(*answer));
     ++result.rows;
     for (std::size_t k = 0; k < numbers.size(); ++k) {
       const auto a = series_value(outputs, numbers[k].ref);
@@ -154,7 +144,7 @@ SetResult try_set(Sampler& sampler, const PlannerContext& context, const VariedI
       if (term > result.terms[k]) result.terms[k] = term;  // a NaN term never wins
     }
     for (std::size_t k = 0; k < texts.size(); ++k)
-      if (text_of(outputs, texts[k].symbol) != texts[k].baseline) result.text_changed[k] = true;
+      if (output_value_text(outputs, texts[k].symbol) != texts[k].baseline) result.text_changed[k] = true;
   }
   for (double term : result.terms) result.score = std::max(result.score, term);
   if (std::find(result.text_changed.begin(), result.text_changed.end(), true) != result.text_changed.end())

@@ -75,13 +75,11 @@ std::string rounded_integer_text(double value) {
 }
 
 std::string entries_text(const VariedInput& varied, double value) {
-  std::vector<double> entries = varied.entries;
-  if (varied.entry_index < entries.size()) entries[varied.entry_index] = value;
   const std::size_t columns = varied.columns == 0 ? 1 : static_cast<std::size_t>(varied.columns);
   std::string out;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  for (std::size_t i = 0; i < varied.entries.size(); ++i) {
     if (i > 0) out += !varied.matrix ? ", " : (i % columns == 0 ? "; " : " ");
-    out += format_float_repr(entries[i]);
+    out += format_float_repr(i == varied.entry_index ? value : varied.entries[i]);
   }
   return out;
 }
@@ -213,14 +211,14 @@ std::uint64_t samples_left(const Sampler& sampler) {
   return std::min(left, (kSamplingTimeLimitMicros - elapsed) / mean_time);
 }
 
-std::vector<FigureOutput> collect_outputs(const Model& model, std::string_view key, const Answer& answer) {
+std::vector<FigureOutput> collect_outputs(const Model& model, std::string_view key, Answer answer) {
   std::vector<FigureOutput> outputs;
   if (const Procedure* procedure = find_procedure(model.procedures, key)) {
     outputs.reserve(answer.values.size());
-    for (const OutputValue& value : answer.values) {
-      FigureOutput out{value.symbol, value.unit, {}, value.value};
+    for (OutputValue& value : answer.values) {
+      FigureOutput out{std::move(value.symbol), std::move(value.unit), {}, std::move(value.value)};
       for (const OutputSpec& spec : procedure->outputs)
-        if (spec.symbol == value.symbol) {
+        if (spec.symbol == out.symbol) {
           out.meaning = spec.meaning;
           break;
         }
@@ -231,8 +229,8 @@ std::vector<FigureOutput> collect_outputs(const Model& model, std::string_view k
   // A formula capability: its one answer is the primary value.
   if (!answer.value) return outputs;
   FigureOutput out;
-  out.symbol = answer.target.value_or("");
-  out.unit = answer.unit.value_or("");
+  out.symbol = std::move(answer.target).value_or("");
+  out.unit = std::move(answer.unit).value_or("");
   if (const Relation* relation = find_relation(model.relations, key))
     for (const RelationSymbol& symbol : relation->symbols)
       if (symbol.name == out.symbol) {
@@ -246,21 +244,14 @@ std::vector<FigureOutput> collect_outputs(const Model& model, std::string_view k
 
 std::vector<NamedInput> inputs_with_value(std::span<const NamedInput> inputs, const VariedInput& varied,
                                           double value) {
-  std::vector<NamedInput> out(inputs.begin(), inputs.end());
-  bool found = false;
-  for (const NamedInput& input : inputs) found = found || input.name == varied.name;
-  if (!found) return out;
-  const InputValue text = InputValue::text(varied_value_text(varied, value));
-  for (NamedInput& input : out)
-    if (input.name == varied.name) input.value = text;
-  return out;
+  return inputs_with_text(inputs, varied.name, varied_value_text(varied, value));
 }
 
 std::optional<double> sample_series_value(Sampler& sampler, const std::vector<NamedInput>& inputs,
                                           const SeriesRef& series) {
   auto answer = sample_solve(sampler, inputs);
   if (!answer) return std::nullopt;
-  return series_value(collect_outputs(*sampler.model, sampler.key, *answer), series);
+  return series_value(collect_outputs(sampler_model(sampler), sampler.key, std::move(*answer)), series);
 }
 
 std::vector<NamedInput> inputs_with_text(std::span<const NamedInput> inputs, std::string_view name,

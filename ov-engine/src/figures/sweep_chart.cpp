@@ -20,18 +20,12 @@ std::string unit_in_parentheses(std::string_view unit) {
   return " (" + std::string(unit) + ")";
 }
 
-const FigureOutput* output_named(std::span<const FigureOutput> outputs, std::string_view symbol) {
-  for (const FigureOutput& out : outputs)
-    if (out.symbol == symbol) return &out;
-  return nullptr;
-}
-
 std::string sig4(double x) { return format_sig_digits(x, 4); }
 
 std::string y_axis_title(const PlannerContext& context, const VariedInput& varied, std::size_t drawn) {
   if (drawn == 0) return {};
   const SeriesRef& first = varied.series.front();
-  const FigureOutput* out = output_named(context.outputs, first.symbol);
+  const FigureOutput* out = find_output(context.outputs, first.symbol);
   if (varied.series.size() == 1 || drawn == 1) {
     std::string title = output_label(context.outputs, first);
     if (utf8::count(title) < kShortAxisTitle) return title;

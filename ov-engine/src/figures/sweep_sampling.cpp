@@ -43,7 +43,8 @@ class SweepCollector {
   bool take(double x) {
     const std::vector<NamedInput> inputs = inputs_with_value(context_.inputs, varied_, x);
     if (std::optional<Answer> answer = sample_solve(sampler_, inputs)) {
-      const std::vector<FigureOutput> outputs = collect_outputs(sampler_model(sampler_), sampler_.key, *answer);
+      const std::vector<FigureOutput> outputs =
+          collect_outputs(sampler_model(sampler_), sampler_.key, std::move(*answer));
       result_.samples.push_back(sample_from(outputs, varied_, x));
       return sample_has_answer(result_.samples.back());
     }

@@ -44,21 +44,15 @@ std::optional<double> usable_value(const JsonValue& value) {
   return json_finite_number(value);
 }
 
-const FigureOutput* first_with_symbol(std::span<const FigureOutput> outputs, std::string_view symbol) {
-  for (const FigureOutput& out : outputs)
-    if (out.symbol == symbol) return &out;
-  return nullptr;
-}
-
 std::optional<double> usable_of(std::span<const FigureOutput> outputs, std::string_view symbol) {
-  const FigureOutput* out = first_with_symbol(outputs, symbol);
+  const FigureOutput* out = find_output(outputs, symbol);
   return out == nullptr ? std::nullopt : usable_value(out->value);
 }
 
 // The output a figure follows: the primary one when `fits` it, else the first that does.
 template <class Fits>
 const FigureOutput* chosen_output(const PlannerContext& context, Fits fits) {
-  const FigureOutput* primary = first_with_symbol(context.outputs, context.primary_symbol);
+  const FigureOutput* primary = find_output(context.outputs, context.primary_symbol);
   if (primary != nullptr && fits(primary->value)) return primary;
   for (const FigureOutput& out : context.outputs)
     if (fits(out.value)) return &out;
@@ -69,7 +63,7 @@ const FigureOutput* chosen_output(const PlannerContext& context, Fits fits) {
 std::optional<double> sampled_value(Sampler& sampler, const std::vector<NamedInput>& inputs, std::string_view symbol) {
   auto answer = sample_solve(sampler, inputs);
   if (!answer) return std::nullopt;
-  return usable_of(collect_outputs(*sampler.model, sampler.key, *answer), symbol);
+  return usable_of(collect_outputs(sampler_model(sampler), sampler.key, std::move(*answer)), symbol);
 }
 
 // Bit of variable i in row k of n variables: the first variable is the most significant.
