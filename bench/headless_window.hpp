@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "desktop_app.hpp"
@@ -17,6 +18,11 @@ inline std::uint64_t fake_texture(const std::uint8_t*, std::uint32_t, std::uint3
   return ++id;
 }
 inline void no_release(std::uint64_t) {}
+// A worker start that runs the worker's body at once, on the calling thread.
+inline bool run_at_once(std::function<void()> body) {
+  body();
+  return true;
+}
 
 struct HeadlessWindow {
   HeadlessWindow() {

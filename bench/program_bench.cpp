@@ -13,7 +13,6 @@
 
 #include "headless_window.hpp"
 #include "orvane/index_documents.hpp"
-#include "ov/reader_index.hpp"
 #include "program_services.hpp"
 #include "question_routing.hpp"
 
@@ -53,15 +52,10 @@ BENCHMARK_CAPTURE(BM_ComputeAndDraw, low_rank_approximation, "low_rank_approxima
 // that shows the answer: read, routed, opened, computed and its figures planned, drawn and
 // rasterized at the window's scale (the worker's body runs at once), then one frame.
 // Reports the slowest and the mean question in milliseconds.
-bool run_at_once(std::function<void()> body) {
-  body();
-  return true;
-}
-
 void BM_AskEveryWorkedQuestionWithFigures(benchmark::State& state) {
   orvane::bench::HeadlessWindow ui;
   ui.app = orvane::create_app(ui.ctx, {}, orvane::program_worker_services(), orvane::program_region_views());
-  ui.app->start_thread = &run_at_once;
+  ui.app->start_thread = &orvane::bench::run_at_once;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -69,7 +63,7 @@ void BM_AskEveryWorkedQuestionWithFigures(benchmark::State& state) {
   for (const auto& [key, cap] : orvane::model_index("linear_algebra")->caps)
     if (!cap.question.empty()) questions.push_back(cap.question);
   std::sort(questions.begin(), questions.end());
-  (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1);  // the warm-up's index
+  orvane::prepare_question_reader();  // the warm-up's index
   double slowest = 0.0, total = 0.0;
   std::size_t asked = 0, with_figures = 0;
   std::string slowest_question;

@@ -109,10 +109,6 @@ BENCHMARK(BM_ApplyComputedWithFourFigures)->Unit(benchmark::kMicrosecond);
 // Every capability's worked question asked in the Ask box: read, routed, opened, computed
 // (the worker's body runs at once) and drawn in the next frame. Figures are not drawn
 // here. Reports the slowest and the mean question in milliseconds.
-bool run_at_once(std::function<void()> body) {
-  body();
-  return true;
-}
 const WorkerServices kReaderServices{&compute_result, nullptr, nullptr, nullptr, &ov::ask, &ov::search_capabilities};
 
 void BM_AskEveryWorkedQuestion(benchmark::State& state) {
@@ -122,7 +118,7 @@ void BM_AskEveryWorkedQuestion(benchmark::State& state) {
   views.open_capability = &open_capability;
   views.ask_question = &ask_question;
   ui.app = create_app(ui.ctx, {}, kReaderServices, views);
-  ui.app->start_thread = &run_at_once;
+  ui.app->start_thread = &orvane::bench::run_at_once;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -130,7 +126,7 @@ void BM_AskEveryWorkedQuestion(benchmark::State& state) {
   for (const auto& [key, cap] : model_index(kModelId)->caps)
     if (!cap.question.empty()) questions.push_back(cap.question);
   std::sort(questions.begin(), questions.end());
-  (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1);  // the warm-up's index
+  prepare_question_reader();  // the warm-up's index
   double slowest = 0.0, total = 0.0;
   std::size_t asked = 0, answered = 0;
   for (auto _ : state) {

@@ -32,10 +32,7 @@ const std::array<const char*, 12> kKeystrokes = {"d",     "de",          "det", 
                                                  "determ", "determinant", "determinant ", "determinant of",
                                                  "e",     "ei",          "eigen",         "eigenvalues of a"};
 
-void warm() {
-  (void)la::linear_algebra_model();
-  (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1);
-}
+void warm() { prepare_question_reader(); }
 
 void BM_SearchCatalogKeystroke(benchmark::State& state) {
   warm();
@@ -63,10 +60,10 @@ BENCHMARK(BM_ReaderSearchAlone)->Unit(benchmark::kMicrosecond);
 void BM_SearchCatalogRepeatedFrame(benchmark::State& state) {
   warm();
   clear_search_cache();
-  (void)search_catalog(kServices, "det", kSidePanelHits);
+  (void)search_catalog_shared(kServices, "det", kSidePanelHits);
   for (auto _ : state) {
-    auto hits = search_catalog(kServices, "det", kSidePanelHits);
-    benchmark::DoNotOptimize(hits.data());
+    auto hits = search_catalog_shared(kServices, "det", kSidePanelHits);
+    benchmark::DoNotOptimize(hits->data());
   }
 }
 BENCHMARK(BM_SearchCatalogRepeatedFrame)->Unit(benchmark::kMicrosecond);

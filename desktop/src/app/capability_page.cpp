@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "catalog_search.hpp"
 #include "la/registration.hpp"
 #include "orvane/index_documents.hpp"
 #include "orvane/page_data.hpp"
@@ -19,13 +20,11 @@ std::string spaced_key(std::string_view key) {
 
 // The first topic of this model's catalog entry that lists the key; "" for none.
 std::string topic_of(std::string_view key) {
-  for (const IndexModel& model : model_list()) {
-    if (model.id != kModelId) continue;
-    for (const IndexTopic& topic : model.topics)
-      for (const CapTriple& cap : topic.caps)
-        if (cap.key == key) return topic.name;
-    break;
-  }
+  const IndexModel* model = catalog_model(kModelId);
+  if (!model) return "";
+  for (const IndexTopic& topic : model->topics)
+    for (const CapTriple& cap : topic.caps)
+      if (cap.key == key) return topic.name;
   return "";
 }
 

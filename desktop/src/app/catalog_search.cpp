@@ -16,19 +16,19 @@
 
 namespace orvane {
 
+const IndexModel* catalog_model(std::string_view model_id) {
+  for (const IndexModel& m : model_list())
+    if (m.id == model_id) return &m;
+  return nullptr;
+}
+
 CatalogHit make_catalog_hit(std::string_view model_id, std::string_view key, std::string_view name,
                             std::string_view topic, float score) {
   CatalogHit hit;
   hit.key = std::string(key);
   hit.model_id = model_id;
   hit.score = score;
-  const IndexModel* entry = nullptr;
-  for (const IndexModel& m : model_list()) {
-    if (m.id == model_id) {
-      entry = &m;
-      break;
-    }
-  }
+  const IndexModel* entry = catalog_model(model_id);
   bool listed = false;
   if (entry) {
     for (const IndexTopic& t : entry->topics) {
@@ -53,10 +53,12 @@ CatalogHit make_catalog_hit(std::string_view model_id, std::string_view key, std
 
 namespace {
 
+using SharedHits = std::shared_ptr<const std::vector<CatalogHit>>;
+
 struct CatalogCacheEntry {
   std::string query;
   std::size_t limit = 0;
-  std::vector<CatalogHit> hits;
+  SharedHits hits;
 };
 
 // The lock guards only the lookup and the store; the search itself runs unlocked, so two
@@ -105,25 +107,31 @@ std::vector<CatalogHit> catalog_hits_from_search(std::string_view search_text, s
   return hits;
 }
 
-std::vector<CatalogHit> search_catalog(const WorkerServices& services, std::string_view query, std::size_t limit) {
+SharedHits search_catalog_shared(const WorkerServices& services, std::string_view query, std::size_t limit) {
+  static const SharedHits kNoHits = std::make_shared<const std::vector<CatalogHit>>();
   const std::string_view q = trim_text_start(query);
-  if (trim_text(q).empty()) return {};
+  if (trim_text(q).empty()) return kNoHits;
   SearchCache& cache = search_cache();
   {
     std::lock_guard<std::mutex> guard(cache.lock);
     if (cache.entry && cache.entry->limit == limit && cache.entry->query == q) return cache.entry->hits;
   }
-  std::vector<CatalogHit> hits;
+  std::vector<CatalogHit> found;
   if (services.search_capabilities) {
     // The reader reads the built model; it never builds it.
     const ov::Model& model = la::linear_algebra_model();
-    hits = catalog_hits_from_search(services.search_capabilities(model, q, limit), limit);
+    found = catalog_hits_from_search(services.search_capabilities(model, q, limit), limit);
   }
+  auto hits = std::make_shared<const std::vector<CatalogHit>>(std::move(found));
   {
     std::lock_guard<std::mutex> guard(cache.lock);
     cache.entry = CatalogCacheEntry{std::string(q), limit, hits};
   }
   return hits;
+}
+
+std::vector<CatalogHit> search_catalog(const WorkerServices& services, std::string_view query, std::size_t limit) {
+  return *search_catalog_shared(services, query, limit);
 }
 
 void clear_search_cache() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ struct CatalogHit {
   float score = 0.0f;      // 0 when the reader gave none
 };
 
+struct IndexModel;
+
+// The catalog's entry for a model; null when the catalog does not list it.
+const IndexModel* catalog_model(std::string_view model_id);
+
 // A hit for `key` of model `model_id` (which must be static text): title and topic from
 // the first catalog entry listing the key; otherwise `name` (or the key when `name` is
 // empty) and `topic`.
@@ -33,6 +39,10 @@ CatalogHit make_catalog_hit(std::string_view model_id, std::string_view key, std
 // the query is dropped, trailing white space kept (it ends the last word, which is
 // otherwise read as a prefix); a blank query finds nothing and searches nothing.
 std::vector<CatalogHit> search_catalog(const WorkerServices& services, std::string_view query, std::size_t limit);
+// The same hits as the cache holds them, shared rather than copied: for the panel that
+// asks again every frame. Never null.
+std::shared_ptr<const std::vector<CatalogHit>> search_catalog_shared(const WorkerServices& services,
+                                                                     std::string_view query, std::size_t limit);
 
 // Hits of a search answer (a JSON list of {"key", "name", "topic", "score"}) in catalog
 // order, cut to `limit`: score descending, then model id, then key.

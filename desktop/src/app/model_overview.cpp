@@ -25,13 +25,7 @@ std::string overview_counts_line(const IndexModel& model) {
 
 void show_model_overview(float column, DesktopApp& app, ToolkitContext& ctx, const Palette& palette,
                          std::string_view model_id) {
-  const IndexModel* model = nullptr;
-  for (const IndexModel& m : model_list()) {
-    if (m.id == model_id) {
-      model = &m;
-      break;
-    }
-  }
+  const IndexModel* model = catalog_model(model_id);
   if (!model) return;
   ImGui::PushID("##model-overview");
   {

@@ -84,14 +84,8 @@ std::string read_from_question_text(const RoutedQuestion& routed) {
 
 std::string page_header_line(const CapabilityPage& page) {
   const std::string_view id = page.registration ? page.registration->id : page.data.model;
-  std::string display(id);
-  for (const IndexModel& model : model_list()) {
-    if (model.id == id) {
-      display = model.display;
-      break;
-    }
-  }
-  return display + " \u00B7 " + page.topic;
+  const IndexModel* model = catalog_model(id);
+  return (model ? model->display : std::string(id)) + " \u00B7 " + page.topic;
 }
 
 int figures_per_row(float available_width) { return available_width >= 900.0f ? 2 : 1; }

@@ -7,6 +7,7 @@
 #include "la/registration.hpp"
 #include "ov/json_members.hpp"
 #include "ov/reader.hpp"
+#include "ov/reader_index.hpp"
 #include "text_trim.hpp"
 
 namespace orvane {
@@ -171,6 +172,8 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
   }
   return routed;
 }
+
+void prepare_question_reader() { (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1); }
 
 RouteOutcome route_question(const WorkerServices& services, std::string_view question) {
   const std::string_view q = trim_text(question);

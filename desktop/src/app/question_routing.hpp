@@ -51,6 +51,10 @@ inline constexpr std::string_view kBlankQuestionMessage = "Type a question, e.g.
 inline constexpr std::string_view kNotReadMessage =
     "No model reads this question. Try other words, use a worked example's wording, or search on the left.";
 
+// Builds the question reader's index with one throw-away search, so the first question
+// asked does not wait for it; the workers' warm-up runs it.
+void prepare_question_reader();
+
 // Routes one question. Never fails: a malformed answer falls back field by field.
 RouteOutcome route_question(const WorkerServices& services, std::string_view question);
 // The same over an answer already in hand (the reader's answer object for the trimmed

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "panel_text.hpp"
@@ -49,8 +50,11 @@ void show_side_panel(DesktopApp& app, ToolkitContext& ctx, const Palette& palett
   ImGui::PopStyleVar();
   if (changed) app.search_selection = 0;
 
-  std::vector<CatalogHit> hits;
-  if (app.services) hits = search_catalog(*app.services, app.search_text, kSidePanelHits);
+  // The cache's own hits, not a copy: the panel is drawn every frame.
+  static const std::vector<CatalogHit> kNoHits;
+  std::shared_ptr<const std::vector<CatalogHit>> shared;
+  if (app.services) shared = search_catalog_shared(*app.services, app.search_text, kSidePanelHits);
+  const std::vector<CatalogHit>& hits = shared ? *shared : kNoHits;
 
   // Escape and Enter end the field's editing in the frame they are pressed, so a field
   // that has just let go counts as focused for them.

@@ -16,7 +16,6 @@
 
 #include "capability_page.hpp"
 #include "desktop_app.hpp"
-#include "la/registration.hpp"
 #include "orvane/compute_bridge.hpp"
 #include "ov/ask.hpp"
 #include "ov/reader_index.hpp"
@@ -60,10 +59,7 @@ std::vector<FigureImage> smoke_figures(ModelAccessor, std::string_view request_t
 
 std::optional<RasterImage> smoke_rasterize(std::string_view, bool dark, float) { return test_pattern(dark); }
 
-// The warm-up's search: builds the question reader's index before the first question.
-void prepare_reader() { (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1); }
-
-const WorkerServices kSmokeServices{&compute_result, &smoke_figures, &smoke_rasterize, &prepare_reader, &ov::ask,
+const WorkerServices kSmokeServices{&compute_result, &smoke_figures, &smoke_rasterize, &prepare_question_reader, &ov::ask,
                                     &ov::search_capabilities};
 
 // When the last question was asked, until its answer is on screen.

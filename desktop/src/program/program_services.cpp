@@ -18,9 +18,6 @@ std::optional<RasterImage> rasterize(std::string_view svg, bool dark, float scal
   return rasterize_figure(svg, dark, scale);
 }
 
-// The warm-up thread's search: it builds the reader's index, the result is not wanted.
-void prepare_reader() { (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1); }
-
 std::vector<BuiltFigure> build_with_planner(FigureBuildRequest& request) {
   std::vector<ov::NamedInput> inputs(request.inputs.begin(), request.inputs.end());
   std::vector<ov::Figure> figures = ov::build_figures(request.model, request.key, inputs, request.target,
@@ -60,8 +57,8 @@ std::optional<QuestionReading> read_question(std::string_view question) {
 }
 
 const WorkerServices& program_worker_services() {
-  static const WorkerServices services{&compute_result, &draw_program_figures,  &rasterize,
-                                             &prepare_reader, &ov::ask,           &ov::search_capabilities};
+  static const WorkerServices services{&compute_result,          &draw_program_figures, &rasterize,
+                                       &prepare_question_reader, &ov::ask,              &ov::search_capabilities};
   return services;
 }
 
