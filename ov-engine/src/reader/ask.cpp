@@ -14,6 +14,7 @@
 #include "ov/ask.hpp"
 #include "ov/question_template.hpp"
 #include "ov/reader_words.hpp"
+#include "reader/reader_text.hpp"
 #include "text/join.hpp"
 #include "text/unicode_text.hpp"
 
@@ -204,10 +205,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   for (const Token& t : trimmed) {
     if (words.size() == kMaxQuestionWords) break;
     if (t.kind != TokenKind::Word) continue;
-    std::string plain;
-    for (char c : t.word)
-      if (c != '\'') plain.push_back(c);
-    std::string w = normalise_word(plain);
+    std::string w = normalise_word(reader_detail::without_apostrophes(t.word));
     if (in_word_list(STOP_WORDS, w) || !seen.insert(w).second) continue;
     words.push_back({WordExpansion{std::move(w), 1.0f}});
   }

@@ -11,6 +11,7 @@
 #include "ov/ask.hpp"
 #include "ov/json_members.hpp"
 #include "ov/reader_words.hpp"
+#include "reader/reading_state.hpp"
 
 namespace ov {
 namespace {
@@ -27,10 +28,6 @@ std::vector<std::string> terms_strings(const Model& model, std::string_view key)
   for (const JsonValue& item : v->as_array())
     if (item.is_string()) out.push_back(item.as_string());
   return out;
-}
-
-bool dimensionless(const DimensionVector& d) {
-  return std::all_of(d.exps.begin(), d.exps.end(), [](const RationalExponent& e) { return e == RationalExponent{0, 1}; });
 }
 
 std::string unread_wording(std::string_view phrase) { return "the wording '" + std::string(phrase) + "' is not read by this reader"; }
@@ -100,7 +97,7 @@ FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, 
   if (const JsonValue* kind_tags = terms_entry(model, "kind_tags"); kind_tags != nullptr && kind_tags->is_object()) {
     for (const auto& [kind_name, tag] : kind_tags->as_object().members()) {
       auto kind = model.kinds.find(kind_name);
-      if (kind == model.kinds.end() || dimensionless(kind->second.dims)) continue;
+      if (kind == model.kinds.end() || reader_detail::is_dimensionless(kind->second.dims)) continue;
       const bool stated = std::any_of(facts.quantities.begin(), facts.quantities.end(),
                                       [&](const StatedQuantity& q) { return q.dimensions == kind->second.dims; });
       if (stated) facts.context_tags.insert(tag.is_string() ? tag.as_string() : std::string());

@@ -105,9 +105,8 @@ std::optional<Reading> read_formula(const Model& model, const ReaderIndex& index
   if (const JsonValue* implied = model.terms.is_object() ? model.terms.find("implied") : nullptr;
       implied != nullptr && implied->is_array()) {
     for (const JsonValue& entry : implied->as_array()) {
-      const JsonValue* phrase = entry.is_object() ? entry.find("phrase") : nullptr;
-      if (phrase == nullptr || !phrase->is_string() || !phrase_occurs(name_words(phrase->as_string()), facts.question_words))
-        continue;
+      const std::string* phrase = json_string_member(entry, "phrase");
+      if (phrase == nullptr || !phrase_occurs(name_words(*phrase), facts.question_words)) continue;
       const std::string kind = json_string_or(entry, "kind", "");
       const std::string role = json_string_or(entry, "role", "plain");
       for (const RelationSymbol* g : givens) {

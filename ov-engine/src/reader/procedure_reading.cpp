@@ -30,10 +30,15 @@ void ReadingState::place(const std::string& symbol, InputValue value) {
   placed_values.insert_or_assign(symbol, std::move(value));
 }
 
+const std::vector<std::string>& ReadingState::question_pieces() {
+  if (!question_pieces_) question_pieces_ = question_word_pieces(tokens);
+  return *question_pieces_;
+}
+
 const WordSet& ReadingState::question_word_set() {
   if (!question_words_) {
     WordSet set;
-    for (const std::string& piece : question_word_pieces(tokens)) set.insert(normalise_word(piece));
+    for (const std::string& piece : question_pieces()) set.insert(normalise_word(piece));
     question_words_ = std::move(set);
   }
   return *question_words_;

@@ -161,11 +161,7 @@ void check_twins(ReadingState& s) {
         if (theirs.empty() || !theirs.contains(w)) apart.push_back(&w);
     }
     if (apart.empty()) continue;
-    if (apart.size() <= 20) {
-      sort_string_refs(apart);
-    } else {
-      std::stable_sort(apart.begin(), apart.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
-    }
+    sort_string_refs(apart);
     const WordSet& question = s.question_word_set();
     const bool said = !question.empty() &&
                       std::any_of(apart.begin(), apart.end(), [&](const std::string* w) { return question.contains(*w); });

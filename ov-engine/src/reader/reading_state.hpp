@@ -35,12 +35,15 @@ struct ReadingState {
   // Stores symbol -> value; a later value replaces an earlier one.
   void place(const std::string& symbol, InputValue value);
   void doubt(std::string text) { reading.doubts.push_back(std::move(text)); }
+  // question_word_pieces of the tokens; built on first use.
+  const std::vector<std::string>& question_pieces();
   // normalise_word of every question word piece; built on first use.
   const WordSet& question_word_set();
   // The capability's position in the index, or nothing when it has no entry.
   std::optional<std::size_t> entry_position();
 
  private:
+  std::optional<std::vector<std::string>> question_pieces_;
   std::optional<WordSet> question_words_;
   std::optional<std::optional<std::size_t>> entry_;
 };

@@ -294,14 +294,9 @@ void place_free_numbers(ReadingState& s) {
 }
 
 void read_choice_inputs(ReadingState& s) {
-  std::vector<std::string> pieces;
-  bool have_pieces = false;
   std::size_t cursor = 0;
   while (const InputSpec* in = next_free_choice_input(s.procedure.inputs, s.placed_symbols, cursor)) {
-    if (!have_pieces) {
-      pieces = question_word_pieces(s.tokens);
-      have_pieces = true;
-    }
+    const std::vector<std::string>& pieces = s.question_pieces();
     const std::string* chosen = nullptr;
     std::size_t written = 0;
     for (const std::string& choice : in->choices) {

@@ -16,6 +16,7 @@
 #include "ov/model.hpp"
 #include "ov/question_template.hpp"
 #include "reader/reader_text.hpp"
+#include "reader/reading_state.hpp"
 #include "text/number_text.hpp"
 #include "text/unicode_text.hpp"
 
@@ -99,8 +100,6 @@ const Kind* formula_input_kind(const Model& model, const Relation* relation, std
   }
   return nullptr;
 }
-
-bool dimensionless(const DimensionVector& d) { return d == DimensionVector{}; }
 
 double in_base_units(double v, const Unit& unit, const Kind& kind) {
   return v * unit.scale + (kind.difference ? 0.0 : unit.offset);
@@ -261,7 +260,7 @@ class Compiler {
     if (unit && unit->unit.dims == kind->dims) {
       v = in_base_units(tokens_[i].value, unit->unit, *kind);
       unit_text = unit->text;
-    } else if (dimensionless(kind->dims)) {
+    } else if (reader_detail::is_dimensionless(kind->dims)) {
       v = tokens_[i].value;
     } else {
       return std::nullopt;

@@ -247,8 +247,8 @@ AssignmentResult assign_by_scores(const std::vector<std::vector<float>>& rows, f
 }
 
 void sort_string_refs(std::span<const std::string*> refs) {
-  for (std::size_t i = 1; i < refs.size(); ++i)
-    for (std::size_t j = i; j > 0 && bytes_before(*refs[j], *refs[j - 1]); --j) std::swap(refs[j], refs[j - 1]);
+  std::stable_sort(refs.begin(), refs.end(),
+                   [](const std::string* a, const std::string* b) { return bytes_before(*a, *b); });
 }
 
 InputValue clone_input_value(const InputValue& value) {
