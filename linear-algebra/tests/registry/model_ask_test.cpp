@@ -241,12 +241,6 @@ bool read_from_form(const ov::JsonValue& answer, const std::string& key, const o
   return true;
 }
 
-std::vector<ov::NamedInput> named_inputs(const ov::JsonValue& object) {
-  std::vector<ov::NamedInput> named;
-  for (const auto& [symbol, value] : object.as_object().members()) named.push_back({symbol, ov::input_value_from_json(value)});
-  return named;
-}
-
 TEST(ModelAsk, EveryRewordedCheckIsReadFromItsFormWithItsOwnInputs) {
   const ov::Model& model = linear_algebra_model();
   std::set<const UnreadChecks*> used;
@@ -267,7 +261,7 @@ TEST(ModelAsk, EveryRewordedCheckIsReadFromItsFormWithItsOwnInputs) {
         continue;
       }
       EXPECT_TRUE(read_from_form(a, key, inputs)) << ov::write_json(a);
-      const ov::Answer solved = ov::solve(model, key, named_inputs(inputs), std::nullopt);
+      const ov::Answer solved = test::solve_stored(key, inputs);
       EXPECT_EQ(text_of(a, "outcome"), solved.outcome) << text_of(a, "message");
       const ov::JsonValue expected = ov::answer_to_json(solved);
       if (const ov::JsonValue* answer = a.find("answer")) {

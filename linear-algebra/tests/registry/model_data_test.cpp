@@ -13,6 +13,7 @@
 #include "la/builtin_data.hpp"
 #include "la/dispatch.hpp"
 #include "la/registration.hpp"
+#include "la_test_solve.hpp"
 #include "ov/engine.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
@@ -29,12 +30,11 @@ const DispatchRow* row_of(std::string_view key) {
   return nullptr;
 }
 
-std::vector<ov::NamedInput> named_inputs(const ov::JsonValue& object, bool first_of_array) {
+// A worked example's inputs: each is [value text, unit text].
+std::vector<ov::NamedInput> example_inputs(const ov::JsonValue& object) {
   std::vector<ov::NamedInput> named;
-  for (const auto& [symbol, value] : object.as_object().members()) {
-    const ov::JsonValue& v = first_of_array ? value.as_array().at(0) : value;
-    named.push_back({symbol, ov::input_value_from_json(v)});
-  }
+  for (const auto& [symbol, value] : object.as_object().members())
+    named.push_back({symbol, ov::input_value_from_json(value.as_array().at(0))});
   return named;
 }
 
@@ -154,7 +154,7 @@ TEST(ModelData, WorkedExamplesSolveAndNamesAgree) {
                     form.find("q")->as_string() == question->as_string();
     }
     EXPECT_TRUE(documented) << question->as_string();
-    const ov::Answer a = ov::solve(model, p.key, named_inputs(*cap->find("example"), true), std::nullopt);
+    const ov::Answer a = ov::solve(model, p.key, example_inputs(*cap->find("example")), std::nullopt);
     EXPECT_EQ(a.outcome, "SOLVED") << a.message;
   }
 }
@@ -188,12 +188,12 @@ TEST(ModelData, DocumentedSolvedQuestionsSolve) {
     keys_with_questions.insert(key);
     SCOPED_TRACE(form.find("q")->as_string());
     ASSERT_NE(ov::find_procedure(model.procedures, key), nullptr) << key;
-    const ov::Answer a = ov::solve(model, key, named_inputs(*form.find("inputs"), false), std::nullopt);
+    const ov::Answer a = test::solve_stored(key, *form.find("inputs"));
     EXPECT_EQ(a.outcome, "SOLVED") << a.message;
     const ov::Procedure& procedure = *ov::find_procedure(model.procedures, key);
     for (const ov::JsonValue& check : form.find("checks")->as_array()) {
       SCOPED_TRACE(check.find("q")->as_string());
-      const ov::Answer c = ov::solve(model, key, named_inputs(*check.find("inputs"), false), std::nullopt);
+      const ov::Answer c = test::solve_stored(key, *check.find("inputs"));
       // A re-worded check may change a number into one the capability refuses (a
       // repeated x value, an empty interval): then the refusal must be the
       // capability's own sentence, never a failure of the engine.
@@ -271,10 +271,10 @@ TEST(ModelData, RewordedChecksChangeTheAnswer) {
     const std::string& key = form.find("key")->as_string();
     const std::string& q = form.find("q")->as_string();
     solved_forms.insert(q);
-    const ov::Answer documented = ov::solve(model, key, named_inputs(*form.find("inputs"), false), std::nullopt);
+    const ov::Answer documented = test::solve_stored(key, *form.find("inputs"));
     std::size_t unchanged = 0;
     for (const ov::JsonValue& check : form.find("checks")->as_array())
-      unchanged += same_answer(documented, ov::solve(model, key, named_inputs(*check.find("inputs"), false), std::nullopt));
+      unchanged += same_answer(documented, test::solve_stored(key, *check.find("inputs")));
     std::size_t listed = 0;
     for (const UnchangedAnswers& row : kUnchangedAnswers)
       if (q == row.form) listed = row.checks;
@@ -299,7 +299,7 @@ TEST(ModelData, GeneralEigenvalueExamplesHaveDistinctEigenvalues) {
     for (const ov::JsonValue& check : form.find("checks")->as_array()) examples.push_back(&check);
     for (const ov::JsonValue* example : examples) {
       SCOPED_TRACE(example->find("q")->as_string());
-      const ov::Answer a = ov::solve(model, "general_eigenvalues", named_inputs(*example->find("inputs"), false), std::nullopt);
+      const ov::Answer a = test::solve_stored("general_eigenvalues", *example->find("inputs"));
       ASSERT_EQ(a.outcome, "SOLVED") << a.message;
       const ov::JsonArray& eigenvalues = a.values.at(0).value.as_array();
       for (std::size_t i = 0; i < eigenvalues.size(); ++i)
