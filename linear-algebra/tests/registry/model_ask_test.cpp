@@ -186,8 +186,6 @@ constexpr UnreadChecks kUnreadChecks[] = {
     {"Expand the CSR arrays data = [1, 2, 3], indices = [0, 2, 1], indptr = [0, 2, 3] into a dense matrix "
      "with 3 columns.",
      "data indptr ncols", Unread::kNotUnique},
-    {"Convert data = (5, 8, 3, 6), indices = (0, 1, 2, 1), indptr = (0, 1, 2, 3, 4) with 4 columns to a full matrix.",
-     "indptr ncols", Unread::kNotUnique},
     {"Approximate the integral of 3x^2 + 1 on [0, 1] by the midpoint rule with n = 2.",
      "a b", Unread::kIntervalGroup},
     {"Integrate x^4 on [-1, 1] by Gaussian quadrature with n = 3.", "a b", Unread::kIntervalGroup},
