@@ -1,5 +1,8 @@
 #include "kernels/exact_support.hpp"
 
+#include <algorithm>
+#include <numeric>
+
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/ops.hpp"
@@ -7,7 +10,7 @@
 
 namespace la {
 
-using ov::ScriptError;
+using ov::ExactInt;
 using ov::Tag;
 
 ov::ScriptStatus charge_steps(std::size_t n) {
@@ -21,8 +24,56 @@ ov::ScriptStatus charge_steps(std::size_t n) {
 }
 
 namespace {
-thread_local ExactWork t_workspace;
+
+thread_local FractionFreeMatrix t_workspace;
 thread_local bool t_workspace_busy = false;
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+std::uint64_t magnitude(std::int64_t x) { return x < 0 ? 0 - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x); }
+
+// Division by one fixed nonzero word when the quotient is known to be exact: the odd
+// part of the divisor is inverted modulo 2^64 once, so each quotient costs a shift and
+// a product, and one more product proves that it is the quotient and fits a word.
+class ExactDivisor {
+ public:
+  explicit ExactDivisor(std::int64_t d) : d_(d) {
+    std::uint64_t m = magnitude(d);
+    shift_ = static_cast<unsigned>(__builtin_ctzll(m));
+    m >>= shift_;
+    std::uint64_t inv = m;  // Newton's iteration doubles the correct low bits: 3, 6, ..., 96
+    for (int k = 0; k < 5; ++k) inv *= 2 - m * inv;
+    inverse_ = inv;
+  }
+  // t / d when it is a whole number that fits a word.
+  bool divide(i128 t, std::int64_t& q) const {
+    std::uint64_t u = static_cast<std::uint64_t>(t >> shift_) * inverse_;
+    if (d_ < 0) u = 0 - u;
+    q = static_cast<std::int64_t>(u);
+    return static_cast<i128>(q) * d_ == t;
+  }
+
+ private:
+  std::int64_t d_;
+  unsigned shift_ = 0;
+  std::uint64_t inverse_ = 1;
+};
+
+void set_signed(mpz_t z, std::uint64_t mag, bool negative) {
+  mpz_set_ui(z, mag);
+  if (negative) mpz_neg(z, z);
+}
+
+const Rational& rational_one() {
+  static const Rational one(1);
+  return one;
+}
+const Rational& rational_zero() {
+  static const Rational zero(0);
+  return zero;
+}
+
 }  // namespace
 
 WorkspaceLease::WorkspaceLease() {
@@ -30,7 +81,7 @@ WorkspaceLease::WorkspaceLease() {
     t_workspace_busy = true;
     work_ = &t_workspace;
   } else {
-    own_ = std::make_unique<ExactWork>();
+    own_ = std::make_unique<FractionFreeMatrix>();
     work_ = own_.get();
   }
 }
@@ -39,49 +90,41 @@ WorkspaceLease::~WorkspaceLease() {
   if (!own_) t_workspace_busy = false;
 }
 
-void ExactWork::prepare(std::size_t n_rows, std::size_t n_cols) {
-  rows = n_rows;
-  cols = n_cols;
-  // Never shrunk: a reused workspace keeps the integers' storage of earlier calls.
-  if (nums_.size() < rows * cols) nums_.resize(rows * cols);
-  if (dens_.size() < rows) dens_.resize(rows);
-  order_.resize(rows);
-  for (std::size_t i = 0; i < rows; ++i) order_[i] = i;
+// ---- Loading -------------------------------------------------------------------------
+
+namespace {
+
+// The items of a row when it is a List or Tuple of Fractions of the given length (at
+// least that length unless exact).
+const ValueVec* fraction_row(const ScriptValue& row_value, std::size_t length, bool exact) {
+  const ValueVec* row = sequence_items(row_value);
+  if (!row || row->size() < length || (exact && row->size() != length)) return nullptr;
+  for (std::size_t j = 0; j < length; ++j) {
+    if (!(*row)[j].is(Tag::Fraction)) return nullptr;
+  }
+  return row;
 }
 
-// Row i from the first n_read Fractions of row, then `extra` (a Fraction) when given;
-// entries after those are set by the caller. The denominator is the lcm of the row's.
-void ExactWork::set_row_from(std::size_t i, const ValueVec& row, std::size_t n_read, const ScriptValue* extra) {
-  ov::ExactInt& d = dens_[i];
-  d = 1;
-  auto take_den = [&](const ScriptValue& x) { mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), ov::fraction_of(x).get_den_mpz_t()); };
-  for (std::size_t j = 0; j < n_read; ++j) take_den(row[j]);
-  if (extra) take_den(*extra);
-  auto put = [&](std::size_t j, const ScriptValue& x) {
-    const Rational& q = ov::fraction_of(x);
-    mpz_divexact(t1_.get_mpz_t(), d.get_mpz_t(), q.get_den_mpz_t());
-    mpz_mul(nums_[i * cols + j].get_mpz_t(), q.get_num_mpz_t(), t1_.get_mpz_t());
-  };
-  for (std::size_t j = 0; j < n_read; ++j) put(j, row[j]);
-  if (extra) put(n_read, *extra);
-  for (std::size_t j = n_read + (extra ? 1 : 0); j < cols; ++j) nums_[i * cols + j] = 0;
-}
+}  // namespace
 
-bool ExactWork::load(const ValueVec& row_values, std::size_t n_rows, std::size_t n_cols, bool exact_cols) {
+bool FractionFreeMatrix::load(const ValueVec& row_values, std::size_t n_rows, std::size_t n_cols, bool exact_cols) {
   if (row_values.size() < n_rows) return false;
   for (std::size_t i = 0; i < n_rows; ++i) {
-    const ValueVec* row = sequence_items(row_values[i]);
-    if (!row || row->size() < n_cols || (exact_cols && row->size() != n_cols)) return false;
-    for (std::size_t j = 0; j < n_cols; ++j) {
-      if (!(*row)[j].is(Tag::Fraction)) return false;
-    }
+    if (!fraction_row(row_values[i], n_cols, exact_cols)) return false;
   }
-  prepare(n_rows, n_cols);
-  for (std::size_t i = 0; i < rows; ++i) set_row_from(i, *sequence_items(row_values[i]), n_cols, nullptr);
-  return true;
+  return prepare(row_values, n_rows, n_cols, SIZE_MAX, SIZE_MAX, nullptr, false);
 }
 
-bool ExactWork::load_augmented(const ValueVec& row_values, std::size_t n, const ValueVec* b) {
+bool FractionFreeMatrix::load_minor(const ValueVec& row_values, std::size_t skip_row, std::size_t skip_col) {
+  const std::size_t n = row_values.size();
+  if (n == 0 || skip_row >= n || skip_col >= n) return false;
+  for (const ScriptValue& row : row_values) {
+    if (!fraction_row(row, n, true)) return false;
+  }
+  return prepare(row_values, n - 1, n - 1, skip_row, skip_col, nullptr, false);
+}
+
+bool FractionFreeMatrix::load_augmented(const ValueVec& row_values, std::size_t n, const ValueVec* b) {
   if (b) {
     if (b->size() < n) return false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -90,95 +133,244 @@ bool ExactWork::load_augmented(const ValueVec& row_values, std::size_t n, const 
   }
   if (row_values.size() < n) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    const ValueVec* row = sequence_items(row_values[i]);
-    if (!row || row->size() != n) return false;
-    for (const ScriptValue& x : *row) {
-      if (!x.is(Tag::Fraction)) return false;
+    if (!fraction_row(row_values[i], n, true)) return false;
+  }
+  return prepare(row_values, n, b ? n + 1 : 2 * n, SIZE_MAX, SIZE_MAX, b, !b);
+}
+
+// Reads the rationals of the validated rows (the first n_cols entries of each after the
+// skipped column, then b's item or the identity row), scales each row by the lcm of its
+// denominators, and keeps the integers in words when all of them fit.
+bool FractionFreeMatrix::prepare(const ValueVec& row_values, std::size_t n_rows, std::size_t n_cols,
+                                 std::size_t skip_row, std::size_t skip_col, const ValueVec* extra, bool identity) {
+  rows = n_rows;
+  cols = n_cols;
+  const std::size_t read = identity ? cols / 2 : extra ? cols - 1 : cols;
+  // Never shrunk: a reused workspace keeps the integers' storage of earlier calls.
+  std::vector<const Rational*>& cells = cells_;
+  cells.resize(rows * cols);
+  for (std::size_t i = 0, src = 0; i < rows; ++i, ++src) {
+    if (src == skip_row) ++src;
+    const ValueVec& row = *sequence_items(row_values[src]);
+    const Rational** out = &cells[i * cols];
+    for (std::size_t j = 0, k = 0; j < read; ++j, ++k) {
+      if (k == skip_col) ++k;
+      out[j] = &ov::fraction_of(row[k]);
+    }
+    if (extra) out[read] = &ov::fraction_of((*extra)[src]);
+    if (identity) {
+      for (std::size_t j = 0; j < read; ++j) out[read + j] = i == j ? &rational_one() : &rational_zero();
     }
   }
-  prepare(n, b ? n + 1 : 2 * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    set_row_from(i, *sequence_items(row_values[i]), n, b ? &(*b)[i] : nullptr);
-    if (!b) nums_[i * cols + n + i] = dens_[i];  // identity entry 1 = d / d
+
+  if (scales_.size() < rows) scales_.resize(rows);
+  uniform_scale_ = true;
+  bool words = true;
+  for (std::size_t i = 0; i < rows; ++i) {
+    ExactInt& s = scales_[i];
+    s = 1;
+    for (std::size_t j = 0; j < cols; ++j) {
+      const mpz_srcptr d = cells[i * cols + j]->get_den_mpz_t();
+      if (mpz_cmp_ui(d, 1) != 0 && !mpz_divisible_p(s.get_mpz_t(), d)) mpz_lcm(s.get_mpz_t(), s.get_mpz_t(), d);
+    }
+    if (i > 0 && s != scales_[0]) uniform_scale_ = false;
+    words = words && mpz_fits_slong_p(s.get_mpz_t());
+  }
+
+  small_entries_.resize(rows * cols);
+  small_scales_.resize(rows);
+  small_row_.resize(cols);
+  for (std::size_t i = 0; i < rows && words; ++i) {
+    const std::int64_t s = mpz_get_si(scales_[i].get_mpz_t());
+    small_scales_[i] = s;
+    for (std::size_t j = 0; j < cols && words; ++j) {
+      const Rational& q = *cells[i * cols + j];
+      words = mpz_fits_slong_p(q.get_num_mpz_t()) && mpz_fits_slong_p(q.get_den_mpz_t()) &&
+              !__builtin_mul_overflow(mpz_get_si(q.get_num_mpz_t()), s / mpz_get_si(q.get_den_mpz_t()),
+                                      &small_entries_[i * cols + j]);
+    }
+  }
+  small_ = words;
+  small_den_ = 1;
+  den_ = 1;
+  if (!small_) {
+    if (big_entries_.size() < rows * cols) big_entries_.resize(rows * cols);
+    for (std::size_t i = 0; i < rows; ++i) {
+      for (std::size_t j = 0; j < cols; ++j) {
+        const Rational& q = *cells[i * cols + j];
+        ExactInt& x = big_entries_[i * cols + j];
+        mpz_divexact(x.get_mpz_t(), scales_[i].get_mpz_t(), q.get_den_mpz_t());
+        mpz_mul(x.get_mpz_t(), x.get_mpz_t(), q.get_num_mpz_t());
+      }
+    }
   }
   return true;
 }
 
-bool ExactWork::abs_less(std::size_t a, std::size_t b, std::size_t c) {
-  // |Na| / da < |Nb| / db  <=>  |Na| db < |Nb| da
-  mpz_mul(t1_.get_mpz_t(), num(a, c).get_mpz_t(), den(b).get_mpz_t());
-  mpz_mul(t2_.get_mpz_t(), num(b, c).get_mpz_t(), den(a).get_mpz_t());
+void FractionFreeMatrix::promote() {
+  if (big_entries_.size() < rows * cols) big_entries_.resize(rows * cols);
+  for (std::size_t k = 0; k < rows * cols; ++k) mpz_set_si(big_entries_[k].get_mpz_t(), small_entries_[k]);
+  mpz_set_si(den_.get_mpz_t(), small_den_);
+  small_ = false;
+}
+
+// ---- Elimination ---------------------------------------------------------------------
+
+bool FractionFreeMatrix::is_zero(std::size_t i, std::size_t j) const {
+  return small_ ? small_entries_[i * cols + j] == 0 : mpz_sgn(big_entries_[i * cols + j].get_mpz_t()) == 0;
+}
+
+bool FractionFreeMatrix::abs_less(std::size_t a, std::size_t b, std::size_t c) {
+  // |B_a| / (den s_a) < |B_b| / (den s_b)  <=>  |B_a| s_b < |B_b| s_a
+  if (small_) {
+    const u128 x = magnitude(small_entries_[a * cols + c]), y = magnitude(small_entries_[b * cols + c]);
+    if (uniform_scale_) return x < y;
+    return x * magnitude(small_scales_[b]) < y * magnitude(small_scales_[a]);
+  }
+  const mpz_srcptr x = big_entries_[a * cols + c].get_mpz_t(), y = big_entries_[b * cols + c].get_mpz_t();
+  if (uniform_scale_) return mpz_cmpabs(x, y) < 0;
+  mpz_mul(t1_.get_mpz_t(), x, scales_[b].get_mpz_t());
+  mpz_mul(t2_.get_mpz_t(), y, scales_[a].get_mpz_t());
   return mpz_cmpabs(t1_.get_mpz_t(), t2_.get_mpz_t()) < 0;
 }
 
-Rational ExactWork::value(std::size_t i, std::size_t j) const {
-  Rational q(num(i, j), den(i));
-  q.canonicalize();
+void FractionFreeMatrix::swap_rows(std::size_t i, std::size_t j) {
+  if (i == j) return;
+  if (small_) {
+    std::swap_ranges(small_entries_.begin() + static_cast<std::ptrdiff_t>(i * cols),
+                     small_entries_.begin() + static_cast<std::ptrdiff_t>((i + 1) * cols),
+                     small_entries_.begin() + static_cast<std::ptrdiff_t>(j * cols));
+  } else {
+    for (std::size_t k = 0; k < cols; ++k) mpz_swap(big_entries_[i * cols + k].get_mpz_t(), big_entries_[j * cols + k].get_mpz_t());
+  }
+  std::swap(small_scales_[i], small_scales_[j]);
+  mpz_swap(scales_[i].get_mpz_t(), scales_[j].get_mpz_t());
+}
+
+namespace {
+
+// Row `row` against the pivot row in words, through the scratch row, so that a row
+// whose new entries do not all fit is left as it was. False in that case.
+bool eliminate_row_words(std::int64_t* row, const std::int64_t* pivot_row, std::int64_t* scratch, std::size_t c,
+                         std::size_t from, std::size_t cols, std::int64_t den, const ExactDivisor& by_den) {
+  const std::int64_t p = pivot_row[c], f = row[c];
+  if (f == 0 && p == den) return true;  // (p x - 0) / p = x: nothing changes
+  for (std::size_t j = from; j < cols; ++j) {
+    const std::int64_t x = row[j], y = pivot_row[j];
+    if ((x == 0 && y == 0) || j == c) {
+      scratch[j] = 0;
+      continue;
+    }
+    if (!by_den.divide(static_cast<i128>(p) * x - static_cast<i128>(f) * y, scratch[j])) return false;
+  }
+  std::copy(scratch + from, scratch + cols, row + from);
+  return true;
+}
+
+// The same in GMP integers; t and f are scratch integers.
+void eliminate_row_big(ExactInt* row, const ExactInt* pivot_row, std::size_t c, std::size_t from, std::size_t cols,
+                       mpz_srcptr den, mpz_ptr t, mpz_ptr f) {
+  const mpz_srcptr p = pivot_row[c].get_mpz_t();
+  mpz_set(f, row[c].get_mpz_t());
+  if (mpz_sgn(f) == 0 && mpz_cmp(p, den) == 0) return;  // (p x - 0) / p = x: nothing changes
+  const bool unit_den = mpz_cmp_ui(den, 1) == 0;
+  for (std::size_t j = from; j < cols; ++j) {
+    const mpz_ptr x = row[j].get_mpz_t();
+    const mpz_srcptr y = pivot_row[j].get_mpz_t();
+    if (j == c) {
+      mpz_set_ui(x, 0);
+      continue;
+    }
+    if (mpz_sgn(y) == 0 || mpz_sgn(f) == 0) {
+      if (mpz_sgn(x) == 0) continue;
+      mpz_mul(t, x, p);
+    } else {
+      mpz_mul(t, x, p);
+      mpz_submul(t, f, y);
+    }
+    if (unit_den) mpz_swap(x, t);
+    else mpz_divexact(x, t, den);
+  }
+}
+
+}  // namespace
+
+void FractionFreeMatrix::eliminate(std::size_t r, std::size_t c, std::size_t first_row,
+                                   const std::vector<std::size_t>& starts) {
+  std::size_t i = first_row;
+  if (small_) {
+    const ExactDivisor by_den(small_den_);
+    for (; i < rows; ++i) {
+      if (i == r) continue;
+      if (!eliminate_row_words(&small_entries_[i * cols], &small_entries_[r * cols], small_row_.data(), c,
+                               i < r ? starts[i] : c, cols, small_den_, by_den)) {
+        break;
+      }
+    }
+    if (i == rows) {
+      small_den_ = small_entries_[r * cols + c];
+      return;
+    }
+    promote();  // row i did not fit: it and the rows after it go on in GMP integers
+  }
+  for (; i < rows; ++i) {
+    if (i == r) continue;
+    eliminate_row_big(&big_entries_[i * cols], &big_entries_[r * cols], c, i < r ? starts[i] : c, cols,
+                      den_.get_mpz_t(), t1_.get_mpz_t(), t2_.get_mpz_t());
+  }
+  den_ = big_entries_[r * cols + c];
+}
+
+// ---- Results -------------------------------------------------------------------------
+
+Rational FractionFreeMatrix::reduced_value(std::size_t i, std::size_t j) const {
+  Rational q;
+  if (small_) {
+    const std::int64_t x = small_entries_[i * cols + j];
+    if (x == 0) return q;
+    const bool negative = (x < 0) != (small_den_ < 0);
+    std::uint64_t a = magnitude(x), d = magnitude(small_den_);
+    const std::uint64_t g = std::gcd(a, d);
+    set_signed(q.get_num_mpz_t(), a / g, negative);
+    mpz_set_ui(q.get_den_mpz_t(), d / g);
+    return q;
+  }
+  const mpz_srcptr x = big_entries_[i * cols + j].get_mpz_t(), den = den_.get_mpz_t();
+  if (mpz_sgn(x) == 0) return q;
+  if (mpz_cmpabs(x, den) == 0) {
+    q = mpz_sgn(x) == mpz_sgn(den) ? 1 : -1;
+    return q;
+  }
+  mpz_ptr num = q.get_num_mpz_t(), d = q.get_den_mpz_t();
+  mpz_gcd(d, x, den);
+  mpz_divexact(num, x, d);
+  mpz_divexact(d, den, d);
+  if (mpz_sgn(d) < 0) {
+    mpz_neg(num, num);
+    mpz_neg(d, d);
+  }
   return q;
 }
 
-void ExactWork::reduce_row(std::size_t i, std::size_t from_col) {
-  // While the denominator fits one limb the row's integers stay small enough that a gcd
-  // pass costs more than it saves; nothing needs a row in lowest terms (value() reduces).
-  if (mpz_size(den(i).get_mpz_t()) <= 1) return;
-  g_ = den(i);
-  for (std::size_t j = from_col; j < cols && g_ != 1; ++j) {
-    if (sgn(num(i, j)) != 0) mpz_gcd(g_.get_mpz_t(), g_.get_mpz_t(), num(i, j).get_mpz_t());
-  }
-  if (g_ == 1) return;
-  for (std::size_t j = from_col; j < cols; ++j) mpz_divexact(num(i, j).get_mpz_t(), num(i, j).get_mpz_t(), g_.get_mpz_t());
-  mpz_divexact(den(i).get_mpz_t(), den(i).get_mpz_t(), g_.get_mpz_t());
+Rational FractionFreeMatrix::scaled_determinant(std::size_t last, int sign) const {
+  Rational det;
+  mpz_ptr num = det.get_num_mpz_t(), d = det.get_den_mpz_t();
+  if (small_) mpz_set_si(num, small_entries_[last * cols + last]);
+  else mpz_set(num, big_entries_[last * cols + last].get_mpz_t());
+  if (sign < 0) mpz_neg(num, num);
+  mpz_set_ui(d, 1);
+  for (std::size_t i = 0; i < rows; ++i) mpz_mul(d, d, scales_[i].get_mpz_t());
+  det.canonicalize();
+  return det;
 }
 
-void ExactWork::scale_row_to_pivot(std::size_t r, std::size_t c) {
-  // (N_j / d) / (N_c / d) = N_j / N_c
-  den(r) = num(r, c);
-  if (sgn(den(r)) < 0) {
-    for (std::size_t j = 0; j < cols; ++j) mpz_neg(num(r, j).get_mpz_t(), num(r, j).get_mpz_t());
-    mpz_neg(den(r).get_mpz_t(), den(r).get_mpz_t());
-  }
-  reduce_row(r, 0);
-}
-
-// Row i becomes (N_i * (p / g) - (f / g) * N_r) over d_i * (p / g), with f = N_i[c]
-// and g = gcd(f, p): the value of M[i] - (f / d_i) / (p / d_r) * M[r] with the common
-// factor of the two multipliers taken out before the products are formed.
-void ExactWork::combine_rows(std::size_t i, std::size_t r, const ov::ExactInt& p, std::size_t c, std::size_t from_col) {
-  mpz_gcd(g_.get_mpz_t(), num(i, c).get_mpz_t(), p.get_mpz_t());
-  mpz_divexact(f_.get_mpz_t(), num(i, c).get_mpz_t(), g_.get_mpz_t());
-  mpz_divexact(q_.get_mpz_t(), p.get_mpz_t(), g_.get_mpz_t());
-  if (mpz_sgn(q_.get_mpz_t()) < 0) {  // keep the denominator positive
-    mpz_neg(q_.get_mpz_t(), q_.get_mpz_t());
-    mpz_neg(f_.get_mpz_t(), f_.get_mpz_t());
-  }
-  const bool unit = q_ == 1;
-  for (std::size_t j = from_col; j < cols; ++j) {
-    ov::ExactInt& x = num(i, j);
-    if (!unit) mpz_mul(x.get_mpz_t(), x.get_mpz_t(), q_.get_mpz_t());
-    if (sgn(num(r, j)) != 0) mpz_submul(x.get_mpz_t(), f_.get_mpz_t(), num(r, j).get_mpz_t());
-  }
-  if (!unit) mpz_mul(den(i).get_mpz_t(), den(i).get_mpz_t(), q_.get_mpz_t());
-  reduce_row(i, from_col);
-}
-
-void ExactWork::eliminate_with_unit_pivot(std::size_t i, std::size_t r, std::size_t c, std::size_t from_col) {
-  // M[r][c] = 1 means N_r[c] = d_r: the factor is N_i[c] / d_i.
-  combine_rows(i, r, den(r), c, from_col);
-}
-
-void ExactWork::eliminate_below(std::size_t i, std::size_t k) {
-  // The factor M[i][k] / M[k][k] = (N_i[k] / d_i) / (N_k[k] / d_k).
-  pivot_ = num(k, k);
-  combine_rows(i, k, pivot_, k, k);
-}
-
-ScriptValue ExactWork::to_value(std::size_t first_col) const {
+ScriptValue FractionFreeMatrix::to_value(std::size_t first_col) const {
   ValueVec out;
   out.reserve(rows);
   for (std::size_t i = 0; i < rows; ++i) {
     ValueVec row;
     row.reserve(cols - first_col);
-    for (std::size_t j = first_col; j < cols; ++j) row.push_back(ov::new_fraction_value(value(i, j)));
+    for (std::size_t j = first_col; j < cols; ++j) row.push_back(ov::new_fraction_value(reduced_value(i, j)));
     out.push_back(ov::value_new_list(std::move(row)));
   }
   return ov::value_new_list(std::move(out));
