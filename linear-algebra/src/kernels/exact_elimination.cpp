@@ -79,7 +79,7 @@ ScriptResult determinant_of_loaded(FractionFreeMatrix& W) {
     OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * nonzero_rows(W, k, k + 1, k)));
     if (k + 1 < n) W.eliminate(k, k, k + 1, no_rows_above);
   }
-  return ov::new_fraction_value(W.scaled_determinant(n - 1, sign));
+  return W.scaled_determinant(n - 1, sign);
 }
 
 namespace {
@@ -315,7 +315,7 @@ ScriptResult solve_exact_system(const ScriptValue& A, const ScriptValue& b) {
     if (!pivots_are_leading(pivots, n, false)) return ScriptError::value(std::string(kSingularSystem));
     ValueVec x;
     x.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) x.push_back(ov::new_fraction_value(W.reduced_value(i, n)));
+    for (std::size_t i = 0; i < n; ++i) x.push_back(W.reduced_value(i, n));
     return ov::value_new_list(std::move(x));
   }
   const std::size_t pairs = std::min(n, rhs->size());

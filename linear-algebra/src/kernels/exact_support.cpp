@@ -163,9 +163,17 @@ bool FractionFreeMatrix::prepare(const ValueVec& row_values, std::size_t n_rows,
     }
   }
 
+  small_entries_.resize(rows * cols);
+  small_scales_.resize(rows);
+  small_row_.resize(cols);
+  small_den_ = 1;
   if (scales_.size() < rows) scales_.resize(rows);
+  small_ = prepare_words();
+  if (small_) return true;
+
+  den_ = 1;
   uniform_scale_ = true;
-  bool words = true;
+  if (big_entries_.size() < rows * cols) big_entries_.resize(rows * cols);
   for (std::size_t i = 0; i < rows; ++i) {
     ExactInt& s = scales_[i];
     s = 1;
@@ -173,35 +181,50 @@ bool FractionFreeMatrix::prepare(const ValueVec& row_values, std::size_t n_rows,
       const mpz_srcptr d = cells[i * cols + j]->get_den_mpz_t();
       if (mpz_cmp_ui(d, 1) != 0 && !mpz_divisible_p(s.get_mpz_t(), d)) mpz_lcm(s.get_mpz_t(), s.get_mpz_t(), d);
     }
-    if (i > 0 && s != scales_[0]) uniform_scale_ = false;
-    words = words && mpz_fits_slong_p(s.get_mpz_t());
-  }
-
-  small_entries_.resize(rows * cols);
-  small_scales_.resize(rows);
-  small_row_.resize(cols);
-  for (std::size_t i = 0; i < rows && words; ++i) {
-    const std::int64_t s = mpz_get_si(scales_[i].get_mpz_t());
-    small_scales_[i] = s;
-    for (std::size_t j = 0; j < cols && words; ++j) {
+    uniform_scale_ = uniform_scale_ && s == scales_[0];
+    for (std::size_t j = 0; j < cols; ++j) {
       const Rational& q = *cells[i * cols + j];
-      words = mpz_fits_slong_p(q.get_num_mpz_t()) && mpz_fits_slong_p(q.get_den_mpz_t()) &&
-              !__builtin_mul_overflow(mpz_get_si(q.get_num_mpz_t()), s / mpz_get_si(q.get_den_mpz_t()),
-                                      &small_entries_[i * cols + j]);
+      ExactInt& x = big_entries_[i * cols + j];
+      mpz_divexact(x.get_mpz_t(), s.get_mpz_t(), q.get_den_mpz_t());
+      mpz_mul(x.get_mpz_t(), x.get_mpz_t(), q.get_num_mpz_t());
     }
   }
-  small_ = words;
-  small_den_ = 1;
-  den_ = 1;
-  if (!small_) {
-    if (big_entries_.size() < rows * cols) big_entries_.resize(rows * cols);
-    for (std::size_t i = 0; i < rows; ++i) {
-      for (std::size_t j = 0; j < cols; ++j) {
-        const Rational& q = *cells[i * cols + j];
-        ExactInt& x = big_entries_[i * cols + j];
-        mpz_divexact(x.get_mpz_t(), scales_[i].get_mpz_t(), q.get_den_mpz_t());
-        mpz_mul(x.get_mpz_t(), x.get_mpz_t(), q.get_num_mpz_t());
-      }
+  return true;
+}
+
+namespace {
+
+// |z| when it fits a word below 2^63, else nothing.
+bool word_magnitude(mpz_srcptr z, std::uint64_t& out) {
+  const std::size_t size = mpz_size(z);
+  if (size > 1) return false;
+  out = size ? mpz_getlimbn(z, 0) : 0;
+  return out >> 63 == 0;
+}
+
+}  // namespace
+
+// The scaled rows in words when every scale and every scaled entry fits; false, with
+// the words left meaningless, as soon as one does not.
+bool FractionFreeMatrix::prepare_words() {
+  uniform_scale_ = true;
+  for (std::size_t i = 0; i < rows; ++i) {
+    const Rational* const* row = &cells_[i * cols];
+    std::uint64_t s = 1, d, n;
+    for (std::size_t j = 0; j < cols; ++j) {
+      if (!word_magnitude(row[j]->get_den_mpz_t(), d)) return false;
+      if (s % d == 0) continue;
+      if (__builtin_mul_overflow(s / std::gcd(s, d), d, &s) || s >> 63) return false;
+    }
+    small_scales_[i] = static_cast<std::int64_t>(s);
+    uniform_scale_ = uniform_scale_ && small_scales_[i] == small_scales_[0];
+    for (std::size_t j = 0; j < cols; ++j) {
+      const Rational& q = *row[j];
+      if (!word_magnitude(q.get_num_mpz_t(), n) || !word_magnitude(q.get_den_mpz_t(), d)) return false;
+      const std::int64_t magnitude = static_cast<std::int64_t>(n);
+      std::int64_t& x = small_entries_[i * cols + j];
+      if (__builtin_mul_overflow(magnitude, static_cast<std::int64_t>(s / d), &x)) return false;
+      if (mpz_sgn(q.get_num_mpz_t()) < 0) x = -x;
     }
   }
   return true;
@@ -210,6 +233,7 @@ bool FractionFreeMatrix::prepare(const ValueVec& row_values, std::size_t n_rows,
 void FractionFreeMatrix::promote() {
   if (big_entries_.size() < rows * cols) big_entries_.resize(rows * cols);
   for (std::size_t k = 0; k < rows * cols; ++k) mpz_set_si(big_entries_[k].get_mpz_t(), small_entries_[k]);
+  for (std::size_t i = 0; i < rows; ++i) mpz_set_si(scales_[i].get_mpz_t(), small_scales_[i]);
   mpz_set_si(den_.get_mpz_t(), small_den_);
   small_ = false;
 }
@@ -323,25 +347,22 @@ void FractionFreeMatrix::eliminate(std::size_t r, std::size_t c, std::size_t fir
 
 // ---- Results -------------------------------------------------------------------------
 
-Rational FractionFreeMatrix::reduced_value(std::size_t i, std::size_t j) const {
-  Rational q;
+void FractionFreeMatrix::write_reduced(std::size_t i, std::size_t j, mpq_ptr out) const {
+  const mpz_ptr num = mpq_numref(out), d = mpq_denref(out);
   if (small_) {
     const std::int64_t x = small_entries_[i * cols + j];
-    if (x == 0) return q;
-    const bool negative = (x < 0) != (small_den_ < 0);
-    std::uint64_t a = magnitude(x), d = magnitude(small_den_);
-    const std::uint64_t g = std::gcd(a, d);
-    set_signed(q.get_num_mpz_t(), a / g, negative);
-    mpz_set_ui(q.get_den_mpz_t(), d / g);
-    return q;
+    const std::uint64_t a = magnitude(x), den = magnitude(small_den_);
+    const std::uint64_t g = x == 0 ? den : std::gcd(a, den);
+    set_signed(num, a / g, (x < 0) != (small_den_ < 0));
+    mpz_set_ui(d, den / g);
+    return;
   }
   const mpz_srcptr x = big_entries_[i * cols + j].get_mpz_t(), den = den_.get_mpz_t();
-  if (mpz_sgn(x) == 0) return q;
-  if (mpz_cmpabs(x, den) == 0) {
-    q = mpz_sgn(x) == mpz_sgn(den) ? 1 : -1;
-    return q;
+  if (mpz_sgn(x) == 0 || mpz_cmpabs(x, den) == 0) {  // 0 and +-1 need no gcd
+    mpz_set_si(num, mpz_sgn(x) * mpz_sgn(den));
+    mpz_set_ui(d, 1);
+    return;
   }
-  mpz_ptr num = q.get_num_mpz_t(), d = q.get_den_mpz_t();
   mpz_gcd(d, x, den);
   mpz_divexact(num, x, d);
   mpz_divexact(d, den, d);
@@ -349,19 +370,47 @@ Rational FractionFreeMatrix::reduced_value(std::size_t i, std::size_t j) const {
     mpz_neg(num, num);
     mpz_neg(d, d);
   }
-  return q;
 }
 
-Rational FractionFreeMatrix::scaled_determinant(std::size_t last, int sign) const {
+namespace {
+
+// Fractions are never changed once made, so every 0 and 1 of a result on this thread
+// can be one shared value: a reduced form or an inverse of mostly zeros and ones then
+// allocates little more than its lists.
+const ScriptValue& shared_fraction(int value) {
+  static thread_local const ScriptValue zero = ov::new_fraction_value(Rational(0));
+  static thread_local const ScriptValue one = ov::new_fraction_value(Rational(1));
+  return value ? one : zero;
+}
+
+}  // namespace
+
+ScriptValue FractionFreeMatrix::reduced_value(std::size_t i, std::size_t j) const {
+  if (small_) {
+    const std::int64_t x = small_entries_[i * cols + j];
+    if (x == 0 || x == small_den_) return shared_fraction(x != 0);
+  } else {
+    const ExactInt& x = big_entries_[i * cols + j];
+    if (sgn(x) == 0 || x == den_) return shared_fraction(sgn(x) != 0);
+  }
+  // Filled in place, already in lowest terms: no second reduction, no copy.
+  auto* box = new ov::FractionBox;
+  write_reduced(i, j, box->value.get_mpq_t());
+  return ScriptValue::adopt_box(Tag::Fraction, box);
+}
+
+ScriptValue FractionFreeMatrix::scaled_determinant(std::size_t last, int sign) const {
   Rational det;
   mpz_ptr num = det.get_num_mpz_t(), d = det.get_den_mpz_t();
   if (small_) mpz_set_si(num, small_entries_[last * cols + last]);
   else mpz_set(num, big_entries_[last * cols + last].get_mpz_t());
   if (sign < 0) mpz_neg(num, num);
   mpz_set_ui(d, 1);
-  for (std::size_t i = 0; i < rows; ++i) mpz_mul(d, d, scales_[i].get_mpz_t());
-  det.canonicalize();
-  return det;
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (small_) mpz_mul_ui(d, d, static_cast<unsigned long>(small_scales_[i]));
+    else mpz_mul(d, d, scales_[i].get_mpz_t());
+  }
+  return ov::new_fraction_value(std::move(det));  // brought to lowest terms there
 }
 
 ScriptValue FractionFreeMatrix::to_value(std::size_t first_col) const {
@@ -370,7 +419,7 @@ ScriptValue FractionFreeMatrix::to_value(std::size_t first_col) const {
   for (std::size_t i = 0; i < rows; ++i) {
     ValueVec row;
     row.reserve(cols - first_col);
-    for (std::size_t j = first_col; j < cols; ++j) row.push_back(ov::new_fraction_value(reduced_value(i, j)));
+    for (std::size_t j = first_col; j < cols; ++j) row.push_back(reduced_value(i, j));
     out.push_back(ov::value_new_list(std::move(row)));
   }
   return ov::value_new_list(std::move(out));

@@ -60,12 +60,13 @@ class FractionFreeMatrix {
   // first_row is below r: Gauss-Jordan; first_row = r + 1 is Gaussian elimination.
   void eliminate(std::size_t r, std::size_t c, std::size_t first_row, const std::vector<std::size_t>& starts);
 
-  // The value B[i][j] / den of entry (i, j), in lowest terms: after Gauss-Jordan the
-  // reduced form itself, since pivot rows are normalised by the shared denominator.
-  Rational reduced_value(std::size_t i, std::size_t j) const;
+  // The value B[i][j] / den of entry (i, j) as a new Fraction, brought to lowest terms
+  // once: after Gauss-Jordan the reduced form itself, since the pivot rows are
+  // normalised by the shared denominator.
+  ScriptValue reduced_value(std::size_t i, std::size_t j) const;
   // sign * B[i][i] / prod s_i: after Gaussian elimination to the last row, the
   // determinant of M, since the last pivot is the determinant of the scaled matrix.
-  Rational scaled_determinant(std::size_t last, int sign) const;
+  ScriptValue scaled_determinant(std::size_t last, int sign) const;
   // The rows as a List of Lists of reduced values, from column first_col on.
   ScriptValue to_value(std::size_t first_col = 0) const;
 
@@ -73,12 +74,14 @@ class FractionFreeMatrix {
   bool prepare(const ValueVec& row_values, std::size_t n_rows, std::size_t n_cols, std::size_t skip_row,
                std::size_t skip_col, const ValueVec* extra, bool identity);
   void promote();
+  bool prepare_words();
+  void write_reduced(std::size_t i, std::size_t j, mpq_ptr out) const;
 
   bool small_ = true;           // entries in small_entries_, else in big_entries_
   bool uniform_scale_ = true;   // every s_i equal: magnitudes compare without products
   std::vector<std::int64_t> small_entries_, small_scales_, small_row_;
   std::int64_t small_den_ = 1;
-  std::vector<ov::ExactInt> big_entries_, scales_;
+  std::vector<ov::ExactInt> big_entries_, scales_;  // scales_ in step with small_scales_ only after promote()
   std::vector<const Rational*> cells_;  // the rationals being loaded, row by row
   ov::ExactInt den_, t1_, t2_;  // den_ in step with small_den_ only after promote()
 };
