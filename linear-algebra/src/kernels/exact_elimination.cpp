@@ -68,7 +68,6 @@ ScriptResult determinant_of_loaded(FractionFreeMatrix& W) {
   const std::size_t n = W.rows;
   if (n == 0) return ov::new_fraction_value(Rational(1));
   int sign = 1;
-  const std::vector<std::size_t> no_rows_above;
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t p = OV_TRY(choose_pivot(W, k, k));
     if (W.is_zero(p, k)) return ov::new_fraction_value(Rational(0));
@@ -77,7 +76,7 @@ ScriptResult determinant_of_loaded(FractionFreeMatrix& W) {
       sign = -sign;
     }
     OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * nonzero_rows(W, k, k + 1, k)));
-    if (k + 1 < n) W.eliminate(k, k, k + 1, no_rows_above);
+    if (k + 1 < n) W.eliminate_below(k, k);
   }
   return W.scaled_determinant(n - 1, sign);
 }
@@ -86,8 +85,9 @@ namespace {
 
 // Gauss-Jordan elimination of W; the pivot columns are appended to pivots. The charges
 // per pivot column are those of the rational loop: one division per entry of the pivot
-// row, two steps per entry of every other row whose entry in the column is not zero,
-// and one for r += 1.
+// row, two steps per entry of every other row whose entry in the column is not zero
+// (the rows below as Gaussian elimination has them, the rows above as Gauss-Jordan
+// elimination would), and one for r += 1.
 ov::ScriptStatus rref_in_place(FractionFreeMatrix& W, std::vector<std::size_t>& pivots) {
   const std::size_t rows = W.rows, cols = W.cols;
   std::size_t r = 0;
@@ -96,8 +96,9 @@ ov::ScriptStatus rref_in_place(FractionFreeMatrix& W, std::vector<std::size_t>& 
     const std::size_t p = OV_TRY(choose_pivot(W, c, r));
     if (W.is_zero(p, c)) continue;
     W.swap_rows(r, p);
-    OV_TRY(charge_steps(cols + 2 * cols * nonzero_rows(W, c, 0, r)));
-    W.eliminate(r, c, 0, pivots);
+    OV_TRY(charge_steps(cols + 2 * cols * (W.nonzero_above(c) + nonzero_rows(W, c, r + 1, r))));
+    W.eliminate_below(r, c);
+    W.add_pivot_row(c);
     pivots.push_back(c);
     OV_TRY(ov::charge_step());  // r += 1
     ++r;
@@ -279,7 +280,7 @@ ScriptResult compute_exact_rref(const ScriptValue& M) {
   if (first && W.load(*rows, rows->size(), first->size(), true)) {
     std::vector<std::size_t> pivots;
     OV_TRY(rref_in_place(W, pivots));
-    return ov::value_new_tuple({W.to_value(), pivots_value(pivots)});
+    return ov::value_new_tuple({W.reduced_rows(), pivots_value(pivots)});
   }
   return rref_generic(M);
 }
@@ -313,10 +314,7 @@ ScriptResult solve_exact_system(const ScriptValue& A, const ScriptValue& b) {
     std::vector<std::size_t> pivots;
     OV_TRY(rref_in_place(W, pivots));
     if (!pivots_are_leading(pivots, n, false)) return ScriptError::value(std::string(kSingularSystem));
-    ValueVec x;
-    x.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) x.push_back(W.reduced_value(i, n));
-    return ov::value_new_list(std::move(x));
+    return W.reduced_column(n, n);
   }
   const std::size_t pairs = std::min(n, rhs->size());
   const ScriptValue augmented = OV_TRY(augment_generic(*rows, pairs, [&](std::size_t i, ValueVec& items) {
@@ -346,7 +344,7 @@ ScriptResult invert_exact_matrix(const ScriptValue& A) {
     std::vector<std::size_t> pivots;
     OV_TRY(rref_in_place(W, pivots));
     if (!pivots_are_leading(pivots, n, true)) return ScriptError::value(std::string(kSingularMatrix));
-    return W.to_value(n);
+    return W.reduced_rows(n);
   }
   const ScriptValue augmented = OV_TRY(augment_generic(*rows, n, [&](std::size_t i, ValueVec& items) {
     for (std::size_t j = 0; j < n; ++j) items.push_back(ov::new_fraction_value(Rational(i == j ? 1 : 0)));

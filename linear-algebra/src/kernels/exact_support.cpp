@@ -60,11 +60,6 @@ class ExactDivisor {
   std::uint64_t inverse_ = 1;
 };
 
-void set_signed(mpz_t z, std::uint64_t mag, bool negative) {
-  mpz_set_ui(z, mag);
-  if (negative) mpz_neg(z, z);
-}
-
 const Rational& rational_one() {
   static const Rational one(1);
   return one;
@@ -167,6 +162,8 @@ bool FractionFreeMatrix::prepare(const ValueVec& row_values, std::size_t n_rows,
   small_scales_.resize(rows);
   small_row_.resize(cols);
   small_den_ = 1;
+  pivot_cols_.clear();
+  residues_usable_ = true;
   if (scales_.size() < rows) scales_.resize(rows);
   small_ = prepare_words();
   if (small_) return true;
@@ -276,35 +273,33 @@ namespace {
 // Row `row` against the pivot row in words, through the scratch row, so that a row
 // whose new entries do not all fit is left as it was. False in that case.
 bool eliminate_row_words(std::int64_t* row, const std::int64_t* pivot_row, std::int64_t* scratch, std::size_t c,
-                         std::size_t from, std::size_t cols, std::int64_t den, const ExactDivisor& by_den) {
+                         std::size_t cols, std::int64_t den, const ExactDivisor& by_den) {
   const std::int64_t p = pivot_row[c], f = row[c];
   if (f == 0 && p == den) return true;  // (p x - 0) / p = x: nothing changes
-  for (std::size_t j = from; j < cols; ++j) {
+  scratch[c] = 0;
+  for (std::size_t j = c + 1; j < cols; ++j) {
     const std::int64_t x = row[j], y = pivot_row[j];
-    if ((x == 0 && y == 0) || j == c) {
+    if (x == 0 && y == 0) {
       scratch[j] = 0;
       continue;
     }
     if (!by_den.divide(static_cast<i128>(p) * x - static_cast<i128>(f) * y, scratch[j])) return false;
   }
-  std::copy(scratch + from, scratch + cols, row + from);
+  std::copy(scratch + c, scratch + cols, row + c);
   return true;
 }
 
 // The same in GMP integers; t and f are scratch integers.
-void eliminate_row_big(ExactInt* row, const ExactInt* pivot_row, std::size_t c, std::size_t from, std::size_t cols,
-                       mpz_srcptr den, mpz_ptr t, mpz_ptr f) {
+void eliminate_row_big(ExactInt* row, const ExactInt* pivot_row, std::size_t c, std::size_t cols, mpz_srcptr den,
+                       mpz_ptr t, mpz_ptr f) {
   const mpz_srcptr p = pivot_row[c].get_mpz_t();
-  mpz_set(f, row[c].get_mpz_t());
+  mpz_swap(f, row[c].get_mpz_t());
+  mpz_set_ui(row[c].get_mpz_t(), 0);
   if (mpz_sgn(f) == 0 && mpz_cmp(p, den) == 0) return;  // (p x - 0) / p = x: nothing changes
   const bool unit_den = mpz_cmp_ui(den, 1) == 0;
-  for (std::size_t j = from; j < cols; ++j) {
+  for (std::size_t j = c + 1; j < cols; ++j) {
     const mpz_ptr x = row[j].get_mpz_t();
     const mpz_srcptr y = pivot_row[j].get_mpz_t();
-    if (j == c) {
-      mpz_set_ui(x, 0);
-      continue;
-    }
     if (mpz_sgn(y) == 0 || mpz_sgn(f) == 0) {
       if (mpz_sgn(x) == 0) continue;
       mpz_mul(t, x, p);
@@ -319,15 +314,13 @@ void eliminate_row_big(ExactInt* row, const ExactInt* pivot_row, std::size_t c, 
 
 }  // namespace
 
-void FractionFreeMatrix::eliminate(std::size_t r, std::size_t c, std::size_t first_row,
-                                   const std::vector<std::size_t>& starts) {
-  std::size_t i = first_row;
+void FractionFreeMatrix::eliminate_below(std::size_t r, std::size_t c) {
+  std::size_t i = r + 1;
   if (small_) {
     const ExactDivisor by_den(small_den_);
     for (; i < rows; ++i) {
-      if (i == r) continue;
-      if (!eliminate_row_words(&small_entries_[i * cols], &small_entries_[r * cols], small_row_.data(), c,
-                               i < r ? starts[i] : c, cols, small_den_, by_den)) {
+      if (!eliminate_row_words(&small_entries_[i * cols], &small_entries_[r * cols], small_row_.data(), c, cols,
+                               small_den_, by_den)) {
         break;
       }
     }
@@ -338,65 +331,10 @@ void FractionFreeMatrix::eliminate(std::size_t r, std::size_t c, std::size_t fir
     promote();  // row i did not fit: it and the rows after it go on in GMP integers
   }
   for (; i < rows; ++i) {
-    if (i == r) continue;
-    eliminate_row_big(&big_entries_[i * cols], &big_entries_[r * cols], c, i < r ? starts[i] : c, cols,
-                      den_.get_mpz_t(), t1_.get_mpz_t(), t2_.get_mpz_t());
+    eliminate_row_big(&big_entries_[i * cols], &big_entries_[r * cols], c, cols, den_.get_mpz_t(), t1_.get_mpz_t(),
+                      t2_.get_mpz_t());
   }
   den_ = big_entries_[r * cols + c];
-}
-
-// ---- Results -------------------------------------------------------------------------
-
-void FractionFreeMatrix::write_reduced(std::size_t i, std::size_t j, mpq_ptr out) const {
-  const mpz_ptr num = mpq_numref(out), d = mpq_denref(out);
-  if (small_) {
-    const std::int64_t x = small_entries_[i * cols + j];
-    const std::uint64_t a = magnitude(x), den = magnitude(small_den_);
-    const std::uint64_t g = x == 0 ? den : std::gcd(a, den);
-    set_signed(num, a / g, (x < 0) != (small_den_ < 0));
-    mpz_set_ui(d, den / g);
-    return;
-  }
-  const mpz_srcptr x = big_entries_[i * cols + j].get_mpz_t(), den = den_.get_mpz_t();
-  if (mpz_sgn(x) == 0 || mpz_cmpabs(x, den) == 0) {  // 0 and +-1 need no gcd
-    mpz_set_si(num, mpz_sgn(x) * mpz_sgn(den));
-    mpz_set_ui(d, 1);
-    return;
-  }
-  mpz_gcd(d, x, den);
-  mpz_divexact(num, x, d);
-  mpz_divexact(d, den, d);
-  if (mpz_sgn(d) < 0) {
-    mpz_neg(num, num);
-    mpz_neg(d, d);
-  }
-}
-
-namespace {
-
-// Fractions are never changed once made, so every 0 and 1 of a result on this thread
-// can be one shared value: a reduced form or an inverse of mostly zeros and ones then
-// allocates little more than its lists.
-const ScriptValue& shared_fraction(int value) {
-  static thread_local const ScriptValue zero = ov::new_fraction_value(Rational(0));
-  static thread_local const ScriptValue one = ov::new_fraction_value(Rational(1));
-  return value ? one : zero;
-}
-
-}  // namespace
-
-ScriptValue FractionFreeMatrix::reduced_value(std::size_t i, std::size_t j) const {
-  if (small_) {
-    const std::int64_t x = small_entries_[i * cols + j];
-    if (x == 0 || x == small_den_) return shared_fraction(x != 0);
-  } else {
-    const ExactInt& x = big_entries_[i * cols + j];
-    if (sgn(x) == 0 || x == den_) return shared_fraction(sgn(x) != 0);
-  }
-  // Filled in place, already in lowest terms: no second reduction, no copy.
-  auto* box = new ov::FractionBox;
-  write_reduced(i, j, box->value.get_mpq_t());
-  return ScriptValue::adopt_box(Tag::Fraction, box);
 }
 
 ScriptValue FractionFreeMatrix::scaled_determinant(std::size_t last, int sign) const {
@@ -413,15 +351,226 @@ ScriptValue FractionFreeMatrix::scaled_determinant(std::size_t last, int sign) c
   return ov::new_fraction_value(std::move(det));  // brought to lowest terms there
 }
 
-ScriptValue FractionFreeMatrix::to_value(std::size_t first_col) const {
-  ValueVec out;
-  out.reserve(rows);
-  for (std::size_t i = 0; i < rows; ++i) {
-    ValueVec row;
-    row.reserve(cols - first_col);
-    for (std::size_t j = first_col; j < cols; ++j) row.push_back(reduced_value(i, j));
-    out.push_back(ov::value_new_list(std::move(row)));
+// ---- Gauss-Jordan form by back-substitution ------------------------------------------
+//
+// With pivot rows 0 .. r-1 of U (pivot d_k = U[k][pc_k], the last one den), the
+// Gauss-Jordan form of those rows has, in any column j, the entries x_i / den with
+//     x_i = (den U[i][j] - sum_{k > i} U[i][pc_k] x_k) / d_i,
+// integers (they are the entries of fraction-free Gauss-Jordan elimination), so each
+// division is exact, and the same recurrence holds modulo a prime.
+
+namespace {
+
+// A prime below 2^31: residues multiply within a word, and a nonzero entry has a zero
+// residue with probability about 2^-31, which only costs an exact back-substitution.
+constexpr std::uint64_t kPrime = 2147483629;
+
+std::uint32_t residue_of_word(std::int64_t x) {
+  const std::int64_t m = x % static_cast<std::int64_t>(kPrime);
+  return static_cast<std::uint32_t>(m < 0 ? m + static_cast<std::int64_t>(kPrime) : m);
+}
+
+std::uint32_t inverse_mod_prime(std::uint32_t a) {  // a^(p-2), a nonzero
+  std::uint64_t result = 1, base = a;
+  for (std::uint64_t e = kPrime - 2; e; e >>= 1) {
+    if (e & 1) result = result * base % kPrime;
+    base = base * base % kPrime;
   }
+  return static_cast<std::uint32_t>(result);
+}
+
+}  // namespace
+
+mpz_srcptr FractionFreeMatrix::entry(std::size_t i, std::size_t j, mpz_ptr scratch) const {
+  if (!small_) return big_entries_[i * cols + j].get_mpz_t();
+  mpz_set_si(scratch, small_entries_[i * cols + j]);
+  return scratch;
+}
+
+std::uint32_t FractionFreeMatrix::residue(std::size_t i, std::size_t j) const {
+  if (small_) return residue_of_word(small_entries_[i * cols + j]);
+  return static_cast<std::uint32_t>(mpz_fdiv_ui(big_entries_[i * cols + j].get_mpz_t(), kPrime));
+}
+
+void FractionFreeMatrix::add_pivot_row(std::size_t c) {
+  // Row r keeps these entries from now on: the rows below no longer change it.
+  const std::size_t r = pivot_cols_.size();
+  pivot_cols_.push_back(c);
+  if (residues_.size() < rows * cols) residues_.resize(rows * cols);
+  if (pivot_inverses_.size() < rows) pivot_inverses_.resize(rows);
+  for (std::size_t j = c; j < cols; ++j) residues_[r * cols + j] = residue(r, j);
+  const std::uint32_t d = residues_[r * cols + c];
+  if (d == 0) residues_usable_ = false;
+  else pivot_inverses_[r] = inverse_mod_prime(d);
+}
+
+std::size_t FractionFreeMatrix::nonzero_above(std::size_t c) {
+  const std::size_t r = pivot_cols_.size();
+  if (r == 0) return 0;
+  std::size_t count = 0;
+  need_.assign(r, 0);
+  bool any_needed = !residues_usable_;
+  if (residues_usable_) {
+    // den is the last pivot, whose residue is that row's entry at its pivot column.
+    const std::uint64_t den = residues_[(r - 1) * cols + pivot_cols_[r - 1]];
+    residue_x_.resize(r);
+    for (std::size_t i = r; i-- > 0;) {
+      const std::uint32_t* u = &residues_[i * cols];
+      unsigned __int128 sum = 0;
+      for (std::size_t k = i + 1; k < r; ++k) sum += static_cast<std::uint64_t>(u[pivot_cols_[k]]) * residue_x_[k];
+      const std::uint64_t t = (den * u[c] + kPrime - static_cast<std::uint64_t>(sum % kPrime)) % kPrime;
+      residue_x_[i] = t * pivot_inverses_[i] % kPrime;
+      if (residue_x_[i] != 0) ++count;
+      else need_[i] = 1, any_needed = true;
+    }
+  } else {
+    need_.assign(r, 1);
+  }
+  if (!any_needed) return count;
+  back_substitute(c);
+  for (std::size_t i = 0; i < r; ++i) count += need_[i] == 1 && x_nonzero(i);
+  return count;
+}
+
+bool FractionFreeMatrix::x_nonzero(std::size_t i) const {
+  return x_in_words_ ? small_x_[i] != 0 : mpz_sgn(x_[i].get_mpz_t()) != 0;
+}
+
+void FractionFreeMatrix::back_substitute(std::size_t j) {
+  const std::size_t r = pivot_cols_.size();
+  // A row marked needs the x_k of the later rows it refers to: mark those too (2).
+  for (std::size_t i = 0; i < r; ++i) {
+    if (!need_[i]) continue;
+    for (std::size_t k = i + 1; k < r; ++k) {
+      if (!need_[k] && !is_zero(i, pivot_cols_[k])) need_[k] = 2;
+    }
+  }
+  x_in_words_ = small_ && back_substitute_words(j);
+  if (x_in_words_) return;
+  if (x_.size() < r) x_.resize(r);
+  mpz_srcptr den = small_ ? nullptr : den_.get_mpz_t();
+  if (small_) {
+    mpz_set_si(t3_.get_mpz_t(), small_den_);
+    den = t3_.get_mpz_t();
+  }
+  const mpz_ptr t = t1_.get_mpz_t(), scratch = t2_.get_mpz_t();
+  for (std::size_t i = r; i-- > 0;) {
+    if (!need_[i]) continue;
+    mpz_ptr x = x_[i].get_mpz_t();
+    if (j < pivot_cols_[i]) {  // before the row's pivot every entry is zero
+      mpz_set_ui(x, 0);
+      continue;
+    }
+    mpz_mul(t, den, entry(i, j, scratch));
+    for (std::size_t k = i + 1; k < r; ++k) {
+      if (mpz_sgn(x_[k].get_mpz_t()) == 0 || is_zero(i, pivot_cols_[k])) continue;
+      mpz_submul(t, entry(i, pivot_cols_[k], scratch), x_[k].get_mpz_t());
+    }
+    mpz_divexact(x, t, entry(i, pivot_cols_[i], scratch));
+  }
+}
+
+// The same in words, with 128-bit sums; false as soon as a sum or an x_i does not fit.
+bool FractionFreeMatrix::back_substitute_words(std::size_t j) {
+  const std::size_t r = pivot_cols_.size();
+  small_x_.resize(r);
+  for (std::size_t i = r; i-- > 0;) {
+    if (!need_[i]) continue;
+    std::int64_t& x = small_x_[i];
+    if (j < pivot_cols_[i]) {
+      x = 0;
+      continue;
+    }
+    const std::int64_t* u = &small_entries_[i * cols];
+    i128 t = static_cast<i128>(small_den_) * u[j];
+    for (std::size_t k = i + 1; k < r; ++k) {
+      const std::int64_t a = u[pivot_cols_[k]];
+      if (a == 0 || small_x_[k] == 0) continue;
+      if (__builtin_sub_overflow(t, static_cast<i128>(a) * small_x_[k], &t)) return false;
+    }
+    if (!ExactDivisor(u[pivot_cols_[i]]).divide(t, x)) return false;
+  }
+  return true;
+}
+
+// ---- Results -------------------------------------------------------------------------
+
+namespace {
+
+// Fractions are never changed once made, so every 0 and 1 of a result on this thread
+// can be one shared value: a reduced form or an inverse of mostly zeros and ones then
+// allocates little more than its lists.
+const ScriptValue& shared_fraction(int value) {
+  static thread_local const ScriptValue zero = ov::new_fraction_value(Rational(0));
+  static thread_local const ScriptValue one = ov::new_fraction_value(Rational(1));
+  return value ? one : zero;
+}
+
+}  // namespace
+
+// x_i / den as a new Fraction, filled in place and brought to lowest terms once.
+ScriptValue FractionFreeMatrix::fraction_over_den(std::size_t i) {
+  if (x_in_words_) {
+    const std::int64_t x = small_x_[i];
+    if (x == 0 || x == small_den_) return shared_fraction(x != 0);
+    const std::uint64_t a = magnitude(x), den = magnitude(small_den_), g = std::gcd(a, den);
+    auto* box = new ov::FractionBox;
+    const mpz_ptr num = mpq_numref(box->value.get_mpq_t());
+    mpz_set_ui(num, a / g);
+    if ((x < 0) != (small_den_ < 0)) mpz_neg(num, num);
+    mpz_set_ui(mpq_denref(box->value.get_mpq_t()), den / g);
+    return ScriptValue::adopt_box(Tag::Fraction, box);
+  }
+  const mpz_srcptr x = x_[i].get_mpz_t();
+  mpz_srcptr den = small_ ? nullptr : den_.get_mpz_t();
+  if (small_) {
+    mpz_set_si(t3_.get_mpz_t(), small_den_);
+    den = t3_.get_mpz_t();
+  }
+  if (mpz_sgn(x) == 0) return shared_fraction(0);
+  if (mpz_cmp(x, den) == 0) return shared_fraction(1);
+  auto* box = new ov::FractionBox;
+  const mpz_ptr num = mpq_numref(box->value.get_mpq_t()), d = mpq_denref(box->value.get_mpq_t());
+  mpz_gcd(d, x, den);
+  mpz_divexact(num, x, d);
+  mpz_divexact(d, den, d);
+  if (mpz_sgn(d) < 0) {
+    mpz_neg(num, num);
+    mpz_neg(d, d);
+  }
+  return ScriptValue::adopt_box(Tag::Fraction, box);
+}
+
+ScriptValue FractionFreeMatrix::reduced_rows(std::size_t first_col) {
+  const std::size_t rank = pivot_cols_.size();
+  std::vector<ValueVec> out(rows);
+  for (ValueVec& row : out) row.reserve(cols - first_col);
+  std::size_t next_pivot = 0;
+  for (std::size_t j = first_col; j < cols; ++j) {
+    while (next_pivot < rank && pivot_cols_[next_pivot] < j) ++next_pivot;
+    const bool pivot_column = next_pivot < rank && pivot_cols_[next_pivot] == j;
+    if (!pivot_column) {
+      need_.assign(rank, 1);
+      back_substitute(j);
+    }
+    for (std::size_t i = 0; i < rows; ++i) {
+      if (i >= rank) out[i].push_back(shared_fraction(0));  // the rows below the pivots are zero
+      else if (pivot_column) out[i].push_back(shared_fraction(i == next_pivot));
+      else out[i].push_back(fraction_over_den(i));
+    }
+  }
+  ValueVec list;
+  list.reserve(rows);
+  for (ValueVec& row : out) list.push_back(ov::value_new_list(std::move(row)));
+  return ov::value_new_list(std::move(list));
+}
+
+ScriptValue FractionFreeMatrix::reduced_column(std::size_t j, std::size_t count) {
+  need_.assign(pivot_cols_.size(), 1);
+  back_substitute(j);
+  ValueVec out;
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) out.push_back(fraction_over_den(i));
   return ov::value_new_list(std::move(out));
 }
 
