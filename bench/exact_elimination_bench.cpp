@@ -21,25 +21,21 @@
 #include <string>
 #include <vector>
 
+#include "exact_matrices.hpp"
 #include "la/exact_kernels.hpp"
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
 
 namespace {
 
-using Matrix = std::vector<std::vector<mpq_class>>;
+using Matrix = bench::RationalMatrix;
 
 enum class Entries { pq, dec };
 constexpr std::array<int, 3> kSizes{5, 10, 20};
 constexpr std::size_t kInputsPerCase = 8;
 
 mpq_class random_entry(std::mt19937& rng, Entries kind) {
-  if (kind == Entries::pq) {
-    static const long dens[] = {1, 2, 3, 5, 10};
-    mpq_class x(std::uniform_int_distribution<long>(-99, 99)(rng), dens[std::uniform_int_distribution<int>(0, 4)(rng)]);
-    x.canonicalize();
-    return x;
-  }
+  if (kind == Entries::pq) return bench::random_pq_entry(rng);
   // m / 10^(16 - e): a 17-digit mantissa with the point after its first 1, 2 or 3 digits.
   const long long m = std::uniform_int_distribution<long long>(10000000000000000LL, 99999999999999999LL)(rng);
   const int e = std::uniform_int_distribution<int>(-1, 1)(rng);
@@ -57,16 +53,6 @@ Matrix random_matrix(std::mt19937& rng, Entries kind, std::size_t rows, std::siz
   return m;
 }
 
-ov::ScriptValue as_fractions(const Matrix& m) {
-  ov::ValueVec rows;
-  for (const auto& row : m) {
-    ov::ValueVec items;
-    for (const mpq_class& x : row) items.push_back(ov::new_fraction_value(x));
-    rows.push_back(ov::value_new_list(std::move(items)));
-  }
-  return ov::value_new_list(std::move(rows));
-}
-
 // One case's inputs in both forms: A (n x n) and b (n x 1).
 struct Case {
   std::vector<ov::ScriptValue> A, b;
@@ -79,7 +65,7 @@ struct Case {
     for (std::size_t t = 0; t < kInputsPerCase; ++t) {
       const Matrix a = random_matrix(rng, kind, n, n);
       const Matrix col = random_matrix(rng, kind, n, 1);
-      A.push_back(as_fractions(a));
+      A.push_back(bench::as_fractions(a));
       ov::ValueVec items;
       for (const auto& row : col) items.push_back(ov::new_fraction_value(row[0]));
       b.push_back(ov::value_new_list(std::move(items)));

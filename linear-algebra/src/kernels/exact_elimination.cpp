@@ -272,12 +272,21 @@ ScriptResult compute_exact_determinant(const ScriptValue& M) {
   return determinant_generic(M);
 }
 
+namespace {
+
+// Loads M into W when it has rows, all of Fractions and of the first row's length.
+bool load_rows(FractionFreeMatrix& W, const ScriptValue& M) {
+  const ValueVec* rows = sequence_items(M);
+  const ValueVec* first = rows && !rows->empty() ? sequence_items(rows->front()) : nullptr;
+  return first && W.load(*rows, rows->size(), first->size(), true);
+}
+
+}  // namespace
+
 ScriptResult compute_exact_rref(const ScriptValue& M) {
   WorkspaceLease lease;
   FractionFreeMatrix& W = *lease;
-  const ValueVec* rows = sequence_items(M);
-  const ValueVec* first = rows && !rows->empty() ? sequence_items(rows->front()) : nullptr;
-  if (first && W.load(*rows, rows->size(), first->size(), true)) {
+  if (load_rows(W, M)) {
     std::vector<std::size_t> pivots;
     OV_TRY(rref_in_place(W, pivots));
     return ov::value_new_tuple({W.reduced_rows(), pivots_value(pivots)});
@@ -289,9 +298,7 @@ ScriptResult compute_exact_rank(const ScriptValue& M) {
   {
     WorkspaceLease lease;
     FractionFreeMatrix& W = *lease;
-    const ValueVec* rows = sequence_items(M);
-    const ValueVec* first = rows && !rows->empty() ? sequence_items(rows->front()) : nullptr;
-    if (first && W.load(*rows, rows->size(), first->size(), true)) {
+    if (load_rows(W, M)) {
       std::vector<std::size_t> pivots;
       OV_TRY(rref_in_place(W, pivots));
       return ScriptValue::from_int(static_cast<std::int64_t>(pivots.size()));
