@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "kernels/fraction_free_matrix.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"

@@ -1,5 +1,6 @@
 // Exact minors: the determinant of a matrix with one row and one column deleted.
 #include "kernels/exact_support.hpp"
+#include "kernels/fraction_free_matrix.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/compare.hpp"
