@@ -5,7 +5,8 @@
 // to_exact_matrix), the elimination runs fraction-free on integers with one running
 // denominator (FractionFreeMatrix): the same pivots, the same zero tests and the same
 // values as rational elimination, with every step charged as the operators would charge
-// it, and script values made only for the result. Any other entries go through the
+// it, and script values made only for the result. Gauss-Jordan results are read off the
+// pivot rows by back-substitution rather than by reducing the rows above each pivot. Any other entries go through the
 // runtime's operators one by one, with the runtime's numeric rules (an Int quotient of
 // two Ints is a Float) and its errors.
 #include "la/exact_kernels.hpp"
@@ -52,11 +53,11 @@ ov::ScriptResultOf<std::size_t> choose_pivot(FractionFreeMatrix& W, std::size_t 
   return best;
 }
 
-// The number of rows from `first` on, other than `skip`, whose entry in column c is not
-// zero: the rows that rational elimination would change (and charge for).
-std::size_t nonzero_rows(const FractionFreeMatrix& W, std::size_t c, std::size_t first, std::size_t skip) {
+// The number of rows below `pivot_row` whose entry in column c is not zero: the rows
+// that rational elimination would change (and charge for).
+std::size_t nonzero_below(const FractionFreeMatrix& W, std::size_t c, std::size_t pivot_row) {
   std::size_t count = 0;
-  for (std::size_t i = first; i < W.rows; ++i) count += i != skip && !W.is_zero(i, c);
+  for (std::size_t i = pivot_row + 1; i < W.rows; ++i) count += !W.is_zero(i, c);
   return count;
 }
 
@@ -76,7 +77,7 @@ ScriptResult determinant_of_loaded(FractionFreeMatrix& W) {
       W.swap_rows(p, k);
       sign = -sign;
     }
-    OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * nonzero_rows(W, k, k + 1, k)));
+    OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * nonzero_below(W, k, k)));
     if (k + 1 < n) W.eliminate_below(k, k);
   }
   return W.scaled_determinant(n - 1, sign);
@@ -97,7 +98,7 @@ ov::ScriptStatus rref_in_place(FractionFreeMatrix& W, std::vector<std::size_t>& 
     const std::size_t p = OV_TRY(choose_pivot(W, c, r));
     if (W.is_zero(p, c)) continue;
     W.swap_rows(r, p);
-    OV_TRY(charge_steps(cols + 2 * cols * (W.nonzero_above(c) + nonzero_rows(W, c, r + 1, r))));
+    OV_TRY(charge_steps(cols + 2 * cols * (W.nonzero_above(c) + nonzero_below(W, c, r))));
     W.eliminate_below(r, c);
     W.add_pivot_row(c);
     pivots.push_back(c);
