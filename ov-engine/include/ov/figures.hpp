@@ -167,6 +167,31 @@ std::optional<std::string> figure_input_value_text(const InputValue& value);
 // it is not finite, or an arithmetic continuation follows it ("3+4", "2^3").
 std::optional<std::pair<double, std::string>> read_leading_number(std::string_view text);
 
+// ---- Text extents -------------------------------------------------------------------------------
+
+// The faces the style sheet's text classes are set in: DejaVu Sans, Sans Bold and Sans Mono.
+enum class FigureFace : std::uint8_t { Sans, SansBold, Mono };
+struct FigureTextStyle {
+  FigureFace face;
+  double size;  // in canvas units
+};
+inline constexpr FigureTextStyle kTickTextStyle{FigureFace::Mono, 14};        // ovp-t
+inline constexpr FigureTextStyle kAxisTitleStyle{FigureFace::SansBold, 15};   // ovp-l
+inline constexpr FigureTextStyle kChartTitleStyle{FigureFace::Mono, 15};      // ovp-mt
+inline constexpr FigureTextStyle kBoldLabelStyle{FigureFace::SansBold, 13};   // ovp-bt
+inline constexpr FigureTextStyle kLegendTextStyle{FigureFace::Sans, 13};      // ovp-lt
+
+// The width the text is set in: the sum of its characters' advances (a character the
+// faces' tables do not hold counts one em).
+double figure_text_width(std::string_view text, FigureTextStyle style);
+// The text when it fits the room; else its longest start that ends between words, then
+// "…" (between characters for one long word); empty when not even "…" fits.
+std::string fit_words(std::string_view text, FigureTextStyle style, double room);
+// A line of values such as "ok = yes;  v = [2, 3, 4]" fitted to the room: its longest
+// start that ends after a whole list item, closed as ", …]", or after a whole statement,
+// followed by ";  …"; by words when no such start fits.
+std::string fit_values(std::string_view text, FigureTextStyle style, double room);
+
 // ---- Chart primitives ---------------------------------------------------------------------------
 
 struct ChartAxis {

@@ -6,7 +6,6 @@
 
 #include "figures/svg_text.hpp"
 #include "ov/figures.hpp"
-#include "text/utf8.hpp"
 
 namespace ov {
 namespace {
@@ -114,7 +113,7 @@ void draw_marker(std::string& svg, const ChartPoint& marker, std::string_view ma
   const double mx = axis_pixel(x_axis, marker.x);
   const double my = axis_pixel(y_axis, marker.y);
   const std::string label = truncate_label(marker_label, 40);
-  const double w = 9.0 * static_cast<double>(utf8::count(label));
+  const double w = figure_text_width(label, kChartTitleStyle);
   double tx;
   const char* anchor;
   if (mx + 10 + w <= 504) {

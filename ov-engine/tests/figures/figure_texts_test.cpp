@@ -204,6 +204,42 @@ TEST(FigureTexts, ArticlesAndSentenceStarts) {
   }
 }
 
+TEST(FigureTexts, WidthsAreTheFacesAdvances) {
+  // DejaVu Sans Mono sets every character 1233/2048 em wide; the proportional faces by
+  // character ("i" 569, "W" 2025; bold "W" 2259); "…" is one em in Sans.
+  EXPECT_DOUBLE_EQ(figure_text_width("0123456789", kChartTitleStyle), 10 * 1233 * 15 / 2048.0);
+  EXPECT_DOUBLE_EQ(figure_text_width("iW", kLegendTextStyle), (569 + 2025) * 13 / 2048.0);
+  EXPECT_DOUBLE_EQ(figure_text_width("W", kAxisTitleStyle), 2259 * 15 / 2048.0);
+  EXPECT_DOUBLE_EQ(figure_text_width("\xE2\x80\xA6", kLegendTextStyle), 13.0);
+  EXPECT_DOUBLE_EQ(figure_text_width("\xE2\x80\xA6", kChartTitleStyle), 1233 * 15 / 2048.0);
+  EXPECT_DOUBLE_EQ(figure_text_width("\xCE\xBB", kLegendTextStyle), 13.0);  // not in the tables: one em
+  EXPECT_DOUBLE_EQ(figure_text_width("", kLegendTextStyle), 0.0);
+}
+
+TEST(FigureTexts, LinesTooWideAreCutBetweenWordsOrAfterValues) {
+  const FigureTextStyle mono10{FigureFace::Mono, 2048.0 / 1233};  // one unit per character
+  struct Case {
+    const char* text;
+    double room;
+    const char* words;
+    const char* values;
+  } cases[] = {
+      {"fits exactly", 12, "fits exactly", "fits exactly"},
+      {"one two three", 10, "one two\u2026", "one two\u2026"},
+      {"one, two three", 8, "one\u2026", "one\u2026"},  // the comma goes with the cut
+      {"abcdefghij", 5, "abcd\u2026", "abcd\u2026"},
+      {"abc", 0.5, "", ""},
+      {"a = yes;  v = [2, 30]", 20, "a = yes;  v = [2\u2026", "a = yes;  v = [2, \u2026]"},
+      {"a = yes;  v = [2, 3]", 15, "a = yes;  v =\u2026", "a = yes;  \u2026"},
+      {"m = [[1, 2], [3, 4]]", 16, "m = [[1, 2], [3\u2026", "m = [[1, 2], \u2026]"},
+      {"v = [10, 20, 30]", 7, "v =\u2026", "v =\u2026"},  // no whole value fits: by words
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fit_words(c.text, mono10, c.room), c.words) << c.text << " in " << c.room;
+    EXPECT_EQ(fit_values(c.text, mono10, c.room), c.values) << c.text << " in " << c.room;
+  }
+}
+
 TEST(FigureTexts, SignificantDigitsOfCellsAndTicks) {
   struct Case {
     double x;
