@@ -1,8 +1,14 @@
 // The figures of every capability's worked example as a user sees them, in both themes:
-// every text line lies inside the canvas, measured by the renderer with the figure fonts.
+// every text line lies inside the canvas, measured by the renderer with the figure fonts,
+// and every value printed in a shaded cell stands out from the cell as it is drawn.
 #include <gtest/gtest.h>
 #include <librsvg/rsvg.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
+#include <cmath>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -119,6 +125,93 @@ TEST(WorkedFigures, EveryTextLineStaysInsideTheCanvas) {
       EXPECT_LE(box.ink.x + box.ink.width, kCanvasWidth) << figure.slug << ": " << box.text;
       EXPECT_LE(box.ink.y + box.ink.height, kCanvasHeight) << figure.slug << ": " << box.text;
     }
+  }
+}
+
+// ---- Cell values ----------------------------------------------------------------------
+
+std::string attribute(xmlNode* node, const char* name) {
+  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  std::string out = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+  xmlFree(value);
+  return out;
+}
+
+std::optional<orvane::FigureColour> hex_colour(const std::string& six) {
+  if (six.size() != 6) return std::nullopt;
+  const unsigned long v = std::stoul(six, nullptr, 16);
+  return orvane::FigureColour{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+}
+
+// The fill of a class as the document's style sheet sets it.
+std::optional<orvane::FigureColour> class_fill(const std::string& style, const std::string& css_class) {
+  std::smatch m;
+  if (!std::regex_search(style, m, std::regex("\\." + css_class + "\\{fill:#([0-9a-f]{6})[;}]"))) return std::nullopt;
+  return hex_colour(m[1]);
+}
+
+struct Cell {
+  orvane::FigureColour fill;  // the cell's colour over the canvas
+  orvane::FigureColour ink;   // the colour its value is printed in
+  std::string value;
+};
+
+// Every value printed in a shaded cell, with the colours the renderer paints.
+std::vector<Cell> value_cells(const std::string& svg, bool dark) {
+  std::vector<Cell> cells;
+  xmlDoc* doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "figure.svg", nullptr, XML_PARSE_NONET);
+  EXPECT_NE(doc, nullptr);
+  if (doc == nullptr) return cells;
+  std::string style;
+  std::vector<xmlNode*> texts;
+  for (xmlNode* n = xmlDocGetRootElement(doc)->children; n != nullptr; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    const std::string name = reinterpret_cast<const char*>(n->name);
+    if (name == "style") {
+      xmlChar* content = xmlNodeGetContent(n);
+      style = reinterpret_cast<const char*>(content);
+      xmlFree(content);
+    }
+    if (name == "text" && attribute(n, "class") == "ovp-ht") texts.push_back(n);
+  }
+  const orvane::FigureColour canvas = orvane::figure_canvas(dark);
+  for (xmlNode* text : texts) {
+    xmlNode* rect = xmlPreviousElementSibling(text);
+    EXPECT_TRUE(rect != nullptr && std::string(reinterpret_cast<const char*>(rect->name)) == "rect");
+    if (rect == nullptr) continue;
+    const std::optional<orvane::FigureColour> colour = class_fill(style, attribute(rect, "class"));
+    EXPECT_TRUE(colour.has_value()) << attribute(rect, "class");
+    if (!colour) continue;
+    const double o = std::stod(attribute(rect, "fill-opacity"));
+    const auto over = [o](std::uint8_t top, std::uint8_t under) {
+      return static_cast<std::uint8_t>(std::lround(o * top + (1 - o) * under));
+    };
+    const orvane::FigureColour fill{over(colour->r, canvas.r), over(colour->g, canvas.g), over(colour->b, canvas.b)};
+    // An inline style beats the class.
+    const std::string inline_style = attribute(text, "style");
+    const std::optional<orvane::FigureColour> ink = inline_style.rfind("fill:#", 0) == 0
+                                                        ? hex_colour(inline_style.substr(6, 6))
+                                                        : class_fill(style, "ovp-ht");
+    EXPECT_TRUE(ink.has_value());
+    xmlChar* content = xmlNodeGetContent(text);
+    if (ink) cells.push_back({fill, *ink, reinterpret_cast<const char*>(content)});
+    xmlFree(content);
+  }
+  xmlFreeDoc(doc);
+  return cells;
+}
+
+TEST(WorkedFigures, EveryCellValueStandsOutFromItsCellInBothThemes) {
+  for (const bool dark : {false, true}) {
+    std::size_t checked = 0;
+    for (const WorkedFigure& figure : worked_figures()) {
+      for (const Cell& cell : value_cells(orvane::rewrite_figure_svg(figure.svg, dark), dark)) {
+        EXPECT_GE(orvane::contrast_ratio(cell.ink, cell.fill), 4.5)
+            << figure.slug << (dark ? " (dark): " : " (light): ") << cell.value;
+        ++checked;
+      }
+    }
+    EXPECT_GE(checked, 100u);  // the adjugate, LU, Poisson and every other matrix answer
   }
 }
 
