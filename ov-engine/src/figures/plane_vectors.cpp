@@ -4,47 +4,15 @@
 
 #include "figures/plane_view.hpp"
 #include "figures/svg_text.hpp"
+#include "figures/text_boxes.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
 
 namespace ov::plane {
 namespace {
 
-struct Box {
-  double left, top, right, bottom;
-};
-
-bool overlaps(const Box& a, const Box& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// Whether the segment from (x0, y0) to (x1, y1) passes through the box: the part of it
-// between the box's sides, cut down by its top and bottom, is not empty.
-bool crosses(const Box& b, double x0, double y0, double x1, double y1) {
-  double t0 = 0, t1 = 1;
-  const double dx = x1 - x0, dy = y1 - y0;
-  const double edges[4][2] = {{-dx, x0 - b.left}, {dx, b.right - x0}, {-dy, y0 - b.top}, {dy, b.bottom - y0}};
-  for (const auto& [towards, room] : edges) {
-    if (towards == 0) {
-      if (room < 0) return false;
-      continue;
-    }
-    const double t = room / towards;
-    if (towards < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-    if (t0 > t1) return false;
-  }
-  return true;
-}
-
-struct Segment {
-  double x0, y0, x1, y1;
-};
-
-bool on_canvas(const Box& b) {
-  return b.left >= svg::kCanvasMargin && b.right <= svg::kCanvasWidth - svg::kCanvasMargin &&
-         b.top >= svg::kCanvasMargin && b.bottom <= svg::kCanvasHeight - svg::kCanvasMargin;
-}
+using svg::Box;
+using svg::Segment;
 
 struct LabelPlace {
   double x, y;
@@ -69,11 +37,11 @@ LabelPlace place_label(double px, double py, double width, const std::vector<Box
     const double x = px + o.dx, y = py + o.dy;
     const bool left = o.dx < 0;
     const LabelPlace place{x, y, left, Box{left ? x - width : x, y - kAscent, left ? x : x + width, y + kDescent}};
-    if (!on_canvas(place.box)) continue;
+    if (!svg::on_canvas(place.box)) continue;
     const bool clear =
-        std::none_of(taken.begin(), taken.end(), [&](const Box& b) { return overlaps(b, place.box); }) &&
+        std::none_of(taken.begin(), taken.end(), [&](const Box& b) { return svg::overlaps(b, place.box); }) &&
         std::none_of(lines.begin(), lines.end(),
-                     [&](const Segment& l) { return crosses(place.box, l.x0, l.y0, l.x1, l.y1); });
+                     [&](const Segment& l) { return svg::crosses(place.box, l); });
     if (clear) return place;
     if (!first_on_canvas) first_on_canvas = place;
   }
