@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -143,11 +142,12 @@ std::optional<orvane::FigureColour> hex_colour(const std::string& six) {
   return orvane::FigureColour{std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
 }
 
-// The fill of a class as the document's style sheet sets it.
+// The fill of a class as the document's style sheet sets it: ".ovp-hp{fill:#e0306f}".
 std::optional<orvane::FigureColour> class_fill(const std::string& style, const std::string& css_class) {
-  std::smatch m;
-  if (!std::regex_search(style, m, std::regex("\\." + css_class + "\\{fill:#([0-9a-f]{6})[;}]"))) return std::nullopt;
-  return hex_colour(m[1]);
+  const std::string rule = "." + css_class + "{fill:#";
+  const std::size_t at = style.find(rule);
+  if (at == std::string::npos) return std::nullopt;
+  return hex_colour(style.substr(at + rule.size(), 6));
 }
 
 struct Cell {

@@ -3,8 +3,10 @@
 // another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <regex>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,17 +25,40 @@ struct Point {
   double x, y;
 };
 
-// The polylines of the chart's series: "M96.0,278.0 L177.6,201.3 ..." (a new "M" starts
-// a new line).
+// An element's start tag and the text that follows it up to the next tag.
+struct Element {
+  std::string tag;
+  std::string text;
+};
+
+// The elements of a document whose start tag begins with `start`.
+std::vector<Element> elements(const std::string& svg, const std::string& start) {
+  std::vector<Element> out;
+  for (std::size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
+    const std::size_t end = svg.find('>', at) + 1;
+    out.push_back({svg.substr(at, end - at), svg.substr(end, svg.find('<', end) - end)});
+  }
+  return out;
+}
+
+std::string attribute(const std::string& tag, const std::string& name) {
+  const std::string key = " " + name + "=\"";
+  const std::size_t at = tag.find(key);
+  if (at == std::string::npos) return {};
+  return tag.substr(at + key.size(), tag.find('"', at + key.size()) - at - key.size());
+}
+
+// The polylines of the chart's series: "M96.0,278.0 L177.6,201.3 ..." (an "M" starts a
+// new line).
 std::vector<std::vector<Point>> series_lines(const std::string& svg) {
   std::vector<std::vector<Point>> lines;
-  static const std::regex path(R"re(<path class="ovp-c\d?" d="([^"]*)")re");
-  static const std::regex step(R"(([ML])(-?[\d.]+),(-?[\d.]+))");
-  for (std::sregex_iterator p(svg.begin(), svg.end(), path), end; p != end; ++p) {
-    const std::string d = (*p)[1];
-    for (std::sregex_iterator s(d.begin(), d.end(), step); s != end; ++s) {
-      if ((*s)[1] == "M") lines.emplace_back();
-      lines.back().push_back({std::stod((*s)[2]), std::stod((*s)[3])});
+  for (const Element& path : elements(svg, "<path class=\"ovp-c")) {
+    std::istringstream steps(attribute(path.tag, "d"));
+    std::string step;
+    while (steps >> step) {
+      if (step[0] == 'M') lines.emplace_back();
+      const std::size_t comma = step.find(',');
+      lines.back().push_back({std::stod(step.substr(1, comma - 1)), std::stod(step.substr(comma + 1))});
     }
   }
   return lines;
@@ -42,13 +67,21 @@ std::vector<std::vector<Point>> series_lines(const std::string& svg) {
 // The band legend's rows, swatch to the end of the label, from the first row's swatch to
 // the last row's baseline.
 std::optional<Box> band_legend(const std::string& svg) {
-  static const std::regex row(
-      R"re(<rect class="ovp-s\d?" x="([\d.]+)" y="([\d.]+)" width="12" height="10"/>)re"
-      R"re(<text class="ovp-lt" x="([\d.]+)" y="([\d.]+)">([^<]*)</text>)re");
   std::optional<Box> box;
-  for (std::sregex_iterator r(svg.begin(), svg.end(), row), end; r != end; ++r) {
-    const double right = std::stod((*r)[3]) + ov::figure_text_width((*r)[5].str(), ov::kLegendTextStyle);
-    const Box b{std::stod((*r)[1]), std::stod((*r)[2]), right, std::stod((*r)[4]) + 3};
+  const std::vector<Element> rows = elements(svg, "<rect class=\"ovp-s");
+  const std::vector<Element> labels = elements(svg, "<text class=\"ovp-lt\"");
+  for (const Element& swatch : rows) {
+    if (attribute(swatch.tag, "width") != "12") continue;  // a band, not a swatch
+    // The swatch's label is the text right after it.
+    const std::size_t after = svg.find(swatch.tag) + swatch.tag.size();
+    const auto label = std::find_if(labels.begin(), labels.end(), [&](const Element& l) {
+      return svg.compare(after, l.tag.size(), l.tag) == 0;
+    });
+    if (label == labels.end()) continue;
+    const double right =
+        std::stod(attribute(label->tag, "x")) + ov::figure_text_width(label->text, ov::kLegendTextStyle);
+    const Box b{std::stod(attribute(swatch.tag, "x")), std::stod(attribute(swatch.tag, "y")), right,
+                std::stod(attribute(label->tag, "y")) + 3};
     box = box ? Box{std::min(box->left, b.left), std::min(box->top, b.top), std::max(box->right, b.right),
                     std::max(box->bottom, b.bottom)}
               : b;
@@ -80,22 +113,21 @@ TEST(FigureLayoutModel, BandLegendsCoverNoLine) {
 }
 
 TEST(FigureLayoutModel, VectorLabelsInThePlaneStandApart) {
-  static const std::regex label(
-      R"re(<text class="ovp-bt" x="([\d.]+)" y="([\d.]+)"( text-anchor="end")?>([^<]*)</text>)re");
   std::size_t figures = 0;
   for (const test::WorkedExample& e : test::worked_examples()) {
     for (const ov::Figure& figure : test::still_clock_figures(e)) {
       if (figure.title != "The vectors in the plane") continue;
       ++figures;
       std::vector<Box> boxes;
-      for (std::sregex_iterator l(figure.svg.begin(), figure.svg.end(), label), end; l != end; ++l) {
-        const double x = std::stod((*l)[1]), y = std::stod((*l)[2]);
-        const double width = ov::figure_text_width((*l)[4].str(), ov::kBoldLabelStyle);
-        const double left = (*l)[3].matched ? x - width : x;
+      for (const Element& label : elements(figure.svg, "<text class=\"ovp-bt\"")) {
+        const std::string& text = label.text;
+        const double x = std::stod(attribute(label.tag, "x")), y = std::stod(attribute(label.tag, "y"));
+        const double width = ov::figure_text_width(text, ov::kBoldLabelStyle);
+        const double left = attribute(label.tag, "text-anchor") == "end" ? x - width : x;
         const Box b{left, y - 10, left + width, y + 3};  // caps and digits above, parentheses below
         for (const Box& other : boxes)
           EXPECT_FALSE(b.left < other.right && other.left < b.right && b.top < other.bottom && other.top < b.bottom)
-              << figure.slug << ": " << (*l)[4];
+              << figure.slug << ": " << text;
         boxes.push_back(b);
       }
     }
