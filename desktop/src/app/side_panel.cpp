@@ -103,10 +103,7 @@ void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& pa
       // Chosen in the tree: nothing to reveal.
       app.reveal_in_tree.reset();
     }
-    if (tree.overview) {
-      app.page = ModelOverviewPage{*tree.overview};
-      app.scroll_to_top = true;
-    }
+    if (tree.overview) show_overview_page(app, std::move(*tree.overview));
     return;
   }
   if (hits.empty()) {

@@ -229,6 +229,37 @@ TEST_F(Panels, AVeryLongQuestionIsEchoedCutSoThatTheRestOfThePanelStaysInView) {
   EXPECT_LT(candidate->max.y, ImGui::GetIO().DisplaySize.y);
 }
 
+// Whatever the user opens next, the panel of the question left unread goes.
+TEST_F(Panels, GoingToAnotherPageClosesTheNotUnderstoodPanel) {
+  open();
+  auto leave_unread = [&] { ui.app->not_understood = NotUnderstood{std::string(kNotReadMessage), {}}; };
+  auto expect_closed = [&](const char* way) {
+    EXPECT_FALSE(ui.app->not_understood.has_value()) << way;
+    EXPECT_FALSE(shows("Not read")) << way;
+  };
+  leave_unread();
+  click_link("Adjugate (classical adjoint) of a matrix");  // in the overview on Home
+  ASSERT_TRUE(std::holds_alternative<CapabilityPage>(ui.app->page));
+  expect_closed("overview");
+  leave_unread();
+  click_link("Determinant of a 2 x 2 matrix");  // in the tree, its topic revealed
+  EXPECT_EQ(std::get<CapabilityPage>(ui.app->page).key, "determinant_2x2");
+  expect_closed("tree");
+  leave_unread();
+  click_link("Overview \u00B7 89 capabilities");
+  ASSERT_TRUE(std::holds_alternative<ModelOverviewPage>(ui.app->page));
+  expect_closed("the overview link");
+  leave_unread();
+  search_for("rref");
+  ui.press(testing::kKeyEnter);
+  EXPECT_EQ(std::get<CapabilityPage>(ui.app->page).key, "rref");
+  expect_closed("search");
+  leave_unread();
+  ui.click(30.0f, 22.0f);  // the title
+  ASSERT_TRUE(std::holds_alternative<HomePage>(ui.app->page));
+  expect_closed("the title");
+}
+
 TEST_F(Panels, ANotUnderstoodPanelWithoutCandidatesHasNoCandidatesLine) {
   open();
   ui.app->not_understood = NotUnderstood{"Type a question, e.g. one of the worked examples.", {}};

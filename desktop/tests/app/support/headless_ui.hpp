@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop_app.hpp"
@@ -147,6 +148,19 @@ class HeadlessUi {
     frame();
     io.MouseDown[0] = false;
     frame();
+  }
+  // The mouse wheel turned `notches` towards the user over the central panel.
+  void scroll_page(float notches) {
+    mouse_to(800.0f, 500.0f);
+    ImGui::GetIO().MouseWheel = -notches;
+    frame();
+    frame();
+  }
+  // How far the central panel's page is scrolled down.
+  static float page_scroll() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(window->Name).find("##central-scroll") != std::string_view::npos) return window->Scroll.y;
+    return -1.0f;
   }
   void type(const char* utf8) {
     ImGui::GetIO().AddInputCharactersUTF8(utf8);
