@@ -20,9 +20,9 @@ namespace {
 using testing::HeadlessUi;
 using testing::RecordedThreads;
 
-constexpr int kKeyEscape = 256;
-constexpr int kKeyUp = 265;
-constexpr int kKeyDown = 264;
+using testing::kKeyDown;
+using testing::kKeyEscape;
+using testing::kKeyUp;
 
 ComputeResult no_compute(const la::ModelRegistration&, const CapabilityPageData&) { return {}; }
 std::string search(const ov::Model& model, std::string_view query, std::size_t limit) {

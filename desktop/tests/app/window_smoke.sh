@@ -4,7 +4,8 @@
 # its title, takes screenshots and checks what a user sees (the panel colour of the
 # theme, the top bar and its title, the result's heading, the figures), switches the
 # theme with a click, closes the window and expects exit status 0. Then asks a worked
-# question in the Ask box and checks the reading and the answer on the page. Without a
+# question in the Ask box, with Enter tapped faster than a frame, and checks the reading
+# and the answer on the page. Without a
 # display the program must say so and exit 1.
 # Usage: window_smoke.sh <window program> <close tool> <work dir>
 set -euo pipefail
@@ -116,10 +117,9 @@ sleep 1
 xdotool mousemove --sync 400 21 click 1
 sleep 0.2
 xdotool type --delay 5 "Find the adjugate of [[1, 2], [3, 4]]."
-# Held for a few frames: the toolkit reads the key's state once per frame.
-xdotool keydown Return
-sleep 0.08
-xdotool keyup Return
+# Tapped at once, while the frames after the typing still run: pressed and released
+# before the next frame looks, the key must still count.
+xdotool key --delay 0 Return
 wait_for_line "answer shown"
 sleep 0.3
 import -window root "$work/asked.png"
