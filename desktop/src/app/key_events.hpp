@@ -2,8 +2,11 @@
 // 1.86 reads a key as a state (down or up) once per frame, and the GLFW backend writes
 // that state the moment an event arrives: a key pressed and released between two frames
 // (a quick tap, a remote desktop, a typing tool) is up again before any frame looks, and
-// the tap is lost. The queue hands the toolkit at most one change of each key per frame,
-// so every press is seen down by one frame and every release seen up by the next.
+// the tap is lost. The queue hands the toolkit the events in the order they came, a few
+// per frame, so that each frame sees the keys as they were at a moment the user held
+// them: every press is seen down by one frame, every release seen up by a later one, and
+// a key pressed while Ctrl was held is seen with Ctrl down even when Ctrl was let go
+// first.
 #pragma once
 
 #include <algorithm>
@@ -25,22 +28,22 @@ class KeyEventQueue {
   void push(const KeyEvent& event) { waiting_.push_back(event); }
   bool empty() const { return waiting_.empty(); }
 
-  // Hands `apply` this frame's share of the waiting events, in the order they came: the
-  // first waiting event of each key. A key's later events wait for later frames, in order.
-  // `apply` must not push.
+  // Hands `apply` this frame's share of the waiting events, oldest first: up to and
+  // including the first press, and never a second change of one key. A frame that saw a
+  // press with a later change of any key would see that press in a state the user never
+  // had (Ctrl+V read as V when Ctrl is let go first). The rest wait for later frames, in
+  // order. `apply` must not push.
   template <class Apply>
   void deliver(Apply&& apply) {
     keys_this_frame_.clear();
-    std::size_t kept = 0;
-    for (const KeyEvent& event : waiting_) {
-      if (seen_this_frame(event.key)) {
-        waiting_[kept++] = event;
-        continue;
-      }
+    std::size_t taken = 0;
+    while (taken < waiting_.size() && !seen_this_frame(waiting_[taken].key)) {
+      const KeyEvent& event = waiting_[taken++];
       keys_this_frame_.push_back(event.key);
       apply(event);
+      if (event.down) break;
     }
-    waiting_.resize(kept);
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(taken));
   }
 
  private:

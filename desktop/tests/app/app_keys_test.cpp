@@ -20,20 +20,32 @@ namespace {
 using testing::HeadlessUi;
 using testing::RecordedThreads;
 
-TEST(KeyEventQueue, EachFrameTakesTheFirstWaitingChangeOfEachKeyInOrder) {
-  constexpr int A = 65, B = 66;
-  KeyEventQueue queue;
-  // A tapped twice and B pressed, all before one frame.
-  for (KeyEvent e : {KeyEvent{A, 0, true, 0}, KeyEvent{A, 0, false, 0}, KeyEvent{B, 0, true, 0},
-                     KeyEvent{A, 0, true, 0}, KeyEvent{A, 0, false, 0}})
-    queue.push(e);
-  std::vector<std::string> frames;
-  while (!queue.empty()) {
-    std::string frame;
-    queue.deliver([&](const KeyEvent& e) { frame += std::string(1, static_cast<char>(e.key)) + (e.down ? "v" : "^"); });
-    frames.push_back(frame);
+TEST(KeyEventQueue, EachFrameTakesTheOldestEventsUpToTheFirstPressAndNoKeyTwice) {
+  constexpr int A = 'A', B = 'B', C = 'C';  // C plays Ctrl
+  struct Case {
+    std::vector<KeyEvent> events;  // all before one frame
+    std::vector<std::string> frames;
+  };
+  const Case cases[] = {
+      // A tapped twice with B pressed between: nothing is lost, nothing overtakes.
+      {{{A, 0, true, 0}, {A, 0, false, 0}, {B, 0, true, 0}, {A, 0, true, 0}, {A, 0, false, 0}},
+       {"Av", "A^Bv", "Av", "A^"}},
+      // Ctrl+B tapped: B is seen with Ctrl down, then both up.
+      {{{C, 0, true, 0}, {B, 0, true, 0}, {B, 0, false, 0}, {C, 0, false, 0}}, {"Cv", "Bv", "B^C^"}},
+      // The same with Ctrl let go first, as typing tools do: B is still seen with Ctrl.
+      {{{C, 0, true, 0}, {B, 0, true, 0}, {C, 0, false, 0}, {B, 0, false, 0}}, {"Cv", "Bv", "C^B^"}},
+  };
+  for (const Case& c : cases) {
+    KeyEventQueue queue;
+    for (const KeyEvent& e : c.events) queue.push(e);
+    std::vector<std::string> frames;
+    while (!queue.empty()) {
+      std::string frame;
+      queue.deliver([&](const KeyEvent& e) { frame += std::string(1, static_cast<char>(e.key)) + (e.down ? "v" : "^"); });
+      frames.push_back(frame);
+    }
+    EXPECT_EQ(frames, c.frames);
   }
-  EXPECT_EQ(frames, (std::vector<std::string>{"AvBv", "A^", "Av", "A^"}));
 }
 
 int asks = 0;
