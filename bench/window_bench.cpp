@@ -20,6 +20,7 @@
 #include "ov/reader_index.hpp"
 #include "page_view.hpp"
 #include "question_routing.hpp"
+#include "side_panel.hpp"
 
 namespace {
 
@@ -93,6 +94,35 @@ void BM_FrameWithAnswerAndFourFigures(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FrameWithAnswerAndFourFigures)->Unit(benchmark::kMicrosecond);
+
+// A frame where the text takes the time: the 6 x 6 matrix power of 500 characters broken
+// over several lines, and the side panel's tree with a topic open whose long titles end
+// with an ellipsis.
+void BM_FrameWithLongAnswerAndOpenTree(benchmark::State& state) {
+  Ui ui;
+  RegionViews views;
+  views.side_panel = &show_side_panel;
+  views.central_page = &show_central_page;
+  ui.app = create_app(ui.ctx, {}, kNoServices, views);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  open_capability(*ui.app, ui.ctx, kModelId, "general_eigenvalues", false);  // its topic opens in the tree
+  const std::string row = "[6.6325e+86, 6.27928e+86, 7.20371e+86, 6.21166e+86, 6.92315e+86, 6.56993e+86]";
+  std::string matrix = "[" + row;
+  for (int i = 1; i < 6; ++i) matrix += ", " + row;
+  matrix += "]";
+  ComputeResult answer = an_answer();
+  answer.lines[0] = {"power", "the matrix A^k", matrix, matrix, ""};
+  ui.app->results_tx.send(Computed{answer, {}, ui.app->generation, false});
+  for (auto _ : state) {
+    ImGui::NewFrame();
+    update_frame(*ui.app, ui.ctx);
+    ImGui::Render();
+    benchmark::DoNotOptimize(ImGui::GetDrawData());
+  }
+}
+BENCHMARK(BM_FrameWithLongAnswerAndOpenTree)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyComputedWithFourFigures(benchmark::State& state) {
   Ui ui;
