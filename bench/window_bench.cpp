@@ -1,5 +1,7 @@
 // Speed of the window's own work, without a display: building the font atlas (the
-// largest part of the first frame), opening a capability's page, one frame of the full
+// largest part of the first frame), fitting every formula of the model to the page of
+// the narrowest window (what each frame of a page does for its formulas), opening a
+// capability's page, one frame of the full
 // page with an answer and four figures on screen, applying a worker's result with its
 // four figure textures, and every worked question from the Ask box to its drawn answer.
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include "capability_page.hpp"
 #include "la/registration.hpp"
 #include "orvane/compute_bridge.hpp"
+#include "orvane/formula_widget.hpp"
 #include "orvane/index_documents.hpp"
 #include "ov/ask.hpp"
 #include "ov/reader_index.hpp"
@@ -63,6 +66,35 @@ void BM_FontAtlas(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FontAtlas)->Unit(benchmark::kMillisecond);
+
+// Every main and condition formula of the model laid out for a 300-point page, where the
+// widest of them break into lines and shrink.
+void BM_FitEveryFormulaToTheNarrowestPage(benchmark::State& state) {
+  Ui ui;
+  install_fonts(ui.ctx);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  ImGui::NewFrame();
+  const ImGuiMathFonts fonts(FormulaFontSet{font_for(FontFamily::Proportional, 14.5f), font_for(FontFamily::Math, 21.0f),
+                                            font_for(FontFamily::MathIt, 21.0f), font_for(FontFamily::MathBf, 21.0f)});
+  const MathLayoutContext ctx{fonts, 0xFFFFFFFF, 0xFFFFFFFF};
+  const ModelIndex* index = model_index(kModelId);
+  if (index == nullptr) {
+    state.SkipWithError("no index");
+    return;
+  }
+  for (auto _ : state) {
+    for (const auto& [key, cap] : index->caps) {
+      if (cap.math) benchmark::DoNotOptimize(layout_main_formula_lines(ctx, *cap.math, 300.0f));
+      for (const auto& tree : cap.cond_math) {
+        if (tree) benchmark::DoNotOptimize(layout_condition_formula_lines(ctx, *tree, 300.0f));
+      }
+    }
+  }
+  ImGui::EndFrame();
+}
+BENCHMARK(BM_FitEveryFormulaToTheNarrowestPage)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenCapabilityPage(benchmark::State& state) {
   Ui ui;

@@ -109,7 +109,7 @@ int run_window(const WindowOptions& options,
   ToolkitContext ctx;
   ctx.imgui = ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // nothing is saved between runs
-  ctx.repaint->wake = &wake_event_loop;
+  ctx.repaint->arm(&wake_event_loop);
   ctx.textures.create = &create_texture;
   ctx.textures.release = &release_texture;
   ImGui_ImplGlfw_InitForOpenGL(window, true);
@@ -162,6 +162,9 @@ int run_window(const WindowOptions& options,
     --settle;
   }
 
+  // Workers still running will request repaints after GLFW is gone: from here on their
+  // requests only count, and none is inside GLFW when it is terminated.
+  ctx.repaint->disarm();
   app.reset();  // releases the page's textures while the context still exists
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
