@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The program itself under Xvfb, started with a question on its command line: the page it
-# is read as ("Read as:" with the capability's title in the accent colour), the answer's
-# heading, and below them the figures the planner drew, rasterized onto the page. Then the
-# window closes with status 0.
+# The program itself under Xvfb, started with a question on its command line, in the light
+# and in the dark theme: the page it is read as ("Read as:" with the capability's title in
+# the accent colour), the answer's heading, and below them the figures the planner drew,
+# rasterized onto the page. Then the window closes with status 0.
 # Usage: program_window.sh <program> <close tool> <work dir>
 set -euo pipefail
 program=$1
@@ -24,37 +24,45 @@ count_coloured() {
     -format '%[fx:round(mean*w*h)]' info:
 }
 
-"$program" --theme light --ask "Find the adjugate of [[1, 2], [3, 4]]." >"$work/app.out" 2>"$work/app.err" &
-app_pid=$!
-window=""
-for _ in $(seq 1 200); do
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/app.err")"
-  window=$(xdotool search --name '^Orvane Linear Algebra$' 2>/dev/null | head -1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "no window titled Orvane Linear Algebra"
+# The adjugate's page in one theme: the reading, the answer's heading and the figures.
+ask_in_theme() {
+  local theme=$1 accent=$2 good=$3
+  "$program" --theme "$theme" --ask "Find the adjugate of [[1, 2], [3, 4]]." >"$work/app.out" 2>"$work/app.err" &
+  app_pid=$!
+  window=""
+  for _ in $(seq 1 200); do
+    kill -0 "$app_pid" 2>/dev/null || fail "$theme: the program ended early: $(cat "$work/app.err")"
+    window=$(xdotool search --name '^Orvane Linear Algebra$' 2>/dev/null | head -1 || true)
+    [[ -n "$window" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$window" ]] || fail "$theme: no window titled Orvane Linear Algebra"
 
-# The answer arrives from a worker thread: wait until its heading is on screen.
-shot="$work/asked.png"
-for _ in $(seq 1 100); do
-  import -window root "$shot"
-  (( $(count_colour "$shot" 200x40+350+615 '#128A5E') > 20 )) && break
-  sleep 0.2
-done
-(( $(count_colour "$shot" 200x40+350+615 '#128A5E') > 20 )) || fail "no answer heading"
-(( $(count_colour "$shot" 300x30+430+68 '#E0306F') > 50 )) || fail "no reading of the question in the accent colour"
+  # The answer arrives from a worker thread: wait until its heading is on screen.
+  local shot="$work/asked-$theme.png"
+  for _ in $(seq 1 100); do
+    import -window root "$shot"
+    (( $(count_colour "$shot" 200x40+350+615 "$good") > 20 )) && break
+    sleep 0.2
+  done
+  (( $(count_colour "$shot" 200x40+350+615 "$good") > 20 )) || fail "$theme: no answer heading"
+  (( $(count_colour "$shot" 300x30+430+68 "$accent") > 50 )) || fail "$theme: no reading of the question in the accent colour"
 
-# The figures stand below the answer and the explanation.
-xdotool mousemove --sync 800 600
-for _ in $(seq 1 10); do xdotool click 5; sleep 0.05; done
-sleep 0.5
-import -window root "$work/figures.png"
-coloured=$(count_coloured "$work/figures.png" 420x330+360+470)
-echo "coloured figure pixels: $coloured"
-(( coloured > 5000 )) || fail "no figure drawn below the answer"
+  # The figures stand below the answer and the explanation.
+  xdotool mousemove --sync 800 600
+  for _ in $(seq 1 10); do xdotool click 5; sleep 0.05; done
+  sleep 0.5
+  import -window root "$work/figures-$theme.png"
+  local coloured
+  coloured=$(count_coloured "$work/figures-$theme.png" 420x330+360+470)
+  echo "$theme: coloured figure pixels: $coloured"
+  (( coloured > 5000 )) || fail "$theme: no figure drawn below the answer"
 
-"$close_tool" "$window"
-for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
-wait "$app_pid" || fail "closing the window gave a non-zero status"
+  "$close_tool" "$window"
+  for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+  wait "$app_pid" || fail "$theme: closing the window gave a non-zero status"
+}
+
+ask_in_theme light '#E0306F' '#128A5E'
+ask_in_theme dark '#FF5C93' '#3DD69B'
 echo "program window test passed"
