@@ -24,9 +24,33 @@ count_coloured() {
     -format '%[fx:round(mean*w*h)]' info:
 }
 
+# Pixels inked in the cell of one fill colour (the adjugate's largest entry, 4): within the
+# box of that fill, the pixels whose brightness is on the ink's side ("dark" or "light").
+# A value drawn in a colour close to its fill has none.
+count_cell_ink() {
+  convert "$1" -crop "$2" +repage -depth 8 txt:- | awk -v fill="$3" -v ink="$4" '
+    NR > 1 {
+      split($1, xy, /[,:]/); x = xy[1] + 0; y = xy[2] + 0
+      gsub(/[()]/, "", $2); split($2, c, ",")
+      bright[x, y] = (0.2126 * c[1] + 0.7152 * c[2] + 0.0722 * c[3]) / 255
+      if ($3 == fill) {
+        if (!seen || x < x0) x0 = x; if (!seen || x > x1) x1 = x
+        if (!seen || y < y0) y0 = y; if (!seen || y > y1) y1 = y
+        seen = 1
+      }
+    }
+    END {
+      n = 0
+      for (x = x0; seen && x <= x1; ++x)
+        for (y = y0; y <= y1; ++y)
+          if ((ink == "dark" && bright[x, y] < 0.35) || (ink == "light" && bright[x, y] > 0.7)) ++n
+      print n
+    }'
+}
+
 # The adjugate's page in one theme: the reading, the answer's heading and the figures.
 ask_in_theme() {
-  local theme=$1 accent=$2 good=$3
+  local theme=$1 accent=$2 good=$3 cell_fill=$4 cell_ink=$5
   "$program" --theme "$theme" --ask "Find the adjugate of [[1, 2], [3, 4]]." >"$work/app.out" 2>"$work/app.err" &
   app_pid=$!
   window=""
@@ -57,12 +81,16 @@ ask_in_theme() {
   coloured=$(count_coloured "$work/figures-$theme.png" 420x330+360+470)
   echo "$theme: coloured figure pixels: $coloured"
   (( coloured > 5000 )) || fail "$theme: no figure drawn below the answer"
+  local inked
+  inked=$(count_cell_ink "$work/figures-$theme.png" 420x330+360+470 "$cell_fill" "$cell_ink")
+  echo "$theme: $cell_ink ink pixels in the cell of the 4: $inked"
+  (( inked > 10 )) || fail "$theme: the value in the adjugate's largest cell does not stand out from its fill"
 
   "$close_tool" "$window"
   for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
   wait "$app_pid" || fail "$theme: closing the window gave a non-zero status"
 }
 
-ask_in_theme light '#E0306F' '#128A5E'
-ask_in_theme dark '#FF5C93' '#3DD69B'
+ask_in_theme light '#E0306F' '#128A5E' '#E3457E' dark
+ask_in_theme dark '#FF5C93' '#3DD69B' '#CC2E68' light
 echo "program window test passed"
