@@ -23,6 +23,7 @@
 #include "ov/reader_index.hpp"
 #include "page_view.hpp"
 #include "question_routing.hpp"
+#include "side_panel.hpp"
 
 namespace {
 
@@ -103,20 +104,14 @@ void BM_OpenCapabilityPage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCapabilityPage)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameWithAnswerAndFourFigures(benchmark::State& state) {
-  Ui ui;
-  RegionViews views;
-  views.central_page = &show_central_page;
-  ui.app = create_app(ui.ctx, {}, kNoServices, views);
+void build_font_atlas() {
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  open_capability(*ui.app, ui.ctx, kModelId, "adjugate", false);  // formula, conditions and form
-  ComputeResult answer = an_answer();
-  answer.method = "Cofactor expansion, every minor computed exactly";
-  answer.assumptions = {"A is square", "at most 7 x 7"};
-  answer.explanation = "The adjugate of the square matrix is the transpose of its matrix of cofactors.";
-  ui.app->results_tx.send(Computed{answer, four_figures(), ui.app->generation, false});
+}
+
+// Whole frames of the page as it stands.
+void time_frames(benchmark::State& state, Ui& ui) {
   for (auto _ : state) {
     ImGui::NewFrame();
     update_frame(*ui.app, ui.ctx);
@@ -124,7 +119,44 @@ void BM_FrameWithAnswerAndFourFigures(benchmark::State& state) {
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }
 }
+
+void BM_FrameWithAnswerAndFourFigures(benchmark::State& state) {
+  Ui ui;
+  RegionViews views;
+  views.central_page = &show_central_page;
+  ui.app = create_app(ui.ctx, {}, kNoServices, views);
+  build_font_atlas();
+  open_capability(*ui.app, ui.ctx, kModelId, "adjugate", false);  // formula, conditions and form
+  ComputeResult answer = an_answer();
+  answer.method = "Cofactor expansion, every minor computed exactly";
+  answer.assumptions = {"A is square", "at most 7 x 7"};
+  answer.explanation = "The adjugate of the square matrix is the transpose of its matrix of cofactors.";
+  ui.app->results_tx.send(Computed{answer, four_figures(), ui.app->generation, false});
+  time_frames(state, ui);
+}
 BENCHMARK(BM_FrameWithAnswerAndFourFigures)->Unit(benchmark::kMicrosecond);
+
+// A frame where the text takes the time: the 6 x 6 matrix power of 500 characters broken
+// over several lines, and the side panel's tree with a topic open whose long titles end
+// with an ellipsis.
+void BM_FrameWithLongAnswerAndOpenTree(benchmark::State& state) {
+  Ui ui;
+  RegionViews views;
+  views.side_panel = &show_side_panel;
+  views.central_page = &show_central_page;
+  ui.app = create_app(ui.ctx, {}, kNoServices, views);
+  build_font_atlas();
+  open_capability(*ui.app, ui.ctx, kModelId, "general_eigenvalues", false);  // its topic opens in the tree
+  const std::string row = "[6.6325e+86, 6.27928e+86, 7.20371e+86, 6.21166e+86, 6.92315e+86, 6.56993e+86]";
+  std::string matrix = "[" + row;
+  for (int i = 1; i < 6; ++i) matrix += ", " + row;
+  matrix += "]";
+  ComputeResult answer = an_answer();
+  answer.lines[0] = {"power", "the matrix A^k", matrix, matrix, ""};
+  ui.app->results_tx.send(Computed{answer, {}, ui.app->generation, false});
+  time_frames(state, ui);
+}
+BENCHMARK(BM_FrameWithLongAnswerAndOpenTree)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyComputedWithFourFigures(benchmark::State& state) {
   Ui ui;
@@ -151,9 +183,7 @@ void BM_AskEveryWorkedQuestion(benchmark::State& state) {
   views.ask_question = &ask_question;
   ui.app = create_app(ui.ctx, {}, kReaderServices, views);
   ui.app->start_thread = &orvane::bench::run_at_once;
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  build_font_atlas();
   std::vector<std::string> questions;
   for (const auto& [key, cap] : model_index(kModelId)->caps)
     if (!cap.question.empty()) questions.push_back(cap.question);
