@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "ov/value.hpp"
@@ -20,6 +21,13 @@ ScriptResult multiply_float_matrices(const ScriptValue& A, const ScriptValue& B)
 ScriptResult transpose_matrix(const ScriptValue& A);
 ScriptResult get_value_shape(const ScriptValue& x);
 ScriptResult convert_to_float_nested(const ScriptValue& x);
+
+// sqrt of the correctly rounded sum of the squares of x, each entry first scaled by
+// 2^-e with 2^e near the largest magnitude, so that no square underflows or overflows
+// on the way: tiny and huge vectors keep their length. Scaling by a power of two is
+// exact, so wherever the plain squares stay normal the digits are those of
+// sqrt(fsum(x_i^2)). Not charged; `terms` is scratch space and may be x itself.
+double euclidean_length(std::span<const double> x, std::vector<double>& terms);
 
 // The same product as multiply_float_matrices on row-major doubles: the m x n product
 // of an m x k and a k x n matrix, each entry's products rounded one by one and summed

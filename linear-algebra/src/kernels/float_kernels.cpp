@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -59,33 +60,23 @@ ov::ScriptResultOf<double> sum_of_products(const ValueVec& left, const ValueVec&
   return ov::fsum_doubles(terms);
 }
 
-// sqrt of the sum of squares of Float entries, each entry first scaled by 2^-e with 2^e
-// near the largest magnitude, so that no square underflows or overflows on the way.
-// Scaling by a power of two is exact, so where the plain sum of squares stays normal the
-// digits are the same as without it. Nothing when an entry is not a Float (the plain
-// products then decide) or when no entry is finite and non-zero.
+// The euclidean_length of Float entries, one step charged per entry. Nothing when an
+// entry is not a Float (the plain products then decide) or when no entry is finite and
+// non-zero.
 ov::ScriptResultOf<std::optional<double>> scaled_root_sum_of_squares(const std::vector<const ValueVec*>& parts,
                                                                       std::vector<double>& terms) {
-  double largest = 0.0;
-  for (const ValueVec* part : parts) {
-    for (const ScriptValue& x : *part) {
-      if (!x.is(Tag::Float)) return std::optional<double>();
-      const double m = std::fabs(x.as_float());
-      if (!std::isfinite(m)) return std::optional<double>();
-      largest = std::max(largest, m);
-    }
-  }
-  if (largest == 0.0) return std::optional<double>();
-  const int e = std::ilogb(largest);
   terms.clear();
+  bool any_nonzero = false;
   for (const ValueVec* part : parts) {
     for (const ScriptValue& x : *part) {
-      OV_TRY(ov::charge_step());
-      const double scaled = std::ldexp(x.as_float(), -e);
-      terms.push_back(scaled * scaled);
+      if (!x.is(Tag::Float) || !std::isfinite(x.as_float())) return std::optional<double>();
+      terms.push_back(x.as_float());
+      any_nonzero = any_nonzero || terms.back() != 0.0;
     }
   }
-  return std::optional<double>(std::ldexp(std::sqrt(ov::fsum_doubles(terms)), e));
+  if (!any_nonzero) return std::optional<double>();
+  OV_TRY(charge_steps(terms.size()));
+  return std::optional<double>(euclidean_length(terms, terms));
 }
 
 // zip(*rows): column j holds the j-th item of every row, up to the shortest row.
@@ -122,6 +113,19 @@ ScriptResult to_float_nested(const ScriptValue& x, int depth) {
 }
 
 }  // namespace
+
+double euclidean_length(std::span<const double> x, std::vector<double>& terms) {
+  double largest = 0.0;
+  for (double v : x) largest = std::max(largest, std::fabs(v));
+  // No finite scale: a NaN or an infinity goes through the plain formula unscaled.
+  const int e = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+  terms.resize(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double scaled = std::ldexp(x[i], -e);
+    terms[i] = scaled * scaled;
+  }
+  return std::ldexp(std::sqrt(ov::fsum_doubles(terms)), e);
+}
 
 ScriptResult compute_float_dot(const ScriptValue& u, const ScriptValue& v) {
   const Items a = OV_TRY(Items::of(u));
