@@ -183,12 +183,15 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
       return refuse("A must be positive definite (a leading principal minor is not positive)");
     }
   }
-  const FloatMatrix F = OV_TRY(read_float_matrix(A));
-  auto eigen = jacobi_eigen_symmetric_floats(F.a, n);
-  if (!eigen.ok() && eigen.error().kind() == ov::ErrorKind::Overflow) {
-    return refuse("the entries of A are too large for floating-point numbers");
-  }
-  const SymmetricEigen e = OV_TRY(std::move(eigen));
+  // The root is taken of A / 4^k with its largest entry near 1 and scaled back by 2^k:
+  // an eigenvalue of A past the double range still has a root that fits. Scaling by a
+  // power of four is exact, so entries of ordinary size keep their digits.
+  FloatMatrix F = OV_TRY(read_float_matrix(A));
+  double largest = 0.0;
+  for (double x : F.a) largest = std::max(largest, std::fabs(x));
+  const int half_exponent = largest > 0.0 ? std::ilogb(largest) / 2 : 0;
+  for (double& x : F.a) x = std::ldexp(x, -2 * half_exponent);
+  const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(F.a, n));
   std::vector<double> roots(n);
   for (std::size_t k = 0; k < n; ++k) {
     // Rounding can leave a nearly singular matrix, exactly positive definite, with a
@@ -208,7 +211,7 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
   // (S + S^T) / 2 is exactly symmetric: a + b and b + a are the same double.
   std::vector<double> T(n * n);
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) T[i * n + j] = (S[i * n + j] + S[j * n + i]) / 2;
+    for (std::size_t j = 0; j < n; ++j) T[i * n + j] = std::ldexp((S[i * n + j] + S[j * n + i]) / 2, half_exponent);
   return result_dict({{"sqrt", float_rows(T, n, n)}});
 }
 

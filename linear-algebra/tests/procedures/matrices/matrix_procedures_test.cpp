@@ -212,8 +212,6 @@ TEST(MatrixProcedures, Refusals) {
       {"matrix_square_root", {{"A", "[[1, 0.1], [0.10000000000000002, 1]]"}},
        "Square root of a positive definite matrix: A must be symmetric."},
       {"matrix_square_root", {{"A", "[[1, 2, 3], [4, 5, 6]]"}}, "Square root of a positive definite matrix: A must be square."},
-      {"matrix_square_root", {{"A", "[[1e200, 1e199], [1e199, 1e200]]"}},
-       "Square root of a positive definite matrix: the entries of A are too large for floating-point numbers."},
   };
   for (const Case& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
