@@ -22,6 +22,11 @@ ScriptResult transpose_matrix(const ScriptValue& A);
 ScriptResult get_value_shape(const ScriptValue& x);
 ScriptResult convert_to_float_nested(const ScriptValue& x);
 
+// The e with 2^e <= the largest magnitude in x < 2^(e+1): dividing by 2^e brings the
+// largest entry into [1, 2), exactly. 0 when x holds nothing finite and nonzero to
+// scale by, or an infinity, so that scaling by it changes nothing.
+int unit_scale_exponent(std::span<const double> x);
+
 // sqrt of the correctly rounded sum of the squares of x, each entry first scaled by
 // 2^-e with 2^e near the largest magnitude, so that no square underflows or overflows
 // on the way: tiny and huge vectors keep their length. Scaling by a power of two is

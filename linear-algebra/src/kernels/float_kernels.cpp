@@ -114,11 +114,15 @@ ScriptResult to_float_nested(const ScriptValue& x, int depth) {
 
 }  // namespace
 
-double euclidean_length(std::span<const double> x, std::vector<double>& terms) {
+int unit_scale_exponent(std::span<const double> x) {
   double largest = 0.0;
-  for (double v : x) largest = std::max(largest, std::fabs(v));
+  for (double v : x) largest = std::fmax(largest, std::fabs(v));
+  return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+}
+
+double euclidean_length(std::span<const double> x, std::vector<double>& terms) {
   // No finite scale: a NaN or an infinity goes through the plain formula unscaled.
-  const int e = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+  const int e = unit_scale_exponent(x);
   terms.resize(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) {
     const double scaled = std::ldexp(x[i], -e);

@@ -65,9 +65,7 @@ ScriptResult householder_qr(const ScriptValue& A) {
   // of ordinary size keep their digits; tiny or huge ones no longer underflow or
   // overflow in the inner products (A = [[1e-200], [1e-200]] had R = [[1e-200]] and
   // Q R != A).
-  double largest = 0.0;
-  for (double x : R.a) largest = std::max(largest, std::fabs(x));
-  const int exponent = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+  const int exponent = unit_scale_exponent(R.a);
   for (double& x : R.a) x = std::ldexp(x, -exponent);
 
   std::vector<std::optional<std::vector<double>>> reflectors;

@@ -46,9 +46,7 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<dou
   // entries of ordinary size keep their digits, while tiny or huge ones no longer
   // underflow or overflow in the norms (the off-diagonal norm of 1e-170 times a
   // matrix came out 0 before any rotation; that of 1e200 times one overflowed).
-  double largest = 0.0;
-  for (double x : a) largest = std::max(largest, std::fabs(x));
-  const int exponent = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+  const int exponent = unit_scale_exponent(a);
   for (double& x : a) x = std::ldexp(x, -exponent);
   std::vector<double> terms, upper;
   const double norm = euclidean_length(a, terms);

@@ -61,10 +61,7 @@ void rotate_pair(double* x, double* y, std::size_t len, double c, double s) {
 }  // namespace
 
 ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, std::size_t m, std::size_t n) {
-  double largest = 0.0;
-  for (double x : a) largest = std::max(largest, std::fabs(x));
-  // No finite scale for a NaN or an infinity: those run unscaled, as they always did.
-  const int exponent = largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+  const int exponent = unit_scale_exponent(a);
   std::vector<double> W(n * m), Z(n * n, 0.0), lengths2(n), terms;
   for (std::size_t j = 0; j < n; ++j) {
     for (std::size_t i = 0; i < m; ++i) W[j * m + i] = std::ldexp(a[i * n + j], -exponent);
