@@ -33,6 +33,8 @@ int unit_scale_exponent(std::span<const double> x);
 // exact, so wherever the plain squares stay normal the digits are those of
 // sqrt(fsum(x_i^2)). Not charged; `terms` is scratch space and may be x itself.
 double euclidean_length(std::span<const double> x, std::vector<double>& terms);
+// The same with scratch space of at least x.size() entries, which may be x itself.
+double euclidean_length(std::span<const double> x, std::span<double> scratch);
 
 // The same product as multiply_float_matrices on row-major doubles: the m x n product
 // of an m x k and a k x n matrix, each entry's products rounded one by one and summed

@@ -120,15 +120,21 @@ int unit_scale_exponent(std::span<const double> x) {
   return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
 }
 
-double euclidean_length(std::span<const double> x, std::vector<double>& terms) {
+double euclidean_length(std::span<const double> x, std::span<double> scratch) {
   // No finite scale: a NaN or an infinity goes through the plain formula unscaled.
   const int e = unit_scale_exponent(x);
-  terms.resize(x.size());
+  const std::span<double> squares = scratch.first(x.size());
   for (std::size_t i = 0; i < x.size(); ++i) {
     const double scaled = std::ldexp(x[i], -e);
-    terms[i] = scaled * scaled;
+    squares[i] = scaled * scaled;
   }
-  return std::ldexp(std::sqrt(ov::fsum_doubles(terms)), e);
+  return std::ldexp(std::sqrt(ov::fsum_doubles(squares)), e);
+}
+
+double euclidean_length(std::span<const double> x, std::vector<double>& terms) {
+  // Resizing to the same size keeps the data, so x may be terms itself.
+  terms.resize(x.size());
+  return euclidean_length(x, std::span<double>(terms));
 }
 
 ScriptResult compute_float_dot(const ScriptValue& u, const ScriptValue& v) {
