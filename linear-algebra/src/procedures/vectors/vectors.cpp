@@ -5,6 +5,7 @@
 // Where the method is exact, every input number is taken as the Fraction of its
 // shortest decimal text (0.1 is one tenth), the arithmetic stays exact and each output
 // number is rounded once, at the end. The checks recompute in double precision.
+#include <cfloat>
 #include <optional>
 #include <span>
 
@@ -56,7 +57,10 @@ ScriptResult exact_dot(const ValueVec& a, const ValueVec& b) {
 // of the true result, never to max(1, size), so that a wrong tiny length is caught too.
 
 // The relative error of a reported length L against the exact square S of the true
-// length: |L^2 - S| / S in exact arithmetic. A true length of 0 admits only 0.
+// length: |L^2 - S| / S in exact arithmetic. A true length of 0 admits only 0. Below
+// about 5e-315 the spacing of the subnormal doubles alone exceeds 1e-9 of the length,
+// so an L within half that spacing of sqrt(S) (the true length correctly rounded, and
+// as close as a double there can be) counts as exact.
 ScriptResult squared_length_error(const ScriptValue& length, const ScriptValue& exact_square) {
   std::optional<ov::Rational> S = ov::value_to_rational(exact_square);
   if (!S && exact_square.is(ov::Tag::Float)) {
@@ -67,6 +71,13 @@ ScriptResult squared_length_error(const ScriptValue& length, const ScriptValue& 
   const auto L = ov::float_to_rational(length.as_float());
   if (!L.ok()) return read_failure_residual();
   if (sgn(*S) == 0) return sgn(L.value()) == 0 ? flt(0.0) : read_failure_residual();
+  if (length.as_float() < DBL_MIN) {
+    // Half the spacing of the subnormal doubles, 2^-1075, as an exact rational.
+    ov::Rational half_spacing(1);
+    mpz_mul_2exp(half_spacing.get_den_mpz_t(), half_spacing.get_den_mpz_t(), 1075);
+    const ov::Rational low = L.value() - half_spacing, high = L.value() + half_spacing;
+    if ((sgn(low) <= 0 || low * low <= *S) && *S <= high * high) return flt(0.0);
+  }
   const ov::Rational error = abs(L.value() * L.value() - *S) / *S;
   return flt(ov::rational_to_float(error));
 }

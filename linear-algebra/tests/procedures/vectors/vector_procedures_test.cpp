@@ -400,6 +400,31 @@ TEST(VectorChecks, NegativeLengthsFail) {
   EXPECT_EQ(residual(call_closure(exact, D(25.0))), 0.0);
 }
 
+// Below about 5e-315 the spacing of subnormal doubles exceeds 1e-9 of a length: the
+// length correctly rounded passes, one spacing away from it does not, and 0 for a
+// nonzero length fails at every size.
+TEST(VectorChecks, SubnormalLengths) {
+  ov::Rational square(1);  // 1e-640, the square of the length 1e-320
+  mpz_ui_pow_ui(square.get_den_mpz_t(), 10, 640);
+  const ScriptValue exact_square = ov::new_fraction_value(square);
+  const double rounded = 1e-320;
+  struct Case {
+    const char* what;
+    double length;
+    bool passes;
+  } cases[] = {
+      {"the length correctly rounded", rounded, true},
+      {"one spacing above", std::nextafter(rounded, 1.0), false},
+      {"one spacing below", std::nextafter(rounded, 0.0), false},
+      {"zero", 0.0, false},
+  };
+  for (const Case& c : cases) {
+    const ScriptValue closure = distance_between_points_build_result_closure(dict({{"distance", D(c.length)}}));
+    const double r = residual(call_closure(closure, exact_square));
+    EXPECT_EQ(r <= 1e-9, c.passes) << c.what << ": " << r;
+  }
+}
+
 // Quarter turns are exact, whatever the sign or the number of whole turns.
 TEST(VectorChecks, QuarterTurns) {
   struct Case {
