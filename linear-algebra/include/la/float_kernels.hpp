@@ -27,6 +27,15 @@ ScriptResult convert_to_float_nested(const ScriptValue& x);
 // scale by, or an infinity, so that scaling by it changes nothing.
 int unit_scale_exponent(std::span<const double> x);
 
+// unit_scale_exponent over the numbers of a List of numbers or of a List of rows
+// (float() of each entry).
+ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x);
+// A new List of the same shape whose numbers are those of x (float() of each entry)
+// times 2^exponent: exact wherever the products stay normal. A check measures a
+// homogeneous result this way at unit size, where none of its products and squares
+// underflows or overflows and its floors of 1 no longer act.
+ScriptResult scale_by_power_of_two(const ScriptValue& x, int exponent);
+
 // sqrt of the correctly rounded sum of the squares of x, each entry first scaled by
 // 2^-e with 2^e near the largest magnitude, so that no square underflows or overflows
 // on the way: tiny and huge vectors keep their length. Scaling by a power of two is

@@ -137,6 +137,38 @@ double euclidean_length(std::span<const double> x, std::vector<double>& terms) {
   return euclidean_length(x, std::span<double>(terms));
 }
 
+ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x) {
+  std::vector<double> numbers;
+  const Items rows = OV_TRY(Items::of(x));
+  for (const ScriptValue& row : rows.get()) {
+    if (!sequence_items(row)) {
+      numbers.push_back(OV_TRY(ov::builtin_float(row)).as_float());
+      continue;
+    }
+    for (const ScriptValue& entry : *sequence_items(row)) numbers.push_back(OV_TRY(ov::builtin_float(entry)).as_float());
+  }
+  return unit_scale_exponent(numbers);
+}
+
+ScriptResult scale_by_power_of_two(const ScriptValue& x, int exponent) {
+  const Items rows = OV_TRY(Items::of(x));
+  ValueVec out;
+  out.reserve(rows.get().size());
+  for (const ScriptValue& row : rows.get()) {
+    if (!sequence_items(row)) {
+      out.push_back(ScriptValue::from_float(std::ldexp(OV_TRY(ov::builtin_float(row)).as_float(), exponent)));
+      continue;
+    }
+    std::vector<double> entries;
+    entries.reserve(sequence_items(row)->size());
+    for (const ScriptValue& entry : *sequence_items(row)) {
+      entries.push_back(std::ldexp(OV_TRY(ov::builtin_float(entry)).as_float(), exponent));
+    }
+    out.push_back(ov::value_new_float_list(entries));
+  }
+  return ov::value_new_list(std::move(out));
+}
+
 ScriptResult compute_float_dot(const ScriptValue& u, const ScriptValue& v) {
   const Items a = OV_TRY(Items::of(u));
   const Items b = OV_TRY(Items::of(v));
