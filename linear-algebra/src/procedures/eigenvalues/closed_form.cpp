@@ -4,7 +4,6 @@
 // criterion. Every input number counts as its shortest decimal text (0.1 is 1/10), so
 // a discriminant or a minor that is zero on paper is exactly zero here, and each output
 // number is rounded once.
-#include <cfloat>
 #include <cmath>
 #include <optional>
 
@@ -83,8 +82,8 @@ ScriptResult eigenvalues_2x2_body(ScriptValue A) {
       if (qq != 0.0) {
         r1 = qq;
         const double det_float = ov::rational_to_float(det);
-        const bool det_underflows = sgn(det) != 0 && std::fabs(det_float) < DBL_MIN;
-        r2 = det_underflows && std::isfinite(qq) ? ov::rational_to_float(det / Rational(qq)) : det_float / qq;
+        const bool det_out_of_range = sgn(det) != 0 && !std::isnormal(det_float);
+        r2 = det_out_of_range && std::isfinite(qq) ? ov::rational_to_float(det / Rational(qq)) : det_float / qq;
       } else {
         r1 = s / 2;
         r2 = -s / 2;
