@@ -52,6 +52,8 @@ TEST(DoubleRange, TinyAndHugeInputsAreAnswered) {
       {"vector_norm", {{"v", "3e-320, 4e-320"}}, "norm=5e-320; norm1=7e-320; norm_inf=4e-320"},
       {"vector_norm", {{"v", "1e-315"}}, "norm=1e-315; norm1=1e-315; norm_inf=1e-315"},
       {"distance_between_points", {{"p", "1e-320"}, {"r", "0"}}, "distance=1e-320"},
+      // h^2 f past the double range on the way to a u that fits.
+      {"poisson_2d", {{"f", "[[4e-300]]"}, {"h", "1e200"}}, "u=[[1e+100]]"},
   };
   for (const SolvedCase& c : cases) expect_solved(c);
 }
