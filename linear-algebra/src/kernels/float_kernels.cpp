@@ -1,6 +1,8 @@
 #include "la/float_kernels.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -116,7 +118,10 @@ ScriptResult to_float_nested(const ScriptValue& x, int depth) {
 
 int unit_scale_exponent(std::span<const double> x) {
   double largest = 0.0;
-  for (double v : x) largest = std::fmax(largest, std::fabs(v));
+  for (double v : x) {
+    const double a = std::fabs(v);
+    if (largest < a) largest = a;  // passes over a NaN
+  }
   return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
 }
 
@@ -124,6 +129,17 @@ double euclidean_length(std::span<const double> x, std::span<double> scratch) {
   // No finite scale: a NaN or an infinity goes through the plain formula unscaled.
   const int e = unit_scale_exponent(x);
   const std::span<double> squares = scratch.first(x.size());
+  if (-1022 <= e && e <= 1022) {
+    // 2^-e and 2^e are normal doubles: multiplying by them rounds as ldexp does, and
+    // costs a multiplication.
+    const double down = std::bit_cast<double>(static_cast<std::uint64_t>(1023 - e) << 52);
+    const double up = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + e) << 52);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double scaled = x[i] * down;
+      squares[i] = scaled * scaled;
+    }
+    return std::sqrt(ov::fsum_doubles(squares)) * up;
+  }
   for (std::size_t i = 0; i < x.size(); ++i) {
     const double scaled = std::ldexp(x[i], -e);
     squares[i] = scaled * scaled;

@@ -6,6 +6,7 @@
 #include "procedures/eigenvalues/eigen_support.hpp"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 
@@ -128,13 +129,17 @@ Complex cpow(Complex z, unsigned k) {
   return power;
 }
 
-// max_k |sum_j (z_j / s)^k - t_k / s^k|, NaN as soon as one term is NaN: the values
-// divided by s and the exact traces by s^k before they meet, so that no power of a
-// large value overflows and none of a small one underflows.
-double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rational>& traces, double scale) {
+// max_k |sum_j z_j^k - t_k| / s^k, NaN as soon as one term is NaN. `prescaled`
+// divides the values by s and the exact traces by s^k before they meet, so that no
+// power of a large value overflows and none of a small one underflows; the plain form
+// serves where s^n stays well inside the double range, and costs no exact division.
+double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rational>& traces, double scale,
+                          bool prescaled) {
   const ov::Rational exact_scale(scale);
   ov::Rational scale_power = 1;
-  for (Complex& z : zs) z = {z.re / scale, z.im / scale};
+  if (prescaled) {
+    for (Complex& z : zs) z = {z.re / scale, z.im / scale};
+  }
   double worst = 0.0;
   for (std::size_t k = 1; k <= traces.size(); ++k) {
     Complex s{0.0, 0.0};
@@ -142,9 +147,15 @@ double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rationa
       const Complex p = cpow(z, static_cast<unsigned>(k));
       s = {s.re + p.re, s.im + p.im};
     }
-    scale_power *= exact_scale;
-    const double trace = ov::rational_to_float(traces[k - 1] / scale_power);
-    const double e = complex_modulus({s.re - trace, s.im - 0.0});
+    double e;
+    if (prescaled) {
+      scale_power *= exact_scale;
+      const double trace = ov::rational_to_float(traces[k - 1] / scale_power);
+      e = complex_modulus({s.re - trace, s.im - 0.0});
+    } else {
+      const double trace = ov::rational_to_float(traces[k - 1]);
+      e = complex_modulus({s.re - trace, s.im - 0.0}) / std::pow(scale, static_cast<double>(k));
+    }
     if (std::isnan(e)) return e;
     if (worst < e) worst = e;
   }
@@ -180,7 +191,13 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
     }
     return ScriptValue::from_float(0.0);
   }
-  return ScriptValue::from_float(power_sum_residual(std::move(zs), exact, scale));
+  // |A|_F^n within 2^(+-960): no power below leaves the double range.
+  const bool plain = static_cast<std::size_t>(std::abs(std::ilogb(scale)) + 1) * n <= 960;
+  double worst = power_sum_residual(zs, exact, scale, !plain);
+  // A wrong value can be large enough to overflow its own powers; the prescaled form
+  // then says how wrong it is.
+  if (plain && !std::isfinite(worst)) worst = power_sum_residual(std::move(zs), exact, scale, true);
+  return ScriptValue::from_float(worst);
 }
 
 // ---- Float vector steps ---------------------------------------------------------------------
