@@ -1,6 +1,5 @@
 #include "la/householder_qr.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>

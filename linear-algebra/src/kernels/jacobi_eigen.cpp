@@ -4,7 +4,6 @@
 // re-symmetrising), and only the strictly upper triangle is measured.
 #include "la/jacobi_eigen.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <span>
 

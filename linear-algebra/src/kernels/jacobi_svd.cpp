@@ -77,9 +77,9 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
     // rounding error per sweep without ever making the pair orthogonal, until it
     // underflows and the rotations go on forever with t = 0: every exactly
     // rank-deficient matrix did so. Such columns are left alone from sweep
-    // kSettlingSweeps on; every decomposition that converged without this test did so
-    // within those sweeps (a negligible column rotated early can still come out
-    // orthogonal), so its digits stay as they were.
+    // kSettlingSweeps on. A negligible column rotated in the early sweeps can still
+    // come out orthogonal; the decompositions that converged without this test nearly
+    // all did so within those sweeps, and they keep their digits.
     const bool skip_negligible = sweep >= kSettlingSweeps;
     if (skip_negligible) {
       double longest2 = 0.0;
