@@ -26,6 +26,10 @@ ScriptResult convert_to_float_nested(const ScriptValue& x);
 // largest entry into [1, 2), exactly. 0 when x holds nothing finite and nonzero to
 // scale by, or an infinity, so that scaling by it changes nothing.
 int unit_scale_exponent(std::span<const double> x);
+// x divided in place by 2^e, e = unit_scale_exponent(x); returns e. Exact wherever the
+// quotients stay normal: a homogeneous kernel run on the result gives the digits it
+// gives x, its squares and products of tiny or huge entries inside the double range.
+int scale_to_unit_size(std::span<double> x);
 
 // unit_scale_exponent over the numbers of a List of numbers or of a List of rows
 // (float() of each entry).

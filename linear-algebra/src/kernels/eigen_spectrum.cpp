@@ -223,8 +223,7 @@ ScriptResultOf<std::vector<SpectrumValue>> separate_conjugate_pairs(std::span<co
 
 ScriptResult canonical_eigenvalue_order(const ScriptValue& values, const ScriptValue& A) {
   SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
-  const int exponent = unit_scale_exponent(M.entries);
-  for (double& x : M.entries) x = std::ldexp(x, -exponent);
+  const int exponent = scale_to_unit_size(M.entries);
   const double scale = frobenius_norm(M);
   const ValueVec* items = sequence_items(values);
   ValueVec collected;
@@ -322,9 +321,8 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& 
   // ordinary size keep their digits; tiny or huge ones no longer underflow or overflow
   // in the reflections and shifts. Real and complex eigenvalues are told apart with the
   // tolerance 1e-11 |A|_F, relative at every size.
-  const int exponent = unit_scale_exponent(A.entries);
   SquareFloatMatrix As = A;
-  for (double& x : As.entries) x = std::ldexp(x, -exponent);
+  const int exponent = scale_to_unit_size(As.entries);
   const double scale = frobenius_norm(As);
   // Only a non-finite entry leaves the reflections and shifts without meaning.
   if (!std::isfinite(scale)) return ScriptError::value(kTooLarge);

@@ -125,6 +125,12 @@ int unit_scale_exponent(std::span<const double> x) {
   return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
 }
 
+int scale_to_unit_size(std::span<double> x) {
+  const int e = unit_scale_exponent(x);
+  for (double& v : x) v = std::ldexp(v, -e);
+  return e;
+}
+
 double euclidean_length(std::span<const double> x, std::span<double> scratch) {
   // No finite scale: a NaN or an infinity goes through the plain formula unscaled.
   const int e = unit_scale_exponent(x);

@@ -64,8 +64,7 @@ ScriptResult householder_qr(const ScriptValue& A) {
   // of ordinary size keep their digits; tiny or huge ones no longer underflow or
   // overflow in the inner products (A = [[1e-200], [1e-200]] had R = [[1e-200]] and
   // Q R != A).
-  const int exponent = unit_scale_exponent(R.a);
-  for (double& x : R.a) x = std::ldexp(x, -exponent);
+  const int exponent = scale_to_unit_size(R.a);
 
   std::vector<std::optional<std::vector<double>>> reflectors;
   reflectors.reserve(n);

@@ -45,8 +45,7 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<dou
   // entries of ordinary size keep their digits, while tiny or huge ones no longer
   // underflow or overflow in the norms (the off-diagonal norm of 1e-170 times a
   // matrix came out 0 before any rotation; that of 1e200 times one overflowed).
-  const int exponent = unit_scale_exponent(a);
-  for (double& x : a) x = std::ldexp(x, -exponent);
+  const int exponent = scale_to_unit_size(a);
   std::vector<double> terms, upper;
   const double norm = euclidean_length(a, terms);
 

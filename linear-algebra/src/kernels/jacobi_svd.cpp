@@ -61,12 +61,12 @@ void rotate_pair(double* x, double* y, std::size_t len, double c, double s) {
 }  // namespace
 
 ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, std::size_t m, std::size_t n) {
-  const int exponent = unit_scale_exponent(a);
   std::vector<double> W(n * m), Z(n * n, 0.0), lengths2(n), terms;
   for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < m; ++i) W[j * m + i] = std::ldexp(a[i * n + j], -exponent);
+    for (std::size_t i = 0; i < m; ++i) W[j * m + i] = a[i * n + j];
     Z[j * n + j] = 1.0;
   }
+  const int exponent = scale_to_unit_size(W);
   const double tolerance = std::max(1e-15, 2.3e-16 * static_cast<double>(m));
 
   bool rotated = true;

@@ -74,8 +74,7 @@ constexpr double kSingularValueError = 1e-13;
 ScriptResultOf<ScaledSingularValues> scaled_singular_values(std::vector<double> a, std::size_t n) {
   if (n == 0) return ScriptError::index();  // no largest or smallest to compare
   ScaledSingularValues out;
-  out.exponent = unit_scale_exponent(a);
-  for (double& x : a) x = std::ldexp(x, -out.exponent);
+  out.exponent = scale_to_unit_size(a);
   SvdColumns svd = OV_TRY(jacobi_svd_floats(a, n, n));
   out.sigma = std::move(svd.sigma);
   return out;

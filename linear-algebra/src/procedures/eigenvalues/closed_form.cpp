@@ -117,8 +117,7 @@ ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue&
   // Measured for A and the values scaled by the same power of two that brings A's
   // largest entry into [1, 2): relative to the size of A at every size, and no product
   // below underflows or overflows.
-  const int exponent = unit_scale_exponent(M.entries);
-  for (double& x : M.entries) x = std::ldexp(x, -exponent);
+  const int exponent = scale_to_unit_size(M.entries);
   for (ov::Complex* l : {&*l1, &*l2}) *l = {std::ldexp(l->re, -exponent), std::ldexp(l->im, -exponent)};
   const double t = M(0, 0) + M(1, 1);
   const double delta = M(0, 0) * M(1, 1) - M(0, 1) * M(1, 0);

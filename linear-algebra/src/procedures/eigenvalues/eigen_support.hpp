@@ -44,9 +44,10 @@ inline constexpr double kSignTolerance = 1e-09;
 
 // ---- Power-sum check --------------------------------------------------------------------
 
-// max_k |sum_j lambda_j^k - tr(A^k)| / |A|_F^k for k = 1 .. n, the traces exact and
-// divided exactly; FAILURE_RESIDUAL when lambda does not hold one value per row, or
-// holds a nonzero value for the zero matrix.
+// max_k |sum_j lambda_j^k - tr(A^k)| / |A|_F^k for k = 1 .. n, the traces exact (and
+// divided by |A|_F^k exactly where those powers would leave the double range);
+// FAILURE_RESIDUAL when lambda does not hold one value per row, or holds a nonzero
+// value for the zero matrix.
 ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda);
 
 // ---- Float vector steps -----------------------------------------------------------------

@@ -174,8 +174,7 @@ ScriptValue eigenpair_dict(const ExtremeEigenpair& pair) {
 // huge matrices stay inside the double range; the eigenvalue is scaled back by the
 // caller.
 SquareFloatMatrix unit_scaled(SquareFloatMatrix M, int& exponent) {
-  exponent = unit_scale_exponent(M.entries);
-  for (double& x : M.entries) x = std::ldexp(x, -exponent);
+  exponent = scale_to_unit_size(M.entries);
   return M;
 }
 

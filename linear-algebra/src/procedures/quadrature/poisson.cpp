@@ -176,12 +176,12 @@ ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
     const ov::ValueVec& row = ov::list_box(rows[i]).items;
     for (std::size_t j = 0; j < m; ++j) fs[i * m + j] = OV_TRY(number_of(row[j]));
   }
-  const int ef = unit_scale_exponent(fs);
+  const int ef = scale_to_unit_size(fs);
   BandMatrix A(N, m);
   std::vector<double> b(N);
   for (std::size_t k = 0; k < N; ++k) {
     OV_TRY(ov::charge_step());
-    b[k] = h2 * std::ldexp(fs[k], -ef);
+    b[k] = h2 * fs[k];
   }
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < m; ++j) {

@@ -113,10 +113,9 @@ struct UnitSystem {
     Vec entries;
     for (const Vec& row : s.A) entries.insert(entries.end(), row.begin(), row.end());
     s.a_exponent = unit_scale_exponent(entries);
-    s.b_exponent = unit_scale_exponent(s.b);
     for (Vec& row : s.A)
       for (double& x : row) x = std::ldexp(x, -s.a_exponent);
-    for (double& x : s.b) x = std::ldexp(x, -s.b_exponent);
+    s.b_exponent = scale_to_unit_size(s.b);
     return s;
   }
   ScriptValue solution(Vec x) const {
