@@ -234,9 +234,11 @@ TEST(ConditionNumber, DecimalEntries) {
 }
 
 // Measuring how ill-conditioned a matrix is, is what the capability is for: the 10 x 10
-// Hilbert matrix written with 17 digits is answered within 1% of the condition number
-// of that decimal matrix (1.6025045474101273e13, computed to 60 digits), and so are
-// matrices whose conditioning lies on either side of where the inverse takes over.
+// Hilbert matrix written with 17 digits is answered, and so are matrices whose
+// conditioning lies on either side of where the inverse takes over. Each entry counts
+// as the shortest decimal of its double (0.33333333333333331 as 0.3333333333333333),
+// and the condition number of that matrix, 16023424352218.170 to 80 digits, is met to
+// 1e-12; the 17-digit matrix's own, 1.6025045474101273e13, lies within 1e-4 of it.
 TEST(ConditionNumber, IllConditionedMatricesAreAnswered) {
   std::string hilbert = "[";
   for (int i = 0; i < 10; ++i) {
@@ -252,16 +254,20 @@ TEST(ConditionNumber, IllConditionedMatricesAreAnswered) {
   struct Case {
     std::string A;
     double cond2;
+    double tolerance;  // relative
   } cases[] = {
-      {hilbert, 1.6025045474101273e13},
-      {"[[1, 1], [1, 1.000001]]", 4000002.00000075},
-      {"[[1, 1], [1, 1.00000001]]", 400000002.0},
-      {"[[1, 1], [1, 1.0000000001]]", 40000000002.0},
+      {hilbert, 16023424352218.170, 1e-12},
+      {hilbert, 1.6025045474101273e13, 1e-2},
+      // Below 1e-8 of the largest the smallest singular value comes from the inverse,
+      // above it from the rotations, which leave it a few digits fewer.
+      {"[[1, 1], [1, 1.000001]]", 4000002.00000075, 1e-9},
+      {"[[1, 1], [1, 1.00000001]]", 400000002.0, 1e-12},
+      {"[[1, 1], [1, 1.0000000001]]", 40000000002.0, 1e-12},
   };
   for (const Case& c : cases) {
     const ov::Answer a = solve_text("condition_number", {{"A", c.A}});
     ASSERT_EQ(a.outcome, "SOLVED") << c.A << ": " << a.message;
-    EXPECT_NEAR(number(a, 0), c.cond2, 1e-2 * c.cond2) << c.A;
+    EXPECT_NEAR(number(a, 0), c.cond2, c.tolerance * c.cond2) << c.A;
   }
 }
 
