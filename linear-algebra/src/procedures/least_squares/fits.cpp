@@ -6,12 +6,14 @@
 // decided with no tolerance; each output number is rounded once, at the end. The checks
 // recompute the normal equations in double precision from the inputs as received.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 #include <string>
 
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
@@ -42,13 +44,14 @@ ScriptResultOf<ValueVec> exact_entries(const ScriptValue& vector) {
 
 ScriptResult fsum_of(ValueVec terms) { return ov::builtin_fsum(ov::value_new_list(std::move(terms))); }
 
-// ||g|| / max(1e-300, ||M||_F (||y|| + ||M||_F ||c||)): the residual of the normal
-// equations relative to the size of their two sides, floored where the data are zero.
+// ||g|| / (||M||_F (||y|| + ||M||_F ||c||)): the residual of the normal equations
+// relative to the size of their two sides (error_relative_to: zero data admit only an
+// exact fit).
 ScriptResult normal_equations_error(const ScriptValue& norm_g, const ScriptValue& norm_M, const ScriptValue& norm_y,
                                     const ScriptValue& norm_c) {
   const ScriptValue inner = OV_TRY(ov::op_add(norm_y, OV_TRY(ov::op_mul(norm_M, norm_c))));
   const ScriptValue scale = OV_TRY(ov::op_mul(norm_M, inner));
-  return ov::op_truediv(norm_g, OV_TRY(max_of({flt(1e-300), scale})));
+  return flt(error_relative_to(OV_TRY(ov::value_to_float(norm_g)), OV_TRY(ov::value_to_float(scale))));
 }
 
 }  // namespace
@@ -97,15 +100,23 @@ ScriptResult least_squares_solution_body(ScriptValue A, ScriptValue b) {
     squares.push_back(OV_TRY(ov::op_mul(r, r)));
   }
   const ScriptValue q = OV_TRY(sum_from(exact_zero(), squares));
-  const ScriptValue rho = OV_TRY(sqrt_of(OV_TRY(to_float(q))));
+  const ScriptValue rho = OV_TRY(compute_sqrt_through_float(q));
   return result_dict({{"solution", OV_TRY(convert_to_float_nested(x))}, {"residual_norm", rho}});
 }
 
 ScriptResult check_least_squares_solution(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
-  const ScriptValue b = OV_TRY(dict_get(inputs, "b"));
-  const ScriptValue x = OV_TRY(dict_get(outputs, "solution"));
-  if (OV_TRY(length(x)) != OV_TRY(length(OV_TRY(item(A, 0))))) return read_failure_residual();
+  const ScriptValue given_A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue given_b = OV_TRY(dict_get(inputs, "b"));
+  const ScriptValue reported_x = OV_TRY(dict_get(outputs, "solution"));
+  if (OV_TRY(length(reported_x)) != OV_TRY(length(OV_TRY(item(given_A, 0))))) return read_failure_residual();
+  // Measured at unit size: A and b scaled by the powers of two that bring their largest
+  // entries into [1, 2), x and the residual's length with them, so that no product or
+  // square below underflows or overflows and the floors act on no tiny system.
+  const int ea = OV_TRY(unit_scale_exponent_of(given_A));
+  const int eb = OV_TRY(unit_scale_exponent_of(given_b));
+  const ScriptValue A = OV_TRY(scale_by_power_of_two(given_A, -ea));
+  const ScriptValue b = OV_TRY(scale_by_power_of_two(given_b, -eb));
+  const ScriptValue x = OV_TRY(scale_by_power_of_two(reported_x, ea - eb));
   const ScriptValue Ax = OV_TRY(multiply_float_matrix_vector(A, x));
   const ValueVec& P = ov::list_box(Ax).items;
   const ValueVec& B = *OV_TRY(items(b));
@@ -118,7 +129,8 @@ ScriptResult check_least_squares_solution(const ScriptValue& inputs, const Scrip
   const ScriptValue norm_x = OV_TRY(compute_euclidean_norm(x));
   const ScriptValue e1 = OV_TRY(normal_equations_error(OV_TRY(compute_euclidean_norm(g)), norm_A, norm_b, norm_x));
   // The reported length against the length of the recomputed residual.
-  const ScriptValue rho = OV_TRY(dict_get(outputs, "residual_norm"));
+  const double reported_rho = OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "residual_norm"))));
+  const ScriptValue rho = flt(std::ldexp(reported_rho, -eb));
   const ScriptValue gap = OV_TRY(abs_of(OV_TRY(ov::op_sub(rho, OV_TRY(compute_euclidean_norm(residual))))));
   const ScriptValue e2 = OV_TRY(ov::op_truediv(gap, OV_TRY(max_of({flt(1.0), norm_b}))));
   return max_of({e1, e2});
@@ -270,10 +282,19 @@ ScriptResult least_squares_line_body(ScriptValue x, ScriptValue y) {
 }
 
 ScriptResult check_least_squares_line(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ValueVec& X = *OV_TRY(items(OV_TRY(dict_get(inputs, "x"))));
-  const ValueVec& Y = *OV_TRY(items(OV_TRY(dict_get(inputs, "y"))));
-  const ScriptValue slope = OV_TRY(dict_get(outputs, "slope"));
-  const ScriptValue intercept = OV_TRY(dict_get(outputs, "intercept"));
+  // Measured at unit size: x and y scaled by the powers of two that bring their largest
+  // values into [1, 2), the slope and the intercept with them, so that no square below
+  // underflows or overflows and the floors of 1 act on no tiny data.
+  const ScriptValue given_x = OV_TRY(dict_get(inputs, "x"));
+  const ScriptValue given_y = OV_TRY(dict_get(inputs, "y"));
+  const int ex = OV_TRY(unit_scale_exponent_of(given_x));
+  const int ey = OV_TRY(unit_scale_exponent_of(given_y));
+  const ScriptValue x = OV_TRY(scale_by_power_of_two(given_x, -ex));
+  const ScriptValue y = OV_TRY(scale_by_power_of_two(given_y, -ey));
+  const ValueVec& X = *OV_TRY(items(x));
+  const ValueVec& Y = *OV_TRY(items(y));
+  const ScriptValue slope = flt(std::ldexp(OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "slope")))), ex - ey));
+  const ScriptValue intercept = flt(std::ldexp(OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "intercept")))), -ey));
   const ScriptValue r_squared = OV_TRY(dict_get(outputs, "r_squared"));
   const std::size_t pairs = X.size() < Y.size() ? X.size() : Y.size();
   ValueVec r, abs_y, abs_bx, abs_x, xr, squares;

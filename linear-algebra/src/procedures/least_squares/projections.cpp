@@ -60,12 +60,14 @@ ScriptResult check_pseudoinverse(const ScriptValue& inputs, const ScriptValue& o
     return compute_frobenius_norm(OV_TRY(subtract_matrices(P, Q)));
   };
   // The four Penrose conditions: A X A = A, X A X = X, and A X, X A symmetric.
+  // The first two relative to the size of A and of X, with no floor under tiny ones.
+  auto relative_to = [](const ScriptValue& error, const ScriptValue& size) -> ScriptResult {
+    return flt(error_relative_to(OV_TRY(ov::value_to_float(error)), OV_TRY(ov::value_to_float(size))));
+  };
   const ScriptValue LA = OV_TRY(multiply_float_matrices(L, A));
-  const ScriptValue r1 = OV_TRY(ov::op_truediv(OV_TRY(norm_of_difference(LA, A)),
-                                               OV_TRY(max_of({flt(1e-300), OV_TRY(ov::op_mul(norm_A, s))}))));
+  const ScriptValue r1 = OV_TRY(relative_to(OV_TRY(norm_of_difference(LA, A)), OV_TRY(ov::op_mul(norm_A, s))));
   const ScriptValue RX = OV_TRY(multiply_float_matrices(R, X));
-  const ScriptValue r2 = OV_TRY(ov::op_truediv(OV_TRY(norm_of_difference(RX, X)),
-                                               OV_TRY(max_of({flt(1e-300), OV_TRY(ov::op_mul(norm_X, s))}))));
+  const ScriptValue r2 = OV_TRY(relative_to(OV_TRY(norm_of_difference(RX, X)), OV_TRY(ov::op_mul(norm_X, s))));
   const ScriptValue r3 = OV_TRY(ov::op_truediv(OV_TRY(norm_of_difference(L, OV_TRY(transpose_matrix(L)))), s));
   const ScriptValue r4 = OV_TRY(ov::op_truediv(OV_TRY(norm_of_difference(R, OV_TRY(transpose_matrix(R)))), s));
   return max_of({r1, r2, r3, r4});
@@ -108,10 +110,11 @@ ScriptResult check_projection_matrix(const ScriptValue& inputs, const ScriptValu
   }
   const ScriptValue e1 = OV_TRY(max_of_list(std::move(asymmetry)));
   const ScriptValue e2 = OV_TRY(max_of_list(OV_TRY(absolute_differences(Q, P))));
-  // The columns of A are left where they are, relative to A's size.
+  // The columns of A are left where they are, relative to A's size whatever it is: a
+  // projection onto another line passes no tiny A.
   const ScriptValue kept = OV_TRY(max_of_list(OV_TRY(absolute_differences(S, A))));
   const ScriptValue e3 =
-      OV_TRY(ov::op_truediv(kept, OV_TRY(max_of({flt(1.0), OV_TRY(compute_frobenius_norm(A))}))));
+      flt(error_relative_to(OV_TRY(ov::value_to_float(kept)), OV_TRY(compute_frobenius_norm(A)).as_float()));
   ValueVec diagonal;
   for (std::int64_t i = 0; i < m; ++i) {
     const auto k = static_cast<std::size_t>(i);

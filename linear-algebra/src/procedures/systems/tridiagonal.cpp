@@ -7,6 +7,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
@@ -112,27 +113,27 @@ ScriptResult check_tridiagonal_solution(const ScriptValue& inputs, const ScriptV
   // diagonals. Its zeros add nothing to any of the correctly rounded sums (x is
   // finite), so each row is formed from its three entries alone.
   OV_TRY(charge_steps(12 * n + 4));
-  std::vector<double> terms, r, squares;
+  std::vector<double> terms, r, entries;
   terms.reserve(3);
-  squares.reserve(3 * n);
+  entries.reserve(3 * n);
   r.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     terms.clear();
     if (i >= 1) {
       terms.push_back(sub[i - 1] * x[i - 1]);
-      squares.push_back(sub[i - 1] * sub[i - 1]);
+      entries.push_back(sub[i - 1]);
     }
     terms.push_back(diag[i] * x[i]);
-    squares.push_back(diag[i] * diag[i]);
+    entries.push_back(diag[i]);
     if (i + 1 < n) {
       terms.push_back(sup[i] * x[i + 1]);
-      squares.push_back(sup[i] * sup[i]);
+      entries.push_back(sup[i]);
     }
     if (i < b.size()) r.push_back(ov::fsum_doubles(terms) - b[i]);
   }
-  const double frobenius = std::sqrt(ov::fsum_doubles(squares));
+  const double frobenius = euclidean_length(entries, entries);
   const double s = frobenius * systems::euclidean_norm(x, terms) + systems::euclidean_norm(b, terms);
-  return ScriptValue::from_float(systems::euclidean_norm(r, terms) / (1e-300 < s ? s : 1e-300));
+  return ScriptValue::from_float(error_relative_to(systems::euclidean_norm(r, terms), s));
 }
 
 ov::NativeOutcome tridiagonal_solve_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -192,6 +192,12 @@ TEST(SystemsIterative, TridiagonalCheckCatchesWrongResults) {
   EXPECT_GT(residual(check_tridiagonal_solution(inputs, dict({{"solution", floats({-7, 4})}}))), 0.1);
   EXPECT_EQ(residual(check_tridiagonal_solution(inputs, dict({{"solution", floats({1, 2, 0})}}))), 1.0);
   EXPECT_EQ(residual(check_tridiagonal_solution(inputs, dict({}))), 1.0);
+  // Relative to the size of the system at every size, without overflowing squares.
+  const ScriptValue tiny = dict({{"sub", floats({0})}, {"diag", floats({1e-200, 1e-200})}, {"sup", floats({0})}, {"d", floats({1e-200, 1e-200})}});
+  EXPECT_EQ(residual(check_tridiagonal_solution(tiny, dict({{"solution", floats({1, 1})}}))), 0.0);
+  EXPECT_GT(residual(check_tridiagonal_solution(tiny, dict({{"solution", floats({0, 0})}}))), 0.5);
+  const ScriptValue huge = dict({{"sub", floats({0})}, {"diag", floats({1e200, 1e200})}, {"sup", floats({0})}, {"d", floats({1e200, 1e200})}});
+  EXPECT_EQ(residual(check_tridiagonal_solution(huge, dict({{"solution", floats({1, 1})}}))), 0.0);
 }
 
 }  // namespace
