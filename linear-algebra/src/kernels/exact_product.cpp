@@ -1,5 +1,10 @@
 // The exact matrix product: entry (i, j) is the sum, from Fraction(0) and in order, of
 // the products of row i of A with column j of B, pairs formed as zip forms them.
+//
+// Over Fractions each row of A and each column of B is first put over its own common
+// denominator, so an entry is an integer dot product over the product of two
+// denominators, reduced once; summing the Fractions one by one would take a gcd at
+// every product and every addition.
 #include <algorithm>
 
 #include "kernels/exact_support.hpp"
@@ -20,6 +25,22 @@ bool all_fractions(const ValueVec& items, std::size_t count) {
     if (!items[i].is(Tag::Fraction)) return false;
   }
   return true;
+}
+
+// The entries over their least common denominator, the numerators written to `nums`
+// from position `at` on, `stride` apart.
+void put_over_common_denominator(const std::vector<const Rational*>& values, std::vector<ov::ExactInt>& nums,
+                                 std::size_t at, std::size_t stride, ov::ExactInt& den) {
+  den = 1;
+  for (const Rational* q : values) {
+    if (q->get_den() != den) mpz_lcm(den.get_mpz_t(), den.get_mpz_t(), q->get_den_mpz_t());
+  }
+  for (const Rational* q : values) {
+    ov::ExactInt& n = nums[at];
+    mpz_divexact(n.get_mpz_t(), den.get_mpz_t(), q->get_den_mpz_t());
+    n *= q->get_num();
+    at += stride;
+  }
 }
 
 }  // namespace
@@ -44,9 +65,25 @@ ScriptResult multiply_exact_matrices(const ScriptValue& A, const ScriptValue& B)
   bool exact = true;
   for (const ValueVec* items : b_items) exact = exact && all_fractions(*items, n_cols);
 
+  // The columns of B as integers over one denominator each, column j at j * k.
+  std::vector<ov::ExactInt> b_nums;
+  std::vector<ov::ExactInt> b_dens;
+  std::vector<const Rational*> values;
+  if (exact) {
+    b_nums.resize(n_cols * k);
+    b_dens.resize(n_cols);
+    for (std::size_t j = 0; j < n_cols; ++j) {
+      values.clear();
+      for (std::size_t t = 0; t < k; ++t) values.push_back(&ov::fraction_of((*b_items[t])[j]));
+      put_over_common_denominator(values, b_nums, j * k, 1, b_dens[j]);
+    }
+  }
+
   ValueVec result;
   result.reserve(a_rows->size());
-  Rational total, product;
+  std::vector<ov::ExactInt> row_nums;
+  ov::ExactInt row_den;
+  Rational entry;
   ValueVec products;
   for (const ScriptValue& row_value : *a_rows) {
     const ValueVec* row = sequence_items(row_value);
@@ -55,15 +92,19 @@ ScriptResult multiply_exact_matrices(const ScriptValue& A, const ScriptValue& B)
     ValueVec out_row;
     out_row.reserve(n_cols);
     if (exact && all_fractions(*row, pairs)) {
+      values.clear();
+      for (std::size_t t = 0; t < pairs; ++t) values.push_back(&ov::fraction_of((*row)[t]));
+      row_nums.resize(pairs);
+      put_over_common_denominator(values, row_nums, 0, 1, row_den);
       for (std::size_t j = 0; j < n_cols; ++j) {
         OV_TRY(charge_steps(2 * pairs));  // every product, then every addition
+        ov::ExactInt& total = entry.get_num();
         total = 0;
         for (std::size_t t = 0; t < pairs; ++t) {
-          mpq_mul(product.get_mpq_t(), ov::fraction_of((*row)[t]).get_mpq_t(),
-                  ov::fraction_of((*b_items[t])[j]).get_mpq_t());
-          total += product;
+          mpz_addmul(total.get_mpz_t(), row_nums[t].get_mpz_t(), b_nums[j * k + t].get_mpz_t());
         }
-        out_row.push_back(ov::new_fraction_value(total));
+        mpz_mul(entry.get_den_mpz_t(), row_den.get_mpz_t(), b_dens[j].get_mpz_t());
+        out_row.push_back(ov::new_fraction_value(entry));
       }
     } else {
       for (std::size_t j = 0; j < n_cols; ++j) {
