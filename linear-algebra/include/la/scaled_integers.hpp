@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ov/exact.hpp"
+#include "ov/value.hpp"
 
 namespace la {
 
@@ -28,5 +29,31 @@ void sum_quotients(std::vector<ov::ExactInt>& nums, std::vector<ov::ExactInt>& d
 
 // The double nearest to n / d for a nonzero d of either sign.
 double signed_quotient_to_float(const ov::ExactInt& n, const ov::ExactInt& d);
+
+// A matrix of rationals as integer numerators, row by row, over one denominator.
+struct ScaledMatrix {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  std::vector<ov::ExactInt> nums;
+  ov::ExactInt den = 1;  // positive
+
+  ov::ExactInt& at(std::size_t i, std::size_t j) { return nums[i * cols + j]; }
+  const ov::ExactInt& at(std::size_t i, std::size_t j) const { return nums[i * cols + j]; }
+};
+
+// The rows x cols identity over the denominator 1.
+ScaledMatrix scaled_identity(std::size_t n);
+// A rectangular List of row Lists of Fractions, every row `cols` long, over the least
+// common denominator of its entries.
+ScaledMatrix scale_fraction_rows(const ov::ScriptValue& rows, std::size_t cols);
+ScaledMatrix scaled_transpose(const ScaledMatrix& a);
+// a b, entry by entry an integer dot product over a.den * b.den; the step budget is the
+// caller's to charge.
+ScaledMatrix multiply_scaled(const ScaledMatrix& a, const ScaledMatrix& b);
+// The entries as Fractions in lowest terms, as a List of row Lists.
+ov::ScriptValue scaled_fractions(const ScaledMatrix& a);
+// The entries each rounded once to the nearest double (beyond the range: an
+// infinity), as a List of row Lists of Floats; nothing is reduced.
+ov::ScriptValue scaled_rounded(const ScaledMatrix& a);
 
 }  // namespace la
