@@ -20,6 +20,7 @@ struct ScaledIntegers {
 
 // The values over their least common denominator.
 ScaledIntegers scale_to_integers(std::span<const ov::Rational> values);
+ScaledIntegers scale_to_integers(std::span<const ov::Rational* const> values);
 
 // n_0 / d_0 + n_1 / d_1 + ... as one quotient n / d, the denominators multiplied
 // together pairwise in a balanced tree (so the operands of each product are of like

@@ -10,6 +10,7 @@
 #include "kernels/exact_support.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/ops.hpp"
 
@@ -25,22 +26,6 @@ bool all_fractions(const ValueVec& items, std::size_t count) {
     if (!items[i].is(Tag::Fraction)) return false;
   }
   return true;
-}
-
-// The entries over their least common denominator, the numerators written to `nums`
-// from position `at` on, `stride` apart.
-void put_over_common_denominator(const std::vector<const Rational*>& values, std::vector<ov::ExactInt>& nums,
-                                 std::size_t at, std::size_t stride, ov::ExactInt& den) {
-  den = 1;
-  for (const Rational* q : values) {
-    if (q->get_den() != den) mpz_lcm(den.get_mpz_t(), den.get_mpz_t(), q->get_den_mpz_t());
-  }
-  for (const Rational* q : values) {
-    ov::ExactInt& n = nums[at];
-    mpz_divexact(n.get_mpz_t(), den.get_mpz_t(), q->get_den_mpz_t());
-    n *= q->get_num();
-    at += stride;
-  }
 }
 
 }  // namespace
@@ -65,24 +50,20 @@ ScriptResult multiply_exact_matrices(const ScriptValue& A, const ScriptValue& B)
   bool exact = true;
   for (const ValueVec* items : b_items) exact = exact && all_fractions(*items, n_cols);
 
-  // The columns of B as integers over one denominator each, column j at j * k.
-  std::vector<ov::ExactInt> b_nums;
-  std::vector<ov::ExactInt> b_dens;
+  // The columns of B as integers over one denominator each.
+  std::vector<ScaledIntegers> b_columns;
   std::vector<const Rational*> values;
   if (exact) {
-    b_nums.resize(n_cols * k);
-    b_dens.resize(n_cols);
+    b_columns.reserve(n_cols);
     for (std::size_t j = 0; j < n_cols; ++j) {
       values.clear();
       for (std::size_t t = 0; t < k; ++t) values.push_back(&ov::fraction_of((*b_items[t])[j]));
-      put_over_common_denominator(values, b_nums, j * k, 1, b_dens[j]);
+      b_columns.push_back(scale_to_integers(values));
     }
   }
 
   ValueVec result;
   result.reserve(a_rows->size());
-  std::vector<ov::ExactInt> row_nums;
-  ov::ExactInt row_den;
   Rational entry;
   ValueVec products;
   for (const ScriptValue& row_value : *a_rows) {
@@ -94,16 +75,14 @@ ScriptResult multiply_exact_matrices(const ScriptValue& A, const ScriptValue& B)
     if (exact && all_fractions(*row, pairs)) {
       values.clear();
       for (std::size_t t = 0; t < pairs; ++t) values.push_back(&ov::fraction_of((*row)[t]));
-      row_nums.resize(pairs);
-      put_over_common_denominator(values, row_nums, 0, 1, row_den);
+      const ScaledIntegers a = scale_to_integers(values);
       for (std::size_t j = 0; j < n_cols; ++j) {
         OV_TRY(charge_steps(2 * pairs));  // every product, then every addition
         ov::ExactInt& total = entry.get_num();
         total = 0;
-        for (std::size_t t = 0; t < pairs; ++t) {
-          mpz_addmul(total.get_mpz_t(), row_nums[t].get_mpz_t(), b_nums[j * k + t].get_mpz_t());
-        }
-        mpz_mul(entry.get_den_mpz_t(), row_den.get_mpz_t(), b_dens[j].get_mpz_t());
+        const ScaledIntegers& b = b_columns[j];
+        for (std::size_t t = 0; t < pairs; ++t) mpz_addmul(total.get_mpz_t(), a.nums[t].get_mpz_t(), b.nums[t].get_mpz_t());
+        mpz_mul(entry.get_den_mpz_t(), a.den.get_mpz_t(), b.den.get_mpz_t());
         out_row.push_back(ov::new_fraction_value(entry));
       }
     } else {

@@ -9,17 +9,35 @@ namespace la {
 
 using ov::ExactInt;
 
-ScaledIntegers scale_to_integers(std::span<const ov::Rational> values) {
+namespace {
+
+template <class Get>
+ScaledIntegers scale_with(std::size_t count, Get value) {
   ScaledIntegers out;
-  for (const ov::Rational& q : values) {
-    if (q.get_den() != out.den) mpz_lcm(out.den.get_mpz_t(), out.den.get_mpz_t(), q.get_den_mpz_t());
+  for (std::size_t i = 0; i < count; ++i) {
+    const ExactInt& d = value(i).get_den();
+    // Decimal denominators are mostly powers of ten that divide the largest one seen.
+    if (d != out.den && !mpz_divisible_p(out.den.get_mpz_t(), d.get_mpz_t())) {
+      mpz_lcm(out.den.get_mpz_t(), out.den.get_mpz_t(), d.get_mpz_t());
+    }
   }
-  out.nums.resize(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    mpz_divexact(out.nums[i].get_mpz_t(), out.den.get_mpz_t(), values[i].get_den_mpz_t());
-    out.nums[i] *= values[i].get_num();
+  out.nums.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ov::Rational& q = value(i);
+    mpz_divexact(out.nums[i].get_mpz_t(), out.den.get_mpz_t(), q.get_den_mpz_t());
+    out.nums[i] *= q.get_num();
   }
   return out;
+}
+
+}  // namespace
+
+ScaledIntegers scale_to_integers(std::span<const ov::Rational> values) {
+  return scale_with(values.size(), [&](std::size_t i) -> const ov::Rational& { return values[i]; });
+}
+
+ScaledIntegers scale_to_integers(std::span<const ov::Rational* const> values) {
+  return scale_with(values.size(), [&](std::size_t i) -> const ov::Rational& { return *values[i]; });
 }
 
 void sum_quotients(std::vector<ExactInt>& nums, std::vector<ExactInt>& dens, ExactInt& n, ExactInt& d) {
