@@ -21,7 +21,28 @@ namespace la {
 // The precisions (bits of the midpoint) a caller tries in turn before it computes
 // exactly: enough for the cancellation of ordinary data at the first, and for inputs
 // whose exponents span the double range at the last.
-inline constexpr std::array<mpfr_prec_t, 4> kEnclosurePrecisions = {128, 512, 2048, 8192};
+inline constexpr std::array<mpfr_prec_t, 5> kEnclosurePrecisions = {128, 512, 2048, 8192, 32768};
+
+// How one evaluation in enclosures ended.
+enum class Settling {
+  kSettled,          // every result rounded
+  kUnsettled,        // a result straddles a rounding boundary: more precision may do
+  kUnsettledAtZero,  // a result's enclosure holds zero: it may well be an exact zero
+};
+
+// Runs evaluate(precision) at the precisions of kEnclosurePrecisions in turn until it
+// settles (true). False when none does, or as soon as an unsettled result's enclosure
+// holds zero and provably_nonzero() cannot show that the result is not zero:
+// precision never settles an exact zero, so the caller computes exactly instead.
+template <class Evaluate, class ProvablyNonzero>
+bool settle_in_enclosures(Evaluate evaluate, ProvablyNonzero provably_nonzero) {
+  for (mpfr_prec_t precision : kEnclosurePrecisions) {
+    const Settling s = evaluate(precision);
+    if (s == Settling::kSettled) return true;
+    if (s == Settling::kUnsettledAtZero && !provably_nonzero()) return false;
+  }
+  return false;
+}
 
 class Enclosure {
  public:
@@ -43,6 +64,8 @@ class Enclosure {
   // The double that every value of the enclosure rounds to (to nearest, ties to even,
   // as ov::rational_to_float rounds), or nothing when two of them round apart.
   std::optional<double> rounded() const;
+  // Whether zero lies in the enclosure: an exact zero can only be settled exactly.
+  bool holds_zero() const;
 
  private:
   // Adds the rounding error of the midpoint just computed (inexact when `inexact` is

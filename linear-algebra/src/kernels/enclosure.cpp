@@ -141,4 +141,6 @@ std::optional<double> Enclosure::rounded() const {
   return a;
 }
 
+bool Enclosure::holds_zero() const { return mpfr_cmpabs(mid_, rad_) <= 0; }
+
 }  // namespace la

@@ -108,5 +108,21 @@ TEST(InterpolationValues, ExactZerosComeFromTheIntegerForms) {
   }
 }
 
+// Data on y = x with exponents spread over +-300: the interpolant's value at t is t
+// itself, though the terms of the sums that give it cancel across thousands of digits;
+// the enclosures hold zero at first, yet the value is not zero, and more precision
+// settles it. The divided differences are x_0, 1 and then exact zeros.
+TEST(InterpolationValues, CancellationIsSettledByPrecisionNotMistakenForZero) {
+  std::mt19937_64 rng(7);
+  Table tab = random_table(rng, 30, 300);
+  tab.ys = tab.xs;
+  EXPECT_EQ(lagrange_form_value(tab.xs, tab.ys, tab.t), ov::rational_to_float(tab.t));
+  EXPECT_EQ(neville_table_value(tab.xs, tab.ys, tab.xs.size(), tab.t), ov::rational_to_float(tab.t));
+  const std::vector<double> c = divided_differences(tab.xs, tab.ys);
+  EXPECT_EQ(c[0], ov::rational_to_float(tab.xs[0]));
+  EXPECT_EQ(c[1], 1.0);
+  for (std::size_t k = 2; k < c.size(); ++k) EXPECT_TRUE(same_bits(c[k], 0.0)) << k;
+}
+
 }  // namespace
 }  // namespace la::numerical
