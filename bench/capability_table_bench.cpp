@@ -11,7 +11,8 @@
 // coefficients, 200 points for a polynomial fit and 1000 for a line, n = 200 for the
 // tridiagonal and one-dimensional Poisson problems, 12 x 12 Poisson grids, 50 x 50
 // sparse forms. Inputs without a limit are measured at 1000 entries (vectors) and
-// 50 x 50 (matrices), the largest limits elsewhere.
+// 50 x 50 (matrices), the largest limits elsewhere. Set OV_BENCH_MESSAGES to see the
+// message of every answer that is not SOLVED.
 //
 //   ov_capability_table_bench --benchmark_filter='Wide/' --benchmark_min_time=0.05
 #include <benchmark/benchmark.h>
@@ -27,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include "la/conventions.hpp"
+#include "la/polynomial_kernels.hpp"
 #include "la/registration.hpp"
 #include "ov/engine.hpp"
 #include "ov/model.hpp"
@@ -37,6 +40,12 @@ namespace {
 using Inputs = std::vector<std::pair<std::string, std::string>>;
 
 enum class Style { kIntegers, kDecimals, kWide };
+
+// The library's own limits where it publishes them: MAX_DIMENSION rows and columns, and
+// the longest coefficient list.
+const std::size_t kMaxDim = static_cast<std::size_t>(la::read_max_dimension().value().as_int());
+const std::size_t kCoefficients = static_cast<std::size_t>(la::kMaxPolynomialCoefficients);
+
 
 // Random entries of one style. Every entry is nonzero; `most` bounds the decimal
 // exponent of the wide style (and the size of the others) where a capability limits it.
@@ -163,7 +172,7 @@ std::vector<double> distinct_values(Entries& e, std::size_t n) {
   return x;
 }
 
-// 13 coefficients with one sign change (positive, then a negative constant term): one
+// The most coefficients, with one sign change (positive, then a negative constant term): one
 // simple positive root, in (0, b), and p increasing and convex on (0, b].
 struct RootProblem {
   std::vector<double> coefficients;
@@ -172,21 +181,28 @@ struct RootProblem {
 
 RootProblem root_problem(Entries& e) {
   RootProblem p;
-  p.coefficients.resize(13);
+  p.coefficients.resize(kCoefficients);
   for (double& c : p.coefficients) c = e.positive();
   p.coefficients.back() = -p.coefficients.back();
   const double ratio = std::fabs(p.coefficients.back()) / p.coefficients.front();
-  p.b = std::pow(10.0, std::ceil(std::log10(ratio) / 12.0) + 1.0);
+  p.b = std::pow(10.0, std::ceil(std::log10(ratio) / static_cast<double>(kCoefficients - 1)) + 1.0);
   return p;
 }
 
-// x_i = x_0 + i h with a wide or plain spacing h, written so that the exact decimals are
-// equally spaced (the integration rules test that).
+// x_i = i h with a wide or plain spacing h, each the double nearest to the decimal
+// "i e-250" (and so on), so that the x values read as equally spaced decimals, as
+// Simpson's rule requires.
 std::vector<double> equal_spacing(std::size_t n, Style style) {
-  const double h = style == Style::kWide ? 1e-250 : style == Style::kDecimals ? 0.125 : 1.0;
+  const char* exponent = style == Style::kWide ? "e-250" : style == Style::kDecimals ? "e-3" : "";
   std::vector<double> x(n);
-  for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<double>(i) * h;
+  for (std::size_t i = 0; i < n; ++i) x[i] = std::stod(std::to_string(i) + exponent);
   return x;
+}
+
+// An interval a < b of the style's numbers.
+std::pair<double, double> interval(Entries& e) {
+  const double a = e.next();
+  return {a, a + std::fabs(a) + e.positive()};
 }
 
 // A dense n x n matrix in compressed sparse row arrays.
@@ -242,18 +258,18 @@ const std::map<std::string, Generator>& generators() {
       {"triple_scalar_product",
        [](Entries& e, Style) { return Inputs{{"u", vec(e, 3)}, {"v", vec(e, 3)}, {"w", vec(e, 3)}}; }},
       {"parallelogram_area", [](Entries& e, Style) { return two_vectors(e, 3); }},
-      {"outer_product", [](Entries& e, Style) { return two_vectors(e, 10); }},
-      {"matrix_vector_product", [](Entries& e, Style) { return Inputs{{"A", mat(e, 10, 10)}, {"x", vec(e, 10)}}; }},
+      {"outer_product", [](Entries& e, Style) { return two_vectors(e, kMaxDim); }},
+      {"matrix_vector_product", [](Entries& e, Style) { return Inputs{{"A", mat(e, kMaxDim, kMaxDim)}, {"x", vec(e, kMaxDim)}}; }},
       {"rotate_vector_2d", [](Entries& e, Style) { return Inputs{{"v", vec(e, 2)}, {"angle", num(e)}}; }},
       // Determinants and friends.
-      {"determinant", [](Entries& e, Style) { return one_matrix(e, 10); }},
+      {"determinant", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
       {"determinant_2x2", [](Entries& e, Style) { return one_matrix(e, 2); }},
       {"determinant_3x3", [](Entries& e, Style) { return one_matrix(e, 3); }},
       {"adjugate", [](Entries& e, Style) { return one_matrix(e, 7); }},
-      {"condition_number", [](Entries& e, Style) { return one_matrix(e, 10); }},
+      {"condition_number", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
       {"kronecker_product", [](Entries& e, Style) { return Inputs{{"A", mat(e, 6, 6)}, {"B", mat(e, 6, 6)}}; }},
       // Least squares and vector spaces.
-      {"least_squares_solution", [](Entries& e, Style) { return Inputs{{"A", mat(e, 10, 10)}, {"b", vec(e, 10)}}; }},
+      {"least_squares_solution", [](Entries& e, Style) { return Inputs{{"A", mat(e, kMaxDim, kMaxDim)}, {"b", vec(e, kMaxDim)}}; }},
       {"least_squares_polynomial",
        [](Entries& e, Style s) {
          auto [x, y] = increasing_table(e, 200, s);
@@ -266,15 +282,17 @@ const std::map<std::string, Generator>& generators() {
          auto [x, y] = increasing_table(e, 1000, s);
          return xy(x, y);
        }},
-      {"change_of_basis", [](Entries& e, Style) { return Inputs{{"basis", mat(e, 10, 10)}, {"v", vec(e, 10)}}; }},
-      {"pseudoinverse", [](Entries& e, Style) { return one_matrix(e, 10); }},
-      {"projection_matrix", [](Entries& e, Style) { return one_matrix(e, 10); }},
-      {"linear_independence", [](Entries& e, Style) { return Inputs{{"vectors", mat(e, 10, 10)}}; }},
-      {"gram_schmidt", [](Entries& e, Style) { return Inputs{{"vectors", mat(e, 10, 10)}}; }},
-      {"null_space", [](Entries& e, Style) { return one_matrix(e, 10); }},
-      {"column_space", [](Entries& e, Style) { return one_matrix(e, 10); }},
+      {"change_of_basis", [](Entries& e, Style) { return Inputs{{"basis", mat(e, kMaxDim, kMaxDim)}, {"v", vec(e, kMaxDim)}}; }},
+      {"pseudoinverse", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
+      // 10 x 10 of full rank projects onto everything (P = I): 10 x 9 is the largest
+      // projection that is not the identity.
+      {"projection_matrix", [](Entries& e, Style) { return Inputs{{"A", mat(e, kMaxDim, kMaxDim - 1)}}; }},
+      {"linear_independence", [](Entries& e, Style) { return Inputs{{"vectors", mat(e, kMaxDim, kMaxDim)}}; }},
+      {"gram_schmidt", [](Entries& e, Style) { return Inputs{{"vectors", mat(e, kMaxDim, kMaxDim)}}; }},
+      {"null_space", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
+      {"column_space", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
       // Numerical methods.
-      {"polynomial_evaluation", [](Entries& e, Style) { return Inputs{{"coefficients", vec(e, 13)}, {"x", num(e)}}; }},
+      {"polynomial_evaluation", [](Entries& e, Style) { return Inputs{{"coefficients", vec(e, kCoefficients)}, {"x", num(e)}}; }},
       {"newton_root",
        [](Entries& e, Style) {
          const RootProblem p = root_problem(e);
@@ -311,8 +329,8 @@ const std::map<std::string, Generator>& generators() {
       // Quadrature, differentiation and Poisson problems.
       {"midpoint_rule",
        [](Entries& e, Style) {
-         const double a = e.next(), b = a + e.positive();
-         return Inputs{{"coefficients", vec(e, 13)}, {"a", Entries::text(a)}, {"b", Entries::text(b)}, {"n", "1000"}};
+         const auto [a, b] = interval(e);
+         return Inputs{{"coefficients", vec(e, kCoefficients)}, {"a", Entries::text(a)}, {"b", Entries::text(b)}, {"n", "1000"}};
        }},
       {"trapezoid_rule",
        [](Entries& e, Style s) {
@@ -323,23 +341,23 @@ const std::map<std::string, Generator>& generators() {
       {"gauss_legendre_rule", [](Entries&, Style) { return Inputs{{"n", "40"}}; }},
       {"gauss_legendre_integral",
        [](Entries& e, Style) {
-         const double a = e.next(), b = a + e.positive();
-         return Inputs{{"coefficients", vec(e, 13)}, {"a", Entries::text(a)}, {"b", Entries::text(b)}, {"n", "40"}};
+         const auto [a, b] = interval(e);
+         return Inputs{{"coefficients", vec(e, kCoefficients)}, {"a", Entries::text(a)}, {"b", Entries::text(b)}, {"n", "40"}};
        }},
       {"numerical_derivative", [](Entries& e, Style) { return Inputs{{"y", vec(e, 200)}, {"h", pos(e)}}; }},
       {"poisson_1d", [](Entries& e, Style) { return Inputs{{"f", vec(e, 200)}, {"L", pos(e)}}; }},
       {"poisson_2d", [](Entries& e, Style) { return Inputs{{"f", mat(e, 12, 12)}, {"h", pos(e)}}; }},
       // Linear systems and sparse forms.
-      {"solve_linear_system", [](Entries& e, Style) { return Inputs{{"A", mat(e, 10, 10)}, {"b", vec(e, 10)}}; }},
+      {"solve_linear_system", [](Entries& e, Style) { return Inputs{{"A", mat(e, kMaxDim, kMaxDim)}, {"b", vec(e, kMaxDim)}}; }},
       {"solve_2x2_system", [](Entries& e, Style) { return Inputs{{"A", mat(e, 2, 2)}, {"b", vec(e, 2)}}; }},
       {"solve_3x3_system", [](Entries& e, Style) { return Inputs{{"A", mat(e, 3, 3)}, {"b", vec(e, 3)}}; }},
-      {"rref", [](Entries& e, Style) { return one_matrix(e, 10); }},
+      {"rref", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
       {"linear_system_classification",
-       [](Entries& e, Style) { return Inputs{{"A", mat(e, 10, 10)}, {"b", vec(e, 10)}}; }},
-      {"jacobi_iteration", [](Entries& e, Style) { return dominant_system(e, 10); }},
-      {"gauss_seidel", [](Entries& e, Style) { return dominant_system(e, 10); }},
+       [](Entries& e, Style) { return Inputs{{"A", mat(e, kMaxDim, kMaxDim)}, {"b", vec(e, kMaxDim)}}; }},
+      {"jacobi_iteration", [](Entries& e, Style) { return dominant_system(e, kMaxDim); }},
+      {"gauss_seidel", [](Entries& e, Style) { return dominant_system(e, kMaxDim); }},
       {"conjugate_gradient",
-       [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, 10))}, {"b", vec(e, 10)}}; }},
+       [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, kMaxDim))}, {"b", vec(e, kMaxDim)}}; }},
       {"tridiagonal_solve",
        [](Entries& e, Style) {
          const std::vector<double> sub = random_vector(e, 199), sup = random_vector(e, 199);
@@ -360,31 +378,31 @@ const std::map<std::string, Generator>& generators() {
       {"scalar_matrix_multiplication", [](Entries& e, Style) { return Inputs{{"k", num(e)}, {"A", mat(e, 50, 50)}}; }},
       {"matrix_transpose", [](Entries& e, Style) { return one_matrix(e, 50); }},
       {"matrix_trace", [](Entries& e, Style) { return one_matrix(e, 50); }},
-      {"matrix_multiplication", [](Entries& e, Style) { return Inputs{{"A", mat(e, 10, 10)}, {"B", mat(e, 10, 10)}}; }},
+      {"matrix_multiplication", [](Entries& e, Style) { return Inputs{{"A", mat(e, kMaxDim, kMaxDim)}, {"B", mat(e, kMaxDim, kMaxDim)}}; }},
       {"matrix_power", [](Entries& e, Style) { return Inputs{{"A", mat(e, 6, 6)}, {"k", "64"}}; }},
-      {"matrix_inverse", [](Entries& e, Style) { return one_matrix(e, 10); }},
-      {"matrix_rank", [](Entries& e, Style) { return one_matrix(e, 10); }},
-      {"minor_cofactor", [](Entries& e, Style) { return Inputs{{"A", mat(e, 10, 10)}, {"i", "3"}, {"j", "7"}}; }},
-      {"matrix_norms", [](Entries& e, Style) { return one_matrix(e, 10); }},
+      {"matrix_inverse", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
+      {"matrix_rank", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
+      {"minor_cofactor", [](Entries& e, Style) { return Inputs{{"A", mat(e, kMaxDim, kMaxDim)}, {"i", "3"}, {"j", "7"}}; }},
+      {"matrix_norms", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
       // The 1-norm is limited to 50: entries below 1 (wide) or 0.5 (others), at most 4 for integers.
-      {"matrix_exponential", [](Entries& e, Style) { return Inputs{{"A", matrix_text(random_matrix(e, 10, 10, -1))}}; }},
-      {"matrix_square_root", [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, 10))}}; }},
+      {"matrix_exponential", [](Entries& e, Style) { return Inputs{{"A", matrix_text(random_matrix(e, kMaxDim, kMaxDim, -1))}}; }},
+      {"matrix_square_root", [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, kMaxDim))}}; }},
       // Eigenvalues.
-      {"characteristic_polynomial", [](Entries& e, Style) { return one_matrix(e, 10); }},
+      {"characteristic_polynomial", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
       {"eigenvalues_2x2", [](Entries& e, Style) { return one_matrix(e, 2); }},
-      {"general_eigenvalues", [](Entries& e, Style) { return one_matrix(e, 10); }},
-      {"symmetric_eigenvalues", [](Entries& e, Style) { return Inputs{{"A", matrix_text(symmetric_matrix(e, 10))}}; }},
-      {"symmetric_eigenvectors", [](Entries& e, Style) { return Inputs{{"A", matrix_text(symmetric_matrix(e, 10))}}; }},
-      {"positive_definiteness", [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, 10))}}; }},
-      {"power_iteration", [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, 10))}}; }},
-      {"inverse_iteration", [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, 10))}}; }},
+      {"general_eigenvalues", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
+      {"symmetric_eigenvalues", [](Entries& e, Style) { return Inputs{{"A", matrix_text(symmetric_matrix(e, kMaxDim))}}; }},
+      {"symmetric_eigenvectors", [](Entries& e, Style) { return Inputs{{"A", matrix_text(symmetric_matrix(e, kMaxDim))}}; }},
+      {"positive_definiteness", [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, kMaxDim))}}; }},
+      {"power_iteration", [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, kMaxDim))}}; }},
+      {"inverse_iteration", [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, kMaxDim))}}; }},
       // Decompositions.
-      {"singular_values", [](Entries& e, Style) { return one_matrix(e, 10); }},
-      {"qr_decomposition", [](Entries& e, Style) { return one_matrix(e, 10); }},
-      {"polar_decomposition", [](Entries& e, Style) { return one_matrix(e, 10); }},
-      {"lu_decomposition", [](Entries& e, Style) { return one_matrix(e, 10); }},
-      {"low_rank_approximation", [](Entries& e, Style) { return Inputs{{"A", mat(e, 10, 10)}, {"k", "5"}}; }},
-      {"cholesky", [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, 10))}}; }},
+      {"singular_values", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
+      {"qr_decomposition", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
+      {"polar_decomposition", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
+      {"lu_decomposition", [](Entries& e, Style) { return one_matrix(e, kMaxDim); }},
+      {"low_rank_approximation", [](Entries& e, Style) { return Inputs{{"A", mat(e, kMaxDim, kMaxDim)}, {"k", "5"}}; }},
+      {"cholesky", [](Entries& e, Style) { return Inputs{{"A", matrix_text(spd_matrix(e, kMaxDim))}}; }},
   };
   return table;
 }
