@@ -295,8 +295,36 @@ namespace {
 
 constexpr std::int64_t kMaxLinePoints = 1000;
 
-// The exact sum of (a_i - mean_a) (b_i - mean_b) over the pairs.
+// The exact sum of (a_i - mean_a) (b_i - mean_b) over the pairs. Over Fractions, with
+// a_i = A_i / s, b_i = B_i / u and the means p / q and r / w, it is the integer sum of
+// (A_i q - p s)(B_i w - r u) over s q u w, reduced once; charged as the subtractions,
+// products and additions of the sum term by term.
 ScriptResult exact_comoment(const ValueVec& a, const ScriptValue& mean_a, const ValueVec& b, const ScriptValue& mean_b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  auto fractions = [n](const ValueVec& v, std::vector<ov::Rational>& out) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!v[i].is(ov::Tag::Fraction)) return false;
+      out.push_back(ov::fraction_of(v[i]));
+    }
+    return true;
+  };
+  std::vector<ov::Rational> av, bv;
+  if (mean_a.is(ov::Tag::Fraction) && mean_b.is(ov::Tag::Fraction) && fractions(a, av) && fractions(b, bv)) {
+    OV_TRY(charge_steps(n * (&a == &b ? 3 : 4)));
+    const ScaledIntegers A = scale_to_integers(av), B = scale_to_integers(bv);
+    const ov::Rational& ma = ov::fraction_of(mean_a);
+    const ov::Rational& mb = ov::fraction_of(mean_b);
+    const ov::ExactInt shift_a = ma.get_num() * A.den, shift_b = mb.get_num() * B.den;
+    ov::ExactInt da, db;
+    ov::Rational total;
+    for (std::size_t i = 0; i < n; ++i) {
+      da = A.nums[i] * ma.get_den() - shift_a;
+      db = B.nums[i] * mb.get_den() - shift_b;
+      mpz_addmul(total.get_num_mpz_t(), da.get_mpz_t(), db.get_mpz_t());
+    }
+    total.get_den() = A.den * ma.get_den() * B.den * mb.get_den();
+    return ov::new_fraction_value(std::move(total));
+  }
   ScriptValue total = exact_zero();
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
     const ScriptValue da = OV_TRY(ov::op_sub(a[i], mean_a));
