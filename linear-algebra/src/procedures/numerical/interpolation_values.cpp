@@ -317,10 +317,18 @@ std::optional<std::uint64_t> interpolant_residue(const std::vector<Rational>& xs
 
 bool nonzero_residue(const std::optional<std::uint64_t>& r) { return r && *r != 0; }
 
+// Up to this many points the exact forms cost less than setting up enclosures (a worked
+// example takes a few microseconds either way), so they are used at once.
+constexpr std::size_t kSmallTable = 8;
+
 }  // namespace
 
 std::vector<double> divided_differences(const std::vector<Rational>& xs, const std::vector<Rational>& ys) {
   std::vector<double> out(xs.size());
+  if (xs.size() <= kSmallTable) {
+    exact_divided_differences(xs, ys, out);
+    return out;
+  }
   std::size_t unsettled = 0;  // the first coefficient an evaluation could not settle
   std::optional<std::optional<std::vector<std::uint64_t>>> residues;
   const bool settled = settle_in_enclosures(
@@ -334,6 +342,7 @@ std::vector<double> divided_differences(const std::vector<Rational>& xs, const s
 }
 
 double lagrange_form_value(const std::vector<Rational>& xs, const std::vector<Rational>& ys, const Rational& t) {
+  if (xs.size() <= kSmallTable) return exact_lagrange_value(xs, ys, t);
   double value = 0.0;
   const bool settled = settle_in_enclosures(
       [&](mpfr_prec_t precision) { return enclosed_lagrange_value(xs, ys, t, precision, value); },
@@ -343,6 +352,7 @@ double lagrange_form_value(const std::vector<Rational>& xs, const std::vector<Ra
 
 double neville_table_value(const std::vector<Rational>& xs, const std::vector<Rational>& ys, std::size_t n,
                            const Rational& t) {
+  if (n <= kSmallTable) return exact_neville_value(xs, ys, n, t);
   double value = 0.0;
   const bool settled = settle_in_enclosures(
       [&](mpfr_prec_t precision) { return enclosed_neville_value(xs, ys, n, t, precision, value); },

@@ -95,7 +95,7 @@ TEST(InterpolationValues, RandomTablesRoundAsTheirExactValues) {
 TEST(InterpolationValues, ExactZerosComeFromTheIntegerForms) {
   std::mt19937_64 rng(5);
   for (int spread : {0, 300}) {
-    Table tab = random_table(rng, 8, spread);
+    Table tab = random_table(rng, 12, spread);
     const Rational slope(7, 3), root = tab.t;
     for (std::size_t i = 0; i < tab.xs.size(); ++i) tab.ys[i] = slope * (tab.xs[i] - root);
     const std::vector<double> c = divided_differences(tab.xs, tab.ys);
