@@ -2,6 +2,7 @@
 // sweep that eliminates the sub-diagonal, then back substitution, in exact decimal
 // arithmetic. Only the solution is rounded, once per entry; the matrix is never
 // stored. The check measures the residual of A x = d for the matrix of the diagonals.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -74,25 +75,47 @@ std::optional<std::vector<double>> enclosed_solution(const Diagonals& d, mpfr_pr
   return x;
 }
 
-// The sweep without fractions. Each row is first multiplied by the common denominator
-// of its four numbers, which changes neither the pivots' zeros nor the solution. With
-// theta[i] the leading principal minors of the integer matrix (theta[-1] = 1), the
-// Thomas pivots are m[i] = theta[i] / theta[i-1], the swept right-hand side is
-// d'[i] = y[i] / theta[i], and x[i] theta[n-1] is an integer z[i] (Cramer's rule), so
-// every step is an integer product or an exact division, and no gcd is ever taken.
-ov::ScriptResultOf<std::vector<double>> exact_solution(const Diagonals& d) {
+// The rows as integers: each row multiplied by the common denominator of its four
+// numbers, which changes neither the pivots' zeros nor the solution.
+struct IntegerRows {
+  std::vector<ExactInt> A, B, C, E;
+  std::size_t widest = 0;  // the most bits of any of them
+};
+
+IntegerRows integer_rows(const Diagonals& d) {
   const std::size_t size = d.b.size();
-  std::vector<ExactInt> A(size), B(size), C(size), E(size);
+  IntegerRows rows;
+  rows.A.resize(size);
+  rows.B.resize(size);
+  rows.C.resize(size);
+  rows.E.resize(size);
   ExactInt scale;
   for (std::size_t i = 0; i < size; ++i) {
     mpz_lcm(scale.get_mpz_t(), d.a[i].get_den_mpz_t(), d.b[i].get_den_mpz_t());
     mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), d.c[i].get_den_mpz_t());
     mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), d.e[i].get_den_mpz_t());
-    A[i] = d.a[i].get_num() * (scale / d.a[i].get_den());
-    B[i] = d.b[i].get_num() * (scale / d.b[i].get_den());
-    C[i] = d.c[i].get_num() * (scale / d.c[i].get_den());
-    E[i] = d.e[i].get_num() * (scale / d.e[i].get_den());
+    rows.A[i] = d.a[i].get_num() * (scale / d.a[i].get_den());
+    rows.B[i] = d.b[i].get_num() * (scale / d.b[i].get_den());
+    rows.C[i] = d.c[i].get_num() * (scale / d.c[i].get_den());
+    rows.E[i] = d.e[i].get_num() * (scale / d.e[i].get_den());
+    for (const ExactInt* v : {&rows.A[i], &rows.B[i], &rows.C[i], &rows.E[i]}) {
+      rows.widest = std::max<std::size_t>(rows.widest, mpz_sizeinbase(v->get_mpz_t(), 2));
+    }
   }
+  return rows;
+}
+
+// The sweep without fractions. With theta[i] the leading principal minors of the
+// integer matrix (theta[-1] = 1), the Thomas pivots are m[i] = theta[i] / theta[i-1],
+// the swept right-hand side is d'[i] = y[i] / theta[i], and x[i] theta[n-1] is an
+// integer z[i] (Cramer's rule), so every step is an integer product or an exact
+// division, and no gcd is ever taken.
+ov::ScriptResultOf<std::vector<double>> exact_solution(const IntegerRows& rows) {
+  const std::vector<ExactInt>& A = rows.A;
+  const std::vector<ExactInt>& B = rows.B;
+  const std::vector<ExactInt>& C = rows.C;
+  const std::vector<ExactInt>& E = rows.E;
+  const std::size_t size = B.size();
   std::vector<ExactInt> theta(size), y(size);
   for (std::size_t i = 0; i < size; ++i) {
     OV_TRY(charge_steps(6));
@@ -120,6 +143,10 @@ ov::ScriptResultOf<std::vector<double>> exact_solution(const Diagonals& d) {
   return x;
 }
 
+// While the minors stay within this many bits (n times the widest row integer bounds
+// them), the exact sweep costs less than the enclosures: small integers, or few rows.
+constexpr std::size_t kShortMinorBits = 4096;
+
 }  // namespace
 
 ScriptResult tridiagonal_solve_body(ScriptValue sub, ScriptValue diag, ScriptValue sup, ScriptValue d) {
@@ -141,13 +168,16 @@ ScriptResult tridiagonal_solve_body(ScriptValue sub, ScriptValue diag, ScriptVal
   // settled in enclosures when every pivot is provably nonzero; otherwise the exact
   // sweep finds the zero pivot or the solution.
   OV_TRY(charge_steps(8 * size));
-  for (mpfr_prec_t precision : kEnclosurePrecisions) {
-    if (std::optional<std::vector<double>> x = enclosed_solution(rows, precision)) {
-      OV_TRY(charge_steps(6 * size + 2 * (size - 1)));
-      return result_dict({{"solution", systems::float_list(*x)}});
+  const IntegerRows integers = integer_rows(rows);
+  if (integers.widest * size > kShortMinorBits) {
+    for (mpfr_prec_t precision : kEnclosurePrecisions) {
+      if (std::optional<std::vector<double>> x = enclosed_solution(rows, precision)) {
+        OV_TRY(charge_steps(6 * size + 2 * (size - 1)));
+        return result_dict({{"solution", systems::float_list(*x)}});
+      }
     }
   }
-  return result_dict({{"solution", systems::float_list(OV_TRY(exact_solution(rows)))}});
+  return result_dict({{"solution", systems::float_list(OV_TRY(exact_solution(integers)))}});
 }
 
 ScriptResult check_tridiagonal_solution(const ScriptValue& inputs, const ScriptValue& outputs) {
