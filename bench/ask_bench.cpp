@@ -1,6 +1,7 @@
 // `ask` on the built-in model: every capability's worked question (target: median under
-// 5 ms), every documented question (target: the slowest under 20 ms), and questions that
-// no form matches, read by the word path. The per-question figures are the best of the
+// 5 ms), every documented question and every re-worded check (target: the slowest under
+// 20 ms; a shape shared by two capabilities solves both), and questions that no form
+// matches, read by the word path. The per-question figures are the best of the
 // repetitions, reported as counters in milliseconds.
 #include <benchmark/benchmark.h>
 
@@ -32,6 +33,16 @@ std::vector<std::string> documented_questions() {
   return out;
 }
 
+std::vector<std::string> reworded_checks() {
+  std::vector<std::string> out;
+  for (const ov::JsonValue& form : la::linear_algebra_model().forms) {
+    const ov::JsonValue* checks = form.find("checks");
+    if (checks == nullptr) continue;
+    for (const ov::JsonValue& check : checks->as_array()) out.push_back(check.find("q")->as_string());
+  }
+  return out;
+}
+
 // Times each question once per repetition; reports the median and the largest of each
 // question's best time.
 void ask_each(benchmark::State& state, const std::vector<std::string>& questions) {
@@ -59,6 +70,15 @@ BENCHMARK(BM_AskWorkedQuestions)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AskDocumentedQuestions(benchmark::State& state) { ask_each(state, documented_questions()); }
 BENCHMARK(BM_AskDocumentedQuestions)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AskRewordedChecks(benchmark::State& state) { ask_each(state, reworded_checks()); }
+BENCHMARK(BM_AskRewordedChecks)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_AskSharedShapes(benchmark::State& state) {
+  ask_each(state, {"Use Cramer's rule on [[2, 1], [1, 3]] x = (3, 5).", "Find the eigenvalues of [[1, 2], [3, 4]].",
+                   "Find the eigenvalues of [[5, 1], [1, 5]]."});
+}
+BENCHMARK(BM_AskSharedShapes)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_AskWordPath(benchmark::State& state) {
   ask_each(state, {"What can you tell me about the matrix [[2, 1], [1, 2]] and its values?",

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_matrices.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/registration.hpp"
 #include "ov/boxes.hpp"
@@ -56,20 +57,6 @@ BENCHMARK(BM_WorkedKroneckerProduct)->Unit(benchmark::kMicrosecond);
 
 // ---- p/q matrices ----------------------------------------------------------------------
 
-// Entries p/q with |p| <= 99 and q in {1, 2, 3, 5, 10}, the same for every run.
-std::vector<std::vector<mpq_class>> random_pq(std::mt19937& rng, std::size_t n) {
-  static const long dens[] = {1, 2, 3, 5, 10};
-  std::vector<std::vector<mpq_class>> m(n, std::vector<mpq_class>(n));
-  for (auto& row : m) {
-    for (mpq_class& x : row) {
-      const long p = std::uniform_int_distribution<long>(-99, 99)(rng);
-      x = mpq_class(p, dens[std::uniform_int_distribution<int>(0, 4)(rng)]);
-      x.canonicalize();
-    }
-  }
-  return m;
-}
-
 // As a user types it: each entry the double nearest p/q, in its shortest text (1/3 is
 // 0.3333333333333333, which the procedures then read back exactly as that decimal).
 std::string typed_matrix(const std::vector<std::vector<mpq_class>>& m) {
@@ -93,13 +80,13 @@ std::string typed_matrix(const std::vector<std::vector<mpq_class>>& m) {
 
 void BM_Adjugate7x7TypedPQ(benchmark::State& state) {
   std::mt19937 rng(7);
-  solve_loop(state, "adjugate", {{"A", typed_matrix(random_pq(rng, 7))}});
+  solve_loop(state, "adjugate", {{"A", typed_matrix(bench::random_pq_matrix(rng, 7, 7))}});
 }
 
 // Entries p/q with q in {1, 2, 4, 5, 10}: every one a short decimal, read back exactly.
 void BM_Adjugate7x7DecimalPQ(benchmark::State& state) {
   std::mt19937 rng(7);
-  auto m = random_pq(rng, 7);
+  auto m = bench::random_pq_matrix(rng, 7, 7);
   for (auto& row : m) {
     for (mpq_class& x : row) {
       if (x.get_den() == 3) x = mpq_class(x.get_num(), 4);
@@ -117,19 +104,11 @@ BENCHMARK(BM_Adjugate7x7DecimalPQ)->Unit(benchmark::kMillisecond);
 std::vector<std::vector<std::vector<mpq_class>>> determinant_inputs() {
   std::mt19937 rng(10);
   std::vector<std::vector<std::vector<mpq_class>>> out;
-  for (int i = 0; i < 16; ++i) out.push_back(random_pq(rng, 10));
+  for (int i = 0; i < 16; ++i) out.push_back(bench::random_pq_matrix(rng, 10, 10));
   return out;
 }
 
-ov::ScriptValue as_fractions(const std::vector<std::vector<mpq_class>>& m) {
-  ov::ValueVec rows;
-  for (const auto& row : m) {
-    ov::ValueVec items;
-    for (const mpq_class& x : row) items.push_back(ov::new_fraction_value(x));
-    rows.push_back(ov::value_new_list(std::move(items)));
-  }
-  return ov::value_new_list(std::move(rows));
-}
+using bench::as_fractions;
 
 void BM_KernelDeterminant10x10(benchmark::State& state) {
   std::vector<ov::ScriptValue> inputs;

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "exact_matrices.hpp"
 #include "la/exact_kernels.hpp"
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
@@ -11,18 +12,7 @@
 namespace {
 
 ov::ScriptValue random_exact_matrix(std::mt19937& rng, std::size_t rows, std::size_t cols) {
-  static const long dens[] = {1, 2, 3, 5, 10};
-  ov::ValueVec out;
-  for (std::size_t i = 0; i < rows; ++i) {
-    ov::ValueVec row;
-    for (std::size_t j = 0; j < cols; ++j) {
-      ov::Rational r(std::uniform_int_distribution<long>(-99, 99)(rng), dens[std::uniform_int_distribution<int>(0, 4)(rng)]);
-      r.canonicalize();
-      row.push_back(ov::new_fraction_value(r));
-    }
-    out.push_back(ov::value_new_list(std::move(row)));
-  }
-  return ov::value_new_list(std::move(out));
+  return bench::as_fractions(bench::random_pq_matrix(rng, rows, cols));
 }
 
 ov::ScriptValue first_column(const ov::ScriptValue& m) {

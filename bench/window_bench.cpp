@@ -1,5 +1,7 @@
 // Speed of the window's own work, without a display: building the font atlas (the
-// largest part of the first frame), opening a capability's page, one frame of the full
+// largest part of the first frame), fitting every formula of the model to the page of
+// the narrowest window (what each frame of a page does for its formulas), opening a
+// capability's page, one frame of the full
 // page with an answer and four figures on screen, applying a worker's result with its
 // four figure textures, and every worked question from the Ask box to its drawn answer.
 #include <benchmark/benchmark.h>
@@ -15,11 +17,13 @@
 #include "capability_page.hpp"
 #include "la/registration.hpp"
 #include "orvane/compute_bridge.hpp"
+#include "orvane/formula_widget.hpp"
 #include "orvane/index_documents.hpp"
 #include "ov/ask.hpp"
 #include "ov/reader_index.hpp"
 #include "page_view.hpp"
 #include "question_routing.hpp"
+#include "side_panel.hpp"
 
 namespace {
 
@@ -63,6 +67,35 @@ void BM_FontAtlas(benchmark::State& state) {
 }
 BENCHMARK(BM_FontAtlas)->Unit(benchmark::kMillisecond);
 
+// Every main and condition formula of the model laid out for a 300-point page, where the
+// widest of them break into lines and shrink.
+void BM_FitEveryFormulaToTheNarrowestPage(benchmark::State& state) {
+  Ui ui;
+  install_fonts(ui.ctx);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  ImGui::NewFrame();
+  const ImGuiMathFonts fonts(FormulaFontSet{font_for(FontFamily::Proportional, 14.5f), font_for(FontFamily::Math, 21.0f),
+                                            font_for(FontFamily::MathIt, 21.0f), font_for(FontFamily::MathBf, 21.0f)});
+  const MathLayoutContext ctx{fonts, 0xFFFFFFFF, 0xFFFFFFFF};
+  const ModelIndex* index = model_index(kModelId);
+  if (index == nullptr) {
+    state.SkipWithError("no index");
+    return;
+  }
+  for (auto _ : state) {
+    for (const auto& [key, cap] : index->caps) {
+      if (cap.math) benchmark::DoNotOptimize(layout_main_formula_lines(ctx, *cap.math, 300.0f));
+      for (const auto& tree : cap.cond_math) {
+        if (tree) benchmark::DoNotOptimize(layout_condition_formula_lines(ctx, *tree, 300.0f));
+      }
+    }
+  }
+  ImGui::EndFrame();
+}
+BENCHMARK(BM_FitEveryFormulaToTheNarrowestPage)->Unit(benchmark::kMicrosecond);
+
 void BM_OpenCapabilityPage(benchmark::State& state) {
   Ui ui;
   ui.app = create_app(ui.ctx, {}, kNoServices, {});
@@ -71,20 +104,14 @@ void BM_OpenCapabilityPage(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenCapabilityPage)->Unit(benchmark::kMicrosecond);
 
-void BM_FrameWithAnswerAndFourFigures(benchmark::State& state) {
-  Ui ui;
-  RegionViews views;
-  views.central_page = &show_central_page;
-  ui.app = create_app(ui.ctx, {}, kNoServices, views);
+void build_font_atlas() {
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
   ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-  open_capability(*ui.app, ui.ctx, kModelId, "adjugate", false);  // formula, conditions and form
-  ComputeResult answer = an_answer();
-  answer.method = "Cofactor expansion, every minor computed exactly";
-  answer.assumptions = {"A is square", "at most 7 x 7"};
-  answer.explanation = "The adjugate of the square matrix is the transpose of its matrix of cofactors.";
-  ui.app->results_tx.send(Computed{answer, four_figures(), ui.app->generation, false});
+}
+
+// Whole frames of the page as it stands.
+void time_frames(benchmark::State& state, Ui& ui) {
   for (auto _ : state) {
     ImGui::NewFrame();
     update_frame(*ui.app, ui.ctx);
@@ -92,7 +119,44 @@ void BM_FrameWithAnswerAndFourFigures(benchmark::State& state) {
     benchmark::DoNotOptimize(ImGui::GetDrawData());
   }
 }
+
+void BM_FrameWithAnswerAndFourFigures(benchmark::State& state) {
+  Ui ui;
+  RegionViews views;
+  views.central_page = &show_central_page;
+  ui.app = create_app(ui.ctx, {}, kNoServices, views);
+  build_font_atlas();
+  open_capability(*ui.app, ui.ctx, kModelId, "adjugate", false);  // formula, conditions and form
+  ComputeResult answer = an_answer();
+  answer.method = "Cofactor expansion, every minor computed exactly";
+  answer.assumptions = {"A is square", "at most 7 x 7"};
+  answer.explanation = "The adjugate of the square matrix is the transpose of its matrix of cofactors.";
+  ui.app->results_tx.send(Computed{answer, four_figures(), ui.app->generation, false});
+  time_frames(state, ui);
+}
 BENCHMARK(BM_FrameWithAnswerAndFourFigures)->Unit(benchmark::kMicrosecond);
+
+// A frame where the text takes the time: the 6 x 6 matrix power of 500 characters broken
+// over several lines, and the side panel's tree with a topic open whose long titles end
+// with an ellipsis.
+void BM_FrameWithLongAnswerAndOpenTree(benchmark::State& state) {
+  Ui ui;
+  RegionViews views;
+  views.side_panel = &show_side_panel;
+  views.central_page = &show_central_page;
+  ui.app = create_app(ui.ctx, {}, kNoServices, views);
+  build_font_atlas();
+  open_capability(*ui.app, ui.ctx, kModelId, "general_eigenvalues", false);  // its topic opens in the tree
+  const std::string row = "[6.6325e+86, 6.27928e+86, 7.20371e+86, 6.21166e+86, 6.92315e+86, 6.56993e+86]";
+  std::string matrix = "[" + row;
+  for (int i = 1; i < 6; ++i) matrix += ", " + row;
+  matrix += "]";
+  ComputeResult answer = an_answer();
+  answer.lines[0] = {"power", "the matrix A^k", matrix, matrix, ""};
+  ui.app->results_tx.send(Computed{answer, {}, ui.app->generation, false});
+  time_frames(state, ui);
+}
+BENCHMARK(BM_FrameWithLongAnswerAndOpenTree)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyComputedWithFourFigures(benchmark::State& state) {
   Ui ui;
@@ -119,9 +183,7 @@ void BM_AskEveryWorkedQuestion(benchmark::State& state) {
   views.ask_question = &ask_question;
   ui.app = create_app(ui.ctx, {}, kReaderServices, views);
   ui.app->start_thread = &orvane::bench::run_at_once;
-  unsigned char* pixels = nullptr;
-  int w = 0, h = 0;
-  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  build_font_atlas();
   std::vector<std::string> questions;
   for (const auto& [key, cap] : model_index(kModelId)->caps)
     if (!cap.question.empty()) questions.push_back(cap.question);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ov/json.hpp"
+#include "ov/reader.hpp"
 
 namespace la {
 namespace {
@@ -268,11 +269,14 @@ Capability read_capability(const PackSource& src) {
 
   std::vector<std::string> inputs;
   std::set<std::string> input_set;
+  std::set<std::string> number_inputs;
   for (const JsonValue& in : need_array(proc, "inputs", f, "the procedure")) {
     const std::string& sym = need_text(in, "symbol", f, "an input");
     if (!input_set.insert(sym).second) fail(f, "the input " + sym + " is declared twice");
     const JsonValue* req = in.find("required");
     if (req && req->is_bool() && !req->as_bool()) fail(f, "the input " + sym + " must be required");
+    const std::string* type = text_of(in.find("type"));
+    if (type && (*type == "number" || *type == "integer")) number_inputs.insert(sym);
     inputs.push_back(sym);
   }
   std::vector<std::string> outputs;
@@ -284,7 +288,9 @@ Capability read_capability(const PackSource& src) {
   }
   cap.procedure = clone(proc);
 
-  // Documented questions: a solved one names this capability and gives every input.
+  // Documented questions: a solved one names this capability and gives every input, a
+  // number input as a number (the question reader finds a number's slot only from a
+  // stored number) and every other input as the literal text a user would type.
   for (const JsonValue& form : need_array(doc, "forms", f, "the capability")) {
     need_text(form, "q", f, "a form");
     const std::string& outcome = need_text(form, "outcome", f, "a form");
@@ -294,7 +300,13 @@ Capability read_capability(const PackSource& src) {
         std::set<std::string> seen;
         for (const auto& [sym, value] : given.members()) {
           if (!input_set.count(sym)) fail(f, std::string(where) + " gives an unknown input " + sym);
-          if (!value.is_string()) fail(f, std::string(where) + ": the input " + sym + " must be a literal text");
+          if (number_inputs.count(sym)) {
+            if (!value.is_number() || !ov::finite_json_number(value)) {
+              fail(f, std::string(where) + ": the number input " + sym + " must be a finite number");
+            }
+          } else if (!value.is_string()) {
+            fail(f, std::string(where) + ": the input " + sym + " must be a literal text");
+          }
           seen.insert(sym);
         }
         if (seen.size() != input_set.size()) fail(f, std::string(where) + " does not give every input");

@@ -48,6 +48,10 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
 // UNRECOGNIZED_FORMAT and leaves the cache alone.
 std::string solve_request_text(const ov::Model& model, std::string_view request_text);
 
+// The data an explanation template is filled from (see ov/explain.hpp): the page's sent
+// inputs, typed as `typed_input_value` reads them, and the values of a solved answer.
+ov::JsonValue explanation_data(const CapabilityPageData& request, const ov::JsonValue& answer);
+
 // The solve request text of a page: {"key", "inputs" (the sent rows as strings), "target"}.
 std::string write_solve_request(const CapabilityPageData& request);
 

@@ -1,6 +1,6 @@
 // The figure rasterizer: a figure's SVG document drawn into straight-alpha RGBA pixels for
 // the current theme, with text set only in the built-in figure fonts.
-// Implemented in src/raster/ (rasterizer.cpp, svg_rewrite.cpp).
+// Implemented in src/raster/ (rasterizer.cpp, svg_rewrite.cpp, figure_colours.cpp).
 #pragma once
 
 #include <cstddef>
@@ -34,9 +34,32 @@ std::string format_coordinate(double v);
 // A straight-line path (M and L only) reaching beyond ±3000 is clipped to the box
 // x -4000..4520, y -4000..4340; any other path goes through clamp_attribute_numbers.
 std::string clip_path_data(std::string_view value);
-// The whole pre-render rewrite: bounded geometric attributes, clipped paths and, in the
-// dark theme, the three figure greys lightened.
+// The whole pre-render rewrite: bounded geometric attributes, clipped paths, in the dark
+// theme the three figure greys lightened, and the ink of every shaded cell's value.
 std::string rewrite_figure_svg(std::string_view svg, bool dark);
+
+// ---- Colours per theme (figure_colours.cpp) -----------------------------------------
+
+struct FigureColour {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const FigureColour&, const FigureColour&) = default;
+};
+// The colour a figure is shown on in each theme (the page's card): a figure's image is
+// transparent wherever it draws nothing.
+FigureColour figure_canvas(bool dark);
+// The contrast ratio of two opaque colours, from 1 to 21, by their relative luminance.
+double contrast_ratio(FigureColour a, FigureColour b);
+// A fill of this colour at this opacity (limited to 0..1) as it shows over the canvas.
+FigureColour blended_fill(FigureColour colour, double opacity, bool dark);
+// The ink of a value printed on this fill: black or white, whichever stands out more.
+FigureColour cell_value_ink(FigureColour fill);
+// The dark theme's greys: #85828f, #7f7c8a and #8a8794 (written only in this form)
+// become #b4b1bf, #b9b6c4 and #a19eac.
+void lighten_greys(std::string& svg);
+// Every value printed in a shaded cell (a "ovp-ht" text right after its "ovp-hp" or
+// "ovp-hn" rectangle) gets the ink of its cell as drawn in this theme, written as its
+// style; other texts are left as they are.
+void ink_cell_values(std::string& svg, bool dark);
 
 // The size of an image side: ceil(extent × scale) in single precision, saturated to
 // u32, then 0 becomes 1 and anything above 4096 becomes 4096.

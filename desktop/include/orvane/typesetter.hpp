@@ -128,8 +128,11 @@ constexpr float kConditionFormulaSize = 15.5f;
 // top-level group broken at its spaces of about one em into lines, each shrunk to fit
 // but never below 0.7 × 21. The tree must have validated.
 std::vector<MathBox> layout_main_formula_lines(const MathLayoutContext& ctx, const MathTree& tree, float available);
-// A condition formula in text style, shrunk to the available width but never below 11.625.
-MathBox layout_condition_formula(const MathLayoutContext& ctx, const MathTree& tree, float available);
+// A condition formula in text style, fitted the same way at 15.5: broken at the wide
+// spaces of its top-level group when it does not fit, each line shrunk to fit but never
+// below 11.625. The tree must have validated.
+std::vector<MathBox> layout_condition_formula_lines(const MathLayoutContext& ctx, const MathTree& tree,
+                                                    float available);
 
 struct TypesetSize {
   float width = 0.0f;

@@ -104,11 +104,26 @@ std::unique_ptr<DesktopApp> create_app(ToolkitContext& ctx, LaunchOptions option
 
 // ---- Pages and computations ----------------------------------------------------------
 
-void show_capability_page(DesktopApp& app, CapabilityPage page) {
+namespace {
+
+// Every change of the shown page: it opens at its top, and the "Not read" card of an
+// earlier question goes, since the user has moved on from that question.
+void turn_to(DesktopApp& app, Page page) {
   app.page = std::move(page);
-  ++app.generation;
   app.scroll_to_top = true;
+  app.not_understood.reset();
 }
+
+}  // namespace
+
+void show_capability_page(DesktopApp& app, CapabilityPage page) {
+  turn_to(app, std::move(page));
+  ++app.generation;
+}
+
+void show_home_page(DesktopApp& app) { turn_to(app, HomePage{}); }
+
+void show_overview_page(DesktopApp& app, std::string model_id) { turn_to(app, ModelOverviewPage{std::move(model_id)}); }
 
 void start_compute(DesktopApp& app, ToolkitContext& ctx) {
   auto* page = std::get_if<CapabilityPage>(&app.page);

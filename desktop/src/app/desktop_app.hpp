@@ -118,8 +118,12 @@ void apply_worker_messages(DesktopApp& app, ToolkitContext& ctx);
 void take_shortcuts(DesktopApp& app, ToolkitContext& ctx);
 
 // Makes `page` the shown page: the old page is dropped, the generation advances so that
-// nothing on its way for the old page is applied, and the central panel scrolls to its top.
+// nothing on its way for the old page is applied, the central panel scrolls to its top and
+// the not-understood panel of an earlier question is closed.
 void show_capability_page(DesktopApp& app, CapabilityPage page);
+// The same for Home and for a model's overview; the generation stays.
+void show_home_page(DesktopApp& app);
+void show_overview_page(DesktopApp& app, std::string model_id);
 
 // Hands the shown page's request to a new compute thread. Nothing unless a capability
 // page is shown. A thread that cannot start shows the crash result at once, so the page

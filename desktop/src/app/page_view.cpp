@@ -20,7 +20,7 @@
 #include "reading_lines.hpp"
 #include "side_panel.hpp"
 #include "text_capture.hpp"
-#include "text_trim.hpp"
+#include "text_fit.hpp"
 
 namespace orvane {
 
@@ -52,17 +52,7 @@ std::string elapsed_text(double ms) {
   return buffer;
 }
 
-std::string shown_value_text(std::string_view value_text) {
-  constexpr std::size_t kShownCharacters = 1500;
-  std::size_t characters = 0;
-  for (std::size_t i = 0; i < value_text.size(); ++i) {
-    // A character starts at every byte that is not a UTF-8 continuation byte.
-    if ((static_cast<unsigned char>(value_text[i]) & 0xC0) == 0x80) continue;
-    if (characters == kShownCharacters) return std::string(value_text.substr(0, i)) + " \u2026";
-    ++characters;
-  }
-  return std::string(value_text);
-}
+std::string shown_value_text(std::string_view value_text) { return cut_text(value_text, 1500, " \u2026"); }
 
 std::string copied_text(const AnswerLine& line) {
   if (line.unit.empty()) return line.full_text;
@@ -127,8 +117,7 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
 
   Card card(page_card(palette), available_width());
   show_read_as_line(page.title, own, palette);
-  panel::label("Your question: " + std::string(trim_text(app.ask_text)), FontFamily::MathIt, TextStyles::body,
-             palette.muted);
+  panel::question_label(app.ask_text, palette.muted);
   if (own && !routed.answered && !routed.message.empty()) body_label(routed.message, palette.bad);
   if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed), palette.muted);
 

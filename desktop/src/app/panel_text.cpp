@@ -6,6 +6,8 @@
 #include <string>
 
 #include "text_capture.hpp"
+#include "text_fit.hpp"
+#include "text_trim.hpp"
 
 namespace orvane::panel {
 
@@ -22,16 +24,52 @@ FontScope::~FontScope() {
   ImGui::PopFont();
 }
 
+namespace {
+
+// `text` broken into lines where the caller wraps, else at the window's edge. Dear ImGui's
+// own wrapping also breaks after "." and ",", which splits numbers ("1." / "5e+86"); here
+// a line ends only where next_text_line lets it. The lines are stacked in a group without
+// gaps, as one text's lines are, and every line starts where the first one does.
+void wrapped_text(std::string_view text) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return;
+  const float width = ImGui::CalcWrapWidthForPos(window->DC.CursorPos, std::max(window->DC.TextWrapPos, 0.0f));
+  const ImFont& font = *ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  TextLine line = next_text_line(text, 0, width, font, size);
+  ImGui::PushTextWrapPos(-1.0f);
+  if (line.next >= text.size()) {
+    ImGui::TextUnformatted(text.data() + line.begin, text.data() + line.end);
+  } else {
+    ImGui::BeginGroup();
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0.0f));
+    for (;;) {
+      ImGui::TextUnformatted(text.data() + line.begin, text.data() + line.end);
+      if (line.next >= text.size()) break;
+      line = next_text_line(text, line.next, width, font, size);
+    }
+    ImGui::PopStyleVar();
+    ImGui::EndGroup();
+  }
+  ImGui::PopTextWrapPos();
+}
+
+}  // namespace
+
 void label(std::string_view text, FontFamily family, float size, std::optional<Rgba8> colour) {
   FontScope font(family, size);
   if (colour) ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_colour(*colour));
-  // Wrapped where the caller wraps, else at the window's edge.
-  const bool unwrapped = ImGui::GetCurrentWindow()->DC.TextWrapPos < 0.0f;
-  if (unwrapped) ImGui::PushTextWrapPos(0.0f);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  if (unwrapped) ImGui::PopTextWrapPos();
+  wrapped_text(text);
   if (colour) ImGui::PopStyleColor();
   note_drawn_text(text);
+}
+
+std::string your_question_text(std::string_view ask_text) {
+  return "Your question: " + cut_text(trim_text(ask_text), kShownQuestionCharacters, kEllipsis);
+}
+
+void question_label(std::string_view ask_text, Rgba8 colour) {
+  label(your_question_text(ask_text), FontFamily::MathIt, TextStyles::body, colour);
 }
 
 bool link(std::string_view text, float size, Rgba8 colour) {

@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,18 @@ class FontScope {
   float previous_scale_;
 };
 
-// A wrapped label; no colour means the style's text colour.
+// A wrapped label, broken into lines only at blanks or between list items; no colour
+// means the style's text colour.
 void label(std::string_view text, FontFamily family, float size, std::optional<Rgba8> colour = std::nullopt);
+// How much of a question the window echoes: one text draw of tens of thousands of
+// characters overflows Dear ImGui's 16-bit vertex indices and draws garbage.
+inline constexpr std::size_t kShownQuestionCharacters = 2000;
+// "Your question: {}" with the question trimmed of white space and cut after its first
+// 2,000 characters, followed by "…" when cut.
+std::string your_question_text(std::string_view ask_text);
+// That line as the reading card and the not-understood panel show it, in italics.
+void question_label(std::string_view ask_text, Rgba8 colour);
+
 // A link: `colour` text, underlined with a hand cursor while hovered; true on a primary
 // click.
 bool link(std::string_view text, float size, Rgba8 colour);

@@ -202,6 +202,7 @@ void ask_question(DesktopApp& app, ToolkitContext& ctx) {
   if (auto* not_read = std::get_if<NotRead>(&outcome)) {
     app.routed.reset();
     app.not_understood = std::move(*not_read);
+    app.scroll_to_top = true;  // the panel stands at the top of the page, maybe scrolled away
     return;
   }
   app.not_understood.reset();

@@ -11,6 +11,7 @@
 
 #include "panel_text.hpp"
 #include "text_capture.hpp"
+#include "text_fit.hpp"
 #include "text_trim.hpp"
 
 namespace orvane {
@@ -102,10 +103,7 @@ void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& pa
       // Chosen in the tree: nothing to reveal.
       app.reveal_in_tree.reset();
     }
-    if (tree.overview) {
-      app.page = ModelOverviewPage{*tree.overview};
-      app.scroll_to_top = true;
-    }
+    if (tree.overview) show_overview_page(app, std::move(*tree.overview));
     return;
   }
   if (hits.empty()) {
@@ -180,11 +178,24 @@ void show_model_tree(BrowseTreeFrame& tree, const IndexModel& model, const Palet
 
 void show_topic_capabilities(BrowseTreeFrame& tree, const IndexModel& model, const IndexTopic& topic) {
   panel::FontScope font(FontFamily::Proportional, kTreeTextSize);
+  const ImFont& face = *ImGui::GetFont();
+  const float size = ImGui::GetFontSize();
+  std::string shortened;
   for (const CapTriple& cap : topic.caps) {
     const bool selected = same_ref(tree.open_page, model.id, cap.key);
     ImGui::PushID(cap.key.c_str());
-    const bool clicked = ImGui::Selectable(cap.title.c_str(), selected);
-    note_drawn_text(cap.title);
+    // A title wider than the panel ends with "…" and is read whole on hover.
+    const std::size_t kept = ellipsis_cut(cap.title, ImGui::GetContentRegionAvail().x, face, size);
+    const bool cut = kept < cap.title.size();
+    if (cut) shortened.assign(cap.title, 0, kept).append(kEllipsis);
+    const std::string& shown = cut ? shortened : cap.title;
+    const bool clicked = ImGui::Selectable(shown.c_str(), selected);
+    note_drawn_text(shown);
+    panel::note_widget_rect(shown);
+    if (cut && ImGui::IsItemHovered()) {
+      ImGui::SetTooltip("%s", cap.title.c_str());
+      note_drawn_text(cap.title);
+    }
     if (selected && tree.reveal) ImGui::SetScrollHereY(0.5f);
     if (clicked) tree.open = ModelRef{model.id, cap.key};
     ImGui::PopID();
@@ -231,8 +242,7 @@ std::optional<ModelRef> show_closest_capabilities(const std::vector<CatalogHit>&
 std::optional<ModelRef> show_not_understood(std::string_view ask_text, const NotUnderstood& outcome,
                                             const Palette& palette) {
   panel::label("Not read", FontFamily::Bold, TextStyles::body);
-  panel::label("Your question: " + std::string(trim_text(ask_text)), FontFamily::MathIt, TextStyles::body,
-               palette.muted);
+  panel::question_label(ask_text, palette.muted);
   panel::label(outcome.message, FontFamily::Proportional, TextStyles::body, palette.bad);
   if (outcome.candidates.empty()) return std::nullopt;
   return show_closest_capabilities(outcome.candidates, palette);

@@ -36,7 +36,8 @@ struct BrowseTreeFrame {
 void show_browse_tree(BrowseTreeFrame& tree, std::string_view field, const Palette& palette);
 // One model: its overview link and a collapsible header per topic.
 void show_model_tree(BrowseTreeFrame& tree, const IndexModel& model, const Palette& palette);
-// The capabilities of one topic, as selectable rows.
+// The capabilities of one topic, as selectable rows; a title wider than the panel ends
+// with "…" and shows whole on hover.
 void show_topic_capabilities(BrowseTreeFrame& tree, const IndexModel& model, const IndexTopic& topic);
 
 // The not-understood panel's body: "Not read", the question, the message and the closest

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 struct ImGuiContext;
@@ -14,14 +15,27 @@ struct ImGuiContext;
 namespace orvane {
 
 // A repaint request from any thread: counts the request and wakes the GUI thread's
-// event wait.
-struct RepaintSignal {
+// event wait. Workers outlive the window, so the window disarms the wake-up before it
+// tears its window system down; the lock makes the disarm wait for a wake-up already
+// under way, and every later request only counts.
+class RepaintSignal {
+ public:
   std::atomic<std::uint64_t> requests{0};
-  void (*wake)() = nullptr;  // must be callable from any thread
+  // `wake` must be callable from any thread while armed.
+  void arm(void (*wake)()) {
+    std::lock_guard<std::mutex> hold(lock_);
+    wake_ = wake;
+  }
+  void disarm() { arm(nullptr); }
   void request_repaint() {
     requests.fetch_add(1, std::memory_order_relaxed);
-    if (wake) wake();
+    std::lock_guard<std::mutex> hold(lock_);
+    if (wake_) wake_();
   }
+
+ private:
+  std::mutex lock_;
+  void (*wake_)() = nullptr;
 };
 
 // Texture calls of the renderer, GUI thread only.

@@ -97,7 +97,7 @@ void show_top_bar(DesktopApp& app, ToolkitContext& ctx, Rgba8 accent) {
     ImGui::SetTooltip("Home");
   }
   if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) {
-    app.page = HomePage{};
+    show_home_page(app);
     app.routed.reset();
   }
   ImGui::SameLine(0.0f, 10.0f);

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "key_events.hpp"
+
 namespace orvane {
 
 namespace {
@@ -49,6 +51,22 @@ void release_texture(std::uint64_t id) {
 }
 
 void wake_event_loop() { glfwPostEmptyEvent(); }
+
+KeyEventQueue& key_queue() {
+  static KeyEventQueue queue;  // GUI thread only
+  return queue;
+}
+
+// GLFW's key callback in the backend's place: presses and releases wait in the queue, which
+// hands them to the backend one change of each key per frame. Repeats change no key's state
+// and go straight through.
+void queue_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  if (key < 0 || action == GLFW_REPEAT) {
+    ImGui_ImplGlfw_KeyCallback(window, key, scancode, action, mods);
+    return;
+  }
+  key_queue().push({key, scancode, action == GLFW_PRESS, mods});
+}
 
 // Frames drawn after each event before the loop sleeps again: a click takes two (press,
 // release), and a window opened by it is measured in one hidden frame before it shows.
@@ -91,21 +109,23 @@ int run_window(const WindowOptions& options,
   ToolkitContext ctx;
   ctx.imgui = ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // nothing is saved between runs
-  ctx.repaint->wake = &wake_event_loop;
+  ctx.repaint->arm(&wake_event_loop);
   ctx.textures.create = &create_texture;
   ctx.textures.release = &release_texture;
   ImGui_ImplGlfw_InitForOpenGL(window, true);
+  glfwSetKeyCallback(window, &queue_key);
   ImGui_ImplOpenGL3_Init("#version 130");
 
   std::unique_ptr<DesktopApp> app = create(ctx);
 
   // Frames are drawn for input, for a worker's repaint, and for a few frames after either
-  // so that what the input changed settles; otherwise the loop sleeps in glfwWaitEvents.
+  // so that what the input changed settles, and while key changes wait for their frame;
+  // otherwise the loop sleeps in glfwWaitEvents.
   unsigned long frame = 0;
   int settle = kSettleFrames;
   std::uint64_t seen_repaints = ctx.repaint->requests.load();
   while (!glfwWindowShouldClose(window)) {
-    if (settle <= 0) {
+    if (settle <= 0 && key_queue().empty()) {
       // A text field being edited blinks its cursor: wake twice a second for it.
       if (ImGui::GetIO().WantTextInput) {
         glfwWaitEventsTimeout(0.5);
@@ -121,6 +141,9 @@ int run_window(const WindowOptions& options,
       seen_repaints = repaints;
       settle = kSettleFrames;
     }
+    key_queue().deliver([window](const KeyEvent& e) {
+      ImGui_ImplGlfw_KeyCallback(window, e.key, e.scancode, e.down ? GLFW_PRESS : GLFW_RELEASE, e.mods);
+    });
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -139,6 +162,9 @@ int run_window(const WindowOptions& options,
     --settle;
   }
 
+  // Workers still running will request repaints after GLFW is gone: from here on their
+  // requests only count, and none is inside GLFW when it is terminated.
+  ctx.repaint->disarm();
   app.reset();  // releases the page's textures while the context still exists
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();

@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "la/registration.hpp"
@@ -11,7 +13,33 @@ namespace orvane {
 
 namespace {
 
+// The detached threads still running. Never destroyed: a thread may end while the
+// process is already on its way out.
+struct RunningThreads {
+  std::mutex lock;
+  std::condition_variable ended;
+  std::size_t count = 0;
+};
+
+RunningThreads& running_threads() {
+  static RunningThreads* const running = new RunningThreads;
+  return *running;
+}
+
+// Counts its thread out. Made first on the thread, it is destroyed after the thread's
+// other thread-local objects (the answer cache, the text renderer's font map), so a
+// thread counted out has let go of them.
+struct RunningMark {
+  ~RunningMark() {
+    RunningThreads& running = running_threads();
+    std::lock_guard<std::mutex> hold(running.lock);
+    --running.count;
+    running.ended.notify_all();
+  }
+};
+
 void* thread_entry(void* arg) {
+  thread_local RunningMark mark;
   std::unique_ptr<std::function<void()>> body(static_cast<std::function<void()>*>(arg));
   (*body)();
   return nullptr;
@@ -26,12 +54,28 @@ bool start_detached_thread(std::function<void()> body) {
             pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0;
   if (ok) {
     auto* owned = new std::function<void()>(std::move(body));
+    RunningThreads& running = running_threads();
+    {
+      std::lock_guard<std::mutex> hold(running.lock);
+      ++running.count;
+    }
     pthread_t thread;
     ok = pthread_create(&thread, &attr, &thread_entry, owned) == 0;
-    if (!ok) delete owned;
+    if (!ok) {
+      delete owned;
+      std::lock_guard<std::mutex> hold(running.lock);
+      --running.count;
+      running.ended.notify_all();
+    }
   }
   pthread_attr_destroy(&attr);
   return ok;
+}
+
+bool wait_for_detached_threads(std::chrono::milliseconds limit) {
+  RunningThreads& running = running_threads();
+  std::unique_lock<std::mutex> hold(running.lock);
+  return running.ended.wait_for(hold, limit, [&] { return running.count == 0; });
 }
 
 ComputeResult crashed_result() {

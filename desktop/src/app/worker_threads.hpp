@@ -3,6 +3,7 @@
 // asks the GUI thread to repaint.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -17,6 +18,11 @@ inline constexpr const char* kCrashMessage = "This computation stopped unexpecte
 // system refuses the thread; `body` is then dropped without running.
 bool start_detached_thread(std::function<void()> body);
 using ThreadStarter = bool (*)(std::function<void()> body);
+
+// Waits until every thread that start_detached_thread started has finished its body and
+// destroyed its thread-local objects, or until `limit` has passed. True when none is
+// left running.
+bool wait_for_detached_threads(std::chrono::milliseconds limit);
 
 // The result shown when a computation crashed or could not be started.
 ComputeResult crashed_result();

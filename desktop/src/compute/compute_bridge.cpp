@@ -263,16 +263,26 @@ std::string solve_request_text(const ov::Model& model, std::string_view request_
   return text;
 }
 
-ComputeResult compute_result(const la::ModelRegistration& registration, const CapabilityPageData& request) {
-  const ov::Model& model = registration.accessor();
-
-  // The explanation sees each sent value typed, and without its unit.
-  JsonObject explained_inputs;
+JsonValue explanation_data(const CapabilityPageData& request, const JsonValue& answer) {
+  // The explanation sees each sent value typed, with the unit the row carries.
+  JsonObject inputs;
   for (const FormInput& row : request.inputs) {
     if (!is_sent(row, request.target)) continue;
-    put(explained_inputs, row.symbol,
+    put(inputs, row.symbol,
         value_and_unit(typed_input_value(trim_white_space(row.value), row.type), std::string(carried_unit(row))));
   }
+  JsonObject outputs;
+  for (AnswerValue& v : answer_values(answer, request.target)) {
+    put(outputs, v.symbol, value_and_unit(std::move(v.value), std::move(v.unit)));
+  }
+  JsonObject context;
+  put(context, "inputs", JsonValue::object(std::move(inputs)));
+  put(context, "outputs", JsonValue::object(std::move(outputs)));
+  return JsonValue::object(std::move(context));
+}
+
+ComputeResult compute_result(const la::ModelRegistration& registration, const CapabilityPageData& request) {
+  const ov::Model& model = registration.accessor();
 
   ComputeResult result;
   result.request_text = write_solve_request(request);
@@ -298,7 +308,7 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
     if (auto it = index->explain.find(request.key); it != index->explain.end()) templates = &it->second;
   }
 
-  std::vector<AnswerValue> values = answer_values(answer, request.target);
+  const std::vector<AnswerValue> values = answer_values(answer, request.target);
   result.lines.reserve(values.size());
   for (const AnswerValue& v : values) result.lines.push_back(answer_line(v, request, cap));
   result.method = method_text(answer);
@@ -307,14 +317,7 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
       if (a.is_string()) result.assumptions.push_back(a.as_string());
     }
   }
-  if (templates != nullptr) {
-    JsonObject outputs;
-    for (AnswerValue& v : values) put(outputs, v.symbol, value_and_unit(std::move(v.value), std::move(v.unit)));
-    JsonObject context;
-    put(context, "inputs", JsonValue::object(std::move(explained_inputs)));
-    put(context, "outputs", JsonValue::object(std::move(outputs)));
-    result.explanation = explanation(*templates, JsonValue::object(std::move(context)));
-  }
+  if (templates != nullptr) result.explanation = explanation(*templates, explanation_data(request, answer));
   return result;
 }
 

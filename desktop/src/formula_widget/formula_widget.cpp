@@ -145,7 +145,12 @@ void show_condition_formula(const MathFonts& fonts, const MathTree* tree, const 
   }
   const float avail = std::max(ImGui::GetContentRegionAvail().x, kNarrowestWidth);
   const MathLayoutContext ctx{fonts, text_colour, text_colour};
-  allocate_and_paint(layout_condition_formula(ctx, *tree, avail), avail, 2.0f, 1.0f, text_colour);
+  // The lines of a broken condition stand one under another, after the bullet.
+  ImGui::BeginGroup();
+  for (const MathBox& line : layout_condition_formula_lines(ctx, *tree, avail)) {
+    allocate_and_paint(line, avail, 2.0f, 1.0f, text_colour);
+  }
+  ImGui::EndGroup();
 }
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 // writes to it, so nothing needs attaching before the output.
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include "program_services.hpp"
 #include "window_icon.hpp"
 #include "window_runner.hpp"
+#include "worker_threads.hpp"
 
 namespace {
 
@@ -24,6 +26,18 @@ void keep_large_blocks() {
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
 }
+
+// Ends the process at once with `status`, after its output, without exit handlers: the
+// model and the other one-time data are not torn down, and the libraries the workers
+// draw with (libxml2, HarfBuzz) keep their global state for any thread still using it.
+[[noreturn]] void end_process(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+// How long a closed window waits for computations and redraws still under way.
+constexpr std::chrono::milliseconds kWorkerEndWait{2000};
 
 }  // namespace
 
@@ -39,14 +53,8 @@ int main(int argc, char** argv) {
     case Command::Help:
       std::printf("%s\n", usage_line().c_str());
       return 0;
-    case Command::Selftest: {
-      // The run is over: the process ends at once with its status, without tearing the
-      // model and the other one-time data down.
-      const int status = run_selftest(program_selftest_env());
-      std::fflush(stdout);
-      std::fflush(stderr);
-      std::_Exit(status);
-    }
+    case Command::Selftest:
+      end_process(run_selftest(program_selftest_env()));
     case Command::Window:
       break;
   }
@@ -60,7 +68,12 @@ int main(int argc, char** argv) {
     window.icon_rgba = std::move(icon->rgba);
   }
   LaunchOptions options = std::move(line.options);
-  return run_window(window, [&](ToolkitContext& ctx) {
+  const int status = run_window(window, [&](ToolkitContext& ctx) {
     return create_app(ctx, std::move(options), program_worker_services(), program_region_views());
   });
+  // The window is closed, but detached workers may still be computing or drawing. They
+  // get up to kWorkerEndWait to finish, so the process usually ends with none running; a
+  // longer computation ends with the process. Either way no exit handler runs under them.
+  (void)wait_for_detached_threads(kWorkerEndWait);
+  end_process(status);
 }

@@ -159,22 +159,6 @@ bool is_bounded_attribute(std::string_view name) {
   return false;
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t hit = text.find(from, pos);
-    if (hit == std::string::npos) break;
-    out.append(text, pos, hit - pos);
-    out += to;
-    pos = hit + from.size();
-  }
-  if (pos == 0) return;
-  out.append(text, pos, std::string::npos);
-  text = std::move(out);
-}
-
 }  // namespace
 
 std::string format_coordinate(double v) {
@@ -295,11 +279,8 @@ std::string rewrite_figure_svg(std::string_view svg, bool dark) {
     out += '"';
     cursor = close + 1;
   }
-  if (dark) {
-    replace_all(out, "#85828f", "#b4b1bf");
-    replace_all(out, "#7f7c8a", "#b9b6c4");
-    replace_all(out, "#8a8794", "#a19eac");
-  }
+  if (dark) lighten_greys(out);
+  ink_cell_values(out, dark);
   return out;
 }
 

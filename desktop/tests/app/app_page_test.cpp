@@ -641,5 +641,49 @@ TEST_F(Page, AMatrixWrittenWithSemicolonsReachesTheFormWhole) {
   EXPECT_TRUE(contains(asked.frame_text(), "Read from the question: A = 2 3; 1 -1, b = 7, 1."));
 }
 
+// ---- Where the page stands after a question or the title ----
+
+struct Scrolled : ::testing::Test {
+  // The adjugate's page with its answer, scrolled well down in a window of the usual size.
+  void SetUp() override {
+    RegionViews views;
+    views.central_page = &show_central_page;
+    views.open_capability = &open_capability;
+    views.ask_question = &ask_question;
+    ui.create({}, kReaderServices, views);
+    RecordedThreads::bodies().clear();  // the warm-up thread
+    open_capability(*ui.app, ui.ctx, kModelId, "adjugate", true);
+    RecordedThreads::run_all();
+    ui.frame();
+    ui.scroll_page(20.0f);
+    ASSERT_GT(HeadlessUi::page_scroll(), 200.0f);
+  }
+  HeadlessUi ui;
+};
+
+TEST_F(Scrolled, AQuestionAskedFromAScrolledPageShowsItsCardAtTheTopInView) {
+  struct Case {
+    const char* question;
+    const char* card;
+  };
+  for (const Case& c : {Case{"zebra quantum banana", "Not read"},
+                        Case{"Find the determinant of [[1, 2], [3, 4]].", "Read as:"}}) {
+    ui.scroll_page(20.0f);
+    ui.app->ask_text = c.question;
+    ask_question(*ui.app, ui.ctx);
+    ui.frame();
+    ui.frame();
+    EXPECT_EQ(HeadlessUi::page_scroll(), 0.0f) << c.question;
+    EXPECT_TRUE(contains(ui.frame_text(), c.card)) << c.question;
+  }
+}
+
+TEST_F(Scrolled, TheTitleOpensHomeAtItsTop) {
+  ui.click(30.0f, 22.0f);
+  ASSERT_TRUE(std::holds_alternative<HomePage>(ui.app->page));
+  ui.frame();
+  EXPECT_EQ(HeadlessUi::page_scroll(), 0.0f);
+}
+
 }  // namespace
 }  // namespace orvane

@@ -430,6 +430,16 @@ TEST_F(RealReader, AWorkedQuestionOpensItsCapabilityWithTheValuesReadAndComputes
   EXPECT_EQ(RecordedThreads::bodies().size(), 1u);
 }
 
+// A documented form stores its number inputs as numbers; the number read from the
+// question fills its field as the reader wrote it.
+TEST_F(RealReader, ANumberReadFromAFormFillsItsField) {
+  app().ask_text = "Rotate the vector (1, 0) by 91 degrees.";
+  ask_question(app(), ui.ctx);
+  ASSERT_TRUE(app().routed.has_value()) << app().not_understood->message;
+  EXPECT_EQ(app().routed->outcome, "SOLVED");
+  EXPECT_EQ(values(), (std::vector<std::string>{"1, 0", "91.0"}));
+}
+
 TEST_F(RealReader, AQuestionWithoutItsMatrixAsksForIt) {
   app().ask_text = "Find the adjugate of the matrix.";
   ask_question(app(), ui.ctx);

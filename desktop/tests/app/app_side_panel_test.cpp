@@ -12,6 +12,7 @@
 #include "panel_text.hpp"
 #include "ov/reader_index.hpp"
 #include "side_panel.hpp"
+#include "text_fit.hpp"
 
 namespace orvane {
 namespace {
@@ -19,9 +20,9 @@ namespace {
 using testing::HeadlessUi;
 using testing::RecordedThreads;
 
-constexpr int kKeyEscape = 256;
-constexpr int kKeyUp = 265;
-constexpr int kKeyDown = 264;
+using testing::kKeyDown;
+using testing::kKeyEscape;
+using testing::kKeyUp;
 
 ComputeResult no_compute(const la::ModelRegistration&, const CapabilityPageData&) { return {}; }
 std::string search(const ov::Model& model, std::string_view query, std::size_t limit) {
@@ -167,6 +168,30 @@ TEST_F(Panels, TheOverviewLinkLeavesACapabilityPageForTheOverviewAtItsTop) {
   EXPECT_EQ(std::get<ModelOverviewPage>(ui.app->page).model_id, "linear_algebra");
 }
 
+TEST_F(Panels, ATitleWiderThanThePanelEndsWithAnEllipsisAndShowsWholeOnHover) {
+  open();
+  const std::string title = "Eigenvalues of a general square matrix (QR algorithm)";
+  testing::open_from_page_data(*ui.app, ui.ctx, kModelId, "general_eigenvalues", false);  // its topic opens
+  std::string text = ui.frame_text();
+  EXPECT_NE(text.find("\nEigenvalues of a 2 x 2 matrix\n"), std::string::npos) << text;  // short: whole
+  EXPECT_EQ(text.find(title), std::string::npos);
+  const std::size_t row = text.find("Eigenvalues of a general");
+  ASSERT_NE(row, std::string::npos) << text;
+  const std::string shown = text.substr(row, text.find('\n', row) - row);
+  ASSERT_GT(shown.size(), std::string_view("Eigenvalues of a general").size());
+  EXPECT_EQ(title.rfind(shown.substr(0, shown.size() - kEllipsis.size()), 0), 0u) << shown;
+  EXPECT_TRUE(shown.ends_with(kEllipsis)) << shown;
+
+  const panel::LinkRect* rect = link(shown);
+  ASSERT_NE(rect, nullptr);
+  ui.mouse_to((rect->min.x + rect->max.x) * 0.5f, (rect->min.y + rect->max.y) * 0.5f);
+  EXPECT_TRUE(shows(title));  // in the hover text
+
+  ui.app->side_panel_width = 560.0f;  // room enough: whole, no mark
+  ui.mouse_to(900.0f, 500.0f);
+  EXPECT_TRUE(shows("\n" + title + "\n"));
+}
+
 TEST(SidePanel, TheSelectionTintScalesTheAccent) {
   EXPECT_EQ(search_selection_tint({100, 200, 255, 255}, false), (Rgba8{10, 20, 26, 26}));
   EXPECT_EQ(search_selection_tint({100, 200, 255, 255}, true), (Rgba8{22, 44, 56, 56}));
@@ -189,6 +214,50 @@ TEST_F(Panels, TheNotUnderstoodPanelShowsTheQuestionTheMessageAndTheClosestCapab
   click_link("Determinant of an n x n matrix (Linear Algebra)");
   EXPECT_FALSE(ui.app->not_understood.has_value());
   EXPECT_EQ(testing::openings(), (std::vector<std::string>{"determinant reset"}));
+}
+
+TEST_F(Panels, AVeryLongQuestionIsEchoedCutSoThatTheRestOfThePanelStaysInView) {
+  open();
+  ui.app->ask_text = std::string(51200, 'q');
+  ui.app->not_understood =
+      NotUnderstood{std::string(kNotReadMessage), {make_catalog_hit(kModelId, "determinant", "", "", 0.0f)}};
+  std::string text = ui.frame_text();
+  EXPECT_NE(text.find("Your question: " + std::string(2000, 'q') + "\u2026\n"), std::string::npos);
+  EXPECT_EQ(text.find(std::string(2001, 'q')), std::string::npos);
+  const panel::LinkRect* candidate = link("Determinant of an n x n matrix (Linear Algebra)");
+  ASSERT_NE(candidate, nullptr);
+  EXPECT_LT(candidate->max.y, ImGui::GetIO().DisplaySize.y);
+}
+
+// Whatever the user opens next, the panel of the question left unread goes.
+TEST_F(Panels, GoingToAnotherPageClosesTheNotUnderstoodPanel) {
+  open();
+  auto leave_unread = [&] { ui.app->not_understood = NotUnderstood{std::string(kNotReadMessage), {}}; };
+  auto expect_closed = [&](const char* way) {
+    EXPECT_FALSE(ui.app->not_understood.has_value()) << way;
+    EXPECT_FALSE(shows("Not read")) << way;
+  };
+  leave_unread();
+  click_link("Adjugate (classical adjoint) of a matrix");  // in the overview on Home
+  ASSERT_TRUE(std::holds_alternative<CapabilityPage>(ui.app->page));
+  expect_closed("overview");
+  leave_unread();
+  click_link("Determinant of a 2 x 2 matrix");  // in the tree, its topic revealed
+  EXPECT_EQ(std::get<CapabilityPage>(ui.app->page).key, "determinant_2x2");
+  expect_closed("tree");
+  leave_unread();
+  click_link("Overview \u00B7 89 capabilities");
+  ASSERT_TRUE(std::holds_alternative<ModelOverviewPage>(ui.app->page));
+  expect_closed("the overview link");
+  leave_unread();
+  search_for("rref");
+  ui.press(testing::kKeyEnter);
+  EXPECT_EQ(std::get<CapabilityPage>(ui.app->page).key, "rref");
+  expect_closed("search");
+  leave_unread();
+  ui.click(30.0f, 22.0f);  // the title
+  ASSERT_TRUE(std::holds_alternative<HomePage>(ui.app->page));
+  expect_closed("the title");
 }
 
 TEST_F(Panels, ANotUnderstoodPanelWithoutCandidatesHasNoCandidatesLine) {

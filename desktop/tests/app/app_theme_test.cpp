@@ -5,6 +5,7 @@
 
 #include "fonts.hpp"
 #include "headless_ui.hpp"
+#include "orvane/rasterizer.hpp"
 #include "theme.hpp"
 
 namespace orvane {
@@ -27,6 +28,16 @@ TEST(AppTheme, PalettesHoldTheTenColoursOfEachTheme) {
   for (const Row& r : rows) {
     EXPECT_EQ(light_palette().*r.field, hex(r.light));
     EXPECT_EQ(dark_palette().*r.field, hex(r.dark));
+  }
+}
+
+// Figures are drawn on the page's cards; the ink of a cell's value is chosen against the
+// canvas the rasterizer takes them to be shown on, so the two must be one colour.
+TEST(AppTheme, FiguresAreShownOnTheCanvasTheirColoursAreChosenFor) {
+  for (const bool dark : {false, true}) {
+    const Rgba8 card = palette_for(dark).card;
+    const FigureColour canvas = figure_canvas(dark);
+    EXPECT_EQ((Rgba8{canvas.r, canvas.g, canvas.b, 255}), card) << (dark ? "dark" : "light");
   }
 }
 

@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -164,7 +165,7 @@ void wake_and_look() {
 }
 TEST_F(ChannelFixture, TheRepaintIsRequestedAfterTheMessageIsSent) {
   observed = &channel.receiver;
-  repaint->wake = &wake_and_look;
+  repaint->arm(&wake_and_look);
   run_compute_job(job());
   EXPECT_TRUE(message_waiting_at_wake.load());
 }
@@ -216,6 +217,58 @@ TEST(AppWorkerThreads, AWorkerThreadHasASixtyFourMebibyteStack) {
     stack.set_value(size);
   }));
   EXPECT_GE(got.get(), kWorkerStackBytes);
+}
+
+// A wake-up that stays inside until the test lets it out, as a worker's wake-up may still
+// be inside the window system when the window starts tearing it down.
+std::promise<void> wake_entered;
+std::shared_future<void> wake_may_leave;
+std::atomic<int> wakes{0};
+void held_wake() {
+  ++wakes;
+  wake_entered.set_value();
+  wake_may_leave.wait();
+}
+
+TEST(RepaintSignal, ADisarmWaitsForAWakeUpUnderWayAndLaterRequestsOnlyCount) {
+  wake_entered = {};
+  std::promise<void> leave;
+  wake_may_leave = leave.get_future().share();
+  auto repaint = std::make_shared<RepaintSignal>();
+  repaint->arm(&held_wake);
+  std::thread worker([repaint] { repaint->request_repaint(); });
+  wake_entered.get_future().wait();
+
+  auto disarmed = std::async(std::launch::async, [repaint] { repaint->disarm(); });
+  EXPECT_EQ(disarmed.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+      << "the disarm returned while a wake-up was still inside";
+  leave.set_value();
+  disarmed.get();
+  worker.join();
+
+  repaint->request_repaint();
+  EXPECT_EQ(repaint->requests.load(), 2u);
+  EXPECT_EQ(wakes.load(), 1) << "a request after the disarm woke the window";
+}
+
+// Per-thread state of a worker, like its answer cache: let go of when the thread ends.
+std::atomic<bool> thread_state_released{false};
+struct ThreadState {
+  ~ThreadState() { thread_state_released = true; }
+};
+thread_local ThreadState thread_state;
+
+TEST(AppWorkerThreads, TheWaitForDetachedThreadsEndsWhenTheLastOneHasLetGoOfItsState) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ASSERT_TRUE(start_detached_thread([released] {
+    (void)&thread_state;
+    released.wait();
+  }));
+  EXPECT_FALSE(wait_for_detached_threads(std::chrono::milliseconds(50))) << "a thread is still running";
+  release.set_value();
+  EXPECT_TRUE(wait_for_detached_threads(std::chrono::seconds(10)));
+  EXPECT_TRUE(thread_state_released.load());
 }
 
 }  // namespace

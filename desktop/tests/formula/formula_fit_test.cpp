@@ -107,24 +107,37 @@ TEST(FormulaFit, ALineThatStillDoesNotFitShrinksToAFloor) {
   EXPECT_NEAR(lines_of(R"J(["i", "aaaaaaaaaaaaaaaaaaaa"])J", 80)[0].width, 20 * 0.5f * 14.7f, kTol);
 }
 
-TEST(FormulaFit, ConditionFormulasOnlyShrink) {
+// Condition formulas fit as main formulas do, at 15.5 in text style with a floor of
+// 11.625: at that size the fake font makes each character 7.75 wide.
+TEST(FormulaFit, ConditionFormulasBreakAtWideSpacesAndShrinkToTheirFloor) {
   const struct {
     const char* tree;
     float available;
-    float size;
+    std::vector<std::vector<std::string>> lines;
+    float size;  // of the first line
   } cases[] = {
-      {R"J(["i", "aaaaaaaaaa"])J", 200, 15.5f},  // 77.5 wide: fits
-      {R"J(["i", "aaaaaaaaaa"])J", 50, 15.5f},   // under 80 counts as 80
-      {R"J(["i", "aaaaaaaaaaaa"])J", 80, 80.0f / 6.0f},
-      {R"J(["i", "aaaaaaaaaaaaaaaaaaaa"])J", 80, 11.625f},
+      {R"J(["i", "aaaaaaaaaa"])J", 200, {{"aaaaaaaaaa"}}, 15.5f},  // 77.5 wide: fits
+      {R"J(["i", "aaaaaaaaaa"])J", 50, {{"aaaaaaaaaa"}}, 15.5f},   // under 80 counts as 80
+      {R"J(["i", "aaaaaaaaaaaa"])J", 80, {{"aaaaaaaaaaaa"}}, 80.0f / 6.0f},
+      {R"J(["i", "aaaaaaaaaaaaaaaaaaaa"])J", 80, {{"aaaaaaaaaaaaaaaaaaaa"}}, 11.625f},
+      // 62 + 15.5 + 62 does not fit in 100: one line per segment, each at full size.
+      {R"J(["g", [["i", "aaaaaaaa"], ["s", 1], ["t", "bbbbbbbb"]]])J", 100, {{"aaaaaaaa"}, {"bbbbbbbb"}}, 15.5f},
+      {R"J(["g", [["i", "aaaaaaaa"], ["s", 1], ["t", "bbbbbbbb"]]])J", 140, {{"aaaaaaaa", "bbbbbbbb"}}, 15.5f},
   };
   for (const auto& c : cases) {
-    const MathBox box = orvane::layout_condition_formula(kCtx, parse(c.tree), c.available);
-    EXPECT_NEAR(std::get<orvane::MathTextItem>(box.items[0]).run->size, c.size, kTol) << c.tree << " " << c.available;
+    const auto lines = orvane::layout_condition_formula_lines(kCtx, parse(c.tree), c.available);
+    ASSERT_EQ(lines.size(), c.lines.size()) << c.tree << " at " << c.available;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::vector<std::string> texts;
+      for (const auto& item : lines[i].items) texts.push_back(std::get<orvane::MathTextItem>(item).run->text);
+      EXPECT_EQ(texts, c.lines[i]) << c.tree;
+    }
+    EXPECT_NEAR(std::get<orvane::MathTextItem>(lines[0].items[0]).run->size, c.size, kTol) << c.tree << " " << c.available;
   }
   // Text style: a fraction's parts are at the script size.
-  const MathBox f = orvane::layout_condition_formula(kCtx, parse(R"J(["f", ["i", "a"], ["i", "b"]])J"), 300);
-  EXPECT_NEAR(std::get<orvane::MathTextItem>(f.items[0]).run->size, 0.71f * 15.5f, kTol);
+  const auto f = orvane::layout_condition_formula_lines(kCtx, parse(R"J(["f", ["i", "a"], ["i", "b"]])J"), 300);
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_NEAR(std::get<orvane::MathTextItem>(f[0].items[0]).run->size, 0.71f * 15.5f, kTol);
 }
 
 }  // namespace

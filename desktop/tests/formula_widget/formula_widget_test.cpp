@@ -121,9 +121,37 @@ TEST_F(FormulaWidget, InvalidTreesFallBackToText) {
   const ov::JsonValue cond = parse(R"(["g", [["r", "det"], ["i", "A"], ["o", "≠"], ["n", "0"]]])");
   const float tree = frame(400, [&] { orvane::show_condition_formula(fonts, &cond, cond, 0xFF0000FF, 0xFFFFFFFF); });
   const orvane::MathLayoutContext ctx{fonts, 0, 0};
-  const auto box = orvane::layout_condition_formula(ctx, cond, 400);
+  const auto lines = orvane::layout_condition_formula_lines(ctx, cond, 400);
+  ASSERT_EQ(lines.size(), 1u);
+  const auto& box = lines[0];
   EXPECT_NEAR(tree, std::max(box.ascent + box.depth + 2.0f, ImGui::GetTextLineHeight()) + ImGui::GetStyle().ItemSpacing.y,
               0.5f);
+}
+
+TEST_F(FormulaWidget, ABrokenConditionAllocatesOneSpacePerLineAfterItsBullet) {
+  const orvane::ImGuiMathFonts fonts(set_);
+  const ov::JsonValue cond =
+      parse(R"(["g", [["t", "the first part of a condition"], ["s", 1], ["t", "and the second part of it"]]])");
+  const float spacing = 7.0f;
+  ImGui::GetStyle().ItemSpacing = ImVec2(8.0f, spacing);
+  const orvane::MathLayoutContext ctx{fonts, 0xFFFFFFFF, 0xFFFFFFFF};
+  for (float width : {700.0f, 260.0f}) {
+    float bullet = 0.0f;
+    frame(width, [&] {
+      ImGui::TextUnformatted("\xe2\x80\xa2");
+      ImGui::SameLine();
+      bullet = ImGui::GetContentRegionAvail().x;
+    });
+    const auto lines = orvane::layout_condition_formula_lines(ctx, cond, bullet);
+    // The lines stand in one group beside the bullet's text line; the toolkit floors each
+    // allocated height when it advances its cursor.
+    float group = -spacing;
+    for (const auto& line : lines) group += std::floor(line.ascent + line.depth + 2.0f) + spacing;
+    const float height =
+        frame(width, [&] { orvane::show_condition_formula(fonts, &cond, cond, 0xFF0000FF, 0xFFFFFFFF); });
+    EXPECT_NEAR(height, std::max(group, ImGui::GetTextLineHeight()) + spacing, 0.5f) << width;
+    EXPECT_EQ(lines.size(), width < 300.0f ? 2u : 1u) << width;
+  }
 }
 
 TEST_F(FormulaWidget, PaintsEveryKindOfItem) {

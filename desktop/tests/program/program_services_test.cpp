@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "worker_threads.hpp"
+
 // Fontconfig keeps its configuration until the process ends: not a leak of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
@@ -45,6 +52,72 @@ TEST(ProgramServices, QuestionsAreReadAsTheSelfTestCountsThem) {
 
   EXPECT_FALSE(orvane::read_question("What is the weather like on Mars tomorrow?").has_value());
   EXPECT_FALSE(orvane::read_question(std::string(2001, 'a')).has_value());
+}
+
+// What a compute thread hands back, without what depends on the clock: the figure
+// sampler stops on a time limit, so under load a figure may hold fewer samples.
+struct Computation {
+  std::string outcome, method, explanation;
+  std::vector<std::string> lines;
+  std::vector<std::string> figures;  // slug and image size
+};
+
+Computation compute_and_draw(std::string_view key) {
+  const la::ModelRegistration& model = la::linear_algebra_registration();
+  Computation c;
+  auto page = orvane::build_capability_page_data(key);
+  if (!page) return c;
+  const orvane::ComputeResult result = orvane::program_worker_services().compute_result(model, *page);
+  c.outcome = result.outcome;
+  c.method = result.method;
+  c.explanation = result.explanation.value_or("");
+  for (const orvane::AnswerLine& line : result.lines) c.lines.push_back(line.symbol + "=" + line.full_text);
+  if (!result.solved) return c;
+  for (const orvane::FigureImage& f : orvane::draw_program_figures(model.accessor, result.request_text, false, 1.0f)) {
+    std::string figure = f.slug;
+    if (f.image) {
+      figure += ' ';
+      figure += std::to_string(f.image->width);
+      figure += 'x';
+      figure += std::to_string(f.image->height);
+    } else {
+      figure += " not drawn";
+    }
+    c.figures.push_back(std::move(figure));
+  }
+  return c;
+}
+
+TEST(ProgramServices, CapabilitiesComputedAndDrawnAtOnceOnWorkerThreadsGiveWhatEachGivesAlone) {
+  // One capability of each family and the slowest one; started together before anything
+  // is built, so that the threads also race to build the model and the figure fonts.
+  const std::vector<std::string> keys = {"vector_projection", "matrix_exponential", "adjugate",
+                                         "conjugate_gradient", "general_eigenvalues", "low_rank_approximation",
+                                         "least_squares_line", "newton_root", "poisson_2d"};
+  std::promise<void> go;
+  std::shared_future<void> started = go.get_future().share();
+  std::vector<std::future<Computation>> at_once;
+  for (const std::string& key : keys) {
+    auto done = std::make_shared<std::promise<Computation>>();
+    at_once.push_back(done->get_future());
+    ASSERT_TRUE(orvane::start_detached_thread([key, done, started] {
+      started.wait();
+      done->set_value(compute_and_draw(key));
+    }));
+  }
+  go.set_value();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    const Computation together = at_once[i].get();
+    const Computation alone = compute_and_draw(keys[i]);
+    EXPECT_EQ(together.outcome, "SOLVED");
+    EXPECT_EQ(together.outcome, alone.outcome);
+    EXPECT_EQ(together.method, alone.method);
+    EXPECT_EQ(together.explanation, alone.explanation);
+    EXPECT_EQ(together.lines, alone.lines);
+    EXPECT_FALSE(together.figures.empty());
+    EXPECT_EQ(together.figures, alone.figures);
+  }
 }
 
 }  // namespace

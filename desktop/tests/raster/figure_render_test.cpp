@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -137,7 +138,9 @@ TEST(FigureRender, ThreadsRenderTheSameImageAtOnce) {
   const auto reference = orvane::rasterize_figure(kFigure, true, 1.0f);
   ASSERT_TRUE(reference.has_value());
   std::vector<std::thread> threads;
-  std::vector<bool> same(4, false);
+  // One byte per thread: the bits of a std::vector<bool> share words, and four threads
+  // writing them at once may lose a result.
+  std::array<bool, 4> same{};
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&, i] {
       const auto img = orvane::rasterize_figure(kFigure, true, 1.0f);

@@ -2,17 +2,20 @@
 //
 // Two paths compute the same results and charge the same steps. When every entry read
 // is a Fraction (the case of every caller that converts its input with
-// to_exact_matrix), the elimination runs in place on a dense workspace of GMP
-// rationals, charging one step per + - * / < exactly as the operators would, and makes
-// script values only for the result. Any other entries go through the runtime's
-// operators one by one, with the runtime's numeric rules (an Int quotient of two Ints
-// is a Float) and its errors.
+// to_exact_matrix), the elimination runs fraction-free on integers with one running
+// denominator (FractionFreeMatrix): the same pivots, the same zero tests and the same
+// values as rational elimination, with every step charged as the operators would charge
+// it, and script values made only for the result. Gauss-Jordan results are read off the
+// pivot rows by back-substitution rather than by reducing the rows above each pivot. Any other entries go through the
+// runtime's operators one by one, with the runtime's numeric rules (an Int quotient of
+// two Ints is a Float) and its errors.
 #include "la/exact_kernels.hpp"
 
 #include <utility>
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "kernels/fraction_free_matrix.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -37,11 +40,11 @@ const ScriptValue& zero_int() {
   return zero;
 }
 
-// ---- In-place path over GMP rationals ------------------------------------------------
+// ---- Fraction-free path ----------------------------------------------------------------
 
 // Row of the largest magnitude in column c among rows first..rows-1 of W (the first of
 // equals), charging one comparison per candidate after the first.
-ov::ScriptResultOf<std::size_t> choose_pivot(ExactWork& W, std::size_t c, std::size_t first) {
+ov::ScriptResultOf<std::size_t> choose_pivot(FractionFreeMatrix& W, std::size_t c, std::size_t first) {
   std::size_t best = first;
   for (std::size_t r = first + 1; r < W.rows; ++r) {
     OV_TRY(ov::charge_step());
@@ -50,31 +53,44 @@ ov::ScriptResultOf<std::size_t> choose_pivot(ExactWork& W, std::size_t c, std::s
   return best;
 }
 
-ScriptResult determinant_in_place(ExactWork& W) {
+// The number of rows below `pivot_row` whose entry in column c is not zero: the rows
+// that rational elimination would change (and charge for).
+std::size_t nonzero_below(const FractionFreeMatrix& W, std::size_t c, std::size_t pivot_row) {
+  std::size_t count = 0;
+  for (std::size_t i = pivot_row + 1; i < W.rows; ++i) count += !W.is_zero(i, c);
+  return count;
+}
+
+}  // namespace
+
+// Gaussian elimination; the charges per column are those of the rational loop: the
+// pivot comparisons, det * pivot, the bound k + 1, one division per row below and two
+// steps per entry of each row below whose factor is not zero.
+ScriptResult determinant_of_loaded(FractionFreeMatrix& W) {
   const std::size_t n = W.rows;
-  Rational det(1);
+  if (n == 0) return ov::new_fraction_value(Rational(1));
+  int sign = 1;
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t p = OV_TRY(choose_pivot(W, k, k));
     if (W.is_zero(p, k)) return ov::new_fraction_value(Rational(0));
     if (p != k) {
       W.swap_rows(p, k);
-      det = -det;
+      sign = -sign;
     }
-    OV_TRY(ov::charge_step());
-    det *= W.value(k, k);
-    OV_TRY(ov::charge_step());  // the bound k + 1
-    for (std::size_t r = k + 1; r < n; ++r) {
-      OV_TRY(ov::charge_step());  // the factor M[r][k] / M[k][k]
-      if (W.is_zero(r, k)) continue;
-      OV_TRY(charge_steps(2 * (n - k)));
-      W.eliminate_below(r, k);
-    }
+    OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * nonzero_below(W, k, k)));
+    if (k + 1 < n) W.eliminate_below(k, k);
   }
-  return ov::new_fraction_value(std::move(det));
+  return W.scaled_determinant(n - 1, sign);
 }
 
-// Reduces W in place; the pivot columns are appended to pivots.
-ov::ScriptStatus rref_in_place(ExactWork& W, std::vector<std::size_t>& pivots) {
+namespace {
+
+// Gauss-Jordan elimination of W; the pivot columns are appended to pivots. The charges
+// per pivot column are those of the rational loop: one division per entry of the pivot
+// row, two steps per entry of every other row whose entry in the column is not zero
+// (the rows below as Gaussian elimination has them, the rows above as Gauss-Jordan
+// elimination would), and one for r += 1.
+ov::ScriptStatus rref_in_place(FractionFreeMatrix& W, std::vector<std::size_t>& pivots) {
   const std::size_t rows = W.rows, cols = W.cols;
   std::size_t r = 0;
   for (std::size_t c = 0; c < cols; ++c) {
@@ -82,13 +98,9 @@ ov::ScriptStatus rref_in_place(ExactWork& W, std::vector<std::size_t>& pivots) {
     const std::size_t p = OV_TRY(choose_pivot(W, c, r));
     if (W.is_zero(p, c)) continue;
     W.swap_rows(r, p);
-    OV_TRY(charge_steps(cols));  // x / pv for every entry of the pivot row
-    W.scale_row_to_pivot(r, c);
-    for (std::size_t i = 0; i < rows; ++i) {
-      if (i == r || W.is_zero(i, c)) continue;
-      OV_TRY(charge_steps(2 * cols));  // a - f * b for every pair of the two rows
-      W.eliminate_with_unit_pivot(i, r, c, 0);
-    }
+    OV_TRY(charge_steps(cols + 2 * cols * (W.nonzero_above(c) + nonzero_below(W, c, r))));
+    W.eliminate_below(r, c);
+    W.add_pivot_row(c);
     pivots.push_back(c);
     OV_TRY(ov::charge_step());  // r += 1
     ++r;
@@ -255,27 +267,45 @@ ScriptValue pivot_magnitude_closure(const ScriptValue& M, std::int64_t column) {
 
 ScriptResult compute_exact_determinant(const ScriptValue& M) {
   WorkspaceLease lease;
-  ExactWork& W = *lease;
+  FractionFreeMatrix& W = *lease;
   if (const ValueVec* rows = sequence_items(M); rows && W.load(*rows, rows->size(), rows->size(), false)) {
-    return determinant_in_place(W);
+    return determinant_of_loaded(W);
   }
   return determinant_generic(M);
 }
 
-ScriptResult compute_exact_rref(const ScriptValue& M) {
-  WorkspaceLease lease;
-  ExactWork& W = *lease;
+namespace {
+
+// Loads M into W when it has rows, all of Fractions and of the first row's length.
+bool load_rows(FractionFreeMatrix& W, const ScriptValue& M) {
   const ValueVec* rows = sequence_items(M);
   const ValueVec* first = rows && !rows->empty() ? sequence_items(rows->front()) : nullptr;
-  if (first && W.load(*rows, rows->size(), first->size(), true)) {
+  return first && W.load(*rows, rows->size(), first->size(), true);
+}
+
+}  // namespace
+
+ScriptResult compute_exact_rref(const ScriptValue& M) {
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  if (load_rows(W, M)) {
     std::vector<std::size_t> pivots;
     OV_TRY(rref_in_place(W, pivots));
-    return ov::value_new_tuple({W.to_value(), pivots_value(pivots)});
+    return ov::value_new_tuple({W.reduced_rows(), pivots_value(pivots)});
   }
   return rref_generic(M);
 }
 
 ScriptResult compute_exact_rank(const ScriptValue& M) {
+  {
+    WorkspaceLease lease;
+    FractionFreeMatrix& W = *lease;
+    if (load_rows(W, M)) {
+      std::vector<std::size_t> pivots;
+      OV_TRY(rref_in_place(W, pivots));
+      return ScriptValue::from_int(static_cast<std::int64_t>(pivots.size()));
+    }
+  }
   const ScriptValue reduced = OV_TRY(compute_exact_rref(M));
   const ScriptValue& pivots = ov::tuple_box(reduced).items[1];
   return ScriptValue::from_int(static_cast<std::int64_t>(ov::container_size(pivots)));
@@ -287,16 +317,13 @@ ScriptResult solve_exact_system(const ScriptValue& A, const ScriptValue& b) {
   if (!rows || !rhs) return ScriptError::type("object is not iterable");
   const std::size_t n = rows->size();
   WorkspaceLease lease;
-  ExactWork& W = *lease;
+  FractionFreeMatrix& W = *lease;
   if (n > 0 && rhs->size() >= n && W.load_augmented(*rows, n, rhs)) {
     OV_TRY(charge_steps(n));  // list(row) + [bi] for every row
     std::vector<std::size_t> pivots;
     OV_TRY(rref_in_place(W, pivots));
     if (!pivots_are_leading(pivots, n, false)) return ScriptError::value(std::string(kSingularSystem));
-    ValueVec x;
-    x.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) x.push_back(ov::new_fraction_value(W.value(i, n)));
-    return ov::value_new_list(std::move(x));
+    return W.reduced_column(n, n);
   }
   const std::size_t pairs = std::min(n, rhs->size());
   const ScriptValue augmented = OV_TRY(augment_generic(*rows, pairs, [&](std::size_t i, ValueVec& items) {
@@ -320,13 +347,13 @@ ScriptResult invert_exact_matrix(const ScriptValue& A) {
   if (!rows) return ScriptError::type("object is not iterable");
   const std::size_t n = rows->size();
   WorkspaceLease lease;
-  ExactWork& W = *lease;
+  FractionFreeMatrix& W = *lease;
   if (n > 0 && W.load_augmented(*rows, n, nullptr)) {
     OV_TRY(charge_steps(n));  // list(row) + [identity row] for every row
     std::vector<std::size_t> pivots;
     OV_TRY(rref_in_place(W, pivots));
     if (!pivots_are_leading(pivots, n, true)) return ScriptError::value(std::string(kSingularMatrix));
-    return W.to_value(n);
+    return W.reduced_rows(n);
   }
   const ScriptValue augmented = OV_TRY(augment_generic(*rows, n, [&](std::size_t i, ValueVec& items) {
     for (std::size_t j = 0; j < n; ++j) items.push_back(ov::new_fraction_value(Rational(i == j ? 1 : 0)));

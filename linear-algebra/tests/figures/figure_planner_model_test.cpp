@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "la/builtin_data.hpp"
 #include "la/registration.hpp"
+#include "la_worked_examples.hpp"
 #include "ov/engine.hpp"
 #include "ov/figure_planner.hpp"
 #include "ov/json.hpp"
@@ -18,34 +18,12 @@
 namespace la {
 namespace {
 
-struct Example {
-  std::string key;
-  std::vector<ov::NamedInput> inputs;
-};
-
-// The worked examples of the index document, each value as the text its form row holds.
-std::vector<Example> worked_examples() {
-  auto parsed = ov::parse_json_text(builtin_index_document());
-  const auto* doc = std::get_if<ov::JsonValue>(&parsed);
-  EXPECT_NE(doc, nullptr);
-  std::vector<Example> out;
-  if (doc == nullptr) return out;
-  const ov::JsonValue* caps = doc->find("caps");
-  for (const auto& [key, cap] : caps->as_object().members()) {
-    Example e{key, {}};
-    for (const auto& [symbol, value] : cap.find("example")->as_object().members())
-      e.inputs.push_back({symbol, ov::InputValue::text(value.as_array().at(0).as_string())});
-    out.push_back(std::move(e));
-  }
-  return out;
-}
-
 TEST(FigurePlannerModel, EveryWorkedExampleGetsSoundFigures) {
   const ov::Model& model = linear_algebra_model();
-  const std::vector<Example> examples = worked_examples();
+  const std::vector<test::WorkedExample> examples = test::worked_examples();
   ASSERT_EQ(examples.size(), model.procedures.size());
   std::size_t without = 0;
-  for (const Example& e : examples) {
+  for (const test::WorkedExample& e : examples) {
     SCOPED_TRACE(e.key);
     const std::vector<ov::Figure> figures =
         ov::build_figures(model, e.key, e.inputs, std::nullopt, std::nullopt, std::nullopt, std::nullopt);

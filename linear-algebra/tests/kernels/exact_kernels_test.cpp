@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "la/exact_kernels.hpp"
@@ -208,62 +209,192 @@ TEST(ExactKernelProperties, HoldOnRandomMatrices) {
   EXPECT_GT(invertible, 250);
 }
 
-// Full-size matrices grow integers past one limb, where rows are brought back to lowest
-// terms; the results must not notice.
+// Full-size matrices grow integers far past one machine word, with p/q entries and with
+// the 17 significant digits that pasted doubles bring; the results must not notice.
 TEST(ExactKernelProperties, HoldOnFullSizeMatrices) {
   std::mt19937 rng(99);
-  auto entry = [&] {
+  auto pq = [&] {
     static const long dens[] = {1, 2, 3, 5, 10};
     Rational r(std::uniform_int_distribution<long>(-99, 99)(rng), dens[std::uniform_int_distribution<int>(0, 4)(rng)]);
     r.canonicalize();
     return r;
   };
-  for (int trial = 0; trial < 8; ++trial) {
-    const std::size_t n = 10;
-    R a(n, std::vector<Rational>(n)), b(n, std::vector<Rational>(n));
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = 0; j < n; ++j) a[i][j] = entry(), b[i][j] = entry();
-    const ScriptValue A = exact_matrix(a);
-    auto inv = invert_exact_matrix(A);
-    ASSERT_TRUE(inv.ok()) << error_text(inv);
-    R identity(n, std::vector<Rational>(n));
-    for (std::size_t i = 0; i < n; ++i) identity[i][i] = 1;
-    EXPECT_EQ(product(a, read_matrix(inv.value())), identity);
-    const Rational det_a = frac(compute_exact_determinant(A).value());
-    const Rational det_b = frac(compute_exact_determinant(exact_matrix(b)).value());
-    EXPECT_EQ(frac(compute_exact_determinant(exact_matrix(product(a, b))).value()), det_a * det_b);
-    const Rational det_inv = frac(compute_exact_determinant(inv.value()).value());
-    EXPECT_EQ(det_a * det_inv, 1);
+  auto seventeen_digits = [&] {
+    // m / 10^16 or m / 10^15 with a 17-digit m of either sign.
+    const long long m = std::uniform_int_distribution<long long>(-99999999999999999LL, 99999999999999999LL)(rng);
+    Rational r(mpz_class(std::to_string(m)), mpz_class(std::uniform_int_distribution<int>(0, 1)(rng) ? "10000000000000000" : "1000000000000000"));
+    r.canonicalize();
+    return r;
+  };
+  const std::function<Rational()> kinds[] = {pq, seventeen_digits};
+  for (const auto& entry : kinds) {
+    for (int trial = 0; trial < 4; ++trial) {
+      const std::size_t n = 10;
+      R a(n, std::vector<Rational>(n)), b(n, std::vector<Rational>(n)), x(n, std::vector<Rational>(1));
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) a[i][j] = entry(), b[i][j] = entry();
+        x[i][0] = entry();
+      }
+      const ScriptValue A = exact_matrix(a);
+      auto inv = invert_exact_matrix(A);
+      ASSERT_TRUE(inv.ok()) << error_text(inv);
+      R identity(n, std::vector<Rational>(n));
+      for (std::size_t i = 0; i < n; ++i) identity[i][i] = 1;
+      EXPECT_EQ(product(a, read_matrix(inv.value())), identity);
+      const Rational det_a = frac(compute_exact_determinant(A).value());
+      const Rational det_b = frac(compute_exact_determinant(exact_matrix(b)).value());
+      EXPECT_EQ(frac(compute_exact_determinant(exact_matrix(product(a, b))).value()), det_a * det_b);
+      const Rational det_inv = frac(compute_exact_determinant(inv.value()).value());
+      EXPECT_EQ(det_a * det_inv, 1);
+      ValueVec rhs;
+      for (const auto& row : product(a, x)) rhs.push_back(ov::new_fraction_value(row[0]));
+      auto solved = solve_exact_system(A, ov::value_new_list(rhs));
+      ASSERT_TRUE(solved.ok()) << error_text(solved);
+      for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(frac(ov::list_box(solved.value()).items[i]), x[i][0]);
+      // The reduced form of [A | A x] is [I | x].
+      R augmented = a;
+      for (std::size_t i = 0; i < n; ++i) augmented[i].push_back(frac(rhs[i]));
+      const R reduced = read_matrix(ov::tuple_box(compute_exact_rref(exact_matrix(augmented)).value()).items[0]);
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(std::vector<Rational>(reduced[i].begin(), reduced[i].end() - 1), identity[i]);
+        EXPECT_EQ(reduced[i].back(), x[i][0]);
+      }
+    }
   }
 }
 
-// Entries that are not all Fractions take the path through the runtime's operators; an
-// Int 0 in place of a Fraction 0 changes neither the results nor the steps charged.
-TEST(ExactKernelProperties, OperatorPathAgreesWithInPlacePath) {
-  RandomMatrices gen;
-  for (int trial = 0; trial < 60; ++trial) {
-    const std::size_t n = 2 + trial % 4;
-    R a = gen.matrix(n, n);
-    a[0][n - 1] = 0;
-    const ScriptValue fast = exact_matrix(a);
-    const ScriptValue mixed = exact_matrix(a);
-    ov::list_box(ov::list_box(mixed).items[0]).items[n - 1] = I(0);
+// ---- The fraction-free path against the runtime's operators ---------------------------
+//
+// Entries that are not all Fractions take the path through the runtime's operators, which
+// is rational elimination written out as the loops are specified; an Int 0 in place of a
+// Fraction 0 changes neither the results nor the steps charged. So every matrix below is
+// run both ways, and results, errors and step counts must agree exactly.
 
-    auto run = [](auto kernel, const ScriptValue& m) {
-      const std::uint64_t before = ov::step_budget().step_count;
-      auto r = kernel(m);
-      return std::make_pair(std::move(r), ov::step_budget().step_count - before);
-    };
-    auto kernels = {+[](const ScriptValue& m) { return compute_exact_determinant(m); },
-                    +[](const ScriptValue& m) { return compute_exact_rref(m); },
-                    +[](const ScriptValue& m) { return invert_exact_matrix(m); }};
-    for (auto kernel : kernels) {
-      auto [r_fast, steps_fast] = run(kernel, fast);
-      auto [r_mixed, steps_mixed] = run(kernel, mixed);
-      ASSERT_EQ(r_fast.ok(), r_mixed.ok());
-      if (r_fast.ok()) EXPECT_TRUE(ov::value_eq(r_fast.value(), r_mixed.value())) << repr(fast);
-      else EXPECT_EQ(r_fast.error(), r_mixed.error());
-      EXPECT_EQ(steps_fast, steps_mixed) << repr(fast);
+// A prime that the fraction-free path tests the zero-ness of entries modulo: entries that
+// are its multiples are nonzero with a zero residue, and must still count as nonzero.
+constexpr long kResiduePrime = 2147483629;
+
+enum class Shape { dense, sparse, rank_deficient, prime_multiples, seventeen_digits };
+
+struct MatrixMaker {
+  std::mt19937 rng{4051};
+  Rational entry(Shape shape) {
+    if (shape == Shape::seventeen_digits) {
+      // m / 10^16 with a 17-digit m: the integers outgrow machine words within a step.
+      const long long m = std::uniform_int_distribution<long long>(10000000000000000LL, 99999999999999999LL)(rng);
+      Rational r(mpz_class(std::to_string(std::uniform_int_distribution<int>(0, 1)(rng) ? m : -m)),
+                 mpz_class("10000000000000000"));
+      r.canonicalize();
+      return r;
+    }
+    if (shape == Shape::sparse && std::uniform_int_distribution<int>(0, 9)(rng) < 7) return 0;
+    if (shape == Shape::prime_multiples && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+      return Rational(kResiduePrime * std::uniform_int_distribution<long>(-2, 2)(rng));
+    }
+    static const long dens[] = {1, 2, 3, 5, 10};
+    Rational r(std::uniform_int_distribution<long>(-9, 9)(rng), dens[std::uniform_int_distribution<int>(0, 4)(rng)]);
+    r.canonicalize();
+    return r;
+  }
+  R matrix(Shape shape, std::size_t rows, std::size_t cols) {
+    R m(rows, std::vector<Rational>(cols));
+    for (auto& row : m)
+      for (auto& x : row) x = entry(shape);
+    if (shape == Shape::rank_deficient && rows >= 3) {
+      // The last row a combination of two others: singular, with pivots skipping columns.
+      for (std::size_t j = 0; j < cols; ++j) m[rows - 1][j] = m[0][j] * Rational(3, 2) - m[1][j];
+      for (auto& row : m) row[1] = row[0] * 2;
+    }
+    return m;
+  }
+};
+
+// The matrix with entry (0, 0) set to 0, as Fractions and with that 0 an Int.
+std::pair<ScriptValue, ScriptValue> both_paths(R a) {
+  a[0][0] = 0;
+  const ScriptValue fast = exact_matrix(a);
+  const ScriptValue mixed = exact_matrix(a);
+  ov::list_box(ov::list_box(mixed).items[0]).items[0] = I(0);
+  return {fast, mixed};
+}
+
+template <class Kernel>
+std::pair<ov::ScriptResult, std::uint64_t> run_counted(Kernel kernel, const ScriptValue& m) {
+  const std::uint64_t before = ov::step_budget().step_count;
+  auto r = kernel(m);
+  return {std::move(r), ov::step_budget().step_count - before};
+}
+
+void expect_same_outcome(const ov::ScriptResult& fast, const ov::ScriptResult& mixed, const std::string& what) {
+  ASSERT_EQ(fast.ok(), mixed.ok()) << what;
+  if (fast.ok()) EXPECT_TRUE(ov::value_eq(fast.value(), mixed.value())) << what << "\n" << repr(fast.value());
+  else EXPECT_EQ(fast.error(), mixed.error()) << what;
+}
+
+using MatrixKernel = ov::ScriptResult (*)(const ScriptValue&);
+
+const std::pair<const char*, MatrixKernel> kMatrixKernels[] = {
+    {"determinant", +[](const ScriptValue& m) { return compute_exact_determinant(m); }},
+    {"rref", +[](const ScriptValue& m) { return compute_exact_rref(m); }},
+    {"rank", +[](const ScriptValue& m) { return compute_exact_rank(m); }},
+    {"inverse", +[](const ScriptValue& m) { return invert_exact_matrix(m); }},
+};
+
+TEST(ExactKernelProperties, FractionFreePathAgreesWithTheOperators) {
+  MatrixMaker maker;
+  const Shape shapes[] = {Shape::dense, Shape::sparse, Shape::rank_deficient, Shape::prime_multiples,
+                          Shape::seventeen_digits};
+  for (Shape shape : shapes) {
+    for (int trial = 0; trial < 24; ++trial) {
+      const std::size_t n = 2 + trial % 5;
+      const std::string what = "shape " + std::to_string(static_cast<int>(shape)) + " trial " + std::to_string(trial);
+      const auto [fast, mixed] = both_paths(maker.matrix(shape, n, n));
+      for (const auto& [name, kernel] : kMatrixKernels) {
+        auto [r_fast, steps_fast] = run_counted(kernel, fast);
+        auto [r_mixed, steps_mixed] = run_counted(kernel, mixed);
+        expect_same_outcome(r_fast, r_mixed, what + " " + name + " " + repr(fast));
+        EXPECT_EQ(steps_fast, steps_mixed) << what << " " << name << " " << repr(fast);
+      }
+      // Wide and tall matrices for the reduced form: pivots that skip columns, rows left
+      // zero below them.
+      for (const auto& [rows, cols] : {std::pair{n, n + 2}, std::pair{n + 1, n}}) {
+        const auto [wide, wide_mixed] = both_paths(maker.matrix(shape, rows, cols));
+        auto [r_fast, steps_fast] = run_counted(kMatrixKernels[1].second, wide);
+        auto [r_mixed, steps_mixed] = run_counted(kMatrixKernels[1].second, wide_mixed);
+        expect_same_outcome(r_fast, r_mixed, what + " rref " + repr(wide));
+        EXPECT_EQ(steps_fast, steps_mixed) << what << " rref " << repr(wide);
+      }
+      // solve with b's first entry an Int 0 on the operator path.
+      ValueVec b, b_mixed;
+      for (std::size_t i = 0; i < n; ++i) b.push_back(ov::new_fraction_value(i == 0 ? Rational(0) : maker.entry(shape)));
+      b_mixed = b;
+      b_mixed[0] = I(0);
+      auto [x_fast, steps_fast] = run_counted([&](const ScriptValue& m) { return solve_exact_system(m, ov::value_new_list(b)); }, fast);
+      auto [x_mixed, steps_mixed] =
+          run_counted([&](const ScriptValue& m) { return solve_exact_system(m, ov::value_new_list(b_mixed)); }, fast);
+      expect_same_outcome(x_fast, x_mixed, what + " solve " + repr(fast));
+      EXPECT_EQ(steps_fast, steps_mixed) << what << " solve " << repr(fast);
+    }
+  }
+}
+
+// Under every step limit up to a kernel's whole charge, the fraction-free path stops
+// where the operators stop: same error, same steps counted.
+TEST(ExactKernelProperties, EveryWorkLimitStopsBothPathsAlike) {
+  MatrixMaker maker;
+  for (Shape shape : {Shape::sparse, Shape::dense}) {
+    const auto [fast, mixed] = both_paths(maker.matrix(shape, 4, 4));
+    for (const auto& [name, kernel] : kMatrixKernels) {
+      const std::uint64_t total = run_counted(kernel, mixed).second;
+      for (std::uint64_t allowed = 0; allowed <= total; ++allowed) {
+        std::pair<ov::ScriptResult, std::uint64_t> outcomes[2] = {{ScriptValue::none(), 0}, {ScriptValue::none(), 0}};
+        for (int path = 0; path < 2; ++path) {
+          ov::StepLimitGuard guard(ov::step_budget().step_count + allowed);
+          outcomes[path] = run_counted(kernel, path == 0 ? fast : mixed);
+        }
+        expect_same_outcome(outcomes[0].first, outcomes[1].first, std::string(name) + " within " + std::to_string(allowed));
+        EXPECT_EQ(outcomes[0].second, outcomes[1].second) << name << " within " << allowed;
+      }
     }
   }
 }

@@ -117,6 +117,47 @@ TEST(BuiltinDocuments, InconsistentDataIsRefusedWithItsFile) {
   }
 }
 
+// A documented number input is stored as a number, as the question reader needs it to
+// find the number's slot; every other input is the text a user would type.
+TEST(BuiltinDocuments, FormInputsAreNumbersForNumberInputsAndTextsOtherwise) {
+  constexpr const char* kVector = "\"type\": \"vector\", \"min_length\": 1, \"max_length\": 12";
+  struct Case {
+    const char* type;
+    const char* form_value;
+    const char* check_value;
+    const char* message;  // empty: the fixture packs
+  } cases[] = {
+      {"\"type\": \"number\"", "5.0", "10.0", ""},
+      {"\"type\": \"integer\"", "5", "-2.0", ""},
+      {"\"type\": \"number\"", "\"5\"", "10.0", "a solved form: the number input v must be a finite number"},
+      {"\"type\": \"integer\"", "5", "\"6\"", "a re-worded check: the number input v must be a finite number"},
+      {"\"type\": \"number\"", "1e999", "10.0", "the number input v must be a finite number"},
+      {"\"type\": \"number\"", "true", "10.0", "the number input v must be a finite number"},
+      {kVector, "5.0", "\"[6, 8]\"", "a solved form: the input v must be a literal text"},
+      {kVector, "\"[3, 4]\"", "[6, 8]", "a re-worded check: the input v must be a literal text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.form_value + " " + c.check_value);
+    PackSource src = fixture();
+    src.text = replaced(src.text, kVector, c.type);
+    src.text = replaced(src.text, "\"inputs\": {\"v\": \"[3, 4]\"}", std::string("\"inputs\": {\"v\": ") + c.form_value + "}");
+    src.text = replaced(src.text, "{\"inputs\": {\"v\": \"[6, 8]\"}", std::string("{\"inputs\": {\"v\": ") + c.check_value + "}");
+    const PackSource caps[] = {src};
+    auto packed = pack_documents(model_file(), caps);
+    if (*c.message != '\0') {
+      ASSERT_TRUE(std::holds_alternative<std::string>(packed));
+      EXPECT_NE(std::get<std::string>(packed).find(c.message), std::string::npos) << std::get<std::string>(packed);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<PackedDocuments>(packed)) << std::get<std::string>(packed);
+    auto read = ov::read_model(std::get<PackedDocuments>(packed).model);
+    ASSERT_TRUE(std::holds_alternative<ov::Model>(read));
+    const ov::JsonValue& v = *std::get<ov::Model>(read).forms.at(0).find("inputs")->find("v");
+    ASSERT_TRUE(v.is_number());
+    EXPECT_EQ(v.number_text(), c.form_value);  // stored as written: 5.0 stays 5.0
+  }
+}
+
 TEST(BuiltinDocuments, CapabilityMustBeListedOnceAndNamedAfterItsKey) {
   PackSource renamed = fixture();
   renamed.name = "pack/norm.json";

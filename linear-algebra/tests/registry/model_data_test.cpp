@@ -5,6 +5,7 @@
 // its re-worded checks) solving, and its display name equal to its name.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,9 +13,12 @@
 #include "la/builtin_data.hpp"
 #include "la/dispatch.hpp"
 #include "la/registration.hpp"
+#include "la_test_solve.hpp"
 #include "ov/engine.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
+#include "ov/question_template.hpp"
+#include "ov/reader.hpp"
 
 namespace la {
 namespace {
@@ -26,12 +30,11 @@ const DispatchRow* row_of(std::string_view key) {
   return nullptr;
 }
 
-std::vector<ov::NamedInput> named_inputs(const ov::JsonValue& object, bool first_of_array) {
+// A worked example's inputs: each is [value text, unit text].
+std::vector<ov::NamedInput> example_inputs(const ov::JsonValue& object) {
   std::vector<ov::NamedInput> named;
-  for (const auto& [symbol, value] : object.as_object().members()) {
-    const ov::JsonValue& v = first_of_array ? value.as_array().at(0) : value;
-    named.push_back({symbol, ov::input_value_from_json(v)});
-  }
+  for (const auto& [symbol, value] : object.as_object().members())
+    named.push_back({symbol, ov::input_value_from_json(value.as_array().at(0))});
   return named;
 }
 
@@ -151,7 +154,7 @@ TEST(ModelData, WorkedExamplesSolveAndNamesAgree) {
                     form.find("q")->as_string() == question->as_string();
     }
     EXPECT_TRUE(documented) << question->as_string();
-    const ov::Answer a = ov::solve(model, p.key, named_inputs(*cap->find("example"), true), std::nullopt);
+    const ov::Answer a = ov::solve(model, p.key, example_inputs(*cap->find("example")), std::nullopt);
     EXPECT_EQ(a.outcome, "SOLVED") << a.message;
   }
 }
@@ -185,12 +188,12 @@ TEST(ModelData, DocumentedSolvedQuestionsSolve) {
     keys_with_questions.insert(key);
     SCOPED_TRACE(form.find("q")->as_string());
     ASSERT_NE(ov::find_procedure(model.procedures, key), nullptr) << key;
-    const ov::Answer a = ov::solve(model, key, named_inputs(*form.find("inputs"), false), std::nullopt);
+    const ov::Answer a = test::solve_stored(key, *form.find("inputs"));
     EXPECT_EQ(a.outcome, "SOLVED") << a.message;
     const ov::Procedure& procedure = *ov::find_procedure(model.procedures, key);
     for (const ov::JsonValue& check : form.find("checks")->as_array()) {
       SCOPED_TRACE(check.find("q")->as_string());
-      const ov::Answer c = ov::solve(model, key, named_inputs(*check.find("inputs"), false), std::nullopt);
+      const ov::Answer c = test::solve_stored(key, *check.find("inputs"));
       // A re-worded check may change a number into one the capability refuses (a
       // repeated x value, an empty interval): then the refusal must be the
       // capability's own sentence, never a failure of the engine.
@@ -209,6 +212,104 @@ TEST(ModelData, DocumentedSolvedQuestionsSolve) {
   for (const RefusedCheck& c : kRefusedChecks) EXPECT_TRUE(refused_seen.count(c.question)) << c.question;
   // Every capability documents at least one question that solves.
   EXPECT_EQ(keys_with_questions.size(), model.procedures.size());
+}
+
+// A re-worded check shows that its question reads another value, so its answer differs
+// from its form's. The forms listed here have checks that leave the answer as it is, each
+// with the number of such checks: the Parts give those checks, or no value of the number
+// changed could change the answer.
+struct UnchangedAnswers {
+  const char* form;
+  std::size_t checks;
+};
+constexpr UnchangedAnswers kUnchangedAnswers[] = {
+    // Each number raised by one: an entry of the deleted row or column of a minor, an
+    // entry off the diagonal of a trace, a rank that stays 2, a right angle that stays one.
+    {"Find the cofactor C23 of [[1, 2, 3], [4, 5, 6], [7, 8, 10]].", 5},
+    {"Find the minor of the entry in row 1, column 2 of [[1, 2, 3], [4, 5, 6], [7, 8, 10]].", 5},
+    {"Find the rank of [[1, 2, 3], [2, 4, 6], [1, 0, 1]].", 3},
+    {"Find the trace of [[1, 2], [3, 4]].", 2},
+    {"What is the trace of the matrix [2 0 1; 3 5 0; 1 1 -4]?", 6},
+    {"Find the angle between the vectors (1, 0) and (1, 1).", 1},
+    {"What is the angle between [1, 0, 0] and [0, 0, 2]?", 4},
+    {"Find the projection of (2, 3) onto (1, 0).", 2},
+    // Checks the Parts quote: the same inputs worded otherwise, a 3-point rule as exact as
+    // the 2-point one on a cubic, a point the interpolation does not use, a wider bracket
+    // of the same root.
+    {"Solve the one-dimensional Poisson problem with u(0) = u(L) = 0, L = 4 and f = [2, 2, 2].", 2},
+    {"Solve the 2-D Poisson equation with zero boundary values on the grid with h = 0.5 and f = [[1, 1], [1, 1]].", 1},
+    {"Solve the Poisson problem -laplace(u) = f with u = 0 on the boundary, h = 1, f = [4 0 4; 0 4 0; 4 0 4].", 1},
+    {"Use 2-point Gauss-Legendre quadrature to integrate x^3 + x^2 from 0 to 2.", 1},
+    {"Use linear interpolation on the points (0, 0), (1, 2), (3, 3) to estimate the value at x = 2.", 1},
+    {"Interpolate linearly in the table x = (10, 20, 30), y = (5, 9, 4) at 25.", 2},
+    {"Use bisection to find the root of x^3 - x - 2 on [1, 2].", 1},
+    {"Find the root of f(x) = x^2 - 2 between 1 and 2 by the bisection method.", 1},
+    // Numbers without effect whatever their value: multiplied by a zero, an entry beside a
+    // zero of a triangular determinant, [1, 0] and [x, 1] independent for every x.
+    {"Find the image of the vector [1, 0, -1] under the matrix [1 2 3; 4 5 6].", 2},
+    {"Find the product AB for A = [[1, 0, 2]] and B = [[1], [2], [3]].", 1},
+    {"Are the vectors [1, 0] and [1, 1] linearly independent?", 1},
+    {"Find the area of the parallelogram spanned by (3, 0) and (1, 2).", 1},
+    {"What is the area of the triangle with sides (1, 0, 0) and (0, 2, 0)?", 2},
+    {"Compute the vector product of [1, 0, 0] and [0, 1, 0].", 2},
+    {"What is the scalar product of the vectors [2, 0, 1] and [3, 4, -2]?", 1},
+    {"Find the scalar triple product of (1, 0, 0), (0, 1, 0) and (0, 0, 1).", 6},
+};
+
+bool same_answer(const ov::Answer& a, const ov::Answer& b) {
+  if (a.outcome != b.outcome || a.values.size() != b.values.size()) return false;
+  for (std::size_t k = 0; k < a.values.size(); ++k)
+    if (!ov::same_documented_value(a.values[k].value, b.values[k].value, false)) return false;
+  return true;
+}
+
+TEST(ModelData, RewordedChecksChangeTheAnswer) {
+  const ov::Model& model = linear_algebra_model();
+  std::set<std::string> solved_forms;
+  for (const ov::JsonValue& form : model.forms) {
+    if (form.find("outcome")->as_string() != "SOLVED") continue;
+    const std::string& key = form.find("key")->as_string();
+    const std::string& q = form.find("q")->as_string();
+    solved_forms.insert(q);
+    const ov::Answer documented = test::solve_stored(key, *form.find("inputs"));
+    std::size_t unchanged = 0;
+    for (const ov::JsonValue& check : form.find("checks")->as_array())
+      unchanged += same_answer(documented, test::solve_stored(key, *check.find("inputs")));
+    std::size_t listed = 0;
+    for (const UnchangedAnswers& row : kUnchangedAnswers)
+      if (q == row.form) listed = row.checks;
+    EXPECT_EQ(unchanged, listed) << q;
+  }
+  for (const UnchangedAnswers& row : kUnchangedAnswers) EXPECT_TRUE(solved_forms.count(row.form)) << row.form;
+}
+
+// The documented matrices of the general eigenvalue capability have distinct eigenvalues:
+// a repeated one is computed only to about the square root of the rounding error, which
+// a documented example should not show.
+TEST(ModelData, GeneralEigenvalueExamplesHaveDistinctEigenvalues) {
+  const ov::Model& model = linear_algebra_model();
+  auto as_complex = [](const ov::JsonValue& v) -> std::pair<double, double> {
+    if (v.is_number()) return {ov::finite_json_number(v).value_or(0.0), 0.0};
+    return {ov::finite_json_number(*v.find("re")).value_or(0.0), ov::finite_json_number(*v.find("im")).value_or(0.0)};
+  };
+  for (const ov::JsonValue& form : model.forms) {
+    const ov::JsonValue* key = form.find("key");
+    if (key == nullptr || key->as_string() != "general_eigenvalues" || form.find("inputs") == nullptr) continue;
+    std::vector<const ov::JsonValue*> examples{&form};
+    for (const ov::JsonValue& check : form.find("checks")->as_array()) examples.push_back(&check);
+    for (const ov::JsonValue* example : examples) {
+      SCOPED_TRACE(example->find("q")->as_string());
+      const ov::Answer a = test::solve_stored("general_eigenvalues", *example->find("inputs"));
+      ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+      const ov::JsonArray& eigenvalues = a.values.at(0).value.as_array();
+      for (std::size_t i = 0; i < eigenvalues.size(); ++i)
+        for (std::size_t j = i + 1; j < eigenvalues.size(); ++j) {
+          const auto [ar, ai] = as_complex(eigenvalues[i]);
+          const auto [br, bi] = as_complex(eigenvalues[j]);
+          EXPECT_GT(std::hypot(ar - br, ai - bi), 1e-3) << i << " and " << j;
+        }
+    }
+  }
 }
 
 }  // namespace

@@ -28,6 +28,14 @@ inline ov::Answer solve_text(const std::string& key, const SolveInputs& inputs) 
   return ov::solve(linear_algebra_model(), key, named, std::nullopt);
 }
 
+// The inputs of a documented form or re-worded check solved as the model document stores
+// them: numbers as numbers, every other input as the text a user types.
+inline ov::Answer solve_stored(const std::string& key, const ov::JsonValue& inputs) {
+  std::vector<ov::NamedInput> named;
+  for (const auto& [symbol, value] : inputs.as_object().members()) named.push_back({symbol, ov::input_value_from_json(value)});
+  return ov::solve(linear_algebra_model(), key, named, std::nullopt);
+}
+
 // The "caps" object of the built-in index document (each capability's texts and worked
 // example), read once; null when the document does not read or has none.
 inline const ov::JsonValue* builtin_index_caps() {

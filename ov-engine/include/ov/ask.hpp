@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ov/answer.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
 #include "ov/reader.hpp"
@@ -38,6 +39,12 @@ JsonValue make_refusal_answer(std::string outcome, std::string message);
 // the engine's answer for a complete one (the engine runs once, for a complete reading).
 JsonValue answer_with_capability(const Model& model, const Reading& reading, std::string_view reading_kind,
                                  std::span<const AskAlternative> alternatives);
+// The engine's answer to a complete reading: its target is passed only for a formula
+// capability, as answer_with_capability passes it.
+Answer solve_reading(const Model& model, const Reading& reading);
+// The answer of a complete reading whose engine answer is already at hand.
+JsonValue answer_with_solved_reading(const Model& model, const Reading& reading, std::string_view reading_kind,
+                                     const Answer& answer);
 std::vector<AskAlternative> build_alternatives(const Model& model, std::span<const std::string> keys);
 JsonValue alternatives_to_json(std::span<const AskAlternative> alternatives);
 // (name, "formula") of the first relation with the key, else (name, "procedure") of the

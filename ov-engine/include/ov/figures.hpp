@@ -127,8 +127,8 @@ std::string truncate_label(std::string_view text, std::size_t max_chars);
 // "x" for a whole output, "x[2]" for its second entry.
 std::string entry_label(const SeriesRef& series);
 std::optional<std::string> short_value_text(const JsonValue& value);
+// "{Name}, entry {k} ({unit})": an axis or legend label of a series.
 std::string output_label(std::span<const FigureOutput> outputs, const SeriesRef& series);
-std::string output_meaning(std::span<const FigureOutput> outputs, std::string_view symbol);
 std::optional<std::string> output_value_text(std::span<const FigureOutput> outputs,
                                              std::optional<std::string_view> symbol);
 std::string capitalize_first(std::string_view text);
@@ -139,7 +139,26 @@ std::string varied_input_label(const VariedInput& input);
 std::string varied_axis_title(const VariedInput& input);
 std::optional<std::pair<double, double>> complex_from_json(const JsonValue& value);
 std::string complex_text(double re, double im);
-std::string computed_title(std::string_view label);
+// "The computed {name}", or "{Name}, as computed" for a name that begins with "the ".
+std::string computed_title(std::string_view name);
+// The plain name a declared meaning gives a value in titles and captions (the symbol's
+// words when the meaning holds none): qualifiers after ", ", ": ", "; " and " = " and a
+// closing remark in parentheses are dropped, the names of a list's entries go with the
+// list, "its"/"their" become "the", "true when C" becomes "whether C", and a meaning that
+// lists alternatives or opens with a bracketed list gives way to the symbol. The case of
+// the meaning is kept: "Frobenius norm", "eigenvalues", "u . (v x w)".
+std::string plain_name(std::string_view meaning, std::string_view symbol);
+// The plain name of the first output with this symbol; the symbol when none has it.
+std::string output_name(std::span<const FigureOutput> outputs, std::string_view symbol);
+// The output's name, or "entry {k} of the {name}" for an entry series.
+std::string series_name(std::span<const FigureOutput> outputs, const SeriesRef& series);
+// "the {name}", with "a"/"an" made "the"; a name that opens with "the", "whether" or a
+// symbol stays as it is.
+std::string with_article(std::string_view name);
+// Whether the text opens with a word of ordinary text rather than a symbol or formula.
+bool opens_with_word(std::string_view text);
+// The text capitalised when it opens with an ordinary word; "p(x)" and "u . v" stay.
+std::string sentence_start(std::string_view text);
 // An input value as figures quote it: a text as it is, an integer in decimal, a float
 // by repr, a JSON boolean or string; nothing for JSON null, numbers, lists and objects.
 // (The engine's input_value_text words every value for messages instead.)
@@ -147,6 +166,31 @@ std::optional<std::string> figure_input_value_text(const InputValue& value);
 // The number at the start of a text and the trimmed rest; nothing when there is none,
 // it is not finite, or an arithmetic continuation follows it ("3+4", "2^3").
 std::optional<std::pair<double, std::string>> read_leading_number(std::string_view text);
+
+// ---- Text extents -------------------------------------------------------------------------------
+
+// The faces the style sheet's text classes are set in: DejaVu Sans, Sans Bold and Sans Mono.
+enum class FigureFace : std::uint8_t { Sans, SansBold, Mono };
+struct FigureTextStyle {
+  FigureFace face;
+  double size;  // in canvas units
+};
+inline constexpr FigureTextStyle kTickTextStyle{FigureFace::Mono, 14};        // ovp-t
+inline constexpr FigureTextStyle kAxisTitleStyle{FigureFace::SansBold, 15};   // ovp-l
+inline constexpr FigureTextStyle kChartTitleStyle{FigureFace::Mono, 15};      // ovp-mt
+inline constexpr FigureTextStyle kBoldLabelStyle{FigureFace::SansBold, 13};   // ovp-bt
+inline constexpr FigureTextStyle kLegendTextStyle{FigureFace::Sans, 13};      // ovp-lt
+
+// The width the text is set in: the sum of its characters' advances (a character the
+// faces' tables do not hold counts one em).
+double figure_text_width(std::string_view text, FigureTextStyle style);
+// The text when it fits the room; else its longest start that ends between words, then
+// "…" (between characters for one long word); empty when not even "…" fits.
+std::string fit_words(std::string_view text, FigureTextStyle style, double room);
+// A line of values such as "ok = yes;  v = [2, 3, 4]" fitted to the room: its longest
+// start that ends after a whole list item, closed as ", …]", or after a whole statement,
+// followed by ";  …"; by words when no such start fits.
+std::string fit_values(std::string_view text, FigureTextStyle style, double room);
 
 // ---- Chart primitives ---------------------------------------------------------------------------
 

@@ -80,6 +80,11 @@ struct QuestionTemplate {
 // formula input that has neither a slot nor a finite "si" number.
 std::optional<QuestionTemplate> build_question_template(const Model& model, const JsonValue& form);
 
+// Whether two documented input values agree: numbers to a relative 1e-6, lists by their
+// numbers whether written as texts ("1, 2", "[1, 2]") or arrays, other texts token by
+// token; a formula capability's values by their "si" numbers.
+bool same_documented_value(const JsonValue& first, const JsonValue& second, bool formula);
+
 // The range [start, end) of the question proper: lead-in phrases and final punctuation
 // removed.
 std::pair<std::size_t, std::size_t> trim_question_tokens(std::span<const Token> tokens);

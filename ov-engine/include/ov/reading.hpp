@@ -42,7 +42,15 @@ struct TargetPhrase {
 TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from, std::size_t to);
 // The phrase words of the question's asked quantity; empty when the question names none.
 std::vector<std::string> question_target_phrase(std::span<const Token> tokens);
-// The symbol of the output the question asks for, or nothing when its words single out none.
+// The output a question asks for. When the asked word names several outputs equally and
+// the primary output is among them, the question names a result all the same: the
+// primary stands for them, and `primary_of_tie` says so.
+struct AskedOutput {
+  std::string symbol;
+  bool primary_of_tie = false;
+};
+std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens);
+// The symbol of read_asked_output, or nothing when the question's words single out none.
 std::optional<std::string> find_asked_output(const Procedure& procedure, std::span<const Token> tokens);
 // The normalised phrase words of the meaning of a procedure's output, or nothing.
 std::optional<std::vector<std::string>> target_meaning_words(const std::vector<Procedure>& procedures,

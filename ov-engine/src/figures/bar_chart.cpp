@@ -113,8 +113,9 @@ std::optional<DrawnFigure> draw_named_value_bars(const PlannerContext& context, 
     const std::string y_title = output_label(context.outputs, SeriesRef{out.symbol, std::nullopt});
     DrawnFigure fig;
     fig.body = draw_bars(names, std::span(&bars, 1), {}, "", y_title, context.answer_line);
-    fig.title = computed_title(strip_parenthetical(y_title));
-    fig.caption = capitalize_first(strip_parenthetical(y_title)) + " for your inputs: " + items + ".";
+    const std::string output = output_name(context.outputs, out.symbol);
+    fig.title = computed_title(output);
+    fig.caption = sentence_start(output) + " for your inputs: " + items + ".";
     return fig;
   }
   return std::nullopt;
@@ -160,8 +161,7 @@ std::optional<DrawnFigure> draw_side_by_side(const PlannerContext& context, std:
   fig.body = draw_bars(names, std::span(&bars, 1), {}, "", y_title, context.answer_line);
   std::string lead;
   if (best_size == 1) {
-    fig.title = computed_title(
-        strip_parenthetical(output_label(context.outputs, SeriesRef{group[0].output->symbol, std::nullopt})));
+    fig.title = computed_title(output_name(context.outputs, group[0].output->symbol));
     lead = "The answer";
   } else {
     fig.title = "The computed values side by side";

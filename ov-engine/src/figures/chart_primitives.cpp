@@ -71,8 +71,22 @@ std::vector<double> axis_ticks(const ChartAxis& axis) {
 
 void chart_title(std::string& svg, std::string_view title) {
   if (title.empty()) return;
-  svg += "<text class=\"ovp-mt\" x=\"96\" y=\"20\">";
-  svg += xml_escape(title);
+  // The title quotes the answer: a line too long is set smaller, down to 13, before it
+  // loses its last values.
+  constexpr double kRoom = svg::kCanvasWidth - svg::kCanvasMargin - svg::kPlotLeft;
+  constexpr FigureTextStyle kSmallest{kChartTitleStyle.face, 13};
+  const double width = figure_text_width(title, kChartTitleStyle);
+  std::string text(title);
+  double size = kChartTitleStyle.size;
+  if (width > kRoom) {
+    // One decimal, rounded down: a monospace line's width is proportional to its size.
+    size = std::max(std::floor(kChartTitleStyle.size * kRoom / width * 10) / 10, kSmallest.size);
+    if (size == kSmallest.size) text = fit_values(title, kSmallest, kRoom);
+  }
+  svg += "<text class=\"ovp-mt\" x=\"96\" y=\"20\"";
+  if (size != kChartTitleStyle.size) svg::emit(svg, " style=\"font-size:", svg::Shortest{size}, "px\"");
+  svg += ">";
+  svg += xml_escape(text);
   svg += "</text>";
 }
 
@@ -83,9 +97,13 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
       const double x = axis_pixel(*x_axis, v);
       if (!svg::all_finite({x})) continue;
       const std::string px = svg::fixed(x);
+      const std::string label = format_sig_digits(v, 4);
+      // A label centred on a tick near an edge is moved in just far enough to stay whole.
+      const double half = figure_text_width(label, kTickTextStyle) / 2;
+      const double lx = std::clamp(x, svg::kCanvasMargin + half, svg::kCanvasWidth - svg::kCanvasMargin - half);
       svg += "<line class=\"ovp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px + "\" y2=\"278\"/>";
-      svg += "<text class=\"ovp-t\" x=\"" + px + "\" y=\"298\" text-anchor=\"middle\">" + svg::sig_text(v, 4) +
-             "</text>";
+      svg += "<text class=\"ovp-t\" x=\"" + svg::fixed(lx) + "\" y=\"298\" text-anchor=\"middle\">" +
+             xml_escape(label) + "</text>";
     }
   }
   if (y_axis != nullptr) {
@@ -94,18 +112,23 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
       if (!svg::all_finite({y})) continue;
       const std::string py = svg::fixed(y);
       svg += "<line class=\"ovp-g\" x1=\"96\" y1=\"" + py + "\" x2=\"504\" y2=\"" + py + "\"/>";
-      svg += "<text class=\"ovp-t\" x=\"90\" y=\"" + svg::fixed(y + 5) + "\" text-anchor=\"end\">" +
-             svg::sig_text(v, 4) + "</text>";
+      const std::string label = format_sig_digits(v, 4);
+      const double right = std::max(90.0, svg::kCanvasMargin + figure_text_width(label, kTickTextStyle));
+      svg += "<text class=\"ovp-t\" x=\"" + svg::shortest(right) + "\" y=\"" + svg::fixed(y + 5) +
+             "\" text-anchor=\"end\">" + xml_escape(label) + "</text>";
     }
   }
   svg += "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
+  // Axis titles are centred at x 300 below the plot and at y 161 beside it.
+  constexpr double kXTitleRoom = 2 * (svg::kCanvasWidth - svg::kCanvasMargin - 300);
+  constexpr double kYTitleRoom = 2 * (161 - svg::kCanvasMargin);
   if (!x_title.empty()) {
     svg += "<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" +
-           xml_escape(truncate_label(x_title, 62)) + "</text>";
+           xml_escape(fit_words(x_title, kAxisTitleStyle, kXTitleRoom)) + "</text>";
   }
   if (!y_title.empty()) {
     svg += "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">" +
-           xml_escape(truncate_label(y_title, 34)) + "</text>";
+           xml_escape(fit_words(y_title, kAxisTitleStyle, kYTitleRoom)) + "</text>";
   }
   chart_title(svg, title);
 }
@@ -155,6 +178,7 @@ void draw_legend(std::string& svg, std::span<const LegendEntry> entries) {
     if (entry.label.empty()) continue;
     const std::string label = truncate_label(entry.label, 22);
     x -= 7.0 * static_cast<double>(utf8::count(label)) + 22;
+    if (x < svg::kCanvasMargin) break;  // entries further left would leave the canvas
     svg += "<rect class=\"";
     svg += entry.css_class;
     svg += "\" x=\"" + svg::fixed(x) + "\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"" +

@@ -49,17 +49,10 @@ std::size_t first_char_length(std::string_view text) {
 
 std::string output_label(std::span<const FigureOutput> outputs, const SeriesRef& series) {
   const FigureOutput* out = find_output(outputs, series.symbol);
-  const std::string& base = out != nullptr && !out->meaning.empty() ? out->meaning : series.symbol;
-  std::string label = truncate_label(capitalize_first(base), 48);
+  std::string label = truncate_label(sentence_start(output_name(outputs, series.symbol)), 48);
   if (series.index) label += ", entry " + std::to_string(*series.index + 1);
   if (out != nullptr && !out->unit.empty() && out->unit != "1") label += " (" + out->unit + ")";
   return label;
-}
-
-std::string output_meaning(std::span<const FigureOutput> outputs, std::string_view symbol) {
-  const FigureOutput* out = find_output(outputs, symbol);
-  if (out == nullptr) return std::string(symbol);
-  return out->meaning.empty() ? out->symbol : out->meaning;
 }
 
 std::optional<std::string> output_value_text(std::span<const FigureOutput> outputs,
@@ -150,11 +143,11 @@ std::string complex_text(double re, double im) {
   return format_sig_digits(re, 4) + (im < 0 ? " - " : " + ") + format_sig_digits(std::fabs(im), 4) + "i";
 }
 
-std::string computed_title(std::string_view label) {
-  const std::string cut = truncate_label(label, 70);
+std::string computed_title(std::string_view name) {
+  const std::string cut = truncate_label(name, 70);
   const std::string lower = detail::lower_full(cut);
   if (lower.size() >= 4 && lower.compare(0, 4, "the ") == 0) return capitalize_first(cut) + ", as computed";
-  return "The computed " + lowercase_first_word(cut);
+  return "The computed " + cut;
 }
 
 }  // namespace ov

@@ -109,12 +109,12 @@ std::optional<DrawnFigure> draw_input_grid(Sampler& sampler, const PlannerContex
   draw_legend(svg, legend);
 
   const std::string shade = x_input.shade_symbol.value_or("");
-  const std::string meaning = output_meaning(context.outputs, shade);
+  const std::string meaning = output_name(context.outputs, shade);
   const std::string lx = varied_input_label(x_input);
   const std::string ly = varied_input_label(y_input);
   const std::string user_text = output_value_text(context.outputs, shade).value_or("");
-  fig.title = truncate_label(capitalize_first(meaning), 50) + " over " + lx + " and " + ly;
-  fig.caption = capitalize_first(meaning) + " for " + std::to_string(cells.size()) + " " + std::to_string(xs.size()) +
+  fig.title = sentence_start(truncate_label(meaning, 50)) + " over " + lx + " and " + ly;
+  fig.caption = sentence_start(meaning) + " for " + std::to_string(cells.size()) + " " + std::to_string(xs.size()) +
                 " x " + std::to_string(ys.size()) + " combinations of " + lx + " and " + ly +
                 " around your inputs (the other inputs as entered); the ring marks your inputs, which give " +
                 user_text + ". Blank cells admit no answer.";

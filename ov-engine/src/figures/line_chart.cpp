@@ -2,14 +2,18 @@
 // along x, one line per series with dots where points are few, a legend for several
 // series and the user's own point marked with a label.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "figures/svg_text.hpp"
+#include "figures/text_boxes.hpp"
 #include "ov/figures.hpp"
-#include "text/utf8.hpp"
 
 namespace ov {
 namespace {
+
+constexpr std::size_t kBandLegendRows = 4;
 
 // Widens a collapsed or non-finite range by 10 % of its size (1 at zero).
 void open_up(double& lo, double& hi) {
@@ -74,8 +78,9 @@ ChartAxis y_axis_for(const std::vector<double>& values, const ChartPoint& marker
   return ChartAxis{lo - d, hi + d, 278, 44, false};
 }
 
-void draw_bands(std::string& svg, std::span<const ChartBand> bands, const ChartAxis& x_axis) {
-  std::vector<std::string> labels;  // distinct, in order of first appearance
+// The runs of equal labels as shaded bands; the distinct labels, by first appearance.
+std::vector<std::string> draw_bands(std::string& svg, std::span<const ChartBand> bands, const ChartAxis& x_axis) {
+  std::vector<std::string> labels;
   std::size_t j = 0;
   while (j < bands.size()) {
     if (!bands[j].label) {
@@ -99,41 +104,107 @@ void draw_bands(std::string& svg, std::span<const ChartBand> bands, const ChartA
     }
     j = k;
   }
-  const std::size_t shown = std::min<std::size_t>(labels.size(), 4);
-  for (std::size_t i = 0; i < shown; ++i) {
-    const double baseline = 270 - 16 * (static_cast<double>(shown) - 1) + 16 * static_cast<double>(i);
+  if (labels.size() > kBandLegendRows) labels.resize(kBandLegendRows);
+  for (std::string& label : labels) label = truncate_label(label, 40);
+  return labels;
+}
+
+// The band legend: one row of swatch and label per band label, 16 units apart, inside a
+// corner of the plot area.
+struct BandLegend {
+  double left = 104;
+  double last_baseline = 270;
+  svg::Box box;
+};
+
+BandLegend band_legend_at(double left, double last_baseline, std::size_t rows, double label_width) {
+  const double first_baseline = last_baseline - 16 * (static_cast<double>(rows) - 1);
+  return BandLegend{left, last_baseline, svg::Box{left, first_baseline - 9, left + 16 + label_width, last_baseline + 4}};
+}
+
+// The first corner of the plot area, from the bottom left round to the bottom right,
+// where the legend covers no line, dot or label of the chart; of the rest, the one that
+// crosses the fewest lines.
+BandLegend place_band_legend(std::span<const std::string> labels, std::span<const svg::Segment> lines,
+                             std::span<const svg::Box> taken) {
+  double label_width = 0;
+  for (const std::string& label : labels) label_width = std::max(label_width, figure_text_width(label, kLegendTextStyle));
+  const double rows = static_cast<double>(labels.size());
+  const double right_left = std::round((svg::kPlotRight - 8 - 16 - label_width) * 10) / 10;
+  const double top_last = svg::kPlotTop + 17 + 16 * (rows - 1);
+  const BandLegend corners[] = {band_legend_at(104, 270, labels.size(), label_width),
+                                band_legend_at(104, top_last, labels.size(), label_width),
+                                band_legend_at(right_left, top_last, labels.size(), label_width),
+                                band_legend_at(right_left, 270, labels.size(), label_width)};
+  const BandLegend* best = &corners[0];
+  std::size_t fewest = SIZE_MAX;
+  for (const BandLegend& corner : corners) {
+    std::size_t crossed = 0;
+    for (const svg::Segment& line : lines) crossed += svg::crosses(corner.box, line);
+    for (const svg::Box& box : taken) crossed += svg::overlaps(corner.box, box);
+    if (crossed < fewest) {
+      fewest = crossed;
+      best = &corner;
+    }
+    if (crossed == 0) break;
+  }
+  return *best;
+}
+
+void draw_band_legend(std::string& svg, std::span<const std::string> labels, const BandLegend& place) {
+  const double shown = static_cast<double>(labels.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const double baseline = place.last_baseline - 16 * (shown - 1) + 16 * static_cast<double>(i);
     svg += "<rect class=\"";
     svg += svg::band_class(i);
-    svg += "\" x=\"104\" y=\"" + svg::fixed(baseline - 9) + "\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" y=\"" +
-           svg::fixed(baseline) + "\">" + xml_escape(truncate_label(labels[i], 40)) + "</text>";
+    svg::emit(svg, "\" x=\"", svg::Shortest{place.left}, "\" y=\"", svg::Fixed{baseline - 9},
+              "\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"", svg::Shortest{place.left + 16}, "\" y=\"",
+              svg::Fixed{baseline}, "\">", xml_escape(labels[i]), "</text>");
   }
 }
 
-void draw_marker(std::string& svg, const ChartPoint& marker, std::string_view marker_label, const ChartAxis& x_axis,
-                 const ChartAxis& y_axis) {
-  const double mx = axis_pixel(x_axis, marker.x);
-  const double my = axis_pixel(y_axis, marker.y);
-  const std::string label = truncate_label(marker_label, 40);
-  const double w = 9.0 * static_cast<double>(utf8::count(label));
-  double tx;
-  const char* anchor;
-  if (mx + 10 + w <= 504) {
-    tx = mx + 10;
-    anchor = "start";
-  } else if (mx - 10 - w >= 96) {
-    tx = mx - 10;
-    anchor = "end";
+// The user's point and its label: beside the point inside the plot area, above it unless
+// it is near the top.
+struct Marker {
+  double mx = 0, my = 0, tx = 0, ty = 0;
+  const char* anchor = "start";
+  std::string label;
+  svg::Box dot, label_box;
+};
+
+std::optional<Marker> place_marker(const ChartPoint& point, std::string_view marker_label, const ChartAxis& x_axis,
+                                   const ChartAxis& y_axis) {
+  Marker m;
+  m.mx = axis_pixel(x_axis, point.x);
+  m.my = axis_pixel(y_axis, point.y);
+  m.label = truncate_label(marker_label, 40);
+  const double w = figure_text_width(m.label, kChartTitleStyle);
+  double left;
+  if (m.mx + 10 + w <= 504) {
+    m.tx = m.mx + 10;
+    left = m.tx;
+  } else if (m.mx - 10 - w >= 96) {
+    m.tx = m.mx - 10;
+    m.anchor = "end";
+    left = m.tx - w;
   } else {
     // Held inside the plot area; a label wider than the area stays centred.
     const double lo = 96 + w / 2, hi = 504 - w / 2;
-    tx = lo <= hi ? std::clamp(300.0, lo, hi) : 300.0;
-    anchor = "middle";
+    m.tx = lo <= hi ? std::clamp(300.0, lo, hi) : 300.0;
+    m.anchor = "middle";
+    left = m.tx - w / 2;
   }
-  const double ty = my < 74 ? my + 22 : my - 10;
-  if (!svg::all_finite({mx, my, tx, ty})) return;
-  svg += "<circle class=\"ovp-m\" cx=\"" + svg::fixed(mx) + "\" cy=\"" + svg::fixed(my) +
-         "\" r=\"6\"/><text class=\"ovp-mt\" x=\"" + svg::fixed(tx) + "\" y=\"" + svg::fixed(ty) + "\" text-anchor=\"" +
-         anchor + "\">" + xml_escape(label) + "</text>";
+  m.ty = m.my < 74 ? m.my + 22 : m.my - 10;
+  if (!svg::all_finite({m.mx, m.my, m.tx, m.ty})) return std::nullopt;
+  m.dot = svg::Box{m.mx - 6, m.my - 6, m.mx + 6, m.my + 6};
+  m.label_box = svg::Box{left, m.ty - 12, left + w, m.ty + 4};
+  return m;
+}
+
+void draw_marker(std::string& svg, const Marker& m) {
+  svg += "<circle class=\"ovp-m\" cx=\"" + svg::fixed(m.mx) + "\" cy=\"" + svg::fixed(m.my) +
+         "\" r=\"6\"/><text class=\"ovp-mt\" x=\"" + svg::fixed(m.tx) + "\" y=\"" + svg::fixed(m.ty) +
+         "\" text-anchor=\"" + m.anchor + "\">" + xml_escape(m.label) + "</text>";
 }
 
 }  // namespace
@@ -154,19 +225,38 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
 
   std::string svg;
   svg.reserve(values.size() * 64 + bands.size() * 64 + 4096);  // growing a large body costs more than its bytes
-  if (!bands.empty()) draw_bands(svg, bands, x_axis);
+  std::vector<std::string> band_labels;
+  if (!bands.empty()) band_labels = draw_bands(svg, bands, x_axis);
   draw_axes(svg, &x_axis, y_axis ? &*y_axis : nullptr, x_title, y_title, title);
-  if (!y_axis) return svg;
+  if (!y_axis) {
+    if (!band_labels.empty()) draw_band_legend(svg, band_labels, place_band_legend(band_labels, {}, {}));
+    return svg;
+  }
 
   svg::open_plot_clip(svg);
   std::vector<PathPoint> path;
+  std::vector<svg::Segment> lines;  // what the band legend must not cover
   for (std::size_t i = 0; i < series.size(); ++i) {
     const ChartSeries& s = series[i];
     path.clear();
     std::size_t present = 0;
+    bool joined = false;  // the previous point was drawn: a segment runs from it
+    double last_x = 0, last_y = 0;
     for (const ChartPoint& p : s.points) {
       path.push_back(p.present ? PathPoint{{p.x, p.y}} : PathPoint{});
       present += p.present;
+      if (!band_labels.empty()) {
+        const bool mapped = p.present && !(y_axis->log && p.y <= 0) && !(x_axis.log && p.x <= 0);
+        const double px = mapped ? axis_pixel(x_axis, p.x) : NAN, py = mapped ? axis_pixel(*y_axis, p.y) : NAN;
+        if (!svg::all_finite({px, py})) {
+          joined = false;
+          continue;
+        }
+        if (joined) lines.push_back(svg::Segment{last_x, last_y, px, py});
+        joined = true;
+        last_x = px;
+        last_y = py;
+      }
     }
     const std::string d = path_data(path, x_axis, *y_axis);
     if (!d.empty()) {
@@ -195,7 +285,14 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
     for (std::size_t i = 0; i < series.size(); ++i) legend.push_back(LegendEntry{series[i].label, svg::bar_class(i)});
     draw_legend(svg, legend);
   }
-  if (marker.present && !(y_axis->log && !(marker.y > 0))) draw_marker(svg, marker, marker_label, x_axis, *y_axis);
+  std::vector<svg::Box> taken;
+  if (marker.present && !(y_axis->log && !(marker.y > 0))) {
+    if (const std::optional<Marker> m = place_marker(marker, marker_label, x_axis, *y_axis)) {
+      draw_marker(svg, *m);
+      taken = {m->dot, m->label_box};
+    }
+  }
+  if (!band_labels.empty()) draw_band_legend(svg, band_labels, place_band_legend(band_labels, lines, taken));
   return svg;
 }
 

@@ -27,8 +27,7 @@ std::optional<DrawnFigure> draw_output_matrix(const PlannerContext& context) {
     const std::vector<std::string> column_labels = ordinal_labels(c);
     DrawnFigure fig;
     fig.body = draw_matrix_cells(*rows, row_labels, column_labels, context.answer_line);
-    const std::string& name = out.meaning.empty() ? out.symbol : out.meaning;
-    fig.title = computed_title(truncate_label(name, 60)) + " (" + std::to_string(r) + " x " + std::to_string(c) + ")";
+    fig.title = computed_title(truncate_label(plain_name(out.meaning, out.symbol), 60)) + " (" + std::to_string(r) + " x " + std::to_string(c) + ")";
     fig.caption = "Each cell is one entry of " + out.symbol + " for your inputs (row by row; shade by size and sign).";
     return fig;
   }

@@ -32,7 +32,7 @@ constexpr std::size_t kMaxEdgesRead = 200;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string input_label(const InputInfo& info) { return info.meaning.empty() ? info.symbol : info.meaning; }
+std::string input_label(const InputInfo& info) { return plain_name(info.meaning, info.symbol); }
 
 std::string kind_unit(const Model& model, const std::string& kind) {
   if (kind == "number") return {};
@@ -78,7 +78,6 @@ VariedInput entry_input(const NamedInput& input, const InputInfo& info, std::siz
 // The varied inputs of one request input, each into the list its kind belongs to.
 void read_one_input(const NamedInput& input, const InputInfo& info, std::vector<VariedInput>& scalars,
                     std::vector<VariedInput>& entries, std::vector<VariedInput>& matrix_entries) {
-  const std::string label = input_label(info);
   if (info.type == "number" || info.type == "integer") {
     const auto text = figure_input_value_text(input.value);
     if (!text) return;
@@ -108,7 +107,7 @@ void read_one_input(const NamedInput& input, const InputInfo& info, std::vector<
       if (vec == nullptr || vec->empty() || vec->size() > kMaxVectorLength) return;
       for (std::size_t i = 0; i < vec->size() && i < kVectorEntries; ++i) {
         VariedInput v = entry_input(input, info, i, *vec);
-        v.label = label + ", entry " + std::to_string(i + 1);
+        v.label = "entry " + std::to_string(i + 1) + " of " + input.name;
         entries.push_back(std::move(v));
       }
       return;
@@ -124,7 +123,8 @@ void read_one_input(const NamedInput& input, const InputInfo& info, std::vector<
       VariedInput v = entry_input(input, info, i, all);
       v.matrix = true;
       v.columns = columns;
-      v.label = label + ", row " + std::to_string(i / columns + 1) + " column " + std::to_string(i % columns + 1);
+      v.label = "entry (" + std::to_string(i / columns + 1) + ", " + std::to_string(i % columns + 1) + ") of " +
+                input.name;
       matrix_entries.push_back(std::move(v));
     }
     return;
@@ -144,7 +144,7 @@ void read_one_input(const NamedInput& input, const InputInfo& info, std::vector<
       v.span_end = n.end;
       v.lower = 0.0;
       v.integer = true;
-      v.label = "the number " + plain_number(n.value) + " in " + input.name + " (" + truncate_label(*text, 24) + ")";
+      v.label = "the number " + plain_number(n.value) + " in " + input.name;
       entries.push_back(std::move(v));
     }
   }

@@ -9,6 +9,11 @@
 
 namespace ov::svg {
 
+// The canvas, and the margin every text keeps from its edges.
+inline constexpr double kCanvasWidth = 520;
+inline constexpr double kCanvasHeight = 340;
+inline constexpr double kCanvasMargin = 4;
+
 // Plot area of every chart, in user units of the 520 x 340 canvas.
 inline constexpr double kPlotLeft = 96;
 inline constexpr double kPlotRight = 504;

@@ -118,15 +118,18 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
 
   std::string subject;
   if (!varied.series.empty() && !flat)
-    subject = output_label(context.outputs, varied.series.front());
+    subject = series_name(context.outputs, varied.series.front());
   else if (varied.shade_symbol)
-    subject = output_meaning(context.outputs, *varied.shade_symbol);
-  fig.title = capitalize_first(truncate_label(strip_parenthetical(subject), 60)) + " as " +
-              lowercase_first_word(truncate_label(varied.label, 50)) + " varies";
+    subject = output_name(context.outputs, *varied.shade_symbol);
+  // A whole input is named by its meaning ("the upper limit"); an entry or a number in a
+  // text by where it stands ("entry (1, 2) of A").
+  const bool whole = varied.kind == VariedInput::Kind::Whole && !varied.text_template;
+  fig.title = sentence_start(truncate_label(subject, 60)) + " as " +
+              (whole ? with_article(truncate_label(varied.label, 50)) : varied.label) + " varies";
 
   const std::string unit_part = varied.unit.empty() || varied.unit == "1" ? "" : " " + varied.unit;
   std::string& caption = fig.caption;
-  caption = capitalize_first(strip_parenthetical(subject)) + " as " + input_label + " runs from " + sig4(xmin) +
+  caption = sentence_start(subject) + " as " + input_label + " runs from " + sig4(xmin) +
             " to " + sig4(xmax) + unit_part + ", every other input as you entered it (" +
             std::to_string(answered.size()) + " solutions).";
   const std::size_t unanswered =
@@ -149,7 +152,7 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
     caption += " Marked: your " + input_label + " = " + sig4(v) + unit_part + " gives " +
                entry_label(varied.series.front()) + " = " + sig4(*y0) + ".";
   if (shading) {
-    caption += " Shaded by " + lowercase_first_word(output_meaning(context.outputs, *varied.shade_symbol)) + ": ";
+    caption += " Shaded by " + output_name(context.outputs, *varied.shade_symbol) + ": ";
     for (std::size_t i = 0; i < shade_texts.size(); ++i) caption += (i > 0 ? ", " : "") + shade_texts[i];
     caption += ".";
   }

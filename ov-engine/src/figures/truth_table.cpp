@@ -114,7 +114,7 @@ std::optional<DrawnFigure> assignment_mode(Sampler& sampler, const PlannerContex
   fig.title = "Truth table: " + chosen.symbol + " for every value of " + truncate_label(names, 40);
   const std::string count = std::to_string(rows);
   const std::string user_value = values[user_row] ? format_sig_digits(*values[user_row], 4) : "";
-  fig.caption = capitalize_first(strip_parenthetical(output_meaning(context.outputs, chosen.symbol))) +
+  fig.caption = sentence_start(output_name(context.outputs, chosen.symbol)) +
                 " for each of the " + count + " assignments of 0 and 1 to " + names +
                 (table ? "" : " (cells ordered as a Karnaugh map)") + ", each computed with that assignment as " +
                 input.name + " and your other inputs as entered; " + std::to_string(nonzero_count(values)) + " of " +
@@ -255,7 +255,7 @@ std::optional<DrawnFigure> formula_mode(Sampler& sampler, const PlannerContext& 
   } else {
     if (table && !formula_columns.empty())
       caption += "Columns " + join_texts(formula_columns, ", ") + ": each formula's value in that row; ";
-    caption += "column " + chosen->symbol + " (" + lowercase_first_word(output_meaning(context.outputs, chosen->symbol)) +
+    caption += "column " + chosen->symbol + " (" + output_name(context.outputs, chosen->symbol) +
                "): the answer for that row's values alone; " + std::to_string(z) + " of " + count +
                " rows give true.";
   }

@@ -136,8 +136,10 @@ DrawnFigure values_against(const PlannerContext& context, const VectorOutput& x,
       legend.push_back(LegendEntry{partners[i]->output->symbol, svg::bar_class(i)});
     draw_legend(svg, legend);
   }
-  fig.title = truncate_label(strip_parenthetical(y_title), 50) + " against " +
-              lowercase_first_word(truncate_label(strip_parenthetical(x_title), 50));
+  const std::string y_name = partners.size() == 1 ? output_name(context.outputs, partners[0]->output->symbol)
+                                                   : std::string("the values");
+  fig.title = sentence_start(truncate_label(y_name, 50)) + " against " +
+              with_article(truncate_label(output_name(context.outputs, x.output->symbol), 50));
   fig.caption = "The computed " + join_symbols(partners, " and ") + " plotted against " + x.output->symbol + " (" +
                 std::to_string(n) + " points, from your inputs).";
   return fig;
@@ -176,7 +178,7 @@ DrawnFigure entries(const PlannerContext& context, const std::vector<const Vecto
     fig.body = draw_line_chart(series, {}, 1, static_cast<double>(n), "Entry", y_title, ChartPoint{}, "",
                                context.answer_line, true, false);
   }
-  fig.title = lists.size() == 1 ? computed_title(strip_parenthetical(y_title))
+  fig.title = lists.size() == 1 ? computed_title(output_name(context.outputs, first.output->symbol))
                                 : "The computed " + join_symbols(lists, ", ");
   std::string shown;
   for (std::size_t k = 0; k < n && k < 8; ++k) {

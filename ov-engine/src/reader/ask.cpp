@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -74,6 +75,46 @@ bool same_text(std::span<const Token> a, std::span<const Token> b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Token& x, const Token& y) { return x.text == y.text; });
 }
 
+// The reading a documented form gives: the template's key and the values its slots read;
+// a procedure's target is read from the whole question.
+Reading form_reading(const Model& model, std::span<const Token> tokens, const TemplateMatch& match) {
+  Reading reading;
+  reading.key = match.tmpl->key;
+  reading.inputs = clone_named_inputs(match.inputs);
+  reading.target = match.tmpl->target;
+  if (const Procedure* p = find_procedure(model.procedures, reading.key)) reading.target = find_asked_output(*p, tokens);
+  return reading;
+}
+
+bool all_agree(std::span<TemplateMatch* const> matches) {
+  for (std::size_t i = 1; i < matches.size(); ++i)
+    if (!matches_agree(*matches.front(), *matches[i])) return false;
+  return !matches.empty();
+}
+
+// Forms of several capabilities share one shape ("Use Cramer's rule on ..." of the 2 x 2
+// and of the 3 x 3 system): the question is the one capability's whose own input checks
+// accept its values. Each capability is solved once on what its forms read; a refusal of
+// the values (INVALID_INPUT) leaves it out. Nothing when the forms of one capability read
+// the values differently, or when not exactly one capability accepts them.
+std::optional<JsonValue> answer_by_accepting_capability(const Model& model, std::span<const Token> tokens,
+                                                        std::span<const std::string> keys,
+                                                        std::span<TemplateMatch* const> keyed) {
+  std::optional<JsonValue> accepted;
+  for (const std::string& key : keys) {
+    std::vector<TemplateMatch*> own;
+    for (TemplateMatch* m : keyed)
+      if (m->tmpl->key == key) own.push_back(m);
+    if (!all_agree(own)) return std::nullopt;
+    const Reading reading = form_reading(model, tokens, *own.front());
+    const Answer answer = solve_reading(model, reading);
+    if (answer.outcome == "INVALID_INPUT") continue;
+    if (accepted) return std::nullopt;
+    accepted = answer_with_solved_reading(model, reading, "form", answer);
+  }
+  return accepted;
+}
+
 // The documented forms decide. A form that names no capability (a documented refusal)
 // has no slots, so it matches only its own text, which the general form of the same
 // capability usually matches too; such a pair is no disagreement: the keyed forms decide,
@@ -87,38 +128,34 @@ JsonValue decide_by_forms(const Model& model, std::span<const Token> tokens, std
   for (const TemplateMatch& m : matches) identities.push_back(identity_of(*m.tmpl));
   sort_strings(identities);
   dedup_strings(identities);
+  std::vector<std::string> keys;
+  for (const std::string& id : identities)
+    if (id.empty() || id.front() != '!') keys.push_back(id);
 
   std::vector<TemplateMatch*> deciding;
   if (identities.size() == 1) {
     for (TemplateMatch& m : matches) deciding.push_back(&m);
-  } else if (!keyed.empty() && std::all_of(keyed.begin(), keyed.end(), [&](const TemplateMatch* m) {
-               return m->tmpl->key == keyed.front()->tmpl->key;
-             })) {
+  } else if (keys.size() == 1) {
     deciding = keyed;
   } else {
-    // Forms of several capabilities share a shape ("Find the eigenvalues of ..." of a
-    // general and of a symmetric matrix): the documented question itself, written out
-    // exactly, is its own form's, when those exact forms agree.
+    // The documented question itself, written out exactly, is its own form's, when those
+    // exact forms agree ("Find the eigenvalues of ..." of a symmetric matrix is the
+    // symmetric capability's documented question, although both capabilities accept it).
     std::vector<TemplateMatch*> exact;
     for (TemplateMatch& m : matches)
       if (same_text(m.tmpl->tokens, trimmed)) exact.push_back(&m);
     if (!exact.empty() && std::all_of(exact.begin(), exact.end(), [&](const TemplateMatch* m) {
           return identity_of(*m->tmpl) == identity_of(*exact.front()->tmpl);
-        }))
+        })) {
       deciding = exact;
+    } else if (auto answer = answer_by_accepting_capability(model, tokens, keys, keyed)) {
+      return std::move(*answer);
+    }
   }
-  bool agree = !deciding.empty();
-  for (std::size_t i = 1; agree && i < deciding.size(); ++i) agree = matches_agree(*deciding.front(), *deciding[i]);
 
-  if (agree && !deciding.front()->tmpl->key.empty()) {
-    const TemplateMatch& first = *deciding.front();
-    Reading reading;
-    reading.key = first.tmpl->key;
-    reading.inputs = clone_named_inputs(first.inputs);
-    reading.target = first.tmpl->target;
-    if (const Procedure* p = find_procedure(model.procedures, reading.key)) reading.target = find_asked_output(*p, tokens);
-    return answer_with_capability(model, reading, "form", {});
-  }
+  const bool agree = all_agree(deciding);
+  if (agree && !deciding.front()->tmpl->key.empty())
+    return answer_with_capability(model, form_reading(model, tokens, *deciding.front()), "form", {});
   if (agree) {
     const std::string& outcome = deciding.front()->tmpl->outcome;
     JsonValue answer = make_refusal_answer(outcome.empty() ? "UNRECOGNIZED_FORMAT" : outcome, std::string(kFormNotAnswered));
@@ -126,9 +163,6 @@ JsonValue decide_by_forms(const Model& model, std::span<const Token> tokens, std
     return answer;
   }
   JsonValue answer = make_refusal_answer("AMBIGUOUS", std::string(kFormsDisagree));
-  std::vector<std::string> keys;
-  for (const std::string& id : identities)
-    if (id.empty() || id.front() != '!') keys.push_back(id);
   put(answer, "alternatives", alternatives_to_json(build_alternatives(model, keys)));
   put(answer, "reading", JsonValue::string("form"));
   return answer;

@@ -81,11 +81,12 @@ JsonValue strings_to_json_array(std::span<const std::string> strings) {
   return JsonValue::array(std::move(items));
 }
 
-JsonValue answer_with_capability(const Model& model, const Reading& reading, std::string_view reading_kind,
-                                 std::span<const AskAlternative> alternatives) {
-  auto [name, kind] = find_capability_name_kind(model, reading.key);
-  const bool formula = kind == "formula";
+namespace {
 
+// Keys 1 to 8 of the read-capability shape: what was read, the request, the alternatives.
+JsonObject read_capability_members(const Reading& reading, std::string_view name, std::string_view kind,
+                                   std::string_view reading_kind, std::span<const AskAlternative> alternatives) {
+  const bool formula = kind == "formula";
   // A symbol read twice keeps its first place and its last value.
   JsonObject inputs;
   for (const NamedInput& in : reading.inputs) json_object_insert(inputs, in.name, input_value_to_json(in.value));
@@ -97,13 +98,33 @@ JsonValue answer_with_capability(const Model& model, const Reading& reading, std
 
   JsonObject obj;
   put(obj, "capability", JsonValue::string(reading.key));
-  put(obj, "name", JsonValue::string(name));
+  put(obj, "name", JsonValue::string(std::string(name)));
   put(obj, "kind", JsonValue::string(std::string(kind)));
   put(obj, "inputs", JsonValue::object(std::move(inputs)));
   put(obj, "target", reading.target ? JsonValue::string(*reading.target) : JsonValue::null());
   put(obj, "request", JsonValue::object(std::move(request)));
   put(obj, "reading", JsonValue::string(std::string(reading_kind)));
   if (!alternatives.empty()) put(obj, "alternatives", alternatives_to_json(alternatives));
+  return obj;
+}
+
+void put_engine_answer(JsonObject& obj, std::string_view name, const Answer& answer) {
+  put(obj, "outcome", JsonValue::string(answer.outcome));
+  put(obj, "message", JsonValue::string(answer.outcome == "SOLVED" ? std::string(name) + "." : answer.message));
+  put(obj, "answer", answer_to_json(answer));
+}
+
+}  // namespace
+
+Answer solve_reading(const Model& model, const Reading& reading) {
+  const bool formula = find_capability_name_kind(model, reading.key).second == "formula";
+  return solve(model, reading.key, reading.inputs, formula ? reading.target : std::nullopt);
+}
+
+JsonValue answer_with_capability(const Model& model, const Reading& reading, std::string_view reading_kind,
+                                 std::span<const AskAlternative> alternatives) {
+  auto [name, kind] = find_capability_name_kind(model, reading.key);
+  JsonObject obj = read_capability_members(reading, name, kind, reading_kind, alternatives);
 
   if (!reading.needs.empty() || reading.unplaced > 0 || !reading.doubts.empty()) {
     std::vector<std::string> reasons;
@@ -118,10 +139,15 @@ JsonValue answer_with_capability(const Model& model, const Reading& reading, std
     return JsonValue::object(std::move(obj));
   }
 
-  const Answer answer = solve(model, reading.key, reading.inputs, formula ? reading.target : std::nullopt);
-  put(obj, "outcome", JsonValue::string(answer.outcome));
-  put(obj, "message", JsonValue::string(answer.outcome == "SOLVED" ? name + "." : answer.message));
-  put(obj, "answer", answer_to_json(answer));
+  put_engine_answer(obj, name, solve_reading(model, reading));
+  return JsonValue::object(std::move(obj));
+}
+
+JsonValue answer_with_solved_reading(const Model& model, const Reading& reading, std::string_view reading_kind,
+                                     const Answer& answer) {
+  auto [name, kind] = find_capability_name_kind(model, reading.key);
+  JsonObject obj = read_capability_members(reading, name, kind, reading_kind, {});
+  put_engine_answer(obj, name, answer);
   return JsonValue::object(std::move(obj));
 }
 

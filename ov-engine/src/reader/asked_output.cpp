@@ -2,7 +2,10 @@
 // ("find", "what", ...) to the sentence's end; the phrase after the request word names the
 // asked quantity, and its last word longer than one character (the head noun, "norm" of
 // "Frobenius norm") selects the outputs whose words hold it. The other asked words break
-// ties; an even tie names no output rather than guessing.
+// ties, then the rest of the request sentence ("the angle ... in radians"). An even tie
+// that holds the primary output still names a result of this capability ("the angle" of
+// both angle outputs): the primary answers it. Any other even tie names no output rather
+// than guessing.
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -64,7 +67,10 @@ std::optional<std::string> head_word(std::string_view text) {
 
 bool skipped_asked_word(std::string_view w) { return in_word_list(STOP_WORDS, w) || in_word_list(LIST_NOUNS, w); }
 
-std::optional<std::string> by_sentence_overlap(const Procedure& procedure, std::span<const Token> tokens) {
+std::optional<AskedOutput> named(std::string symbol) { return AskedOutput{std::move(symbol), false}; }
+
+// The normalised words of the request sentence, stop words and list nouns left out.
+WordSet request_sentence_words(std::span<const Token> tokens) {
   const auto [start, end] = find_request_span(tokens);
   WordSet sentence;
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
@@ -72,20 +78,34 @@ std::optional<std::string> by_sentence_overlap(const Procedure& procedure, std::
     std::string w = normalise_word(without_apostrophes(tokens[i].word));
     if (!skipped_asked_word(w)) sentence.insert(std::move(w));
   }
-  const std::vector<OutputSpec>& outputs = procedure.outputs;
-  if (outputs.empty()) return std::nullopt;
+  return sentence;
+}
+
+// The output whose words the request sentence shares strictly most of, among `outputs`
+// given as (position, words); nothing when the best count is 0 or shared.
+template <typename WordsOf>
+std::optional<std::size_t> most_shared(const WordSet& sentence, std::span<const std::size_t> outputs, WordsOf words_of) {
   std::vector<std::pair<std::size_t, std::size_t>> counts;  // (count, output position)
   counts.reserve(outputs.size());
-  for (std::size_t k = 0; k < outputs.size(); ++k) {
-    WordSet words;
-    for (std::string& w : content_words(outputs[k].meaning)) words.insert(std::move(w));
-    words.insert(normalise_word(detail::lower_full(outputs[k].symbol)));
-    counts.emplace_back(count_shared_words(sentence, words), k);
-  }
-  if (counts.size() == 1) return counts[0].first > 0 ? std::optional(outputs[0].symbol) : std::nullopt;
+  for (std::size_t k : outputs) counts.emplace_back(count_shared_words(sentence, words_of(k)), k);
+  if (counts.empty()) return std::nullopt;
+  if (counts.size() == 1) return counts[0].first > 0 ? std::optional(counts[0].second) : std::nullopt;
   std::stable_sort(counts.begin(), counts.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-  if (counts[0].first > 0 && counts[0].first > counts[1].first) return outputs[counts[0].second].symbol;
+  if (counts[0].first > 0 && counts[0].first > counts[1].first) return counts[0].second;
   return std::nullopt;
+}
+
+std::optional<AskedOutput> by_sentence_overlap(const Procedure& procedure, std::span<const Token> tokens) {
+  const std::vector<OutputSpec>& outputs = procedure.outputs;
+  std::vector<WordSet> words(outputs.size());
+  std::vector<std::size_t> all(outputs.size());
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    for (std::string& w : content_words(outputs[k].meaning)) words[k].insert(std::move(w));
+    words[k].insert(normalise_word(detail::lower_full(outputs[k].symbol)));
+    all[k] = k;
+  }
+  const auto best = most_shared(request_sentence_words(tokens), all, [&](std::size_t k) -> const WordSet& { return words[k]; });
+  return best ? named(outputs[*best].symbol) : std::nullopt;
 }
 
 }  // namespace
@@ -162,6 +182,12 @@ std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
 }
 
 std::optional<std::string> find_asked_output(const Procedure& procedure, std::span<const Token> tokens) {
+  std::optional<AskedOutput> asked = read_asked_output(procedure, tokens);
+  if (!asked) return std::nullopt;
+  return std::move(asked->symbol);
+}
+
+std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens) {
   // 1. The asked words: each phrase word normalised, then its "-" parts.
   std::vector<std::string> asked;
   for (const std::string& p : question_target_phrase(tokens)) {
@@ -203,29 +229,37 @@ std::optional<std::string> find_asked_output(const Procedure& procedure, std::sp
   if (!any) std::fill(candidate.begin(), candidate.end(), true);
 
   // 4. Scores: the asked words (repeats counted) that a candidate holding the key word holds.
-  std::optional<std::size_t> best;
+  std::vector<std::size_t> best;  // the output positions with the best score
   std::size_t best_score = 0;
-  bool tied = false;
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     if (!candidate[k] || !words[k].words.contains(*key)) continue;
     std::size_t score = 0;
     for (const std::string& w : asked) score += words[k].words.contains(w) ? 1 : 0;
-    if (!best || score > best_score) {
-      best = k;
+    if (best.empty() || score > best_score) {
+      best.assign(1, k);
       best_score = score;
-      tied = false;
     } else if (score == best_score) {
-      tied = true;
+      best.push_back(k);
     }
   }
-  if (best) return tied ? std::nullopt : std::optional(outputs[*best].symbol);
+  if (best.size() == 1) return named(outputs[best[0]].symbol);
+  if (!best.empty()) {
+    // An even tie: the rest of the request sentence may still single one out ("the angle
+    // ... in radians"); otherwise the primary stands for the tied outputs, when it is one.
+    const auto by_sentence = most_shared(request_sentence_words(tokens), best,
+                                         [&](std::size_t k) -> const WordSet& { return words[k].words; });
+    if (by_sentence) return named(outputs[*by_sentence].symbol);
+    for (std::size_t k : best)
+      if (outputs[k].symbol == procedure.primary) return AskedOutput{procedure.primary, true};
+    return std::nullopt;
+  }
 
   // 5. No output holds the key word: the capability's own name may.
   const auto head = head_word(procedure.name);
   if (!head || normalise_word(*head) != *key || outputs.empty()) return std::nullopt;
   for (const OutputSpec& out : outputs)
-    if (out.symbol == procedure.primary) return out.symbol;
-  if (outputs.size() == 1) return outputs[0].symbol;
+    if (out.symbol == procedure.primary) return named(out.symbol);
+  if (outputs.size() == 1) return named(outputs[0].symbol);
   return std::nullopt;
 }
 

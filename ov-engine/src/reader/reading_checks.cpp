@@ -47,13 +47,17 @@ bool is_abbreviation(const Token& t, bool needs_letter) {
   return count >= 2 && (letter || !needs_letter);
 }
 
-// 1. The asked output, and a word of its meaning that tells it from a plainer result.
+// 1. The asked output, and a word of its meaning that tells it from a plainer result. A
+// primary output that stands for several outputs the asked word names equally was not
+// singled out by its own words, so none of them is asked for.
 void check_target(ReadingState& s) {
-  s.reading.target = find_asked_output(s.procedure, s.tokens);
-  if (!s.reading.target) {
+  std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.tokens);
+  if (!asked) {
     s.doubt("the question does not name a result this capability gives");
     return;
   }
+  s.reading.target = std::move(asked->symbol);
+  if (asked->primary_of_tie) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
   const std::vector<Token> meaning = tokenize_question(out->meaning);

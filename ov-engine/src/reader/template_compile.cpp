@@ -53,43 +53,6 @@ std::optional<double> si_number(const JsonValue& value) {
   return si != nullptr ? finite_json_number(*si) : std::nullopt;
 }
 
-bool same_documented_value(const JsonValue& first, const JsonValue& second, bool formula) {
-  if (formula) {
-    const auto a = si_number(first);
-    const auto b = si_number(second);
-    return a && b && reader_numbers_equal(*a, *b, kDocumentedTolerance);
-  }
-  if (first.is_number()) return second.is_number() && documented_numbers_agree(first, second);
-  if (first.is_string() && second.is_string()) {
-    const auto a = text_as_list(first.as_string());
-    const auto b = text_as_list(second.as_string());
-    if (a && b) return same_documented_value(*a, *b, false);
-    const auto ta = tokenize_question(first.as_string());
-    const auto tb = tokenize_question(second.as_string());
-    if (ta.size() != tb.size()) return false;
-    for (std::size_t k = 0; k < ta.size(); ++k) {
-      const bool numbers = ta[k].kind == TokenKind::Number && tb[k].kind == TokenKind::Number;
-      if (numbers ? !reader_numbers_equal(ta[k].value, tb[k].value) : ta[k].text != tb[k].text) return false;
-    }
-    return true;
-  }
-  if (first.is_string() != second.is_string() && (first.is_array() || second.is_array())) {
-    const JsonValue& text = first.is_string() ? first : second;
-    const JsonValue& array = first.is_string() ? second : first;
-    const auto list = text_as_list(text.as_string());
-    return list && same_documented_value(*list, array, false);
-  }
-  if (first.is_array() && second.is_array()) {
-    const JsonArray& a = first.as_array();
-    const JsonArray& b = second.as_array();
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k)
-      if (!same_documented_value(a[k], b[k], false)) return false;
-    return true;
-  }
-  return json_values_equal(first, second);
-}
-
 // What the compiler knows of a formula capability's input: its kind.
 const Kind* formula_input_kind(const Model& model, const Relation* relation, std::string_view name) {
   if (relation == nullptr) return nullptr;
@@ -330,6 +293,43 @@ class Compiler {
 };
 
 }  // namespace
+
+bool same_documented_value(const JsonValue& first, const JsonValue& second, bool formula) {
+  if (formula) {
+    const auto a = si_number(first);
+    const auto b = si_number(second);
+    return a && b && reader_numbers_equal(*a, *b, kDocumentedTolerance);
+  }
+  if (first.is_number()) return second.is_number() && documented_numbers_agree(first, second);
+  if (first.is_string() && second.is_string()) {
+    const auto a = text_as_list(first.as_string());
+    const auto b = text_as_list(second.as_string());
+    if (a && b) return same_documented_value(*a, *b, false);
+    const auto ta = tokenize_question(first.as_string());
+    const auto tb = tokenize_question(second.as_string());
+    if (ta.size() != tb.size()) return false;
+    for (std::size_t k = 0; k < ta.size(); ++k) {
+      const bool numbers = ta[k].kind == TokenKind::Number && tb[k].kind == TokenKind::Number;
+      if (numbers ? !reader_numbers_equal(ta[k].value, tb[k].value) : ta[k].text != tb[k].text) return false;
+    }
+    return true;
+  }
+  if (first.is_string() != second.is_string() && (first.is_array() || second.is_array())) {
+    const JsonValue& text = first.is_string() ? first : second;
+    const JsonValue& array = first.is_string() ? second : first;
+    const auto list = text_as_list(text.as_string());
+    return list && same_documented_value(*list, array, false);
+  }
+  if (first.is_array() && second.is_array()) {
+    const JsonArray& a = first.as_array();
+    const JsonArray& b = second.as_array();
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+      if (!same_documented_value(a[k], b[k], false)) return false;
+    return true;
+  }
+  return json_values_equal(first, second);
+}
 
 std::optional<QuestionTemplate> build_question_template(const Model& model, const JsonValue& form) {
   const JsonValue* q = form.find("q");

@@ -54,16 +54,15 @@ struct MatchContextOwner {
 
 }  // namespace
 
-pcre2_match_context* match_context() {
-  thread_local MatchContextOwner owner;
-  return owner.context;
-}
-
 std::uint32_t match_step_limit() { return kMatchLimit; }
 
-pcre2_match_context* match_context_with_limit(std::uint32_t step_limit) {
+pcre2_match_context* match_context_with(std::uint32_t step_limit, int (*callout)(pcre2_callout_block*, void*),
+                                        void* callout_data) {
   thread_local MatchContextOwner owner;
-  if (owner.context != nullptr) pcre2_set_match_limit(owner.context, step_limit);
+  if (owner.context != nullptr) {
+    pcre2_set_match_limit(owner.context, step_limit);
+    pcre2_set_callout(owner.context, callout, callout_data);
+  }
   return owner.context;
 }
 
@@ -171,7 +170,9 @@ ScriptResultOf<PatternRef> re_compile(std::string_view pattern, std::uint64_t fl
   const std::string close = (flags & kReVerbose) ? "\n)" : ")";
 
   PatternRef box = make_ref<PatternBox>();
-  box->search_form = OV_TRY(compile_form(prefix + body));
+  // The search form opens with a callout, which PCRE2 calls at each start position it
+  // tries: the budget of a call learns there where a search ran out of steps.
+  box->search_form = OV_TRY(compile_form(prefix + "(?C)" + body));
   box->match_form = OV_TRY(compile_form(prefix + "\\A(?:" + body + close));
   box->fullmatch_form = OV_TRY(compile_form(prefix + "\\A(?:" + body + close + "\\z"));
   box->end_form = OV_TRY(compile_form(prefix + "(?:" + body + close + "\\z"));

@@ -19,14 +19,12 @@ ScriptResultOf<std::string> translate_pattern(std::string_view pattern, bool mul
 // PCRE2's text for an error code.
 std::string engine_message(int code);
 
-// This thread's match context: the limits that keep a pathological pattern from
-// holding the thread (backtracking steps, nesting depth, heap for backtracking frames).
-pcre2_match_context* match_context();
-
-// The step limit of one search, and a second context of this thread with the same depth
-// and heap limits but a step limit of the caller's choice (for searches that share one
-// budget).
+// The step limit of one search, and this thread's match context with the limits that
+// keep a pathological pattern from holding the thread (the depth and heap limits fixed,
+// the step limit of the caller's choice, for searches that share one budget) and the
+// function PCRE2 calls at callouts, with its data.
 std::uint32_t match_step_limit();
-pcre2_match_context* match_context_with_limit(std::uint32_t step_limit);
+pcre2_match_context* match_context_with(std::uint32_t step_limit, int (*callout)(pcre2_callout_block*, void*),
+                                        void* callout_data);
 
 }  // namespace ov::re_detail

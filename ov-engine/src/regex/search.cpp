@@ -12,7 +12,6 @@ namespace ov {
 namespace {
 
 using re_detail::engine_message;
-using re_detail::match_context;
 
 struct MatchDataFree {
   void operator()(pcre2_match_data* md) const { pcre2_match_data_free(md); }
@@ -31,45 +30,68 @@ ScriptResultOf<bool> read_outcome(int rc, pcre2_match_data* md) {
   return true;
 }
 
-// One search from byte `start`, under the single-search step limit.
-ScriptResultOf<bool> search_once(const pcre2_code* code, std::string_view subject, std::size_t start,
-                                 std::uint32_t options, pcre2_match_data* md) {
-  const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, options, md,
-                             match_context());
-  return read_outcome(rc, md);
-}
-
-// The budget of one call that searches many times (findall, split). Each search alone
-// stays under the single-search step limit, but a call repeats it once per match, so a
-// long subject would multiply the time by its length. Two bounds share the work:
-// - Steps. PCRE2 does not report the steps a search took, so each search runs under
-//   doubling step limits: a try that fails at its limit is charged that limit, and a
-//   search that succeeds after a failed try is charged the failed limit (at least half
-//   its cost). A search that succeeds within the first, small limit is charged one
-//   step, so that many cheap matches pass.
+// The budget of one call. PCRE2 counts its steps per start position and restarts the
+// count at each, so one unanchored search over n characters can cost n times the step
+// limit, and a call that searches many times (findall, split) repeats that once per
+// match. Two bounds keep the whole call to about one search's limit:
+// - Steps. PCRE2 does not report the steps a try took, so each search runs under a small
+//   limit per start position. A start that runs out of it is tried again, from where it
+//   ran out, under doubling limits: each failed try is charged its limit, and the start
+//   that then ends is charged the last failed limit (at least half its cost), after which
+//   the search goes on at the next start under the small limit again. Starts that end
+//   within the small limit are not charged, so cheap searches pass however many there
+//   are; their cost is bounded by the small limit times the subject's length.
 // - Time. PCRE2's step count leaves out the scanning inside a repeat (a{0,1500} scans up
-//   to 1500 characters per counted step), so a pattern can take a millisecond per
-//   search on few steps; the call also ends once it has searched for kCallTime.
+//   to 1500 characters per counted step), so a pattern can take a millisecond per start
+//   on few steps; the call also ends once it has searched for kCallTime, checked at the
+//   start positions as the search reaches them.
 // Either way the call ends with the error of a single search past its limit.
+// What the search form's start callout reports to the budget of its call.
+struct StartWatch {
+  std::chrono::steady_clock::time_point deadline;
+  std::size_t latest = 0;   // the start position of the latest try
+  std::size_t retried = 0;  // the start being retried under a raised limit, or kNoStart
+  std::uint64_t starts = 0;
+};
+
+constexpr std::size_t kNoStart = static_cast<std::size_t>(-1);
+
 class CallBudget {
  public:
   ScriptResultOf<bool> search(const pcre2_code* code, std::string_view subject, std::size_t start,
                               std::uint32_t options, pcre2_match_data* md) {
-    if (std::chrono::steady_clock::now() - started_ > kCallTime) return limit_error();
-    std::uint64_t previous = 0;
-    for (std::uint64_t limit = kFirstLimit;; limit *= kGrowth) {
-      if (remaining_ == 0) return limit_error();
+    std::size_t from = start;
+    std::uint64_t limit = kFirstLimit;
+    std::uint64_t previous = 0;  // the last failed limit of the start being retried
+    for (;;) {
+      if (remaining_ == 0 || std::chrono::steady_clock::now() > deadline_) return limit_error();
       const bool last = limit >= remaining_;
       if (last) limit = remaining_;
-      const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start, options,
-                                 md, re_detail::match_context_with_limit(static_cast<std::uint32_t>(limit)));
+      watch_.latest = from;
+      watch_.retried = previous == 0 ? kNoStart : from;
+      // "Not empty at the start" speaks of the caller's start, not of a later one.
+      const std::uint32_t try_options = from == start ? options : options & ~PCRE2_NOTEMPTY_ATSTART;
+      const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
+                                 try_options, md, re_detail::match_context_with(static_cast<std::uint32_t>(limit), &CallBudget::on_start, &watch_));
       if (rc == PCRE2_ERROR_MATCHLIMIT) {
         remaining_ -= limit;
         if (last) return limit_error();
         previous = limit;
+        limit *= kGrowth;
+        from = watch_.latest;
+        options |= PCRE2_NO_UTF_CHECK;
         continue;
       }
       remaining_ -= std::min<std::uint64_t>(remaining_, previous == 0 ? 1 : previous);
+      if (rc == kRetriedStartEnded) {
+        // The retried start ended without a match: on to the next under the small limit.
+        from = watch_.latest;
+        limit = kFirstLimit;
+        previous = 0;
+        options |= PCRE2_NO_UTF_CHECK;
+        continue;
+      }
+      if (rc == kOutOfTime) return limit_error();
       return read_outcome(rc, md);
     }
   }
@@ -78,8 +100,28 @@ class CallBudget {
   static constexpr std::uint64_t kFirstLimit = 100;
   static constexpr std::uint64_t kGrowth = 2;
   static constexpr std::chrono::milliseconds kCallTime{500};
+  // What the watch returns to end a search early; PCRE2 hands it back from pcre2_match.
+  static constexpr int kRetriedStartEnded = PCRE2_ERROR_CALLOUT;
+  static constexpr int kOutOfTime = PCRE2_ERROR_CALLOUT - 1000;
+
+  // Called by PCRE2 at the start callout of the search form, once per start position it
+  // tries (and at any callout the pattern itself holds, which changes nothing here).
+  static int on_start(pcre2_callout_block* block, void* data) {
+    auto* watch = static_cast<StartWatch*>(data);
+    const std::size_t at = block->start_match;
+    if (watch->retried != kNoStart && at > watch->retried) {
+      watch->latest = at;
+      return kRetriedStartEnded;
+    }
+    watch->latest = at;
+    // Reading the clock at every start would cost more than many cheap tries.
+    if ((++watch->starts & 63) == 0 && std::chrono::steady_clock::now() > watch->deadline) return kOutOfTime;
+    return 0;
+  }
+
   std::uint64_t remaining_ = re_detail::match_step_limit();
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + kCallTime;
+  StartWatch watch_{deadline_};
 };
 
 std::vector<MatchSpan> read_spans(pcre2_match_data* md, std::uint64_t group_count) {
@@ -147,7 +189,8 @@ ScriptResult re_call(const PatternBox& pattern, std::string_view operation, cons
                                                   : pattern.fullmatch_form;
   MatchData md = new_match_data(code);
   if (!md) return ScriptError::other("re.error: out of memory for match data");
-  const bool hit = OV_TRY(search_once(code, str_view(subject), 0, 0, md.get()));
+  CallBudget budget;
+  const bool hit = OV_TRY(budget.search(code, str_view(subject), 0, 0, md.get()));
   if (!hit) return ScriptValue::none();
   auto* box = new MatchBox;
   box->spans = read_spans(md.get(), pattern.group_count);

@@ -152,7 +152,7 @@ TEST(SideBySide, TheLargestGroupOfOneUnit) {
   const auto single = draw_side_by_side(ms, 1);
   ASSERT_TRUE(single);
   EXPECT_EQ(single->caption, "The answer for your inputs: a (a) = 1.");
-  EXPECT_EQ(single->title, "The computed A");  // a one-letter word keeps its capital
+  EXPECT_EQ(single->title, "The computed a");  // a symbol is named as it is written
   EXPECT_FALSE(draw_side_by_side(context_of({{"t", "", "", JsonValue::string("x")}}), 1));
 }
 

@@ -107,11 +107,26 @@ TEST(DrawAxes, NoAxesAndEmptyTitlesGiveTheFrameAlone) {
   std::string svg;
   draw_axes(svg, nullptr, nullptr, "", "", "");
   EXPECT_EQ(svg, "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>");
+  // Titles wider than the canvas allows (432 across, 314 up the side at 15 bold) end
+  // between words with "…".
   std::string cut;
-  draw_axes(cut, nullptr, nullptr, std::string(70, 'x'), std::string(40, 'y'), "");
-  const std::string x_cut = std::string(59, 'x') + "...<", y_cut = std::string(31, 'y') + "...<";
-  EXPECT_NE(cut.find(x_cut), std::string::npos);
-  EXPECT_NE(cut.find(y_cut), std::string::npos);
+  draw_axes(cut, nullptr, nullptr,
+            "Horizontal distance of the projectile from the launch point at the moment it lands",
+            "Share of the population that is immune after the second wave", "");
+  EXPECT_NE(cut.find(">Horizontal distance of the projectile from the\u2026<"), std::string::npos);
+  EXPECT_NE(cut.find(">Share of the population that is\u2026<"), std::string::npos);
+}
+
+TEST(DrawAxes, TickLabelsNearTheEdgesStayOnTheCanvas) {
+  // The last tick stands at x 504: its label "2e+04", 5 characters of 8.43 units, would
+  // end at 525.1 centred there; it moves in to end 4 units inside the canvas.
+  const ChartAxis x{0, 20000, 96, 504, false};
+  std::string svg;
+  draw_axes(svg, &x, nullptr, "", "", "");
+  EXPECT_NE(svg.find("<text class=\"ovp-t\" x=\"494.9\" y=\"298\" text-anchor=\"middle\">2e+04</text>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<text class=\"ovp-t\" x=\"96.0\" y=\"298\" text-anchor=\"middle\">0</text>"),
+            std::string::npos);
 }
 
 TEST(DrawLegend, LastFourNonEmptyEntriesEndAtTheRightEdge) {
@@ -141,12 +156,30 @@ TEST(TextTools, EscapeAndShorten) {
   EXPECT_EQ(shorten_label("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 3), "..\xC3\xA9");
 }
 
-TEST(ChartTitle, WrittenEscapedAndNotShortened) {
-  std::string svg;
-  chart_title(svg, "");
-  EXPECT_EQ(svg, "");
-  chart_title(svg, std::string(80, 'a') + "<");
-  EXPECT_EQ(svg, "<text class=\"ovp-mt\" x=\"96\" y=\"20\">" + std::string(80, 'a') + "&lt;</text>");
+TEST(ChartTitle, FitsTheCanvasSmallerThenShortenedAtAValue) {
+  // 420 units from x 96 to 4 short of the edge; a character of the 15-unit monospace
+  // face is 9.03 wide, of the smallest (13) 7.83.
+  struct Case {
+    std::string title;
+    std::string element;
+  } cases[] = {
+      {"", ""},
+      {"det = -2 <", "<text class=\"ovp-mt\" x=\"96\" y=\"20\">det = -2 &lt;</text>"},
+      {"positive_definite = yes;  leading_minors = [2, 3]",
+       "<text class=\"ovp-mt\" x=\"96\" y=\"20\" style=\"font-size:14.2px\">positive_definite = yes;  "
+       "leading_minors = [2, 3]</text>"},
+      {"solution = [0.3333, 0.3333, 0.3333, 0.3333];  residual_norm = 1.155",
+       "<text class=\"ovp-mt\" x=\"96\" y=\"20\" style=\"font-size:13px\">solution = [0.3333, 0.3333, 0.3333, "
+       "0.3333];  \u2026</text>"},
+      {"v = [1.234e+05, 2.345e+05, 3.456e+05, 4.567e+05, 5.678e+05, ...]",
+       "<text class=\"ovp-mt\" x=\"96\" y=\"20\" style=\"font-size:13px\">v = [1.234e+05, 2.345e+05, 3.456e+05, "
+       "4.567e+05, \u2026]</text>"},
+  };
+  for (const Case& c : cases) {
+    std::string svg;
+    chart_title(svg, c.title);
+    EXPECT_EQ(svg, c.element) << c.title;
+  }
 }
 
 }  // namespace

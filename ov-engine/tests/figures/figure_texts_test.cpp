@@ -49,9 +49,10 @@ TEST(FigureTexts, OutputLabelMeaningAndValue) {
   EXPECT_EQ(output_label(outs, SeriesRef{"x", 1}), "Solution vector, entry 2 (m)");
   EXPECT_EQ(output_label(outs, SeriesRef{"ok", std::nullopt}), "Ok");
   EXPECT_EQ(output_label(outs, SeriesRef{"zeta", std::nullopt}), "Zeta");
-  EXPECT_EQ(output_meaning(outs, "x"), "solution vector");
-  EXPECT_EQ(output_meaning(outs, "ok"), "ok");
-  EXPECT_EQ(output_meaning(outs, "nope"), "nope");
+  EXPECT_EQ(output_name(outs, "x"), "solution vector");
+  EXPECT_EQ(output_name(outs, "ok"), "ok");
+  EXPECT_EQ(output_name(outs, "nope"), "nope");
+  EXPECT_EQ(series_name(outs, SeriesRef{"x", 1}), "entry 2 of the solution vector");
   EXPECT_EQ(output_value_text(outs, "ok"), "yes");
   EXPECT_EQ(output_value_text(outs, "det"), std::nullopt);
   EXPECT_EQ(output_value_text(outs, std::nullopt), std::nullopt);
@@ -137,10 +138,106 @@ TEST(FigureTexts, ComplexNumbers) {
 
 TEST(FigureTexts, ComputedTitle) {
   EXPECT_EQ(computed_title("The determinant"), "The determinant, as computed");
-  EXPECT_EQ(computed_title("Determinant of A"), "The computed determinant of A");
+  EXPECT_EQ(computed_title("determinant of A"), "The computed determinant of A");
   EXPECT_EQ(computed_title("the rank"), "The rank, as computed");
   EXPECT_EQ(computed_title("LU factor"), "The computed LU factor");
-  EXPECT_EQ(computed_title("Theta"), "The computed theta");  // "the" must be a word of its own
+  EXPECT_EQ(computed_title("Frobenius norm"), "The computed Frobenius norm");  // a name keeps its case
+  EXPECT_EQ(computed_title("theta"), "The computed theta");  // "the" must be a word of its own
+}
+
+// Meanings as capabilities declare them, and the names titles and captions give them.
+TEST(FigureTexts, PlainNamesOfMeanings) {
+  struct Case {
+    const char* meaning;
+    const char* symbol;
+    const char* want;
+  } cases[] = {
+      {"eigenvalues, ascending", "eigenvalues", "eigenvalues"},
+      {"eigenvalues: real ones ascending, then complex pairs", "eigenvalues", "eigenvalues"},
+      {"first eigenvalue (the smaller real one, or the one with positive imaginary part)", "lambda1",
+       "first eigenvalue"},
+      {"its unit eigenvector (first largest entry positive)", "eigenvector", "the unit eigenvector"},
+      {"dimension of their span", "rank", "dimension of the span"},
+      {"the leading principal minors D1, ..., Dn", "leading_minors", "the leading principal minors"},
+      {"divided differences f[x0], f[x0,x1], ...: p(t) = c0 + c1 (t - x0)", "coefficients", "divided differences"},
+      {"unit lower triangular factor, |l_ij| <= 1", "L", "unit lower triangular factor"},
+      {"dimension of the null space = columns - rank", "nullity", "dimension of the null space"},
+      {"nodes x_i in [-1, 1], ascending", "nodes", "nodes x_i in [-1, 1]"},
+      {"x values (distinct)", "x", "x values"},
+      {"1-norm: largest absolute column sum", "norm1", "1-norm"},
+      {"Frobenius norm", "frobenius", "Frobenius norm"},
+      // Formulas stay whole: their parentheses and bars belong to them.
+      {"u . (v x w)", "triple", "u . (v x w)"},
+      {"the Kronecker product A (x) B", "kron", "the Kronecker product A (x) B"},
+      {"nnz / (rows x columns)", "density", "nnz / (rows x columns)"},
+      {"|A - A_k|_2 = sigma_(k+1)", "error2", "|A - A_k|_2"},
+      {"tr(A) = sum of a_ii", "trace", "tr(A)"},
+      {"2-norm condition number sigma_max / sigma_min", "cond2", "2-norm condition number sigma_max / sigma_min"},
+      {"m x n matrix with orthonormal columns", "Q", "m x n matrix with orthonormal columns"},
+      // Conditions, alternatives and lists of entries' names.
+      {"true when x^T A x > 0 for every x != 0", "positive_definite", "whether x^T A x > 0 for every x != 0"},
+      {"unique / infinitely many / none", "solutions", "solutions"},
+      {"[c0, c1, ..., cd], lowest power first", "coefficients", "coefficients"},
+      {"", "spectral_radius", "spectral radius"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plain_name(c.meaning, c.symbol), c.want) << c.meaning;
+}
+
+TEST(FigureTexts, ArticlesAndSentenceStarts) {
+  struct Case {
+    const char* name;
+    const char* with_article;
+    const char* sentence;
+  } cases[] = {
+      {"upper limit", "the upper limit", "Upper limit"},
+      {"the point", "the point", "The point"},
+      {"a square matrix", "the square matrix", "A square matrix"},
+      {"Gauss-Legendre estimate", "the Gauss-Legendre estimate", "Gauss-Legendre estimate"},
+      {"whether no vector is a combination", "whether no vector is a combination", "Whether no vector is a combination"},
+      {"p(x)", "p(x)", "p(x)"},
+      {"u . (v x w)", "u . (v x w)", "u . (v x w)"},
+      {"x values", "x values", "x values"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(with_article(c.name), c.with_article) << c.name;
+    EXPECT_EQ(sentence_start(c.name), c.sentence) << c.name;
+  }
+}
+
+TEST(FigureTexts, WidthsAreTheFacesAdvances) {
+  // DejaVu Sans Mono sets every character 1233/2048 em wide; the proportional faces by
+  // character ("i" 569, "W" 2025; bold "W" 2259); "…" is one em in Sans.
+  EXPECT_DOUBLE_EQ(figure_text_width("0123456789", kChartTitleStyle), 10 * 1233 * 15 / 2048.0);
+  EXPECT_DOUBLE_EQ(figure_text_width("iW", kLegendTextStyle), (569 + 2025) * 13 / 2048.0);
+  EXPECT_DOUBLE_EQ(figure_text_width("W", kAxisTitleStyle), 2259 * 15 / 2048.0);
+  EXPECT_DOUBLE_EQ(figure_text_width("\xE2\x80\xA6", kLegendTextStyle), 13.0);
+  EXPECT_DOUBLE_EQ(figure_text_width("\xE2\x80\xA6", kChartTitleStyle), 1233 * 15 / 2048.0);
+  EXPECT_DOUBLE_EQ(figure_text_width("\xCE\xBB", kLegendTextStyle), 13.0);  // not in the tables: one em
+  EXPECT_DOUBLE_EQ(figure_text_width("", kLegendTextStyle), 0.0);
+}
+
+TEST(FigureTexts, LinesTooWideAreCutBetweenWordsOrAfterValues) {
+  const FigureTextStyle mono10{FigureFace::Mono, 2048.0 / 1233};  // one unit per character
+  struct Case {
+    const char* text;
+    double room;
+    const char* words;
+    const char* values;
+  } cases[] = {
+      {"fits exactly", 12, "fits exactly", "fits exactly"},
+      {"one two three", 10, "one two\u2026", "one two\u2026"},
+      {"one, two three", 8, "one\u2026", "one\u2026"},  // the comma goes with the cut
+      {"abcdefghij", 5, "abcd\u2026", "abcd\u2026"},
+      {"abc", 0.5, "", ""},
+      {"a = yes;  v = [2, 30]", 20, "a = yes;  v = [2\u2026", "a = yes;  v = [2, \u2026]"},
+      {"a = yes;  v = [2, 3]", 15, "a = yes;  v =\u2026", "a = yes;  \u2026"},
+      {"m = [[1, 2], [3, 4]]", 16, "m = [[1, 2], [3\u2026", "m = [[1, 2], \u2026]"},
+      {"v = [10, 20, 30]", 7, "v =\u2026", "v =\u2026"},  // no whole value fits: by words
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fit_words(c.text, mono10, c.room), c.words) << c.text << " in " << c.room;
+    EXPECT_EQ(fit_values(c.text, mono10, c.room), c.values) << c.text << " in " << c.room;
+  }
 }
 
 TEST(FigureTexts, SignificantDigitsOfCellsAndTicks) {

@@ -76,7 +76,7 @@ TEST(GenotypeFigures, BarsOverEveryGeneThenAGridOverTheFirst) {
   const std::vector<BarSeries> values{BarSeries{"", {0.5, 0.375, 0.25, 0.5, 0.375, 0.25}}};
   const std::vector<std::size_t> highlighted{2, 5};
   EXPECT_EQ(bars.body, draw_bars(labels, values, highlighted, "Genotype of one gene of p2",
-                                 "The share of dominant offspring (1)", s.context.answer_line));
+                                 "The share of dominant offspring", s.context.answer_line));
   EXPECT_EQ(figure_fixture::text_of(solves.seen[0], "p2"), "AAbb");
   EXPECT_EQ(figure_fixture::text_of(solves.seen[3], "p2"), "aaBb");
 

@@ -40,7 +40,7 @@ TEST(OutputMatrix, TakesTheFirstMatrixOfMoreThanOneEntry) {
   };
   const Case cases[] = {
       {{output("d", "5"), output("B", "[[1, 2, 3], [4, 5, 6], [7, 8, 9]]")}, "The computed B (3 x 3)"},
-      {{output("one", "[[7]]"), output("row", "[[1, 2, 3]]", "", "Row form")}, "The computed row form (1 x 3)"},
+      {{output("one", "[[7]]"), output("row", "[[1, 2, 3]]", "", "row form")}, "The computed row form (1 x 3)"},
       {{output("edges", "[[1, 2], [2, 3]]"), output("v", "[1, 2, 3]")}, std::nullopt},
       {{output("M", "[[1, 2], [3]]"), output("N", "[[1, null], [3, 4]]")}, std::nullopt},
       {{}, std::nullopt},

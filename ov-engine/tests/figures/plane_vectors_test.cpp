@@ -94,6 +94,23 @@ TEST(PlaneVectors, AtMostFiveAndOnlyOfTheAnswersUnit) {
   EXPECT_EQ(mixed->caption, "Each vector drawn from the origin: u = (1, 2), a = (1, 1) (answers drawn bold).");
 }
 
+// A label that would stand on another label, a dot or an arrow takes the next corner of
+// its tip that is clear: the change of basis of v = (3, 1) into (2, 1) puts both tips at
+// one height, one arrow's length apart.
+TEST(PlaneVectors, LabelsStandClearOfEachOtherAndOfTheArrows) {
+  Fixture f;
+  f.input("v", "3, 1").output("coordinates", pair("2", "1"));
+  const auto fig = f.draw();
+  ASSERT_TRUE(fig);
+  const std::string& b = fig->body;
+  EXPECT_TRUE(has(b, "<circle class=\"ovp-d4\" cx=\"400.9\" cy=\"127.4\" r=\"4.5\"/><text class=\"ovp-bt\" "
+                     "x=\"407.9\" y=\"120.4\">v (3, 1)</text>"));
+  // Up and to the right it would cover v's label, down and to the right v's arrow: up and
+  // to the left it is clear.
+  EXPECT_TRUE(has(b, "<circle class=\"ovp-d2\" cx=\"333.6\" cy=\"127.4\" r=\"4.5\"/><text class=\"ovp-bt\" "
+                     "x=\"326.6\" y=\"120.4\" text-anchor=\"end\">coordinates (2, 1)</text>"));
+}
+
 TEST(PlaneVectors, NothingWithoutATwoNumberAnswer) {
   Fixture inputs_only;
   inputs_only.input("u", "1, 2").input("v", "3, 4");

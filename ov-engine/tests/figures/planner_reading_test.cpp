@@ -111,8 +111,8 @@ TEST(VariedInputs, ReadsNumbersWithTheirUnitsAndIntegers) {
 TEST(VariedInputs, VectorAndMatrixEntries) {
   const std::vector<InputInfo> infos = {info("v", "vector", "direction"), info("A", "matrix")};
   auto ten = read_varied_inputs(infos, std::vector<NamedInput>{text_input("v", "1, 2, 3, 4, 5, 6, 7, 8, 9, 10")}, 400);
-  EXPECT_EQ(labels(ten), (std::vector<std::string>{"direction, entry 1", "direction, entry 2", "direction, entry 3",
-                                                   "direction, entry 4", "direction, entry 5", "direction, entry 6"}));
+  EXPECT_EQ(labels(ten), (std::vector<std::string>{"entry 1 of v", "entry 2 of v", "entry 3 of v", "entry 4 of v",
+                                                   "entry 5 of v", "entry 6 of v"}));
   EXPECT_EQ(ten[3].entries.size(), 10u);
   EXPECT_EQ(ten[3].value, 4);
   EXPECT_EQ(ten[3].entry_index, 3u);
@@ -122,8 +122,8 @@ TEST(VariedInputs, VectorAndMatrixEntries) {
   EXPECT_TRUE(read_varied_inputs(infos, std::vector<NamedInput>{text_input("v", long_vector)}, 400).empty());
 
   auto matrix = read_varied_inputs(infos, std::vector<NamedInput>{text_input("A", "[[1, 2, 3], [4, 5, 6]]")}, 400);
-  EXPECT_EQ(labels(matrix), (std::vector<std::string>{"A, row 1 column 1", "A, row 1 column 2", "A, row 1 column 3",
-                                                      "A, row 2 column 1"}));
+  EXPECT_EQ(labels(matrix), (std::vector<std::string>{"entry (1, 1) of A", "entry (1, 2) of A", "entry (1, 3) of A",
+                                                      "entry (2, 1) of A"}));
   EXPECT_TRUE(matrix[3].matrix);
   EXPECT_EQ(matrix[3].columns, 3u);
   EXPECT_EQ(matrix[3].value, 4);
@@ -150,7 +150,7 @@ TEST(VariedInputs, WholeNumbersInsideATextOnly) {
   const std::vector<InputInfo> infos = {info("t", "text")};
   auto varied = read_varied_inputs(infos, std::vector<NamedInput>{text_input("t", "solve 3.5 x + 12 = 1234567")}, 400);
   ASSERT_EQ(varied.size(), 1u);
-  EXPECT_EQ(varied[0].label, "the number 12 in t (solve 3.5 x + 12 = 12...)");
+  EXPECT_EQ(varied[0].label, "the number 12 in t");
   EXPECT_EQ(varied[0].text_template, "solve 3.5 x + 12 = 1234567");
   EXPECT_EQ(varied[0].lower, 0.0);
   EXPECT_TRUE(varied[0].integer);
@@ -166,8 +166,8 @@ TEST(VariedInputs, MergesScalarsBeforeEntriesAndCaps) {
                                          text_input("b", "2"), text_input("c", "3"),
                                          text_input("w", "7, 8, 9, 10, 11, 12"), text_input("A", "[[1, 2]]")};
   const auto varied = read_varied_inputs(infos, mixed, 400);
-  EXPECT_EQ(labels(varied), (std::vector<std::string>{"a", "b", "c", "v, entry 1", "v, entry 2", "v, entry 3",
-                                                      "v, entry 4", "v, entry 5", "v, entry 6", "w, entry 1"}));
+  EXPECT_EQ(labels(varied), (std::vector<std::string>{"a", "b", "c", "entry 1 of v", "entry 2 of v", "entry 3 of v",
+                                                      "entry 4 of v", "entry 5 of v", "entry 6 of v", "entry 1 of w"}));
   // Eight entry inputs at most, even with room for ten.
   EXPECT_EQ(read_varied_inputs(infos, std::vector<NamedInput>{text_input("v", "1, 2, 3, 4, 5, 6"),
                                                               text_input("w", "7, 8, 9, 10, 11, 12")},
@@ -189,7 +189,7 @@ TEST(VariedInputs, MergesScalarsBeforeEntriesAndCaps) {
                                      text_input("C", "[[1, 2], [3, 4]]")},
       400);
   EXPECT_EQ(matrices.size(), 10u);
-  EXPECT_EQ(matrices.back().label, "C, row 1 column 2");
+  EXPECT_EQ(matrices.back().label, "entry (1, 2) of C");
   EXPECT_EQ(read_varied_inputs(infos, mixed, 25).size(), 2u);
   EXPECT_EQ(read_varied_inputs(infos, mixed, 9).size(), 1u);
   EXPECT_EQ(read_varied_inputs(infos, mixed, 0).size(), 1u);

@@ -36,7 +36,7 @@ TEST(ValuesAgainstInput, FractionalListsAgainstARisingOne) {
   const auto fig = figure({{"nodes", "", "quadrature nodes", list({"0", "0.25", "0.5", "1"})},
                            {"weights", "", "quadrature weights", list({"0.1", "0.4", "0.4", "0.1"})}});
   ASSERT_TRUE(fig);
-  EXPECT_EQ(fig->title, "Quadrature weights against quadrature nodes");
+  EXPECT_EQ(fig->title, "Quadrature weights against the quadrature nodes");
   EXPECT_EQ(fig->caption, "The computed weights plotted against nodes (4 points, from your inputs).");
   // y 0..0.4 widened to -0.024..0.424: stems stand on the zero line.
   EXPECT_EQ(count(fig->body, "<line class=\"ovp-g\" x1=\"") - 11, 4u);  // six x and five y grid lines

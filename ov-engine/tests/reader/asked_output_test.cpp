@@ -99,16 +99,31 @@ TEST(FindAskedOutput, HeadNounSelectsAndOtherWordsBreakTies) {
   EXPECT_EQ(asked(norms, "Find the spectral norm of A"), "norm2");
   // No phrase ("-" after a number ends it): every output shares only "norm".
   EXPECT_EQ(asked(norms, "Find the 1-norm of A"), "(none)");
-  // The key word alone: frobenius, norm_inf and norm2 all score 1.
-  EXPECT_EQ(asked(norms, "Find the norm of A"), "(none)");
+  // The key word alone: frobenius, norm_inf and norm2 all score 1; the primary answers.
+  EXPECT_EQ(asked(norms, "Find the norm of A"), "frobenius");
   EXPECT_EQ(asked(norms, "Compute the infinity-norm of A."), "norm_inf");
 }
 
-TEST(FindAskedOutput, TiesNameNothingAndDoNotFallBackToTheName) {
+TEST(FindAskedOutput, ATieNamesThePrimaryWhenItIsTiedAndNothingOtherwise) {
   Procedure p;
   p.name = "Rank of a matrix";
   p.primary = "rank";
-  p.outputs = {output("rank", "rank of A"), output("rank_t", "rank of the transpose")};
+  p.outputs = {output("rank", "rank of A"), output("rank_t", "rank of the transpose"), output("size", "rank count")};
+  const auto tie = read_asked_output(p, tokenize_question("Find the rank of A."));
+  ASSERT_TRUE(tie.has_value());
+  EXPECT_EQ(tie->symbol, "rank");
+  EXPECT_TRUE(tie->primary_of_tie);
+  const auto single = read_asked_output(p, tokenize_question("Find the transpose rank of A."));
+  ASSERT_TRUE(single.has_value());
+  EXPECT_EQ(single->symbol, "rank_t");
+  EXPECT_FALSE(single->primary_of_tie);
+  // The rest of the sentence breaks the tie before the primary is taken.
+  EXPECT_EQ(asked(p, "Find the rank of A for the transpose."), "rank_t");
+
+  // A tie among outputs that are not the primary names none, and the capability's name
+  // ("rank") is not tried after it.
+  p.primary = "size";
+  p.outputs.back() = output("size", "number of rows");
   EXPECT_EQ(asked(p, "Find the rank of A."), "(none)");
 }
 

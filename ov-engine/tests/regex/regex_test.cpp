@@ -376,6 +376,49 @@ TEST(Regex, ManySearchesOfOneCallShareOneBudget) {
   EXPECT_EQ(show(many.value()).size(), 6u * 50'000);  // ['ab', 'ab', ...]
 }
 
+// PCRE2 restarts its step count at every start position, so one unanchored search over
+// 32 runs of "a"x17 "b" would cost 32 x 18 times the limit of one search (seconds).
+// The whole call shares one budget instead and ends with the runaway search's error.
+TEST(Regex, OneSearchOverManyStartsSharesOneBudget) {
+  PatternRef runaway = compile_ok("(a|aa)+$");
+  auto single = re_call(*runaway, "search", value_new_str(std::string(60, 'a') + "b"));
+  ASSERT_FALSE(single.ok());
+
+  PatternRef p = compile_ok("(a+)+(a+)+$");
+  std::string subject;
+  for (int i = 0; i < 32; ++i) subject += std::string(17, 'a') + "b";
+  for (std::string_view op : {"search", "match", "fullmatch"}) {
+    auto r = re_call(*p, op, value_new_str(subject));
+    ASSERT_FALSE(r.ok()) << op;
+    EXPECT_EQ(r.error().message(), single.error().message()) << op;
+  }
+}
+
+// Early start positions that need far more than the small first limit are tried again
+// under raised limits, and the search goes on from there: the leftmost match is found,
+// as without the budget.
+TEST(Regex, StartsRetriedUnderTheBudgetKeepTheLeftmostMatch) {
+  const std::string as20(20, 'a');
+  struct Case {
+    std::string_view pattern;
+    std::string subject;
+    Span expected;
+  } cases[] = {
+      {"(a|aa)+b", as20 + "caab", span(21, 24)},            // every earlier start fails slowly
+      {"(a|aa)+b|xyz", as20 + "c xyz", span(22, 25)},       // another branch, later
+      {"(a|aa)+b|", as20 + "c", span(0, 0)},                // the slow start ends in a match
+      {"(a|aa)+b", as20 + "c", std::nullopt},               // no start matches
+      {"(?:a|aa)+b$", as20 + "b", span(0, 21)},             // the first start matches slowly
+      {"x(a|aa)+b", "x" + as20 + "cx" + as20 + "b", span(22, 44)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(span_of(c.pattern, 0, "search", c.subject), c.expected) << c.pattern;
+
+  PatternRef p = compile_ok("(?:a|aa)+b");
+  auto found = re_findall(*p, value_new_str(as20 + "caab" + std::string(18, 'a') + "b"));
+  ASSERT_TRUE(found.ok());
+  EXPECT_EQ(show(found.value()), "['aab', '" + std::string(18, 'a') + "b']");
+}
+
 TEST(Regex, InvalidSubjectIsAnError) {
   PatternRef p = compile_ok("a");
   auto r = re_call(*p, "search", value_new_str("\xFF"));

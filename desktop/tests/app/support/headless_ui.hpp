@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop_app.hpp"
 #include "fonts.hpp"
+#include "key_events.hpp"
 #include "text_capture.hpp"
 #include "text_trim.hpp"
 #include <imgui_internal.h>
@@ -21,6 +23,12 @@ namespace orvane::testing {
 inline constexpr int kKeyEnter = 257;
 inline constexpr int kKeyPadEnter = 335;
 inline constexpr int kKeyK = 'K';
+inline constexpr int kKeyEscape = 256;
+inline constexpr int kKeyTab = 258;
+inline constexpr int kKeyUp = 265;
+inline constexpr int kKeyDown = 264;
+inline constexpr int kKeyLeftCtrl = 341;
+inline constexpr int kKeyLeftShift = 340;
 
 struct RecordedTextures {
   static std::vector<std::string>& log() {
@@ -106,8 +114,17 @@ class HeadlessUi {
     ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
   }
 
-  // One frame of update_frame with the input set now.
+  // One frame of update_frame with the input set now, after the key changes the queue
+  // hands this frame, as the window's loop does.
   void frame() {
+    keys.deliver([](const KeyEvent& e) {
+      // What the GLFW backend does with a key event: the key's state, then the modifiers
+      // read from the keys' states.
+      ImGuiIO& io = ImGui::GetIO();
+      io.KeysDown[e.key] = e.down;
+      io.KeyCtrl = io.KeysDown[kKeyLeftCtrl];
+      io.KeyShift = io.KeysDown[kKeyLeftShift];
+    });
     ImGui::NewFrame();
     update_frame(*app, ctx);
     ImGui::Render();
@@ -135,6 +152,19 @@ class HeadlessUi {
     io.KeyShift = false;
     frame();
   }
+  // A key pressed and released (with Ctrl around it) before the next frame, then frames
+  // until every change has been seen.
+  void tap(int key, bool ctrl = false) {
+    if (ctrl) keys.push({kKeyLeftCtrl, 0, true, 0});
+    keys.push({key, 0, true, 0});
+    keys.push({key, 0, false, 0});
+    if (ctrl) keys.push({kKeyLeftCtrl, 0, false, 0});
+    settle_keys();
+  }
+  void settle_keys() {
+    while (!keys.empty()) frame();
+    frame();
+  }
   void mouse_to(float x, float y) {
     ImGui::GetIO().MousePos = ImVec2(x, y);
     frame();
@@ -148,6 +178,19 @@ class HeadlessUi {
     io.MouseDown[0] = false;
     frame();
   }
+  // The mouse wheel turned `notches` towards the user over the central panel.
+  void scroll_page(float notches) {
+    mouse_to(800.0f, 500.0f);
+    ImGui::GetIO().MouseWheel = -notches;
+    frame();
+    frame();
+  }
+  // How far the central panel's page is scrolled down.
+  static float page_scroll() {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(window->Name).find("##central-scroll") != std::string_view::npos) return window->Scroll.y;
+    return -1.0f;
+  }
   void type(const char* utf8) {
     ImGui::GetIO().AddInputCharactersUTF8(utf8);
     frame();
@@ -155,6 +198,7 @@ class HeadlessUi {
 
   ToolkitContext ctx;
   std::unique_ptr<DesktopApp> app;
+  KeyEventQueue keys;
 
  private:
   std::vector<int> held_once_;

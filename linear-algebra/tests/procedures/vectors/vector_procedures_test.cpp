@@ -424,12 +424,6 @@ const std::set<std::string>& vector_keys() {
   return keys;
 }
 
-SolveInputs inputs_of(const ov::JsonValue& object) {
-  SolveInputs out;
-  for (const auto& [symbol, value] : object.as_object().members()) out.emplace_back(symbol, value.as_string());
-  return out;
-}
-
 TEST(VectorData, DocumentedFormsAndWorkedExamplesSolve) {
   const ov::Model& model = linear_algebra_model();
   std::size_t solved_forms = 0;
@@ -437,11 +431,11 @@ TEST(VectorData, DocumentedFormsAndWorkedExamplesSolve) {
     const ov::JsonValue* key = form.find("key");
     if (!key || !vector_keys().count(key->as_string())) continue;
     ASSERT_EQ(form.find("outcome")->as_string(), "SOLVED");
-    const ov::Answer a = solve_text(key->as_string(), inputs_of(*form.find("inputs")));
+    const ov::Answer a = solve_stored(key->as_string(), *form.find("inputs"));
     EXPECT_EQ(a.outcome, "SOLVED") << form.find("q")->as_string() << ": " << a.message;
     ++solved_forms;
     for (const ov::JsonValue& check : form.find("checks")->as_array()) {
-      const ov::Answer c = solve_text(key->as_string(), inputs_of(*check.find("inputs")));
+      const ov::Answer c = solve_stored(key->as_string(), *check.find("inputs"));
       EXPECT_EQ(c.outcome, "SOLVED") << check.find("q")->as_string() << ": " << c.message;
     }
   }
