@@ -5,12 +5,14 @@
 // on the path taken the Gram matrix has full rank, so its exact inverse exists. Each
 // entry of the result is rounded once. The checks test the defining identities of the
 // reported matrix in double precision.
+#include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -30,20 +32,21 @@ ScriptResult pseudoinverse_body(ScriptValue A) {
   const std::int64_t m = OV_TRY(length(A));
   const std::int64_t n = OV_TRY(length(OV_TRY(item(A, 0))));
   const std::int64_t r = OV_TRY(compute_exact_rank(E)).as_int();
-  const ScriptValue T = OV_TRY(transpose_matrix(E));
-  ScriptValue X;
-  if (r == n) {
-    // Independent columns (a square matrix of full rank too): (A^T A)^-1 A^T.
-    const ScriptValue G = OV_TRY(multiply_exact_matrices(T, E));
-    X = OV_TRY(multiply_exact_matrices(OV_TRY(invert_exact_matrix(G)), T));
-  } else if (r == m) {
-    // Independent rows: A^T (A A^T)^-1.
-    const ScriptValue H = OV_TRY(multiply_exact_matrices(E, T));
-    X = OV_TRY(multiply_exact_matrices(T, OV_TRY(invert_exact_matrix(H))));
-  } else {
+  if (r != n && r != m) {
     return refuse("this version computes the pseudoinverse of a matrix of full rank (independent rows or columns) only");
   }
-  return result_dict({{"pseudoinverse", OV_TRY(convert_to_float_nested(X))}});
+  const auto rows = static_cast<std::size_t>(m), cols = static_cast<std::size_t>(n);
+  // Independent columns (a square matrix of full rank too): (A^T A)^-1 A^T; else
+  // independent rows: A^T (A A^T)^-1. A = S / c with integers S, so the Gram matrix
+  // is (S^T S) / c^2 and the result its inverse times S^T / c.
+  const ScaledMatrix S = scale_fraction_rows(E, cols);
+  const ScaledMatrix St = scaled_transpose(S);
+  const std::size_t k = r == n ? cols : rows;  // the order of the Gram matrix
+  OV_TRY(charge_steps(2 * (r == n ? rows : cols) * k * k));  // the Gram matrix's products and sums
+  const ScriptValue G = scaled_fractions(r == n ? multiply_scaled(St, S) : multiply_scaled(S, St));
+  const ScaledMatrix W = scale_fraction_rows(OV_TRY(invert_exact_matrix(G)), k);
+  OV_TRY(charge_steps(2 * k * cols * rows));  // the product with A^T
+  return result_dict({{"pseudoinverse", scaled_rounded(r == n ? multiply_scaled(W, St) : multiply_scaled(St, W))}});
 }
 
 ScriptResult check_pseudoinverse(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -85,10 +88,16 @@ ScriptResult projection_matrix_body(ScriptValue A) {
   const ScriptValue r = OV_TRY(compute_exact_rank(E));
   const ScriptValue n = integer(OV_TRY(length(OV_TRY(item(A, 0)))));
   if (!ov::value_eq(r, n)) return refuse("the columns of A must be linearly independent");
-  const ScriptValue T = OV_TRY(transpose_matrix(E));
-  const ScriptValue W = OV_TRY(invert_exact_matrix(OV_TRY(multiply_exact_matrices(T, E))));
-  const ScriptValue P = OV_TRY(multiply_exact_matrices(OV_TRY(multiply_exact_matrices(E, W)), T));
-  return result_dict({{"projection", OV_TRY(convert_to_float_nested(P))}});
+  // P = A (A^T A)^-1 A^T with A = S / c for integers S: (A^T A)^-1 = W, then
+  // P = S W S^T / c^2, formed over one denominator and rounded once per entry.
+  const auto cols = static_cast<std::size_t>(n.as_int());
+  const ScaledMatrix S = scale_fraction_rows(E, cols);
+  const ScaledMatrix St = scaled_transpose(S);
+  OV_TRY(charge_steps(2 * S.rows * cols * cols));  // A^T A
+  const ScriptValue G = scaled_fractions(multiply_scaled(St, S));
+  const ScaledMatrix W = scale_fraction_rows(OV_TRY(invert_exact_matrix(G)), cols);
+  OV_TRY(charge_steps(2 * cols * S.rows * (cols + S.rows)));  // (A W) and then (A W) A^T
+  return result_dict({{"projection", scaled_rounded(multiply_scaled(multiply_scaled(S, W), St))}});
 }
 
 ScriptResult check_projection_matrix(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -47,11 +47,6 @@ ScriptResultOf<ValueVec> exact_entries(const ScriptValue& vector) {
   return *OV_TRY(items(exact));
 }
 
-// The exact dot product of two lists of Fractions, summed from Fraction(0).
-ScriptResult exact_dot(const ValueVec& a, const ValueVec& b) {
-  return sum_from(exact_zero(), OV_TRY(pairwise_products(a, b)));
-}
-
 // Lengths and their checks. A length is the square root of an exact sum of squares,
 // rounded once without the sum passing through a double (which would underflow for
 // entries near 1e-200 and overflow near 1e200). The checks compare relative to the size
