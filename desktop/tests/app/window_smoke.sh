@@ -29,7 +29,9 @@ set -e
 grep -q '^Orvane could not open its window: ' "$work/nodisplay.err" || fail "no window error line: $(cat "$work/nodisplay.err")"
 
 if [[ -z "${OV_SMOKE_INNER:-}" ]]; then
-  exec env OV_SMOKE_INNER=1 xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" "$0" "$@"
+  # Each window test looks for a free display from a number of its own: two servers
+  # started at once on one number race for it, and the loser can take the winner down.
+  exec env OV_SMOKE_INNER=1 xvfb-run -n 120 -a -s "-screen 0 1400x900x24 -nolisten tcp" "$0" "$@"
 fi
 
 # The colour of one pixel as #RRGGBB.

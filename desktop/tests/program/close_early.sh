@@ -15,7 +15,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [[ -z "${OV_CLOSE_EARLY_INNER:-}" ]]; then
-  exec env OV_CLOSE_EARLY_INNER=1 xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" "$0" "$@"
+  # Each window test looks for a free display from a number of its own: two servers
+  # started at once on one number race for it, and the loser can take the winner down.
+  exec env OV_CLOSE_EARLY_INNER=1 xvfb-run -n 160 -a -s "-screen 0 1400x900x24 -nolisten tcp" "$0" "$@"
 fi
 
 # Seconds after the window appears: while the computation starts, while it draws its

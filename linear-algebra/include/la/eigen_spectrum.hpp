@@ -35,7 +35,8 @@ struct SquareFloatMatrix {
 ov::ScriptResultOf<SquareFloatMatrix> read_square_float_matrix(const ScriptValue& A);
 // A new List of row Lists of Floats.
 ScriptValue square_float_matrix_value(const SquareFloatMatrix& A);
-// sqrt of the correctly rounded sum of the squares of the entries.
+// sqrt of the correctly rounded sum of the squares of the entries, formed without
+// underflow or overflow (euclidean_length).
 double frobenius_norm(const SquareFloatMatrix& A);
 
 // One eigenvalue of the canonical list: a Float when `complex` is false (im is then 0).
@@ -56,9 +57,10 @@ struct QrTrace {
   std::vector<int> exceptional_steps;  // the step numbers (1-based) that used the exceptional shift
 };
 
-// The n eigenvalues of A in canonical order (classified with the tolerance
-// 1e-11 x max(1, |A|_F)). Value "the QR algorithm did not converge" after more than
-// 200 n steps; Value "the eigenvalues could not be separated into conjugate pairs".
+// The n eigenvalues of A in canonical order, computed for A scaled to a largest entry
+// in [1, 2) and scaled back (classified with the tolerance 1e-11 |A|_F). Value "the QR
+// algorithm did not converge" after more than 200 n steps; Value "the eigenvalues could
+// not be separated into conjugate pairs".
 ov::ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A, QrTrace* trace = nullptr);
 // The same over a List of rows, as a List of Floats and Complex values.
 ScriptResult qr_algorithm_eigenvalues(const ScriptValue& A);
@@ -68,8 +70,9 @@ ScriptResult qr_algorithm_eigenvalues(const ScriptValue& A);
 // a value of negative imaginary part and both replaced by their exactly conjugate mean.
 ov::ScriptResultOf<std::vector<SpectrumValue>> separate_conjugate_pairs(std::span<const ov::Complex> values,
                                                                        double scale);
-// separate_conjugate_pairs of a List of numbers with the Frobenius norm of A as the
-// scale; Type "unsupported operand for complex" for an item that is not a number.
+// The order qr_spectrum gives a List of numbers: separate_conjugate_pairs of the values
+// and of A scaled by the same power of two, with the Frobenius norm of the scaled A as
+// the scale; Type "unsupported operand for complex" for an item that is not a number.
 ScriptResult canonical_eigenvalue_order(const ScriptValue& values, const ScriptValue& A);
 
 }  // namespace la

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "ov/value.hpp"
@@ -20,6 +21,33 @@ ScriptResult multiply_float_matrices(const ScriptValue& A, const ScriptValue& B)
 ScriptResult transpose_matrix(const ScriptValue& A);
 ScriptResult get_value_shape(const ScriptValue& x);
 ScriptResult convert_to_float_nested(const ScriptValue& x);
+
+// The e with 2^e <= the largest magnitude in x < 2^(e+1): dividing by 2^e brings the
+// largest entry into [1, 2), exactly. 0 when x holds nothing finite and nonzero to
+// scale by, or an infinity, so that scaling by it changes nothing.
+int unit_scale_exponent(std::span<const double> x);
+// x divided in place by 2^e, e = unit_scale_exponent(x); returns e. Exact wherever the
+// quotients stay normal: a homogeneous kernel run on the result gives the digits it
+// gives x, its squares and products of tiny or huge entries inside the double range.
+int scale_to_unit_size(std::span<double> x);
+
+// unit_scale_exponent over the numbers of a List of numbers or of a List of rows
+// (float() of each entry).
+ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x);
+// A new List of the same shape whose numbers are those of x (float() of each entry)
+// times 2^exponent: exact wherever the products stay normal. A check measures a
+// homogeneous result this way at unit size, where none of its products and squares
+// underflows or overflows and its floors of 1 no longer act.
+ScriptResult scale_by_power_of_two(const ScriptValue& x, int exponent);
+
+// sqrt of the correctly rounded sum of the squares of x, each entry first scaled by
+// 2^-e with 2^e near the largest magnitude, so that no square underflows or overflows
+// on the way: tiny and huge vectors keep their length. Scaling by a power of two is
+// exact, so wherever the plain squares stay normal the digits are those of
+// sqrt(fsum(x_i^2)). Not charged; `terms` is scratch space and may be x itself.
+double euclidean_length(std::span<const double> x, std::vector<double>& terms);
+// The same with scratch space of at least x.size() entries, which may be x itself.
+double euclidean_length(std::span<const double> x, std::span<double> scratch);
 
 // The same product as multiply_float_matrices on row-major doubles: the m x n product
 // of an m x k and a k x n matrix, each entry's products rounded one by one and summed

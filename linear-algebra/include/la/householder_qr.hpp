@@ -13,7 +13,8 @@ using ov::ScriptValue;
 // upper triangular with its diagonal made non-negative by flipping signs (a row of R
 // flipped keeps its zeros left of the diagonal as -0.0). A column with nothing left to
 // reflect records no reflector. Every inner product and norm is a correctly rounded
-// sum; A is not modified.
+// sum, taken of A scaled to a largest entry in [1, 2) (R scaled back); A is not
+// modified.
 ScriptResult householder_qr(const ScriptValue& A);
 
 }  // namespace la

@@ -23,10 +23,10 @@ struct SymmetricEigen {
   int sweeps = 0;
 };
 
-// The kernel on a square matrix given row by row in `a` (a.size() == n * n), read as
-// symmetric without a test. Fails with Value("the Jacobi iteration did not converge")
-// after 100 sweeps, with Overflow when an entry's square exceeds the double range, or
-// with the step budget's work limit.
+// The kernel on a square matrix given row by row in `a` (a.size() == n * n, finite
+// entries), read as symmetric without a test. Fails with Value("the Jacobi iteration
+// did not converge") after 100 sweeps, or with the step budget's work limit. An
+// eigenvalue beyond the double range comes back infinite.
 ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<double> a, std::size_t n);
 
 // The kernel on a List of n row Lists (entries that float() accepts): the Tuple

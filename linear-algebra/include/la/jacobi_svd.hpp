@@ -24,7 +24,9 @@ struct SvdColumns {
   std::vector<double> right;
 };
 
-// The kernel on an m x n matrix given row by row in `a` (a.size() == m * n). Fails with
+// The kernel on an m x n matrix given row by row in `a` (a.size() == m * n), worked at
+// unit scale (the values scaled back), a column at most epsilon times the longest left
+// alone from the twelfth sweep on. Fails with
 // Value("the Jacobi SVD did not converge") after 80 sweeps that all rotated, or with the
 // step budget's work limit.
 ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, std::size_t m, std::size_t n);

@@ -1,9 +1,10 @@
 // An LU factorisation with partial pivoting kept for repeated solves: factor once,
 // then each right-hand side costs one forward and one back substitution. It never
 // refuses a matrix: a column whose candidate pivots are all exactly zero gets the tiny
-// positive pivot 1e-15 x max(1, |A|_F) + 1e-300, so nearly singular shifted matrices
-// (A - sigma I with sigma close to an eigenvalue) solve to very large vectors instead of
-// failing. A caller that must refuse singular matrices tests that itself.
+// positive pivot 1e-15 x |A|_F (1e-15 for the zero matrix), so nearly singular
+// shifted matrices (A - sigma I with sigma close to an eigenvalue) solve to very large
+// vectors instead of failing, at every size of A. A caller that must refuse singular
+// matrices tests that itself.
 #pragma once
 
 #include <cstddef>

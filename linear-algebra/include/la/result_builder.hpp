@@ -9,8 +9,9 @@
 //  6. Its number becomes the residual: NaN, or an error other than Unsupported, gives
 //     FAILURE_RESIDUAL; an Unsupported error (the work limit) gives NaN and, under
 //     OV_DEBUG, "check error: {}".
-//  7. A non-finite number anywhere in the outputs (an overflow) gives FAILURE_RESIDUAL
-//     whatever the check said: such a result is never shown as solved.
+//  7. An infinity anywhere in the outputs (a result past the double range, from
+//     finite inputs) is refused with kResultTooLarge before any check runs; a NaN
+//     gives FAILURE_RESIDUAL whatever the check said. Neither is shown as solved.
 //  8. Under OV_DEBUG a residual above 1e-9 (or NaN) writes "check failed: residual {}".
 //
 // A capability's check takes one of four forms, each run by one function below:
@@ -60,8 +61,14 @@ double residual_of_check(ScriptResult check_value);
 // Step 5: a Dict from input symbol (Str) to the input as a script value.
 ScriptValue make_inputs_dict(const ov::CoercedInputs& inputs);
 
+// The refusal of every capability whose result does not fit in a double.
+inline constexpr std::string_view kResultTooLarge =
+    "the result is too large for double precision (beyond about 1.8e308)";
+
 // Whether any number inside v (through Lists, Tuples, Sets and Dict values) is an
 // infinity or a NaN, or an exact value beyond the double range.
 bool holds_non_finite_number(const ScriptValue& v);
+// The same for an infinity or an exact value beyond the double range alone.
+bool holds_infinite_number(const ScriptValue& v);
 
 }  // namespace la

@@ -26,6 +26,16 @@ ScriptResult compute_value_discrepancy(const ScriptValue& a, const ScriptValue& 
 ScriptResult compute_rerun_discrepancy(const ScriptValue& outputs, const ScriptValue& reference,
                                        std::initializer_list<std::string_view> keys);
 
+// An error measured against the size of the data it belongs to: error / size, with no
+// floor, so that a result of 0 for tiny nonzero data fails as surely as it does for
+// data of ordinary size. For data of size 0 only an error of 0 passes (anything else is
+// FAILURE_RESIDUAL). A NaN error or size gives NaN.
+double error_relative_to(double error, double size);
+
+// |reported - reference| relative to |reference| (error_relative_to): the error of
+// one recomputed number, with no floor of 1 under small ones.
+double relative_error(double reported, double reference);
+
 // The value stored under a Str key in a Dict, or a Key error naming the key.
 ScriptResult dict_get(const ScriptValue& dict, std::string_view key);
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kernels/exact_support.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -68,11 +69,12 @@ double hypot2(double x, double y) {
 double modulus(Complex z) { return hypot2(z.re, z.im); }
 bool finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
 
-// sqrt(fsum(x_i * x_i)) over the values.
-double euclidean_norm(std::span<const double> xs, std::vector<double>& terms) {
-  terms.clear();
-  for (double x : xs) terms.push_back(x * x);
-  return std::sqrt(ov::fsum_doubles(terms));
+// Every value times 2^exponent, exactly where it stays normal.
+void scale_spectrum(std::vector<SpectrumValue>& values, int exponent) {
+  for (SpectrumValue& v : values) {
+    v.re = std::ldexp(v.re, exponent);
+    v.im = std::ldexp(v.im, exponent);
+  }
 }
 
 // (re z, im z) ascending, NaN after every number, so that the sorts stay well defined.
@@ -108,7 +110,7 @@ ScriptValue square_float_matrix_value(const SquareFloatMatrix& A) {
 
 double frobenius_norm(const SquareFloatMatrix& A) {
   std::vector<double> terms;
-  return euclidean_norm(A.entries, terms);
+  return euclidean_length(A.entries, terms);
 }
 
 ScriptValue spectrum_value(std::span<const SpectrumValue> values) {
@@ -131,14 +133,14 @@ ScriptResultOf<SquareFloatMatrix> reduce_to_hessenberg(const SquareFloatMatrix& 
     x.assign(m, 0.0);
     for (std::size_t i = 0; i < m; ++i) x[i] = H(k + 1 + i, k);
     OV_TRY(charge_steps(m));
-    const double sigma = euclidean_norm(x, terms);
+    const double sigma = euclidean_length(x, terms);
     // An exactly zero column segment needs no reflection; its entries keep their sign.
     if (sigma == 0.0) continue;
     const double alpha = -std::copysign(sigma, x[0]);
     v = x;
     v[0] = x[0] - alpha;
     OV_TRY(charge_steps(1 + m));
-    const double tau = euclidean_norm(v, terms);
+    const double tau = euclidean_length(v, terms);
     if (tau == 0.0) continue;
     OV_TRY(charge_steps(m));
     for (double& e : v) e /= tau;
@@ -220,7 +222,8 @@ ScriptResultOf<std::vector<SpectrumValue>> separate_conjugate_pairs(std::span<co
 }
 
 ScriptResult canonical_eigenvalue_order(const ScriptValue& values, const ScriptValue& A) {
-  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  const int exponent = scale_to_unit_size(M.entries);
   const double scale = frobenius_norm(M);
   const ValueVec* items = sequence_items(values);
   ValueVec collected;
@@ -233,9 +236,11 @@ ScriptResult canonical_eigenvalue_order(const ScriptValue& values, const ScriptV
   for (const ScriptValue& v : *items) {
     const auto z = ov::value_to_complex(v);
     if (!z) return ScriptError::type("unsupported operand for complex");
-    zs.push_back(*z);
+    zs.push_back({std::ldexp(z->re, -exponent), std::ldexp(z->im, -exponent)});
   }
-  const std::vector<SpectrumValue> ordered = OV_TRY(separate_conjugate_pairs(zs, scale));
+  // Ordered as the spectrum of the scaled matrix, the same as qr_spectrum's.
+  std::vector<SpectrumValue> ordered = OV_TRY(separate_conjugate_pairs(zs, scale));
+  scale_spectrum(ordered, exponent);
   return spectrum_value(ordered);
 }
 
@@ -310,10 +315,18 @@ ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex
 
 ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A, QrTrace* trace) {
   const std::size_t n = A.n;
-  const double scale = frobenius_norm(A);
-  // Squares beyond the double range leave the reflections and shifts without meaning.
+  // The steps work on A scaled by a power of two that brings its largest entry into
+  // [1, 2), and the eigenvalues are scaled back at the end. Every step is homogeneous
+  // and the deflation floor 1e-300 lies far below any entry that matters, so entries of
+  // ordinary size keep their digits; tiny or huge ones no longer underflow or overflow
+  // in the reflections and shifts. Real and complex eigenvalues are told apart with the
+  // tolerance 1e-11 |A|_F, relative at every size.
+  SquareFloatMatrix As = A;
+  const int exponent = scale_to_unit_size(As.entries);
+  const double scale = frobenius_norm(As);
+  // Only a non-finite entry leaves the reflections and shifts without meaning.
   if (!std::isfinite(scale)) return ScriptError::value(kTooLarge);
-  const SquareFloatMatrix H0 = OV_TRY(reduce_to_hessenberg(A));
+  const SquareFloatMatrix H0 = OV_TRY(reduce_to_hessenberg(As));
   ComplexSquare H{n, std::vector<Complex>(n * n)};
   for (std::size_t i = 0; i < n * n; ++i) H.e[i] = {H0.entries[i], 0.0};
 
@@ -358,7 +371,9 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& 
     OV_TRY(charge_steps(2));
     if (total > kStepsPerRow * n) return ScriptError::value("the QR algorithm did not converge");
   }
-  return separate_conjugate_pairs(found, scale);
+  std::vector<SpectrumValue> values = OV_TRY(separate_conjugate_pairs(found, scale));
+  scale_spectrum(values, exponent);
+  return values;
 }
 
 ScriptResult qr_algorithm_eigenvalues(const ScriptValue& A) {

@@ -56,4 +56,16 @@ ov::ScriptResult compute_exact_sqrt(const ov::ScriptValue& x) {
   return ov::ScriptValue::from_float(sqrt_of_rational(*q));
 }
 
+double sqrt_through_float(const ov::Rational& q) {
+  const double f = ov::rational_to_float(q);
+  if (sgn(q) == 0 || std::isnormal(f)) return std::sqrt(f);
+  return sqrt_of_rational(q);
+}
+
+ov::ScriptResult compute_sqrt_through_float(const ov::ScriptValue& x) {
+  const std::optional<ov::Rational> q = ov::value_to_rational(x);
+  if (!q || sgn(*q) < 0) return ov::math_call("sqrt", x);
+  return ov::ScriptValue::from_float(sqrt_through_float(*q));
+}
+
 }  // namespace la

@@ -1,10 +1,13 @@
 #include "la/float_kernels.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <vector>
 
+#include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -59,33 +62,23 @@ ov::ScriptResultOf<double> sum_of_products(const ValueVec& left, const ValueVec&
   return ov::fsum_doubles(terms);
 }
 
-// sqrt of the sum of squares of Float entries, each entry first scaled by 2^-e with 2^e
-// near the largest magnitude, so that no square underflows or overflows on the way.
-// Scaling by a power of two is exact, so where the plain sum of squares stays normal the
-// digits are the same as without it. Nothing when an entry is not a Float (the plain
-// products then decide) or when no entry is finite and non-zero.
+// The euclidean_length of Float entries, one step charged per entry. Nothing when an
+// entry is not a Float (the plain products then decide) or when no entry is finite and
+// non-zero.
 ov::ScriptResultOf<std::optional<double>> scaled_root_sum_of_squares(const std::vector<const ValueVec*>& parts,
                                                                       std::vector<double>& terms) {
-  double largest = 0.0;
-  for (const ValueVec* part : parts) {
-    for (const ScriptValue& x : *part) {
-      if (!x.is(Tag::Float)) return std::optional<double>();
-      const double m = std::fabs(x.as_float());
-      if (!std::isfinite(m)) return std::optional<double>();
-      largest = std::max(largest, m);
-    }
-  }
-  if (largest == 0.0) return std::optional<double>();
-  const int e = std::ilogb(largest);
   terms.clear();
+  bool any_nonzero = false;
   for (const ValueVec* part : parts) {
     for (const ScriptValue& x : *part) {
-      OV_TRY(ov::charge_step());
-      const double scaled = std::ldexp(x.as_float(), -e);
-      terms.push_back(scaled * scaled);
+      if (!x.is(Tag::Float) || !std::isfinite(x.as_float())) return std::optional<double>();
+      terms.push_back(x.as_float());
+      any_nonzero = any_nonzero || terms.back() != 0.0;
     }
   }
-  return std::optional<double>(std::ldexp(std::sqrt(ov::fsum_doubles(terms)), e));
+  if (!any_nonzero) return std::optional<double>();
+  OV_TRY(charge_steps(terms.size()));
+  return std::optional<double>(euclidean_length(terms, terms));
 }
 
 // zip(*rows): column j holds the j-th item of every row, up to the shortest row.
@@ -122,6 +115,81 @@ ScriptResult to_float_nested(const ScriptValue& x, int depth) {
 }
 
 }  // namespace
+
+int unit_scale_exponent(std::span<const double> x) {
+  double largest = 0.0;
+  for (double v : x) {
+    const double a = std::fabs(v);
+    if (largest < a) largest = a;  // passes over a NaN
+  }
+  return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+}
+
+int scale_to_unit_size(std::span<double> x) {
+  const int e = unit_scale_exponent(x);
+  for (double& v : x) v = std::ldexp(v, -e);
+  return e;
+}
+
+double euclidean_length(std::span<const double> x, std::span<double> scratch) {
+  // No finite scale: a NaN or an infinity goes through the plain formula unscaled.
+  const int e = unit_scale_exponent(x);
+  const std::span<double> squares = scratch.first(x.size());
+  if (-1022 <= e && e <= 1022) {
+    // 2^-e and 2^e are normal doubles: multiplying by them rounds as ldexp does, and
+    // costs a multiplication.
+    const double down = std::bit_cast<double>(static_cast<std::uint64_t>(1023 - e) << 52);
+    const double up = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + e) << 52);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double scaled = x[i] * down;
+      squares[i] = scaled * scaled;
+    }
+    return std::sqrt(ov::fsum_doubles(squares)) * up;
+  }
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double scaled = std::ldexp(x[i], -e);
+    squares[i] = scaled * scaled;
+  }
+  return std::ldexp(std::sqrt(ov::fsum_doubles(squares)), e);
+}
+
+double euclidean_length(std::span<const double> x, std::vector<double>& terms) {
+  // Resizing to the same size keeps the data, so x may be terms itself.
+  terms.resize(x.size());
+  return euclidean_length(x, std::span<double>(terms));
+}
+
+ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x) {
+  std::vector<double> numbers;
+  const Items rows = OV_TRY(Items::of(x));
+  for (const ScriptValue& row : rows.get()) {
+    if (!sequence_items(row)) {
+      numbers.push_back(OV_TRY(ov::builtin_float(row)).as_float());
+      continue;
+    }
+    for (const ScriptValue& entry : *sequence_items(row)) numbers.push_back(OV_TRY(ov::builtin_float(entry)).as_float());
+  }
+  return unit_scale_exponent(numbers);
+}
+
+ScriptResult scale_by_power_of_two(const ScriptValue& x, int exponent) {
+  const Items rows = OV_TRY(Items::of(x));
+  ValueVec out;
+  out.reserve(rows.get().size());
+  for (const ScriptValue& row : rows.get()) {
+    if (!sequence_items(row)) {
+      out.push_back(ScriptValue::from_float(std::ldexp(OV_TRY(ov::builtin_float(row)).as_float(), exponent)));
+      continue;
+    }
+    std::vector<double> entries;
+    entries.reserve(sequence_items(row)->size());
+    for (const ScriptValue& entry : *sequence_items(row)) {
+      entries.push_back(std::ldexp(OV_TRY(ov::builtin_float(entry)).as_float(), exponent));
+    }
+    out.push_back(ov::value_new_float_list(entries));
+  }
+  return ov::value_new_list(std::move(out));
+}
 
 ScriptResult compute_float_dot(const ScriptValue& u, const ScriptValue& v) {
   const Items a = OV_TRY(Items::of(u));

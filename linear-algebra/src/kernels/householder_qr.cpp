@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -22,13 +23,6 @@ struct Matrix {
   std::vector<double> a;
   double& at(std::size_t i, std::size_t j) { return a[i * cols + j]; }
 };
-
-// sqrt(fsum(x_i * x_i)).
-double euclidean_norm(const std::vector<double>& x, std::vector<double>& terms) {
-  terms.resize(x.size());
-  for (std::size_t i = 0; i < x.size(); ++i) terms[i] = x[i] * x[i];
-  return std::sqrt(ov::fsum_doubles(terms));
-}
 
 // Applies I - 2 v v^T, acting on rows k.., to column j of M.
 void reflect_column(Matrix& M, const std::vector<double>& v, std::size_t k, std::size_t j, std::vector<double>& terms) {
@@ -65,6 +59,12 @@ ScriptResult householder_qr(const ScriptValue& A) {
     if (!row || row->size() < n) return ScriptError::index();
     for (std::size_t j = 0; j < n; ++j) R.at(i, j) = OV_TRY(ov::builtin_float((*row)[j])).as_float();
   }
+  // The reflections work on A scaled by a power of two that brings its largest entry
+  // into [1, 2), and R is scaled back at the end. Every step is homogeneous, so entries
+  // of ordinary size keep their digits; tiny or huge ones no longer underflow or
+  // overflow in the inner products (A = [[1e-200], [1e-200]] had R = [[1e-200]] and
+  // Q R != A).
+  const int exponent = scale_to_unit_size(R.a);
 
   std::vector<std::optional<std::vector<double>>> reflectors;
   reflectors.reserve(n);
@@ -73,11 +73,11 @@ ScriptResult householder_qr(const ScriptValue& A) {
     std::vector<double> v(m - k);
     for (std::size_t i = k; i < m; ++i) v[i - k] = R.at(i, k);
     OV_TRY(charge_steps(2 * (m - k) + 1));
-    const double normx = euclidean_norm(v, terms);
+    const double normx = euclidean_length(v, terms);
     // The sign opposite to x[0]'s sign bit avoids cancellation in v[0] - alpha.
     const double alpha = -std::copysign(normx, v[0]);
     v[0] = v[0] - alpha;
-    const double vnorm = euclidean_norm(v, terms);
+    const double vnorm = euclidean_length(v, terms);
     if (vnorm == 0) {
       reflectors.emplace_back(std::nullopt);
       continue;
@@ -100,7 +100,7 @@ ScriptResult householder_qr(const ScriptValue& A) {
   // Keep the upper triangle; what rounding left below the diagonal is dropped.
   Matrix Rn{n, n, std::vector<double>(n * n, 0.0)};
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i; j < n; ++j) Rn.at(i, j) = R.at(i, j);
+    for (std::size_t j = i; j < n; ++j) Rn.at(i, j) = std::ldexp(R.at(i, j), exponent);
   }
   // A zero diagonal entry, -0.0 included, stays as it is.
   for (std::size_t k = 0; k < n; ++k) {

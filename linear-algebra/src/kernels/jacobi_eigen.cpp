@@ -8,6 +8,7 @@
 #include <span>
 
 #include "kernels/exact_support.hpp"
+#include "la/float_kernels.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/math.hpp"
@@ -31,13 +32,6 @@ double hypot_one(double z) {
   return ov::vector_norm(values, a > 1.0 ? a : 1.0, false);
 }
 
-// x ** 2 of a double, which overflows as an error rather than to infinity.
-ov::ScriptResultOf<double> square(double x) {
-  const double s = x * x;
-  if (std::isinf(s) && std::isfinite(x)) return ScriptError::overflow();
-  return s;
-}
-
 }  // namespace
 
 ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<double> a, std::size_t n) {
@@ -46,20 +40,25 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<dou
   std::vector<double>& V = out.vectors;
   V.assign(n * n, 0.0);
   for (std::size_t i = 0; i < n; ++i) V[i * n + i] = 1.0;
-  std::vector<double> terms(a.size());
-  for (std::size_t k = 0; k < a.size(); ++k) terms[k] = a[k] * a[k];
-  const double norm = std::sqrt(ov::fsum_doubles(terms));
+  // The rotations work on A scaled by a power of two that brings its largest entry into
+  // [1, 2); the eigenvalues are scaled back at the end. Every step is homogeneous, so
+  // entries of ordinary size keep their digits, while tiny or huge ones no longer
+  // underflow or overflow in the norms (the off-diagonal norm of 1e-170 times a
+  // matrix came out 0 before any rotation; that of 1e200 times one overflowed).
+  const int exponent = scale_to_unit_size(a);
+  std::vector<double> terms, upper;
+  const double norm = euclidean_length(a, terms);
 
   for (int sweep = 0; sweep < kSweepLimit; ++sweep) {
-    terms.clear();
+    upper.clear();
     for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t j = i + 1; j < n; ++j) terms.push_back(OV_TRY(square(a[i * n + j])));
+      for (std::size_t j = i + 1; j < n; ++j) upper.push_back(a[i * n + j]);
     }
     OV_TRY(charge_steps(2 * n + 2));
-    const double off = std::sqrt(ov::fsum_doubles(terms));
+    const double off = euclidean_length(upper, terms);
     if (off == 0.0 || off <= kOffRatio * norm) {
       out.values.resize(n);
-      for (std::size_t i = 0; i < n; ++i) out.values[i] = a[i * n + i];
+      for (std::size_t i = 0; i < n; ++i) out.values[i] = std::ldexp(a[i * n + i], exponent);
       out.sweeps = sweep;
       return out;
     }

@@ -2,6 +2,13 @@
 // rotated in place) beside a record Z of the same rotations, so that A Z = W to
 // rounding throughout. Every inner product rounds its products one by one and sums
 // them once, correctly rounded; every other step is one rounded double operation.
+//
+// The columns are those of A scaled by a power of two that brings its largest entry
+// into [1, 2). Every step above is homogeneous (the rotation depends on ratios of inner
+// products only), so for entries of ordinary size the digits are the same as without
+// the scaling; what it saves is a matrix of tiny or huge entries, whose inner products
+// would otherwise underflow to zero or overflow (diag(1e-170, 1e-170) would have the
+// singular values 0, 0). The singular values are scaled back at the end.
 #include "la/jacobi_svd.hpp"
 
 #include <algorithm>
@@ -9,6 +16,7 @@
 #include <span>
 
 #include "kernels/exact_support.hpp"
+#include "la/float_kernels.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -23,6 +31,8 @@ using ov::ValueVec;
 namespace {
 
 constexpr int kSweepLimit = 80;
+constexpr int kSettlingSweeps = 12;
+constexpr double kEpsilon = 0x1p-52;  // the spacing of doubles at 1
 
 // The products x_i y_i rounded one by one, then summed once.
 double rounded_dot(const double* x, const double* y, std::size_t len, std::vector<double>& terms) {
@@ -51,24 +61,46 @@ void rotate_pair(double* x, double* y, std::size_t len, double c, double s) {
 }  // namespace
 
 ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, std::size_t m, std::size_t n) {
-  std::vector<double> W(n * m), Z(n * n, 0.0), terms;
+  std::vector<double> W(n * m), Z(n * n, 0.0), lengths2(n), terms;
   for (std::size_t j = 0; j < n; ++j) {
     for (std::size_t i = 0; i < m; ++i) W[j * m + i] = a[i * n + j];
     Z[j * n + j] = 1.0;
   }
+  const int exponent = scale_to_unit_size(W);
   const double tolerance = std::max(1e-15, 2.3e-16 * static_cast<double>(m));
 
   bool rotated = true;
   for (int sweep = 0; sweep < kSweepLimit && rotated; ++sweep) {
     rotated = false;
+    // A column that starts a sweep at most epsilon times as long as the longest is zero
+    // to working precision. Rotating it against another column only shrinks it by a
+    // rounding error per sweep without ever making the pair orthogonal, until it
+    // underflows and the rotations go on forever with t = 0: every exactly
+    // rank-deficient matrix did so. Such columns are left alone from sweep
+    // kSettlingSweeps on. A negligible column rotated in the early sweeps can still
+    // come out orthogonal; the decompositions that converged without this test nearly
+    // all did so within those sweeps, and they keep their digits.
+    const bool skip_negligible = sweep >= kSettlingSweeps;
+    if (skip_negligible) {
+      double longest2 = 0.0;
+      for (std::size_t j = 0; j < n; ++j) {
+        lengths2[j] = rounded_dot(&W[j * m], &W[j * m], m, terms);
+        longest2 = std::max(longest2, lengths2[j]);
+      }
+      OV_TRY(charge_steps(n * (m + 1)));
+      const double negligible2 = kEpsilon * kEpsilon * longest2;
+      for (double& l2 : lengths2) l2 = l2 <= negligible2 ? 0.0 : l2;
+    }
     for (std::size_t p = 0; p + 1 < n; ++p) {
       for (std::size_t q = p + 1; q < n; ++q) {
+        if (skip_negligible && (lengths2[p] == 0.0 || lengths2[q] == 0.0)) continue;
         double* wp = &W[p * m];
         double* wq = &W[q * m];
         const double alpha = rounded_dot(wp, wp, m, terms);
         const double beta = rounded_dot(wq, wq, m, terms);
         const double gamma = rounded_dot(wp, wq, m, terms);
         OV_TRY(charge_steps(3 * m + 3));
+        // The pair is orthogonal to working precision: |gamma| <= tol sqrt(alpha beta).
         if (gamma == 0.0 || std::fabs(gamma) <= tolerance * std::sqrt(alpha * beta)) continue;
         rotated = true;
         // The root of smaller magnitude of t^2 + 2 zeta t - 1 = 0; the sign bit of zeta
@@ -85,8 +117,9 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
     if (rotated && sweep + 1 == kSweepLimit) return ScriptError::value("the Jacobi SVD did not converge");
   }
 
+  // A column below the largest by more than half the exponent range still has a length.
   std::vector<double> lengths(n);
-  for (std::size_t j = 0; j < n; ++j) lengths[j] = std::sqrt(rounded_dot(&W[j * m], &W[j * m], m, terms));
+  for (std::size_t j = 0; j < n; ++j) lengths[j] = euclidean_length(std::span<const double>(&W[j * m], m), terms);
   // Stable insertion sort on the key -sigma with < alone, as a sort by key does: equal
   // lengths keep their column order, and a NaN cannot break the loop's bounds.
   std::vector<std::size_t> order(n);
@@ -108,7 +141,7 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t j = order[k];
     const double sj = lengths[j];
-    out.sigma[k] = sj;
+    out.sigma[k] = std::ldexp(sj, exponent);
     OV_TRY(charge_steps(1 + m));
     if (0.0 < sj) {
       for (std::size_t i = 0; i < m; ++i) out.left[k * m + i] = W[j * m + i] / sj;

@@ -11,6 +11,18 @@
 
 namespace la {
 
+namespace {
+
+// 1e-15 |A|_F: tiny beside the matrix at any size, so that the solve still gives a very
+// large vector in the null direction (a floor of 1 made it a large pivot beside a tiny
+// matrix). The zero matrix, which has no size, gets 1e-15.
+double zero_pivot_replacement(const SquareFloatMatrix& A) {
+  const double relative = 1e-15 * frobenius_norm(A);
+  return relative > 0.0 ? relative : 1e-15;
+}
+
+}  // namespace
+
 ov::ScriptResultOf<LuSolver> LuSolver::factor(const SquareFloatMatrix& A) {
   const std::size_t n = A.n;
   LuSolver lu;
@@ -30,7 +42,7 @@ ov::ScriptResultOf<LuSolver> LuSolver::factor(const SquareFloatMatrix& A) {
     }
     if (U(p, k) == 0.0) {
       OV_TRY(charge_steps(n * n + 2));
-      U(p, k) = 1e-15 * std::max(1.0, frobenius_norm(A)) + 1e-300;
+      U(p, k) = zero_pivot_replacement(A);
     }
     for (std::size_t j = 0; j < n; ++j) {
       std::swap(U(k, j), U(p, j));

@@ -1,12 +1,18 @@
 // The exact count of the distinct real roots of a polynomial in (a, b] by Sturm's
-// theorem. The sequence p, p', -rem(p, p'), ... is built in exact rationals, so the
-// count holds for every input, however close its roots lie; no member is normalised,
-// which keeps the sequence the textbook one. Every + - * / and comparison charges one
-// step of the thread's budget, as the runtime's operators would.
+// theorem. The sequence p, p', -rem(p, p'), ... is built exactly, so the count holds
+// for every input, however close its roots lie. Only the signs of its members count,
+// so each member is kept as a positive multiple of the textbook one: integer
+// coefficients (the inputs over their common denominator), pseudo-remainders that
+// multiply by |leading coefficient| instead of dividing by it, and each member divided
+// by the gcd of its coefficients once it is formed. The coefficients then stay the
+// size of the reduced ones, with no gcd at every operation. Every + - * / and
+// comparison of the textbook construction charges one step of the thread's budget, as
+// the runtime's operators would.
 #include <vector>
 
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
 #include "ov/ops.hpp"
@@ -18,13 +24,25 @@ using ov::ScriptError;
 
 namespace {
 
-using Poly = std::vector<Rational>;  // highest power first; empty is the zero polynomial
+using ov::ExactInt;
+using Poly = std::vector<ExactInt>;  // highest power first; empty is the zero polynomial
 
-ov::ScriptResultOf<Poly> exact_coefficients(const ScriptValue& coefficients) {
+ov::ScriptResultOf<Poly> integer_coefficients(const ScriptValue& coefficients) {
   const ScriptValue exact = OV_TRY(to_exact_vector(coefficients));
-  Poly p;
-  for (const ScriptValue& c : ov::list_box(exact).items) p.push_back(ov::fraction_of(c));
-  return p;
+  std::vector<Rational> values;
+  for (const ScriptValue& c : ov::list_box(exact).items) values.push_back(ov::fraction_of(c));
+  return scale_to_integers(values).nums;
+}
+
+// p divided by the gcd of its coefficients (p is not zero): a positive multiple of p
+// with the smallest integers.
+void make_primitive(Poly& p) {
+  ExactInt g = 0;
+  for (const ExactInt& c : p) {
+    mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), c.get_mpz_t());
+    if (g == 1) return;
+  }
+  for (ExactInt& c : p) mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), g.get_mpz_t());
 }
 
 ov::ScriptResultOf<std::vector<Poly>> sturm_sequence(Poly p) {
@@ -37,44 +55,53 @@ ov::ScriptResultOf<std::vector<Poly>> sturm_sequence(Poly p) {
   }
   seq.push_back(std::move(p));
   seq.push_back(std::move(derivative));
+  ExactInt lead, scale;
   while (seq.back().size() > 1) {
     Poly rem = seq[seq.size() - 2];
     const Poly& div = seq.back();
+    const int sign = sgn(div[0]);
+    mpz_abs(scale.get_mpz_t(), div[0].get_mpz_t());
     while (rem.size() >= div.size()) {
       OV_TRY(ov::charge_step());
-      if (div[0] == 0) return ScriptError::zero_division();
-      const Rational q = rem[0] / div[0];
+      if (sign == 0) return ScriptError::zero_division();
+      // rem - (rem[0] / div[0]) div, times |div[0]|: rem[j] |div[0]| - sign rem[0] div[j].
+      lead = rem[0];
+      if (sign < 0) mpz_neg(lead.get_mpz_t(), lead.get_mpz_t());
       for (std::size_t j = 0; j < div.size(); ++j) {
         OV_TRY(ov::charge_step());
         OV_TRY(ov::charge_step());
-        rem[j] -= q * div[j];
+        rem[j] *= scale;
+        mpz_submul(rem[j].get_mpz_t(), lead.get_mpz_t(), div[j].get_mpz_t());
       }
+      for (std::size_t j = div.size(); j < rem.size(); ++j) rem[j] *= scale;
       rem.erase(rem.begin());  // exactly zero by construction
     }
-    std::size_t lead = 0;
-    while (lead < rem.size() && rem[lead] == 0) ++lead;
-    rem.erase(rem.begin(), rem.begin() + static_cast<std::ptrdiff_t>(lead));
+    std::size_t zeros = 0;
+    while (zeros < rem.size() && sgn(rem[zeros]) == 0) ++zeros;
+    rem.erase(rem.begin(), rem.begin() + static_cast<std::ptrdiff_t>(zeros));
     if (rem.empty()) break;  // the last divisor is gcd(p, p') up to a constant
-    for (Rational& c : rem) c = -c;
+    make_primitive(rem);
+    for (ExactInt& c : rem) mpz_neg(c.get_mpz_t(), c.get_mpz_t());
     seq.push_back(std::move(rem));
   }
   return seq;
 }
 
-// The number of sign changes of the sequence at x, zeros skipped; each member is
-// evaluated in power form from 0.
+// The number of sign changes of the sequence at x, zeros skipped. The sign of P(x) for
+// x = u / v (v > 0) is that of the integer v^m P(u / v), m the degree of P.
 ov::ScriptResultOf<std::int64_t> sign_changes(const std::vector<Poly>& seq, const Rational& x) {
   std::int64_t changes = 0;
   int previous = 0;
+  std::vector<ExactInt> den_powers{ExactInt(1)};
+  ExactInt value;
   for (const Poly& P : seq) {
-    Rational value(0);
+    while (den_powers.size() < P.size()) den_powers.push_back(den_powers.back() * x.get_den());
+    value = 0;
     for (std::size_t i = 0; i < P.size(); ++i) {
-      Rational power(1);
-      mpz_pow_ui(power.get_num_mpz_t(), x.get_num_mpz_t(), static_cast<unsigned long>(P.size() - 1 - i));
-      mpz_pow_ui(power.get_den_mpz_t(), x.get_den_mpz_t(), static_cast<unsigned long>(P.size() - 1 - i));
       OV_TRY(ov::charge_step());
       OV_TRY(ov::charge_step());
-      value += P[i] * power;
+      value *= x.get_num();
+      mpz_addmul(value.get_mpz_t(), P[i].get_mpz_t(), den_powers[i].get_mpz_t());
     }
     const int sign = sgn(value);
     if (sign == 0) continue;
@@ -88,7 +115,7 @@ ov::ScriptResultOf<std::int64_t> sign_changes(const std::vector<Poly>& seq, cons
 }  // namespace
 
 ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b) {
-  Poly p = OV_TRY(exact_coefficients(coefficients));
+  Poly p = OV_TRY(integer_coefficients(coefficients));
   if (p.empty()) return ScriptValue::from_int(0);
   const std::vector<Poly> seq = OV_TRY(sturm_sequence(std::move(p)));
   const ScriptValue A = OV_TRY(to_exact_number(a, "input"));

@@ -4,6 +4,7 @@
 
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/result_comparison.hpp"
 #include "ov/ops.hpp"
 
 namespace la {
@@ -47,8 +48,7 @@ ScriptResult compute_reconstruction_error(const ScriptValue& P, const ScriptValu
   const double error = OV_TRY(compute_max_abs_difference(P, A)).as_float();
   const double norm = OV_TRY(compute_frobenius_norm(A)).as_float();
   OV_TRY(ov::charge_step());
-  // max(1.0, NaN) keeps 1.0 as the comparison would; the error itself carries any NaN.
-  return ScriptValue::from_float(error / (norm > 1.0 ? norm : 1.0));
+  return ScriptValue::from_float(error_relative_to(error, norm));
 }
 
 ScriptResult compute_identity_deviation(const ScriptValue& G) {

@@ -36,25 +36,28 @@ ov::NativeOutcome solved(Outputs outputs, double residual) {
 constexpr double kAcceptedResidual = 1e-9;
 constexpr int kMaxNesting = 256;
 
-bool non_finite(const ScriptValue& v, int depth) {
+// Whether a number inside v passes the test, through Lists, Tuples, Sets and Dict
+// values; `too_deep` answers for anything nested deeper than any sound result.
+template <class NumberTest>
+bool any_number(const ScriptValue& v, int depth, bool too_deep, const NumberTest& test) {
   switch (v.tag()) {
-    case Tag::Float: return !std::isfinite(v.as_float());
-    case Tag::Complex: return !std::isfinite(v.as_complex().re) || !std::isfinite(v.as_complex().im);
-    case Tag::Fraction: return !std::isfinite(ov::rational_to_float(ov::fraction_of(v)));
+    case Tag::Float: return test(v.as_float());
+    case Tag::Complex: return test(v.as_complex().re) || test(v.as_complex().im);
+    case Tag::Fraction: return test(ov::rational_to_float(ov::fraction_of(v)));
     case Tag::List:
     case Tag::Set:
     case Tag::Tuple: {
-      if (depth >= kMaxNesting) return true;  // nothing this deep is a sound result
+      if (depth >= kMaxNesting) return too_deep;
       const ov::ValueVec& items = v.is(Tag::Tuple) ? ov::tuple_box(v).items : ov::list_box(v).items;
       for (const ScriptValue& item : items) {
-        if (non_finite(item, depth + 1)) return true;
+        if (any_number(item, depth + 1, too_deep, test)) return true;
       }
       return false;
     }
     case Tag::Dict: {
-      if (depth >= kMaxNesting) return true;
+      if (depth >= kMaxNesting) return too_deep;
       for (const auto& [key, value] : ov::dict_box(v).pairs) {
-        if (non_finite(value, depth + 1)) return true;
+        if (any_number(value, depth + 1, too_deep, test)) return true;
       }
       return false;
     }
@@ -93,7 +96,13 @@ ov::NativeOutcome finish(Outputs outputs, const ScriptValue& dict, double residu
 
 }  // namespace
 
-bool holds_non_finite_number(const ScriptValue& v) { return non_finite(v, 0); }
+bool holds_non_finite_number(const ScriptValue& v) {
+  return any_number(v, 0, true, [](double x) { return !std::isfinite(x); });
+}
+
+bool holds_infinite_number(const ScriptValue& v) {
+  return any_number(v, 0, false, [](double x) { return std::isinf(x); });
+}
 
 ScriptValue make_inputs_dict(const ov::CoercedInputs& inputs) {
   std::vector<ov::ValuePair> pairs;
@@ -133,6 +142,10 @@ ov::NativeOutcome build_float_checked_result(ScriptResult body, const ov::Coerce
                                              FloatCheckFn check) {
   if (auto settled = settle_body(body)) return std::move(*settled);
   const ScriptValue dict = std::move(body).value();
+  // The inputs are finite, so an infinity in the outputs is a result past the largest
+  // double: the user's numbers are out of range, the program is not at fault. A NaN
+  // alone has no such cause and still fails the check.
+  if (holds_infinite_number(dict)) return user_error(kResultTooLarge);
   Outputs outputs = outputs_of(dict);
   const ScriptValue inputs_dict = make_inputs_dict(inputs);
   const double residual = check(inputs_dict, dict);

@@ -89,6 +89,16 @@ ScriptResult compute_relative_difference(const ScriptValue& a, const ScriptValue
 
 ScriptResult compute_value_discrepancy(const ScriptValue& a, const ScriptValue& b) { return discrepancy(a, b, 0); }
 
+double error_relative_to(double error, double size) {
+  if (std::isnan(error) || std::isnan(size)) return std::numeric_limits<double>::quiet_NaN();
+  if (size == 0.0) return error == 0.0 ? 0.0 : failure_residual();
+  return error / size;
+}
+
+double relative_error(double reported, double reference) {
+  return error_relative_to(std::fabs(reported - reference), std::fabs(reference));
+}
+
 ScriptResult dict_get(const ScriptValue& dict, std::string_view key) {
   if (!dict.is(Tag::Dict)) return ScriptError::type("object is not subscriptable");
   for (const auto& [k, v] : ov::dict_box(dict).pairs) {

@@ -27,8 +27,10 @@ TEST(HouseholderQr, KnownFactors) {
       // column's rest rounds to zero, leaving a zero on R's diagonal for the check.
       {float_matrix({{0.0, 4e-16}, {1.0, 2.0}}), "[[-2.220446049250313e-16, -0.9999999999999998], [0.9999999999999998, 2.220446049250313e-16]]",
        "[[0.9999999999999998, 1.9999999999999996], [0.0, 0.0]]"},
-      // Every square underflows: no reflector at all.
-      {float_matrix({{1e-300, 0.0}, {0.0, 1e-300}}), "[[1.0, 0.0], [0.0, 1.0]]", "[[1e-300, 0.0], [0.0, 1e-300]]"},
+      // Tiny entries are reflected as the identity's are, R scaled back: no square of
+      // them underflows on the way.
+      {float_matrix({{1.0, 0.0}, {0.0, 1.0}}), "[[1.0, -0.0], [-0.0, 1.0]]", "[[1.0, -0.0], [-0.0, 1.0]]"},
+      {float_matrix({{1e-300, 0.0}, {0.0, 1e-300}}), "[[1.0, -0.0], [-0.0, 1.0]]", "[[1e-300, -0.0], [-0.0, 1e-300]]"},
       // A flipped row keeps its zero left of the diagonal as -0.0.
       {float_matrix({{3.0, 1.0}, {4.0, 2.0}}), "[[0.5999999999999999, -0.7999999999999999], [0.7999999999999999, 0.6000000000000001]]",
        "[[5.0, 2.1999999999999997], [-0.0, 0.40000000000000013]]"},
@@ -74,6 +76,37 @@ TEST(HouseholderQr, RandomMatricesAreFactored) {
         for (std::size_t k = 0; k < n; ++k) x += at(Q, i, k) * at(R, k, j);
         EXPECT_NEAR(x, a[i * n + j], 1e-12);
       }
+    }
+  }
+}
+
+// Scaling A by a power of two scales R by it and leaves Q as it was, to the bit,
+// across the exponent range.
+TEST(HouseholderQr, PowersOfTwoScaleRExactly) {
+  std::mt19937 rng(8);
+  std::uniform_int_distribution<int> hundredths(-999, 999);
+  for (int trial = 0; trial < 20; ++trial) {
+    const std::size_t n = 1 + trial % 4, m = n + trial % 3;
+    std::vector<double> a(m * n);
+    for (double& x : a) x = hundredths(rng) / 100.0;
+    auto factor = [&](int s) {
+      ov::ValueVec rows;
+      for (std::size_t i = 0; i < m; ++i) {
+        std::vector<double> row(n);
+        for (std::size_t j = 0; j < n; ++j) row[j] = std::ldexp(a[i * n + j], s);
+        rows.push_back(ov::value_new_float_list(row));
+      }
+      return householder_qr(ov::value_new_list(std::move(rows)));
+    };
+    const ScriptResult base = factor(0);
+    ASSERT_TRUE(base.ok());
+    for (int s : {-1000, -600, 600, 1000}) {
+      const ScriptResult r = factor(s);
+      ASSERT_TRUE(r.ok());
+      const ScriptValue Q = ov::tuple_box(r.value()).items[0], R = ov::tuple_box(r.value()).items[1];
+      EXPECT_EQ(repr(Q), repr(ov::tuple_box(base.value()).items[0])) << trial << " " << s;
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j) EXPECT_EQ(at(R, i, j), std::ldexp(at(ov::tuple_box(base.value()).items[1], i, j), s));
     }
   }
 }

@@ -30,7 +30,6 @@ TEST(JacobiEigen, SmallMatricesGiveTheirKnownPairs) {
       {"tridiagonal stops at the start of the fifth sweep", {2, 1, 0, 1, 2, 1, 0, 1, 2},
        {2 - std::sqrt(2.0), 2 + std::sqrt(2.0), 2.0}, {}, 4},
       {"negligible coupling is not rotated", {1, 1e-20, 1e-20, 1}, {1.0, 1.0}, {1, 0, 0, 1}, 0},
-      {"squares that underflow count as zero", {1e-300, 1e-300, 1e-300, 2e-300}, {1e-300, 2e-300}, {1, 0, 0, 1}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -52,10 +51,31 @@ TEST(JacobiEigen, ListsInAndOut) {
   EXPECT_NEAR(values[1].as_float(), 3.0, 1e-15);
   EXPECT_EQ(ov::list_box(ov::tuple_box(r.value()).items[1]).items.size(), 2u);
   EXPECT_EQ(jacobi_eigen_symmetric(L({L({I(1), I(2)}), L({I(3)})})).error().kind(), ov::ErrorKind::Index);
-  EXPECT_EQ(jacobi_eigen_symmetric(L({L({D(1e200), D(1e200)}), L({D(1e200), D(1.0)})})).error().kind(),
-            ov::ErrorKind::Overflow);
   ov::StepLimitGuard guard(ov::step_budget().step_count + 5);
   EXPECT_EQ(error_text(jacobi_eigen_symmetric(L({L({I(1), I(2)}), L({I(2), I(1)})}))), "work limit");
+}
+
+// Scaling A by a power of two scales the eigenvalues by it and leaves the eigenvectors
+// and the sweeps as they were, to the bit, across the exponent range.
+TEST(JacobiEigen, PowersOfTwoScaleTheValuesExactly) {
+  std::mt19937 gen(4);
+  std::uniform_int_distribution<int> hundredths(-999, 999);
+  for (int trial = 0; trial < 20; ++trial) {
+    const std::size_t n = 1 + trial % 5;
+    std::vector<double> a(n * n);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i; j < n; ++j) a[i * n + j] = a[j * n + i] = hundredths(gen) / 100.0;
+    const SymmetricEigen base = jacobi_eigen_symmetric_floats(a, n).value();
+    for (int s : {-1000, -600, 600, 1000}) {
+      std::vector<double> scaled(a);
+      for (double& x : scaled) x = std::ldexp(x, s);
+      auto r = jacobi_eigen_symmetric_floats(scaled, n);
+      ASSERT_TRUE(r.ok()) << error_text(r);
+      for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(r.value().values[k], std::ldexp(base.values[k], s));
+      EXPECT_EQ(r.value().vectors, base.vectors) << trial << " " << s;
+      EXPECT_EQ(r.value().sweeps, base.sweeps) << trial << " " << s;
+    }
+  }
 }
 
 // Random symmetric matrices up to 10 x 10: A V = V diag(values) and V orthonormal.

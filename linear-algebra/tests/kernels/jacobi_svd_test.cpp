@@ -124,6 +124,68 @@ TEST(JacobiSvd, RandomMatricesAreReconstructed) {
   }
 }
 
+// Exactly rank-deficient matrices converge: a column left at rounding-error length
+// beside the others is zero to working precision and is no longer rotated for ever.
+TEST(JacobiSvd, RankDeficientMatricesConverge) {
+  std::vector<double> rank_one(100);
+  for (std::size_t i = 0; i < 10; ++i)
+    for (std::size_t j = 0; j < 10; ++j) rank_one[i * 10 + j] = static_cast<double>((i + 1) * (j % 3 + 1));
+  struct Case {
+    const char* what;
+    std::vector<double> a;
+    std::size_t m, n;
+    std::vector<double> sigma;  // the values above rounding level; the rest must be below it
+  } cases[] = {
+      {"a zero row", {0, 0, 0, 2, -4, 2, 0.2, 0.6, 2}, 3, 3, {4.919552804883792, 2.048902193849187}},
+      // sqrt(sum i^2 over 1..10) sqrt(sum (j % 3 + 1)^2 over 0..9)
+      {"rank one 10 x 10", rank_one, 10, 10, {std::sqrt(385.0) * std::sqrt(43.0)}},
+      {"equal rows", {1, 2, 3, 1, 2, 3, 1, 2, 3}, 3, 3, {std::sqrt(42.0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = jacobi_svd_floats(c.a, c.m, c.n);
+    ASSERT_TRUE(r.ok()) << error_text(r);
+    const std::vector<double>& sigma = r.value().sigma;
+    for (std::size_t k = 0; k < c.n; ++k) {
+      if (k < c.sigma.size()) {
+        EXPECT_NEAR(sigma[k], c.sigma[k], 1e-14 * c.sigma[0]);
+      } else {
+        EXPECT_LE(sigma[k], 1e-15 * c.sigma[0]);
+      }
+    }
+  }
+}
+
+// Scaling A by a power of two scales the singular values by it and leaves the singular
+// vectors as they were, to the bit, across the whole exponent range: no inner product
+// of tiny columns underflows, none of huge ones overflows.
+TEST(JacobiSvd, PowersOfTwoScaleTheValuesExactly) {
+  std::mt19937 gen(3);
+  std::uniform_int_distribution<int> hundredths(-999, 999);
+  for (int trial = 0; trial < 20; ++trial) {
+    const std::size_t n = 1 + trial % 5, m = n + trial % 3;
+    std::vector<double> a(m * n);
+    for (double& x : a) x = hundredths(gen) / 100.0;
+    const SvdColumns base = jacobi_svd_floats(a, m, n).value();
+    for (int s : {-1060, -1000, -600, 600, 1000}) {
+      std::vector<double> scaled(a);
+      for (double& x : scaled) x = std::ldexp(x, s);
+      auto r = jacobi_svd_floats(scaled, m, n);
+      ASSERT_TRUE(r.ok()) << error_text(r);
+      // Below the normal range the entries keep only the digits a subnormal holds.
+      if (s < -1000) continue;
+      for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(r.value().sigma[k], std::ldexp(base.sigma[k], s)) << trial << " " << s;
+      EXPECT_EQ(r.value().left, base.left) << trial << " " << s;
+      EXPECT_EQ(r.value().right, base.right) << trial << " " << s;
+    }
+  }
+  // diag(1e-170, 1e-170) used to have the singular values 0 and 0.
+  const SvdColumns tiny = jacobi_svd_floats({1e-170, 0.0, 0.0, 1e-170}, 2, 2).value();
+  EXPECT_EQ(tiny.sigma, (std::vector<double>{1e-170, 1e-170}));
+  const SvdColumns mixed = jacobi_svd_floats({1.0, 0.0, 0.0, 1e-200}, 2, 2).value();
+  EXPECT_EQ(mixed.sigma, (std::vector<double>{1.0, 1e-200}));
+}
+
 TEST(JacobiSvd, MalformedArgumentsAndTheWorkLimitAreErrors) {
   EXPECT_EQ(jacobi_svd(L({})).error().kind(), ov::ErrorKind::Index);
   EXPECT_EQ(jacobi_svd(L({L({I(1), I(2)}), L({I(3)})})).error().kind(), ov::ErrorKind::Index);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <random>
 
 #include "la_test_values.hpp"
@@ -20,7 +22,7 @@ SquareFloatMatrix square(std::size_t n, std::vector<double> entries) {
 
 TEST(LuSolves, PivotsAndReplacedPivots) {
   // Column 0 pivots on row 1 (|2| > |1|); column 1 is all zero and gets
-  // 1e-15 x max(1, |A|_F) + 1e-300 with |A|_F = 5.
+  // 1e-15 x |A|_F with |A|_F = 5.
   const auto singular = LuSolver::factor(square(2, {1, 2, 2, 4}));
   ASSERT_TRUE(singular.ok());
   EXPECT_EQ(singular.value().permutation(0), 1u);
@@ -35,6 +37,10 @@ TEST(LuSolves, PivotsAndReplacedPivots) {
   std::vector<double> x;
   ASSERT_TRUE(zero.value().solve(std::vector<double>{1.0}, x).ok());
   EXPECT_EQ(x[0], 1.0 / 1e-15);
+  // The replacement is relative at every size: beside a tiny matrix it is as tiny.
+  const double tiny = 0x1p-600;
+  const auto scaled = LuSolver::factor(square(2, {tiny, 2 * tiny, 2 * tiny, 4 * tiny}));
+  EXPECT_EQ(scaled.value().upper(1, 1), std::ldexp(5.000000000000001e-15, -600));
 }
 
 TEST(LuSolves, SolvesAgainstTheirMatrix) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la_test_values.hpp"
 #include "ov/ops.hpp"
@@ -151,6 +152,76 @@ TEST(CountRootsSturm, CountsRandomRoots) {
     std::int64_t inside = 0;
     for (int r : roots) inside += (a < r && r <= b);
     EXPECT_EQ(count_roots_sturm(ov::value_new_list(items), I(a), I(b)).value().as_int(), inside);
+  }
+}
+
+// The textbook construction in reduced rationals: -rem(p, p') and so on, evaluated in
+// power form. The kernel must count as it does, and charge the same steps.
+std::int64_t reference_sturm_count(const std::vector<double>& coefficients, double a, double b, std::uint64_t& steps) {
+  using Poly = std::vector<ov::Rational>;
+  Poly p;
+  for (double c : coefficients) p.push_back(shortest_decimal_rational(c));
+  const std::size_t n = p.size() - 1;
+  Poly derivative;
+  for (std::size_t i = 0; i < n; ++i, ++steps) derivative.push_back(p[i] * static_cast<long>(n - i));
+  std::vector<Poly> seq{p, derivative};
+  while (seq.back().size() > 1) {
+    Poly rem = seq[seq.size() - 2];
+    const Poly& div = seq.back();
+    while (rem.size() >= div.size()) {
+      ++steps;
+      const ov::Rational q = rem[0] / div[0];
+      for (std::size_t j = 0; j < div.size(); ++j, steps += 2) rem[j] -= q * div[j];
+      rem.erase(rem.begin());
+    }
+    while (!rem.empty() && rem[0] == 0) rem.erase(rem.begin());
+    if (rem.empty()) break;
+    for (ov::Rational& c : rem) c = -c;
+    seq.push_back(rem);
+  }
+  auto changes = [&](const ov::Rational& x) {
+    std::int64_t count = 0;
+    int previous = 0;
+    for (const Poly& P : seq) {
+      ov::Rational value(0), power(1);
+      for (std::size_t i = P.size(); i-- > 0; power *= x, steps += 2) value += P[i] * power;
+      if (sgn(value) == 0) continue;
+      ++steps;
+      if (previous != 0 && sgn(value) != previous) ++count;
+      previous = sgn(value);
+    }
+    return count;
+  };
+  return changes(shortest_decimal_rational(a)) - changes(shortest_decimal_rational(b));
+}
+
+// Degree-12 polynomials with 17-digit coefficients, some with exponents spread over
+// +-300, and some with repeated roots (the square of a polynomial): counts and charges
+// agree with the textbook construction.
+TEST(CountRootsSturm, AgreesWithTheTextbookSequence) {
+  std::mt19937_64 rng(29);
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  for (int spread : {0, 40, 300}) {
+    std::uniform_int_distribution<int> exponent(-spread, spread);
+    for (int trial = 0; trial < 4; ++trial) {
+      std::vector<double> c(13);
+      for (double& x : c) x = mantissa(rng) * std::pow(10.0, exponent(rng));
+      if (trial % 3 == 0) {
+        // (1 + 2x - 3x^2 ... ) squared, in small integers so that it stays exact.
+        std::vector<double> half{1, -2, 0, 3, -1, 2, 1};
+        std::fill(c.begin(), c.end(), 0.0);
+        for (std::size_t i = 0; i < half.size(); ++i)
+          for (std::size_t j = 0; j < half.size(); ++j) c[i + j] += half[i] * half[j];
+      }
+      const double a = -mantissa(rng) * mantissa(rng), b = a + 20.0;
+      std::uint64_t expected_steps = 0;
+      const std::int64_t expected = reference_sturm_count(c, a, b, expected_steps);
+      const std::uint64_t before = ov::step_budget().step_count;
+      const auto got = count_roots_sturm(ov::value_new_float_list(c), D(a), D(b));
+      ASSERT_TRUE(got.ok()) << error_text(got);
+      EXPECT_EQ(got.value().as_int(), expected) << spread << " " << trial;
+      EXPECT_EQ(ov::step_budget().step_count - before, expected_steps) << spread << " " << trial;
+    }
   }
 }
 

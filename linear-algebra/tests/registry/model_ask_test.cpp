@@ -365,6 +365,7 @@ TEST(ModelAsk, AnAskedWordSharedByOutputsReadsAsThePrimary) {
       {"What is the angle between u=[1,0,0] and v=[0,1,0]?", "angle_between_vectors", "angle_degrees"},
       {"Find the angle between u = (1, 2) and v = (2, 1) in radians.", "angle_between_vectors", "angle_radians"},
       {"What is the area of the parallelogram with sides u = (2, 0) and v = (1, 3)?", "parallelogram_area", "area"},
+      {"Area of the parallelogram formed by [2, 0] and [1, 3]", "parallelogram_area", "area"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -37,6 +37,7 @@ ScriptResult echo_body(ScriptValue a, ScriptValue b, ScriptValue c) {
 ScriptResult overflow_body(ScriptValue) {
   return ov::value_new_dict({{S("x"), L({D(1.0), D(1e200 * 1e200)})}});
 }
+ScriptResult nan_body(ScriptValue) { return ov::value_new_dict({{S("x"), L({D(1.0), D(kNaN)})}}); }
 
 // A body whose second run differs from its first in "drift" only.
 ScriptResult drifting_body(ScriptValue a) {
@@ -93,6 +94,7 @@ const DispatchRow kFixtureTable[] = {
     {"fixture_check_key", {"A", "b", "k"}, body_of<echo_body>, build<key_check>},
     {"fixture_check_none", {"A", "b", "k"}, body_of<echo_body>, build<none_check>},
     {"fixture_overflow", {"A"}, body_of<overflow_body>, build<zero_check>},
+    {"fixture_nan_output", {"A"}, body_of<nan_body>, build<zero_check>},
     {"fixture_rerun_same", {"A"}, body_of<drifting_body>, build_rerun_same},
     {"fixture_rerun_drift", {"A"}, body_of<drifting_body>, build_rerun_drift},
     {"fixture_rerun_missing", {"A"}, body_of<drifting_body>, build_rerun_missing},
@@ -192,8 +194,8 @@ TEST(NativeHook, CheckResultsBecomeResiduals) {
       {"fixture_check_none", 1.0, "check failed: residual 1\n"},
       {"fixture_check_exhausted", kNaN,
        "check error: Unsupported(\"work limit\")\ncheck failed: residual NaN\n"},
-      // An overflow in the outputs is never accepted, whatever the check says.
-      {"fixture_overflow", 1.0, "check failed: residual 1\n"},
+      // A NaN in the outputs is never accepted, whatever the check says.
+      {"fixture_nan_output", 1.0, "check failed: residual 1\n"},
       {"fixture_rerun_same", 0.0, ""},
       {"fixture_rerun_drift", 0.5 / 1.5, "check failed: residual 0.3333333333333333\n"},
       {"fixture_float_nan", kNaN, "check failed: residual NaN\n"},
@@ -211,7 +213,19 @@ TEST(NativeHook, CheckResultsBecomeResiduals) {
       EXPECT_EQ(r.stderr_text, debug ? c.debug_lines : "") << c.key;
     }
   }
-  EXPECT_EQ(ov::write_json(solved(run("fixture_overflow", false).outcome).outputs[0].second), "[1.0,null]");
+  EXPECT_EQ(ov::write_json(solved(run("fixture_nan_output", false).outcome).outputs[0].second), "[1.0,null]");
+}
+
+// An infinity in the outputs, from finite inputs, is a result past the double range:
+// refused before any check, with the same sentence for every capability.
+TEST(NativeHook, InfiniteOutputsAreRefusedAsOutOfRange) {
+  for (bool debug : {false, true}) {
+    HookRun r = run("fixture_overflow", debug);
+    const auto* error = std::get_if<NativeOutcome::UserError>(&r.outcome.result);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message, "the result is too large for double precision (beyond about 1.8e308)");
+    EXPECT_EQ(r.stderr_text, "");
+  }
 }
 
 // ---- Through the engine -------------------------------------------------------------
@@ -239,8 +253,8 @@ TEST(NativeHookThroughEngine, OverflowIsNeverShownAsSolved) {
   const ov::Model model = fixture_model();
   const std::vector<ov::NamedInput> inputs = {{"A", ov::InputValue::text("[[1, 2], [3, 4]]")}};
   ov::Answer overflow = ov::solve(model, "fixture_overflow", inputs, std::nullopt);
-  EXPECT_EQ(overflow.outcome, "INTERNAL_ERROR");
-  EXPECT_EQ(overflow.message, ov::kFailedCheckMessage);
+  EXPECT_EQ(overflow.outcome, "INVALID_INPUT");
+  EXPECT_EQ(overflow.message, "Overflow fixture: the result is too large for double precision (beyond about 1.8e308).");
   ov::Answer refused = ov::solve(model, "fixture_refuse", inputs, std::nullopt);
   EXPECT_EQ(refused.outcome, "INVALID_INPUT");
   EXPECT_NE(refused.message.find("the matrix is singular (its determinant is 0), so it has no inverse"),

@@ -28,6 +28,10 @@ ScriptValue new_fraction_value(Rational r);
 // The double nearest to r, ties to even, subnormals included; never fails
 // (beyond the double range it is an infinity).
 double rational_to_float(const Rational& r);
+// The same for the quotient n / d of two integers, d positive, whether or not they
+// share a factor: exact loops that keep integer numerators over one denominator round
+// each result once without reducing it first.
+double quotient_to_float(const ExactInt& n, const ExactInt& d);
 // The nearest double to an integer; Overflow when that would be infinite.
 ScriptResultOf<double> exact_int_to_float(const ExactInt& n);
 // The exact value of a double in lowest terms.

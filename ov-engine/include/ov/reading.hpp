@@ -36,6 +36,7 @@ std::pair<std::size_t, std::size_t> find_request_span(std::span<const Token> tok
 struct TargetPhrase {
   std::vector<std::string> phrase;     // token words, apostrophes removed, not normalised
   std::vector<std::string> qualifier;  // the words after "of", "in", "for" ... that follows it
+  bool qualifier_ends_at_by = false;   // the qualifier stopped at "by" ("... formed by u and v")
 };
 // The phrase that names an asked quantity, read from `from` up to `to` (at most 8 words),
 // and its qualifier (at most 6 words).

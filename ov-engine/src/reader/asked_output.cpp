@@ -165,7 +165,10 @@ TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from,
       if (tokens[k].kind != TokenKind::Word) break;
       std::string w = without_apostrophes(tokens[k].word);
       if (in_word_list(TARGET_QUALIFIER_FILLER_WORDS, w)) continue;
-      if (in_word_list(CONNECTIVE_WORDS, w)) break;
+      if (in_word_list(CONNECTIVE_WORDS, w)) {
+        out.qualifier_ends_at_by = w == "by";
+        break;
+      }
       out.qualifier.push_back(std::move(w));
     }
   }

@@ -6,6 +6,7 @@
 // quantity that is really one of its inputs. Each section adds at most one doubt.
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -297,7 +298,10 @@ void check_reading(ReadingState& s) {
   auto is_result_word = [&](const std::string& w) {
     return texts.name_or_keyword(w) || texts.meaning(w) || output_symbols.contains(w);
   };
-  for (const std::string& word : asked.qualifier)
+  // The word before a closing "by" says how the thing is made ("the parallelogram formed
+  // by", "the plane spanned by"), not which result is asked.
+  const std::size_t named = asked.qualifier.size() - (asked.qualifier_ends_at_by ? 1 : 0);
+  for (const std::string& word : std::span(asked.qualifier).first(named))
     for (const std::string& piece : hyphen_parts(word)) {
       if (skipped_word(piece) || is_result_word(piece)) continue;
       s.doubt("the question asks about a result of '" + piece + "', which this capability does not name");

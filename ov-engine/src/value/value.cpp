@@ -176,9 +176,9 @@ ExactInt shifted(const ExactInt& m, std::int64_t left) {
 
 }  // namespace
 
-double rational_to_float(const Rational& r) {
-  const ExactInt& n = r.get_num();
-  const ExactInt& d = r.get_den();
+double rational_to_float(const Rational& r) { return quotient_to_float(r.get_num(), r.get_den()); }
+
+double quotient_to_float(const ExactInt& n, const ExactInt& d) {
   if (sgn(n) == 0) return 0.0;
   const bool negative = sgn(n) < 0;
   ExactInt an = abs(n);

@@ -105,6 +105,12 @@ TEST(ReadingChecks, WhatIsNotADoubt) {
   // Two abbreviations the capability does not mention still make one doubt.
   const Reading two = read_as("matrix_rank", "Find the rank of A by SVD or QR.");
   EXPECT_EQ(doubts_starting(two, "the question asks about '"), 1u) << doubts_text(two);
+  // The word that closes a qualifier before "by" says how the thing is made, not what is
+  // asked; a word before it is still looked at.
+  const Reading formed = read_as("matrix_rank", "Find the rank of the matrix formed by [[1, 2], [3, 4]].");
+  EXPECT_EQ(doubts_starting(formed, "the question asks about a result"), 0u) << doubts_text(formed);
+  const Reading basis = read_as("matrix_rank", "Find the rank of a basis formed by [[1, 2], [3, 4]].");
+  EXPECT_EQ(doubts_starting(basis, "the question asks about a result of 'basis'"), 1u) << doubts_text(basis);
   // An operator after the request sentence's end is not looked at.
   const Reading after = read_as("matrix_rank", "Find the rank of [[1, 2], [3, 4]]. A + B");
   EXPECT_EQ(doubts_starting(after, "the question asks about"), 0u) << doubts_text(after);

@@ -108,6 +108,11 @@ TEST(ScriptValue, RationalToFloatRoundsToNearest) {
     double got = rational_to_float(c.r);
     EXPECT_EQ(got, c.expected) << c.r.get_str();
     EXPECT_EQ(std::signbit(got), std::signbit(c.expected)) << c.r.get_str();
+    // The same quotient with a common factor left in rounds the same.
+    const ExactInt factor = pow2(70) * 3 + 7;
+    const double unreduced = quotient_to_float(ExactInt(c.r.get_num() * factor), ExactInt(c.r.get_den() * factor));
+    EXPECT_EQ(unreduced, c.expected) << c.r.get_str();
+    EXPECT_EQ(std::signbit(unreduced), std::signbit(c.expected)) << c.r.get_str();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "la/input_parsing.hpp"
 #include "la/jacobi_svd.hpp"
 #include "la/reconstruction_residual.hpp"
+#include "la/result_comparison.hpp"
 #include "la/result_builder.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -134,9 +135,10 @@ ScriptResult singular_values_body(ScriptValue A) {
 
 // The p-th power sums of the squared values against the exact traces of the powers of
 // the Gram matrix, p = 1..k, which together pin down the k values. Each is measured
-// relative to scale2^p with scale2 = max(1, ||A||_F)^2, which bounds the power sum; the
-// division is done before the powers are taken, on both sides, so that no power of a
-// large value overflows and a correct answer for a large matrix is not rejected.
+// relative to ||A||_F^(2p), which bounds the power sum, whatever the size of A: values
+// of 0 for a tiny nonzero matrix fail. The division is done before the powers are
+// taken, on both sides (the traces exactly), so that no power of a large value
+// overflows and none of a small one underflows.
 ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A = OV_TRY(lookup(inputs, "A"));
   const ScriptValue sv_value = OV_TRY(lookup(outputs, "singular_values"));
@@ -155,12 +157,21 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
   }
   const std::vector<Rational> traces = OV_TRY(exact_gram_traces(A, k));
   const double norm = OV_TRY(compute_frobenius_norm(A)).as_float();
-  const double scale2 = std::pow(norm > 1.0 ? norm : 1.0, 2);
-  if (!std::isfinite(scale2)) return ScriptValue::from_float(std::nan(""));
-  const Rational exact_scale2 = OV_TRY(ov::float_to_rational(scale2));
+  if (!std::isfinite(norm)) return ScriptValue::from_float(std::nan(""));
+  if (norm == 0.0) {
+    for (double s : sv) {
+      if (s != 0.0) return failure();
+    }
+    return ScriptValue::from_float(0.0);
+  }
+  const Rational exact_norm(norm);
+  const Rational exact_scale2 = exact_norm * exact_norm;
 
   std::vector<double> ratios(k), terms(k);
-  for (std::size_t i = 0; i < k; ++i) ratios[i] = sv[i] * sv[i] / scale2;
+  for (std::size_t i = 0; i < k; ++i) {
+    const double r = sv[i] / norm;
+    ratios[i] = r * r;
+  }
   Rational scale_power = 1;
   double largest = 0.0;
   OV_TRY(charge_steps(k * (3 * k + 4)));
@@ -278,9 +289,10 @@ ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
   const std::vector<double>& S = svd.sigma;
   if (k < r) {
     OV_TRY(charge_steps(3));
+    // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of
+    // tiny entries is judged as the same matrix of ordinary size would be.
     const double gap = S[k - 1] - S[k];
-    const double tol = 1e-09 * (S[0] > 1.0 ? S[0] : 1.0);
-    if (gap <= tol) return refuse("sigma_k = sigma_(k+1): the best rank-k approximation is not unique");
+    if (gap <= 1e-09 * S[0]) return refuse("sigma_k = sigma_(k+1): the best rank-k approximation is not unique");
   }
   // B = sum over t < k of S[t] W[t] V[t]^T in the decomposed orientation (p x q).
   const std::size_t p = svd.m, q = svd.n;
@@ -295,10 +307,9 @@ ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
   }
   const Dense Ak = o.tall ? std::move(B) : transpose(B);
   const double e2 = k < r ? S[k] : 0.0;
-  std::vector<double> tail;
-  for (std::size_t t = k; t < r; ++t) tail.push_back(S[t] * S[t]);
-  OV_TRY(charge_steps(tail.size()));
-  const double eF = std::sqrt(ov::fsum_doubles(tail));
+  std::vector<double> terms_F;
+  OV_TRY(charge_steps(r - k));
+  const double eF = euclidean_length(std::span<const double>(S.data() + k, r - k), terms_F);
   return result_dict({{"approximation", matrix_value(Ak)},
                       {"error2", ScriptValue::from_float(e2)},
                       {"errorF", ScriptValue::from_float(eF)}});
@@ -306,7 +317,7 @@ ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
 
 // A second run of the body on A with its columns reversed (the same singular values,
 // a different path through the rotations), compared entry by entry and error by error,
-// all relative to max(1, ||A||_F). A refusal of the second run fails the check.
+// all relative to ||A||_F. A refusal of the second run fails the check.
 ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A = OV_TRY(lookup(inputs, "A"));
   const ScriptValue k = OV_TRY(lookup(inputs, "k"));
@@ -327,12 +338,12 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   const auto reported = OV_TRY(reported_matrix(OV_TRY(lookup(outputs, "approximation")), m, n));
   if (!reported) return failure();
   const double norm = OV_TRY(compute_frobenius_norm(A)).as_float();
-  const double scale = norm > 1.0 ? norm : 1.0;
-  const double d1 = OV_TRY(compute_max_abs_difference(matrix_value(*reported), matrix_value(back))).as_float() / scale;
+  const double d1 =
+      error_relative_to(OV_TRY(compute_max_abs_difference(matrix_value(*reported), matrix_value(back))).as_float(), norm);
   auto error_term = [&](std::string_view key) -> ov::ScriptResultOf<double> {
     const double x = OV_TRY(ov::value_to_float(OV_TRY(lookup(outputs, key))));
     const double y = OV_TRY(ov::value_to_float(OV_TRY(lookup(again, key))));
-    return std::fabs(x - y) / scale;
+    return error_relative_to(std::fabs(x - y), norm);
   };
   const double d2 = OV_TRY(error_term("error2"));
   const double d3 = OV_TRY(error_term("errorF"));

@@ -10,9 +10,10 @@
 // otherwise leave the double range (diag(1e-200, 1e-200) has condition number 1, not
 // a smallest singular value of 0).
 //
-// A singular value below about 1e-154 of the largest has a square below the double
-// range, so the rotations cannot resolve it: it comes out imprecise, or 0 for a matrix
-// that is exactly nonsingular. There sigma_max / sigma_min is taken as
+// The rotations find every singular value to within a rounding error of the largest,
+// not of itself: a smallest value below 1e-8 of the largest keeps only a few of its
+// digits (the 10 x 10 Hilbert matrix, condition about 1.6e13, kept three), or comes out
+// 0 for a matrix that is exactly nonsingular. There sigma_max / sigma_min is taken as
 // sigma_max(A) sigma_max(A^-1) instead, the second factor from the exact inverse
 // rounded entry by entry, whose largest singular value the rotations find accurately.
 #include <cmath>
@@ -21,6 +22,7 @@
 
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/jacobi_svd.hpp"
 #include "la/result_builder.hpp"
@@ -63,19 +65,16 @@ struct ScaledSingularValues {
   int exponent = 0;
 };
 
-// Below this (with the largest near 1) a singular value's square leaves the double range.
-constexpr double kSmallestResolved = 0x1p-450;
+// Below this fraction of the largest, a singular value is taken through the inverse.
+constexpr double kSmallestResolved = 1e-8;
+// How far the rotations can move a singular value, relative to the largest one.
+constexpr double kSingularValueError = 1e-13;
 
 // The singular values of the n x n matrix a (entry (i, j) at i * n + j, all finite).
 ScriptResultOf<ScaledSingularValues> scaled_singular_values(std::vector<double> a, std::size_t n) {
   if (n == 0) return ScriptError::index();  // no largest or smallest to compare
   ScaledSingularValues out;
-  double largest = 0.0;
-  for (double x : a) largest = std::fmax(largest, std::fabs(x));
-  if (largest > 0.0) {
-    out.exponent = std::ilogb(largest);
-    for (double& x : a) x = std::ldexp(x, -out.exponent);
-  }
+  out.exponent = scale_to_unit_size(a);
   SvdColumns svd = OV_TRY(jacobi_svd_floats(a, n, n));
   out.sigma = std::move(svd.sigma);
   return out;
@@ -96,7 +95,7 @@ std::vector<double> turned(const std::vector<double>& a, std::size_t n) {
 ScriptResultOf<double> two_norm_condition(const std::vector<double>& a, const ScriptValue& Minv, std::size_t n,
                                           bool turn) {
   const ScaledSingularValues s = OV_TRY(scaled_singular_values(turn ? turned(a, n) : a, n));
-  if (kSmallestResolved <= s.sigma.back()) {
+  if (kSmallestResolved * s.sigma.front() <= s.sigma.back()) {
     return OV_TRY(ov::op_truediv(flt(s.sigma.front()), flt(s.sigma.back()))).as_float();
   }
   std::vector<double> inv = OV_TRY(float_entries(Minv));
@@ -117,6 +116,17 @@ ScriptResult exact_one_norm_condition(const ScriptValue& M, const ScriptValue& M
 }
 
 bool finite_float(const ScriptValue& x) { return x.is(ov::Tag::Float) && std::isfinite(x.as_float()); }
+
+// The difference of two 2-norm condition numbers measured against the error they can
+// have: each singular value within kSingularValueError of the largest makes
+// sigma_max / sigma_min uncertain by that error times the condition number itself
+// (up to the bound where the inverse takes over), and 1e-9 of it at the least.
+double condition_discrepancy(double reported, double recomputed) {
+  const double larger = std::fmax(reported, recomputed);
+  const double relative = std::fabs(reported - recomputed) / larger;
+  const double allowed = std::fmax(1e-9, kSingularValueError * std::fmin(larger, 1.0 / kSmallestResolved));
+  return relative * (1e-9 / allowed);
+}
 
 }  // namespace
 
@@ -154,7 +164,8 @@ ScriptResult condition_number_body(ScriptValue A) {
 }
 
 // The 2-norm condition number again from A turned a quarter turn clockwise, which has
-// A's singular values but meets other rotations; the 1-norm one again from the exact
+// A's singular values but meets other rotations, compared within the error the two
+// computations can have (condition_discrepancy); the 1-norm one again from the exact
 // inverse. A cond2 that is not positive fails at once.
 ScriptResult check_condition_number(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
@@ -167,7 +178,8 @@ ScriptResult check_condition_number(const ScriptValue& inputs, const ScriptValue
   const ScriptValue cond2 = OV_TRY(dict_get(outputs, "cond2"));
   ScriptValue e2;
   if (ov::value_is_true(OV_TRY(ov::op_lt(integer(0), cond2)))) {
-    e2 = OV_TRY(compute_relative_difference(cond2, flt(OV_TRY(two_norm_condition(a, Minv, n, true)))));
+    const double recomputed = OV_TRY(two_norm_condition(a, Minv, n, true));
+    e2 = flt(condition_discrepancy(OV_TRY(ov::value_to_float(cond2)), recomputed));
   } else {
     e2 = OV_TRY(read_failure_residual());
   }

@@ -10,6 +10,7 @@
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/exact_sqrt.hpp"
 #include "la/exact_traces.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
@@ -63,9 +64,13 @@ ScriptResult eigenvalues_2x2_body(ScriptValue A) {
   const Rational det = a * dd - b * c;
   const Rational disc = tr * tr - 4 * det;
   ScriptValue lambda1, lambda2;
+  // Roots, products and quotients that would pass through a double below or above the
+  // normal range (a discriminant of 4e-400 for diag(1e-200, -1e-200)) are taken of the
+  // exact values and rounded once; in the range the digits are those of the plain
+  // double formulas.
   if (sgn(disc) >= 0) {
     OV_TRY(charge_steps(6));
-    const double s = std::sqrt(ov::rational_to_float(disc));
+    const double s = sqrt_through_float(disc);
     double r1, r2;
     if (sgn(disc) == 0) {
       r1 = r2 = ov::rational_to_float(Rational(tr / 2));
@@ -76,7 +81,9 @@ ScriptResult eigenvalues_2x2_body(ScriptValue A) {
       const double qq = -(beta + std::copysign(s, beta)) / 2;
       if (qq != 0.0) {
         r1 = qq;
-        r2 = ov::rational_to_float(det) / qq;
+        const double det_float = ov::rational_to_float(det);
+        const bool det_out_of_range = sgn(det) != 0 && !std::isnormal(det_float);
+        r2 = det_out_of_range && std::isfinite(qq) ? ov::rational_to_float(det / Rational(qq)) : det_float / qq;
       } else {
         r1 = s / 2;
         r2 = -s / 2;
@@ -89,7 +96,7 @@ ScriptResult eigenvalues_2x2_body(ScriptValue A) {
     OV_TRY(charge_steps(4));
     // + 0.0 turns a negative zero real part into +0.0.
     const double re = ov::rational_to_float(tr) / 2 + 0.0;
-    const double im = std::sqrt(ov::rational_to_float(Rational(-disc))) / 2;
+    const double im = sqrt_through_float(Rational(-disc)) / 2;
     lambda1 = ScriptValue::from_complex(re, im);
     lambda2 = ScriptValue::from_complex(re, -im);
   }
@@ -101,12 +108,17 @@ ScriptResult eigenvalues_2x2_body(ScriptValue A) {
 
 ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
-  const auto l1 = ov::value_to_complex(OV_TRY(dict_get(outputs, "lambda1")));
-  const auto l2 = ov::value_to_complex(OV_TRY(dict_get(outputs, "lambda2")));
+  auto l1 = ov::value_to_complex(OV_TRY(dict_get(outputs, "lambda1")));
+  auto l2 = ov::value_to_complex(OV_TRY(dict_get(outputs, "lambda2")));
   if (!l1 || !l2) return ScriptError::type("unsupported operand for complex");
-  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
   if (M.n != 2) return read_failure_residual();
   OV_TRY(charge_steps(20));
+  // Measured for A and the values scaled by the same power of two that brings A's
+  // largest entry into [1, 2): relative to the size of A at every size, and no product
+  // below underflows or overflows.
+  const int exponent = scale_to_unit_size(M.entries);
+  for (ov::Complex* l : {&*l1, &*l2}) *l = {std::ldexp(l->re, -exponent), std::ldexp(l->im, -exponent)};
   const double t = M(0, 0) + M(1, 1);
   const double delta = M(0, 0) * M(1, 1) - M(0, 1) * M(1, 0);
   // max() keeps the first of equals: 1.0, then |l1| + |l2|, then |A|_F.

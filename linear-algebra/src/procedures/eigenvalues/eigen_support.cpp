@@ -1,15 +1,19 @@
 // The pieces the eigenvalue procedures share. The power-sum check compares traces
 // computed exactly (each rounded once) with power sums of the claimed values in complex
-// double precision, scaled by the k-th power of max(1, |A|_F): equal power sums for
-// k = 1 .. n mean equal values with equal multiplicities, whatever their order.
+// double precision, scaled by the k-th power of |A|_F, whatever its size: equal power
+// sums for k = 1 .. n mean equal values with equal multiplicities, whatever their
+// order, and values of 0 for a tiny nonzero matrix fail.
 #include "procedures/eigenvalues/eigen_support.hpp"
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_traces.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -126,7 +130,9 @@ Complex cpow(Complex z, unsigned k) {
 }
 
 // max_k |sum_j z_j^k - t_k| / s^k, NaN as soon as one term is NaN. `prescaled`
-// divides the values by s and the exact traces by s^k before they meet.
+// divides the values by s and the exact traces by s^k before they meet, so that no
+// power of a large value overflows and none of a small one underflows; the plain form
+// serves where s^n stays well inside the double range, and costs no exact division.
 double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rational>& traces, double scale,
                           bool prescaled) {
   const ov::Rational exact_scale(scale);
@@ -167,7 +173,7 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
   const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
   const std::vector<ov::Rational> exact = OV_TRY(exact_power_traces(E, n));
   const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
-  const double scale = std::max(1.0, frobenius_norm(M));
+  const double scale = frobenius_norm(M);
   std::vector<Complex> zs;
   zs.reserve(n);
   for (const ScriptValue& v : *values) {
@@ -176,11 +182,21 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
     zs.push_back(*z);
   }
   OV_TRY(charge_steps(n * (n + 4)));
-  double worst = power_sum_residual(zs, exact, scale, false);
-  // A matrix of large norm can overflow lambda^k or s^k although the answer is sound:
-  // the same residual is then formed as |sum (lambda / s)^k - tr(A^k) / s^k|, the
-  // trace divided exactly, so that the check fails only for a wrong answer.
-  if (!std::isfinite(worst)) worst = power_sum_residual(zs, exact, scale, true);
+  // A norm past the double range leaves nothing to measure against.
+  if (!std::isfinite(scale)) return ScriptValue::from_float(std::numeric_limits<double>::quiet_NaN());
+  if (scale == 0.0) {
+    // The zero matrix: every eigenvalue is exactly 0.
+    for (const Complex& z : zs) {
+      if (z.re != 0.0 || z.im != 0.0) return read_failure_residual();
+    }
+    return ScriptValue::from_float(0.0);
+  }
+  // |A|_F^n within 2^(+-960): no power below leaves the double range.
+  const bool plain = static_cast<std::size_t>(std::abs(std::ilogb(scale)) + 1) * n <= 960;
+  double worst = power_sum_residual(zs, exact, scale, !plain);
+  // A wrong value can be large enough to overflow its own powers; the prescaled form
+  // then says how wrong it is.
+  if (plain && !std::isfinite(worst)) worst = power_sum_residual(std::move(zs), exact, scale, true);
   return ScriptValue::from_float(worst);
 }
 
@@ -195,7 +211,12 @@ double float_dot(std::span<const double> u, std::span<const double> v) {
   return ov::fsum_doubles(t);
 }
 
-double float_norm(std::span<const double> v) { return std::sqrt(float_dot(v, v)); }
+double float_norm(std::span<const double> v) {
+  double scratch[16];
+  std::vector<double> spill;
+  const std::span<double> t = v.size() <= 16 ? std::span<double>(scratch, v.size()) : (spill.resize(v.size()), std::span<double>(spill));
+  return euclidean_length(v, t);
+}
 
 void float_matvec(const SquareFloatMatrix& A, std::span<const double> x, std::vector<double>& y) {
   y.resize(A.n);

@@ -44,13 +44,16 @@ inline constexpr double kSignTolerance = 1e-09;
 
 // ---- Power-sum check --------------------------------------------------------------------
 
-// max_k |sum_j lambda_j^k - tr(A^k)| / max(1, |A|_F)^k for k = 1 .. n, the traces exact
-// and rounded once; FAILURE_RESIDUAL when lambda does not hold one value per row.
+// max_k |sum_j lambda_j^k - tr(A^k)| / |A|_F^k for k = 1 .. n, the traces exact (and
+// divided by |A|_F^k exactly where those powers would leave the double range);
+// FAILURE_RESIDUAL when lambda does not hold one value per row, or holds a nonzero
+// value for the zero matrix.
 ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda);
 
 // ---- Float vector steps -----------------------------------------------------------------
 
-// Correctly rounded dot product, Euclidean norm and matrix-vector product.
+// Correctly rounded dot product, Euclidean norm (without underflow or overflow) and
+// matrix-vector product.
 double float_dot(std::span<const double> u, std::span<const double> v);
 double float_norm(std::span<const double> v);
 void float_matvec(const SquareFloatMatrix& A, std::span<const double> x, std::vector<double>& y);

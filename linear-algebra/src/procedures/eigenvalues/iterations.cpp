@@ -10,6 +10,7 @@
 #include "la/conventions.hpp"
 #include "la/eigen_spectrum.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/lu_solves.hpp"
 #include "la/result_builder.hpp"
@@ -101,7 +102,9 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
   std::stable_sort(sorted.begin(), sorted.end());
   const double extreme = mode == ExtremeMode::Largest ? sorted[n - 1] : sorted[0];
   const double second = mode == ExtremeMode::Largest ? sorted[n - 2] : sorted[1];
-  const double s = std::max(1.0, frobenius_norm(A));
+  // Every tolerance is relative to |A|_F, with no floor: a tiny matrix is judged as the
+  // same matrix of ordinary size would be.
+  const double s = frobenius_norm(A);
   OV_TRY(charge_steps(4));
   if (spectrum[target].complex || !(kGapTolerance * s < std::fabs(extreme - second))) {
     return ScriptError::value(no_single_extreme(mode));
@@ -165,8 +168,19 @@ ScriptValue eigenpair_dict(const ExtremeEigenpair& pair) {
   return result_dict({{"eigenvalue", flt(pair.eigenvalue)}, {"eigenvector", ov::value_new_float_list(pair.eigenvector)}});
 }
 
+// A scaled by the power of two 2^-exponent that brings its largest entry into [1, 2).
+// The iterations are homogeneous (every tolerance is relative to |A|_F), so entries of
+// ordinary size keep their digits, while the products, solves and shifts of tiny or
+// huge matrices stay inside the double range; the eigenvalue is scaled back by the
+// caller.
+SquareFloatMatrix unit_scaled(SquareFloatMatrix M, int& exponent) {
+  exponent = scale_to_unit_size(M.entries);
+  return M;
+}
+
 // The shared check of both iterations: the form of the eigenvector, the residual
-// |A v - lambda v| / s, and |lambda| against the extreme modulus of the QR spectrum.
+// |A v - lambda v| / |A|_F, and |lambda| against the extreme modulus of the QR
+// spectrum, relative to |A|_F as well.
 ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValue& outputs, ExtremeMode mode) {
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue lambda_value = OV_TRY(dict_get(outputs, "eigenvalue"));
@@ -181,11 +195,11 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   OV_TRY(charge_steps(M.n * M.n + 4 * M.n + 8));
   if (1e-12 < std::fabs(float_norm(x) - 1.0)) return read_failure_residual();
   const double lambda = OV_TRY(ov::value_to_float(lambda_value));
-  const double s = std::max(1.0, frobenius_norm(M));
+  const double s = frobenius_norm(M);
   std::vector<double> y, r(M.n);
   float_matvec(M, x, y);
   for (std::size_t i = 0; i < M.n; ++i) r[i] = y[i] - lambda * x[i];
-  const double res = float_norm(r) / s;
+  const double res = error_relative_to(float_norm(r), s);
   const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(M));
   if (spectrum.empty()) return read_failure_residual();
   double t = magnitude(spectrum[0]);
@@ -193,7 +207,7 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
     const double m = magnitude(mu);
     if (mode == ExtremeMode::Largest ? t < m : m < t) t = m;
   }
-  const double dominance = std::fabs(std::fabs(lambda) - t) / s;
+  const double dominance = error_relative_to(std::fabs(std::fabs(lambda) - t), s);
   const double residual = res < dominance ? dominance : res;
   return flt(std::isnan(residual) || std::isnan(dominance) ? failure_residual() : residual);
 }
@@ -204,13 +218,15 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
 
 ScriptResult power_iteration_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
-  const SquareFloatMatrix M = OV_TRY(representable_float_matrix(A));
+  int exponent = 0;
+  const SquareFloatMatrix M = unit_scaled(OV_TRY(representable_float_matrix(A)), exponent);
   auto multiply = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
     OV_TRY(charge_steps(2 * M.n * M.n));
     float_matvec(M, x, y);
     return ov::Ok{};
   };
-  const ExtremeEigenpair pair = OV_TRY(extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest));
+  ExtremeEigenpair pair = OV_TRY(extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest));
+  pair.eigenvalue = std::ldexp(pair.eigenvalue, exponent);
   return eigenpair_dict(pair);
 }
 
@@ -228,10 +244,12 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
   const ScriptValue det = OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(A))));
   if (ov::value_eq(det, integer(0))) return refuse("A is singular: its smallest eigenvalue is 0 and A cannot be inverted");
-  const SquareFloatMatrix M = OV_TRY(representable_float_matrix(A));
+  int exponent = 0;
+  const SquareFloatMatrix M = unit_scaled(OV_TRY(representable_float_matrix(A)), exponent);
   const LuSolver solver = OV_TRY(LuSolver::factor(M));
   auto solve = [&](const std::vector<double>& x, std::vector<double>& y) { return solver.solve(x, y); };
-  const ExtremeEigenpair pair = OV_TRY(extreme_eigenpair_iteration(M, solve, ExtremeMode::Smallest));
+  ExtremeEigenpair pair = OV_TRY(extreme_eigenpair_iteration(M, solve, ExtremeMode::Smallest));
+  pair.eigenvalue = std::ldexp(pair.eigenvalue, exponent);
   return eigenpair_dict(pair);
 }
 

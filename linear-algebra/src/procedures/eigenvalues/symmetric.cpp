@@ -100,7 +100,9 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   for (std::size_t i : order) values.push_back(eigen.values[i]);
   OV_TRY(ov::cell_set(cell, ov::value_new_float_list(values)));
 
-  double scale = 1.0;
+  // The gap is relative to the largest eigenvalue, with no floor: a tiny matrix is
+  // judged as the same matrix of ordinary size would be.
+  double scale = 0.0;
   for (double v : values) scale = std::max(scale, std::fabs(v));
   OV_TRY(charge_steps(3 * n));
   bool repeated = false;
@@ -138,7 +140,7 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
   if (!all_signed) return read_failure_residual();
 
   const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
-  const double scale = std::max(1.0, frobenius_norm(M));
+  const double scale = frobenius_norm(M);
   const ValueVec& lambdas = *OV_TRY(items(values));
   std::vector<double> v, Av, r;
   double residual = 0.0;
@@ -155,7 +157,7 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
     if (first || residual < e) residual = e;
     first = false;
   }
-  residual /= scale;
+  residual = error_relative_to(residual, scale);
 
   // Orthonormality of the rows: V V^T against the identity, unscaled.
   const ScriptValue P = OV_TRY(multiply_float_matrices(vectors, OV_TRY(transpose_matrix(vectors))));

@@ -6,16 +6,20 @@
 // decided with no tolerance; each output number is rounded once, at the end. The checks
 // recompute the normal equations in double precision from the inputs as received.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 #include <string>
 
+#include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -40,39 +44,66 @@ ScriptResultOf<ValueVec> exact_entries(const ScriptValue& vector) {
   return *OV_TRY(items(exact));
 }
 
+std::vector<ov::Rational> rationals_of(const ScriptValue& fractions) {
+  std::vector<ov::Rational> out;
+  for (const ScriptValue& f : ov::list_box(fractions).items) out.push_back(ov::fraction_of(f));
+  return out;
+}
+
 ScriptResult fsum_of(ValueVec terms) { return ov::builtin_fsum(ov::value_new_list(std::move(terms))); }
 
-// ||g|| / max(1e-300, ||M||_F (||y|| + ||M||_F ||c||)): the residual of the normal
-// equations relative to the size of their two sides, floored where the data are zero.
+// ||g|| / (||M||_F (||y|| + ||M||_F ||c||)): the residual of the normal equations
+// relative to the size of their two sides (error_relative_to: zero data admit only an
+// exact fit).
 ScriptResult normal_equations_error(const ScriptValue& norm_g, const ScriptValue& norm_M, const ScriptValue& norm_y,
                                     const ScriptValue& norm_c) {
   const ScriptValue inner = OV_TRY(ov::op_add(norm_y, OV_TRY(ov::op_mul(norm_M, norm_c))));
   const ScriptValue scale = OV_TRY(ov::op_mul(norm_M, inner));
-  return ov::op_truediv(norm_g, OV_TRY(max_of({flt(1e-300), scale})));
+  return flt(error_relative_to(OV_TRY(ov::value_to_float(norm_g)), OV_TRY(ov::value_to_float(scale))));
 }
 
 }  // namespace
 
 // ---- Normal equations ----------------------------------------------------------------
 
-ScriptResult solve_normal_equations(const ScriptValue& A, const ScriptValue& b) {
-  const ScriptValue T = OV_TRY(transpose_matrix(A));
-  auto solve = [&]() -> ScriptResult {
-    const ScriptValue G = OV_TRY(multiply_exact_matrices(T, A));
-    // A^T b as the product of A^T with the column b: the same exact sums, in the same
-    // order, from the product kernel's in-place rationals.
-    ValueVec column;
-    for (const ScriptValue& bi : *OV_TRY(items(b))) column.push_back(ov::value_new_list({bi}));
-    const ScriptValue Tb = OV_TRY(multiply_exact_matrices(T, ov::value_new_list(std::move(column))));
-    ValueVec h;
-    for (const ScriptValue& row : *OV_TRY(items(Tb))) h.push_back(OV_TRY(item(row, 0)));
-    return solve_exact_system(G, ov::value_new_list(std::move(h)));
-  };
-  ScriptResult x = solve();
-  // G is singular exactly when the columns are dependent: the kernel's wording about a
-  // singular system would name a matrix the user never gave.
+namespace {
+
+// The exact solution of G x = h for the Gram matrix G of the columns; a singular G
+// means dependent columns, and the kernel's wording about a singular system would name
+// a matrix the user never gave.
+ScriptResult solve_gram_system(const ScriptValue& G, const ScriptValue& h) {
+  ScriptResult x = solve_exact_system(G, h);
   if (!x.ok() && x.error().kind() == ov::ErrorKind::Value) return refuse(kDependentColumns);
   return x;
+}
+
+// The Fractions n_i / d, reduced.
+ScriptValue fractions_over(const std::vector<ov::ExactInt>& nums, const ov::ExactInt& d) {
+  ValueVec out;
+  out.reserve(nums.size());
+  for (const ov::ExactInt& n : nums) out.push_back(ov::new_fraction_value(ov::Rational(n, d)));
+  return ov::value_new_list(std::move(out));
+}
+
+}  // namespace
+
+ScriptResult solve_normal_equations(const ScriptValue& A, const ScriptValue& b) {
+  // A = S / c and b = t / e over integers: A^T A = S^T S / c^2 and A^T b = S^T t / (c e),
+  // integer sums reduced once per entry. Charged as the products and sums of A^T A,
+  // then of A^T b, would be.
+  const std::vector<const ValueVec*> rows = OV_TRY(row_items(A));
+  const std::size_t m = rows.size(), n = m == 0 ? 0 : rows[0]->size();
+  const ScaledMatrix S = scale_fraction_rows(A, n);
+  std::vector<ov::Rational> rhs;
+  for (const ScriptValue& bi : *OV_TRY(items(b))) rhs.push_back(ov::fraction_of(bi));
+  const ScaledIntegers t = scale_to_integers(rhs);
+  OV_TRY(charge_steps(2 * m * n * (n + 1)));
+  const ScaledMatrix St = scaled_transpose(S);
+  std::vector<ov::ExactInt> h(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t i = 0; i < m; ++i) mpz_addmul(h[j].get_mpz_t(), St.at(j, i).get_mpz_t(), t.nums[i].get_mpz_t());
+  }
+  return solve_gram_system(scaled_fractions(multiply_scaled(St, S)), fractions_over(h, S.den * t.den));
 }
 
 // ---- Least-squares solution ------------------------------------------------------------
@@ -97,15 +128,23 @@ ScriptResult least_squares_solution_body(ScriptValue A, ScriptValue b) {
     squares.push_back(OV_TRY(ov::op_mul(r, r)));
   }
   const ScriptValue q = OV_TRY(sum_from(exact_zero(), squares));
-  const ScriptValue rho = OV_TRY(sqrt_of(OV_TRY(to_float(q))));
+  const ScriptValue rho = OV_TRY(compute_sqrt_through_float(q));
   return result_dict({{"solution", OV_TRY(convert_to_float_nested(x))}, {"residual_norm", rho}});
 }
 
 ScriptResult check_least_squares_solution(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
-  const ScriptValue b = OV_TRY(dict_get(inputs, "b"));
-  const ScriptValue x = OV_TRY(dict_get(outputs, "solution"));
-  if (OV_TRY(length(x)) != OV_TRY(length(OV_TRY(item(A, 0))))) return read_failure_residual();
+  const ScriptValue given_A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue given_b = OV_TRY(dict_get(inputs, "b"));
+  const ScriptValue reported_x = OV_TRY(dict_get(outputs, "solution"));
+  if (OV_TRY(length(reported_x)) != OV_TRY(length(OV_TRY(item(given_A, 0))))) return read_failure_residual();
+  // Measured at unit size: A and b scaled by the powers of two that bring their largest
+  // entries into [1, 2), x and the residual's length with them, so that no product or
+  // square below underflows or overflows and the floors act on no tiny system.
+  const int ea = OV_TRY(unit_scale_exponent_of(given_A));
+  const int eb = OV_TRY(unit_scale_exponent_of(given_b));
+  const ScriptValue A = OV_TRY(scale_by_power_of_two(given_A, -ea));
+  const ScriptValue b = OV_TRY(scale_by_power_of_two(given_b, -eb));
+  const ScriptValue x = OV_TRY(scale_by_power_of_two(reported_x, ea - eb));
   const ScriptValue Ax = OV_TRY(multiply_float_matrix_vector(A, x));
   const ValueVec& P = ov::list_box(Ax).items;
   const ValueVec& B = *OV_TRY(items(b));
@@ -118,7 +157,8 @@ ScriptResult check_least_squares_solution(const ScriptValue& inputs, const Scrip
   const ScriptValue norm_x = OV_TRY(compute_euclidean_norm(x));
   const ScriptValue e1 = OV_TRY(normal_equations_error(OV_TRY(compute_euclidean_norm(g)), norm_A, norm_b, norm_x));
   // The reported length against the length of the recomputed residual.
-  const ScriptValue rho = OV_TRY(dict_get(outputs, "residual_norm"));
+  const double reported_rho = OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "residual_norm"))));
+  const ScriptValue rho = flt(std::ldexp(reported_rho, -eb));
   const ScriptValue gap = OV_TRY(abs_of(OV_TRY(ov::op_sub(rho, OV_TRY(compute_euclidean_norm(residual))))));
   const ScriptValue e2 = OV_TRY(ov::op_truediv(gap, OV_TRY(max_of({flt(1.0), norm_b}))));
   return max_of({e1, e2});
@@ -135,7 +175,7 @@ namespace {
 constexpr std::int64_t kMaxPoints = 200;
 constexpr std::int64_t kMaxDegree = 8;
 
-// The Vandermonde rows x_i^0, ..., x_i^d, exact for exact x and rounded for Floats.
+// The Vandermonde rows x_i^0, ..., x_i^d of Floats, as the check forms them.
 ScriptResult vandermonde(const ValueVec& xs, std::int64_t d) {
   ValueVec rows;
   rows.reserve(xs.size());
@@ -146,6 +186,40 @@ ScriptResult vandermonde(const ValueVec& xs, std::int64_t d) {
     rows.push_back(ov::value_new_list(std::move(row)));
   }
   return ov::value_new_list(std::move(rows));
+}
+
+// The normal equations V^T V c = V^T y of the exact Vandermonde matrix V, solved.
+// Entry (j, k) of V^T V is the power sum of x^(j+k) and entry j of V^T y the sum of
+// x^j y: with x = X / a and y = Y / e over integers, the sums of X^m and of X^j Y over
+// a^m and a^j e, reduced once each. Charged as the products and sums of V^T V, then of
+// V^T y, would be.
+ScriptResult solve_polynomial_normal_equations(const std::vector<ov::Rational>& x, const std::vector<ov::Rational>& y,
+                                               std::size_t d) {
+  const std::size_t points = x.size();
+  OV_TRY(charge_steps(2 * points * (d + 1) * (d + 2)));
+  const ScaledIntegers X = scale_to_integers(x);
+  const ScaledIntegers Y = scale_to_integers(y);
+  std::vector<ov::ExactInt> power_sums(2 * d + 1), moments(d + 1);
+  ov::ExactInt power;
+  for (std::size_t i = 0; i < points; ++i) {
+    power = 1;
+    for (std::size_t m = 0; m <= 2 * d; ++m) {
+      if (m > 0) power *= X.nums[i];
+      power_sums[m] += power;
+      if (m <= d) mpz_addmul(moments[m].get_mpz_t(), power.get_mpz_t(), Y.nums[i].get_mpz_t());
+    }
+  }
+  std::vector<ov::ExactInt> scale(2 * d + 1);  // a^m
+  scale[0] = 1;
+  for (std::size_t m = 1; m <= 2 * d; ++m) scale[m] = scale[m - 1] * X.den;
+  ValueVec G, h;
+  for (std::size_t j = 0; j <= d; ++j) {
+    ValueVec row;
+    for (std::size_t k = 0; k <= d; ++k) row.push_back(ov::new_fraction_value(ov::Rational(power_sums[j + k], scale[j + k])));
+    G.push_back(ov::value_new_list(std::move(row)));
+    h.push_back(ov::new_fraction_value(ov::Rational(moments[j], scale[j] * Y.den)));
+  }
+  return solve_gram_system(ov::value_new_list(std::move(G)), ov::value_new_list(std::move(h)));
 }
 
 // len(set(xs)) for exact values: sorted once instead of compared pairwise, which for
@@ -185,8 +259,8 @@ ScriptResult least_squares_polynomial_body(ScriptValue x, ScriptValue y, ScriptV
     return refuse("a degree-" + std::to_string(d) + " fit needs at least " + std::to_string(d + 1) +
                   " distinct x values");
   }
-  const ScriptValue V = OV_TRY(vandermonde(ov::list_box(X).items, d));
-  const ScriptValue c = OV_TRY(solve_normal_equations(V, OV_TRY(to_exact_vector(y))));
+  const ScriptValue c = OV_TRY(solve_polynomial_normal_equations(rationals_of(X), rationals_of(OV_TRY(to_exact_vector(y))),
+                                                                  static_cast<std::size_t>(d)));
   return result_dict({{"coefficients", OV_TRY(convert_to_float_nested(c))}});
 }
 
@@ -233,8 +307,36 @@ namespace {
 
 constexpr std::int64_t kMaxLinePoints = 1000;
 
-// The exact sum of (a_i - mean_a) (b_i - mean_b) over the pairs.
+// The exact sum of (a_i - mean_a) (b_i - mean_b) over the pairs. Over Fractions, with
+// a_i = A_i / s, b_i = B_i / u and the means p / q and r / w, it is the integer sum of
+// (A_i q - p s)(B_i w - r u) over s q u w, reduced once; charged as the subtractions,
+// products and additions of the sum term by term.
 ScriptResult exact_comoment(const ValueVec& a, const ScriptValue& mean_a, const ValueVec& b, const ScriptValue& mean_b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  auto fractions = [n](const ValueVec& v, std::vector<ov::Rational>& out) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!v[i].is(ov::Tag::Fraction)) return false;
+      out.push_back(ov::fraction_of(v[i]));
+    }
+    return true;
+  };
+  std::vector<ov::Rational> av, bv;
+  if (mean_a.is(ov::Tag::Fraction) && mean_b.is(ov::Tag::Fraction) && fractions(a, av) && fractions(b, bv)) {
+    OV_TRY(charge_steps(n * (&a == &b ? 3 : 4)));
+    const ScaledIntegers A = scale_to_integers(av), B = scale_to_integers(bv);
+    const ov::Rational& ma = ov::fraction_of(mean_a);
+    const ov::Rational& mb = ov::fraction_of(mean_b);
+    const ov::ExactInt shift_a = ma.get_num() * A.den, shift_b = mb.get_num() * B.den;
+    ov::ExactInt da, db;
+    ov::Rational total;
+    for (std::size_t i = 0; i < n; ++i) {
+      da = A.nums[i] * ma.get_den() - shift_a;
+      db = B.nums[i] * mb.get_den() - shift_b;
+      mpz_addmul(total.get_num_mpz_t(), da.get_mpz_t(), db.get_mpz_t());
+    }
+    total.get_den() = A.den * ma.get_den() * B.den * mb.get_den();
+    return ov::new_fraction_value(std::move(total));
+  }
   ScriptValue total = exact_zero();
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
     const ScriptValue da = OV_TRY(ov::op_sub(a[i], mean_a));
@@ -270,10 +372,19 @@ ScriptResult least_squares_line_body(ScriptValue x, ScriptValue y) {
 }
 
 ScriptResult check_least_squares_line(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ValueVec& X = *OV_TRY(items(OV_TRY(dict_get(inputs, "x"))));
-  const ValueVec& Y = *OV_TRY(items(OV_TRY(dict_get(inputs, "y"))));
-  const ScriptValue slope = OV_TRY(dict_get(outputs, "slope"));
-  const ScriptValue intercept = OV_TRY(dict_get(outputs, "intercept"));
+  // Measured at unit size: x and y scaled by the powers of two that bring their largest
+  // values into [1, 2), the slope and the intercept with them, so that no square below
+  // underflows or overflows and the floors of 1 act on no tiny data.
+  const ScriptValue given_x = OV_TRY(dict_get(inputs, "x"));
+  const ScriptValue given_y = OV_TRY(dict_get(inputs, "y"));
+  const int ex = OV_TRY(unit_scale_exponent_of(given_x));
+  const int ey = OV_TRY(unit_scale_exponent_of(given_y));
+  const ScriptValue x = OV_TRY(scale_by_power_of_two(given_x, -ex));
+  const ScriptValue y = OV_TRY(scale_by_power_of_two(given_y, -ey));
+  const ValueVec& X = *OV_TRY(items(x));
+  const ValueVec& Y = *OV_TRY(items(y));
+  const ScriptValue slope = flt(std::ldexp(OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "slope")))), ex - ey));
+  const ScriptValue intercept = flt(std::ldexp(OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "intercept")))), -ey));
   const ScriptValue r_squared = OV_TRY(dict_get(outputs, "r_squared"));
   const std::size_t pairs = X.size() < Y.size() ? X.size() : Y.size();
   ValueVec r, abs_y, abs_bx, abs_x, xr, squares;

@@ -22,10 +22,6 @@ ov::ScriptResultOf<std::vector<const ValueVec*>> row_items(const ScriptValue& M)
   return rows;
 }
 
-ScriptResult exact_dot(const ValueVec& a, const ValueVec& b) {
-  return sum_from(exact_zero(), OV_TRY(pairwise_products(a, b)));
-}
-
 ScriptResult subtract_matrices(const ScriptValue& A, const ScriptValue& B) {
   const std::vector<const ValueVec*> a = OV_TRY(row_items(A));
   const std::vector<const ValueVec*> b = OV_TRY(row_items(B));

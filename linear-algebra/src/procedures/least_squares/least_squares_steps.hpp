@@ -18,9 +18,6 @@ ScriptResult parse_bounded_matrix(const ScriptValue& value, std::string_view nam
 // The rows of a matrix as their item vectors; a Type error when it is no List of Lists.
 ov::ScriptResultOf<std::vector<const ValueVec*>> row_items(const ScriptValue& M);
 
-// The exact sum, from Fraction(0), of a_i * b_i over the pairs of zip(a, b).
-ScriptResult exact_dot(const ValueVec& a, const ValueVec& b);
-
 // The matrix A - B, rows paired by zip and entries paired by zip, A's entry first.
 ScriptResult subtract_matrices(const ScriptValue& A, const ScriptValue& B);
 

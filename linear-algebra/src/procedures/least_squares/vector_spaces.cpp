@@ -68,8 +68,10 @@ ScriptValue change_of_basis_build_result_closure() {
     for (std::size_t i = 0; i < P.size() && i < V.size(); ++i) errors.push_back(OV_TRY(abs_of(OV_TRY(ov::op_sub(P[i], V[i])))));
     const ScriptValue d = OV_TRY(max_of_list(std::move(errors)));
     const ScriptValue FC = OV_TRY(ov::op_mul(OV_TRY(compute_frobenius_norm(basis)), OV_TRY(compute_euclidean_norm(coordinates))));
-    const ScriptValue scale = OV_TRY(max_of({flt(1.0), OV_TRY(ov::op_add(FC, OV_TRY(compute_euclidean_norm(v))))}));
-    return ov::op_truediv(d, scale);
+    // Relative to the size of the two sides with no floor of 1, so that coordinates of 0
+    // for a tiny v fail as they would for any other.
+    const ScriptValue scale = OV_TRY(ov::op_add(FC, OV_TRY(compute_euclidean_norm(v))));
+    return flt(error_relative_to(OV_TRY(ov::value_to_float(d)), OV_TRY(ov::value_to_float(scale))));
   });
 }
 
@@ -148,19 +150,21 @@ ScriptResult check_gram_schmidt(const ScriptValue& inputs, const ScriptValue& ou
   // P_ij = e_i . v_j: below the diagonal it must vanish (e_i is orthogonal to the
   // earlier inputs), on it it must be positive (e_j points along v_j).
   const ScriptValue P = OV_TRY(multiply_float_matrices(Q, OV_TRY(transpose_matrix(V))));
-  const ScriptValue scale = OV_TRY(max_of({flt(1.0), OV_TRY(compute_frobenius_norm(V))}));
+  // The triangle and the span are relative to |V|_F, with no floor of 1 under tiny V.
+  const double scale = OV_TRY(compute_frobenius_norm(V)).as_float();
   const std::vector<const ValueVec*> p = OV_TRY(row_items(P));
   ValueVec below{flt(0.0)};
   for (std::size_t i = 0; i < p.size(); ++i) {
     for (std::size_t j = 0; j < i && j < p[i]->size(); ++j) below.push_back(OV_TRY(abs_of((*p[i])[j])));
   }
-  const ScriptValue tri = OV_TRY(ov::op_truediv(OV_TRY(max_of_list(std::move(below))), scale));
+  const ScriptValue tri = flt(error_relative_to(OV_TRY(ov::value_to_float(OV_TRY(max_of_list(std::move(below))))), scale));
   for (std::size_t i = 0; i < p.size() && i < p[i]->size(); ++i) {
     if (ov::value_is_true(OV_TRY(ov::op_le((*p[i])[i], integer(0))))) return read_failure_residual();
   }
   // Span: P^T Q projects each v_j onto span(e_1, ..., e_k) and must give v_j back.
   const ScriptValue Rc = OV_TRY(multiply_float_matrices(OV_TRY(transpose_matrix(P)), Q));
-  const ScriptValue span = OV_TRY(ov::op_truediv(OV_TRY(max_of_list(OV_TRY(absolute_differences(Rc, V)))), scale));
+  const ScriptValue span =
+      flt(error_relative_to(OV_TRY(ov::value_to_float(OV_TRY(max_of_list(OV_TRY(absolute_differences(Rc, V)))))), scale));
   return max_of({orth, tri, span});
 }
 

@@ -12,6 +12,7 @@
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/jacobi_eigen.hpp"
@@ -77,7 +78,7 @@ ScriptResult matrix_norms_body(ScriptValue A) {
     }
     row_sums.push_back(row_sum);
   }
-  const ScriptValue frobenius = OV_TRY(sqrt_of(OV_TRY(to_float(OV_TRY(sum_from(exact_zero(), squares))))));
+  const ScriptValue frobenius = OV_TRY(compute_sqrt_through_float(OV_TRY(sum_from(exact_zero(), squares))));
   const ScriptValue norm1 = OV_TRY(to_float(OV_TRY(exact_max(std::move(column_sums)))));
   const ScriptValue norm_inf = OV_TRY(to_float(OV_TRY(exact_max(std::move(row_sums)))));
   // A wide matrix has the singular values of its transpose, which the kernel handles
@@ -91,15 +92,16 @@ ScriptValue matrix_norms_build_result_closure(ScriptValue reported) {
   return ov::value_new_function([D = std::move(reported)](std::span<const ScriptValue> args) -> ScriptResult {
     const ScriptValue R = args.size() > 0 ? args[0] : ScriptValue::none();
     const ScriptValue s = args.size() > 1 ? args[1] : ScriptValue::none();
-    // The Frobenius norms are compared through their squares.
-    const ScriptValue ref_sq = OV_TRY(ov::op_pow(OV_TRY(dict_get(R, "frobenius")), integer(2)));
-    const ScriptValue got_sq = OV_TRY(ov::op_pow(OV_TRY(dict_get(D, "frobenius")), integer(2)));
-    const ScriptValue e_f = OV_TRY(
-        ov::op_truediv(OV_TRY(abs_of(OV_TRY(ov::op_sub(got_sq, ref_sq)))), OV_TRY(max_of({flt(1.0), ref_sq}))));
-    const ScriptValue e_1 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(D, "norm1")), OV_TRY(dict_get(R, "norm1"))));
-    const ScriptValue e_inf =
-        OV_TRY(compute_relative_difference(OV_TRY(dict_get(D, "norm_inf")), OV_TRY(dict_get(R, "norm_inf"))));
-    const ScriptValue e_2 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(D, "norm2")), s));
+    // Each norm relative to its recomputed value, with no floor under small ones: a
+    // norm of 0 for a tiny nonzero matrix is as wrong as for any other.
+    auto error = [&](std::string_view key, const ScriptValue& reference) -> ScriptResult {
+      const double got = OV_TRY(ov::value_to_float(OV_TRY(dict_get(D, key))));
+      return flt(relative_error(got, OV_TRY(ov::value_to_float(reference))));
+    };
+    const ScriptValue e_f = OV_TRY(error("frobenius", OV_TRY(dict_get(R, "frobenius"))));
+    const ScriptValue e_1 = OV_TRY(error("norm1", OV_TRY(dict_get(R, "norm1"))));
+    const ScriptValue e_inf = OV_TRY(error("norm_inf", OV_TRY(dict_get(R, "norm_inf"))));
+    const ScriptValue e_2 = OV_TRY(error("norm2", s));
     return max_of({e_f, e_1, e_inf, e_2});
   });
 }
@@ -183,12 +185,13 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
       return refuse("A must be positive definite (a leading principal minor is not positive)");
     }
   }
-  const FloatMatrix F = OV_TRY(read_float_matrix(A));
-  auto eigen = jacobi_eigen_symmetric_floats(F.a, n);
-  if (!eigen.ok() && eigen.error().kind() == ov::ErrorKind::Overflow) {
-    return refuse("the entries of A are too large for floating-point numbers");
-  }
-  const SymmetricEigen e = OV_TRY(std::move(eigen));
+  // The root is taken of A / 4^k with its largest entry near 1 and scaled back by 2^k:
+  // an eigenvalue of A past the double range still has a root that fits. Scaling by a
+  // power of four is exact, so entries of ordinary size keep their digits.
+  FloatMatrix F = OV_TRY(read_float_matrix(A));
+  const int half_exponent = unit_scale_exponent(F.a) / 2;
+  for (double& x : F.a) x = std::ldexp(x, -2 * half_exponent);
+  const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(F.a, n));
   std::vector<double> roots(n);
   for (std::size_t k = 0; k < n; ++k) {
     // Rounding can leave a nearly singular matrix, exactly positive definite, with a
@@ -208,13 +211,13 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
   // (S + S^T) / 2 is exactly symmetric: a + b and b + a are the same double.
   std::vector<double> T(n * n);
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) T[i * n + j] = (S[i * n + j] + S[j * n + i]) / 2;
+    for (std::size_t j = 0; j < n; ++j) T[i * n + j] = std::ldexp((S[i * n + j] + S[j * n + i]) / 2, half_exponent);
   return result_dict({{"sqrt", float_rows(T, n, n)}});
 }
 
 // A square, exactly symmetric, positive definite S (a float Cholesky factorisation
 // must find every pivot positive) whose square reproduces A, the largest deviation
-// scaled by max(1, |A|_F).
+// relative to |A|_F.
 ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue a_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue s_value = OV_TRY(dict_get(outputs, "sqrt"));
@@ -243,7 +246,7 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
   double worst = 0.0;
   for (std::size_t r = 0; r < n; ++r)
     for (std::size_t c = 0; c < n && c < A.cols; ++c) worst = worse(worst, std::fabs(P[r * n + c] - A.at(r, c)));
-  return flt(worst / std::max(1.0, OV_TRY(compute_frobenius_norm(a_value)).as_float()));
+  return flt(error_relative_to(worst, OV_TRY(compute_frobenius_norm(a_value)).as_float()));
 }
 
 ov::NativeOutcome matrix_square_root_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -14,6 +14,7 @@
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -117,71 +118,19 @@ ov::ScriptResultOf<std::int64_t> read_exponent(const ScriptValue& k) {
 
 namespace {
 
-// A square matrix of rationals held as integer numerators over one common positive
-// denominator. A product then costs integer products and sums only, with no gcd per
-// entry: at k = 64 the entries run to thousands of digits, where per-entry reduction
-// would dominate. The values are exactly those of the Fractions.
-struct ScaledMatrix {
-  std::size_t n = 0;
-  std::vector<ov::ExactInt> num;
-  ov::ExactInt den = 1;
-};
-
-ScaledMatrix scaled_identity(std::size_t n) {
-  ScaledMatrix m;
-  m.n = n;
-  m.num.assign(n * n, 0);
-  for (std::size_t i = 0; i < n; ++i) m.num[i * n + i] = 1;
-  return m;
-}
-
 // The exact values of a validated square matrix (each number the Fraction of its
-// shortest decimal text) over the least common denominator.
+// shortest decimal text) as integers over their least common denominator. Powers are
+// then integer products and sums only, with no gcd per entry: at k = 64 the entries
+// run to thousands of digits, where per-entry reduction would dominate.
 ov::ScriptResultOf<ScaledMatrix> scaled_exact(const ScriptValue& A) {
-  const ValueVec rows = OV_TRY(exact_rows(A));
-  ScaledMatrix m;
-  m.n = rows.size();
-  std::vector<ov::Rational> q;
-  q.reserve(m.n * m.n);
-  for (const ScriptValue& row : rows) {
-    for (const ScriptValue& x : *OV_TRY(items(row))) {
-      q.push_back(*ov::value_to_rational(x));
-      mpz_lcm(m.den.get_mpz_t(), m.den.get_mpz_t(), q.back().get_den_mpz_t());
-    }
-  }
-  m.num.resize(q.size());
-  for (std::size_t k = 0; k < q.size(); ++k) {
-    mpz_divexact(m.num[k].get_mpz_t(), m.den.get_mpz_t(), q[k].get_den_mpz_t());
-    m.num[k] *= q[k].get_num();
-  }
-  return m;
+  const ScriptValue rows = ov::value_new_list(OV_TRY(exact_rows(A)));
+  return scale_fraction_rows(rows, row_count(A));
 }
 
-ov::ScriptResultOf<ScaledMatrix> multiply_scaled(const ScaledMatrix& a, const ScaledMatrix& b) {
-  const std::size_t n = a.n;
-  ScaledMatrix c;
-  c.n = n;
-  c.num.assign(n * n, 0);
-  c.den = a.den * b.den;
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      OV_TRY(charge_steps(2 * n));  // every product, then every addition
-      ov::ExactInt& total = c.num[i * n + j];
-      for (std::size_t t = 0; t < n; ++t) mpz_addmul(total.get_mpz_t(), a.num[i * n + t].get_mpz_t(), b.num[t * n + j].get_mpz_t());
-    }
-  }
-  return c;
-}
-
-// Each entry rounded once to the nearest double (beyond the range: an infinity).
-ScriptValue scaled_to_floats(const ScaledMatrix& m) {
-  std::vector<double> out(m.num.size());
-  for (std::size_t k = 0; k < m.num.size(); ++k) {
-    ov::Rational r(m.num[k], m.den);
-    r.canonicalize();
-    out[k] = ov::rational_to_float(r);
-  }
-  return float_rows(out, m.n, m.n);
+// a b, charged as the runtime's products and sums would be.
+ov::ScriptResultOf<ScaledMatrix> charged_product(const ScaledMatrix& a, const ScaledMatrix& b) {
+  OV_TRY(charge_steps(2 * a.rows * a.cols * b.cols));
+  return multiply_scaled(a, b);
 }
 
 }  // namespace
@@ -193,11 +142,11 @@ ScriptResult matrix_power_body(ScriptValue A, ScriptValue k) {
   ScaledMatrix X = OV_TRY(scaled_exact(A));
   // Binary powering; the squaring after the last bit is skipped.
   while (e != 0) {
-    if (e & 1) R = OV_TRY(multiply_scaled(R, X));
+    if (e & 1) R = OV_TRY(charged_product(R, X));
     e >>= 1;
-    if (e != 0) X = OV_TRY(multiply_scaled(X, X));
+    if (e != 0) X = OV_TRY(charged_product(X, X));
   }
-  const ScriptValue power = scaled_to_floats(R);
+  const ScriptValue power = scaled_rounded(R);
   for (const ScriptValue& row : *OV_TRY(items(power))) {
     for (const ScriptValue& x : *OV_TRY(items(row))) {
       if (!std::isfinite(x.as_float())) return refuse("the entries of A^k are too large for floating-point numbers");
@@ -212,9 +161,9 @@ ov::NativeOutcome matrix_power_build_result(ScriptResult body, const ov::Coerced
     const ScriptValue A = OV_TRY(dict_get(in, "A"));
     const ScaledMatrix X = OV_TRY(scaled_exact(OV_TRY(parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, integer(0)))));
     const std::int64_t k = OV_TRY(read_exponent(OV_TRY(dict_get(in, "k"))));
-    ScaledMatrix P = scaled_identity(X.n);
-    for (std::int64_t step = 0; step < k; ++step) P = OV_TRY(multiply_scaled(P, X));
-    return compute_value_discrepancy(OV_TRY(dict_get(out, "power")), scaled_to_floats(P));
+    ScaledMatrix P = scaled_identity(X.rows);
+    for (std::int64_t step = 0; step < k; ++step) P = OV_TRY(charged_product(P, X));
+    return compute_value_discrepancy(OV_TRY(dict_get(out, "power")), scaled_rounded(P));
   });
 }
 

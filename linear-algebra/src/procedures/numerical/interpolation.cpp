@@ -3,7 +3,9 @@
 // body reads the table exactly (0.1 is 1/10), computes in exact rationals and rounds
 // each output once; so x = (0.1, 0.2, 0.3), y = (1, 2, 3) gives the coefficients
 // exactly [0.0, 10.0, 0.0], without rounding noise.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "la/conventions.hpp"
@@ -17,6 +19,7 @@
 #include "ov/builtins.hpp"
 #include "ov/ops.hpp"
 #include "procedures/numerical/exact_steps.hpp"
+#include "procedures/numerical/interpolation_values.hpp"
 #include "procedures/numerical/numerical_procedures.hpp"
 
 namespace la {
@@ -63,35 +66,34 @@ ScriptResult lagrange_interpolation_body(ScriptValue x, ScriptValue y, ScriptVal
   const Table tab = table_of(OV_TRY(parse_xy_data_input(x, y, 1, true, false)));
   const Rational t = rational_of(OV_TRY(to_exact_number(at, "at")));
   const std::size_t n = tab.xs.size();
-  Rational total(0);
-  for (std::size_t i = 0; i < n; ++i) {
-    Rational basis(1);
-    for (std::size_t j = 0; j < n; ++j) {
-      if (j == i) continue;
-      OV_TRY(charge(4));
-      basis *= (t - tab.xs[j]) / (tab.xs[i] - tab.xs[j]);
-    }
-    OV_TRY(charge(2));
-    total += tab.ys[i] * basis;
-  }
-  return result_dict({{"value", float_value(total)}});
+  // Per point: a subtraction, a subtraction, a division and a product for each other
+  // point, then a product and a sum. Nothing in the loop can fail, so the whole charge
+  // is made first.
+  OV_TRY(charge(n * (4 * (n - 1) + 2)));
+  return result_dict({{"value", ScriptValue::from_float(lagrange_form_value(tab.xs, tab.ys, t))}});
 }
 
 ScriptResult neville_value(const ScriptValue& x, const ScriptValue& y, const ScriptValue& t_value) {
   const std::vector<Rational> xs = rationals_of(OV_TRY(to_exact_vector(x)));
-  std::vector<Rational> p = rationals_of(OV_TRY(to_exact_vector(y)));
+  const std::vector<Rational> ys = rationals_of(OV_TRY(to_exact_vector(y)));
   std::optional<Rational> maybe_t = ov::value_to_rational(t_value);
   if (!maybe_t) return ScriptError::type("the point must be exact");
-  const Rational& t = *maybe_t;
-  const std::size_t n = std::min(xs.size(), p.size());
+  const std::size_t n = std::min(xs.size(), ys.size());
   if (n == 0) return ScriptError::index();
+  // Seven operations per entry of the table, the entries column by column; a repeated
+  // x value makes its entry divide by zero, after that entry's charge.
+  std::size_t entries = 0;
   for (std::size_t k = 1; k < n; ++k) {
     for (std::size_t i = 0; i + k < n; ++i) {
-      OV_TRY(charge(7));
-      p[i] = ((t - xs[i + k]) * p[i] + (xs[i] - t) * p[i + 1]) / (xs[i] - xs[i + k]);
+      ++entries;
+      if (xs[i] == xs[i + k]) {
+        OV_TRY(charge(7 * entries));
+        return ScriptError::zero_division();
+      }
     }
   }
-  return float_value(p[0]);
+  OV_TRY(charge(7 * entries));
+  return ScriptValue::from_float(neville_table_value(xs, ys, n, *maybe_t));
 }
 
 ov::NativeOutcome lagrange_interpolation_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -110,19 +112,10 @@ ov::NativeOutcome lagrange_interpolation_build_result(ScriptResult body, const o
 ScriptResult newton_divided_differences_body(ScriptValue x, ScriptValue y) {
   const Table tab = table_of(OV_TRY(parse_xy_data_input(x, y, 1, true, false)));
   const std::size_t n = tab.xs.size();
-  // The column of the table overwritten in place: after pass k, column[i] is
-  // f[x_i, ..., x_(i+k)], and column[0] is the k-th coefficient.
-  std::vector<Rational> column = tab.ys;
-  std::vector<Rational> coefficients{column[0]};
-  coefficients.reserve(n);
-  for (std::size_t k = 1; k < n; ++k) {
-    for (std::size_t i = 0; i + k < n; ++i) {
-      OV_TRY(charge(3));
-      column[i] = (column[i + 1] - column[i]) / (tab.xs[i + k] - tab.xs[i]);
-    }
-    coefficients.push_back(column[0]);
-  }
-  return result_dict({{"coefficients", float_list(coefficients)}});
+  // A subtraction, a subtraction and a division per entry of the table; nothing in the
+  // loop can fail, so the whole charge is made first.
+  OV_TRY(charge(3 * (n * (n - 1) / 2)));
+  return result_dict({{"coefficients", ov::value_new_float_list(divided_differences(tab.xs, tab.ys))}});
 }
 
 ov::NativeOutcome newton_divided_differences_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

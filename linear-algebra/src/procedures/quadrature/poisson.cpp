@@ -16,6 +16,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
@@ -159,18 +160,28 @@ ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
   const std::size_t n = rows.size();
   const std::size_t m = ov::list_box(rows[0]).items.size();
   const std::size_t N = n * m;
+  // The system is solved for h and f scaled by powers of two that bring them into
+  // [1, 2), and u scaled back by 2^(2 e_h + e_f): the elimination is linear in the right
+  // side, so for ordinary sizes the digits are those of h^2 f itself, while h^2 or h^2 f
+  // past the double range no longer turns into infinities and NaNs on the way to a u
+  // that fits (or that is refused as too large).
   const double hf = OV_TRY(number_of(h));
+  const int eh = std::ilogb(hf);
+  const double hs = std::ldexp(hf, -eh);
   OV_TRY(ov::charge_step());
-  const double h2 = hf * hf;
+  const double h2 = hs * hs;
 
-  BandMatrix A(N, m);
-  std::vector<double> b(N);
+  std::vector<double> fs(N);
   for (std::size_t i = 0; i < n; ++i) {
     const ov::ValueVec& row = ov::list_box(rows[i]).items;
-    for (std::size_t j = 0; j < m; ++j) {
-      OV_TRY(ov::charge_step());
-      b[i * m + j] = h2 * OV_TRY(number_of(row[j]));
-    }
+    for (std::size_t j = 0; j < m; ++j) fs[i * m + j] = OV_TRY(number_of(row[j]));
+  }
+  const int ef = scale_to_unit_size(fs);
+  BandMatrix A(N, m);
+  std::vector<double> b(N);
+  for (std::size_t k = 0; k < N; ++k) {
+    OV_TRY(ov::charge_step());
+    b[k] = h2 * fs[k];
   }
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < m; ++j) {
@@ -206,6 +217,7 @@ ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
     const double s = ov::fsum_doubles(terms);
     u[i] = OV_TRY(divide(b[i] - s, A.at(i, i)));
   }
+  for (double& x : u) x = std::ldexp(x, 2 * eh + ef);
   ov::ValueVec grid;
   grid.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -215,9 +227,15 @@ ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
 }
 
 ScriptResult check_poisson_2d(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue f_value = OV_TRY(dict_get(inputs, "f"));
-  const ScriptValue u_value = OV_TRY(dict_get(outputs, "u"));
-  const double h = OV_TRY(number_of(OV_TRY(dict_get(inputs, "h"))));
+  // Measured at unit size: h and f scaled by the powers of two that bring them into
+  // [1, 2) and u by 2^-(2 e_h + e_f), so that h^2 f neither underflows nor overflows.
+  const ScriptValue given_f = OV_TRY(dict_get(inputs, "f"));
+  const double given_h = OV_TRY(number_of(OV_TRY(dict_get(inputs, "h"))));
+  const int eh = given_h > 0.0 && std::isfinite(given_h) ? std::ilogb(given_h) : 0;
+  const int ef = OV_TRY(unit_scale_exponent_of(given_f));
+  const ScriptValue f_value = OV_TRY(scale_by_power_of_two(given_f, -ef));
+  const ScriptValue u_value = OV_TRY(scale_by_power_of_two(OV_TRY(dict_get(outputs, "u")), -(2 * eh + ef)));
+  const double h = std::ldexp(given_h, -eh);
   const ov::ValueVec* f_rows = sequence_items(f_value);
   if (f_rows == nullptr) return ScriptError::type("f is not a list");
   if (f_rows->empty()) return ScriptError::index();
@@ -255,7 +273,10 @@ ScriptResult check_poisson_2d(const ScriptValue& inputs, const ScriptValue& outp
       defects.push_back(std::fabs(r));
     }
   }
-  const double worst = OV_TRY(largest(defects));
+  double worst = OV_TRY(largest(defects));
+  // A u rounded below the normal range is exact only to the subnormal spacing in each
+  // entry, and eight such entries meet in one defect of the stencil; so much is slack.
+  if (!std::isnan(worst)) worst = std::fmax(0.0, worst - 8.0 * std::ldexp(0x1p-1074, -(2 * eh + ef)));
   std::vector<double> magnitudes;
   for (const auto& row : U) {
     for (double v : row) magnitudes.push_back(std::fabs(v));
@@ -267,8 +288,7 @@ ScriptResult check_poisson_2d(const ScriptValue& inputs, const ScriptValue& outp
   }
   const double fmax = OV_TRY(largest(magnitudes));
   OV_TRY(charge_steps(4));
-  const double scale = larger(1e-300, 8.0 * umax + (h * h) * fmax);
-  return ScriptValue::from_float(worst / scale);
+  return ScriptValue::from_float(error_relative_to(worst, 8.0 * umax + (h * h) * fmax));
 }
 
 ov::NativeOutcome poisson_2d_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

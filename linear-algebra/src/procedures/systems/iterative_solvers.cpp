@@ -11,6 +11,7 @@
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -88,13 +89,40 @@ ov::ScriptResultOf<Vec> iterate_until_stationary(StationaryMethod& method, Vec x
     for (std::size_t i = 1; i < x.size(); ++i) {
       if (largest < std::fabs(x[i])) largest = std::fabs(x[i]);
     }
-    const double scale = 1.0 < largest ? largest : 1.0;
-    if (change <= kTightChange * scale) return x;
-    if (best && *best <= change && change <= kStallChange * scale) return x;
+    // Relative to the iterate itself, with no floor of 1: a solution of size 1e-170
+    // is iterated as far as one of size 1.
+    if (change <= kTightChange * largest) return x;
+    if (best && *best <= change && change <= kStallChange * largest) return x;
     if (!best || change < *best) best = change;
     if (count == kMaxIterations) return refuse("the iteration did not converge");
   }
 }
+
+// A and b scaled by the powers of two that bring their largest entries into [1, 2):
+// the methods and their stopping tests are homogeneous, so entries of ordinary size
+// keep their digits, while the sums and squares of tiny or huge systems stay inside the
+// double range. The solution is the scaled one times 2^(b_exponent - a_exponent).
+struct UnitSystem {
+  Rows A;
+  Vec b;
+  int a_exponent = 0;
+  int b_exponent = 0;
+
+  static ov::ScriptResultOf<UnitSystem> of(const ScriptValue& A, const ScriptValue& b) {
+    UnitSystem s{OV_TRY(float_rows(A)), OV_TRY(float_items(b))};
+    Vec entries;
+    for (const Vec& row : s.A) entries.insert(entries.end(), row.begin(), row.end());
+    s.a_exponent = unit_scale_exponent(entries);
+    for (Vec& row : s.A)
+      for (double& x : row) x = std::ldexp(x, -s.a_exponent);
+    s.b_exponent = scale_to_unit_size(s.b);
+    return s;
+  }
+  ScriptValue solution(Vec x) const {
+    for (double& v : x) v = std::ldexp(v, b_exponent - a_exponent);
+    return systems::float_list(x);
+  }
+};
 
 ScriptResult stationary_body(const ScriptValue& A_in, const ScriptValue& b_in, bool gauss_seidel) {
   auto [A, b] = OV_TRY(parse_square_system(A_in, b_in));
@@ -106,12 +134,11 @@ ScriptResult stationary_body(const ScriptValue& A_in, const ScriptValue& b_in, b
   if (!admitted) {
     return refuse("A must be strictly diagonally dominant or symmetric positive definite (then Gauss-Seidel converges)");
   }
-  const Rows Af = OV_TRY(float_rows(A));
-  const Vec bf = OV_TRY(float_items(b));
-  StationaryMethod method{Af, bf, gauss_seidel, {}};
-  method.terms.reserve(bf.size());
-  const Vec x = OV_TRY(iterate_until_stationary(method, Vec(bf.size(), 0.0)));
-  return result_dict({{"solution", systems::float_list(x)}});
+  const UnitSystem system = OV_TRY(UnitSystem::of(A, b));
+  StationaryMethod method{system.A, system.b, gauss_seidel, {}};
+  method.terms.reserve(system.b.size());
+  Vec x = OV_TRY(iterate_until_stationary(method, Vec(system.b.size(), 0.0)));
+  return result_dict({{"solution", system.solution(std::move(x))}});
 }
 
 }  // namespace
@@ -165,13 +192,14 @@ ScriptResult gauss_seidel_body(ScriptValue A, ScriptValue b) { return stationary
 ScriptResult conjugate_gradient_body(ScriptValue A_in, ScriptValue b_in) {
   auto [A, b] = OV_TRY(parse_square_system(A_in, b_in));
   if (!OV_TRY(is_symmetric_positive_definite_exact(A))) return refuse("A must be symmetric positive definite");
-  const Rows Af = OV_TRY(float_rows(A));
-  const Vec bf = OV_TRY(float_items(b));
+  const UnitSystem system = OV_TRY(UnitSystem::of(A, b));
+  const Rows& Af = system.A;
+  const Vec& bf = system.b;
   const std::size_t n = bf.size();
   Vec x(n, 0.0), r(n), p(n), q(n), terms;
   terms.reserve(n * n);
   const double bnorm = systems::euclidean_norm(bf, terms);
-  if (bnorm == 0) return result_dict({{"solution", systems::float_list(x)}});
+  if (bnorm == 0) return result_dict({{"solution", system.solution(std::move(x))}});
   // r = b - A x, the true residual of the current x.
   auto residual = [&](Vec& out) -> ov::ScriptStatus {
     OV_TRY(charge_steps(2 * n * n + n));
@@ -202,7 +230,7 @@ ScriptResult conjugate_gradient_body(ScriptValue A_in, ScriptValue b_in) {
   OV_TRY(residual(r));
   const double tol = 1e-12 * (systems::frobenius_norm(Af, terms) * systems::euclidean_norm(x, terms) + bnorm);
   if (tol < systems::euclidean_norm(r, terms)) return refuse("conjugate gradients did not converge");
-  return result_dict({{"solution", systems::float_list(x)}});
+  return result_dict({{"solution", system.solution(std::move(x))}});
 }
 
 }  // namespace la

@@ -6,6 +6,7 @@
 // order (`data`), the position of each within its line (`indices`) and where each line
 // begins (`indptr`: 0 first, never decreasing, len(data) last). These capabilities
 // allow at most 50 rows and 50 columns.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 #include "procedures/systems/system_support.hpp"
@@ -269,18 +271,25 @@ ScriptResult sparse_matvec_body(ScriptValue data, ScriptValue indices, ScriptVal
   const ValueVec& xs = *OV_TRY(items(x));
   const Rows dense = OV_TRY(dense_of_csr(data, indices, indptr, integer(static_cast<std::int64_t>(xs.size()))));
   const std::vector<Rational> exact_x = systems::exact_items(xs);
+  const ScaledIntegers x_scaled = scale_to_integers(exact_x);
   std::vector<double> product;
   product.reserve(dense.size());
-  Rational total;
+  std::vector<Rational> entries;
+  ov::ExactInt total;
   for (const auto& row : dense) {
     OV_TRY(charge_steps(2 * row.size()));
-    total = 0;
-    for (std::size_t j = 0; j < row.size() && j < exact_x.size(); ++j) {
-      // Each dense entry is read back as the decimal it prints as, like any input number.
+    // Each dense entry is read back as the decimal it prints as, like any input number;
+    // the row's dot product with x is then an integer one over the two denominators.
+    const std::size_t n = std::min(row.size(), exact_x.size());
+    entries.clear();
+    for (std::size_t j = 0; j < n; ++j) {
       if (!std::isfinite(row[j])) return refuse("input must contain finite real numbers");
-      total += shortest_decimal_rational(row[j]) * exact_x[j];
+      entries.push_back(shortest_decimal_rational(row[j]));
     }
-    product.push_back(ov::rational_to_float(total));
+    const ScaledIntegers a = scale_to_integers(entries);
+    total = 0;
+    for (std::size_t j = 0; j < n; ++j) mpz_addmul(total.get_mpz_t(), a.nums[j].get_mpz_t(), x_scaled.nums[j].get_mpz_t());
+    product.push_back(ov::quotient_to_float(total, a.den * x_scaled.den));
   }
   return result_dict({{"product", systems::float_list(product)}});
 }

@@ -4,6 +4,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/builtins.hpp"
@@ -61,16 +62,12 @@ double fsum_products(std::span<const double> a, std::span<const double> b, std::
   return ov::fsum_doubles(terms);
 }
 
-double euclidean_norm(std::span<const double> v, std::vector<double>& terms) {
-  return std::sqrt(fsum_products(v, v, terms));
-}
+double euclidean_norm(std::span<const double> v, std::vector<double>& terms) { return euclidean_length(v, terms); }
 
 double frobenius_norm(const Rows& A, std::vector<double>& terms) {
   terms.clear();
-  for (const auto& row : A) {
-    for (double a : row) terms.push_back(a * a);
-  }
-  return std::sqrt(ov::fsum_doubles(terms));
+  for (const auto& row : A) terms.insert(terms.end(), row.begin(), row.end());
+  return euclidean_length(terms, terms);
 }
 
 ov::ScriptResultOf<double> linear_residual(const Rows& A, std::span<const double> x, std::span<const double> b) {
@@ -82,8 +79,7 @@ ov::ScriptResultOf<double> linear_residual(const Rows& A, std::span<const double
   r.reserve(A.size());
   for (std::size_t i = 0; i < A.size() && i < b.size(); ++i) r.push_back(fsum_products(A[i], x, terms) - b[i]);
   const double s = frobenius_norm(A, terms) * euclidean_norm(x, terms) + euclidean_norm(b, terms);
-  // max(1e-300, s) keeps 1e-300 unless it is below s, so a NaN s gives 1e-300 too.
-  return euclidean_norm(r, terms) / (1e-300 < s ? s : 1e-300);
+  return error_relative_to(euclidean_norm(r, terms), s);
 }
 
 ScriptResult solution_residual(const Rows& A, const ScriptValue& b, const ScriptValue& outputs, std::string_view name) {

@@ -34,13 +34,14 @@ std::vector<Rational> exact_items(const ValueVec& items);
 
 // The correctly rounded sum of a[i] * b[i] over the common length; `terms` is scratch.
 double fsum_products(std::span<const double> a, std::span<const double> b, std::vector<double>& terms);
-// sqrt of the correctly rounded sum of squares.
+// sqrt of the correctly rounded sum of squares, formed without underflow or overflow
+// (euclidean_length).
 double euclidean_norm(std::span<const double> v, std::vector<double>& terms);
 double frobenius_norm(const Rows& A, std::vector<double>& terms);
 
-// ||A x - b|| / max(1e-300, ||A||_F ||x|| + ||b||), the products and sums charged to
-// the step budget. A x pairs each row with x up to the shorter; the difference pairs
-// A x with b up to the shorter.
+// ||A x - b|| / (||A||_F ||x|| + ||b||) (error_relative_to: a zero system admits only
+// an exact solution), the products and sums charged to the step budget. A x pairs each
+// row with x up to the shorter; the difference pairs A x with b up to the shorter.
 ov::ScriptResultOf<double> linear_residual(const Rows& A, std::span<const double> x, std::span<const double> b);
 
 // len(outputs[name]) != cols gives FAILURE_RESIDUAL, otherwise linear_residual.

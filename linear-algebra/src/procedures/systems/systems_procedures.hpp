@@ -24,8 +24,8 @@ ScriptResult solve_linear_system_body(ScriptValue A, ScriptValue b);
 // The builder of every capability whose output "solution" solves A x = b for the
 // inputs "A" and "b": the exact solver and the three iterations.
 ov::NativeOutcome build_linear_solution_result(ScriptResult body, const ov::CoercedInputs& inputs);
-// ||A x - b|| / max(1e-300, ||A||_F ||x|| + ||b||) for x = outputs[name]; FAILURE_RESIDUAL
-// when x has not one entry per column of A.
+// ||A x - b|| / (||A||_F ||x|| + ||b||) for x = outputs[name] (linear_residual);
+// FAILURE_RESIDUAL when x has not one entry per column of A.
 ScriptResult check_linear_solution(const ScriptValue& inputs, const ScriptValue& outputs, std::string_view name);
 
 // Cramer's rule for n = 2 or 3 equations: {"solution", "det"}.

@@ -2,14 +2,18 @@
 // sweep that eliminates the sub-diagonal, then back substitution, in exact decimal
 // arithmetic. Only the solution is rounded, once per entry; the matrix is never
 // stored. The check measures the residual of A x = d for the matrix of the diagonals.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
+#include "la/enclosure.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/builtins.hpp"
 #include "procedures/systems/system_support.hpp"
 #include "procedures/systems/systems_procedures.hpp"
@@ -26,42 +30,93 @@ namespace {
 constexpr std::int64_t kMinOrder = 2;
 constexpr std::int64_t kMaxOrder = 200;
 
-}  // namespace
+constexpr std::string_view kZeroPivot =
+    "a zero pivot arises: the Thomas algorithm needs nonzero pivots (e.g. a diagonally dominant matrix)";
 
-ScriptResult tridiagonal_solve_body(ScriptValue sub, ScriptValue diag, ScriptValue sup, ScriptValue d) {
-  diag = OV_TRY(parse_vector_input(diag, "diag", std::nullopt, kMinOrder, kMaxOrder));
-  const std::int64_t n = OV_TRY(length(diag));
-  sub = OV_TRY(parse_vector_input(sub, "sub", n - 1, 1, std::nullopt));
-  sup = OV_TRY(parse_vector_input(sup, "sup", n - 1, 1, std::nullopt));
-  d = OV_TRY(parse_vector_input(d, "d", n, 1, std::nullopt));
-  const std::size_t size = static_cast<std::size_t>(n);
-  // Row i reads a[i] x[i-1] + b[i] x[i] + c[i] x[i+1] = e[i] (a[0] = c[n-1] = 0).
-  std::vector<Rational> a = systems::exact_items(*OV_TRY(items(sub)));
-  a.insert(a.begin(), Rational(0));
-  const std::vector<Rational> b = systems::exact_items(*OV_TRY(items(diag)));
-  std::vector<Rational> c = systems::exact_items(*OV_TRY(items(sup)));
-  c.push_back(Rational(0));
-  const std::vector<Rational> e = systems::exact_items(*OV_TRY(items(d)));
+// Row i reads a[i] x[i-1] + b[i] x[i] + c[i] x[i+1] = e[i] (a[0] = c[n-1] = 0).
+struct Diagonals {
+  std::vector<Rational> a, b, c, e;
+};
 
-  // The sweep without fractions. Each row is first multiplied by the common
-  // denominator of its four numbers, which changes neither the pivots' zeros nor the
-  // solution. With theta[i] the leading principal minors of the integer matrix
-  // (theta[-1] = 1), the Thomas pivots are m[i] = theta[i] / theta[i-1], the swept
-  // right-hand side is d'[i] = y[i] / theta[i], and x[i] theta[n-1] is an integer z[i]
-  // (Cramer's rule), so every step is an integer product or an exact division, and no
-  // gcd is ever taken.
-  std::vector<ExactInt> A(size), B(size), C(size), E(size);
+// The sweep and the back substitution in enclosures, each solution entry rounded from
+// its enclosure. Nothing when a pivot's enclosure holds zero (the pivot may be zero:
+// only the exact sweep can tell) or an entry is not settled.
+std::optional<std::vector<double>> enclosed_solution(const Diagonals& d, mpfr_prec_t precision) {
+  const std::size_t n = d.b.size();
+  std::vector<Enclosure> c_swept, d_swept;  // c'[i], d'[i]
+  c_swept.reserve(n);
+  d_swept.reserve(n);
+  Enclosure pivot(precision), a(precision), t(precision), u(precision);
+  for (std::size_t i = 0; i < n; ++i) {
+    pivot.set(d.b[i]);
+    t.set(d.e[i]);
+    if (i > 0) {
+      a.set(d.a[i]);
+      u.set_product(a, c_swept[i - 1]);
+      pivot.set_difference(pivot, u);
+      u.set_product(a, d_swept[i - 1]);
+      t.set_difference(t, u);
+    }
+    c_swept.emplace_back(precision);
+    d_swept.emplace_back(precision);
+    u.set(d.c[i]);
+    if (!c_swept[i].set_quotient(u, pivot) || !d_swept[i].set_quotient(t, pivot)) return std::nullopt;
+  }
+  std::vector<double> x(n);
+  for (std::size_t i = n; i-- > 0;) {
+    // x[i] = d'[i] - c'[i] x[i+1], kept in d_swept[i].
+    if (i + 1 < n) {
+      u.set_product(c_swept[i], d_swept[i + 1]);
+      d_swept[i].set_difference(d_swept[i], u);
+    }
+    const std::optional<double> xi = d_swept[i].rounded();
+    if (!xi) return std::nullopt;
+    x[i] = *xi;
+  }
+  return x;
+}
+
+// The rows as integers: each row multiplied by the common denominator of its four
+// numbers, which changes neither the pivots' zeros nor the solution.
+struct IntegerRows {
+  std::vector<ExactInt> A, B, C, E;
+  std::size_t widest = 0;  // the most bits of any of them
+};
+
+IntegerRows integer_rows(const Diagonals& d) {
+  const std::size_t size = d.b.size();
+  IntegerRows rows;
+  rows.A.resize(size);
+  rows.B.resize(size);
+  rows.C.resize(size);
+  rows.E.resize(size);
   ExactInt scale;
   for (std::size_t i = 0; i < size; ++i) {
-    OV_TRY(charge_steps(8));
-    mpz_lcm(scale.get_mpz_t(), a[i].get_den_mpz_t(), b[i].get_den_mpz_t());
-    mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), c[i].get_den_mpz_t());
-    mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), e[i].get_den_mpz_t());
-    A[i] = a[i].get_num() * (scale / a[i].get_den());
-    B[i] = b[i].get_num() * (scale / b[i].get_den());
-    C[i] = c[i].get_num() * (scale / c[i].get_den());
-    E[i] = e[i].get_num() * (scale / e[i].get_den());
+    mpz_lcm(scale.get_mpz_t(), d.a[i].get_den_mpz_t(), d.b[i].get_den_mpz_t());
+    mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), d.c[i].get_den_mpz_t());
+    mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), d.e[i].get_den_mpz_t());
+    rows.A[i] = d.a[i].get_num() * (scale / d.a[i].get_den());
+    rows.B[i] = d.b[i].get_num() * (scale / d.b[i].get_den());
+    rows.C[i] = d.c[i].get_num() * (scale / d.c[i].get_den());
+    rows.E[i] = d.e[i].get_num() * (scale / d.e[i].get_den());
+    for (const ExactInt* v : {&rows.A[i], &rows.B[i], &rows.C[i], &rows.E[i]}) {
+      rows.widest = std::max<std::size_t>(rows.widest, mpz_sizeinbase(v->get_mpz_t(), 2));
+    }
   }
+  return rows;
+}
+
+// The sweep without fractions. With theta[i] the leading principal minors of the
+// integer matrix (theta[-1] = 1), the Thomas pivots are m[i] = theta[i] / theta[i-1],
+// the swept right-hand side is d'[i] = y[i] / theta[i], and x[i] theta[n-1] is an
+// integer z[i] (Cramer's rule), so every step is an integer product or an exact
+// division, and no gcd is ever taken.
+ov::ScriptResultOf<std::vector<double>> exact_solution(const IntegerRows& rows) {
+  const std::vector<ExactInt>& A = rows.A;
+  const std::vector<ExactInt>& B = rows.B;
+  const std::vector<ExactInt>& C = rows.C;
+  const std::vector<ExactInt>& E = rows.E;
+  const std::size_t size = B.size();
   std::vector<ExactInt> theta(size), y(size);
   for (std::size_t i = 0; i < size; ++i) {
     OV_TRY(charge_steps(6));
@@ -73,30 +128,57 @@ ScriptResult tridiagonal_solve_body(ScriptValue sub, ScriptValue diag, ScriptVal
       theta[i] = B[i] * theta[i - 1] - A[i] * C[i - 1] * before;
       y[i] = E[i] * theta[i - 1] - A[i] * y[i - 1];
     }
-    if (sgn(theta[i]) == 0) {
-      return refuse("a zero pivot arises: the Thomas algorithm needs nonzero pivots (e.g. a diagonally dominant matrix)");
-    }
+    if (sgn(theta[i]) == 0) return refuse(kZeroPivot);
   }
-  ExactInt det = theta[size - 1];
+  const ExactInt& det = theta[size - 1];
   ExactInt z = y[size - 1], numerator;
-  const bool flip = sgn(det) < 0;  // the denominator of a Rational is positive
-  if (flip) det = -det;
   std::vector<double> x(size);
-  auto to_double = [&](const ExactInt& zi) {
-    Rational q;
-    q.get_num() = flip ? ExactInt(-zi) : zi;
-    q.get_den() = det;
-    return ov::rational_to_float(q);
-  };
-  x[size - 1] = to_double(z);
+  x[size - 1] = signed_quotient_to_float(z, det);
   for (std::size_t i = size - 1; i-- > 0;) {
     OV_TRY(charge_steps(2));
     const ExactInt& before = i >= 1 ? theta[i - 1] : ExactInt(1);
-    numerator = y[i] * theta[size - 1] - C[i] * before * z;
+    numerator = y[i] * det - C[i] * before * z;
     mpz_divexact(z.get_mpz_t(), numerator.get_mpz_t(), theta[i].get_mpz_t());
-    x[i] = to_double(z);
+    x[i] = signed_quotient_to_float(z, det);
   }
-  return result_dict({{"solution", systems::float_list(x)}});
+  return x;
+}
+
+// While the minors stay within this many bits (n times the widest row integer bounds
+// them), the exact sweep costs less than the enclosures: small integers, or few rows.
+constexpr std::size_t kShortMinorBits = 4096;
+
+}  // namespace
+
+ScriptResult tridiagonal_solve_body(ScriptValue sub, ScriptValue diag, ScriptValue sup, ScriptValue d) {
+  diag = OV_TRY(parse_vector_input(diag, "diag", std::nullopt, kMinOrder, kMaxOrder));
+  const std::int64_t n = OV_TRY(length(diag));
+  sub = OV_TRY(parse_vector_input(sub, "sub", n - 1, 1, std::nullopt));
+  sup = OV_TRY(parse_vector_input(sup, "sup", n - 1, 1, std::nullopt));
+  d = OV_TRY(parse_vector_input(d, "d", n, 1, std::nullopt));
+  const auto size = static_cast<std::size_t>(n);
+  Diagonals rows;
+  rows.a = systems::exact_items(*OV_TRY(items(sub)));
+  rows.a.insert(rows.a.begin(), Rational(0));
+  rows.b = systems::exact_items(*OV_TRY(items(diag)));
+  rows.c = systems::exact_items(*OV_TRY(items(sup)));
+  rows.c.push_back(Rational(0));
+  rows.e = systems::exact_items(*OV_TRY(items(d)));
+  // Eight operations per row to set up the sweep, six per row of the sweep and two per
+  // row of the back substitution, as the exact recurrences take them. The solution is
+  // settled in enclosures when every pivot is provably nonzero; otherwise the exact
+  // sweep finds the zero pivot or the solution.
+  OV_TRY(charge_steps(8 * size));
+  const IntegerRows integers = integer_rows(rows);
+  if (integers.widest * size > kShortMinorBits) {
+    for (mpfr_prec_t precision : kEnclosurePrecisions) {
+      if (std::optional<std::vector<double>> x = enclosed_solution(rows, precision)) {
+        OV_TRY(charge_steps(6 * size + 2 * (size - 1)));
+        return result_dict({{"solution", systems::float_list(*x)}});
+      }
+    }
+  }
+  return result_dict({{"solution", systems::float_list(OV_TRY(exact_solution(integers)))}});
 }
 
 ScriptResult check_tridiagonal_solution(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -112,27 +194,27 @@ ScriptResult check_tridiagonal_solution(const ScriptValue& inputs, const ScriptV
   // diagonals. Its zeros add nothing to any of the correctly rounded sums (x is
   // finite), so each row is formed from its three entries alone.
   OV_TRY(charge_steps(12 * n + 4));
-  std::vector<double> terms, r, squares;
+  std::vector<double> terms, r, entries;
   terms.reserve(3);
-  squares.reserve(3 * n);
+  entries.reserve(3 * n);
   r.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     terms.clear();
     if (i >= 1) {
       terms.push_back(sub[i - 1] * x[i - 1]);
-      squares.push_back(sub[i - 1] * sub[i - 1]);
+      entries.push_back(sub[i - 1]);
     }
     terms.push_back(diag[i] * x[i]);
-    squares.push_back(diag[i] * diag[i]);
+    entries.push_back(diag[i]);
     if (i + 1 < n) {
       terms.push_back(sup[i] * x[i + 1]);
-      squares.push_back(sup[i] * sup[i]);
+      entries.push_back(sup[i]);
     }
     if (i < b.size()) r.push_back(ov::fsum_doubles(terms) - b[i]);
   }
-  const double frobenius = std::sqrt(ov::fsum_doubles(squares));
+  const double frobenius = euclidean_length(entries, entries);
   const double s = frobenius * systems::euclidean_norm(x, terms) + systems::euclidean_norm(b, terms);
-  return ScriptValue::from_float(systems::euclidean_norm(r, terms) / (1e-300 < s ? s : 1e-300));
+  return ScriptValue::from_float(error_relative_to(systems::euclidean_norm(r, terms), s));
 }
 
 ov::NativeOutcome tridiagonal_solve_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

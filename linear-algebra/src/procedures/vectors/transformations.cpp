@@ -104,11 +104,16 @@ ScriptResult rotate_vector_2d_body(ScriptValue v, ScriptValue angle) {
 namespace {
 
 // The turn keeps |v|^2 and has v . r = |v|^2 cos t and v x r = |v|^2 sin t; each
-// error is absolute for a short v and relative to |v|^2 for a long one.
+// error is measured with v and r scaled by the power of two that brings v's largest
+// entry into [1, 2), so relative to |v|^2 at every size (a turn of [1e-170, 0] to
+// [0, 0] fails) and with no square overflowing for a long v.
 ScriptResult rotate_vector_2d_check_value(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue v = OV_TRY(dict_get(inputs, "v"));
-  const ScriptValue r = OV_TRY(dict_get(outputs, "rotated"));
-  if (OV_TRY(length(r)) != 2) return read_failure_residual();
+  const ScriptValue given = OV_TRY(dict_get(inputs, "v"));
+  const ScriptValue reported = OV_TRY(dict_get(outputs, "rotated"));
+  if (OV_TRY(length(reported)) != 2) return read_failure_residual();
+  const int exponent = OV_TRY(unit_scale_exponent_of(given));
+  const ScriptValue v = OV_TRY(scale_by_power_of_two(given, -exponent));
+  const ScriptValue r = OV_TRY(scale_by_power_of_two(reported, -exponent));
   const ScriptValue cs = OV_TRY(compute_rotation_cos_sin(OV_TRY(dict_get(inputs, "angle"))));
   const ScriptValue c = OV_TRY(item(cs, 0));
   const ScriptValue s = OV_TRY(item(cs, 1));

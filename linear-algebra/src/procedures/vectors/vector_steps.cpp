@@ -3,6 +3,8 @@
 #include <span>
 #include <string>
 
+#include "kernels/exact_support.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/exact.hpp"
@@ -12,6 +14,20 @@
 namespace la::steps {
 
 using ov::Tag;
+
+namespace {
+
+// The values of the first n items when every one is a Fraction.
+bool fraction_values(const ValueVec& xs, std::size_t n, std::vector<const ov::Rational*>& out) {
+  out.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!xs[i].is(Tag::Fraction)) return false;
+    out.push_back(&ov::fraction_of(xs[i]));
+  }
+  return true;
+}
+
+}  // namespace
 
 ScriptError refuse(std::string_view clause) { return ScriptError::value(std::string(clause)); }
 
@@ -35,6 +51,17 @@ ScriptResult item(const ScriptValue& seq, std::size_t i) {
 ScriptValue exact_zero() { return ov::new_fraction_value(ov::Rational(0)); }
 
 ScriptResult sum_from(ScriptValue start, const ValueVec& terms) {
+  std::vector<const ov::Rational*> values;
+  const ov::Rational initial = start.is(Tag::Int) ? ov::Rational(ov::exact_int_from_i64(start.as_int())) : ov::Rational(0);
+  if (!terms.empty() && (start.is(Tag::Int) || start.is(Tag::Fraction)) && fraction_values(terms, terms.size(), values)) {
+    OV_TRY(charge_steps(terms.size()));
+    values.push_back(start.is(Tag::Fraction) ? &ov::fraction_of(start) : &initial);
+    ScaledIntegers scaled = scale_to_integers(values);
+    ov::Rational total;
+    for (const ov::ExactInt& n : scaled.nums) total.get_num() += n;
+    total.get_den() = std::move(scaled.den);
+    return ov::new_fraction_value(std::move(total));
+  }
   ScriptValue total = std::move(start);
   for (const ScriptValue& t : terms) total = OV_TRY(ov::op_add(total, t));
   return total;
@@ -46,6 +73,23 @@ ov::ScriptResultOf<ValueVec> pairwise_products(const ValueVec& a, const ValueVec
   products.reserve(n);
   for (std::size_t i = 0; i < n; ++i) products.push_back(OV_TRY(ov::op_mul(a[i], b[i])));
   return products;
+}
+
+ScriptResult exact_dot(const ValueVec& a, const ValueVec& b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  std::vector<const ov::Rational*> values;
+  if (n > 0 && fraction_values(a, n, values)) {
+    const ScaledIntegers x = scale_to_integers(values);
+    if (fraction_values(b, n, values)) {
+      const ScaledIntegers y = scale_to_integers(values);
+      OV_TRY(charge_steps(2 * n));  // every product, then every addition
+      ov::Rational total;
+      for (std::size_t i = 0; i < n; ++i) mpz_addmul(total.get_num_mpz_t(), x.nums[i].get_mpz_t(), y.nums[i].get_mpz_t());
+      total.get_den() = x.den * y.den;
+      return ov::new_fraction_value(std::move(total));
+    }
+  }
+  return sum_from(exact_zero(), OV_TRY(pairwise_products(a, b)));
 }
 
 ScriptResult to_float(const ScriptValue& x) { return ov::builtin_float(x); }

@@ -30,10 +30,15 @@ ScriptResult item(const ScriptValue& seq, std::size_t i);
 
 // Fraction(0), the start of every exact sum.
 ScriptValue exact_zero();
-// The sum of the terms in order, from `start`, through the runtime's +.
+// The sum of the terms in order, from `start`, through the runtime's +. A sum of
+// Fractions from an Int or a Fraction is formed over one common denominator and
+// reduced once, with the same result and charge.
 ScriptResult sum_from(ScriptValue start, const ValueVec& terms);
 // Products a_i * b_i over the pairs of zip(a, b).
 ov::ScriptResultOf<ValueVec> pairwise_products(const ValueVec& a, const ValueVec& b);
+// The exact sum, from Fraction(0), of a_i * b_i over the pairs of zip(a, b): for
+// Fractions an integer dot product over the two lists' common denominators.
+ScriptResult exact_dot(const ValueVec& a, const ValueVec& b);
 
 // float(x), abs(x), max(...) and max(list) of the runtime.
 ScriptResult to_float(const ScriptValue& x);

@@ -5,6 +5,8 @@
 // Where the method is exact, every input number is taken as the Fraction of its
 // shortest decimal text (0.1 is one tenth), the arithmetic stays exact and each output
 // number is rounded once, at the end. The checks recompute in double precision.
+#include <cfloat>
+#include <cmath>
 #include <optional>
 #include <span>
 
@@ -45,18 +47,16 @@ ScriptResultOf<ValueVec> exact_entries(const ScriptValue& vector) {
   return *OV_TRY(items(exact));
 }
 
-// The exact dot product of two lists of Fractions, summed from Fraction(0).
-ScriptResult exact_dot(const ValueVec& a, const ValueVec& b) {
-  return sum_from(exact_zero(), OV_TRY(pairwise_products(a, b)));
-}
-
 // Lengths and their checks. A length is the square root of an exact sum of squares,
 // rounded once without the sum passing through a double (which would underflow for
 // entries near 1e-200 and overflow near 1e200). The checks compare relative to the size
 // of the true result, never to max(1, size), so that a wrong tiny length is caught too.
 
 // The relative error of a reported length L against the exact square S of the true
-// length: |L^2 - S| / S in exact arithmetic. A true length of 0 admits only 0.
+// length: |L^2 - S| / S in exact arithmetic. A true length of 0 admits only 0. Below
+// about 5e-315 the spacing of the subnormal doubles alone exceeds 1e-9 of the length,
+// so an L within half that spacing of sqrt(S) (the true length correctly rounded, and
+// as close as a double there can be) counts as exact.
 ScriptResult squared_length_error(const ScriptValue& length, const ScriptValue& exact_square) {
   std::optional<ov::Rational> S = ov::value_to_rational(exact_square);
   if (!S && exact_square.is(ov::Tag::Float)) {
@@ -67,6 +67,13 @@ ScriptResult squared_length_error(const ScriptValue& length, const ScriptValue& 
   const auto L = ov::float_to_rational(length.as_float());
   if (!L.ok()) return read_failure_residual();
   if (sgn(*S) == 0) return sgn(L.value()) == 0 ? flt(0.0) : read_failure_residual();
+  if (length.as_float() < DBL_MIN) {
+    // Half the spacing of the subnormal doubles, 2^-1075, as an exact rational.
+    ov::Rational half_spacing(1);
+    mpz_mul_2exp(half_spacing.get_den_mpz_t(), half_spacing.get_den_mpz_t(), 1075);
+    const ov::Rational low = L.value() - half_spacing, high = L.value() + half_spacing;
+    if ((sgn(low) <= 0 || low * low <= *S) && *S <= high * high) return flt(0.0);
+  }
   const ov::Rational error = abs(L.value() * L.value() - *S) / *S;
   return flt(ov::rational_to_float(error));
 }
@@ -461,11 +468,48 @@ ScriptResult cross_product_body(ScriptValue u, ScriptValue v) {
   return result_dict({{"cross", ov::value_new_list(std::move(cross))}});
 }
 
+namespace {
+
+// The reported product scaled by 2^-exponent, to the size of u x v for the scaled u and
+// v. An entry reported below the normal range holds only the digits a subnormal can:
+// where it is the entry of u x v formed here, scaled back and rounded, to within one
+// subnormal spacing (the rounding of that entry itself), the formed entry stands in for
+// it, so that a product rounded to 0 or to a subnormal is measured as the correctly
+// rounded result it is.
+ScriptResult product_at_unit_size(const ScriptValue& u, const ScriptValue& v, const ScriptValue& reported, int exponent) {
+  const ScriptValue scaled = OV_TRY(scale_by_power_of_two(reported, -exponent));
+  const ValueVec& U = *OV_TRY(items(u));
+  const ValueVec& V = *OV_TRY(items(v));
+  const ValueVec& R = *OV_TRY(items(reported));
+  if (U.size() < 3 || V.size() < 3 || R.size() < 3) return scaled;
+  ValueVec out(*OV_TRY(items(scaled)));
+  for (std::size_t i = 0; i < 3; ++i) {
+    const double r = OV_TRY(ov::value_to_float(R[i]));
+    if (!(std::fabs(r) < DBL_MIN)) continue;
+    const std::size_t j = (i + 1) % 3, k = (i + 2) % 3;
+    const double terms[] = {OV_TRY(ov::value_to_float(U[j])) * OV_TRY(ov::value_to_float(V[k])),
+                            -(OV_TRY(ov::value_to_float(U[k])) * OV_TRY(ov::value_to_float(V[j])))};
+    const double product = ov::fsum_doubles(terms);
+    if (std::fabs(r - std::ldexp(product, exponent)) <= 0x1p-1074) out[i] = ScriptValue::from_float(product);
+  }
+  return ov::value_new_list(std::move(out));
+}
+
+}  // namespace
+
 ScriptResult check_cross_product(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue u = OV_TRY(dict_get(inputs, "u"));
-  const ScriptValue v = OV_TRY(dict_get(inputs, "v"));
-  const ScriptValue c = OV_TRY(dict_get(outputs, "cross"));
-  if (OV_TRY(length(c)) != 3) return read_failure_residual();
+  const ScriptValue given_u = OV_TRY(dict_get(inputs, "u"));
+  const ScriptValue given_v = OV_TRY(dict_get(inputs, "v"));
+  const ScriptValue reported = OV_TRY(dict_get(outputs, "cross"));
+  if (OV_TRY(length(reported)) != 3) return read_failure_residual();
+  // Measured at unit size: u and v scaled by the powers of two that bring their
+  // largest entries into [1, 2), and the product by both, so that no square below
+  // overflows for a product that fits and the floors of 1 act on no tiny product.
+  const int eu = OV_TRY(unit_scale_exponent_of(given_u));
+  const int ev = OV_TRY(unit_scale_exponent_of(given_v));
+  const ScriptValue u = OV_TRY(scale_by_power_of_two(given_u, -eu));
+  const ScriptValue v = OV_TRY(scale_by_power_of_two(given_v, -ev));
+  const ScriptValue c = OV_TRY(product_at_unit_size(u, v, reported, eu + ev));
   const ScriptValue nu = OV_TRY(compute_euclidean_norm(u));
   const ScriptValue nv = OV_TRY(compute_euclidean_norm(v));
   const ScriptValue scale = OV_TRY(max_of({flt(1.0), OV_TRY(ov::op_mul(nu, nv))}));

@@ -248,12 +248,11 @@ TEST(DecompositionChecks, StructuralFaultsScoreOne) {
                                          dict({{"Q", I2}, {"R", float_matrix({{1.0, 0.0}, {0.0, -0.0}})}}))));
 }
 
-// A check that finds a wrong shape or an overflow never lets the answer through.
+// A factor past the double range is refused as out of range, never shown as solved.
 TEST(DecompositionProcedures, OverflowIsNeverSolved) {
-  const ov::Answer a = solve_text("qr_decomposition", {{"A", "[[1e200, 1], [1, 1]]"}});
-  EXPECT_NE(a.outcome, "SOLVED");
   const ov::Answer b = solve_text("lu_decomposition", {{"A", "[[1e308, 1e308], [-1e308, 1e308]]"}});
-  EXPECT_NE(b.outcome, "SOLVED");
+  EXPECT_EQ(b.outcome, "INVALID_INPUT");
+  EXPECT_EQ(b.message, "LU decomposition with partial pivoting: the result is too large for double precision (beyond about 1.8e308).");
 }
 
 // Under the figure sampler's work limit a factorization stops instead of running on.

@@ -3,6 +3,7 @@
 // exact matrices; and the determinant check handed wrong results.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -232,6 +233,44 @@ TEST(ConditionNumber, DecimalEntries) {
   EXPECT_NEAR(number(a, 0), 14.933034373659253, 1e-13);
 }
 
+// Measuring how ill-conditioned a matrix is, is what the capability is for: the 10 x 10
+// Hilbert matrix written with 17 digits is answered, and so are matrices whose
+// conditioning lies on either side of where the inverse takes over. Each entry counts
+// as the shortest decimal of its double (0.33333333333333331 as 0.3333333333333333),
+// and the condition number of that matrix, 16023424352218.170 to 80 digits, is met to
+// 1e-12; the 17-digit matrix's own, 1.6025045474101273e13, lies within 1e-4 of it.
+TEST(ConditionNumber, IllConditionedMatricesAreAnswered) {
+  std::string hilbert = "[";
+  for (int i = 0; i < 10; ++i) {
+    hilbert += i ? ", [" : "[";
+    for (int j = 0; j < 10; ++j) {
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "%s%.17g", j ? ", " : "", 1.0 / (i + j + 1));
+      hilbert += entry;
+    }
+    hilbert += "]";
+  }
+  hilbert += "]";
+  struct Case {
+    std::string A;
+    double cond2;
+    double tolerance;  // relative
+  } cases[] = {
+      {hilbert, 16023424352218.170, 1e-12},
+      {hilbert, 1.6025045474101273e13, 1e-2},
+      // Below 1e-8 of the largest the smallest singular value comes from the inverse,
+      // above it from the rotations, which leave it a few digits fewer.
+      {"[[1, 1], [1, 1.000001]]", 4000002.00000075, 1e-9},
+      {"[[1, 1], [1, 1.00000001]]", 400000002.0, 1e-12},
+      {"[[1, 1], [1, 1.0000000001]]", 40000000002.0, 1e-12},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = solve_text("condition_number", {{"A", c.A}});
+    ASSERT_EQ(a.outcome, "SOLVED") << c.A << ": " << a.message;
+    EXPECT_NEAR(number(a, 0), c.cond2, c.tolerance * c.cond2) << c.A;
+  }
+}
+
 // The 2-norm condition number does not change under transposition or under scaling by
 // any factor, and lies within a factor n of the 1-norm one; random matrices of every
 // size, some of them scaled far out of the ordinary range.
@@ -367,6 +406,9 @@ TEST(ConditionNumberChecks, WrongResultsAreCaught) {
   } cases[] = {
       {"the true values", 4.0, 4.0, 0.0, 0.0},
       {"cond2 off by 4e-12", 4.0 + 4e-12, 4.0, 0.99e-12, 1.01e-12},
+      // Every value within 1e-13 of the largest leaves cond2 about 4e-13 of itself to
+      // spare here; a relative difference of 1e-9 is still the least that is allowed.
+      {"cond2 off by 4e-9", 4.0 + 4e-9, 4.0, 0.99e-9, 1.01e-9},
       {"cond1 off by one", 4.0, 5.0, 0.2, 0.2},
       {"a negative cond2", -4.0, 4.0, 1.0, 1.0},
       {"a zero cond2", 0.0, 4.0, 1.0, 1.0},
@@ -379,6 +421,19 @@ TEST(ConditionNumberChecks, WrongResultsAreCaught) {
     EXPECT_LE(r, c.high) << c.what;
   }
   EXPECT_EQ(residual_of_check(check_condition_number(inputs, dict({{"cond2", D(4.0)}}))), 1.0);
+  // For a condition number of 1e6 each singular value may move by 1e-13 of the largest,
+  // so cond2 by 1e-7 of itself: that much passes, ten times as much does not.
+  const ScriptValue ill = dict({{"A", L({floats({1, 0}), floats({0, 1e-6})})}});
+  auto residual = [&](double cond2) {
+    return residual_of_check(check_condition_number(ill, dict({{"cond2", D(cond2)}, {"cond1", D(1e6)}})));
+  };
+  EXPECT_LE(residual(1e6 * (1 + 0.9e-7)), 1e-9);
+  EXPECT_GT(residual(1e6 * (1 + 2e-7)), 1e-9);
+  // Past the point where the inverse gives cond2 to the last digits, no more is allowed
+  // than there: a cond2 of 1e12 off by 1e-4 of itself fails.
+  const ScriptValue worse = dict({{"A", L({floats({1, 0}), floats({0, 1e-12})})}});
+  EXPECT_GT(residual_of_check(check_condition_number(worse, dict({{"cond2", D(1e12 * (1 + 1e-4))}, {"cond1", D(1e12)}}))),
+            1e-9);
   // An input the body never lets through still gives a residual, not a crash.
   const ScriptValue ones = dict({{"cond2", D(1.0)}, {"cond1", D(1.0)}});
   EXPECT_EQ(residual_of_check(check_condition_number(dict({{"A", L({})}}), ones)), 1.0);

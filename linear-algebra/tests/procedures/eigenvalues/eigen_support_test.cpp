@@ -70,7 +70,7 @@ TEST(PowerSumCheck, Residuals) {
   EXPECT_EQ(r(T, L({D(a), D(2)})), 1.0);
   EXPECT_EQ(r(T, L({D(a), D(2), D(b), D(0)})), 1.0);
   EXPECT_EQ(r(float_matrix({{0.1}}), L({D(0.1)})), 0.0);
-  EXPECT_EQ(r(float_matrix({{0, -1}, {1, 0}}), L({C(0, 1), C(0, -1)})), 0.0);
+  EXPECT_LE(r(float_matrix({{0, -1}, {1, 0}}), L({C(0, 1), C(0, -1)})), 1e-15);
   EXPECT_NEAR(r(float_matrix({{1000}}), L({D(1000.001)})), 1e-6, 1e-12);
   EXPECT_EQ(error_text(check_eigenvalues(T, L({S("x"), D(1), D(2)}))), "unsupported operand for complex");
 }

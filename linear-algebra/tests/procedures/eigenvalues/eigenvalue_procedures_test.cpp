@@ -182,13 +182,12 @@ TEST(EigenvalueProcedures, Refusals) {
        "Eigenvalues of a symmetric matrix (Jacobi method): A may have at most 10 rows and columns."},
       {"symmetric_eigenvectors", "[[1000, 0], [0, 1000.000005]]", kRepeated},
       {"symmetric_eigenvectors", "[[1, 0], [0, 1]]", kRepeated},
-      {"symmetric_eigenvectors", "[[0, 0], [0, 1e-08]]", kRepeated},
-      {"symmetric_eigenvectors", "[[0, 0], [0, 5e-09]]", kRepeated},
+      // The gap is relative to the largest eigenvalue, whatever its size.
+      {"symmetric_eigenvectors", "[[1e-8, 0], [0, 1.00000000005e-8]]", kRepeated},
       {"symmetric_eigenvectors", "[[2, 1, 1], [1, 2, 1], [1, 1, 2]]", kRepeated},
       {"symmetric_eigenvectors", "[[1, 2], [3, 4]]", "Eigenvalues and eigenvectors of a symmetric matrix: A must be symmetric."},
-      {"symmetric_eigenvectors", huge,
-       "Eigenvalues and eigenvectors of a symmetric matrix: A has entries too large in magnitude for its eigenvalues "
-       "to be computed in double precision."},
+      // 1e200 - 1 and 1e200 + 1: equal to working precision.
+      {"symmetric_eigenvectors", huge, kRepeated},
       {"general_eigenvalues", "[[1, 2, 3], [4, 5, 6]]", "Eigenvalues of a general square matrix (QR algorithm): A must be square."},
       {"general_eigenvalues", eleven,
        "Eigenvalues of a general square matrix (QR algorithm): A may have at most 10 rows and columns."},
@@ -209,17 +208,19 @@ TEST(EigenvalueProcedures, Refusals) {
        "Smallest eigenvalue by inverse iteration: there is no single real eigenvalue of smallest magnitude, so the "
        "iteration does not converge."},
       {"inverse_iteration", eleven, "Smallest eigenvalue by inverse iteration: A may have at most 10 rows and columns."},
-      // Squares beyond the double range: a refusal that names A, never an internal error.
-      {"general_eigenvalues", huge,
+      // Huge entries are no reason to refuse; two eigenvalues equal to working precision
+      // are, for the iterations.
+      {"power_iteration", huge,
+       "Dominant eigenvalue by power iteration: there is no single real eigenvalue of largest magnitude, so the "
+       "iteration does not converge."},
+      {"inverse_iteration", huge,
+       "Smallest eigenvalue by inverse iteration: there is no single real eigenvalue of smallest magnitude, so the "
+       "iteration does not converge."},
+      // A norm past the double range, which every tolerance is relative to.
+      {"general_eigenvalues", "[[1.5e308, 1.5e308], [1.5e308, 1.5e308]]",
        "Eigenvalues of a general square matrix (QR algorithm): A has entries too large in magnitude for its "
        "eigenvalues to be computed in double precision."},
-      {"power_iteration", huge,
-       "Dominant eigenvalue by power iteration: A has entries too large in magnitude for its eigenvalues to be "
-       "computed in double precision."},
-      {"inverse_iteration", huge,
-       "Smallest eigenvalue by inverse iteration: A has entries too large in magnitude for its eigenvalues to be "
-       "computed in double precision."},
-      {"eigenvalues_2x2", "[[1e300, 1e300], [-1e300, 1e300]]",
+      {"eigenvalues_2x2", "[[1.5e308, 1.5e308], [1.5e308, 1.5e308]]",
        "Eigenvalues of a 2 x 2 matrix: A has entries too large in magnitude for its eigenvalues to be computed in "
        "double precision."},
       {"characteristic_polynomial", "[[1e200, 0], [0, 1e200]]",

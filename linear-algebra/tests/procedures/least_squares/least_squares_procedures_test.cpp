@@ -300,7 +300,7 @@ TEST(LeastSquaresBodies, DegreeTest) {
 }
 
 // Results that the exact body gets right but double precision cannot confirm are not
-// shown, and inputs whose squares underflow are not answered at all.
+// shown; tiny data are confirmed at unit size, where no square underflows.
 TEST(LeastSquaresProcedures, UnverifiableResultsAreNotSolved) {
   struct Case {
     const char* key;
@@ -310,8 +310,8 @@ TEST(LeastSquaresProcedures, UnverifiableResultsAreNotSolved) {
       // The residual length recomputed from the rounded solution is off by 1.4e-9.
       {"least_squares_solution", {{"A", "[[1, 1], [1, 1.00000001], [1, 1.00000002]]"}, {"b", "1, 2, 0"}}, "INTERNAL_ERROR"},
       {"least_squares_solution", {{"A", "[[1, 1], [1, 1.0000001], [1, 1.0000002]]"}, {"b", "1, 2, 0"}}, "SOLVED"},
-      // The squared deviations of y underflow in the check: R^2 cannot be recomputed.
-      {"least_squares_line", {{"x", "1, 2"}, {"y", "1e-200, 2e-200"}}, "INTERNAL_ERROR"},
+      // The squared deviations of y would underflow; measured at unit size they do not.
+      {"least_squares_line", {{"x", "1, 2"}, {"y", "1e-200, 2e-200"}}, "SOLVED"},
       // Lengths of tiny vectors are computed without underflow, so this one normalizes.
       {"gram_schmidt", {{"vectors", "1e-170 0"}}, "SOLVED"},
   };
@@ -325,7 +325,7 @@ TEST(LeastSquaresProcedures, UnverifiableResultsAreNotSolved) {
   ASSERT_TRUE(r.has_value());
   EXPECT_GT(*r, 1e-9);
   EXPECT_LT(*r, 1e-8);
-  EXPECT_EQ(residual_of(dispatch("least_squares_line", {{"x", "1, 2"}, {"y", "1e-200, 2e-200"}})), 1.0);
+  EXPECT_LE(residual_of(dispatch("least_squares_line", {{"x", "1, 2"}, {"y", "1e-200, 2e-200"}})), 1e-15);
 }
 
 // A work-limit stop is never mistaken for an answer or a refusal, not even where a body
@@ -431,6 +431,29 @@ TEST(LeastSquaresChecks, WrongResultsAreCaught) {
        residual(check_gram_schmidt(gs_in, dict({{"orthonormal", float_matrix({{0.8, -0.6}, {0.6, 0.8}})}}))), 0.8, 1.0},
       {"rows that are not of unit length",
        residual(check_gram_schmidt(gs_in, dict({{"orthonormal", float_matrix({{3, 4}, {0.8, -0.6}})}}))), 20.0, 30.0},
+      // Tiny data are measured against their own size: no floor of 1 lets these pass.
+      {"a least-squares residual length of 0 for a tiny system",
+       residual(check_least_squares_solution(
+           dict({{"A", float_matrix({{1e-200, 0}, {0, 1e-200}, {1e-200, 1e-200}})}, {"b", floats({1e-200, 1e-200, 0})}}),
+           dict({{"solution", floats({1. / 3, 1. / 3})}, {"residual_norm", D(0.0)}}))),
+       0.8, 1.0},
+      {"the least-squares answer of a tiny system",
+       residual(check_least_squares_solution(
+           dict({{"A", float_matrix({{1e-200, 0}, {0, 1e-200}, {1e-200, 1e-200}})}, {"b", floats({1e-200, 1e-200, 0})}}),
+           dict({{"solution", floats({1. / 3, 1. / 3})}, {"residual_norm", D(1.1547005383792515e-200)}}))),
+       0.0, 1e-15},
+      {"a line with the wrong slope through tiny data",
+       residual(check_least_squares_line(dict({{"x", floats({1, 2, 3, 4})}, {"y", floats({2e-200, 3e-200, 5e-200, 4e-200})}}),
+                                         dict({{"slope", D(0.9e-200)}, {"intercept", D(1.5e-200)}, {"r_squared", D(0.64)}}))),
+       1e-3, 1.0},
+      {"the identity as Gram-Schmidt of tiny vectors",
+       residual(check_gram_schmidt(dict({{"vectors", float_matrix({{1e-200, 1e-200}, {1e-200, 2e-200}})}}),
+                                   dict({{"orthonormal", float_matrix({{1, 0}, {0, 1}})}}))),
+       0.3, 1.0},
+      {"a projection onto another line than a tiny column",
+       residual(check_projection_matrix(dict({{"A", float_matrix({{1e-200}, {0}})}}),
+                                        dict({{"projection", float_matrix({{0, 0}, {0, 1}})}}))),
+       1.0, 1.0},
       {"the right Gram-Schmidt answer",
        residual(check_gram_schmidt(gs_in, dict({{"orthonormal", float_matrix({{0.6, 0.8}, {0.7999999999999999, -0.6}})}}))),
        0.0, 1e-15},
@@ -453,6 +476,9 @@ TEST(LeastSquaresChecks, CoordinatesCheck) {
   // d = 0.5 against the scale 2 * 2.5 + sqrt(10).
   EXPECT_NEAR(call(floats({2, 1.5})), 0.5 / (5.0 + std::sqrt(10.0)), 1e-15);
   EXPECT_EQ(call(floats({2, 1, 0})), 1.0);
+  // Coordinates of 0 for a tiny v fail: the error is relative to its size.
+  const ScriptValue tiny[] = {float_matrix({{1, 0}, {0, 1}}), floats({0, 0}), floats({1e-200, 0})};
+  EXPECT_EQ(residual(ov::call_function_value(check, tiny)), 1.0);
 }
 
 // The re-run builders compare a second run of the body with the reported answer.

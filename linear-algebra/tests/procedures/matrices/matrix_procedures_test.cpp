@@ -212,8 +212,6 @@ TEST(MatrixProcedures, Refusals) {
       {"matrix_square_root", {{"A", "[[1, 0.1], [0.10000000000000002, 1]]"}},
        "Square root of a positive definite matrix: A must be symmetric."},
       {"matrix_square_root", {{"A", "[[1, 2, 3], [4, 5, 6]]"}}, "Square root of a positive definite matrix: A must be square."},
-      {"matrix_square_root", {{"A", "[[1e200, 1e199], [1e199, 1e200]]"}},
-       "Square root of a positive definite matrix: the entries of A are too large for floating-point numbers."},
   };
   for (const Case& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
@@ -349,7 +347,7 @@ TEST(MatrixProcedures, OverflowIsNotSolved) {
       {"scalar_matrix_multiplication", {{"k", "1e300"}, {"A", "[[1e300]]"}}, ""},
       {"matrix_multiplication", {{"A", "[[1e200]]"}, {"B", "[[1e200]]"}}, ""},
       {"matrix_inverse", {{"A", "[[1e-320]]"}}, ""},
-      {"matrix_norms", {{"A", "[[1e200, 1e200]]"}}, ""},
+      {"matrix_norms", {{"A", "[[1e308, 1e308]]"}}, ""},
   };
   for (const SolvedCase& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
@@ -511,7 +509,7 @@ TEST(MatrixChecks, WrongResultsAreCaught) {
       {"a rank that is off", residual(matrix_rank_build_result, dict({{"rank", D(1.0)}}), pair_in), 0.5, 0.5},
       {"the norms pass", residual(matrix_norms_build_result, norms, norms_in), 0.0, 1e-15},
       {"an infinity-norm of 7.5 against 7", residual(matrix_norms_build_result, with(norms, "norm_inf", D(7.5)), norms_in),
-       0.5 / 7.5, 0.5 / 7.5},
+       0.5 / 7, 0.5 / 7},
       {"a wrong 2-norm", residual(matrix_norms_build_result, with(norms, "norm2", D(5.0)), norms_in), 0.02, 0.03},
       {"a norm missing", residual(matrix_norms_build_result, dict({{"frobenius", D(5.477225575051661)}}), norms_in), 1.0, 1.0},
   };

@@ -109,6 +109,39 @@ TEST(CubicSplines, LargestTablesSolve) {
   EXPECT_EQ(answer_outputs(fifteen), "coefficients=[1.0,2.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]");
 }
 
+// Tables whose x values reach 1e300, through solve: the answers are the exact values
+// rounded once (underflowing coefficients are 0.0), not internal errors.
+TEST(Interpolation, WideExponentTables) {
+  std::string x, squares, spread, coefficients = "coefficients=[1.0,3e-300";
+  for (int i = 1; i <= 60; ++i) {
+    if (i > 1) {
+      x += ", ";
+      squares += ", ";
+    }
+    x += std::to_string(i);
+    x += "e300";
+    squares += std::to_string(i * i);
+    if (i > 2) coefficients += ",0.0";
+  }
+  coefficients += "]";
+  // 1.5e-270, 2.5e-240, ... up to 1e300: 20 distinct x of every size.
+  for (int i = 1; i <= 20; ++i) {
+    if (i > 1) spread += ", ";
+    spread += std::to_string(i % 9 + 1);
+    spread += ".5e";
+    spread += std::to_string(-300 + 30 * i);
+  }
+  // y = (x / 1e300)^2 at 60 points: f[x0] = 1, f[x0, x1] = 3e-300, f[x0, x1, x2] = 1e-600
+  // (which rounds to 0) and zeros after it.
+  const ov::Answer dd = solve_text("newton_divided_differences", {{"x", x}, {"y", squares}});
+  ASSERT_EQ(dd.outcome, "SOLVED") << dd.message;
+  EXPECT_EQ(answer_outputs(dd), coefficients);
+  // The interpolant of y = x is x itself, whatever the cancellation inside the sums.
+  const ov::Answer at = solve_text("lagrange_interpolation", {{"x", spread}, {"y", spread}, {"at", "7.25e-17"}});
+  ASSERT_EQ(at.outcome, "SOLVED") << at.message;
+  EXPECT_EQ(answer_outputs(at), "value=7.25e-17");
+}
+
 TEST(Interpolation, Refusals) {
   struct Case {
     const char* key;

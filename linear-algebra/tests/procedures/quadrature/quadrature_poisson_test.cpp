@@ -152,6 +152,15 @@ TEST(Poisson, ChecksCatchWrongGrids) {
       {"2-D entry off", check_poisson_2d(in2, dict({{"u", L({floats({0.125, 0.13}), floats({0.125, 0.125})})}})), 1e-3, 1.0},
       {"2-D all zero", check_poisson_2d(dict({{"f", L({floats({0})})}, {"h", D(1)}}), dict({{"u", L({floats({0})})}})), 0.0,
        0.0},
+      // Measured at unit size: zeros for a tiny problem fail, a huge one's answer passes,
+      // and a u that rounds to 0 below the normal range is the correctly rounded one.
+      {"2-D zeros for tiny f and h",
+       check_poisson_2d(dict({{"f", L({floats({1e-100})})}, {"h", D(1e-100)}}), dict({{"u", L({floats({0})})}})), 1.0, 1.0},
+      {"2-D huge f and h", check_poisson_2d(dict({{"f", L({floats({4e100})})}, {"h", D(1e100)}}), dict({{"u", L({floats({1e300})})}})),
+       0.0, 0.0},
+      {"2-D u below the normal range", check_poisson_2d(dict({{"f", L({floats({4e-200})})}, {"h", D(1e-200)}}),
+                                                        dict({{"u", L({floats({0})})}})),
+       0.0, 0.0},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.residual.ok()) << c.name;

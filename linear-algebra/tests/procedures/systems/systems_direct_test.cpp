@@ -166,6 +166,16 @@ TEST(SystemsDirect, ChecksCatchWrongResults) {
       {"the zero system", residual(check_linear_solution(dict({{"A", L({floats({0, 0}), floats({0, 0})})}, {"b", floats({0, 0})}}),
                                                          dict({{"solution", floats({0, 0})}}), "solution")),
        0.0, 0.0},
+      // At every size the residual is relative to the system's own size: a solution of
+      // 0 for a tiny system fails, a right one for a huge system passes.
+      {"zeros for a tiny system",
+       residual(check_linear_solution(dict({{"A", L({floats({1e-200, 0}), floats({0, 1e-200})})}, {"b", floats({1e-200, 1e-200})}}),
+                                      dict({{"solution", floats({0, 0})}}), "solution")),
+       1.0, 1.0},
+      {"the solution of a huge system",
+       residual(check_linear_solution(dict({{"A", L({floats({1e200, 0}), floats({0, 1e200})})}, {"b", floats({1e200, 2e200})}}),
+                                      dict({{"solution", floats({1, 2})}}), "solution")),
+       0.0, 0.0},
       {"a right solution with a wrong determinant", residual(check_determinant(system, small(floats({0.8, 1.4}), 6.0), "det")),
        0.2, 0.2},
   };

@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "la/input_parsing.hpp"
+#include "ov/ops.hpp"
+#include "ov/subscript.hpp"
 #include "procedures/systems/systems_procedures.hpp"
 #include "systems_test_support.hpp"
 
@@ -192,6 +197,82 @@ TEST(SystemsIterative, TridiagonalCheckCatchesWrongResults) {
   EXPECT_GT(residual(check_tridiagonal_solution(inputs, dict({{"solution", floats({-7, 4})}}))), 0.1);
   EXPECT_EQ(residual(check_tridiagonal_solution(inputs, dict({{"solution", floats({1, 2, 0})}}))), 1.0);
   EXPECT_EQ(residual(check_tridiagonal_solution(inputs, dict({}))), 1.0);
+  // Relative to the size of the system at every size, without overflowing squares.
+  const ScriptValue tiny = dict({{"sub", floats({0})}, {"diag", floats({1e-200, 1e-200})}, {"sup", floats({0})}, {"d", floats({1e-200, 1e-200})}});
+  EXPECT_EQ(residual(check_tridiagonal_solution(tiny, dict({{"solution", floats({1, 1})}}))), 0.0);
+  EXPECT_GT(residual(check_tridiagonal_solution(tiny, dict({{"solution", floats({0, 0})}}))), 0.5);
+  const ScriptValue huge = dict({{"sub", floats({0})}, {"diag", floats({1e200, 1e200})}, {"sup", floats({0})}, {"d", floats({1e200, 1e200})}});
+  EXPECT_EQ(residual(check_tridiagonal_solution(huge, dict({{"solution", floats({1, 1})}}))), 0.0);
+}
+
+}  // namespace
+}  // namespace la
+
+namespace la {
+namespace {
+
+using ov::Rational;
+
+// The Thomas algorithm on reduced rationals, each entry of x rounded once.
+std::vector<double> reference_thomas(const std::vector<Rational>& a, const std::vector<Rational>& b,
+                                     const std::vector<Rational>& c, const std::vector<Rational>& e) {
+  const std::size_t n = b.size();
+  std::vector<Rational> cs(n), ds(n), x(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Rational m = i == 0 ? b[0] : Rational(b[i] - a[i] * cs[i - 1]);
+    cs[i] = i + 1 < n ? Rational(c[i] / m) : Rational(0);
+    ds[i] = i == 0 ? Rational(e[0] / m) : Rational((e[i] - a[i] * ds[i - 1]) / m);
+  }
+  std::vector<double> out(n);
+  for (std::size_t i = n; i-- > 0;) {
+    x[i] = i + 1 < n ? Rational(ds[i] - cs[i] * x[i + 1]) : ds[i];
+    out[i] = ov::rational_to_float(x[i]);
+  }
+  return out;
+}
+
+// Random systems, not diagonally dominant, of 17-digit decimals and of decimals with
+// exponents up to +-300: the solution is the exact one rounded entry by entry, and the
+// charge is eight, six and two steps per row (after the four inputs' length tests).
+TEST(SystemsTridiagonal, SolutionsAreTheExactOnesRounded) {
+  std::mt19937_64 rng(23);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  for (int spread : {0, 300}) {
+    std::uniform_int_distribution<int> exponent(-spread, spread);
+    for (int trial = 0; trial < 4; ++trial) {
+      const std::size_t n = 40;
+      auto draw = [&] { return mantissa(rng) * std::pow(10.0, exponent(rng)) * (rng() % 2 ? 1 : -1); };
+      std::vector<double> sub(n - 1), diag(n), sup(n - 1), d(n);
+      for (double& v : sub) v = draw();
+      for (double& v : diag) v = draw();
+      for (double& v : sup) v = draw();
+      for (double& v : d) v = draw();
+      std::vector<Rational> a{Rational(0)}, b, c, e;
+      for (double v : sub) a.push_back(shortest_decimal_rational(v));
+      for (double v : diag) b.push_back(shortest_decimal_rational(v));
+      for (double v : sup) c.push_back(shortest_decimal_rational(v));
+      c.push_back(Rational(0));
+      for (double v : d) e.push_back(shortest_decimal_rational(v));
+      const std::uint64_t before = ov::step_budget().step_count;
+      const ov::ScriptResult body = tridiagonal_solve_body(ov::value_new_float_list(sub), ov::value_new_float_list(diag),
+                                                           ov::value_new_float_list(sup), ov::value_new_float_list(d));
+      EXPECT_EQ(ov::step_budget().step_count - before, 5 + 16 * n - 2) << spread;
+      ASSERT_TRUE(body.ok()) << spread;
+      const ScriptValue x = ov::value_get_item(body.value(), S("solution")).value();
+      const std::vector<double> want = reference_thomas(a, b, c, e);
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(ov::list_box(x).items[i].as_float(), want[i]) << spread << " x_" << i;
+      }
+    }
+  }
+  // A zero pivot at the third row: found by the exact sweep, after its charges.
+  const std::uint64_t before = ov::step_budget().step_count;
+  const ov::ScriptResult refused = tridiagonal_solve_body(floats({0.5, 1, 2}), floats({1, 2, 0.5, 4}), floats({2, 0.5, 1}),
+                                                          floats({1, 2, 3, 4}));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(),
+            "a zero pivot arises: the Thomas algorithm needs nonzero pivots (e.g. a diagonally dominant matrix)");
+  EXPECT_EQ(ov::step_budget().step_count - before, 5 + 8 * 4 + 6 * 3);
 }
 
 }  // namespace

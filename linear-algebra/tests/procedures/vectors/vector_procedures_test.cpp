@@ -211,7 +211,7 @@ TEST(VectorProcedures, OverflowIsNotSolved) {
       {"cross_product", {{"u", "1e200, 0, 0"}, {"v", "0, 1e200, 0"}}, ""},
       {"triple_scalar_product", {{"u", "1e200, 0, 0"}, {"v", "0, 1e200, 0"}, {"w", "0, 0, 1e200"}}, ""},
       {"matrix_vector_product", {{"A", "[[1e200, 1e200]]"}, {"x", "1e200, 1e200"}}, ""},
-      {"rotate_vector_2d", {{"v", "1e308, 1e308"}, {"angle", "45"}}, ""},
+      {"rotate_vector_2d", {{"v", "1.5e308, 1.5e308"}, {"angle", "45"}}, ""},
   };
   for (const SolvedCase& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
@@ -329,6 +329,24 @@ TEST(VectorChecks, WrongResultsAreCaught) {
        residual(check_cross_product(dict({{"u", floats({1, 2, 3})}, {"v", floats({4, 5, 6})}}),
                                     dict({{"cross", floats({-3, 6})}}))),
        1.0, 1.0},
+      // At every size: measured at unit size, and a product rounded below the normal
+      // range is the correctly rounded result.
+      {"a cross product of zeros for tiny vectors",
+       residual(check_cross_product(dict({{"u", floats({1e-150, 0, 0})}, {"v", floats({0, 1e-150, 0})}}),
+                                    dict({{"cross", floats({0, 0, 0})}}))),
+       1.0, 2.0},
+      {"the cross product of huge vectors passes",
+       residual(check_cross_product(dict({{"u", floats({1e150, 0, 0})}, {"v", floats({0, 1e150, 0})}}),
+                                    dict({{"cross", floats({0, 0, 1e300})}}))),
+       0.0, 1e-15},
+      {"a cross product that underflows to zero passes",
+       residual(check_cross_product(dict({{"u", floats({1e-200, 0, 0})}, {"v", floats({0, 1e-200, 0})}}),
+                                    dict({{"cross", floats({0, 0, 0})}}))),
+       0.0, 0.0},
+      {"a subnormal cross product twice its true value",
+       residual(check_cross_product(dict({{"u", floats({1e-160, 0, 0})}, {"v", floats({0, 1e-160, 0})}}),
+                                    dict({{"cross", floats({0, 0, 2e-320})}}))),
+       0.9, 10.0},
       {"an angle whose degrees disagree with its radians (1/46)",
        residual(check_angle_between_vectors(dict({{"u", floats({1, 0})}, {"v", floats({1, 1})}}),
                                             dict({{"angle_degrees", D(46.0)}, {"angle_radians", D(pi / 4)}}))),
@@ -371,6 +389,12 @@ TEST(VectorChecks, WrongResultsAreCaught) {
       {"a rotation the wrong way",
        check_rotate_vector_2d(dict({{"v", floats({1, 0})}, {"angle", D(90)}}), dict({{"rotated", floats({0, -1})}})),
        2.0, 2.0},
+      {"a tiny vector turned to zero",
+       check_rotate_vector_2d(dict({{"v", floats({1e-170, 0})}, {"angle", D(90)}}), dict({{"rotated", floats({0, 0})}})),
+       1.0, 1.0},
+      {"a long vector turned a quarter turn",
+       check_rotate_vector_2d(dict({{"v", floats({1e200, 0})}, {"angle", D(90)}}), dict({{"rotated", floats({0, 1e200})}})),
+       0.0, 0.0},
       {"a rotation without its result",
        check_rotate_vector_2d(dict({{"v", floats({1, 0})}, {"angle", D(90)}}), dict({})),
        1.0, 1.0},
@@ -398,6 +422,31 @@ TEST(VectorChecks, NegativeLengthsFail) {
   EXPECT_GE(residual(call_closure(distance, D(25.0))), 1.0);
   const ScriptValue exact = distance_between_points_build_result_closure(dict({{"distance", D(5.0)}}));
   EXPECT_EQ(residual(call_closure(exact, D(25.0))), 0.0);
+}
+
+// Below about 5e-315 the spacing of subnormal doubles exceeds 1e-9 of a length: the
+// length correctly rounded passes, one spacing away from it does not, and 0 for a
+// nonzero length fails at every size.
+TEST(VectorChecks, SubnormalLengths) {
+  ov::Rational square(1);  // 1e-640, the square of the length 1e-320
+  mpz_ui_pow_ui(square.get_den_mpz_t(), 10, 640);
+  const ScriptValue exact_square = ov::new_fraction_value(square);
+  const double rounded = 1e-320;
+  struct Case {
+    const char* what;
+    double length;
+    bool passes;
+  } cases[] = {
+      {"the length correctly rounded", rounded, true},
+      {"one spacing above", std::nextafter(rounded, 1.0), false},
+      {"one spacing below", std::nextafter(rounded, 0.0), false},
+      {"zero", 0.0, false},
+  };
+  for (const Case& c : cases) {
+    const ScriptValue closure = distance_between_points_build_result_closure(dict({{"distance", D(c.length)}}));
+    const double r = residual(call_closure(closure, exact_square));
+    EXPECT_EQ(r <= 1e-9, c.passes) << c.what << ": " << r;
+  }
 }
 
 // Quarter turns are exact, whatever the sign or the number of whole turns.

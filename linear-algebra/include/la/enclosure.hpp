@@ -1,0 +1,79 @@
+// Enclosures of exact rational values: a midpoint in binary floating point of a chosen
+// precision (MPFR) and a radius that bounds its distance to the exact value. Sums,
+// differences, products and quotients of enclosures enclose the exact results, so a
+// loop over exact rationals can run once in enclosures instead; when every value in
+// an enclosure rounds to the same double, that double is the correctly rounded exact
+// result, found without forming the exact numbers (whose size grows with the loop).
+// Where an enclosure is too wide to decide, the caller tries a higher precision and,
+// past the last, computes exactly.
+// Implemented in src/kernels/enclosure.cpp.
+#pragma once
+
+#include <mpfr.h>
+
+#include <array>
+#include <optional>
+
+#include "ov/exact.hpp"
+
+namespace la {
+
+// The precisions (bits of the midpoint) a caller tries in turn before it computes
+// exactly: enough for the cancellation of ordinary data at the first, and for inputs
+// whose exponents span the double range at the last.
+inline constexpr std::array<mpfr_prec_t, 5> kEnclosurePrecisions = {128, 512, 2048, 8192, 32768};
+
+// How one evaluation in enclosures ended.
+enum class Settling {
+  kSettled,          // every result rounded
+  kUnsettled,        // a result straddles a rounding boundary: more precision may do
+  kUnsettledAtZero,  // a result's enclosure holds zero: it may well be an exact zero
+};
+
+// Runs evaluate(precision) at the precisions of kEnclosurePrecisions in turn until it
+// settles (true). False when none does, or as soon as an unsettled result's enclosure
+// holds zero and provably_nonzero() cannot show that the result is not zero:
+// precision never settles an exact zero, so the caller computes exactly instead.
+template <class Evaluate, class ProvablyNonzero>
+bool settle_in_enclosures(Evaluate evaluate, ProvablyNonzero provably_nonzero) {
+  for (mpfr_prec_t precision : kEnclosurePrecisions) {
+    const Settling s = evaluate(precision);
+    if (s == Settling::kSettled) return true;
+    if (s == Settling::kUnsettledAtZero && !provably_nonzero()) return false;
+  }
+  return false;
+}
+
+class Enclosure {
+ public:
+  explicit Enclosure(mpfr_prec_t precision);
+  ~Enclosure();
+  Enclosure(Enclosure&& other) noexcept;
+  Enclosure& operator=(Enclosure&& other) noexcept;
+  Enclosure(const Enclosure&) = delete;
+  Enclosure& operator=(const Enclosure&) = delete;
+
+  void set(const ov::Rational& q);
+  // Each result may be one of its operands.
+  void set_sum(const Enclosure& a, const Enclosure& b);
+  void set_difference(const Enclosure& a, const Enclosure& b);
+  void set_product(const Enclosure& a, const Enclosure& b);
+  // False (and this unchanged) when b's enclosure holds zero.
+  bool set_quotient(const Enclosure& a, const Enclosure& b);
+
+  // The double that every value of the enclosure rounds to (to nearest, ties to even,
+  // as ov::rational_to_float rounds), or nothing when two of them round apart.
+  std::optional<double> rounded() const;
+  // Whether zero lies in the enclosure: an exact zero can only be settled exactly.
+  bool holds_zero() const;
+
+ private:
+  // Adds the rounding error of the midpoint just computed (inexact when `inexact` is
+  // nonzero) to `radius`, and makes the result this enclosure's radius.
+  void finish(int inexact, mpfr_srcptr radius);
+
+  mpfr_t mid_;
+  mpfr_t rad_;
+};
+
+}  // namespace la

@@ -1,0 +1,55 @@
+#include "la/prime_residues.hpp"
+
+namespace la::residues {
+
+std::optional<std::uint64_t> inverse(std::uint64_t a) {
+  if (a == 0) return std::nullopt;
+  // a^(p - 2) by squaring: Fermat's little theorem.
+  std::uint64_t result = 1, base = a, e = kPrime - 2;
+  while (e != 0) {
+    if (e & 1) result = mul(result, base);
+    base = mul(base, base);
+    e >>= 1;
+  }
+  return result;
+}
+
+std::optional<std::uint64_t> of(const ov::Rational& q) {
+  const std::uint64_t d = mpz_fdiv_ui(q.get_den_mpz_t(), kPrime);
+  const std::optional<std::uint64_t> d_inverse = inverse(d);
+  if (!d_inverse) return std::nullopt;
+  return mul(mpz_fdiv_ui(q.get_num_mpz_t(), kPrime), *d_inverse);
+}
+
+bool invert_all(std::vector<std::uint64_t>& values) {
+  const std::size_t n = values.size();
+  if (n == 0) return true;
+  std::vector<std::uint64_t> prefix(n);  // prefix[i] = values[0] ... values[i]
+  std::uint64_t running = 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (values[i] == 0) return false;
+    running = mul(running, values[i]);
+    prefix[i] = running;
+  }
+  std::uint64_t inv = *inverse(running);  // 1 / (values[0] ... values[i]) as i falls
+  for (std::size_t i = n; i-- > 1;) {
+    const std::uint64_t value = values[i];
+    values[i] = mul(inv, prefix[i - 1]);
+    inv = mul(inv, value);
+  }
+  values[0] = inv;
+  return true;
+}
+
+std::optional<std::vector<std::uint64_t>> of_all(const std::vector<ov::Rational>& values) {
+  std::vector<std::uint64_t> out;
+  out.reserve(values.size());
+  for (const ov::Rational& q : values) {
+    const std::optional<std::uint64_t> r = of(q);
+    if (!r) return std::nullopt;
+    out.push_back(*r);
+  }
+  return out;
+}
+
+}  // namespace la::residues

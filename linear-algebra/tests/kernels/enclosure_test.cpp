@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "la/enclosure.hpp"
+#include "la/input_parsing.hpp"
+#include "la/prime_residues.hpp"
+#include "ov/exact.hpp"
+
+namespace la {
+namespace {
+
+using ov::ExactInt;
+using ov::Rational;
+
+Rational power_of_two(int e) {
+  Rational q(1);
+  if (e >= 0) mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
+  else mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-e));
+  return q;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::optional<double> enclosed(const Rational& q, mpfr_prec_t precision = 128) {
+  Enclosure e(precision);
+  e.set(q);
+  return e.rounded();
+}
+
+// An enclosure settles on the double that the exact value rounds to, at the edges of
+// rounding too: exact ties to even, subnormals, the overflow threshold, signed zeros.
+TEST(Enclosure, RoundsAsTheExactValueRounds) {
+  const Rational one(1);
+  struct Case {
+    const char* what;
+    Rational q;
+  } cases[] = {
+      {"a tenth", Rational(1, 10)},
+      {"minus a third", Rational(-1, 3)},
+      {"a tie below one rounds to even", one + power_of_two(-53)},
+      {"a tie above one rounds to even", one + 3 * power_of_two(-53)},
+      {"just past a tie", one + power_of_two(-53) + power_of_two(-120)},
+      {"the smallest subnormal", power_of_two(-1074)},
+      {"half the smallest subnormal, a tie to zero", power_of_two(-1075)},
+      {"three halves of the smallest subnormal, a tie up", 3 * power_of_two(-1075)},
+      {"a negative value below half the smallest subnormal", -power_of_two(-1080)},
+      {"a decimal subnormal", Rational(1, ExactInt("1" + std::string(320, '0')))},
+      {"the largest double", Rational(ExactInt(std::numeric_limits<double>::max()))},
+      {"the overflow threshold, a tie to infinity", power_of_two(1024) - power_of_two(970)},
+      {"just below the threshold", power_of_two(1024) - power_of_two(970) - power_of_two(900)},
+      {"far beyond the range", -power_of_two(5000)},
+      {"zero", Rational(0)},
+  };
+  for (const Case& c : cases) {
+    const std::optional<double> r = enclosed(c.q);
+    ASSERT_TRUE(r.has_value()) << c.what;
+    EXPECT_TRUE(same_bits(*r, ov::rational_to_float(c.q))) << c.what << ": " << *r;
+  }
+}
+
+Rational random_rational(std::mt19937_64& rng) {
+  std::uniform_int_distribution<long> digits(-999999999, 999999999);
+  std::uniform_int_distribution<int> scale(-40, 40);
+  Rational q(ExactInt(digits(rng)) * ExactInt(digits(rng)), ExactInt(std::abs(digits(rng))) + 1);
+  q.canonicalize();
+  const int e = scale(rng);
+  return q * power_of_two(e * 20);
+}
+
+// Every operation encloses its exact result: whenever the enclosure settles, it settles
+// on the rounding of the exact value. Pairs that nearly cancel are part of the mix.
+TEST(Enclosure, ArithmeticEnclosesTheExactResult) {
+  std::mt19937_64 rng(41);
+  int settled = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    const Rational a = random_rational(rng);
+    Rational b = random_rational(rng);
+    if (trial % 3 == 0) b = a + a * power_of_two(-100 - trial % 150) * (trial % 2 ? 1 : -1);
+    auto expect = [&](const Enclosure& r, const Rational& exact) {
+      if (const std::optional<double> v = r.rounded()) {
+        EXPECT_TRUE(same_bits(*v, ov::rational_to_float(exact))) << trial << ": " << *v;
+        ++settled;
+      }
+    };
+    for (mpfr_prec_t precision : {64, 128, 512}) {
+      Enclosure x(precision), y(precision), r(precision);
+      x.set(a);
+      y.set(b);
+      r.set_sum(x, y);
+      expect(r, a + b);
+      r.set_difference(x, y);
+      expect(r, a - b);
+      r.set_product(x, y);
+      expect(r, a * b);
+      // A chain through the result itself: ((a - b) * a) / b.
+      r.set_difference(x, y);
+      r.set_product(r, x);
+      if (r.set_quotient(r, y)) expect(r, (a - b) * a / b);
+    }
+  }
+  EXPECT_GT(settled, 20000);
+}
+
+// Cancellation leaves a low precision undecided and a higher one settled; a divisor
+// whose enclosure holds zero is refused; an exact zero settles on +0.0.
+TEST(Enclosure, UnsettledUntilThePrecisionSuffices) {
+  const Rational one(1), tiny = power_of_two(-200);
+  for (mpfr_prec_t precision : {128, 512}) {
+    Enclosure a(precision), b(precision), d(precision), q(precision);
+    a.set(one + tiny + Rational(1, 3));
+    b.set(one + Rational(1, 3));
+    d.set_difference(a, b);
+    const std::optional<double> r = d.rounded();
+    if (precision == 128) {
+      EXPECT_FALSE(r.has_value());
+      EXPECT_FALSE(q.set_quotient(a, d));
+    } else {
+      ASSERT_TRUE(r.has_value());
+      EXPECT_EQ(*r, std::ldexp(1.0, -200));
+      EXPECT_TRUE(q.set_quotient(a, d));
+    }
+  }
+  Enclosure a(128), zero(128);
+  a.set(Rational(1, 4));
+  zero.set_difference(a, a);
+  ASSERT_TRUE(zero.rounded().has_value());
+  EXPECT_TRUE(same_bits(*zero.rounded(), 0.0));
+}
+
+}  // namespace
+}  // namespace la
+
+namespace la {
+namespace {
+
+// Residues modulo 2^61 - 1 follow the rationals they stand for: a sum of fractions
+// that is zero has residue zero, inverses multiply back to one.
+TEST(PrimeResidues, FollowExactArithmetic) {
+  std::mt19937_64 rng(3);
+  std::vector<std::uint64_t> values, inverses;
+  for (int i = 0; i < 50; ++i) values.push_back(rng() % residues::kPrime);
+  values.push_back(1);
+  values.push_back(residues::kPrime - 1);
+  inverses = values;
+  ASSERT_TRUE(residues::invert_all(inverses));
+  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(residues::mul(values[i], inverses[i]), 1u) << i;
+  std::vector<std::uint64_t> with_zero{3, 0, 5};
+  EXPECT_FALSE(residues::invert_all(with_zero));
+  const Rational a(7, 10), b(-3, 7);
+  const std::uint64_t sum = residues::add(*residues::of(a), *residues::of(b));
+  EXPECT_EQ(sum, *residues::of(a + b));
+  EXPECT_EQ(residues::sub(*residues::of(a), *residues::of(a)), 0u);
+  EXPECT_EQ(residues::mul(*residues::of(b), *residues::of(Rational(7, -3))), 1u);
+  EXPECT_FALSE(residues::of(Rational(1, ExactInt(residues::kPrime))).has_value());
+}
+
+}  // namespace
+}  // namespace la
