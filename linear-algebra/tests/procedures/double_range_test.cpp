@@ -12,7 +12,7 @@
 #include "ov/engine.hpp"
 
 namespace la {
-namespace {
+namespace double_range_test {
 
 using namespace la::test;
 
@@ -124,5 +124,5 @@ TEST(DoubleRange, ResultsPastTheLargestDoubleAreRefused) {
   }
 }
 
-}  // namespace
+}  // namespace double_range_test
 }  // namespace la
