@@ -102,6 +102,24 @@ TEST(DoubleRange, RankDeficientMatricesHaveSingularValues) {
   }
 }
 
+// Data whose exponents are far apart: the answers fit in doubles while the terms that
+// make them (A x for a large x) pass the double range and cancel. Each row was once
+// withheld as an internal error.
+TEST(DoubleRange, WideExponentsAreAnswered) {
+  const SolvedCase cases[] = {
+      {"solve_linear_system", {{"A", "[[1e200, 1e200], [1, 0]]"}, {"b", "1, 1e150"}}, "solution=[1e+150,-1e+150]"},
+      {"jacobi_iteration", {{"A", "[[1e200, 1e199], [1e-300, 1]]"}, {"b", "1, 1e150"}},
+       "solution=[-1.0000000000000002e+149,1e+150]"},
+      {"gauss_seidel", {{"A", "[[1e200, 1e199], [1e-300, 1]]"}, {"b", "1, 1e150"}},
+       "solution=[-1.0000000000000002e+149,1e+150]"},
+      {"tridiagonal_solve", {{"sub", "1e-300"}, {"diag", "1e200, 1"}, {"sup", "1e199"}, {"d", "1, 1e150"}},
+       "solution=[-1e+149,1e+150]"},
+      // The solution below the normal range is as exact as a subnormal can be.
+      {"solve_linear_system", {{"A", "[[1e300]]"}, {"b", "1e-20"}}, "solution=[1e-320]"},
+  };
+  for (const SolvedCase& c : cases) expect_solved(c);
+}
+
 // A result past the largest double is the user's numbers being out of range, said in
 // one sentence after the capability's name, whatever the capability.
 TEST(DoubleRange, ResultsPastTheLargestDoubleAreRefused) {
