@@ -342,6 +342,60 @@ ScriptResult solve_exact_system(const ScriptValue& A, const ScriptValue& b) {
   return ov::value_new_list(std::move(x));
 }
 
+ov::ScriptResultOf<ScaledIntegers> solve_exact_system_scaled(const ScriptValue& A, const ScriptValue& b) {
+  const ValueVec* rows = sequence_items(A);
+  const ValueVec* rhs = sequence_items(b);
+  if (!rows || !rhs) return ScriptError::type("object is not iterable");
+  const std::size_t n = rows->size();
+  {
+    WorkspaceLease lease;
+    FractionFreeMatrix& W = *lease;
+    if (n > 0 && rhs->size() >= n && W.load_augmented(*rows, n, rhs)) {
+      OV_TRY(charge_steps(n));  // list(row) + [bi] for every row
+      std::vector<std::size_t> pivots;
+      OV_TRY(rref_in_place(W, pivots));
+      if (!pivots_are_leading(pivots, n, false)) return ScriptError::value(std::string(kSingularSystem));
+      ScaledIntegers x;
+      W.scaled_rows(n, n, x.nums, x.den);
+      return x;
+    }
+  }
+  const ScriptValue x = OV_TRY(solve_exact_system(A, b));
+  std::vector<Rational> values;
+  for (const ScriptValue& v : ov::list_box(x).items) {
+    if (!v.is(Tag::Fraction)) return ScriptError::type("the solution is not exact");
+    values.push_back(ov::fraction_of(v));
+  }
+  return scale_to_integers(values);
+}
+
+ov::ScriptResultOf<ScaledMatrix> invert_exact_matrix_scaled(const ScriptValue& A) {
+  const ValueVec* rows = sequence_items(A);
+  if (!rows) return ScriptError::type("object is not iterable");
+  const std::size_t n = rows->size();
+  {
+    WorkspaceLease lease;
+    FractionFreeMatrix& W = *lease;
+    if (n > 0 && W.load_augmented(*rows, n, nullptr)) {
+      OV_TRY(charge_steps(n));  // list(row) + [identity row] for every row
+      std::vector<std::size_t> pivots;
+      OV_TRY(rref_in_place(W, pivots));
+      if (!pivots_are_leading(pivots, n, true)) return ScriptError::value(std::string(kSingularMatrix));
+      ScaledMatrix inverse;
+      inverse.rows = inverse.cols = n;
+      W.scaled_rows(n, n, inverse.nums, inverse.den);
+      return inverse;
+    }
+  }
+  const ScriptValue inverse = OV_TRY(invert_exact_matrix(A));
+  for (const ScriptValue& row : ov::list_box(inverse).items) {
+    for (const ScriptValue& v : ov::list_box(row).items) {
+      if (!v.is(Tag::Fraction)) return ScriptError::type("the inverse is not exact");
+    }
+  }
+  return scale_fraction_rows(inverse, n);
+}
+
 ScriptResult invert_exact_matrix(const ScriptValue& A) {
   const ValueVec* rows = sequence_items(A);
   if (!rows) return ScriptError::type("object is not iterable");
