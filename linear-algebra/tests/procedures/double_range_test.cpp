@@ -103,8 +103,8 @@ TEST(DoubleRange, RankDeficientMatricesHaveSingularValues) {
 }
 
 // Data whose exponents are far apart: the answers fit in doubles while the terms that
-// make them (A x for a large x) pass the double range and cancel. Each row was once
-// withheld as an internal error.
+// make them (A x for a large x, the powers of x near 1e300) pass the double range and
+// cancel. Each row was once withheld as an internal error.
 TEST(DoubleRange, WideExponentsAreAnswered) {
   const SolvedCase cases[] = {
       {"solve_linear_system", {{"A", "[[1e200, 1e200], [1, 0]]"}, {"b", "1, 1e150"}}, "solution=[1e+150,-1e+150]"},
@@ -114,10 +114,40 @@ TEST(DoubleRange, WideExponentsAreAnswered) {
        "solution=[-1.0000000000000002e+149,1e+150]"},
       {"tridiagonal_solve", {{"sub", "1e-300"}, {"diag", "1e200, 1"}, {"sup", "1e199"}, {"d", "1, 1e150"}},
        "solution=[-1e+149,1e+150]"},
+      {"least_squares_solution", {{"A", "[[9e-44, -7e164], [-5e46, -7e197], [0, 1]]"}, {"b", "-1e284, -3e63, 0"}},
+       "solution=[-2e+270,1.4285714285714286e+119]; residual_norm=1.4285714285714286e+119"},
+      {"least_squares_solution", {{"A", "[[-5e163, 2e-45], [5e-111, -3e-229]]"}, {"b", "-5e-39, 60"}},
+       "solution=[-8e+21,-2e+230]; residual_norm=0.0"},
+      {"least_squares_polynomial", {{"x", "1e-300, 2e-300, 1e300"}, {"y", "1, 2, 3"}, {"degree", "2"}},
+       "coefficients=[0.0,1e+300,-1.0]"},
+      {"least_squares_polynomial", {{"x", "1, 2, 3, 1e160"}, {"y", "1, 2, 4, 3"}, {"degree", "2"}},
+       "coefficients=[-0.6666666666666666,1.5,-1.5e-160]"},
       // The solution below the normal range is as exact as a subnormal can be.
       {"solve_linear_system", {{"A", "[[1e300]]"}, {"b", "1e-20"}}, "solution=[1e-320]"},
   };
   for (const SolvedCase& c : cases) expect_solved(c);
+}
+
+// Results that double precision cannot hold, each refused with its cause: coefficients
+// that underflow while their terms do not no longer stand for their polynomial.
+TEST(DoubleRange, ResultsDoublesCannotHoldAreRefused) {
+  const struct {
+    const char* key;
+    SolveInputs inputs;
+    std::string message;
+  } cases[] = {
+      {"least_squares_polynomial", {{"x", "1e200, 2e200, 3e200, 4e200"}, {"y", "1, 4, 9, 16"}, {"degree", "2"}},
+       "Least-squares polynomial fit: the coefficients of the fitted polynomial lie beyond the range of "
+       "double-precision numbers."},
+      // A coefficient past the largest double takes the common sentence.
+      {"least_squares_polynomial", {{"x", "1e-300, 2e-300, 3e-300, 1e300"}, {"y", "1, 2, 4, 3"}, {"degree", "3"}},
+       "Least-squares polynomial fit: the result is too large for double precision (beyond about 1.8e308)."},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << answer_outputs(a);
+    EXPECT_EQ(a.message, c.message) << c.key;
+  }
 }
 
 // A result past the largest double is the user's numbers being out of range, said in
