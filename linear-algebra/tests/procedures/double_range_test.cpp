@@ -103,8 +103,8 @@ TEST(DoubleRange, RankDeficientMatricesHaveSingularValues) {
 }
 
 // Data whose exponents are far apart: the answers fit in doubles while the terms that
-// make them (A x for a large x, the powers of x near 1e300) pass the double range and
-// cancel. Each row was once withheld as an internal error.
+// make them (A x for a large x, the powers of x near 1e300, A times its pseudoinverse)
+// pass the double range and cancel. Each row was once withheld as an internal error.
 TEST(DoubleRange, WideExponentsAreAnswered) {
   const SolvedCase cases[] = {
       {"solve_linear_system", {{"A", "[[1e200, 1e200], [1, 0]]"}, {"b", "1, 1e150"}}, "solution=[1e+150,-1e+150]"},
@@ -118,6 +118,8 @@ TEST(DoubleRange, WideExponentsAreAnswered) {
        "solution=[-2e+270,1.4285714285714286e+119]; residual_norm=1.4285714285714286e+119"},
       {"least_squares_solution", {{"A", "[[-5e163, 2e-45], [5e-111, -3e-229]]"}, {"b", "-5e-39, 60"}},
        "solution=[-8e+21,-2e+230]; residual_norm=0.0"},
+      {"pseudoinverse", {{"A", "[[-4e300, 2e216], [9e-83, 1e-163]]"}},
+       "pseudoinverse=[[-2.49887550602229e-301,4.99775101204458e+78],[2.248987955420061e-220,9.99550202408916e+162]]"},
       {"least_squares_polynomial", {{"x", "1e-300, 2e-300, 1e300"}, {"y", "1, 2, 3"}, {"degree", "2"}},
        "coefficients=[0.0,1e+300,-1.0]"},
       {"least_squares_polynomial", {{"x", "1, 2, 3, 1e160"}, {"y", "1, 2, 4, 3"}, {"degree", "2"}},

@@ -463,6 +463,16 @@ TEST(LeastSquaresChecks, WrongResultsAreCaught) {
        residual(check_projection_matrix(dict({{"A", float_matrix({{1e-200}, {0}})}}),
                                         dict({{"projection", float_matrix({{0, 0}, {0, 1}})}}))),
        1.0, 1.0},
+      // Data whose products pass the double range: A X has terms near 1e300 that cancel,
+      // and ||A|| ||X|| is 1e600. A wrong entry is still caught.
+      {"the pseudoinverse of a matrix with entries from 1e-300 to 1e300",
+       residual(check_pseudoinverse(dict({{"A", float_matrix({{1e300, 1}, {1, 2e-300}})}}),
+                                    dict({{"pseudoinverse", float_matrix({{2e-300, -1}, {-1, 1e300}})}}))),
+       0.0, 1e-15},
+      {"a pseudoinverse with one entry doubled there",
+       residual(check_pseudoinverse(dict({{"A", float_matrix({{1e300, 1}, {1, 2e-300}})}}),
+                                    dict({{"pseudoinverse", float_matrix({{2e-300, -1}, {-1, 2e300}})}}))),
+       0.1, 1.0},
       // Powers of x near 1e300 and terms that cancel to y.
       {"the fit through points from 1e-300 to 1e300",
        residual(check_least_squares_polynomial(
