@@ -124,6 +124,10 @@ TEST(DoubleRange, WideExponentsAreAnswered) {
        "coefficients=[0.0,1e+300,-1.0]"},
       {"least_squares_polynomial", {{"x", "1, 2, 3, 1e160"}, {"y", "1, 2, 4, 3"}, {"degree", "2"}},
        "coefficients=[-0.6666666666666666,1.5,-1.5e-160]"},
+      {"interpolating_polynomial", {{"x", "1, 2, 1e160"}, {"y", "1, 2, 3"}}, "coefficients=[-2e-160,1.0,-1e-160]"},
+      // A coefficient that underflows to 0 is kept where its term is negligible beside y.
+      {"interpolating_polynomial", {{"x", "1, 1e60, 2e60, 3e60, 4e60, 5e60"}, {"y", "1, 2, 3, 4, 5, 6"}},
+       "coefficients=[1.0,1e-60,-1.875e-180,7.083333333333333e-241,-1.25e-301,0.0]"},
       // The solution below the normal range is as exact as a subnormal can be.
       {"solve_linear_system", {{"A", "[[1e300]]"}, {"b", "1e-20"}}, "solution=[1e-320]"},
   };
@@ -141,6 +145,8 @@ TEST(DoubleRange, ResultsDoublesCannotHoldAreRefused) {
       {"least_squares_polynomial", {{"x", "1e200, 2e200, 3e200, 4e200"}, {"y", "1, 4, 9, 16"}, {"degree", "2"}},
        "Least-squares polynomial fit: the coefficients of the fitted polynomial lie beyond the range of "
        "double-precision numbers."},
+      {"interpolating_polynomial", {{"x", "1e200, 2e200, 3e200"}, {"y", "1, 4, 9"}},
+       "Coefficients of the interpolating polynomial: the coefficients lie beyond the range of double-precision numbers."},
       // A coefficient past the largest double takes the common sentence.
       {"least_squares_polynomial", {{"x", "1e-300, 2e-300, 3e-300, 1e300"}, {"y", "1, 2, 4, 3"}, {"degree", "3"}},
        "Least-squares polynomial fit: the result is too large for double precision (beyond about 1.8e308)."},
