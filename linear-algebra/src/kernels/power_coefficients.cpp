@@ -26,22 +26,27 @@ bool loses_its_term(const ov::ExactInt& n, const ov::ExactInt& den, double round
 
 std::optional<std::vector<double>> round_power_coefficients(std::span<const ov::ExactInt> nums, const ov::ExactInt& den,
                                                             const ov::ExactInt& a, double x_largest, double y_largest) {
-  std::vector<ov::ExactInt> numerators(nums.size());
   std::vector<double> c(nums.size());
-  ov::ExactInt a_power = 1;
+  ov::ExactInt a_power = 1, numerator;
+  bool below_normal = false;
   for (std::size_t k = 0; k < nums.size(); ++k) {
-    numerators[k] = nums[k] * a_power;
-    c[k] = ov::quotient_to_float(numerators[k], den);
+    numerator = nums[k] * a_power;
+    c[k] = ov::quotient_to_float(numerator, den);
+    below_normal = below_normal || (sgn(numerator) != 0 && std::fabs(c[k]) < DBL_MIN);
     a_power *= a;
   }
+  if (!below_normal) return c;
   // A coefficient past the largest double is the result builder's to refuse.
   for (double ck : c) {
     if (std::isinf(ck)) return c;
   }
   const WideDouble allowed = WideDouble(y_largest, -53) + WideDouble(1.0, -1075);
   WideDouble x_power(1.0);
+  a_power = 1;
   for (std::size_t k = 0; k < c.size(); ++k) {
-    if (loses_its_term(numerators[k], den, c[k], x_power, allowed)) return std::nullopt;
+    numerator = nums[k] * a_power;
+    if (loses_its_term(numerator, den, c[k], x_power, allowed)) return std::nullopt;
+    a_power *= a;
     x_power = x_power * WideDouble(x_largest);
   }
   return c;
