@@ -198,18 +198,7 @@ constexpr double kOrthogonalToWorkingPrecision = 1e-9;
 // Whether every pivot of a Cholesky factorization of the symmetric P in doubles, with
 // no tolerance, is positive: P is positive definite to working precision.
 ov::ScriptResultOf<bool> cholesky_pivots_positive(const Dense& P) {
-  const std::size_t n = P.rows;
-  Dense L(n, n);
-  // Column by column: each entry needs only earlier columns and its own diagonal.
-  for (std::size_t j = 0; j < n; ++j) {
-    const std::span<const double> lj = L.row(j).first(j);
-    const double d = P(j, j) - OV_TRY(dot(lj, lj));
-    OV_TRY(charge_steps(2));
-    if (!(d > 0)) return false;
-    L(j, j) = std::sqrt(d);
-    for (std::size_t i = j + 1; i < n; ++i) L(i, j) = (P(i, j) - OV_TRY(dot(L.row(i).first(j), lj))) / L(j, j);
-  }
-  return true;
+  return !OV_TRY(cholesky_factor(P)).failed_pivot.has_value();
 }
 
 // The loss of orthogonality of U: the largest |(U^T U - I)[i][j]|.
