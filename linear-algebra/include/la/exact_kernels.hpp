@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "la/scaled_integers.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -23,8 +24,15 @@ ScriptResult compute_exact_rref(const ScriptValue& M);
 ScriptResult compute_exact_rank(const ScriptValue& M);
 // x with A x = b, or Value("the system has no unique solution (the coefficient matrix is singular)").
 ScriptResult solve_exact_system(const ScriptValue& A, const ScriptValue& b);
+// The same x as integers over one positive denominator, nothing brought to lowest terms:
+// for a caller that rounds each x_i once (signed_quotient_to_float) and so needs no gcd.
+// The same charges and refusal.
+ov::ScriptResultOf<ScaledIntegers> solve_exact_system_scaled(const ScriptValue& A, const ScriptValue& b);
 // The inverse, or Value("the matrix is singular (its determinant is 0), so it has no inverse").
 ScriptResult invert_exact_matrix(const ScriptValue& A);
+// The same inverse as integers over one positive denominator, nothing brought to lowest
+// terms, for a caller that goes on in integers; the same charges and refusal.
+ov::ScriptResultOf<ScaledMatrix> invert_exact_matrix_scaled(const ScriptValue& A);
 // The minor of entry (i, j), 0-based: the determinant of A without row i and column j,
 // as a Fraction. Callers pass 0 <= i, j < len(A).
 ScriptResult compute_exact_minor(const ScriptValue& A, std::int64_t i, std::int64_t j);

@@ -31,6 +31,25 @@ int unit_scale_exponent(std::span<const double> x);
 // gives x, its squares and products of tiny or huge entries inside the double range.
 int scale_to_unit_size(std::span<double> x);
 
+// The powers of two that measure a residual M v - w at unit size: M divided by
+// 2^matrix, v by 2^vector and w by 2^rhs() = 2^(matrix + vector), so that the residual
+// scales with w. The larger of the two sides (the entries of M times those of v, or w)
+// is brought near 1: no product of the scaled M and v overflows and whatever
+// underflows lies below the rounding of what remains, even when the exponents of the
+// data span the double range. Scaling by powers of two is exact wherever the results
+// stay normal, so the residual of data of ordinary size measures as it does unscaled.
+struct ResidualScale {
+  int matrix = 0;
+  int vector = 0;
+  int rhs() const { return matrix + vector; }
+};
+ResidualScale residual_scale(std::span<const double> matrix, std::span<const double> vector,
+                             std::span<const double> rhs);
+
+// The numbers of a List of numbers or of a List of rows (float() of each entry), in
+// order.
+ov::ScriptResultOf<std::vector<double>> flat_numbers(const ScriptValue& x);
+
 // unit_scale_exponent over the numbers of a List of numbers or of a List of rows
 // (float() of each entry).
 ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x);

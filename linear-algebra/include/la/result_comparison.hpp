@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "la/wide_double.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -31,6 +32,8 @@ ScriptResult compute_rerun_discrepancy(const ScriptValue& outputs, const ScriptV
 // data of ordinary size. For data of size 0 only an error of 0 passes (anything else is
 // FAILURE_RESIDUAL). A NaN error or size gives NaN.
 double error_relative_to(double error, double size);
+// The same for an error and a size whose exponents have no bound.
+double error_relative_to(WideDouble error, WideDouble size);
 
 // |reported - reference| relative to |reference| (error_relative_to): the error of
 // one recomputed number, with no floor of 1 under small ones.

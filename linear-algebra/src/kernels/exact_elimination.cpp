@@ -254,6 +254,22 @@ ov::ScriptResultOf<ScriptValue> augment_generic(const ValueVec& rows, std::size_
   return ov::value_new_list(std::move(out));
 }
 
+// [A | b], or [A | I] without b, loaded into W and brought to reduced form on the
+// fraction-free path with the charges of the rational loop: false when an entry is no
+// Fraction, so that the operators' path must run instead; the refusal when A is
+// singular.
+ov::ScriptResultOf<bool> reduce_with_right_side(FractionFreeMatrix& W, const ValueVec& rows, const ValueVec* b) {
+  const std::size_t n = rows.size();
+  if (n == 0 || (b && b->size() < n) || !W.load_augmented(rows, n, b)) return false;
+  OV_TRY(charge_steps(n));  // list(row) + [bi], or + the identity row, for every row
+  std::vector<std::size_t> pivots;
+  OV_TRY(rref_in_place(W, pivots));
+  if (!pivots_are_leading(pivots, n, b == nullptr)) {
+    return ScriptError::value(std::string(b ? kSingularSystem : kSingularMatrix));
+  }
+  return true;
+}
+
 }  // namespace
 
 ScriptValue pivot_magnitude_closure(const ScriptValue& M, std::int64_t column) {
@@ -316,14 +332,9 @@ ScriptResult solve_exact_system(const ScriptValue& A, const ScriptValue& b) {
   const ValueVec* rhs = sequence_items(b);
   if (!rows || !rhs) return ScriptError::type("object is not iterable");
   const std::size_t n = rows->size();
-  WorkspaceLease lease;
-  FractionFreeMatrix& W = *lease;
-  if (n > 0 && rhs->size() >= n && W.load_augmented(*rows, n, rhs)) {
-    OV_TRY(charge_steps(n));  // list(row) + [bi] for every row
-    std::vector<std::size_t> pivots;
-    OV_TRY(rref_in_place(W, pivots));
-    if (!pivots_are_leading(pivots, n, false)) return ScriptError::value(std::string(kSingularSystem));
-    return W.reduced_column(n, n);
+  {
+    WorkspaceLease lease;
+    if (OV_TRY(reduce_with_right_side(*lease, *rows, rhs))) return (*lease).reduced_column(n, n);
   }
   const std::size_t pairs = std::min(n, rhs->size());
   const ScriptValue augmented = OV_TRY(augment_generic(*rows, pairs, [&](std::size_t i, ValueVec& items) {
@@ -342,18 +353,57 @@ ScriptResult solve_exact_system(const ScriptValue& A, const ScriptValue& b) {
   return ov::value_new_list(std::move(x));
 }
 
+ov::ScriptResultOf<ScaledIntegers> solve_exact_system_scaled(const ScriptValue& A, const ScriptValue& b) {
+  const ValueVec* rows = sequence_items(A);
+  const ValueVec* rhs = sequence_items(b);
+  if (!rows || !rhs) return ScriptError::type("object is not iterable");
+  const std::size_t n = rows->size();
+  {
+    WorkspaceLease lease;
+    if (OV_TRY(reduce_with_right_side(*lease, *rows, rhs))) {
+      ScaledIntegers x;
+      (*lease).scaled_rows(n, n, x.nums, x.den);
+      return x;
+    }
+  }
+  const ScriptValue x = OV_TRY(solve_exact_system(A, b));
+  std::vector<Rational> values;
+  for (const ScriptValue& v : ov::list_box(x).items) {
+    if (!v.is(Tag::Fraction)) return ScriptError::type("the solution is not exact");
+    values.push_back(ov::fraction_of(v));
+  }
+  return scale_to_integers(values);
+}
+
+ov::ScriptResultOf<ScaledMatrix> invert_exact_matrix_scaled(const ScriptValue& A) {
+  const ValueVec* rows = sequence_items(A);
+  if (!rows) return ScriptError::type("object is not iterable");
+  const std::size_t n = rows->size();
+  {
+    WorkspaceLease lease;
+    if (OV_TRY(reduce_with_right_side(*lease, *rows, nullptr))) {
+      ScaledMatrix inverse;
+      inverse.rows = inverse.cols = n;
+      (*lease).scaled_rows(n, n, inverse.nums, inverse.den);
+      return inverse;
+    }
+  }
+  const ScriptValue inverse = OV_TRY(invert_exact_matrix(A));
+  for (const ScriptValue& row : ov::list_box(inverse).items) {
+    for (const ScriptValue& v : ov::list_box(row).items) {
+      if (!v.is(Tag::Fraction)) return ScriptError::type("the inverse is not exact");
+    }
+  }
+  return scale_fraction_rows(inverse, n);
+}
+
 ScriptResult invert_exact_matrix(const ScriptValue& A) {
   const ValueVec* rows = sequence_items(A);
   if (!rows) return ScriptError::type("object is not iterable");
   const std::size_t n = rows->size();
-  WorkspaceLease lease;
-  FractionFreeMatrix& W = *lease;
-  if (n > 0 && W.load_augmented(*rows, n, nullptr)) {
-    OV_TRY(charge_steps(n));  // list(row) + [identity row] for every row
-    std::vector<std::size_t> pivots;
-    OV_TRY(rref_in_place(W, pivots));
-    if (!pivots_are_leading(pivots, n, true)) return ScriptError::value(std::string(kSingularMatrix));
-    return W.reduced_rows(n);
+  {
+    WorkspaceLease lease;
+    if (OV_TRY(reduce_with_right_side(*lease, *rows, nullptr))) return (*lease).reduced_rows(n);
   }
   const ScriptValue augmented = OV_TRY(augment_generic(*rows, n, [&](std::size_t i, ValueVec& items) {
     for (std::size_t j = 0; j < n; ++j) items.push_back(ov::new_fraction_value(Rational(i == j ? 1 : 0)));

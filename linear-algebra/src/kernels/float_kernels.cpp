@@ -131,6 +131,21 @@ int scale_to_unit_size(std::span<double> x) {
   return e;
 }
 
+ResidualScale residual_scale(std::span<const double> matrix, std::span<const double> vector,
+                             std::span<const double> rhs) {
+  auto nonzero = [](std::span<const double> x) {
+    return std::any_of(x.begin(), x.end(), [](double v) { return v != 0.0; });
+  };
+  const int m = unit_scale_exponent(matrix), w = unit_scale_exponent(rhs);
+  // With no product to speak of only w sets the size; otherwise the larger side does.
+  int total = w;
+  if (nonzero(matrix) && nonzero(vector)) {
+    total = m + unit_scale_exponent(vector);
+    if (nonzero(rhs) && total < w) total = w;
+  }
+  return ResidualScale{m, total - m};
+}
+
 double euclidean_length(std::span<const double> x, std::span<double> scratch) {
   // No finite scale: a NaN or an infinity goes through the plain formula unscaled.
   const int e = unit_scale_exponent(x);
@@ -159,7 +174,7 @@ double euclidean_length(std::span<const double> x, std::vector<double>& terms) {
   return euclidean_length(x, std::span<double>(terms));
 }
 
-ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x) {
+ov::ScriptResultOf<std::vector<double>> flat_numbers(const ScriptValue& x) {
   std::vector<double> numbers;
   const Items rows = OV_TRY(Items::of(x));
   for (const ScriptValue& row : rows.get()) {
@@ -169,7 +184,11 @@ ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x) {
     }
     for (const ScriptValue& entry : *sequence_items(row)) numbers.push_back(OV_TRY(ov::builtin_float(entry)).as_float());
   }
-  return unit_scale_exponent(numbers);
+  return numbers;
+}
+
+ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x) {
+  return unit_scale_exponent(OV_TRY(flat_numbers(x)));
 }
 
 ScriptResult scale_by_power_of_two(const ScriptValue& x, int exponent) {

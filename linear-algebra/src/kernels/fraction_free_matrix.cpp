@@ -564,4 +564,31 @@ ScriptValue FractionFreeMatrix::reduced_column(std::size_t j, std::size_t count)
   return ov::value_new_list(std::move(out));
 }
 
+void FractionFreeMatrix::scaled_rows(std::size_t first_col, std::size_t count, std::vector<ExactInt>& nums,
+                                     ExactInt& den) {
+  const std::size_t rank = pivot_cols_.size(), width = cols - first_col;
+  if (small_) mpz_set_si(den.get_mpz_t(), small_den_);
+  else den = den_;
+  nums.assign(count * width, ExactInt(0));
+  std::size_t next_pivot = 0;
+  for (std::size_t j = first_col; j < cols; ++j) {
+    while (next_pivot < rank && pivot_cols_[next_pivot] < j) ++next_pivot;
+    if (next_pivot < rank && pivot_cols_[next_pivot] == j) {
+      if (next_pivot < count) nums[next_pivot * width + (j - first_col)] = den;
+      continue;
+    }
+    need_.assign(rank, 1);
+    back_substitute(j);
+    for (std::size_t i = 0; i < count && i < rank; ++i) {
+      ExactInt& n = nums[i * width + (j - first_col)];
+      if (x_in_words_) mpz_set_si(n.get_mpz_t(), small_x_[i]);
+      else n = x_[i];
+    }
+  }
+  if (sgn(den) < 0) {
+    den = -den;
+    for (ExactInt& n : nums) n = -n;
+  }
+}
+
 }  // namespace la

@@ -69,6 +69,9 @@ class FractionFreeMatrix {
   // first_col on; and column j of its first `count` rows as a List.
   ScriptValue reduced_rows(std::size_t first_col = 0);
   ScriptValue reduced_column(std::size_t j, std::size_t count);
+  // The first `count` rows of the reduced form, columns from first_col on, row by row
+  // as integers over one positive denominator, nothing brought to lowest terms.
+  void scaled_rows(std::size_t first_col, std::size_t count, std::vector<ov::ExactInt>& nums, ov::ExactInt& den);
 
  private:
   void prepare(const ValueVec& row_values, std::size_t n_rows, std::size_t n_cols, std::size_t skip_row,

@@ -95,6 +95,12 @@ double error_relative_to(double error, double size) {
   return error / size;
 }
 
+double error_relative_to(WideDouble error, WideDouble size) {
+  if (error.is_nan() || size.is_nan()) return std::numeric_limits<double>::quiet_NaN();
+  if (size.is_zero()) return error.is_zero() ? 0.0 : failure_residual();
+  return (error / size).to_double();
+}
+
 double relative_error(double reported, double reference) {
   return error_relative_to(std::fabs(reported - reference), std::fabs(reference));
 }

@@ -378,6 +378,63 @@ TEST(ExactKernelProperties, FractionFreePathAgreesWithTheOperators) {
   }
 }
 
+// The solution and the inverse over one denominator, unreduced, are the reduced ones,
+// found with the same charges and the same refusals.
+TEST(ExactKernelProperties, ScaledResultsAreTheReducedOnes) {
+  MatrixMaker maker;
+  for (Shape shape : {Shape::dense, Shape::sparse, Shape::rank_deficient, Shape::seventeen_digits}) {
+    for (int trial = 0; trial < 16; ++trial) {
+      const std::size_t n = 1 + trial % 6;
+      const ScriptValue A = exact_matrix(maker.matrix(shape, n, n));
+      ValueVec entries;
+      for (std::size_t i = 0; i < n; ++i) entries.push_back(ov::new_fraction_value(maker.entry(shape)));
+      const ScriptValue b = ov::value_new_list(entries);
+      const auto [reduced, steps] = run_counted([&](const ScriptValue& m) { return solve_exact_system(m, b); }, A);
+      const std::uint64_t before = ov::step_budget().step_count;
+      const ov::ScriptResultOf<ScaledIntegers> scaled = solve_exact_system_scaled(A, b);
+      EXPECT_EQ(ov::step_budget().step_count - before, steps) << repr(A);
+      ASSERT_EQ(scaled.ok(), reduced.ok()) << repr(A);
+      if (!scaled.ok()) {
+        EXPECT_EQ(scaled.error(), reduced.error());
+        continue;
+      }
+      ASSERT_EQ(scaled.value().nums.size(), n);
+      EXPECT_GT(sgn(scaled.value().den), 0);
+      for (std::size_t i = 0; i < n; ++i) {
+        Rational x(scaled.value().nums[i], scaled.value().den);
+        x.canonicalize();
+        EXPECT_EQ(x, frac(ov::list_box(reduced.value()).items[i])) << repr(A) << " x_" << i;
+      }
+    }
+  }
+  for (Shape shape : {Shape::dense, Shape::sparse, Shape::rank_deficient, Shape::seventeen_digits}) {
+    for (int trial = 0; trial < 12; ++trial) {
+      const std::size_t n = 1 + trial % 6;
+      const ScriptValue A = exact_matrix(maker.matrix(shape, n, n));
+      const auto [reduced, steps] = run_counted([](const ScriptValue& m) { return invert_exact_matrix(m); }, A);
+      const std::uint64_t before = ov::step_budget().step_count;
+      const ov::ScriptResultOf<ScaledMatrix> scaled = invert_exact_matrix_scaled(A);
+      EXPECT_EQ(ov::step_budget().step_count - before, steps) << repr(A);
+      ASSERT_EQ(scaled.ok(), reduced.ok()) << repr(A);
+      if (!scaled.ok()) {
+        EXPECT_EQ(scaled.error(), reduced.error());
+        continue;
+      }
+      EXPECT_GT(sgn(scaled.value().den), 0);
+      ASSERT_EQ(scaled.value().rows, n);
+      ASSERT_EQ(scaled.value().cols, n);
+      const R inverse = read_matrix(reduced.value());
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+          Rational x(scaled.value().at(i, j), scaled.value().den);
+          x.canonicalize();
+          EXPECT_EQ(x, inverse[i][j]) << repr(A) << " (" << i << ", " << j << ")";
+        }
+      }
+    }
+  }
+}
+
 // Under every step limit up to a kernel's whole charge, the fraction-free path stops
 // where the operators stop: same error, same steps counted.
 TEST(ExactKernelProperties, EveryWorkLimitStopsBothPathsAlike) {

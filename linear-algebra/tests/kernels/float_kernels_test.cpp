@@ -63,6 +63,26 @@ TEST(FloatKernels, DotProductIsCorrectlyRounded) {
   EXPECT_FALSE(std::isfinite(overflow.value().as_float()));  // an overflow never reads as a number
 }
 
+// The scale of a residual M v - w follows the larger of its two sides: the products of
+// M and v, or w; with no product only w counts.
+TEST(FloatKernels, ResidualScaleFollowsTheLargerSide) {
+  struct Case {
+    std::vector<double> matrix, vector, rhs;
+    int matrix_exponent, vector_exponent;
+  } cases[] = {
+      {{2, 1, 1, 3}, {0.8, 1.4}, {3, 5}, 1, 1},                 // w is the larger side: v goes with it
+      {{1e200, 1e200, 1, 0}, {1e150, -1e150}, {1, 1e150}, 664, 498},  // the products are
+      {{4, 0, 0, 4}, {0.25, 0.25}, {1, 1}, 2, -2},              // both sides alike
+      {{0, 0}, {1e300, 1}, {1e-300, 0}, 0, -997},               // no product: w alone
+      {{1, 2}, {0, 0}, {0, 0}, 1, -1},
+  };
+  for (const Case& c : cases) {
+    const ResidualScale s = residual_scale(c.matrix, c.vector, c.rhs);
+    EXPECT_EQ(s.matrix, c.matrix_exponent) << c.matrix[0];
+    EXPECT_EQ(s.vector, c.vector_exponent) << c.matrix[0];
+  }
+}
+
 TEST(FloatKernels, ErrorsPassThrough) {
   EXPECT_EQ(compute_float_dot(L({S("a")}), L({I(1)})).error().kind(), ov::ErrorKind::Type);
   EXPECT_EQ(compute_float_dot(L({ScriptValue::from_complex(1, 1)}), L({I(1)})).error().message(),

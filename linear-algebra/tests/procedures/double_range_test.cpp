@@ -4,12 +4,17 @@
 // every capability; rank-deficient matrices have singular values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "la_test_solve.hpp"
 #include "ov/engine.hpp"
+#include "ov/exact.hpp"
 
 namespace la {
 namespace double_range_test {
@@ -102,6 +107,67 @@ TEST(DoubleRange, RankDeficientMatricesHaveSingularValues) {
   }
 }
 
+// Data whose exponents are far apart: the answers fit in doubles while the terms that
+// make them (A x for a large x, the powers of x near 1e300, A times its pseudoinverse)
+// pass the double range and cancel. Each row was once withheld as an internal error.
+TEST(DoubleRange, WideExponentsAreAnswered) {
+  const SolvedCase cases[] = {
+      {"solve_linear_system", {{"A", "[[1e200, 1e200], [1, 0]]"}, {"b", "1, 1e150"}}, "solution=[1e+150,-1e+150]"},
+      {"jacobi_iteration", {{"A", "[[1e200, 1e199], [1e-300, 1]]"}, {"b", "1, 1e150"}},
+       "solution=[-1.0000000000000002e+149,1e+150]"},
+      {"gauss_seidel", {{"A", "[[1e200, 1e199], [1e-300, 1]]"}, {"b", "1, 1e150"}},
+       "solution=[-1.0000000000000002e+149,1e+150]"},
+      {"tridiagonal_solve", {{"sub", "1e-300"}, {"diag", "1e200, 1"}, {"sup", "1e199"}, {"d", "1, 1e150"}},
+       "solution=[-1e+149,1e+150]"},
+      {"least_squares_solution", {{"A", "[[9e-44, -7e164], [-5e46, -7e197], [0, 1]]"}, {"b", "-1e284, -3e63, 0"}},
+       "solution=[-2e+270,1.4285714285714286e+119]; residual_norm=1.4285714285714286e+119"},
+      {"least_squares_solution", {{"A", "[[-5e163, 2e-45], [5e-111, -3e-229]]"}, {"b", "-5e-39, 60"}},
+       "solution=[-8e+21,-2e+230]; residual_norm=0.0"},
+      {"pseudoinverse", {{"A", "[[-4e300, 2e216], [9e-83, 1e-163]]"}},
+       "pseudoinverse=[[-2.49887550602229e-301,4.99775101204458e+78],[2.248987955420061e-220,9.99550202408916e+162]]"},
+      {"least_squares_polynomial", {{"x", "1e-300, 2e-300, 1e300"}, {"y", "1, 2, 3"}, {"degree", "2"}},
+       "coefficients=[0.0,1e+300,-1.0]"},
+      {"least_squares_polynomial", {{"x", "1, 2, 3, 1e160"}, {"y", "1, 2, 4, 3"}, {"degree", "2"}},
+       "coefficients=[-0.6666666666666666,1.5,-1.5e-160]"},
+      {"interpolating_polynomial", {{"x", "1, 2, 1e160"}, {"y", "1, 2, 3"}}, "coefficients=[-2e-160,1.0,-1e-160]"},
+      // A coefficient that underflows to 0 is kept where its term is negligible beside y.
+      {"interpolating_polynomial", {{"x", "1, 1e60, 2e60, 3e60, 4e60, 5e60"}, {"y", "1, 2, 3, 4, 5, 6"}},
+       "coefficients=[1.0,1e-60,-1.875e-180,7.083333333333333e-241,-1.25e-301,0.0]"},
+      // The solution below the normal range is as exact as a subnormal can be.
+      {"solve_linear_system", {{"A", "[[1e300]]"}, {"b", "1e-20"}}, "solution=[1e-320]"},
+  };
+  for (const SolvedCase& c : cases) expect_solved(c);
+}
+
+// Results that double precision cannot hold, each refused with its cause: a matrix
+// singular to working precision has no polar factors in doubles, and coefficients that
+// underflow while their terms do not no longer stand for their polynomial.
+TEST(DoubleRange, ResultsDoublesCannotHoldAreRefused) {
+  const std::string polar = "Polar decomposition: A is too close to singular for its polar factors to be computed in "
+                            "double precision.";
+  const struct {
+    const char* key;
+    SolveInputs inputs;
+    std::string message;
+  } cases[] = {
+      {"polar_decomposition", {{"A", "[[1e300, 0], [0, 1e-300]]"}}, polar},
+      {"polar_decomposition", {{"A", "[[-5e-163, 8e-180], [4e183, 1e-204]]"}}, polar},
+      {"least_squares_polynomial", {{"x", "1e200, 2e200, 3e200, 4e200"}, {"y", "1, 4, 9, 16"}, {"degree", "2"}},
+       "Least-squares polynomial fit: the coefficients of the fitted polynomial lie beyond the range of "
+       "double-precision numbers."},
+      {"interpolating_polynomial", {{"x", "1e200, 2e200, 3e200"}, {"y", "1, 4, 9"}},
+       "Coefficients of the interpolating polynomial: the coefficients lie beyond the range of double-precision numbers."},
+      // A coefficient past the largest double takes the common sentence.
+      {"least_squares_polynomial", {{"x", "1e-300, 2e-300, 3e-300, 1e300"}, {"y", "1, 2, 4, 3"}, {"degree", "3"}},
+       "Least-squares polynomial fit: the result is too large for double precision (beyond about 1.8e308)."},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << answer_outputs(a);
+    EXPECT_EQ(a.message, c.message) << c.key;
+  }
+}
+
 // A result past the largest double is the user's numbers being out of range, said in
 // one sentence after the capability's name, whatever the capability.
 TEST(DoubleRange, ResultsPastTheLargestDoubleAreRefused) {
@@ -121,6 +187,259 @@ TEST(DoubleRange, ResultsPastTheLargestDoubleAreRefused) {
     const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key;
     EXPECT_EQ(a.message, std::string(c.name) + ": " + kSentence) << c.key;
+  }
+}
+
+// ---- The largest inputs with exponents up to +-300 -------------------------------------
+
+// Nonzero decimals m 10^e with four-digit m and e in [-303, 296], the same on every run:
+// each kept as its input text and as the exact rational the engine reads from it.
+class WideEntries {
+ public:
+  struct Entry {
+    std::string text;
+    ov::Rational exact;
+    int exponent = 0;  // of the four-digit integer m
+  };
+
+  Entry next() { return make(draw() % 2 ? 1 : -1, 1000 + draw() % 9000, static_cast<int>(draw() % 600) - 303); }
+  Entry positive() { return make(1, 1000 + draw() % 9000, static_cast<int>(draw() % 600) - 303); }
+  // A positive entry at least 100 times `floor` (m >= 1000 makes 10^e >= floor / 10
+  // enough), and never below 1e-300.
+  Entry above(const ov::Rational& floor) {
+    const double f = ov::rational_to_float(floor);
+    const int e = f > 0 ? std::max(-303, static_cast<int>(std::floor(std::log10(f)))) : -303;
+    return make(1, 1000 + draw() % 9000, e);
+  }
+  // Of the size of `scale`, give or take a factor 1e4 either way.
+  Entry near(const Entry& scale) {
+    const int e = std::clamp(scale.exponent + static_cast<int>(draw() % 9) - 4, -303, 296);
+    return make(draw() % 2 ? 1 : -1, 1000 + draw() % 9000, e);
+  }
+
+  static Entry make(int sign, std::uint64_t m, int e) {
+    const long signed_m = sign * static_cast<long>(m);
+    Entry x{std::to_string(signed_m) + "e" + std::to_string(e), ov::Rational(signed_m), e};
+    x.exact *= pow10(e);
+    return x;
+  }
+
+ private:
+  static ov::Rational pow10(int e) {
+    ov::ExactInt p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(e)));
+    return e >= 0 ? ov::Rational(p) : ov::Rational(ov::ExactInt(1), p);
+  }
+  std::uint64_t draw() {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state_ >> 33;
+  }
+  std::uint64_t state_ = 20240611;
+};
+
+using ExactMatrix = std::vector<std::vector<ov::Rational>>;
+
+std::string join(const std::vector<WideEntries::Entry>& v) {
+  std::string out;
+  for (const auto& x : v) out += (out.empty() ? "" : ", ") + x.text;
+  return out;
+}
+
+std::string matrix_text(const std::vector<std::vector<WideEntries::Entry>>& a) {
+  std::string out;
+  for (const auto& row : a) out += (out.empty() ? "[[" : ", [") + join(row) + "]";
+  return out + "]";
+}
+
+// The solution of A x = b (A nonsingular) by Gaussian elimination over the rationals.
+std::vector<ov::Rational> exact_solution(ExactMatrix A, std::vector<ov::Rational> b) {
+  const std::size_t n = b.size();
+  for (std::size_t c = 0; c < n; ++c) {
+    std::size_t p = c;
+    while (A[p][c] == 0) ++p;
+    std::swap(A[p], A[c]);
+    std::swap(b[p], b[c]);
+    for (std::size_t r = c + 1; r < n; ++r) {
+      if (A[r][c] == 0) continue;
+      const ov::Rational f = A[r][c] / A[c][c];
+      for (std::size_t j = c; j < n; ++j) A[r][j] -= f * A[c][j];
+      b[r] -= f * b[c];
+    }
+  }
+  std::vector<ov::Rational> x(n);
+  for (std::size_t i = n; i-- > 0;) {
+    ov::Rational s = b[i];
+    for (std::size_t j = i + 1; j < n; ++j) s -= A[i][j] * x[j];
+    x[i] = s / A[i][i];
+  }
+  return x;
+}
+
+// max |got - exact| / max |exact|: the error measured against the size of the answer,
+// which a float solver of a well-conditioned system keeps near the unit roundoff.
+double normwise_error(const std::vector<double>& got, const std::vector<ov::Rational>& exact) {
+  EXPECT_EQ(got.size(), exact.size());
+  ov::Rational error = 0, size = 0;
+  for (std::size_t i = 0; i < std::min(got.size(), exact.size()); ++i) {
+    error = std::max<ov::Rational>(error, abs(ov::Rational(got[i]) - exact[i]));
+    size = std::max<ov::Rational>(size, abs(exact[i]));
+  }
+  return ov::rational_to_float(error / size);
+}
+
+struct WideSystem {
+  SolveInputs inputs;
+  std::vector<ov::Rational> solution;
+};
+
+// A 10 x 10 system of wide entries, each diagonal entry 100 times its row's others when
+// `dominant` (what the iterations need), with its exact solution.
+WideSystem wide_system(WideEntries& e, bool dominant) {
+  const std::size_t n = 10;
+  std::vector<std::vector<WideEntries::Entry>> a(n, std::vector<WideEntries::Entry>(n));
+  ExactMatrix A(n, std::vector<ov::Rational>(n));
+  std::vector<WideEntries::Entry> b(n);
+  std::vector<ov::Rational> B(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    ov::Rational others = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j == i && dominant) continue;
+      a[i][j] = e.next();
+      others += abs(a[i][j].exact);
+    }
+    if (dominant) a[i][i] = e.above(others);
+    for (std::size_t j = 0; j < n; ++j) A[i][j] = a[i][j].exact;
+    b[i] = e.next();
+    B[i] = b[i].exact;
+  }
+  return {{{"A", matrix_text(a)}, {"b", join(b)}}, exact_solution(A, B)};
+}
+
+// The largest inputs with exponents up to +-300 end in an answer that is right or in a
+// refusal that says why: never an internal error. Solutions are measured against the
+// exact solution of the decimal system; the exact solvers round it once per entry.
+TEST(DoubleRange, LargestInputsWithWideExponents) {
+  WideEntries e;
+  struct Solved {
+    const char* key;
+    WideSystem system;
+    double tolerance;  // normwise; 0 for the correctly rounded exact solution
+  };
+  std::vector<Solved> solved = {
+      {"solve_linear_system", wide_system(e, false), 0.0},
+      {"least_squares_solution", wide_system(e, false), 0.0},
+      {"jacobi_iteration", wide_system(e, true), 1e-14},
+      {"gauss_seidel", wide_system(e, true), 1e-14},
+  };
+  for (const Solved& s : solved) {
+    const ov::Answer a = solve_text(s.key, s.system.inputs);
+    ASSERT_EQ(a.outcome, "SOLVED") << s.key << ": " << a.message;
+    const std::vector<double> x = output_numbers(a, "solution");
+    ASSERT_EQ(x.size(), s.system.solution.size()) << s.key;
+    if (s.tolerance == 0.0) {
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        EXPECT_EQ(x[i], ov::rational_to_float(s.system.solution[i])) << s.key << " x_" << i;
+      }
+    } else {
+      EXPECT_LE(normwise_error(x, s.system.solution), s.tolerance) << s.key;
+    }
+  }
+
+  // n = 200 tridiagonal, each diagonal entry 100 times its neighbours. The reference is
+  // the Thomas recurrences in long double, whose exponent range holds every value here
+  // and whose 64-bit significand, on a system this dominant, keeps each entry to about
+  // 1e-17 of itself (exact rationals would take seconds). A right side near the
+  // diagonal keeps the solution in range; an unrelated one takes it past the largest
+  // double.
+  auto tridiagonal = [&](bool d_near_diagonal, std::vector<long double>& x) {
+    const std::size_t n = 200;
+    std::vector<WideEntries::Entry> sub(n - 1), sup(n - 1), diag(n), d(n);
+    for (auto& v : sub) v = e.next();
+    for (auto& v : sup) v = e.next();
+    for (std::size_t i = 0; i < n; ++i) {
+      ov::Rational neighbours = 0;
+      if (i > 0) neighbours += abs(sub[i - 1].exact);
+      if (i + 1 < n) neighbours += abs(sup[i].exact);
+      diag[i] = e.above(neighbours);
+      d[i] = d_near_diagonal ? e.near(diag[i]) : e.next();
+    }
+    auto ld = [](const WideEntries::Entry& v) { return std::strtold(v.text.c_str(), nullptr); };
+    std::vector<long double> c(n), g(n);
+    x.assign(n, 0.0L);
+    for (std::size_t i = 0; i < n; ++i) {
+      long double m = ld(diag[i]), rhs = ld(d[i]);
+      if (i > 0) {
+        m -= ld(sub[i - 1]) * c[i - 1];
+        rhs -= ld(sub[i - 1]) * g[i - 1];
+      }
+      if (i + 1 < n) c[i] = ld(sup[i]) / m;
+      g[i] = rhs / m;
+    }
+    for (std::size_t i = n; i-- > 0;) x[i] = g[i] - (i + 1 < n ? c[i] * x[i + 1] : 0.0L);
+    return SolveInputs{{"sub", join(sub)}, {"diag", join(diag)}, {"sup", join(sup)}, {"d", join(d)}};
+  };
+  {
+    std::vector<long double> reference;
+    const ov::Answer a = solve_text("tridiagonal_solve", tridiagonal(true, reference));
+    ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+    const std::vector<double> x = output_numbers(a, "solution");
+    ASSERT_EQ(x.size(), reference.size());
+    long double error = 0, size = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      error = std::max(error, std::fabs(x[i] - reference[i]));
+      size = std::max(size, std::fabs(reference[i]));
+    }
+    EXPECT_LE(error / size, 1e-14L);
+  }
+  std::vector<long double> beyond;
+  const SolveInputs past_the_range = tridiagonal(false, beyond);
+  long double largest = 0;
+  for (long double v : beyond) largest = std::max(largest, std::fabs(v));
+  ASSERT_GT(largest, static_cast<long double>(DBL_MAX));
+
+  // Points whose x values are m 10^e: the coefficients and values reach far past the
+  // largest double (1e2400 and beyond), and the checks stay within the time a user waits.
+  auto values = [&](std::size_t n) {
+    std::vector<WideEntries::Entry> v(n);
+    for (auto& x : v) x = e.next();
+    return v;
+  };
+  auto increasing = [&](std::size_t n) {
+    std::vector<WideEntries::Entry> v(n);
+    for (auto& x : v) x = e.positive();
+    std::sort(v.begin(), v.end(), [](const auto& p, const auto& q) { return p.exact < q.exact; });
+    v.erase(std::unique(v.begin(), v.end(), [](const auto& p, const auto& q) { return p.exact == q.exact; }), v.end());
+    return v;
+  };
+  const std::string too_large = "the result is too large for double precision (beyond about 1.8e308).";
+  const std::vector<WideEntries::Entry> x60 = increasing(60), x15 = increasing(15), x200 = increasing(200);
+  std::vector<std::vector<WideEntries::Entry>> a7(7);
+  for (auto& row : a7) row = values(7);
+  std::vector<std::vector<WideEntries::Entry>> a10(10);
+  for (auto& row : a10) row = values(10);
+  const struct {
+    const char* key;
+    SolveInputs inputs;
+    std::string message;
+  } refused[] = {
+      {"newton_divided_differences", {{"x", join(x60)}, {"y", join(values(x60.size()))}},
+       "Newton divided differences: " + too_large},
+      {"lagrange_interpolation", {{"x", join(x60)}, {"y", join(values(x60.size()))}, {"at", "1"}},
+       "Lagrange interpolation: " + too_large},
+      {"interpolating_polynomial", {{"x", join(x15)}, {"y", join(values(x15.size()))}},
+       "Coefficients of the interpolating polynomial: " + too_large},
+      {"least_squares_polynomial", {{"x", join(x200)}, {"y", join(values(x200.size()))}, {"degree", "8"}},
+       "Least-squares polynomial fit: the coefficients of the fitted polynomial lie beyond the range of "
+       "double-precision numbers."},
+      {"adjugate", {{"A", matrix_text(a7)}}, "Adjugate (classical adjoint) of a matrix: " + too_large},
+      {"tridiagonal_solve", past_the_range, "Tridiagonal system (Thomas algorithm): " + too_large},
+      {"polar_decomposition", {{"A", matrix_text(a10)}},
+       "Polar decomposition: A is too close to singular for its polar factors to be computed in double precision."},
+  };
+  for (const auto& c : refused) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << ": " << a.message;
+    EXPECT_EQ(a.message, c.message) << c.key;
   }
 }
 

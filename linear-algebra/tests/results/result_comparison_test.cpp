@@ -26,6 +26,18 @@ TEST(RelativeDifference, AbsoluteBelowOneRelativeAbove) {
   EXPECT_TRUE(std::isnan(as_double(compute_relative_difference(D(kInf), D(1.0)))));
 }
 
+// An error against a size, both beyond the double range if need be: zero data admit
+// only an exact result, and a NaN is never a pass.
+TEST(ErrorRelativeTo, SizesBeyondTheDoubleRange) {
+  const WideDouble huge = WideDouble(1e300) * WideDouble(1e300);
+  EXPECT_EQ(error_relative_to(huge, huge * WideDouble(4.0)), 0.25);
+  EXPECT_NEAR(error_relative_to(WideDouble(1e-300) * WideDouble(1e-300), WideDouble(1e-300) * WideDouble(1e-290)), 1e-10, 1e-25);
+  EXPECT_EQ(error_relative_to(WideDouble(0.0), WideDouble(0.0)), 0.0);
+  EXPECT_EQ(error_relative_to(WideDouble(1e-320), WideDouble(0.0)), failure_residual());
+  EXPECT_TRUE(std::isnan(error_relative_to(WideDouble(std::nan("")), huge)));
+  EXPECT_TRUE(std::isnan(error_relative_to(huge, WideDouble(std::nan("")))));
+}
+
 TEST(ValueDiscrepancy, ShapesKindsAndNumbers) {
   struct Case {
     ScriptValue a, b;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -68,13 +69,14 @@ inline void expect_solved(const SolvedCase& c) {
 }
 
 // The numbers of one output of an answer: a number, or the items of a (nested) array.
+// strtod, not stod, which throws on a subnormal such as 1e-320.
 inline std::vector<double> output_numbers(const ov::Answer& a, const std::string& symbol) {
   std::vector<double> out;
   auto collect = [&](auto&& self, const ov::JsonValue& v) -> void {
     if (v.is_array()) {
       for (const ov::JsonValue& x : v.as_array()) self(self, x);
     } else {
-      out.push_back(std::stod(v.number_text()));
+      out.push_back(std::strtod(v.number_text().c_str(), nullptr));
     }
   };
   for (const ov::OutputValue& v : a.values) {

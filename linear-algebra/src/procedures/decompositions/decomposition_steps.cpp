@@ -90,6 +90,28 @@ ov::ScriptResultOf<Dense> rows_against_rows(const Dense& X, const Dense& Yt) {
 
 }  // namespace
 
+ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const Dense& M) {
+  const std::size_t n = M.rows;
+  CholeskyFactor f{Dense(n, n), std::nullopt};
+  Dense& L = f.L;
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::span<const double> lj = L.row(j).first(j);
+    const double d = M(j, j) - OV_TRY(dot(lj, lj));
+    OV_TRY(charge_steps(2));
+    if (!(d > 0.0) || !std::isfinite(d)) {
+      f.failed_pivot = d;
+      return f;
+    }
+    L(j, j) = std::sqrt(d);
+    for (std::size_t i = j + 1; i < n; ++i) {
+      const double t = OV_TRY(dot(L.row(i).first(j), lj));
+      OV_TRY(charge_steps(2));
+      L(i, j) = (M(i, j) - t) / L(j, j);
+    }
+  }
+  return f;
+}
+
 ov::ScriptResultOf<Dense> multiply(const Dense& X, const Dense& Y) { return rows_against_rows(X, transpose(Y)); }
 
 ov::ScriptResultOf<Dense> multiply_transposed(const Dense& X, const Dense& Y) {

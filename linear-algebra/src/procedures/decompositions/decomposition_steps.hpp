@@ -74,6 +74,17 @@ Dense transpose(const Dense& X);
 // The correctly rounded sum of x_i y_i (charged: one product each).
 ov::ScriptResultOf<double> dot(std::span<const double> x, std::span<const double> y);
 
+// The Cholesky factor L of a symmetric matrix M in doubles (L L^T = M), column by
+// column, each entry needing only earlier columns and its own diagonal; two steps are
+// charged per entry besides its products. The factorization stops at the first pivot
+// that is not a positive number (a NaN or an infinity included), which it reports; L
+// is then complete only before that column.
+struct CholeskyFactor {
+  Dense L;
+  std::optional<double> failed_pivot;
+};
+ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const Dense& M);
+
 // A reported matrix read back for a check: its entries as doubles when it is a List or
 // Tuple of exactly `rows` rows of exactly `cols` numbers each; nothing when the shape
 // differs. An entry that is no number is a Type error.

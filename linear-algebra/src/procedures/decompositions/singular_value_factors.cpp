@@ -190,6 +190,25 @@ ov::NativeOutcome singular_values_build_result(ScriptResult body, const ov::Coer
 
 // ---- Polar decomposition ----------------------------------------------------------------
 
+namespace {
+
+// The loss of orthogonality of U that a check accepts, as it accepts a residual.
+constexpr double kOrthogonalToWorkingPrecision = 1e-9;
+
+// Whether every pivot of a Cholesky factorization of the symmetric P in doubles, with
+// no tolerance, is positive: P is positive definite to working precision.
+ov::ScriptResultOf<bool> cholesky_pivots_positive(const Dense& P) {
+  return !OV_TRY(cholesky_factor(P)).failed_pivot.has_value();
+}
+
+// The loss of orthogonality of U: the largest |(U^T U - I)[i][j]|.
+ov::ScriptResultOf<double> orthogonality_error(const Dense& U) {
+  const Dense G = OV_TRY(multiply_transposed(U, U));
+  return OV_TRY(compute_identity_deviation(matrix_value(G))).as_float();
+}
+
+}  // namespace
+
 ScriptResult polar_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
@@ -216,6 +235,14 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) P(i, j) = (P0(i, j) + P0(j, i)) / 2;
   }
+  // A nonsingular A whose smallest singular value lies below the rounding of its
+  // largest (as when its entries span the double range) is singular to working
+  // precision: the rotations are left a column they cannot make orthogonal to the
+  // others, and U comes out no rotation or P no stretch. Such factors decompose
+  // nothing; the cause is said instead.
+  if (!OV_TRY(cholesky_pivots_positive(P)) || !(OV_TRY(orthogonality_error(U)) <= kOrthogonalToWorkingPrecision)) {
+    return refuse("A is too close to singular for its polar factors to be computed in double precision");
+  }
   return result_dict({{"U", matrix_value(U)}, {"P", matrix_value(P)}});
 }
 
@@ -235,19 +262,8 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
       if (!((*P)(i, j) == (*P)(j, i))) return failure();
     }
   }
-  Dense L(n, n);
-  for (std::size_t j = 0; j < n; ++j) {
-    const std::span<const double> lj = L.row(j).first(j);
-    const double d = (*P)(j, j) - OV_TRY(dot(lj, lj));
-    OV_TRY(charge_steps(2));
-    if (!(d > 0)) return failure();
-    L(j, j) = std::sqrt(d);
-    for (std::size_t i = j + 1; i < n; ++i) {
-      L(i, j) = ((*P)(i, j) - OV_TRY(dot(L.row(i).first(j), lj))) / L(j, j);
-    }
-  }
-  const Dense G = OV_TRY(multiply_transposed(*U, *U));
-  const double orth = OV_TRY(compute_identity_deviation(matrix_value(G))).as_float();
+  if (!OV_TRY(cholesky_pivots_positive(*P))) return failure();
+  const double orth = OV_TRY(orthogonality_error(*U));
   const Dense UP = OV_TRY(multiply(*U, *P));
   const double rec = OV_TRY(compute_reconstruction_error(matrix_value(UP), A)).as_float();
   return ScriptValue::from_float(max_term(orth, rec));

@@ -161,27 +161,15 @@ ScriptResult cholesky_body(ScriptValue A) {
   if (!OV_TRY(leading_minors_positive(OV_TRY(to_exact_matrix(A))))) {
     return refuse("A is not positive definite (a leading principal minor is not positive)");
   }
-  const Dense M = OV_TRY(dense_of(A, "A"));
-  const std::size_t n = M.rows;
-  Dense L(n, n);
-  // Column by column: each entry needs only earlier columns and its own diagonal.
-  for (std::size_t j = 0; j < n; ++j) {
-    const std::span<const double> lj = L.row(j).first(j);
-    const double d = M(j, j) - OV_TRY(dot(lj, lj));
-    OV_TRY(charge_steps(2));
-    if (!std::isfinite(d)) return refuse("A has entries too large to factor in double precision");
-    if (!(d > 0.0)) {
-      return refuse("A is positive definite but too close to singular to factor in double precision "
-                    "(a pivot rounds to zero or below)");
-    }
-    L(j, j) = std::sqrt(d);
-    for (std::size_t i = j + 1; i < n; ++i) {
-      const double t = OV_TRY(dot(L.row(i).first(j), lj));
-      OV_TRY(charge_steps(2));
-      L(i, j) = (M(i, j) - t) / L(j, j);
-    }
+  const CholeskyFactor f = OV_TRY(cholesky_factor(OV_TRY(dense_of(A, "A"))));
+  if (f.failed_pivot && !std::isfinite(*f.failed_pivot)) {
+    return refuse("A has entries too large to factor in double precision");
   }
-  return result_dict({{"L", matrix_value(L)}});
+  if (f.failed_pivot) {
+    return refuse("A is positive definite but too close to singular to factor in double precision "
+                  "(a pivot rounds to zero or below)");
+  }
+  return result_dict({{"L", matrix_value(f.L)}});
 }
 
 ScriptResult check_cholesky(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -4,8 +4,11 @@
 // Every input number is taken as the Fraction of its shortest decimal text (0.1 is one
 // tenth) and the normal equations are formed and solved exactly, so that dependence is
 // decided with no tolerance; each output number is rounded once, at the end. The checks
-// recompute the normal equations in double precision from the inputs as received.
+// recompute the normal equations from the inputs as received: those of the solution and
+// of the polynomial in doubles whose exponents have no bound (WideDouble), entry by
+// entry against the size of their terms, the line's in double precision.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -17,9 +20,11 @@
 #include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/power_coefficients.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/scaled_integers.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -52,14 +57,50 @@ std::vector<ov::Rational> rationals_of(const ScriptValue& fractions) {
 
 ScriptResult fsum_of(ValueVec terms) { return ov::builtin_fsum(ov::value_new_list(std::move(terms))); }
 
-// ||g|| / (||M||_F (||y|| + ||M||_F ||c||)): the residual of the normal equations
-// relative to the size of their two sides (error_relative_to: zero data admit only an
-// exact fit).
-ScriptResult normal_equations_error(const ScriptValue& norm_g, const ScriptValue& norm_M, const ScriptValue& norm_y,
-                                    const ScriptValue& norm_c) {
-  const ScriptValue inner = OV_TRY(ov::op_add(norm_y, OV_TRY(ov::op_mul(norm_M, norm_c))));
-  const ScriptValue scale = OV_TRY(ov::op_mul(norm_M, inner));
-  return flt(error_relative_to(OV_TRY(ov::value_to_float(norm_g)), OV_TRY(ov::value_to_float(scale))));
+// The residual of the normal equations M^T (y - M c) = 0, in numbers whose exponents
+// have no bound (powers of x near 1e300, terms of M c far past the double range that
+// cancel to y), each entry g_j relative to the size of the terms that make it,
+// sum_i |M_ij| (|y_i| + sum_k |M_ik c_k|) (error_relative_to: zero data admit only an
+// exact fit). A correctly rounded c leaves every entry within a few roundings of its
+// terms however far apart the sizes of the columns lie, where one norm of M times one
+// of c would dwarf the small columns of such data and pass a wrong c for them. An
+// entry of c rounded below the normal range is exact only to half the subnormal
+// spacing: so much of each g_j is granted. r receives y - M c.
+double normal_equations_error(const WideMatrix& M, std::span<const double> c, std::span<const double> y,
+                              std::vector<WideDouble>& r) {
+  const std::size_t rows = std::min(M.rows, y.size()), cols = std::min(M.cols, c.size());
+  std::vector<WideDouble> terms(cols + 1), sizes(cols + 1), weights(cols), row_size(rows), row_weight(rows);
+  std::vector<double> scratch;
+  r.assign(rows, WideDouble());
+  for (std::size_t i = 0; i < rows; ++i) {
+    terms[0] = WideDouble(y[i]);
+    sizes[0] = terms[0].abs();
+    for (std::size_t k = 0; k < cols; ++k) {
+      terms[k + 1] = -(M(i, k) * WideDouble(c[k]));
+      sizes[k + 1] = terms[k + 1].abs();
+      weights[k] = M(i, k).abs();
+    }
+    r[i] = wide_sum(terms, scratch);
+    row_size[i] = wide_sum(sizes, scratch);
+    row_weight[i] = wide_sum(weights, scratch);
+  }
+  const WideDouble half_spacing(1.0, -1075);
+  double worst = 0.0;
+  terms.resize(rows);
+  sizes.resize(rows);
+  std::vector<WideDouble> granted(rows);
+  for (std::size_t j = 0; j < cols; ++j) {
+    for (std::size_t i = 0; i < rows; ++i) {
+      terms[i] = M(i, j) * r[i];
+      sizes[i] = M(i, j).abs() * row_size[i];
+      granted[i] = M(i, j).abs() * row_weight[i] * half_spacing;
+    }
+    const WideDouble g = wide_sum(terms, scratch).abs(), allowed = wide_sum(granted, scratch);
+    const double e =
+        error_relative_to(smaller_magnitude(allowed, g) ? g + -allowed : WideDouble(), wide_sum(sizes, scratch));
+    if (std::isnan(e) || e > worst) worst = e;  // a NaN sticks
+  }
+  return worst;
 }
 
 }  // namespace
@@ -134,34 +175,32 @@ ScriptResult least_squares_solution_body(ScriptValue A, ScriptValue b) {
 
 ScriptResult check_least_squares_solution(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue given_A = OV_TRY(dict_get(inputs, "A"));
-  const ScriptValue given_b = OV_TRY(dict_get(inputs, "b"));
   const ScriptValue reported_x = OV_TRY(dict_get(outputs, "solution"));
-  if (OV_TRY(length(reported_x)) != OV_TRY(length(OV_TRY(item(given_A, 0))))) return read_failure_residual();
-  // Measured at unit size: A and b scaled by the powers of two that bring their largest
-  // entries into [1, 2), x and the residual's length with them, so that no product or
-  // square below underflows or overflows and the floors act on no tiny system.
-  const int ea = OV_TRY(unit_scale_exponent_of(given_A));
-  const int eb = OV_TRY(unit_scale_exponent_of(given_b));
-  const ScriptValue A = OV_TRY(scale_by_power_of_two(given_A, -ea));
-  const ScriptValue b = OV_TRY(scale_by_power_of_two(given_b, -eb));
-  const ScriptValue x = OV_TRY(scale_by_power_of_two(reported_x, ea - eb));
-  const ScriptValue Ax = OV_TRY(multiply_float_matrix_vector(A, x));
-  const ValueVec& P = ov::list_box(Ax).items;
-  const ValueVec& B = *OV_TRY(items(b));
-  ValueVec r;
-  for (std::size_t i = 0; i < P.size() && i < B.size(); ++i) r.push_back(OV_TRY(ov::op_sub(B[i], P[i])));
-  const ScriptValue residual = ov::value_new_list(std::move(r));
-  const ScriptValue g = OV_TRY(multiply_float_matrix_vector(OV_TRY(transpose_matrix(A)), residual));
-  const ScriptValue norm_A = OV_TRY(compute_frobenius_norm(A));
-  const ScriptValue norm_b = OV_TRY(compute_euclidean_norm(b));
-  const ScriptValue norm_x = OV_TRY(compute_euclidean_norm(x));
-  const ScriptValue e1 = OV_TRY(normal_equations_error(OV_TRY(compute_euclidean_norm(g)), norm_A, norm_b, norm_x));
-  // The reported length against the length of the recomputed residual.
-  const double reported_rho = OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "residual_norm"))));
-  const ScriptValue rho = flt(std::ldexp(reported_rho, -eb));
-  const ScriptValue gap = OV_TRY(abs_of(OV_TRY(ov::op_sub(rho, OV_TRY(compute_euclidean_norm(residual))))));
-  const ScriptValue e2 = OV_TRY(ov::op_truediv(gap, OV_TRY(max_of({flt(1.0), norm_b}))));
-  return max_of({e1, e2});
+  const std::size_t m = static_cast<std::size_t>(OV_TRY(length(given_A)));
+  const std::size_t n = static_cast<std::size_t>(OV_TRY(length(OV_TRY(item(given_A, 0)))));
+  if (static_cast<std::size_t>(OV_TRY(length(reported_x))) != n) return read_failure_residual();
+  const WideMatrix A(m, n, OV_TRY(flat_numbers(given_A)));
+  const std::vector<double> x = OV_TRY(flat_numbers(reported_x));
+  const std::vector<double> b = OV_TRY(flat_numbers(OV_TRY(dict_get(inputs, "b"))));
+  OV_TRY(charge_steps(6 * m * n + 4 * m + 2 * n + 8));
+  std::vector<WideDouble> r;
+  const double e1 = normal_equations_error(A, x, b, r);
+  // The reported length against the length of the recomputed residual, relative to b.
+  // The recomputation moves the length by a few roundings of the terms of A x itself
+  // (the solution is rounded, below the normal range to half the subnormal spacing, and
+  // so are its products and sums). Where the solution is large beside b, as for nearly
+  // dependent columns, that is far more than 1e-9 of b, and an exact length that lies
+  // within it is no wrong one: only the gap beyond that allowance counts.
+  std::vector<double> scratch;
+  std::vector<WideDouble> wide_x(x.begin(), x.end()), wide_b(b.begin(), b.end());
+  const WideDouble recomputed = wide_length(r, scratch), norm_A = frobenius_norm(A);
+  const WideDouble rho(OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "residual_norm")))));
+  const WideDouble allowance = WideDouble(4 * DBL_EPSILON) * (norm_A * wide_length(wide_x, scratch) + recomputed) +
+                               norm_A * WideDouble(std::sqrt(static_cast<double>(n)), -1075);
+  const WideDouble gap = (rho + -recomputed).abs();
+  const double e2 = error_relative_to(smaller_magnitude(allowance, gap) ? gap + -allowance : WideDouble(),
+                                      wide_length(wide_b, scratch));
+  return max_of({flt(e1), flt(e2)});
 }
 
 ov::NativeOutcome least_squares_solution_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -175,33 +214,27 @@ namespace {
 constexpr std::int64_t kMaxPoints = 200;
 constexpr std::int64_t kMaxDegree = 8;
 
-// The Vandermonde rows x_i^0, ..., x_i^d of Floats, as the check forms them.
-ScriptResult vandermonde(const ValueVec& xs, std::int64_t d) {
-  ValueVec rows;
-  rows.reserve(xs.size());
-  for (const ScriptValue& x : xs) {
-    ValueVec row;
-    row.reserve(static_cast<std::size_t>(d + 1));
-    for (std::int64_t k = 0; k <= d; ++k) row.push_back(OV_TRY(ov::op_pow(x, integer(k))));
-    rows.push_back(ov::value_new_list(std::move(row)));
-  }
-  return ov::value_new_list(std::move(rows));
-}
-
-// The normal equations V^T V c = V^T y of the exact Vandermonde matrix V, solved.
-// Entry (j, k) of V^T V is the power sum of x^(j+k) and entry j of V^T y the sum of
-// x^j y: with x = X / a and y = Y / e over integers, the sums of X^m and of X^j Y over
-// a^m and a^j e, reduced once each. Charged as the products and sums of V^T V, then of
-// V^T y, would be.
-ScriptResult solve_polynomial_normal_equations(const std::vector<ov::Rational>& x, const std::vector<ov::Rational>& y,
-                                               std::size_t d) {
+// The coefficients of the least-squares polynomial, each the exact one rounded once.
+// With x = X / a and y = Y / e over integers the fit is sum_k z_k X^k, z_k = c_k / a^k,
+// and its normal equations have the integer power sums P_m = sum_i X_i^m for their
+// matrix: sum_k P_(j+k) z_k = M_j / e with the moments M_j = sum_i X_i^j Y_i. Their
+// minors are far smaller than those of V^T V over a common denominator, and each
+// coefficient is rounded from its numerator and denominator without a gcd. Row j is
+// divided by 2^(b j), 2^b above every |X_i|: the solution stays as it is, and the
+// elimination sees the rows of the points scaled into [-1, 1], whose pivots it takes in
+// the order of the rows, small powers first, where the minors grow least. Charged as
+// the products and sums of V^T V, then of V^T y, would be, and as the elimination is.
+ScriptResultOf<std::vector<double>> fit_polynomial(const std::vector<ov::Rational>& x,
+                                                   const std::vector<ov::Rational>& y, std::size_t d) {
   const std::size_t points = x.size();
   OV_TRY(charge_steps(2 * points * (d + 1) * (d + 2)));
   const ScaledIntegers X = scale_to_integers(x);
   const ScaledIntegers Y = scale_to_integers(y);
   std::vector<ov::ExactInt> power_sums(2 * d + 1), moments(d + 1);
   ov::ExactInt power;
+  std::size_t b = 0;
   for (std::size_t i = 0; i < points; ++i) {
+    b = std::max(b, mpz_sizeinbase(X.nums[i].get_mpz_t(), 2));
     power = 1;
     for (std::size_t m = 0; m <= 2 * d; ++m) {
       if (m > 0) power *= X.nums[i];
@@ -209,17 +242,28 @@ ScriptResult solve_polynomial_normal_equations(const std::vector<ov::Rational>& 
       if (m <= d) mpz_addmul(moments[m].get_mpz_t(), power.get_mpz_t(), Y.nums[i].get_mpz_t());
     }
   }
-  std::vector<ov::ExactInt> scale(2 * d + 1);  // a^m
-  scale[0] = 1;
-  for (std::size_t m = 1; m <= 2 * d; ++m) scale[m] = scale[m - 1] * X.den;
   ValueVec G, h;
+  ov::ExactInt row_scale = 1;  // 2^(b j)
   for (std::size_t j = 0; j <= d; ++j) {
     ValueVec row;
-    for (std::size_t k = 0; k <= d; ++k) row.push_back(ov::new_fraction_value(ov::Rational(power_sums[j + k], scale[j + k])));
+    for (std::size_t k = 0; k <= d; ++k) {
+      row.push_back(ov::new_fraction_value(ov::Rational(power_sums[j + k], row_scale)));
+    }
     G.push_back(ov::value_new_list(std::move(row)));
-    h.push_back(ov::new_fraction_value(ov::Rational(moments[j], scale[j] * Y.den)));
+    h.push_back(ov::new_fraction_value(ov::Rational(moments[j], row_scale * Y.den)));
+    mpz_mul_2exp(row_scale.get_mpz_t(), row_scale.get_mpz_t(), b);
   }
-  return solve_gram_system(ov::value_new_list(std::move(G)), ov::value_new_list(std::move(h)));
+  ScriptResultOf<ScaledIntegers> solved =
+      solve_exact_system_scaled(ov::value_new_list(std::move(G)), ov::value_new_list(std::move(h)));
+  if (!solved.ok() && solved.error().kind() == ov::ErrorKind::Value) return refuse(kDependentColumns);
+  const ScaledIntegers z = OV_TRY(std::move(solved));
+
+  double x_largest = 0.0, y_largest = 0.0;
+  for (const ov::Rational& v : x) x_largest = std::max(x_largest, std::fabs(ov::rational_to_float(v)));
+  for (const ov::Rational& v : y) y_largest = std::max(y_largest, std::fabs(ov::rational_to_float(v)));
+  std::optional<std::vector<double>> c = round_power_coefficients(z.nums, z.den, X.den, x_largest, y_largest);
+  if (!c) return refuse("the coefficients of the fitted polynomial lie beyond the range of double-precision numbers");
+  return std::move(*c);
 }
 
 // len(set(xs)) for exact values: sorted once instead of compared pairwise, which for
@@ -259,9 +303,9 @@ ScriptResult least_squares_polynomial_body(ScriptValue x, ScriptValue y, ScriptV
     return refuse("a degree-" + std::to_string(d) + " fit needs at least " + std::to_string(d + 1) +
                   " distinct x values");
   }
-  const ScriptValue c = OV_TRY(solve_polynomial_normal_equations(rationals_of(X), rationals_of(OV_TRY(to_exact_vector(y))),
-                                                                  static_cast<std::size_t>(d)));
-  return result_dict({{"coefficients", OV_TRY(convert_to_float_nested(c))}});
+  const std::vector<double> c =
+      OV_TRY(fit_polynomial(rationals_of(X), rationals_of(OV_TRY(to_exact_vector(y))), static_cast<std::size_t>(d)));
+  return result_dict({{"coefficients", ov::value_new_float_list(c)}});
 }
 
 ScriptResult check_least_squares_polynomial(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -271,30 +315,18 @@ ScriptResult check_least_squares_polynomial(const ScriptValue& inputs, const Scr
   const ScriptValue degree = OV_TRY(ov::builtin_int(OV_TRY(dict_get(inputs, "degree"))));
   const std::int64_t d = OV_TRY(ov::value_to_i64(degree));
   if (d < 0 || d > kMaxDegree || OV_TRY(length(c)) != d + 1) return read_failure_residual();
-  const ScriptValue V = OV_TRY(vandermonde(*OV_TRY(items(x)), d));
-  const ValueVec& rows = ov::list_box(V).items;
-  const ValueVec& Y = *OV_TRY(items(y));
-  const ValueVec& C = *OV_TRY(items(c));
-  // r = y - V c, then g = V^T r: the normal equations' residual.
-  ValueVec r;
-  r.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size() && i < Y.size(); ++i) {
-    const ScriptValue fit = OV_TRY(fsum_of(OV_TRY(pairwise_products(ov::list_box(rows[i]).items, C))));
-    r.push_back(OV_TRY(ov::op_sub(Y[i], fit)));
+  const std::vector<double> xs = OV_TRY(flat_numbers(x)), ys = OV_TRY(flat_numbers(y)), cs = OV_TRY(flat_numbers(c));
+  const std::size_t columns = static_cast<std::size_t>(d + 1);
+  OV_TRY(charge_steps(6 * xs.size() * columns + 4 * xs.size() + 3));
+  // The Vandermonde matrix of the x values, its powers of x near 1e300 far beyond the
+  // double range, in the numbers normal_equations_error works in.
+  WideMatrix V(xs.size(), columns);
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    V(i, 0) = WideDouble(1.0);
+    for (std::size_t k = 1; k < columns; ++k) V(i, k) = V(i, k - 1) * WideDouble(xs[i]);
   }
-  ValueVec g;
-  for (std::int64_t j = 0; j <= d; ++j) {
-    ValueVec terms;
-    for (std::size_t i = 0; i < r.size(); ++i) {
-      terms.push_back(OV_TRY(ov::op_mul(ov::list_box(rows[i]).items[static_cast<std::size_t>(j)], r[i])));
-    }
-    g.push_back(OV_TRY(fsum_of(std::move(terms))));
-  }
-  const ScriptValue norm_V = OV_TRY(compute_frobenius_norm(V));
-  const ScriptValue norm_g = OV_TRY(compute_euclidean_norm(ov::value_new_list(std::move(g))));
-  const ScriptValue norm_y = OV_TRY(compute_euclidean_norm(y));
-  const ScriptValue norm_c = OV_TRY(compute_euclidean_norm(c));
-  return normal_equations_error(norm_g, norm_V, norm_y, norm_c);
+  std::vector<WideDouble> r;
+  return flt(normal_equations_error(V, cs, ys, r));
 }
 
 ov::NativeOutcome least_squares_polynomial_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

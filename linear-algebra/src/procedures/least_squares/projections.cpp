@@ -4,7 +4,10 @@
 // The rank is decided exactly on the Fractions of the entries' shortest decimal texts;
 // on the path taken the Gram matrix has full rank, so its exact inverse exists. Each
 // entry of the result is rounded once. The checks test the defining identities of the
-// reported matrix in double precision.
+// reported matrix: the pseudoinverse's entry by entry in doubles whose exponents have no
+// bound (WideDouble), the projection's in double precision.
+#include <cmath>
+
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
@@ -13,6 +16,7 @@
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/scaled_integers.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -44,36 +48,56 @@ ScriptResult pseudoinverse_body(ScriptValue A) {
   const std::size_t k = r == n ? cols : rows;  // the order of the Gram matrix
   OV_TRY(charge_steps(2 * (r == n ? rows : cols) * k * k));  // the Gram matrix's products and sums
   const ScriptValue G = scaled_fractions(r == n ? multiply_scaled(St, S) : multiply_scaled(S, St));
-  const ScaledMatrix W = scale_fraction_rows(OV_TRY(invert_exact_matrix(G)), k);
+  const ScaledMatrix W = OV_TRY(invert_exact_matrix_scaled(G));
   OV_TRY(charge_steps(2 * k * cols * rows));  // the product with A^T
   return result_dict({{"pseudoinverse", scaled_rounded(r == n ? multiply_scaled(W, St) : multiply_scaled(St, W))}});
 }
 
+namespace {
+
+// The largest |error_ij| beyond granted_ij, relative to size_ij (error_relative_to), a
+// NaN sticking.
+double largest_relative_error(const WideMatrix& error, const WideMatrix& size, const WideMatrix& granted) {
+  double worst = 0.0;
+  for (std::size_t k = 0; k < error.entries.size(); ++k) {
+    const WideDouble e = error.entries[k].abs(), g = granted.entries[k];
+    const double r = error_relative_to(smaller_magnitude(g, e) ? e + -g : WideDouble(), size.entries[k]);
+    if (std::isnan(r) || r > worst) worst = r;
+  }
+  return worst;
+}
+
+}  // namespace
+
 ScriptResult check_pseudoinverse(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
-  const ScriptValue X = OV_TRY(dict_get(outputs, "pseudoinverse"));
-  const ScriptValue expected = shape_pair(OV_TRY(length(OV_TRY(item(A, 0)))), OV_TRY(length(A)));
-  if (!OV_TRY(same_shape(X, expected))) return read_failure_residual();
-  const ScriptValue L = OV_TRY(multiply_float_matrices(A, X));
-  const ScriptValue R = OV_TRY(multiply_float_matrices(X, A));
-  const ScriptValue norm_A = OV_TRY(compute_frobenius_norm(A));
-  const ScriptValue norm_X = OV_TRY(compute_frobenius_norm(X));
-  const ScriptValue s = OV_TRY(max_of({flt(1.0), OV_TRY(ov::op_mul(norm_A, norm_X))}));
-  auto norm_of_difference = [](const ScriptValue& P, const ScriptValue& Q) -> ScriptResult {
-    return compute_frobenius_norm(OV_TRY(subtract_matrices(P, Q)));
-  };
-  // The four Penrose conditions: A X A = A, X A X = X, and A X, X A symmetric.
-  // The first two relative to the size of A and of X, with no floor under tiny ones.
-  auto relative_to = [](const ScriptValue& error, const ScriptValue& size) -> ScriptResult {
-    return flt(error_relative_to(OV_TRY(ov::value_to_float(error)), OV_TRY(ov::value_to_float(size))));
-  };
-  const ScriptValue LA = OV_TRY(multiply_float_matrices(L, A));
-  const ScriptValue r1 = OV_TRY(relative_to(OV_TRY(norm_of_difference(LA, A)), OV_TRY(ov::op_mul(norm_A, s))));
-  const ScriptValue RX = OV_TRY(multiply_float_matrices(R, X));
-  const ScriptValue r2 = OV_TRY(relative_to(OV_TRY(norm_of_difference(RX, X)), OV_TRY(ov::op_mul(norm_X, s))));
-  const ScriptValue r3 = OV_TRY(ov::op_truediv(OV_TRY(norm_of_difference(L, OV_TRY(transpose_matrix(L)))), s));
-  const ScriptValue r4 = OV_TRY(ov::op_truediv(OV_TRY(norm_of_difference(R, OV_TRY(transpose_matrix(R)))), s));
-  return max_of({r1, r2, r3, r4});
+  const ScriptValue given_A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue given_X = OV_TRY(dict_get(outputs, "pseudoinverse"));
+  const std::int64_t m = OV_TRY(length(given_A)), n = OV_TRY(length(OV_TRY(item(given_A, 0))));
+  if (!OV_TRY(same_shape(given_X, shape_pair(n, m)))) return read_failure_residual();
+  const auto rows = static_cast<std::size_t>(m), cols = static_cast<std::size_t>(n);
+  const WideMatrix A(rows, cols, OV_TRY(flat_numbers(given_A)));
+  const WideMatrix X(cols, rows, OV_TRY(flat_numbers(given_X)));
+  OV_TRY(charge_steps(12 * rows * cols * (rows + cols) + 8 * rows * cols));
+  // The four Penrose conditions: A X A = A, X A X = X, and A X, X A symmetric, each
+  // entry relative to the size of the terms that make it (|A| |X| |A| + |A|, ...).
+  // A correctly rounded X leaves every entry within a few roundings of its terms,
+  // however far apart the sizes of the entries lie; a norm of A times a norm of X would
+  // dwarf the small entries of such a matrix and pass a wrong X for them. In numbers
+  // whose exponents have no bound: with entries near 1e300 the products of A and X,
+  // which cancel, pass the double range, and no power of two scales A down without
+  // scaling X up.
+  const WideMatrix absA = abs(A), absX = abs(X);
+  const WideMatrix L = A * X, R = X * A, AX = absA * absX, XA = absX * absA;
+  // An entry of X rounded below the normal range is exact only to half the subnormal
+  // spacing h: each condition is granted what that moves it by (H holds h everywhere).
+  WideMatrix H(cols, rows);
+  for (WideDouble& h : H.entries) h = WideDouble(1.0, -1075);
+  const WideMatrix AH = absA * H, HA = H * absA;
+  const double r1 = largest_relative_error(L * A - A, AX * absA + absA, AH * absA);
+  const double r2 = largest_relative_error(R * X - X, XA * absX + absX, HA * absX + XA * H + H);
+  const double r3 = largest_relative_error(L - transpose(L), AX + transpose(AX), AH + transpose(AH));
+  const double r4 = largest_relative_error(R - transpose(R), XA + transpose(XA), HA + transpose(HA));
+  return max_of({flt(r1), flt(r2), flt(r3), flt(r4)});
 }
 
 ov::NativeOutcome pseudoinverse_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -95,7 +119,7 @@ ScriptResult projection_matrix_body(ScriptValue A) {
   const ScaledMatrix St = scaled_transpose(S);
   OV_TRY(charge_steps(2 * S.rows * cols * cols));  // A^T A
   const ScriptValue G = scaled_fractions(multiply_scaled(St, S));
-  const ScaledMatrix W = scale_fraction_rows(OV_TRY(invert_exact_matrix(G)), cols);
+  const ScaledMatrix W = OV_TRY(invert_exact_matrix_scaled(G));
   OV_TRY(charge_steps(2 * cols * S.rows * (cols + S.rows)));  // (A W) and then (A W) A^T
   return result_dict({{"projection", scaled_rounded(multiply_scaled(multiply_scaled(S, W), St))}});
 }

@@ -12,9 +12,11 @@
 #include "la/exact_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
+#include "la/power_coefficients.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/tabulated_data.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/ops.hpp"
@@ -146,8 +148,20 @@ ScriptResult interpolating_polynomial_body(ScriptValue x, ScriptValue y) {
     }
     rows.push_back(ov::value_new_list(std::move(row)));
   }
-  const ScriptValue c = OV_TRY(solve_exact_system(ov::value_new_list(std::move(rows)), ov::tuple_box(parsed).items[1]));
-  return result_dict({{"coefficients", float_list(rationals_of(c))}});
+  // Each coefficient rounded from its numerator and denominator, with no gcd.
+  const ScaledIntegers c =
+      OV_TRY(solve_exact_system_scaled(ov::value_new_list(std::move(rows)), ov::tuple_box(parsed).items[1]));
+  double x_largest = 0.0, y_largest = 0.0;
+  for (const ScriptValue& v : xs) x_largest = std::max(x_largest, std::fabs(ov::rational_to_float(rational_of(v))));
+  for (const ScriptValue& v : ov::list_box(ov::tuple_box(parsed).items[1]).items) {
+    y_largest = std::max(y_largest, std::fabs(ov::rational_to_float(rational_of(v))));
+  }
+  const std::optional<std::vector<double>> coefficients =
+      round_power_coefficients(c.nums, c.den, 1, x_largest, y_largest);
+  if (!coefficients) {
+    return ScriptError::value("the coefficients lie beyond the range of double-precision numbers");
+  }
+  return result_dict({{"coefficients", ov::value_new_float_list(*coefficients)}});
 }
 
 ScriptResult check_interpolating_polynomial(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -160,20 +174,27 @@ ScriptResult check_interpolating_polynomial(const ScriptValue& inputs, const Scr
   if (!ys) return ScriptError::type("object is not iterable");
   const std::size_t points = std::min(xs->size(), ys->size());
   if (points == 0) return ScriptError::value("min() arg is an empty sequence");
-  std::vector<double> terms(c.size()), sizes(c.size());
+  // In numbers whose exponents have no bound: the powers x^k and the terms c_k x^k of
+  // points near 1e30 already pass the double range, cancelling to values of the size
+  // of y.
+  std::vector<WideDouble> terms(c.size()), sizes(c.size());
+  std::vector<double> scratch;
+  const WideDouble one(1.0);
   double worst = 0.0;
   for (std::size_t i = 0; i < points; ++i) {
-    const ScriptValue xi = ScriptValue::from_float(OV_TRY(float_of((*xs)[i])));
+    const WideDouble xi(OV_TRY(float_of((*xs)[i])));
+    WideDouble power = one;
     for (std::size_t k = 0; k < c.size(); ++k) {
-      const double power = OV_TRY(ov::op_pow(xi, ScriptValue::from_int(static_cast<std::int64_t>(k)))).as_float();
       OV_TRY(charge(1));
-      terms[k] = c[k] * power;
-      sizes[k] = std::fabs(terms[k]);
+      terms[k] = WideDouble(c[k]) * power;
+      sizes[k] = terms[k].abs();
+      power = power * xi;
     }
-    const double p = ov::fsum_doubles(terms);
-    const double s = ov::fsum_doubles(sizes);
-    OV_TRY(charge(2));
-    const double r = std::fabs(p - OV_TRY(float_of((*ys)[i]))) / OV_TRY(max_of(1.0, s));
+    const WideDouble p = wide_sum(terms, scratch);
+    const WideDouble s = wide_sum(sizes, scratch);
+    OV_TRY(charge(3));
+    const WideDouble misfit = (p + -WideDouble(OV_TRY(float_of((*ys)[i])))).abs();
+    const double r = (misfit / (smaller_magnitude(one, s) ? s : one)).to_double();
     worst = i == 0 ? r : OV_TRY(max_of(worst, r));
   }
   return ScriptValue::from_float(worst);

@@ -39,6 +39,13 @@ constexpr double kStepTolerance = 4.4e-16;
 
 ScriptError refuse(const char* clause) { return ScriptError::value(clause); }
 
+// Finite coefficients and a finite iterate can still give a value of p or p' past the
+// largest double (a coefficient near 1e300 at x = 1e4); no step can be taken from an
+// infinity, and what stops the iteration is that overflow, not a divergence, a flat
+// secant or a stalled iterate.
+constexpr const char* kValueTooLarge = "p(x) at an iterate is too large for double precision (beyond about 1.8e308)";
+constexpr const char* kSlopeTooLarge = "p'(x) at an iterate is too large for double precision (beyond about 1.8e308)";
+
 ScriptStatus charge(int steps) {
   for (int i = 0; i < steps; ++i) OV_TRY(ov::charge_step());
   return ov::Ok{};
@@ -163,8 +170,13 @@ ScriptResult newton_root_body(ScriptValue coefficients, ScriptValue x0) {
   auto newton_step = [&f](double x, std::optional<double>) -> StepResult {
     const double v = OV_TRY(f.slope_at(x));
     if (v == 0) return refuse("p'(x) = 0 at an iterate: Newton's method breaks down");
+    const double value = OV_TRY(f.at(x));
+    if (!std::isfinite(value)) return refuse(kValueTooLarge);
+    // An infinite slope would stall the iterate where p is not 0; at an exact root it
+    // is harmless, the step being 0 either way.
+    if (!std::isfinite(v) && value != 0) return refuse(kSlopeTooLarge);
     OV_TRY(charge(2));
-    return x - OV_TRY(f.at(x)) / v;
+    return x - value / v;
   };
   return root_dict(OV_TRY(iterate_to_polynomial_root(f, c, newton_step, OV_TRY(float_of(x0)), std::nullopt)));
 }
@@ -179,6 +191,7 @@ ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptVa
   auto secant_step = [&f](double x, std::optional<double> prev) -> StepResult {
     const double f1 = OV_TRY(f.at(x));
     const double f0 = OV_TRY(f.at(*prev));
+    if (!std::isfinite(f1) || !std::isfinite(f0)) return refuse(kValueTooLarge);
     if (f1 == f0) {
       if (f1 == 0) return std::optional<double>();  // both iterates are exact roots
       return refuse("p(x0) = p(x1): the secant line is horizontal");

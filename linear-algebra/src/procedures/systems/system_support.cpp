@@ -70,16 +70,44 @@ double frobenius_norm(const Rows& A, std::vector<double>& terms) {
   return euclidean_length(terms, terms);
 }
 
-ov::ScriptResultOf<double> linear_residual(const Rows& A, std::span<const double> x, std::span<const double> b) {
-  std::vector<double> terms;
-  std::size_t entries = 0;
-  for (const auto& row : A) entries += row.size();
-  OV_TRY(charge_steps(2 * entries + 4 * x.size() + 2 * b.size() + 4));
-  std::vector<double> r;
+double relative_residual(std::span<const RowSpan> A, std::span<const double> x, std::span<const double> b) {
+  std::vector<double> entries;
+  for (const RowSpan& row : A) entries.insert(entries.end(), row.entries.begin(), row.entries.end());
+  const ResidualScale scale = residual_scale(entries, x, b);
+  std::vector<double> xs(x.begin(), x.end()), bs(b.begin(), b.end()), terms, r;
+  for (double& v : xs) v = std::ldexp(v, -scale.vector);
+  for (double& v : bs) v = std::ldexp(v, -scale.rhs());
+  // Half the spacing of the subnormal doubles, 2^-1075, at the scale of x.
+  const double half_spacing = std::ldexp(1.0, -1075 - scale.vector);
   r.reserve(A.size());
-  for (std::size_t i = 0; i < A.size() && i < b.size(); ++i) r.push_back(fsum_products(A[i], x, terms) - b[i]);
-  const double s = frobenius_norm(A, terms) * euclidean_norm(x, terms) + euclidean_norm(b, terms);
+  for (std::size_t i = 0; i < A.size() && i < bs.size(); ++i) {
+    terms.clear();
+    double granted = 0.0;
+    const RowSpan& row = A[i];
+    for (std::size_t k = 0; k < row.entries.size() && row.first_column + k < xs.size(); ++k) {
+      const double a = std::ldexp(row.entries[k], -scale.matrix);
+      terms.push_back(a * xs[row.first_column + k]);
+      granted += std::fabs(a) * half_spacing;
+    }
+    const double ri = std::fabs(ov::fsum_doubles(terms) - bs[i]);
+    // A NaN stays a NaN: a result that overflowed never measures as close.
+    r.push_back(ri <= granted ? 0.0 : ri - granted);
+  }
+  for (double& v : entries) v = std::ldexp(v, -scale.matrix);
+  const double s = euclidean_length(entries, terms) * euclidean_norm(xs, terms) + euclidean_norm(bs, terms);
   return error_relative_to(euclidean_norm(r, terms), s);
+}
+
+ov::ScriptResultOf<double> linear_residual(const Rows& A, std::span<const double> x, std::span<const double> b) {
+  std::size_t entries = 0;
+  std::vector<RowSpan> rows;
+  rows.reserve(A.size());
+  for (const auto& row : A) {
+    entries += row.size();
+    rows.push_back(RowSpan{row, 0});
+  }
+  OV_TRY(charge_steps(2 * entries + 4 * x.size() + 2 * b.size() + 4));
+  return relative_residual(rows, x, b);
 }
 
 ScriptResult solution_residual(const Rows& A, const ScriptValue& b, const ScriptValue& outputs, std::string_view name) {

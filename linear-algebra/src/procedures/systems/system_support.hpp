@@ -39,9 +39,22 @@ double fsum_products(std::span<const double> a, std::span<const double> b, std::
 double euclidean_norm(std::span<const double> v, std::vector<double>& terms);
 double frobenius_norm(const Rows& A, std::vector<double>& terms);
 
+// One row of a matrix: its entries from a first column on (0 for a dense row, the
+// first nonzero column for a row of a banded matrix).
+struct RowSpan {
+  std::span<const double> entries;
+  std::size_t first_column = 0;
+};
+
 // ||A x - b|| / (||A||_F ||x|| + ||b||) (error_relative_to: a zero system admits only
-// an exact solution), the products and sums charged to the step budget. A x pairs each
-// row with x up to the shorter; the difference pairs A x with b up to the shorter.
+// an exact solution), measured at unit size (residual_scale), so that it neither
+// overflows nor loses a tiny system, whatever the exponents of the data. An entry of x
+// rounded below the normal range is exact only to half the subnormal spacing: each row's
+// residual is granted that much of every entry. A x pairs each row with x up to the
+// shorter; the difference pairs A x with b up to the shorter. Not charged.
+double relative_residual(std::span<const RowSpan> A, std::span<const double> x, std::span<const double> b);
+
+// relative_residual of a dense A, the products and sums charged to the step budget.
 ov::ScriptResultOf<double> linear_residual(const Rows& A, std::span<const double> x, std::span<const double> b);
 
 // len(outputs[name]) != cols gives FAILURE_RESIDUAL, otherwise linear_residual.

@@ -9,7 +9,6 @@
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/enclosure.hpp"
-#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
@@ -194,27 +193,21 @@ ScriptResult check_tridiagonal_solution(const ScriptValue& inputs, const ScriptV
   // diagonals. Its zeros add nothing to any of the correctly rounded sums (x is
   // finite), so each row is formed from its three entries alone.
   OV_TRY(charge_steps(12 * n + 4));
-  std::vector<double> terms, r, entries;
-  terms.reserve(3);
-  entries.reserve(3 * n);
-  r.reserve(n);
+  std::vector<double> bands;
+  bands.reserve(3 * n);
   for (std::size_t i = 0; i < n; ++i) {
-    terms.clear();
-    if (i >= 1) {
-      terms.push_back(sub[i - 1] * x[i - 1]);
-      entries.push_back(sub[i - 1]);
-    }
-    terms.push_back(diag[i] * x[i]);
-    entries.push_back(diag[i]);
-    if (i + 1 < n) {
-      terms.push_back(sup[i] * x[i + 1]);
-      entries.push_back(sup[i]);
-    }
-    if (i < b.size()) r.push_back(ov::fsum_doubles(terms) - b[i]);
+    if (i >= 1) bands.push_back(sub[i - 1]);
+    bands.push_back(diag[i]);
+    if (i + 1 < n) bands.push_back(sup[i]);
   }
-  const double frobenius = euclidean_length(entries, entries);
-  const double s = frobenius * systems::euclidean_norm(x, terms) + systems::euclidean_norm(b, terms);
-  return ScriptValue::from_float(error_relative_to(systems::euclidean_norm(r, terms), s));
+  std::vector<systems::RowSpan> rows;
+  rows.reserve(n);
+  for (std::size_t i = 0, at = 0; i < n; ++i) {
+    const std::size_t width = 1 + (i >= 1) + (i + 1 < n);
+    rows.push_back(systems::RowSpan{std::span<const double>(bands).subspan(at, width), i >= 1 ? i - 1 : 0});
+    at += width;
+  }
+  return ScriptValue::from_float(systems::relative_residual(rows, x, b));
 }
 
 ov::NativeOutcome tridiagonal_solve_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -299,16 +299,18 @@ TEST(LeastSquaresBodies, DegreeTest) {
   }
 }
 
-// Results that the exact body gets right but double precision cannot confirm are not
-// shown; tiny data are confirmed at unit size, where no square underflows.
-TEST(LeastSquaresProcedures, UnverifiableResultsAreNotSolved) {
+// Results that the exact body gets right are shown where double precision confirms
+// them to its own rounding; tiny data are confirmed at unit size, where no square
+// underflows.
+TEST(LeastSquaresProcedures, ExactResultsAreConfirmedToRounding) {
   struct Case {
     const char* key;
     SolveInputs inputs;
     const char* outcome;
   } cases[] = {
-      // The residual length recomputed from the rounded solution is off by 1.4e-9.
-      {"least_squares_solution", {{"A", "[[1, 1], [1, 1.00000001], [1, 1.00000002]]"}, {"b", "1, 2, 0"}}, "INTERNAL_ERROR"},
+      // The solution is near 5e7: recomputed from it, the residual length moves by
+      // 1.4e-9 of b through the rounding of its terms alone.
+      {"least_squares_solution", {{"A", "[[1, 1], [1, 1.00000001], [1, 1.00000002]]"}, {"b", "1, 2, 0"}}, "SOLVED"},
       {"least_squares_solution", {{"A", "[[1, 1], [1, 1.0000001], [1, 1.0000002]]"}, {"b", "1, 2, 0"}}, "SOLVED"},
       // The squared deviations of y would underflow; measured at unit size they do not.
       {"least_squares_line", {{"x", "1, 2"}, {"y", "1e-200, 2e-200"}}, "SOLVED"},
@@ -319,13 +321,20 @@ TEST(LeastSquaresProcedures, UnverifiableResultsAreNotSolved) {
     const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, c.outcome) << c.key << " " << answer_outputs(a) << ": " << a.message;
   }
-  // The unconfirmed answer is the exact one, and its residual says by how much it missed.
-  const std::optional<double> r =
-      residual_of(dispatch("least_squares_solution", {{"A", "[[1, 1], [1, 1.00000001], [1, 1.00000002]]"}, {"b", "1, 2, 0"}}));
-  ASSERT_TRUE(r.has_value());
-  EXPECT_GT(*r, 1e-9);
-  EXPECT_LT(*r, 1e-8);
+  EXPECT_EQ(answer_outputs(solve_text("least_squares_solution",
+                                      {{"A", "[[1, 1], [1, 1.00000001], [1, 1.00000002]]"}, {"b", "1, 2, 0"}})),
+            "solution=[50000001.5,-50000000.0]; residual_norm=1.224744871391589");
   EXPECT_LE(residual_of(dispatch("least_squares_line", {{"x", "1, 2"}, {"y", "1e-200, 2e-200"}})), 1e-15);
+  // The allowance is the recomputation's rounding, not a licence: a length off by a
+  // millionth is still caught.
+  const ScriptValue nearly_dependent =
+      dict({{"A", float_matrix({{1, 1}, {1, 1.00000001}, {1, 1.00000002}})}, {"b", floats({1, 2, 0})}});
+  auto length_residual = [&](double rho) {
+    return residual_of_check(check_least_squares_solution(
+        nearly_dependent, dict({{"solution", floats({50000001.5, -50000000.0})}, {"residual_norm", D(rho)}})));
+  };
+  EXPECT_LE(length_residual(1.224744871391589), 1e-9);
+  EXPECT_GT(length_residual(1.224744871391589 * (1 + 1e-6)), 1e-7);
 }
 
 // A work-limit stop is never mistaken for an answer or a refusal, not even where a body
@@ -454,6 +463,27 @@ TEST(LeastSquaresChecks, WrongResultsAreCaught) {
        residual(check_projection_matrix(dict({{"A", float_matrix({{1e-200}, {0}})}}),
                                         dict({{"projection", float_matrix({{0, 0}, {0, 1}})}}))),
        1.0, 1.0},
+      // Data whose products pass the double range: A X has terms near 1e300 that cancel,
+      // and ||A|| ||X|| is 1e600. A wrong entry is still caught.
+      {"the pseudoinverse of a matrix with entries from 1e-300 to 1e300",
+       residual(check_pseudoinverse(dict({{"A", float_matrix({{1e300, 1}, {1, 2e-300}})}}),
+                                    dict({{"pseudoinverse", float_matrix({{2e-300, -1}, {-1, 1e300}})}}))),
+       0.0, 1e-15},
+      {"a pseudoinverse with one entry doubled there",
+       residual(check_pseudoinverse(dict({{"A", float_matrix({{1e300, 1}, {1, 2e-300}})}}),
+                                    dict({{"pseudoinverse", float_matrix({{2e-300, -1}, {-1, 2e300}})}}))),
+       0.1, 1.0},
+      // Powers of x near 1e300 and terms that cancel to y.
+      {"the fit through points from 1e-300 to 1e300",
+       residual(check_least_squares_polynomial(
+           dict({{"x", floats({1e-300, 2e-300, 1e300})}, {"y", floats({1, 2, 3})}, {"degree", I(2)}}),
+           dict({{"coefficients", floats({0, 1e300, -1})}}))),
+       0.0, 1e-15},
+      {"a fit with a coefficient off by a millionth there",
+       residual(check_least_squares_polynomial(
+           dict({{"x", floats({1e-300, 2e-300, 1e300})}, {"y", floats({1, 2, 3})}, {"degree", I(2)}}),
+           dict({{"coefficients", floats({0, 1e300, -1.000001})}}))),
+       1e-8, 1.0},
       {"the right Gram-Schmidt answer",
        residual(check_gram_schmidt(gs_in, dict({{"orthonormal", float_matrix({{0.6, 0.8}, {0.7999999999999999, -0.6}})}}))),
        0.0, 1e-15},

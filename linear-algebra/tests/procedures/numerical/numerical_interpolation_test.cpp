@@ -249,6 +249,12 @@ TEST(InterpolationChecks, WrongResultsAreCaught) {
        ov::value_new_float_list(std::vector<double>{1.0, 1.0, 2.0}), 4.0 / 11.0},
       {"interpolating_polynomial", {{"x", "0, 1, 2"}, {"y", "1, 3, 7"}}, "coefficients",
        ov::value_new_float_list(std::vector<double>{1.0, 1.0}), 1.0},
+      // At x = 1e160 the terms 1e160 and -1.1e160 miss y = 3 by 1e159, against their sum
+      // 2.1e160; the squares of x pass the double range on the way.
+      {"interpolating_polynomial", {{"x", "1, 2, 1e160"}, {"y", "1, 2, 3"}}, "coefficients",
+       ov::value_new_float_list(std::vector<double>{-2e-160, 1.0, -1e-160}), 0.0},
+      {"interpolating_polynomial", {{"x", "1, 2, 1e160"}, {"y", "1, 2, 3"}}, "coefficients",
+       ov::value_new_float_list(std::vector<double>{-2e-160, 1.0, -1.1e-160}), 1.0 / 21.0},
   };
   for (const Case& c : cases) {
     std::vector<ov::ValuePair> pairs;

@@ -95,6 +95,20 @@ TEST(PolynomialRoots, Refusals) {
        "Root of a polynomial by the secant method: the iteration did not converge in 200 steps."},
       {"secant_root", {{"coefficients", "1, 0, -1"}, {"x0", "-2"}, {"x1", "2"}},
        "Root of a polynomial by the secant method: p(x0) = p(x1): the secant line is horizontal."},
+      // Values of p or p' past the largest double at a finite iterate: no step can be
+      // taken from them, and the overflow is what is said.
+      {"newton_root", {{"coefficients", "1e300, 0, 0, 0, -1"}, {"x0", "1e4"}},
+       "Root of a polynomial by Newton's method: p(x) at an iterate is too large for double precision (beyond about "
+       "1.8e308)."},
+      {"newton_root", {{"coefficients", "1e308, 0, -1.5e308"}, {"x0", "1.1"}},
+       "Root of a polynomial by Newton's method: p'(x) at an iterate is too large for double precision (beyond about "
+       "1.8e308)."},
+      {"secant_root", {{"coefficients", "1e300, 0, 0, 0, -1"}, {"x0", "5000"}, {"x1", "1e4"}},
+       "Root of a polynomial by the secant method: p(x) at an iterate is too large for double precision (beyond "
+       "about 1.8e308)."},
+      {"secant_root", {{"coefficients", "1e300, 0, 0, 0, -1"}, {"x0", "1"}, {"x1", "1e4"}},
+       "Root of a polynomial by the secant method: p(x) at an iterate is too large for double precision (beyond "
+       "about 1.8e308)."},
       {"secant_root", {{"coefficients", "1, 0, -2"}, {"x0", "2"}, {"x1", "2"}},
        "Root of a polynomial by the secant method: the two starting points must differ."},
       {"secant_root", {{"coefficients", "5"}, {"x0", "2"}, {"x1", "2"}},

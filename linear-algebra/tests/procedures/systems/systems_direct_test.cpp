@@ -176,6 +176,26 @@ TEST(SystemsDirect, ChecksCatchWrongResults) {
        residual(check_linear_solution(dict({{"A", L({floats({1e200, 0}), floats({0, 1e200})})}, {"b", floats({1e200, 2e200})}}),
                                       dict({{"solution", floats({1, 2})}}), "solution")),
        0.0, 0.0},
+      // Terms of A x past the double range cancel to b: measured at unit size, the
+      // right solution passes and one off by a millionth does not.
+      {"the solution of a system whose terms pass the double range",
+       residual(check_linear_solution(dict({{"A", L({floats({1e200, 1e200}), floats({1, 0})})}, {"b", floats({1, 1e150})}}),
+                                      dict({{"solution", floats({1e150, -1e150})}}), "solution")),
+       0.0, 1e-15},
+      {"a solution off by a millionth there",
+       residual(check_linear_solution(dict({{"A", L({floats({1e200, 1e200}), floats({1, 0})})}, {"b", floats({1, 1e150})}}),
+                                      dict({{"solution", floats({1e150, -1.000001e150})}}), "solution")),
+       1e-7, 1e-6},
+      // A solution rounded below the normal range is exact only to half the subnormal
+      // spacing; 0 for it is not.
+      {"a subnormal solution",
+       residual(check_linear_solution(dict({{"A", L({floats({1e300})})}, {"b", floats({1e-20})}}),
+                                      dict({{"solution", floats({1e-320})}}), "solution")),
+       0.0, 0.0},
+      {"zero for a subnormal solution",
+       residual(check_linear_solution(dict({{"A", L({floats({1e300})})}, {"b", floats({1e-20})}}),
+                                      dict({{"solution", floats({0})}}), "solution")),
+       0.99, 1.0},
       {"a right solution with a wrong determinant", residual(check_determinant(system, small(floats({0.8, 1.4}), 6.0), "det")),
        0.2, 0.2},
   };

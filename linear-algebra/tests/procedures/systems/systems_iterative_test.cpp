@@ -203,6 +203,10 @@ TEST(SystemsIterative, TridiagonalCheckCatchesWrongResults) {
   EXPECT_GT(residual(check_tridiagonal_solution(tiny, dict({{"solution", floats({0, 0})}}))), 0.5);
   const ScriptValue huge = dict({{"sub", floats({0})}, {"diag", floats({1e200, 1e200})}, {"sup", floats({0})}, {"d", floats({1e200, 1e200})}});
   EXPECT_EQ(residual(check_tridiagonal_solution(huge, dict({{"solution", floats({1, 1})}}))), 0.0);
+  // Terms past the double range that cancel to d.
+  const ScriptValue wide = dict({{"sub", floats({1e-300})}, {"diag", floats({1e200, 1})}, {"sup", floats({1e199})}, {"d", floats({1, 1e150})}});
+  EXPECT_LE(residual(check_tridiagonal_solution(wide, dict({{"solution", floats({-1e149, 1e150})}}))), 1e-15);
+  EXPECT_GT(residual(check_tridiagonal_solution(wide, dict({{"solution", floats({-1.000001e149, 1e150})}}))), 1e-8);
 }
 
 }  // namespace

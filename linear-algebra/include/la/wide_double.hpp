@@ -1,0 +1,80 @@
+// Doubles whose exponent has no bound: a significand at unit size (0, or of magnitude
+// in [1, 2)) times a power of two held apart. A check whose data span the double range
+// measures with them where no single power of two brings every product it forms inside
+// the range (entries near 1e300 times entries near 1e163, powers x^16 of x near 1e300):
+// a product or a quotient rounds once, as that of doubles does, a sum rounds once, as
+// fsum does, and nothing overflows or underflows; only the terms of a sum more than
+// 2^1074 times smaller than its largest are lost. A NaN or an infinity is kept as it
+// is, so a result that overflowed never measures as close.
+// Implemented in src/kernels/wide_double.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "ov/exact.hpp"
+
+namespace la {
+
+class WideDouble {
+ public:
+  WideDouble() = default;
+  explicit WideDouble(double x) : WideDouble(x, 0) {}
+  // x times 2^exponent.
+  WideDouble(double x, std::int64_t exponent);
+  // The integer, its significand truncated to 53 bits.
+  static WideDouble of_integer(const ov::ExactInt& n);
+
+  double significand() const { return significand_; }
+  std::int64_t exponent() const { return exponent_; }
+  bool is_zero() const { return significand_ == 0.0; }
+  bool is_nan() const;
+
+  // The nearest double: 0 or a subnormal below the double range, an infinity beyond it.
+  double to_double() const;
+  WideDouble abs() const { return WideDouble(significand_ < 0 ? -significand_ : significand_, exponent_); }
+  WideDouble operator-() const { return WideDouble(-significand_, exponent_); }
+
+  friend WideDouble operator*(WideDouble a, WideDouble b);
+  friend WideDouble operator/(WideDouble a, WideDouble b);
+  // |a| < |b|; false when either is a NaN.
+  friend bool smaller_magnitude(WideDouble a, WideDouble b);
+
+ private:
+  double significand_ = 0.0;
+  std::int64_t exponent_ = 0;
+};
+
+// The sum of the terms rounded once; `scratch` is working space.
+WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scratch);
+WideDouble operator+(WideDouble a, WideDouble b);
+WideDouble sqrt(WideDouble x);
+// sqrt of the sum of the squares.
+WideDouble wide_length(std::span<const WideDouble> x, std::vector<double>& scratch);
+
+// A matrix of such numbers, row by row.
+struct WideMatrix {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  std::vector<WideDouble> entries;
+
+  WideMatrix() = default;
+  WideMatrix(std::size_t r, std::size_t c) : rows(r), cols(c), entries(r * c) {}
+  // The rows x cols doubles given row by row.
+  WideMatrix(std::size_t r, std::size_t c, std::span<const double> values);
+  WideDouble& operator()(std::size_t i, std::size_t j) { return entries[i * cols + j]; }
+  const WideDouble& operator()(std::size_t i, std::size_t j) const { return entries[i * cols + j]; }
+};
+
+// a b, each entry its products rounded one by one and summed once (wide_sum).
+WideMatrix operator*(const WideMatrix& a, const WideMatrix& b);
+// a + b and a - b entry by entry, each rounded once; |a| entry by entry.
+WideMatrix operator+(const WideMatrix& a, const WideMatrix& b);
+WideMatrix operator-(const WideMatrix& a, const WideMatrix& b);
+WideMatrix abs(const WideMatrix& a);
+WideMatrix transpose(const WideMatrix& a);
+WideDouble frobenius_norm(const WideMatrix& a);
+
+}  // namespace la

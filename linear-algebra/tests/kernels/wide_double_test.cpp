@@ -1,0 +1,101 @@
+// Doubles whose exponents have no bound: inside the double range they round exactly as
+// doubles do, beyond it they go on where doubles overflow or underflow.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "la/wide_double.hpp"
+#include "ov/builtins.hpp"
+
+namespace la {
+namespace {
+
+// Random doubles of both signs with exponents within +-400 (binary), so that products,
+// quotients and sums of two stay normal.
+TEST(WideDouble, RoundsAsDoublesDoInTheirRange) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> mantissa(1.0, 2.0);
+  std::uniform_int_distribution<int> exponent(-400, 400);
+  auto draw = [&] { return std::ldexp(rng() % 2 ? mantissa(rng) : -mantissa(rng), exponent(rng)); };
+  std::vector<double> scratch;
+  for (int trial = 0; trial < 2000; ++trial) {
+    const double x = draw(), y = draw(), z = draw();
+    const WideDouble a(x), b(y), c(z);
+    EXPECT_EQ((a * b).to_double(), x * y);
+    EXPECT_EQ((a / b).to_double(), x / y);
+    EXPECT_EQ((a + b).to_double(), x + y);
+    EXPECT_EQ(sqrt(a.abs()).to_double(), std::sqrt(std::fabs(x)));
+    const double terms[] = {x * y, -(x * z), y};
+    const WideDouble wide_terms[] = {a * b, -(a * c), b};
+    EXPECT_EQ(wide_sum(wide_terms, scratch).to_double(), ov::fsum_doubles(terms));
+    EXPECT_EQ(smaller_magnitude(a, b), std::fabs(x) < std::fabs(y));
+  }
+}
+
+TEST(WideDouble, GoesOnBeyondTheDoubleRange) {
+  std::vector<double> scratch;
+  const WideDouble big(1e300), tiny(1e-300);
+  // Terms near 1e600 that cancel to 1e400; a term 2^1074 times smaller than the largest
+  // is lost, as it would be below the subnormals at the largest term's scale.
+  const WideDouble terms[] = {big * big, WideDouble(1e100) * big, -(big * big)};
+  EXPECT_EQ((wide_sum(terms, scratch) / big).to_double(), 1e100);
+  const WideDouble lost[] = {big * big, WideDouble(1.0), -(big * big)};
+  EXPECT_TRUE(wide_sum(lost, scratch).is_zero());
+  EXPECT_EQ((big * big / big).to_double(), 1e300);
+  EXPECT_EQ((tiny * tiny / tiny).to_double(), 1e-300);
+  EXPECT_EQ(sqrt(big * big).to_double(), 1e300);
+  EXPECT_EQ(sqrt(WideDouble(2.0) * big * big).to_double(), std::sqrt(2.0) * 1e300);
+  // Beyond the range a value becomes a double only as an infinity, 0 or a subnormal.
+  EXPECT_EQ((big * big).to_double(), HUGE_VAL);
+  EXPECT_EQ((tiny * tiny).to_double(), 0.0);
+  EXPECT_EQ((WideDouble(1e-300) * WideDouble(1e-20)).to_double(), 1e-320);
+  EXPECT_EQ(WideDouble(1.0, -1075).to_double(), 0.0);  // half the least subnormal, to even
+  EXPECT_TRUE(smaller_magnitude(WideDouble(1.0, -1075), WideDouble(5e-324)));
+  EXPECT_TRUE(smaller_magnitude(big, big * big));
+  EXPECT_FALSE(smaller_magnitude(-(big * big), big));
+  // Integers of any size, their significands truncated to 53 bits.
+  ov::ExactInt n;
+  mpz_ui_pow_ui(n.get_mpz_t(), 10, 400);
+  EXPECT_NEAR((WideDouble::of_integer(n) / (big * big)).to_double(), 1e-200, 1e-215);
+  EXPECT_EQ(WideDouble::of_integer(ov::ExactInt(-12)).to_double(), -12.0);
+}
+
+TEST(WideDouble, NonFiniteValuesAreKept) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> scratch;
+  const WideDouble terms[] = {WideDouble(1e300) * WideDouble(1e300), WideDouble(nan)};
+  EXPECT_TRUE(wide_sum(terms, scratch).is_nan());
+  EXPECT_TRUE((WideDouble(nan) * WideDouble(2.0)).is_nan());
+  EXPECT_EQ((WideDouble(HUGE_VAL) + WideDouble(1e300)).to_double(), HUGE_VAL);
+  EXPECT_TRUE((WideDouble(HUGE_VAL) + WideDouble(-HUGE_VAL)).is_nan());
+  EXPECT_FALSE(smaller_magnitude(WideDouble(nan), WideDouble(1.0)));
+  EXPECT_FALSE(smaller_magnitude(WideDouble(1.0), WideDouble(nan)));
+  EXPECT_TRUE(smaller_magnitude(WideDouble(1e300) * WideDouble(1e300), WideDouble(HUGE_VAL)));
+}
+
+// Products of matrices whose entries span the double range: A times its inverse.
+TEST(WideMatrix, ProductsCancelBeyondTheRange) {
+  const std::vector<double> a = {1e300, 1, 1, 2e-300};
+  const std::vector<double> inverse = {2e-300, -1, -1, 1e300};
+  const WideMatrix A(2, 2, a), X(2, 2, inverse);
+  const WideMatrix I = A * X;
+  EXPECT_EQ(I(0, 0).to_double(), 1.0);
+  EXPECT_EQ(I(0, 1).to_double(), 0.0);
+  EXPECT_EQ(I(1, 0).to_double(), 0.0);
+  EXPECT_EQ(I(1, 1).to_double(), 1.0);
+  // |A| |X| has the size of the terms: 1e300 where they cancelled.
+  EXPECT_EQ((abs(A) * abs(X))(0, 1).to_double(), 2e300);
+  EXPECT_EQ(frobenius_norm(A * A).to_double(), HUGE_VAL);
+  EXPECT_NEAR((frobenius_norm(A * A) / WideDouble(1e300)).to_double(), 1e300, 1e285);
+  const WideMatrix T = transpose(WideMatrix(1, 2, std::vector<double>{1, 2}));
+  EXPECT_EQ(T.rows, 2u);
+  EXPECT_EQ(T(1, 0).to_double(), 2.0);
+  EXPECT_EQ((A - A + A)(0, 0).to_double(), 1e300);
+}
+
+}  // namespace
+}  // namespace la
