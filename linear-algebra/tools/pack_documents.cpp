@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ov/json.hpp"
-#include "ov/reader.hpp"
+#include "ov/json_members.hpp"
 
 namespace la {
 namespace {

@@ -149,7 +149,7 @@ AskCounts ask_check(const SelftestEnv& env) {
       if (!env.route) continue;
       std::optional<QuestionReading> reading = env.route(cap.question);
       if (!reading) continue;
-      auto is_own = [&](const ModelRef& ref) { return ref.model_id == entry->id && ref.key == key; };
+      auto is_own = [&, &key = key](const ModelRef& ref) { return ref.model_id == entry->id && ref.key == key; };
       if (is_own(reading->capability)) {
         ++counts.read_as_own;
         ++counts.own_in_top6;

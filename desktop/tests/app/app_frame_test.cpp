@@ -42,10 +42,10 @@ std::optional<RasterImage> raster(std::string_view, bool dark, float) {
   img.pixels.assign(4, dark ? 9 : 1);
   return img;
 }
-const WorkerServices kServices{&solved_compute, &two_figures, &raster, nullptr};
+const WorkerServices kFrameServices{&solved_compute, &two_figures, &raster, nullptr};
 
-int asks = 0;
-void count_ask(DesktopApp&, ToolkitContext&) { ++asks; }
+using testing::asks;
+using testing::count_ask;
 std::string opened;
 void record_open(DesktopApp& app, ToolkitContext& ctx, std::string_view model, std::string_view key, bool reset) {
   opened = std::string(model) + "/" + std::string(key) + (reset ? " reset" : "");
@@ -72,7 +72,7 @@ struct Frame : ::testing::Test {
     RegionViews views;
     views.ask_question = &count_ask;
     views.open_capability = &record_open;
-    ui.create(std::move(options), kServices, views);
+    ui.create(std::move(options), kFrameServices, views);
     RecordedThreads::bodies().clear();  // the warm-up thread
   }
   void open_page() {
@@ -502,7 +502,7 @@ TEST_F(Frame, LaunchOptionsChooseTheThemeThePageAndTheQuestion) {
     RegionViews views;
     views.ask_question = &count_ask;
     views.open_capability = &record_open;
-    local.create(c.options, kServices, views);
+    local.create(c.options, kFrameServices, views);
     EXPECT_EQ(local.app->dark, c.dark);
     EXPECT_EQ(local.ctx.theme_dark, c.dark);
     EXPECT_EQ(opened, c.opened);

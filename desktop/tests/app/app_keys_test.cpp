@@ -48,13 +48,8 @@ TEST(KeyEventQueue, EachFrameTakesTheOldestEventsUpToTheFirstPressAndNoKeyTwice)
   }
 }
 
-int asks = 0;
-void count_ask(DesktopApp&, ToolkitContext&) { ++asks; }
-ComputeResult no_compute(const la::ModelRegistration&, const CapabilityPageData&) { return {}; }
-std::string search(const ov::Model& model, std::string_view query, std::size_t limit) {
-  return ov::search_capabilities(model, query, limit);
-}
-const WorkerServices kServices{&no_compute, nullptr, nullptr, nullptr, nullptr, &search};
+using testing::asks;
+using testing::count_ask;
 
 struct Taps : ::testing::Test {
   void SetUp() override {
@@ -65,7 +60,7 @@ struct Taps : ::testing::Test {
     views.central_page = &show_central_page;
     views.open_capability = &open_capability;
     views.ask_question = &count_ask;
-    ui.create({}, kServices, views);
+    ui.create({}, testing::kSearchServices, views);
     RecordedThreads::bodies().clear();  // the warm-up thread
     ui.frame();
   }

@@ -49,7 +49,7 @@ std::vector<FigureImage> figures_with_one_missing(ModelAccessor, std::string_vie
   out[1].title = "Second figure";
   return out;
 }
-const WorkerServices kServices{&recorded_compute, &figures_with_one_missing, nullptr, nullptr};
+const WorkerServices kPageServices{&recorded_compute, &figures_with_one_missing, nullptr, nullptr};
 
 // A result handed straight to the page, as a worker would send it.
 ComputeResult solved_with(AnswerLine line) {
@@ -71,7 +71,7 @@ struct Page : ::testing::Test {
     RegionViews views;
     views.central_page = &show_central_page;
     views.open_capability = &open_capability;
-    ui.create({}, kServices, views);
+    ui.create({}, kPageServices, views);
     RecordedThreads::bodies().clear();  // the warm-up thread
   }
   void open(std::string_view key, bool reset) { open_capability(*ui.app, ui.ctx, kModelId, key, reset); }

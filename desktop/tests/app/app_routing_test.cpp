@@ -44,7 +44,7 @@ std::string counted_search(const ov::Model& model, std::string_view query, std::
   return ov::search_capabilities(model, query, limit);
 }
 
-ComputeResult no_compute(const la::ModelRegistration&, const CapabilityPageData&) { return {}; }
+using testing::no_compute;
 const WorkerServices kFake{&no_compute, nullptr, nullptr, nullptr, &fake_ask, &fake_search};
 const WorkerServices kRealSearch{&no_compute, nullptr, nullptr, nullptr, nullptr, &counted_search};
 

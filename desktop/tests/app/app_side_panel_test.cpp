@@ -24,11 +24,7 @@ using testing::kKeyDown;
 using testing::kKeyEscape;
 using testing::kKeyUp;
 
-ComputeResult no_compute(const la::ModelRegistration&, const CapabilityPageData&) { return {}; }
-std::string search(const ov::Model& model, std::string_view query, std::size_t limit) {
-  return ov::search_capabilities(model, query, limit);
-}
-const WorkerServices kServices{&no_compute, nullptr, nullptr, nullptr, nullptr, &search};
+using testing::kSearchServices;
 
 // The central page as the page view draws it around these panels.
 void central(DesktopApp& app, ToolkitContext& ctx, const Palette& palette, float width) {
@@ -51,7 +47,7 @@ struct Panels : ::testing::Test {
     views.side_panel = &show_side_panel;
     views.central_page = &central;
     views.open_capability = &testing::open_from_page_data;
-    ui.create(std::move(options), kServices, views);
+    ui.create(std::move(options), kSearchServices, views);
     RecordedThreads::bodies().clear();  // the warm-up thread
     ui.frame();
   }
@@ -60,7 +56,7 @@ struct Panels : ::testing::Test {
     ui.press(testing::kKeyK, true);
     ui.type(text);
   }
-  std::vector<CatalogHit> hits() { return search_catalog(kServices, ui.app->search_text, kSidePanelHits); }
+  std::vector<CatalogHit> hits() { return search_catalog(kSearchServices, ui.app->search_text, kSidePanelHits); }
   // The link drawn with this text in the last frame.
   const panel::LinkRect* link(std::string_view text) {
     links.clear();

@@ -60,7 +60,7 @@ std::optional<RasterImage> fake_raster(std::string_view svg, bool dark, float sc
   img.pixels = {v, v, v, static_cast<std::uint8_t>(scale * 100.0f), v, v, v, 255};
   return img;
 }
-const WorkerServices kServices{&fake_compute, &fake_draw, &fake_raster, nullptr};
+const WorkerServices kFakeServices{&fake_compute, &fake_draw, &fake_raster, nullptr};
 
 struct ChannelFixture : ::testing::Test {
   void SetUp() override { knobs = Knobs{}; }
@@ -75,7 +75,7 @@ struct ChannelFixture : ::testing::Test {
     j.ctx = repaint;
     j.generation = 7;
     j.dark = dark;
-    j.services = &kServices;
+    j.services = &kFakeServices;
     return j;
   }
   Computed receive_computed() {
@@ -177,7 +177,7 @@ TEST_F(ChannelFixture, AReRenderDrawsEveryFigureAgainForTheNewTheme) {
   j.generation = 3;
   j.figures_token = 2;
   j.dark = true;
-  j.services = &kServices;
+  j.services = &kFakeServices;
   for (int i = 1; i <= 2; ++i) {
     FigureImage f;
     f.slug = "s" + std::to_string(i);

@@ -9,6 +9,7 @@
 #include "la/registration.hpp"
 #include "orvane/compute_bridge.hpp"
 #include "ov/answer.hpp"
+#include "page_fixture_model.hpp"
 
 namespace {
 
@@ -207,17 +208,7 @@ TEST(ComputeResult, AnotherModelsRegistrationGetsNoIndexData) {
 
 // ---- A formula capability, through a fixture model ----------------------------------------
 
-const ov::Model& fixture_model() {
-  static const ov::Model model = [] {
-    std::ifstream in(std::string(OV_TEST_DATA_DIR) + "/page_fixture_model.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto read = ov::read_model(text.str());
-    if (auto* error = std::get_if<std::string>(&read)) ADD_FAILURE() << *error;
-    return std::holds_alternative<ov::Model>(read) ? std::get<ov::Model>(std::move(read)) : ov::Model{};
-  }();
-  return model;
-}
+using orvane::testing::fixture_model;
 
 TEST(ComputeResult, AFormulaSendsUnitsAndNamesItsValueByTarget) {
   const la::ModelRegistration fixture{"page_fixture", fixture_model, ""};

@@ -9,10 +9,6 @@
 #include "orvane/figure_bridge.hpp"
 #include "ov/ops.hpp"
 
-// The built-in rasterizer's font library keeps its configuration for the life of the
-// process and never frees it; under LeakSanitizer that is not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 using orvane::BuiltFigure;

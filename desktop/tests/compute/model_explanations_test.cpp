@@ -20,8 +20,6 @@
 
 namespace {
 
-const ov::Model& model() { return la::linear_algebra_model(); }
-
 const orvane::ModelIndex& index() {
   static const orvane::ModelIndex empty;
   const orvane::ModelIndex* index = orvane::model_index("linear_algebra");
@@ -56,7 +54,7 @@ Filled compute(const std::string& key, const ov::JsonValue& inputs, const std::s
     const ov::JsonValue* v = inputs.find(row.symbol);
     row.value = v != nullptr ? field_text(*v) : std::string();
   }
-  auto parsed = ov::parse_json_text(orvane::solve_request_text(model(), orvane::write_solve_request(*page)));
+  auto parsed = ov::parse_json_text(orvane::solve_request_text(la::linear_algebra_model(), orvane::write_solve_request(*page)));
   if (!std::holds_alternative<ov::JsonValue>(parsed)) return out;
   const ov::JsonValue& answer = std::get<ov::JsonValue>(parsed);
   out.outcome = text_member(answer, "outcome");
@@ -68,7 +66,7 @@ Filled compute(const std::string& key, const ov::JsonValue& inputs, const std::s
 const std::vector<Filled>& solved_questions() {
   static const std::vector<Filled> all = [] {
     std::vector<Filled> v;
-    for (const ov::JsonValue& form : model().forms) {
+    for (const ov::JsonValue& form : la::linear_algebra_model().forms) {
       if (text_member(form, "outcome") != "SOLVED") continue;
       const std::string key = text_member(form, "key");
       const ov::JsonValue* inputs = form.find("inputs");
@@ -125,7 +123,7 @@ bool starts_with_word(std::string_view clause, std::string_view word) {
 
 TEST(ModelExplanations, EveryDocumentedSolvedQuestionIsComputedFromItsPage) {
   std::size_t forms = 0;
-  for (const ov::JsonValue& form : model().forms) forms += text_member(form, "outcome") == "SOLVED";
+  for (const ov::JsonValue& form : la::linear_algebra_model().forms) forms += text_member(form, "outcome") == "SOLVED";
   ASSERT_GT(forms, 0u);
   std::set<std::string> keys;
   for (const Filled& f : solved_questions()) {
@@ -133,7 +131,7 @@ TEST(ModelExplanations, EveryDocumentedSolvedQuestionIsComputedFromItsPage) {
     keys.insert(f.key);
   }
   EXPECT_GE(solved_questions().size(), forms);
-  EXPECT_EQ(keys.size(), model().procedures.size()) << "a capability without a solved documented question";
+  EXPECT_EQ(keys.size(), la::linear_algebra_model().procedures.size()) << "a capability without a solved documented question";
 }
 
 TEST(ModelExplanations, BothTemplatesFillCompletelyForEverySolvedQuestion) {
@@ -153,7 +151,7 @@ TEST(ModelExplanations, BothTemplatesFillCompletelyForEverySolvedQuestion) {
 // A clause that opens with "When", "If", "Unless" or "Otherwise" holds for some outcomes
 // only; a computed value written into it would claim the condition for this outcome.
 TEST(ModelExplanations, NoComputedValueIsWrittenIntoAConditionalClause) {
-  for (const ov::Procedure& p : model().procedures) {
+  for (const ov::Procedure& p : la::linear_algebra_model().procedures) {
     for (const auto& [name, tpl] : templates_of(p.key)) {
       for (std::string_view clause : clauses(tpl)) {
         const bool conditional = starts_with_word(clause, "when") || starts_with_word(clause, "if") ||

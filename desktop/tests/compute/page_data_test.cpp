@@ -8,6 +8,7 @@
 
 #include "la/registration.hpp"
 #include "orvane/page_data.hpp"
+#include "page_fixture_model.hpp"
 
 namespace {
 
@@ -53,17 +54,7 @@ TEST(PageData, AKeyTheModelDoesNotHaveGivesNone) {
 
 // ---- A fixture model with units, a formula and odd declarations ----------------------------
 
-const ov::Model& fixture_model() {
-  static const ov::Model model = [] {
-    std::ifstream in(std::string(OV_TEST_DATA_DIR) + "/page_fixture_model.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    auto read = ov::read_model(text.str());
-    if (auto* error = std::get_if<std::string>(&read)) ADD_FAILURE() << *error;
-    return std::holds_alternative<ov::Model>(read) ? std::get<ov::Model>(std::move(read)) : ov::Model{};
-  }();
-  return model;
-}
+using orvane::testing::fixture_model;
 
 orvane::ModelIndex fixture_index(const std::string& caps) {
   orvane::ModelIndex index = orvane::model_index_from_text(R"({"id": "page_fixture", "display": "P", "caps": )" + caps + "}");

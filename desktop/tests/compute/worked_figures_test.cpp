@@ -15,10 +15,6 @@
 #include "orvane/rasterizer.hpp"
 #include "ov/figures.hpp"
 
-// The figure font database is built once and kept for the life of the process by design;
-// the leak checker sees fontconfig's hold on it as lost at exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 constexpr double kCanvasWidth = 520, kCanvasHeight = 340;

@@ -8,7 +8,7 @@
 
 #include "orvane/formula_tree.hpp"
 
-namespace {
+namespace formula_tree_validator_test {
 
 ov::JsonValue parse(const std::string& text) {
   auto read = ov::parse_json_text(text);
@@ -101,4 +101,4 @@ TEST(FormulaTreeValidator, GroupNodeWrapsNodesInOrder) {
   EXPECT_EQ(ov::write_json(orvane::make_group_node({})), R"j(["g",[]])j");
 }
 
-}  // namespace
+}  // namespace formula_tree_validator_test

@@ -8,7 +8,7 @@
 #include "math_tree_text.hpp"
 #include "orvane/typesetter.hpp"
 
-namespace {
+namespace typesetter_shapes_test {
 
 using orvane::MathBox;
 using orvane::MathLayoutContext;
@@ -216,4 +216,4 @@ TEST(TypesetterShapes, MatricesCentreCellsOnTheAxis) {
   EXPECT_NEAR(none.ascent, 0.3f * em, kTol);
 }
 
-}  // namespace
+}  // namespace typesetter_shapes_test

@@ -9,7 +9,7 @@
 #include "fake_math_fonts.hpp"
 #include "math_tree_text.hpp"
 
-namespace {
+namespace typesetter_test {
 
 using orvane::MathBox;
 using orvane::MathLayoutContext;
@@ -289,4 +289,4 @@ TEST(Typesetter, ChecksTheTypesetSizeOfAFormula) {
   EXPECT_NEAR(std::get<orvane::TypesetSize>(x).depth, 0.02f * 21.0f, kTol);
 }
 
-}  // namespace
+}  // namespace typesetter_test

@@ -9,9 +9,6 @@
 
 #include "worker_threads.hpp"
 
-// Fontconfig keeps its configuration until the process ends: not a leak of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 TEST(ProgramServices, EveryWorkerCallIsFilled) {

@@ -9,10 +9,6 @@
 #include "orvane/embedded_fonts.hpp"
 #include "orvane/rasterizer.hpp"
 
-// The figure font database is built once and kept for the life of the process by design;
-// the leak checker sees fontconfig's hold on it as lost at exit.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 // A figure document as the figure engine writes it: fixed size, style sheet, tick labels

@@ -17,7 +17,7 @@
 #include "ov/exact.hpp"
 
 namespace la {
-namespace {
+namespace double_range_test {
 
 using namespace la::test;
 
@@ -443,5 +443,5 @@ TEST(DoubleRange, LargestInputsWithWideExponents) {
   }
 }
 
-}  // namespace
+}  // namespace double_range_test
 }  // namespace la

@@ -16,6 +16,7 @@
 #include "la_test_solve.hpp"
 #include "ov/engine.hpp"
 #include "ov/json.hpp"
+#include "ov/json_members.hpp"
 #include "ov/model.hpp"
 #include "ov/question_template.hpp"
 #include "ov/reader.hpp"

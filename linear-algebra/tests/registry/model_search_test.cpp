@@ -12,7 +12,7 @@
 #include "ov/reader_index.hpp"
 
 namespace la {
-namespace {
+namespace model_search_test {
 
 const ov::ReaderIndex& model_index() { return *ov::get_reader_index(linear_algebra_model()); }
 
@@ -107,5 +107,5 @@ TEST(ModelSearch, ShortPrefixesExpandWithoutEdits) {
   EXPECT_EQ(typo[0].weight, 0.65f);
 }
 
-}  // namespace
+}  // namespace model_search_test
 }  // namespace la

@@ -1,5 +1,5 @@
 // Reading numbers from user texts and writing input values inside messages.
-// Implemented in src/text/number_grammar.cpp and src/coerce/input_numbers.cpp.
+// Implemented in src/text/number_grammar.cpp and src/text/input_numbers.cpp.
 #pragma once
 
 #include <optional>

@@ -74,7 +74,5 @@ inline constexpr double kReaderIntegerLimit = 9e15;
 std::optional<std::int64_t> reader_integer(double value);
 // Two doubles agree when both are finite and |x - y| <= max(|x|, |y|, 1e-300) * tolerance.
 bool reader_numbers_equal(double x, double y, double tolerance = 1e-9);
-// A JSON number's text read as a double; nothing when it does not read or is not finite.
-std::optional<double> finite_json_number(const JsonValue& value);
 
 }  // namespace ov

@@ -67,9 +67,6 @@ struct ReaderIndex {
 ReaderIndex build_reader_index(const Model& model);
 // One pair (type or "number", kind) per input, required ones only when asked, sorted.
 InputSignature input_signature(std::span<const InputSpec> inputs, bool required_only);
-void sort_strings(std::vector<std::string>& list);
-void insertion_sort_strings(std::vector<std::string>& list);
-void dedup_strings(std::vector<std::string>& list);
 void sort_string_pairs(InputSignature& list);
 
 // ---- Cache ----------------------------------------------------------------------------

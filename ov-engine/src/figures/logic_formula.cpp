@@ -5,7 +5,7 @@
 #include <array>
 
 #include "ov/figure_logic.hpp"
-#include "ov/reader_index.hpp"
+#include "ov/string_lists.hpp"
 #include "text/ascii.hpp"
 #include "text/utf8.hpp"
 #include "text/white_space.hpp"

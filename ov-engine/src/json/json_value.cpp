@@ -1,10 +1,12 @@
-// JSON values: construction, member lookup, insertion with first-position-wins keys,
-// deep copies and the text of a reader's fault.
+// JSON values: construction, member lookup, numbers as finite doubles, insertion with
+// first-position-wins keys, deep copies and the text of a reader's fault.
+#include <cmath>
 #include <string>
 #include <utility>
 
 #include "ov/json.hpp"
 #include "ov/json_members.hpp"
+#include "text/number_text.hpp"
 
 namespace ov {
 
@@ -16,6 +18,13 @@ const std::string* json_string_member(const JsonValue& obj, std::string_view key
 std::string json_string_or(const JsonValue& obj, std::string_view key, std::string_view fallback) {
   const std::string* text = json_string_member(obj, key);
   return text != nullptr ? *text : std::string(fallback);
+}
+
+std::optional<double> finite_json_number(const JsonValue& value) {
+  if (!value.is_number()) return std::nullopt;
+  const auto d = detail::read_decimal(value.number_text());
+  if (!d || !std::isfinite(*d)) return std::nullopt;
+  return d;
 }
 
 const JsonValue* JsonObject::find(std::string_view key) const {

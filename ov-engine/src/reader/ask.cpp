@@ -15,6 +15,7 @@
 #include "ov/ask.hpp"
 #include "ov/question_template.hpp"
 #include "ov/reader_words.hpp"
+#include "ov/string_lists.hpp"
 #include "reader/reader_text.hpp"
 #include "text/join.hpp"
 #include "text/unicode_text.hpp"
@@ -34,12 +35,6 @@ constexpr std::string_view kFormNotAnswered =
 constexpr std::string_view kNoWordScore =
     "No capability of this model matches these words. Search the capabilities or use one of the documented "
     "examples.";
-
-bool bytes_less(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
 
 void put(JsonValue& answer, std::string key, JsonValue value) {
   json_object_insert(answer.as_object(), std::move(key), std::move(value));

@@ -12,6 +12,7 @@
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
 #include "ov/reader_words.hpp"
+#include "ov/string_lists.hpp"
 #include "text/unicode_text.hpp"
 
 namespace ov {
@@ -20,12 +21,6 @@ namespace {
 constexpr std::size_t kQueryCharacters = 200;
 constexpr std::size_t kQueryWords = 12;
 constexpr std::size_t kSnippetCharacters = 160;
-
-bool bytes_less(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
 
 bool ends_in_white_space(std::string_view q) {
   if (q.empty()) return false;

@@ -11,6 +11,7 @@
 #include "ov/ask.hpp"
 #include "ov/json_members.hpp"
 #include "ov/reader_words.hpp"
+#include "ov/string_lists.hpp"
 #include "reader/reading_state.hpp"
 
 namespace ov {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ov/convert.hpp"
+#include "ov/json_members.hpp"
 #include "ov/reader.hpp"
 #include "reader/reader_text.hpp"
 #include "text/number_text.hpp"
@@ -112,13 +113,6 @@ std::optional<JsonValue> parse_bracket_list(std::string_view text) {
   }
   if (!list || !list->is_array() || !valid_list_entry(*list, 1)) return std::nullopt;
   return list;
-}
-
-std::optional<double> finite_json_number(const JsonValue& value) {
-  if (!value.is_number()) return std::nullopt;
-  const auto d = detail::read_decimal(value.number_text());
-  if (!d || !std::isfinite(*d)) return std::nullopt;
-  return d;
 }
 
 bool reader_numbers_equal(double x, double y, double tolerance) {

@@ -11,6 +11,7 @@
 
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
+#include "ov/string_lists.hpp"
 #include "text/unicode_text.hpp"
 
 namespace ov {
@@ -35,12 +36,6 @@ void add_field_words(std::vector<FieldWords>& fields, float weight, std::initial
   fields.push_back(std::move(f));
 }
 
-bool bytes_less(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
-
 }  // namespace
 
 std::size_t InputSignatureHash::operator()(const InputSignature& s) const noexcept {
@@ -51,15 +46,6 @@ std::size_t InputSignatureHash::operator()(const InputSignature& s) const noexce
   }
   return h;
 }
-
-void sort_strings(std::vector<std::string>& list) { std::stable_sort(list.begin(), list.end(), bytes_less); }
-
-void insertion_sort_strings(std::vector<std::string>& list) {
-  for (std::size_t i = 1; i < list.size(); ++i)
-    for (std::size_t j = i; j > 0 && bytes_less(list[j], list[j - 1]); --j) std::swap(list[j], list[j - 1]);
-}
-
-void dedup_strings(std::vector<std::string>& list) { list.erase(std::unique(list.begin(), list.end()), list.end()); }
 
 void sort_string_pairs(InputSignature& list) {
   std::stable_sort(list.begin(), list.end(), [](const auto& x, const auto& y) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ov/convert.hpp"
+#include "ov/json_members.hpp"
 #include "ov/question_template.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/units.hpp"

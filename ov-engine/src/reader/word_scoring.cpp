@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "ov/reader_index.hpp"
+#include "ov/string_lists.hpp"
 #include "text/unicode_text.hpp"
 
 namespace ov {
 namespace {
-
-bool bytes_less(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
 
 // Levenshtein distance of a and b when it is at most `limit`; limit + 1 otherwise.
 std::size_t bounded_distance(std::span<const char32_t> a, std::span<const char32_t> b, std::size_t limit) {

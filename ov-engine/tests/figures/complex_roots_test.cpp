@@ -13,7 +13,7 @@
 #include "svg_document_check.hpp"
 
 namespace ov {
-namespace {
+namespace complex_roots_test {
 
 JsonValue complex(const std::string& re, const std::string& im) {
   JsonObject obj;
@@ -193,5 +193,5 @@ TEST(ComplexRoots, AClosedSamplerDrawsNoLinesButNamesTheRange) {
   EXPECT_TRUE(has(fig->caption, "as A[1,2] runs from -1 to 1"));
 }
 
-}  // namespace
+}  // namespace complex_roots_test
 }  // namespace ov

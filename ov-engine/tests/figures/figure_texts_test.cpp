@@ -7,7 +7,7 @@
 #include "ov/text.hpp"
 
 namespace ov {
-namespace {
+namespace figure_texts_test {
 
 JsonValue num(const char* text) { return JsonValue::number(text); }
 JsonValue str(const char* text) { return JsonValue::string(text); }
@@ -315,5 +315,5 @@ TEST(FigureTexts, InputValueTextAndRecords) {
   EXPECT_EQ(finite_number_list(JsonArray{}), std::vector<double>{});
 }
 
-}  // namespace
+}  // namespace figure_texts_test
 }  // namespace ov

@@ -161,7 +161,7 @@ TEST(Planner, ASecondSweepFollowsTheBestWhileFewFiguresAreHeld) {
     return std::vector<OutputValue>{OutputValue{"y", JsonValue::number(format_json_float(a + 5 * b)), ""}};
   };
   // The fixture reads only a; b is read here from the same inputs.
-  p.f.answer_for = [&p, &b, inner = p.f.answer_for](const std::vector<NamedInput>& inputs) {
+  p.f.answer_for = [&b, inner = p.f.answer_for](const std::vector<NamedInput>& inputs) {
     for (const NamedInput& in : inputs)
       if (in.name == "b") b = std::stod(in.value.as_text());
     return inner(inputs);

@@ -8,7 +8,7 @@
 #include "svg_document_check.hpp"
 
 namespace ov {
-namespace {
+namespace prefix_figures_test {
 
 using figure_fixture::Scenario;
 using figure_fixture::text_input;
@@ -135,5 +135,5 @@ TEST(PrefixFigures, ATableOverPrefixesOfTwoTexts) {
   EXPECT_TRUE(few.seen.empty());
 }
 
-}  // namespace
+}  // namespace prefix_figures_test
 }  // namespace ov

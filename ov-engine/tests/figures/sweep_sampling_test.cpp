@@ -11,7 +11,7 @@
 #include "sampler_fixture.hpp"
 
 namespace ov {
-namespace {
+namespace sweep_sampling_test {
 
 using std::chrono::microseconds;
 
@@ -250,5 +250,5 @@ TEST(SweepRefinement, NotForIntegerStepOrAllowedInputsNorWithFewSamplesLeft) {
   }
 }
 
-}  // namespace
+}  // namespace sweep_sampling_test
 }  // namespace ov

@@ -7,7 +7,7 @@
 #include "ov/ops.hpp"
 
 namespace ov {
-namespace {
+namespace pow_test {
 
 using namespace testing_support;
 
@@ -171,5 +171,5 @@ TEST(Pow, FloatPowKernel) {
   for (const auto& c : cases) EXPECT_TRUE(Gives(float_pow(c.a, c.b), F(c.want))) << c.a << " ** " << c.b;
 }
 
-}  // namespace
+}  // namespace pow_test
 }  // namespace ov

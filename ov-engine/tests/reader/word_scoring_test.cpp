@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ov/reader_index.hpp"
+#include "ov/string_lists.hpp"
 #include "support/index_fixture.hpp"
 
 namespace ov {

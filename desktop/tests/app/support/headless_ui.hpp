@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "desktop_app.hpp"
+#include "ov/reader_index.hpp"
+#include "service_records.hpp"
 #include "fonts.hpp"
 #include "key_events.hpp"
 #include "text_capture.hpp"
@@ -18,6 +20,16 @@
 #include <imgui_internal.h>
 
 namespace orvane::testing {
+
+// Stand-ins for the workers' services: a compute that never answers, the real catalog
+// ranking alone, and a count of the questions the Ask box sent.
+inline ComputeResult no_compute(const la::ModelRegistration&, const CapabilityPageData&) { return {}; }
+inline std::string real_search(const ov::Model& model, std::string_view query, std::size_t limit) {
+  return ov::search_capabilities(model, query, limit);
+}
+inline const WorkerServices kSearchServices{&no_compute, nullptr, nullptr, nullptr, nullptr, &real_search};
+inline int asks = 0;
+inline void count_ask(DesktopApp&, ToolkitContext&) { ++asks; }
 
 // Keys indexed as the GLFW backend indexes them.
 inline constexpr int kKeyEnter = 257;

@@ -17,7 +17,7 @@
 #include "procedures/decompositions/decomposition_procedures.hpp"
 
 namespace la {
-namespace {
+namespace decomposition_factors_test {
 
 using namespace la::test;
 using Inputs = SolveInputs;
@@ -264,5 +264,5 @@ TEST(DecompositionProcedures, WorkLimitStopsTheBodies) {
   }
 }
 
-}  // namespace
+}  // namespace decomposition_factors_test
 }  // namespace la

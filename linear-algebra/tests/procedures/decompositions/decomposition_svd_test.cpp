@@ -17,7 +17,7 @@
 #include "procedures/decompositions/decomposition_procedures.hpp"
 
 namespace la {
-namespace {
+namespace decomposition_svd_test {
 
 using namespace la::test;
 using SolveInputs = SolveInputs;
@@ -224,5 +224,5 @@ TEST(DecompositionSvdChecks, ARefusalOfTheRerunIsAnError) {
   EXPECT_EQ(error_text(r), "sigma_k = sigma_(k+1): the best rank-k approximation is not unique");
 }
 
-}  // namespace
+}  // namespace decomposition_svd_test
 }  // namespace la

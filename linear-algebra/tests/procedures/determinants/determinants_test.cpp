@@ -18,7 +18,7 @@
 #include "procedures/determinants/determinants_procedures.hpp"
 
 namespace la {
-namespace {
+namespace determinants_test {
 
 using namespace la::test;
 
@@ -440,5 +440,5 @@ TEST(ConditionNumberChecks, WrongResultsAreCaught) {
   EXPECT_EQ(residual_of_check(check_condition_number(dict({{"A", L({floats({1, 2}), floats({2, 4})})}}), ones)), 1.0);
 }
 
-}  // namespace
+}  // namespace determinants_test
 }  // namespace la

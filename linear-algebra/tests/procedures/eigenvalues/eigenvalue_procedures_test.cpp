@@ -17,7 +17,7 @@
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
 
 namespace la {
-namespace {
+namespace eigenvalue_procedures_test {
 
 using namespace la::test;
 
@@ -416,5 +416,5 @@ TEST(EigenvalueProcedures, WorkLimit) {
   EXPECT_EQ(r.error().kind(), ov::ErrorKind::Unsupported);
 }
 
-}  // namespace
+}  // namespace eigenvalue_procedures_test
 }  // namespace la

@@ -23,7 +23,7 @@
 #include "procedures/least_squares/least_squares_procedures.hpp"
 
 namespace la {
-namespace {
+namespace least_squares_procedures_test {
 
 using namespace la::test;
 
@@ -546,5 +546,5 @@ TEST(LeastSquaresChecks, RerunBuildersCompareWithASecondRun) {
   EXPECT_EQ(residual_of(flipped), 1.0);
 }
 
-}  // namespace
+}  // namespace least_squares_procedures_test
 }  // namespace la

@@ -26,7 +26,7 @@
 #include "procedures/matrices/matrix_procedures.hpp"
 
 namespace la {
-namespace {
+namespace matrix_procedures_test {
 
 using namespace la::test;
 using Rows = std::vector<std::vector<double>>;
@@ -543,5 +543,5 @@ TEST(MatrixChecks, WorkLimitInsideACheckIsNotAPass) {
   EXPECT_TRUE(std::isnan(r));
 }
 
-}  // namespace
+}  // namespace matrix_procedures_test
 }  // namespace la
