@@ -31,7 +31,9 @@ grep -q '^Orvane could not open its window: ' "$work/nodisplay.err" || fail "no 
 if [[ -z "${OV_SMOKE_INNER:-}" ]]; then
   # Each window test looks for a free display from a number of its own: two servers
   # started at once on one number race for it, and the loser can take the winner down.
-  exec env OV_SMOKE_INNER=1 xvfb-run -n 120 -a -s "-screen 0 1400x900x24 -nolisten tcp" "$0" "$@"
+  # -noreset: the server must not reset when one program of the test closes its last
+  # connection, or the next program can find it mid-reset and fail to open the display.
+  exec env OV_SMOKE_INNER=1 xvfb-run -n 120 -a -s "-screen 0 1400x900x24 -nolisten tcp -noreset" "$0" "$@"
 fi
 
 # The colour of one pixel as #RRGGBB.

@@ -17,7 +17,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 if [[ -z "${OV_CLOSE_EARLY_INNER:-}" ]]; then
   # Each window test looks for a free display from a number of its own: two servers
   # started at once on one number race for it, and the loser can take the winner down.
-  exec env OV_CLOSE_EARLY_INNER=1 xvfb-run -n 160 -a -s "-screen 0 1400x900x24 -nolisten tcp" "$0" "$@"
+  # -noreset: the server must not reset when one program of the test closes its last
+  # connection, or the next program can find it mid-reset and fail to open the display.
+  exec env OV_CLOSE_EARLY_INNER=1 xvfb-run -n 160 -a -s "-screen 0 1400x900x24 -nolisten tcp -noreset" "$0" "$@"
 fi
 
 # Seconds after the window appears: while the computation starts, while it draws its

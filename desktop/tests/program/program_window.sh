@@ -16,7 +16,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 if [[ -z "${OV_PROGRAM_WINDOW_INNER:-}" ]]; then
   # Each window test looks for a free display from a number of its own: two servers
   # started at once on one number race for it, and the loser can take the winner down.
-  exec env OV_PROGRAM_WINDOW_INNER=1 xvfb-run -n 140 -a -s "-screen 0 1400x900x24 -nolisten tcp" "$0" "$@"
+  # -noreset: the server must not reset when one program of the test closes its last
+  # connection, or the next program can find it mid-reset and fail to open the display.
+  exec env OV_PROGRAM_WINDOW_INNER=1 xvfb-run -n 140 -a -s "-screen 0 1400x900x24 -nolisten tcp -noreset" "$0" "$@"
 fi
 
 count_colour() { convert "$1" -crop "$2" +repage -depth 8 txt:- | grep -c "$3" || true; }
