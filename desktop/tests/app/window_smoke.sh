@@ -15,10 +15,7 @@ close_tool=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work"
-# The system's X and OpenGL libraries keep memory until exit; that is not ours to report.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../xvfb_window_test.sh"
 
 # No display: the error line and status 1.
 set +e
@@ -28,20 +25,10 @@ set -e
 [[ $status == 1 ]] || fail "without a display the exit status is $status, expected 1"
 grep -q '^Orvane could not open its window: ' "$work/nodisplay.err" || fail "no window error line: $(cat "$work/nodisplay.err")"
 
-if [[ -z "${OV_SMOKE_INNER:-}" ]]; then
-  # Each window test looks for a free display from a number of its own: two servers
-  # started at once on one number race for it, and the loser can take the winner down.
-  # -noreset: the server must not reset when one program of the test closes its last
-  # connection, or the next program can find it mid-reset and fail to open the display.
-  exec env OV_SMOKE_INNER=1 xvfb-run -n 120 -a -s "-screen 0 1400x900x24 -nolisten tcp -noreset" "$0" "$@"
-fi
+run_under_xvfb 120 "$0" "$@"
 
 # The colour of one pixel as #RRGGBB.
 pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }
-# How many pixels of a region have exactly one colour.
-count_colour() {
-  convert "$1" -crop "$2" +repage -depth 8 txt:- | grep -c "$3" || true
-}
 wait_for_line() {
   for _ in $(seq 1 1200); do
     grep -q "$1" "$work/app.err" && return 0

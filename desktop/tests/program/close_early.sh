@@ -10,17 +10,9 @@ close_tool=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work"
-# The system's X and OpenGL libraries keep memory until exit; that is not ours to report.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../xvfb_window_test.sh"
 
-if [[ -z "${OV_CLOSE_EARLY_INNER:-}" ]]; then
-  # Each window test looks for a free display from a number of its own: two servers
-  # started at once on one number race for it, and the loser can take the winner down.
-  # -noreset: the server must not reset when one program of the test closes its last
-  # connection, or the next program can find it mid-reset and fail to open the display.
-  exec env OV_CLOSE_EARLY_INNER=1 xvfb-run -n 160 -a -s "-screen 0 1400x900x24 -nolisten tcp -noreset" "$0" "$@"
-fi
+run_under_xvfb 160 "$0" "$@"
 
 # Seconds after the window appears: while the computation starts, while it draws its
 # figures, and around the time it is done.

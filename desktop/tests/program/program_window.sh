@@ -10,18 +10,10 @@ close_tool=$2
 work=$3
 rm -rf "$work"
 mkdir -p "$work"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../xvfb_window_test.sh"
 
-if [[ -z "${OV_PROGRAM_WINDOW_INNER:-}" ]]; then
-  # Each window test looks for a free display from a number of its own: two servers
-  # started at once on one number race for it, and the loser can take the winner down.
-  # -noreset: the server must not reset when one program of the test closes its last
-  # connection, or the next program can find it mid-reset and fail to open the display.
-  exec env OV_PROGRAM_WINDOW_INNER=1 xvfb-run -n 140 -a -s "-screen 0 1400x900x24 -nolisten tcp -noreset" "$0" "$@"
-fi
+run_under_xvfb 140 "$0" "$@"
 
-count_colour() { convert "$1" -crop "$2" +repage -depth 8 txt:- | grep -c "$3" || true; }
 # Pixels of a region whose saturation is above 30 %: coloured marks, not text or paper.
 count_coloured() {
   convert "$1" -crop "$2" +repage -colorspace HSL -channel G -separate +channel -threshold 30% \
