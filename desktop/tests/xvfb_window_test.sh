@@ -1,4 +1,12 @@
-# What the window tests under Xvfb share; each sources it after reading its arguments.
+# What the window tests under Xvfb share. Each test is called as
+#   <test>.sh <program> <close tool> <work dir>
+# and sources this file first: it reads those arguments and empties the work dir.
+
+program=$1
+close_tool=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
 
 # The system's X and OpenGL libraries keep memory until exit; that is not ours to report.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"

@@ -26,16 +26,18 @@ RunningThreads& running_threads() {
   return *running;
 }
 
+void count_out() {
+  RunningThreads& running = running_threads();
+  std::lock_guard<std::mutex> hold(running.lock);
+  --running.count;
+  running.ended.notify_all();
+}
+
 // Counts its thread out. Made first on the thread, it is destroyed after the thread's
 // other thread-local objects (the answer cache, the text renderer's font map), so a
 // thread counted out has let go of them.
 struct RunningMark {
-  ~RunningMark() {
-    RunningThreads& running = running_threads();
-    std::lock_guard<std::mutex> hold(running.lock);
-    --running.count;
-    running.ended.notify_all();
-  }
+  ~RunningMark() { count_out(); }
 };
 
 void* thread_entry(void* arg) {
@@ -63,9 +65,7 @@ bool start_detached_thread(std::function<void()> body) {
     ok = pthread_create(&thread, &attr, &thread_entry, owned) == 0;
     if (!ok) {
       delete owned;
-      std::lock_guard<std::mutex> hold(running.lock);
-      --running.count;
-      running.ended.notify_all();
+      count_out();
     }
   }
   pthread_attr_destroy(&attr);

@@ -263,7 +263,9 @@ std::string solve_request_text(const ov::Model& model, std::string_view request_
   return text;
 }
 
-JsonValue explanation_data(const CapabilityPageData& request, const JsonValue& answer) {
+namespace {
+
+JsonValue explanation_data(const CapabilityPageData& request, std::vector<AnswerValue> values) {
   // The explanation sees each sent value typed, with the unit the row carries.
   JsonObject inputs;
   for (const FormInput& row : request.inputs) {
@@ -272,13 +274,17 @@ JsonValue explanation_data(const CapabilityPageData& request, const JsonValue& a
         value_and_unit(typed_input_value(trim_white_space(row.value), row.type), std::string(carried_unit(row))));
   }
   JsonObject outputs;
-  for (AnswerValue& v : answer_values(answer, request.target)) {
-    put(outputs, v.symbol, value_and_unit(std::move(v.value), std::move(v.unit)));
-  }
+  for (AnswerValue& v : values) put(outputs, v.symbol, value_and_unit(std::move(v.value), std::move(v.unit)));
   JsonObject context;
   put(context, "inputs", JsonValue::object(std::move(inputs)));
   put(context, "outputs", JsonValue::object(std::move(outputs)));
   return JsonValue::object(std::move(context));
+}
+
+}  // namespace
+
+JsonValue explanation_data(const CapabilityPageData& request, const JsonValue& answer) {
+  return explanation_data(request, answer_values(answer, request.target));
 }
 
 ComputeResult compute_result(const la::ModelRegistration& registration, const CapabilityPageData& request) {
@@ -308,7 +314,7 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
     if (auto it = index->explain.find(request.key); it != index->explain.end()) templates = &it->second;
   }
 
-  const std::vector<AnswerValue> values = answer_values(answer, request.target);
+  std::vector<AnswerValue> values = answer_values(answer, request.target);
   result.lines.reserve(values.size());
   for (const AnswerValue& v : values) result.lines.push_back(answer_line(v, request, cap));
   result.method = method_text(answer);
@@ -317,7 +323,7 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
       if (a.is_string()) result.assumptions.push_back(a.as_string());
     }
   }
-  if (templates != nullptr) result.explanation = explanation(*templates, explanation_data(request, answer));
+  if (templates != nullptr) result.explanation = explanation(*templates, explanation_data(request, std::move(values)));
   return result;
 }
 

@@ -138,8 +138,8 @@ void ink_cell_values(std::string& svg, bool dark) {
     const bool is_positive = cell.find(" class=\"ovp-hp\"") != std::string_view::npos;
     const bool is_negative = cell.find(" class=\"ovp-hn\"") != std::string_view::npos;
     const std::optional<FigureColour> colour = is_positive ? positive : is_negative ? negative : std::nullopt;
-    const std::optional<double> opacity = attribute_number(cell, " fill-opacity=\"");
     if (!colour) continue;
+    const std::optional<double> opacity = attribute_number(cell, " fill-opacity=\"");
     const FigureColour ink = cell_value_ink(blended_fill(*colour, opacity.value_or(1.0), dark));
     out.append(svg, copied, at + kValue.size() - copied);
     out += " style=\"fill:" + hex_text(ink) + "\"";

@@ -10,12 +10,8 @@
 # the message still in view). Without a display the program must say so and exit 1.
 # Usage: window_smoke.sh <window program> <close tool> <work dir>
 set -euo pipefail
-program=$1
-close_tool=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
 source "$(dirname "$0")/../xvfb_window_test.sh"
+run_under_xvfb 120 "$0" "$@"
 
 # No display: the error line and status 1.
 set +e
@@ -24,8 +20,6 @@ status=$?
 set -e
 [[ $status == 1 ]] || fail "without a display the exit status is $status, expected 1"
 grep -q '^Orvane could not open its window: ' "$work/nodisplay.err" || fail "no window error line: $(cat "$work/nodisplay.err")"
-
-run_under_xvfb 120 "$0" "$@"
 
 # The colour of one pixel as #RRGGBB.
 pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-F]\{6\}' | head -1; }

@@ -5,11 +5,6 @@
 # its worker threads have come.
 # Usage: close_early.sh <program> <close tool> <work dir>
 set -euo pipefail
-program=$1
-close_tool=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
 source "$(dirname "$0")/../xvfb_window_test.sh"
 
 run_under_xvfb 160 "$0" "$@"

@@ -5,11 +5,6 @@
 # rasterized onto the page. Then the window closes with status 0.
 # Usage: program_window.sh <program> <close tool> <work dir>
 set -euo pipefail
-program=$1
-close_tool=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
 source "$(dirname "$0")/../xvfb_window_test.sh"
 
 run_under_xvfb 140 "$0" "$@"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ov/json.hpp"
+#include "ov/json_members.hpp"
 #include "ov/model.hpp"
 
 namespace ov {
@@ -94,8 +95,6 @@ const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::stri
 std::optional<double> series_value(std::span<const FigureOutput> outputs, const SeriesRef& series);
 // Every element a JSON number with a finite value, else nothing; [] gives [].
 std::optional<std::vector<double>> finite_number_list(std::span<const JsonValue> items);
-// A JSON number's text read as a double; nothing for any other value or a non-finite text.
-std::optional<double> json_finite_number(const JsonValue& value);
 
 // ---- Drawings and documents -----------------------------------------------------------------
 

@@ -102,7 +102,7 @@ std::optional<DrawnFigure> draw_named_value_bars(const PlannerContext& context, 
     BarSeries bars{out.symbol, {}};
     std::string items;
     for (const auto& [name, value] : obj.members()) {
-      auto x = json_finite_number(value);
+      auto x = finite_json_number(value);
       if (!x) continue;
       names.push_back(truncate_label(name, 10));
       bars.values.push_back(*x);
@@ -128,7 +128,7 @@ std::optional<DrawnFigure> draw_side_by_side(const PlannerContext& context, std:
   };
   std::vector<Numeric> numeric;
   for (const FigureOutput& out : context.outputs)
-    if (auto x = json_finite_number(out.value)) numeric.push_back(Numeric{&out, *x});
+    if (auto x = finite_json_number(out.value)) numeric.push_back(Numeric{&out, *x});
 
   // The largest group of one unit; the first met wins a tie.
   std::size_t best = 0, best_size = 0;

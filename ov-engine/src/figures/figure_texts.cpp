@@ -124,7 +124,7 @@ std::string varied_axis_title(const VariedInput& input) {
 
 std::optional<std::pair<double, double>> complex_from_json(const JsonValue& value) {
   if (value.is_number()) {
-    auto x = json_finite_number(value);
+    auto x = finite_json_number(value);
     if (!x) return std::nullopt;
     return std::pair{*x, 0.0};
   }
@@ -132,8 +132,8 @@ std::optional<std::pair<double, double>> complex_from_json(const JsonValue& valu
   const JsonValue* re = value.find("re");
   const JsonValue* im = value.find("im");
   if (re == nullptr || im == nullptr) return std::nullopt;
-  auto r = json_finite_number(*re);
-  auto i = json_finite_number(*im);
+  auto r = finite_json_number(*re);
+  auto i = finite_json_number(*im);
   if (!r || !i) return std::nullopt;
   return std::pair{*r, *i};
 }

@@ -180,7 +180,7 @@ std::vector<SeriesRef> default_series_of(std::span<const FigureOutput> outputs, 
   const FigureOutput* main = nullptr;
   double main_value = 0;
   for (const FigureOutput& out : outputs) {
-    auto x = json_finite_number(out.value);
+    auto x = finite_json_number(out.value);
     if (!x) continue;
     if (main == nullptr || (out.symbol == primary_symbol && main->symbol != primary_symbol)) {
       main = &out;
@@ -194,7 +194,7 @@ std::vector<SeriesRef> default_series_of(std::span<const FigureOutput> outputs, 
     for (const FigureOutput& out : outputs) {
       if (series.size() >= kMaxSeries) break;
       if (&out == main || out.unit != main->unit) continue;
-      auto x = json_finite_number(out.value);
+      auto x = finite_json_number(out.value);
       if (!x) continue;
       const double a = std::fabs(*x);
       const double b = std::fabs(main_value);

@@ -1,9 +1,7 @@
 // The small readers that go with the planner's records.
-#include <cmath>
 
 #include "figures/figure_inputs.hpp"
 #include "ov/figures.hpp"
-#include "text/number_text.hpp"
 
 namespace ov {
 
@@ -23,18 +21,11 @@ std::optional<NamedText> next_text_input(const PlannerContext& context, std::siz
   return std::nullopt;
 }
 
-std::optional<double> json_finite_number(const JsonValue& value) {
-  if (!value.is_number()) return std::nullopt;
-  auto x = detail::read_decimal(value.number_text());
-  if (!x || !std::isfinite(*x)) return std::nullopt;
-  return x;
-}
-
 std::optional<std::vector<double>> finite_number_list(std::span<const JsonValue> items) {
   std::vector<double> out;
   out.reserve(items.size());
   for (const JsonValue& item : items) {
-    auto x = json_finite_number(item);
+    auto x = finite_json_number(item);
     if (!x) return std::nullopt;
     out.push_back(*x);
   }
@@ -50,11 +41,11 @@ const FigureOutput* find_output(std::span<const FigureOutput> outputs, std::stri
 std::optional<double> series_value(std::span<const FigureOutput> outputs, const SeriesRef& series) {
   const FigureOutput* out = find_output(outputs, series.symbol);
   if (out == nullptr) return std::nullopt;
-  if (!series.index) return json_finite_number(out->value);
+  if (!series.index) return finite_json_number(out->value);
   if (!out->value.is_array()) return std::nullopt;
   const JsonArray& items = out->value.as_array();
   if (*series.index >= items.size()) return std::nullopt;
-  return json_finite_number(items[*series.index]);
+  return finite_json_number(items[*series.index]);
 }
 
 }  // namespace ov

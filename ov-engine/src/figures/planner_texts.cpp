@@ -33,7 +33,7 @@ std::size_t chars(const std::string& s) { return utf8::count(s); }
 
 std::optional<std::string> output_statement(const FigureOutput& output) {
   const JsonValue& value = output.value;
-  if (auto x = json_finite_number(value)) return output.symbol + " = " + format_sig_digits(*x, 4) + unit_suffix(output.unit);
+  if (auto x = finite_json_number(value)) return output.symbol + " = " + format_sig_digits(*x, 4) + unit_suffix(output.unit);
   if (auto z = complex_from_json(value)) return output.symbol + " = " + complex_text(z->first, z->second);
   if (value.is_array()) {
     const JsonArray& items = value.as_array();
@@ -85,10 +85,10 @@ std::string answer_line(std::span<const FigureOutput> outputs, std::string_view 
 
   std::string line;
   bool paired = false;
-  if (!json_finite_number(stated->value)) {
+  if (!finite_json_number(stated->value)) {
     // A list or text answer reads better beside the first plain number of the answer.
     for (const FigureOutput& out : outputs) {
-      if (out.symbol == stated->symbol || !json_finite_number(out.value)) continue;
+      if (out.symbol == stated->symbol || !finite_json_number(out.value)) continue;
       if (auto t2 = output_statement(out)) {
         line = chars(t1) + chars(*t2) <= kPairedChars ? joined(t1, *t2) : joined(*t2, t1);
         paired = true;

@@ -54,7 +54,7 @@ std::vector<WatchedNumber> watched_numbers(const PlannerContext& context) {
   } else {
     for (const FigureOutput& out : context.outputs) {
       if (watched.size() == kMaxWatchedNumbers) break;
-      if (json_finite_number(out.value)) watched.push_back({{out.symbol, std::nullopt}, std::nullopt});
+      if (finite_json_number(out.value)) watched.push_back({{out.symbol, std::nullopt}, std::nullopt});
     }
   }
   for (WatchedNumber& w : watched) w.baseline = series_value(context.outputs, w.ref);

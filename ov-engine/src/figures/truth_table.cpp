@@ -41,7 +41,7 @@ std::vector<TextInput> text_inputs(const PlannerContext& context) {
 // A boolean as 1 or 0, or a number that reads as a finite double.
 std::optional<double> usable_value(const JsonValue& value) {
   if (value.is_bool()) return value.as_bool() ? 1.0 : 0.0;
-  return json_finite_number(value);
+  return finite_json_number(value);
 }
 
 std::optional<double> usable_of(std::span<const FigureOutput> outputs, std::string_view symbol) {
@@ -136,7 +136,7 @@ std::optional<std::pair<std::size_t, std::string>> ringed_row(const PlannerConte
     bool fits = true;
     for (const auto& [name, value] : entries.members()) {
       const auto at = std::find(variables.begin(), variables.end(), name);
-      const auto x = value.is_bool() ? std::optional<double>(value.as_bool() ? 1.0 : 0.0) : json_finite_number(value);
+      const auto x = value.is_bool() ? std::optional<double>(value.as_bool() ? 1.0 : 0.0) : finite_json_number(value);
       if (at == variables.end() || !x) {
         fits = false;
         break;

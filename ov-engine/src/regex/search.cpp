@@ -64,7 +64,7 @@ class CallBudget {
     std::uint64_t limit = kFirstLimit;
     std::uint64_t previous = 0;  // the last failed limit of the start being retried
     for (;;) {
-      if (remaining_ == 0 || std::chrono::steady_clock::now() > deadline_) return limit_error();
+      if (remaining_ == 0 || std::chrono::steady_clock::now() > watch_.deadline) return limit_error();
       const bool last = limit >= remaining_;
       if (last) limit = remaining_;
       watch_.latest = from;
@@ -109,19 +109,15 @@ class CallBudget {
   static int on_start(pcre2_callout_block* block, void* data) {
     auto* watch = static_cast<StartWatch*>(data);
     const std::size_t at = block->start_match;
-    if (watch->retried != kNoStart && at > watch->retried) {
-      watch->latest = at;
-      return kRetriedStartEnded;
-    }
     watch->latest = at;
+    if (watch->retried != kNoStart && at > watch->retried) return kRetriedStartEnded;
     // Reading the clock at every start would cost more than many cheap tries.
     if ((++watch->starts & 63) == 0 && std::chrono::steady_clock::now() > watch->deadline) return kOutOfTime;
     return 0;
   }
 
   std::uint64_t remaining_ = re_detail::match_step_limit();
-  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + kCallTime;
-  StartWatch watch_{deadline_};
+  StartWatch watch_{std::chrono::steady_clock::now() + kCallTime};
 };
 
 std::vector<MatchSpan> read_spans(pcre2_match_data* md, std::uint64_t group_count) {

@@ -33,6 +33,7 @@
 #include "ov/text.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/least_squares/least_squares_steps.hpp"
+#include "procedures/numerical/exact_steps.hpp"
 
 namespace la {
 
@@ -49,11 +50,7 @@ ScriptResultOf<ValueVec> exact_entries(const ScriptValue& vector) {
   return *OV_TRY(items(exact));
 }
 
-std::vector<ov::Rational> rationals_of(const ScriptValue& fractions) {
-  std::vector<ov::Rational> out;
-  for (const ScriptValue& f : ov::list_box(fractions).items) out.push_back(ov::fraction_of(f));
-  return out;
-}
+using numerical::rationals_of;
 
 ScriptResult fsum_of(ValueVec terms) { return ov::builtin_fsum(ov::value_new_list(std::move(terms))); }
 
