@@ -29,3 +29,10 @@ run_under_xvfb() {
 
 # How many pixels of a region of a screenshot have exactly one colour.
 count_colour() { convert "$1" -crop "$2" +repage -depth 8 txt:- | grep -c "$3" || true; }
+
+# close_window_and_wait [tries]: closes $window as a user would, then waits up to tries
+# times 0.05 s (600 by default) for the program $app_pid to end.
+close_window_and_wait() {
+  "$close_tool" "$window"
+  for _ in $(seq 1 "${1:-600}"); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+}

@@ -79,8 +79,7 @@ run_theme() {
   import -window root "$work/$theme-switched.png"
   echo "$theme: $(grep 'first frame' "$work/app.err")"
 
-  "$close_tool" "$window"
-  for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+  close_window_and_wait
   set +e
   wait "$app_pid"
   local status=$?
@@ -104,8 +103,7 @@ start_window() {
   [[ -n "$window" ]] || fail "no window titled Orvane Linear Algebra"
 }
 close_window() {
-  "$close_tool" "$window"
-  for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+  close_window_and_wait
   wait "$app_pid" || fail "closing the window after $1 failed"
 }
 # Types into the Ask box and taps Enter at once, while the frames after the typing still

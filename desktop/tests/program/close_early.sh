@@ -24,9 +24,8 @@ for delay in 0 0.3 0.8; do
   done
   [[ -n "$window" ]] || fail "no window titled Orvane Linear Algebra"
   sleep "$delay"
-  "$close_tool" "$window"
   # The program waits a bounded time for its workers, then ends whatever they do.
-  for _ in $(seq 1 300); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+  close_window_and_wait 300
   if kill -0 "$app_pid" 2>/dev/null; then
     kill -9 "$app_pid"
     fail "closed $delay s after it appeared, the program had not ended 15 s later"

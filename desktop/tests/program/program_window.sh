@@ -77,8 +77,7 @@ ask_in_theme() {
   echo "$theme: $cell_ink ink pixels in the cell of the 4: $inked"
   (( inked > 10 )) || fail "$theme: the value in the adjugate's largest cell does not stand out from its fill"
 
-  "$close_tool" "$window"
-  for _ in $(seq 1 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+  close_window_and_wait
   wait "$app_pid" || fail "$theme: closing the window gave a non-zero status"
 }
 

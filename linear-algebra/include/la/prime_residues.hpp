@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "ov/exact.hpp"
@@ -34,6 +35,6 @@ bool invert_all(std::vector<std::uint64_t>& values);
 // The residue of q; nothing when p divides its denominator.
 std::optional<std::uint64_t> of(const ov::Rational& q);
 // The residues of all the values; nothing when p divides a denominator.
-std::optional<std::vector<std::uint64_t>> of_all(const std::vector<ov::Rational>& values);
+std::optional<std::vector<std::uint64_t>> of_all(std::span<const ov::Rational> values);
 
 }  // namespace la::residues

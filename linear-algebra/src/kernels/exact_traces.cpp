@@ -8,6 +8,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 
 namespace la {
@@ -77,14 +78,11 @@ ScriptResultOf<ScaledIntegerMatrix> scaled_integer_matrix(const ScriptValue& A) 
     if (row->size() < n) return ScriptError::index();
     for (std::size_t j = 0; j < n; ++j) q.push_back(OV_TRY(exact_entry((*row)[j])));
   }
+  ScaledIntegers scaled = scale_to_integers(q);
   ScaledIntegerMatrix E;
   E.n = n;
-  for (const Rational& x : q) mpz_lcm(E.denominator.get_mpz_t(), E.denominator.get_mpz_t(), x.get_den_mpz_t());
-  E.numerators.resize(n * n);
-  for (std::size_t i = 0; i < n * n; ++i) {
-    mpz_divexact(E.numerators[i].get_mpz_t(), E.denominator.get_mpz_t(), q[i].get_den_mpz_t());
-    E.numerators[i] *= q[i].get_num();
-  }
+  E.numerators = std::move(scaled.nums);
+  E.denominator = std::move(scaled.den);
   return E;
 }
 

@@ -41,7 +41,7 @@ bool invert_all(std::vector<std::uint64_t>& values) {
   return true;
 }
 
-std::optional<std::vector<std::uint64_t>> of_all(const std::vector<ov::Rational>& values) {
+std::optional<std::vector<std::uint64_t>> of_all(std::span<const ov::Rational> values) {
   std::vector<std::uint64_t> out;
   out.reserve(values.size());
   for (const ov::Rational& q : values) {

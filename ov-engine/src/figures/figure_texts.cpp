@@ -49,7 +49,8 @@ std::size_t first_char_length(std::string_view text) {
 
 std::string output_label(std::span<const FigureOutput> outputs, const SeriesRef& series) {
   const FigureOutput* out = find_output(outputs, series.symbol);
-  std::string label = truncate_label(sentence_start(output_name(outputs, series.symbol)), 48);
+  const std::string name = out != nullptr ? plain_name(out->meaning, out->symbol) : std::string(series.symbol);
+  std::string label = truncate_label(sentence_start(name), 48);
   if (series.index) label += ", entry " + std::to_string(*series.index + 1);
   if (out != nullptr && !out->unit.empty() && out->unit != "1") label += " (" + out->unit + ")";
   return label;

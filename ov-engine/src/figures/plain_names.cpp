@@ -66,8 +66,6 @@ std::string_view last_token(std::string_view text) {
   return space == std::string_view::npos ? text : text.substr(space + 1);
 }
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.remove_suffix(1);
@@ -119,7 +117,7 @@ std::size_t name_end(std::string_view text, bool word_led) {
         const std::string_view head = text.substr(0, i - 1);
         const std::string_view after = close < text.size() ? text.substr(close + 1) : std::string_view();
         bool closes = after.empty();
-        for (std::string_view sep : kSeparators) closes = closes || starts_with(after, sep);
+        for (std::string_view sep : kSeparators) closes = closes || after.starts_with(sep);
         if (close < text.size() && closes && !is_operator(last_token(head))) return i - 1;
       }
       ++depth;
@@ -135,7 +133,7 @@ std::size_t name_end(std::string_view text, bool word_led) {
     }
     if (depth > 0 || in_bars || i == 0) continue;
     for (std::string_view sep : kSeparators)
-      if (starts_with(text.substr(i), sep)) return i;
+      if (text.substr(i).starts_with(sep)) return i;
   }
   return text.size();
 }
@@ -155,7 +153,7 @@ std::string plain_name(std::string_view meaning, std::string_view symbol) {
   std::string_view text = trimmed(meaning);
   if (text.empty() || text.front() == '[') return symbol_words(symbol);  // "[c0, c1, ...]" names entries
   for (std::string_view condition : {"true when ", "true if ", "True when ", "True if "})
-    if (starts_with(text, condition)) return "whether " + std::string(trimmed(text.substr(condition.size())));
+    if (text.starts_with(condition)) return "whether " + std::string(trimmed(text.substr(condition.size())));
   const std::string plain = without_pronouns(text);
   std::string_view name = plain;
   // A formula may open with a one-letter symbol: "x values" names values, "m x n matrix" is a formula.
@@ -163,7 +161,7 @@ std::string plain_name(std::string_view meaning, std::string_view symbol) {
   const std::string_view rest = name.size() > first.size() ? name.substr(first.size() + 1) : std::string_view();
   const bool word_led = is_word(first) || (utf8::count(first) == 1 && is_word(first_token(rest)));
   const std::size_t end = name_end(name, word_led);
-  const bool list_follows = end < name.size() && starts_with(name.substr(end), ", ") &&
+  const bool list_follows = end < name.size() && name.substr(end).starts_with(", ") &&
                             !is_word(first_token(name.substr(end + 2)));
   name = name.substr(0, end);
   // "the leading principal minors D1, ..., Dn": the entries' names go with their list.

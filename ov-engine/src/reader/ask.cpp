@@ -95,19 +95,20 @@ bool all_agree(std::span<TemplateMatch* const> matches) {
 std::optional<JsonValue> answer_by_accepting_capability(const Model& model, std::span<const Token> tokens,
                                                         std::span<const std::string> keys,
                                                         std::span<TemplateMatch* const> keyed) {
-  std::optional<JsonValue> accepted;
+  std::optional<std::pair<Reading, Answer>> accepted;
   for (const std::string& key : keys) {
     std::vector<TemplateMatch*> own;
     for (TemplateMatch* m : keyed)
       if (m->tmpl->key == key) own.push_back(m);
     if (!all_agree(own)) return std::nullopt;
-    const Reading reading = form_reading(model, tokens, *own.front());
-    const Answer answer = solve_reading(model, reading);
+    Reading reading = form_reading(model, tokens, *own.front());
+    Answer answer = solve_reading(model, reading);
     if (answer.outcome == "INVALID_INPUT") continue;
     if (accepted) return std::nullopt;
-    accepted = answer_with_solved_reading(model, reading, "form", answer);
+    accepted.emplace(std::move(reading), std::move(answer));
   }
-  return accepted;
+  if (!accepted) return std::nullopt;
+  return answer_with_solved_reading(model, accepted->first, "form", accepted->second);
 }
 
 // The documented forms decide. A form that names no capability (a documented refusal)

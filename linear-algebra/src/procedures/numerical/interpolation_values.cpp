@@ -297,8 +297,8 @@ std::optional<std::vector<std::uint64_t>> divided_difference_residues(const std:
 // divides a denominator.
 std::optional<std::uint64_t> interpolant_residue(const std::vector<Rational>& xs, const std::vector<Rational>& ys,
                                                  std::size_t n, const Rational& t) {
-  const auto x = residues::of_all(std::vector<Rational>(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n)));
-  const auto y = residues::of_all(std::vector<Rational>(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n)));
+  const auto x = residues::of_all(std::span(xs.data(), n));
+  const auto y = residues::of_all(std::span(ys.data(), n));
   const auto at = residues::of(t);
   if (!x || !y || !at) return std::nullopt;
   std::vector<std::uint64_t> weights(n, 1), offsets(n, 1);

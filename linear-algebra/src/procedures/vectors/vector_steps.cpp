@@ -80,8 +80,11 @@ ScriptResult exact_dot(const ValueVec& a, const ValueVec& b) {
   std::vector<const ov::Rational*> values;
   if (n > 0 && fraction_values(a, n, values)) {
     const ScaledIntegers x = scale_to_integers(values);
-    if (fraction_values(b, n, values)) {
-      const ScaledIntegers y = scale_to_integers(values);
+    // x . x, the commonest call, scales its entries once.
+    const bool same = &a == &b;
+    if (same || fraction_values(b, n, values)) {
+      const ScaledIntegers scaled_b = same ? ScaledIntegers{} : scale_to_integers(values);
+      const ScaledIntegers& y = same ? x : scaled_b;
       OV_TRY(charge_steps(2 * n));  // every product, then every addition
       ov::Rational total;
       for (std::size_t i = 0; i < n; ++i) mpz_addmul(total.get_num_mpz_t(), x.nums[i].get_mpz_t(), y.nums[i].get_mpz_t());
