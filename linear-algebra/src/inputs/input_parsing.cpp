@@ -142,9 +142,12 @@ ScriptResult parse_symmetric_matrix_input(const ScriptValue& value, std::string_
 
 ov::Rational shortest_decimal_rational(double x) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x);
+  // Scientific form always: the plain shortest form of a whole number of 1e16 and above
+  // writes the double's binary integer in full (19673447007991992 for the double whose
+  // shortest decimal is 1.967344700799199e16), not its shortest digits.
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
   (void)ec;
-  // buf holds [-]digits[.digits][e[+-]digits]: gather the digits and the decimal exponent.
+  // buf holds [-]d[.digits]e[+-]digits: gather the digits and the decimal exponent.
   std::string digits;
   std::int64_t exponent = 0;
   bool negative = false, after_point = false;

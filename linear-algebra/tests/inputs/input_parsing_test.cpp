@@ -133,6 +133,13 @@ TEST(ToExactNumber, ShortestDecimalValue) {
       {D(-0.0), "Fraction(0, 1)"},
       {D(123456789.125), "Fraction(987654313, 8)"},
       {D(1e22), "Fraction(10000000000000000000000, 1)"},
+      // Whole numbers of 1e16 and above: the shortest decimal, not the binary integer
+      // the double holds (19673447007991992, 5177567047577539584).
+      {D(1.967344700799199e16), "Fraction(19673447007991990, 1)"},
+      {D(-5.17756704757754e18), "Fraction(-5177567047577540000, 1)"},
+      {D(12345678901234567.0), "Fraction(12345678901234568, 1)"},
+      {D(9007199254740993.0), "Fraction(9007199254740992, 1)"},
+      {D(1e16), "Fraction(10000000000000000, 1)"},
   };
   for (const Case& c : cases) {
     auto r = to_exact_number(c.x, "x");
@@ -142,6 +149,10 @@ TEST(ToExactNumber, ShortestDecimalValue) {
   auto big = to_exact_number(D(1e300), "x");
   ASSERT_TRUE(big.ok());
   EXPECT_EQ(ov::fraction_of(big.value()), Rational(ov::ExactInt("1" + std::string(300, '0'))));
+  // A subnormal is its short decimal too, not the double's binary value 4.94e-322 nearby.
+  auto tiny = to_exact_number(D(4.9e-322), "x");
+  ASSERT_TRUE(tiny.ok());
+  EXPECT_EQ(ov::fraction_of(tiny.value()), Rational(ov::ExactInt(49), ov::ExactInt("1" + std::string(323, '0'))));
   for (ScriptValue bad : {ScriptValue::from_bool(true), F(1, 2), D(kInf)}) {
     EXPECT_EQ(error_text(to_exact_number(bad, "x")), "x must contain finite real numbers");
   }
