@@ -64,6 +64,10 @@ ScriptValue make_inputs_dict(const ov::CoercedInputs& inputs);
 // The refusal of every capability whose result does not fit in a double.
 inline constexpr std::string_view kResultTooLarge =
     "the result is too large for double precision (beyond about 1.8e308)";
+// The refusal of a float method that cannot honestly reach an answer because its numbers
+// lie too far below the normal range (subnormal data, or terms that underflow there).
+inline constexpr std::string_view kNumbersTooSmall =
+    "the numbers are too small for double precision to compute with (below about 2.2e-308)";
 
 // Whether any number inside v (through Lists, Tuples, Sets and Dict values) is an
 // infinity or a NaN, or an exact value beyond the double range.
