@@ -407,6 +407,38 @@ TEST(ModelAsk, SharedShapesNoCapabilityTakesRefuseWithTheirOwnReasons) {
   }
 }
 
+// The word path reads a matrix's determinant as the 2 x 2, the 3 x 3 and the n x n
+// capability alike; only those that take the matrix are offered, and one alone answers.
+TEST(ModelAsk, RivalReadingsAreOfferedOnlyWhenTheirCapabilityTakesTheValues) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* message;
+    const char* value;  // the answer's primary value, or "<absent>"
+  } cases[] = {
+      {"Give the determinant of the matrix [[1, 2, 0, 1], [0, 3, 0, 1], [2, -4, 2, 1], [1, 1, 1, 2]]", "SOLVED",
+       "Determinant of an n x n matrix.", "3.0"},
+      {"Give the determinant of the matrix [[1, 2, 0], [0, 3, 0], [2, -4, 2]]", "AMBIGUOUS",
+       "This question can be read by several capabilities (determinant_3x3, determinant): choose one.", "<absent>"},
+      {"Give the determinant of the matrix [[1, 2], [3, 4]]", "AMBIGUOUS",
+       "This question can be read by several capabilities (determinant_2x2, determinant): choose one.", "<absent>"},
+      {"Give the determinant of the matrix [[1, 2, 0], [0, 3, 0]]", "INVALID_INPUT",
+       "None of the capabilities that read this question takes these values (Determinant of a 2 x 2 matrix: A "
+       "must be square; Determinant of a 3 x 3 matrix: A must be square; Determinant of an n x n matrix: A must be "
+       "square).",
+       "<absent>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome);
+    EXPECT_EQ(text_of(a, "message"), c.message);
+    const ov::JsonValue* answer = a.find("answer");
+    EXPECT_EQ(answer ? text_of(*answer, "value") : "<absent>", c.value);
+  }
+}
+
 // An asked word shared by several outputs of the capability being read ("angle" of the
 // angle in degrees and in radians) names its primary output, unless the rest of the
 // sentence says which; such a reading is complete and solved.

@@ -120,6 +120,18 @@ std::string_view without_period(std::string_view message) {
   return message;
 }
 
+// The refusal of values that no capability reading the question takes: each capability's
+// own reason, in the order of `keys`, which are offered as alternatives.
+JsonValue refusal_with_every_reason(const Model& model, std::span<const Answer> refusals,
+                                    std::span<const std::string> keys) {
+  std::vector<std::string> reasons;
+  for (const Answer& r : refusals) reasons.emplace_back(without_period(r.message));
+  JsonValue answer = make_refusal_answer(
+      "INVALID_INPUT", "None of the capabilities that read this question takes these values (" + join_texts(reasons, "; ") + ").");
+  put(answer, "alternatives", alternatives_to_json(build_alternatives(model, keys)));
+  return answer;
+}
+
 // Forms of several capabilities share one shape ("Use Cramer's rule on ..." of the 2 x 2
 // and of the 3 x 3 system): the question is the one capability's whose own input checks
 // accept its values. Each capability is solved once on what its forms read; a refusal of
@@ -162,11 +174,9 @@ std::optional<JsonValue> answer_by_accepting_capability(const Model& model, std:
     const Solved& own = *std::find_if(refused.begin(), refused.end(), [](const Solved& r) { return r.shaped; });
     return answer_with_solved_reading(model, own.reading, "form", own.answer);
   }
-  std::vector<std::string> reasons;
-  for (const Solved& r : refused) reasons.emplace_back(without_period(r.answer.message));
-  JsonValue answer = make_refusal_answer(
-      "INVALID_INPUT", "None of the capabilities that read this question takes these values (" + join_texts(reasons, "; ") + ").");
-  put(answer, "alternatives", alternatives_to_json(build_alternatives(model, keys)));
+  std::vector<Answer> refusals;
+  for (Solved& r : refused) refusals.push_back(std::move(r.answer));
+  JsonValue answer = refusal_with_every_reason(model, refusals, keys);
   put(answer, "reading", JsonValue::string("form"));
   return answer;
 }
@@ -388,6 +398,40 @@ std::string ask_debug_line(const Reading& r) {
   return line;
 }
 
+namespace {
+
+// Complete readings close enough to the best to rival it, the best first: only those
+// whose capability takes the values are offered. One that takes them is answered, several
+// make the question AMBIGUOUS among them, and when none does the refusal gives each
+// capability's reason.
+JsonValue answer_among_rivals(const Model& model, std::span<const Reading* const> readings) {
+  std::vector<std::pair<const Reading*, Answer>> taken;
+  std::vector<Answer> refusals;
+  for (const Reading* r : readings) {
+    Answer answer = solve_reading(model, *r);
+    if (answer.outcome == "INVALID_INPUT") {
+      refusals.push_back(std::move(answer));
+    } else {
+      taken.emplace_back(r, std::move(answer));
+    }
+  }
+  std::vector<std::string> keys;
+  if (taken.empty()) {
+    for (const Reading* r : readings) keys.push_back(r->key);
+    return refusal_with_every_reason(model, refusals, keys);
+  }
+  for (std::size_t i = 1; i < taken.size(); ++i) keys.push_back(taken[i].first->key);
+  JsonValue answer =
+      answer_with_solved_reading(model, *taken.front().first, "reader", taken.front().second, build_alternatives(model, keys));
+  if (taken.size() == 1) return answer;
+  keys.insert(keys.begin(), taken.front().first->key);
+  rewrite_as_ambiguous(answer, "This question can be read by several capabilities (" + join_texts(keys, ", ") +
+                                   "): choose one.");
+  return answer;
+}
+
+}  // namespace
+
 JsonValue decide_by_readings(const Model& model, std::span<const Reading> candidates,
                              std::span<const std::string> notes, std::span<const std::string> scored_keys) {
   if (candidates.empty()) {
@@ -419,13 +463,8 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
       if (it->complete() && same_quantity(model, *it, a) && it->score * 2.0f >= a.score) rivals.push_back(&*it);
   }
   if (!rivals.empty()) {
-    std::vector<std::string> keys;
-    for (const Reading* r : rivals) keys.push_back(r->key);
-    JsonValue answer = answer_with_capability(model, a, "reader", build_alternatives(model, keys));
-    keys.insert(keys.begin(), a.key);
-    rewrite_as_ambiguous(answer, "This question can be read by several capabilities (" + join_texts(keys, ", ") +
-                                     "): choose one.");
-    return answer;
+    rivals.insert(rivals.begin(), &a);
+    return answer_among_rivals(model, rivals);
   }
   const Reading& b = candidates.front();
   if (b.key == a.key || a.score * 1.5f > b.score) return answer_with_capability(model, a, "reader", {});
