@@ -126,8 +126,9 @@ JsonValue refusal_with_every_reason(const Model& model, std::span<const Answer> 
                                     std::span<const std::string> keys) {
   std::vector<std::string> reasons;
   for (const Answer& r : refusals) reasons.emplace_back(without_period(r.message));
-  JsonValue answer = make_refusal_answer(
-      "INVALID_INPUT", "None of the capabilities that read this question takes these values (" + join_texts(reasons, "; ") + ").");
+  JsonValue answer = make_refusal_answer("INVALID_INPUT",
+                                         "None of the capabilities that read this question takes these values (" +
+                                             join_texts(reasons, "; ") + ").");
   put(answer, "alternatives", alternatives_to_json(build_alternatives(model, keys)));
   return answer;
 }
@@ -421,10 +422,10 @@ JsonValue answer_among_rivals(const Model& model, std::span<const Reading* const
     return refusal_with_every_reason(model, refusals, keys);
   }
   for (std::size_t i = 1; i < taken.size(); ++i) keys.push_back(taken[i].first->key);
-  JsonValue answer =
-      answer_with_solved_reading(model, *taken.front().first, "reader", taken.front().second, build_alternatives(model, keys));
+  const auto& [best, solved] = taken.front();
+  JsonValue answer = answer_with_solved_reading(model, *best, "reader", solved, build_alternatives(model, keys));
   if (taken.size() == 1) return answer;
-  keys.insert(keys.begin(), taken.front().first->key);
+  keys.insert(keys.begin(), best->key);
   rewrite_as_ambiguous(answer, "This question can be read by several capabilities (" + join_texts(keys, ", ") +
                                    "): choose one.");
   return answer;

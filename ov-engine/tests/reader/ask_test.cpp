@@ -247,7 +247,8 @@ TEST(AskDecision, RivalsThatRefuseTheValuesAreNotOffered) {
       {{light, fall(5.0f)}, R"("SOLVED")", R"("free_fall_drop")", "<absent>"},
       {{energy(6.0f), early}, R"("SOLVED")", R"("kinetic_energy")", "<absent>"},
       {{light, early}, R"("INVALID_INPUT")", "null",
-       R"([{"capability":"kinetic_energy","name":"Kinetic energy"},{"capability":"free_fall_drop","name":"Distance fallen"}])"},
+       R"([{"capability":"kinetic_energy","name":"Kinetic energy"},)"
+       R"({"capability":"free_fall_drop","name":"Distance fallen"}])"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.candidates.front().key + " " + c.candidates.back().key);
