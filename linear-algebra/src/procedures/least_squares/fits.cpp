@@ -423,9 +423,12 @@ ScriptResult check_least_squares_line(const ScriptValue& inputs, const ScriptVal
   std::vector<WideDouble> r;
   const double c[] = {intercept, slope};
   const double e12 = normal_equations_error(M, c, std::span(y).first(n), r);
-  // R^2 a second way, 1 - SSR / SST. A slope or an intercept rounded below the normal
-  // range is exact only to half the subnormal spacing h, which moves each r_i by up to
-  // d_i = h (1 + |x_i|) and SSR by up to sum (2 |r_i| d_i + d_i^2): that much is granted.
+  // R^2 a second way, 1 - SSR / SST. The reported slope b and intercept a are the exact
+  // ones to half an ulp, 2^-53 of themselves, or below the normal range to half the
+  // subnormal spacing h: each r_i moves by up to d_i = 2^-53 (|a| + |b x_i|) +
+  // h (1 + |x_i|), and SSR by up to sum (2 |r_i| d_i + d_i^2). That much is granted:
+  // for x values far from 0 beside their spread, b x_i and a nearly cancel, and their
+  // rounding alone moves SSR by more than 1e-9 of SST.
   std::vector<double> scratch;
   const WideDouble mean = wide_sum(std::span(y).first(n), scratch) / WideDouble(static_cast<double>(n));
   std::vector<WideDouble> deviations(n), moved(n);
@@ -433,7 +436,8 @@ ScriptResult check_least_squares_line(const ScriptValue& inputs, const ScriptVal
   for (std::size_t i = 0; i < n; ++i) {
     const WideDouble d = y[i] + -mean;
     deviations[i] = d * d;
-    const WideDouble shift = h * (WideDouble(1.0) + x[i].abs());
+    const WideDouble shift = h * (WideDouble(1.0) + x[i].abs()) +
+                             WideDouble(1.0, -53) * (WideDouble(intercept).abs() + (WideDouble(slope) * x[i]).abs());
     moved[i] = WideDouble(2.0) * r[i].abs() * shift + shift * shift;
   }
   const WideDouble sst = wide_sum(deviations, scratch);

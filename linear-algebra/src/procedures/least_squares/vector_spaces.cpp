@@ -4,8 +4,10 @@
 // Independence and pivots are decided exactly, on the Fractions of the entries'
 // shortest decimal texts, so 0.3 is exactly three times 0.1 although its double is not.
 // Coordinates and null-space vectors are exact and rounded once; Gram-Schmidt runs in
-// double precision once the exact test has passed. Independence and the two spaces are
-// verified by running the deterministic body a second time.
+// double precision once the exact test has passed (with no bound on the exponents for
+// data beyond the safe range), and takes the exact process, rounded once, for a vector
+// whose direction the passes lose. Independence and the two spaces are verified by
+// running the deterministic body a second time.
 #include <algorithm>
 #include <cmath>
 #include <optional>

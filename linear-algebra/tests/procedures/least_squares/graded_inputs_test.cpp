@@ -50,6 +50,9 @@ TEST(LeastSquaresGradedInputs, ExactAnswersAreShown) {
        "slope=1.2391565427865028; intercept=1.69265611e-315; r_squared=0.38077716510003995"},
       {"least_squares_line", {{"x", "12345678901234567, 98765432109876543, 11111111111111111"}, {"y", "1, 2, 4"}},
        "slope=-6.110440517430098e-18; intercept=2.582277206061989; r_squared=0.040412966195987006"},
+      // x far from 0 beside its spread: b x_i and a cancel to the residuals.
+      {"least_squares_line", {{"x", "1000000001, 1000000002, 1000000004, 1000000003"}, {"y", "1, 2, 4, 3.5"}},
+       "slope=1.05; intercept=-1050000000.0; r_squared=0.9692307692307692"},
       {"least_squares_polynomial", {{"x", "0, 1, 2, 3"}, {"y", "1e-320, 0, 3e-320, 1e-319"}, {"degree", "2"}},
        "coefficients=[1e-320,-3e-320,2e-320]"},
       {"change_of_basis", {{"basis", "1e-321 1e-321; 1e-321 -1e-321"}, {"v", "2.994e-321, 1e-321"}},
@@ -260,8 +263,9 @@ TEST(LeastSquaresGradedInputs, LargestGradedMatrices) {
 // ---- Checks handed wrong answers for graded data --------------------------------------------
 
 // A small part of the data is measured against its own size: an answer wrong only there
-// is caught, where a norm of all the data would dwarf it.
-TEST(LeastSquaresGradedInputs, WrongAnswersInSmallPartsAreCaught) {
+// is caught, where a norm of all the data would dwarf it. What a check grants for the
+// rounding of the outputs is no more than that rounding.
+TEST(LeastSquaresGradedInputs, WrongAnswersAreCaught) {
   const ScriptValue coordinates_check = change_of_basis_build_result_closure();
   const ScriptValue wrong_coordinate[] = {float_matrix({{1e200, 0}, {0, 1}}), floats({1, 5}), floats({1e200, 1})};
   // The second component: |5 - 1| against 5 + 1.
@@ -270,19 +274,29 @@ TEST(LeastSquaresGradedInputs, WrongAnswersInSmallPartsAreCaught) {
   struct Case {
     const char* what;
     double residual;
+    double low;  // the residual lies in [low, 1]
   } cases[] = {
       // The true e_2 is (0, 1, 1) / sqrt(2): (0, 1, 0) misses v_2 by 1 of its length sqrt(2).
       {"a Gram-Schmidt vector off the span of a short input",
        residual_of_check(check_gram_schmidt(dict({{"vectors", float_matrix({{1e200, 0, 0}, {0, 1, 1}})}}),
-                                            dict({{"orthonormal", float_matrix({{1, 0, 0}, {0, 1, 0}})}})))},
+                                            dict({{"orthonormal", float_matrix({{1, 0, 0}, {0, 1, 0}})}}))),
+       0.5},
       // The projection onto the first two axes keeps (1e200, 0, 0) but not (0, 1, 1).
       {"a projection that moves a short column",
        residual_of_check(check_projection_matrix(
            dict({{"A", float_matrix({{1e200, 0}, {0, 1}, {0, 1}})}}),
-           dict({{"projection", float_matrix({{1, 0, 0}, {0, 1, 0}, {0, 0, 0}})}})))},
+           dict({{"projection", float_matrix({{1, 0, 0}, {0, 1, 0}, {0, 0, 0}})}}))),
+       0.5},
+      // What the rounding of b and a may move R^2 by there is about 1e-7: a value off by
+      // 7.7e-4 is no such rounding.
+      {"an R^2 off by 7.7e-4 for x far from 0",
+       residual_of_check(check_least_squares_line(
+           dict({{"x", floats({1000000001, 1000000002, 1000000004, 1000000003})}, {"y", floats({1, 2, 4, 3.5})}}),
+           dict({{"slope", D(1.05)}, {"intercept", D(-1050000000.0)}, {"r_squared", D(0.97)}}))),
+       7e-4},
   };
   for (const Case& c : cases) {
-    EXPECT_GE(c.residual, 0.5) << c.what;
+    EXPECT_GE(c.residual, c.low) << c.what;
     EXPECT_LE(c.residual, 1.0) << c.what;
   }
 }
