@@ -74,6 +74,8 @@ TEST(LeastSquaresGradedInputs, ExactAnswersAreShown) {
       {"pseudoinverse", {{"A", "[[1e150, 0], [0, 1e-150], [1e150, 1e-150]]"}},
        "pseudoinverse=[[6.666666666666667e-151,-3.3333333333333334e-151,3.3333333333333334e-151],"
        "[-3.333333333333333e+149,6.666666666666666e+149,3.333333333333333e+149]]"},
+      // (1, 1e-320) / (1 + 1e-640).
+      {"pseudoinverse", {{"A", "[[1, 1e-320]]"}}, "pseudoinverse=[[1.0],[1e-320]]"},
   };
   for (const SolvedCase& c : cases) expect_solved(c);
 }
