@@ -47,6 +47,10 @@ class WideDouble {
   std::int64_t exponent_ = 0;
 };
 
+// The exact q rounded once to 53 bits, with no bound on the exponent: below the double
+// range it keeps the digits a subnormal double would lose.
+WideDouble wide_of_rational(const ov::Rational& q);
+
 // The sum of the terms rounded once; `scratch` is working space.
 WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scratch);
 WideDouble operator+(WideDouble a, WideDouble b);
