@@ -10,12 +10,12 @@
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/wide_double.hpp"
 #include "ov/compare.hpp"
 #include "ov/math.hpp"
 #include "ov/ops.hpp"
-#include "procedures/vectors/vector_procedures.hpp"
-#include "la/wide_double.hpp"
 #include "procedures/matrices/matrix_steps.hpp"
+#include "procedures/vectors/vector_procedures.hpp"
 #include "procedures/vectors/vector_steps.hpp"
 
 namespace la {

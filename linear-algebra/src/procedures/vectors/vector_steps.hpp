@@ -64,10 +64,10 @@ ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, Script
 //
 // The exact paths read a Float as the value of its shortest decimal text. A subnormal
 // double holds only the few digits its spacing leaves (the 9.876e-321 typed is stored as
-// about 9.881e-321), so where a float method or a check meets one it takes the decimal
-// instead, scaled by a power of two into the normal range where every digit fits. Any
-// other double scales exactly wherever the result stays normal, so data of ordinary size
-// keeps its digits.
+// 1999 * 2^-1074, about 9.876372e-321), so where a float method or a check meets one it
+// takes the decimal instead, scaled by a power of two into the normal range where every
+// digit fits. Any other double scales exactly wherever the result stays normal, so data
+// of ordinary size keeps its digits.
 
 // q times 2^k, exactly.
 ov::Rational times_power_of_two(ov::Rational q, long k);
