@@ -456,12 +456,16 @@ ScriptResult vector_projection_body(ScriptValue u, ScriptValue v) {
   ValueVec projection;
   for (const ScriptValue& y : V) projection.push_back(OV_TRY(to_float(OV_TRY(ov::op_mul(t, y)))));
   const ScriptValue t_rounded = OV_TRY(to_float(t));
-  ScriptValue scalar = OV_TRY(ov::op_mul(t_rounded, OV_TRY(compute_exact_sqrt(vv))));
+  const ScriptValue length_v = OV_TRY(compute_exact_sqrt(vv));
+  ScriptValue scalar = OV_TRY(ov::op_mul(t_rounded, length_v));
   // t = u.v / v.v lies far outside the double range when u and v lie on opposite sides
   // of it (1e-300 onto 1e300 makes t 1e-600, 1e300 onto 1e-300 makes it 1e600) while
-  // u.v / |v| fits. Where t or the product is not a normal double, the scalar
-  // projection is that exact ratio, sign(u.v) sqrt((u.v)^2 / v.v), rounded once.
-  if (!ov::value_eq(uv, integer(0)) && !(std::isnormal(t_rounded.as_float()) && std::isnormal(scalar.as_float()))) {
+  // u.v / |v| fits, and a subnormal |v| holds only some of its digits. Where t, |v| or
+  // their product is not a normal double, the scalar projection is the exact ratio
+  // sign(u.v) sqrt((u.v)^2 / v.v), rounded once.
+  const bool all_normal = std::isnormal(t_rounded.as_float()) && std::isnormal(length_v.as_float()) &&
+                          std::isnormal(scalar.as_float());
+  if (!ov::value_eq(uv, integer(0)) && !all_normal) {
     scalar = flt(exact_scalar_projection(uv, vv));
   }
   return result_dict({{"projection", ov::value_new_list(std::move(projection))}, {"scalar_projection", scalar}});

@@ -41,6 +41,9 @@ TEST(VectorRange, ExactResultsOfTheDecimals) {
       // double of 1e-320 would give 9.99988671826831e-21.
       {"cross_product", {{"u", "1e-320, 0, 0"}, {"v", "0, 1e300, 0"}}, "cross=[0.0,0.0,1e-20]"},
       {"matrix_vector_product", {{"A", "[[1e-320, 1]]"}, {"x", "1e300, 0"}}, "image=[1e-20]"},
+      // |v| is subnormal: the scalar projection u.v / |v| is -u exactly.
+      {"vector_projection", {{"u", "1.7976e-194"}, {"v", "-2.5e-317"}},
+       "projection=[1.7976e-194]; scalar_projection=-1.7976e-194"},
       // Results below the normal range, each within half a subnormal spacing of
       // 1.2345678e-321 / 2 and 1.2345678e-321 / sqrt(2).
       {"vector_projection", {{"u", "1.2345678e-321, 0"}, {"v", "1, 1"}},
