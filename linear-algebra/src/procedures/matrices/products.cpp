@@ -79,6 +79,7 @@ ScriptResult check_matrix_multiplication(const ScriptValue& inputs, const Script
   if (!OV_TRY(has_shape(reported, shape_A.rows, shape_B.cols))) return read_failure_residual();
   const UnitSized a = OV_TRY(decimals_at_unit_size(given_A));
   const UnitSized b = OV_TRY(decimals_at_unit_size(given_B));
+  if (a.values.size() != shape_A.a.size() || b.values.size() != shape_B.a.size()) return read_failure_residual();
   const FloatMatrix A{shape_A.rows, shape_A.cols, a.values};
   const FloatMatrix B{shape_B.rows, shape_B.cols, b.values};
   FloatMatrix P = OV_TRY(read_float_matrix(reported));

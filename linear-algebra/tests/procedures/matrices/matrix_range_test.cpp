@@ -125,8 +125,25 @@ void expect_rounded(const ov::Answer& a, const std::string& symbol, const ExactM
 
 // The exact inverse, correctly rounded entry by entry, however far apart the rows and
 // columns lie: its products with A pass the double range on the way to the identity.
+// A 10 x 10 matrix D B D, D = diag(10^e_i) with e_i from -150 to 150 and B diagonally
+// dominant: entries from 1e-300 to 1e300, every row and column at its own size.
+std::string graded_text() {
+  const int e[] = {-150, 120, -60, 0, 90, -120, 30, 150, -30, 60};
+  std::string text = "[";
+  for (int i = 0; i < 10; ++i) {
+    text += i ? ", [" : "[";
+    for (int j = 0; j < 10; ++j) {
+      const int b = i == j ? 50 + i : (i * 7 + j * 3) % 9 - 4;
+      text += (j ? ", " : "") + std::to_string(b) + "e" + std::to_string(e[i] + e[j]);
+    }
+    text += "]";
+  }
+  return text + "]";
+}
+
 TEST(MatrixRange, InversesRoundTheExactInverse) {
   const std::string cases[] = {
+      graded_text(),
       "[[4e-200, 7e+200], [2e-200, 6e+200]]",
       "[[4e-230, 7.000000000000001e-230], [2e+92, 6e+92]]",
       // Rows each at their own power of ten.
