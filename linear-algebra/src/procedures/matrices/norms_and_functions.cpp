@@ -349,7 +349,7 @@ namespace {
 // S S = A entry by entry, each deviation relative to sqrt(a_ii a_jj), the size of the
 // entry's row and column, over |D^-1 A D^-1|_F with D = diag(sqrt(a_ii)); all in wide
 // numbers, on the decimals of A. An entry of S rounded below the normal range is exact
-// only to half the subnormal spacing h, which each entry of S S is granted (2 h |S|).
+// only to half the subnormal spacing h, which each entry of S S is granted.
 ScriptResult check_graded_root(const ScriptValue& a_value, const FloatMatrix& reported) {
   const std::size_t n = reported.rows;
   WideMatrix A(n, n);
