@@ -160,9 +160,9 @@ TEST(SystemsDirect, ChecksCatchWrongResults) {
       {"one entry too many", residual(check_linear_solution(system, dict({{"solution", floats({0.8, 1.4, 0})}}), "solution")), 1.0, 1.0},
       {"one entry too few", residual(check_linear_solution(system, dict({{"solution", floats({0.8})}}), "solution")), 1.0, 1.0},
       {"no solution at all", residual(check_linear_solution(system, dict({}), "solution")), 1.0, 1.0},
-      // r = (0.2, 0.1); s = sqrt(15) sqrt(2.77) + sqrt(34).
+      // r = (0.2, 0.1) against the rows' terms 1.8 + 1.4 + 3 and 0.9 + 4.2 + 5: 0.2 / 6.2.
       {"a solution off by 0.1 in x", residual(check_linear_solution(system, dict({{"solution", floats({0.9, 1.4})}}), "solution")),
-       0.0182, 0.0183},
+       0.0322, 0.0323},
       {"the zero system", residual(check_linear_solution(dict({{"A", L({floats({0, 0}), floats({0, 0})})}, {"b", floats({0, 0})}}),
                                                          dict({{"solution", floats({0, 0})}}), "solution")),
        0.0, 0.0},
