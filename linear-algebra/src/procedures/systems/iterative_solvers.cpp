@@ -107,13 +107,15 @@ std::int64_t floor_half(std::int64_t e) { return e >= 0 ? e / 2 : -((1 - e) / 2)
 
 // The given system scaled for an iteration in doubles: A^ = diag(row) A diag(column)
 // and b^ = diag(row) b 2^-shift, solved for x^ with x = diag(column) 2^shift x^. Scaling
-// by powers of two changes no digit of numbers that stay in the normal range, so a
-// method that commutes with it runs exactly as it would on the given numbers.
+// by powers of two changes no digit of numbers that stay in the normal range, so with
+// such factors a method that commutes with scaling runs exactly as it would on the
+// given numbers.
 struct ScaledSystem {
   Rows A;
   Vec b;
   std::vector<WideDouble> unscale;  // column[j] 2^shift
   bool lost = false;                // a nonzero number fell below the normal range
+  bool overflowed = false;          // a number passed the largest double
 
   ScaledSystem(const GivenSystem& g, std::span<const WideDouble> row, std::span<const WideDouble> column,
                std::int64_t room)
@@ -121,6 +123,7 @@ struct ScaledSystem {
     auto scaled = [this](WideDouble w) {
       const double v = w.to_double();
       if (!w.is_zero() && !(std::fabs(v) >= DBL_MIN)) lost = true;
+      if (std::isinf(v)) overflowed = true;
       return v;
     };
     for (std::size_t i = 0; i < g.n; ++i) {
@@ -156,13 +159,6 @@ struct ScaledSystem {
     return refuse(tiny ? kNumbersTooSmall : method_failed);
   }
 };
-
-std::vector<WideDouble> powers_of_two(std::span<const std::int64_t> exponents) {
-  std::vector<WideDouble> out;
-  out.reserve(exponents.size());
-  for (std::int64_t e : exponents) out.emplace_back(1.0, e);
-  return out;
-}
 
 // One step of a stationary method: the next iterate y from x.
 struct StationaryMethod {
@@ -205,6 +201,7 @@ ov::ScriptResultOf<Vec> iterate_until_stationary(StationaryMethod& method, const
   }
   auto in_units = [&](std::size_t j, double v) { return uniform ? v : std::ldexp(v, units[j]); };
   std::optional<double> best;
+  int next_test = 0, gap = 1;
   Vec next(n);
   for (int count = 1;; ++count) {
     OV_TRY(method.step(x, next));
@@ -223,10 +220,14 @@ ov::ScriptResultOf<Vec> iterate_until_stationary(StationaryMethod& method, const
     // is iterated as far as one of size 1.
     const bool stationary =
         change <= kTightChange * largest || (best && *best <= change && change <= kStallChange * largest);
-    if (stationary) {
-      // A small entry beside large ones may still be far from its value.
+    // A small entry beside large ones may still be far from its value: every equation
+    // is tested, at iterates ever further apart while it fails (a test costs a step),
+    // and at once when the iterates no longer change at all.
+    if (stationary && (count >= next_test || change == 0.0)) {
       if (OV_TRY(given.residual(x, system.unscale)) <= kRowTolerance) return x;
       if (change == 0.0) return system.failure(x, kStationaryFailed);
+      next_test = count + gap;
+      gap *= 2;
     }
     if (!best || change < *best) best = change;
     if (count == kMaxIterations) return system.failure(x, kStationaryFailed);
@@ -245,16 +246,24 @@ ScriptResult stationary_body(const ScriptValue& A_in, const ScriptValue& b_in, b
   // Both methods commute with scaling rows and columns. A dominant row is divided by the
   // power of two of its diagonal entry, its largest; a positive definite matrix is
   // scaled on both sides by powers of two near 1 / sqrt(a_ii), which bounds every entry.
+  // When the first scaling loses an entry below the normal range (a tiny entry of a
+  // huge row, beside an unknown far larger than the others), the other may keep it.
   const GivenSystem given = OV_TRY(GivenSystem::of(A, b));
   const std::size_t n = given.n;
-  std::vector<std::int64_t> row(n), column(n, 0);
-  for (std::size_t i = 0; i < n; ++i) {
-    row[i] = dominant ? given.at(i, i).exponent() : floor_half(given.at(i, i).exponent());
-    if (!dominant) column[i] = row[i];
+  auto scaled = [&](bool on_both_sides) {
+    std::vector<WideDouble> row(n), column(n, WideDouble(1.0));
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::int64_t e = given.at(i, i).exponent();
+      row[i] = WideDouble(1.0, on_both_sides ? -floor_half(e) : -e);
+      if (on_both_sides) column[i] = row[i];
+    }
+    return ScaledSystem(given, row, column, kStationaryRoom);
+  };
+  ScaledSystem system = scaled(!dominant);
+  if (system.lost) {
+    ScaledSystem other = scaled(dominant);
+    if (!other.lost && !other.overflowed) system = std::move(other);
   }
-  for (std::int64_t& e : row) e = -e;
-  for (std::int64_t& e : column) e = -e;
-  const ScaledSystem system(given, powers_of_two(row), powers_of_two(column), kStationaryRoom);
   StationaryMethod method{system.A, system.b, gauss_seidel, {}};
   method.terms.reserve(n);
   const Vec x = OV_TRY(iterate_until_stationary(method, system, given, Vec(n, 0.0)));
@@ -270,43 +279,49 @@ enum class PassesEnd {
 
 // Conjugate gradients on a scaled system from x, in passes of at most 4n steps, each
 // started afresh from the true residual of the current x, until `done` says so after a
-// pass.
-// A pass ends once the residual's length is 1e-17 of b's or, with `each_pass_anew`, of
-// the residual the pass started from: then every pass makes progress on what is left,
-// however small beside b.
+// pass. A pass ends once the residual's length is 1e-17 of b's or, with
+// `each_pass_anew`, of the residual the pass started from, which it then solves for at
+// unit size: every pass makes progress on what is left, however small beside b.
 template <class Done>
 ov::ScriptResultOf<PassesEnd> gradient_passes(const ScaledSystem& system, Vec& x, int passes, bool each_pass_anew,
                                               Done done) {
   const Rows& Af = system.A;
   const Vec& bf = system.b;
   const std::size_t n = bf.size();
-  Vec r(n), p(n), q(n), terms;
+  Vec r(n), p(n), q(n), correction(n), terms;
   terms.reserve(n * n);
   const double bnorm = systems::euclidean_norm(bf, terms);
   for (int pass = 0; pass < passes; ++pass) {
     // r = b - A x, the true residual of the current x.
     OV_TRY(charge_steps(2 * n * n + n));
     for (std::size_t i = 0; i < n; ++i) r[i] = bf[i] - systems::fsum_products(Af[i], x, terms);
+    // Anew: the correction A c = r solved for r scaled by 2^-k, then x + c 2^k.
+    const int k = each_pass_anew ? scale_to_unit_size(r) : 0;
+    Vec& y = each_pass_anew ? correction : x;
+    if (each_pass_anew) correction.assign(n, 0.0);
     p = r;
     double rr = systems::fsum_products(r, r, terms);
     const double size = each_pass_anew ? std::sqrt(rr) : bnorm;
-    std::size_t k = 0;
-    for (; k < 4 * n; ++k) {
+    std::size_t step = 0;
+    for (; step < 4 * n; ++step) {
       if (std::sqrt(rr) <= 1e-17 * size) break;
       OV_TRY(charge_steps(2 * n * n + 10 * n));
       for (std::size_t i = 0; i < n; ++i) q[i] = systems::fsum_products(Af[i], p, terms);
       const double pq = systems::fsum_products(p, q, terms);
       if (pq == 0) return PassesEnd::kBrokeDown;
       const double alpha = rr / pq;
-      for (std::size_t i = 0; i < n; ++i) x[i] = x[i] + alpha * p[i];
+      for (std::size_t i = 0; i < n; ++i) y[i] = y[i] + alpha * p[i];
       for (std::size_t i = 0; i < n; ++i) r[i] = r[i] - alpha * q[i];
       const double rr_new = systems::fsum_products(r, r, terms);
       const double beta = rr_new / rr;
       for (std::size_t i = 0; i < n; ++i) p[i] = r[i] + beta * p[i];
       rr = rr_new;
     }
+    if (each_pass_anew) {
+      for (std::size_t i = 0; i < n; ++i) x[i] = x[i] + std::ldexp(correction[i], k);
+    }
     if (OV_TRY(done(x))) return PassesEnd::kDone;
-    if (k == 0) break;
+    if (step == 0) break;
   }
   return PassesEnd::kExhausted;
 }
