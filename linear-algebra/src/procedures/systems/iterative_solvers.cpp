@@ -20,6 +20,7 @@
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
+#include "la/scaled_integers.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -43,8 +44,12 @@ constexpr double kTightChange = 2.3e-16;
 // A change this small that no longer shrinks means the iterates have stopped improving.
 constexpr double kStallChange = 1e-13;
 // An answer is accepted when every equation holds to this much of the size of its own
-// terms; the checks allow 1e-9.
-constexpr double kRowTolerance = 1e-12;
+// terms; the checks allow 1e-9. Where the iterates of a stationary method stop changing,
+// an unknown found as a small difference of large terms carries their rounding, so
+// its equation may hold only to 1e-11 or so; conjugate gradients, restarted from the
+// true residual, reach the rounding of every equation.
+constexpr double kStationaryTolerance = 1e-10;
+constexpr double kGradientTolerance = 1e-12;
 // Conjugate gradients on the diagonally scaled system: at most this many passes of at
 // most 4n steps each.
 constexpr int kScaledPasses = 12;
@@ -151,14 +156,29 @@ struct ScaledSystem {
     for (std::size_t j = 0; j < x.size(); ++j) out[j] = (WideDouble(x[j]) * unscale[j]).to_double();
     return systems::float_list(out);
   }
-  // Why an answer was not reached: numbers that the scaled iteration could hold only
-  // below the normal range, or the method itself.
-  ScriptError failure(const Vec& x, std::string_view method_failed) const {
+  // Whether the scaled iteration held numbers only below the normal range: the data,
+  // or the last iterate x^.
+  bool lost_below_range(const Vec& x) const {
     bool tiny = lost;
     for (double v : x) tiny = tiny || (v != 0.0 && std::fabs(v) < DBL_MIN);
-    return refuse(tiny ? kNumbersTooSmall : method_failed);
+    return tiny;
   }
 };
+
+// The refusal when no iterate was accepted, with its cause: a solution beyond the
+// double range (found exactly, on the decimals), numbers the iteration could hold only
+// below the normal range, or the method itself.
+ScriptResult unreached(const ScriptValue& A, const ScriptValue& b, bool lost_below_range,
+                       std::string_view method_failed) {
+  const ov::ScriptResultOf<ScaledIntegers> x = solve_exact_system_scaled(OV_TRY(to_exact_matrix(A)), OV_TRY(to_exact_vector(b)));
+  if (!x.ok() && x.error().kind() != ov::ErrorKind::Value) return x.error();
+  if (x.ok()) {
+    for (const ov::ExactInt& v : x.value().nums) {
+      if (std::isinf(signed_quotient_to_float(v, x.value().den))) return refuse(kResultTooLarge);
+    }
+  }
+  return refuse(lost_below_range ? kNumbersTooSmall : method_failed);
+}
 
 // One step of a stationary method: the next iterate y from x.
 struct StationaryMethod {
@@ -183,11 +203,11 @@ struct StationaryMethod {
   }
 };
 
-// Repeats the step until the iterates stop changing and every equation holds; the
-// last iterate is returned. The changes are measured in the units of x, whatever the
-// scaling of its entries.
-ov::ScriptResultOf<Vec> iterate_until_stationary(StationaryMethod& method, const ScaledSystem& system,
-                                                 const GivenSystem& given, Vec x) {
+// Repeats the step until the iterates stop changing and every equation holds, and
+// tells whether they did; x ends as the last iterate. The changes are measured in the
+// units of x, whatever the scaling of its entries.
+ov::ScriptResultOf<bool> iterate_until_stationary(StationaryMethod& method, const ScaledSystem& system,
+                                                  const GivenSystem& given, Vec& x) {
   const std::size_t n = x.size();
   std::vector<int> units(n, 0);
   const std::int64_t widest = std::max_element(system.unscale.begin(), system.unscale.end(),
@@ -224,13 +244,13 @@ ov::ScriptResultOf<Vec> iterate_until_stationary(StationaryMethod& method, const
     // is tested, at iterates ever further apart while it fails (a test costs a step),
     // and at once when the iterates no longer change at all.
     if (stationary && (count >= next_test || change == 0.0)) {
-      if (OV_TRY(given.residual(x, system.unscale)) <= kRowTolerance) return x;
-      if (change == 0.0) return system.failure(x, kStationaryFailed);
+      if (OV_TRY(given.residual(x, system.unscale)) <= kStationaryTolerance) return true;
+      if (change == 0.0) return false;
       next_test = count + gap;
       gap *= 2;
     }
     if (!best || change < *best) best = change;
-    if (count == kMaxIterations) return system.failure(x, kStationaryFailed);
+    if (count == kMaxIterations) return false;
   }
 }
 
@@ -266,7 +286,10 @@ ScriptResult stationary_body(const ScriptValue& A_in, const ScriptValue& b_in, b
   }
   StationaryMethod method{system.A, system.b, gauss_seidel, {}};
   method.terms.reserve(n);
-  const Vec x = OV_TRY(iterate_until_stationary(method, system, given, Vec(n, 0.0)));
+  Vec x(n, 0.0);
+  if (!OV_TRY(iterate_until_stationary(method, system, given, x))) {
+    return unreached(A, b, system.lost_below_range(x), kStationaryFailed);
+  }
   return result_dict({{"solution", system.solution(x)}});
 }
 
@@ -391,7 +414,7 @@ ScriptResult conjugate_gradient_body(ScriptValue A_in, ScriptValue b_in) {
   if (systems::euclidean_norm(whole.b, terms) == 0) return result_dict({{"solution", whole.solution(x)}});
   auto no_test = [](const Vec&) -> ov::ScriptResultOf<bool> { return false; };
   if (OV_TRY(gradient_passes(whole, x, 3, false, no_test)) == PassesEnd::kExhausted &&
-      OV_TRY(given.residual(x, whole.unscale)) <= kRowTolerance) {
+      OV_TRY(given.residual(x, whole.unscale)) <= kGradientTolerance) {
     return result_dict({{"solution", whole.solution(x)}});
   }
   // Rows far smaller than others: the system scaled on both sides by 1 / sqrt(a_ii),
@@ -402,12 +425,12 @@ ScriptResult conjugate_gradient_body(ScriptValue A_in, ScriptValue b_in) {
   const ScaledSystem balanced(given, diagonal, diagonal, kGradientRoom);
   x.assign(n, 0.0);
   auto every_row_holds = [&](const Vec& y) -> ov::ScriptResultOf<bool> {
-    return OV_TRY(given.residual(y, balanced.unscale)) <= kRowTolerance;
+    return OV_TRY(given.residual(y, balanced.unscale)) <= kGradientTolerance;
   };
   if (OV_TRY(gradient_passes(balanced, x, kScaledPasses, true, every_row_holds)) == PassesEnd::kDone) {
     return result_dict({{"solution", balanced.solution(x)}});
   }
-  return balanced.failure(x, kGradientFailed);
+  return unreached(A, b, balanced.lost_below_range(x), kGradientFailed);
 }
 
 }  // namespace la
