@@ -163,6 +163,17 @@ TEST(SystemsIterative, UnreachableAnswersAreRefusedWithTheirCause) {
        cg + "the result is too large for double precision (beyond about 1.8e308)."},
       {"jacobi_iteration", {{"A", "[[1e-300, 0], [0, 1]]"}, {"b", "1.8e8, 1"}},
        "Jacobi iteration for Ax = b: the result is too large for double precision (beyond about 1.8e308)."},
+      // The exact solution is (1.7e393, 4.6e392, 6e392): the iterates overflow on the way,
+      // which is no failure to converge.
+      {"jacobi_iteration",
+       {{"A", "[[1.08e-218, 4e-219, 0], [-4e-139, 6.5e+192, -5e+192], [-5e+135, -6e11, 1.4e+136]]"}, {"b", "2e+175, 8e-195, -2e+173"}},
+       "Jacobi iteration for Ax = b: the result is too large for double precision (beyond about 1.8e308)."},
+      // x = (6, 0.2, 8e9), x_2 found from 640 - 639.9999999552: in doubles the iterates
+      // settle into a cycle two units apart in x_3 and 1e-5 apart in x_2, where the first
+      // equation holds only to 3.5e-8 of its terms.
+      {"jacobi_iteration",
+       {{"A", "[[7.2e+18, -6e+18, 0], [-5e-25, -2.24e-07, 8e-08], [-1e+24, 4e+24, -1.15e+25]]"}, {"b", "4.2e+19, 639.9999999552, -9.20000000052e+34"}},
+       "Jacobi iteration for Ax = b: the iteration did not converge."},
       // Conjugate gradients square the residual: components 1e600 apart cannot both count.
       {"conjugate_gradient", {{"A", "[[1, 0], [0, 1]]"}, {"b", "1e300, 1e-300"}},
        cg + "the numbers are too small for double precision to compute with (below about 2.2e-308)."},
