@@ -9,9 +9,11 @@
 // the factors are formed the same way before each is rounded once; there a pivoted QR
 // decomposition comes first, so that a small singular value keeps its digits whether the
 // rows, the columns or both are scaled apart.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -58,9 +60,32 @@ struct Oriented {
   Svd svd;
 };
 
-// Nothing when the data is not within the range of one scaling, or when its largest
-// singular value passes the largest double: the path with an unbounded exponent then
-// forms the factors, which may still fit.
+// The binary exponents of the largest and the smallest nonzero magnitude lie this far
+// apart.
+int exponent_spread(std::span<const double> x) {
+  int largest = 0, smallest = 0;
+  bool any = false;
+  for (double v : x) {
+    if (v == 0.0 || !std::isfinite(v)) continue;
+    const int e = std::ilogb(v);
+    largest = any ? std::max(largest, e) : e;
+    smallest = any ? std::min(smallest, e) : e;
+    any = true;
+  }
+  return largest - smallest;
+}
+
+// Rotations in doubles keep each singular value to within the rounding of the largest.
+// For entries within 2^20 of one another, or singular values within 2^20 of one
+// another, that is their own digits to about 1e-10; otherwise a small singular value of
+// data scaled apart by its rows and columns can be one the data pins down to the last
+// digit, which the rotations on A miss by much more.
+constexpr int kOrdinarySpread = 20;
+
+// Nothing when the data is not within the range of one scaling, when its largest
+// singular value passes the largest double (the factors may still fit), or when its
+// entries and its singular values both lie further apart than kOrdinarySpread: the
+// decomposition with an unbounded exponent, preconditioned, then forms the factors.
 ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const Dense& A) {
   if (!within_unit_scaling_range(A.a)) return std::optional<Oriented<SvdColumns>>();
   Oriented<SvdColumns> o;
@@ -69,6 +94,10 @@ ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const Dense& A
   o.svd = OV_TRY(jacobi_svd_floats(M.a, M.rows, M.cols));
   for (double s : o.svd.sigma) {
     if (!std::isfinite(s)) return std::optional<Oriented<SvdColumns>>();
+  }
+  const std::vector<double>& S = o.svd.sigma;
+  if (exponent_spread(A.a) > kOrdinarySpread && S.back() < std::ldexp(S.front(), -kOrdinarySpread)) {
+    return std::optional<Oriented<SvdColumns>>();
   }
   return std::optional<Oriented<SvdColumns>>(std::move(o));
 }

@@ -119,6 +119,10 @@ TEST(DecompositionRange, SingularValues) {
       // diag(1e100, 1, 1e-100) B diag(1e-50, 1, 1e50), B = [4 3 2; 3 4 3; 2 3 4].
       {"rows and columns apart", "singular_values", {{"A", "[[4e50, 3e100, 2e150], [3e-50, 4, 3e50], [2e-150, 3e-100, 4e-50]]"}},
        {{"singular_values", "2e150, 0.5, 1.2e-149", kEntry}}},
+      // Apart by 1e50 only, but rotations of A itself would give the last value 10% high.
+      {"rows and columns apart within the range", "singular_values",
+       {{"A", "[[9e8, -9e10, 4e-16], [-8e33, 5e35, 7e9], [-5e15, -3e17, 4e-9]]"}},
+       {{"singular_values", "5.0006399590452419e35, 9798745840793446, 1.2081632653061205e-15", kEntry}}},
       {"subnormal", "singular_values", {{"A", "[[-8.837416e-318]]"}}, {{"singular_values", "8.837416e-318", kEntry}}},
       {"subnormal, rotated", "singular_values", {{"A", "[[3e-320, 0], [4e-320, 5e-320]]"}},
        {{"singular_values", "6.7084233392324456e-320, 2.2361411130774819e-320", kEntry}}},
