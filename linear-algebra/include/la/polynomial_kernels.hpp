@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ov/exact.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -47,8 +46,5 @@ ov::ScriptResultOf<std::vector<double>> coefficient_doubles(const ScriptValue& c
 // V(a) - V(b) for the Sturm sequence of p built in exact rationals: the number of
 // distinct real roots in (a, b]. The first coefficient must not be zero.
 ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b);
-// The same count for exact coefficients of any size (highest power first) and exact ends.
-ov::ScriptResultOf<std::int64_t> count_roots_sturm(std::span<const ov::Rational> coefficients, const ov::Rational& a,
-                                                   const ov::Rational& b);
 
 }  // namespace la

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -27,15 +26,10 @@ class WideDouble {
   WideDouble(double x, std::int64_t exponent);
   // The integer, its significand truncated to 53 bits.
   static WideDouble of_integer(const ov::ExactInt& n);
-  // The rational, its significand correctly rounded to 53 bits (a value far below or
-  // beyond the double range keeps every bit a normal double would hold).
-  static WideDouble of_rational(const ov::Rational& x);
 
   double significand() const { return significand_; }
   std::int64_t exponent() const { return exponent_; }
   bool is_zero() const { return significand_ == 0.0; }
-  // The sign bit, so that -0.0 counts as negative.
-  bool sign_bit() const { return std::signbit(significand_); }
   bool is_nan() const;
 
   // The nearest double: 0 or a subnormal below the double range, an infinity beyond it.
@@ -52,14 +46,6 @@ class WideDouble {
   double significand_ = 0.0;
   std::int64_t exponent_ = 0;
 };
-
-// Whether doubles scaled to unit size as a whole (by one power of two) keep every
-// entry, and the square or product of any two, in the normal range: no nonzero entry is
-// subnormal and the nonzero magnitudes lie within 2^400 of one another. A kernel that
-// scales so computes in doubles only then; otherwise some of its terms would underflow
-// and it computes with WideDouble instead, which gives the same digits wherever the
-// doubles stay in range.
-bool within_unit_scaling_range(std::span<const double> x);
 
 // The sum of the terms rounded once; `scratch` is working space.
 WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scratch);

@@ -200,7 +200,7 @@ ov::ScriptResultOf<WideQr> factor_wide(const WideMatrix& A, double row_ratio, st
     OV_TRY(charge_steps(2 * (m - k) + 1));
     const WideDouble normx = wide_length(v, scratch);
     // The sign opposite to x[0]'s sign bit avoids cancellation in v[0] - alpha.
-    const WideDouble alpha = v[0].sign_bit() ? normx : -normx;
+    const WideDouble alpha = std::signbit(v[0].significand()) ? normx : -normx;
     v[0] = v[0] + -alpha;
     const WideDouble vnorm = wide_length(v, scratch);
     if (vnorm.is_zero()) {
@@ -231,7 +231,7 @@ ov::ScriptResultOf<WideQr> factor_wide(const WideMatrix& A, double row_ratio, st
   }
   for (std::size_t k = 0; k < n; ++k) {
     OV_TRY(charge_steps(1));
-    if (!Rn(k, k).sign_bit() || Rn(k, k).is_zero()) continue;
+    if (!std::signbit(Rn(k, k).significand()) || Rn(k, k).is_zero()) continue;
     for (std::size_t j = 0; j < n; ++j) Rn(k, j) = -Rn(k, j);
     for (std::size_t i = 0; i < m; ++i) Q(i, k) = -Q(i, k);
   }

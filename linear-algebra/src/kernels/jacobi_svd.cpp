@@ -95,7 +95,7 @@ Rotation rotation_of(WideDouble alpha, WideDouble beta, WideDouble gamma) {
   const WideDouble zeta = (beta + -alpha) / (WideDouble(2.0) * gamma);
   WideDouble t;
   if (zeta.exponent() > 500) {
-    t = WideDouble(zeta.sign_bit() ? -1.0 : 1.0) / (WideDouble(2.0) * zeta.abs());
+    t = WideDouble(std::signbit(zeta.significand()) ? -1.0 : 1.0) / (WideDouble(2.0) * zeta.abs());
   } else {
     const double z = zeta.to_double();
     t = WideDouble(std::copysign(1.0, z) / (std::fabs(z) + hypot_one(z)));

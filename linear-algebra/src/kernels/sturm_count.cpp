@@ -114,17 +114,6 @@ ov::ScriptResultOf<std::int64_t> sign_changes(const std::vector<Poly>& seq, cons
 
 }  // namespace
 
-ov::ScriptResultOf<std::int64_t> count_roots_sturm(std::span<const Rational> coefficients, const Rational& a,
-                                                   const Rational& b) {
-  Poly p = scale_to_integers(coefficients).nums;
-  std::size_t zeros = 0;
-  while (zeros < p.size() && sgn(p[zeros]) == 0) ++zeros;
-  p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(zeros));
-  if (p.empty()) return std::int64_t{0};
-  const std::vector<Poly> seq = OV_TRY(sturm_sequence(std::move(p)));
-  return OV_TRY(sign_changes(seq, a)) - OV_TRY(sign_changes(seq, b));
-}
-
 ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b) {
   Poly p = OV_TRY(integer_coefficients(coefficients));
   if (p.empty()) return ScriptValue::from_int(0);

@@ -1,7 +1,6 @@
 #include "la/wide_double.hpp"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "ov/builtins.hpp"
@@ -32,20 +31,6 @@ WideDouble WideDouble::of_integer(const ov::ExactInt& n) {
   return WideDouble(d, e);
 }
 
-WideDouble WideDouble::of_rational(const ov::Rational& x) {
-  if (sgn(x) == 0) return WideDouble(0.0);
-  // x 2^k lies in (1/2, 2), where rounding to a double keeps 53 bits.
-  const std::int64_t k = static_cast<std::int64_t>(mpz_sizeinbase(x.get_den_mpz_t(), 2)) -
-                         static_cast<std::int64_t>(mpz_sizeinbase(x.get_num_mpz_t(), 2));
-  ov::Rational y;
-  if (k >= 0) {
-    mpq_mul_2exp(y.get_mpq_t(), x.get_mpq_t(), static_cast<mp_bitcnt_t>(k));
-  } else {
-    mpq_div_2exp(y.get_mpq_t(), x.get_mpq_t(), static_cast<mp_bitcnt_t>(-k));
-  }
-  return WideDouble(ov::rational_to_float(y), -k);
-}
-
 bool WideDouble::is_nan() const { return std::isnan(significand_); }
 
 double WideDouble::to_double() const {
@@ -66,21 +51,6 @@ bool smaller_magnitude(WideDouble a, WideDouble b) {
   if (std::isnan(x) || std::isnan(y) || y == 0.0 || std::isinf(x)) return false;
   if (x == 0.0 || std::isinf(y)) return true;
   return a.exponent_ != b.exponent_ ? a.exponent_ < b.exponent_ : x < y;
-}
-
-bool within_unit_scaling_range(std::span<const double> x) {
-  constexpr int kSafeSpread = 400;
-  int largest = 0, smallest = 0;
-  bool any = false;
-  for (double v : x) {
-    if (v == 0.0 || !std::isfinite(v)) continue;
-    if (std::fabs(v) < DBL_MIN) return false;
-    const int e = std::ilogb(v);
-    largest = any ? std::max(largest, e) : e;
-    smallest = any ? std::min(smallest, e) : e;
-    any = true;
-  }
-  return largest - smallest <= kSafeSpread;
 }
 
 WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scratch) {

@@ -225,32 +225,5 @@ TEST(CountRootsSturm, AgreesWithTheTextbookSequence) {
   }
 }
 
-// Exact coefficients and ends of any size: roots near 1e400, and a double root counted
-// once.
-TEST(CountRootsSturm, ExactCoefficientsBeyondTheDoubleRange) {
-  ov::ExactInt big;
-  mpz_ui_pow_ui(big.get_mpz_t(), 10, 400);
-  const ov::Rational r(big), s(big + 1);
-  // (x - r)(x - s) and (x - 1)^2 (x - 2).
-  const std::vector<ov::Rational> apart{1, -(r + s), r * s};
-  const std::vector<ov::Rational> double_root{1, -4, 5, -2};
-  const struct {
-    const std::vector<ov::Rational>& p;
-    ov::Rational a, b;
-    std::int64_t count;
-  } cases[] = {
-      {apart, 0, 2 * r, 2},
-      {apart, r, 2 * r, 1},  // (a, b]: r itself is left out
-      {apart, ov::Rational(big + 2), 2 * r, 0},
-      {double_root, 0, ov::Rational(3, 2), 1},
-      {double_root, 0, 3, 2},
-  };
-  for (const auto& c : cases) {
-    const auto got = count_roots_sturm(c.p, c.a, c.b);
-    ASSERT_TRUE(got.ok()) << error_text(got);
-    EXPECT_EQ(got.value(), c.count) << c.a.get_str() << " " << c.b.get_str();
-  }
-}
-
 }  // namespace
 }  // namespace la

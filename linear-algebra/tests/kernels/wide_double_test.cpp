@@ -6,7 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "la/wide_double.hpp"
@@ -63,44 +62,6 @@ TEST(WideDouble, GoesOnBeyondTheDoubleRange) {
   mpz_ui_pow_ui(n.get_mpz_t(), 10, 400);
   EXPECT_NEAR((WideDouble::of_integer(n) / (big * big)).to_double(), 1e-200, 1e-215);
   EXPECT_EQ(WideDouble::of_integer(ov::ExactInt(-12)).to_double(), -12.0);
-}
-
-// A rational's significand rounded once to the nearest of 53 bits, wherever its exponent.
-TEST(WideDouble, RationalsRoundOnce) {
-  const struct {
-    ov::Rational x;
-    double significand;
-    std::int64_t exponent;
-  } cases[] = {
-      {ov::Rational(1, 3), 4.0 / 3.0, -2},
-      {ov::Rational(-7, 2), -1.75, 1},
-      {ov::Rational(0), 0.0, 0},
-      // 8837416e-324: the subnormal double nearest it holds about seven digits.
-      {ov::Rational(ov::ExactInt(8837416), ov::ExactInt("1" + std::string(324, '0'))), 1.7058495634213255, -1054},
-      {ov::Rational(ov::ExactInt("1" + std::string(400, '0'))), 1.7067336779066407, 1328},
-  };
-  for (const auto& c : cases) {
-    const WideDouble w = WideDouble::of_rational(c.x);
-    EXPECT_EQ(w.significand(), c.significand) << c.x.get_str();
-    EXPECT_EQ(w.exponent(), c.exponent) << c.x.get_str();
-  }
-}
-
-TEST(WideDouble, UnitScalingRangeEndsAtSubnormalsAndWideSpreads) {
-  const struct {
-    std::vector<double> x;
-    bool within;
-  } cases[] = {
-      {{1.0, -3.0, 0.0}, true},
-      {{1e300, 1e200}, true},  // 2^332 apart
-      {{1e-300, 1e-200}, true},
-      {{0x1p400, 1.0}, true},
-      {{0x1p401, 1.0}, false},
-      {{1e200, 1e-200}, false},
-      {{1.0, 5e-324}, false},  // subnormal
-      {{0.0, 0.0}, true},
-  };
-  for (const auto& c : cases) EXPECT_EQ(within_unit_scaling_range(c.x), c.within) << c.x[0] << " " << c.x[1];
 }
 
 TEST(WideDouble, NonFiniteValuesAreKept) {

@@ -59,6 +59,20 @@ ScriptValue matrix_value(const Dense& M) {
   return ov::value_new_list(std::move(rows));
 }
 
+WideDouble wide_of_exact(const ov::Rational& q) {
+  if (sgn(q) == 0) return WideDouble(0.0);
+  // q 2^k lies in (1/2, 2), where rounding to a double keeps 53 bits.
+  const std::int64_t k = static_cast<std::int64_t>(mpz_sizeinbase(q.get_den_mpz_t(), 2)) -
+                         static_cast<std::int64_t>(mpz_sizeinbase(q.get_num_mpz_t(), 2));
+  ov::Rational unit;
+  if (k >= 0) {
+    mpq_mul_2exp(unit.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(k));
+  } else {
+    mpq_div_2exp(unit.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-k));
+  }
+  return WideDouble(ov::rational_to_float(unit), -k);
+}
+
 ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A) {
   const ValueVec& rows = *sequence_items(A);
   const std::size_t m = rows.size();
@@ -73,7 +87,7 @@ ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A) {
         continue;
       }
       const ScriptValue exact = OV_TRY(to_exact_number(x, "A"));
-      W(i, j) = WideDouble::of_rational(*ov::value_to_rational(exact));
+      W(i, j) = wide_of_exact(*ov::value_to_rational(exact));
     }
   }
   return W;

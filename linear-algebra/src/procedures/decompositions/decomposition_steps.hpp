@@ -20,6 +20,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/wide_double.hpp"
+#include "ov/exact.hpp"
 #include "ov/result.hpp"
 #include "ov/value.hpp"
 
@@ -75,6 +76,10 @@ ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
 // with WideDouble instead (within_unit_scaling_range decides), which rounds every step as
 // the doubles would and loses nothing to underflow or overflow; each result is rounded
 // once at the end.
+
+// The exact q with its significand rounded once to 53 bits and no bound on its exponent:
+// far below the double range it keeps every bit a normal double would hold.
+WideDouble wide_of_exact(const ov::Rational& q);
 
 // The entries of a validated matrix as WideDouble, each the correctly rounded value of
 // its shortest decimal text: a subnormal entry keeps the 53 bits of its decimal, not the

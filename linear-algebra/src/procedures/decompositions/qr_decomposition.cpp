@@ -6,6 +6,7 @@
 #include <string>
 
 #include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
 #include "la/householder_qr.hpp"
 #include "la/input_parsing.hpp"
 #include "la/reconstruction_residual.hpp"

@@ -223,7 +223,7 @@ ov::ScriptResultOf<WideCholesky> wide_cholesky(const WideMatrix& A) {
   for (std::size_t j = 0; j < n; ++j) {
     OV_TRY(charge_steps(j + 2));
     const WideDouble d = A(j, j) + -dot(j, j, j);
-    if (d.is_zero() || d.sign_bit()) {
+    if (d.is_zero() || std::signbit(d.significand())) {
       f.failed = true;
       return f;
     }
