@@ -30,6 +30,13 @@ int unit_scale_exponent(std::span<const double> x);
 // quotients stay normal: a homogeneous kernel run on the result gives the digits it
 // gives x, its squares and products of tiny or huge entries inside the double range.
 int scale_to_unit_size(std::span<double> x);
+// Whether x scaled to unit size as a whole (by one power of two) keeps every entry, and
+// the square or product of any two, in the normal range: no nonzero entry is subnormal
+// and the nonzero magnitudes lie within 2^400 of one another. A kernel that scales so
+// computes in doubles only then; otherwise some of its terms would underflow and it
+// computes with WideDouble (wide_double.hpp) instead, which gives the same digits
+// wherever the doubles stay in range.
+bool within_unit_scaling_range(std::span<const double> x);
 
 // The powers of two that measure a residual M v - w at unit size: M divided by
 // 2^matrix, v by 2^vector and w by 2^rhs() = 2^(matrix + vector), so that the residual

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "la/wide_double.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -26,10 +27,26 @@ struct SvdColumns {
 
 // The kernel on an m x n matrix given row by row in `a` (a.size() == m * n), worked at
 // unit scale (the values scaled back), a column at most epsilon times the longest left
-// alone from the twelfth sweep on. Fails with
-// Value("the Jacobi SVD did not converge") after 80 sweeps that all rotated, or with the
-// step budget's work limit.
+// alone from the twelfth sweep on. Data that no single power of two brings into range
+// (within_unit_scaling_range) is decomposed by jacobi_svd_wide and rounded once. Fails
+// with Value("the Jacobi SVD did not converge") after 80 sweeps that all rotated, or with
+// the step budget's work limit.
 ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, std::size_t m, std::size_t n);
+
+// The same decomposition with doubles whose exponent has no bound, laid out as
+// SvdColumns: every step rounds as the double one does, so data the double kernel scales
+// into range gets its digits, and columns whose sizes lie further apart than the double
+// range (1e200 beside 1e-200) keep their own: a column is rotated against a much longer
+// one by an angle far below 1e-308, and a singular value far below the largest keeps its
+// digits instead of underflowing to 0.
+struct WideSvdColumns {
+  std::size_t m = 0;
+  std::size_t n = 0;
+  std::vector<WideDouble> left;
+  std::vector<WideDouble> sigma;
+  std::vector<WideDouble> right;
+};
+ov::ScriptResultOf<WideSvdColumns> jacobi_svd_wide(const WideMatrix& A);
 
 // The kernel on a List of row Lists (entries that float() accepts): the Tuple
 // (U, sigma, V), U[k] and V[k] the k-th left and right singular vectors as Lists, sigma

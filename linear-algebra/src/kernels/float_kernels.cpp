@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 #include <cmath>
 #include <optional>
@@ -129,6 +130,21 @@ int scale_to_unit_size(std::span<double> x) {
   const int e = unit_scale_exponent(x);
   for (double& v : x) v = std::ldexp(v, -e);
   return e;
+}
+
+bool within_unit_scaling_range(std::span<const double> x) {
+  constexpr int kSafeSpread = 400;
+  int largest = 0, smallest = 0;
+  bool any = false;
+  for (double v : x) {
+    if (v == 0.0 || !std::isfinite(v)) continue;
+    if (std::fabs(v) < DBL_MIN) return false;
+    const int e = std::ilogb(v);
+    largest = any ? std::max(largest, e) : e;
+    smallest = any ? std::min(smallest, e) : e;
+    any = true;
+  }
+  return largest - smallest <= kSafeSpread;
 }
 
 ResidualScale residual_scale(std::span<const double> matrix, std::span<const double> vector,

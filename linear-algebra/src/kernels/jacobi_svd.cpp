@@ -9,6 +9,11 @@
 // the scaling; what it saves is a matrix of tiny or huge entries, whose inner products
 // would otherwise underflow to zero or overflow (diag(1e-170, 1e-170) would have the
 // singular values 0, 0). The singular values are scaled back at the end.
+//
+// Columns whose sizes lie further apart than one scaling keeps in range are rotated with
+// doubles whose exponent has no bound (jacobi_svd_wide), every step rounded as here: a
+// column of 1e-200 beside one of 1e200 is then turned by an angle near 1e-400, which a
+// double would hold as 0 and never make the pair orthogonal.
 #include "la/jacobi_svd.hpp"
 
 #include <algorithm>
@@ -58,9 +63,146 @@ void rotate_pair(double* x, double* y, std::size_t len, double c, double s) {
   }
 }
 
+// ---- The same in doubles whose exponent has no bound -----------------------------------
+
+// x'_i = c x_i - s y_i and y'_i = s x_i + c y_i, from the old pair.
+void rotate_pair(WideDouble* x, WideDouble* y, std::size_t len, WideDouble c, WideDouble s) {
+  for (std::size_t i = 0; i < len; ++i) {
+    const WideDouble xi = x[i], yi = y[i];
+    x[i] = c * xi + -(s * yi);
+    y[i] = s * xi + c * yi;
+  }
+}
+
+WideDouble wide_dot(const WideDouble* x, const WideDouble* y, std::size_t len, std::vector<WideDouble>& terms,
+                    std::vector<double>& scratch) {
+  terms.resize(len);
+  for (std::size_t i = 0; i < len; ++i) terms[i] = x[i] * y[i];
+  return wide_sum(terms, scratch);
+}
+
+// c and s of the rotation that makes a pair orthogonal, from its inner products, as the
+// double kernel forms them. Where zeta lies beyond the double range (a column far
+// shorter than the other), hypot(1, zeta) is |zeta| to rounding, so t = 1 / (2 zeta);
+// where t lies far below 1, hypot(1, t) is 1, so c = 1 and s = t, far below the double
+// range itself.
+struct Rotation {
+  WideDouble c;
+  WideDouble s;
+};
+
+Rotation rotation_of(WideDouble alpha, WideDouble beta, WideDouble gamma) {
+  const WideDouble zeta = (beta + -alpha) / (WideDouble(2.0) * gamma);
+  WideDouble t;
+  if (zeta.exponent() > 500) {
+    t = WideDouble(std::signbit(zeta.significand()) ? -1.0 : 1.0) / (WideDouble(2.0) * zeta.abs());
+  } else {
+    const double z = zeta.to_double();
+    t = WideDouble(std::copysign(1.0, z) / (std::fabs(z) + hypot_one(z)));
+  }
+  if (t.exponent() < -500) return Rotation{WideDouble(1.0), t};
+  const double td = t.to_double();
+  const double c = 1.0 / hypot_one(td);
+  return Rotation{WideDouble(c), WideDouble(c * td)};
+}
+
 }  // namespace
 
+ov::ScriptResultOf<WideSvdColumns> jacobi_svd_wide(const WideMatrix& A) {
+  const std::size_t m = A.rows, n = A.cols;
+  std::vector<WideDouble> W(n * m), Z(n * n), lengths2(n), terms;
+  std::vector<double> scratch;
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t i = 0; i < m; ++i) W[j * m + i] = A(i, j);
+    Z[j * n + j] = WideDouble(1.0);
+  }
+  const WideDouble tolerance(std::max(1e-15, 2.3e-16 * static_cast<double>(m)));
+  const WideDouble negligible_ratio2(kEpsilon * kEpsilon);
+
+  bool rotated = true;
+  for (int sweep = 0; sweep < kSweepLimit && rotated; ++sweep) {
+    rotated = false;
+    // Columns zero to working precision are left alone from kSettlingSweeps on, as in
+    // the double kernel.
+    const bool skip_negligible = sweep >= kSettlingSweeps;
+    if (skip_negligible) {
+      WideDouble longest2;
+      for (std::size_t j = 0; j < n; ++j) {
+        lengths2[j] = wide_dot(&W[j * m], &W[j * m], m, terms, scratch);
+        if (smaller_magnitude(longest2, lengths2[j])) longest2 = lengths2[j];
+      }
+      OV_TRY(charge_steps(n * (m + 1)));
+      const WideDouble negligible2 = negligible_ratio2 * longest2;
+      for (WideDouble& l2 : lengths2) l2 = smaller_magnitude(negligible2, l2) ? l2 : WideDouble();
+    }
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      for (std::size_t q = p + 1; q < n; ++q) {
+        if (skip_negligible && (lengths2[p].is_zero() || lengths2[q].is_zero())) continue;
+        WideDouble* wp = &W[p * m];
+        WideDouble* wq = &W[q * m];
+        const WideDouble alpha = wide_dot(wp, wp, m, terms, scratch);
+        const WideDouble beta = wide_dot(wq, wq, m, terms, scratch);
+        const WideDouble gamma = wide_dot(wp, wq, m, terms, scratch);
+        OV_TRY(charge_steps(3 * m + 3));
+        if (gamma.is_zero() || !smaller_magnitude(tolerance * sqrt(alpha * beta), gamma)) continue;
+        rotated = true;
+        const Rotation r = rotation_of(alpha, beta, gamma);
+        OV_TRY(charge_steps(6 + 6 * m + 6 * n));
+        rotate_pair(wp, wq, m, r.c, r.s);
+        rotate_pair(&Z[p * n], &Z[q * n], n, r.c, r.s);
+      }
+    }
+    if (rotated && sweep + 1 == kSweepLimit) return ScriptError::value("the Jacobi SVD did not converge");
+  }
+
+  std::vector<WideDouble> lengths(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    lengths[j] = wide_length(std::span<const WideDouble>(&W[j * m], m), scratch);
+  }
+  // Stable insertion sort by descending length: equal lengths keep their column order.
+  std::vector<std::size_t> order(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    std::size_t k = j;
+    while (k > 0 && smaller_magnitude(lengths[order[k - 1]], lengths[j])) {
+      order[k] = order[k - 1];
+      --k;
+    }
+    order[k] = j;
+  }
+  WideSvdColumns out;
+  out.m = m;
+  out.n = n;
+  out.left.assign(n * m, WideDouble());
+  out.sigma.resize(n);
+  out.right.resize(n * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t j = order[k];
+    out.sigma[k] = lengths[j];
+    OV_TRY(charge_steps(1 + m));
+    if (!lengths[j].is_zero()) {
+      for (std::size_t i = 0; i < m; ++i) out.left[k * m + i] = W[j * m + i] / lengths[j];
+    }
+    std::copy_n(&Z[j * n], n, &out.right[k * n]);
+  }
+  return out;
+}
+
 ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, std::size_t m, std::size_t n) {
+  if (!within_unit_scaling_range(a)) {
+    const WideSvdColumns wide = OV_TRY(jacobi_svd_wide(WideMatrix(m, n, a)));
+    SvdColumns out;
+    out.m = m;
+    out.n = n;
+    auto rounded = [](const std::vector<WideDouble>& x) {
+      std::vector<double> d(x.size());
+      for (std::size_t i = 0; i < x.size(); ++i) d[i] = x[i].to_double();
+      return d;
+    };
+    out.left = rounded(wide.left);
+    out.sigma = rounded(wide.sigma);
+    out.right = rounded(wide.right);
+    return out;
+  }
   std::vector<double> W(n * m), Z(n * n, 0.0), lengths2(n), terms;
   for (std::size_t j = 0; j < n; ++j) {
     for (std::size_t i = 0; i < m; ++i) W[j * m + i] = a[i * n + j];

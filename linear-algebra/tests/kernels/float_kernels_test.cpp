@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "la/float_kernels.hpp"
 #include "la_test_values.hpp"
@@ -81,6 +82,25 @@ TEST(FloatKernels, ResidualScaleFollowsTheLargerSide) {
     EXPECT_EQ(s.matrix, c.matrix_exponent) << c.matrix[0];
     EXPECT_EQ(s.vector, c.vector_exponent) << c.matrix[0];
   }
+}
+
+// One power of two brings data into range when no entry is subnormal and the nonzero
+// magnitudes lie within 2^400 of one another, whatever their size as a whole.
+TEST(FloatKernels, UnitScalingRangeEndsAtSubnormalsAndWideSpreads) {
+  const struct {
+    std::vector<double> x;
+    bool within;
+  } cases[] = {
+      {{1.0, -3.0, 0.0}, true},
+      {{1e300, 1e200}, true},
+      {{1e-300, 1e-200}, true},
+      {{0x1p400, 1.0}, true},
+      {{0x1p401, 1.0}, false},
+      {{1e200, 1e-200}, false},
+      {{1.0, 5e-324}, false},
+      {{0.0, 0.0}, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(within_unit_scaling_range(c.x), c.within) << c.x[0] << " " << c.x[1];
 }
 
 TEST(FloatKernels, ErrorsPassThrough) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <random>
+#include <span>
+#include <vector>
 
 #include "la/householder_qr.hpp"
 #include "la_test_values.hpp"
@@ -23,10 +25,10 @@ TEST(HouseholderQr, KnownFactors) {
     const char* Q;
     const char* R;
   } cases[] = {
-      // A column already zero below the diagonal records no reflector; the second
-      // column's rest rounds to zero, leaving a zero on R's diagonal for the check.
-      {float_matrix({{0.0, 4e-16}, {1.0, 2.0}}), "[[-2.220446049250313e-16, -0.9999999999999998], [0.9999999999999998, 2.220446049250313e-16]]",
-       "[[0.9999999999999998, 1.9999999999999996], [0.0, 0.0]]"},
+      // A zero on the diagonal with a nonzero below it: the rows are exchanged, so that
+      // the first row's 4e-16 is not lost to the rounding of the second's 2, and Q R is
+      // exact (Q the exchange, R = [[1, 2], [0, 4e-16]]).
+      {float_matrix({{0.0, 4e-16}, {1.0, 2.0}}), "[[-0.0, 1.0], [1.0, -0.0]]", "[[1.0, 2.0], [-0.0, 4e-16]]"},
       // Tiny entries are reflected as the identity's are, R scaled back: no square of
       // them underflows on the way.
       {float_matrix({{1.0, 0.0}, {0.0, 1.0}}), "[[1.0, -0.0], [-0.0, 1.0]]", "[[1.0, -0.0], [-0.0, 1.0]]"},
@@ -107,6 +109,42 @@ TEST(HouseholderQr, PowersOfTwoScaleRExactly) {
       EXPECT_EQ(repr(Q), repr(ov::tuple_box(base.value()).items[0])) << trial << " " << s;
       for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j) EXPECT_EQ(at(R, i, j), std::ldexp(at(ov::tuple_box(base.value()).items[1], i, j), s));
+    }
+  }
+}
+
+// With an unbounded exponent every step rounds as in doubles: the same digits for
+// matrices of ordinary size. With complete pivoting, Q R gives back A's columns in the
+// chosen order, and R's diagonal falls.
+TEST(HouseholderQr, UnboundedExponentKeepsTheDigits) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> entry(-10.0, 10.0);
+  for (int trial = 0; trial < 100; ++trial) {
+    const std::size_t n = 1 + trial % 5, m = n + trial % 4;
+    std::vector<double> a(m * n);
+    ov::ValueVec rows;
+    for (std::size_t i = 0; i < m; ++i) {
+      for (std::size_t j = 0; j < n; ++j) a[i * n + j] = trial % 3 == 0 && j == 0 ? 0.0 : entry(rng);
+      rows.push_back(ov::value_new_float_list(std::span<const double>(&a[i * n], n)));
+    }
+    const ScriptResult plain = householder_qr(ov::value_new_list(std::move(rows)));
+    ASSERT_TRUE(plain.ok());
+    const ScriptValue Q = ov::tuple_box(plain.value()).items[0], R = ov::tuple_box(plain.value()).items[1];
+    const WideMatrix A(m, n, a);
+    const WideQr wide = householder_qr_wide(A).value();
+    for (std::size_t i = 0; i < m; ++i) {
+      for (std::size_t j = 0; j < n; ++j) EXPECT_EQ(wide.Q(i, j).to_double(), at(Q, i, j)) << trial;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) EXPECT_EQ(wide.R(i, j).to_double(), at(R, i, j)) << trial;
+    }
+    const PivotedWideQr pivoted = householder_qr_pivoted_wide(A).value();
+    const WideMatrix QR = pivoted.Q * pivoted.R;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j > 0) {
+        EXPECT_LE(std::fabs(pivoted.R(j, j).to_double()), std::fabs(pivoted.R(j - 1, j - 1).to_double()) * (1 + 1e-15));
+      }
+      for (std::size_t i = 0; i < m; ++i) EXPECT_NEAR(QR(i, j).to_double(), a[i * n + pivoted.columns[j]], 1e-13) << trial;
     }
   }
 }

@@ -124,6 +124,44 @@ TEST(JacobiSvd, RandomMatricesAreReconstructed) {
   }
 }
 
+// With an unbounded exponent every step rounds as in doubles: matrices of ordinary size
+// get the same digits, and the same matrices scaled apart by 2^600 column by column get
+// them too, scaled, where in doubles their columns' squares would underflow.
+TEST(JacobiSvd, UnboundedExponentKeepsTheDigits) {
+  std::mt19937 gen(21);
+  std::uniform_real_distribution<double> entry(-5.0, 5.0);
+  std::uniform_int_distribution<int> size(1, 6);
+  for (int trial = 0; trial < 100; ++trial) {
+    std::size_t m = size(gen), n = size(gen);
+    if (m < n) std::swap(m, n);
+    std::vector<double> a(m * n);
+    for (double& x : a) x = entry(gen);
+    const SvdColumns plain = jacobi_svd_floats(a, m, n).value();
+    const WideSvdColumns wide = jacobi_svd_wide(WideMatrix(m, n, a)).value();
+    // Column j times 2^(600 j), and what it does to the decomposition's values.
+    WideMatrix graded(m, n, a);
+    for (std::size_t i = 0; i < m; ++i) {
+      for (std::size_t j = 0; j < n; ++j) graded(i, j) = graded(i, j) * WideDouble(1.0, 600 * static_cast<std::int64_t>(j));
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      EXPECT_EQ(wide.sigma[k].to_double(), plain.sigma[k]) << trial;
+      for (std::size_t i = 0; i < m; ++i) EXPECT_EQ(wide.left[k * m + i].to_double(), plain.left[k * m + i]) << trial;
+      for (std::size_t j = 0; j < n; ++j) EXPECT_EQ(wide.right[k * n + j].to_double(), plain.right[k * n + j]) << trial;
+    }
+    // The graded matrix's values: the column lengths' spread keeps each value near the
+    // length of its own column, sigma_1 sigma_2 ... equal to |det| for a square one.
+    const WideSvdColumns apart = jacobi_svd_wide(graded).value();
+    if (m == n) {
+      WideDouble product(1.0);
+      for (const WideDouble& s : apart.sigma) product = product * s;
+      WideDouble scale(1.0, 600 * static_cast<std::int64_t>(n * (n - 1) / 2));
+      double det = 1.0;
+      for (const double s : plain.sigma) det *= s;
+      EXPECT_NEAR((product / scale).to_double(), det, 1e-12 * std::fabs(det) + 1e-300) << trial;
+    }
+  }
+}
+
 // Exactly rank-deficient matrices converge: a column left at rounding-error length
 // beside the others is zero to working precision and is no longer rotated for ever.
 TEST(JacobiSvd, RankDeficientMatricesConverge) {

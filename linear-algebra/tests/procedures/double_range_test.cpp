@@ -139,19 +139,14 @@ TEST(DoubleRange, WideExponentsAreAnswered) {
   for (const SolvedCase& c : cases) expect_solved(c);
 }
 
-// Results that double precision cannot hold, each refused with its cause: a matrix
-// singular to working precision has no polar factors in doubles, and coefficients that
-// underflow while their terms do not no longer stand for their polynomial.
+// Results that double precision cannot hold, each refused with its cause: coefficients
+// that underflow while their terms do not no longer stand for their polynomial.
 TEST(DoubleRange, ResultsDoublesCannotHoldAreRefused) {
-  const std::string polar = "Polar decomposition: A is too close to singular for its polar factors to be computed in "
-                            "double precision.";
   const struct {
     const char* key;
     SolveInputs inputs;
     std::string message;
   } cases[] = {
-      {"polar_decomposition", {{"A", "[[1e300, 0], [0, 1e-300]]"}}, polar},
-      {"polar_decomposition", {{"A", "[[-5e-163, 8e-180], [4e183, 1e-204]]"}}, polar},
       {"least_squares_polynomial", {{"x", "1e200, 2e200, 3e200, 4e200"}, {"y", "1, 4, 9, 16"}, {"degree", "2"}},
        "Least-squares polynomial fit: the coefficients of the fitted polynomial lie beyond the range of "
        "double-precision numbers."},

@@ -1,10 +1,12 @@
 #include "procedures/decompositions/decomposition_steps.hpp"
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
@@ -55,6 +57,46 @@ ScriptValue matrix_value(const Dense& M) {
   rows.reserve(M.rows);
   for (std::size_t i = 0; i < M.rows; ++i) rows.push_back(ov::value_new_float_list(M.row(i)));
   return ov::value_new_list(std::move(rows));
+}
+
+WideDouble wide_of_exact(const ov::Rational& q) {
+  if (sgn(q) == 0) return WideDouble(0.0);
+  // q 2^k lies in (1/2, 2), where rounding to a double keeps 53 bits.
+  const std::int64_t k = static_cast<std::int64_t>(mpz_sizeinbase(q.get_den_mpz_t(), 2)) -
+                         static_cast<std::int64_t>(mpz_sizeinbase(q.get_num_mpz_t(), 2));
+  ov::Rational unit;
+  if (k >= 0) {
+    mpq_mul_2exp(unit.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(k));
+  } else {
+    mpq_div_2exp(unit.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-k));
+  }
+  return WideDouble(ov::rational_to_float(unit), -k);
+}
+
+ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A) {
+  const ValueVec& rows = *sequence_items(A);
+  const std::size_t m = rows.size();
+  const std::size_t n = m == 0 ? 0 : sequence_items(rows[0])->size();
+  WideMatrix W(m, n);
+  for (std::size_t i = 0; i < m; ++i) {
+    const ValueVec& row = *sequence_items(rows[i]);
+    for (std::size_t j = 0; j < n; ++j) {
+      const ScriptValue& x = row[j];
+      if (x.is(ov::Tag::Float) && (x.as_float() == 0.0 || std::fabs(x.as_float()) >= DBL_MIN)) {
+        W(i, j) = WideDouble(x.as_float());
+        continue;
+      }
+      const ScriptValue exact = OV_TRY(to_exact_number(x, "A"));
+      W(i, j) = wide_of_exact(*ov::value_to_rational(exact));
+    }
+  }
+  return W;
+}
+
+Dense rounded(const WideMatrix& M) {
+  Dense D(M.rows, M.cols);
+  for (std::size_t k = 0; k < D.a.size(); ++k) D.a[k] = M.entries[k].to_double();
+  return D;
 }
 
 ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A) {
@@ -110,6 +152,105 @@ ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const Dense& M) {
     }
   }
   return f;
+}
+
+namespace {
+
+// The e with 2^(2e) near M's diagonal entry i, for the symmetric scaling D M D with D_ii
+// = 2^-e; 0 for an entry that is not a positive number.
+std::vector<int> half_diagonal_exponents(const Dense& M) {
+  std::vector<int> f(M.rows, 0);
+  for (std::size_t i = 0; i < M.rows; ++i) {
+    const double d = M(i, i);
+    if (d > 0.0 && std::isfinite(d)) f[i] = std::ilogb(d) >> 1;  // floor(e / 2)
+  }
+  return f;
+}
+
+// Half the subnormal spacing, 2^-1075, times 2^-e: what the rounding of a reported number
+// below the normal range can change at a scale of 2^-e.
+double half_spacing_at(int e) { return std::ldexp(1.0, -1075 - e); }
+
+bool below_normal_range(double x) { return std::fabs(x) < DBL_MIN; }
+
+// The running maximum of errors; a NaN sticks.
+void fold(double& worst, double e) {
+  if (std::isnan(worst)) return;
+  if (std::isnan(e) || worst < e) worst = e;
+}
+
+}  // namespace
+
+ov::ScriptResultOf<bool> positive_definite_in_doubles(const Dense& M) {
+  const std::size_t n = M.rows;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(M(i, i) > 0.0)) return false;
+  }
+  const std::vector<int> f = half_diagonal_exponents(M);
+  Dense S(n, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) S(i, j) = std::ldexp(M(i, j), -f[i] - f[j]);
+  }
+  return !OV_TRY(cholesky_factor(S)).failed_pivot.has_value();
+}
+
+ov::ScriptResultOf<double> columnwise_product_error(const Dense& X, const Dense& Y, const Dense& A) {
+  const std::size_t m = A.rows, n = A.cols, k = X.cols;
+  if (X.rows != m || Y.rows != k || Y.cols != n) return failure_residual();
+  OV_TRY(charge_steps(n * (m * (k + 2) + 2)));
+  std::vector<double> a(m), terms(k), scratch;
+  double worst = 0.0;
+  for (std::size_t j = 0; j < n; ++j) {
+    for (std::size_t i = 0; i < m; ++i) a[i] = A(i, j);
+    const int e = unit_scale_exponent(a);
+    for (double& x : a) x = std::ldexp(x, -e);
+    const double half_spacing = half_spacing_at(e);
+    double error = 0.0;
+    for (std::size_t i = 0; i < m; ++i) {
+      double granted = A(i, j) != 0.0 && below_normal_range(A(i, j)) ? half_spacing : 0.0;
+      for (std::size_t t = 0; t < k; ++t) {
+        const double y = std::ldexp(Y(t, j), -e);
+        terms[t] = X(i, t) * y;
+        if (below_normal_range(Y(t, j))) granted += std::fabs(X(i, t)) * half_spacing;
+        if (below_normal_range(X(i, t))) granted += std::ldexp(std::fabs(y), -1075);
+      }
+      const double d = std::fabs(ov::fsum_doubles(terms) - a[i]);
+      fold(error, d <= granted ? 0.0 : d - granted);
+    }
+    fold(worst, error_relative_to(error, euclidean_length(a, scratch)));
+  }
+  return worst;
+}
+
+ov::ScriptResultOf<double> symmetric_product_error(const Dense& L, const Dense& A) {
+  const std::size_t n = A.rows;
+  if (L.rows != n || L.cols != n || A.cols != n) return failure_residual();
+  OV_TRY(charge_steps(n * n * (n + 4)));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(A(i, i) > 0.0)) return std::nan("");
+  }
+  const std::vector<int> f = half_diagonal_exponents(A);
+  Dense DL(n, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t k = 0; k < n; ++k) DL(i, k) = std::ldexp(L(i, k), -f[i]);
+  }
+  std::vector<double> terms(n);
+  double worst = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const double a = std::ldexp(A(i, j), -f[i] - f[j]);
+      double granted = A(i, j) != 0.0 && below_normal_range(A(i, j)) ? half_spacing_at(f[i] + f[j]) : 0.0;
+      for (std::size_t k = 0; k < n; ++k) {
+        terms[k] = DL(i, k) * DL(j, k);
+        if (below_normal_range(L(i, k))) granted += std::fabs(DL(j, k)) * half_spacing_at(f[i]);
+        if (below_normal_range(L(j, k))) granted += std::fabs(DL(i, k)) * half_spacing_at(f[j]);
+      }
+      const double d = std::fabs(ov::fsum_doubles(terms) - a);
+      const double size = std::sqrt(std::ldexp(A(i, i), -2 * f[i]) * std::ldexp(A(j, j), -2 * f[j]));
+      fold(worst, error_relative_to(d <= granted ? 0.0 : d - granted, size));
+    }
+  }
+  return worst;
 }
 
 ov::ScriptResultOf<Dense> multiply(const Dense& X, const Dense& Y) { return rows_against_rows(X, transpose(Y)); }

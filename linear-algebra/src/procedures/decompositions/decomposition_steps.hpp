@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "la/wide_double.hpp"
+#include "ov/exact.hpp"
 #include "ov/result.hpp"
 #include "ov/value.hpp"
 
@@ -66,6 +68,28 @@ ScriptValue matrix_value(const Dense& M);
 // decimal values) is zero.
 ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
 
+// ---- Data that no single power of two brings into range ------------------------------
+//
+// A factorization of data of ordinary size, or of data all tiny or all huge alike, runs
+// in doubles scaled to unit size as a whole. Data whose magnitudes lie further apart than
+// that keeps in range (1e200 beside 1e-200), or that holds subnormal numbers, is factored
+// with WideDouble instead (within_unit_scaling_range decides), which rounds every step as
+// the doubles would and loses nothing to underflow or overflow; each result is rounded
+// once at the end.
+
+// The exact q with its significand rounded once to 53 bits and no bound on its exponent:
+// far below the double range it keeps every bit a normal double would hold.
+WideDouble wide_of_exact(const ov::Rational& q);
+
+// The entries of a validated matrix as WideDouble, each the correctly rounded value of
+// its shortest decimal text: a subnormal entry keeps the 53 bits of its decimal, not the
+// few that its double holds.
+ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A);
+
+// The doubles nearest to the entries: 0 or subnormal below the double range, infinite
+// beyond it.
+Dense rounded(const WideMatrix& M);
+
 // X Y and X^T Y, each entry the correctly rounded sum of its products.
 ov::ScriptResultOf<Dense> multiply(const Dense& X, const Dense& Y);
 ov::ScriptResultOf<Dense> multiply_transposed(const Dense& X, const Dense& Y);
@@ -84,6 +108,33 @@ struct CholeskyFactor {
   std::optional<double> failed_pivot;
 };
 ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const Dense& M);
+
+// Whether the symmetric M passes a Cholesky factorization in doubles with no tolerance
+// (every pivot positive), taken of D M D for the powers of two D that bring its diagonal
+// near 1. The scaling is exact and changes no pivot's sign, while the squares of a
+// matrix of huge, tiny or graded entries stay in range; a diagonal entry that is not
+// positive fails at once.
+ov::ScriptResultOf<bool> positive_definite_in_doubles(const Dense& M);
+
+// ---- Errors of reported factors, each at the size of the data it belongs to ----------
+//
+// A reported number below the normal range holds only the digits a subnormal can: each
+// may lie half the subnormal spacing (2^-1075) from the value it rounds, and a check
+// grants the error that this rounding can cause in what it measures, in the input (whose
+// decimals the body used, not its subnormal doubles) and in the reported factors alike.
+
+// The largest error of the product X Y of reported factors against A, column by column:
+// column j of X Y - A relative to ||a_j||, both scaled by the power of two that brings
+// a_j to unit size, so that a column of 1e-200 beside one of 1e200 is judged against its
+// own size and no product underflows or overflows. X holds factors of unit size (Q, L,
+// U of the polar form). A zero column of A admits only an exact zero column.
+ov::ScriptResultOf<double> columnwise_product_error(const Dense& X, const Dense& Y, const Dense& A);
+
+// The largest error of L L^T against the symmetric A, entry (i, j) relative to
+// sqrt(a_ii a_jj), the size that a Cholesky factor's rows give it; L and A are scaled by
+// the powers of two that bring the diagonal of A near 1. A diagonal entry of A that is
+// not positive gives NaN.
+ov::ScriptResultOf<double> symmetric_product_error(const Dense& L, const Dense& A);
 
 // A reported matrix read back for a check: its entries as doubles when it is a List or
 // Tuple of exactly `rows` rows of exactly `cols` numbers each; nothing when the shape

@@ -2,17 +2,32 @@
 // themselves, the polar decomposition and the best low-rank approximation. The
 // decomposition is the one-sided Jacobi kernel, always handed a matrix with at least as
 // many rows as columns (a wide input goes through its transpose).
+//
+// Data that one power of two brings into range is decomposed in doubles. Other data
+// (subnormal entries, or magnitudes further apart than the double range holds) is
+// decomposed with doubles whose exponent has no bound, from the entries' decimals, and
+// the factors are formed the same way before each is rounded once; there a pivoted QR
+// decomposition comes first, so that a small singular value keeps its digits whether the
+// rows, the columns or both are scaled apart.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <optional>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "la/exact_kernels.hpp"
+#include "la/exact_traces.hpp"
 #include "la/float_kernels.hpp"
+#include "la/householder_qr.hpp"
 #include "la/input_parsing.hpp"
 #include "la/jacobi_svd.hpp"
 #include "la/reconstruction_residual.hpp"
 #include "la/result_comparison.hpp"
 #include "la/result_builder.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/exact.hpp"
@@ -26,17 +41,96 @@ using ov::Rational;
 
 namespace {
 
+// The sum of terms rounded once, in doubles or with an unbounded exponent.
+double sum_of(const std::vector<double>& terms, std::vector<double>&) { return ov::fsum_doubles(terms); }
+WideDouble sum_of(const std::vector<WideDouble>& terms, std::vector<double>& scratch) {
+  return wide_sum(terms, scratch);
+}
+double rounded_value(double x) { return x; }
+double rounded_value(WideDouble x) { return x.to_double(); }
+// a <= b for numbers that are not negative.
+bool at_most(double a, double b) { return a <= b; }
+bool at_most(WideDouble a, WideDouble b) { return !smaller_magnitude(b, a); }
+
 // The Jacobi decomposition of A, or of A^T when A is wide.
+template <class Svd>
 struct Oriented {
-  bool tall = true;
-  SvdColumns svd;
+  bool transposed = false;
+  Svd svd;
 };
 
-ov::ScriptResultOf<Oriented> decompose(const Dense& A) {
-  Oriented o;
-  o.tall = A.cols <= A.rows;
-  const Dense M = o.tall ? A : transpose(A);
+// The binary exponents of the largest and the smallest nonzero magnitude lie this far
+// apart.
+int exponent_spread(std::span<const double> x) {
+  int largest = 0, smallest = 0;
+  bool any = false;
+  for (double v : x) {
+    if (v == 0.0 || !std::isfinite(v)) continue;
+    const int e = std::ilogb(v);
+    largest = any ? std::max(largest, e) : e;
+    smallest = any ? std::min(smallest, e) : e;
+    any = true;
+  }
+  return largest - smallest;
+}
+
+// Rotations in doubles keep each singular value to within the rounding of the largest.
+// For entries within 2^20 of one another, or singular values within 2^20 of one
+// another, that is their own digits to about 1e-10; otherwise a small singular value of
+// data scaled apart by its rows and columns can be one the data pins down to the last
+// digit, which the rotations on A miss by much more.
+constexpr int kOrdinarySpread = 20;
+
+// Nothing when the data is not within the range of one scaling, when its largest
+// singular value passes the largest double (the factors may still fit), or when its
+// entries and its singular values both lie further apart than kOrdinarySpread: the
+// decomposition with an unbounded exponent, preconditioned, then forms the factors.
+ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const Dense& A) {
+  if (!within_unit_scaling_range(A.a)) return std::optional<Oriented<SvdColumns>>();
+  Oriented<SvdColumns> o;
+  o.transposed = A.cols > A.rows;
+  const Dense M = o.transposed ? transpose(A) : A;
   o.svd = OV_TRY(jacobi_svd_floats(M.a, M.rows, M.cols));
+  for (double s : o.svd.sigma) {
+    if (!std::isfinite(s)) return std::optional<Oriented<SvdColumns>>();
+  }
+  const std::vector<double>& S = o.svd.sigma;
+  if (exponent_spread(A.a) > kOrdinarySpread && S.back() < std::ldexp(S.front(), -kOrdinarySpread)) {
+    return std::optional<Oriented<SvdColumns>>();
+  }
+  return std::optional<Oriented<SvdColumns>>(std::move(o));
+}
+
+// The decomposition with an unbounded exponent, of A or (when A is wide) of A^T, taken as
+// M P = Q R by Householder reflections with complete pivoting and then R = Y S X^T by
+// rotations of the columns of R^T, so that M = (Q Y) S (P X)^T. The pivoting leaves R's
+// rows falling in size, which R^T has across its columns, where the rotations keep every
+// singular value to its own digits when M's rows and columns are both scaled apart; on A
+// itself they would keep only those of a matrix whose columns alone are.
+ov::ScriptResultOf<Oriented<WideSvdColumns>> decompose_wide(const WideMatrix& A) {
+  Oriented<WideSvdColumns> o;
+  o.transposed = A.cols > A.rows;
+  const PivotedWideQr qr = OV_TRY(householder_qr_pivoted_wide(o.transposed ? transpose(A) : A));
+  const WideSvdColumns r = OV_TRY(jacobi_svd_wide(transpose(qr.R)));
+  const std::size_t m = qr.Q.rows, n = qr.Q.cols;
+  WideSvdColumns& svd = o.svd;
+  svd.m = m;
+  svd.n = n;
+  svd.sigma = r.sigma;
+  svd.left.assign(n * m, WideDouble());
+  svd.right.assign(n * n, WideDouble());
+  std::vector<WideDouble> terms(n);
+  std::vector<double> scratch;
+  OV_TRY(charge_steps(2 * n * m * n + n * n));
+  for (std::size_t t = 0; t < n; ++t) {
+    // Left vector t: Q times the t-th right vector of R^T; right vector t: the t-th left
+    // vector of R^T with its entries put back in A's column order.
+    for (std::size_t i = 0; i < m; ++i) {
+      for (std::size_t k = 0; k < n; ++k) terms[k] = qr.Q(i, k) * r.right[t * n + k];
+      svd.left[t * m + i] = wide_sum(terms, scratch);
+    }
+    for (std::size_t k = 0; k < n; ++k) svd.right[t * n + qr.columns[k]] = r.left[t * n + k];
+  }
   return o;
 }
 
@@ -129,16 +223,23 @@ ScriptResult gram_power_traces(const ScriptValue& A, std::int64_t k) {
 
 ScriptResult singular_values_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/false));
-  const Oriented o = OV_TRY(decompose(OV_TRY(dense_of(A, "A"))));
-  return result_dict({{"singular_values", ov::value_new_float_list(o.svd.sigma)}});
+  const Dense M = OV_TRY(dense_of(A, "A"));
+  if (const auto o = OV_TRY(decompose(M))) return result_dict({{"singular_values", ov::value_new_float_list(o->svd.sigma)}});
+  const Oriented<WideSvdColumns> o = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
+  std::vector<double> sigma;
+  for (const WideDouble& s : o.svd.sigma) sigma.push_back(s.to_double());
+  return result_dict({{"singular_values", ov::value_new_float_list(sigma)}});
 }
 
 // The p-th power sums of the squared values against the exact traces of the powers of
 // the Gram matrix, p = 1..k, which together pin down the k values. Each is measured
 // relative to ||A||_F^(2p), which bounds the power sum, whatever the size of A: values
-// of 0 for a tiny nonzero matrix fail. The division is done before the powers are
-// taken, on both sides (the traces exactly), so that no power of a large value
-// overflows and none of a small one underflows.
+// of 0 for a tiny nonzero matrix fail. ||A||_F is the root of the exact trace of the
+// Gram matrix, with no bound on its exponent, and the values are divided by it before
+// the powers are taken, on both sides (the traces exactly), so that nothing overflows
+// or underflows. A value reported below the normal range may lie half the subnormal
+// spacing from the value it rounds; the change that this can make in each power sum is
+// granted.
 ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A = OV_TRY(lookup(inputs, "A"));
   const ScriptValue sv_value = OV_TRY(lookup(outputs, "singular_values"));
@@ -156,30 +257,51 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
     if (sv[i] < sv[i + 1]) return failure();
   }
   const std::vector<Rational> traces = OV_TRY(exact_gram_traces(A, k));
-  const double norm = OV_TRY(compute_frobenius_norm(A)).as_float();
-  if (!std::isfinite(norm)) return ScriptValue::from_float(std::nan(""));
-  if (norm == 0.0) {
+  if (sgn(traces[0]) == 0) {
     for (double s : sv) {
       if (s != 0.0) return failure();
     }
     return ScriptValue::from_float(0.0);
   }
-  const Rational exact_norm(norm);
-  const Rational exact_scale2 = exact_norm * exact_norm;
-
-  std::vector<double> ratios(k), terms(k);
+  for (double s : sv) {
+    if (!std::isfinite(s)) return ScriptValue::from_float(std::nan(""));
+  }
+  const WideDouble norm = sqrt(wide_of_exact(traces[0]));
+  const Rational exact_scale2 = [&] {
+    Rational r = Rational(norm.significand());
+    r *= r;
+    const std::int64_t e = 2 * norm.exponent();
+    if (e >= 0) {
+      mpq_mul_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
+    } else {
+      mpq_div_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(-e));
+    }
+    return r;
+  }();
+  // r_i = sv_i / ||A||, and g_i how far r_i may lie from the value that sv_i rounds.
+  const double granted = (WideDouble(0x1p-1074) / norm).to_double() / 2;
+  std::vector<double> ratios(k), slack(k), terms(k), loose(k);
   for (std::size_t i = 0; i < k; ++i) {
-    const double r = sv[i] / norm;
+    const double r = (WideDouble(sv[i]) / norm).to_double();
     ratios[i] = r * r;
+    slack[i] = sv[i] < DBL_MIN ? granted : 0.0;
   }
   Rational scale_power = 1;
   double largest = 0.0;
   OV_TRY(charge_steps(k * (3 * k + 4)));
   for (std::size_t p = 1; p <= k; ++p) {
-    for (std::size_t i = 0; i < k; ++i) terms[i] = std::pow(ratios[i], static_cast<double>(p));
+    double allowance = 0.0;
+    for (std::size_t i = 0; i < k; ++i) {
+      terms[i] = std::pow(ratios[i], static_cast<double>(p));
+      if (slack[i] > 0.0) {
+        const double r = std::sqrt(ratios[i]) + slack[i];
+        allowance += std::pow(r * r, static_cast<double>(p)) - terms[i];
+      }
+    }
     scale_power *= exact_scale2;
     const double exact = ov::rational_to_float(traces[p - 1] / scale_power);
-    largest = max_term(largest, std::fabs(ov::fsum_doubles(terms) - exact));
+    const double error = std::fabs(ov::fsum_doubles(terms) - exact);
+    largest = max_term(largest, error <= allowance ? 0.0 : error - allowance);
   }
   return ScriptValue::from_float(largest);
 }
@@ -195,16 +317,46 @@ namespace {
 // The loss of orthogonality of U that a check accepts, as it accepts a residual.
 constexpr double kOrthogonalToWorkingPrecision = 1e-9;
 
-// Whether every pivot of a Cholesky factorization of the symmetric P in doubles, with
-// no tolerance, is positive: P is positive definite to working precision.
-ov::ScriptResultOf<bool> cholesky_pivots_positive(const Dense& P) {
-  return !OV_TRY(cholesky_factor(P)).failed_pivot.has_value();
-}
-
 // The loss of orthogonality of U: the largest |(U^T U - I)[i][j]|.
 ov::ScriptResultOf<double> orthogonality_error(const Dense& U) {
   const Dense G = OV_TRY(multiply_transposed(U, U));
   return OV_TRY(compute_identity_deviation(matrix_value(G))).as_float();
+}
+
+// The polar factors from a decomposition of A (or of A^T): with A = W S V^T, U = W V^T
+// and P = V S V^T, each entry one correctly rounded sum, the product in P taken in the
+// order (V[k][i] S[k]) V[k][j], and P symmetrised exactly. S is divided by 2^scale first
+// (a power of two that brings it near 1), so that no sum in P passes the double range on
+// the way to an entry that fits, and P is scaled back at the end.
+template <class T>
+struct PolarFactors {
+  std::vector<T> U, P;
+};
+
+template <class Svd>
+auto polar_factors(const Oriented<Svd>& o, int scale) {
+  using T = typename decltype(o.svd.sigma)::value_type;
+  const std::size_t n = o.svd.n;
+  const std::vector<T>& W = o.transposed ? o.svd.right : o.svd.left;
+  const std::vector<T>& V = o.transposed ? o.svd.left : o.svd.right;
+  std::vector<T> S(o.svd.sigma);
+  for (T& s : S) s = s * T(std::ldexp(1.0, -scale));
+  PolarFactors<T> f{std::vector<T>(n * n), std::vector<T>(n * n)};
+  std::vector<T> P0(n * n), terms(n);
+  std::vector<double> scratch;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t k = 0; k < n; ++k) terms[k] = W[k * n + i] * V[k * n + j];
+      f.U[i * n + j] = sum_of(terms, scratch);
+      for (std::size_t k = 0; k < n; ++k) terms[k] = (V[k * n + i] * S[k]) * V[k * n + j];
+      P0[i * n + j] = sum_of(terms, scratch);
+    }
+  }
+  // Symmetrised exactly: P[i][j] and P[j][i] are the same rounded number.
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) f.P[i * n + j] = (P0[i * n + j] + P0[j * n + i]) / T(2.0);
+  }
+  return f;
 }
 
 }  // namespace
@@ -214,46 +366,62 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
   const Dense M = OV_TRY(dense_of(A, "A"));
   const std::size_t n = M.rows;
-  const SvdColumns svd = OV_TRY(jacobi_svd_floats(M.a, n, n));
-  const double* W = svd.left.data();
-  const double* V = svd.right.data();
-  const double* S = svd.sigma.data();
-  Dense U(n, n), P0(n, n), P(n, n);
-  std::vector<double> terms(n);
   OV_TRY(charge_steps(3 * n * n * n + 2 * n * n));
-  // U = W V^T and P = V S V^T, each entry one correctly rounded sum; the product in P
-  // is taken in the order (V[k][i] S[k]) V[k][j].
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      for (std::size_t k = 0; k < n; ++k) terms[k] = W[k * n + i] * V[k * n + j];
-      U(i, j) = ov::fsum_doubles(terms);
-      for (std::size_t k = 0; k < n; ++k) terms[k] = (V[k * n + i] * S[k]) * V[k * n + j];
-      P0(i, j) = ov::fsum_doubles(terms);
+  // U, P at the size where P's diagonal lies near 1 (to judge whether P is positive
+  // definite in doubles at all), and P at its own size.
+  Dense U(n, n), P_near_one(n, n), P(n, n);
+  if (const auto o = OV_TRY(decompose(M))) {
+    const int scale = unit_scale_exponent(o->svd.sigma);
+    const PolarFactors<double> f = polar_factors(*o, scale);
+    U.a = f.U;
+    P_near_one.a = f.P;
+    for (std::size_t k = 0; k < P.a.size(); ++k) P.a[k] = std::ldexp(f.P[k], scale);
+  } else {
+    const Oriented<WideSvdColumns> w = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
+    const PolarFactors<WideDouble> f = polar_factors(w, 0);
+    for (std::size_t k = 0; k < n * n; ++k) {
+      U.a[k] = f.U[k].to_double();
+      P.a[k] = f.P[k].to_double();
+    }
+    // Each entry P_ij divided by 2^(e_i + e_j), 2^(2 e_i) near P_ii: exact scaling, and
+    // the diagonal near 1 however far apart its entries lie.
+    std::vector<std::int64_t> e(n);
+    for (std::size_t i = 0; i < n; ++i) e[i] = f.P[i * n + i].exponent() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        const WideDouble& x = f.P[i * n + j];
+        P_near_one(i, j) = WideDouble(x.significand(), x.exponent() - e[i] - e[j]).to_double();
+      }
     }
   }
-  // Symmetrised exactly: P[i][j] and P[j][i] are the same rounded number.
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) P(i, j) = (P0(i, j) + P0(j, i)) / 2;
-  }
-  // A nonsingular A whose smallest singular value lies below the rounding of its
-  // largest (as when its entries span the double range) is singular to working
-  // precision: the rotations are left a column they cannot make orthogonal to the
-  // others, and U comes out no rotation or P no stretch. Such factors decompose
+  const ScriptValue result = result_dict({{"U", matrix_value(U)}, {"P", matrix_value(P)}});
+  // A factor past the double range is refused as such by the result builder.
+  if (holds_non_finite_number(result)) return result;
+  // A nonzero A whose smallest singular value lies below the rounding of its largest
+  // (|det A| tiny beside the product of its column lengths, in doubles) is singular to
+  // working precision: the rotations are left a column they cannot make orthogonal to
+  // the others, and U comes out no rotation or P no stretch. Such factors decompose
   // nothing; the cause is said instead.
-  if (!OV_TRY(cholesky_pivots_positive(P)) || !(OV_TRY(orthogonality_error(U)) <= kOrthogonalToWorkingPrecision)) {
+  if (!OV_TRY(positive_definite_in_doubles(P_near_one)) ||
+      !(OV_TRY(orthogonality_error(U)) <= kOrthogonalToWorkingPrecision)) {
     return refuse("A is too close to singular for its polar factors to be computed in double precision");
   }
-  return result_dict({{"U", matrix_value(U)}, {"P", matrix_value(P)}});
+  // Definite near 1 but not once rounded at its own size: entries below the normal range
+  // lost the digits it needs.
+  if (!OV_TRY(positive_definite_in_doubles(P))) return ScriptError::value(std::string(kNumbersTooSmall));
+  return result;
 }
 
 // Form first (shapes, P exactly symmetric, P positive definite by a Cholesky attempt
 // with no tolerance), then the larger of the loss of orthogonality of U (absolute) and
-// the reconstruction error of U P relative to ||A||_F.
+// the reconstruction error of U P, column by column against each column of A at its own
+// size (a column of U P is U times that column of P, whose length is that of the
+// column of A).
 ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A = OV_TRY(lookup(inputs, "A"));
+  const ScriptValue A_value = OV_TRY(lookup(inputs, "A"));
   const ScriptValue U_value = OV_TRY(lookup(outputs, "U"));
   const ScriptValue P_value = OV_TRY(lookup(outputs, "P"));
-  const std::size_t n = shape_of(A).first;
+  const std::size_t n = shape_of(A_value).first;
   const auto U = OV_TRY(reported_matrix(U_value, n, n));
   const auto P = OV_TRY(reported_matrix(P_value, n, n));
   if (!U || !P) return failure();
@@ -262,10 +430,11 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
       if (!((*P)(i, j) == (*P)(j, i))) return failure();
     }
   }
-  if (!OV_TRY(cholesky_pivots_positive(*P))) return failure();
+  if (!OV_TRY(positive_definite_in_doubles(*P))) return failure();
+  const auto A = OV_TRY(reported_matrix(A_value, n, n));
+  if (!A) return ScriptError::type("A must be a matrix");
   const double orth = OV_TRY(orthogonality_error(*U));
-  const Dense UP = OV_TRY(multiply(*U, *P));
-  const double rec = OV_TRY(compute_reconstruction_error(matrix_value(UP), A)).as_float();
+  const double rec = OV_TRY(columnwise_product_error(*U, *P, *A));
   return ScriptValue::from_float(max_term(orth, rec));
 }
 
@@ -290,6 +459,168 @@ std::optional<std::size_t> rank_target(const ScriptValue& k, std::size_t r) {
   return static_cast<std::size_t>(x);
 }
 
+// ---- Exact counts of the distinct eigenvalues of the Gram matrix ----------------------
+
+using IntPolynomial = std::vector<ov::ExactInt>;  // highest power first
+
+// p divided by the gcd of its coefficients: its smallest positive integer multiple.
+void make_primitive(IntPolynomial& p) {
+  ov::ExactInt g = 0;
+  for (const ov::ExactInt& c : p) mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), c.get_mpz_t());
+  if (g <= 1) return;
+  for (ov::ExactInt& c : p) mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), g.get_mpz_t());
+}
+
+// The number of distinct real roots in (a, b] of the polynomial with these rational
+// coefficients (highest power first, the first not 0), by Sturm's theorem: the sign
+// changes of p, p', -rem(p, p'), ... at a less those at b. Only the members' signs
+// count, so each is kept as a positive multiple of the textbook one with integer
+// coefficients (pseudo-remainders, then primitive parts), which keeps the coefficients
+// of a characteristic polynomial of entries 1e300 apart from growing at every step.
+ov::ScriptResultOf<std::int64_t> distinct_roots_between(const std::vector<Rational>& coefficients, const Rational& a,
+                                                        const Rational& b) {
+  ov::ExactInt common = 1;
+  for (const Rational& c : coefficients) mpz_lcm(common.get_mpz_t(), common.get_mpz_t(), c.get_den_mpz_t());
+  IntPolynomial p;
+  for (const Rational& c : coefficients) p.push_back(c.get_num() * (common / c.get_den()));
+  make_primitive(p);
+  const std::size_t degree = p.size() - 1;
+  IntPolynomial derivative;
+  for (std::size_t i = 0; i < degree; ++i) derivative.push_back(p[i] * static_cast<long>(degree - i));
+  std::vector<IntPolynomial> seq{std::move(p), std::move(derivative)};
+  while (seq.back().size() > 1) {
+    IntPolynomial rem = seq[seq.size() - 2];
+    const IntPolynomial& d = seq.back();
+    OV_TRY(charge_steps(2 * rem.size() * d.size()));
+    const ov::ExactInt scale = abs(d[0]);
+    ov::ExactInt lead;
+    while (rem.size() >= d.size()) {
+      // rem |d_0| - sign(d_0) rem_0 d: rem - (rem_0 / d_0) d, times |d_0|.
+      lead = sgn(d[0]) < 0 ? ov::ExactInt(-rem[0]) : rem[0];
+      for (std::size_t j = 0; j < rem.size(); ++j) rem[j] *= scale;
+      for (std::size_t j = 0; j < d.size(); ++j) mpz_submul(rem[j].get_mpz_t(), lead.get_mpz_t(), d[j].get_mpz_t());
+      rem.erase(rem.begin());
+    }
+    while (!rem.empty() && sgn(rem.front()) == 0) rem.erase(rem.begin());
+    if (rem.empty()) break;  // the last member is gcd(p, p') up to a constant
+    make_primitive(rem);
+    for (ov::ExactInt& c : rem) c = -c;
+    seq.push_back(std::move(rem));
+  }
+  // The sign of P(u / v), v > 0, is that of the integer v^m P(u / v), m the degree of P.
+  auto changes = [&](const Rational& x) {
+    std::int64_t count = 0;
+    int previous = 0;
+    ov::ExactInt value, power;
+    for (const IntPolynomial& P : seq) {
+      value = 0;
+      power = 1;
+      for (std::size_t i = 0; i < P.size(); ++i) {
+        value *= x.get_num();
+        value += P[i] * power;
+        power *= x.get_den();
+      }
+      const int sign = sgn(value);
+      if (sign == 0) continue;
+      if (previous != 0 && sign != previous) ++count;
+      previous = sign;
+    }
+    return count;
+  };
+  OV_TRY(charge_steps(4 * seq.size() * seq.front().size()));
+  return changes(a) - changes(b);
+}
+
+Rational exact_of(double x) { return Rational(x); }
+Rational exact_of(WideDouble x) {
+  Rational r(x.significand());
+  if (x.exponent() >= 0) {
+    mpq_mul_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(x.exponent()));
+  } else {
+    mpq_div_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(-x.exponent()));
+  }
+  return r;
+}
+
+// Whether sigma_k and sigma_(k+1), whose computed values lie within `tolerance`, are
+// the same singular value of the exact matrix. The computed values within `tolerance` of
+// one another around them stand for the roots of det(x I - G), G the smaller Gram matrix
+// of A (exact, on the decimal values), in an interval that holds their squares with half
+// the tolerance to spare and no other computed value: the values are equal exactly when
+// that interval holds one distinct root.
+template <class T>
+ov::ScriptResultOf<bool> equal_singular_values(const ScriptValue& A, const std::vector<T>& S, std::size_t k,
+                                               const Rational& tolerance) {
+  const std::size_t r = S.size();
+  std::vector<Rational> s;
+  for (const T& x : S) s.push_back(exact_of(x));
+  std::size_t low = k - 1, high = k;  // the run of values around them, by index
+  while (low > 0 && s[low - 1] - s[low] <= tolerance) --low;
+  while (high + 1 < r && s[high] - s[high + 1] <= tolerance) ++high;
+  const Rational half = tolerance / 2;
+  const Rational bottom = s[high] - half;
+  const Rational a = sgn(bottom) > 0 ? bottom * bottom : Rational(-1);
+  const Rational b = (s[low] + half) * (s[low] + half);
+  const std::vector<Rational> traces = OV_TRY(exact_gram_traces(A, r));
+  const std::vector<Rational> p = OV_TRY(newton_coefficients(traces));
+  return OV_TRY(distinct_roots_between(p, a, b)) == 1;
+}
+
+// The approximation sum over t < k of S[t] W[t] V[t]^T, in A's orientation, and its two
+// errors, each entry one correctly rounded sum and each output rounded once.
+template <class Svd>
+ScriptValue low_rank_outputs(const Oriented<Svd>& o, std::size_t k) {
+  using T = typename decltype(o.svd.sigma)::value_type;
+  const auto& svd = o.svd;
+  const std::size_t p = svd.m, q = svd.n, r = svd.sigma.size();
+  Dense B(p, q);
+  std::vector<T> terms(k);
+  std::vector<double> scratch;
+  for (std::size_t i = 0; i < p; ++i) {
+    for (std::size_t j = 0; j < q; ++j) {
+      for (std::size_t t = 0; t < k; ++t) terms[t] = (svd.sigma[t] * svd.left[t * p + i]) * svd.right[t * q + j];
+      B(i, j) = rounded_value(sum_of(terms, scratch));
+    }
+  }
+  const Dense Ak = o.transposed ? transpose(B) : std::move(B);
+  const double e2 = k < r ? rounded_value(svd.sigma[k]) : 0.0;
+  double eF = 0.0;
+  if constexpr (std::is_same_v<T, double>) {
+    std::vector<double> terms_F;
+    eF = euclidean_length(std::span<const double>(svd.sigma.data() + k, r - k), terms_F);
+  } else {
+    eF = wide_length(std::span<const WideDouble>(svd.sigma.data() + k, r - k), scratch).to_double();
+  }
+  return result_dict({{"approximation", matrix_value(Ak)},
+                      {"error2", ScriptValue::from_float(e2)},
+                      {"errorF", ScriptValue::from_float(eF)}});
+}
+
+// The answer from a decomposition, or the refusal of a k whose sigma_k and sigma_(k+1)
+// the computation cannot tell apart.
+template <class Svd>
+ScriptResult low_rank_from(const ScriptValue& A, const Oriented<Svd>& o, std::size_t k) {
+  using T = typename decltype(o.svd.sigma)::value_type;
+  const std::vector<T>& S = o.svd.sigma;
+  const std::size_t r = S.size();
+  if (k < r) {
+    OV_TRY(charge_steps(3));
+    // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of
+    // tiny entries is judged as the same matrix of ordinary size would be.
+    const T gap = S[k - 1] + -S[k];
+    const T tolerance = T(1e-09) * S[0];
+    if (at_most(gap, tolerance)) {
+      if (OV_TRY(equal_singular_values(A, S, k, exact_of(tolerance)))) {
+        return refuse("sigma_k = sigma_(k+1): the best rank-k approximation is not unique");
+      }
+      return refuse("sigma_k and sigma_(k+1) are too close to tell apart in double precision (they differ by at "
+                    "most 1e-9 of sigma_1): the best rank-k approximation cannot be determined");
+    }
+  }
+  OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
+  return low_rank_outputs(o, k);
+}
+
 }  // namespace
 
 ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
@@ -298,42 +629,16 @@ ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
   const std::size_t r = m < n ? m : n;
   const std::optional<std::size_t> target = rank_target(k_value, r);
   if (!target) return refuse("k must be a whole number from 1 to " + std::to_string(r));
-  const std::size_t k = *target;
-
-  const Oriented o = OV_TRY(decompose(OV_TRY(dense_of(A, "A"))));
-  const SvdColumns& svd = o.svd;
-  const std::vector<double>& S = svd.sigma;
-  if (k < r) {
-    OV_TRY(charge_steps(3));
-    // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of
-    // tiny entries is judged as the same matrix of ordinary size would be.
-    const double gap = S[k - 1] - S[k];
-    if (gap <= 1e-09 * S[0]) return refuse("sigma_k = sigma_(k+1): the best rank-k approximation is not unique");
-  }
-  // B = sum over t < k of S[t] W[t] V[t]^T in the decomposed orientation (p x q).
-  const std::size_t p = svd.m, q = svd.n;
-  Dense B(p, q);
-  std::vector<double> terms(k);
-  OV_TRY(charge_steps(2 * p * q * k));
-  for (std::size_t i = 0; i < p; ++i) {
-    for (std::size_t j = 0; j < q; ++j) {
-      for (std::size_t t = 0; t < k; ++t) terms[t] = (S[t] * svd.left[t * p + i]) * svd.right[t * q + j];
-      B(i, j) = ov::fsum_doubles(terms);
-    }
-  }
-  const Dense Ak = o.tall ? std::move(B) : transpose(B);
-  const double e2 = k < r ? S[k] : 0.0;
-  std::vector<double> terms_F;
-  OV_TRY(charge_steps(r - k));
-  const double eF = euclidean_length(std::span<const double>(S.data() + k, r - k), terms_F);
-  return result_dict({{"approximation", matrix_value(Ak)},
-                      {"error2", ScriptValue::from_float(e2)},
-                      {"errorF", ScriptValue::from_float(eF)}});
+  const Dense M = OV_TRY(dense_of(A, "A"));
+  if (const auto o = OV_TRY(decompose(M))) return low_rank_from(A, *o, *target);
+  return low_rank_from(A, OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A)))), *target);
 }
 
 // A second run of the body on A with its columns reversed (the same singular values,
 // a different path through the rotations), compared entry by entry and error by error,
-// all relative to ||A||_F. A refusal of the second run fails the check.
+// all relative to ||A||_F (formed with no bound on its exponent). Values reported below
+// the normal range are each within half the subnormal spacing of what they round, so two
+// runs may differ by that spacing there. A refusal of the second run fails the check.
 ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A = OV_TRY(lookup(inputs, "A"));
   const ScriptValue k = OV_TRY(lookup(inputs, "k"));
@@ -347,23 +652,30 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   const ScriptValue again = OV_TRY(low_rank_approximation_body(matrix_value(reversed), k));
   const auto recomputed = OV_TRY(reported_matrix(OV_TRY(lookup(again, "approximation")), m, n));
   if (!recomputed) return failure();
-  Dense back(m, n);
-  for (std::size_t i = 0; i < m; ++i) {
-    for (std::size_t j = 0; j < n; ++j) back(i, j) = (*recomputed)(i, n - 1 - j);
-  }
   const auto reported = OV_TRY(reported_matrix(OV_TRY(lookup(outputs, "approximation")), m, n));
   if (!reported) return failure();
-  const double norm = OV_TRY(compute_frobenius_norm(A)).as_float();
-  const double d1 =
-      error_relative_to(OV_TRY(compute_max_abs_difference(matrix_value(*reported), matrix_value(back))).as_float(), norm);
+  std::vector<double> scratch;
+  std::vector<WideDouble> entries;
+  for (double x : original->a) entries.emplace_back(x);
+  const WideDouble norm = wide_length(entries, scratch);
+  auto difference = [](double x, double y) {
+    const double d = std::fabs(x - y);
+    if (!(std::fabs(x) < DBL_MIN || std::fabs(y) < DBL_MIN)) return d;
+    return d <= 0x1p-1074 ? 0.0 : d;
+  };
+  double d1 = 0.0;
+  OV_TRY(charge_steps(m * n + 8));
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = 0; j < n; ++j) d1 = max_term(d1, difference((*reported)(i, j), (*recomputed)(i, n - 1 - j)));
+  }
   auto error_term = [&](std::string_view key) -> ov::ScriptResultOf<double> {
     const double x = OV_TRY(ov::value_to_float(OV_TRY(lookup(outputs, key))));
     const double y = OV_TRY(ov::value_to_float(OV_TRY(lookup(again, key))));
-    return error_relative_to(std::fabs(x - y), norm);
+    return error_relative_to(WideDouble(difference(x, y)), norm);
   };
   const double d2 = OV_TRY(error_term("error2"));
   const double d3 = OV_TRY(error_term("errorF"));
-  return ScriptValue::from_float(max_term(d1, max_term(d2, d3)));
+  return ScriptValue::from_float(max_term(error_relative_to(WideDouble(d1), norm), max_term(d2, d3)));
 }
 
 ov::NativeOutcome low_rank_approximation_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -1,5 +1,7 @@
 // LU decomposition with partial pivoting and the Cholesky decomposition: Gaussian
 // elimination in double precision after an exact test that the input can be factored.
+// Data of ordinary size, or all tiny or all huge alike, is factored scaled to unit size;
+// other data with an unbounded exponent (decomposition_steps.hpp).
 //
 // The exact test passing does not make the double-precision elimination safe: for an
 // input within rounding of singular, a pivot can round to zero (LU) or below zero
@@ -9,12 +11,14 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "la/exact_kernels.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
-#include "la/reconstruction_residual.hpp"
 #include "la/result_builder.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/ops.hpp"
@@ -27,6 +31,53 @@ using namespace decomp;
 
 // ---- LU decomposition with partial pivoting --------------------------------------------
 
+namespace {
+
+bool is_zero(double x) { return x == 0.0; }
+bool is_zero(const WideDouble& x) { return x.is_zero(); }
+bool smaller_in_magnitude(double a, double b) { return std::fabs(a) < std::fabs(b); }
+bool smaller_in_magnitude(const WideDouble& a, const WideDouble& b) { return smaller_magnitude(a, b); }
+
+// Gaussian elimination with partial pivoting on the n x n matrix U (row by row), in
+// doubles or with an unbounded exponent: U becomes the upper factor, L receives the
+// multipliers below its diagonal, and order[i] names the row of A in position i.
+template <class T>
+ov::ScriptStatus eliminate(std::vector<T>& U, std::vector<T>& L, std::vector<std::size_t>& order, std::size_t n) {
+  auto row = [n](std::vector<T>& M, std::size_t i) { return M.begin() + static_cast<std::ptrdiff_t>(i * n); };
+  for (std::size_t k = 0; k < n; ++k) {
+    // The first row of largest magnitude wins a tie.
+    std::size_t p = k;
+    for (std::size_t r = k + 1; r < n; ++r) {
+      OV_TRY(charge_steps(1));
+      if (smaller_in_magnitude(U[p * n + k], U[r * n + k])) p = r;
+    }
+    if (p != k) {
+      std::swap_ranges(row(U, k), row(U, k + 1), row(U, p));
+      std::swap_ranges(row(L, k), row(L, k + 1), row(L, p));
+      std::swap(order[k], order[p]);
+    }
+    // A pivot of 0.0 means the whole column below it is 0.0 too: nothing to eliminate,
+    // and the multipliers stay 0.0. (The exact test passed, so only rounding gets here.)
+    if (is_zero(U[k * n + k])) continue;
+    for (std::size_t i = k + 1; i < n; ++i) {
+      OV_TRY(charge_steps(1 + 2 * (n - k)));
+      const T f = U[i * n + k] / U[k * n + k];
+      L[i * n + k] = f;
+      for (std::size_t j = k; j < n; ++j) U[i * n + j] = U[i * n + j] + -(f * U[k * n + j]);
+      U[i * n + k] = T(0.0);
+    }
+  }
+  return ov::Ok{};
+}
+
+}  // namespace
+
+// The elimination runs on A scaled to unit size (U scaled back at the end), which keeps
+// the digits of data of ordinary size: the pivots and multipliers do not depend on the
+// scale. Data that no one power of two brings into range (subnormal entries, or rows or
+// columns of 1e200 beside others of 1e-200) is eliminated with an unbounded exponent
+// from its decimals, so that a multiplier far below 1e-308 still subtracts what it must
+// from its row; each factor is rounded once at the end.
 ScriptResult lu_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: this capability factors nonsingular matrices");
@@ -36,28 +87,17 @@ ScriptResult lu_decomposition_body(ScriptValue A) {
   Dense L(n, n);
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
-
-  for (std::size_t k = 0; k < n; ++k) {
-    // The first row of largest magnitude wins a tie.
-    std::size_t p = k;
-    for (std::size_t r = k + 1; r < n; ++r) {
-      OV_TRY(charge_steps(1));
-      if (std::fabs(U(p, k)) < std::fabs(U(r, k))) p = r;
-    }
-    if (p != k) {
-      std::swap_ranges(U.row(k).begin(), U.row(k).end(), U.row(p).begin());
-      std::swap_ranges(L.row(k).begin(), L.row(k).end(), L.row(p).begin());
-      std::swap(order[k], order[p]);
-    }
-    // A pivot of 0.0 means the whole column below it is 0.0 too: nothing to eliminate,
-    // and the multipliers stay 0.0. (The exact test passed, so only rounding gets here.)
-    if (U(k, k) == 0.0) continue;
-    for (std::size_t i = k + 1; i < n; ++i) {
-      OV_TRY(charge_steps(1 + 2 * (n - k)));
-      const double f = U(i, k) / U(k, k);
-      L(i, k) = f;
-      for (std::size_t j = k; j < n; ++j) U(i, j) = U(i, j) - f * U(k, j);
-      U(i, k) = 0.0;
+  if (within_unit_scaling_range(U.a)) {
+    const int exponent = scale_to_unit_size(U.a);
+    OV_TRY(eliminate(U.a, L.a, order, n));
+    for (double& x : U.a) x = std::ldexp(x, exponent);
+  } else {
+    WideMatrix wide_U = OV_TRY(exact_wide_matrix(A));
+    std::vector<WideDouble> wide_L(n * n);
+    OV_TRY(eliminate(wide_U.entries, wide_L, order, n));
+    for (std::size_t k = 0; k < n * n; ++k) {
+      U.a[k] = wide_U.entries[k].to_double();
+      L.a[k] = wide_L[k].to_double();
     }
   }
   for (std::size_t i = 0; i < n; ++i) L(i, i) = 1.0;
@@ -100,12 +140,17 @@ bool above_diagonal_is_zero(const Dense& M) { return below_diagonal_is_zero(tran
 
 }  // namespace
 
+// Form first (a permutation P, a unit lower triangular L with multipliers of at most 1,
+// an upper triangular U, with no tolerance), then the reconstruction error of P L U,
+// column by column against each column of A at its own size: with multipliers bounded
+// by 1, every column of L U stays within rounding of its column of A, however far the
+// columns' sizes lie apart.
 ScriptResult check_lu_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A = OV_TRY(lookup(inputs, "A"));
+  const ScriptValue A_value = OV_TRY(lookup(inputs, "A"));
   const ScriptValue P_value = OV_TRY(lookup(outputs, "P"));
   const ScriptValue L_value = OV_TRY(lookup(outputs, "L"));
   const ScriptValue U_value = OV_TRY(lookup(outputs, "U"));
-  const std::size_t n = shape_of(A).first;
+  const std::size_t n = shape_of(A_value).first;
   const auto P = OV_TRY(reported_matrix(P_value, n, n));
   const auto L = OV_TRY(reported_matrix(L_value, n, n));
   const auto U = OV_TRY(reported_matrix(U_value, n, n));
@@ -124,9 +169,11 @@ ScriptResult check_lu_decomposition(const ScriptValue& inputs, const ScriptValue
     }
   }
   if (!below_diagonal_is_zero(*U)) return failure();
-  const Dense LU = OV_TRY(multiply(*L, *U));
-  const Dense PLU = OV_TRY(multiply(*P, LU));
-  return compute_reconstruction_error(matrix_value(PLU), A);
+  const auto A = OV_TRY(reported_matrix(A_value, n, n));
+  if (!A) return ScriptError::type("A must be a matrix");
+  // P L is L with its rows permuted: exact.
+  const Dense PL = OV_TRY(multiply(*P, *L));
+  return ScriptValue::from_float(OV_TRY(columnwise_product_error(PL, *U, *A)));
 }
 
 ov::NativeOutcome lu_decomposition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -154,35 +201,93 @@ ov::ScriptResultOf<bool> leading_minors_positive(const ScriptValue& exact_rows) 
   return true;
 }
 
+// The Cholesky factor of the symmetric A with an unbounded exponent, column by column as
+// cholesky_factor forms it; the factorization stops at the first pivot that is not
+// positive, which it reports.
+struct WideCholesky {
+  WideMatrix L;
+  bool failed = false;
+};
+
+ov::ScriptResultOf<WideCholesky> wide_cholesky(const WideMatrix& A) {
+  const std::size_t n = A.rows;
+  WideCholesky f{WideMatrix(n, n)};
+  WideMatrix& L = f.L;
+  std::vector<WideDouble> terms;
+  std::vector<double> scratch;
+  auto dot = [&](std::size_t i, std::size_t j, std::size_t count) {
+    terms.resize(count);
+    for (std::size_t k = 0; k < count; ++k) terms[k] = L(i, k) * L(j, k);
+    return wide_sum(terms, scratch);
+  };
+  for (std::size_t j = 0; j < n; ++j) {
+    OV_TRY(charge_steps(j + 2));
+    const WideDouble d = A(j, j) + -dot(j, j, j);
+    if (d.is_zero() || std::signbit(d.significand())) {
+      f.failed = true;
+      return f;
+    }
+    L(j, j) = sqrt(d);
+    for (std::size_t i = j + 1; i < n; ++i) {
+      OV_TRY(charge_steps(j + 2));
+      L(i, j) = (A(i, j) + -dot(i, j, j)) / L(j, j);
+    }
+  }
+  return f;
+}
+
 }  // namespace
 
+// The recursion runs on A divided by an even power of two that brings it to unit size
+// (L multiplied back by half of it), which keeps the digits of data of ordinary size;
+// data that no one power of two brings into range (subnormal entries, or entries of
+// 1e200 beside 1e-200) is factored with an unbounded exponent from its decimals, and L
+// rounded once at the end.
 ScriptResult cholesky_body(ScriptValue A) {
   A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
   if (!OV_TRY(leading_minors_positive(OV_TRY(to_exact_matrix(A))))) {
     return refuse("A is not positive definite (a leading principal minor is not positive)");
   }
-  const CholeskyFactor f = OV_TRY(cholesky_factor(OV_TRY(dense_of(A, "A"))));
-  if (f.failed_pivot && !std::isfinite(*f.failed_pivot)) {
-    return refuse("A has entries too large to factor in double precision");
+  const std::string_view too_close =
+      "A is positive definite but too close to singular to factor in double precision "
+      "(a pivot rounds to zero or below)";
+  Dense M = OV_TRY(dense_of(A, "A"));
+  Dense L;
+  if (within_unit_scaling_range(M.a)) {
+    const int half = unit_scale_exponent(M.a) >> 1;  // floor(e / 2)
+    for (double& x : M.a) x = std::ldexp(x, -2 * half);
+    CholeskyFactor f = OV_TRY(cholesky_factor(M));
+    if (f.failed_pivot) return refuse(too_close);
+    L = std::move(f.L);
+    for (double& x : L.a) x = std::ldexp(x, half);
+  } else {
+    const WideCholesky f = OV_TRY(wide_cholesky(OV_TRY(exact_wide_matrix(A))));
+    if (f.failed) return refuse(too_close);
+    L = rounded(f.L);
   }
-  if (f.failed_pivot) {
-    return refuse("A is positive definite but too close to singular to factor in double precision "
-                  "(a pivot rounds to zero or below)");
+  for (std::size_t j = 0; j < L.rows; ++j) {
+    // A diagonal entry below the double range rounds to 0, which no factor may have.
+    if (L(j, j) == 0.0) return ScriptError::value(std::string(kNumbersTooSmall));
   }
-  return result_dict({{"L", matrix_value(f.L)}});
+  return result_dict({{"L", matrix_value(L)}});
 }
 
+// Form first (L lower triangular with a positive diagonal, with no tolerance), then the
+// reconstruction error of L L^T entry by entry, (i, j) against sqrt(a_ii a_jj): the size
+// that rows i and j of a Cholesky factor give it, however far A's diagonal entries lie
+// apart.
 ScriptResult check_cholesky(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A = OV_TRY(lookup(inputs, "A"));
+  const ScriptValue A_value = OV_TRY(lookup(inputs, "A"));
   const ScriptValue L_value = OV_TRY(lookup(outputs, "L"));
-  const std::size_t n = shape_of(A).first;
+  const std::size_t n = shape_of(A_value).first;
   const auto L = OV_TRY(reported_matrix(L_value, n, n));
   if (!L || !above_diagonal_is_zero(*L)) return failure();
   for (std::size_t i = 0; i < n; ++i) {
     if (!((*L)(i, i) > 0.0)) return failure();
   }
-  const Dense LLt = OV_TRY(multiply(*L, transpose(*L)));
-  return compute_reconstruction_error(matrix_value(LLt), A);
+  const auto A = OV_TRY(reported_matrix(A_value, n, n));
+  if (!A) return ScriptError::type("A must be a matrix");
+  return ScriptValue::from_float(OV_TRY(symmetric_product_error(*L, *A)));
 }
 
 ov::NativeOutcome cholesky_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

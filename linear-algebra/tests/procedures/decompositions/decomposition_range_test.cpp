@@ -1,0 +1,323 @@
+// The decompositions at the edges of the double range, asked through solve: matrices
+// whose rows and columns are scaled far apart by their own powers of ten, results at and
+// just past the largest double, and subnormal data. Each answer is measured against an
+// exact or closed-form reference (computed apart, in exact rationals or at a few thousand
+// digits) at the size of the data it belongs to: a factor's column against the largest
+// reference entry of that column, a listed value against itself. And the checks, handed
+// answers that are right as a whole but wrong at the size of a small column, fail them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "la/result_builder.hpp"
+#include "la_test_solve.hpp"
+#include "la_test_values.hpp"
+#include "ov/engine.hpp"
+#include "procedures/decompositions/decomposition_procedures.hpp"
+
+namespace la {
+namespace decomposition_range_test {
+
+using namespace la::test;
+
+// How an output's error is measured: each entry against the largest reference entry of
+// its column (a factor), or against its own reference value (a list of values).
+enum class Size { Column, Entry };
+
+// An output and its reference: rows separated by ';', entries by ','.
+struct Reference {
+  const char* symbol;
+  const char* values;
+  Size size;
+};
+
+struct RangeCase {
+  const char* what;
+  const char* key;
+  SolveInputs inputs;
+  std::vector<Reference> outputs;
+};
+
+std::vector<std::vector<double>> rows_of(const std::string& text) {
+  std::vector<std::vector<double>> rows(1);
+  for (const char* p = text.c_str(); *p != '\0';) {
+    if (*p == ';') rows.emplace_back();
+    if (*p == ';' || *p == ',' || *p == ' ') {
+      ++p;
+      continue;
+    }
+    char* end = nullptr;
+    rows.back().push_back(std::strtod(p, &end));
+    p = end;
+  }
+  return rows;
+}
+
+// Within 1e-14 of the size the entry is measured against, or one subnormal spacing:
+// below the normal range the answer and the reference are each within half of it of
+// the exact value.
+void expect_near(const ov::Answer& a, const Reference& r, const char* what) {
+  const std::vector<std::vector<double>> want = rows_of(r.values);
+  const std::vector<double> got = output_numbers(a, r.symbol);
+  const std::size_t cols = want[0].size();
+  ASSERT_EQ(got.size(), want.size() * cols) << what << " " << r.symbol;
+  for (std::size_t j = 0; j < cols; ++j) {
+    double column = 0.0;
+    for (const auto& row : want) column = std::fmax(column, std::fabs(row[j]));
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      const double size = r.size == Size::Column ? column : std::fabs(want[i][j]);
+      EXPECT_LE(std::fabs(got[i * cols + j] - want[i][j]), 1e-14 * size + 0x1p-1074)
+          << what << " " << r.symbol << "[" << i << "][" << j << "] = " << got[i * cols + j];
+    }
+  }
+}
+
+void expect_answers(const std::vector<RangeCase>& cases) {
+  for (const RangeCase& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.what << ": " << a.message;
+    for (const Reference& r : c.outputs) expect_near(a, r, c.what);
+  }
+}
+
+constexpr Size kColumn = Size::Column;
+constexpr Size kEntry = Size::Entry;
+
+TEST(DecompositionRange, QrDecomposition) {
+  expect_answers({
+      {"columns apart", "qr_decomposition", {{"A", "[[3e-200, 1e200], [4e-200, 2e200]]"}},
+       {{"Q", "0.6, -0.8; 0.8, 0.6", kColumn}, {"R", "5e-200, 2.2e200; 0, 4e199", kColumn}}},
+      // Householder reflections on these rows in their order would lose the first row's
+      // digits to the rounding of the second's and give R_11 near 6e20.
+      {"rows apart", "qr_decomposition", {{"A", "[[3e-16, 1e-16], [4e36, 2e36]]"}},
+       {{"Q", "7.5e-53, -1; 1, 7.5e-53", kColumn}, {"R", "4e36, 2e36; 0, 5e-17", kColumn}}},
+      {"rows and columns apart", "qr_decomposition", {{"A", "[[1e50, 1e150], [1e-50, 0], [0, 1e-50]]"}},
+       {{"Q", "1, 1e-100; 1e-100, -1; 0, 1e-100", kColumn}, {"R", "1e50, 1e150; 0, 1e50", kColumn}}},
+      // A zero on the diagonal whose row would be lost the same way.
+      {"a zero pivot", "qr_decomposition", {{"A", "[[0, 4e-16], [1, 2]]"}},
+       {{"Q", "0, 1; 1, 0", kColumn}, {"R", "1, 2; 0, 4e-16", kColumn}}},
+      {"subnormal", "qr_decomposition", {{"A", "[[3e-315, 1e-315], [4e-315, 2e-315]]"}},
+       {{"Q", "0.6, -0.8; 0.8, 0.6", kColumn}, {"R", "5e-315, 2.2e-315; 0, 4e-316", kColumn}}},
+      {"subnormal column", "qr_decomposition", {{"A", "[[3e-320], [4e-320]]"}},
+       {{"Q", "0.6; 0.8", kColumn}, {"R", "5e-320", kColumn}}},
+      {"at the largest double", "qr_decomposition", {{"A", "[[1e308], [1e308]]"}},
+       {{"Q", "0.7071067811865476; 0.7071067811865476", kColumn}, {"R", "1.4142135623730951e308", kColumn}}},
+  });
+}
+
+TEST(DecompositionRange, SingularValues) {
+  expect_answers({
+      {"diagonal apart", "singular_values", {{"A", "[[1e200, 0], [0, 1e-200]]"}}, {{"singular_values", "1e200, 1e-200", kEntry}}},
+      {"columns apart", "singular_values", {{"A", "[[3e-200, 1e200], [4e-200, 2e200]]"}},
+       {{"singular_values", "2.2360679774997897e200, 8.944271909999158e-201", kEntry}}},
+      {"rows apart", "singular_values", {{"A", "[[1e200, 1e200], [1e-200, 2e-200]]"}},
+       {{"singular_values", "1.414213562373095e200, 7.071067811865475e-201", kEntry}}},
+      // diag(1e100, 1, 1e-100) B diag(1e-50, 1, 1e50), B = [4 3 2; 3 4 3; 2 3 4].
+      {"rows and columns apart", "singular_values", {{"A", "[[4e50, 3e100, 2e150], [3e-50, 4, 3e50], [2e-150, 3e-100, 4e-50]]"}},
+       {{"singular_values", "2e150, 0.5, 1.2e-149", kEntry}}},
+      // Apart by 1e50 only, but rotations of A itself would give the last value 10% high.
+      {"rows and columns apart within the range", "singular_values",
+       {{"A", "[[9e8, -9e10, 4e-16], [-8e33, 5e35, 7e9], [-5e15, -3e17, 4e-9]]"}},
+       {{"singular_values", "5.0006399590452419e35, 9798745840793446, 1.2081632653061205e-15", kEntry}}},
+      {"subnormal", "singular_values", {{"A", "[[-8.837416e-318]]"}}, {{"singular_values", "8.837416e-318", kEntry}}},
+      {"subnormal, rotated", "singular_values", {{"A", "[[3e-320, 0], [4e-320, 5e-320]]"}},
+       {{"singular_values", "6.7084233392324456e-320, 2.2361411130774819e-320", kEntry}}},
+      {"at the largest double", "singular_values", {{"A", "[[1e308, 1e308], [-1e308, 1e308]]"}},
+       {{"singular_values", "1.4142135623730951e308, 1.4142135623730951e308", kEntry}}},
+  });
+}
+
+TEST(DecompositionRange, PolarDecomposition) {
+  expect_answers({
+      // Condition number 1: the stretch fits, though the sum of two entries of V S V^T
+      // does not.
+      {"at the largest double", "polar_decomposition", {{"A", "[[1e308, 1e308], [-1e308, 1e308]]"}},
+       {{"U", "0.7071067811865476, 0.7071067811865476; -0.7071067811865476, 0.7071067811865476", kColumn},
+        {"P", "1.4142135623730951e308, 0; 0, 1.4142135623730951e308", kColumn}}},
+      {"diagonal apart", "polar_decomposition", {{"A", "[[1e300, 0], [0, 1e-300]]"}},
+       {{"U", "1, 0; 0, 1", kColumn}, {"P", "1e300, 0; 0, 1e-300", kColumn}}},
+      // P's small column is mostly its entry off the diagonal.
+      {"columns apart", "polar_decomposition", {{"A", "[[3e-200, 1e200], [4e-200, 2e200]]"}},
+       {{"U", "0.8944271909999159, 0.4472135954999579; -0.4472135954999579, 0.8944271909999159", kColumn},
+        {"P", "8.944271909999158e-201, 4.9193495504995376e-200; 4.9193495504995376e-200, 2.2360679774997897e200", kColumn}}},
+      {"rows and columns apart", "polar_decomposition", {{"A", "[[-5e-163, 8e-180], [4e183, 1e-204]]"}},
+       {{"U", "0, 1; 1, 0", kColumn}, {"P", "4e183, 1e-204; 1e-204, 8e-180", kColumn}}},
+      {"subnormal", "polar_decomposition", {{"A", "[[0, -2e-315], [1e-315, 0]]"}},
+       {{"U", "0, -1; 1, 0", kColumn}, {"P", "1e-315, 0; 0, 2e-315", kColumn}}},
+      {"subnormal, rotated", "polar_decomposition", {{"A", "[[3e-316, 1e-316], [4e-316, 2e-316]]"}},
+       {{"U", "0.8574929257125442, -0.5144957554275265; 0.5144957554275265, 0.8574929257125442", kColumn},
+        {"P", "4.6304617892618514e-316, 1.8864844326622357e-316; 1.8864844326622357e-316, 1.2004900935123318e-316",
+         kColumn}}},
+  });
+}
+
+TEST(DecompositionRange, LuDecomposition) {
+  expect_answers({
+      {"subnormal", "lu_decomposition", {{"A", "[[1e-315, 2e-315], [3e-315, 4e-315]]"}},
+       {{"P", "0, 1; 1, 0", kColumn}, {"L", "1, 0; 0.3333333333333333, 1", kColumn},
+        {"U", "3e-315, 4e-315; 0, 6.666666666666667e-316", kColumn}}},
+      // Once its multipliers were off by up to 4e-8.
+      {"subnormal 4 x 4", "lu_decomposition",
+       {{"A", "[[2e-316, 1e-316, 1e-316, 0], [4e-316, 3e-316, 3e-316, 1e-316], [8e-316, 7e-316, 9e-316, 5e-316], "
+              "[6e-316, 7e-316, 9e-316, 8e-316]]"}},
+       {{"P", "0, 0, 0, 1; 0, 0, 1, 0; 1, 0, 0, 0; 0, 1, 0, 0", kColumn},
+        {"L", "1, 0, 0, 0; 0.75, 1, 0, 0; 0.5, -0.2857142857142857, 1, 0; 0.25, -0.42857142857142855, "
+              "0.3333333333333333, 1",
+         kColumn},
+        {"U", "8e-316, 7e-316, 9e-316, 5e-316; 0, 1.75e-316, 2.25e-316, 4.25e-316; 0, 0, -8.571428571428571e-317, "
+              "-2.857142857142857e-317; 0, 0, 0, 6.666666666666667e-317",
+         kColumn}}},
+      {"columns apart", "lu_decomposition", {{"A", "[[3e-200, 1e200], [4e-200, 2e200]]"}},
+       {{"P", "0, 1; 1, 0", kColumn}, {"L", "1, 0; 0.75, 1", kColumn}, {"U", "4e-200, 2e200; 0, -5e199", kColumn}}},
+      // The multiplier 1e-400 rounds to 0, but still takes 1e-200 from the second row.
+      {"rows apart", "lu_decomposition", {{"A", "[[1e200, 1e200], [1e-200, 2e-200]]"}},
+       {{"P", "1, 0; 0, 1", kColumn}, {"L", "1, 0; 0, 1", kColumn}, {"U", "1e200, 1e200; 0, 1e-200", kColumn}}},
+      {"at the largest double", "lu_decomposition", {{"A", "[[1e308, 5e307], [5e307, 1e308]]"}},
+       {{"P", "1, 0; 0, 1", kColumn}, {"L", "1, 0; 0.5, 1", kColumn}, {"U", "1e308, 5e307; 0, 7.5e307", kColumn}}},
+  });
+}
+
+TEST(DecompositionRange, Cholesky) {
+  expect_answers({
+      {"rows and columns apart", "cholesky", {{"A", "[[4e200, 2], [2, 3e-200]]"}},
+       {{"L", "2e100, 0; 1e-100, 1.4142135623730951e-100", kEntry}}},
+      {"subnormal", "cholesky", {{"A", "[[4e-316, 2e-316], [2e-316, 3e-316]]"}},
+       {{"L", "2e-158, 0; 1e-158, 1.414213562373095e-158", kEntry}}},
+      {"near the largest double", "cholesky", {{"A", "[[1.5e308, 1e308], [1e308, 1.5e308]]"}},
+       {{"L", "1.2247448713915891e154, 0; 8.164965809277261e153, 9.128709291752768e153", kEntry}}},
+  });
+}
+
+TEST(DecompositionRange, LowRankApproximation) {
+  expect_answers({
+      {"diagonal apart", "low_rank_approximation", {{"A", "[[1e200, 0], [0, 1e-200]]"}, {"k", "1"}},
+       {{"approximation", "1e200, 0; 0, 0", kColumn}, {"error2", "1e-200", kEntry}, {"errorF", "1e-200", kEntry}}},
+      {"columns apart", "low_rank_approximation", {{"A", "[[3e-200, 1e200], [4e-200, 2e200]]"}, {"k", "1"}},
+       {{"approximation", "2.2e-200, 1e200; 4.4e-200, 2e200", kColumn},
+        {"error2", "8.944271909999158e-201", kEntry},
+        {"errorF", "8.944271909999158e-201", kEntry}}},
+      {"subnormal", "low_rank_approximation", {{"A", "[[3e-320, 0], [0, 1e-320]]"}, {"k", "1"}},
+       {{"approximation", "3e-320, 0; 0, 0", kColumn}, {"error2", "1e-320", kEntry}, {"errorF", "1e-320", kEntry}}},
+      // The largest singular value, 3.0e308, is no output: the answer fits.
+      {"past the largest double inside", "low_rank_approximation", {{"A", "[[1.5e308, 1.5e308], [1.5e308, 1.4e308]]"}, {"k", "1"}},
+       {{"approximation", "1.5245698029088446e308, 1.4745975575598868e308; 1.4745975575598868e308, 1.4262632990715188e308",
+         kColumn},
+        {"error2", "5.083310198036344e306", kEntry},
+        {"errorF", "5.083310198036344e306", kEntry}}},
+  });
+}
+
+// Results that doubles cannot hold, refused with their cause.
+TEST(DecompositionRange, ResultsOutOfRangeAreRefused) {
+  const std::string too_large(kResultTooLarge), too_small(kNumbersTooSmall);
+  const struct {
+    const char* key;
+    SolveInputs inputs;
+    std::string message;
+  } cases[] = {
+      // ||a_0|| = 1.875e308.
+      {"qr_decomposition", {{"A", "[[1.125e308, 3.75e307], [1.5e308, 7.5e307]]"}}, "QR decomposition (Householder): " + too_large},
+      // R_11 = 4.9e-340.
+      {"qr_decomposition", {{"A", "[[1e308, 5e-324], [1e292, 0]]"}}, "QR decomposition (Householder): " + too_small},
+      // P = 2.1e308 I.
+      {"polar_decomposition", {{"A", "[[1.5e308, 1.5e308], [-1.5e308, 1.5e308]]"}}, "Polar decomposition: " + too_large},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << answer_outputs(a);
+    EXPECT_EQ(a.message, c.message + ".") << c.key;
+  }
+}
+
+// Singular values the computation cannot tell apart are said to be equal only when they
+// are: an orthogonal matrix has sigma_1 = sigma_2 = 1 exactly, whatever digits its
+// rotations leave; 0.5 and 0.4999999995 differ.
+TEST(DecompositionRange, CloseSingularValuesAreSaidEqualOnlyWhenTheyAre) {
+  const std::string name = "Best rank-k approximation (Eckart-Young): ";
+  const std::string equal = name + "sigma_k = sigma_(k+1): the best rank-k approximation is not unique.";
+  const std::string too_close = name +
+                                "sigma_k and sigma_(k+1) are too close to tell apart in double precision (they differ "
+                                "by at most 1e-9 of sigma_1): the best rank-k approximation cannot be determined.";
+  const struct {
+    const char* A;
+    const char* k;
+    const std::string& message;
+  } cases[] = {
+      {"[[0.6, -0.8], [0.8, 0.6]]", "1", equal},
+      {"[[0.28, -0.96, 0], [0.96, 0.28, 0], [0, 0, 3]]", "2", equal},
+      {"[[1e-200, 0], [0, 1e-200]]", "1", equal},
+      {"[[3, 0, 0], [0, 0.5, 0], [0, 0, 0.4999999995]]", "2", too_close},
+      {"[[1e-200, 0], [0, 9.9999999995e-201]]", "1", too_close},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text("low_rank_approximation", {{"A", c.A}, {"k", c.k}});
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.A;
+    EXPECT_EQ(a.message, c.message) << c.A;
+  }
+}
+
+// Answers right as a whole but wrong at the size of a small column: the checks measure
+// each column (or each entry of a Cholesky factor) at its own size and fail them.
+TEST(DecompositionRangeChecks, ErrorsInSmallColumnsFail) {
+  using CheckFn = ScriptResult (*)(const ScriptValue&, const ScriptValue&);
+  const ScriptValue A = float_matrix({{3e-200, 1e200}, {4e-200, 2e200}});
+  const ScriptValue spd = float_matrix({{4e200, 2.0}, {2.0, 3e-200}});
+  const struct {
+    const char* what;
+    CheckFn check;
+    ScriptValue inputs, outputs;
+    bool fails;
+  } cases[] = {
+      {"the right QR", check_qr_decomposition, dict({{"A", A}}),
+       dict({{"Q", float_matrix({{0.6, -0.8}, {0.8, 0.6}})}, {"R", float_matrix({{5e-200, 2.2e200}, {0.0, 4e199}})}}),
+       false},
+      {"R_00 five times too small", check_qr_decomposition, dict({{"A", A}}),
+       dict({{"Q", float_matrix({{0.6, -0.8}, {0.8, 0.6}})}, {"R", float_matrix({{1e-200, 2.2e200}, {0.0, 4e199}})}}),
+       true},
+      {"the right polar factors", check_polar_decomposition, dict({{"A", A}}),
+       dict({{"U", float_matrix({{0.8944271909999159, 0.4472135954999579}, {-0.4472135954999579, 0.8944271909999159}})},
+             {"P", float_matrix({{8.944271909999158e-201, 4.9193495504995376e-200},
+                                 {4.9193495504995376e-200, 2.2360679774997897e200}})}}),
+       false},
+      {"P without its entries off the diagonal", check_polar_decomposition, dict({{"A", A}}),
+       dict({{"U", float_matrix({{0.8944271909999159, 0.4472135954999579}, {-0.4472135954999579, 0.8944271909999159}})},
+             {"P", float_matrix({{8.944271909999158e-201, 0.0}, {0.0, 2.2360679774997897e200}})}}),
+       true},
+      {"the right LU", check_lu_decomposition, dict({{"A", A}}),
+       dict({{"P", float_matrix({{0.0, 1.0}, {1.0, 0.0}})},
+             {"L", float_matrix({{1.0, 0.0}, {0.75, 1.0}})},
+             {"U", float_matrix({{4e-200, 2e200}, {0.0, -5e199}})}}),
+       false},
+      {"U_00 rounded to 0", check_lu_decomposition, dict({{"A", A}}),
+       dict({{"P", float_matrix({{0.0, 1.0}, {1.0, 0.0}})},
+             {"L", float_matrix({{1.0, 0.0}, {0.75, 1.0}})},
+             {"U", float_matrix({{0.0, 2e200}, {0.0, -5e199}})}}),
+       true},
+      {"the right Cholesky factor", check_cholesky, dict({{"A", spd}}),
+       dict({{"L", float_matrix({{2e100, 0.0}, {1e-100, 1.4142135623730951e-100}})}}), false},
+      {"L_11 of the matrix without its coupling", check_cholesky, dict({{"A", spd}}),
+       dict({{"L", float_matrix({{2e100, 0.0}, {1e-100, 1.7320508075688772e-100}})}}), true},
+      // The double nearest 8.837416e-318 holds about seven digits; it is the answer.
+      {"a subnormal singular value", check_singular_values, dict({{"A", float_matrix({{-8.837416e-318}})}}),
+       dict({{"singular_values", L({D(8.837416e-318)})}}), false},
+      {"a subnormal singular value off by 100 spacings", check_singular_values,
+       dict({{"A", float_matrix({{-8.837416e-318}})}}), dict({{"singular_values", L({D(8.837416e-318 + 100 * 0x1p-1074)})}}),
+       true},
+  };
+  for (const auto& c : cases) {
+    const ScriptResult r = c.check(c.inputs, c.outputs);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << error_text(r);
+    if (c.fails) {
+      EXPECT_GT(r.value().as_float(), 1e-9) << c.what;
+    } else {
+      EXPECT_LE(r.value().as_float(), 1e-9) << c.what;
+    }
+  }
+}
+
+}  // namespace decomposition_range_test
+}  // namespace la
