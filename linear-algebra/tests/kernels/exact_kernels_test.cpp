@@ -264,12 +264,13 @@ TEST(ExactKernelProperties, HoldOnFullSizeMatrices) {
   }
 }
 
-// ---- The fraction-free path against the runtime's operators ---------------------------
+// ---- The fraction-free kernels against the runtime's operators ------------------------
 //
-// Entries that are not all Fractions take the path through the runtime's operators, which
-// is rational elimination written out as the loops are specified; an Int 0 in place of a
-// Fraction 0 changes neither the results nor the steps charged. So every matrix below is
-// run both ways, and results, errors and step counts must agree exactly.
+// The oracle (operator_elimination.hpp) is Gaussian and Gauss-Jordan elimination with
+// partial pivoting on the largest magnitude, each + - * / < an operator of the runtime
+// that charges its step; an Int 0 in place of a Fraction 0 changes neither its results
+// nor its charges. Every matrix below goes through a kernel as Fractions and through the
+// oracle with such an Int, and results, errors and step counts must agree exactly.
 
 // A prime that the fraction-free path tests the zero-ness of entries modulo: entries that
 // are its multiples are nonzero with a zero residue, and must still count as nonzero.

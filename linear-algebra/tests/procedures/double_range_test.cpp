@@ -21,7 +21,8 @@ namespace double_range_test {
 
 using namespace la::test;
 
-// Each row once gave 0 where the answer is tiny, or withheld a correct answer.
+// Tiny and huge data whose answers are tiny or huge too: each is shown, not 0 and not
+// withheld.
 TEST(DoubleRange, TinyAndHugeInputsAreAnswered) {
   const SolvedCase cases[] = {
       {"matrix_norms", {{"A", "[[1e-170, 0], [0, 1e-170]]"}},
@@ -75,8 +76,8 @@ TEST(DoubleRange, TinyColumnsAreReflected) {
   EXPECT_NEAR(R[0], std::sqrt(2.0) * 1e-200, 1e-15 * 1e-200);
 }
 
-// A singular matrix is the most common reason to ask for singular values; the ones
-// whose rotations once ran on for ever converge, the values that are zero coming out at
+// A singular matrix is the most common reason to ask for singular values: the rotations
+// converge on rank-deficient matrices too, the values that are zero coming out at
 // rounding level.
 TEST(DoubleRange, RankDeficientMatricesHaveSingularValues) {
   std::string rank_one = "[";
@@ -109,7 +110,7 @@ TEST(DoubleRange, RankDeficientMatricesHaveSingularValues) {
 
 // Data whose exponents are far apart: the answers fit in doubles while the terms that
 // make them (A x for a large x, the powers of x near 1e300, A times its pseudoinverse)
-// pass the double range and cancel. Each row was once withheld as an internal error.
+// pass the double range and cancel. Each is answered, not withheld.
 TEST(DoubleRange, WideExponentsAreAnswered) {
   const SolvedCase cases[] = {
       {"solve_linear_system", {{"A", "[[1e200, 1e200], [1, 0]]"}, {"b", "1, 1e150"}}, "solution=[1e+150,-1e+150]"},
@@ -141,7 +142,7 @@ TEST(DoubleRange, WideExponentsAreAnswered) {
 
 // Results that double precision cannot hold, each refused with its cause: a matrix
 // singular to working precision has no polar factors in doubles, and coefficients that
-// underflow while their terms do not no longer stand for their polynomial.
+// underflow while their terms do not cannot stand for their polynomial.
 TEST(DoubleRange, ResultsDoublesCannotHoldAreRefused) {
   const std::string polar = "Polar decomposition: A is too close to singular for its polar factors to be computed in "
                             "double precision.";
