@@ -1,6 +1,7 @@
 // Exact elimination and products over matrices of Fractions: determinant, reduced row
 // echelon form, rank, the unique solution of a square system, the inverse, and the
-// matrix product. Every + - * / < charges the calling thread's step budget.
+// matrix product. Every + - * / < charges the calling thread's step budget. An entry
+// that is no Fraction is a Type error of the elimination kernels.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,6 @@ namespace la {
 
 using ov::ScriptResult;
 using ov::ScriptValue;
-
-// The key function of the pivot choice: r -> abs(M[r][column]) over the captured matrix.
-ScriptValue pivot_magnitude_closure(const ScriptValue& M, std::int64_t column);
 
 // The determinant of a square List of rows, as a Fraction; [] gives 1.
 ScriptResult compute_exact_determinant(const ScriptValue& M);

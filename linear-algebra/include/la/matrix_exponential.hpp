@@ -6,21 +6,14 @@
 #include <cstddef>
 #include <vector>
 
-#include "ov/value.hpp"
+#include "ov/result.hpp"
 
 namespace la {
-
-using ov::ScriptResult;
-using ov::ScriptValue;
 
 // exp(A) of an n x n matrix given row by row (a.size() == n * n, n >= 1), with
 // `extra_squarings` halvings beyond the least that bring the 1-norm to 1/2 (and as
 // many more squarings). Fails only with the step budget's work limit.
-ov::ScriptResultOf<std::vector<double>> compute_matrix_exponential_floats(const std::vector<double>& a, std::size_t n,
-                                                                          int extra_squarings);
-
-// The same on a square List of row Lists of numbers, returning a new List of rows of
-// Floats; an empty A is Value("min() arg is an empty sequence").
-ScriptResult compute_matrix_exponential(const ScriptValue& A, int extra_squarings);
+ov::ScriptResultOf<std::vector<double>> compute_matrix_exponential(const std::vector<double>& a, std::size_t n,
+                                                                    int extra_squarings);
 
 }  // namespace la

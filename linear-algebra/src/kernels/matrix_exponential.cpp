@@ -32,7 +32,7 @@ double largest_magnitude(const std::vector<double>& m) {
 
 }  // namespace
 
-ov::ScriptResultOf<std::vector<double>> compute_matrix_exponential_floats(const std::vector<double>& a, std::size_t n,
+ov::ScriptResultOf<std::vector<double>> compute_matrix_exponential(const std::vector<double>& a, std::size_t n,
                                                                           int extra_squarings) {
   std::vector<double> column(n);
   double norm = 0.0;
@@ -61,23 +61,6 @@ ov::ScriptResultOf<std::vector<double>> compute_matrix_exponential_floats(const 
   }
   for (int k = 0; k < s; ++k) E = OV_TRY(multiply_rounded_matrices(E, E, n, n, n));
   return E;
-}
-
-ScriptResult compute_matrix_exponential(const ScriptValue& A, int extra_squarings) {
-  const ValueVec rows = OV_TRY(ov::value_iter_collect(A));
-  const std::size_t n = rows.size();
-  if (n == 0) return ScriptError::value("min() arg is an empty sequence");
-  std::vector<double> a(n * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      a[i * n + j] = OV_TRY(ov::builtin_float(OV_TRY(item_at(rows[i], static_cast<std::int64_t>(j))))).as_float();
-    }
-  }
-  const std::vector<double> E = OV_TRY(compute_matrix_exponential_floats(a, n, extra_squarings));
-  ValueVec out;
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) out.push_back(ov::value_new_float_list(std::span<const double>(&E[i * n], n)));
-  return ov::value_new_list(std::move(out));
 }
 
 }  // namespace la

@@ -5,6 +5,7 @@
 
 #include "la/exact_kernels.hpp"
 #include "la_test_values.hpp"
+#include "operator_elimination.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
 
@@ -115,7 +116,7 @@ TEST(ExactKernels, ArgumentsAreNeverChanged) {
 
 TEST(ExactKernels, PivotKeyIsTheMagnitudeOfTheCapturedColumn) {
   const ScriptValue M = exact_matrix({{1, -7}, {-3, 2}});
-  ScriptValue key = pivot_magnitude_closure(M, 1);
+  ScriptValue key = test::operator_elimination::pivot_magnitude_closure(M, 1);
   auto& closure = key.box_as<ov::ScriptClosure>();
   const ScriptValue row0[] = {I(0)};
   auto k = closure.call(row0);
@@ -263,12 +264,13 @@ TEST(ExactKernelProperties, HoldOnFullSizeMatrices) {
   }
 }
 
-// ---- The fraction-free path against the runtime's operators ---------------------------
+// ---- The fraction-free kernels against the runtime's operators ------------------------
 //
-// Entries that are not all Fractions take the path through the runtime's operators, which
-// is rational elimination written out as the loops are specified; an Int 0 in place of a
-// Fraction 0 changes neither the results nor the steps charged. So every matrix below is
-// run both ways, and results, errors and step counts must agree exactly.
+// The oracle (operator_elimination.hpp) is Gaussian and Gauss-Jordan elimination with
+// partial pivoting on the largest magnitude, each + - * / < an operator of the runtime
+// that charges its step; an Int 0 in place of a Fraction 0 changes neither its results
+// nor its charges. Every matrix below goes through a kernel as Fractions and through the
+// oracle with such an Int, and results, errors and step counts must agree exactly.
 
 // A prime that the fraction-free path tests the zero-ness of entries modulo: entries that
 // are its multiples are nonzero with a zero residue, and must still count as nonzero.
@@ -340,6 +342,16 @@ const std::pair<const char*, MatrixKernel> kMatrixKernels[] = {
     {"inverse", +[](const ScriptValue& m) { return invert_exact_matrix(m); }},
 };
 
+namespace oracle = test::operator_elimination;
+
+// The same kernels through the runtime's operators, entry by entry.
+const MatrixKernel kOperatorKernels[] = {
+    +[](const ScriptValue& m) { return oracle::determinant(m); },
+    +[](const ScriptValue& m) { return oracle::rref(m); },
+    +[](const ScriptValue& m) { return oracle::rank(m); },
+    +[](const ScriptValue& m) { return oracle::inverse(m); },
+};
+
 TEST(ExactKernelProperties, FractionFreePathAgreesWithTheOperators) {
   MatrixMaker maker;
   const Shape shapes[] = {Shape::dense, Shape::sparse, Shape::rank_deficient, Shape::prime_multiples,
@@ -349,9 +361,10 @@ TEST(ExactKernelProperties, FractionFreePathAgreesWithTheOperators) {
       const std::size_t n = 2 + trial % 5;
       const std::string what = "shape " + std::to_string(static_cast<int>(shape)) + " trial " + std::to_string(trial);
       const auto [fast, mixed] = both_paths(maker.matrix(shape, n, n));
-      for (const auto& [name, kernel] : kMatrixKernels) {
+      for (std::size_t k = 0; k < std::size(kMatrixKernels); ++k) {
+        const auto& [name, kernel] = kMatrixKernels[k];
         auto [r_fast, steps_fast] = run_counted(kernel, fast);
-        auto [r_mixed, steps_mixed] = run_counted(kernel, mixed);
+        auto [r_mixed, steps_mixed] = run_counted(kOperatorKernels[k], mixed);
         expect_same_outcome(r_fast, r_mixed, what + " " + name + " " + repr(fast));
         EXPECT_EQ(steps_fast, steps_mixed) << what << " " << name << " " << repr(fast);
       }
@@ -360,7 +373,7 @@ TEST(ExactKernelProperties, FractionFreePathAgreesWithTheOperators) {
       for (const auto& [rows, cols] : {std::pair{n, n + 2}, std::pair{n + 1, n}}) {
         const auto [wide, wide_mixed] = both_paths(maker.matrix(shape, rows, cols));
         auto [r_fast, steps_fast] = run_counted(kMatrixKernels[1].second, wide);
-        auto [r_mixed, steps_mixed] = run_counted(kMatrixKernels[1].second, wide_mixed);
+        auto [r_mixed, steps_mixed] = run_counted(kOperatorKernels[1], wide_mixed);
         expect_same_outcome(r_fast, r_mixed, what + " rref " + repr(wide));
         EXPECT_EQ(steps_fast, steps_mixed) << what << " rref " << repr(wide);
       }
@@ -371,7 +384,7 @@ TEST(ExactKernelProperties, FractionFreePathAgreesWithTheOperators) {
       b_mixed[0] = I(0);
       auto [x_fast, steps_fast] = run_counted([&](const ScriptValue& m) { return solve_exact_system(m, ov::value_new_list(b)); }, fast);
       auto [x_mixed, steps_mixed] =
-          run_counted([&](const ScriptValue& m) { return solve_exact_system(m, ov::value_new_list(b_mixed)); }, fast);
+          run_counted([&](const ScriptValue& m) { return oracle::solve(m, ov::value_new_list(b_mixed)); }, fast);
       expect_same_outcome(x_fast, x_mixed, what + " solve " + repr(fast));
       EXPECT_EQ(steps_fast, steps_mixed) << what << " solve " << repr(fast);
     }
@@ -441,13 +454,14 @@ TEST(ExactKernelProperties, EveryWorkLimitStopsBothPathsAlike) {
   MatrixMaker maker;
   for (Shape shape : {Shape::sparse, Shape::dense}) {
     const auto [fast, mixed] = both_paths(maker.matrix(shape, 4, 4));
-    for (const auto& [name, kernel] : kMatrixKernels) {
-      const std::uint64_t total = run_counted(kernel, mixed).second;
+    for (std::size_t k = 0; k < std::size(kMatrixKernels); ++k) {
+      const auto& [name, kernel] = kMatrixKernels[k];
+      const std::uint64_t total = run_counted(kOperatorKernels[k], mixed).second;
       for (std::uint64_t allowed = 0; allowed <= total; ++allowed) {
         std::pair<ov::ScriptResult, std::uint64_t> outcomes[2] = {{ScriptValue::none(), 0}, {ScriptValue::none(), 0}};
         for (int path = 0; path < 2; ++path) {
           ov::StepLimitGuard guard(ov::step_budget().step_count + allowed);
-          outcomes[path] = run_counted(kernel, path == 0 ? fast : mixed);
+          outcomes[path] = path == 0 ? run_counted(kernel, fast) : run_counted(kOperatorKernels[k], mixed);
         }
         expect_same_outcome(outcomes[0].first, outcomes[1].first, std::string(name) + " within " + std::to_string(allowed));
         EXPECT_EQ(outcomes[0].second, outcomes[1].second) << name << " within " << allowed;
@@ -456,14 +470,22 @@ TEST(ExactKernelProperties, EveryWorkLimitStopsBothPathsAlike) {
   }
 }
 
-TEST(ExactKernels, IntEntriesFollowTheRuntimesRules) {
-  // Int / Int is a Float quotient, so an Int matrix reduces to Floats.
-  auto r = compute_exact_rref(L({L({I(2), I(4)}), L({I(1), I(3)})}));
+// The kernels take Fractions only: any other entry, or rows of unequal length, is a
+// caller's defect. The oracle follows the runtime's rules instead: Int / Int is a Float
+// quotient, so an Int matrix reduces to Floats.
+TEST(ExactKernels, EntriesOtherThanFractionsAreRefused) {
+  const ScriptValue ints = L({L({I(2), I(4)}), L({I(1), I(3)})});
+  const ScriptValue ragged = L({L({F(1, 1), F(2, 1)}), L({F(3, 1)})});
+  for (const ScriptValue& m : {ints, ragged, L({L({S("a")})})}) {
+    for (const auto& [name, kernel] : kMatrixKernels) {
+      auto r = kernel(m);
+      ASSERT_FALSE(r.ok()) << name << " " << repr(m);
+      EXPECT_EQ(r.error().kind(), ov::ErrorKind::Type) << name << " " << repr(m);
+    }
+  }
+  auto r = oracle::rref(ints);
   ASSERT_TRUE(r.ok()) << error_text(r);
   EXPECT_EQ(repr(ov::tuple_box(r.value()).items[0]), "[[1.0, 0.0], [0.0, 1.0]]");
-  auto bad = compute_exact_determinant(L({L({S("a")})}));
-  ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error().kind(), ov::ErrorKind::Type);
 }
 
 }  // namespace

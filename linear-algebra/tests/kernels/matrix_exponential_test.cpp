@@ -35,7 +35,7 @@ TEST(MatrixExponential, KnownExponentials) {
     SCOPED_TRACE(c.what);
     const std::size_t n = c.a.size() == 1 ? 1 : 2;
     for (int extra : {0, 2}) {
-      auto r = compute_matrix_exponential_floats(c.a, n, extra);
+      auto r = compute_matrix_exponential(c.a, n, extra);
       ASSERT_TRUE(r.ok());
       for (std::size_t k = 0; k < c.expected.size(); ++k) {
         const double tol = c.tolerance * (c.expected[k] != 0 ? std::fabs(c.expected[k]) : 1.0);
@@ -53,19 +53,19 @@ TEST(MatrixExponential, InverseAndDeterminantIdentitiesHold) {
   for (int trial = 0; trial < 50; ++trial) {
     std::vector<double> a(16), minus(16);
     for (std::size_t k = 0; k < 16; ++k) minus[k] = -(a[k] = entry(gen));
-    const std::vector<double> E = compute_matrix_exponential_floats(a, 4, 0).value();
-    const std::vector<double> F = compute_matrix_exponential_floats(minus, 4, 0).value();
+    const std::vector<double> E = compute_matrix_exponential(a, 4, 0).value();
+    const std::vector<double> F = compute_matrix_exponential(minus, 4, 0).value();
     const std::vector<double> P = multiply_rounded_matrices(E, F, 4, 4, 4).value();
     for (std::size_t i = 0; i < 4; ++i)
       for (std::size_t j = 0; j < 4; ++j) EXPECT_NEAR(P[i * 4 + j], i == j ? 1.0 : 0.0, 1e-11) << "trial " << trial;
   }
 }
 
-TEST(MatrixExponential, ListsInAndOut) {
-  auto r = compute_matrix_exponential(L({L({I(0), I(1)}), L({I(0), I(0)})}), 0);
+// A nilpotent matrix: the series ends after its second term, exactly.
+TEST(MatrixExponential, NilpotentSeriesIsExact) {
+  auto r = compute_matrix_exponential({0, 1, 0, 0}, 2, 0);
   ASSERT_TRUE(r.ok());
-  EXPECT_EQ(repr(r.value()), "[[1.0, 1.0], [0.0, 1.0]]");
-  EXPECT_EQ(error_text(compute_matrix_exponential(L({}), 0)), "min() arg is an empty sequence");
+  EXPECT_EQ(r.value(), (std::vector<double>{1, 1, 0, 1}));
 }
 
 // The double form of the product agrees with the List form, sum for sum.

@@ -21,7 +21,8 @@ namespace double_range_test {
 
 using namespace la::test;
 
-// Each row once gave 0 where the answer is tiny, or withheld a correct answer.
+// Tiny and huge data whose answers are tiny or huge too: each is shown, not 0 and not
+// withheld.
 TEST(DoubleRange, TinyAndHugeInputsAreAnswered) {
   const SolvedCase cases[] = {
       {"matrix_norms", {{"A", "[[1e-170, 0], [0, 1e-170]]"}},
@@ -49,8 +50,6 @@ TEST(DoubleRange, TinyAndHugeInputsAreAnswered) {
       {"least_squares_line", {{"x", "1, 2"}, {"y", "1e-200, 2e-200"}}, "slope=1e-200; intercept=0.0; r_squared=1.0"},
       // Results that fit although their squares would not.
       {"cross_product", {{"u", "1e85, 0, 0"}, {"v", "0, 1e85, 0"}}, "cross=[0.0,0.0,1e+170]"},
-      {"matrix_square_root", {{"A", "[[1e200, 1e199], [1e199, 1e200]]"}},
-       "sqrt=[[9.987460731103323e+99,5.0062775059818893e+98],[5.0062775059818893e+98,9.987460731103323e+99]]"},
       // Subnormal lengths: below about 5e-315 a length is exact to half the spacing.
       {"vector_norm", {{"v", "1e-320"}}, "norm=1e-320; norm1=1e-320; norm_inf=1e-320"},
       {"vector_norm", {{"v", "5e-324"}}, "norm=5e-324; norm1=5e-324; norm_inf=5e-324"},
@@ -75,8 +74,8 @@ TEST(DoubleRange, TinyColumnsAreReflected) {
   EXPECT_NEAR(R[0], std::sqrt(2.0) * 1e-200, 1e-15 * 1e-200);
 }
 
-// A singular matrix is the most common reason to ask for singular values; the ones
-// whose rotations once ran on for ever converge, the values that are zero coming out at
+// A singular matrix is the most common reason to ask for singular values: the rotations
+// converge on rank-deficient matrices too, the values that are zero coming out at
 // rounding level.
 TEST(DoubleRange, RankDeficientMatricesHaveSingularValues) {
   std::string rank_one = "[";
@@ -107,16 +106,41 @@ TEST(DoubleRange, RankDeficientMatricesHaveSingularValues) {
   }
 }
 
+// Float methods at the edges of the range, against closed forms: within a few units in
+// the last place for a square root taken by rotations, and for iterations stopped once
+// every equation holds to its rounding.
+TEST(DoubleRange, FloatMethodsMeetTheirClosedForms) {
+  // sqrt(1e200 [[1, 0.1], [0.1, 1]]) = 1e100 (sqrt(1.1) [[1, 1], [1, 1]] + sqrt(0.9) [[1, -1], [-1, 1]]) / 2.
+  const double plus = 1e100 * (std::sqrt(1.1) + std::sqrt(0.9)) / 2, minus = 1e100 * (std::sqrt(1.1) - std::sqrt(0.9)) / 2;
+  // x2 = 1e150 - 1e-300 x1 and x1 = (1 - 1e199 x2) / 1e200 give x1 = -1e149 to 1e-300.
+  const struct {
+    const char* key;
+    SolveInputs inputs;
+    const char* output;
+    std::vector<double> expected;
+    double tolerance;
+  } cases[] = {
+      {"matrix_square_root", {{"A", "[[1e200, 1e199], [1e199, 1e200]]"}}, "sqrt", {plus, minus, minus, plus}, 1e-15},
+      {"jacobi_iteration", {{"A", "[[1e200, 1e199], [1e-300, 1]]"}, {"b", "1, 1e150"}}, "solution", {-1e149, 1e150}, 1e-12},
+      {"gauss_seidel", {{"A", "[[1e200, 1e199], [1e-300, 1]]"}, {"b", "1, 1e150"}}, "solution", {-1e149, 1e150}, 1e-12},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.key << ": " << a.message;
+    const std::vector<double> got = output_numbers(a, c.output);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.key;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      EXPECT_LE(std::fabs(got[k] - c.expected[k]), c.tolerance * std::fabs(c.expected[k])) << c.key << "[" << k << "] = " << got[k];
+    }
+  }
+}
+
 // Data whose exponents are far apart: the answers fit in doubles while the terms that
 // make them (A x for a large x, the powers of x near 1e300, A times its pseudoinverse)
-// pass the double range and cancel. Each row was once withheld as an internal error.
+// pass the double range and cancel. Each is answered, not withheld.
 TEST(DoubleRange, WideExponentsAreAnswered) {
   const SolvedCase cases[] = {
       {"solve_linear_system", {{"A", "[[1e200, 1e200], [1, 0]]"}, {"b", "1, 1e150"}}, "solution=[1e+150,-1e+150]"},
-      {"jacobi_iteration", {{"A", "[[1e200, 1e199], [1e-300, 1]]"}, {"b", "1, 1e150"}},
-       "solution=[-1.0000000000000002e+149,1e+150]"},
-      {"gauss_seidel", {{"A", "[[1e200, 1e199], [1e-300, 1]]"}, {"b", "1, 1e150"}},
-       "solution=[-1.0000000000000002e+149,1e+150]"},
       {"tridiagonal_solve", {{"sub", "1e-300"}, {"diag", "1e200, 1"}, {"sup", "1e199"}, {"d", "1, 1e150"}},
        "solution=[-1e+149,1e+150]"},
       {"least_squares_solution", {{"A", "[[9e-44, -7e164], [-5e46, -7e197], [0, 1]]"}, {"b", "-1e284, -3e63, 0"}},
@@ -140,7 +164,7 @@ TEST(DoubleRange, WideExponentsAreAnswered) {
 }
 
 // Results that double precision cannot hold, each refused with its cause: coefficients
-// that underflow while their terms do not no longer stand for their polynomial.
+// that underflow while their terms do not cannot stand for their polynomial.
 TEST(DoubleRange, ResultsDoublesCannotHoldAreRefused) {
   const struct {
     const char* key;

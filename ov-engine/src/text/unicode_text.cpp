@@ -27,26 +27,6 @@ bool is_numeric(std::int32_t c) {
 
 bool is_uppercase(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_UPPERCASE); }
 
-std::string_view trim_white(std::string_view s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    std::size_t next = begin;
-    if (!is_white_space(next_scalar(s, next))) break;
-    begin = next;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    // Step back to the start of the last scalar.
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    std::size_t probe = start;
-    std::int32_t c = next_scalar(s, probe);
-    if (probe != end || !is_white_space(c)) break;
-    end = start;
-  }
-  return s.substr(begin, end - begin);
-}
-
 std::string remove_white(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -100,3 +80,32 @@ std::string replace_minus_sign(std::string_view s) {
 }
 
 }  // namespace ov::detail
+
+namespace ov {
+
+std::string_view trim_white_start(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    std::size_t next = begin;
+    if (!detail::is_white_space(detail::next_scalar(s, next))) break;
+    begin = next;
+  }
+  return s.substr(begin);
+}
+
+std::string_view trim_white(std::string_view s) {
+  s = trim_white_start(s);
+  std::size_t end = s.size();
+  while (end > 0) {
+    // Step back to the start of the last scalar.
+    std::size_t start = end - 1;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    std::size_t probe = start;
+    std::int32_t c = detail::next_scalar(s, probe);
+    if (probe != end || !detail::is_white_space(c)) break;
+    end = start;
+  }
+  return s.substr(0, end);
+}
+
+}  // namespace ov

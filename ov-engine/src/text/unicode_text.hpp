@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "ov/unicode.hpp"
+
 namespace ov::detail {
 
 // Decodes the scalar at s[i] and advances i; an ill-formed sequence yields -1 and
@@ -20,8 +22,8 @@ bool is_numeric(std::int32_t c);
 // The Uppercase property.
 bool is_uppercase(std::int32_t c);
 
-// Trims Unicode White_Space from both ends.
-std::string_view trim_white(std::string_view s);
+using ov::trim_white;
+using ov::trim_white_start;
 // Removes every Unicode White_Space character.
 std::string remove_white(std::string_view s);
 // Full Unicode lower-casing (root locale).

@@ -7,6 +7,7 @@
 #include "ov/exact.hpp"
 #include "ov/fraction.hpp"
 #include "ov/text.hpp"
+#include "text/unicode_text.hpp"
 
 namespace ov {
 
@@ -14,40 +15,6 @@ namespace {
 
 // The largest decimal exponent accepted in text, after the fraction digits are counted.
 constexpr std::int64_t kMaxDecimalExponent = 100000;
-
-bool is_strip_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// The code point that starts at byte i (a Str is valid UTF-8), and its byte length.
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t* len) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
-  if (i + n > s.size()) n = 1;  // never read past the end, whatever the bytes
-  char32_t c = n == 1 ? b0 : n == 2 ? (b0 & 0x1F) : n == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  *len = n;
-  return c;
-}
-
-std::string_view strip_space(std::string_view s) {
-  std::size_t begin = 0;
-  while (begin < s.size()) {
-    std::size_t len;
-    if (!is_strip_space(decode_at(s, begin, &len))) break;
-    begin += len;
-  }
-  std::size_t end = s.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    std::size_t len;
-    if (!is_strip_space(decode_at(s, start, &len))) break;
-    end = start;
-  }
-  return s.substr(begin, end - begin);
-}
 
 bool all_digits(std::string_view s) {
   for (char c : s) {
@@ -141,7 +108,7 @@ Parse parse_decimal(std::string_view rest, Rational* out) {
 }
 
 ScriptResult fraction_from_text(std::string_view text) {
-  std::string_view rest = strip_space(text);
+  std::string_view rest = detail::trim_white(text);
   bool negative = false;
   if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
     negative = rest[0] == '-';

@@ -8,7 +8,7 @@
 #include "ov/engine.hpp"
 #include "ov/relation.hpp"
 
-#include "test_support.hpp"
+#include "engine_test_support.hpp"
 
 namespace ov {
 namespace {

@@ -6,7 +6,7 @@
 #include "ov/engine.hpp"
 #include "ov/numbers.hpp"
 
-#include "test_support.hpp"
+#include "engine_test_support.hpp"
 
 namespace ov {
 namespace {

@@ -7,7 +7,7 @@
 #include "ov/formula.hpp"
 #include "ov/json.hpp"
 
-#include "test_support.hpp"
+#include "engine_test_support.hpp"
 
 namespace ov {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ov/model.hpp"
 
-#include "test_support.hpp"
+#include "engine_test_support.hpp"
 
 namespace ov {
 namespace {

@@ -53,7 +53,7 @@ TEST(WordSetsOfInputsAndNames, SymbolPiecesMeaningWordsAndFilters) {
   EXPECT_EQ(hyphen_parts("a--b").size(), 3u);  // empty pieces kept
   EXPECT_EQ(sorted_text(significant_word_set("Solve the x-axis data of a big system")), "axis big solve system");
   WordSet set;
-  add_content_word(set, "values");  // a list noun once normalised
+  add_content_word(set, "values");  // a list noun: not a content word
   add_content_word(set, "the");
   add_content_word(set, "matrices");
   EXPECT_EQ(sorted_text(set), "matrice");
@@ -166,7 +166,7 @@ TEST(AssignByScores, PairsOnlyClearWinners) {
       // Row 0 aside (0.9 x 1.25 > 1), then column 1 (the set-aside row still counts), then row 1.
       {{{1.0f, 0.9f}, {0.2f, 0.8f}}, 1.25f, " rows 0 1 columns 0 1"},
       {{{1.0f, 1.0f}}, 1.25f, " rows 0 columns 0 1"},  // equal scores never pair
-      {{{1.0f, 1.0f}}, 1.0f, "(0,0) rows columns 1"},  // ratio 1: ties no longer refuse
+      {{{1.0f, 1.0f}}, 1.0f, "(0,0) rows columns 1"},  // ratio 1: a tie pairs the first
       {{{0.0f, -1.0f}, {nan, 0.0f}}, 1.25f, " rows 0 1 columns 0 1"},
       {{{nan, 2.0f}, {0.0f, 0.0f}}, 1.5f, "(0,1) rows 1 columns 0"},  // NaN is no rival
       {{}, 1.25f, " rows columns"},

@@ -23,7 +23,7 @@
 #include "ov/figure_sampler.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
-#include "test_support.hpp"
+#include "engine_test_support.hpp"
 
 namespace ov::figure_fixture {
 

@@ -11,7 +11,7 @@
 
 #include "ov/json.hpp"
 #include "ov/model.hpp"
-#include "support/test_support.hpp"
+#include "support/engine_test_support.hpp"
 
 namespace ov::test {
 

@@ -14,7 +14,7 @@
 #include "ov/model.hpp"
 #include "ov/reader_index.hpp"
 #include "ov/reading.hpp"
-#include "support/test_support.hpp"
+#include "support/engine_test_support.hpp"
 
 namespace ov::test {
 

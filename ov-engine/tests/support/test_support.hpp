@@ -1,6 +1,7 @@
-// Helpers shared by the engine's tests: short value constructors, exact powers, the
-// "Kind: message" form of results, and readers of JSON texts, formulas, models and
-// fixture files that report a failure in the test instead of throwing.
+// Helpers shared by the tests of every layer: short value constructors, exact powers,
+// the "Kind: message" form of results, and readers of JSON texts and fixture files that
+// report a failure in the test instead of throwing. The readers of formulas and models,
+// which the runtime's own tests cannot use, are in engine_test_support.hpp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,9 +17,7 @@
 #include "ov/boxes.hpp"
 #include "ov/convert.hpp"
 #include "ov/exact.hpp"
-#include "ov/formula.hpp"
 #include "ov/json.hpp"
-#include "ov/model.hpp"
 #include "ov/text.hpp"
 #include "ov/value.hpp"
 
@@ -92,32 +91,12 @@ inline JsonValue json(std::string_view text) {
   return std::get<JsonValue>(std::move(r));
 }
 
-// A formula node given as JSON text that must read; a failure is reported and gives 0.
-inline FormulaExpr formula(const std::string& text) {
-  auto parsed = parse_json_text(text);
-  EXPECT_TRUE(std::holds_alternative<JsonValue>(parsed)) << text;
-  if (!std::holds_alternative<JsonValue>(parsed)) return FormulaExpr{};
-  FormulaRead r = read_formula_expr(std::get<JsonValue>(parsed));
-  EXPECT_TRUE(std::holds_alternative<FormulaExpr>(r)) << text;
-  return std::holds_alternative<FormulaExpr>(r) ? std::get<FormulaExpr>(std::move(r)) : FormulaExpr{};
-}
-
 // A file of the tests' data folder.
 inline std::string read_test_file(const char* name) {
   std::ifstream in(std::string(OV_TEST_DATA_DIR) + "/" + name);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// A model document that must read; a failure is reported and gives an empty model.
-inline Model read_model_ok(std::string_view document) {
-  auto r = read_model(document);
-  if (auto* err = std::get_if<std::string>(&r)) {
-    ADD_FAILURE() << "read_model failed: " << *err;
-    return Model{};
-  }
-  return std::move(std::get<Model>(r));
 }
 
 // Lets whole coerced payloads be compared in test tables.

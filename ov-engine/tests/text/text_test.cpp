@@ -11,6 +11,7 @@
 #include "ov/boxes.hpp"
 #include "ov/convert.hpp"
 #include "ov/text.hpp"
+#include "ov/unicode.hpp"
 
 #include "test_support.hpp"
 
@@ -387,6 +388,27 @@ TEST(PlainFormat, FieldsOfMessages) {
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().kind(), ErrorKind::Value);
   EXPECT_EQ(value_to_str(too_long), "<int of 14285 bits>");
+}
+
+// White_Space by the character database, at either end; a cut character is kept.
+TEST(TrimWhite, BothEndsOrTheStart) {
+  const struct {
+    std::string_view text, both, start;
+  } cases[] = {
+      {"  a b \t", "a b", "a b \t"},
+      {"\u00A0\u3000x\u2028", "x", "x\u2028"},
+      {"\u0085\u1680\u202Fy\u205F\u2009", "y", "y\u205F\u2009"},
+      {"\u200B", "\u200B", "\u200B"},  // the zero-width space is not white space
+      {"\x1Cz\x1F", "\x1Cz\x1F", "\x1Cz\x1F"},
+      {" \u2003 ", "", ""},
+      {"\xC3", "\xC3", "\xC3"},
+      {"  det \xE2\x80", "det \xE2\x80", "det \xE2\x80"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trim_white(c.text), c.both) << c.text;
+    EXPECT_EQ(trim_white_start(c.text), c.start) << c.text;
+  }
 }
 
 }  // namespace

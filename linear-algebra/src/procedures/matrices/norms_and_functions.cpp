@@ -151,7 +151,7 @@ ScriptResult matrix_exponential_body(ScriptValue A) {
   }
   OV_TRY(ov::charge_step());
   if (50 < norm) return refuse("this version computes exp(A) for |A|_1 <= 50 (larger norms lose accuracy)");
-  const std::vector<double> E = OV_TRY(compute_matrix_exponential_floats(F.a, n, 0));
+  const std::vector<double> E = OV_TRY(compute_matrix_exponential(F.a, n, 0));
   return result_dict({{"exponential", float_rows(E, n, n)}});
 }
 
@@ -165,7 +165,7 @@ ScriptResult check_matrix_exponential(const ScriptValue& inputs, const ScriptVal
   const FloatMatrix E = OV_TRY(read_float_matrix(e_value));
   const std::size_t n = A.rows;
   if (A.cols != n) return read_failure_residual();
-  const std::vector<double> R = OV_TRY(compute_matrix_exponential_floats(A.a, n, 2));
+  const std::vector<double> R = OV_TRY(compute_matrix_exponential(A.a, n, 2));
   double scale = 1.0, e_value_err = 0.0, e_commute = 0.0;
   for (double r : R) scale = worse(scale, std::fabs(r));
   for (std::size_t k = 0; k < n * n; ++k) e_value_err = worse(e_value_err, std::fabs(E.a[k] - R[k]));

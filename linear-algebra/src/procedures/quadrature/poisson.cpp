@@ -206,8 +206,8 @@ ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
   // The system is solved for h and f scaled by powers of two that bring them into
   // [1, 2), and u scaled back by 2^(2 e_h + e_f): the elimination is linear in the right
   // side, so for ordinary sizes the digits are those of h^2 f itself, while h^2 or h^2 f
-  // past the double range no longer turns into infinities and NaNs on the way to a u
-  // that fits (or that is refused as too large).
+  // past the double range never turns into infinities and NaNs on the way to a u that
+  // fits (or that is refused as too large).
   // h and f are the decimals the user gave (a subnormal double holds only a few of
   // their digits), with unbounded exponents until they are scaled.
   const WideDouble hw = systems::decimal_value(OV_TRY(number_of(h)));
