@@ -85,8 +85,8 @@ class RangePolynomial {
 
 // is_simple_well_conditioned_root of p at x, given p': the same verdict wherever p and
 // its bound stay in the normal range, with no overflow anywhere, and the floor of the
-// evaluation's scale taken as 1e-300 of the coefficients' size (1e-300 itself for
-// coefficients of unit size), so that p and p times any power of two get one verdict.
+// evaluation's scale 1e-300 taken relative to the coefficients' size when that is below
+// 1, so that p scaled down by any power of two keeps its verdict.
 ov::ScriptResultOf<bool> is_simple_well_conditioned_root(const RangePolynomial& p, const RangePolynomial& derivative,
                                                          double x);
 

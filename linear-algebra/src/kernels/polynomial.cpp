@@ -2,6 +2,7 @@
 // runs in doubles whenever the coefficients and the point are plain numbers (what the
 // dispatcher hands over); it is then bitwise the runtime's Float arithmetic, charged
 // the same two steps per coefficient. Exact coefficients go through the operators.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -281,9 +282,11 @@ ov::ScriptResultOf<bool> is_simple_well_conditioned_root(const RangePolynomial& 
   const WideDouble bound = p.absolute_bound(x);
   OV_TRY(ov::charge_step());
   const double unit = 1000.0 * 2.2e-16;
-  // The floor keeps the left side positive when every term is 0; it scales with the
-  // coefficients as everything else here does.
-  const WideDouble floor(1e-300, p.size_exponent());
+  // The floor keeps the left side positive when every term is 0. For coefficients
+  // below 1 it shrinks with them, as everything else here does (1e-305 (x^3 - 2x - 5)
+  // keeps the verdict of x^3 - 2x - 5); it never grows, since the terms at a tiny root
+  // of large coefficients can lie far below 1e-300 of their size.
+  const WideDouble floor(1e-300, std::min<std::int64_t>(p.size_exponent(), 0));
   OV_TRY(charge(2));
   const WideDouble left = WideDouble(unit) * (smaller_magnitude(bound, floor) ? floor : bound);
   OV_TRY(ov::charge_step());

@@ -151,8 +151,8 @@ TEST(RangePolynomial, ValuesPastAndBelowTheDoubleRange) {
   }
 }
 
-// The conditioning test gives one verdict for p and for p scaled far from 1, and no
-// longer overflows where |x|^n does.
+// The conditioning test gives one verdict for p and for p scaled far from 1, no longer
+// overflows where |x|^n does, and keeps its floor for large coefficients.
 TEST(RangePolynomial, ConditioningVerdictsAtAnySize) {
   struct Case {
     ScriptValue c;
@@ -163,6 +163,8 @@ TEST(RangePolynomial, ConditioningVerdictsAtAnySize) {
       {Ds({1e-305, 0.0, -2e-305, -5e-305}), 2.0945514815423265, true},
       {Ds({1e-315, 0.0, -2e-315, -5e-315}), 2.0945514815423265, true},
       {Ds({1e300, 0.0, -2e300, -5e300}), 2.0945514815423265, true},
+      // The terms at a tiny root of large coefficients lie far below 1e-300 of them.
+      {Ds({7.2507e194, 8.155e-218, -5.8e-282, 6e-287}), -4.3576977537199395e-161, true},
       // Near a triple root, at any size.
       {Ds({1e-310, -3e-310, 3e-310, -1e-310}), 1.0 + 1e-6, false},
       {Ds({1e300, -3e300, 3e300, -1e300}), 1.0 + 1e-6, false},

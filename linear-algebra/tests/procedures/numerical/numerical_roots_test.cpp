@@ -91,6 +91,10 @@ TEST(PolynomialRoots, RootsAcrossTheDoubleRange) {
       // Both tiny roots lie within 1e-12 of each other.
       {"newton_root", {{"coefficients", two_tiny}, {"x0", "-4.19e-167"}}, -4.36392262565811249999e-167},
       {"bisection_root", {{"coefficients", two_tiny}, {"a", "-4.8e-167"}, {"b", "-3.9e-167"}}, -4.36392262565811249999e-167},
+      // A root near 4e-161 of coefficients up to 7e194: every term there lies far below
+      // 1e-300 of the largest coefficient.
+      {"bisection_root", {{"coefficients", "-7e-150, 4.8e67, 7.2507e194, 8.155e-218, -5.8e-282, 6e-287"}, {"a", "-8.773e-51"},
+        {"b", "4.6031e-62"}}, -4.35769775371993938647e-161},
       {"newton_root", {{"coefficients", worked_tiny}, {"x0", "2"}}, 2.09455148154232659148},
       {"secant_root", {{"coefficients", worked_tiny}, {"x0", "2"}, {"x1", "3"}}, 2.09455148154232659148},
       {"bisection_root", {{"coefficients", worked_tiny}, {"a", "2"}, {"b", "3"}}, 2.09455148154232659148},
