@@ -17,6 +17,7 @@
 #include "la/gauss_legendre.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
+#include "la/range_polynomial.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/wide_double.hpp"
