@@ -6,16 +6,24 @@
 // operators would. A root is reported only when it is a root to double precision:
 // p is exactly 0 there or changes sign within a relative 1e-12 of it, and (unless p is
 // exactly 0) it is simple and well conditioned enough that the digits mean something.
+//
+// The values of p are those of the double Horner scheme wherever it stays in the
+// normal range, and otherwise carry their own exponent (RangePolynomial): a root of
+// coefficients near 1e-315 is found as that of the same coefficients near 1, and one
+// near 1e160 (where |x|^2 is past the double range) is measured without overflow.
+#include <cfloat>
 #include <cmath>
 #include <optional>
-#include <span>
+#include <string>
 #include <vector>
 
 #include "la/conventions.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
+#include "la/range_polynomial.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -58,37 +66,79 @@ ScriptResultOf<double> max_of(double a, double b) {
   return a < b ? b : a;
 }
 
-// A polynomial read as doubles, with its derivative.
+// A polynomial with its derivative.
 struct FloatPolynomial {
-  std::vector<double> p, dp;
+  RangePolynomial p, dp;
 
   static ScriptResultOf<FloatPolynomial> of(const ScriptValue& coefficients) {
     FloatPolynomial f;
-    f.p = OV_TRY(coefficient_doubles(coefficients));
-    const ScriptValue d = OV_TRY(polynomial_derivative(ov::value_new_float_list(f.p)));
-    f.dp = OV_TRY(coefficient_doubles(d));
+    f.p = OV_TRY(RangePolynomial::of(coefficients));
+    f.dp = OV_TRY(f.p.derivative());
     return f;
   }
-  ScriptResultOf<double> at(double x) const { return horner_of_doubles(p, x); }
-  ScriptResultOf<double> slope_at(double x) const { return horner_of_doubles(dp, x); }
+  ScriptResultOf<WideDouble> at(double x) const { return p.at(x); }
+  ScriptResultOf<WideDouble> slope_at(double x) const { return dp.at(x); }
 };
 
-bool same_sign_positive(double u, double w) { return (u > 0) == (w > 0); }
+bool is_positive(WideDouble v) { return v.significand() > 0; }
+bool same_sign_positive(WideDouble u, WideDouble w) { return is_positive(u) == is_positive(w); }
+bool beyond_double_range(WideDouble v) { return !std::isfinite(v.to_double()); }
 
-// The acceptance test of a reported root, on doubles.
-ScriptResultOf<bool> is_root_to_double_precision(std::span<const double> coefficients, double root) {
-  std::size_t lead = 0;
-  while (coefficients.size() - lead > 1 && coefficients[lead] == 0) ++lead;
-  const std::span<const double> c = coefficients.subspan(lead);
-  if (OV_TRY(horner_of_doubles(c, root)) == 0) return true;
+// x - q for a quotient q of values of p: rounded as the double quotient wherever that
+// is normal.
+double minus_quotient(double x, WideDouble top, WideDouble bottom) { return x - (top / bottom).to_double(); }
+
+// p changes sign between the two points beyond the reach of the rounding of its
+// evaluation there: each value is larger than twice the rounding error a Horner
+// evaluation of this degree can make (2n + 1 roundings of the terms' size).
+ScriptResultOf<bool> proves_sign_change(const RangePolynomial& p, double below, double above) {
+  const WideDouble left = OV_TRY(p.at(below));
+  const WideDouble right = OV_TRY(p.at(above));
+  OV_TRY(charge(4));
+  if (left.is_zero() || right.is_zero() || same_sign_positive(left, right)) return false;
+  const WideDouble roundings(2.0 * static_cast<double>(2 * p.size() + 1) * 0x1p-53);
+  return smaller_magnitude(roundings * p.absolute_bound(below), left) &&
+         smaller_magnitude(roundings * p.absolute_bound(above), right);
+}
+
+// The acceptance test of a reported root. A point beyond the largest double is taken
+// at the largest double: the sign change is sought between doubles.
+//
+// Below 1 the window is 1e-12 wide whatever the root's size. Two more tests keep it
+// from speaking for a point that is not a root of its own size: p there must be as
+// small as a thousand roundings of its terms (3.2e-36 is within 1e-12 of a root at
+// 2.2e-27, but p there is the size of its constant term); and where the window holds
+// two tiny roots (1e-167 and 1e-193), p keeps its sign across it, so the sign change
+// is sought within 1e-12 of the root's own size (at least the neighbouring doubles),
+// where it counts when the rounding cannot have made it.
+ScriptResultOf<bool> is_root_to_double_precision(const RangePolynomial& p, double root) {
+  const WideDouble value = OV_TRY(p.at(root));
+  if (value.is_zero()) return true;
   OV_TRY(charge(1));
   const double h = 1e-12 * OV_TRY(max_of(1.0, std::fabs(root)));
   OV_TRY(charge(2));
-  const double left = OV_TRY(horner_of_doubles(c, root - h));
-  const double right = OV_TRY(horner_of_doubles(c, root + h));
-  // A product that underflows to 0 counts as a sign change.
+  const double below = std::fmax(root - h, -DBL_MAX), above = std::fmin(root + h, DBL_MAX);
+  const WideDouble left = OV_TRY(p.at(below));
+  const WideDouble right = OV_TRY(p.at(above));
   OV_TRY(charge(2));
-  return left * right <= 0;
+  const bool sign_change = left.is_zero() || right.is_zero() || !same_sign_positive(left, right);
+  if (!(std::fabs(root) < 1.0)) return sign_change;
+  OV_TRY(charge(2));
+  if (smaller_magnitude(WideDouble(1000.0 * 2.2e-16) * p.absolute_bound(root), value)) return false;
+  if (sign_change) return true;
+  const double near = 1e-12 * std::fabs(root);
+  return proves_sign_change(p, std::fmin(root - near, std::nextafter(root, -1.0)),
+                            std::fmax(root + near, std::nextafter(root, 1.0)));
+}
+
+// A point below the normal range where p is not exactly 0 but changes sign within two
+// doubles of it: a root lies there, and a double that small keeps too few of its
+// digits to give it.
+ScriptResultOf<bool> is_root_below_normal_range(const RangePolynomial& p, double x) {
+  if (!(std::fabs(x) < DBL_MIN) || OV_TRY(p.at(x)).is_zero()) return false;
+  const double below = std::nextafter(std::nextafter(x, -1.0), -1.0);
+  const double above = std::nextafter(std::nextafter(x, 1.0), 1.0);
+  return proves_sign_change(p, below, above);
 }
 
 // One step of an iteration: the next iterate, or nothing to stop at the current one.
@@ -98,8 +148,8 @@ using StepResult = ScriptResultOf<std::optional<double>>;
 // steps that each move it by at most 1e-12 relative, and returns it only when it is a
 // simple, well-conditioned root that passes the root check.
 template <class Step>
-ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, const ScriptValue& coefficients,
-                                                  Step step, double x, std::optional<double> prev) {
+ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step step, double x,
+                                                  std::optional<double> prev) {
   for (int k = 0; k < kMaxIterations; ++k) {
     const std::optional<double> next = OV_TRY(step(x, prev));
     if (!next) break;
@@ -107,24 +157,24 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, cons
     if (!std::isfinite(x_new)) return refuse("the iteration diverged");
     OV_TRY(charge(2));
     bool converged = std::fabs(x_new - x) <= kStepTolerance * OV_TRY(max_of(std::fabs(x_new), 1e-300));
-    if (!converged) converged = OV_TRY(f.at(x_new)) == 0;
+    if (!converged) converged = OV_TRY(f.at(x_new)).is_zero();
     prev = x;
     x = x_new;
     if (converged) break;
     if (k == kMaxIterations - 1) return refuse("the iteration did not converge in 200 steps");
   }
   for (int i = 0; i < kMaxPolishingSteps; ++i) {
-    const double v = OV_TRY(f.slope_at(x));
-    if (v == 0) break;
+    const WideDouble v = OV_TRY(f.slope_at(x));
+    if (v.is_zero()) break;
     OV_TRY(charge(2));
-    const double candidate = x - OV_TRY(f.at(x)) / v;
+    const double candidate = minus_quotient(x, OV_TRY(f.at(x)), v);
     OV_TRY(charge(3));
     if (!std::isfinite(candidate) || 1e-12 * OV_TRY(max_of(1.0, std::fabs(x))) < std::fabs(candidate - x)) break;
     x = candidate;
   }
-  if (OV_TRY(f.at(x)) != 0) {
-    const ScriptValue simple = OV_TRY(is_simple_well_conditioned_root(coefficients, ScriptValue::from_float(x)));
-    if (!simple.as_bool()) return refuse("the iteration did not reach a simple, well-conditioned root");
+  if (OV_TRY(is_root_below_normal_range(f.p, x))) return ScriptError::value(std::string(kNumbersTooSmall));
+  if (!OV_TRY(f.at(x)).is_zero() && !OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x))) {
+    return refuse("the iteration did not reach a simple, well-conditioned root");
   }
   if (!OV_TRY(is_root_to_double_precision(f.p, x))) return refuse("the iteration did not converge to a root");
   return x;
@@ -141,7 +191,7 @@ ScriptResultOf<double> float_of(const ScriptValue& v) { return OV_TRY(ov::builti
 // ---- The check ---------------------------------------------------------------------------
 
 ScriptResult check_polynomial_root(const ScriptValue& inputs, const ScriptValue& outputs, const ScriptValue& interval) {
-  const std::vector<double> c = OV_TRY(coefficient_doubles(OV_TRY(dict_get(inputs, "coefficients"))));
+  const RangePolynomial p = OV_TRY(RangePolynomial::of(OV_TRY(dict_get(inputs, "coefficients"))));
   const ScriptValue root = OV_TRY(dict_get(outputs, "root"));
   if (ov::value_is_true(interval)) {
     const ValueVec* ends = sequence_items(interval);
@@ -150,7 +200,7 @@ ScriptResult check_polynomial_root(const ScriptValue& inputs, const ScriptValue&
     if (inside) inside = OV_TRY(ov::op_le(root, (*ends)[1])).as_bool();
     if (!inside) return read_failure_residual();
   }
-  if (!OV_TRY(is_root_to_double_precision(c, OV_TRY(float_of(root))))) return read_failure_residual();
+  if (!OV_TRY(is_root_to_double_precision(p, OV_TRY(float_of(root))))) return read_failure_residual();
   return ScriptValue::from_float(0.0);
 }
 
@@ -168,17 +218,17 @@ ScriptResult newton_root_body(ScriptValue coefficients, ScriptValue x0) {
   if (ov::container_size(c) < 2) return refuse("a constant polynomial has no isolated root");
   const FloatPolynomial f = OV_TRY(FloatPolynomial::of(c));
   auto newton_step = [&f](double x, std::optional<double>) -> StepResult {
-    const double v = OV_TRY(f.slope_at(x));
-    if (v == 0) return refuse("p'(x) = 0 at an iterate: Newton's method breaks down");
-    const double value = OV_TRY(f.at(x));
-    if (!std::isfinite(value)) return refuse(kValueTooLarge);
+    const WideDouble v = OV_TRY(f.slope_at(x));
+    if (v.is_zero()) return refuse("p'(x) = 0 at an iterate: Newton's method breaks down");
+    const WideDouble value = OV_TRY(f.at(x));
+    if (beyond_double_range(value)) return refuse(kValueTooLarge);
     // An infinite slope would stall the iterate where p is not 0; at an exact root it
     // is harmless, the step being 0 either way.
-    if (!std::isfinite(v) && value != 0) return refuse(kSlopeTooLarge);
+    if (beyond_double_range(v) && !value.is_zero()) return refuse(kSlopeTooLarge);
     OV_TRY(charge(2));
-    return x - value / v;
+    return minus_quotient(x, value, v);
   };
-  return root_dict(OV_TRY(iterate_to_polynomial_root(f, c, newton_step, OV_TRY(float_of(x0)), std::nullopt)));
+  return root_dict(OV_TRY(iterate_to_polynomial_root(f, newton_step, OV_TRY(float_of(x0)), std::nullopt)));
 }
 
 ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptValue x1) {
@@ -189,17 +239,18 @@ ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptVa
   if (ov::value_eq(x0, x1)) return refuse("the two starting points must differ");
   const FloatPolynomial f = OV_TRY(FloatPolynomial::of(c));
   auto secant_step = [&f](double x, std::optional<double> prev) -> StepResult {
-    const double f1 = OV_TRY(f.at(x));
-    const double f0 = OV_TRY(f.at(*prev));
-    if (!std::isfinite(f1) || !std::isfinite(f0)) return refuse(kValueTooLarge);
-    if (f1 == f0) {
-      if (f1 == 0) return std::optional<double>();  // both iterates are exact roots
+    const WideDouble f1 = OV_TRY(f.at(x));
+    const WideDouble f0 = OV_TRY(f.at(*prev));
+    if (beyond_double_range(f1) || beyond_double_range(f0)) return refuse(kValueTooLarge);
+    const WideDouble rise = f1 + -f0;
+    if (rise.is_zero()) {
+      if (f1.is_zero()) return std::optional<double>();  // both iterates are exact roots
       return refuse("p(x0) = p(x1): the secant line is horizontal");
     }
     OV_TRY(charge(4));
-    return x - ((f1 * (x - *prev)) / (f1 - f0));
+    return minus_quotient(x, f1 * (WideDouble(x) + -WideDouble(*prev)), rise);
   };
-  return root_dict(OV_TRY(iterate_to_polynomial_root(f, c, secant_step, OV_TRY(float_of(x1)), OV_TRY(float_of(x0)))));
+  return root_dict(OV_TRY(iterate_to_polynomial_root(f, secant_step, OV_TRY(float_of(x1)), OV_TRY(float_of(x0)))));
 }
 
 // ---- Bisection -------------------------------------------------------------------------------
@@ -210,11 +261,11 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
   OV_TRY(require_finite_real(b, "b"));
   if (!OV_TRY(ov::op_lt(a, b)).as_bool()) return refuse("the interval must have a < b");
   if (ov::container_size(c) < 2) return refuse("a constant polynomial has no isolated root");
-  const std::vector<double> p = OV_TRY(coefficient_doubles(c));
+  const FloatPolynomial f = OV_TRY(FloatPolynomial::of(c));
   double lo = OV_TRY(float_of(a)), hi = OV_TRY(float_of(b));
-  const double fa = OV_TRY(horner_of_doubles(p, lo));
-  const double fb = OV_TRY(horner_of_doubles(p, hi));
-  if (fa == 0 || fb == 0) {
+  const WideDouble fa = OV_TRY(f.at(lo));
+  const WideDouble fb = OV_TRY(f.at(hi));
+  if (fa.is_zero() || fb.is_zero()) {
     return refuse("an end of the interval is itself a root: give an interval with the root strictly inside");
   }
   if (same_sign_positive(fa, fb)) return refuse("p(a) and p(b) must have opposite signs");
@@ -227,20 +278,27 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
     // Ends beyond half the double range overflow the sum; halve them first there.
     if (!std::isfinite(mid)) mid = lo / 2 + hi / 2;
     if (mid <= lo || mid >= hi) break;  // lo and hi are neighbouring doubles
-    const double fm = OV_TRY(horner_of_doubles(p, mid));
-    if (fm == 0) {
+    const int sign = OV_TRY(f.p.sign_at(mid));
+    if (sign == 0) {
       lo = hi = mid;
       break;
     }
     // The sign at every later lo is the sign at a.
-    if (same_sign_positive(fm, fa)) lo = mid;
+    if ((sign > 0) == is_positive(fa)) lo = mid;
     else hi = mid;
   }
   OV_TRY(charge(2));
   double root = (lo + hi) / 2;
   if (!std::isfinite(root)) root = lo / 2 + hi / 2;
-  const ScriptValue simple = OV_TRY(is_simple_well_conditioned_root(c, ScriptValue::from_float(root)));
-  if (!simple.as_bool()) return refuse("the root is too ill-conditioned (a multiple or nearly multiple root)");
+  // Halving ends between two doubles around the root, and below the normal range
+  // they are too coarse to give it.
+  if (std::fabs(root) < DBL_MIN && !OV_TRY(f.at(root)).is_zero()) {
+    return ScriptError::value(std::string(kNumbersTooSmall));
+  }
+  // The root check the builder runs too: a root it would not accept is not reported.
+  if (!OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, root)) || !OV_TRY(is_root_to_double_precision(f.p, root))) {
+    return refuse("the root is too ill-conditioned (a multiple or nearly multiple root)");
+  }
   return root_dict(root);
 }
 

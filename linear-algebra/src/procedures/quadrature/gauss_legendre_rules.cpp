@@ -4,7 +4,10 @@
 // Everything is in doubles. The rule is exactly symmetric (see the node kernel), which
 // the rule's check relies on: its odd moments must come out exactly 0.0. The
 // integral's check recomputes the same rule with a different final summation, so it
-// accepts the rule's estimate (not the exact integral) and catches a wrong sum.
+// accepts the rule's estimate (not the exact integral) and catches a wrong sum. The
+// integral's terms leave the doubles only where they pass the double range or fall
+// below the normal one; there they keep an exponent of their own (WideDouble).
+#include <cfloat>
 #include <cmath>
 #include <span>
 #include <vector>
@@ -14,8 +17,10 @@
 #include "la/gauss_legendre.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
+#include "la/range_polynomial.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -93,27 +98,142 @@ ov::NativeOutcome gauss_legendre_rule_build_result(ScriptResult body, const ov::
 
 namespace {
 
-// The mapped terms w_i p(mid + half x_i) of the rule on [a, b], and half.
+bool normal_or_zero(double x) { return x == 0.0 || (std::fabs(x) >= DBL_MIN && std::isfinite(x)); }
+
+// x is the double w stands for, with all its digits: a normal double, or 0 for 0.
+bool is_exactly(double x, WideDouble w) {
+  return x == 0.0 ? w.is_zero() : normal_or_zero(x) && x == w.to_double();
+}
+
+// The rule mapped onto [a, b]: the half-width and the terms w_i p(mid + half x_i), each
+// with an exponent of its own, so that a term past the double range (p of degree 3 at
+// 1e200) or below it (p of coefficients near 1e-315) keeps its size and digits.
 struct MappedTerms {
-  std::vector<double> terms;
-  double half = 0.0;
+  std::vector<WideDouble> terms;
+  WideDouble half;
+  // The half-width, every node and every term are normal doubles or 0: summed as
+  // doubles, with the digits they have.
+  bool plain = true;
+
+  std::vector<double> doubles() const {
+    std::vector<double> out(terms.size());
+    for (std::size_t i = 0; i < terms.size(); ++i) out[i] = terms[i].to_double();
+    return out;
+  }
 };
 
-ov::ScriptResultOf<MappedTerms> mapped_terms(std::span<const double> c, double a, double b, const ValueVec& nodes,
+ov::ScriptResultOf<MappedTerms> mapped_terms(const RangePolynomial& p, double a, double b, const ValueVec& nodes,
                                              const ValueVec& weights) {
   OV_TRY(charge_steps(4));
-  const double mid = (a + b) / 2.0;
+  // Ends beyond half the double range overflow a + b or b - a; halved first, they
+  // give the same point and width without passing the range.
+  double mid = (a + b) / 2.0;
+  if (!std::isfinite(mid)) mid = a / 2.0 + b / 2.0;
+  double half = (b - a) / 2.0;
+  if (!std::isfinite(half)) half = b / 2.0 - a / 2.0;
+  // Below the normal range a half-width or a node rounds to a few bits (half of the
+  // smallest double is 0): they are taken with an exponent of their own there.
+  const WideDouble wide_mid = (WideDouble(a) + WideDouble(b)) * WideDouble(0.5);
   MappedTerms m;
-  m.half = (b - a) / 2.0;
+  m.half = (WideDouble(b) + -WideDouble(a)) * WideDouble(0.5);
+  m.plain = is_exactly(mid, wide_mid) && is_exactly(half, m.half);
+  if (m.plain) m.half = WideDouble(half);
   m.terms.reserve(nodes.size());
   for (std::size_t i = 0; i < nodes.size() && i < weights.size(); ++i) {
     const double x = OV_TRY(number_of(nodes[i]));
     const double w = OV_TRY(number_of(weights[i]));
     OV_TRY(charge_steps(3));
-    const double t = mid + m.half * x;
-    m.terms.push_back(w * OV_TRY(horner_of_doubles(c, t)));
+    const double offset = half * x;
+    const double t = mid + offset;
+    // A sum below the normal range is exact; a product there is not.
+    const bool node_plain = m.plain && (x == 0.0 || (normal_or_zero(offset) && offset != 0.0));
+    const WideDouble value =
+        node_plain ? OV_TRY(p.at(t)) : OV_TRY(p.at(wide_mid + m.half * WideDouble(x)));
+    m.terms.push_back(WideDouble(w) * value);
+    m.plain = node_plain && normal_or_zero(m.terms.back().to_double());
   }
   return m;
+}
+
+// half times the correctly rounded sum of the terms: one product of doubles while the
+// terms and their sum are doubles; with exponents apart past that.
+WideDouble whole_sum_estimate(const MappedTerms& m) {
+  if (m.plain) {
+    const double sum = ov::fsum_doubles(m.doubles());
+    if (std::isfinite(sum)) return WideDouble(m.half.to_double() * sum);
+  }
+  std::vector<double> scratch;
+  return m.half * wide_sum(m.terms, scratch);
+}
+
+// The same rule summed in two halves (see gauss_legendre_reference_sum).
+ov::ScriptResultOf<WideDouble> reference_estimate(const ScriptValue& coefficients, const ScriptValue& a,
+                                                  const ScriptValue& b, const ScriptValue& n) {
+  const ScriptValue rule = OV_TRY(compute_gauss_legendre_nodes(n));
+  const ValueVec& pair = ov::tuple_box(rule).items;
+  const ValueVec& nodes = ov::list_box(pair[0]).items;
+  const RangePolynomial p = OV_TRY(RangePolynomial::of(coefficients));
+  const MappedTerms m =
+      OV_TRY(mapped_terms(p, OV_TRY(number_of(a)), OV_TRY(number_of(b)), nodes, ov::list_box(pair[1]).items));
+  // The negative nodes' terms and the others' (the middle node 0 among them), each
+  // sum correctly rounded, then added: the body's single sum rounds differently only
+  // in the last place, a wrong term or a lost node shows.
+  std::vector<WideDouble> negative, rest;
+  for (std::size_t i = 0; i < m.terms.size(); ++i) {
+    OV_TRY(ov::charge_step());
+    (nodes[i].as_float() < 0.0 ? negative : rest).push_back(m.terms[i]);
+  }
+  OV_TRY(charge_steps(2));
+  std::vector<double> scratch;
+  if (m.plain) {
+    std::vector<double> low(negative.size()), high(rest.size());
+    for (std::size_t i = 0; i < low.size(); ++i) low[i] = negative[i].to_double();
+    for (std::size_t i = 0; i < high.size(); ++i) high[i] = rest[i].to_double();
+    const double sum = ov::fsum_doubles(low) + ov::fsum_doubles(high);
+    if (std::isfinite(sum)) return WideDouble(m.half.to_double() * sum);
+  }
+  return m.half * (wide_sum(negative, scratch) + wide_sum(rest, scratch));
+}
+
+// |I - R| / max(1, |R|, (width cmax) radius^d), d the degree once leading zeros are
+// dropped (they change neither the estimate nor the size of its terms). In doubles
+// while every quantity is one; with exponents apart once the power, the bound or a
+// difference passes the double range, so that a bound past it measures rather than
+// fails.
+ov::ScriptResultOf<double> integral_residual(double I, WideDouble R, const ScriptValue& inputs) {
+  const double a = OV_TRY(number_of(OV_TRY(dict_get(inputs, "a"))));
+  const double b = OV_TRY(number_of(OV_TRY(dict_get(inputs, "b"))));
+  const ScriptValue coefficients = OV_TRY(dict_get(inputs, "coefficients"));
+  const std::vector<double> c = OV_TRY(numbers_of(coefficients));
+  if (c.empty()) return ScriptError::value("max() arg is an empty sequence");
+  const RangePolynomial p = OV_TRY(RangePolynomial::of(coefficients));
+  double cmax = std::fabs(c[0]);
+  for (double ck : c) cmax = std::fabs(ck) > cmax ? std::fabs(ck) : cmax;
+  const auto degree = static_cast<double>(p.size() - 1);
+  OV_TRY(charge_steps(c.size() + 8));
+  double radius = 1.0;
+  if (std::fabs(a) > radius) radius = std::fabs(a);
+  if (std::fabs(b) > radius) radius = std::fabs(b);
+
+  const double reference = R.to_double();
+  const double err = std::fabs(I - reference);
+  const double width = b - a;
+  const double power = std::pow(radius, degree);
+  const double bound = (width * cmax) * power;
+  if (std::isfinite(reference) && std::isfinite(err) && std::isfinite(bound)) {
+    double scale = 1.0;
+    if (std::fabs(reference) > scale) scale = std::fabs(reference);
+    if (bound > scale) scale = bound;
+    return err / scale;
+  }
+  const WideDouble wide_radius(radius);
+  const WideDouble wide_power(std::pow(wide_radius.significand(), degree),
+                              wide_radius.exponent() * static_cast<std::int64_t>(degree));
+  const WideDouble wide_bound = ((WideDouble(b) + -WideDouble(a)) * WideDouble(cmax)) * wide_power;
+  WideDouble scale(1.0);
+  if (smaller_magnitude(scale, R)) scale = R.abs();
+  if (smaller_magnitude(scale, wide_bound)) scale = wide_bound;
+  return ((WideDouble(I) + -R).abs() / scale).to_double();
 }
 
 }  // namespace
@@ -126,31 +246,15 @@ ScriptResult gauss_legendre_integral_body(ScriptValue coefficients, ScriptValue 
   const ScriptValue rule = OV_TRY(gauss_legendre_rule_body(std::move(n)));
   const ScriptValue nodes = OV_TRY(dict_get(rule, "nodes"));
   const ScriptValue weights = OV_TRY(dict_get(rule, "weights"));
-  const std::vector<double> c = OV_TRY(coefficient_doubles(p));
-  const MappedTerms m = OV_TRY(mapped_terms(c, OV_TRY(number_of(a)), OV_TRY(number_of(b)), ov::list_box(nodes).items,
-                                            ov::list_box(weights).items));
+  const MappedTerms m = OV_TRY(mapped_terms(OV_TRY(RangePolynomial::of(p)), OV_TRY(number_of(a)), OV_TRY(number_of(b)),
+                                            ov::list_box(nodes).items, ov::list_box(weights).items));
   OV_TRY(ov::charge_step());
-  return result_dict({{"integral", ScriptValue::from_float(m.half * ov::fsum_doubles(m.terms))}});
+  return result_dict({{"integral", ScriptValue::from_float(whole_sum_estimate(m).to_double())}});
 }
 
 ScriptResult gauss_legendre_reference_sum(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b,
                                           const ScriptValue& n) {
-  const ScriptValue rule = OV_TRY(compute_gauss_legendre_nodes(n));
-  const ValueVec& pair = ov::tuple_box(rule).items;
-  const ValueVec& nodes = ov::list_box(pair[0]).items;
-  const std::vector<double> c = OV_TRY(coefficient_doubles(coefficients));
-  const MappedTerms m =
-      OV_TRY(mapped_terms(c, OV_TRY(number_of(a)), OV_TRY(number_of(b)), nodes, ov::list_box(pair[1]).items));
-  // The negative nodes' terms and the others' (the middle node 0 among them), each
-  // sum correctly rounded, then added: the body's single sum rounds differently only
-  // in the last place, a wrong term or a lost node shows.
-  std::vector<double> negative, rest;
-  for (std::size_t i = 0; i < m.terms.size(); ++i) {
-    OV_TRY(ov::charge_step());
-    (nodes[i].as_float() < 0.0 ? negative : rest).push_back(m.terms[i]);
-  }
-  OV_TRY(charge_steps(2));
-  return ScriptValue::from_float(m.half * (ov::fsum_doubles(negative) + ov::fsum_doubles(rest)));
+  return ScriptValue::from_float(OV_TRY(reference_estimate(coefficients, a, b, n)).to_double());
 }
 
 ScriptValue gauss_legendre_integral_build_result_closure(ScriptValue outputs, ScriptValue inputs) {
@@ -159,37 +263,19 @@ ScriptValue gauss_legendre_integral_build_result_closure(ScriptValue outputs, Sc
     const ScriptValue reference = args.empty() ? ScriptValue::none() : args[0];
     const double R = OV_TRY(number_of(reference));
     const double I = OV_TRY(number_of(OV_TRY(dict_get(outputs, "integral"))));
-    const double a = OV_TRY(number_of(OV_TRY(dict_get(inputs, "a"))));
-    const double b = OV_TRY(number_of(OV_TRY(dict_get(inputs, "b"))));
-    const std::vector<double> c = OV_TRY(numbers_of(OV_TRY(dict_get(inputs, "coefficients"))));
-    if (c.empty()) return ScriptError::value("max() arg is an empty sequence");
-    double cmax = std::fabs(c[0]);
-    for (double ck : c) cmax = std::fabs(ck) > cmax ? std::fabs(ck) : cmax;
-    OV_TRY(charge_steps(c.size() + 8));
-    const double err = std::fabs(I - R);
-    const double width = b - a;
-    double radius = 1.0;
-    if (std::fabs(a) > radius) radius = std::fabs(a);
-    if (std::fabs(b) > radius) radius = std::fabs(b);
-    // The size of the terms the estimate is made of: width times the largest
-    // coefficient times the largest power of the farthest point (an overflow here is
-    // a failed check, not a result).
-    const ScriptValue power = OV_TRY(ov::float_pow(radius, static_cast<double>(c.size() - 1)));
-    const double bound = (width * cmax) * power.as_float();
-    double scale = 1.0;
-    if (std::fabs(R) > scale) scale = std::fabs(R);
-    if (bound > scale) scale = bound;
-    return ScriptValue::from_float(err / scale);
+    return ScriptValue::from_float(OV_TRY(integral_residual(I, WideDouble(R), inputs)));
   });
 }
 
 ov::NativeOutcome gauss_legendre_integral_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
   return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
-    const ScriptValue closure = gauss_legendre_integral_build_result_closure(out, in);
     const ScriptValue n = OV_TRY(ov::builtin_int(OV_TRY(dict_get(in, "n"))));
-    const ScriptValue reference = OV_TRY(gauss_legendre_reference_sum(
-        OV_TRY(dict_get(in, "coefficients")), OV_TRY(dict_get(in, "a")), OV_TRY(dict_get(in, "b")), n));
-    return ov::call_function_value(closure, std::span<const ScriptValue>(&reference, 1));
+    // The reference keeps its own exponent: near the top of the double range the two
+    // summations may round to either side of the largest double.
+    const WideDouble reference = OV_TRY(
+        reference_estimate(OV_TRY(dict_get(in, "coefficients")), OV_TRY(dict_get(in, "a")), OV_TRY(dict_get(in, "b")), n));
+    const double I = OV_TRY(number_of(OV_TRY(dict_get(out, "integral"))));
+    return ScriptValue::from_float(OV_TRY(integral_residual(I, reference, in)));
   });
 }
 

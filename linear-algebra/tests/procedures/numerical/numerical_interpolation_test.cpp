@@ -142,6 +142,32 @@ TEST(Interpolation, WideExponentTables) {
   EXPECT_EQ(answer_outputs(at), "value=7.25e-17");
 }
 
+// Subnormal data, x values of very different exponents and y values near the largest
+// double: each answer is the exact value (Python fractions) rounded once.
+TEST(Interpolation, AtTheEdgesOfTheDoubleRange) {
+  const SolvedCase cases[] = {
+      {"linear_interpolation", {{"x", "0, 1, 2"}, {"y", "1e-320, 3e-320, 5e-321"}, {"at", "0.5"}}, "value=2e-320"},
+      {"linear_interpolation", {{"x", "1e-300, 1e300"}, {"y", "3e-320, 1.7e308"}, {"at", "1e299"}}, "value=1.7e+307"},
+      {"lagrange_interpolation", {{"x", "1e-200, 2e-200, 3e-200"}, {"y", "1e-310, 2e-310, 4e-310"}, {"at", "2.5e-200"}},
+       "value=2.875e-310"},
+      {"lagrange_interpolation", {{"x", "-1e150, 1, 1e150"}, {"y", "1.5e308, -1e-320, 1.5e308"}, {"at", "0"}},
+       "value=-150000000.0"},
+      {"newton_divided_differences", {{"x", "0, 1e-150, 2e-150"}, {"y", "1e-320, 1e-320, 3e-320"}},
+       "coefficients=[1e-320,0.0,1e-20]"},
+      {"natural_cubic_spline", {{"x", "0, 1e100, 2e100"}, {"y", "1e-315, 1e308, 1e-315"}, {"at", "5e99"}},
+       "value=6.875e+307"},
+      {"clamped_cubic_spline",
+       {{"x", "0, 1"}, {"y", "1e-320, 2e-320"}, {"slope_start", "1e-320"}, {"slope_end", "1e-320"}, {"at", "0.5"}},
+       "value=1.5e-320"},
+      {"interpolating_polynomial", {{"x", "1, 2, 3"}, {"y", "1e-300, 4e-300, 9e-300"}}, "coefficients=[0.0,0.0,1e-300]"},
+      {"polynomial_evaluation", {{"coefficients", "1e-320, -3e-320, 2e-320"}, {"x", "1e10"}},
+       "value=9.999999997e-301; derivative=1.9999999997e-310"},
+      {"polynomial_evaluation", {{"coefficients", "1e-300, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-320"}, {"x", "1e50"}},
+       "value=1e+300; derivative=1.2e+251"},
+  };
+  for (const SolvedCase& c : cases) expect_solved(c);
+}
+
 TEST(Interpolation, Refusals) {
   struct Case {
     const char* key;

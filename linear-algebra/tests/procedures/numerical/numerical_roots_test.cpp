@@ -71,6 +71,43 @@ TEST(PolynomialRoots, BisectionNearTheTopOfTheDoubleRange) {
   EXPECT_NEAR(root / 1.2e308, 1.0, 1e-15);
 }
 
+// Roots whose polynomials pass the double range on the way (|x|^2 at 1e160), whose
+// coefficients are subnormal or spread over hundreds of orders of magnitude, against
+// the exact roots (Newton's method in 80-digit decimals): within one double of them.
+TEST(PolynomialRoots, RootsAcrossTheDoubleRange) {
+  const std::string worked_tiny = "1e-315, 0, -2e-315, -5e-315";  // x^3 - 2x - 5 times 1e-315
+  const std::string two_tiny = "1e276, 4.3639226256581125e109, 4.173476684508948e-83";  // roots -4.36e-167, -9.6e-193
+  struct Case {
+    const char* key;
+    SolveInputs inputs;
+    double root;
+  } cases[] = {
+      {"newton_root", {{"coefficients", "1e-300, 0, -2e20"}, {"x0", "1e160"}}, 1.41421356237309504880e160},
+      {"secant_root", {{"coefficients", "1e-300, 0, -2e20"}, {"x0", "1e160"}, {"x1", "2e160"}}, 1.41421356237309504880e160},
+      {"bisection_root", {{"coefficients", "1e-300, 0, -2e20"}, {"a", "1e159"}, {"b", "1e161"}}, 1.41421356237309504880e160},
+      {"bisection_root", {{"coefficients", "1e-200, 0, 1, 1e200"}, {"a", "-1e300"}, {"b", "1e300"}},
+       -2.15443469003188372176e133},
+      {"newton_root", {{"coefficients", "1e160, 0, -2e-160"}, {"x0", "1e-160"}}, 1.41421356237309504880e-160},
+      // Both tiny roots lie within 1e-12 of each other.
+      {"newton_root", {{"coefficients", two_tiny}, {"x0", "-4.19e-167"}}, -4.36392262565811249999e-167},
+      {"bisection_root", {{"coefficients", two_tiny}, {"a", "-4.8e-167"}, {"b", "-3.9e-167"}}, -4.36392262565811249999e-167},
+      // A root near 4e-161 of coefficients up to 7e194: every term there lies far below
+      // 1e-300 of the largest coefficient.
+      {"bisection_root", {{"coefficients", "-7e-150, 4.8e67, 7.2507e194, 8.155e-218, -5.8e-282, 6e-287"}, {"a", "-8.773e-51"},
+        {"b", "4.6031e-62"}}, -4.35769775371993938647e-161},
+      {"newton_root", {{"coefficients", worked_tiny}, {"x0", "2"}}, 2.09455148154232659148},
+      {"secant_root", {{"coefficients", worked_tiny}, {"x0", "2"}, {"x1", "3"}}, 2.09455148154232659148},
+      {"bisection_root", {{"coefficients", worked_tiny}, {"a", "2"}, {"b", "3"}}, 2.09455148154232659148},
+      {"newton_root", {{"coefficients", "1e-305, 0, -2e-305, -5e-305"}, {"x0", "2"}}, 2.09455148154232659148},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.inputs[0].second << ": " << a.message;
+    const double root = output_numbers(a, "root").at(0);
+    EXPECT_LE(std::fabs(root - c.root), std::fabs(std::nextafter(c.root, 0.0) - c.root)) << c.key << " " << root;
+  }
+}
+
 TEST(PolynomialRoots, Refusals) {
   const std::string fourteen = "0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13";
   struct Case {
@@ -138,6 +175,21 @@ TEST(PolynomialRoots, Refusals) {
       // count tells that the interval holds three roots.
       {"bisection_root", {{"coefficients", "1, -3.200000001, 3.4000000022, -1.2000000012"}, {"a", "0.5"}, {"b", "1.5"}},
        "Root of a polynomial by bisection: the interval must contain exactly one root."},
+      // Roots below the normal range, where a double keeps too few digits to give them
+      // (-1e-320, and about -4.9e-522).
+      {"newton_root", {{"coefficients", "1, 1e-320"}, {"x0", "1"}},
+       "Root of a polynomial by Newton's method: the numbers are too small for double precision to compute with "
+       "(below about 2.2e-308)."},
+      {"secant_root", {{"coefficients", "3.0155e-107, 1e253, 4.86e-269"}, {"x0", "6.5e-181"}, {"x1", "1e-180"}},
+       "Root of a polynomial by the secant method: the numbers are too small for double precision to compute with "
+       "(below about 2.2e-308)."},
+      {"bisection_root", {{"coefficients", "1, 1e-320"}, {"a", "-1"}, {"b", "1"}},
+       "Root of a polynomial by bisection: the numbers are too small for double precision to compute with (below "
+       "about 2.2e-308)."},
+      // The secant through a point near 1e36 stalls at the start 3.2e-36, 1e-12 from the
+      // root 2.2e-27 of 4.16e96 x^3 - 4.5941e16 but nowhere near it.
+      {"secant_root", {{"coefficients", "4.16e96, 0, 0, -4.5941e16"}, {"x0", "8.942e35"}, {"x1", "3.206e-36"}},
+       "Root of a polynomial by the secant method: the iteration did not converge to a root."},
       // A simple root whose digits the rounding of the evaluation would not support.
       {"bisection_root", {{"coefficients", "1, -3.000000001, 2.000000001"}, {"a", "0.5"}, {"b", "1.5"}},
        "Root of a polynomial by bisection: the root is too ill-conditioned (a multiple or nearly multiple root)."},
@@ -188,6 +240,20 @@ TEST(PolynomialRootCheck, AcceptsOnlyRootsToDoublePrecision) {
       {floats({1.0, -2.5}), 2.5, T({D(1.0), D(2.0)}), 1.0},                 // a root outside the interval
       {floats({1.0, -1.5}), 1.5, T({D(2.0), D(1.0)}), 1.0},                 // an empty interval holds nothing
       {floats({1.0, -1.5}), 1.5, T({D(1.0), D(2.0)}), 0.0},
+      // 3.2e-36 is within 1e-12 of the root 2.2e-27, but p there is its constant term.
+      {floats({4.16e96, 0.0, 0.0, -4.5941e16}), 3.206e-36, ScriptValue::none(), 1.0},
+      {floats({4.16e96, 0.0, 0.0, -4.5941e16}), 2.2269084910710582e-27, ScriptValue::none(), 0.0},
+      // Roots at -4.36e-167 and -9.6e-193 share the window of 1e-12: each is told by
+      // its own size, and a point 1e-11 off is not taken for it.
+      {floats({1e276, 4.3639226256581125e109, 4.173476684508948e-83}), -4.3639226256581125e-167, ScriptValue::none(), 0.0},
+      {floats({1e276, 4.3639226256581125e109, 4.173476684508948e-83}), -4.36392262561e-167, ScriptValue::none(), 1.0},
+      // Values near 1e-171 on both sides of 1.5: their product underflows to 0, yet p
+      // keeps its sign.
+      {floats({1e-170, 0.0, -2e-170}), 1.5, ScriptValue::none(), 1.0},
+      {floats({1e-170, 0.0, -2e-170}), 1.4142135623730951, ScriptValue::none(), 0.0},
+      // Subnormal coefficients are taken with the digits of their decimals.
+      {floats({1e-315, 0.0, -2e-315}), 1.4142135623730951, ScriptValue::none(), 0.0},
+      {floats({1e-315, 0.0, -2e-315}), 1.41421356, ScriptValue::none(), 1.0},
   };
   for (const Case& c : cases) {
     auto r = check_polynomial_root(dict({{"coefficients", c.coefficients}}), dict({{"root", D(c.root)}}), c.interval);

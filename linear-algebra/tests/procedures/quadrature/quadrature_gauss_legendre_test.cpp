@@ -138,6 +138,54 @@ TEST(GaussLegendreIntegral, SolvedResults) {
   }
 }
 
+// Results at the top of the double range and far below it, terms past the range that
+// cancel, leading zeros, subnormal coefficients and widths: against the exact integrals
+// (Python fractions), which the rule reaches up to its degree.
+TEST(GaussLegendreIntegral, AcrossTheDoubleRange) {
+  struct Case {
+    SolveInputs inputs;
+    double expected;
+    double tolerance;
+  } cases[] = {
+      // b^3 / 3 just below the largest double.
+      {{{"coefficients", "1, 0, 0"}, {"a", "0"}, {"b", "8.1e102"}, {"n", "2"}}, 1.7714700000000003e308, 2e293},
+      // The weights' sum times 1e308 passes the range; half of it does not.
+      {{{"coefficients", "1e308"}, {"a", "0"}, {"b", "1.5"}, {"n", "2"}}, 1.5e308, 2e293},
+      // Terms near +-1e600 cancel exactly.
+      {{{"coefficients", "1, 0, 0, 0"}, {"a", "-1e200"}, {"b", "1e200"}, {"n", "2"}}, 0.0, 0.0},
+      // Leading zeros: the same answer as without them.
+      {{{"coefficients", "0.0, 0.0, -0.0, -4.908573256458341e-299, 0.0"}, {"a", "0"}, {"b", "4.1462364911484434e91"}, {"n", "2"}},
+       -4.2192321362758275e-116, 1e-131},
+      {{{"coefficients", "1e-315, 0, -2e-315, -5e-315"}, {"a", "0"}, {"b", "3"}, {"n", "3"}}, -3.75e-315, 5e-324},
+      // Half of the width 5e-324 is below the smallest double.
+      {{{"coefficients", "1e300"}, {"a", "0"}, {"b", "5e-324"}, {"n", "1"}}, 4.940656458412466e-24, 1e-39},
+      {{{"coefficients", "1e300"}, {"a", "0"}, {"b", "1.5e-323"}, {"n", "2"}}, 1.4821969375237397e-23, 1e-38},
+      {{{"coefficients", "1e300, 0"}, {"a", "1e-300"}, {"b", "1.0000000000000002e-300"}, {"n", "2"}}, 1.6578092e-316, 5e-324},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = solve_text("gauss_legendre_integral", c.inputs);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.expected << ": " << a.message;
+    EXPECT_NEAR(output_numbers(a, "integral").at(0), c.expected, c.tolerance);
+  }
+  const ov::Answer padded = solve_text("gauss_legendre_integral", cases[3].inputs);
+  const ov::Answer plain = solve_text("gauss_legendre_integral", {{"coefficients", "-4.908573256458341e-299, 0.0"},
+                                                                  {"a", "0"}, {"b", "4.1462364911484434e91"}, {"n", "2"}});
+  EXPECT_EQ(answer_outputs(padded), answer_outputs(plain));
+
+  // Just over the top: refused as too large, not withheld.
+  const SolveInputs over[] = {
+      {{"coefficients", "1"}, {"a", "-1e308"}, {"b", "1e308"}, {"n", "2"}},
+      {{"coefficients", "1, 0, 0"}, {"a", "0"}, {"b", "8.2e102"}, {"n", "2"}},
+      {{"coefficients", "1, 0, 0, 0"}, {"a", "1e100"}, {"b", "2e100"}, {"n", "2"}},
+  };
+  for (const SolveInputs& inputs : over) {
+    const ov::Answer a = solve_text("gauss_legendre_integral", inputs);
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << inputs[2].second;
+    EXPECT_EQ(a.message, "Gauss-Legendre quadrature of a polynomial: the result is too large for double precision "
+                         "(beyond about 1.8e308).");
+  }
+}
+
 TEST(GaussLegendreIntegral, Refusals) {
   const std::string name = "Gauss-Legendre quadrature of a polynomial: ";
   struct Case {
@@ -160,7 +208,7 @@ TEST(GaussLegendreIntegral, Refusals) {
 }
 
 // The check compares with the same rule summed another way, scaled by the size of the
-// terms: a wrong estimate fails, and terms beyond the double range fail too.
+// terms: a wrong estimate fails.
 TEST(GaussLegendreIntegral, CheckCatchesWrongEstimates) {
   const ScriptValue inputs =
       dict({{"coefficients", floats({1, 1, 0, 0})}, {"a", D(0)}, {"b", D(2)}, {"n", I(2)}});
@@ -176,19 +224,28 @@ TEST(GaussLegendreIntegral, CheckCatchesWrongEstimates) {
   EXPECT_NEAR(residual_for(dict({{"integral", D(20.0 / 3.0 + 1.6e-7)}})).value().as_float(), 1e-8, 1e-12);
   EXPECT_FALSE(residual_for(dict({})).ok());
 
-  // Twelve leading zeros: radius^12 of b = 1e30 is past the double range.
+  // Twelve leading zeros change neither the estimate nor its check: the size of the
+  // terms is that of the constant 1, not radius^12 of b = 1e30 (past the double range).
   std::vector<double> c(13, 0.0);
   c.back() = 1.0;
-  const ov::Answer huge = solve_text("gauss_legendre_integral", {{"coefficients", "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1"},
-                                                          {"a", "0"}, {"b", "1e30"}, {"n", "2"}});
-  EXPECT_EQ(huge.outcome, "INTERNAL_ERROR");
+  const ov::Answer padded = solve_text("gauss_legendre_integral", {{"coefficients", "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1"},
+                                                            {"a", "0"}, {"b", "1e30"}, {"n", "2"}});
+  const ov::Answer constant =
+      solve_text("gauss_legendre_integral", {{"coefficients", "1"}, {"a", "0"}, {"b", "1e30"}, {"n", "2"}});
+  ASSERT_EQ(padded.outcome, "SOLVED") << padded.message;
+  EXPECT_EQ(answer_outputs(padded), answer_outputs(constant));
+  EXPECT_NEAR(output_numbers(padded, "integral")[0] / 1e30, 1.0, 1e-15);
   const ScriptValue big_inputs = dict({{"coefficients", ov::value_new_float_list(c)}, {"a", D(0)}, {"b", D(1e30)}, {"n", I(2)}});
   const ScriptValue big_reference = gauss_legendre_reference_sum(ov::value_new_float_list(c), D(0), D(1e30), I(2)).value();
-  const auto overflow = ov::call_function_value(
-      gauss_legendre_integral_build_result_closure(dict({{"integral", D(1e30)}}), big_inputs),
-      std::span<const ScriptValue>(&big_reference, 1));
-  ASSERT_FALSE(overflow.ok());
-  EXPECT_EQ(overflow.error().kind(), ov::ErrorKind::Overflow);
+  auto big_residual = [&](double integral) {
+    return ov::call_function_value(gauss_legendre_integral_build_result_closure(dict({{"integral", D(integral)}}), big_inputs),
+                                   std::span<const ScriptValue>(&big_reference, 1))
+        .value()
+        .as_float();
+  };
+  // Scale max(1, |R|, 1e30 * 1 * 1) = 1e30: an error of 1e22 is 1e-8 of it.
+  EXPECT_LT(big_residual(big_reference.as_float()), 1e-15);
+  EXPECT_NEAR(big_residual(big_reference.as_float() + 1e22), 1e-8, 1e-12);
 }
 
 }  // namespace

@@ -65,6 +65,20 @@ TEST(QuadratureRules, SolvedResults) {
   for (const SolvedCase& c : cases) expect_solved(c);
 }
 
+// Subnormal samples and coefficients, and results near the largest double: the exact
+// values (Python fractions) rounded once.
+TEST(QuadratureRules, AtTheEdgesOfTheDoubleRange) {
+  const SolvedCase cases[] = {
+      {"midpoint_rule", {{"coefficients", "3e-320, 0, 0"}, {"a", "0"}, {"b", "2"}, {"n", "2"}}, "integral=7.5e-320"},
+      {"trapezoid_rule", {{"x", "0, 1, 3"}, {"y", "1e-315, 3e-315, 5e-315"}}, "integral=1e-314"},
+      {"trapezoid_rule", {{"x", "-1e308, 0, 1e308"}, {"y", "0.5, 0.25, 0.5"}}, "integral=7.5e+307"},
+      {"simpson_rule", {{"x", "0, 1, 2"}, {"y", "1e-320, 4e-320, 1e-320"}}, "integral=6e-320"},
+      {"simpson_rule", {{"x", "0, 1e153, 2e153"}, {"y", "1e154, 2e154, 3e154"}}, "integral=4e+307"},
+      {"numerical_derivative", {{"y", "1e-320, 2e-320, 4e-320"}, {"h", "1e-10"}}, "derivative=[1e-310,1.5e-310,2e-310]"},
+  };
+  for (const SolvedCase& c : cases) expect_solved(c);
+}
+
 TEST(QuadratureRules, LargestTablesAreAccepted) {
   EXPECT_EQ(solve_text("trapezoid_rule", {{"x", evenly(60)}, {"y", evenly(60)}}).outcome, "SOLVED");
   EXPECT_EQ(solve_text("simpson_rule", {{"x", evenly(59)}, {"y", evenly(59)}}).outcome, "SOLVED");

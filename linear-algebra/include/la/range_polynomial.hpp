@@ -1,0 +1,67 @@
+// A polynomial for the float methods whose numbers may leave the normal range (roots,
+// Gauss-Legendre integrals): its values, its derivative, the size of its terms and the
+// test that a computed root is simple and well conditioned, each giving the digits of
+// the double kernels of polynomial_kernels.hpp wherever those stay in the normal range,
+// and going on with numbers whose exponent has no bound (WideDouble) where they would
+// overflow or underflow. Every + - * / < <= charges the calling thread's step budget
+// as the double kernels do.
+// Implemented in src/kernels/range_polynomial.cpp.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "la/wide_double.hpp"
+#include "ov/value.hpp"
+
+namespace la {
+
+using ov::ScriptValue;
+
+// A polynomial for the float methods whose numbers may leave the normal range: each
+// coefficient kept to 53 bits (one below the normal range from the digits of its
+// decimal text, of which its subnormal double holds only a part), leading zeros dropped
+// (an all-zero list keeps one zero). Its value at a point is that of horner_of_doubles,
+// bit for bit, wherever no product of the scheme leaves the normal range; elsewhere the
+// scheme runs on numbers whose exponent has no bound, so that p near a root of tiny
+// coefficients does not underflow to 0 and p past the double range keeps its size.
+class RangePolynomial {
+ public:
+  // The coefficients of a List or Tuple of real numbers (float() of each).
+  static ov::ScriptResultOf<RangePolynomial> of(const ScriptValue& coefficients);
+
+  std::size_t size() const { return wide_.size(); }
+  // The e with 2^e <= the largest |coefficient| < 2^(e+1); 0 for the zero polynomial.
+  std::int64_t size_exponent() const;
+  // p': each c_i (n - i) rounded once, as polynomial_derivative rounds it; a constant
+  // gives [0.0]. One step per coefficient.
+  ov::ScriptResultOf<RangePolynomial> derivative() const;
+  // p(x). Two steps per coefficient.
+  ov::ScriptResultOf<WideDouble> at(double x) const;
+  // p at a point that is not a double (a mapped node below the normal range).
+  ov::ScriptResultOf<WideDouble> at(WideDouble x) const;
+  // The sign of p(x), -1, 0 or 1, for loops that need no more (bisection).
+  ov::ScriptResultOf<int> sign_at(double x) const;
+  // sum |c_i| |x|^(n-i), correctly rounded: polynomial_absolute_bound's value, bit for
+  // bit, wherever its powers and terms stay in the normal range, and never overflowing.
+  WideDouble absolute_bound(double x) const;
+
+ private:
+  // p(x) by the double scheme into `value`; false when that left the normal range.
+  bool plain_value(double x, double& value) const;
+
+  std::vector<double> plain_;
+  std::vector<WideDouble> wide_;
+  // Every coefficient is exactly its double, a normal one or 0: the double scheme runs
+  // first.
+  bool plain_exact_ = true;
+};
+
+// is_simple_well_conditioned_root of p at x, given p': the same verdict wherever p and
+// its bound stay in the normal range, with no overflow anywhere, and the floor of the
+// evaluation's scale 1e-300 taken relative to the coefficients' size when that is below
+// 1, so that p scaled down by any power of two keeps its verdict.
+ov::ScriptResultOf<bool> is_simple_well_conditioned_root(const RangePolynomial& p, const RangePolynomial& derivative,
+                                                         double x);
+
+}  // namespace la
