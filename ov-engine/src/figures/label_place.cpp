@@ -46,13 +46,19 @@ std::optional<Box> moved_inside(Box b, const Box& area) {
 // Lines are stroked up to 2.6 units wide, and a label keeps a little air besides.
 constexpr double kClearance = 2;
 
-std::size_t meets(const Box& label, const Obstacles& obstacles, std::size_t enough) {
+// How many obstacles the label (with its clearance) meets, counting up to `enough`; the
+// point's own disc first.
+std::size_t meets(const Box& label, const Box& disc, const Obstacles& obstacles, std::size_t enough) {
   const Box b{label.left - kClearance, label.top - kClearance, label.right + kClearance, label.bottom + kClearance};
-  std::size_t n = 0;
-  for (const Box& other : obstacles.boxes)
-    if (overlaps(b, other) && ++n >= enough) return n;
-  for (const Segment& line : obstacles.lines)
-    if (crosses(b, line) && ++n >= enough) return n;
+  std::size_t n = overlaps(b, disc);
+  for (const Box& other : obstacles.boxes) {
+    if (n >= enough) return n;
+    n += overlaps(b, other);
+  }
+  for (const Segment& line : obstacles.lines) {
+    if (n >= enough) return n;
+    n += crosses(b, line);
+  }
   return n;
 }
 
@@ -105,7 +111,7 @@ Layout layout_of(std::vector<std::string> lines, FigureTextStyle style, LineMetr
 std::optional<PlacedLabel> place_point_label(double px, double py, double radius, std::string_view text,
                                              FigureTextStyle style, LineMetrics metrics, const Box& area,
                                              const Obstacles& obstacles) {
-  if (!all_finite({px, py})) return std::nullopt;
+  if (!all_finite({px, py}) || text.empty()) return std::nullopt;
   const double room = area.right - area.left;
   const std::size_t cut = text.find('\n');
   const std::string_view head = text.substr(0, cut);
@@ -137,8 +143,7 @@ std::optional<PlacedLabel> place_point_label(double px, double py, double radius
   }
 
   // The point's own disc is taken too: a place moved into the area must not cover it.
-  Obstacles around = obstacles;
-  around.boxes.push_back(Box{px - radius, py - radius, px + radius, py + radius});
+  const Box disc{px - radius, py - radius, px + radius, py + radius};
   const Layout* best_layout = nullptr;
   Box best{};
   std::size_t fewest = SIZE_MAX;
@@ -156,7 +161,7 @@ std::optional<PlacedLabel> place_point_label(double px, double py, double radius
       for (const Direction& to : kDirections) {
         const std::optional<Box> b = moved_inside(box_at(to, px, py, d, layout.width, layout.height), area);
         if (!b) continue;
-        const std::size_t n = meets(*b, around, fewest);
+        const std::size_t n = meets(*b, disc, obstacles, fewest);
         if (n < fewest) {
           fewest = n;
           best = *b;

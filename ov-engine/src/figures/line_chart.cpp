@@ -168,10 +168,11 @@ void draw_band_legend(std::string& svg, std::span<const std::string> labels, con
 // numbers only, and a series of them (a rank, a count) is drawn as runs of equal values.
 bool whole_number(double v) { return std::isfinite(v) && v == std::trunc(v); }
 
-// Whether a series is a count: whole numbers that, between neighbours, stay the same at
-// least as often as they change, or whole numbers at whole x (an index, a size). A
-// straight line of whole slope sampled at whole steps is whole too, but changes at every
-// step, and stays a line.
+// Whether a series is a count: whole numbers that stay the same between neighbours at
+// least as often as they change (a rank as an entry varies), or whole numbers at whole x
+// (one per index or size, with nothing between the samples). Whole numbers between
+// whole x that change at every step are a line of whole slope that happens to meet whole
+// values, and stay a line.
 bool counts(std::span<const ChartPoint> points, bool whole_x) {
   std::size_t same = 0, changed = 0;
   const ChartPoint* last = nullptr;
@@ -255,8 +256,9 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
 
   svg::open_plot_clip(svg);
   // What the marker's label and the band legend keep clear of: the lines and dots drawn.
-  const bool placing = marker.present || !band_labels.empty();
+  const bool placing = (marker.present && !marker_label.empty()) || !band_labels.empty();
   svg::Obstacles drawn;
+  if (placing) drawn.lines.reserve(values.size());
   for (std::size_t i = 0; i < series.size(); ++i) {
     const ChartSeries& s = series[i];
     const bool runs = counts(s.points, whole_x);
