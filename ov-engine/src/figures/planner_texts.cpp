@@ -54,7 +54,7 @@ std::optional<std::string> output_statement(const FigureOutput& output) {
           if (i > 0) text += ", ";
           text += format_sig_digits((*numbers)[i], 4);
         }
-        if (numbers->size() >= 5) text += ", ...";
+        if (numbers->size() >= 5) text += ", \u2026";  // inside a chart a cut ends in "…"
         text += "]";
         return text + unit_suffix(output.unit);
       }

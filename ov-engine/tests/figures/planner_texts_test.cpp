@@ -31,7 +31,7 @@ TEST(OutputStatement, StatesEachKindOfValue) {
       {"4.25", "m", "s = 4.25 m"},
       {"123456", "", "s = 1.235e+05"},
       {"1e400", "", std::nullopt},  // not finite, not a list, no text
-      {"[1, 2, 3, 4, 5]", "", "s = [1, 2, 3, 4, ...]"},
+      {"[1, 2, 3, 4, 5]", "", "s = [1, 2, 3, 4, \u2026]"},
       {"[1, 2, 3, 4]", "m", "s = [1, 2, 3, 4] m"},
       {"[[1, 2], [3, 4]]", "", std::nullopt},
       {"[]", "", std::nullopt},
