@@ -14,8 +14,8 @@ std::string chart_figure() {
       R"J(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="340" viewBox="0 0 520 340" )J"
       R"J(font-family="system-ui, sans-serif" font-size="12"><style>)J"
       R"J(.ovp-g{stroke:#8a879455;stroke-width:1}.ovp-f{fill:none;stroke:#8a8794})J"
-      R"J(.ovp-t{fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px})J"
-      R"J(.ovp-l{fill:#7f7c8a;font-size:15px;font-weight:600})J"
+      R"J(.ovp-t{fill:#777381;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px})J"
+      R"J(.ovp-l{fill:#5d5b66;font-size:15px;font-weight:600})J"
       R"J(.ovp-c{fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round})J"
       R"J(.ovp-d{fill:#e0306f}</style>)J";
   for (int i = 0; i <= 10; ++i) {

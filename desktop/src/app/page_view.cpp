@@ -240,13 +240,23 @@ void figures_section(const CapabilityPage& page, const Palette& palette) {
   const int per_row = figures_per_row(avail);
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float width = per_row == 2 ? (avail - spacing) * 0.5f : avail;
+  // A row is as tall as its tallest card: the toolkit moves on below the last card of a
+  // line, so a taller card before it would reach into the next row.
+  float row_bottom = 0.0f;
   for (std::size_t i = 0; i < page.figure_textures.size(); ++i) {
-    if (i % static_cast<std::size_t>(per_row) != 0) ImGui::SameLine();
+    const bool row_starts = i % static_cast<std::size_t>(per_row) == 0;
+    if (!row_starts) ImGui::SameLine();
     ImGui::PushID(static_cast<int>(i));
     figure_card(page.figure_textures[i], width, palette);
     ImGui::PopID();
+    panel::note_widget_rect(page.figure_textures[i].figure.title);
+    const float bottom = ImGui::GetItemRectMax().y;
+    row_bottom = row_starts ? bottom : std::max(row_bottom, bottom);
     const bool row_ends = (i + 1) % static_cast<std::size_t>(per_row) == 0 || i + 1 == page.figure_textures.size();
-    if (row_ends) vspace(8.0f);
+    if (row_ends) {
+      vspace(row_bottom - bottom);
+      vspace(8.0f);
+    }
   }
 }
 

@@ -88,6 +88,7 @@ void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& pa
                          const std::vector<CatalogHit>& hits) {
   if (trim_text(app.search_text).empty()) {
     BrowseTreeFrame tree;
+    tree.dark = app.dark;
     tree.reveal = std::move(app.reveal_in_tree);
     app.reveal_in_tree.reset();
     if (const auto* page = std::get_if<CapabilityPage>(&app.page)) {
@@ -164,7 +165,7 @@ void show_model_tree(BrowseTreeFrame& tree, const IndexModel& model, const Palet
     bool open = false;
     {
       panel::FontScope font(FontFamily::Proportional, kTreeTextSize);
-      ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_colour(palette.muted));
+      ImGui::PushStyleColor(ImGuiCol_Text, to_imgui_colour(header_text(tree.dark)));
       // The header's open state lives under the model id and the topic name.
       const std::string id = topic.name + "###topic/" + model.id + "/" + topic.name;
       open = ImGui::CollapsingHeader(id.c_str());

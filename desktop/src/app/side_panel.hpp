@@ -31,6 +31,7 @@ struct BrowseTreeFrame {
   std::optional<ModelRef> open_page;   // the capability page shown
   std::optional<ModelRef> open;        // a capability clicked
   std::optional<std::string> overview;  // a model whose overview was asked for
+  bool dark = false;                    // the theme the tree is drawn in
 };
 // The models of one catalog field.
 void show_browse_tree(BrowseTreeFrame& tree, std::string_view field, const Palette& palette);

@@ -46,6 +46,8 @@ const Palette& dark_palette() { return kDark; }
 
 Rgba8 selection_fill(bool dark) { return scaled(palette_for(dark).accent, dark ? 0.45f : 0.25f); }
 Rgba8 window_border(bool dark) { return dark ? hex(0x3C3C3C) : hex(0xBEBEBE); }
+// `muted` itself stands at about 3.3:1 (light) and 3.1:1 (dark) on the pink header fill.
+Rgba8 header_text(bool dark) { return dark ? hex(0xC3C1CA) : hex(0x55525F); }
 
 ImVec4 to_imgui_colour(Rgba8 c) {
   if (c.a == 0) return ImVec4(0, 0, 0, 0);

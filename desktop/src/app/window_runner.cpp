@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "frame_schedule.hpp"
 #include "key_events.hpp"
 
 namespace orvane {
@@ -68,10 +69,6 @@ void queue_key(GLFWwindow* window, int key, int scancode, int action, int mods) 
   key_queue().push({key, scancode, action == GLFW_PRESS, mods});
 }
 
-// Frames drawn after each event before the loop sleeps again: a click takes two (press,
-// release), and a window opened by it is measured in one hidden frame before it shows.
-constexpr int kSettleFrames = 6;
-
 int fail(const std::string& why) {
   std::fprintf(stderr, "Orvane could not open its window: %s\n", why.c_str());
   return 1;
@@ -119,27 +116,31 @@ int run_window(const WindowOptions& options,
   std::unique_ptr<DesktopApp> app = create(ctx);
 
   // Frames are drawn for input, for a worker's repaint, and for a few frames after either
-  // so that what the input changed settles, and while key changes wait for their frame;
-  // otherwise the loop sleeps in glfwWaitEvents.
+  // so that what the input changed settles, while key changes wait for their frame, and
+  // once each time the cursor of a text field being edited blinks; otherwise the loop
+  // sleeps in glfwWaitEvents.
   unsigned long frame = 0;
-  int settle = kSettleFrames;
+  FrameSchedule schedule;
   std::uint64_t seen_repaints = ctx.repaint->requests.load();
   while (!glfwWindowShouldClose(window)) {
-    if (settle <= 0 && key_queue().empty()) {
-      // A text field being edited blinks its cursor: wake twice a second for it.
-      if (ImGui::GetIO().WantTextInput) {
-        glfwWaitEventsTimeout(0.5);
+    if (schedule.may_sleep(!key_queue().empty())) {
+      if (const std::optional<float> timer = editing_cursor_timer()) {
+        // Nothing but the blink is due: a wait that runs its full time woke for it.
+        const double wait = seconds_to_next_blink(*timer);
+        const double start = glfwGetTime();
+        glfwWaitEventsTimeout(wait);
+        schedule.woke(glfwGetTime() - start >= wait ? Wake::Blink : Wake::Input);
       } else {
         glfwWaitEvents();
+        schedule.woke(Wake::Input);
       }
-      settle = kSettleFrames;
     } else {
       glfwPollEvents();
     }
     std::uint64_t repaints = ctx.repaint->requests.load();
     if (repaints != seen_repaints) {
       seen_repaints = repaints;
-      settle = kSettleFrames;
+      schedule.woke(Wake::Repaint);
     }
     key_queue().deliver([window](const KeyEvent& e) {
       ImGui_ImplGlfw_KeyCallback(window, e.key, e.scancode, e.down ? GLFW_PRESS : GLFW_RELEASE, e.mods);
@@ -159,7 +160,7 @@ int run_window(const WindowOptions& options,
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
-    --settle;
+    schedule.drew();
   }
 
   // Workers still running will request repaints after GLFW is gone: from here on their

@@ -1,4 +1,4 @@
-// The colours a figure is drawn in for each theme: the canvas it is shown on, the greys
+// The colours a figure is drawn in for each theme: the canvas it is shown on, the inks
 // the dark theme lightens, and the ink of the values printed in shaded cells. A cell is
 // its colour at an opacity over the canvas, so what a value stands on differs from cell
 // to cell and from theme to theme; its ink is chosen for each cell as it is drawn.
@@ -93,10 +93,13 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 }  // namespace
 
-void lighten_greys(std::string& svg) {
-  replace_all(svg, "#85828f", "#b4b1bf");
-  replace_all(svg, "#7f7c8a", "#b9b6c4");
+void lighten_inks(std::string& svg) {
+  replace_all(svg, "#777381", "#b4b1bf");
+  replace_all(svg, "#5d5b66", "#b9b6c4");
   replace_all(svg, "#8a8794", "#a19eac");
+  // The green of texts is the light theme's darker ink of the lines' green; on the dark
+  // canvas and its bands a lighter ink of that hue stands out.
+  replace_all(svg, "#0f6949", "#1cc286");
 }
 
 FigureColour figure_canvas(bool dark) { return dark ? FigureColour{0x1d, 0x1c, 0x25} : kWhite; }

@@ -279,7 +279,7 @@ std::string rewrite_figure_svg(std::string_view svg, bool dark) {
     out += '"';
     cursor = close + 1;
   }
-  if (dark) lighten_greys(out);
+  if (dark) lighten_inks(out);
   ink_cell_values(out, dark);
   return out;
 }

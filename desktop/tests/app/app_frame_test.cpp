@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include "frame_schedule.hpp"
 #include "headless_ui.hpp"
 #include "la/builtin_data.hpp"
 #include "la/registration.hpp"
@@ -365,6 +366,61 @@ TEST_F(Frame, LeavingTheAskBoxWithoutEnterAsksNothing) {
   ui.click(700.0f, 500.0f);  // elsewhere
   EXPECT_EQ(ImGui::GetActiveID(), 0u);  // the box has let go
   EXPECT_EQ(asks, 0);
+}
+
+// ---- When the window draws ----
+
+// How many frames the loop draws for what woke it before it sleeps again: a few for input
+// and a worker's result, and one for a blink of the cursor of a text field being edited.
+TEST(FrameSchedule, ABlinkAsksForOneFrameAndInputForAFewToSettle) {
+  const struct {
+    Wake cause;
+    int frames;
+  } cases[] = {{Wake::Input, kSettleFrames}, {Wake::Repaint, kSettleFrames}, {Wake::Blink, 1}};
+  for (const auto& c : cases) {
+    FrameSchedule schedule;
+    while (!schedule.may_sleep(false)) schedule.drew();  // the first frames after start
+    schedule.woke(c.cause);
+    int drawn = 0;
+    for (; !schedule.may_sleep(false) && drawn < 100; ++drawn) schedule.drew();
+    EXPECT_EQ(drawn, c.frames) << static_cast<int>(c.cause);
+  }
+  // A key change waiting for its frame keeps the loop drawing; a result arriving during a
+  // blink's frame brings the frames to settle it.
+  FrameSchedule schedule;
+  schedule.woke(Wake::Blink);
+  schedule.drew();
+  EXPECT_FALSE(schedule.may_sleep(true));
+  EXPECT_TRUE(schedule.may_sleep(false));
+  schedule.woke(Wake::Blink);
+  schedule.woke(Wake::Repaint);
+  schedule.drew();
+  EXPECT_FALSE(schedule.may_sleep(false));
+}
+
+// The cursor shows while its timer is at most 0 and then for 0.8 s of every 1.2 s: the
+// loop sleeps until the next change, and a hundredth of a second more.
+TEST(FrameSchedule, TheLoopSleepsUntilTheCursorNextTurnsOnOrOff) {
+  const struct {
+    float timer;
+    double seconds;
+  } cases[] = {{-0.3f, 1.11}, {0.0f, 0.81}, {0.5f, 0.31}, {0.8f, 0.01}, {1.0f, 0.21}, {1.3f, 0.71}, {25.0f, 0.21}};
+  for (const auto& c : cases) EXPECT_NEAR(seconds_to_next_blink(c.timer), c.seconds, 1e-5) << c.timer;
+}
+
+TEST_F(Frame, OnlyAFieldBeingEditedHasABlinkingCursor) {
+  open();
+  ui.frame();
+  EXPECT_FALSE(editing_cursor_timer().has_value());
+  TopBarLayout at = layout(ui);
+  ui.click(at.ask_box_x, at.y);
+  ui.frame();
+  ASSERT_TRUE(editing_cursor_timer().has_value());
+  const float before = *editing_cursor_timer();
+  ui.frame();  // the timer runs with the frames' time
+  EXPECT_NEAR(*editing_cursor_timer() - before, ImGui::GetIO().DeltaTime, 1e-6);
+  ui.click(700.0f, 500.0f);  // elsewhere: the box lets go
+  EXPECT_FALSE(editing_cursor_timer().has_value());
 }
 
 TEST_F(Frame, TheTitleLeadsHomeAndForgetsTheQuestionButNotItsText) {

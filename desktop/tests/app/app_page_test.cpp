@@ -457,6 +457,43 @@ TEST(PageTexts, FiguresGoTwoInARowFromNineHundredPoints) {
   EXPECT_EQ(figures_per_row(300.0f), 1);
 }
 
+// Two figures to a row: when the left card's caption wraps to more lines than its
+// neighbour's, the next row still starts below the left card, the gap after it.
+TEST_F(Page, AFigureRowIsAsTallAsItsTallestCard) {
+  open("adjugate", false);
+  std::vector<FigureImage> figures(3);
+  const char* titles[] = {"Tall", "Short", "Next row"};
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    figures[i].title = titles[i];
+    auto image = std::make_shared<RasterImage>();
+    image->width = 400;
+    image->height = 200;
+    image->pixels.assign(400 * 200 * 4, 7);
+    figures[i].image = image;
+  }
+  std::string caption;
+  for (int i = 0; i < 30; ++i) caption += "A caption long enough to wrap onto several lines. ";
+  figures[0].caption = caption;
+  figures[1].caption = "One line.";
+  ui.app->results_tx.send(Computed{solved_with({"d", "", "1", "1", ""}), std::move(figures), ui.app->generation,
+                                   ui.app->dark});
+  std::vector<panel::LinkRect> rects;
+  panel::link_capture = &rects;
+  ui.frame();
+  panel::link_capture = nullptr;
+  const auto card = [&](const std::string& title) {
+    for (const panel::LinkRect& r : rects)
+      if (r.text == title) return r;
+    ADD_FAILURE() << "no card " << title;
+    return panel::LinkRect{};
+  };
+  const panel::LinkRect tall = card("Tall"), short_card = card("Short"), next = card("Next row");
+  EXPECT_FLOAT_EQ(short_card.min.y, tall.min.y);  // side by side
+  EXPECT_GT(tall.max.y - tall.min.y, short_card.max.y - short_card.min.y + 50.0f);
+  EXPECT_LT(next.min.x, short_card.min.x);  // the next row starts at the left
+  EXPECT_GE(next.min.y, tall.max.y + 8.0f);
+}
+
 TEST_F(Page, ASolvedResultShowsItsLinesMethodAssumptionsTimeAndExplanation) {
   open("adjugate", false);
   show(solved_with({"d", "distance", "1.5", "1.4999999999999999", "m"}));

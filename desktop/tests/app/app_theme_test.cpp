@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "fonts.hpp"
@@ -53,6 +54,26 @@ TEST(AppTheme, SelectionFillIsTheAccentPremultipliedAndHandedToImGuiStraight) {
   ImVec4 opaque = to_imgui_colour(light_palette().panel);
   EXPECT_FLOAT_EQ(opaque.x, 0xF5 / 255.0f);
   EXPECT_FLOAT_EQ(opaque.w, 1.0f);
+}
+
+// The side panel's topic headers stand on the toolkit's header fill (drawn over the
+// panel's `faint`): their text clears 4.5:1 on it at rest and hovered, in both themes.
+TEST(AppTheme, TopicHeaderTextStandsOutFromTheHeaderFill) {
+  testing::HeadlessUi ui;
+  const auto as_figure_colour = [](Rgba8 c) { return FigureColour{c.r, c.g, c.b}; };
+  for (const bool dark : {false, true}) {
+    apply_theme(ui.ctx, dark);
+    const FigureColour faint = as_figure_colour(palette_for(dark).faint);
+    const FigureColour ink = as_figure_colour(header_text(dark));
+    for (const ImGuiCol slot : {ImGuiCol_Header, ImGuiCol_HeaderHovered}) {
+      const ImVec4 fill = ImGui::GetStyle().Colors[slot];  // straight alpha
+      const auto over = [&](float top, std::uint8_t under) {
+        return static_cast<std::uint8_t>(std::lround(fill.w * top * 255.0f + (1.0f - fill.w) * under));
+      };
+      const FigureColour shown{over(fill.x, faint.r), over(fill.y, faint.g), over(fill.z, faint.b)};
+      EXPECT_GE(contrast_ratio(ink, shown), 4.5) << (dark ? "dark" : "light") << " slot " << slot;
+    }
+  }
 }
 
 TEST(AppTheme, SwitchingBackAndForthRestoresTheSameStyle) {

@@ -1,13 +1,18 @@
 // The figures of every capability's worked example as a user sees them, in both themes:
-// every text line lies inside the canvas, measured by the renderer with the figure fonts,
-// and every value printed in a shaded cell stands out from the cell as it is drawn.
+// every text line lies inside the canvas, measured by the renderer with the figure fonts;
+// every text stands out from whatever is drawn under it (the canvas, a shaded band, a
+// cell); and no text meets another text, a line, a dot, a marker, a bar or the frame.
 #include <gtest/gtest.h>
 #include <librsvg/rsvg.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,7 +45,8 @@ struct TextBox {
 };
 
 // Every text element's painted box in canvas units, as the renderer sets it with the
-// figure fonts. The elements are numbered so that the renderer can be asked about each.
+// figure fonts, in document order (a blank text paints an empty box). The elements are
+// numbered so that the renderer can be asked about each.
 std::vector<TextBox> text_boxes(const std::string& svg) {
   std::string numbered;
   std::vector<std::string> texts;
@@ -72,7 +78,7 @@ std::vector<TextBox> text_boxes(const std::string& svg) {
     RsvgRectangle ink{}, logical{};
     EXPECT_TRUE(rsvg_handle_get_geometry_for_layer(handle, id.c_str(), &viewport, &ink, &logical, &error)) << id;
     g_clear_error(&error);
-    if (ink.width > 0) boxes.push_back({texts[i], ink});
+    boxes.push_back({texts[i], ink});
   }
   g_object_unref(handle);
   return boxes;
@@ -115,6 +121,7 @@ TEST(WorkedFigures, EveryTextLineStaysInsideTheCanvas) {
   ASSERT_GT(worked_figures().size(), 89u);
   for (const WorkedFigure& figure : worked_figures()) {
     for (const TextBox& box : text_boxes(orvane::rewrite_figure_svg(figure.svg, false))) {
+      if (box.ink.width <= 0) continue;
       EXPECT_GE(box.ink.x, 0.0) << figure.slug << ": " << box.text;
       EXPECT_GE(box.ink.y, 0.0) << figure.slug << ": " << box.text;
       EXPECT_LE(box.ink.x + box.ink.width, kCanvasWidth) << figure.slug << ": " << box.text;
@@ -209,6 +216,280 @@ TEST(WorkedFigures, EveryCellValueStandsOutFromItsCellInBothThemes) {
     }
     EXPECT_GE(checked, 100u);  // the adjugate, LU, Poisson and every other matrix answer
   }
+}
+
+// ---- What lies under each text, and what each text meets ---------------------------------
+
+constexpr RsvgRectangle kPlot{96, 44, 408, 234};
+
+bool inside(const RsvgRectangle& r, double x, double y) {
+  return r.x <= x && x <= r.x + r.width && r.y <= y && y <= r.y + r.height;
+}
+
+// A colour of the style sheet with its opacity: ".ovp-b{fill:#e0306f99}".
+struct Paint {
+  orvane::FigureColour colour;
+  double alpha = 1;
+};
+
+// The fills the style sheet gives its classes; grouped selectors share one.
+std::map<std::string, Paint> class_fills(const std::string& style) {
+  std::map<std::string, Paint> fills;
+  for (std::size_t open = style.find('{'); open != std::string::npos; open = style.find('{', open + 1)) {
+    const std::size_t start = style.rfind('}', open) == std::string::npos ? 0 : style.rfind('}', open) + 1;
+    const std::size_t close = style.find('}', open);
+    const std::string body = style.substr(open + 1, close - open - 1);
+    const std::size_t fill = body.find("fill:#");
+    if (fill == std::string::npos) continue;
+    std::size_t digits = fill + 6;
+    while (digits < body.size() && std::isxdigit(static_cast<unsigned char>(body[digits]))) ++digits;
+    const std::string hex = body.substr(fill + 6, digits - fill - 6);
+    const std::optional<orvane::FigureColour> colour = hex_colour(hex.substr(0, 6));
+    if (!colour) continue;
+    const double alpha = hex.size() == 8 ? std::stoul(hex.substr(6), nullptr, 16) / 255.0 : 1.0;
+    std::stringstream selectors(style.substr(start, open - start));
+    for (std::string selector; std::getline(selectors, selector, ',');)
+      if (selector.size() > 1 && selector[0] == '.') fills[selector.substr(1)] = Paint{*colour, alpha};
+  }
+  return fills;
+}
+
+struct Segment {
+  double x0, y0, x1, y1;
+};
+
+// A filled rectangle or disc of the drawing; a clipped one shows only inside the plot.
+struct Shape {
+  std::string css_class;
+  RsvgRectangle box;
+  bool disc = false;
+  bool clipped = false;
+  Paint paint;
+  bool holds(double x, double y) const {
+    if (clipped && !inside(kPlot, x, y)) return false;
+    if (!disc) return inside(box, x, y);
+    const double r = box.width / 2, dx = x - (box.x + r), dy = y - (box.y + r);
+    return dx * dx + dy * dy <= r * r;
+  }
+};
+
+struct Text {
+  std::string content;
+  orvane::FigureColour ink;
+  std::size_t shapes_before;  // the shapes drawn before it
+};
+
+// One figure as drawn: its filled shapes and lines in drawing order, and its texts.
+struct Drawing {
+  std::vector<Shape> shapes;
+  std::vector<Segment> lines;
+  std::vector<Text> texts;
+};
+
+double number(xmlNode* node, const char* name) {
+  const std::string text = attribute(node, name);
+  return text.empty() ? 0.0 : std::stod(text);
+}
+
+// The lines of a path written as "M96.0,278.0 L177.6,201.3 ...".
+std::vector<Segment> path_segments(const std::string& d) {
+  std::vector<Segment> out;
+  std::istringstream steps(d);
+  std::string step;
+  bool have = false;
+  double x = 0, y = 0;
+  while (steps >> step) {
+    const std::size_t comma = step.find(',');
+    const double nx = std::stod(step.substr(1, comma - 1)), ny = std::stod(step.substr(comma + 1));
+    if (step[0] == 'L' && have) out.push_back({x, y, nx, ny});
+    x = nx, y = ny, have = true;
+  }
+  return out;
+}
+
+// The part of a segment inside the plot (Liang-Barsky); nothing when none is.
+std::optional<Segment> clipped_to_plot(Segment s) {
+  double t0 = 0, t1 = 1;
+  const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+  const double edges[4][2] = {{-dx, s.x0 - kPlot.x},
+                              {dx, kPlot.x + kPlot.width - s.x0},
+                              {-dy, s.y0 - kPlot.y},
+                              {dy, kPlot.y + kPlot.height - s.y0}};
+  for (const auto& [towards, room] : edges) {
+    if (towards == 0) {
+      if (room < 0) return std::nullopt;
+      continue;
+    }
+    const double t = room / towards;
+    if (towards < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return std::nullopt;
+  }
+  return Segment{s.x0 + t0 * dx, s.y0 + t0 * dy, s.x0 + t1 * dx, s.y0 + t1 * dy};
+}
+
+void walk(xmlNode* first, bool clipped, const std::map<std::string, Paint>& fills, Drawing& out) {
+  for (xmlNode* n = first; n != nullptr; n = n->next) {
+    if (n->type != XML_ELEMENT_NODE) continue;
+    const std::string name = reinterpret_cast<const char*>(n->name);
+    const std::string css = attribute(n, "class");
+    if (name == "clipPath" || name == "style" || name == "title" || name == "desc") continue;  // nothing painted
+    if (name == "g") {
+      walk(n->children, clipped || !attribute(n, "clip-path").empty(), fills, out);
+      continue;
+    }
+    if (name == "text") {
+      const std::string inline_style = attribute(n, "style");
+      const std::size_t fill = inline_style.find("fill:#");
+      std::optional<orvane::FigureColour> ink =
+          fill != std::string::npos ? hex_colour(inline_style.substr(fill + 6, 6)) : std::nullopt;
+      if (!ink && fills.count(css) != 0) ink = fills.at(css).colour;
+      EXPECT_TRUE(ink.has_value()) << css;
+      xmlChar* content = xmlNodeGetContent(n);
+      out.texts.push_back({reinterpret_cast<const char*>(content), ink.value_or(orvane::FigureColour{}),
+                           out.shapes.size()});
+      xmlFree(content);
+      continue;
+    }
+    const bool stroked_line = css.rfind("ovp-c", 0) == 0;
+    if (name == "path" && stroked_line) {
+      for (Segment s : path_segments(attribute(n, "d")))
+        if (const auto part = clipped ? clipped_to_plot(s) : std::optional<Segment>(s)) out.lines.push_back(*part);
+    }
+    if (name == "line" && stroked_line) {
+      const Segment s{number(n, "x1"), number(n, "y1"), number(n, "x2"), number(n, "y2")};
+      if (const auto part = clipped ? clipped_to_plot(s) : std::optional<Segment>(s)) out.lines.push_back(*part);
+    }
+    if (name == "rect" && css == "ovp-f" && number(n, "x") == kPlot.x && number(n, "y") == kPlot.y &&
+        number(n, "width") == kPlot.width && number(n, "height") == kPlot.height) {
+      const double l = kPlot.x, t = kPlot.y, r = kPlot.x + kPlot.width, b = kPlot.y + kPlot.height;
+      out.lines.insert(out.lines.end(), {{l, t, r, t}, {r, t, r, b}, {r, b, l, b}, {l, b, l, t}});
+    }
+    const auto paint = fills.find(css);
+    if ((name == "rect" || name == "circle") && paint != fills.end()) {
+      Shape shape{css, {}, name == "circle", clipped, paint->second};
+      const std::string opacity = attribute(n, "fill-opacity");
+      if (!opacity.empty()) shape.paint.alpha *= std::stod(opacity);
+      if (shape.disc) {
+        const double r = number(n, "r");
+        shape.box = RsvgRectangle{number(n, "cx") - r, number(n, "cy") - r, 2 * r, 2 * r};
+      } else {
+        shape.box = RsvgRectangle{number(n, "x"), number(n, "y"), number(n, "width"), number(n, "height")};
+      }
+      out.shapes.push_back(shape);
+    }
+  }
+}
+
+Drawing drawing_of(const std::string& svg) {
+  Drawing out;
+  xmlDoc* doc = xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "figure.svg", nullptr, XML_PARSE_NONET);
+  EXPECT_NE(doc, nullptr);
+  if (doc == nullptr) return out;
+  xmlNode* root = xmlDocGetRootElement(doc);
+  std::string style;
+  for (xmlNode* n = root->children; n != nullptr; n = n->next) {
+    if (n->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(n->name)) == "style") {
+      xmlChar* content = xmlNodeGetContent(n);
+      style = reinterpret_cast<const char*>(content);
+      xmlFree(content);
+    }
+  }
+  walk(root->children, false, class_fills(style), out);
+  xmlFreeDoc(doc);
+  return out;
+}
+
+// The colour under a point: the canvas, then every shape drawn before the text that
+// covers the point, each at its opacity.
+orvane::FigureColour colour_under(const Drawing& drawing, std::size_t shapes, double x, double y, bool dark) {
+  double r = orvane::figure_canvas(dark).r, g = orvane::figure_canvas(dark).g, b = orvane::figure_canvas(dark).b;
+  for (std::size_t i = 0; i < shapes; ++i) {
+    const Shape& shape = drawing.shapes[i];
+    if (!shape.holds(x, y)) continue;
+    const double a = shape.paint.alpha;
+    r = a * shape.paint.colour.r + (1 - a) * r;
+    g = a * shape.paint.colour.g + (1 - a) * g;
+    b = a * shape.paint.colour.b + (1 - a) * b;
+  }
+  const auto channel = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); };
+  return {channel(r), channel(g), channel(b)};
+}
+
+TEST(WorkedFigures, EveryTextStandsOutFromWhatLiesUnderItInBothThemes) {
+  for (const bool dark : {false, true}) {
+    std::size_t checked = 0;
+    for (const WorkedFigure& figure : worked_figures()) {
+      const std::string svg = orvane::rewrite_figure_svg(figure.svg, dark);
+      const Drawing drawing = drawing_of(svg);
+      const std::vector<TextBox> boxes = text_boxes(svg);
+      ASSERT_EQ(boxes.size(), drawing.texts.size()) << figure.slug;
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const RsvgRectangle& ink = boxes[i].ink;
+        if (ink.width <= 0) continue;
+        const Text& text = drawing.texts[i];
+        // Every colour under the text, sampled every unit and a half across its box.
+        double worst = 21;
+        for (double y = ink.y; y <= ink.y + ink.height; y += 1.5)
+          for (double x = ink.x; x <= ink.x + ink.width; x += 1.5)
+            worst = std::min(worst, orvane::contrast_ratio(text.ink, colour_under(drawing, text.shapes_before, x, y, dark)));
+        EXPECT_GE(worst, 4.5) << figure.slug << (dark ? " (dark): " : " (light): ") << text.content;
+        ++checked;
+      }
+    }
+    EXPECT_GE(checked, 2000u);  // ticks, titles, labels, legends and cell values of every figure
+  }
+}
+
+bool boxes_meet(const RsvgRectangle& a, const RsvgRectangle& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool crosses(const RsvgRectangle& box, const Segment& s) {
+  const double l = box.x, t = box.y, r = box.x + box.width, b = box.y + box.height;
+  if (std::max(s.x0, s.x1) < l || std::min(s.x0, s.x1) > r || std::max(s.y0, s.y1) < t || std::min(s.y0, s.y1) > b)
+    return false;
+  // Inside the box's span the segment lies on both sides of some corner line, or an end is inside.
+  if (inside(box, s.x0, s.y0) || inside(box, s.x1, s.y1)) return true;
+  const auto side = [&](double x, double y) { return (s.x1 - s.x0) * (y - s.y0) - (s.y1 - s.y0) * (x - s.x0); };
+  const double c[4] = {side(l, t), side(r, t), side(r, b), side(l, b)};
+  return !(std::all_of(c, c + 4, [](double v) { return v > 0; }) || std::all_of(c, c + 4, [](double v) { return v < 0; }));
+}
+
+TEST(WorkedFigures, NoTextMeetsAnotherTextOrWhatIsDrawn) {
+  std::size_t checked = 0;
+  for (const WorkedFigure& figure : worked_figures()) {
+    const std::string svg = orvane::rewrite_figure_svg(figure.svg, false);
+    const Drawing drawing = drawing_of(svg);
+    const std::vector<TextBox> boxes = text_boxes(svg);
+    ASSERT_EQ(boxes.size(), drawing.texts.size()) << figure.slug;
+    // Marks a text must not stand on: dots, markers, bars and swatches; a cell holds its value.
+    std::vector<const Shape*> marks;
+    for (const Shape& shape : drawing.shapes) {
+      const bool band = shape.css_class.rfind("ovp-s", 0) == 0 && shape.box.height > 10;
+      const bool cell = shape.css_class == "ovp-hp" || shape.css_class == "ovp-hn";
+      if (!band && !cell) marks.push_back(&shape);
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const RsvgRectangle& ink = boxes[i].ink;
+      if (ink.width <= 0) continue;
+      const std::string& text = boxes[i].text;
+      for (std::size_t j = 0; j < i; ++j)
+        EXPECT_FALSE(boxes[j].ink.width > 0 && boxes_meet(ink, boxes[j].ink))
+            << figure.slug << ": \"" << text << "\" meets \"" << boxes[j].text << "\"";
+      // A line's stroke reaches a unit beyond its middle.
+      const RsvgRectangle stroked{ink.x - 1, ink.y - 1, ink.width + 2, ink.height + 2};
+      for (const Segment& line : drawing.lines)
+        EXPECT_FALSE(crosses(stroked, line)) << figure.slug << ": \"" << text << "\" meets a line from (" << line.x0
+                                             << ", " << line.y0 << ") to (" << line.x1 << ", " << line.y1 << ")";
+      for (const Shape* mark : marks)
+        EXPECT_FALSE(boxes_meet(ink, mark->box) && !(mark->clipped && !boxes_meet(mark->box, kPlot)))
+            << figure.slug << ": \"" << text << "\" meets a " << mark->css_class << " at (" << mark->box.x << ", "
+            << mark->box.y << ")";
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 2000u);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(FigureColours, EachCellTakesTheInkThatStandsOutMore) {
 }
 
 TEST(FigureColours, OnlyValuesRightAfterTheirShadedCellAreInked) {
-  const std::string style = "<style>.ovp-hp{fill:#e0306f}.ovp-hn{fill:#7a5cf0}.ovp-ht{fill:#7f7c8a}</style>";
+  const std::string style = "<style>.ovp-hp{fill:#e0306f}.ovp-hn{fill:#7a5cf0}.ovp-ht{fill:#5d5b66}</style>";
   const std::string cells =
       R"J(<rect class="ovp-hp" x="0" y="0" width="9" height="9" fill-opacity="0.90"/><text class="ovp-ht" x="4">4</text>)J"
       R"J(<rect class="ovp-hn" x="9" y="0" width="9" height="9" fill-opacity="0.12"/><text class="ovp-ht" x="13">-1</text>)J"

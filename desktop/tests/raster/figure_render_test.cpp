@@ -16,7 +16,7 @@ namespace {
 const std::string kFigure =
     R"J(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="340" viewBox="0 0 520 340" )J"
     R"J(font-family="system-ui, sans-serif" font-size="12"><style>)J"
-    R"J(.ovp-t{fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px})J"
+    R"J(.ovp-t{fill:#777381;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px})J"
     R"J(.ovp-c{fill:none;stroke:#e0306f;stroke-width:2.6})J"
     R"J(</style><text class="ovp-t" x="40" y="60">0123456789 MMMM</text>)J"
     R"J(<text class="ovp-t" x="40" y="100">HHHH WWWW</text>)J"
@@ -46,8 +46,8 @@ TEST(FigureRender, DrawsTextAndLinesOnATransparentBackgroundInBothThemes) {
   const struct {
     bool dark;
     Rgba label, other_theme_label;
-  } themes[] = {{false, {0x85, 0x82, 0x8f, 255}, {0xb4, 0xb1, 0xbf, 255}},
-                {true, {0xb4, 0xb1, 0xbf, 255}, {0x85, 0x82, 0x8f, 255}}};
+  } themes[] = {{false, {0x77, 0x73, 0x81, 255}, {0xb4, 0xb1, 0xbf, 255}},
+                {true, {0xb4, 0xb1, 0xbf, 255}, {0x77, 0x73, 0x81, 255}}};
   for (const auto& t : themes) {
     const auto img = orvane::rasterize_figure(kFigure, t.dark, 2.0f);
     ASSERT_TRUE(img.has_value());

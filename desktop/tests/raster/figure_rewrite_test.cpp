@@ -93,12 +93,13 @@ TEST(FigureRewrite, ClipsFarStraightPathsToTheBoxAroundTheDrawing) {
   for (const TextCase& c : cases) EXPECT_EQ(clip_path_data(c.in), c.out) << c.in;
 }
 
-TEST(FigureRewrite, DarkThemeLightensOnlyTheThreeLowerCaseGreys) {
-  const std::string svg = R"J(<svg><style>.a{fill:#85828f}.b{fill:#7f7c8a}.c{stroke:#8a8794}</style>)J"
-                          R"J(<text>#85828f #85828F</text></svg>)J";
+TEST(FigureRewrite, DarkThemeLightensOnlyTheFourLowerCaseInks) {
+  const std::string svg =
+      R"J(<svg><style>.a{fill:#777381}.b{fill:#5d5b66}.c{stroke:#8a8794}.d{fill:#0f6949}.e{stroke:#18a874}</style>)J"
+      R"J(<text>#777381 #777381 #0F6949</text></svg>)J";
   EXPECT_EQ(rewrite_figure_svg(svg, true),
-            R"J(<svg><style>.a{fill:#b4b1bf}.b{fill:#b9b6c4}.c{stroke:#a19eac}</style>)J"
-            R"J(<text>#b4b1bf #85828F</text></svg>)J");
+            R"J(<svg><style>.a{fill:#b4b1bf}.b{fill:#b9b6c4}.c{stroke:#a19eac}.d{fill:#1cc286}.e{stroke:#18a874}</style>)J"
+            R"J(<text>#b4b1bf #b4b1bf #0F6949</text></svg>)J");
   EXPECT_EQ(rewrite_figure_svg(svg, false), svg);
 }
 

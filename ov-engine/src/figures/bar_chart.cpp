@@ -9,25 +9,60 @@
 
 namespace ov {
 
+namespace {
+
+// Room a value label takes beyond its bar's end: 4 units of gap and a 13-unit line.
+constexpr double kValueLabelRoom = 18;
+
+// A category's label under the plot, on at most `lines` lines of `room` units: broken
+// between words, the last line ending in "…" when the rest does not fit.
+std::vector<std::string> category_lines(std::string_view label, double room, std::size_t lines) {
+  std::vector<std::string> out;
+  std::string_view rest = label;
+  while (!rest.empty() && out.size() + 1 < lines && figure_text_width(rest, kTickTextStyle) > room) {
+    std::size_t fits = std::string_view::npos;  // the last blank the line may end before
+    for (std::size_t at = rest.find(' '); at != std::string_view::npos; at = rest.find(' ', at + 1)) {
+      if (figure_text_width(rest.substr(0, at), kTickTextStyle) > room) break;
+      fits = at;
+    }
+    if (fits == std::string_view::npos) break;
+    out.emplace_back(rest.substr(0, fits));
+    rest = rest.substr(fits + 1);
+  }
+  out.push_back(fit_words(rest, kTickTextStyle, room));
+  return out;
+}
+
+}  // namespace
+
 std::string draw_bars(std::span<const std::string> categories, std::span<const BarSeries> series,
                       std::span<const std::size_t> highlighted, std::string_view x_title, std::string_view y_title,
                       std::string_view title) {
   double lo = INFINITY, hi = -INFINITY;
-  bool any = false;
+  bool any = false, whole = true;
   for (const BarSeries& s : series)
     for (const auto& v : s.values)
       if (v) {
         any = true;
+        whole = whole && std::isfinite(*v) && *v == std::trunc(*v);
         if (std::isnan(*v)) continue;
         lo = std::min(lo, *v);
         hi = std::max(hi, *v);
       }
   if (categories.empty() || !any) return {};
 
+  const std::size_t c = categories.size();
+  const double per_slot = static_cast<double>(std::max<std::size_t>(series.size(), 1));
+  const bool value_labels = per_slot * static_cast<double>(c) <= 16;
+  // A value label stands beyond its bar's end, inside the plot: the range leaves it room.
+  const double label_share = value_labels ? kValueLabelRoom / 234 : 0;
   ChartAxis y_axis;
   if (lo > 0 && hi / lo > 10000) {
-    y_axis = ChartAxis{lo / 1.3, hi * 1.3, 278, 44, true};
+    const double bottom = std::log10(lo / 1.3);
+    const double top = std::max(std::log10(hi * 1.3), bottom + (std::log10(hi) - bottom) / (1 - label_share));
+    y_axis = ChartAxis{lo / 1.3, std::pow(10.0, top), 278, 44, true};
   } else {
+    const bool above = hi >= 0, below = lo < 0;  // where value labels stand
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
     if (hi <= lo || !std::isfinite(hi - lo)) {
@@ -35,21 +70,30 @@ std::string draw_bars(std::span<const std::string> categories, std::span<const B
       lo -= p;
       hi += p;
     }
-    const double d = (hi - lo) * 0.06;
-    y_axis = ChartAxis{lo - d, hi + d, 278, 44, false};
+    const double span = hi - lo, d = span * 0.06;
+    double pad_top = d, pad_bottom = d;
+    if (value_labels && above && below) {
+      pad_top = pad_bottom = label_share * span / (1 - 2 * label_share);
+    } else if (value_labels && above) {
+      pad_top = label_share * (span + d) / (1 - label_share);
+    } else if (value_labels && below) {
+      pad_bottom = label_share * (span + d) / (1 - label_share);
+    }
+    y_axis = ChartAxis{lo - pad_bottom, hi + pad_top, 278, 44, false};
   }
+  y_axis.whole = whole;
 
   std::string svg;
   draw_axes(svg, nullptr, &y_axis, x_title, y_title, title);
 
-  const std::size_t c = categories.size();
   const double slot = 408.0 / static_cast<double>(c);
-  const double per_slot = static_cast<double>(std::max<std::size_t>(series.size(), 1));
   const double w = std::min(slot * 0.78 / per_slot, 60.0);
   const double y0 = y_axis.log ? 278.0 : axis_pixel(y_axis, 0.0);
   const std::size_t label_step = std::max<std::size_t>((c + 13) / 14, 1);
-  const std::size_t label_len = c <= 8 ? 12 : 6;
-  const bool value_labels = per_slot * static_cast<double>(c) <= 16;
+  // A label takes its slot and those of the labels thinned out beside it, less a gap; a
+  // chart without an x title gives it a second line.
+  const double label_room = slot * static_cast<double>(label_step) - 6;
+  const std::size_t label_lines = x_title.empty() ? 2 : 1;
   const bool use_highlights = series.size() < 2 && !highlighted.empty();
 
   for (std::size_t i = 0; i < c; ++i) {
@@ -79,8 +123,10 @@ std::string draw_bars(std::span<const std::string> categories, std::span<const B
       }
     }
     if (i % label_step == 0) {
-      svg += "<text class=\"ovp-t\" x=\"" + svg::fixed(xc) + "\" y=\"298\" text-anchor=\"middle\">" +
-             xml_escape(truncate_label(categories[i], label_len)) + "</text>";
+      const std::vector<std::string> lines = category_lines(categories[i], label_room, label_lines);
+      for (std::size_t k = 0; k < lines.size(); ++k)
+        svg::emit(svg, "<text class=\"ovp-t\" x=\"", svg::Fixed{xc}, "\" y=\"", svg::Shortest{298 + 16.0 * k},
+                  "\" text-anchor=\"middle\">", xml_escape(lines[k]), "</text>");
     }
   }
   if (series.size() >= 2) {
@@ -104,7 +150,7 @@ std::optional<DrawnFigure> draw_named_value_bars(const PlannerContext& context, 
     for (const auto& [name, value] : obj.members()) {
       auto x = finite_json_number(value);
       if (!x) continue;
-      names.push_back(truncate_label(name, 10));
+      names.push_back(name);
       bars.values.push_back(*x);
       if (!items.empty()) items += ", ";
       items += name + " " + format_sig_digits(*x, 4);
@@ -150,7 +196,8 @@ std::optional<DrawnFigure> draw_side_by_side(const PlannerContext& context, std:
   BarSeries bars;
   std::string items;
   for (const Numeric& n : group) {
-    names.push_back(truncate_label(n.output->symbol, 12));
+    // Under the bar an output goes by its plain name, as titles name it.
+    names.push_back(output_name(context.outputs, n.output->symbol));
     bars.values.push_back(n.value);
     if (!items.empty()) items += "; ";
     const std::string& meaning = n.output->meaning.empty() ? n.output->symbol : n.output->meaning;

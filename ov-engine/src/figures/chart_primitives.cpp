@@ -60,7 +60,8 @@ std::vector<double> axis_ticks(const ChartAxis& axis) {
   const double mag = std::pow(10.0, std::floor(std::log10(rough)));
   const double norm = rough / mag;
   const double mult = norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10;
-  const double step = mag * mult;
+  // A step of 1 or more is a whole multiple of a power of ten: its ticks are whole too.
+  const double step = axis.whole ? std::max(mag * mult, 1.0) : mag * mult;
   const double eps = step * 1e-9;
   const double limit = axis.max + eps;
   // The running sum, not a multiple recomputed each time: the ticks' digits depend on it.
@@ -89,6 +90,29 @@ void chart_title(std::string& svg, std::string_view title) {
   svg += xml_escape(text);
   svg += "</text>";
 }
+
+namespace {
+
+// An axis title too wide for its room is set smaller, down to 13, before it loses words.
+void axis_title(std::string& svg, std::string_view place, std::string_view title, double room) {
+  constexpr FigureTextStyle kSmallest{kAxisTitleStyle.face, 13};
+  const double width = figure_text_width(title, kAxisTitleStyle);
+  double size = kAxisTitleStyle.size;
+  std::string text(title);
+  if (width > room) {
+    // One decimal, rounded down; the width of a line is proportional to its size.
+    size = std::max(std::floor(kAxisTitleStyle.size * room / width * 10) / 10, kSmallest.size);
+    text = fit_words(title, FigureTextStyle{kAxisTitleStyle.face, size}, room);
+  }
+  svg += "<text class=\"ovp-l\" ";
+  svg += place;
+  if (size != kAxisTitleStyle.size) svg::emit(svg, " style=\"font-size:", svg::Shortest{size}, "px\"");
+  svg += " text-anchor=\"middle\">";
+  svg += xml_escape(text);
+  svg += "</text>";
+}
+
+}  // namespace
 
 void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axis, std::string_view x_title,
                std::string_view y_title, std::string_view title) {
@@ -122,14 +146,8 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
   // Axis titles are centred at x 300 below the plot and at y 161 beside it.
   constexpr double kXTitleRoom = 2 * (svg::kCanvasWidth - svg::kCanvasMargin - 300);
   constexpr double kYTitleRoom = 2 * (161 - svg::kCanvasMargin);
-  if (!x_title.empty()) {
-    svg += "<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">" +
-           xml_escape(fit_words(x_title, kAxisTitleStyle, kXTitleRoom)) + "</text>";
-  }
-  if (!y_title.empty()) {
-    svg += "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">" +
-           xml_escape(fit_words(y_title, kAxisTitleStyle, kYTitleRoom)) + "</text>";
-  }
+  if (!x_title.empty()) axis_title(svg, "x=\"300.0\" y=\"326\"", x_title, kXTitleRoom);
+  if (!y_title.empty()) axis_title(svg, "transform=\"translate(16,161.0) rotate(-90)\"", y_title, kYTitleRoom);
   chart_title(svg, title);
 }
 
@@ -176,7 +194,7 @@ void draw_legend(std::string& svg, std::span<const LegendEntry> entries) {
   for (std::size_t k = entries.size(); k-- > 0 && drawn < 4;) {
     const LegendEntry& entry = entries[k];
     if (entry.label.empty()) continue;
-    const std::string label = truncate_label(entry.label, 22);
+    const std::string label = cut_label(entry.label, 22);
     x -= 7.0 * static_cast<double>(utf8::count(label)) + 22;
     if (x < svg::kCanvasMargin) break;  // entries further left would leave the canvas
     svg += "<rect class=\"";

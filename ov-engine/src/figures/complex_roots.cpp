@@ -3,7 +3,9 @@
 // circle when an output speaks of a radius.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
+#include "figures/label_place.hpp"
 #include "figures/svg_text.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures.hpp"
@@ -95,14 +97,24 @@ std::optional<DrawnFigure> draw_complex_roots(Sampler& sampler, const PlannerCon
   std::string& svg = fig.body;
   draw_axes(svg, &xa, &ya, "Real part", "Imaginary part", context.answer_line);
   svg::open_plot_clip(svg);
+  // What the roots' labels keep clear of: the circle, the tracks and every root's marker.
+  svg::Obstacles taken;
   if (unit_circle) {
     const double ox = axis_pixel(xa, 0.0), oy = axis_pixel(ya, 0.0);
     const double r = std::fabs(axis_pixel(xa, 1.0) - ox);
-    if (svg::all_finite({ox, oy, r}))
+    if (svg::all_finite({ox, oy, r})) {
       svg += "<circle class=\"ovp-c4\" stroke-dasharray=\"5 4\" cx=\"" + svg::fixed(ox) + "\" cy=\"" + svg::fixed(oy) +
              "\" r=\"" + svg::fixed(r) + "\"/>";
+      constexpr int kSides = 48;  // the circle as a polygon, for the labels
+      for (int k = 0; k < kSides; ++k) {
+        const double a0 = 2 * std::numbers::pi * k / kSides, a1 = 2 * std::numbers::pi * (k + 1) / kSides;
+        taken.lines.push_back(svg::Segment{ox + r * std::cos(a0), oy + r * std::sin(a0), ox + r * std::cos(a1),
+                                           oy + r * std::sin(a1)});
+      }
+    }
   }
   for (std::size_t k = 0; k < tracks.size(); ++k) {
+    svg::add_path_segments(taken.lines, tracks[k], xa, ya);
     const std::string d = path_data(tracks[k], xa, ya);
     if (d.empty()) continue;
     svg += "<path class=\"";
@@ -110,12 +122,21 @@ std::optional<DrawnFigure> draw_complex_roots(Sampler& sampler, const PlannerCon
     svg += "\" d=\"" + d + "\"/>";
   }
   svg += "</g>";
-  for (std::size_t j = 0; j < roots.size(); ++j) {
-    const double px = axis_pixel(xa, roots[j].re), py = axis_pixel(ya, roots[j].im);
+  for (const ComplexRoot& root : roots) {
+    const double px = axis_pixel(xa, root.re), py = axis_pixel(ya, root.im);
+    if (svg::all_finite({px, py})) taken.boxes.push_back(svg::Box{px - 6, py - 6, px + 6, py + 6});
+  }
+  for (const ComplexRoot& root : roots) {
+    const double px = axis_pixel(xa, root.re), py = axis_pixel(ya, root.im);
     if (!svg::all_finite({px, py})) continue;
-    svg += "<circle class=\"ovp-m\" cx=\"" + svg::fixed(px) + "\" cy=\"" + svg::fixed(py) +
-           "\" r=\"6\"/><text class=\"ovp-mt\" x=\"" + svg::fixed(px + 9) + "\" y=\"" +
-           svg::fixed(py - 8 + 16 * static_cast<double>(j)) + "\">" + xml_escape(root_text(roots[j])) + "</text>";
+    svg += "<circle class=\"ovp-m\" cx=\"" + svg::fixed(px) + "\" cy=\"" + svg::fixed(py) + "\" r=\"6\"/>";
+    // Inside the plane a root goes by its plain name, as titles name values.
+    const std::string label = output_name(context.outputs, root.symbol) + " = " + complex_text(root.re, root.im);
+    if (const auto place = svg::place_point_label(px, py, 6, label, kChartTitleStyle, svg::kMarkerTextMetrics, svg::kLabelArea,
+                                                  taken)) {
+      svg::draw_placed_label(svg, *place, "ovp-mt");
+      taken.boxes.push_back(place->box);
+    }
   }
 
   fig.title = varied == nullptr ? "The roots in the complex plane"

@@ -4,20 +4,23 @@
 
 namespace ov {
 
-// The desktop's dark theme swaps the three greys #85828f, #7f7c8a and #8a8794 as text,
-// so they appear here only in exactly this form.
+// Texts have inks of their own, darker than the lines' colours of the same hue: the tick
+// grey #777381 clears 4.5:1 on the white canvas, and the label grey #5d5b66 and the green
+// #0f6949 clear it also over any shaded band, where legends and the marked point's label
+// stand. The desktop's dark theme swaps these three inks and the line grey #8a8794 as
+// text, so they appear here only in exactly this form.
 const std::string_view FIGURE_STYLE =
     ".ovp-g{stroke:#8a879455;stroke-width:1}"
     ".ovp-f{fill:none;stroke:#8a8794}"
-    ".ovp-t{fill:#85828f;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
-    ".ovp-l{fill:#7f7c8a;font-size:15px;font-weight:600}"
+    ".ovp-t{fill:#777381;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:14px}"
+    ".ovp-l{fill:#5d5b66;font-size:15px;font-weight:600}"
     ".ovp-c{fill:none;stroke:#e0306f;stroke-width:2.6;stroke-linejoin:round;stroke-linecap:round}"
     ".ovp-c2,.ovp-c3,.ovp-c4{fill:none;stroke-width:2.4;stroke-linejoin:round;stroke-linecap:round}"
     ".ovp-c2{stroke:#18a874}"
     ".ovp-c3{stroke:#7a5cf0}"
     ".ovp-c4{stroke:#8a8794;stroke-width:1.8}"
     ".ovp-m{fill:#18a874;stroke:#8a8794;stroke-width:1}"
-    ".ovp-mt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
+    ".ovp-mt{fill:#0f6949;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:15px;font-weight:600}"
     ".ovp-d{fill:#e0306f}"
     ".ovp-d2{fill:#18a874}"
     ".ovp-d3{fill:#7a5cf0}"
@@ -30,13 +33,13 @@ const std::string_view FIGURE_STYLE =
     ".ovp-s2{fill:#18a87440}"
     ".ovp-s3{fill:#7a5cf040}"
     ".ovp-s4{fill:#8a879440}"
-    ".ovp-bt{fill:#7f7c8a;font-size:13px;font-weight:600}"
-    ".ovp-lt{fill:#7f7c8a;font-size:13px}"
+    ".ovp-bt{fill:#5d5b66;font-size:13px;font-weight:600}"
+    ".ovp-lt{fill:#5d5b66;font-size:13px}"
     ".ovp-k{fill:none;stroke:#8a8794;stroke-width:2}"
-    ".ovp-vt{fill:#18a874;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
+    ".ovp-vt{fill:#0f6949;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
     ".ovp-hp{fill:#e0306f}"
     ".ovp-hn{fill:#7a5cf0}"
-    ".ovp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}";
+    ".ovp-ht{fill:#5d5b66;font-family:ui-monospace,Menlo,Consolas,monospace}";
 
 void add_figure(std::vector<Figure>& figures, std::string_view figure_key, std::string_view inputs_tail,
                 std::optional<DrawnFigure> drawing) {

@@ -25,6 +25,16 @@ std::string truncate_label(std::string_view text, std::size_t max_chars) {
   return out;
 }
 
+std::string cut_label(std::string_view text, std::size_t max_chars) {
+  if (utf8::count(text) <= max_chars) return std::string(text);
+  const std::size_t keep = max_chars >= 2 ? max_chars - 1 : 1;
+  std::size_t end = 0;
+  for (std::size_t n = 0; n < keep && end < text.size(); ++n) utf8::next(text, end);
+  std::string out(text.substr(0, strip_right(text.substr(0, end), is_white_space)));
+  out += "\u2026";
+  return out;
+}
+
 std::string entry_label(const SeriesRef& series) {
   if (!series.index) return series.symbol;
   return series.symbol + "[" + std::to_string(*series.index + 1) + "]";

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "figures/label_place.hpp"
 #include "figures/svg_text.hpp"
 #include "figures/text_boxes.hpp"
 #include "ov/figures.hpp"
@@ -105,7 +106,7 @@ std::vector<std::string> draw_bands(std::string& svg, std::span<const ChartBand>
     j = k;
   }
   if (labels.size() > kBandLegendRows) labels.resize(kBandLegendRows);
-  for (std::string& label : labels) label = truncate_label(label, 40);
+  for (std::string& label : labels) label = cut_label(label, 40);
   return labels;
 }
 
@@ -163,48 +164,55 @@ void draw_band_legend(std::string& svg, std::span<const std::string> labels, con
   }
 }
 
-// The user's point and its label: beside the point inside the plot area, above it unless
-// it is near the top.
-struct Marker {
-  double mx = 0, my = 0, tx = 0, ty = 0;
-  const char* anchor = "start";
-  std::string label;
-  svg::Box dot, label_box;
-};
+// Whether every value is a whole number: an axis of whole numbers is ticked at whole
+// numbers only, and a series of them (a rank, a count) is drawn as runs of equal values.
+bool whole_number(double v) { return std::isfinite(v) && v == std::trunc(v); }
 
-std::optional<Marker> place_marker(const ChartPoint& point, std::string_view marker_label, const ChartAxis& x_axis,
-                                   const ChartAxis& y_axis) {
-  Marker m;
-  m.mx = axis_pixel(x_axis, point.x);
-  m.my = axis_pixel(y_axis, point.y);
-  m.label = truncate_label(marker_label, 40);
-  const double w = figure_text_width(m.label, kChartTitleStyle);
-  double left;
-  if (m.mx + 10 + w <= 504) {
-    m.tx = m.mx + 10;
-    left = m.tx;
-  } else if (m.mx - 10 - w >= 96) {
-    m.tx = m.mx - 10;
-    m.anchor = "end";
-    left = m.tx - w;
-  } else {
-    // Held inside the plot area; a label wider than the area stays centred.
-    const double lo = 96 + w / 2, hi = 504 - w / 2;
-    m.tx = lo <= hi ? std::clamp(300.0, lo, hi) : 300.0;
-    m.anchor = "middle";
-    left = m.tx - w / 2;
+// Whether a series is a count: whole numbers that stay the same between neighbours at
+// least as often as they change (a rank as an entry varies), or whole numbers at whole x
+// (one per index or size, with nothing between the samples). Whole numbers between
+// whole x that change at every step are a line of whole slope that happens to meet whole
+// values, and stay a line.
+bool counts(std::span<const ChartPoint> points, bool whole_x) {
+  std::size_t same = 0, changed = 0;
+  const ChartPoint* last = nullptr;
+  for (const ChartPoint& p : points) {
+    if (!p.present) {
+      last = nullptr;
+      continue;
+    }
+    if (!whole_number(p.y)) return false;
+    if (last != nullptr) ++(last->y == p.y ? same : changed);
+    last = &p;
   }
-  m.ty = m.my < 74 ? m.my + 22 : m.my - 10;
-  if (!svg::all_finite({m.mx, m.my, m.tx, m.ty})) return std::nullopt;
-  m.dot = svg::Box{m.mx - 6, m.my - 6, m.mx + 6, m.my + 6};
-  m.label_box = svg::Box{left, m.ty - 12, left + w, m.ty + 4};
-  return m;
+  return whole_x || same >= changed;
 }
 
-void draw_marker(std::string& svg, const Marker& m) {
-  svg += "<circle class=\"ovp-m\" cx=\"" + svg::fixed(m.mx) + "\" cy=\"" + svg::fixed(m.my) +
-         "\" r=\"6\"/><text class=\"ovp-mt\" x=\"" + svg::fixed(m.tx) + "\" y=\"" + svg::fixed(m.ty) +
-         "\" text-anchor=\"" + m.anchor + "\">" + xml_escape(m.label) + "</text>";
+// The path of one series: for a series of whole numbers only consecutive equal values
+// are joined, since between two samples of different counts nothing says where the count
+// changes (a line between them would show values it never takes).
+std::vector<PathPoint> series_path(const ChartSeries& s, bool runs) {
+  std::vector<PathPoint> path;
+  path.reserve(s.points.size() * (runs ? 2 : 1));
+  const ChartPoint* last = nullptr;
+  for (const ChartPoint& p : s.points) {
+    if (!p.present) {
+      path.emplace_back();
+      last = nullptr;
+      continue;
+    }
+    if (runs && last != nullptr && last->y != p.y) path.emplace_back();
+    path.push_back(PathPoint{{p.x, p.y}});
+    last = &p;
+  }
+  return path;
+}
+
+// In a series of runs, a point that equals neither present neighbour has no line and
+// is drawn as a dot.
+bool stands_alone(std::span<const ChartPoint> points, std::size_t i) {
+  const auto same = [&](std::size_t j) { return points[j].present && points[j].y == points[i].y; };
+  return !(i > 0 && same(i - 1)) && !(i + 1 < points.size() && same(i + 1));
 }
 
 }  // namespace
@@ -214,14 +222,27 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
                             std::string_view marker_label, std::string_view title, bool mark_points,
                             bool allow_log_x) {
   std::vector<double> values;
+  bool whole_x = true, whole_y = true;
   for (const ChartSeries& s : series)
     for (const ChartPoint& p : s.points)
-      if (p.present) values.push_back(p.y);
-  if (marker.present) values.push_back(marker.y);
+      if (p.present) {
+        values.push_back(p.y);
+        whole_x = whole_x && whole_number(p.x);
+        whole_y = whole_y && whole_number(p.y);
+      }
+  if (marker.present) {
+    values.push_back(marker.y);
+    whole_x = whole_x && whole_number(marker.x);
+    whole_y = whole_y && whole_number(marker.y);
+  }
 
-  const ChartAxis x_axis = x_axis_for(x_min, x_max, mark_points, allow_log_x);
+  ChartAxis x_axis = x_axis_for(x_min, x_max, mark_points, allow_log_x);
+  x_axis.whole = whole_x && !values.empty();
   std::optional<ChartAxis> y_axis;
-  if (!values.empty()) y_axis = y_axis_for(values, marker);
+  if (!values.empty()) {
+    y_axis = y_axis_for(values, marker);
+    y_axis->whole = whole_y;
+  }
 
   std::string svg;
   svg.reserve(values.size() * 64 + bands.size() * 64 + 4096);  // growing a large body costs more than its bytes
@@ -234,47 +255,41 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
   }
 
   svg::open_plot_clip(svg);
-  std::vector<PathPoint> path;
-  std::vector<svg::Segment> lines;  // what the band legend must not cover
+  // What the marker's label and the band legend keep clear of: the lines and dots drawn.
+  const bool placing = (marker.present && !marker_label.empty()) || !band_labels.empty();
+  svg::Obstacles drawn;
+  if (placing) drawn.lines.reserve(values.size());
   for (std::size_t i = 0; i < series.size(); ++i) {
     const ChartSeries& s = series[i];
-    path.clear();
-    std::size_t present = 0;
-    bool joined = false;  // the previous point was drawn: a segment runs from it
-    double last_x = 0, last_y = 0;
-    for (const ChartPoint& p : s.points) {
-      path.push_back(p.present ? PathPoint{{p.x, p.y}} : PathPoint{});
-      present += p.present;
-      if (!band_labels.empty()) {
-        const bool mapped = p.present && !(y_axis->log && p.y <= 0) && !(x_axis.log && p.x <= 0);
-        const double px = mapped ? axis_pixel(x_axis, p.x) : NAN, py = mapped ? axis_pixel(*y_axis, p.y) : NAN;
-        if (!svg::all_finite({px, py})) {
-          joined = false;
-          continue;
-        }
-        if (joined) lines.push_back(svg::Segment{last_x, last_y, px, py});
-        joined = true;
-        last_x = px;
-        last_y = py;
-      }
-    }
+    const bool runs = counts(s.points, whole_x);
+    const std::vector<PathPoint> path = series_path(s, runs);
+    const std::size_t present =
+        static_cast<std::size_t>(std::count_if(s.points.begin(), s.points.end(), [](const ChartPoint& p) { return p.present; }));
+    if (placing) svg::add_path_segments(drawn.lines, path, x_axis, *y_axis);
     const std::string d = path_data(path, x_axis, *y_axis);
-    if (!d.empty()) {
+    if (d.find('L') != std::string::npos) {  // moves alone draw nothing
       svg += "<path class=\"";
       svg += svg::line_class(i);
       svg += "\" d=\"" + d + "\"/>";
     }
-    if (present == 0 || !(mark_points || present < 13)) continue;
+    // Dots mark every point of a short series or of marked points (the first 64 of
+    // them), and every point of a count that no line joins.
+    const bool all_dots = mark_points || present < 13;
+    if (present == 0 || !(all_dots || runs)) continue;
     std::size_t taken = 0;
-    for (const ChartPoint& p : s.points) {
+    for (std::size_t k = 0; k < s.points.size(); ++k) {
+      const ChartPoint& p = s.points[k];
       if (!p.present) continue;
-      if (taken++ == 64) break;
+      const bool alone = runs && stands_alone(s.points, k);
+      if (!alone && (!all_dots || taken >= 64)) continue;
+      ++taken;
       if (y_axis->log && p.y <= 0) continue;
       const double px = axis_pixel(x_axis, p.x), py = axis_pixel(*y_axis, p.y);
       if (!svg::all_finite({px, py})) continue;
       svg += "<circle class=\"";
       svg += svg::dot_class(i);
       svg += "\" cx=\"" + svg::fixed(px) + "\" cy=\"" + svg::fixed(py) + "\" r=\"3\"/>";
+      if (placing) drawn.boxes.push_back(svg::Box{px - 3, py - 3, px + 3, py + 3});
     }
   }
   svg += "</g>";
@@ -287,12 +302,19 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
   }
   std::vector<svg::Box> taken;
   if (marker.present && !(y_axis->log && !(marker.y > 0))) {
-    if (const std::optional<Marker> m = place_marker(marker, marker_label, x_axis, *y_axis)) {
-      draw_marker(svg, *m);
-      taken = {m->dot, m->label_box};
+    const double mx = axis_pixel(x_axis, marker.x), my = axis_pixel(*y_axis, marker.y);
+    if (svg::all_finite({mx, my})) {
+      svg += "<circle class=\"ovp-m\" cx=\"" + svg::fixed(mx) + "\" cy=\"" + svg::fixed(my) + "\" r=\"6\"/>";
+      taken.push_back(svg::Box{mx - 6, my - 6, mx + 6, my + 6});
+      if (const auto label = svg::place_point_label(mx, my, 6, marker_label, kChartTitleStyle, svg::kMarkerTextMetrics,
+                                                    svg::kLabelArea, drawn)) {
+        svg::draw_placed_label(svg, *label, "ovp-mt");
+        taken.push_back(label->box);
+      }
     }
   }
-  if (!band_labels.empty()) draw_band_legend(svg, band_labels, place_band_legend(band_labels, lines, taken));
+  taken.insert(taken.end(), drawn.boxes.begin(), drawn.boxes.end());
+  if (!band_labels.empty()) draw_band_legend(svg, band_labels, place_band_legend(band_labels, drawn.lines, taken));
   return svg;
 }
 

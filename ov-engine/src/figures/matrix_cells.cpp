@@ -57,7 +57,7 @@ std::string draw_matrix_cells(std::span<const std::vector<double>> rows, std::sp
   for (std::size_t i = 0; i < row_labels.size(); i += row_stride) {
     svg += "<text class=\"ovp-lt\" x=\"" + svg::fixed(x0 - 5) + "\" y=\"" +
            svg::fixed((static_cast<double>(i) + 0.5) * s + 56) + "\" text-anchor=\"end\" font-size=\"" + fl_text +
-           "\">" + xml_escape(truncate_label(row_labels[i], 10)) + "</text>";
+           "\">" + xml_escape(cut_label(row_labels[i], 10)) + "</text>";
   }
   const std::size_t k = std::max<std::size_t>((rows.front().size() + 15) / 16, 1);
   double room = std::floor(s * static_cast<double>(k) / 7.5);

@@ -145,6 +145,19 @@ bool lists_alternatives(std::string_view text) {
   return false;
 }
 
+// A formula that closes a name and applies to a word ("S(at)" after "spline value")
+// writes an input's name as its argument: in a title the word reads as prose ("Spline
+// value S(at) as ..."), and the words before it name the value already.
+std::string_view without_closing_application(std::string_view name) {
+  const std::string_view last = last_token(name);
+  if (last.size() == name.size() || last.empty() || last.back() != ')') return name;
+  const std::size_t open = last.find('(');
+  if (open == 0 || open == std::string_view::npos) return name;
+  const std::string_view argument = last.substr(open + 1, last.size() - open - 2);
+  if (!is_word(argument) || !is_word(last_token(trimmed(name.substr(0, name.size() - last.size()))))) return name;
+  return trimmed(name.substr(0, name.size() - last.size()));
+}
+
 }  // namespace
 
 bool opens_with_word(std::string_view text) { return is_word(first_token(text)); }
@@ -168,6 +181,7 @@ std::string plain_name(std::string_view meaning, std::string_view symbol) {
   while (list_follows && name.find(' ') != std::string_view::npos && !is_word(last_token(name)))
     name = trimmed(name.substr(0, name.rfind(' ')));
   name = trimmed(name);
+  if (word_led) name = without_closing_application(name);
   if (name.empty() || (word_led && lists_alternatives(name))) return symbol_words(symbol);
   // A capital is kept for a name ("Frobenius norm"); an article or "whether" that opens a
   // meaning written as a sentence is lowered, as the name stands inside one.

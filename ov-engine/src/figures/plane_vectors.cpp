@@ -2,54 +2,16 @@
 // answer's vectors can be compared with the inputs they came from.
 #include <algorithm>
 
+#include "figures/label_place.hpp"
 #include "figures/plane_view.hpp"
 #include "figures/svg_text.hpp"
-#include "figures/text_boxes.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
 
 namespace ov::plane {
-namespace {
 
 using svg::Box;
 using svg::Segment;
-
-struct LabelPlace {
-  double x, y;
-  bool to_the_left;  // anchored at its end
-  Box box;
-};
-
-// Where a tip's label goes: up and to the right of the tip, or else the first of the
-// other corners, and then the same further out, where it covers no dot, line or label
-// placed before and stays on the canvas; the first place on the canvas when every one
-// covers something.
-LabelPlace place_label(double px, double py, double width, const std::vector<Box>& taken,
-                       const std::vector<Segment>& lines) {
-  // The painted height of a 13-unit bold line about its baseline, with a unit to spare.
-  constexpr double kAscent = 11.5, kDescent = 4.5;
-  struct Offset {
-    double dx, dy;
-  };
-  static constexpr Offset kOffsets[] = {{7, -7}, {7, 17}, {-7, -7}, {-7, 17}, {7, -22}, {7, 32}, {-7, -22}, {-7, 32}};
-  std::optional<LabelPlace> first_on_canvas;
-  for (const Offset& o : kOffsets) {
-    const double x = px + o.dx, y = py + o.dy;
-    const bool left = o.dx < 0;
-    const LabelPlace place{x, y, left, Box{left ? x - width : x, y - kAscent, left ? x : x + width, y + kDescent}};
-    if (!svg::on_canvas(place.box)) continue;
-    const bool clear =
-        std::none_of(taken.begin(), taken.end(), [&](const Box& b) { return svg::overlaps(b, place.box); }) &&
-        std::none_of(lines.begin(), lines.end(),
-                     [&](const Segment& l) { return svg::crosses(place.box, l); });
-    if (clear) return place;
-    if (!first_on_canvas) first_on_canvas = place;
-  }
-  if (first_on_canvas) return *first_on_canvas;
-  return LabelPlace{px + 7, py - 7, false, Box{}};
-}
-
-}  // namespace
 
 bool vector_unit_matches(const PlannerContext& context, std::string_view unit, const PlaneVector& vector) {
   if (vector.answer) {
@@ -108,14 +70,14 @@ std::optional<DrawnFigure> draw_plane_vectors(const PlannerContext& context, std
   std::string& svg = fig.body;
   draw_axes(svg, &xa, &ya, "First entry", "Second entry", context.answer_line);
   const double ox = axis_pixel(xa, 0.0), oy = axis_pixel(ya, 0.0);
-  // Labels keep clear of every arrow and its dot, and of the labels placed before them.
-  std::vector<Box> taken;
-  std::vector<Segment> lines;
+  // Labels stand inside the plot area, clear of every arrow and its dot, and of the
+  // labels placed before them.
+  svg::Obstacles taken;
   for (const PlaneVector& v : drawn) {
     const double px = axis_pixel(xa, v.x), py = axis_pixel(ya, v.y);
     if (!svg::all_finite({ox, oy, px, py})) continue;
-    taken.push_back(Box{px - 4.5, py - 4.5, px + 4.5, py + 4.5});
-    lines.push_back(Segment{ox, oy, px, py});
+    taken.boxes.push_back(Box{px - 4.5, py - 4.5, px + 4.5, py + 4.5});
+    taken.lines.push_back(Segment{ox, oy, px, py});
   }
   std::string listed;
   for (std::size_t i = 0; i < drawn.size(); ++i) {
@@ -125,9 +87,6 @@ std::optional<DrawnFigure> draw_plane_vectors(const PlannerContext& context, std
     listed += v.name + " = (" + x_text + ", " + y_text + ")";
     const double px = axis_pixel(xa, v.x), py = axis_pixel(ya, v.y);
     if (!svg::all_finite({ox, oy, px, py})) continue;
-    const std::string label = v.name + " (" + x_text + ", " + y_text + ")";
-    const LabelPlace place = place_label(px, py, figure_text_width(label, kBoldLabelStyle), taken, lines);
-    taken.push_back(place.box);
     const char* line = v.answer ? svg::line_class(i % 3) : "ovp-c4";
     const char* dot = v.answer ? svg::dot_class(i % 3) : "ovp-d4";
     svg += "<line class=\"";
@@ -135,9 +94,13 @@ std::optional<DrawnFigure> draw_plane_vectors(const PlannerContext& context, std
     svg += "\" x1=\"" + svg::fixed(ox) + "\" y1=\"" + svg::fixed(oy) + "\" x2=\"" + svg::fixed(px) + "\" y2=\"" +
            svg::fixed(py) + "\"/><circle class=\"";
     svg += dot;
-    svg += "\" cx=\"" + svg::fixed(px) + "\" cy=\"" + svg::fixed(py) + "\" r=\"4.5\"/><text class=\"ovp-bt\" x=\"" +
-           svg::fixed(place.x) + "\" y=\"" + svg::fixed(place.y) + "\"" +
-           (place.to_the_left ? " text-anchor=\"end\">" : ">") + xml_escape(label) + "</text>";
+    svg += "\" cx=\"" + svg::fixed(px) + "\" cy=\"" + svg::fixed(py) + "\" r=\"4.5\"/>";
+    const std::string label = v.name + " (" + x_text + ", " + y_text + ")";
+    if (const auto place = svg::place_point_label(px, py, 4.5, label, kBoldLabelStyle, svg::kBoldLabelMetrics, svg::kLabelArea,
+                                                  taken)) {
+      svg::draw_placed_label(svg, *place, "ovp-bt");
+      taken.boxes.push_back(place->box);
+    }
   }
   fig.title = "The vectors in the plane";
   fig.caption = "Each vector drawn from the origin: " + listed + " (answers drawn bold).";

@@ -1,5 +1,5 @@
-// The planner's short texts: the statement of one output, the answer line that chart
-// titles quote, the inputs tail every caption ends with and the figure key. All texts
+// The planner's short texts: the statement of one output by its plain name, the answer
+// line that chart titles quote, the inputs tail every caption ends with and the figure key. All texts
 // are plain; they are escaped where they enter a document. Lengths count characters.
 #include "ov/figure_planner.hpp"
 #include "ov/text.hpp"
@@ -29,29 +29,38 @@ std::string joined(const std::string& first, const std::string& second) {
 
 std::size_t chars(const std::string& s) { return utf8::count(s); }
 
+// The name a statement gives its output: the plain name of its meaning, or for a yes/no
+// answer its symbol's words ("positive definite = yes"), since a condition written out
+// ("whether x^T A x > 0 ...") reads poorly before "= yes".
+std::string statement_name(const FigureOutput& output) {
+  if (output.value.is_bool()) return plain_name("", output.symbol);
+  return plain_name(output.meaning, output.symbol);
+}
+
 }  // namespace
 
 std::optional<std::string> output_statement(const FigureOutput& output) {
   const JsonValue& value = output.value;
-  if (auto x = finite_json_number(value)) return output.symbol + " = " + format_sig_digits(*x, 4) + unit_suffix(output.unit);
-  if (auto z = complex_from_json(value)) return output.symbol + " = " + complex_text(z->first, z->second);
+  const std::string name = statement_name(output);
+  if (auto x = finite_json_number(value)) return name + " = " + format_sig_digits(*x, 4) + unit_suffix(output.unit);
+  if (auto z = complex_from_json(value)) return name + " = " + complex_text(z->first, z->second);
   if (value.is_array()) {
     const JsonArray& items = value.as_array();
     if (!items.empty() && items.size() <= kStatedListItems) {
       if (auto numbers = finite_number_list(items)) {
-        std::string text = output.symbol + " = [";
+        std::string text = name + " = [";
         const std::size_t shown = numbers->size() < 4 ? numbers->size() : 4;
         for (std::size_t i = 0; i < shown; ++i) {
           if (i > 0) text += ", ";
           text += format_sig_digits((*numbers)[i], 4);
         }
-        if (numbers->size() >= 5) text += ", ...";
+        if (numbers->size() >= 5) text += ", \u2026";  // inside a chart a cut ends in "…"
         text += "]";
         return text + unit_suffix(output.unit);
       }
     }
   }
-  if (auto text = short_value_text(value)) return output.symbol + " = " + *text;
+  if (auto text = short_value_text(value)) return name + " = " + *text;
   return std::nullopt;
 }
 
@@ -108,7 +117,7 @@ std::string answer_line(std::span<const FigureOutput> outputs, std::string_view 
       }
     }
   }
-  return truncate_label(line, kAnswerLineChars);
+  return cut_label(sentence_start(line), kAnswerLineChars);
 }
 
 std::string inputs_tail(std::span<const NamedInput> inputs) {

@@ -6,13 +6,11 @@
 
 #include "ov/figure_sampler.hpp"
 #include "ov/text.hpp"
-#include "text/utf8.hpp"
 
 namespace ov {
 namespace {
 
 constexpr std::size_t kMaxShadeTexts = 4;
-constexpr std::size_t kShortAxisTitle = 35;  // characters; longer output labels give way
 
 // " ({})" of a unit worth showing, else nothing.
 std::string unit_in_parentheses(std::string_view unit) {
@@ -22,15 +20,26 @@ std::string unit_in_parentheses(std::string_view unit) {
 
 std::string sig4(double x) { return format_sig_digits(x, 4); }
 
+// Whether the series are two or more entries of one list output: the axis then names
+// the list, and the legend each entry by its place.
+bool entries_of_one_list(const VariedInput& varied) {
+  if (varied.series.size() < 2) return false;
+  return std::all_of(varied.series.begin(), varied.series.end(), [&](const SeriesRef& s) {
+    return s.index && s.symbol == varied.series.front().symbol;
+  });
+}
+
+std::string legend_label(const PlannerContext& context, const SeriesRef& series, bool one_list) {
+  if (one_list) return "entry " + std::to_string(*series.index + 1);
+  return series_name(context.outputs, series);
+}
+
 std::string y_axis_title(const PlannerContext& context, const VariedInput& varied, std::size_t drawn) {
   if (drawn == 0) return {};
   const SeriesRef& first = varied.series.front();
+  if (varied.series.size() == 1 || drawn == 1) return output_label(context.outputs, first);
+  if (entries_of_one_list(varied)) return output_label(context.outputs, SeriesRef{first.symbol, std::nullopt});
   const FigureOutput* out = find_output(context.outputs, first.symbol);
-  if (varied.series.size() == 1 || drawn == 1) {
-    std::string title = output_label(context.outputs, first);
-    if (utf8::count(title) < kShortAxisTitle) return title;
-    return entry_label(first) + (out != nullptr ? unit_in_parentheses(out->unit) : "");
-  }
   if (!first.index && out != nullptr) return "Value" + unit_in_parentheses(out->unit);
   return "Value";
 }
@@ -87,8 +96,9 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
 
   std::vector<ChartSeries> series;
   if (!flat) {
+    const bool one_list = entries_of_one_list(varied);
     for (std::size_t k = 0; k < varied.series.size(); ++k) {
-      ChartSeries line{entry_label(varied.series[k]), {}};
+      ChartSeries line{legend_label(context, varied.series[k], one_list), {}};
       std::size_t present = 0;
       for (const SweepSample* s : kept) {
         const std::optional<double>& y = s->values[k];
@@ -108,9 +118,20 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
   const bool marked = y0 && !flat;
   const ChartPoint marker = marked ? ChartPoint{true, v, *y0} : ChartPoint{};
   const std::string input_label = varied_input_label(varied);
-  const std::string marker_label = marked ? entry_label(varied.series.front()) + " = " + sig4(*y0) + " at " +
-                                                input_label + " = " + sig4(v)
-                                          : "your " + input_label + " = " + sig4(v);
+  const std::string unit_part = varied.unit.empty() || varied.unit == "1" ? "" : " " + varied.unit;
+  // A whole input is named by its meaning ("the upper limit"); an entry or a number in a
+  // text by where it stands ("entry (1, 2) of A").
+  const bool whole = varied.kind == VariedInput::Kind::Whole && !varied.text_template;
+  // Inside the chart the values go by the names the title gives them; the line break
+  // marks where the label may be set on two lines.
+  const std::string input_name = whole ? with_article(varied.label) : varied.label;
+  std::string marker_label = "your " + input_name + " = " + sig4(v) + unit_part;
+  if (marked) {
+    const FigureOutput* out = find_output(context.outputs, varied.series.front().symbol);
+    const std::string y_unit = out != nullptr && !out->unit.empty() && out->unit != "1" ? " " + out->unit : "";
+    marker_label = sentence_start(series_name(context.outputs, varied.series.front())) + " = " + sig4(*y0) + y_unit +
+                   "\nat " + input_name + " = " + sig4(v) + unit_part;
+  }
 
   DrawnFigure fig;
   fig.body = draw_line_chart(series, bands, lo, hi, varied_axis_title(varied), y_title, marker, marker_label,
@@ -121,13 +142,9 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
     subject = series_name(context.outputs, varied.series.front());
   else if (varied.shade_symbol)
     subject = output_name(context.outputs, *varied.shade_symbol);
-  // A whole input is named by its meaning ("the upper limit"); an entry or a number in a
-  // text by where it stands ("entry (1, 2) of A").
-  const bool whole = varied.kind == VariedInput::Kind::Whole && !varied.text_template;
   fig.title = sentence_start(truncate_label(subject, 60)) + " as " +
               (whole ? with_article(truncate_label(varied.label, 50)) : varied.label) + " varies";
 
-  const std::string unit_part = varied.unit.empty() || varied.unit == "1" ? "" : " " + varied.unit;
   std::string& caption = fig.caption;
   caption = sentence_start(subject) + " as " + input_label + " runs from " + sig4(xmin) +
             " to " + sig4(xmax) + unit_part + ", every other input as you entered it (" +

@@ -29,6 +29,9 @@ inline bool on_canvas(const Box& b) {
 // Whether the segment passes through the box: the part of it between the box's sides,
 // cut down by its top and bottom, is not empty.
 inline bool crosses(const Box& b, const Segment& s) {
+  if (std::max(s.x0, s.x1) < b.left || std::min(s.x0, s.x1) > b.right || std::max(s.y0, s.y1) < b.top ||
+      std::min(s.y0, s.y1) > b.bottom)
+    return false;
   double t0 = 0, t1 = 1;
   const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
   const double edges[4][2] = {{-dx, s.x0 - b.left}, {dx, b.right - s.x0}, {-dy, s.y0 - b.top}, {dy, b.bottom - s.y0}};

@@ -133,7 +133,7 @@ DrawnFigure values_against(const PlannerContext& context, const VectorOutput& x,
   if (partners.size() >= 2) {
     std::vector<LegendEntry> legend;
     for (std::size_t i = 0; i < partners.size(); ++i)
-      legend.push_back(LegendEntry{partners[i]->output->symbol, svg::bar_class(i)});
+      legend.push_back(LegendEntry{output_name(context.outputs, partners[i]->output->symbol), svg::bar_class(i)});
     draw_legend(svg, legend);
   }
   const std::string y_name = partners.size() == 1 ? output_name(context.outputs, partners[0]->output->symbol)
@@ -159,19 +159,20 @@ DrawnFigure entries(const PlannerContext& context, const std::vector<const Vecto
       if (!o.value.is_array() || o.value.as_array().size() != n) continue;
       const JsonArray& items = o.value.as_array();
       if (!std::all_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_string(); })) continue;
-      for (const JsonValue& v : items) labels.push_back(truncate_label(v.as_string(), 10));
+      for (const JsonValue& v : items) labels.push_back(v.as_string());
       break;
     }
     if (labels.empty())
       for (std::size_t k = 1; k <= n; ++k) labels.push_back(std::to_string(k));
     std::vector<BarSeries> series;
     for (const VectorOutput* v : lists)
-      series.push_back(BarSeries{v->output->symbol, std::vector<std::optional<double>>(v->values.begin(), v->values.end())});
+      series.push_back(BarSeries{output_name(context.outputs, v->output->symbol),
+                                 std::vector<std::optional<double>>(v->values.begin(), v->values.end())});
     fig.body = draw_bars(labels, series, {}, "Entry", y_title, context.answer_line);
   } else {
     std::vector<ChartSeries> series;
     for (const VectorOutput* v : lists) {
-      ChartSeries s{v->output->symbol, {}};
+      ChartSeries s{output_name(context.outputs, v->output->symbol), {}};
       for (std::size_t k = 0; k < n; ++k) s.points.push_back(ChartPoint{true, static_cast<double>(k + 1), v->values[k]});
       series.push_back(std::move(s));
     }

@@ -26,34 +26,37 @@ JsonValue num(const char* text) { return JsonValue::number(text); }
 
 TEST(DrawBars, GoldenBarsAroundZero) {
   const std::vector<BarSeries> s = {{"v", {2.0, -1.0, 4.0}}};
-  // Axis -1.3..4.3; zero at 278 - 1.3 / 5.6 * 234; bars 60 wide (the cap) in slots of 136.
+  // Value labels stand above the bars of positive values and below the negative one, so
+  // each end of the range -1..4 keeps 18 of the 234 units for them: the axis runs from
+  // -1 - p to 4 + p with p = 5 * 18 / (234 - 36) = 0.4545..., zero at 278 - p / (5 + 2p)
+  // * 234 = 220.4, and 4 at 62.0. The values are whole numbers: whole ticks only. Bars
+  // are 60 wide (the cap) in slots of 136.
   EXPECT_EQ(bars({"a", "b", "c"}, s),
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"265.5\" x2=\"504\" y2=\"265.5\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"270.5\" text-anchor=\"end\">-1</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"223.7\" x2=\"504\" y2=\"223.7\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"228.7\" text-anchor=\"end\">0</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"181.9\" x2=\"504\" y2=\"181.9\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"186.9\" text-anchor=\"end\">1</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"140.1\" x2=\"504\" y2=\"140.1\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"145.1\" text-anchor=\"end\">2</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"98.3\" x2=\"504\" y2=\"98.3\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"103.3\" text-anchor=\"end\">3</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"56.5\" x2=\"504\" y2=\"56.5\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"61.5\" text-anchor=\"end\">4</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"260.0\" x2=\"504\" y2=\"260.0\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"265.0\" text-anchor=\"end\">-1</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"220.4\" x2=\"504\" y2=\"220.4\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"225.4\" text-anchor=\"end\">0</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"180.8\" x2=\"504\" y2=\"180.8\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"185.8\" text-anchor=\"end\">1</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"141.2\" x2=\"504\" y2=\"141.2\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"146.2\" text-anchor=\"end\">2</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"101.6\" x2=\"504\" y2=\"101.6\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"106.6\" text-anchor=\"end\">3</text>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"62.0\" x2=\"504\" y2=\"62.0\"/><text class=\"ovp-t\" x=\"90\" "
+            "y=\"67.0\" text-anchor=\"end\">4</text>"
             "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"
             "<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">x</text>"
             "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">y</text>"
             "<text class=\"ovp-mt\" x=\"96\" y=\"20\">t</text>"
-            "<rect class=\"ovp-b\" x=\"134.0\" y=\"140.1\" width=\"59.0\" height=\"83.6\"/>"
-            "<text class=\"ovp-bt\" x=\"164.0\" y=\"136.1\" text-anchor=\"middle\">2</text>"
+            "<rect class=\"ovp-b\" x=\"134.0\" y=\"141.2\" width=\"59.0\" height=\"79.2\"/>"
+            "<text class=\"ovp-bt\" x=\"164.0\" y=\"137.2\" text-anchor=\"middle\">2</text>"
             "<text class=\"ovp-t\" x=\"164.0\" y=\"298\" text-anchor=\"middle\">a</text>"
             // The negative bar hangs from zero; its label stands 13 below its foot.
-            "<rect class=\"ovp-b\" x=\"270.0\" y=\"223.7\" width=\"59.0\" height=\"41.8\"/>"
-            "<text class=\"ovp-bt\" x=\"300.0\" y=\"278.5\" text-anchor=\"middle\">-1</text>"
+            "<rect class=\"ovp-b\" x=\"270.0\" y=\"220.4\" width=\"59.0\" height=\"39.6\"/>"
+            "<text class=\"ovp-bt\" x=\"300.0\" y=\"273.0\" text-anchor=\"middle\">-1</text>"
             "<text class=\"ovp-t\" x=\"300.0\" y=\"298\" text-anchor=\"middle\">b</text>"
-            "<rect class=\"ovp-b\" x=\"406.0\" y=\"56.5\" width=\"59.0\" height=\"167.1\"/>"
-            // 4 above the top would be 52.5: held at 55.
-            "<text class=\"ovp-bt\" x=\"436.0\" y=\"55.0\" text-anchor=\"middle\">4</text>"
+            "<rect class=\"ovp-b\" x=\"406.0\" y=\"62.0\" width=\"59.0\" height=\"158.4\"/>"
+            "<text class=\"ovp-bt\" x=\"436.0\" y=\"58.0\" text-anchor=\"middle\">4</text>"
             "<text class=\"ovp-t\" x=\"436.0\" y=\"298\" text-anchor=\"middle\">c</text>");
 }
 
@@ -75,10 +78,11 @@ TEST(DrawBars, LogarithmicAxisBeyondARatioOfTenThousand) {
 TEST(DrawBars, ThinBarsLabelsAndHighlights) {
   // A zero bar keeps half a pixel of height.
   EXPECT_TRUE(has(bars(labels(2), {{"v", {0.0, 1.0}}}), "height=\"0.5\""));
-  // 9 categories: labels cut to 6 characters; 30 categories: every third label.
-  EXPECT_TRUE(has(bars(labels(9), {{"v", std::vector<std::optional<double>>(9, 1.0)}}), ">cat...<"));
+  // 9 categories: labels cut with "…" to their slot of 45.3 units (less a gap of 6), three
+  // characters and the ellipsis at 8.43 each; 30 categories: every third label.
+  EXPECT_TRUE(has(bars(labels(9), {{"v", std::vector<std::optional<double>>(9, 1.0)}}), ">cat\u2026<"));
   const std::string thirty = bars(labels(30), {{"v", std::vector<std::optional<double>>(30, 1.0)}});
-  EXPECT_EQ(count(thirty, "class=\"ovp-t\" x=\"") - 6, 10u);  // six y tick labels
+  EXPECT_EQ(count(thirty, "y=\"298\""), 10u);
   // 5 categories of 4 series: 20 bars, no value labels, a legend.
   std::vector<BarSeries> four;
   for (int s = 0; s < 4; ++s) four.push_back(BarSeries{"s" + std::to_string(s), std::vector<std::optional<double>>(5, 1.0)});
@@ -134,6 +138,23 @@ TEST(NamedValueBars, OneBarPerNamedNumber) {
   std::vector<std::pair<std::string, JsonValue>> many;
   for (int i = 0; i < 31; ++i) many.emplace_back("k" + std::to_string(i), num("1"));
   EXPECT_FALSE(draw_named_value_bars(context_of({{"o", "", "", object_of(many)}}), 1));
+}
+
+// Counts side by side, as a linear system's classification answers: each bar is named by
+// the output's plain name under it, on two lines where the chart has no x title, and the
+// axis of whole numbers is ticked at whole numbers only.
+TEST(SideBySide, PlainNamesUnderTheBarsAndWholeTicksForCounts) {
+  const auto ctx = context_of({{"rank_A", "", "rank of A", num("1")},
+                               {"rank_augmented", "", "rank of the augmented matrix [A | b]", num("2")}});
+  const auto fig = draw_side_by_side(ctx, 2);
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(has(fig->body, "y=\"298\" text-anchor=\"middle\">rank of A</text>"));
+  EXPECT_TRUE(has(fig->body, "y=\"298\" text-anchor=\"middle\">rank of the augmented</text>"));
+  EXPECT_TRUE(has(fig->body, "y=\"314\" text-anchor=\"middle\">matrix [A | b]</text>"));
+  EXPECT_FALSE(has(fig->body, "rank_"));
+  EXPECT_TRUE(has(fig->body, "text-anchor=\"end\">1</text>"));
+  EXPECT_FALSE(has(fig->body, "text-anchor=\"end\">0.5</text>"));
+  EXPECT_FALSE(has(fig->body, "text-anchor=\"end\">1.5</text>"));
 }
 
 TEST(SideBySide, TheLargestGroupOfOneUnit) {

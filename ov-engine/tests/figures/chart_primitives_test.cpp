@@ -29,6 +29,25 @@ TEST(AxisTicks, LinearAxesStepOnOneTwoFive) {
   for (const Case& c : cases) EXPECT_EQ(axis_ticks(linear(c.lo, c.hi)), c.want) << c.lo << ".." << c.hi;
 }
 
+// An axis of whole numbers (ranks, counts, indices) never shows a tick between two of
+// them; a wide one keeps its 1-2-5 step, which is whole already.
+TEST(AxisTicks, AWholeNumberAxisTicksWholeNumbersOnly) {
+  struct Case {
+    double lo, hi;
+    std::vector<double> want;
+  } cases[] = {
+      {1.94, 3.06, {2, 3}},          // a rank of 2 or 3: not 2, 2.2, 2.4, ...
+      {0.88, 3.12, {1, 2, 3}},       // a row index 1 to 3: not 1, 1.5, 2, ...
+      {-0.5, 0.5, {0}},
+      {0, 10, {0, 2, 4, 6, 8, 10}},  // as without the flag
+  };
+  for (const Case& c : cases) {
+    ChartAxis axis = linear(c.lo, c.hi);
+    axis.whole = true;
+    EXPECT_EQ(axis_ticks(axis), c.want) << c.lo << ".." << c.hi;
+  }
+}
+
 TEST(AxisTicks, RunningSumNearZeroIsWrittenAsZero) {
   const std::vector<double> ticks = axis_ticks(linear(-0.3, 0.3));
   ASSERT_EQ(ticks.size(), 6u);
@@ -107,14 +126,22 @@ TEST(DrawAxes, NoAxesAndEmptyTitlesGiveTheFrameAlone) {
   std::string svg;
   draw_axes(svg, nullptr, nullptr, "", "", "");
   EXPECT_EQ(svg, "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>");
-  // Titles wider than the canvas allows (432 across, 314 up the side at 15 bold) end
-  // between words with "…".
+  // Titles wider than the canvas allows (432 across, 314 up the side at 15 bold) are set
+  // smaller, down to 13, and only then end between words with "…".
+  std::string smaller;
+  draw_axes(smaller, nullptr, nullptr, "Horizontal distance of the projectile from the launch", "", "");
+  EXPECT_NE(smaller.find(" style=\"font-size:14.5px\" text-anchor=\"middle\">Horizontal distance of the projectile "
+                         "from the launch<"),
+            std::string::npos);
   std::string cut;
   draw_axes(cut, nullptr, nullptr,
             "Horizontal distance of the projectile from the launch point at the moment it lands",
             "Share of the population that is immune after the second wave", "");
-  EXPECT_NE(cut.find(">Horizontal distance of the projectile from the\u2026<"), std::string::npos);
-  EXPECT_NE(cut.find(">Share of the population that is\u2026<"), std::string::npos);
+  EXPECT_NE(cut.find(" style=\"font-size:13px\" text-anchor=\"middle\">Horizontal distance of the projectile from "
+                     "the launch\u2026<"),
+            std::string::npos);
+  EXPECT_NE(cut.find(" style=\"font-size:13px\" text-anchor=\"middle\">Share of the population that is immune\u2026<"),
+            std::string::npos);
 }
 
 TEST(DrawAxes, TickLabelsNearTheEdgesStayOnTheCanvas) {

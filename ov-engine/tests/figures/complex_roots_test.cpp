@@ -106,15 +106,27 @@ TEST(ComplexRoots, NoComplexOutputNoFigureAndAtMostFour) {
   EXPECT_FALSE(has(fig->caption, "z5"));
 }
 
-TEST(ComplexRoots, EqualRootsHaveTheirLabelsSixteenApart) {
-  const auto fig = draw(context_of({{"a", "", "", complex("0", "1")}, {"b", "", "", complex("0", "1")}}));
+TEST(ComplexRoots, EqualRootsHaveTheirLabelsApart) {
+  const auto fig = draw(context_of({{"a", "", "first root", complex("0", "1")}, {"b", "", "", complex("0", "1")}}));
   ASSERT_TRUE(fig);
   const std::string& b = fig->body;
   const std::size_t first = b.find("<text class=\"ovp-mt\" x=\"", b.find("<circle class=\"ovp-m\""));
   const std::size_t second = b.find("<text class=\"ovp-mt\" x=\"", first + 1);
   ASSERT_NE(second, std::string::npos);
-  const auto y_of = [&](std::size_t at) { return std::stod(b.substr(b.find("y=\"", at) + 3)); };
-  EXPECT_DOUBLE_EQ(y_of(second) - y_of(first), 16.0);
+  // Inside the plane the roots go by their plain names.
+  EXPECT_TRUE(has(b, ">first root = 0 + 1i</text>"));
+  EXPECT_TRUE(has(b, ">b = 0 + 1i</text>"));
+  // The second label clears the first: a line of 15-unit text takes 16.5 units up and
+  // down, and its width across.
+  const auto number_after = [&](const char* key, std::size_t at) {
+    return std::stod(b.substr(b.find(key, at) + std::string_view(key).size()));
+  };
+  const double x1 = number_after(" x=\"", first), x2 = number_after(" x=\"", second);
+  const double w1 = figure_text_width("first root = 0 + 1i", kChartTitleStyle);
+  const double w2 = figure_text_width("b = 0 + 1i", kChartTitleStyle);
+  const bool apart_across = x1 + w1 <= x2 || x2 + w2 <= x1;
+  const bool apart_up = std::fabs(number_after(" y=\"", second) - number_after(" y=\"", first)) >= 16.5;
+  EXPECT_TRUE(apart_across || apart_up) << b;
 }
 
 TEST(ComplexRoots, UnitCircleForARadius) {

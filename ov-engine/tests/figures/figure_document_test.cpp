@@ -13,7 +13,7 @@ TEST(FigureStyle, IsTheFixedSheetOfTwentyNineClasses) {
   EXPECT_EQ(FIGURE_STYLE.size(), 1230u);
   EXPECT_EQ(count(std::string(FIGURE_STYLE), "{"), 30u);
   EXPECT_TRUE(FIGURE_STYLE.starts_with(".ovp-g{stroke:#8a879455;stroke-width:1}.ovp-f{"));
-  EXPECT_TRUE(FIGURE_STYLE.ends_with(".ovp-ht{fill:#7f7c8a;font-family:ui-monospace,Menlo,Consolas,monospace}"));
+  EXPECT_TRUE(FIGURE_STYLE.ends_with(".ovp-ht{fill:#5d5b66;font-family:ui-monospace,Menlo,Consolas,monospace}"));
   EXPECT_EQ(FIGURE_STYLE.find(' '), std::string_view::npos);
 }
 

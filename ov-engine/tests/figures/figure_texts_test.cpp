@@ -174,6 +174,12 @@ TEST(FigureTexts, PlainNamesOfMeanings) {
       {"tr(A) = sum of a_ii", "trace", "tr(A)"},
       {"2-norm condition number sigma_max / sigma_min", "cond2", "2-norm condition number sigma_max / sigma_min"},
       {"m x n matrix with orthonormal columns", "Q", "m x n matrix with orthonormal columns"},
+      {"the rotated vector R(angle) v", "rotated", "the rotated vector R(angle) v"},
+      {"the matrix exp(A)", "exponential", "the matrix exp(A)"},
+      {"p(x)", "value", "p(x)"},
+      // A closing formula applied to an input's name that reads as a word goes.
+      {"spline value S(at)", "value", "spline value"},
+      {"interpolated value p(at)", "value", "interpolated value"},
       // Conditions, alternatives and lists of entries' names.
       {"true when x^T A x > 0 for every x != 0", "positive_definite", "whether x^T A x > 0 for every x != 0"},
       {"unique / infinitely many / none", "solutions", "solutions"},

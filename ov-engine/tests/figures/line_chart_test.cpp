@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,17 +26,14 @@ std::string chart(const std::vector<ChartSeries>& series, double x_min, double x
 }
 
 TEST(LineChart, GoldenChartWithMarker) {
-  const std::vector<ChartSeries> s = {series_of("f", {1, 4, 2})};
+  const std::vector<ChartSeries> s = {series_of("f", {1, 4, 2.5})};
   EXPECT_EQ(chart(s, 1, 3, ChartPoint{true, 2, 4}, "f = 4"),
-            // x 1..3 as given; y 1..4 widened by 6 % to 0.82..4.18, ticks every 0.5.
+            // x 1..3 as given, every x a whole number: whole ticks only; y 1..4 widened by
+            // 6 % to 0.82..4.18, ticks every 0.5.
             "<line class=\"ovp-g\" x1=\"96.0\" y1=\"44\" x2=\"96.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"96.0\" "
             "y=\"298\" text-anchor=\"middle\">1</text>"
-            "<line class=\"ovp-g\" x1=\"198.0\" y1=\"44\" x2=\"198.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"198.0\" "
-            "y=\"298\" text-anchor=\"middle\">1.5</text>"
             "<line class=\"ovp-g\" x1=\"300.0\" y1=\"44\" x2=\"300.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"300.0\" "
             "y=\"298\" text-anchor=\"middle\">2</text>"
-            "<line class=\"ovp-g\" x1=\"402.0\" y1=\"44\" x2=\"402.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"402.0\" "
-            "y=\"298\" text-anchor=\"middle\">2.5</text>"
             "<line class=\"ovp-g\" x1=\"504.0\" y1=\"44\" x2=\"504.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"504.0\" "
             "y=\"298\" text-anchor=\"middle\">3</text>"
             "<line class=\"ovp-g\" x1=\"96\" y1=\"265.5\" x2=\"504\" y2=\"265.5\"/><text class=\"ovp-t\" x=\"90\" "
@@ -57,17 +55,21 @@ TEST(LineChart, GoldenChartWithMarker) {
             "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">y</text>"
             "<text class=\"ovp-mt\" x=\"96\" y=\"20\">t</text>"
             "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"
-            "<g clip-path=\"url(#CLIPID)\"><path class=\"ovp-c\" d=\"M96.0,265.5 L300.0,56.5 L504.0,195.8\"/>"
+            "<g clip-path=\"url(#CLIPID)\"><path class=\"ovp-c\" d=\"M96.0,265.5 L300.0,56.5 L504.0,161.0\"/>"
             "<circle class=\"ovp-d\" cx=\"96.0\" cy=\"265.5\" r=\"3\"/><circle class=\"ovp-d\" cx=\"300.0\" "
-            "cy=\"56.5\" r=\"3\"/><circle class=\"ovp-d\" cx=\"504.0\" cy=\"195.8\" r=\"3\"/></g>"
-            // The marker's pixel y 56.5 is above 74: its label goes 22 below it.
-            "<circle class=\"ovp-m\" cx=\"300.0\" cy=\"56.5\" r=\"6\"/><text class=\"ovp-mt\" x=\"310.0\" "
-            "y=\"78.5\" text-anchor=\"start\">f = 4</text>");
+            "cy=\"56.5\" r=\"3\"/><circle class=\"ovp-d\" cx=\"504.0\" cy=\"161.0\" r=\"3\"/></g>"
+            // The marker stands at the top of the plot with a line down each side: above it
+            // there is no room, on either side below it a line; its label goes to its left,
+            // where the rising line passes below it (18 units off the marker's centre, 45.2
+            // wide: from 236.8 to 282.0, its baseline 3.8 below the marker's).
+            "<circle class=\"ovp-m\" cx=\"300.0\" cy=\"56.5\" r=\"6\"/>"
+            "<text class=\"ovp-mt\" x=\"236.8\" y=\"60.3\">f = 4</text>");
 }
 
 TEST(LineChart, XRangeIsWidenedWhenItCollapsesOrPointsAreMarked) {
   // 5..5 becomes 4.5..5.5, then 4.44..5.56: the tick 4.6 sits 0.16 / 1.12 of the way.
-  const std::vector<ChartSeries> s = {series_of("f", {1, 2}, 5)};
+  // (The points stand between whole x: an axis of whole x would tick whole numbers only.)
+  const std::vector<ChartSeries> s = {series_of("f", {1, 2}, 5.5)};
   EXPECT_TRUE(has(chart(s, 5, 5), "x1=\"154.3\" y1=\"44\""));
   // 1..8 marked: 0.58..8.42 linear, so the tick 2 lies at 96 + 1.42 / 7.84 * 408.
   EXPECT_TRUE(has(chart(s, 1, 8, {}, "", true), "x1=\"169.9\" y1=\"44\""));
@@ -98,7 +100,7 @@ TEST(LineChart, DotsOnlyWhereThePointsAreFew) {
   EXPECT_EQ(count(chart({series_of("f", std::vector<double>(12, 1.0))}, 1, 12), "<circle class=\"ovp-d\""), 12u);
   EXPECT_EQ(count(chart({series_of("f", std::vector<double>(13, 1.0))}, 1, 13), "<circle"), 0u);
   std::vector<double> many(100);
-  for (int i = 0; i < 100; ++i) many[i] = i;
+  for (int i = 0; i < 100; ++i) many[i] = i + 0.5;  // not a count, which is dotted wherever no line joins it
   EXPECT_EQ(count(chart({series_of("f", many)}, 1, 100, {}, "", true), "<circle"), 64u);
 }
 
@@ -131,11 +133,12 @@ TEST(LineChart, TheBandLegendTakesACornerNoLineCrosses) {
     const std::size_t at = svg.find("<rect class=\"ovp-s\" x=\"", svg.find("height=\"234\"/><line"));
     return at == std::string::npos ? std::string() : svg.substr(at, svg.find("/>", at) - at);
   };
-  // Falling from the top left to the bottom right: the bottom left corner is free.
-  EXPECT_EQ(legend_at(chart({series_of("f", {4, 3, 2, 1, 0}, 0)}, 0, 4, {}, "", false, false, bands)),
+  // Falling from the top left to the bottom right: the bottom left corner is free. (Values
+  // between whole numbers: a line, not a count drawn in runs.)
+  EXPECT_EQ(legend_at(chart({series_of("f", {4.5, 3.5, 2.5, 1.5, 0.5}, 0)}, 0, 4, {}, "", false, false, bands)),
             "<rect class=\"ovp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"");
   // Rising through the bottom left: the legend moves to the top left.
-  EXPECT_EQ(legend_at(chart({series_of("f", {0, 1, 2, 3, 4}, 0)}, 0, 4, {}, "", false, false, bands)),
+  EXPECT_EQ(legend_at(chart({series_of("f", {0.5, 1.5, 2.5, 3.5, 4.5}, 0)}, 0, 4, {}, "", false, false, bands)),
             "<rect class=\"ovp-s\" x=\"104\" y=\"52.0\" width=\"12\" height=\"10\"");
   // A line along the bottom and one along the top leave the right corners no better: the
   // legend stays where it crosses least, the first corner of the fewest.
@@ -144,19 +147,109 @@ TEST(LineChart, TheBandLegendTakesACornerNoLineCrosses) {
             "<rect class=\"ovp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"");
 }
 
+// The box of a marker label line as drawn: 15-unit monospace bold, 12 above its baseline
+// and 4.5 below.
+struct LabelLine {
+  double left, top, right, bottom;
+};
+std::vector<LabelLine> marker_label_lines(const std::string& svg) {
+  std::vector<LabelLine> out;
+  for (std::size_t at = svg.find("<text class=\"ovp-mt\" x=\""); at != std::string::npos;
+       at = svg.find("<text class=\"ovp-mt\" x=\"", at + 1)) {
+    const double x = std::stod(svg.substr(at + 24));
+    const double y = std::stod(svg.substr(svg.find(" y=\"", at) + 4));
+    if (y == 20) continue;  // the chart's title
+    const std::size_t open = svg.find('>', at) + 1;
+    const std::string text = svg.substr(open, svg.find('<', open) - open);
+    out.push_back({x, y - 12, x + figure_text_width(text, kChartTitleStyle), y + 4.5});
+  }
+  return out;
+}
+
 TEST(LineChart, MarkerAloneAndMarkerLabelPlacement) {
   // y range 3 widened by 10 % (0.3) and then 6 %: 2.664..3.336.
   const std::string alone = chart({}, 0, 1, ChartPoint{true, 0.5, 3}, "x");
   EXPECT_TRUE(has(alone, "<circle class=\"ovp-m\" cx=\"300.0\" cy=\"161.0\" r=\"6\"/>"));
   EXPECT_TRUE(has(alone, "clipPath"));
-  // 40 characters do not fit on either side of 300: centred with anchor middle.
+  // A label wider than the plot is cut with "…" and kept inside it.
   const std::string wide = chart({}, 0, 1, ChartPoint{true, 0.5, 3}, std::string(45, 'w'));
-  EXPECT_TRUE(has(wide, "x=\"300.0\" y=\"151.0\" text-anchor=\"middle\">" + std::string(37, 'w') + "...<"));
+  EXPECT_TRUE(has(wide, "www\u2026<"));
+  EXPECT_FALSE(has(wide, std::string(45, 'w')));
+  for (const LabelLine& line : marker_label_lines(wide)) {
+    EXPECT_GE(line.left, 96.0);
+    EXPECT_LE(line.right, 504.0);
+  }
+}
+
+// The marker's label goes to a side of the line that is free: with a steep line through
+// the point, neither beside it to the right (where a label stood at first) nor on it.
+TEST(LineChart, TheMarkerLabelStandsWhereNoLineCrossesIt) {
+  struct Case {
+    std::vector<double> ys;
+    const char* label;
+  } cases[] = {
+      {{0.5, 1.5, 2.5, 3.5, 4.5}, "det = -2 at A[1,2] = 2"},                                   // rising
+      {{4.5, 3.5, 2.5, 1.5, 0.5}, "det = -2 at A[1,2] = 2"},                                   // falling
+      {{0.5, 2.5, 4.5, 2.5, 0.5}, "The determinant = 4.5\nat entry (1, 2) of A = 3"},          // a peak
+      {{2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.6}, "flat = 2.5\nat x = 3"},
+  };
+  for (const Case& c : cases) {
+    const ChartSeries s = series_of("f", c.ys, 0.5);
+    const std::string svg = chart({s}, 0.5, 0.5 + static_cast<double>(c.ys.size() - 1), ChartPoint{true, 2.5, c.ys[2]},
+                                  c.label);
+    const ChartAxis x{0.5, 0.5 + static_cast<double>(c.ys.size() - 1), 96, 504};
+    double lo = *std::min_element(c.ys.begin(), c.ys.end()), hi = *std::max_element(c.ys.begin(), c.ys.end());
+    const double d = (hi - lo) * 0.06;
+    const ChartAxis y{lo - d, hi + d, 278, 44};
+    const std::vector<LabelLine> lines = marker_label_lines(svg);
+    ASSERT_FALSE(lines.empty()) << c.label;
+    for (const LabelLine& box : lines) {
+      EXPECT_GE(box.left, 96.0);
+      EXPECT_LE(box.right, 504.0);
+      EXPECT_GE(box.top, 44.0);
+      EXPECT_LE(box.bottom, 278.0);
+      // Every half unit along the line lies outside the label.
+      for (std::size_t i = 1; i < s.points.size(); ++i) {
+        const double x0 = axis_pixel(x, s.points[i - 1].x), y0 = axis_pixel(y, s.points[i - 1].y);
+        const double x1 = axis_pixel(x, s.points[i].x), y1 = axis_pixel(y, s.points[i].y);
+        for (int k = 0; k <= 400; ++k) {
+          const double px = x0 + (x1 - x0) * k / 400, py = y0 + (y1 - y0) * k / 400;
+          EXPECT_FALSE(box.left < px && px < box.right && box.top < py && py < box.bottom)
+              << c.label << " meets the line at (" << px << ", " << py << ")";
+        }
+      }
+    }
+  }
+}
+
+// A count (a rank as an entry varies) is drawn in runs of equal values, never joined
+// across a change: between two samples nothing says where the count changes, and a line
+// would show values it never takes. The lone sample is a dot, and only whole numbers are
+// ticked.
+TEST(LineChart, ACountIsDrawnInRunsWithWholeTicks) {
+  std::vector<double> ranks(20, 3.0);
+  ranks[9] = 2;
+  const std::string svg = chart({series_of("rank", ranks, 0.25)}, 0.25, 19.25, ChartPoint{true, 9.25, 2}, "rank = 2");
+  const std::size_t path = svg.find("<path class=\"ovp-c\" d=\"");
+  ASSERT_NE(path, std::string::npos);
+  const std::size_t from = path + std::string_view("<path class=\"ovp-c\" d=\"").size();
+  const std::string d = svg.substr(from, svg.find('"', from) - from);
+  EXPECT_EQ(count(d, "M"), 3u);   // the run before, the lone sample, the run after
+  EXPECT_EQ(count(d, "L"), 17u);  // 8 steps before, 9 after
+  EXPECT_EQ(count(svg, "<circle class=\"ovp-d\""), 1u);  // 20 points: no dots but the lone one
+  EXPECT_TRUE(has(svg, "text-anchor=\"end\">2</text>"));
+  EXPECT_TRUE(has(svg, "text-anchor=\"end\">3</text>"));
+  EXPECT_FALSE(has(svg, "text-anchor=\"end\">2.5</text>"));
+  // Whole numbers that change at every step (a line of whole slope) stay a line.
+  const std::string line = chart({series_of("f", {3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39}, 0.5)}, 0.5, 12.5);
+  EXPECT_TRUE(has(line, "d=\"M96.0,"));
+  EXPECT_EQ(count(line, " M"), 0u);
+  EXPECT_EQ(count(line, "<circle"), 0u);
 }
 
 TEST(LineChart, LegendOnlyForSeveralSeries) {
-  EXPECT_FALSE(has(chart({series_of("f", {1, 2})}, 1, 2), "ovp-lt"));
-  const std::string two = chart({series_of("f", {1, 2}), series_of("g", {2, 1})}, 1, 2);
+  EXPECT_FALSE(has(chart({series_of("f", {1.5, 2.5})}, 1, 2), "ovp-lt"));
+  const std::string two = chart({series_of("f", {1.5, 2.5}), series_of("g", {2.5, 1.5})}, 1, 2);
   EXPECT_TRUE(has(two, "<rect class=\"ovp-b\" x=\"446.0\""));
   EXPECT_TRUE(has(two, "<rect class=\"ovp-b2\" x=\"475.0\""));
   EXPECT_TRUE(has(two, "<path class=\"ovp-c2\""));

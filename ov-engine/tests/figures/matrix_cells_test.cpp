@@ -60,7 +60,7 @@ TEST(MatrixCells, NonFiniteEntriesAndLongLabels) {
   EXPECT_EQ(count(svg, "<rect class=\"ovp-f\" x=\"237.0\""), 2u);
   EXPECT_TRUE(has(svg, "width=\"70.0\" height=\"70.0\"/>"));
   EXPECT_EQ(count(svg, "ovp-ht"), 2u);
-  EXPECT_TRUE(has(svg, ">a long...</text>"));
+  EXPECT_TRUE(has(svg, ">a long ro\u2026</text>"));  // at most 10 characters
   EXPECT_TRUE(has(svg, ">.. label</text>"));  // at most 8 characters
   // All entries zero: every cell at the faintest shade.
   EXPECT_EQ(count(cells({{0, 0}, {0, 0}}), "fill-opacity=\"0.12\""), 4u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -55,12 +56,14 @@ TEST(PlaneVectors, GoldenInputsInGreyAndTheAnswerInColour) {
   const std::string& b = fig->body;
   const std::string arrows = b.substr(b.find("<line class=\"ovp-c4\""));
   EXPECT_EQ(arrows,
+            // Each label stands right of its tip, 8.5 units from the dot's centre (its 4.5
+            // and 4 of air), its 16-unit line centred on the tip's height: baseline 3.5 below.
             "<line class=\"ovp-c4\" x1=\"199.1\" y1=\"186.2\" x2=\"249.6\" y2=\"85.4\"/><circle class=\"ovp-d4\" "
-            "cx=\"249.6\" cy=\"85.4\" r=\"4.5\"/><text class=\"ovp-bt\" x=\"256.6\" y=\"78.4\">u (1, 2)</text>"
+            "cx=\"249.6\" cy=\"85.4\" r=\"4.5\"/><text class=\"ovp-bt\" x=\"258.1\" y=\"88.9\">u (1, 2)</text>"
             "<line class=\"ovp-c4\" x1=\"199.1\" y1=\"186.2\" x2=\"350.4\" y2=\"236.6\"/><circle class=\"ovp-d4\" "
-            "cx=\"350.4\" cy=\"236.6\" r=\"4.5\"/><text class=\"ovp-bt\" x=\"357.4\" y=\"229.6\">v (3, -1)</text>"
+            "cx=\"350.4\" cy=\"236.6\" r=\"4.5\"/><text class=\"ovp-bt\" x=\"358.9\" y=\"240.1\">v (3, -1)</text>"
             "<line class=\"ovp-c3\" x1=\"199.1\" y1=\"186.2\" x2=\"400.9\" y2=\"135.8\"/><circle class=\"ovp-d3\" "
-            "cx=\"400.9\" cy=\"135.8\" r=\"4.5\"/><text class=\"ovp-bt\" x=\"407.9\" y=\"128.8\">w (4, 1)</text>");
+            "cx=\"400.9\" cy=\"135.8\" r=\"4.5\"/><text class=\"ovp-bt\" x=\"409.4\" y=\"139.3\">w (4, 1)</text>");
   EXPECT_FALSE(has(b, "clipPath"));
 }
 
@@ -94,21 +97,58 @@ TEST(PlaneVectors, AtMostFiveAndOnlyOfTheAnswersUnit) {
   EXPECT_EQ(mixed->caption, "Each vector drawn from the origin: u = (1, 2), a = (1, 1) (answers drawn bold).");
 }
 
-// A label that would stand on another label, a dot or an arrow takes the next corner of
-// its tip that is clear: the change of basis of v = (3, 1) into (2, 1) puts both tips at
-// one height, one arrow's length apart.
-TEST(PlaneVectors, LabelsStandClearOfEachOtherAndOfTheArrows) {
-  Fixture f;
-  f.input("v", "3, 1").output("coordinates", pair("2", "1"));
-  const auto fig = f.draw();
-  ASSERT_TRUE(fig);
-  const std::string& b = fig->body;
-  EXPECT_TRUE(has(b, "<circle class=\"ovp-d4\" cx=\"400.9\" cy=\"127.4\" r=\"4.5\"/><text class=\"ovp-bt\" "
-                     "x=\"407.9\" y=\"120.4\">v (3, 1)</text>"));
-  // Up and to the right it would cover v's label, down and to the right v's arrow: up and
-  // to the left it is clear.
-  EXPECT_TRUE(has(b, "<circle class=\"ovp-d2\" cx=\"333.6\" cy=\"127.4\" r=\"4.5\"/><text class=\"ovp-bt\" "
-                     "x=\"326.6\" y=\"120.4\" text-anchor=\"end\">coordinates (2, 1)</text>"));
+// Labels stand inside the plot area and clear of each other, of every dot and of every
+// arrow: the change of basis of v = (3, 1) into (2, 1) puts both tips at one height, one
+// arrow's length apart; the two nodes of a Gauss-Legendre rule put one tip near the left
+// edge, where a label set to its left would leave the plot over the axis title.
+TEST(PlaneVectors, LabelsStandInsideThePlotClearOfEachOtherAndOfTheArrows) {
+  Fixture basis;
+  basis.input("v", "3, 1").output("coordinates", pair("2", "1"));
+  Fixture nodes;
+  nodes.output("nodes", pair("-0.5774", "0.5774")).output("weights", pair("1", "1"));
+  for (Fixture* f : {&basis, &nodes}) {
+    const auto fig = f->draw();
+    ASSERT_TRUE(fig);
+    const std::string& b = fig->body;
+    struct Box {
+      double left, top, right, bottom;
+    };
+    std::vector<Box> labels, dots;
+    std::vector<std::array<double, 4>> arrows;
+    const auto number = [&](std::size_t at, const char* key) {
+      return std::stod(b.substr(b.find(key, at) + std::string_view(key).size()));
+    };
+    for (std::size_t at = b.find("<line class=\"ovp-c"); at != std::string::npos; at = b.find("<line class=\"ovp-c", at + 1))
+      arrows.push_back({number(at, " x1=\""), number(at, " y1=\""), number(at, " x2=\""), number(at, " y2=\"")});
+    for (std::size_t at = b.find("<circle"); at != std::string::npos; at = b.find("<circle", at + 1)) {
+      const double cx = number(at, " cx=\""), cy = number(at, " cy=\"");
+      dots.push_back({cx - 4.5, cy - 4.5, cx + 4.5, cy + 4.5});
+    }
+    for (std::size_t at = b.find("<text class=\"ovp-bt\""); at != std::string::npos;
+         at = b.find("<text class=\"ovp-bt\"", at + 1)) {
+      const std::size_t open = b.find('>', at) + 1;
+      const std::string text = b.substr(open, b.find('<', open) - open);
+      EXPECT_EQ(b.find("text-anchor", at), b.find("text-anchor", open));  // left-aligned: x is its left edge
+      const double x = number(at, " x=\""), y = number(at, " y=\"");
+      labels.push_back({x, y - 10, x + figure_text_width(text, kBoldLabelStyle), y + 3});
+    }
+    ASSERT_EQ(labels.size(), 2u);
+    const auto meet = [](const Box& a, const Box& c) {
+      return a.left < c.right && c.left < a.right && a.top < c.bottom && c.top < a.bottom;
+    };
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      const Box& l = labels[i];
+      EXPECT_TRUE(l.left >= 96 && l.right <= 504 && l.top >= 44 && l.bottom <= 278) << b;
+      EXPECT_TRUE(i == 0 || !meet(l, labels[0])) << b;
+      for (const Box& d : dots) EXPECT_FALSE(meet(l, d)) << b;
+      for (const auto& [x0, y0, x1, y1] : arrows) {
+        for (int k = 0; k <= 200; ++k) {
+          const double px = x0 + (x1 - x0) * k / 200, py = y0 + (y1 - y0) * k / 200;
+          EXPECT_FALSE(l.left < px && px < l.right && l.top < py && py < l.bottom) << b;
+        }
+      }
+    }
+  }
 }
 
 TEST(PlaneVectors, NothingWithoutATwoNumberAnswer) {

@@ -31,7 +31,7 @@ TEST(OutputStatement, StatesEachKindOfValue) {
       {"4.25", "m", "s = 4.25 m"},
       {"123456", "", "s = 1.235e+05"},
       {"1e400", "", std::nullopt},  // not finite, not a list, no text
-      {"[1, 2, 3, 4, 5]", "", "s = [1, 2, 3, 4, ...]"},
+      {"[1, 2, 3, 4, 5]", "", "s = [1, 2, 3, 4, \u2026]"},
       {"[1, 2, 3, 4]", "m", "s = [1, 2, 3, 4] m"},
       {"[[1, 2], [3, 4]]", "", std::nullopt},
       {"[]", "", std::nullopt},
@@ -44,6 +44,31 @@ TEST(OutputStatement, StatesEachKindOfValue) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(output_statement(output("s", c.value, c.unit)), c.expected) << c.value;
+}
+
+// Inside a figure an output goes by the plain name of its meaning, never by an internal
+// symbol; a yes/no answer by its symbol's words.
+TEST(OutputStatement, NamesTheOutputInPlainWords) {
+  struct Case {
+    const char* symbol;
+    const char* value;
+    const char* meaning;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"angle_degrees", "45", "angle in degrees", "angle in degrees = 45"},
+      {"singular_values", "[6.708, 2.236]", "singular values, descending", "singular values = [6.708, 2.236]"},
+      {"det", "-2", "the determinant ad - bc", "the determinant ad - bc = -2"},
+      {"value", "2.5", "spline value S(at)", "spline value = 2.5"},
+      {"positive_definite", "true", "true when x^T A x > 0 for every x != 0", "positive definite = yes"},
+      {"rank_A", "1", "", "rank A = 1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(output_statement(output(c.symbol, c.value, "", c.meaning)), c.expected) << c.symbol;
+  // The answer line opens with a capital when it opens with a word.
+  const std::vector<FigureOutput> outs = {output("angle_degrees", "45", "", "angle in degrees"),
+                                          output("angle_radians", "0.7854", "", "angle in radians")};
+  EXPECT_EQ(answer_line(outs, "angle_degrees", {}), "Angle in degrees = 45;  angle in radians = 0.7854");
 }
 
 // A statement "y = ..." of exactly n characters.
@@ -71,10 +96,9 @@ TEST(AnswerLine, PairsAListWithTheFirstNumber) {
   // Together over 60 characters: the number comes first.
   const std::vector<FigureOutput> wide = {output("a_long_symbol_name_for_the_vector_output", "[1, 2, 3, 4, 5]"),
                                           output("n", "3.5")};
-  const std::string line = answer_line(wide, "a_long_symbol_name_for_the_vector_output", {});
-  EXPECT_EQ(line.substr(0, 10), "n = 3.5;  ");
-  EXPECT_EQ(chars(line), 64u);  // cut to 64 characters
-  EXPECT_EQ(line.substr(line.size() - 3), "...");
+  // Cut to at most 64 characters, with "…" after the last one kept (a blank is dropped).
+  EXPECT_EQ(answer_line(wide, "a_long_symbol_name_for_the_vector_output", {}),
+            "n = 3.5;  a long symbol name for the vector output = [1, 2, 3,\u2026");
 }
 
 TEST(AnswerLine, ChoosesTheStatedOutput) {

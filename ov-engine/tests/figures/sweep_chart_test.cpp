@@ -86,7 +86,10 @@ TEST(SweepChart, DrawsTheAnswerAgainstTheInputWithTheUsersPointMarked) {
             "The square as x runs from 0.75 to 5.25 s, every other input as you entered it (5 solutions). Marked: "
             "your x = 3 s gives y = 9.");
   EXPECT_TRUE(has(fig->body, "<path class=\"ovp-c\""));
-  EXPECT_TRUE(has(fig->body, "y = 9 at x = 3"));
+  // Inside the chart the marked point goes by the names the title uses, never by symbols.
+  EXPECT_TRUE(has(fig->body, "The square = 9 m"));
+  EXPECT_TRUE(has(fig->body, "at the x value = 3 s"));
+  EXPECT_FALSE(has(fig->body, "y = 9 at x = 3"));
   EXPECT_TRUE(has(fig->body, "The square (m)"));  // the y-axis title
   EXPECT_TRUE(has(fig->body, "The x value (s)"));  // the x-axis title
   EXPECT_FALSE(has(fig->body, "ovp-s"));            // no bands
@@ -177,14 +180,18 @@ TEST(SweepChart, CaptionCountsUnansweredAndTooLongValuesInsideTheRangeOnly) {
   EXPECT_TRUE(has(fig->caption, " 3 values that would take too long to compute here are left out."));
 }
 
-TEST(SweepChart, YAxisTitleGivesWayToTheSymbolWhenTheLabelIsLong) {
+// A long name stays the y axis's title, set smaller or cut between words to fit its 314
+// units: the output's symbol is no name for a reader.
+TEST(SweepChart, YAxisTitleIsTheOutputsNameEvenWhenLong) {
   struct Case {
     const char* unit;
     const char* title;
   };
-  const Case cases[] = {{"m", ">y (m)</text>"}, {"1", ">y</text>"}};
+  const Case cases[] = {
+      {"1", "style=\"font-size:14.2px\" text-anchor=\"middle\">A meaning long enough to be set small</text>"},
+      {"m", "style=\"font-size:13px\" text-anchor=\"middle\">A meaning long enough to be set small\u2026</text>"}};
   for (const Case& c : cases) {
-    ChartFixture f(y_spec("a rather long meaning of forty characters"));
+    ChartFixture f(y_spec("a meaning long enough to be set small"));
     f.outputs_at = [&](double x) { return std::vector<OutputValue>{{"y", num(x * x), c.unit}}; };
     VariedInput in = varied_x(3);
     const auto fig = f.draw(in);
@@ -203,11 +210,20 @@ TEST(SweepChart, SeveralSeriesShareAValueAxis) {
   auto fig = f.draw(in);
   ASSERT_TRUE(fig);
   EXPECT_TRUE(has(fig->body, ">Value (s)</text>"));
-  EXPECT_TRUE(has(fig->body, ">v[2]</text>"));  // legend
+  EXPECT_TRUE(has(fig->body, ">time</text>"));                    // legend: the plain names
+  EXPECT_TRUE(has(fig->body, ">entry 2 of the entries</text>"));
   in.series = {SeriesRef{"v", 0}, SeriesRef{"t", std::nullopt}};
   fig = f.draw(in);
   ASSERT_TRUE(fig);
   EXPECT_TRUE(has(fig->body, ">Value</text>"));
+  // Entries of one list: the axis names the list, the legend each entry by its place.
+  in.series = {SeriesRef{"v", 0}, SeriesRef{"v", 1}};
+  fig = f.draw(in);
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(has(fig->body, "rotate(-90)\" text-anchor=\"middle\">Entries</text>"));
+  EXPECT_TRUE(has(fig->body, ">entry 1</text>"));
+  EXPECT_TRUE(has(fig->body, ">entry 2</text>"));
+  EXPECT_FALSE(has(fig->body, "v[1]"));
 }
 
 TEST(SweepChart, TheFirstSeriesNamesTheChartEvenWhenOnlyTheThirdIsDrawn) {
@@ -225,7 +241,7 @@ TEST(SweepChart, TheFirstSeriesNamesTheChartEvenWhenOnlyTheThirdIsDrawn) {
   EXPECT_TRUE(has(fig->body, "<path class=\"ovp-c\""));  // the one drawn series takes the first colour
   EXPECT_FALSE(has(fig->body, "ovp-c2"));
   EXPECT_TRUE(has(fig->body, ">First</text>"));  // the y-axis title, from the first series
-  EXPECT_TRUE(has(fig->body, "a = 1 at x = 3"));
+  EXPECT_TRUE(has(fig->body, ">First = 1 at the x value = 3</text>"));
   EXPECT_EQ(fig->title, "First as the x value varies");
   EXPECT_TRUE(has(fig->caption, "gives a = 1."));
 }

@@ -88,7 +88,10 @@ TEST(ValuesAgainstInput, LongListsAndRelatedLists) {
   ASSERT_TRUE(twelve);
   EXPECT_EQ(twelve->caption,
             "Every entry of v as computed for your inputs (12 entries: 0, -1, -2, -3, -4, -5, -6, -7, ...).");
-  const auto line = figure({{"v", "", "", ramp(41, -1)}});
+  // (Values between whole numbers: whole numbers at every entry would be drawn as points.)
+  JsonArray halves;
+  for (int i = 0; i < 41; ++i) halves.push_back(JsonValue::number(std::to_string(-i) + ".5"));
+  const auto line = figure({{"v", "", "", JsonValue::array(std::move(halves))}});
   ASSERT_TRUE(line);
   EXPECT_TRUE(has(line->body, "<path class=\"ovp-c\""));
   EXPECT_EQ(count(line->body, "<circle class=\"ovp-d\""), 41u);
@@ -115,7 +118,7 @@ TEST(ValuesAgainstInput, StringListsLabelTheBarsAndOddListsAreNoVectors) {
   JsonArray names = {JsonValue::string("first entry name"), JsonValue::string("b"), JsonValue::string("c")};
   const auto fig = figure({{"names", "", "", JsonValue::array(names)}, {"v", "", "", list({"3", "1", "2"})}});
   ASSERT_TRUE(fig);
-  EXPECT_TRUE(has(fig->body, ">first e...</text>"));
+  EXPECT_TRUE(has(fig->body, ">first entry\u2026</text>"));  // cut between words to its slot of 136 units
   EXPECT_FALSE(figure({{"v", "", "", list({"1"})}}));
   EXPECT_FALSE(figure({{"v", "", "", ramp(401)}}));
   EXPECT_FALSE(figure({{"v", "", "", JsonValue::array({JsonValue::number("1"), JsonValue::null()})}}));

@@ -51,14 +51,17 @@ std::vector<SweepPlan> plan_sweeps(Sampler& sampler, const PlannerContext& conte
 
 // ---- Texts ------------------------------------------------------------------------------
 
-// "det = 4.25 m", "v = [1, 2, 3, 4, ...]", "z = 1 + 2i", "ok = yes"; nothing for values
-// that have no short text (matrices, long strings, null).
+// "det = 4.25 m", "v = [1, 2, 3, 4, …]", "z = 1 + 2i", "ok = yes", the output named
+// by the plain name of its meaning ("the determinant = 4.25", "rank of A = 2") and a
+// yes/no answer by its symbol's words; nothing for values that have no short text
+// (matrices, long strings, null).
 std::optional<std::string> output_statement(const FigureOutput& output);
 // "{label}: {value}" at 4 significant digits, or "no answer", for pairs start..end.
 std::vector<std::string> value_lines(std::span<const std::string> labels,
                                      std::span<const std::optional<double>> values, std::size_t start,
                                      std::size_t end);
-// The line chart titles quote: the primary output's statement, paired with one other.
+// The line chart titles quote: the primary output's statement, paired with one other,
+// capitalised when it opens with a word.
 std::string answer_line(std::span<const FigureOutput> outputs, std::string_view primary_symbol,
                         std::span<const SeriesRef> default_series);
 // " Your inputs: A = [[1, 2], [3, 4]], k = 2." for the first eight inputs; empty for none.

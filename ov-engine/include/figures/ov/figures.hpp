@@ -123,6 +123,9 @@ void add_figure(std::vector<Figure>& figures, std::string_view figure_key, std::
 // ---- Texts of numbers and labels ------------------------------------------------------------
 
 std::string truncate_label(std::string_view text, std::size_t max_chars);
+// The same for texts inside a figure: cut to at most max_chars characters (at least 2),
+// ending in one "…" character rather than three dots.
+std::string cut_label(std::string_view text, std::size_t max_chars);
 // "x" for a whole output, "x[2]" for its second entry.
 std::string entry_label(const SeriesRef& series);
 std::optional<std::string> short_value_text(const JsonValue& value);
@@ -143,7 +146,8 @@ std::string computed_title(std::string_view name);
 // The plain name a declared meaning gives a value in titles and captions (the symbol's
 // words when the meaning holds none): qualifiers after ", ", ": ", "; " and " = " and a
 // closing remark in parentheses are dropped, the names of a list's entries go with the
-// list, "its"/"their" become "the", "true when C" becomes "whether C", and a meaning that
+// list, "its"/"their" become "the", "true when C" becomes "whether C", a closing formula
+// applied to a word ("spline value S(at)") goes, and a meaning that
 // lists alternatives or opens with a bracketed list gives way to the symbol. The case of
 // the meaning is kept: "Frobenius norm", "eigenvalues", "u . (v x w)".
 std::string plain_name(std::string_view meaning, std::string_view symbol);
@@ -199,6 +203,7 @@ struct ChartAxis {
   double pix_min = 0.0;
   double pix_max = 1.0;
   bool log = false;
+  bool whole = false;  // every value shown is a whole number: a linear axis ticks whole numbers only
 };
 
 // The pixel of a value; not clamped, and non-finite for a non-positive value on a log axis.
