@@ -63,7 +63,7 @@ ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x);
 // A new List of the same shape whose numbers are those of x (float() of each entry)
 // times 2^exponent: exact wherever the products stay normal. A check measures a
 // homogeneous result this way at unit size, where none of its products and squares
-// underflows or overflows and its floors of 1 no longer act.
+// underflows or overflows and its floors of 1 do not act.
 ScriptResult scale_by_power_of_two(const ScriptValue& x, int exponent);
 
 // sqrt of the correctly rounded sum of the squares of x, each entry first scaled by

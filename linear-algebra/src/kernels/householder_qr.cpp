@@ -96,9 +96,9 @@ ScriptResult householder_qr(const ScriptValue& A) {
   }
   // The reflections work on A scaled by a power of two that brings its largest entry
   // into [1, 2), and R is scaled back at the end. Every step is homogeneous, so entries
-  // of ordinary size keep their digits; tiny or huge ones no longer underflow or
-  // overflow in the inner products (A = [[1e-200], [1e-200]] had R = [[1e-200]] and
-  // Q R != A).
+  // of ordinary size keep their digits, and tiny or huge ones neither underflow nor
+  // overflow in the inner products (in place, A = [[1e-200], [1e-200]] would give
+  // R = [[1e-200]], the squares of its entries lost).
   const int exponent = scale_to_unit_size(R.a);
 
   std::vector<std::optional<std::vector<double>>> reflectors;

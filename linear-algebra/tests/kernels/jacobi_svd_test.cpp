@@ -163,7 +163,7 @@ TEST(JacobiSvd, UnboundedExponentKeepsTheDigits) {
 }
 
 // Exactly rank-deficient matrices converge: a column left at rounding-error length
-// beside the others is zero to working precision and is no longer rotated for ever.
+// beside the others is zero to working precision and is left alone, not rotated for ever.
 TEST(JacobiSvd, RankDeficientMatricesConverge) {
   std::vector<double> rank_one(100);
   for (std::size_t i = 0; i < 10; ++i)
@@ -217,7 +217,7 @@ TEST(JacobiSvd, PowersOfTwoScaleTheValuesExactly) {
       EXPECT_EQ(r.value().right, base.right) << trial << " " << s;
     }
   }
-  // diag(1e-170, 1e-170) used to have the singular values 0 and 0.
+  // Tiny singular values whose squares underflow keep their size.
   const SvdColumns tiny = jacobi_svd_floats({1e-170, 0.0, 0.0, 1e-170}, 2, 2).value();
   EXPECT_EQ(tiny.sigma, (std::vector<double>{1e-170, 1e-170}));
   const SvdColumns mixed = jacobi_svd_floats({1.0, 0.0, 0.0, 1e-200}, 2, 2).value();

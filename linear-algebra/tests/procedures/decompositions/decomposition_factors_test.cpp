@@ -229,7 +229,9 @@ TEST(DecompositionChecks, WrongFormsScoreFailure) {
   }
 }
 
-// The three planted faults score exactly FAILURE_RESIDUAL.
+// Results of the wrong structure score exactly FAILURE_RESIDUAL: a P that is no
+// permutation, an LU that did not take the pivot of largest magnitude, an R with a
+// diagonal entry that is not positive.
 TEST(DecompositionChecks, StructuralFaultsScoreOne) {
   auto one = [](const ScriptResult& r) { return r.ok() && r.value().as_float() == 1.0; };
   auto dict = [](std::initializer_list<std::pair<const char*, ScriptValue>> pairs) {

@@ -55,7 +55,7 @@ TEST(Poisson, SolvedResults) {
 // The problems at the edges of the double range, against the exact discrete solutions
 // of the typed decimals: subnormal f is its decimal (the double of 1e-320 is 1.1e-5
 // away from it), h^2 f past the double range on the way to a u that fits, and a u of
-// entries 1e-302 beside a grid spacing of 1e-301. Each 1-D row was once withheld.
+// entries 1e-302 beside a grid spacing of 1e-301. Each is answered, none withheld.
 TEST(Poisson, EdgesOfTheDoubleRange) {
   const SolvedCase cases[] = {
       // u = h^2 (5, 7)/3 1e-320 with h = 1e150.

@@ -109,10 +109,10 @@ GradedSystem graded_system(bool symmetric) {
 // Systems whose equations or unknowns differ in size by up to 1e600, tiny and
 // subnormal ones, and solutions near the largest double: every component within a
 // relative 1e-12 of the exact solution (closed forms: the typed decimals give it
-// exactly). Each row was once refused with a false cause, withheld, or answered with a
-// component far off: conjugate gradients stopped on a residual small beside b as a
-// whole, a matrix scaled by one power of two lost its small rows, and subnormal
-// entries were iterated as their doubles (the answers here 1.2% off).
+// exactly). The faults each row would show: conjugate gradients stopped on a residual
+// small beside b as a whole leave a small equation unsolved, a matrix scaled by one
+// power of two loses its small rows, and subnormal entries iterated as their doubles
+// give answers 1.2% off.
 TEST(SystemsIterative, EquationsOfEverySizeAreSolved) {
   struct Case {
     const char* key;
@@ -158,7 +158,8 @@ TEST(SystemsIterative, EquationsOfEverySizeAreSolved) {
 TEST(SystemsIterative, UnreachableAnswersAreRefusedWithTheirCause) {
   const std::string cg = "Conjugate gradient method for Ax = b: ";
   const RefusedCase cases[] = {
-      // x_1 = 2.5e399: the matrix's two scales, once the cause of a division by zero.
+      // x_1 = 2.5e399: one power of two for the whole matrix would flush 4e-200 to 0 and
+      // make the iteration divide by zero.
       {"conjugate_gradient", {{"A", "[[4e-200, 1e-200], [1e-200, 3e+200]]"}, {"b", "1e+200, 2e-200"}},
        cg + "the result is too large for double precision (beyond about 1.8e308)."},
       {"jacobi_iteration", {{"A", "[[1e-300, 0], [0, 1]]"}, {"b", "1.8e8, 1"}},
