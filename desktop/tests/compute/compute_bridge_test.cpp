@@ -2,6 +2,7 @@
 // sees, the JSON solve step with its answer cache, and the result a page shows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <variant>
@@ -123,7 +124,9 @@ TEST(SolveStep, InputsMayBeAnObjectOrAListOfPairs) {
 
 TEST(ComputeResult, ASolvedWorkedExample) {
   CapabilityPageData request = page("adjugate");
+  const auto start = std::chrono::steady_clock::now();
   ComputeResult r = orvane::compute_result(la::linear_algebra_registration(), request);
+  const double call_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   ASSERT_TRUE(r.solved) << r.outcome << ": " << r.message;
   EXPECT_EQ(r.outcome, "SOLVED");
   EXPECT_EQ(r.message, "");
@@ -138,7 +141,9 @@ TEST(ComputeResult, ASolvedWorkedExample) {
   EXPECT_EQ(r.assumptions, (std::vector<std::string>{"A is square", "at most 7 x 7"}));
   ASSERT_TRUE(r.explanation);
   EXPECT_EQ(r.explanation->find('{'), std::string::npos) << *r.explanation;
-  EXPECT_GE(r.elapsed_ms, 0.0);
+  // The time shown is the solve's own: some of the call, never more than all of it.
+  EXPECT_GT(r.elapsed_ms, 0.0);
+  EXPECT_LE(r.elapsed_ms, call_ms);
 
   auto cached = ov::find_cached_answer(R"(["adjugate",{"A":"[[1, 2], [3, 4]]"},null])");
   ASSERT_TRUE(cached);

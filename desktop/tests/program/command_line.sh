@@ -5,6 +5,8 @@
 set -uo pipefail
 program=$1
 failures=0
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
 version='Orvane Linear Algebra 1.2.0 (model linear_algebra)'
 usage='usage: orvane-linear-algebra [--open <model>/<capability>] [--theme dark|light] [--ask "question"] | --selftest | --version'
 
@@ -12,10 +14,9 @@ expect() {  # expect <stdout> <args...>
   local want=$1
   shift
   local out err status
-  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" 2>/tmp/orvane_cli_err.$$)
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$@" 2>"$errors")
   status=$?
-  err=$(cat /tmp/orvane_cli_err.$$)
-  rm -f /tmp/orvane_cli_err.$$
+  err=$(cat "$errors")
   if [[ $status != 0 || "$out" != "$want" || -n "$err" ]]; then
     echo "FAIL: $* -> status $status, stdout [$out], stderr [$err]; expected [$want]" >&2
     failures=$((failures + 1))

@@ -1,8 +1,13 @@
-// Arithmetic modulo the prime p = 2^61 - 1. The residue of an exact rational n / d is
-// n times the inverse of d; a rational whose residue is not 0 is not 0. An exact loop
-// run on residues (a few microseconds) thus proves that a value which an enclosure
-// could not tell from zero is not zero after all, so that more precision will settle
-// it; a residue of 0 says the value is zero, or that p divides it by chance.
+// Arithmetic modulo a prime. The residue of an exact rational n / d is n times the
+// inverse of d; a rational whose residue is not 0 is not 0. An exact loop run on residues
+// thus proves that a value is nonzero at the cost of word products, and only a residue of
+// 0 (the value is zero, or p divides it by chance) needs the exact value itself.
+//
+// Two primes serve: 2^61 - 1 (`residues`), whose products reduce by a shift and an add
+// and which a value divides by chance with probability 2^-61, for the enclosures' zero
+// tests; and 2^31 - 19 (`word_residues`), whose residues fit 32 bits so that a row of
+// them multiplies and sums in one 128-bit accumulator, for the elimination workspace's
+// step-charge tests.
 // Implemented in src/kernels/prime_residues.cpp.
 #pragma once
 
@@ -13,28 +18,55 @@
 
 #include "ov/exact.hpp"
 
-namespace la::residues {
+namespace la {
 
-inline constexpr std::uint64_t kPrime = (std::uint64_t{1} << 61) - 1;
+template <std::uint64_t P>
+struct PrimeModulus {
+  static_assert(P > 2 && P < (std::uint64_t{1} << 62), "sums of two residues must fit a word");
+  static constexpr std::uint64_t kPrime = P;
 
-inline std::uint64_t add(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t s = a + b;
-  return s >= kPrime ? s - kPrime : s;
-}
-inline std::uint64_t sub(std::uint64_t a, std::uint64_t b) { return a >= b ? a - b : a + kPrime - b; }
-inline std::uint64_t mul(std::uint64_t a, std::uint64_t b) {
-  const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-  const std::uint64_t s = static_cast<std::uint64_t>(p & kPrime) + static_cast<std::uint64_t>(p >> 61);
-  return s >= kPrime ? s - kPrime : s;
-}
-// The inverse of a nonzero residue; nothing for 0.
-std::optional<std::uint64_t> inverse(std::uint64_t a);
-// Every residue replaced by its inverse at the cost of one inversion and three
-// products each; false (and the values unspecified) when one of them is 0.
-bool invert_all(std::vector<std::uint64_t>& values);
-// The residue of q; nothing when p divides its denominator.
-std::optional<std::uint64_t> of(const ov::Rational& q);
-// The residues of all the values; nothing when p divides a denominator.
-std::optional<std::vector<std::uint64_t>> of_all(std::span<const ov::Rational> values);
+  static std::uint64_t add(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t s = a + b;
+    return s >= P ? s - P : s;
+  }
+  static std::uint64_t sub(std::uint64_t a, std::uint64_t b) { return a >= b ? a - b : a + P - b; }
+  static std::uint64_t mul(std::uint64_t a, std::uint64_t b) {
+    if constexpr (P == (std::uint64_t{1} << 61) - 1) {
+      // 2^61 = 1 modulo p: the high bits of the product fold onto the low ones.
+      const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+      const std::uint64_t s = static_cast<std::uint64_t>(p & P) + static_cast<std::uint64_t>(p >> 61);
+      return s >= P ? s - P : s;
+    } else if constexpr (P < (std::uint64_t{1} << 32)) {
+      return a * b % P;
+    } else {
+      return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % P);
+    }
+  }
+  // A sum of products of residues, reduced once.
+  static std::uint64_t reduce(unsigned __int128 x) { return static_cast<std::uint64_t>(x % P); }
 
-}  // namespace la::residues
+  // The residue of a machine integer, of a big integer, of a rational (nothing when p
+  // divides its denominator).
+  static std::uint64_t of_word(std::int64_t x) {
+    const std::int64_t m = x % static_cast<std::int64_t>(P);
+    return static_cast<std::uint64_t>(m < 0 ? m + static_cast<std::int64_t>(P) : m);
+  }
+  static std::uint64_t of_integer(mpz_srcptr n);
+  static std::optional<std::uint64_t> of(const ov::Rational& q);
+  // The residues of all the values; nothing when p divides a denominator.
+  static std::optional<std::vector<std::uint64_t>> of_all(std::span<const ov::Rational> values);
+
+  // The inverse of a nonzero residue; nothing for 0.
+  static std::optional<std::uint64_t> inverse(std::uint64_t a);
+  // Every residue replaced by its inverse at the cost of one inversion and three
+  // products each; false (and the values unspecified) when one of them is 0.
+  static bool invert_all(std::vector<std::uint64_t>& values);
+};
+
+using residues = PrimeModulus<(std::uint64_t{1} << 61) - 1>;
+using word_residues = PrimeModulus<2147483629>;
+
+extern template struct PrimeModulus<(std::uint64_t{1} << 61) - 1>;
+extern template struct PrimeModulus<2147483629>;
+
+}  // namespace la

@@ -3,8 +3,8 @@
 // measures with them where no single power of two brings every product it forms inside
 // the range (entries near 1e300 times entries near 1e163, powers x^16 of x near 1e300):
 // a product or a quotient rounds once, as that of doubles does, a sum rounds once, as
-// fsum does, and nothing overflows or underflows; only the terms of a sum more than
-// 2^1074 times smaller than its largest are lost. A NaN or an infinity is kept as it
+// fsum does, and nothing overflows or underflows; only the bits of a sum's terms that lie
+// more than 2^2034 below its largest term are lost. A NaN or an infinity is kept as it
 // is, so a result that overflowed never measures as close.
 // Implemented in src/kernels/wide_double.cpp.
 #pragma once
@@ -47,6 +47,10 @@ class WideDouble {
   std::int64_t exponent_ = 0;
 };
 
+// The exact q rounded once to 53 bits, with no bound on the exponent: below the double
+// range it keeps the digits a subnormal double would lose.
+WideDouble wide_of_rational(const ov::Rational& q);
+
 // The sum of the terms rounded once; `scratch` is working space.
 WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scratch);
 WideDouble operator+(WideDouble a, WideDouble b);
@@ -68,6 +72,8 @@ struct WideMatrix {
   const WideDouble& operator()(std::size_t i, std::size_t j) const { return entries[i * cols + j]; }
 };
 
+// Operands whose shapes do not fit are a defect of the caller: it stops a build with
+// assertions, and otherwise gives a result whose every entry is a NaN.
 // a b, each entry its products rounded one by one and summed once (wide_sum).
 WideMatrix operator*(const WideMatrix& a, const WideMatrix& b);
 // a + b and a - b entry by entry, each rounded once; |a| entry by entry.

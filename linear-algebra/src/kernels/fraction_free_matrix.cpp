@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "la/input_parsing.hpp"
+#include "la/prime_residues.hpp"
 #include "ov/boxes.hpp"
 
 namespace la {
@@ -349,27 +350,10 @@ ScriptValue FractionFreeMatrix::scaled_determinant(std::size_t last, int sign) c
 // integers (they are the entries of fraction-free Gauss-Jordan elimination), so each
 // division is exact, and the same recurrence holds modulo a prime.
 
-namespace {
-
-// A prime below 2^31: residues multiply within a word, and a nonzero entry has a zero
-// residue with probability about 2^-31, which only costs an exact back-substitution.
-constexpr std::uint64_t kPrime = 2147483629;
-
-std::uint32_t residue_of_word(std::int64_t x) {
-  const std::int64_t m = x % static_cast<std::int64_t>(kPrime);
-  return static_cast<std::uint32_t>(m < 0 ? m + static_cast<std::int64_t>(kPrime) : m);
-}
-
-std::uint32_t inverse_mod_prime(std::uint32_t a) {  // a^(p-2), a nonzero
-  std::uint64_t result = 1, base = a;
-  for (std::uint64_t e = kPrime - 2; e; e >>= 1) {
-    if (e & 1) result = result * base % kPrime;
-    base = base * base % kPrime;
-  }
-  return static_cast<std::uint32_t>(result);
-}
-
-}  // namespace
+// Residues modulo a prime below 2^31: they multiply within a word, and a nonzero entry
+// has a zero residue with probability about 2^-31, which only costs an exact
+// back-substitution.
+using Residues = word_residues;
 
 mpz_srcptr FractionFreeMatrix::entry(std::size_t i, std::size_t j, mpz_ptr scratch) const {
   if (!small_) return big_entries_[i * cols + j].get_mpz_t();
@@ -378,8 +362,8 @@ mpz_srcptr FractionFreeMatrix::entry(std::size_t i, std::size_t j, mpz_ptr scrat
 }
 
 std::uint32_t FractionFreeMatrix::residue(std::size_t i, std::size_t j) const {
-  if (small_) return residue_of_word(small_entries_[i * cols + j]);
-  return static_cast<std::uint32_t>(mpz_fdiv_ui(big_entries_[i * cols + j].get_mpz_t(), kPrime));
+  if (small_) return static_cast<std::uint32_t>(Residues::of_word(small_entries_[i * cols + j]));
+  return static_cast<std::uint32_t>(Residues::of_integer(big_entries_[i * cols + j].get_mpz_t()));
 }
 
 void FractionFreeMatrix::add_pivot_row(std::size_t c) {
@@ -391,7 +375,7 @@ void FractionFreeMatrix::add_pivot_row(std::size_t c) {
   for (std::size_t j = c; j < cols; ++j) residues_[r * cols + j] = residue(r, j);
   const std::uint32_t d = residues_[r * cols + c];
   if (d == 0) residues_usable_ = false;
-  else pivot_inverses_[r] = inverse_mod_prime(d);
+  else pivot_inverses_[r] = static_cast<std::uint32_t>(*Residues::inverse(d));
 }
 
 std::size_t FractionFreeMatrix::nonzero_above(std::size_t c) {
@@ -408,8 +392,8 @@ std::size_t FractionFreeMatrix::nonzero_above(std::size_t c) {
       const std::uint32_t* u = &residues_[i * cols];
       unsigned __int128 sum = 0;
       for (std::size_t k = i + 1; k < r; ++k) sum += static_cast<std::uint64_t>(u[pivot_cols_[k]]) * residue_x_[k];
-      const std::uint64_t t = (den * u[c] + kPrime - static_cast<std::uint64_t>(sum % kPrime)) % kPrime;
-      residue_x_[i] = t * pivot_inverses_[i] % kPrime;
+      const std::uint64_t t = Residues::sub(Residues::mul(den, u[c]), Residues::reduce(sum));
+      residue_x_[i] = Residues::mul(t, pivot_inverses_[i]);
       if (residue_x_[i] != 0) ++count;
       else need_[i] = 1, any_needed = true;
     }

@@ -1,11 +1,36 @@
 #include "la/prime_residues.hpp"
 
-namespace la::residues {
+namespace la {
 
-std::optional<std::uint64_t> inverse(std::uint64_t a) {
+template <std::uint64_t P>
+std::uint64_t PrimeModulus<P>::of_integer(mpz_srcptr n) {
+  return mpz_fdiv_ui(n, P);  // the least nonnegative residue, whatever n's sign
+}
+
+template <std::uint64_t P>
+std::optional<std::uint64_t> PrimeModulus<P>::of(const ov::Rational& q) {
+  const std::optional<std::uint64_t> d_inverse = inverse(of_integer(q.get_den_mpz_t()));
+  if (!d_inverse) return std::nullopt;
+  return mul(of_integer(q.get_num_mpz_t()), *d_inverse);
+}
+
+template <std::uint64_t P>
+std::optional<std::vector<std::uint64_t>> PrimeModulus<P>::of_all(std::span<const ov::Rational> values) {
+  std::vector<std::uint64_t> out;
+  out.reserve(values.size());
+  for (const ov::Rational& q : values) {
+    const std::optional<std::uint64_t> r = of(q);
+    if (!r) return std::nullopt;
+    out.push_back(*r);
+  }
+  return out;
+}
+
+template <std::uint64_t P>
+std::optional<std::uint64_t> PrimeModulus<P>::inverse(std::uint64_t a) {
   if (a == 0) return std::nullopt;
   // a^(p - 2) by squaring: Fermat's little theorem.
-  std::uint64_t result = 1, base = a, e = kPrime - 2;
+  std::uint64_t result = 1, base = a, e = P - 2;
   while (e != 0) {
     if (e & 1) result = mul(result, base);
     base = mul(base, base);
@@ -14,14 +39,8 @@ std::optional<std::uint64_t> inverse(std::uint64_t a) {
   return result;
 }
 
-std::optional<std::uint64_t> of(const ov::Rational& q) {
-  const std::uint64_t d = mpz_fdiv_ui(q.get_den_mpz_t(), kPrime);
-  const std::optional<std::uint64_t> d_inverse = inverse(d);
-  if (!d_inverse) return std::nullopt;
-  return mul(mpz_fdiv_ui(q.get_num_mpz_t(), kPrime), *d_inverse);
-}
-
-bool invert_all(std::vector<std::uint64_t>& values) {
+template <std::uint64_t P>
+bool PrimeModulus<P>::invert_all(std::vector<std::uint64_t>& values) {
   const std::size_t n = values.size();
   if (n == 0) return true;
   std::vector<std::uint64_t> prefix(n);  // prefix[i] = values[0] ... values[i]
@@ -41,15 +60,7 @@ bool invert_all(std::vector<std::uint64_t>& values) {
   return true;
 }
 
-std::optional<std::vector<std::uint64_t>> of_all(std::span<const ov::Rational> values) {
-  std::vector<std::uint64_t> out;
-  out.reserve(values.size());
-  for (const ov::Rational& q : values) {
-    const std::optional<std::uint64_t> r = of(q);
-    if (!r) return std::nullopt;
-    out.push_back(*r);
-  }
-  return out;
-}
+template struct PrimeModulus<(std::uint64_t{1} << 61) - 1>;
+template struct PrimeModulus<2147483629>;
 
-}  // namespace la::residues
+}  // namespace la

@@ -1,7 +1,9 @@
 #include "la/wide_double.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <limits>
 
 #include "ov/builtins.hpp"
 
@@ -14,6 +16,21 @@ namespace {
 int clamped(std::int64_t exponent) { return static_cast<int>(std::clamp<std::int64_t>(exponent, -4000, 4000)); }
 
 bool finite_nonzero(double x) { return x != 0.0 && std::isfinite(x); }
+
+// A sum is formed with its largest term scaled into [2^960, 2^961): well inside the
+// range, so terms up to 2^2034 times smaller stay exact as doubles, and far enough
+// below the top that a sum of any count of terms cannot overflow.
+constexpr std::int64_t kSumHeadroom = 960;
+
+// The shapes of two operands of an entry-by-entry operation differ: a defect of the
+// caller. It stops a build with assertions; elsewhere every entry of the result is a
+// NaN, so no check can measure it as close.
+WideMatrix mismatched_shapes(std::size_t rows, std::size_t cols) {
+  assert(false && "WideMatrix operands of different shapes");
+  WideMatrix out(rows, cols);
+  std::fill(out.entries.begin(), out.entries.end(), WideDouble(std::numeric_limits<double>::quiet_NaN()));
+  return out;
+}
 
 }  // namespace
 
@@ -29,6 +46,20 @@ WideDouble WideDouble::of_integer(const ov::ExactInt& n) {
   long e = 0;
   const double d = mpz_get_d_2exp(&e, n.get_mpz_t());
   return WideDouble(d, e);
+}
+
+WideDouble wide_of_rational(const ov::Rational& q) {
+  if (sgn(q) == 0) return WideDouble();
+  // q 2^-b lies in (1/2, 2), where rounding to a double is rounding to 53 bits.
+  const auto b = static_cast<std::int64_t>(ov::exact_int_bit_length(q.get_num())) -
+                 static_cast<std::int64_t>(ov::exact_int_bit_length(q.get_den()));
+  ov::Rational unit;
+  if (b >= 0) {
+    mpq_div_2exp(unit.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(b));
+  } else {
+    mpq_mul_2exp(unit.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-b));
+  }
+  return WideDouble(ov::rational_to_float(unit), b);
 }
 
 bool WideDouble::is_nan() const { return std::isnan(significand_); }
@@ -54,8 +85,9 @@ bool smaller_magnitude(WideDouble a, WideDouble b) {
 }
 
 WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scratch) {
-  // Every term brought to the scale of the largest, exactly but for the bits that fall
-  // below the subnormal range there, then one correctly rounded sum.
+  // Every term brought to the scale of the largest (kept well inside the range), exactly
+  // but for the bits that fall below the subnormal range there, then one correctly
+  // rounded sum.
   std::int64_t top = 0;
   bool any = false;
   for (const WideDouble& t : terms) {
@@ -66,9 +98,9 @@ WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scra
   scratch.resize(terms.size());
   for (std::size_t i = 0; i < terms.size(); ++i) {
     const double s = terms[i].significand();
-    scratch[i] = finite_nonzero(s) ? std::ldexp(s, clamped(terms[i].exponent() - top)) : s;
+    scratch[i] = finite_nonzero(s) ? std::ldexp(s, clamped(terms[i].exponent() - top + kSumHeadroom)) : s;
   }
-  return WideDouble(ov::fsum_doubles(scratch), top);
+  return WideDouble(ov::fsum_doubles(scratch), top - kSumHeadroom);
 }
 
 WideDouble operator+(WideDouble a, WideDouble b) {
@@ -77,7 +109,7 @@ WideDouble operator+(WideDouble a, WideDouble b) {
   if (b.is_zero()) return a;
   const double x = a.significand(), y = b.significand();
   if (!std::isfinite(x) || !std::isfinite(y)) return WideDouble((std::isfinite(x) ? 0.0 : x) + (std::isfinite(y) ? 0.0 : y));
-  const std::int64_t top = std::max(a.exponent(), b.exponent());
+  const std::int64_t top = std::max(a.exponent(), b.exponent()) - kSumHeadroom;
   return WideDouble(std::ldexp(a.significand(), clamped(a.exponent() - top)) +
                         std::ldexp(b.significand(), clamped(b.exponent() - top)),
                     top);
@@ -104,27 +136,30 @@ WideMatrix::WideMatrix(std::size_t r, std::size_t c, std::span<const double> val
 }
 
 WideMatrix operator*(const WideMatrix& a, const WideMatrix& b) {
+  if (a.cols != b.rows) return mismatched_shapes(a.rows, b.cols);
   WideMatrix out(a.rows, b.cols);
   std::vector<WideDouble> products(a.cols);
   std::vector<double> scratch;
   for (std::size_t i = 0; i < a.rows; ++i) {
     for (std::size_t j = 0; j < b.cols; ++j) {
-      for (std::size_t k = 0; k < a.cols && k < b.rows; ++k) products[k] = a(i, k) * b(k, j);
-      out(i, j) = wide_sum(std::span(products).first(std::min(a.cols, b.rows)), scratch);
+      for (std::size_t k = 0; k < a.cols; ++k) products[k] = a(i, k) * b(k, j);
+      out(i, j) = wide_sum(products, scratch);
     }
   }
   return out;
 }
 
 WideMatrix operator+(const WideMatrix& a, const WideMatrix& b) {
+  if (a.rows != b.rows || a.cols != b.cols) return mismatched_shapes(a.rows, a.cols);
   WideMatrix out(a.rows, a.cols);
-  for (std::size_t k = 0; k < a.entries.size() && k < b.entries.size(); ++k) out.entries[k] = a.entries[k] + b.entries[k];
+  for (std::size_t k = 0; k < a.entries.size(); ++k) out.entries[k] = a.entries[k] + b.entries[k];
   return out;
 }
 
 WideMatrix operator-(const WideMatrix& a, const WideMatrix& b) {
+  if (a.rows != b.rows || a.cols != b.cols) return mismatched_shapes(a.rows, a.cols);
   WideMatrix out(a.rows, a.cols);
-  for (std::size_t k = 0; k < a.entries.size() && k < b.entries.size(); ++k) out.entries[k] = a.entries[k] + -b.entries[k];
+  for (std::size_t k = 0; k < a.entries.size(); ++k) out.entries[k] = a.entries[k] + -b.entries[k];
   return out;
 }
 

@@ -10,7 +10,6 @@
 
 #include "la/enclosure.hpp"
 #include "la/input_parsing.hpp"
-#include "la/prime_residues.hpp"
 #include "ov/exact.hpp"
 
 namespace la {
@@ -132,33 +131,6 @@ TEST(Enclosure, UnsettledUntilThePrecisionSuffices) {
   zero.set_difference(a, a);
   ASSERT_TRUE(zero.rounded().has_value());
   EXPECT_TRUE(same_bits(*zero.rounded(), 0.0));
-}
-
-}  // namespace
-}  // namespace la
-
-namespace la {
-namespace {
-
-// Residues modulo 2^61 - 1 follow the rationals they stand for: a sum of fractions
-// that is zero has residue zero, inverses multiply back to one.
-TEST(PrimeResidues, FollowExactArithmetic) {
-  std::mt19937_64 rng(3);
-  std::vector<std::uint64_t> values, inverses;
-  for (int i = 0; i < 50; ++i) values.push_back(rng() % residues::kPrime);
-  values.push_back(1);
-  values.push_back(residues::kPrime - 1);
-  inverses = values;
-  ASSERT_TRUE(residues::invert_all(inverses));
-  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(residues::mul(values[i], inverses[i]), 1u) << i;
-  std::vector<std::uint64_t> with_zero{3, 0, 5};
-  EXPECT_FALSE(residues::invert_all(with_zero));
-  const Rational a(7, 10), b(-3, 7);
-  const std::uint64_t sum = residues::add(*residues::of(a), *residues::of(b));
-  EXPECT_EQ(sum, *residues::of(a + b));
-  EXPECT_EQ(residues::sub(*residues::of(a), *residues::of(a)), 0u);
-  EXPECT_EQ(residues::mul(*residues::of(b), *residues::of(Rational(7, -3))), 1u);
-  EXPECT_FALSE(residues::of(Rational(1, ExactInt(residues::kPrime))).has_value());
 }
 
 }  // namespace

@@ -39,12 +39,24 @@ TEST(WideDouble, RoundsAsDoublesDoInTheirRange) {
 TEST(WideDouble, GoesOnBeyondTheDoubleRange) {
   std::vector<double> scratch;
   const WideDouble big(1e300), tiny(1e-300);
-  // Terms near 1e600 that cancel to 1e400; a term 2^1074 times smaller than the largest
-  // is lost, as it would be below the subnormals at the largest term's scale.
+  // Terms near 1e600 that cancel to 1e400, or to 1 (2^1993 below them): a sum rounds
+  // once. Only a term more than 2^2034 below the largest is lost.
   const WideDouble terms[] = {big * big, WideDouble(1e100) * big, -(big * big)};
   EXPECT_EQ((wide_sum(terms, scratch) / big).to_double(), 1e100);
-  const WideDouble lost[] = {big * big, WideDouble(1.0), -(big * big)};
+  const WideDouble kept[] = {big * big, WideDouble(1.0), -(big * big)};
+  EXPECT_EQ(wide_sum(kept, scratch).to_double(), 1.0);
+  const WideDouble lost[] = {big * big, WideDouble(1.0, -100), -(big * big)};
   EXPECT_TRUE(wide_sum(lost, scratch).is_zero());
+  // A term below the subnormals of the largest term's own scale keeps all its bits.
+  const WideDouble below[] = {WideDouble(1.0), WideDouble(-1.0), WideDouble(1.25, -1073)};
+  const WideDouble sum = wide_sum(below, scratch);
+  EXPECT_EQ(sum.significand(), 1.25);
+  EXPECT_EQ(sum.exponent(), -1073);
+  const WideDouble pair = (WideDouble(1.0) + WideDouble(1.25, -1073)) + WideDouble(-1.0);
+  EXPECT_EQ(pair.to_double(), 0.0) << "1 + 1.25 2^-1073 rounds to 1, as in doubles";
+  const WideDouble tiny_pair = WideDouble(1.25, -1073) + WideDouble(1.0, -1100);
+  EXPECT_EQ(tiny_pair.significand(), 1.25 + std::ldexp(1.0, -27));
+  EXPECT_EQ(tiny_pair.exponent(), -1073);
   EXPECT_EQ((big * big / big).to_double(), 1e300);
   EXPECT_EQ((tiny * tiny / tiny).to_double(), 1e-300);
   EXPECT_EQ(sqrt(big * big).to_double(), 1e300);
@@ -95,6 +107,23 @@ TEST(WideMatrix, ProductsCancelBeyondTheRange) {
   EXPECT_EQ(T.rows, 2u);
   EXPECT_EQ(T(1, 0).to_double(), 2.0);
   EXPECT_EQ((A - A + A)(0, 0).to_double(), 1e300);
+}
+
+// Operands whose shapes do not fit are a defect of the caller, never cut to fit.
+TEST(WideMatrix, MismatchedShapesFailLoudly) {
+  const WideMatrix A(2, 2, std::vector<double>{1, 2, 3, 4});
+  const WideMatrix row(1, 2, std::vector<double>{1, 2});
+#ifdef NDEBUG
+  for (const WideMatrix& m : {A + row, A - row, row * row}) {
+    ASSERT_FALSE(m.entries.empty());
+    for (const WideDouble& x : m.entries) EXPECT_TRUE(x.is_nan());
+  }
+  EXPECT_EQ((row * row).rows, 1u);
+#else
+  EXPECT_DEATH(A + row, "different shapes");
+  EXPECT_DEATH(row * row, "different shapes");
+#endif
+  EXPECT_FALSE((row * A)(0, 1).is_nan());
 }
 
 }  // namespace

@@ -318,7 +318,8 @@ TEST(ModelAsk, FormsAndTheirOutcomes) {
 
 // Forms of different capabilities that share one shape: the question goes to the one
 // capability whose own input checks accept its values, solved once; when both accept them
-// (a symmetric matrix) or neither does (a singular system), the user chooses.
+// (a symmetric matrix), the user chooses; when neither does, the capability whose
+// documented values have the question's sizes refuses them (a singular 2 x 2 system).
 TEST(ModelAsk, SharedShapesAnswerWithTheCapabilityThatAcceptsTheValues) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -331,7 +332,7 @@ TEST(ModelAsk, SharedShapesAnswerWithTheCapabilityThatAcceptsTheValues) {
       {"Use Cramer's rule on [[2, 0, 0], [0, 1, 0], [0, 0, 4]] x = (2, 3, 8).", "SOLVED", "solve_3x3_system", "<absent>"},
       {"Find the eigenvalues of [[1, 2], [3, 4]].", "SOLVED", "general_eigenvalues", "5.372281323269014"},
       {"Find the eigenvalues of [[5, 1], [1, 5]].", "AMBIGUOUS", "null", "<absent>"},
-      {"Use Cramer's rule on [[1, 2], [2, 4]] x = (1, 3).", "AMBIGUOUS", "null", "<absent>"},
+      {"Use Cramer's rule on [[1, 2], [2, 4]] x = (1, 3).", "INVALID_INPUT", "solve_2x2_system", "<absent>"},
       // The documented questions themselves stay their own forms', refusals included.
       {"Find the eigenvalues of [[2, 1, 0], [1, 2, 1], [0, 1, 2]].", "SOLVED", "symmetric_eigenvalues", "<absent>"},
       {"Use Cramer's rule on [[1, 1], [2, 2]] x = (2, 4).", "INVALID_INPUT", "null", "<absent>"},
@@ -350,6 +351,92 @@ TEST(ModelAsk, SharedShapesAnswerWithTheCapabilityThatAcceptsTheValues) {
   EXPECT_EQ(text_of(eigen, "alternatives"),
             R"j([{"capability":"general_eigenvalues","name":"Eigenvalues of a general square matrix (QR algorithm)"},)j"
             R"j({"capability":"symmetric_eigenvalues","name":"Eigenvalues of a symmetric matrix (Jacobi method)"}])j");
+}
+
+// No capability of a shared shape takes the values: the one whose documented values have
+// the question's sizes gives its own refusal, read as that capability; when none or
+// several have them, one refusal names the reason of each capability, so that a size
+// none takes is named by each, and lists them as alternatives.
+TEST(ModelAsk, SharedShapesNoCapabilityTakesRefuseWithTheirOwnReasons) {
+  const ov::Model& model = linear_algebra_model();
+  constexpr std::string_view kNone = "None of the capabilities that read this question takes these values (";
+  const std::string cramer = "Two linear equations in two unknowns: A must have 2 rows; "
+                             "Three linear equations in three unknowns: A must have 3 rows).";
+  const std::string square = "Eigenvalues of a general square matrix (QR algorithm): A must be square; "
+                             "Eigenvalues of a symmetric matrix (Jacobi method): A must be square).";
+  struct Case {
+    const char* question;
+    const char* capability;  // "null" for the refusal that names every capability's reason
+    std::string message;
+  } cases[] = {
+      {"Use Cramer's rule on [[1, 2], [2, 4]] x = (1, 2).", "solve_2x2_system",
+       "Two linear equations in two unknowns: the determinant of the coefficient matrix is 0: the system has no "
+       "unique solution."},
+      {"Use Cramer's rule on [[1, 2, 3], [4, 5, 6], [7, 8, 9]] x = (1, 2, 4).", "solve_3x3_system",
+       "Three linear equations in three unknowns: the determinant of the coefficient matrix is 0: the system has "
+       "no unique solution."},
+      {"Use Cramer's rule on [[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]] x = (1, 2, 3, 4).", "null",
+       std::string(kNone) + cramer},
+      // A has the 2 x 2 capability's size, b has not: no capability has all the sizes.
+      {"Use Cramer's rule on [[1, 2], [3, 4]] x = (1, 2, 3).", "null",
+       std::string(kNone) + "Two linear equations in two unknowns: b must have exactly 2 entries; "
+                            "Three linear equations in three unknowns: A must have 3 rows)."},
+      {"Find the eigenvalues of [[1, 2], [3, 4], [5, 6]].", "null", std::string(kNone) + square},
+      // Both capabilities' documented matrices are 3 x 3, so both have the question's size.
+      {"Find the eigenvalues of [[1e308, 1e308, 0], [-1e308, 1e308, 0], [0, 0, 1]].", "null",
+       std::string(kNone) + "Eigenvalues of a general square matrix (QR algorithm): A has entries too large in "
+                            "magnitude for its eigenvalues to be computed in double precision; Eigenvalues of a "
+                            "symmetric matrix (Jacobi method): A must be symmetric)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), "INVALID_INPUT");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "message"), c.message);
+    EXPECT_EQ(text_of(a, "reading"), "form");
+    if (std::string_view(c.capability) == "null") {
+      EXPECT_EQ(a.find("answer"), nullptr);
+      const ov::JsonValue* alternatives = a.find("alternatives");
+      ASSERT_NE(alternatives, nullptr);
+      EXPECT_EQ(alternatives->as_array().size(), 2u);
+    } else {
+      ASSERT_NE(a.find("answer"), nullptr);
+      EXPECT_EQ(text_of(*a.find("answer"), "message"), c.message);
+    }
+  }
+}
+
+// The word path reads a matrix's determinant as the 2 x 2, the 3 x 3 and the n x n
+// capability alike; only those that take the matrix are offered, and one alone answers.
+TEST(ModelAsk, RivalReadingsAreOfferedOnlyWhenTheirCapabilityTakesTheValues) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* message;
+    const char* value;  // the answer's primary value, or "<absent>"
+  } cases[] = {
+      {"Give the determinant of the matrix [[1, 2, 0, 1], [0, 3, 0, 1], [2, -4, 2, 1], [1, 1, 1, 2]]", "SOLVED",
+       "Determinant of an n x n matrix.", "3.0"},
+      {"Give the determinant of the matrix [[1, 2, 0], [0, 3, 0], [2, -4, 2]]", "AMBIGUOUS",
+       "This question can be read by several capabilities (determinant_3x3, determinant): choose one.", "<absent>"},
+      {"Give the determinant of the matrix [[1, 2], [3, 4]]", "AMBIGUOUS",
+       "This question can be read by several capabilities (determinant_2x2, determinant): choose one.", "<absent>"},
+      {"Give the determinant of the matrix [[1, 2, 0], [0, 3, 0]]", "INVALID_INPUT",
+       "None of the capabilities that read this question takes these values (Determinant of a 2 x 2 matrix: A "
+       "must be square; Determinant of a 3 x 3 matrix: A must be square; Determinant of an n x n matrix: A must be "
+       "square).",
+       "<absent>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome);
+    EXPECT_EQ(text_of(a, "message"), c.message);
+    const ov::JsonValue* answer = a.find("answer");
+    EXPECT_EQ(answer ? text_of(*answer, "value") : "<absent>", c.value);
+  }
 }
 
 // An asked word shared by several outputs of the capability being read ("angle" of the

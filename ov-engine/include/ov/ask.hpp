@@ -44,7 +44,7 @@ JsonValue answer_with_capability(const Model& model, const Reading& reading, std
 Answer solve_reading(const Model& model, const Reading& reading);
 // The answer of a complete reading whose engine answer is already at hand.
 JsonValue answer_with_solved_reading(const Model& model, const Reading& reading, std::string_view reading_kind,
-                                     const Answer& answer);
+                                     const Answer& answer, std::span<const AskAlternative> alternatives = {});
 std::vector<AskAlternative> build_alternatives(const Model& model, std::span<const std::string> keys);
 JsonValue alternatives_to_json(std::span<const AskAlternative> alternatives);
 // (name, "formula") of the first relation with the key, else (name, "procedure") of the

@@ -87,28 +87,99 @@ bool all_agree(std::span<TemplateMatch* const> matches) {
   return !matches.empty();
 }
 
+// Whether two lists have the same length at every level ([[1, 2], [3, 4]] and
+// [[0, 5], [6, 7]]); the reader's lists are at most three levels deep.
+bool same_list_shape(const JsonValue& a, const JsonValue& b) {
+  if (!a.is_array() || !b.is_array()) return a.is_array() == b.is_array();
+  const JsonArray& x = a.as_array();
+  const JsonArray& y = b.as_array();
+  if (x.size() != y.size()) return false;
+  for (std::size_t k = 0; k < x.size(); ++k)
+    if (!same_list_shape(x[k], y[k])) return false;
+  return true;
+}
+
+// Whether every list the question holds where the form's documented question holds one has
+// that list's sizes: the values have the shape of this form's capability (a 2 x 2 system
+// for the 2 x 2 capability).
+bool has_documented_shape(const TemplateMatch& match, std::span<const Token> trimmed) {
+  const QuestionTemplate& tmpl = *match.tmpl;
+  for (const TemplateSlot& slot : tmpl.slots) {
+    const auto* read = std::get_if<ReadSource>(&slot.source);
+    if (read == nullptr || tmpl.tokens[read->token].kind != TokenKind::Group) continue;
+    const auto documented = parse_bracket_list(tmpl.tokens[read->token].text);
+    const auto asked = parse_bracket_list(trimmed[read->token].text);
+    if (!documented || !asked || !same_list_shape(*documented, *asked)) return false;
+  }
+  return true;
+}
+
+// The engine's message without its closing period, to stand inside a sentence.
+std::string_view without_period(std::string_view message) {
+  if (!message.empty() && message.back() == '.') message.remove_suffix(1);
+  return message;
+}
+
+// The refusal of values that no capability reading the question takes: each capability's
+// own reason, in the order of `keys`, which are offered as alternatives.
+JsonValue refusal_with_every_reason(const Model& model, std::span<const Answer> refusals,
+                                    std::span<const std::string> keys) {
+  std::vector<std::string> reasons;
+  for (const Answer& r : refusals) reasons.emplace_back(without_period(r.message));
+  JsonValue answer = make_refusal_answer("INVALID_INPUT",
+                                         "None of the capabilities that read this question takes these values (" +
+                                             join_texts(reasons, "; ") + ").");
+  put(answer, "alternatives", alternatives_to_json(build_alternatives(model, keys)));
+  return answer;
+}
+
 // Forms of several capabilities share one shape ("Use Cramer's rule on ..." of the 2 x 2
 // and of the 3 x 3 system): the question is the one capability's whose own input checks
 // accept its values. Each capability is solved once on what its forms read; a refusal of
-// the values (INVALID_INPUT) leaves it out. Nothing when the forms of one capability read
-// the values differently, or when not exactly one capability accepts them.
+// the values (INVALID_INPUT) leaves it out. When none accepts them, the refusal is the
+// capability's whose documented values have the question's sizes (a singular 2 x 2
+// system is the 2 x 2 capability's); when no single one has them, one refusal gives every
+// capability's own reason, so that a size none takes is named by each. Nothing when the
+// forms of one capability read the values differently, or when several accept them.
 std::optional<JsonValue> answer_by_accepting_capability(const Model& model, std::span<const Token> tokens,
+                                                        std::span<const Token> trimmed,
                                                         std::span<const std::string> keys,
                                                         std::span<TemplateMatch* const> keyed) {
-  std::optional<std::pair<Reading, Answer>> accepted;
+  struct Solved {
+    Reading reading;
+    Answer answer;
+    bool shaped = false;  // the values have the sizes of this capability's documented values
+  };
+  std::optional<Solved> accepted;
+  std::vector<Solved> refused;
   for (const std::string& key : keys) {
     std::vector<TemplateMatch*> own;
     for (TemplateMatch* m : keyed)
       if (m->tmpl->key == key) own.push_back(m);
     if (!all_agree(own)) return std::nullopt;
-    Reading reading = form_reading(model, tokens, *own.front());
-    Answer answer = solve_reading(model, reading);
-    if (answer.outcome == "INVALID_INPUT") continue;
+    Solved solved{form_reading(model, tokens, *own.front()), {}};
+    solved.answer = solve_reading(model, solved.reading);
+    if (solved.answer.outcome == "INVALID_INPUT") {
+      solved.shaped = std::any_of(own.begin(), own.end(), [&](const TemplateMatch* m) {
+        return has_documented_shape(*m, trimmed);
+      });
+      refused.push_back(std::move(solved));
+      continue;
+    }
     if (accepted) return std::nullopt;
-    accepted.emplace(std::move(reading), std::move(answer));
+    accepted = std::move(solved);
   }
-  if (!accepted) return std::nullopt;
-  return answer_with_solved_reading(model, accepted->first, "form", accepted->second);
+  if (accepted) return answer_with_solved_reading(model, accepted->reading, "form", accepted->answer);
+  const auto shaped = std::count_if(refused.begin(), refused.end(), [](const Solved& r) { return r.shaped; });
+  if (shaped == 1) {
+    const Solved& own = *std::find_if(refused.begin(), refused.end(), [](const Solved& r) { return r.shaped; });
+    return answer_with_solved_reading(model, own.reading, "form", own.answer);
+  }
+  std::vector<Answer> refusals;
+  for (Solved& r : refused) refusals.push_back(std::move(r.answer));
+  JsonValue answer = refusal_with_every_reason(model, refusals, keys);
+  put(answer, "reading", JsonValue::string("form"));
+  return answer;
 }
 
 // The documented forms decide. A form that names no capability (a documented refusal)
@@ -144,7 +215,7 @@ JsonValue decide_by_forms(const Model& model, std::span<const Token> tokens, std
           return identity_of(*m->tmpl) == identity_of(*exact.front()->tmpl);
         })) {
       deciding = exact;
-    } else if (auto answer = answer_by_accepting_capability(model, tokens, keys, keyed)) {
+    } else if (auto answer = answer_by_accepting_capability(model, tokens, trimmed, keys, keyed)) {
       return std::move(*answer);
     }
   }
@@ -328,6 +399,40 @@ std::string ask_debug_line(const Reading& r) {
   return line;
 }
 
+namespace {
+
+// Complete readings close enough to the best to rival it, the best first: only those
+// whose capability takes the values are offered. One that takes them is answered, several
+// make the question AMBIGUOUS among them, and when none does the refusal gives each
+// capability's reason.
+JsonValue answer_among_rivals(const Model& model, std::span<const Reading* const> readings) {
+  std::vector<std::pair<const Reading*, Answer>> taken;
+  std::vector<Answer> refusals;
+  for (const Reading* r : readings) {
+    Answer answer = solve_reading(model, *r);
+    if (answer.outcome == "INVALID_INPUT") {
+      refusals.push_back(std::move(answer));
+    } else {
+      taken.emplace_back(r, std::move(answer));
+    }
+  }
+  std::vector<std::string> keys;
+  if (taken.empty()) {
+    for (const Reading* r : readings) keys.push_back(r->key);
+    return refusal_with_every_reason(model, refusals, keys);
+  }
+  for (std::size_t i = 1; i < taken.size(); ++i) keys.push_back(taken[i].first->key);
+  const auto& [best, solved] = taken.front();
+  JsonValue answer = answer_with_solved_reading(model, *best, "reader", solved, build_alternatives(model, keys));
+  if (taken.size() == 1) return answer;
+  keys.insert(keys.begin(), best->key);
+  rewrite_as_ambiguous(answer, "This question can be read by several capabilities (" + join_texts(keys, ", ") +
+                                   "): choose one.");
+  return answer;
+}
+
+}  // namespace
+
 JsonValue decide_by_readings(const Model& model, std::span<const Reading> candidates,
                              std::span<const std::string> notes, std::span<const std::string> scored_keys) {
   if (candidates.empty()) {
@@ -359,13 +464,8 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
       if (it->complete() && same_quantity(model, *it, a) && it->score * 2.0f >= a.score) rivals.push_back(&*it);
   }
   if (!rivals.empty()) {
-    std::vector<std::string> keys;
-    for (const Reading* r : rivals) keys.push_back(r->key);
-    JsonValue answer = answer_with_capability(model, a, "reader", build_alternatives(model, keys));
-    keys.insert(keys.begin(), a.key);
-    rewrite_as_ambiguous(answer, "This question can be read by several capabilities (" + join_texts(keys, ", ") +
-                                     "): choose one.");
-    return answer;
+    rivals.insert(rivals.begin(), &a);
+    return answer_among_rivals(model, rivals);
   }
   const Reading& b = candidates.front();
   if (b.key == a.key || a.score * 1.5f > b.score) return answer_with_capability(model, a, "reader", {});

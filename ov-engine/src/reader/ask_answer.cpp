@@ -144,9 +144,9 @@ JsonValue answer_with_capability(const Model& model, const Reading& reading, std
 }
 
 JsonValue answer_with_solved_reading(const Model& model, const Reading& reading, std::string_view reading_kind,
-                                     const Answer& answer) {
+                                     const Answer& answer, std::span<const AskAlternative> alternatives) {
   auto [name, kind] = find_capability_name_kind(model, reading.key);
-  JsonObject obj = read_capability_members(reading, name, kind, reading_kind, {});
+  JsonObject obj = read_capability_members(reading, name, kind, reading_kind, alternatives);
   put_engine_answer(obj, name, answer);
   return JsonValue::object(std::move(obj));
 }

@@ -41,10 +41,16 @@ ScriptResultOf<bool> read_outcome(int rc, pcre2_match_data* md) {
 //   the search goes on at the next start under the small limit again. Starts that end
 //   within the small limit are not charged, so cheap searches pass however many there
 //   are; their cost is bounded by the small limit times the subject's length.
-// - Time. PCRE2's step count leaves out the scanning inside a repeat (a{0,1500} scans up
-//   to 1500 characters per counted step), so a pattern can take a millisecond per start
-//   on few steps; the call also ends once it has searched for kCallTime, checked at the
-//   start positions as the search reaches them.
+// - Time. PCRE2's step count leaves out work that grows with the pattern: the scanning
+//   inside a repeat (a{0,1500} scans up to 1500 characters per counted step), and the
+//   backtracking through a group repeated up to n times, which PCRE2 compiles as n
+//   nested copies, so that one counted step of (|x){0,1500} costs over a microsecond.
+//   The call ends once it has searched for kCallTime, checked before every try and, in
+//   a try, at the start positions as the search reaches them. A retry spends all its
+//   steps at one start, so its pace tells how long the next, larger try there will
+//   take: a try that would run past the end of kCallTime gets only the steps that fit
+//   (and, running out of them, ends the call), since PCRE2 cannot be stopped inside one
+//   start.
 // Either way the call ends with the error of a single search past its limit.
 // What the search form's start callout reports to the budget of its call.
 struct StartWatch {
@@ -57,16 +63,34 @@ struct StartWatch {
 constexpr std::size_t kNoStart = static_cast<std::size_t>(-1);
 
 class CallBudget {
+  using Clock = std::chrono::steady_clock;
+
  public:
   ScriptResultOf<bool> search(const pcre2_code* code, std::string_view subject, std::size_t start,
                               std::uint32_t options, pcre2_match_data* md) {
     std::size_t from = start;
     std::uint64_t limit = kFirstLimit;
     std::uint64_t previous = 0;  // the last failed limit of the start being retried
+    bool paced = false;          // the last try was a retry that ran out of its steps
+    Clock::time_point tried_at;  // when the last try began
     for (;;) {
-      if (remaining_ == 0 || std::chrono::steady_clock::now() > watch_.deadline) return limit_error();
-      const bool last = limit >= remaining_;
+      const Clock::time_point now = Clock::now();
+      if (remaining_ == 0 || now > watch_.deadline) return limit_error();
+      bool last = limit >= remaining_;
       if (last) limit = remaining_;
+      if (paced) {
+        // At the last try's pace, `limit` steps take spent * limit / previous.
+        const auto spent = static_cast<std::uint64_t>(std::chrono::nanoseconds(now - tried_at).count());
+        const auto left = static_cast<std::uint64_t>(std::chrono::nanoseconds(watch_.deadline - now).count());
+        if (spent > 0 && spent * limit > left * previous) {
+          const std::uint64_t fits = previous * left / spent;
+          // Fewer steps than the last try would only repeat it and run out again.
+          if (fits <= previous) return limit_error();
+          limit = fits;
+          last = true;
+        }
+      }
+      tried_at = now;
       watch_.latest = from;
       watch_.retried = previous == 0 ? kNoStart : from;
       // "Not empty at the start" speaks of the caller's start, not of a later one.
@@ -76,6 +100,7 @@ class CallBudget {
       if (rc == PCRE2_ERROR_MATCHLIMIT) {
         remaining_ -= limit;
         if (last) return limit_error();
+        paced = previous != 0;
         previous = limit;
         limit *= kGrowth;
         from = watch_.latest;
@@ -88,6 +113,7 @@ class CallBudget {
         from = watch_.latest;
         limit = kFirstLimit;
         previous = 0;
+        paced = false;
         options |= PCRE2_NO_UTF_CHECK;
         continue;
       }
@@ -117,7 +143,7 @@ class CallBudget {
   }
 
   std::uint64_t remaining_ = re_detail::match_step_limit();
-  StartWatch watch_{std::chrono::steady_clock::now() + kCallTime};
+  StartWatch watch_{Clock::now() + kCallTime};
 };
 
 std::vector<MatchSpan> read_spans(pcre2_match_data* md, std::uint64_t group_count) {

@@ -222,12 +222,48 @@ TEST(AskDecision, RivalsWithinAFifthMakeTheQuestionAmbiguous) {
   const std::vector<Reading> apart = {energy(6.1f), fall(5.0f)};
   EXPECT_EQ(member_text(decide_by_readings(m, apart, {}, {}), "outcome"), R"("SOLVED")");
   // Unless both ask for the same quantity and are within a factor 2.
-  Reading same_target = fall(3.1f);
-  same_target.key = "kinetic_energy";
-  same_target.target = "E";
+  Reading same_target = energy(3.1f);
+  same_target.inputs[0].value = InputValue::text("5 kg");
   const std::vector<Reading> same = {energy(6.1f), same_target};
   EXPECT_EQ(member_text(decide_by_readings(m, same, {}, {}), "message"),
             R"("This question can be read by several capabilities (kinetic_energy, kinetic_energy): choose one.")");
+}
+
+// Rivals are offered only when their capabilities take the values: a reading whose
+// capability refuses them (a negative mass, a negative time) is left out, and when every
+// one is refused the answer gives each capability's reason.
+TEST(AskDecision, RivalsThatRefuseTheValuesAreNotOffered) {
+  const Model& m = formula_reader_model();
+  Reading light = energy(6.0f);
+  light.inputs[0].value = InputValue::text("-3 kg");
+  Reading early = fall(5.0f);
+  early.inputs[1].value = InputValue::text("-2 s");
+  struct Case {
+    std::vector<Reading> candidates;
+    std::string outcome;
+    std::string capability;
+    std::string alternatives;
+  } cases[] = {
+      {{light, fall(5.0f)}, R"("SOLVED")", R"("free_fall_drop")", "<absent>"},
+      {{energy(6.0f), early}, R"("SOLVED")", R"("kinetic_energy")", "<absent>"},
+      {{light, early}, R"("INVALID_INPUT")", "null",
+       R"([{"capability":"kinetic_energy","name":"Kinetic energy"},)"
+       R"({"capability":"free_fall_drop","name":"Distance fallen"}])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.candidates.front().key + " " + c.candidates.back().key);
+    const JsonValue a = decide_by_readings(m, c.candidates, {}, {});
+    EXPECT_EQ(member_text(a, "outcome"), c.outcome);
+    EXPECT_EQ(member_text(a, "capability"), c.capability);
+    EXPECT_EQ(member_text(a, "alternatives"), c.alternatives);
+  }
+  const JsonValue refused = decide_by_readings(m, std::vector<Reading>{light, early}, {}, {});
+  EXPECT_EQ(keys_of(refused),
+            (std::vector<std::string>{"outcome", "capability", "inputs", "target", "message", "alternatives"}));
+  EXPECT_EQ(member_text(refused, "message"),
+            R"("None of the capabilities that read this question takes these values (Kinetic energy: mass of the )"
+            R"(body (m) must be greater than zero, but it was given as -3 kg. Check this input; Distance fallen: fall )"
+            R"(time (t) must be zero or more, but it was given as -2 s. Check this input).")");
 }
 
 TEST(AskDecision, AnIncompleteReadingOneAndAHalfTimesBetterIsOffered) {

@@ -419,6 +419,56 @@ TEST(Regex, StartsRetriedUnderTheBudgetKeepTheLeftmostMatch) {
   EXPECT_EQ(show(found.value()), "['aab', '" + std::string(18, 'a') + "b']");
 }
 
+// PCRE2 compiles a group repeated up to 1500 times as 1500 nested copies, and every
+// counted step of backtracking through them costs work that grows with the copies: under
+// the step budget alone these calls run for seconds. Each call, whatever it is, ends with
+// the budget's error where the search cannot settle, and keeps its outcome where it can.
+TEST(Regex, NestedRepeatCopiesEndWithinTheCallBudget) {
+  const std::string kLimit = "re.error: match limit exceeded";
+  auto outcome = [](std::string_view pattern, std::string_view op, std::string_view text) -> std::string {
+    PatternRef p = compile_ok(pattern);
+    if (!p) return "no pattern";
+    const ScriptValue subject = value_new_str(text);
+    const ScriptResult r = op == "findall" ? re_findall(*p, subject)
+                           : op == "split" ? re_split(*p, subject)
+                                           : re_call(*p, op, subject);
+    if (!r.ok()) return std::string(r.error().message());
+    if (!r.value().is(Tag::Match)) return show(r.value());
+    const MatchSpan& s = match_box(r.value()).spans[0];
+    return "match " + std::to_string(s.start) + "-" + std::to_string(s.end);
+  };
+  const std::string_view digits = "(\\d+|){0,1500}-c";
+  const std::string_view empties = "(|\\]4|){0,1500}";
+  struct Case {
+    std::string_view pattern;
+    std::string_view op;
+    std::string_view subject;
+    std::string expected;
+  } cases[] = {
+      // Over its own text: the starts at "0" and "1500" cannot be settled.
+      {digits, "search", digits, kLimit},
+      {digits, "findall", digits, kLimit},
+      {digits, "split", digits, kLimit},
+      {digits, "match", digits, "None"},
+      {digits, "fullmatch", digits, "None"},
+      {digits, "search", "x1,2-c", kLimit},
+      // Starts that end within the budget, even at a few milliseconds each.
+      {digits, "search", "ab-c", "match 2-4"},
+      {digits, "findall", "ab-c", "['']"},
+      {digits, "split", "ab-c", "['ab', '', '']"},
+      {digits, "fullmatch", "12-c", "match 0-4"},
+      // The empty first alternative matches at once; not matching the whole text, or a
+      // second match after the empty one, cannot be settled.
+      {empties, "search", empties, "match 0-0"},
+      {empties, "match", empties, "match 0-0"},
+      {empties, "fullmatch", empties, kLimit},
+      {empties, "findall", empties, kLimit},
+      {empties, "split", empties, kLimit},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(outcome(c.pattern, c.op, c.subject), c.expected) << c.pattern << " " << c.op << " " << c.subject;
+}
+
 TEST(Regex, InvalidSubjectIsAnError) {
   PatternRef p = compile_ok("a");
   auto r = re_call(*p, "search", value_new_str("\xFF"));

@@ -16,6 +16,8 @@
 // 0 for a matrix that is exactly nonsingular. There sigma_max / sigma_min is taken as
 // sigma_max(A) sigma_max(A^-1) instead, the second factor from the exact inverse
 // rounded entry by entry, whose largest singular value the rotations find accurately.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
+#include "ov/exact.hpp"
 #include "ov/ops.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
 #include "procedures/vectors/vector_steps.hpp"
@@ -45,20 +48,6 @@ constexpr std::string_view kSingular = "the matrix is singular: its condition nu
 constexpr std::string_view kTooLarge =
     "the matrix is too close to singular: its condition number is too large to represent";
 
-// The entries of a square List of row Lists as doubles, entry (i, j) at i * n + j.
-ScriptResultOf<std::vector<double>> float_entries(const ScriptValue& A) {
-  const ValueVec& rows = *OV_TRY(items(A));
-  const std::size_t n = rows.size();
-  std::vector<double> a;
-  a.reserve(n * n);
-  for (const ScriptValue& row : rows) {
-    const ValueVec& entries = *OV_TRY(items(row));
-    if (entries.size() != n) return ScriptError::index();
-    for (const ScriptValue& x : entries) a.push_back(OV_TRY(to_float(x)).as_float());
-  }
-  return a;
-}
-
 // The singular values of a matrix are sigma[k] * 2^exponent.
 struct ScaledSingularValues {
   std::vector<double> sigma;  // descending, of the matrix scaled to a largest entry in [1, 2)
@@ -70,13 +59,36 @@ constexpr double kSmallestResolved = 1e-8;
 // How far the rotations can move a singular value, relative to the largest one.
 constexpr double kSingularValueError = 1e-13;
 
-// The singular values of the n x n matrix a (entry (i, j) at i * n + j, all finite).
-ScriptResultOf<ScaledSingularValues> scaled_singular_values(std::vector<double> a, std::size_t n) {
+// The singular values of the n x n matrix a times 2^exponent (entry (i, j) at
+// i * n + j, all finite).
+ScriptResultOf<ScaledSingularValues> scaled_singular_values(std::vector<double> a, int exponent, std::size_t n) {
   if (n == 0) return ScriptError::index();  // no largest or smallest to compare
   ScaledSingularValues out;
-  out.exponent = scale_to_unit_size(a);
+  out.exponent = exponent + scale_to_unit_size(a);
   SvdColumns svd = OV_TRY(jacobi_svd_floats(a, n, n));
   out.sigma = std::move(svd.sigma);
+  return out;
+}
+
+// The exact entries of a square List of row Lists of Fractions times 2^-e, each rounded
+// once, with 2^e near the largest: the inverse of a matrix of tiny entries is past the
+// double range though its singular values' ratio to others is not.
+ScriptResultOf<UnitSized> exact_entries_at_unit_size(const ScriptValue& M) {
+  std::vector<const ov::Rational*> q;
+  for (const ScriptValue& row : *OV_TRY(items(M))) {
+    for (const ScriptValue& x : *OV_TRY(items(row))) q.push_back(&ov::fraction_of(x));
+  }
+  long e = LONG_MIN;
+  for (const ov::Rational* x : q) {
+    if (sgn(*x) == 0) continue;
+    // 2^(e - 1) <= |x| < 2^(e + 1)
+    e = std::max(e, static_cast<long>(ov::exact_int_bit_length(x->get_num())) -
+                        static_cast<long>(ov::exact_int_bit_length(x->get_den())));
+  }
+  UnitSized out;
+  out.exponent = e == LONG_MIN ? 0 : static_cast<int>(e);
+  out.values.reserve(q.size());
+  for (const ov::Rational* x : q) out.values.push_back(ov::rational_to_float(times_power_of_two(*x, -out.exponent)));
   return out;
 }
 
@@ -91,18 +103,19 @@ std::vector<double> turned(const std::vector<double>& a, std::size_t n) {
 }
 
 // sigma_max / sigma_min of A, given A's entries and its exact inverse; infinity when it
-// is past the double range.
-ScriptResultOf<double> two_norm_condition(const std::vector<double>& a, const ScriptValue& Minv, std::size_t n,
-                                          bool turn) {
-  const ScaledSingularValues s = OV_TRY(scaled_singular_values(turn ? turned(a, n) : a, n));
+// is past the double range. A's entries are taken at unit size, a subnormal one as its
+// decimal (decimals_at_unit_size): a double there holds only some of the digits typed,
+// and the singular values of the doubles are not those of the matrix asked about.
+ScriptResultOf<double> two_norm_condition(const ScriptValue& A, const ScriptValue& Minv, std::size_t n, bool turn) {
+  const UnitSized a = OV_TRY(decimals_at_unit_size(A));
+  if (a.values.size() != n * n) return ScriptError::index();
+  const ScaledSingularValues s = OV_TRY(scaled_singular_values(turn ? turned(a.values, n) : a.values, a.exponent, n));
   if (kSmallestResolved * s.sigma.front() <= s.sigma.back()) {
     return OV_TRY(ov::op_truediv(flt(s.sigma.front()), flt(s.sigma.back()))).as_float();
   }
-  std::vector<double> inv = OV_TRY(float_entries(Minv));
-  for (double x : inv) {
-    if (!std::isfinite(x)) return HUGE_VAL;
-  }
-  const ScaledSingularValues t = OV_TRY(scaled_singular_values(turn ? turned(inv, n) : std::move(inv), n));
+  const UnitSized inv = OV_TRY(exact_entries_at_unit_size(Minv));
+  const ScaledSingularValues t =
+      OV_TRY(scaled_singular_values(turn ? turned(inv.values, n) : inv.values, inv.exponent, n));
   return std::ldexp(s.sigma.front() * t.sigma.front(), s.exponent + t.exponent);
 }
 
@@ -152,10 +165,9 @@ ScriptResult condition_number_body(ScriptValue A) {
   const ScriptValue M = OV_TRY(to_exact_matrix(A));
   const ScriptValue det = OV_TRY(compute_exact_determinant(M));
   if (ov::value_eq(det, integer(0))) return refuse(kSingular);
-  const std::vector<double> a = OV_TRY(float_entries(A));
   const std::size_t n = OV_TRY(items(A))->size();
   const ScriptValue Minv = OV_TRY(invert_exact_matrix(M));
-  const ScriptValue cond2 = flt(OV_TRY(two_norm_condition(a, Minv, n, false)));
+  const ScriptValue cond2 = flt(OV_TRY(two_norm_condition(A, Minv, n, false)));
   const ScriptValue cond1 = OV_TRY(exact_one_norm_condition(M, Minv, exact_one_norm_closure()));
   // The matrix is exactly nonsingular: a condition number past the double range is a
   // finite number that no double holds, not an infinite one.
@@ -169,7 +181,6 @@ ScriptResult condition_number_body(ScriptValue A) {
 // inverse. A cond2 that is not positive fails at once.
 ScriptResult check_condition_number(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
-  const std::vector<double> a = OV_TRY(float_entries(A));
   const std::size_t n = OV_TRY(items(A))->size();
   const ScriptValue M = OV_TRY(to_exact_matrix(A));
   const ScriptValue Minv = OV_TRY(invert_exact_matrix(M));
@@ -178,7 +189,7 @@ ScriptResult check_condition_number(const ScriptValue& inputs, const ScriptValue
   const ScriptValue cond2 = OV_TRY(dict_get(outputs, "cond2"));
   ScriptValue e2;
   if (ov::value_is_true(OV_TRY(ov::op_lt(integer(0), cond2)))) {
-    const double recomputed = OV_TRY(two_norm_condition(a, Minv, n, true));
+    const double recomputed = OV_TRY(two_norm_condition(A, Minv, n, true));
     e2 = flt(condition_discrepancy(OV_TRY(ov::value_to_float(cond2)), recomputed));
   } else {
     e2 = OV_TRY(read_failure_residual());

@@ -4,9 +4,9 @@
 // Every input number is taken as the Fraction of its shortest decimal text (0.1 is one
 // tenth) and the normal equations are formed and solved exactly, so that dependence is
 // decided with no tolerance; each output number is rounded once, at the end. The checks
-// recompute the normal equations from the inputs as received: those of the solution and
-// of the polynomial in doubles whose exponents have no bound (WideDouble), entry by
-// entry against the size of their terms, the line's in double precision.
+// recompute the normal equations from the inputs as the bodies read them, in doubles
+// whose exponents have no bound (WideDouble), entry by entry against the size of their
+// terms.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -52,8 +52,6 @@ ScriptResultOf<ValueVec> exact_entries(const ScriptValue& vector) {
 
 using numerical::rationals_of;
 
-ScriptResult fsum_of(ValueVec terms) { return ov::builtin_fsum(ov::value_new_list(std::move(terms))); }
-
 // The residual of the normal equations M^T (y - M c) = 0, in numbers whose exponents
 // have no bound (powers of x near 1e300, terms of M c far past the double range that
 // cancel to y), each entry g_j relative to the size of the terms that make it,
@@ -63,14 +61,14 @@ ScriptResult fsum_of(ValueVec terms) { return ov::builtin_fsum(ov::value_new_lis
 // of c would dwarf the small columns of such data and pass a wrong c for them. An
 // entry of c rounded below the normal range is exact only to half the subnormal
 // spacing: so much of each g_j is granted. r receives y - M c.
-double normal_equations_error(const WideMatrix& M, std::span<const double> c, std::span<const double> y,
+double normal_equations_error(const WideMatrix& M, std::span<const double> c, std::span<const WideDouble> y,
                               std::vector<WideDouble>& r) {
   const std::size_t rows = std::min(M.rows, y.size()), cols = std::min(M.cols, c.size());
   std::vector<WideDouble> terms(cols + 1), sizes(cols + 1), weights(cols), row_size(rows), row_weight(rows);
   std::vector<double> scratch;
   r.assign(rows, WideDouble());
   for (std::size_t i = 0; i < rows; ++i) {
-    terms[0] = WideDouble(y[i]);
+    terms[0] = y[i];
     sizes[0] = terms[0].abs();
     for (std::size_t k = 0; k < cols; ++k) {
       terms[k + 1] = -(M(i, k) * WideDouble(c[k]));
@@ -176,9 +174,12 @@ ScriptResult check_least_squares_solution(const ScriptValue& inputs, const Scrip
   const std::size_t m = static_cast<std::size_t>(OV_TRY(length(given_A)));
   const std::size_t n = static_cast<std::size_t>(OV_TRY(length(OV_TRY(item(given_A, 0)))));
   if (static_cast<std::size_t>(OV_TRY(length(reported_x))) != n) return read_failure_residual();
-  const WideMatrix A(m, n, OV_TRY(flat_numbers(given_A)));
+  // A and b as the body read them, x as reported.
+  WideMatrix A(m, n);
+  A.entries = OV_TRY(decimal_numbers(given_A));
+  A.entries.resize(m * n);
   const std::vector<double> x = OV_TRY(flat_numbers(reported_x));
-  const std::vector<double> b = OV_TRY(flat_numbers(OV_TRY(dict_get(inputs, "b"))));
+  const std::vector<WideDouble> b = OV_TRY(decimal_numbers(OV_TRY(dict_get(inputs, "b"))));
   OV_TRY(charge_steps(6 * m * n + 4 * m + 2 * n + 8));
   std::vector<WideDouble> r;
   const double e1 = normal_equations_error(A, x, b, r);
@@ -187,16 +188,17 @@ ScriptResult check_least_squares_solution(const ScriptValue& inputs, const Scrip
   // (the solution is rounded, below the normal range to half the subnormal spacing, and
   // so are its products and sums). Where the solution is large beside b, as for nearly
   // dependent columns, that is far more than 1e-9 of b, and an exact length that lies
-  // within it is no wrong one: only the gap beyond that allowance counts.
+  // within it is no wrong one: only the gap beyond that allowance counts. A reported
+  // length below the normal range is itself exact only to half the subnormal spacing.
   std::vector<double> scratch;
-  std::vector<WideDouble> wide_x(x.begin(), x.end()), wide_b(b.begin(), b.end());
+  std::vector<WideDouble> wide_x(x.begin(), x.end());
   const WideDouble recomputed = wide_length(r, scratch), norm_A = frobenius_norm(A);
   const WideDouble rho(OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "residual_norm")))));
   const WideDouble allowance = WideDouble(4 * DBL_EPSILON) * (norm_A * wide_length(wide_x, scratch) + recomputed) +
-                               norm_A * WideDouble(std::sqrt(static_cast<double>(n)), -1075);
+                               norm_A * WideDouble(std::sqrt(static_cast<double>(n)), -1075) + WideDouble(1.0, -1075);
   const WideDouble gap = (rho + -recomputed).abs();
   const double e2 = error_relative_to(smaller_magnitude(allowance, gap) ? gap + -allowance : WideDouble(),
-                                      wide_length(wide_b, scratch));
+                                      wide_length(b, scratch));
   return max_of({flt(e1), flt(e2)});
 }
 
@@ -312,7 +314,8 @@ ScriptResult check_least_squares_polynomial(const ScriptValue& inputs, const Scr
   const ScriptValue degree = OV_TRY(ov::builtin_int(OV_TRY(dict_get(inputs, "degree"))));
   const std::int64_t d = OV_TRY(ov::value_to_i64(degree));
   if (d < 0 || d > kMaxDegree || OV_TRY(length(c)) != d + 1) return read_failure_residual();
-  const std::vector<double> xs = OV_TRY(flat_numbers(x)), ys = OV_TRY(flat_numbers(y)), cs = OV_TRY(flat_numbers(c));
+  const std::vector<WideDouble> xs = OV_TRY(decimal_numbers(x)), ys = OV_TRY(decimal_numbers(y));
+  const std::vector<double> cs = OV_TRY(flat_numbers(c));
   const std::size_t columns = static_cast<std::size_t>(d + 1);
   OV_TRY(charge_steps(6 * xs.size() * columns + 4 * xs.size() + 3));
   // The Vandermonde matrix of the x values, its powers of x near 1e300 far beyond the
@@ -320,7 +323,7 @@ ScriptResult check_least_squares_polynomial(const ScriptValue& inputs, const Scr
   WideMatrix V(xs.size(), columns);
   for (std::size_t i = 0; i < xs.size(); ++i) {
     V(i, 0) = WideDouble(1.0);
-    for (std::size_t k = 1; k < columns; ++k) V(i, k) = V(i, k - 1) * WideDouble(xs[i]);
+    for (std::size_t k = 1; k < columns; ++k) V(i, k) = V(i, k - 1) * xs[i];
   }
   std::vector<WideDouble> r;
   return flt(normal_equations_error(V, cs, ys, r));
@@ -401,51 +404,49 @@ ScriptResult least_squares_line_body(ScriptValue x, ScriptValue y) {
 }
 
 ScriptResult check_least_squares_line(const ScriptValue& inputs, const ScriptValue& outputs) {
-  // Measured at unit size: x and y scaled by the powers of two that bring their largest
-  // values into [1, 2), the slope and the intercept with them, so that no square below
-  // underflows or overflows and the floors of 1 act on no tiny data.
-  const ScriptValue given_x = OV_TRY(dict_get(inputs, "x"));
-  const ScriptValue given_y = OV_TRY(dict_get(inputs, "y"));
-  const int ex = OV_TRY(unit_scale_exponent_of(given_x));
-  const int ey = OV_TRY(unit_scale_exponent_of(given_y));
-  const ScriptValue x = OV_TRY(scale_by_power_of_two(given_x, -ex));
-  const ScriptValue y = OV_TRY(scale_by_power_of_two(given_y, -ey));
-  const ValueVec& X = *OV_TRY(items(x));
-  const ValueVec& Y = *OV_TRY(items(y));
-  const ScriptValue slope = flt(std::ldexp(OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "slope")))), ex - ey));
-  const ScriptValue intercept = flt(std::ldexp(OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "intercept")))), -ey));
-  const ScriptValue r_squared = OV_TRY(dict_get(outputs, "r_squared"));
-  const std::size_t pairs = X.size() < Y.size() ? X.size() : Y.size();
-  ValueVec r, abs_y, abs_bx, abs_x, xr, squares;
-  for (std::size_t i = 0; i < pairs; ++i) {
-    const ScriptValue bx = OV_TRY(ov::op_mul(slope, X[i]));
-    const ScriptValue ri = OV_TRY(ov::op_sub(OV_TRY(ov::op_sub(Y[i], intercept)), bx));
-    r.push_back(ri);
-    abs_y.push_back(OV_TRY(abs_of(Y[i])));
-    abs_bx.push_back(OV_TRY(abs_of(bx)));
-    squares.push_back(OV_TRY(ov::op_mul(ri, ri)));
-    xr.push_back(OV_TRY(ov::op_mul(X[i], ri)));
+  // x and y as the body read them, in numbers whose exponents have no bound: neither the
+  // products b x_i nor the squares below underflow or overflow, whatever the sizes.
+  const std::vector<WideDouble> x = OV_TRY(decimal_numbers(OV_TRY(dict_get(inputs, "x"))));
+  const std::vector<WideDouble> y = OV_TRY(decimal_numbers(OV_TRY(dict_get(inputs, "y"))));
+  const double slope = OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "slope"))));
+  const double intercept = OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "intercept"))));
+  const double r_squared = OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "r_squared"))));
+  const std::size_t n = std::min(x.size(), y.size());
+  OV_TRY(charge_steps(10 * n + 8));
+  // The two normal equations, sum r_i = 0 and sum x_i r_i = 0, each against the size of
+  // its own terms, with r = y - a - b x: the columns 1 and x of the fit.
+  WideMatrix M(n, 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    M(i, 0) = WideDouble(1.0);
+    M(i, 1) = x[i];
   }
-  for (const ScriptValue& xi : X) abs_x.push_back(OV_TRY(abs_of(xi)));
-  // The scale is the size of the terms that make each residual.
-  const ScriptValue n = integer(static_cast<std::int64_t>(X.size()));
-  const ScriptValue S = OV_TRY(ov::op_add(OV_TRY(ov::op_add(OV_TRY(fsum_of(abs_y)), OV_TRY(fsum_of(abs_bx)))),
-                                          OV_TRY(ov::op_mul(n, OV_TRY(abs_of(intercept))))));
-  const ScriptValue s = OV_TRY(max_of({flt(1.0), S}));
-  abs_x.insert(abs_x.begin(), flt(1.0));
-  const ScriptValue m = OV_TRY(max_of_list(std::move(abs_x)));
-  // R^2 a second way: 1 - SSR / SST (a zero SST raises, which fails the check).
-  const ScriptValue mean = OV_TRY(ov::op_truediv(OV_TRY(fsum_of(Y)), integer(static_cast<std::int64_t>(Y.size()))));
-  ValueVec deviations;
-  for (const ScriptValue& yi : Y) deviations.push_back(OV_TRY(ov::op_pow(OV_TRY(ov::op_sub(yi, mean)), integer(2))));
-  const ScriptValue sst = OV_TRY(fsum_of(std::move(deviations)));
-  const ScriptValue ssr = OV_TRY(fsum_of(std::move(squares)));
-  const ScriptValue R2 = OV_TRY(ov::op_sub(integer(1), OV_TRY(ov::op_truediv(ssr, sst))));
-  const ScriptValue e1 = OV_TRY(ov::op_truediv(OV_TRY(abs_of(OV_TRY(fsum_of(std::move(r))))), s));
-  const ScriptValue e2 =
-      OV_TRY(ov::op_truediv(OV_TRY(abs_of(OV_TRY(fsum_of(std::move(xr))))), OV_TRY(ov::op_mul(s, m))));
-  const ScriptValue e3 = OV_TRY(abs_of(OV_TRY(ov::op_sub(r_squared, R2))));
-  return max_of({e1, e2, e3});
+  std::vector<WideDouble> r;
+  const double c[] = {intercept, slope};
+  const double e12 = normal_equations_error(M, c, std::span(y).first(n), r);
+  // R^2 a second way, 1 - SSR / SST. The reported slope b and intercept a are the exact
+  // ones to half an ulp, 2^-53 of themselves, or below the normal range to half the
+  // subnormal spacing h: each r_i moves by up to d_i = 2^-53 (|a| + |b x_i|) +
+  // h (1 + |x_i|), and SSR by up to sum (2 |r_i| d_i + d_i^2). That much is granted:
+  // for x values far from 0 beside their spread, b x_i and a nearly cancel, and their
+  // rounding alone moves SSR by more than 1e-9 of SST.
+  std::vector<double> scratch;
+  const WideDouble mean = wide_sum(std::span(y).first(n), scratch) / WideDouble(static_cast<double>(n));
+  std::vector<WideDouble> deviations(n), moved(n);
+  const WideDouble h(1.0, -1075);
+  for (std::size_t i = 0; i < n; ++i) {
+    const WideDouble d = y[i] + -mean;
+    deviations[i] = d * d;
+    const WideDouble shift = h * (WideDouble(1.0) + x[i].abs()) +
+                             WideDouble(1.0, -53) * (WideDouble(intercept).abs() + (WideDouble(slope) * x[i]).abs());
+    moved[i] = WideDouble(2.0) * r[i].abs() * shift + shift * shift;
+  }
+  const WideDouble sst = wide_sum(deviations, scratch);
+  if (sst.is_zero()) return read_failure_residual();
+  for (WideDouble& ri : r) ri = ri * ri;
+  const double recomputed = 1.0 - (wide_sum(r, scratch) / sst).to_double();
+  const double granted = (wide_sum(moved, scratch) / sst).to_double();
+  const double e3 = std::max(0.0, std::fabs(r_squared - recomputed) - granted);
+  return max_of({flt(e12), flt(std::isnan(r_squared) ? r_squared : e3)});
 }
 
 ov::NativeOutcome least_squares_line_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

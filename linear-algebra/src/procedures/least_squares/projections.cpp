@@ -4,9 +4,11 @@
 // The rank is decided exactly on the Fractions of the entries' shortest decimal texts;
 // on the path taken the Gram matrix has full rank, so its exact inverse exists. Each
 // entry of the result is rounded once. The checks test the defining identities of the
-// reported matrix: the pseudoinverse's entry by entry in doubles whose exponents have no
-// bound (WideDouble), the projection's in double precision.
+// reported matrix, with the input as the body read it: the pseudoinverse's entry by
+// entry in doubles whose exponents have no bound (WideDouble), the projection's in
+// double precision but for the columns it keeps, which are measured in those numbers.
 #include <cmath>
+#include <vector>
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
@@ -75,7 +77,9 @@ ScriptResult check_pseudoinverse(const ScriptValue& inputs, const ScriptValue& o
   const std::int64_t m = OV_TRY(length(given_A)), n = OV_TRY(length(OV_TRY(item(given_A, 0))));
   if (!OV_TRY(same_shape(given_X, shape_pair(n, m)))) return read_failure_residual();
   const auto rows = static_cast<std::size_t>(m), cols = static_cast<std::size_t>(n);
-  const WideMatrix A(rows, cols, OV_TRY(flat_numbers(given_A)));
+  WideMatrix A(rows, cols);
+  A.entries = OV_TRY(decimal_numbers(given_A));
+  A.entries.resize(rows * cols);
   const WideMatrix X(cols, rows, OV_TRY(flat_numbers(given_X)));
   OV_TRY(charge_steps(12 * rows * cols * (rows + cols) + 8 * rows * cols));
   // The four Penrose conditions: A X A = A, X A X = X, and A X, X A symmetric, each
@@ -130,7 +134,6 @@ ScriptResult check_projection_matrix(const ScriptValue& inputs, const ScriptValu
   const std::int64_t m = OV_TRY(length(A));
   if (!OV_TRY(same_shape(P, shape_pair(m, m)))) return read_failure_residual();
   const ScriptValue Q = OV_TRY(multiply_float_matrices(P, P));
-  const ScriptValue S = OV_TRY(multiply_float_matrices(P, A));
   // Symmetry, idempotence and the trace are absolute: P's entries are at most 1 in size.
   ValueVec asymmetry;
   for (std::int64_t i = 0; i < m; ++i) {
@@ -143,20 +146,36 @@ ScriptResult check_projection_matrix(const ScriptValue& inputs, const ScriptValu
   }
   const ScriptValue e1 = OV_TRY(max_of_list(std::move(asymmetry)));
   const ScriptValue e2 = OV_TRY(max_of_list(OV_TRY(absolute_differences(Q, P))));
-  // The columns of A are left where they are, relative to A's size whatever it is: a
-  // projection onto another line passes no tiny A.
-  const ScriptValue kept = OV_TRY(max_of_list(OV_TRY(absolute_differences(S, A))));
-  const ScriptValue e3 =
-      flt(error_relative_to(OV_TRY(ov::value_to_float(kept)), OV_TRY(compute_frobenius_norm(A)).as_float()));
+  // The columns of A are left where they are, each relative to its own length, so that
+  // neither a tiny A nor a column far smaller than the others lets another projection
+  // pass. In numbers whose exponents have no bound, with A as the body read it: P A
+  // neither overflows nor loses a subnormal column's digits.
+  const auto rows = static_cast<std::size_t>(m);
+  const std::size_t cols = static_cast<std::size_t>(OV_TRY(length(OV_TRY(item(A, 0)))));
+  OV_TRY(charge_steps(rows * rows * cols + 2 * rows * cols));
+  WideMatrix exact_A(rows, cols);
+  exact_A.entries = OV_TRY(decimal_numbers(A));
+  exact_A.entries.resize(rows * cols);
+  const WideMatrix S = WideMatrix(rows, rows, OV_TRY(flat_numbers(P))) * exact_A;
+  double e3 = 0.0;
+  std::vector<double> scratch;
+  std::vector<WideDouble> column(rows);
+  for (std::size_t j = 0; j < cols; ++j) {
+    for (std::size_t i = 0; i < rows; ++i) column[i] = exact_A(i, j);
+    const WideDouble length = wide_length(column, scratch);
+    for (std::size_t i = 0; i < rows; ++i) {
+      const double e = error_relative_to((S(i, j) + -exact_A(i, j)).abs(), length);
+      if (std::isnan(e) || e > e3) e3 = e;  // a NaN sticks
+    }
+  }
   ValueVec diagonal;
   for (std::int64_t i = 0; i < m; ++i) {
     const auto k = static_cast<std::size_t>(i);
     diagonal.push_back(OV_TRY(item(OV_TRY(item(P, k)), k)));
   }
   const ScriptValue trace = OV_TRY(ov::builtin_fsum(ov::value_new_list(std::move(diagonal))));
-  const ScriptValue columns = integer(OV_TRY(length(OV_TRY(item(A, 0)))));
-  const ScriptValue e4 = OV_TRY(abs_of(OV_TRY(ov::op_sub(trace, columns))));
-  return max_of({e1, e2, e3, e4});
+  const ScriptValue e4 = OV_TRY(abs_of(OV_TRY(ov::op_sub(trace, integer(static_cast<std::int64_t>(cols))))));
+  return max_of({e1, e2, flt(e3), e4});
 }
 
 ov::NativeOutcome projection_matrix_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

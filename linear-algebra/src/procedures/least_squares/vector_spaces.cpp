@@ -4,18 +4,27 @@
 // Independence and pivots are decided exactly, on the Fractions of the entries'
 // shortest decimal texts, so 0.3 is exactly three times 0.1 although its double is not.
 // Coordinates and null-space vectors are exact and rounded once; Gram-Schmidt runs in
-// double precision once the exact test has passed. Independence and the two spaces are
-// verified by running the deterministic body a second time.
+// double precision once the exact test has passed (with no bound on the exponents for
+// data beyond the safe range), and takes the exact process, rounded once, for a vector
+// whose direction the passes lose. Independence and the two spaces are verified by
+// running the deterministic body a second time.
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/dispatch.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/scaled_integers.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -23,6 +32,7 @@
 #include "ov/ops.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/least_squares/least_squares_steps.hpp"
+#include "procedures/numerical/exact_steps.hpp"
 
 namespace la {
 
@@ -60,18 +70,37 @@ ScriptValue change_of_basis_build_result_closure() {
     const ScriptValue& coordinates = args[1];
     const ScriptValue& v = args[2];
     if (OV_TRY(length(coordinates)) != OV_TRY(length(v))) return read_failure_residual();
-    // c1 b1 + ... + cn bn, against v component by component.
-    const ScriptValue p = OV_TRY(multiply_float_matrix_vector(OV_TRY(transpose_matrix(basis)), coordinates));
-    const ValueVec& P = ov::list_box(p).items;
-    const ValueVec& V = *OV_TRY(items(v));
-    ValueVec errors;
-    for (std::size_t i = 0; i < P.size() && i < V.size(); ++i) errors.push_back(OV_TRY(abs_of(OV_TRY(ov::op_sub(P[i], V[i])))));
-    const ScriptValue d = OV_TRY(max_of_list(std::move(errors)));
-    const ScriptValue FC = OV_TRY(ov::op_mul(OV_TRY(compute_frobenius_norm(basis)), OV_TRY(compute_euclidean_norm(coordinates))));
-    // Relative to the size of the two sides with no floor of 1, so that coordinates of 0
-    // for a tiny v fail as they would for any other.
-    const ScriptValue scale = OV_TRY(ov::op_add(FC, OV_TRY(compute_euclidean_norm(v))));
-    return flt(error_relative_to(OV_TRY(ov::value_to_float(d)), OV_TRY(ov::value_to_float(scale))));
+    // c1 b1 + ... + cn bn against v component by component, with the basis and v as the
+    // body read them, in numbers whose exponents have no bound. Each component is
+    // measured against the size of the terms that make it, with no floor of 1, so that
+    // neither a tiny v nor a basis vector far smaller than the others lets wrong
+    // coordinates pass. A coordinate rounded below the normal range is exact only to
+    // half the subnormal spacing h: each component is granted h times its row of the
+    // basis.
+    const std::vector<WideDouble> B = OV_TRY(decimal_numbers(basis));
+    const std::vector<WideDouble> V = OV_TRY(decimal_numbers(v));
+    const std::vector<double> c = OV_TRY(flat_numbers(coordinates));
+    const std::size_t n = std::min(c.size(), V.size());
+    if (B.size() < n * n) return read_failure_residual();
+    OV_TRY(charge_steps(2 * n * n + 4 * n));
+    const WideDouble h(1.0, -1075);
+    std::vector<WideDouble> terms(n + 1), sizes(n + 1), rows(n);
+    std::vector<double> scratch;
+    double worst = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      terms[n] = -V[i];
+      sizes[n] = V[i].abs();
+      for (std::size_t j = 0; j < n; ++j) {
+        terms[j] = B[j * n + i] * WideDouble(c[j]);  // the basis vectors are B's rows
+        sizes[j] = terms[j].abs();
+        rows[j] = B[j * n + i].abs();
+      }
+      const WideDouble error = wide_sum(terms, scratch).abs(), granted = wide_sum(rows, scratch) * h;
+      const double e =
+          error_relative_to(smaller_magnitude(granted, error) ? error + -granted : WideDouble(), wide_sum(sizes, scratch));
+      if (std::isnan(e) || e > worst) worst = e;  // a NaN sticks
+    }
+    return flt(worst);
   });
 }
 
@@ -100,14 +129,37 @@ ov::NativeOutcome linear_independence_build_result(ScriptResult body, const ov::
 
 // ---- Gram-Schmidt ------------------------------------------------------------------------------
 
-ScriptResult gram_schmidt_body(ScriptValue vectors) {
-  vectors = OV_TRY(parse_bounded_matrix(vectors, "vectors"));
-  const std::int64_t k = OV_TRY(length(vectors));
-  const std::int64_t n = OV_TRY(length(OV_TRY(item(vectors, 0))));
-  constexpr std::string_view kDependent = "the vectors must be linearly independent";
-  if (n < k) return refuse(kDependent);
-  if (OV_TRY(compute_exact_rank(OV_TRY(to_exact_matrix(vectors)))).as_int() < k) return refuse(kDependent);
+namespace {
 
+// A vector whose remainder after both passes is at most 2^-40 of its length lies so
+// close to the span of the vectors before it that the rounding of the passes (about
+// 2^-53 of its length) may decide the remainder's direction, and even the sign of
+// e_j . v_j: modified Gram-Schmidt has lost the answer, and the exact process gives it.
+constexpr int kTrustedRemainder = -40;
+
+// The doubles given row by row as a List of row Lists of `cols` Floats.
+ScriptValue float_rows(const std::vector<double>& values, std::size_t cols) {
+  ValueVec rows;
+  for (std::size_t i = 0; i + cols <= values.size(); i += cols) {
+    rows.push_back(ov::value_new_float_list(std::span(values).subspan(i, cols)));
+  }
+  return ov::value_new_list(std::move(rows));
+}
+
+// Whether every nonzero entry lies in [2^-450, 2^450]: no square, product or sum of
+// the passes then leaves the double range, and each entry is its decimal's double.
+bool inside_safe_range(std::span<const double> entries) {
+  for (const double x : entries) {
+    if (x == 0.0) continue;
+    const int e = std::ilogb(x);
+    if (e < -450 || e >= 450) return false;
+  }
+  return true;
+}
+
+// Modified Gram-Schmidt with two passes, on the runtime's doubles: nothing when some
+// remainder is too small to trust.
+ov::ScriptResultOf<std::optional<ValueVec>> double_gram_schmidt(const ScriptValue& vectors) {
   ValueVec basis;
   for (const ScriptValue& v : *OV_TRY(items(vectors))) {
     ValueVec w;
@@ -127,45 +179,185 @@ ScriptResult gram_schmidt_body(ScriptValue vectors) {
         w = std::move(next);
       }
     }
-    // No tolerance: the exact test above guarantees a non-zero w unless every square
-    // underflows, and then the division fails rather than invent a direction.
     const ScriptValue r = OV_TRY(compute_euclidean_norm(ov::value_new_list(w)));
+    const double length = OV_TRY(compute_euclidean_norm(v)).as_float();
+    if (!(r.as_float() > std::ldexp(length, kTrustedRemainder))) return std::optional<ValueVec>();
     ValueVec e;
     e.reserve(w.size());
     for (const ScriptValue& wi : w) e.push_back(OV_TRY(ov::op_truediv(wi, r)));
     basis.push_back(ov::value_new_list(std::move(e)));
   }
-  return result_dict({{"orthonormal", ov::value_new_list(std::move(basis))}});
+  return std::optional<ValueVec>(std::move(basis));
+}
+
+// The same passes in numbers whose exponents have no bound, for entries beyond the safe
+// range: each operation rounds as the runtime's does, so the vectors come out as those
+// of the same data scaled into the range would, and nothing overflows or underflows.
+// Charged as the runtime's passes are. Nothing when some remainder is too small to trust.
+ov::ScriptResultOf<std::optional<std::vector<double>>> wide_gram_schmidt(const std::vector<WideDouble>& V,
+                                                                          std::size_t k, std::size_t n) {
+  OV_TRY(charge_steps(k * (k - 1) * 3 * n + 3 * k * n));
+  std::vector<std::vector<WideDouble>> basis;
+  std::vector<WideDouble> terms(n);
+  std::vector<double> scratch, out;
+  out.reserve(k * n);
+  for (std::size_t j = 0; j < k; ++j) {
+    const std::span<const WideDouble> v(V.data() + j * n, n);
+    std::vector<WideDouble> w(v.begin(), v.end());
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const std::vector<WideDouble>& e : basis) {
+        for (std::size_t i = 0; i < n; ++i) terms[i] = e[i] * w[i];
+        const WideDouble c = wide_sum(terms, scratch);
+        for (std::size_t i = 0; i < n; ++i) w[i] = w[i] + -(c * e[i]);
+      }
+    }
+    const WideDouble r = wide_length(w, scratch);
+    if (!smaller_magnitude(wide_length(v, scratch) * WideDouble(1.0, kTrustedRemainder), r)) {
+      return std::optional<std::vector<double>>();
+    }
+    for (WideDouble& wi : w) {
+      wi = wi / r;
+      out.push_back(wi.to_double());
+    }
+    basis.push_back(std::move(w));
+  }
+  return std::optional<std::vector<double>>(std::move(out));
+}
+
+// The orthonormal vectors of the exact process, each entry correctly rounded. Each row
+// is first scaled by a positive integer into integers, which leaves its e_j as it is;
+// w_j = v_j - sum_i (v_j . u_i / |u_i|^2) u_i is kept as a primitive integer vector
+// u_j (a positive multiple of it), and e_jk = sign(u_jk) sqrt(u_jk^2 / |u_j|^2),
+// rounded once. The rank test guarantees every u_j is nonzero.
+std::vector<double> exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& rows, std::size_t n) {
+  std::vector<std::vector<ov::ExactInt>> U;
+  std::vector<ov::ExactInt> N;
+  std::vector<double> out;
+  ov::ExactInt s, g, d, L, f;
+  for (const std::vector<ov::Rational>& row : rows) {
+    const std::vector<ov::ExactInt> v = scale_to_integers(row).nums;
+    // The coefficients s_i / N_i over their least common denominator L.
+    std::vector<ov::ExactInt> numer(U.size()), scale(U.size());
+    L = 1;
+    for (std::size_t i = 0; i < U.size(); ++i) {
+      s = 0;
+      for (std::size_t c = 0; c < n; ++c) mpz_addmul(s.get_mpz_t(), v[c].get_mpz_t(), U[i][c].get_mpz_t());
+      mpz_gcd(g.get_mpz_t(), s.get_mpz_t(), N[i].get_mpz_t());
+      mpz_divexact(numer[i].get_mpz_t(), s.get_mpz_t(), g.get_mpz_t());
+      mpz_divexact(scale[i].get_mpz_t(), N[i].get_mpz_t(), g.get_mpz_t());  // the reduced denominator
+      mpz_lcm(L.get_mpz_t(), L.get_mpz_t(), scale[i].get_mpz_t());
+    }
+    std::vector<ov::ExactInt> u(n);
+    for (std::size_t i = 0; i < U.size(); ++i) {
+      mpz_divexact(f.get_mpz_t(), L.get_mpz_t(), scale[i].get_mpz_t());
+      numer[i] *= f;
+    }
+    g = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+      u[c] = L * v[c];
+      for (std::size_t i = 0; i < U.size(); ++i) mpz_submul(u[c].get_mpz_t(), numer[i].get_mpz_t(), U[i][c].get_mpz_t());
+      mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), u[c].get_mpz_t());
+    }
+    ov::ExactInt length;
+    for (ov::ExactInt& x : u) {
+      mpz_divexact(x.get_mpz_t(), x.get_mpz_t(), g.get_mpz_t());
+      mpz_addmul(length.get_mpz_t(), x.get_mpz_t(), x.get_mpz_t());
+    }
+    for (const ov::ExactInt& x : u) {
+      // x^2 / |u|^2 as it stands: the root needs no lowest terms.
+      const ov::Rational square(x * x, length);
+      const double e = sqrt_of_rational(square);
+      out.push_back(sgn(x) < 0 ? -e : e);
+    }
+    U.push_back(std::move(u));
+    N.push_back(std::move(length));
+  }
+  return out;
+}
+
+}  // namespace
+
+ScriptResult gram_schmidt_body(ScriptValue vectors) {
+  vectors = OV_TRY(parse_bounded_matrix(vectors, "vectors"));
+  const std::int64_t k = OV_TRY(length(vectors));
+  const std::int64_t n = OV_TRY(length(OV_TRY(item(vectors, 0))));
+  constexpr std::string_view kDependent = "the vectors must be linearly independent";
+  if (n < k) return refuse(kDependent);
+  const ScriptValue exact = OV_TRY(to_exact_matrix(vectors));
+  if (OV_TRY(compute_exact_rank(exact)).as_int() < k) return refuse(kDependent);
+
+  const auto rows = static_cast<std::size_t>(k), cols = static_cast<std::size_t>(n);
+  if (inside_safe_range(OV_TRY(flat_numbers(vectors)))) {
+    std::optional<ValueVec> basis = OV_TRY(double_gram_schmidt(vectors));
+    if (basis) return result_dict({{"orthonormal", ov::value_new_list(std::move(*basis))}});
+  } else {
+    // Beyond the range each number is its decimal to 53 bits, as the rank test read it:
+    // a subnormal's own few bits could make independent decimals dependent.
+    std::optional<std::vector<double>> basis = OV_TRY(wide_gram_schmidt(OV_TRY(decimal_numbers(vectors)), rows, cols));
+    if (basis) return result_dict({{"orthonormal", float_rows(*basis, cols)}});
+  }
+  // Charged as the rational products and sums of the exact process are.
+  OV_TRY(charge_steps(2 * rows * rows * cols));
+  std::vector<std::vector<ov::Rational>> decimals;
+  for (const ScriptValue& row : *OV_TRY(items(exact))) decimals.push_back(numerical::rationals_of(row));
+  return result_dict({{"orthonormal", float_rows(exact_gram_schmidt(decimals, cols), cols)}});
 }
 
 ScriptResult check_gram_schmidt(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue V = OV_TRY(dict_get(inputs, "vectors"));
-  const ScriptValue Q = OV_TRY(dict_get(outputs, "orthonormal"));
-  const std::int64_t k = OV_TRY(length(V));
-  if (!ov::value_eq(OV_TRY(get_value_shape(Q)), OV_TRY(get_value_shape(V)))) return read_failure_residual();
+  const ScriptValue given_V = OV_TRY(dict_get(inputs, "vectors"));
+  const ScriptValue given_Q = OV_TRY(dict_get(outputs, "orthonormal"));
+  const std::int64_t k = OV_TRY(length(given_V));
+  if (!ov::value_eq(OV_TRY(get_value_shape(given_Q)), OV_TRY(get_value_shape(given_V)))) return read_failure_residual();
   // Orthonormality, absolute: Q Q^T = I.
-  const ScriptValue G = OV_TRY(multiply_float_matrices(Q, OV_TRY(transpose_matrix(Q))));
+  const ScriptValue G = OV_TRY(multiply_float_matrices(given_Q, OV_TRY(transpose_matrix(given_Q))));
   const ScriptValue I = OV_TRY(make_float_identity_matrix(integer(k)));
-  const ScriptValue orth = OV_TRY(max_of_list(OV_TRY(absolute_differences(G, I))));
-  // P_ij = e_i . v_j: below the diagonal it must vanish (e_i is orthogonal to the
-  // earlier inputs), on it it must be positive (e_j points along v_j).
-  const ScriptValue P = OV_TRY(multiply_float_matrices(Q, OV_TRY(transpose_matrix(V))));
-  // The triangle and the span are relative to |V|_F, with no floor of 1 under tiny V.
-  const double scale = OV_TRY(compute_frobenius_norm(V)).as_float();
-  const std::vector<const ValueVec*> p = OV_TRY(row_items(P));
-  ValueVec below{flt(0.0)};
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    for (std::size_t j = 0; j < i && j < p[i]->size(); ++j) below.push_back(OV_TRY(abs_of((*p[i])[j])));
+  const double orth = OV_TRY(ov::value_to_float(OV_TRY(max_of_list(OV_TRY(absolute_differences(G, I))))));
+  // P_ij = e_i . v_j, in numbers whose exponents have no bound and with V as the body
+  // read it: below the diagonal it must vanish (e_i is orthogonal to the earlier
+  // inputs), on it it must be positive (e_j points along v_j), and P^T Q must give each
+  // v_j back (V lies in the span of Q). Each v_j is measured against its own length, so
+  // that neither tiny vectors nor one far shorter than the others pass wrong directions.
+  const auto rows = static_cast<std::size_t>(k);
+  const std::size_t cols = static_cast<std::size_t>(OV_TRY(length(OV_TRY(item(given_V, 0)))));
+  OV_TRY(charge_steps(2 * rows * rows * cols + 4 * rows * cols));
+  WideMatrix V(rows, cols);
+  V.entries = OV_TRY(decimal_numbers(given_V));
+  V.entries.resize(rows * cols);
+  const WideMatrix Q(rows, cols, OV_TRY(flat_numbers(given_Q)));
+  const WideMatrix P = Q * transpose(V);
+  std::vector<WideDouble> lengths(rows);
+  std::vector<double> scratch;
+  for (std::size_t j = 0; j < rows; ++j) lengths[j] = wide_length(std::span(V.entries).subspan(j * cols, cols), scratch);
+  double tri = 0.0;
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      const double e = error_relative_to(P(i, j).abs(), lengths[j]);
+      if (std::isnan(e) || e > tri) tri = e;  // a NaN sticks
+    }
   }
-  const ScriptValue tri = flt(error_relative_to(OV_TRY(ov::value_to_float(OV_TRY(max_of_list(std::move(below))))), scale));
-  for (std::size_t i = 0; i < p.size() && i < p[i]->size(); ++i) {
-    if (ov::value_is_true(OV_TRY(ov::op_le((*p[i])[i], integer(0))))) return read_failure_residual();
+  // The sign of e_j . v_j. Rounding e_j to doubles moves it by up to 2^-53 of each term
+  // |e_jc v_jc| and, below the normal range, by half the subnormal spacing h times
+  // |v_jc|; reading v_j to 53 bits and the sum move it as much again. So much is
+  // granted: only a diagonal entry negative beyond it has the wrong sign.
+  const WideMatrix absQ = abs(Q), absV = abs(V);
+  for (std::size_t j = 0; j < rows; ++j) {
+    WideDouble terms, weight;
+    for (std::size_t c = 0; c < cols; ++c) {
+      terms = terms + absQ(j, c) * absV(j, c);
+      weight = weight + absV(j, c);
+    }
+    const WideDouble granted = terms * WideDouble(1.0, -51) + weight * WideDouble(1.0, -1075);
+    if ((P(j, j) + granted).significand() <= 0.0) return read_failure_residual();
   }
-  // Span: P^T Q projects each v_j onto span(e_1, ..., e_k) and must give v_j back.
-  const ScriptValue Rc = OV_TRY(multiply_float_matrices(OV_TRY(transpose_matrix(P)), Q));
-  const ScriptValue span =
-      flt(error_relative_to(OV_TRY(ov::value_to_float(OV_TRY(max_of_list(OV_TRY(absolute_differences(Rc, V)))))), scale));
-  return max_of({orth, tri, span});
+  const WideMatrix Rc = transpose(P) * Q;
+  double span = 0.0;
+  for (std::size_t j = 0; j < rows; ++j) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      const double e = error_relative_to((Rc(j, c) + -V(j, c)).abs(), lengths[j]);
+      if (std::isnan(e) || e > span) span = e;
+    }
+  }
+  return max_of({flt(orth), flt(tri), flt(span)});
 }
 
 ov::NativeOutcome gram_schmidt_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/dispatch.hpp"
 #include "la/exact_kernels.hpp"
@@ -14,6 +15,7 @@
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/wide_double.hpp"
 #include "ov/ops.hpp"
 #include "procedures/matrices/matrix_procedures.hpp"
 #include "procedures/matrices/matrix_steps.hpp"
@@ -29,15 +31,65 @@ ScriptResult matrix_inverse_body(ScriptValue A) {
   return result_dict({{"inverse", OV_TRY(convert_to_float_nested(inverse))}});
 }
 
+namespace {
+
+// Beyond this many binades between its entries a matrix counts as graded.
+constexpr int kGradedSpread = 60;
+
+// A X = I and X A = I entry by entry, each deviation relative to the sum of the
+// magnitudes of the terms that make it, (|A| |X|)_ij and (|X| |A|)_ij: a correctly
+// rounded inverse keeps every entry within a few roundings of its terms, however far
+// apart the rows and columns of A lie, where a norm of A times a norm of X would dwarf
+// the small entries of a graded matrix and pass a wrong X for them. In doubles whose
+// exponent has no bound, as the products of entries near 1e200 and 1e-200 pass the
+// double range, with A's decimals where a subnormal double holds only some of their
+// digits; an entry of X rounded below the normal range is exact only to half the
+// subnormal spacing h, which each equation grants (|A| h and h |A|).
+ScriptResult check_inverse_entrywise(const ScriptValue& given_A, const FloatMatrix& X) {
+  const std::size_t n = X.rows;
+  WideMatrix A(n, n);
+  A.entries = OV_TRY(decimals_as_wide(given_A));
+  if (A.entries.size() != n * n) return read_failure_residual();
+  const WideMatrix W(n, n, X.a);
+  OV_TRY(charge_steps(8 * n * n * n));
+  const WideMatrix absA = abs(A), absX = abs(W);
+  WideMatrix H(n, n);
+  for (WideDouble& h : H.entries) h = WideDouble(1.0, -1075);
+  const WideMatrix products[] = {A * W, W * A};
+  const WideMatrix sizes[] = {absA * absX, absX * absA};
+  const WideMatrix granted[] = {absA * H, H * absA};
+  double worst = 0.0;
+  for (int side = 0; side < 2; ++side) {
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        const WideDouble deviation = (products[side](i, j) + WideDouble(i == j ? -1.0 : 0.0)).abs();
+        const WideDouble g = granted[side](i, j);
+        const WideDouble beyond = smaller_magnitude(g, deviation) ? deviation + -g : WideDouble();
+        worst = worse(worst, error_relative_to(beyond, sizes[side](i, j)));
+      }
+    }
+  }
+  if (std::isnan(worst)) return read_failure_residual();
+  return flt(worst);
+}
+
+}  // namespace
+
 // A X = I and X A = I in double precision, the largest deviation from the identity
 // scaled by |A|_F |X|_F: a transposed or permuted inverse fails on one side or both.
+// Numbers far from 1, subnormal or graded are measured entry by entry instead
+// (check_inverse_entrywise).
 ScriptResult check_matrix_inverse(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const FloatMatrix A = OV_TRY(read_float_matrix(OV_TRY(dict_get(inputs, "A"))));
+  const ScriptValue given_A = OV_TRY(dict_get(inputs, "A"));
+  const FloatMatrix A = OV_TRY(read_float_matrix(given_A));
   const ScriptValue reported = OV_TRY(dict_get(outputs, "inverse"));
   const std::size_t n = A.rows;
   if (!OV_TRY(has_shape(reported, n, n)) || A.cols != n) return read_failure_residual();
   const FloatMatrix X = OV_TRY(read_float_matrix(reported));
-  const double scale = std::max(1.0, OV_TRY(compute_frobenius_norm(OV_TRY(dict_get(inputs, "A")))).as_float() *
+  if (!within_ordinary_range(A.a) || !within_ordinary_range(X.a) || exponent_spread(A.a) > kGradedSpread) {
+    return check_inverse_entrywise(given_A, X);
+  }
+  const double scale = std::max(1.0, OV_TRY(compute_frobenius_norm(given_A)).as_float() *
                                          OV_TRY(compute_frobenius_norm(reported)).as_float());
   const std::vector<double> AX = OV_TRY(multiply_rounded_matrices(A.a, X.a, n, n, n));
   const std::vector<double> XA = OV_TRY(multiply_rounded_matrices(X.a, A.a, n, n, n));

@@ -1,5 +1,9 @@
 #include "procedures/matrices/matrix_steps.hpp"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <span>
 
 #include "la/float_kernels.hpp"
@@ -49,6 +53,24 @@ std::size_t column_count(const ScriptValue& m) { return sequence_items(sequence_
 ov::ScriptResultOf<ValueVec> exact_rows(const ScriptValue& m) {
   const ScriptValue exact = OV_TRY(to_exact_matrix(m));
   return *sequence_items(exact);
+}
+
+bool within_ordinary_range(std::span<const double> x) {
+  constexpr double kSmallest = 0x1p-400, kLargest = 0x1p400;
+  return std::all_of(x.begin(), x.end(), [](double v) {
+    const double a = std::fabs(v);
+    return v == 0.0 || (kSmallest <= a && a <= kLargest);
+  });
+}
+
+int exponent_spread(std::span<const double> x) {
+  int low = INT_MAX, high = INT_MIN;
+  for (double v : x) {
+    if (v == 0.0 || !std::isfinite(v)) continue;
+    low = std::min(low, std::ilogb(v));
+    high = std::max(high, std::ilogb(v));
+  }
+  return low <= high ? high - low : 0;
 }
 
 ov::ScriptResultOf<bool> has_shape(const ScriptValue& x, std::size_t rows, std::size_t cols) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "ov/value.hpp"
@@ -39,6 +40,14 @@ ov::ScriptResultOf<ValueVec> exact_rows(const ScriptValue& m);
 // The larger of two errors, where a NaN is the larger of any pair: a result that
 // overflowed inside a check must not vanish from its maximum.
 inline double worse(double a, double b) { return (b > a || b != b) ? b : a; }
+
+// Whether a check may take the numbers as they come, in doubles: each zero or a normal
+// double of magnitude within 2^-400 .. 2^400, so that sums of products of a few of them
+// neither overflow nor leave the normal range.
+bool within_ordinary_range(std::span<const double> x);
+// How many binades the nonzero finite numbers span: the largest exponent less the
+// smallest (0 for fewer than two of them).
+int exponent_spread(std::span<const double> x);
 
 // Whether get_value_shape(x) is (rows, cols).
 ov::ScriptResultOf<bool> has_shape(const ScriptValue& x, std::size_t rows, std::size_t cols);

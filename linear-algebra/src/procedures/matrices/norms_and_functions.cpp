@@ -20,6 +20,7 @@
 #include "la/matrix_exponential.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -43,6 +44,17 @@ ScriptResult parse_bounded_matrix(const ScriptValue& A, bool square) {
 ov::ScriptResultOf<double> largest_singular_value(const FloatMatrix& m) {
   const SvdColumns svd = OV_TRY(jacobi_svd_floats(m.a, m.rows, m.cols));
   return svd.sigma.front();
+}
+
+// The entries of A at unit size, a subnormal one as its decimal (decimals_at_unit_size),
+// for the 2-norm: the rotations scale to unit size themselves, so entries of ordinary
+// size give the same digits, while a subnormal double would stand for fewer digits than
+// the exact norms beside it use.
+ov::ScriptResultOf<FloatMatrix> unit_sized_matrix(const ScriptValue& A, int& exponent) {
+  const FloatMatrix shape = OV_TRY(read_float_matrix(A));
+  UnitSized u = OV_TRY(decimals_at_unit_size(A));
+  exponent = u.exponent;
+  return FloatMatrix{shape.rows, shape.cols, std::move(u.values)};
 }
 
 FloatMatrix transposed(const FloatMatrix& m) {
@@ -83,8 +95,9 @@ ScriptResult matrix_norms_body(ScriptValue A) {
   const ScriptValue norm_inf = OV_TRY(to_float(OV_TRY(exact_max(std::move(row_sums)))));
   // A wide matrix has the singular values of its transpose, which the kernel handles
   // with no more columns than rows.
-  const FloatMatrix F = OV_TRY(read_float_matrix(A));
-  const double norm2 = OV_TRY(largest_singular_value(F.rows < F.cols ? transposed(F) : F));
+  int exponent = 0;
+  const FloatMatrix F = OV_TRY(unit_sized_matrix(A, exponent));
+  const double norm2 = std::ldexp(OV_TRY(largest_singular_value(F.rows < F.cols ? transposed(F) : F)), exponent);
   return result_dict({{"frobenius", frobenius}, {"norm1", norm1}, {"norm_inf", norm_inf}, {"norm2", flt(norm2)}});
 }
 
@@ -112,13 +125,14 @@ ov::NativeOutcome matrix_norms_build_result(ScriptResult body, const ov::Coerced
     const ScriptValue R = OV_TRY(matrix_norms_body(A));
     // An independent 2-norm: a tall matrix with its columns in reverse order (a
     // permutation that keeps every norm) takes the kernel along another path.
-    FloatMatrix B = OV_TRY(read_float_matrix(A));
+    int exponent = 0;
+    FloatMatrix B = OV_TRY(unit_sized_matrix(A, exponent));
     if (B.rows < B.cols) {
       B = transposed(B);
     } else {
       for (std::size_t i = 0; i < B.rows; ++i) std::reverse(B.a.begin() + i * B.cols, B.a.begin() + (i + 1) * B.cols);
     }
-    const ScriptValue args[] = {R, flt(OV_TRY(largest_singular_value(B)))};
+    const ScriptValue args[] = {R, flt(std::ldexp(OV_TRY(largest_singular_value(B)), exponent))};
     return ov::call_function_value(matrix_norms_build_result_closure(out), args);
   });
 }
@@ -168,6 +182,119 @@ ov::NativeOutcome matrix_exponential_build_result(ScriptResult body, const ov::C
 
 // ---- Square root --------------------------------------------------------------------------------
 
+namespace {
+
+// Beyond this many binades between the largest and the smallest diagonal entry, A counts
+// as graded: the rotations of the uniformly scaled matrix find every eigenvalue to
+// within a rounding error of the largest, so the root's small entries would keep only
+// some of their digits, or none.
+constexpr int kGradedDiagonal = 40;
+
+// The diagonal entries of a square matrix given row by row.
+std::vector<double> diagonal_of(const std::vector<double>& a, std::size_t n) {
+  std::vector<double> d(n);
+  for (std::size_t i = 0; i < n; ++i) d[i] = a[i * n + i];
+  return d;
+}
+
+// Whether the root of A is taken, and checked, entry by entry at the size of each
+// entry's row and column: A graded, or holding subnormal doubles (whose decimals the
+// wide numbers keep).
+bool graded_root(const std::vector<double>& a, std::size_t n) {
+  return has_subnormal(a) || exponent_spread(diagonal_of(a, n)) > kGradedDiagonal;
+}
+
+// The eigen-decomposition of a symmetric positive definite matrix by cyclic Jacobi
+// rotations in doubles whose exponent has no bound. A pair is rotated only while
+// |a_pq| > kRelativeOff sqrt(a_pp a_qq): the test is relative to the entry's own row
+// and column, so every eigenvalue, the smallest of a graded matrix included, is found
+// to nearly its own precision (the rotations of a positive definite matrix keep the
+// digits of its scaled form D^-1/2 A D^-1/2), and no entry underflows or overflows
+// however far apart the entries lie. The rotations follow the classic form
+// a_pp - t a_pq, a_qq + t a_pq and the tau updates of the other entries. What the
+// test leaves off the diagonal is returned with the eigenvalues: negligible for them,
+// it still shapes the small entries of a root.
+struct WideEigen {
+  WideMatrix rotated;  // V^T A V: the eigenvalues on its diagonal
+  WideMatrix vectors;  // V, column k belonging to eigenvalue k
+};
+
+constexpr double kRelativeOff = 1e-17;
+constexpr int kRootSweeps = 100;
+
+ov::ScriptResultOf<WideEigen> graded_jacobi(WideMatrix a) {
+  const std::size_t n = a.rows;
+  WideMatrix v(n, n);
+  for (std::size_t i = 0; i < n; ++i) v(i, i) = WideDouble(1.0);
+  const WideDouble one(1.0), half(0.5), tolerance(kRelativeOff);
+  auto rotate = [](WideDouble& x, WideDouble& y, WideDouble s, WideDouble tau) {
+    const WideDouble g = x, h = y;
+    x = g + -(s * (h + tau * g));
+    y = h + s * (g + -(tau * h));
+  };
+  for (int sweep = 0; sweep < kRootSweeps; ++sweep) {
+    bool rotated = false;
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      for (std::size_t q = p + 1; q < n; ++q) {
+        const WideDouble apq = a(p, q);
+        OV_TRY(charge_steps(4 + 12 * n));
+        if (apq.is_zero() || !smaller_magnitude(tolerance * sqrt(a(p, p) * a(q, q)), apq.abs())) continue;
+        rotated = true;
+        const WideDouble theta = half * (a(q, q) + -a(p, p)) / apq;
+        const WideDouble root = sqrt(one + theta * theta);
+        WideDouble t = one / (theta.abs() + root);
+        if (theta.significand() < 0) t = -t;
+        const WideDouble c = one / sqrt(one + t * t), s = t * c, tau = s / (one + c);
+        a(p, p) = a(p, p) + -(t * apq);
+        a(q, q) = a(q, q) + t * apq;
+        a(p, q) = a(q, p) = WideDouble();
+        for (std::size_t r = 0; r < n; ++r) {
+          if (r != p && r != q) {
+            rotate(a(r, p), a(r, q), s, tau);
+            a(p, r) = a(r, p);
+            a(q, r) = a(r, q);
+          }
+          rotate(v(r, p), v(r, q), s, tau);
+        }
+      }
+    }
+    if (!rotated) return WideEigen{std::move(a), std::move(v)};
+  }
+  return ov::ScriptError::value("the Jacobi iteration did not converge");
+}
+
+// The principal root of a graded A (graded_root), on the decimals of A: with
+// V^T A V = L + E from graded_jacobi (L diagonal, E what is left off it), the root is
+// V (R + F) V^T, R = sqrt(L) and F the first-order part of the root that E adds,
+// F_pq = E_pq / (r_p + r_q), the solution of R F + F R = E. E is negligible beside L,
+// but not beside the small entries of the root: the root of
+// [[5e-200, 4e-200], [4e-200, 5e200]] has 1.8e-300 off its diagonal, all of it from F.
+// Each entry is rounded once and mirrored, so that the root is exactly symmetric.
+ScriptResult graded_square_root(const ScriptValue& A, std::size_t n) {
+  WideMatrix a(n, n);
+  a.entries = OV_TRY(decimals_as_wide(A));
+  const WideEigen e = OV_TRY(graded_jacobi(std::move(a)));
+  WideMatrix M(n, n);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!(e.rotated(k, k).significand() > 0)) return refuse("A is too close to singular for a floating-point square root");
+    M(k, k) = sqrt(e.rotated(k, k));
+  }
+  for (std::size_t p = 0; p < n; ++p) {
+    for (std::size_t q = 0; q < n; ++q) {
+      if (p != q) M(p, q) = e.rotated(p, q) / (M(p, p) + M(q, q));
+    }
+  }
+  OV_TRY(charge_steps(4 * n * n * n));
+  const WideMatrix root = e.vectors * M * transpose(e.vectors);
+  std::vector<double> S(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i; j < n; ++j) S[i * n + j] = S[j * n + i] = root(i, j).to_double();
+  }
+  return result_dict({{"sqrt", float_rows(S, n, n)}});
+}
+
+}  // namespace
+
 ScriptResult matrix_square_root_body(ScriptValue A) {
   A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
   const ValueVec M = OV_TRY(exact_rows(A));
@@ -185,10 +312,11 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
       return refuse("A must be positive definite (a leading principal minor is not positive)");
     }
   }
+  FloatMatrix F = OV_TRY(read_float_matrix(A));
+  if (graded_root(F.a, n)) return graded_square_root(A, n);
   // The root is taken of A / 4^k with its largest entry near 1 and scaled back by 2^k:
   // an eigenvalue of A past the double range still has a root that fits. Scaling by a
   // power of four is exact, so entries of ordinary size keep their digits.
-  FloatMatrix F = OV_TRY(read_float_matrix(A));
   const int half_exponent = unit_scale_exponent(F.a) / 2;
   for (double& x : F.a) x = std::ldexp(x, -2 * half_exponent);
   const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(F.a, n));
@@ -215,19 +343,87 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
   return result_dict({{"sqrt", float_rows(T, n, n)}});
 }
 
+namespace {
+
+// The graded form of the check: S positive definite by a Cholesky factorisation and
+// S S = A entry by entry, each deviation relative to sqrt(a_ii a_jj), the size of the
+// entry's row and column, over |D^-1 A D^-1|_F with D = diag(sqrt(a_ii)); all in wide
+// numbers, on the decimals of A. An entry of S rounded below the normal range is exact
+// only to half the subnormal spacing h, which each entry of S S is granted.
+ScriptResult check_graded_root(const ScriptValue& a_value, const FloatMatrix& reported) {
+  const std::size_t n = reported.rows;
+  WideMatrix A(n, n);
+  A.entries = OV_TRY(decimals_as_wide(a_value));
+  if (A.entries.size() != n * n) return read_failure_residual();
+  const WideMatrix S(n, n, reported.a);
+  OV_TRY(charge_steps(4 * n * n * n));
+  WideMatrix L(n, n);
+  std::vector<WideDouble> terms;
+  std::vector<double> scratch;
+  for (std::size_t i = 0; i < n; ++i) {
+    terms.clear();
+    for (std::size_t k = 0; k < i; ++k) terms.push_back(-(L(i, k) * L(i, k)));
+    terms.push_back(S(i, i));
+    const WideDouble d = wide_sum(terms, scratch);
+    if (!(d.significand() > 0)) return read_failure_residual();
+    L(i, i) = sqrt(d);
+    for (std::size_t j = i + 1; j < n; ++j) {
+      terms.clear();
+      for (std::size_t k = 0; k < i; ++k) terms.push_back(-(L(j, k) * L(i, k)));
+      terms.push_back(S(j, i));
+      L(j, i) = wide_sum(terms, scratch) / L(i, i);
+    }
+  }
+  std::vector<WideDouble> D(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(A(i, i).significand() > 0)) return read_failure_residual();
+    D[i] = sqrt(A(i, i));
+  }
+  const WideMatrix deviation = S * S - A;
+  // Half a spacing on each entry of S moves (S S)_ij by at most h (|S| row i + |S| row j),
+  // S being symmetric.
+  std::vector<WideDouble> row_sums(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    terms.clear();
+    for (std::size_t k = 0; k < n; ++k) terms.push_back(S(i, k).abs());
+    row_sums[i] = wide_sum(terms, scratch);
+  }
+  const WideDouble half_spacing(1.0, -1075);
+  WideMatrix scaled(n, n);
+  double worst = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const WideDouble size = D[i] * D[j], e = deviation(i, j).abs();
+      const WideDouble g = half_spacing * (row_sums[i] + row_sums[j]);
+      scaled(i, j) = A(i, j) / size;
+      const WideDouble beyond = smaller_magnitude(g, e) ? e + -g : WideDouble();
+      worst = worse(worst, (beyond / size).to_double());
+    }
+  }
+  return flt(error_relative_to(WideDouble(worst), frobenius_norm(scaled)));
+}
+
+}  // namespace
+
 // A square, exactly symmetric, positive definite S (a float Cholesky factorisation
 // must find every pivot positive) whose square reproduces A, the largest deviation
-// relative to |A|_F.
+// relative to |A|_F. A and S are measured at unit size (A divided by 4^k, S by 2^k),
+// so that a root near 1.3e154 or 1e-154 squares without overflow or underflow; a
+// graded A, whose root was taken entry by entry, is checked so too (check_graded_root).
 ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue a_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue s_value = OV_TRY(dict_get(outputs, "sqrt"));
-  const FloatMatrix A = OV_TRY(read_float_matrix(a_value));
+  FloatMatrix A = OV_TRY(read_float_matrix(a_value));
   const std::size_t n = A.rows;
-  if (!OV_TRY(has_shape(s_value, n, n))) return read_failure_residual();
-  const FloatMatrix S = OV_TRY(read_float_matrix(s_value));
+  if (!OV_TRY(has_shape(s_value, n, n)) || A.cols != n) return read_failure_residual();
+  FloatMatrix S = OV_TRY(read_float_matrix(s_value));
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < i; ++j)
       if (S.at(i, j) != S.at(j, i)) return read_failure_residual();
+  if (graded_root(A.a, n)) return check_graded_root(a_value, S);
+  const int half_exponent = unit_scale_exponent(A.a) / 2;
+  for (double& x : A.a) x = std::ldexp(x, -2 * half_exponent);
+  for (double& x : S.a) x = std::ldexp(x, -half_exponent);
   std::vector<double> L(n * n, 0.0), terms;
   for (std::size_t i = 0; i < n; ++i) {
     terms.clear();
@@ -245,8 +441,9 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
   const std::vector<double> P = OV_TRY(multiply_rounded_matrices(S.a, S.a, n, n, n));
   double worst = 0.0;
   for (std::size_t r = 0; r < n; ++r)
-    for (std::size_t c = 0; c < n && c < A.cols; ++c) worst = worse(worst, std::fabs(P[r * n + c] - A.at(r, c)));
-  return flt(error_relative_to(worst, OV_TRY(compute_frobenius_norm(a_value)).as_float()));
+    for (std::size_t c = 0; c < n; ++c) worst = worse(worst, std::fabs(P[r * n + c] - A.at(r, c)));
+  std::vector<double> scratch;
+  return flt(error_relative_to(worst, euclidean_length(A.a, scratch)));
 }
 
 ov::NativeOutcome matrix_square_root_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

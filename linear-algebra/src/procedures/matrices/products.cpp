@@ -64,13 +64,28 @@ ScriptResult matrix_multiplication_body(ScriptValue A, ScriptValue B) {
 
 // P x against A (B x) for three probe vectors: ones, the ramp 1..m and alternating
 // signs, each difference scaled by |A|_F |B|_F |x|. The product A B itself is never
-// formed, so a wrong P cannot share a rounding with the reference.
+// formed, so a wrong P cannot share a rounding with the reference. A and B are taken at
+// unit size (their decimals, where a subnormal double holds only some of their digits)
+// and P with them: entries near 1e308 whose products cancel, and tiny ones whose
+// product lies below the normal range, measure as data of ordinary size does. An entry
+// of P rounded below the normal range is exact only to half the subnormal spacing,
+// which each probe grants it.
 ScriptResult check_matrix_multiplication(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const FloatMatrix A = OV_TRY(read_float_matrix(OV_TRY(dict_get(inputs, "A"))));
-  const FloatMatrix B = OV_TRY(read_float_matrix(OV_TRY(dict_get(inputs, "B"))));
+  const ScriptValue given_A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue given_B = OV_TRY(dict_get(inputs, "B"));
+  const FloatMatrix shape_A = OV_TRY(read_float_matrix(given_A));
+  const FloatMatrix shape_B = OV_TRY(read_float_matrix(given_B));
   const ScriptValue reported = OV_TRY(dict_get(outputs, "product"));
-  if (!OV_TRY(has_shape(reported, A.rows, B.cols))) return read_failure_residual();
-  const FloatMatrix P = OV_TRY(read_float_matrix(reported));
+  if (!OV_TRY(has_shape(reported, shape_A.rows, shape_B.cols))) return read_failure_residual();
+  const UnitSized a = OV_TRY(decimals_at_unit_size(given_A));
+  const UnitSized b = OV_TRY(decimals_at_unit_size(given_B));
+  if (a.values.size() != shape_A.a.size() || b.values.size() != shape_B.a.size()) return read_failure_residual();
+  const FloatMatrix A{shape_A.rows, shape_A.cols, a.values};
+  const FloatMatrix B{shape_B.rows, shape_B.cols, b.values};
+  FloatMatrix P = OV_TRY(read_float_matrix(reported));
+  const int exponent = a.exponent + b.exponent;
+  for (double& p : P.a) p = std::ldexp(p, -exponent);
+  const double half_spacing = std::ldexp(1.0, -1075 - exponent);
   const std::size_t m = B.cols;
   std::vector<std::vector<double>> probes(3, std::vector<double>(m));
   for (std::size_t j = 0; j < m; ++j) {
@@ -84,9 +99,13 @@ ScriptResult check_matrix_multiplication(const ScriptValue& inputs, const Script
     const std::vector<double> y = OV_TRY(times_vector(P, x));
     const std::vector<double> z = OV_TRY(times_vector(A, OV_TRY(times_vector(B, x))));
     std::vector<double> squares(m);
-    for (std::size_t j = 0; j < m; ++j) squares[j] = x[j] * x[j];
+    double granted = 0.0;
+    for (std::size_t j = 0; j < m; ++j) {
+      squares[j] = x[j] * x[j];
+      granted += half_spacing * std::fabs(x[j]);
+    }
     const double scale = std::max(1.0, norms * std::sqrt(ov::fsum_doubles(squares)));
-    worst = worse(worst, largest_difference(y, z) / scale);
+    worst = worse(worst, std::fmax(0.0, largest_difference(y, z) - granted) / scale);
   }
   return flt(worst);
 }

@@ -1,15 +1,20 @@
 // The linear transformations of vectors: the image A x of a vector under a matrix, and
 // the rotation of a plane vector about the origin.
+#include <cmath>
 #include <optional>
+#include <vector>
 
+#include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/wide_double.hpp"
 #include "ov/compare.hpp"
 #include "ov/math.hpp"
 #include "ov/ops.hpp"
+#include "procedures/matrices/matrix_steps.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 #include "procedures/vectors/vector_steps.hpp"
 
@@ -48,18 +53,33 @@ ov::NativeOutcome matrix_vector_product_build_result(ScriptResult body, const ov
     const ScriptValue image = OV_TRY(dict_get(out, "image"));
     const ScriptValue A = OV_TRY(dict_get(in, "A"));
     if (OV_TRY(length(image)) != OV_TRY(length(A))) return read_failure_residual();
-    const ScriptValue x = OV_TRY(dict_get(in, "x"));
+    // Each entry of the image against the sum of its terms A_ij x_j, relative to the sum
+    // of their magnitudes: row by row at the row's own size, however far apart the rows
+    // lie, and with no term overflowing or underflowing on the way (entries near 1e308
+    // times 10 cancel to an image of 0). The numbers are those the body used: the
+    // decimals of the inputs. An entry rounded below the normal range is exact only to
+    // half the subnormal spacing, which it is granted.
+    const std::vector<WideDouble> X = OV_TRY(decimals_as_wide(OV_TRY(dict_get(in, "x"))));
+    const std::vector<double> Y = OV_TRY(flat_numbers(image));
     const ValueVec& rows = *OV_TRY(items(A));
-    const ValueVec& Y = *OV_TRY(items(image));
-    ValueVec errors;
+    const WideDouble half_spacing(1.0, -1075);
+    std::vector<WideDouble> terms, magnitudes;
+    std::vector<double> scratch;
+    double worst = 0.0;
     for (std::size_t i = 0; i < rows.size() && i < Y.size(); ++i) {
-      const ScriptValue p = OV_TRY(compute_float_dot(rows[i], x));
-      const ScriptValue d = OV_TRY(abs_of(OV_TRY(ov::op_sub(Y[i], p))));
-      // Cauchy-Schwarz bounds |row . x| by |row| |x|: the scale of this entry.
-      const ScriptValue bound = OV_TRY(ov::op_mul(OV_TRY(compute_euclidean_norm(rows[i])), OV_TRY(compute_euclidean_norm(x))));
-      errors.push_back(OV_TRY(ov::op_truediv(d, OV_TRY(max_of({flt(1.0), bound})))));
+      const std::vector<WideDouble> row = OV_TRY(decimals_as_wide(rows[i]));
+      OV_TRY(charge_steps(2 * row.size()));
+      terms.clear();
+      magnitudes.clear();
+      for (std::size_t j = 0; j < row.size() && j < X.size(); ++j) {
+        terms.push_back(row[j] * X[j]);
+        magnitudes.push_back(terms.back().abs());
+      }
+      const WideDouble error = (WideDouble(Y[i]) + -wide_sum(terms, scratch)).abs();
+      const WideDouble beyond = smaller_magnitude(half_spacing, error) ? error + -half_spacing : WideDouble();
+      worst = worse(worst, error_relative_to(beyond, wide_sum(magnitudes, scratch)));
     }
-    return max_of_list(std::move(errors));
+    return flt(worst);
   });
 }
 
@@ -94,29 +114,51 @@ ScriptResult rotate_vector_2d_body(ScriptValue v, ScriptValue angle) {
   const ScriptValue cs = OV_TRY(compute_rotation_cos_sin(angle));
   const ScriptValue c = OV_TRY(item(cs, 0));
   const ScriptValue s = OV_TRY(item(cs, 1));
+  // A subnormal entry holds only some of the digits typed, and its products with c and
+  // s would lose more: such a v is turned at unit size (its decimals there) and the
+  // result scaled back, rounded once into the subnormal range.
+  const std::vector<double> entries = OV_TRY(flat_numbers(v));
+  int exponent = 0;
+  if (has_subnormal(entries)) {
+    const UnitSized w = OV_TRY(decimals_at_unit_size(v));
+    v = ov::value_new_float_list(w.values);
+    exponent = w.exponent;
+  }
   const ScriptValue v1 = OV_TRY(item(v, 0));
   const ScriptValue v2 = OV_TRY(item(v, 1));
-  const ScriptValue x = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(c, v1)), OV_TRY(ov::op_mul(s, v2))));
-  const ScriptValue y = OV_TRY(ov::op_add(OV_TRY(ov::op_mul(s, v1)), OV_TRY(ov::op_mul(c, v2))));
+  ScriptValue x = OV_TRY(ov::op_sub(OV_TRY(ov::op_mul(c, v1)), OV_TRY(ov::op_mul(s, v2))));
+  ScriptValue y = OV_TRY(ov::op_add(OV_TRY(ov::op_mul(s, v1)), OV_TRY(ov::op_mul(c, v2))));
+  if (exponent != 0) {
+    x = flt(std::ldexp(x.as_float(), exponent));
+    y = flt(std::ldexp(y.as_float(), exponent));
+  }
   return result_dict({{"rotated", ov::value_new_list({x, y})}});
 }
 
 namespace {
 
 // The turn keeps |v|^2 and has v . r = |v|^2 cos t and v x r = |v|^2 sin t; each
-// error is measured with v and r scaled by the power of two that brings v's largest
-// entry into [1, 2), so relative to |v|^2 at every size (a turn of [1e-170, 0] to
-// [0, 0] fails) and with no square overflowing for a long v.
+// error is measured with v (its decimals, where a subnormal double holds only some of
+// their digits) and r scaled by the power of two that brings v's largest entry into
+// [1, 2), so relative to |v|^2 at every size (a turn of [1e-170, 0] to [0, 0] fails)
+// and with no square overflowing for a long v.
 ScriptResult rotate_vector_2d_check_value(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue given = OV_TRY(dict_get(inputs, "v"));
   const ScriptValue reported = OV_TRY(dict_get(outputs, "rotated"));
   if (OV_TRY(length(reported)) != 2) return read_failure_residual();
-  const int exponent = OV_TRY(unit_scale_exponent_of(given));
-  const ScriptValue v = OV_TRY(scale_by_power_of_two(given, -exponent));
-  const ScriptValue r = OV_TRY(scale_by_power_of_two(reported, -exponent));
+  const UnitSized w = OV_TRY(decimals_at_unit_size(given));
+  const ScriptValue v = ov::value_new_float_list(w.values);
   const ScriptValue cs = OV_TRY(compute_rotation_cos_sin(OV_TRY(dict_get(inputs, "angle"))));
   const ScriptValue c = OV_TRY(item(cs, 0));
   const ScriptValue s = OV_TRY(item(cs, 1));
+  // A subnormal entry of the result stands for the turned entry it is within one
+  // subnormal spacing of (reported_at_unit_size).
+  const std::vector<double> turned = OV_TRY(flat_numbers(reported));
+  if (w.values.size() != 2) return read_failure_residual();
+  const double cos_t = c.as_float(), sin_t = s.as_float();
+  const double expected[] = {cos_t * w.values[0] - sin_t * w.values[1], sin_t * w.values[0] + cos_t * w.values[1]};
+  const ScriptValue r = ov::value_new_float_list(std::vector<double>{
+      reported_at_unit_size(turned[0], expected[0], w.exponent), reported_at_unit_size(turned[1], expected[1], w.exponent)});
   const ScriptValue scale = OV_TRY(max_of({flt(1.0), OV_TRY(compute_float_dot(v, v))}));
   // |v|^2 is formed afresh for each error, as each comparison stands on its own.
   auto off_by = [&](const ScriptValue& measured, const ScriptValue& expected) -> ScriptResult {

@@ -246,8 +246,25 @@ ScriptResult unit_vector_body(ScriptValue v) {
   const ScriptValue n = OV_TRY(dict_get(norms, "norm"));
   // The double length is 0 only for the zero vector: it is computed without underflow.
   if (ov::value_eq(n, integer(0))) return refuse("the zero vector has no direction, so it has no unit vector");
+  const ValueVec& entries = *OV_TRY(items(v));
+  const std::vector<double> x = OV_TRY(flat_numbers(v));
+  const double length = n.as_float();
   ValueVec unit;
-  for (const ScriptValue& x : *OV_TRY(items(v))) unit.push_back(OV_TRY(ov::op_truediv(x, n)));
+  unit.reserve(entries.size());
+  if (DBL_MIN <= length && length <= DBL_MAX && !has_subnormal(x)) {
+    for (const ScriptValue& e : entries) unit.push_back(OV_TRY(ov::op_truediv(e, n)));
+    return result_dict({{"unit", ov::value_new_list(std::move(unit))}});
+  }
+  // A length past the largest double (entries near 1e308) or below the normal range,
+  // or entries whose doubles hold only some of their typed digits: the same division
+  // with v brought to unit size (its decimals where a double falls short of them) and
+  // the exact length scaled with it, so that v and 2^k v have the same unit vector.
+  std::vector<double> w = x;
+  const int e = decimals_to_unit_size(w);
+  const ValueVec X = OV_TRY(exact_entries(v));
+  const ov::Rational S = times_power_of_two(ov::fraction_of(OV_TRY(exact_dot(X, X))), -2L * e);
+  const ScriptValue nw = flt(sqrt_of_rational(S));
+  for (double wi : w) unit.push_back(OV_TRY(ov::op_truediv(flt(wi), nw)));
   return result_dict({{"unit", ov::value_new_list(std::move(unit))}});
 }
 
@@ -256,14 +273,18 @@ ov::NativeOutcome unit_vector_build_result(ScriptResult body, const ov::CoercedI
     const ScriptValue u = OV_TRY(dict_get(out, "unit"));
     const ScriptValue v = OV_TRY(dict_get(in, "v"));
     if (OV_TRY(length(u)) != OV_TRY(length(v))) return read_failure_residual();
-    const ScriptValue nv = OV_TRY(compute_euclidean_norm(v));
+    // v at unit size (its decimals, where a double holds only some of their digits): a
+    // length near 1.8e308 or below the normal range measures as any other, and each
+    // entry's error is relative to |v| at every size.
+    const UnitSized w = OV_TRY(decimals_at_unit_size(v));
+    std::vector<double> scratch;
+    const double nw = euclidean_length(w.values, scratch);
     const ScriptValue nu = OV_TRY(compute_euclidean_norm(u));
     const ScriptValue e_len = OV_TRY(abs_of(OV_TRY(ov::op_sub(nu, flt(1.0)))));
     const ValueVec& U = *OV_TRY(items(u));
-    const ValueVec& V = *OV_TRY(items(v));
     ValueVec errors;
-    for (std::size_t i = 0; i < U.size() && i < V.size(); ++i) {
-      errors.push_back(OV_TRY(relative_error(OV_TRY(ov::op_mul(U[i], nv)), V[i], nv)));
+    for (std::size_t i = 0; i < U.size() && i < w.values.size(); ++i) {
+      errors.push_back(OV_TRY(relative_error(OV_TRY(ov::op_mul(U[i], flt(nw))), flt(w.values[i]), flt(nw))));
     }
     const ScriptValue e_dir = OV_TRY(max_of_list(std::move(errors)));
     return max_of({e_len, e_dir});
@@ -318,15 +339,37 @@ ov::NativeOutcome distance_between_points_build_result(ScriptResult body, const 
 
 // ---- Angle -----------------------------------------------------------------------------------
 
+namespace {
+
+// x and its length |x| replaced by x at unit size and its length there, when |x| is past
+// the largest double or an entry of x is subnormal.
+ov::ScriptStatus bring_to_unit_size_where_needed(ScriptValue& x, ScriptValue& length) {
+  const std::vector<double> entries = OV_TRY(flat_numbers(x));
+  if (std::isfinite(length.as_float()) && !has_subnormal(entries)) return ov::Ok{};
+  const UnitSized w = OV_TRY(decimals_at_unit_size(x));
+  x = ov::value_new_float_list(w.values);
+  length = OV_TRY(compute_euclidean_norm(x));
+  return ov::Ok{};
+}
+
+}  // namespace
+
 ScriptResult angle_between_vectors_body(ScriptValue u, ScriptValue v) {
   u = OV_TRY(parse_any_vector(u, "u"));
   v = OV_TRY(parse_any_vector(v, "v"));
   if (OV_TRY(length(u)) != OV_TRY(length(v))) return refuse("u and v must have the same number of entries");
-  const ScriptValue nu = OV_TRY(compute_euclidean_norm(u));
-  const ScriptValue nv = OV_TRY(compute_euclidean_norm(v));
+  // The lengths never underflow or overflow on the way, so only a zero vector has
+  // length 0.
+  ScriptValue nu = OV_TRY(compute_euclidean_norm(u));
+  ScriptValue nv = OV_TRY(compute_euclidean_norm(v));
   if (ov::value_eq(nu, integer(0)) || ov::value_eq(nv, integer(0))) {
     return refuse("the angle with the zero vector is undefined");
   }
+  // The angle does not change when either vector is scaled: a vector whose length
+  // passes the largest double, or whose entries are subnormal doubles holding only some
+  // of their typed digits, is taken at unit size (its decimals there).
+  OV_TRY(bring_to_unit_size_where_needed(u, nu));
+  OV_TRY(bring_to_unit_size_where_needed(v, nv));
   const ValueVec& U = *OV_TRY(items(u));
   const ValueVec& V = *OV_TRY(items(v));
   ValueVec a, b;
@@ -388,6 +431,17 @@ ov::NativeOutcome angle_between_vectors_build_result(ScriptResult body, const ov
 
 // ---- Projection --------------------------------------------------------------------------------
 
+namespace {
+
+// u.v / |v| from the exact u.v and v.v, as sign(u.v) sqrt((u.v)^2 / v.v) rounded once.
+double exact_scalar_projection(const ScriptValue& uv, const ScriptValue& vv) {
+  const ov::Rational& q = ov::fraction_of(uv);
+  const double magnitude = sqrt_of_rational(q * q / ov::fraction_of(vv));
+  return sgn(q) < 0 ? -magnitude : magnitude;
+}
+
+}  // namespace
+
 ScriptResult vector_projection_body(ScriptValue u, ScriptValue v) {
   u = OV_TRY(parse_any_vector(u, "u"));
   v = OV_TRY(parse_any_vector(v, "v"));
@@ -401,7 +455,19 @@ ScriptResult vector_projection_body(ScriptValue u, ScriptValue v) {
   const ScriptValue t = OV_TRY(ov::op_truediv(uv, vv));
   ValueVec projection;
   for (const ScriptValue& y : V) projection.push_back(OV_TRY(to_float(OV_TRY(ov::op_mul(t, y)))));
-  const ScriptValue scalar = OV_TRY(ov::op_mul(OV_TRY(to_float(t)), OV_TRY(compute_exact_sqrt(vv))));
+  const ScriptValue t_rounded = OV_TRY(to_float(t));
+  const ScriptValue length_v = OV_TRY(compute_exact_sqrt(vv));
+  ScriptValue scalar = OV_TRY(ov::op_mul(t_rounded, length_v));
+  // t = u.v / v.v lies far outside the double range when u and v lie on opposite sides
+  // of it (1e-300 onto 1e300 makes t 1e-600, 1e300 onto 1e-300 makes it 1e600) while
+  // u.v / |v| fits, and a subnormal |v| holds only some of its digits. Where t, |v| or
+  // their product is not a normal double, the scalar projection is the exact ratio
+  // sign(u.v) sqrt((u.v)^2 / v.v), rounded once.
+  const bool all_normal = std::isnormal(t_rounded.as_float()) && std::isnormal(length_v.as_float()) &&
+                          std::isnormal(scalar.as_float());
+  if (!ov::value_eq(uv, integer(0)) && !all_normal) {
+    scalar = flt(exact_scalar_projection(uv, vv));
+  }
   return result_dict({{"projection", ov::value_new_list(std::move(projection))}, {"scalar_projection", scalar}});
 }
 
@@ -413,10 +479,26 @@ ScriptResult check_vector_projection(const ScriptValue& inputs, const ScriptValu
   // so that vectors of entries near 1e-200 or 1e200 are checked as closely as others.
   const ValueVec U = OV_TRY(exact_entries(OV_TRY(dict_get(inputs, "u"))));
   const ValueVec V = OV_TRY(exact_entries(v_in));
-  const ValueVec P = OV_TRY(exact_entries(p));
+  ValueVec P = OV_TRY(exact_entries(p));
   const ScriptValue uu = OV_TRY(exact_dot(U, U));
   const ScriptValue vv = OV_TRY(exact_dot(V, V));
   if (ov::value_eq(vv, integer(0))) return read_failure_residual();
+  // A number reported below the normal range holds only the digits a subnormal can:
+  // one within a subnormal spacing of the exact value it stands for, t v_i or
+  // sign(u.v) |u.v| / |v|, counts as that value.
+  const ScriptValue uv = OV_TRY(exact_dot(U, V));
+  auto stands_for = [](const ScriptValue& reported, double exact_rounded) {
+    if (!reported.is(ov::Tag::Float)) return false;
+    const double r = reported.as_float();
+    return std::fabs(r) < DBL_MIN && std::fabs(r - exact_rounded) <= 0x1p-1074;
+  };
+  const ValueVec& reported_p = *OV_TRY(items(p));
+  for (std::size_t i = 0; i < P.size() && i < V.size(); ++i) {
+    const ov::Rational exact = ov::fraction_of(uv) / ov::fraction_of(vv) * ov::fraction_of(V[i]);
+    if (stands_for(reported_p[i], ov::rational_to_float(exact))) P[i] = ov::new_fraction_value(exact);
+  }
+  const ScriptValue reported_sp = OV_TRY(dict_get(outputs, "scalar_projection"));
+  const bool sp_stands = stands_for(reported_sp, exact_scalar_projection(uv, vv));
   const ScriptValue size2 = ov::value_eq(uu, integer(0)) ? integer(1) : uu;
   // The error vector e measured as |e| / |u|, under one root.
   auto relative_length = [&](const ValueVec& e) -> ScriptResult {
@@ -441,8 +523,8 @@ ScriptResult check_vector_projection(const ScriptValue& inputs, const ScriptValu
   const ScriptValue pv = OV_TRY(exact_dot(P, V));
   ScriptValue length_along = OV_TRY(compute_exact_sqrt(OV_TRY(ov::op_truediv(OV_TRY(ov::op_mul(pv, pv)), vv))));
   if (ov::value_is_true(OV_TRY(ov::op_lt(pv, integer(0))))) length_along = OV_TRY(ov::op_neg(length_along));
-  const ScriptValue e_sp = OV_TRY(relative_error(OV_TRY(dict_get(outputs, "scalar_projection")), length_along,
-                                                 OV_TRY(compute_exact_sqrt(size2))));
+  const ScriptValue e_sp =
+      sp_stands ? flt(0.0) : OV_TRY(relative_error(reported_sp, length_along, OV_TRY(compute_exact_sqrt(size2))));
   return max_of({e_orth, e_par, e_sp});
 }
 
@@ -471,28 +553,23 @@ ScriptResult cross_product_body(ScriptValue u, ScriptValue v) {
 namespace {
 
 // The reported product scaled by 2^-exponent, to the size of u x v for the scaled u and
-// v. An entry reported below the normal range holds only the digits a subnormal can:
-// where it is the entry of u x v formed here, scaled back and rounded, to within one
-// subnormal spacing (the rounding of that entry itself), the formed entry stands in for
-// it, so that a product rounded to 0 or to a subnormal is measured as the correctly
-// rounded result it is.
-ScriptResult product_at_unit_size(const ScriptValue& u, const ScriptValue& v, const ScriptValue& reported, int exponent) {
-  const ScriptValue scaled = OV_TRY(scale_by_power_of_two(reported, -exponent));
-  const ValueVec& U = *OV_TRY(items(u));
-  const ValueVec& V = *OV_TRY(items(v));
-  const ValueVec& R = *OV_TRY(items(reported));
-  if (U.size() < 3 || V.size() < 3 || R.size() < 3) return scaled;
-  ValueVec out(*OV_TRY(items(scaled)));
-  for (std::size_t i = 0; i < 3; ++i) {
-    const double r = OV_TRY(ov::value_to_float(R[i]));
-    if (!(std::fabs(r) < DBL_MIN)) continue;
+// v, each entry below the normal range standing for the entry of u x v formed here that
+// it is within one subnormal spacing of (reported_at_unit_size), so that a product
+// rounded to 0 or to a subnormal is measured as the correctly rounded result it is.
+ScriptResult product_at_unit_size(const std::vector<double>& u, const std::vector<double>& v,
+                                  const ScriptValue& reported, int exponent) {
+  const std::vector<double> r = OV_TRY(flat_numbers(reported));
+  std::vector<double> out(r.size());
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    if (i >= 3 || u.size() < 3 || v.size() < 3) {
+      out[i] = std::ldexp(r[i], -exponent);
+      continue;
+    }
     const std::size_t j = (i + 1) % 3, k = (i + 2) % 3;
-    const double terms[] = {OV_TRY(ov::value_to_float(U[j])) * OV_TRY(ov::value_to_float(V[k])),
-                            -(OV_TRY(ov::value_to_float(U[k])) * OV_TRY(ov::value_to_float(V[j])))};
-    const double product = ov::fsum_doubles(terms);
-    if (std::fabs(r - std::ldexp(product, exponent)) <= 0x1p-1074) out[i] = ScriptValue::from_float(product);
+    const double terms[] = {u[j] * v[k], -(u[k] * v[j])};
+    out[i] = reported_at_unit_size(r[i], ov::fsum_doubles(terms), exponent);
   }
-  return ov::value_new_list(std::move(out));
+  return ov::value_new_float_list(out);
 }
 
 }  // namespace
@@ -505,11 +582,12 @@ ScriptResult check_cross_product(const ScriptValue& inputs, const ScriptValue& o
   // Measured at unit size: u and v scaled by the powers of two that bring their
   // largest entries into [1, 2), and the product by both, so that no square below
   // overflows for a product that fits and the floors of 1 act on no tiny product.
-  const int eu = OV_TRY(unit_scale_exponent_of(given_u));
-  const int ev = OV_TRY(unit_scale_exponent_of(given_v));
-  const ScriptValue u = OV_TRY(scale_by_power_of_two(given_u, -eu));
-  const ScriptValue v = OV_TRY(scale_by_power_of_two(given_v, -ev));
-  const ScriptValue c = OV_TRY(product_at_unit_size(u, v, reported, eu + ev));
+  // The decimals of a subnormal entry stand in for its double, as in the body.
+  const UnitSized su = OV_TRY(decimals_at_unit_size(given_u));
+  const UnitSized sv = OV_TRY(decimals_at_unit_size(given_v));
+  const ScriptValue u = ov::value_new_float_list(su.values);
+  const ScriptValue v = ov::value_new_float_list(sv.values);
+  const ScriptValue c = OV_TRY(product_at_unit_size(su.values, sv.values, reported, su.exponent + sv.exponent));
   const ScriptValue nu = OV_TRY(compute_euclidean_norm(u));
   const ScriptValue nv = OV_TRY(compute_euclidean_norm(v));
   const ScriptValue scale = OV_TRY(max_of({flt(1.0), OV_TRY(ov::op_mul(nu, nv))}));

@@ -503,8 +503,9 @@ TEST(LeastSquaresChecks, CoordinatesCheck) {
     return residual(ov::call_function_value(check, args));
   };
   EXPECT_EQ(call(floats({2, 1})), 0.0);
-  // d = 0.5 against the scale 2 * 2.5 + sqrt(10).
-  EXPECT_NEAR(call(floats({2, 1.5})), 0.5 / (5.0 + std::sqrt(10.0)), 1e-15);
+  // Components (3.5, 0.5) against (3, 1): the second is off by 0.5 against the size of
+  // its terms, |1 * 2| + |-1 * 1.5| + |1|.
+  EXPECT_NEAR(call(floats({2, 1.5})), 0.5 / 4.5, 1e-15);
   EXPECT_EQ(call(floats({2, 1, 0})), 1.0);
   // Coordinates of 0 for a tiny v fail: the error is relative to its size.
   const ScriptValue tiny[] = {float_matrix({{1, 0}, {0, 1}}), floats({0, 0}), floats({1e-200, 0})};
