@@ -16,6 +16,7 @@
 #include "la/result_builder.hpp"
 #include "la_test_solve.hpp"
 #include "la_test_values.hpp"
+#include "ov/builtins.hpp"
 #include "ov/exact.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
 

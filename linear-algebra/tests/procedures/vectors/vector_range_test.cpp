@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "la/result_builder.hpp"
 #include "la_test_solve.hpp"
 #include "la_test_values.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
