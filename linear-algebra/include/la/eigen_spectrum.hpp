@@ -39,6 +39,38 @@ ScriptValue square_float_matrix_value(const SquareFloatMatrix& A);
 // underflow or overflow (euclidean_length).
 double frobenius_norm(const SquareFloatMatrix& A);
 
+// ---- The size the float kernels compute at ------------------------------------------------
+//
+// Every float kernel of the eigenvalue procedures is homogeneous: for A divided by a power
+// of two it gives the results for A divided by that power, to the bit, as long as nothing
+// underflows or overflows on the way. So each kernel chooses the size it computes at.
+
+// The e of the power 2^e by which a kernel divides its matrix, from the largest magnitude
+// L of the entries: a tiny matrix (L below 1) is brought to a largest entry in [1, 2),
+// where products of its entries do not underflow; one with L of 2^top or more is
+// brought into [2^(top-1), 2^top), below which the kernel's products and sums cannot
+// overflow; any other matrix is used as it is, so that the small entries of a graded
+// matrix are not pushed below the normal range by a scaling they do not need. 0 when x
+// holds nothing finite and nonzero.
+int kernel_scale_exponent(std::span<const double> x, int top);
+
+// A = 2^exponent M.
+struct ScaledSquareMatrix {
+  SquareFloatMatrix M;
+  int exponent = 0;
+};
+// A as the float kernels read it: the doubles of its entries (exponent 0), except for a
+// tiny matrix (largest magnitude below 1) that holds a subnormal number: the double of a
+// subnormal number has lost digits that its shortest decimal keeps, so such a matrix is
+// read from its decimals times 2^-exponent, its largest entry in [1, 2), each entry
+// rounded once. Every check reads "A" the same way, so that it judges the numbers the
+// body computed with.
+ov::ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A);
+
+// Whether x is a nonzero number below the normal range, whose double is only as exact as
+// the spacing 2^-1074 of the subnormal numbers.
+bool is_subnormal(double x);
+
 // One eigenvalue of the canonical list: a Float when `complex` is false (im is then 0).
 struct SpectrumValue {
   double re = 0.0;
@@ -57,11 +89,22 @@ struct QrTrace {
   std::vector<int> exceptional_steps;  // the step numbers (1-based) that used the exceptional shift
 };
 
-// The n eigenvalues of A in canonical order, computed for A scaled to a largest entry
-// in [1, 2) and scaled back (classified with the tolerance 1e-11 |A|_F). Value "the QR
-// algorithm did not converge" after more than 200 n steps; Value "the eigenvalues could
-// not be separated into conjugate pairs".
+// The largest magnitude the shifted QR steps compute with: the squares of the shifts stay
+// inside the double range below it (kernel_scale_exponent).
+inline constexpr int kQrScaleTop = 500;
+
+// The n eigenvalues of A in canonical order, computed for A at the size
+// kernel_scale_exponent(A, kQrScaleTop) chooses and scaled back (classified with the
+// tolerance 1e-11 |A|_F). A value past the double range comes back infinite. Value "the
+// QR algorithm did not converge" after more than 200 n steps; Value "the eigenvalues
+// could not be separated into conjugate pairs".
 ov::ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A, QrTrace* trace = nullptr);
+// A canonical list computed for A / 2^exponent scaled back to A's size, scale being the
+// Frobenius norm of A / 2^exponent. Each part is rounded once; where one falls below
+// the normal range the rounding can merge values or clear a small imaginary part, so the
+// list is then ordered again as canonical_eigenvalue_order orders it for A.
+ov::ScriptResultOf<std::vector<SpectrumValue>> scale_spectrum_back(std::vector<SpectrumValue> values, int exponent,
+                                                                   double scale);
 // The same over a List of rows, as a List of Floats and Complex values.
 ScriptResult qr_algorithm_eigenvalues(const ScriptValue& A);
 
@@ -71,8 +114,9 @@ ScriptResult qr_algorithm_eigenvalues(const ScriptValue& A);
 ov::ScriptResultOf<std::vector<SpectrumValue>> separate_conjugate_pairs(std::span<const ov::Complex> values,
                                                                        double scale);
 // The order qr_spectrum gives a List of numbers: separate_conjugate_pairs of the values
-// and of A scaled by the same power of two, with the Frobenius norm of the scaled A as
-// the scale; Type "unsupported operand for complex" for an item that is not a number.
+// and of A (read as read_kernel_matrix reads it) divided by the same power of two as
+// qr_spectrum divides it, with the Frobenius norm of the divided A as the scale; Type
+// "unsupported operand for complex" for an item that is not a number.
 ScriptResult canonical_eigenvalue_order(const ScriptValue& values, const ScriptValue& A);
 
 }  // namespace la

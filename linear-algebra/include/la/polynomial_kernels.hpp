@@ -7,10 +7,13 @@
 // these kernels charges the calling thread's step budget, as the runtime's operators do.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "ov/exact.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -46,5 +49,25 @@ ov::ScriptResultOf<std::vector<double>> coefficient_doubles(const ScriptValue& c
 // V(a) - V(b) for the Sturm sequence of p built in exact rationals: the number of
 // distinct real roots in (a, b]. The first coefficient must not be zero.
 ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b);
+
+// The Sturm sequence of a polynomial with rational coefficients (highest power first;
+// leading zeros are dropped), built once and asked many times: exact counts of its
+// distinct real roots in intervals with rational or infinite ends, whether or not an end
+// is a root, and its repeated part.
+class SturmSequence {
+ public:
+  static ov::ScriptResultOf<SturmSequence> of(std::span<const ov::Rational> coefficients);
+
+  // The number of distinct real roots in (a, b]: an absent a stands for minus infinity,
+  // an absent b for plus infinity.
+  ov::ScriptResultOf<std::int64_t> count(const std::optional<ov::Rational>& a, const std::optional<ov::Rational>& b) const;
+  // gcd(p, p') up to a constant factor, highest power first: a constant when every root
+  // of p is simple, and otherwise a polynomial whose roots are the repeated roots of p.
+  std::vector<ov::Rational> repeated_part() const;
+
+ private:
+  std::vector<std::vector<ov::ExactInt>> members_;  // divided by repeated_
+  std::vector<ov::ExactInt> repeated_;
+};
 
 }  // namespace la

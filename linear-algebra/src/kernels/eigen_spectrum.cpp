@@ -8,6 +8,7 @@
 #include "la/eigen_spectrum.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -77,6 +78,16 @@ void scale_spectrum(std::vector<SpectrumValue>& values, int exponent) {
   }
 }
 
+// The largest magnitude among the finite entries (a NaN is passed over).
+double largest_magnitude(std::span<const double> x) {
+  double largest = 0.0;
+  for (double v : x) {
+    const double a = std::fabs(v);
+    if (largest < a && std::isfinite(a)) largest = a;
+  }
+  return largest;
+}
+
 // (re z, im z) ascending, NaN after every number, so that the sorts stay well defined.
 bool less_with_nan_last(double a, double b) {
   if (std::isnan(a)) return false;
@@ -113,6 +124,36 @@ double frobenius_norm(const SquareFloatMatrix& A) {
   return euclidean_length(A.entries, terms);
 }
 
+bool is_subnormal(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
+
+int kernel_scale_exponent(std::span<const double> x, int top) {
+  const double largest = largest_magnitude(x);
+  if (largest == 0.0) return 0;
+  const int e = std::ilogb(largest);
+  if (e < 0) return e;
+  return e >= top ? e - (top - 1) : 0;
+}
+
+ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A) {
+  ScaledSquareMatrix out{OV_TRY(read_square_float_matrix(A)), 0};
+  const std::vector<double>& entries = out.M.entries;
+  const double largest = largest_magnitude(entries);
+  if (!(largest < 1.0) || std::none_of(entries.begin(), entries.end(), is_subnormal)) return out;
+  out.exponent = std::ilogb(largest);
+  const ValueVec& rows = *sequence_items(A);
+  for (std::size_t i = 0; i < out.M.n; ++i) {
+    const ValueVec& row = *sequence_items(rows[i]);
+    for (std::size_t j = 0; j < out.M.n; ++j) {
+      // The exact number (a Float as its shortest decimal) times 2^-exponent, rounded
+      // once; exponent < 0 here, so this multiplies by a power of two.
+      Rational q = ov::value_to_rational(OV_TRY(to_exact_number(row[j], "input"))).value_or(Rational(0));
+      mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<unsigned long>(-out.exponent));
+      out.M(i, j) = ov::rational_to_float(q);
+    }
+  }
+  return out;
+}
+
 ScriptValue spectrum_value(std::span<const SpectrumValue> values) {
   ValueVec items;
   items.reserve(values.size());
@@ -132,6 +173,11 @@ ScriptResultOf<SquareFloatMatrix> reduce_to_hessenberg(const SquareFloatMatrix& 
     const std::size_t m = n - k - 1;
     x.assign(m, 0.0);
     for (std::size_t i = 0; i < m; ++i) x[i] = H(k + 1 + i, k);
+    // The reflection depends on the direction of x alone: a tiny x is brought to unit
+    // size first, for a v of subnormal entries divided by its length is no unit vector,
+    // and the reflection is not orthogonal (an error that then grows with the largest
+    // entry of the matrix). Larger x keep their digits.
+    if (unit_scale_exponent(x) < -1000) scale_to_unit_size(x);
     OV_TRY(charge_steps(m));
     const double sigma = euclidean_length(x, terms);
     // An exactly zero column segment needs no reflection; its entries keep their sign.
@@ -222,8 +268,11 @@ ScriptResultOf<std::vector<SpectrumValue>> separate_conjugate_pairs(std::span<co
 }
 
 ScriptResult canonical_eigenvalue_order(const ScriptValue& values, const ScriptValue& A) {
-  SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
-  const int exponent = scale_to_unit_size(M.entries);
+  ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+  SquareFloatMatrix& M = read.M;
+  const int inner = kernel_scale_exponent(M.entries, kQrScaleTop);
+  for (double& x : M.entries) x = std::ldexp(x, -inner);
+  const int exponent = read.exponent + inner;
   const double scale = frobenius_norm(M);
   const ValueVec* items = sequence_items(values);
   ValueVec collected;
@@ -242,6 +291,22 @@ ScriptResult canonical_eigenvalue_order(const ScriptValue& values, const ScriptV
   std::vector<SpectrumValue> ordered = OV_TRY(separate_conjugate_pairs(zs, scale));
   scale_spectrum(ordered, exponent);
   return spectrum_value(ordered);
+}
+
+ScriptResultOf<std::vector<SpectrumValue>> scale_spectrum_back(std::vector<SpectrumValue> values, int exponent,
+                                                               double scale) {
+  scale_spectrum(values, exponent);
+  const bool rounded = std::any_of(values.begin(), values.end(),
+                                   [](const SpectrumValue& v) { return is_subnormal(v.re) || is_subnormal(v.im); });
+  if (!rounded) return values;
+  // Scaling the rounded values back to the kernel's size is exact: they are ordered as
+  // the check will order them.
+  std::vector<Complex> zs;
+  zs.reserve(values.size());
+  for (const SpectrumValue& v : values) zs.push_back({std::ldexp(v.re, -exponent), std::ldexp(v.im, -exponent)});
+  std::vector<SpectrumValue> ordered = OV_TRY(separate_conjugate_pairs(zs, scale));
+  scale_spectrum(ordered, exponent);
+  return ordered;
 }
 
 // ---- Shifted QR -----------------------------------------------------------------------
@@ -278,7 +343,16 @@ ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex
   for (std::size_t i = l; i <= m; ++i) H(i, i) = csub(H(i, i), mu);
   rotations.clear();
   for (std::size_t k = l; k < m; ++k) {
-    const Complex x = H(k, k), y = H(k + 1, k);
+    Complex x = H(k, k), y = H(k + 1, k);
+    // The rotation depends on the direction of (x, y) alone: tiny ones are brought to
+    // unit size first, so that c and s keep unit length where x and y lie below the
+    // normal range.
+    const double parts[] = {x.re, x.im, y.re, y.im};
+    const int e = unit_scale_exponent(parts);
+    if (e < -1000) {
+      x = {std::ldexp(x.re, -e), std::ldexp(x.im, -e)};
+      y = {std::ldexp(y.re, -e), std::ldexp(y.im, -e)};
+    }
     const double r = hypot2(modulus(x), modulus(y));
     Complex c{1.0, 0.0}, s{0.0, 0.0};
     if (r != 0.0) {  // a NaN r counts as non-zero
@@ -315,14 +389,15 @@ ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex
 
 ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A, QrTrace* trace) {
   const std::size_t n = A.n;
-  // The steps work on A scaled by a power of two that brings its largest entry into
-  // [1, 2), and the eigenvalues are scaled back at the end. Every step is homogeneous
-  // and the deflation floor 1e-300 lies far below any entry that matters, so entries of
-  // ordinary size keep their digits; tiny or huge ones no longer underflow or overflow
-  // in the reflections and shifts. Real and complex eigenvalues are told apart with the
-  // tolerance 1e-11 |A|_F, relative at every size.
+  // The steps work on A at the size kernel_scale_exponent chooses, and the eigenvalues
+  // are scaled back at the end. Every step is homogeneous and the deflation floor 1e-300
+  // lies far below any entry that matters, so entries of ordinary size keep their
+  // digits; tiny or huge ones do not underflow or overflow in the reflections and
+  // shifts. Real and complex eigenvalues are told apart with the tolerance 1e-11 |A|_F,
+  // relative at every size.
   SquareFloatMatrix As = A;
-  const int exponent = scale_to_unit_size(As.entries);
+  const int exponent = kernel_scale_exponent(As.entries, kQrScaleTop);
+  for (double& x : As.entries) x = std::ldexp(x, -exponent);
   const double scale = frobenius_norm(As);
   // Only a non-finite entry leaves the reflections and shifts without meaning.
   if (!std::isfinite(scale)) return ScriptError::value(kTooLarge);
@@ -372,8 +447,7 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& 
     if (total > kStepsPerRow * n) return ScriptError::value("the QR algorithm did not converge");
   }
   std::vector<SpectrumValue> values = OV_TRY(separate_conjugate_pairs(found, scale));
-  scale_spectrum(values, exponent);
-  return values;
+  return scale_spectrum_back(std::move(values), exponent, scale);
 }
 
 ScriptResult qr_algorithm_eigenvalues(const ScriptValue& A) {

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "kernels/exact_support.hpp"
+#include "la/eigen_spectrum.hpp"
 #include "la/float_kernels.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -21,6 +22,9 @@ using ov::ValueVec;
 namespace {
 
 constexpr int kSweepLimit = 100;
+// Entries below 2^1000 keep every difference of two of them and twice each inside the
+// double range, for the Frobenius norm of a 10 x 10 matrix bounds them all.
+constexpr int kJacobiScaleTop = 1000;
 // Below the rounding unit of the norm (about 1.1e-16 of it): the test asks for an
 // upper triangle that no longer changes the diagonal at all.
 constexpr double kOffRatio = 1e-17;
@@ -40,12 +44,14 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<dou
   std::vector<double>& V = out.vectors;
   V.assign(n * n, 0.0);
   for (std::size_t i = 0; i < n; ++i) V[i * n + i] = 1.0;
-  // The rotations work on A scaled by a power of two that brings its largest entry into
-  // [1, 2); the eigenvalues are scaled back at the end. Every step is homogeneous, so
-  // entries of ordinary size keep their digits, while tiny or huge ones no longer
-  // underflow or overflow in the norms (the off-diagonal norm of 1e-170 times a
-  // matrix came out 0 before any rotation; that of 1e200 times one overflowed).
-  const int exponent = scale_to_unit_size(a);
+  // The rotations work on A at the size kernel_scale_exponent chooses (a tiny matrix
+  // brought to unit size, a huge one below 2^1000, where no difference of two entries
+  // or twice an entry overflows) and the eigenvalues are scaled back at the end. Every
+  // step is homogeneous, so entries of ordinary size keep their digits, while tiny or
+  // huge ones do not underflow or overflow in the norms and the rotations; and a
+  // graded matrix is left as it is, so that its small entries keep their digits.
+  const int exponent = kernel_scale_exponent(a, kJacobiScaleTop);
+  for (double& x : a) x = std::ldexp(x, -exponent);
   std::vector<double> terms, upper;
   const double norm = euclidean_length(a, terms);
 

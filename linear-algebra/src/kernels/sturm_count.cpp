@@ -10,6 +10,7 @@
 // the runtime's operators would.
 #include <vector>
 
+#include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
@@ -112,7 +113,75 @@ ov::ScriptResultOf<std::int64_t> sign_changes(const std::vector<Poly>& seq, cons
   return changes;
 }
 
+// The sign changes of the sequence at +infinity (each member's sign that of its leading
+// coefficient) or at -infinity (times -1 for a member of odd degree), zeros skipped.
+std::int64_t sign_changes_at_infinity(const std::vector<Poly>& seq, bool positive) {
+  std::int64_t changes = 0;
+  int previous = 0;
+  for (const Poly& P : seq) {
+    if (P.empty()) continue;
+    int sign = sgn(P[0]);
+    if (!positive && P.size() % 2 == 0) sign = -sign;
+    if (sign == 0) continue;
+    if (previous != 0 && sign != previous) ++changes;
+    previous = sign;
+  }
+  return changes;
+}
+
+// a / b for a polynomial b that divides a exactly, as a primitive integer polynomial of
+// the sign of the rational quotient times that of b's leading coefficient.
+ov::ScriptResultOf<Poly> divide_exactly(const Poly& a, const Poly& b) {
+  std::vector<Rational> rest(a.begin(), a.end()), quotient;
+  const Rational lead(b[0]);
+  while (rest.size() >= b.size()) {
+    OV_TRY(charge_steps(2 * b.size() + 1));
+    const Rational q = rest[0] / lead;
+    for (std::size_t j = 0; j < b.size(); ++j) rest[j] -= q * Rational(b[j]);
+    rest.erase(rest.begin());
+    quotient.push_back(q);
+  }
+  Poly integers = scale_to_integers(quotient).nums;
+  make_primitive(integers);
+  return integers;
+}
+
 }  // namespace
+
+ov::ScriptResultOf<SturmSequence> SturmSequence::of(std::span<const ov::Rational> coefficients) {
+  SturmSequence s;
+  Poly p = scale_to_integers(coefficients).nums;
+  std::size_t zeros = 0;
+  while (zeros < p.size() && sgn(p[zeros]) == 0) ++zeros;
+  p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(zeros));
+  if (p.empty()) return s;  // the zero polynomial: nothing to count
+  make_primitive(p);
+  s.members_ = OV_TRY(sturm_sequence(std::move(p)));
+  const Poly* last = &s.members_.back();
+  if (last->empty() && s.members_.size() > 1) last = &s.members_[s.members_.size() - 2];
+  s.repeated_ = *last;
+  if (s.repeated_.size() > 1) {
+    // Every member divided by gcd(p, p'): the sequence of the square-free part, whose
+    // sign changes count the distinct roots in (a, b] also where a or b is a multiple
+    // root of p (every member of the undivided sequence vanishes there).
+    for (Poly& member : s.members_) {
+      if (!member.empty()) member = OV_TRY(divide_exactly(member, s.repeated_));
+    }
+  }
+  return s;
+}
+
+ov::ScriptResultOf<std::int64_t> SturmSequence::count(const std::optional<ov::Rational>& a,
+                                                      const std::optional<ov::Rational>& b) const {
+  if (members_.empty()) return std::int64_t{0};
+  const std::int64_t va = a ? OV_TRY(sign_changes(members_, *a)) : sign_changes_at_infinity(members_, false);
+  const std::int64_t vb = b ? OV_TRY(sign_changes(members_, *b)) : sign_changes_at_infinity(members_, true);
+  return va - vb;
+}
+
+std::vector<ov::Rational> SturmSequence::repeated_part() const {
+  return std::vector<ov::Rational>(repeated_.begin(), repeated_.end());
+}
 
 ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b) {
   Poly p = OV_TRY(integer_coefficients(coefficients));

@@ -151,6 +151,96 @@ TEST(QrAlgorithm, RotationGivesAConjugatePair) {
   EXPECT_NEAR(r.value()[0].re, 0.0, 1e-15);
 }
 
+// ---- The size the kernels compute at ---------------------------------------------------
+
+TEST(KernelScale, ExponentByLargestMagnitude) {
+  struct Case {
+    std::vector<double> x;
+    int top, expected;
+  } cases[] = {
+      {{0.0, -0.0}, 500, 0},           // nothing to scale by
+      {{0.75, -0.5}, 500, -1},         // tiny: brought into [1, 2)
+      {{1e-320, 0.0}, 500, -1064},     // subnormal (2^-1064 <= 1e-320 < 2^-1063): the same
+      {{1.0, 1e-300}, 500, 0},         // ordinary size: left as it is
+      {{-1e150, 1e-300}, 500, 0},      // graded: its small entries keep their digits
+      {{0x1p600, 1.0}, 500, 101},      // huge: brought into [2^499, 2^500)
+      {{0x1p600, 1.0}, 1000, 0},       // below a higher top
+      {{1.7e308, 2.0}, 1000, 24},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kernel_scale_exponent(c.x, c.top), c.expected) << c.x[0];
+}
+
+// A tiny matrix with subnormal entries is read from its decimals at unit size: 1e-321
+// and 3e-321 keep their ratio 3, which their doubles (202 and 607 times 2^-1074) lose.
+TEST(KernelScale, TinySubnormalDataIsReadFromItsDecimals) {
+  const auto tiny = read_kernel_matrix(float_matrix({{1e-321, 0}, {0, 3e-321}}));
+  ASSERT_TRUE(tiny.ok()) << error_text(tiny);
+  EXPECT_EQ(tiny.value().exponent, std::ilogb(3e-321));
+  EXPECT_NEAR(tiny.value().M(1, 1) / tiny.value().M(0, 0), 3.0, 1e-15);
+  EXPECT_GT(std::fabs(3e-321 / 1e-321 - 3.0), 1e-3);
+  // Data of ordinary size, or with a subnormal entry beside a large one, is read as its
+  // doubles.
+  for (const ScriptValue& A : {float_matrix({{1e-300, 2e-300}, {3e-300, 4e-300}}), float_matrix({{1, 1e-320}, {0, 1}})}) {
+    const auto read = read_kernel_matrix(A);
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(read.value().exponent, 0);
+    EXPECT_EQ(read.value().M.entries, read_square_float_matrix(A).value().entries);
+  }
+}
+
+// The QR steps leave a graded matrix unscaled, and scale a huge one only as far as the
+// squares of its shifts need: the small eigenvalue keeps its digits, and an eigenvalue
+// past the largest double comes back infinite.
+TEST(QrAlgorithm, SpectraAcrossTheDoubleRange) {
+  struct Case {
+    const char* what;
+    std::vector<double> a, values;
+  } cases[] = {
+      {"graded", {1e200, 1e-200, 1e-200, 1e-200}, {1e-200, 1e200}},
+      {"near the largest double", {1.5e308, 1e307, 1e307, 1.5e308}, {1.4e308, 1.6e308}},
+      {"tiny", {2e-300, 1e-300, 1e-300, 2e-300}, {1e-300, 3e-300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = qr_spectrum(square(2, c.a));
+    ASSERT_TRUE(r.ok()) << error_text(r);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(r.value()[i].re, c.values[i], 1e-15 * c.values[i]);
+  }
+  const auto past = qr_spectrum(square(2, {1.5e308, 1.5e308, 1.5e308, 1.5e308}));
+  ASSERT_TRUE(past.ok());
+  EXPECT_TRUE(std::isinf(past.value()[1].re));
+  // A first column below the normal range beside 3e186: its reflection is formed at unit
+  // size, or it is no orthogonal similarity and moves 3e186 by 1e-9 of itself.
+  const SquareFloatMatrix graded = square(3, {1e-245, 2e-81, 0, 0, 3e186, 0, 2e-278, -4e-26, 2e-255});
+  const auto r = qr_spectrum(graded);
+  ASSERT_TRUE(r.ok()) << error_text(r);
+  EXPECT_NEAR(r.value()[2].re, 3e186, 1e-15 * 3e186);
+  const auto residual = check_eigenvalues(square_float_matrix_value(graded), spectrum_value(r.value()));
+  ASSERT_TRUE(residual.ok());
+  EXPECT_LE(residual.value().as_float(), 1e-14);
+}
+
+// Scaled back into the subnormal range, a pair whose imaginary part rounds to 0 becomes
+// two real values, in the canonical order canonical_eigenvalue_order gives the list.
+TEST(QrAlgorithm, SpectrumScaledBackBelowTheNormalRange) {
+  std::vector<SpectrumValue> values = {{-0.25, 0, false}, {0.5, 0x1p-80, true}, {0.5, -0x1p-80, true}};
+  const auto r = scale_spectrum_back(values, -1060, 1.0);
+  ASSERT_TRUE(r.ok()) << error_text(r);
+  ASSERT_EQ(r.value().size(), 3u);
+  for (const SpectrumValue& v : r.value()) {
+    EXPECT_FALSE(v.complex);
+    EXPECT_EQ(v.im, 0.0);
+  }
+  EXPECT_EQ(r.value()[0].re, -0x1p-1062);
+  EXPECT_EQ(r.value()[1].re, 0x1p-1061);
+  EXPECT_EQ(r.value()[2].re, 0x1p-1061);
+  // In the normal range every part is scaled exactly and the list kept as it is.
+  const auto normal = scale_spectrum_back(values, -10, 1.0);
+  ASSERT_TRUE(normal.ok());
+  EXPECT_TRUE(normal.value()[1].complex);
+  EXPECT_EQ(normal.value()[1].im, 0x1p-90);
+}
+
 TEST(ConjugatePairs, CanonicalOrder) {
   const double above = std::nextafter(1e-11, 1.0);
   struct Case {

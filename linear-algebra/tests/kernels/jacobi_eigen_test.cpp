@@ -78,6 +78,31 @@ TEST(JacobiEigen, PowersOfTwoScaleTheValuesExactly) {
   }
 }
 
+// A graded matrix is rotated as it is, so that its small eigenvalue keeps its own digits;
+// a huge one only as far down as its differences need; a tiny one at unit size.
+TEST(JacobiEigen, ValuesAcrossTheDoubleRange) {
+  struct Case {
+    const char* what;
+    std::vector<double> a;
+    std::vector<double> values;  // in diagonal order
+  } cases[] = {
+      // 1e200 + 1e-600 and 1e-200 - 1e-600.
+      {"graded", {1e200, 1e-200, 1e-200, 1e-200}, {1e200, 1e-200}},
+      {"near the largest double", {1.5e308, 1e307, 1e307, 1.5e308}, {1.4e308, 1.6e308}},
+      {"tiny", {2e-310, 1e-310, 1e-310, 2e-310}, {1e-310, 3e-310}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = jacobi_eigen_symmetric_floats(c.a, 2);
+    ASSERT_TRUE(r.ok()) << error_text(r);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(r.value().values[i], c.values[i], 1e-15 * c.values[i]);
+  }
+  // 0 and 3e308: the second past the largest double.
+  auto past = jacobi_eigen_symmetric_floats({1.5e308, 1.5e308, 1.5e308, 1.5e308}, 2);
+  ASSERT_TRUE(past.ok());
+  EXPECT_TRUE(std::isinf(past.value().values[0]) || std::isinf(past.value().values[1]));
+}
+
 // Random symmetric matrices up to 10 x 10: A V = V diag(values) and V orthonormal.
 TEST(JacobiEigen, RandomSymmetricMatricesAreDiagonalised) {
   std::mt19937 gen(12);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -223,6 +224,35 @@ TEST(CountRootsSturm, AgreesWithTheTextbookSequence) {
       EXPECT_EQ(ov::step_budget().step_count - before, expected_steps) << spread << " " << trial;
     }
   }
+}
+
+// (x - 1)^2 (x + 2) (x^2 + 1): two distinct real roots, 1 of them repeated; counts with
+// infinite ends, and the repeated part gcd(p, p'), a multiple of x - 1.
+TEST(SturmSequence, CountsAndRepeatedPart) {
+  using ov::Rational;
+  const std::vector<Rational> p{1, 0, -2, 2, -3, 2};  // x^5 - 2x^3 + 2x^2 - 3x + 2
+  const auto s = SturmSequence::of(p);
+  ASSERT_TRUE(s.ok()) << error_text(s);
+  struct Case {
+    std::optional<Rational> a, b;
+    std::int64_t roots;
+  } cases[] = {
+      {std::nullopt, std::nullopt, 2},
+      {Rational(0), std::nullopt, 1},
+      {std::nullopt, Rational(0), 1},
+      {Rational(1), std::nullopt, 0},  // (1, inf): the root 1 is not inside
+      {Rational(-2), Rational(1), 1},  // (-2, 1]
+  };
+  for (const Case& c : cases) EXPECT_EQ(s.value().count(c.a, c.b).value(), c.roots);
+  const std::vector<Rational> repeated = s.value().repeated_part();
+  ASSERT_EQ(repeated.size(), 2u);
+  EXPECT_EQ(repeated[1] / repeated[0], Rational(-1));
+  // Simple roots only: a constant repeated part. Leading zeros are dropped.
+  const auto simple = SturmSequence::of(std::vector<Rational>{0, 1, 0, -9});
+  ASSERT_TRUE(simple.ok());
+  EXPECT_EQ(simple.value().count(std::nullopt, std::nullopt).value(), 2);
+  EXPECT_EQ(simple.value().repeated_part().size(), 1u);
+  EXPECT_EQ(SturmSequence::of(std::vector<Rational>{1, 0, 1}).value().count(std::nullopt, std::nullopt).value(), 0);
 }
 
 }  // namespace

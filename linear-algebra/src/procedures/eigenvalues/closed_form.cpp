@@ -4,6 +4,7 @@
 // criterion. Every input number counts as its shortest decimal text (0.1 is 1/10), so
 // a discriminant or a minor that is zero on paper is exactly zero here, and each output
 // number is rounded once.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -49,27 +50,29 @@ ScriptValue float_list(const std::vector<Rational>& xs, bool& all_finite) {
 
 // ---- Eigenvalues of a 2 x 2 matrix ------------------------------------------------------------
 
-ScriptResult eigenvalues_2x2_body(ScriptValue A) {
-  const ScriptValue limit = OV_TRY(read_max_dimension());
-  A = OV_TRY(parse_matrix_input(A, "A", true, 2, std::nullopt, limit));
-  const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
-  OV_TRY(charge_steps(8));
-  auto q = [&](std::size_t i) {
-    Rational r(E.numerators[i], E.denominator);
-    r.canonicalize();
-    return r;
-  };
-  const Rational a = q(0), b = q(1), c = q(2), dd = q(3);
-  const Rational tr = a + dd;
-  const Rational det = a * dd - b * c;
-  const Rational disc = tr * tr - 4 * det;
-  ScriptValue lambda1, lambda2;
+namespace {
+
+// q 2^e, exactly.
+Rational times_power_of_two(Rational q, long e) {
+  if (e > 0) mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<unsigned long>(e));
+  if (e < 0) mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<unsigned long>(-e));
+  return q;
+}
+
+// The roots of x^2 - tr x + det from the exact trace, determinant and discriminant:
+// real ones ascending, or re and im >= 0 of a complex pair.
+struct QuadraticRoots {
+  double first = 0.0, second = 0.0;
+  bool complex = false;
+};
+
+QuadraticRoots quadratic_roots(const Rational& tr, const Rational& det, const Rational& disc) {
+  QuadraticRoots roots;
   // Roots, products and quotients that would pass through a double below or above the
   // normal range (a discriminant of 4e-400 for diag(1e-200, -1e-200)) are taken of the
   // exact values and rounded once; in the range the digits are those of the plain
   // double formulas.
   if (sgn(disc) >= 0) {
-    OV_TRY(charge_steps(6));
     const double s = sqrt_through_float(disc);
     double r1, r2;
     if (sgn(disc) == 0) {
@@ -90,18 +93,62 @@ ScriptResult eigenvalues_2x2_body(ScriptValue A) {
       }
     }
     if (r2 < r1) std::swap(r1, r2);
-    lambda1 = ScriptValue::from_float(r1);
-    lambda2 = ScriptValue::from_float(r2);
+    roots.first = r1;
+    roots.second = r2;
   } else {
-    OV_TRY(charge_steps(4));
     // + 0.0 turns a negative zero real part into +0.0.
-    const double re = ov::rational_to_float(tr) / 2 + 0.0;
-    const double im = sqrt_through_float(Rational(-disc)) / 2;
-    lambda1 = ScriptValue::from_complex(re, im);
-    lambda2 = ScriptValue::from_complex(re, -im);
+    roots.first = ov::rational_to_float(tr) / 2 + 0.0;
+    roots.second = sqrt_through_float(Rational(-disc)) / 2;
+    roots.complex = true;
   }
-  if (holds_non_finite_number(lambda1) || holds_non_finite_number(lambda2)) {
-    return refuse(kEigenTooLarge);
+  return roots;
+}
+
+// Whether the roots hold their digits: finite and, unless zero, normal.
+bool roots_in_range(const QuadraticRoots& r) {
+  for (double x : {r.first, r.second}) {
+    if (!std::isfinite(x) || is_subnormal(x)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ScriptResult eigenvalues_2x2_body(ScriptValue A) {
+  const ScriptValue limit = OV_TRY(read_max_dimension());
+  A = OV_TRY(parse_matrix_input(A, "A", true, 2, std::nullopt, limit));
+  const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
+  OV_TRY(charge_steps(8));
+  auto q = [&](std::size_t i) {
+    Rational r(E.numerators[i], E.denominator);
+    r.canonicalize();
+    return r;
+  };
+  const Rational a = q(0), b = q(1), c = q(2), dd = q(3);
+  const Rational tr = a + dd;
+  const Rational det = a * dd - b * c;
+  const Rational disc = tr * tr - 4 * det;
+  OV_TRY(charge_steps(sgn(disc) >= 0 ? 6 : 4));
+  QuadraticRoots roots = quadratic_roots(tr, det, disc);
+  if (!roots_in_range(roots)) {
+    // Roots past the double range on the way (a trace of 3e308 for eigenvalues 1.6e308
+    // and 1.4e308) or below the normal range: taken for A / 2^e, its largest entry in
+    // [1, 2), where the formulas keep every digit, and scaled back, each rounded once.
+    const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+    const long e = unit_scale_exponent(M.entries);
+    roots = quadratic_roots(times_power_of_two(tr, -e), times_power_of_two(det, -2 * e),
+                            times_power_of_two(disc, -2 * e));
+    roots.first = std::ldexp(roots.first, static_cast<int>(e));
+    roots.second = std::ldexp(roots.second, static_cast<int>(e));
+  }
+  if (!std::isfinite(roots.first) || !std::isfinite(roots.second)) return refuse(kResultTooLarge);
+  ScriptValue lambda1, lambda2;
+  if (roots.complex) {
+    lambda1 = ScriptValue::from_complex(roots.first, roots.second);
+    lambda2 = ScriptValue::from_complex(roots.first, -roots.second);
+  } else {
+    lambda1 = ScriptValue::from_float(roots.first);
+    lambda2 = ScriptValue::from_float(roots.second);
   }
   return result_dict({{"lambda1", lambda1}, {"lambda2", lambda2}});
 }
@@ -114,13 +161,29 @@ ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue&
   SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
   if (M.n != 2) return read_failure_residual();
   OV_TRY(charge_steps(20));
+  const bool subnormal_data = std::any_of(M.entries.begin(), M.entries.end(), is_subnormal);
   // Measured for A and the values scaled by the same power of two that brings A's
   // largest entry into [1, 2): relative to the size of A at every size, and no product
   // below underflows or overflows.
   const int exponent = scale_to_unit_size(M.entries);
+  // A value rounded into the subnormal range may lie its own rounding away from the root.
+  const double a1 = std::ldexp(subnormal_rounding(*l1), -exponent);
+  const double a2 = std::ldexp(subnormal_rounding(*l2), -exponent);
   for (ov::Complex* l : {&*l1, &*l2}) *l = {std::ldexp(l->re, -exponent), std::ldexp(l->im, -exponent)};
-  const double t = M(0, 0) + M(1, 1);
-  const double delta = M(0, 0) * M(1, 1) - M(0, 1) * M(1, 0);
+  double t = M(0, 0) + M(1, 1);
+  double delta = M(0, 0) * M(1, 1) - M(0, 1) * M(1, 0);
+  if (subnormal_data) {
+    // The body took the numbers as their decimals, which the doubles of subnormal
+    // numbers do not hold to their digits: the trace and determinant are those of
+    // the decimals, exact, scaled and rounded once.
+    const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
+    Rational tr(E.numerators[0] + E.numerators[3], E.denominator);
+    Rational det(E.numerators[0] * E.numerators[3] - E.numerators[1] * E.numerators[2], E.denominator * E.denominator);
+    tr.canonicalize();
+    det.canonicalize();
+    t = ov::rational_to_float(times_power_of_two(tr, -exponent));
+    delta = ov::rational_to_float(times_power_of_two(det, -2L * exponent));
+  }
   // max() keeps the first of equals: 1.0, then |l1| + |l2|, then |A|_F.
   double scale = 1.0;
   for (double x : {complex_modulus(*l1) + complex_modulus(*l2), frobenius_norm(M)}) {
@@ -137,8 +200,9 @@ ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue&
   }
   const Complex sum{l1->re + l2->re - t, l1->im + l2->im - 0.0};
   const Complex product{l2->re * l1->re - l2->im * l1->im - delta, l2->re * l1->im + l2->im * l1->re - 0.0};
-  const double e1 = complex_modulus(sum) / scale;
-  const double e2 = complex_modulus(product) / (scale * scale);
+  const double product_rounding = a1 * complex_modulus(*l2) + a2 * complex_modulus(*l1) + a1 * a2;
+  const double e1 = beyond_allowance(complex_modulus(sum), a1 + a2) / scale;
+  const double e2 = beyond_allowance(complex_modulus(product), product_rounding) / (scale * scale);
   return max_of({flt(e1), flt(e2), flt(penalty)});
 }
 

@@ -33,10 +33,23 @@ ScriptResult parse_square_matrix_input(const ScriptValue& A) {
   return parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, limit);
 }
 
-ScriptResultOf<SquareFloatMatrix> representable_float_matrix(const ScriptValue& A) {
-  SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
-  if (!std::isfinite(frobenius_norm(M))) return ScriptError::value(std::string(kEigenTooLarge));
-  return M;
+ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A) {
+  ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+  const int e = unit_scale_exponent(read.M.entries);
+  if (read.exponent == 0 && -900 <= e && e < 900) return read;
+  for (double& x : read.M.entries) x = std::ldexp(x, -e);
+  read.exponent += e;
+  return read;
+}
+
+double beyond_allowance(double error, double allowance) {
+  if (error <= allowance) return 0.0;
+  return error > allowance ? error - allowance : error;  // a NaN stays NaN
+}
+
+double subnormal_rounding(Complex z) {
+  constexpr double kSpacing = 0x1p-1074;
+  return (is_subnormal(z.re) ? kSpacing : 0.0) + (is_subnormal(z.im) ? kSpacing : 0.0);
 }
 
 double complex_modulus(Complex z) {
@@ -129,16 +142,28 @@ Complex cpow(Complex z, unsigned k) {
   return power;
 }
 
-// max_k |sum_j z_j^k - t_k| / s^k, NaN as soon as one term is NaN. `prescaled`
-// divides the values by s and the exact traces by s^k before they meet, so that no
-// power of a large value overflows and none of a small one underflows; the plain form
-// serves where s^n stays well inside the double range, and costs no exact division.
-double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rational>& traces, double scale,
-                          bool prescaled) {
-  const ov::Rational exact_scale(scale);
+// max_k |sum_j z_j^k - t_k| / s^k, NaN as soon as one term is NaN, with the scale s
+// given as significand times 2^exponent. `prescaled` divides the values by s and the
+// exact traces by s^k before they meet, so that no power of a large value overflows and
+// none of a small one underflows; the plain form (exponent 0) serves where s^n stays
+// well inside the double range, and costs no exact division. `allowance` is how far
+// rounding into the subnormal range may have moved the values in all (their own error
+// bound beyond which the check cannot see): each term first gives up what it can move
+// the k-th power sum by, k m^(k-1) allowance for values of magnitude at most m.
+double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rational>& traces, double significand,
+                          int exponent, bool prescaled, double allowance) {
+  ov::Rational exact_scale(significand);
+  if (exponent > 0) mpq_mul_2exp(exact_scale.get_mpq_t(), exact_scale.get_mpq_t(), static_cast<unsigned long>(exponent));
+  if (exponent < 0) mpq_div_2exp(exact_scale.get_mpq_t(), exact_scale.get_mpq_t(), static_cast<unsigned long>(-exponent));
   ov::Rational scale_power = 1;
+  double largest = 1.0;
   if (prescaled) {
-    for (Complex& z : zs) z = {z.re / scale, z.im / scale};
+    for (Complex& z : zs) {
+      z = {std::ldexp(z.re, -exponent) / significand, std::ldexp(z.im, -exponent) / significand};
+      largest = std::max(largest, complex_modulus(z));
+    }
+    allowance = std::ldexp(allowance, -exponent) / significand;
+    largest += allowance;
   }
   double worst = 0.0;
   for (std::size_t k = 1; k <= traces.size(); ++k) {
@@ -152,9 +177,10 @@ double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rationa
       scale_power *= exact_scale;
       const double trace = ov::rational_to_float(traces[k - 1] / scale_power);
       e = complex_modulus({s.re - trace, s.im - 0.0});
+      if (allowance > 0.0) e = beyond_allowance(e, static_cast<double>(k) * std::pow(largest, static_cast<double>(k - 1)) * allowance);
     } else {
       const double trace = ov::rational_to_float(traces[k - 1]);
-      e = complex_modulus({s.re - trace, s.im - 0.0}) / std::pow(scale, static_cast<double>(k));
+      e = complex_modulus({s.re - trace, s.im - 0.0}) / std::pow(significand, static_cast<double>(k));
     }
     if (std::isnan(e)) return e;
     if (worst < e) worst = e;
@@ -172,18 +198,18 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
   if (values->size() != n) return read_failure_residual();
   const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
   const std::vector<ov::Rational> exact = OV_TRY(exact_power_traces(E, n));
-  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
   const double scale = frobenius_norm(M);
   std::vector<Complex> zs;
   zs.reserve(n);
+  double allowance = 0.0;
   for (const ScriptValue& v : *values) {
     const auto z = ov::value_to_complex(v);
     if (!z) return ScriptError::type("unsupported operand for complex");
     zs.push_back(*z);
+    allowance += subnormal_rounding(*z);
   }
   OV_TRY(charge_steps(n * (n + 4)));
-  // A norm past the double range leaves nothing to measure against.
-  if (!std::isfinite(scale)) return ScriptValue::from_float(std::numeric_limits<double>::quiet_NaN());
   if (scale == 0.0) {
     // The zero matrix: every eigenvalue is exactly 0.
     for (const Complex& z : zs) {
@@ -191,12 +217,19 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
     }
     return ScriptValue::from_float(0.0);
   }
+  if (!std::isfinite(scale) || allowance > 0.0) {
+    // A norm past the double range, or values rounded into the subnormal range: the
+    // norm as a significand of unit size and a power of two, and every term measured
+    // against it.
+    const int exponent = scale_to_unit_size(M.entries);
+    return ScriptValue::from_float(power_sum_residual(std::move(zs), exact, frobenius_norm(M), exponent, true, allowance));
+  }
   // |A|_F^n within 2^(+-960): no power below leaves the double range.
   const bool plain = static_cast<std::size_t>(std::abs(std::ilogb(scale)) + 1) * n <= 960;
-  double worst = power_sum_residual(zs, exact, scale, !plain);
+  double worst = power_sum_residual(zs, exact, scale, 0, !plain, 0.0);
   // A wrong value can be large enough to overflow its own powers; the prescaled form
   // then says how wrong it is.
-  if (plain && !std::isfinite(worst)) worst = power_sum_residual(std::move(zs), exact, scale, true);
+  if (plain && !std::isfinite(worst)) worst = power_sum_residual(std::move(zs), exact, scale, 0, true, 0.0);
   return ScriptValue::from_float(worst);
 }
 

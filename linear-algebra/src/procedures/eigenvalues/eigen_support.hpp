@@ -4,7 +4,6 @@
 #pragma once
 
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "la/eigen_spectrum.hpp"
@@ -15,15 +14,22 @@ namespace la {
 using ov::ScriptResult;
 using ov::ScriptValue;
 
-// The refusal of a matrix whose squares leave the double range.
-inline constexpr std::string_view kEigenTooLarge =
-    "A has entries too large in magnitude for its eigenvalues to be computed in double precision";
-
 // "A" as a square matrix of at most MAX_DIMENSION rows and columns.
 ScriptResult parse_square_matrix_input(const ScriptValue& A);
-// The float form of a validated "A", refused with kEigenTooLarge when its Frobenius
-// norm overflows (every tolerance of these procedures is relative to that norm).
-ov::ScriptResultOf<SquareFloatMatrix> representable_float_matrix(const ScriptValue& A);
+
+// "A" at the size a check measures A v - lambda v at: read as read_kernel_matrix reads
+// it, then divided by the power of two that brings its largest entry into [1, 2) when it
+// was read from its decimals or that entry lies outside [2^-900, 2^900], where the
+// products of A with a unit vector underflow or overflow; otherwise as it is (exponent 0).
+ov::ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A);
+
+// What rounding a computed number into the subnormal range can move it by: one spacing
+// 2^-1074 of the subnormal numbers for each part of z that lies there, 0 for z in the
+// normal range. Checks allow a result this much beyond their tolerance, for no double
+// lies closer to the exact value.
+double subnormal_rounding(ov::Complex z);
+// What of an error lies beyond an allowance: error - allowance, at least 0; NaN for NaN.
+double beyond_allowance(double error, double allowance);
 
 // |z| correctly rounded in almost every case: an infinite part wins over a NaN one.
 double complex_modulus(ov::Complex z);

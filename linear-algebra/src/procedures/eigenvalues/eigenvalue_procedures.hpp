@@ -5,6 +5,8 @@
 // the body's result to the shared result builder with the capability's check.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "la/eigen_spectrum.hpp"
@@ -12,6 +14,7 @@
 #include "ov/boxes.hpp"
 #include "ov/model.hpp"
 #include "ov/value.hpp"
+#include "procedures/eigenvalues/exact_spectrum.hpp"
 
 namespace la {
 
@@ -65,11 +68,19 @@ enum class ExtremeMode { Largest, Smallest };
 using IterationStep = FunctionRef<ov::ScriptStatus(const std::vector<double>& x, std::vector<double>& y)>;
 
 // The eigenpair of largest (or smallest) magnitude, held against the QR spectrum:
-// refused unless one real eigenvalue is strictly extreme; iterated from up to three
-// start vectors, each result polished by four steps of shifted inverse iteration and
-// accepted only near the spectrum's extreme value with a small residual.
+// refused unless one real eigenvalue is strictly extreme in that spectrum; iterated from
+// up to three start vectors, each result polished by four steps of shifted inverse
+// iteration and accepted only near the spectrum's extreme value with a small residual.
+// The refusal for want of a single extreme eigenvalue says what double precision shows
+// (no_single_extreme_message(mode, false)); `refused`, when given, then receives the
+// extreme real magnitude the spectrum found (exponent 0), for a caller that can prove
+// the exact matrix lacks one too.
 ov::ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMatrix& A, IterationStep step,
-                                                                ExtremeMode mode);
+                                                                ExtremeMode mode,
+                                                                std::optional<ExtremeMagnitudes>* refused = nullptr);
+// "there is no single real eigenvalue of largest magnitude, ..." when the exact matrix
+// is known to lack one; otherwise the sentence of what double precision can tell.
+std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly);
 
 // ---- Shared with other families ------------------------------------------------------------
 

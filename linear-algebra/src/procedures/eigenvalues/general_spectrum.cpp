@@ -43,8 +43,15 @@ ScriptResultOf<double> largest_modulus(const ValueVec& values) {
 
 ScriptResult general_eigenvalues_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
-  const SquareFloatMatrix M = OV_TRY(representable_float_matrix(A));
-  const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(M));
+  const ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+  std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(read.M));
+  if (read.exponent != 0) spectrum = OV_TRY(scale_spectrum_back(std::move(spectrum), read.exponent, frobenius_norm(read.M)));
+  // An eigenvalue, or the modulus of one, past the largest double.
+  for (const SpectrumValue& v : spectrum) {
+    if (!std::isfinite(v.re) || !std::isfinite(v.im) || !std::isfinite(complex_modulus({v.re, v.im}))) {
+      return refuse(kResultTooLarge);
+    }
+  }
   const ScriptValue eigenvalues = spectrum_value(spectrum);
   const double radius = OV_TRY(largest_modulus(*OV_TRY(items(eigenvalues))));
   return result_dict({{"eigenvalues", eigenvalues}, {"spectral_radius", flt(radius)}});

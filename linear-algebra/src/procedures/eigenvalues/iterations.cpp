@@ -4,6 +4,7 @@
 // extreme, and every candidate is accepted only near that value with a small residual.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "kernels/exact_support.hpp"
@@ -21,6 +22,7 @@
 #include "ov/ops.hpp"
 #include "procedures/eigenvalues/eigen_support.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
+#include "procedures/eigenvalues/exact_spectrum.hpp"
 #include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
@@ -76,21 +78,25 @@ ov::ScriptStatus polish_by_shifted_inverse_iteration(const SquareFloatMatrix& A,
   return ov::Ok{};
 }
 
-std::string no_single_extreme(ExtremeMode mode) {
-  return std::string("there is no single real eigenvalue of ") + (mode == ExtremeMode::Largest ? "largest" : "smallest") +
+}  // namespace
+
+std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly) {
+  const char* extreme = mode == ExtremeMode::Largest ? "largest" : "smallest";
+  if (known_exactly) {
+    return std::string("there is no single real eigenvalue of ") + extreme + " magnitude, so the iteration does not converge";
+  }
+  return std::string("double precision cannot single out a real eigenvalue of ") + extreme +
          " magnitude, so the iteration does not converge";
 }
 
-}  // namespace
-
 ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMatrix& A, IterationStep step,
-                                                            ExtremeMode mode) {
+                                                            ExtremeMode mode, std::optional<ExtremeMagnitudes>* refused) {
   const std::size_t n = A.n;
   // A 1 x 1 matrix is its own eigenvalue: there is no runner-up to compare with and
   // nothing to iterate.
   if (n == 1) return ExtremeEigenpair{A(0, 0), {1.0}, 0};
   const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(A));
-  if (spectrum.size() < 2) return ScriptError::value(no_single_extreme(mode));
+  if (spectrum.size() < 2) return ScriptError::value(no_single_extreme_message(mode, false));
   std::vector<double> mags;
   for (const SpectrumValue& v : spectrum) mags.push_back(magnitude(v));
   // The target: the first eigenvalue of extreme magnitude in spectrum order.
@@ -107,7 +113,17 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
   const double s = frobenius_norm(A);
   OV_TRY(charge_steps(4));
   if (spectrum[target].complex || !(kGapTolerance * s < std::fabs(extreme - second))) {
-    return ScriptError::value(no_single_extreme(mode));
+    // What the spectrum shows in double precision; the caller may prove more.
+    if (refused) {
+      ExtremeMagnitudes found{-1.0, 0};
+      for (std::size_t i = 0; i < n; ++i) {
+        if (spectrum[i].complex) continue;
+        const bool beyond = mode == ExtremeMode::Largest ? found.real < mags[i] : mags[i] < found.real;
+        if (found.real < 0 || beyond) found.real = mags[i];
+      }
+      *refused = found;
+    }
+    return ScriptError::value(no_single_extreme_message(mode, false));
   }
   const double lambda_star = spectrum[target].re;
 
@@ -124,17 +140,14 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
   for (std::size_t start = 0; start < starts.size(); ++start) {
     x = starts[start];
     normalize_iterate(x);
-    bool collapsed = false;
+    Iterate state = Iterate::Unit;
     for (int k = 0; k < kStepCap; ++k) {
       OV_TRY(step(x, y));
       // An iterate of length zero has no direction: this start vector lies where the
-      // step annihilates it, so the next one is tried.
-      const Iterate state = normalize_iterate(y);
-      if (state == Iterate::Overflowed) return ScriptError::value(std::string(kEigenTooLarge));
-      if (state == Iterate::Zero) {
-        collapsed = true;
-        break;
-      }
+      // step annihilates it, so the next one is tried; so is one whose iterate left the
+      // double range.
+      state = normalize_iterate(y);
+      if (state != Iterate::Unit) break;
       OV_TRY(charge_steps(4 * n + 1));
       diff.resize(n);
       for (std::size_t i = 0; i < n; ++i) diff[i] = x[i] - y[i];
@@ -142,8 +155,9 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
       x.swap(y);
       if (d < kConvergence) break;
     }
-    if (collapsed) continue;
+    if (state == Iterate::Zero) continue;
     every_start_collapsed = false;
+    if (state == Iterate::Overflowed) continue;
     OV_TRY(charge_steps(2 * n * n + 2 * n));
     float_matvec(A, x, y);
     double lambda = float_dot(x, y) / float_dot(x, x);
@@ -164,18 +178,38 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
 
 namespace {
 
-ScriptValue eigenpair_dict(const ExtremeEigenpair& pair) {
-  return result_dict({{"eigenvalue", flt(pair.eigenvalue)}, {"eigenvector", ov::value_new_float_list(pair.eigenvector)}});
+constexpr int kIterationScaleTop = 1000;
+
+// The matrix the iterations work on, A = 2^exponent M: A as read_kernel_matrix reads it,
+// at the size kernel_scale_exponent chooses, below which its products, solves and
+// shifts stay inside the double range. The iterations are homogeneous (every tolerance
+// is relative to |A|_F), so entries of ordinary size keep their digits; the eigenvalue
+// is scaled back by the caller.
+ScriptResultOf<ScaledSquareMatrix> working_matrix(const ScriptValue& A) {
+  ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+  const int e = kernel_scale_exponent(read.M.entries, kIterationScaleTop);
+  for (double& x : read.M.entries) x = std::ldexp(x, -e);
+  read.exponent += e;
+  return read;
 }
 
-// A scaled by the power of two 2^-exponent that brings its largest entry into [1, 2).
-// The iterations are homogeneous (every tolerance is relative to |A|_F), so entries of
-// ordinary size keep their digits, while the products, solves and shifts of tiny or
-// huge matrices stay inside the double range; the eigenvalue is scaled back by the
-// caller.
-SquareFloatMatrix unit_scaled(SquareFloatMatrix M, int& exponent) {
-  exponent = scale_to_unit_size(M.entries);
-  return M;
+// The outputs of an iteration on A / 2^exponent. A refusal for want of a single extreme
+// eigenvalue states it as a fact where the exact matrix is proved to lack one.
+ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenpair> found, int exponent,
+                              ExtremeMode mode, std::optional<ExtremeMagnitudes>& refused) {
+  if (!found.ok()) {
+    if (refused) {
+      refused->exponent = exponent;
+      if (OV_TRY(lacks_single_extreme_real_eigenvalue(A, mode == ExtremeMode::Largest, *refused))) {
+        return refuse(no_single_extreme_message(mode, true));
+      }
+    }
+    return std::move(found).error();
+  }
+  const ExtremeEigenpair& pair = found.value();
+  const double eigenvalue = std::ldexp(pair.eigenvalue, exponent);
+  if (!std::isfinite(eigenvalue)) return refuse(kResultTooLarge);
+  return result_dict({{"eigenvalue", flt(eigenvalue)}, {"eigenvector", ov::value_new_float_list(pair.eigenvector)}});
 }
 
 // The shared check of both iterations: the form of the eigenvector, the residual
@@ -185,7 +219,11 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue lambda_value = OV_TRY(dict_get(outputs, "eigenvalue"));
   const ScriptValue v = OV_TRY(dict_get(outputs, "eigenvector"));
-  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  // Measured for A / 2^exponent and lambda divided by the same power: relative to |A|_F
+  // at every size. A lambda rounded into the subnormal range may lie its own rounding
+  // away from the value whose residual is small.
+  const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
+  const SquareFloatMatrix& M = measured.M;
   const ValueVec& entries = *OV_TRY(items(v));
   if (entries.size() != M.n) return read_failure_residual();
   if (!ov::value_is_true(OV_TRY(has_sign_convention(v, kSignTolerance)))) return read_failure_residual();
@@ -194,12 +232,14 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   for (const ScriptValue& e : entries) x.push_back(OV_TRY(ov::value_to_float(e)));
   OV_TRY(charge_steps(M.n * M.n + 4 * M.n + 8));
   if (1e-12 < std::fabs(float_norm(x) - 1.0)) return read_failure_residual();
-  const double lambda = OV_TRY(ov::value_to_float(lambda_value));
+  const double reported = OV_TRY(ov::value_to_float(lambda_value));
+  const double lambda = std::ldexp(reported, -measured.exponent);
+  const double rounding = std::ldexp(subnormal_rounding({reported, 0.0}), -measured.exponent);
   const double s = frobenius_norm(M);
   std::vector<double> y, r(M.n);
   float_matvec(M, x, y);
   for (std::size_t i = 0; i < M.n; ++i) r[i] = y[i] - lambda * x[i];
-  const double res = error_relative_to(float_norm(r), s);
+  const double res = error_relative_to(beyond_allowance(float_norm(r), rounding), s);
   const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(M));
   if (spectrum.empty()) return read_failure_residual();
   double t = magnitude(spectrum[0]);
@@ -207,7 +247,7 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
     const double m = magnitude(mu);
     if (mode == ExtremeMode::Largest ? t < m : m < t) t = m;
   }
-  const double dominance = error_relative_to(std::fabs(std::fabs(lambda) - t), s);
+  const double dominance = error_relative_to(beyond_allowance(std::fabs(std::fabs(lambda) - t), rounding), s);
   const double residual = res < dominance ? dominance : res;
   return flt(std::isnan(residual) || std::isnan(dominance) ? failure_residual() : residual);
 }
@@ -218,16 +258,16 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
 
 ScriptResult power_iteration_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
-  int exponent = 0;
-  const SquareFloatMatrix M = unit_scaled(OV_TRY(representable_float_matrix(A)), exponent);
+  const ScaledSquareMatrix W = OV_TRY(working_matrix(A));
+  const SquareFloatMatrix& M = W.M;
   auto multiply = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
     OV_TRY(charge_steps(2 * M.n * M.n));
     float_matvec(M, x, y);
     return ov::Ok{};
   };
-  ExtremeEigenpair pair = OV_TRY(extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest));
-  pair.eigenvalue = std::ldexp(pair.eigenvalue, exponent);
-  return eigenpair_dict(pair);
+  std::optional<ExtremeMagnitudes> refused;
+  return eigenpair_result(A, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused), W.exponent,
+                          ExtremeMode::Largest, refused);
 }
 
 ScriptResult check_power_iteration(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -244,13 +284,21 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
   const ScriptValue det = OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(A))));
   if (ov::value_eq(det, integer(0))) return refuse("A is singular: its smallest eigenvalue is 0 and A cannot be inverted");
-  int exponent = 0;
-  const SquareFloatMatrix M = unit_scaled(OV_TRY(representable_float_matrix(A)), exponent);
-  const LuSolver solver = OV_TRY(LuSolver::factor(M));
-  auto solve = [&](const std::vector<double>& x, std::vector<double>& y) { return solver.solve(x, y); };
-  ExtremeEigenpair pair = OV_TRY(extreme_eigenpair_iteration(M, solve, ExtremeMode::Smallest));
-  pair.eigenvalue = std::ldexp(pair.eigenvalue, exponent);
-  return eigenpair_dict(pair);
+  const ScaledSquareMatrix W = OV_TRY(working_matrix(A));
+  const LuSolver solver = OV_TRY(LuSolver::factor(W.M));
+  std::vector<double> shrunk;
+  auto solve = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
+    OV_TRY(solver.solve(x, y));
+    if (std::all_of(y.begin(), y.end(), [](double e) { return std::isfinite(e); })) return ov::Ok{};
+    // A^-1 x past the largest double, as for a nearly singular A: the same direction
+    // from x / 2^600.
+    shrunk.resize(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) shrunk[i] = std::ldexp(x[i], -600);
+    return solver.solve(shrunk, y);
+  };
+  std::optional<ExtremeMagnitudes> refused;
+  return eigenpair_result(A, extreme_eigenpair_iteration(W.M, solve, ExtremeMode::Smallest, &refused), W.exponent,
+                          ExtremeMode::Smallest, refused);
 }
 
 ScriptResult check_inverse_iteration(const ScriptValue& inputs, const ScriptValue& outputs) {

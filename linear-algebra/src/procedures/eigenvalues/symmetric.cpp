@@ -20,6 +20,7 @@
 #include "ov/subscript.hpp"
 #include "procedures/eigenvalues/eigen_support.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
+#include "procedures/eigenvalues/exact_spectrum.hpp"
 #include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
@@ -34,11 +35,27 @@ namespace {
 constexpr double kRepeatedGap = 1e-08;
 
 // The validated symmetric "A" decomposed: the eigenvalues in diagonal order and the
-// accumulated rotations, whose column j belongs to eigenvalue j.
-ScriptResultOf<SymmetricEigen> decompose(ScriptValue& A) {
+// accumulated rotations, whose column j belongs to eigenvalue j. The eigenvalues are
+// those of A / 2^exponent (the matrix as read_kernel_matrix reads it).
+struct Decomposition {
+  SymmetricEigen eigen;
+  int exponent = 0;
+};
+
+ScriptResultOf<Decomposition> decompose(ScriptValue& A) {
   A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
-  SquareFloatMatrix M = OV_TRY(representable_float_matrix(A));
-  return jacobi_eigen_symmetric_floats(std::move(M.entries), M.n);
+  ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+  SymmetricEigen eigen = OV_TRY(jacobi_eigen_symmetric_floats(std::move(read.M.entries), read.M.n));
+  return Decomposition{std::move(eigen), read.exponent};
+}
+
+// The eigenvalues at the size of A, or the refusal of one past the double range.
+ScriptResultOf<std::vector<double>> scaled_back(std::vector<double> values, int exponent) {
+  for (double& v : values) {
+    v = std::ldexp(v, exponent);
+    if (!std::isfinite(v)) return ScriptError::value(std::string(kResultTooLarge));
+  }
+  return values;
 }
 
 // 0.0 when the list equals its own ascending sort, FAILURE_RESIDUAL otherwise.
@@ -61,8 +78,8 @@ ScriptValue sort_index_key_closure(ov::CellRef cell) {
 // ---- Symmetric eigenvalues ------------------------------------------------------------------
 
 ScriptResult symmetric_eigenvalues_body(ScriptValue A) {
-  const SymmetricEigen eigen = OV_TRY(decompose(A));
-  std::vector<double> values = eigen.values;
+  const Decomposition d = OV_TRY(decompose(A));
+  std::vector<double> values = OV_TRY(scaled_back(d.eigen.values, d.exponent));
   std::stable_sort(values.begin(), values.end());
   return result_dict({{"eigenvalues", ov::value_new_float_list(values)}});
 }
@@ -85,7 +102,8 @@ ov::NativeOutcome symmetric_eigenvalues_build_result(ScriptResult body, const ov
 // ---- Symmetric eigenvectors -----------------------------------------------------------------
 
 ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
-  const SymmetricEigen eigen = OV_TRY(decompose(A));
+  const Decomposition d = OV_TRY(decompose(A));
+  const SymmetricEigen& eigen = d.eigen;
   const std::size_t n = eigen.n;
   const ov::CellRef cell = ov::cell_new();
   OV_TRY(ov::cell_set(cell, ov::value_new_float_list(eigen.values)));
@@ -98,16 +116,28 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   for (const ScriptValue& i : *OV_TRY(items(order_value))) order.push_back(static_cast<std::size_t>(i.as_int()));
   std::vector<double> values;
   for (std::size_t i : order) values.push_back(eigen.values[i]);
-  OV_TRY(ov::cell_set(cell, ov::value_new_float_list(values)));
 
+  const std::vector<double> shown = OV_TRY(scaled_back(values, d.exponent));
   // The gap is relative to the largest eigenvalue, with no floor: a tiny matrix is
-  // judged as the same matrix of ordinary size would be.
+  // judged as the same matrix of ordinary size would be. It is measured on the values
+  // the rotations gave, before any rounding into the subnormal range merges them.
   double scale = 0.0;
   for (double v : values) scale = std::max(scale, std::fabs(v));
   OV_TRY(charge_steps(3 * n));
-  bool repeated = false;
-  for (std::size_t k = 0; k + 1 < n; ++k) repeated = (values[k + 1] - values[k] <= kRepeatedGap * scale) || repeated;
-  if (repeated) return refuse("A has a repeated eigenvalue, so its eigenvectors are not determined up to sign");
+  bool close = false;
+  for (std::size_t k = 0; k + 1 < n; ++k) close = (values[k + 1] - values[k] <= kRepeatedGap * scale) || close;
+  if (close) {
+    // A repeated eigenvalue is stated where the exact matrix is proved to have one;
+    // otherwise the refusal says what double precision shows, which holds of equal
+    // eigenvalues as well.
+    if (OV_TRY(has_repeated_eigenvalue(A))) {
+      return refuse("A has a repeated eigenvalue, so its eigenvectors are not determined up to sign");
+    }
+    return refuse(
+        "two eigenvalues of A lie too close together (a gap of at most 1e-08 of the largest) for double precision to "
+        "determine their eigenvectors");
+  }
+  OV_TRY(ov::cell_set(cell, ov::value_new_float_list(shown)));
 
   ValueVec rows;
   rows.reserve(n);
@@ -139,7 +169,11 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
   for (const ScriptValue& row : rows) all_signed = ov::value_is_true(OV_TRY(has_sign_convention(row, kSignTolerance))) && all_signed;
   if (!all_signed) return read_failure_residual();
 
-  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  // Measured for A / 2^exponent, the eigenvalues divided by the same power: relative to
+  // |A|_F at every size. An eigenvalue rounded into the subnormal range may lie its own
+  // rounding away from the value whose residual is small.
+  const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
+  const SquareFloatMatrix& M = measured.M;
   const double scale = frobenius_norm(M);
   const ValueVec& lambdas = *OV_TRY(items(values));
   std::vector<double> v, Av, r;
@@ -147,14 +181,17 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
   bool first = true;
   OV_TRY(charge_steps(static_cast<std::size_t>(n * n * 4)));
   for (std::size_t k = 0; k < lambdas.size() && k < rows.size(); ++k) {
-    const double lambda = OV_TRY(ov::value_to_float(lambdas[k]));
+    const double reported = OV_TRY(ov::value_to_float(lambdas[k]));
+    const double lambda = std::ldexp(reported, -measured.exponent);
     v.clear();
     for (const ScriptValue& x : *OV_TRY(items(rows[k]))) v.push_back(OV_TRY(ov::value_to_float(x)));
     float_matvec(M, v, Av);
     r.resize(std::min(Av.size(), v.size()));
     for (std::size_t i = 0; i < r.size(); ++i) r[i] = Av[i] - lambda * v[i];
-    const double e = float_norm(r);
-    if (first || residual < e) residual = e;
+    double e = float_norm(r);
+    const double rounding = subnormal_rounding({reported, 0.0});
+    if (rounding > 0.0) e = beyond_allowance(e, std::ldexp(rounding, -measured.exponent) * float_norm(v));
+    if (first || residual < e || std::isnan(e)) residual = e;
     first = false;
   }
   residual = error_relative_to(residual, scale);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "la/lu_solves.hpp"
 #include "la_test_values.hpp"
 #include "procedures/eigenvalues/eigen_support.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
+#include "procedures/eigenvalues/exact_spectrum.hpp"
 
 namespace la {
 namespace {
@@ -73,6 +75,79 @@ TEST(PowerSumCheck, Residuals) {
   EXPECT_LE(r(float_matrix({{0, -1}, {1, 0}}), L({C(0, 1), C(0, -1)})), 1e-15);
   EXPECT_NEAR(r(float_matrix({{1000}}), L({D(1000.001)})), 1e-6, 1e-12);
   EXPECT_EQ(error_text(check_eigenvalues(T, L({S("x"), D(1), D(2)}))), "unsupported operand for complex");
+}
+
+// Data at the ends of the double range: a norm past the largest double is measured as a
+// significand and a power of two, and values rounded into the subnormal range are
+// allowed their rounding (one spacing, 2^-1074 = 4.94e-324), no more.
+TEST(PowerSumCheck, EndsOfTheDoubleRange) {
+  const ScriptValue huge = float_matrix({{1.5e308, 0}, {0, 1.5e308}});
+  const ScriptValue tiny = float_matrix({{4e-322, 0}, {0, 2e-322}});
+  struct Case {
+    const char* what;
+    ScriptValue A, values;
+    bool passes;
+  } cases[] = {
+      {"norm past the double range", huge, L({D(1.5e308), D(1.5e308)}), true},
+      {"wrong by 1e307 beside it", huge, L({D(1.4e308), D(1.5e308)}), false},
+      {"subnormal values rounded once", tiny, L({D(2e-322), D(4e-322)}), true},
+      {"subnormal values four spacings off", tiny, L({D(2e-322 + 4 * 4.94e-324), D(4e-322)}), false},
+  };
+  for (const Case& c : cases) {
+    const auto r = check_eigenvalues(c.A, c.values);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << error_text(r);
+    const double residual = r.value().as_float();
+    EXPECT_TRUE(std::isfinite(residual)) << c.what;
+    if (c.passes) EXPECT_LE(residual, 1e-15) << c.what;
+    else EXPECT_GT(residual, 1e-3) << c.what;
+  }
+}
+
+// Exact facts decided on the characteristic polynomial, every number as its decimal.
+TEST(ExactSpectrum, RepeatedEigenvalues) {
+  struct Case {
+    ScriptValue A;
+    bool repeated;
+  } cases[] = {
+      {float_matrix({{1, 0}, {0, 1}}), true},
+      {float_matrix({{1, 1}, {0, 1}}), true},  // one eigenvalue, one eigenvector
+      {float_matrix({{2, 1, 1}, {1, 2, 1}, {1, 1, 2}}), true},
+      {float_matrix({{1e200, 1}, {1, 1e200}}), false},  // 1e200 -+ 1
+      {float_matrix({{1, 0, 0}, {0, 2e-20, 0}, {0, 0, 3e-20}}), false},
+      {float_matrix({{0.1, 0.2}, {0.2, 0.1}}), false},  // -0.1 and 0.3
+  };
+  for (const Case& c : cases) {
+    const auto r = has_repeated_eigenvalue(c.A);
+    ASSERT_TRUE(r.ok()) << error_text(r);
+    EXPECT_EQ(r.value(), c.repeated) << repr(c.A);
+  }
+}
+
+TEST(ExactSpectrum, NoSingleExtremeRealEigenvalue) {
+  struct Case {
+    const char* what;
+    ScriptValue A;
+    bool largest;
+    ExtremeMagnitudes hint;
+    bool proved;
+  } cases[] = {
+      {"no real eigenvalue", float_matrix({{0, 1}, {-1, 0}}), true, {-1.0, 0}, true},
+      {"2 and -2, largest", float_matrix({{2, 0}, {0, -2}}), true, {2.0, 0}, true},
+      {"2 and -2, smallest", float_matrix({{2, 0}, {0, -2}}), false, {2.0, 0}, true},
+      {"3 twice beside 1", float_matrix({{3, 0, 0}, {0, 3, 0}, {0, 0, 1}}), true, {3.0, 0}, true},
+      {"0 twice", float_matrix({{0, 1}, {0, 0}}), true, {0.0, 0}, true},
+      {"a conjugate pair beyond the real 5.68", float_matrix({{2, 4, 5}, {-5, 1, 8}, {9, -6, -7}}), true, {5.68, 0}, true},
+      {"tiny, the hint as a power of two", float_matrix({{2e-300, 0}, {0, -2e-300}}), true,
+       {std::ldexp(2e-300, 996), -996}, true},
+      {"1e200 + 1 alone, largest", float_matrix({{1e200, 1}, {1, 1e200}}), true, {1e200, 0}, false},
+      {"1e200 - 1 alone, smallest", float_matrix({{1e200, 1}, {1, 1e200}}), false, {1e200, 0}, false},
+      {"1 + 1e-7 alone", float_matrix({{1, 0}, {0, 1.0000001}}), true, {1.0000001, 0}, false},
+  };
+  for (const Case& c : cases) {
+    const auto r = lacks_single_extreme_real_eigenvalue(c.A, c.largest, c.hint);
+    ASSERT_TRUE(r.ok()) << c.what << ": " << error_text(r);
+    EXPECT_EQ(r.value(), c.proved) << c.what;
+  }
 }
 
 SquareFloatMatrix square(std::size_t n, std::vector<double> entries) {
@@ -146,18 +221,37 @@ TEST(ExtremeEigenpairIteration, ZeroIterates) {
             "the iteration did not converge to the extreme eigenvalue");
 }
 
+// The kernel knows only the float spectrum: it refuses with what double precision
+// shows, and hands the caller the extreme real magnitude it found.
 TEST(ExtremeEigenpairIteration, NoSingleExtremeValue) {
   auto never = [](const std::vector<double>&, std::vector<double>&) -> ov::ScriptStatus {
     ADD_FAILURE() << "the step must not run";
     return ov::Ok{};
   };
-  EXPECT_EQ(error_text(extreme_eigenpair_iteration(square(2, {0, 1, -1, 0}), never, ExtremeMode::Largest)),
-            "there is no single real eigenvalue of largest magnitude, so the iteration does not converge");
-  EXPECT_EQ(error_text(extreme_eigenpair_iteration(square(2, {2, 0, 0, -2}), never, ExtremeMode::Smallest)),
-            "there is no single real eigenvalue of smallest magnitude, so the iteration does not converge");
-  // Magnitudes 1 and 1 + 1e-7: within the gap tolerance 1e-6 x |A|_F.
-  EXPECT_EQ(error_text(extreme_eigenpair_iteration(square(2, {1, 0, 0, 1.0000001}), never, ExtremeMode::Largest)),
-            "there is no single real eigenvalue of largest magnitude, so the iteration does not converge");
+  const char* const kLargest =
+      "double precision cannot single out a real eigenvalue of largest magnitude, so the iteration does not converge";
+  const char* const kSmallest =
+      "double precision cannot single out a real eigenvalue of smallest magnitude, so the iteration does not converge";
+  struct Case {
+    const char* what;
+    SquareFloatMatrix A;
+    ExtremeMode mode;
+    const char* message;
+    double real;  // the extreme real magnitude handed on, -1 for none
+  } cases[] = {
+      {"a conjugate pair", square(2, {0, 1, -1, 0}), ExtremeMode::Largest, kLargest, -1.0},
+      {"2 and -2", square(2, {2, 0, 0, -2}), ExtremeMode::Smallest, kSmallest, 2.0},
+      // Magnitudes 1 and 1 + 1e-7: within the gap tolerance 1e-6 x |A|_F.
+      {"a gap below the tolerance", square(2, {1, 0, 0, 1.0000001}), ExtremeMode::Largest, kLargest, 1.0000001},
+      {"a pair above a real value", square(3, {0, 2, 0, -2, 0, 0, 0, 0, 1}), ExtremeMode::Largest, kLargest, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<ExtremeMagnitudes> refused;
+    EXPECT_EQ(error_text(extreme_eigenpair_iteration(c.A, never, c.mode, &refused)), c.message);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NEAR(refused->real, c.real, 1e-12);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +34,7 @@ void collect_numbers(const ov::JsonValue& v, std::vector<double>& out) {
   } else if (v.is_bool()) {
     out.push_back(v.as_bool() ? 1.0 : 0.0);
   } else {
-    out.push_back(std::stod(v.number_text()));
+    out.push_back(std::strtod(v.number_text().c_str(), nullptr));  // stod throws on a subnormal
   }
 }
 
@@ -160,6 +161,9 @@ TEST(EigenvalueProcedures, Refusals) {
   const char* const kRepeated =
       "Eigenvalues and eigenvectors of a symmetric matrix: A has a repeated eigenvalue, so its eigenvectors are not "
       "determined up to sign.";
+  const char* const kTooClose =
+      "Eigenvalues and eigenvectors of a symmetric matrix: two eigenvalues of A lie too close together (a gap of at "
+      "most 1e-08 of the largest) for double precision to determine their eigenvectors.";
   struct Case {
     const char* key;
     std::string A;
@@ -180,14 +184,17 @@ TEST(EigenvalueProcedures, Refusals) {
       {"symmetric_eigenvalues", "[[1, 2], [3, 4]]", "Eigenvalues of a symmetric matrix (Jacobi method): A must be symmetric."},
       {"symmetric_eigenvalues", eleven,
        "Eigenvalues of a symmetric matrix (Jacobi method): A may have at most 10 rows and columns."},
-      {"symmetric_eigenvectors", "[[1000, 0], [0, 1000.000005]]", kRepeated},
+      // Distinct eigenvalues closer than the gap 1e-08 x the largest are refused as too
+      // close; equal ones (decided exactly) as repeated.
+      {"symmetric_eigenvectors", "[[1000, 0], [0, 1000.000005]]", kTooClose},
       {"symmetric_eigenvectors", "[[1, 0], [0, 1]]", kRepeated},
       // The gap is relative to the largest eigenvalue, whatever its size.
-      {"symmetric_eigenvectors", "[[1e-8, 0], [0, 1.00000000005e-8]]", kRepeated},
+      {"symmetric_eigenvectors", "[[1e-8, 0], [0, 1.00000000005e-8]]", kTooClose},
+      {"symmetric_eigenvectors", "[[1, 0, 0], [0, 2e-20, 0], [0, 0, 3e-20]]", kTooClose},
       {"symmetric_eigenvectors", "[[2, 1, 1], [1, 2, 1], [1, 1, 2]]", kRepeated},
       {"symmetric_eigenvectors", "[[1, 2], [3, 4]]", "Eigenvalues and eigenvectors of a symmetric matrix: A must be symmetric."},
-      // 1e200 - 1 and 1e200 + 1: equal to working precision.
-      {"symmetric_eigenvectors", huge, kRepeated},
+      // 1e200 - 1 and 1e200 + 1: distinct, equal to working precision.
+      {"symmetric_eigenvectors", huge, kTooClose},
       {"general_eigenvalues", "[[1, 2, 3], [4, 5, 6]]", "Eigenvalues of a general square matrix (QR algorithm): A must be square."},
       {"general_eigenvalues", eleven,
        "Eigenvalues of a general square matrix (QR algorithm): A may have at most 10 rows and columns."},
@@ -209,20 +216,20 @@ TEST(EigenvalueProcedures, Refusals) {
        "iteration does not converge."},
       {"inverse_iteration", eleven, "Smallest eigenvalue by inverse iteration: A may have at most 10 rows and columns."},
       // Huge entries are no reason to refuse; two eigenvalues equal to working precision
-      // are, for the iterations.
+      // are, for the iterations, which say so as what double precision can tell: the exact
+      // matrix has the single largest 1e200 + 1 and the single smallest 1e200 - 1.
       {"power_iteration", huge,
-       "Dominant eigenvalue by power iteration: there is no single real eigenvalue of largest magnitude, so the "
-       "iteration does not converge."},
+       "Dominant eigenvalue by power iteration: double precision cannot single out a real eigenvalue of largest "
+       "magnitude, so the iteration does not converge."},
       {"inverse_iteration", huge,
-       "Smallest eigenvalue by inverse iteration: there is no single real eigenvalue of smallest magnitude, so the "
-       "iteration does not converge."},
-      // A norm past the double range, which every tolerance is relative to.
+       "Smallest eigenvalue by inverse iteration: double precision cannot single out a real eigenvalue of smallest "
+       "magnitude, so the iteration does not converge."},
+      // The eigenvalues 0 and 3e308: the second lies past the largest double.
       {"general_eigenvalues", "[[1.5e308, 1.5e308], [1.5e308, 1.5e308]]",
-       "Eigenvalues of a general square matrix (QR algorithm): A has entries too large in magnitude for its "
-       "eigenvalues to be computed in double precision."},
+       "Eigenvalues of a general square matrix (QR algorithm): the result is too large for double precision (beyond "
+       "about 1.8e308)."},
       {"eigenvalues_2x2", "[[1.5e308, 1.5e308], [1.5e308, 1.5e308]]",
-       "Eigenvalues of a 2 x 2 matrix: A has entries too large in magnitude for its eigenvalues to be computed in "
-       "double precision."},
+       "Eigenvalues of a 2 x 2 matrix: the result is too large for double precision (beyond about 1.8e308)."},
       {"characteristic_polynomial", "[[1e200, 0], [0, 1e200]]",
        "Characteristic polynomial of a square matrix: the coefficients of the characteristic polynomial of A lie "
        "beyond the range of double-precision numbers."},
@@ -271,6 +278,101 @@ TEST(EigenvalueProcedures, LargeNormSpectraAreAccepted) {
   const ov::Answer a = ask("general_eigenvalues", A);
   ASSERT_FALSE(a.values.empty());
   EXPECT_EQ(ov::write_json(a.values[0].value), "[1e+31,2e+31,3e+31,4e+31,5e+31,6e+31,7e+31,8e+31,9e+31,1e+32]");
+}
+
+// Answers across the double range against closed forms: a graded matrix whose small
+// eigenvalue must keep its own digits, results at and near the largest double, and
+// subnormal data, whose results are as exact as the spacing 4.94e-324 of the subnormal
+// numbers lets them be. Each number within 1e-14 of its own size plus `spacing`.
+TEST(EigenvalueProcedures, EndsOfTheDoubleRange) {
+  const double r2 = std::sqrt(0.5), r5 = 1 / std::sqrt(5.0);
+  const char* const graded = "[[1e200, 1e-200], [1e-200, 1e-200]]";  // 1e-200 - 1e-600 and 1e200 + 1e-600
+  const char* const near_max = "[[1.5e308, 1e307], [1e307, 1.5e308]]";  // 1.5e308 -+ 1e307
+  const char* const at_max = "[[1.7976931348623157e308, 0], [0, 1]]";
+  const char* const subnormal_pair = "[[4e-316, 1e-316], [2e-316, 3e-316]]";  // 2e-316 and 5e-316
+  // a + 2 b cos(k pi / 4) for the tridiagonal Toeplitz matrix (a, b).
+  const double a = 1.999997e-318, b = 1e-318;
+  const double sub = 2 * 4.94e-324;
+  struct Case {
+    const char* key;
+    const char* A;
+    std::vector<double> expected;  // eigenvalues, then eigenvector entries; complex as (re, im)
+    double spacing;
+  } cases[] = {
+      {"symmetric_eigenvalues", graded, {1e-200, 1e200}, 0},
+      {"symmetric_eigenvectors", graded, {1e-200, 1e200, 0, 1, 1, 0}, 1e-15},
+      {"general_eigenvalues", graded, {1e-200, 1e200, 1e200}, 0},
+      {"eigenvalues_2x2", graded, {1e-200, 1e200}, 0},
+      {"power_iteration", graded, {1e200, 1, 0}, 1e-15},
+      {"inverse_iteration", graded, {1e-200, 0, 1}, 1e-15},
+      {"symmetric_eigenvalues", near_max, {1.4e308, 1.6e308}, 0},
+      {"symmetric_eigenvectors", near_max, {1.4e308, 1.6e308, r2, -r2, r2, r2}, 0},
+      {"general_eigenvalues", near_max, {1.4e308, 1.6e308, 1.6e308}, 0},
+      {"eigenvalues_2x2", near_max, {1.4e308, 1.6e308}, 0},
+      {"power_iteration", near_max, {1.6e308, r2, r2}, 0},
+      {"inverse_iteration", near_max, {1.4e308, r2, -r2}, 0},
+      {"symmetric_eigenvalues", at_max, {1, 1.7976931348623157e308}, 0},
+      {"general_eigenvalues", at_max, {1, 1.7976931348623157e308, 1.7976931348623157e308}, 0},
+      {"power_iteration", at_max, {1.7976931348623157e308, 1, 0}, 1e-15},
+      {"eigenvalues_2x2", at_max, {1, 1.7976931348623157e308}, 0},
+      {"symmetric_eigenvalues", "[[1.999997e-318, 1e-318, 0], [1e-318, 1.999997e-318, 1e-318], [0, 1e-318, 1.999997e-318]]",
+       {a - std::sqrt(2.0) * b, a, a + std::sqrt(2.0) * b}, sub},
+      {"symmetric_eigenvectors", "[[2e-319, 1e-319], [1e-319, 2e-319]]", {1e-319, 3e-319, r2, -r2, r2, r2}, sub},
+      {"general_eigenvalues", "[[1e-320, 2e-320, 0], [0, 3e-320, 0], [2e-320, -4e-320, 2e-320]]",
+       {1e-320, 2e-320, 3e-320, 3e-320}, sub},
+      {"eigenvalues_2x2", "[[2e-317, 1e-317], [1e-317, 2e-317]]", {1e-317, 3e-317}, sub},
+      {"power_iteration", subnormal_pair, {5e-316, r2, r2}, sub},
+      {"inverse_iteration", subnormal_pair, {2e-316, -r5, 2 * r5}, sub},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer answer = ask(c.key, c.A);
+    ASSERT_EQ(answer.outcome, "SOLVED") << c.key << " " << c.A << ": " << answer.message;
+    std::vector<double> got;
+    for (const ov::OutputValue& v : answer.values) collect_numbers(v.value, got);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(answer);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_LE(std::fabs(got[i] - c.expected[i]), 1e-14 * std::fabs(c.expected[i]) + c.spacing)
+          << c.key << " " << c.A << " #" << i << ": " << answer_outputs(answer);
+    }
+  }
+  // Just past the largest double: 0 and 3e308.
+  const char* const past_max = "[[1.5e308, 1.5e308], [1.5e308, 1.5e308]]";
+  for (const char* key : {"symmetric_eigenvalues", "symmetric_eigenvectors", "power_iteration"}) {
+    const ov::Answer answer = ask(key, past_max);
+    EXPECT_EQ(answer.outcome, "INVALID_INPUT") << key;
+    EXPECT_NE(answer.message.find(": the result is too large for double precision (beyond about 1.8e308)."),
+              std::string::npos)
+        << key << ": " << answer.message;
+  }
+}
+
+// A refusal for want of a single extreme eigenvalue states it as a fact only where the
+// exact matrix is proved to lack one; otherwise it says what double precision can tell.
+TEST(EigenvalueProcedures, NoSingleExtremeEigenvalueIsStatedOnlyWhenProved) {
+  const std::string fact = "there is no single real eigenvalue of ";
+  const std::string precision = "double precision cannot single out a real eigenvalue of ";
+  struct Case {
+    const char* key;
+    const char* A;
+    const std::string& opening;
+  } cases[] = {
+      // -4.84 +- 5.96i (modulus 7.68) beyond the real 5.68.
+      {"power_iteration", "[[2, 4, 5], [-5, 1, 8], [9, -6, -7]]", fact},
+      // 0 twice.
+      {"power_iteration", "[[0, 1], [0, 0]]", fact},
+      // 3 and -3 beside 1.
+      {"power_iteration", "[[1, 0, 0], [0, 0, 3], [0, 3, 0]]", fact},
+      {"inverse_iteration", "[[4, 0], [0, -4]]", fact},
+      // 1 and 1 + 1e-7: a single largest, too close for the iteration.
+      {"power_iteration", "[[1, 0], [0, 1.0000001]]", precision},
+      // 1.1 +- 1e-20: a single smallest, not told apart in double precision.
+      {"inverse_iteration", "[[1.1, 1e-20], [1e-20, 1.1]]", precision},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer answer = ask(c.key, c.A);
+    EXPECT_EQ(answer.outcome, "INVALID_INPUT") << c.key << " " << c.A;
+    EXPECT_NE(answer.message.find(": " + c.opening), std::string::npos) << c.key << " " << c.A << ": " << answer.message;
+  }
 }
 
 // ---- Checks handed wrong results -------------------------------------------------------------
@@ -373,6 +475,41 @@ TEST(EigenvalueChecks, ExtremeEigenpairs) {
   EXPECT_LE(inverse(2, L({D(-r5), D(2 * r5)})), 1e-15);
   EXPECT_EQ(inverse(2, L({D(r5), D(-2 * r5)})), 1.0);      // negative pivot
   EXPECT_GE(inverse(5, L({D(r2), D(r2)})), 3 / std::sqrt(30.0) - 1e-15);  // not the smallest
+}
+
+// The checks measure at the size of A: a norm past the largest double does not make
+// every residual 0, and subnormal data is judged as the decimals the body read, its
+// results allowed their own rounding into the subnormal range and no more.
+TEST(EigenvalueChecks, EndsOfTheDoubleRange) {
+  const double r2 = std::sqrt(0.5);
+  const ScriptValue huge = dict({{"A", float_matrix({{1.5e308, 1e307}, {1e307, 1.5e308}})}});
+  const ScriptValue tiny = dict({{"A", float_matrix({{2e-317, 1e-317}, {1e-317, 2e-317}})}});
+  const ScriptValue up = L({D(r2), D(r2)}), across = L({D(r2), D(-r2)});
+  auto pair = [](double lambda, ScriptValue v) { return dict({{"eigenvalue", D(lambda)}, {"eigenvector", v}}); };
+  auto two = [](double l1, double l2) { return dict({{"lambda1", D(l1)}, {"lambda2", D(l2)}}); };
+  auto vectors = [](double l1, double l2, ScriptValue v1, ScriptValue v2) {
+    return dict({{"eigenvalues", L({D(l1), D(l2)})}, {"eigenvectors", L({v1, v2})}});
+  };
+  struct Case {
+    const char* what;
+    ov::ScriptResult residual;
+    bool passes;
+  } cases[] = {
+      {"power, huge, right", check_power_iteration(huge, pair(1.6e308, up)), true},
+      {"power, huge, not an eigenvector", check_power_iteration(huge, pair(1.6e308, across)), false},
+      {"inverse, huge, right", check_inverse_iteration(huge, pair(1.4e308, across)), true},
+      {"eigenvectors, huge, right", check_symmetric_eigenvectors(huge, vectors(1.4e308, 1.6e308, across, up)), true},
+      {"eigenvectors, huge, swapped", check_symmetric_eigenvectors(huge, vectors(1.4e308, 1.6e308, up, across)), false},
+      {"2 x 2, subnormal, right", check_eigenvalues_2x2(tiny, two(1e-317, 3e-317)), true},
+      {"2 x 2, subnormal, 1e-318 off", check_eigenvalues_2x2(tiny, two(1.1e-317, 3e-317)), false},
+      {"power, subnormal, right", check_power_iteration(tiny, pair(3e-317, up)), true},
+      {"power, subnormal, 1e-318 off", check_power_iteration(tiny, pair(3.1e-317, up)), false},
+  };
+  for (const Case& c : cases) {
+    const double r = residual(c.residual);
+    if (c.passes) EXPECT_LE(r, 1e-15) << c.what;
+    else EXPECT_GT(r, 1e-3) << c.what;
+  }
 }
 
 // The sort key that orders indices by the values a cell holds, shared with the
