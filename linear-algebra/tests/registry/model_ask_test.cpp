@@ -383,10 +383,10 @@ TEST(ModelAsk, SharedShapesNoCapabilityTakesRefuseWithTheirOwnReasons) {
                             "Three linear equations in three unknowns: A must have 3 rows)."},
       {"Find the eigenvalues of [[1, 2], [3, 4], [5, 6]].", "null", std::string(kNone) + square},
       // Both capabilities' documented matrices are 3 x 3, so both have the question's size.
-      {"Find the eigenvalues of [[1e308, 1e308, 0], [-1e308, 1e308, 0], [0, 0, 1]].", "null",
-       std::string(kNone) + "Eigenvalues of a general square matrix (QR algorithm): A has entries too large in "
-                            "magnitude for its eigenvalues to be computed in double precision; Eigenvalues of a "
-                            "symmetric matrix (Jacobi method): A must be symmetric)."},
+      {"Find the eigenvalues of [[1.5e308, 1.5e308, 0], [1.5e308, 1.5e308, 0], [0, 0, 1]].", "null",
+       std::string(kNone) + "Eigenvalues of a general square matrix (QR algorithm): the result is too large for "
+                            "double precision (beyond about 1.8e308); Eigenvalues of a symmetric matrix (Jacobi "
+                            "method): the result is too large for double precision (beyond about 1.8e308))."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -52,13 +52,6 @@ ScriptValue float_list(const std::vector<Rational>& xs, bool& all_finite) {
 
 namespace {
 
-// q 2^e, exactly.
-Rational times_power_of_two(Rational q, long e) {
-  if (e > 0) mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<unsigned long>(e));
-  if (e < 0) mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<unsigned long>(-e));
-  return q;
-}
-
 // The roots of x^2 - tr x + det from the exact trace, determinant and discriminant:
 // real ones ascending, or re and im >= 0 of a complex pair.
 struct QuadraticRoots {

@@ -7,11 +7,14 @@
 // Gaussian elimination confined to the band of half-width m (the number of columns);
 // the matrix is symmetric positive definite, so no pivoting is needed.
 //
-// Both checks measure the largest defect of the h^2-scaled difference equations, in
-// doubles, relative to the size of its terms.
+// Both checks measure the defects of the h^2-scaled difference equations: in one
+// dimension each equation against the size of its own terms, at unbounded exponents and
+// on the decimals the body solved; in two dimensions the largest defect against the
+// size of the system's terms, at unit size.
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "kernels/exact_support.hpp"
@@ -25,6 +28,7 @@
 #include "ov/ops.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
 #include "procedures/quadrature/quadrature_steps.hpp"
+#include "procedures/systems/system_support.hpp"
 #include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
@@ -61,6 +65,30 @@ ov::ScriptResultOf<double> largest(const std::vector<double>& xs) {
 }
 
 double larger(double a, double b) { return b > a ? b : a; }
+
+// The exponent of the largest nonzero number, 0 when there is none: dividing by its
+// power of two brings the largest into [1, 2).
+int unit_exponent(std::span<const WideDouble> xs) {
+  std::optional<std::int64_t> top;
+  for (const WideDouble& x : xs) {
+    if (!x.is_zero() && !x.is_nan()) top = top ? std::max(*top, x.exponent()) : x.exponent();
+  }
+  return static_cast<int>(top.value_or(0));
+}
+
+// The numbers of a List of rows as decimal_value, row by row, and their count per row.
+ov::ScriptResultOf<std::vector<std::vector<WideDouble>>> decimal_rows(const ScriptValue& rows) {
+  const ov::ValueVec* items = sequence_items(rows);
+  if (items == nullptr) return ScriptError::type("f is not a list");
+  std::vector<std::vector<WideDouble>> out;
+  out.reserve(items->size());
+  for (const ScriptValue& row : *items) {
+    std::vector<WideDouble> values;
+    for (double v : OV_TRY(numbers_of(row))) values.push_back(systems::decimal_value(v));
+    out.push_back(std::move(values));
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -102,25 +130,40 @@ ScriptResult check_poisson_1d(const ScriptValue& inputs, const ScriptValue& outp
   if (u_items == nullptr) return ScriptError::type("u is not a list");
   const std::size_t n = f.size();
   if (u_items->size() != n) return read_failure_residual();
+  // The numbers the body solved with (the decimals of L and f), at unbounded exponents:
+  // h^2 f neither underflows nor overflows, and a subnormal f is its decimal.
   const double L = OV_TRY(number_of(OV_TRY(dict_get(inputs, "L"))));
-  const double h = OV_TRY(divide(L, static_cast<double>(n + 1)));
-
-  // w: u with the boundary zeros at both ends.
-  std::vector<double> w(n + 2, 0.0);
-  for (std::size_t k = 0; k < n; ++k) w[k + 1] = OV_TRY(number_of((*u_items)[k]));
-  std::vector<double> defects(n), w_abs(n + 2), f_abs(n);
-  OV_TRY(charge_steps(7 * n));
-  for (std::size_t k = 1; k <= n; ++k) {
-    defects[k - 1] = std::fabs(((2.0 * w[k] - w[k - 1]) - w[k + 1]) - (h * h) * f[k - 1]);
-  }
-  for (std::size_t k = 0; k < n + 2; ++k) w_abs[k] = std::fabs(w[k]);
-  for (std::size_t k = 0; k < n; ++k) f_abs[k] = std::fabs(f[k]);
-  OV_TRY(charge_steps(4));
-  const double scale = larger(1e-300, 4.0 * OV_TRY(largest(w_abs)) + (h * h) * OV_TRY(largest(f_abs)));
-  const double rel = OV_TRY(largest(defects)) / scale;
-  const double reported_h = OV_TRY(number_of(OV_TRY(dict_get(outputs, "h"))));
   OV_TRY(ov::charge_step());
-  const double herr = OV_TRY(divide(std::fabs(reported_h - h), h));
+  const WideDouble h = systems::decimal_value(L) / WideDouble(static_cast<double>(n + 1));
+  const WideDouble h2 = h * h;
+
+  // w: u with the boundary zeros at both ends. Each difference equation is judged
+  // against the size of its own terms, 2|w_k| + |w_(k-1)| + |w_(k+1)| + h^2 |f_k|, so
+  // a row of tiny values beside huge ones is held to its own digits. An entry of u
+  // rounded below the normal range is exact only to half the subnormal spacing; the
+  // four of them in a row are granted that much.
+  std::vector<WideDouble> w(n + 2);
+  for (std::size_t k = 0; k < n; ++k) w[k + 1] = WideDouble(OV_TRY(number_of((*u_items)[k])));
+  OV_TRY(charge_steps(11 * n + 4));
+  const WideDouble slack(4.0, -1075);
+  std::vector<WideDouble> terms(4), sizes(4);
+  std::vector<double> scratch;
+  double rel = 0.0;
+  for (std::size_t k = 1; k <= n; ++k) {
+    terms = {w[k] * WideDouble(2.0), -w[k - 1], -w[k + 1], -(h2 * systems::decimal_value(f[k - 1]))};
+    for (std::size_t t = 0; t < terms.size(); ++t) sizes[t] = terms[t].abs();
+    WideDouble defect = wide_sum(terms, scratch).abs();
+    if (!defect.is_nan()) defect = smaller_magnitude(slack, defect) ? defect + -slack : WideDouble();
+    const double r = error_relative_to(defect, wide_sum(sizes, scratch));
+    if (!(r <= rel)) rel = r;  // a NaN is kept
+    if (std::isnan(rel)) break;
+  }
+  // The reported h against L / (n + 1), which it is rounded from.
+  const double reported_h = OV_TRY(number_of(OV_TRY(dict_get(outputs, "h"))));
+  WideDouble h_error = (WideDouble(reported_h) + -h).abs();
+  const WideDouble half_spacing(1.0, -1075);
+  if (!h_error.is_nan()) h_error = smaller_magnitude(half_spacing, h_error) ? h_error + -half_spacing : WideDouble();
+  const double herr = error_relative_to(h_error, h.abs());
   return ScriptValue::from_float(larger(rel, herr));
 }
 
@@ -165,18 +208,22 @@ ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
   // side, so for ordinary sizes the digits are those of h^2 f itself, while h^2 or h^2 f
   // past the double range no longer turns into infinities and NaNs on the way to a u
   // that fits (or that is refused as too large).
-  const double hf = OV_TRY(number_of(h));
-  const int eh = std::ilogb(hf);
-  const double hs = std::ldexp(hf, -eh);
+  // h and f are the decimals the user gave (a subnormal double holds only a few of
+  // their digits), with unbounded exponents until they are scaled.
+  const WideDouble hw = systems::decimal_value(OV_TRY(number_of(h)));
+  const int eh = static_cast<int>(hw.exponent());
+  const double hs = hw.significand();
   OV_TRY(ov::charge_step());
   const double h2 = hs * hs;
 
-  std::vector<double> fs(N);
+  std::vector<WideDouble> fw(N);
   for (std::size_t i = 0; i < n; ++i) {
     const ov::ValueVec& row = ov::list_box(rows[i]).items;
-    for (std::size_t j = 0; j < m; ++j) fs[i * m + j] = OV_TRY(number_of(row[j]));
+    for (std::size_t j = 0; j < m; ++j) fw[i * m + j] = systems::decimal_value(OV_TRY(number_of(row[j])));
   }
-  const int ef = scale_to_unit_size(fs);
+  const int ef = unit_exponent(fw);
+  std::vector<double> fs(N);
+  for (std::size_t k = 0; k < N; ++k) fs[k] = (fw[k] * WideDouble(1.0, -ef)).to_double();
   BandMatrix A(N, m);
   std::vector<double> b(N);
   for (std::size_t k = 0; k < N; ++k) {
@@ -228,20 +275,30 @@ ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
 
 ScriptResult check_poisson_2d(const ScriptValue& inputs, const ScriptValue& outputs) {
   // Measured at unit size: h and f scaled by the powers of two that bring them into
-  // [1, 2) and u by 2^-(2 e_h + e_f), so that h^2 f neither underflows nor overflows.
-  const ScriptValue given_f = OV_TRY(dict_get(inputs, "f"));
+  // [1, 2) and u by 2^-(2 e_h + e_f), so that h^2 f neither underflows nor overflows;
+  // h and f are the decimals the body solved with.
+  const std::vector<std::vector<WideDouble>> given_f = OV_TRY(decimal_rows(OV_TRY(dict_get(inputs, "f"))));
   const double given_h = OV_TRY(number_of(OV_TRY(dict_get(inputs, "h"))));
-  const int eh = given_h > 0.0 && std::isfinite(given_h) ? std::ilogb(given_h) : 0;
-  const int ef = OV_TRY(unit_scale_exponent_of(given_f));
-  const ScriptValue f_value = OV_TRY(scale_by_power_of_two(given_f, -ef));
+  const WideDouble hw = systems::decimal_value(given_h);
+  const bool positive = given_h > 0.0 && std::isfinite(given_h);
+  const int eh = positive ? static_cast<int>(hw.exponent()) : 0;
+  int ef = 0;
+  {
+    std::vector<WideDouble> all;
+    for (const auto& row : given_f) all.insert(all.end(), row.begin(), row.end());
+    ef = unit_exponent(all);
+  }
   const ScriptValue u_value = OV_TRY(scale_by_power_of_two(OV_TRY(dict_get(outputs, "u")), -(2 * eh + ef)));
-  const double h = std::ldexp(given_h, -eh);
-  const ov::ValueVec* f_rows = sequence_items(f_value);
-  if (f_rows == nullptr) return ScriptError::type("f is not a list");
-  if (f_rows->empty()) return ScriptError::index();
+  const double h = positive ? hw.significand() : given_h;
+  if (given_f.empty()) return ScriptError::index();
   std::vector<std::vector<double>> F;
-  F.reserve(f_rows->size());
-  for (const ScriptValue& row : *f_rows) F.push_back(OV_TRY(numbers_of(row)));
+  F.reserve(given_f.size());
+  for (const auto& row : given_f) {
+    std::vector<double> scaled;
+    scaled.reserve(row.size());
+    for (const WideDouble& v : row) scaled.push_back((v * WideDouble(1.0, -ef)).to_double());
+    F.push_back(std::move(scaled));
+  }
   const std::size_t n = F.size(), m = F[0].size();
 
   // The shape is read from the first row, as a shape is; a later row of another

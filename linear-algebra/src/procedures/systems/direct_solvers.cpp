@@ -4,7 +4,8 @@
 //
 // Every input number is taken as the Fraction of its shortest decimal text (0.1 is one
 // tenth), so singularity and ranks are decided exactly; each reported number is rounded
-// once, at the end. The solution checks measure the residual of A x = b in doubles.
+// once, at the end. The solution checks measure the residual of A x = b row by row, on
+// the same decimals.
 #include <optional>
 
 #include "la/conventions.hpp"

@@ -3,8 +3,14 @@
 //
 // A matrix is admitted only after an exact test, on the decimal values of its entries,
 // that the method converges for it; then the iteration runs in doubles, every sum of
-// products correctly rounded. The work is charged to the step budget as the runtime's
-// operations would charge it, so the figure sampler can still stop a long iteration.
+// products correctly rounded, on the system scaled so that its numbers lie near 1
+// whatever their exponents. An answer is accepted only when every equation holds to
+// the size of its own terms: a stopping rule that looks at the whole vector at once
+// passes over a row of tiny numbers beside rows of huge ones. The work is charged to
+// the step budget as the runtime's operations would charge it, so the figure sampler
+// can still stop a long iteration.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <optional>
 
@@ -13,6 +19,9 @@
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/result_builder.hpp"
+#include "la/scaled_integers.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "procedures/systems/system_support.hpp"
@@ -34,6 +43,24 @@ constexpr int kMaxIterations = 50000;
 constexpr double kTightChange = 2.3e-16;
 // A change this small that no longer shrinks means the iterates have stopped improving.
 constexpr double kStallChange = 1e-13;
+// An answer is accepted when every equation holds to this much of the size of its own
+// terms; the checks allow 1e-9. Where the iterates of a stationary method stop changing,
+// an unknown found as a small difference of large terms carries their rounding, so
+// its equation may hold only to 1e-11 or so; conjugate gradients, restarted from the
+// true residual, reach the rounding of every equation.
+constexpr double kStationaryTolerance = 1e-10;
+constexpr double kGradientTolerance = 1e-12;
+// Conjugate gradients on the diagonally scaled system: at most this many passes of at
+// most 4n steps each.
+constexpr int kScaledPasses = 12;
+// How far above 1 the largest number of a scaled right side may be placed to keep its
+// smallest in the normal range: a stationary step forms only products of it, conjugate
+// gradients its squares.
+constexpr std::int64_t kStationaryRoom = 960;
+constexpr std::int64_t kGradientRoom = 480;
+
+constexpr std::string_view kStationaryFailed = "the iteration did not converge";
+constexpr std::string_view kGradientFailed = "conjugate gradients did not converge";
 
 // A, square, of at most MAX_DIMENSION rows, and b with one entry per row.
 ov::ScriptResultOf<std::pair<ScriptValue, ScriptValue>> parse_square_system(const ScriptValue& A, const ScriptValue& b) {
@@ -47,6 +74,110 @@ ov::ScriptResultOf<std::vector<std::vector<ov::Rational>>> exact_rows(const Scri
   std::vector<std::vector<ov::Rational>> rows;
   for (const ScriptValue& row : *OV_TRY(items(A))) rows.push_back(systems::exact_items(*OV_TRY(items(row))));
   return rows;
+}
+
+// The numbers of a validated square system as the bodies take them (decimal_value),
+// with unbounded exponents.
+struct GivenSystem {
+  std::size_t n = 0;
+  std::vector<WideDouble> A;  // row by row
+  std::vector<WideDouble> b;
+
+  static ov::ScriptResultOf<GivenSystem> of(const ScriptValue& A, const ScriptValue& b) {
+    GivenSystem g;
+    const Rows rows = OV_TRY(float_rows(A));
+    g.n = rows.size();
+    g.A.reserve(g.n * g.n);
+    for (const Vec& row : rows) {
+      if (row.size() != g.n) return ov::ScriptError::index();
+      for (double v : row) g.A.push_back(systems::decimal_value(v));
+    }
+    for (double v : OV_TRY(float_items(b))) g.b.push_back(systems::decimal_value(v));
+    return g;
+  }
+  const WideDouble& at(std::size_t i, std::size_t j) const { return A[i * n + j]; }
+
+  // row_residual of the x with entries x[j] * unscale[j], charged as the check is.
+  ov::ScriptResultOf<double> residual(std::span<const double> x, std::span<const WideDouble> unscale) const {
+    OV_TRY(charge_steps(2 * n * n + 6 * n + 4));
+    std::vector<WideDouble> xs(n);
+    for (std::size_t j = 0; j < n; ++j) xs[j] = WideDouble(x[j]) * unscale[j];
+    std::vector<systems::WideRow> rows(n);
+    for (std::size_t i = 0; i < n; ++i) rows[i] = systems::WideRow{std::span<const WideDouble>(A).subspan(i * n, n), 0};
+    return systems::row_residual(rows, xs, b);
+  }
+};
+
+std::int64_t floor_half(std::int64_t e) { return e >= 0 ? e / 2 : -((1 - e) / 2); }
+
+// The given system scaled for an iteration in doubles: A^ = diag(row) A diag(column)
+// and b^ = diag(row) b 2^-shift, solved for x^ with x = diag(column) 2^shift x^. Scaling
+// by powers of two changes no digit of numbers that stay in the normal range, so with
+// such factors a method that commutes with scaling runs exactly as it would on the
+// given numbers.
+struct ScaledSystem {
+  Rows A;
+  Vec b;
+  std::vector<WideDouble> unscale;  // column[j] 2^shift
+  bool lost = false;                // a nonzero number fell below the normal range
+  bool overflowed = false;          // a number passed the largest double
+
+  ScaledSystem(const GivenSystem& g, std::span<const WideDouble> row, std::span<const WideDouble> column,
+               std::int64_t room)
+      : A(g.n, Vec(g.n)), b(g.n), unscale(g.n) {
+    auto scaled = [this](WideDouble w) {
+      const double v = w.to_double();
+      if (!w.is_zero() && !(std::fabs(v) >= DBL_MIN)) lost = true;
+      if (std::isinf(v)) overflowed = true;
+      return v;
+    };
+    for (std::size_t i = 0; i < g.n; ++i) {
+      for (std::size_t j = 0; j < g.n; ++j) A[i][j] = scaled(g.at(i, j) * row[i] * column[j]);
+    }
+    // The largest number of b^ is placed in [1, 2), unless that would take its smallest
+    // below the normal range; then as far up as the room allows.
+    std::vector<WideDouble> t(g.n);
+    std::optional<std::int64_t> top, bottom;
+    for (std::size_t i = 0; i < g.n; ++i) {
+      t[i] = g.b[i] * row[i];
+      if (t[i].is_zero()) continue;
+      const std::int64_t e = t[i].exponent();
+      top = top ? std::max(*top, e) : e;
+      bottom = bottom ? std::min(*bottom, e) : e;
+    }
+    std::int64_t shift = top.value_or(0);
+    if (top && *bottom - shift < -1022) shift = std::max(*bottom + 1022, *top - room);
+    for (std::size_t i = 0; i < g.n; ++i) b[i] = scaled(t[i] * WideDouble(1.0, -shift));
+    for (std::size_t j = 0; j < g.n; ++j) unscale[j] = column[j] * WideDouble(1.0, shift);
+  }
+
+  ScriptValue solution(const Vec& x) const {
+    Vec out(x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) out[j] = (WideDouble(x[j]) * unscale[j]).to_double();
+    return systems::float_list(out);
+  }
+  // Whether the scaled iteration held numbers only below the normal range: the data,
+  // or the last iterate x^.
+  bool lost_below_range(const Vec& x) const {
+    bool tiny = lost;
+    for (double v : x) tiny = tiny || (v != 0.0 && std::fabs(v) < DBL_MIN);
+    return tiny;
+  }
+};
+
+// The refusal when no iterate was accepted, with its cause: a solution beyond the
+// double range (found exactly, on the decimals), numbers the iteration could hold only
+// below the normal range, or the method itself.
+ScriptResult unreached(const ScriptValue& A, const ScriptValue& b, bool lost_below_range,
+                       std::string_view method_failed) {
+  const ov::ScriptResultOf<ScaledIntegers> x = solve_exact_system_scaled(OV_TRY(to_exact_matrix(A)), OV_TRY(to_exact_vector(b)));
+  if (!x.ok() && x.error().kind() != ov::ErrorKind::Value) return x.error();
+  if (x.ok()) {
+    for (const ov::ExactInt& v : x.value().nums) {
+      if (std::isinf(signed_quotient_to_float(v, x.value().den))) return refuse(kResultTooLarge);
+    }
+  }
+  return refuse(lost_below_range ? kNumbersTooSmall : method_failed);
 }
 
 // One step of a stationary method: the next iterate y from x.
@@ -72,73 +203,150 @@ struct StationaryMethod {
   }
 };
 
-// Repeats the step until the iterates stop changing; the last iterate is returned.
-ov::ScriptResultOf<Vec> iterate_until_stationary(StationaryMethod& method, Vec x) {
+// Repeats the step until the iterates stop changing and every equation holds, and
+// tells whether they did; x ends as the last iterate. The changes are measured in the
+// units of x, whatever the scaling of its entries.
+ov::ScriptResultOf<bool> iterate_until_stationary(StationaryMethod& method, const ScaledSystem& system,
+                                                  const GivenSystem& given, Vec& x) {
+  const std::size_t n = x.size();
+  std::vector<int> units(n, 0);
+  const std::int64_t widest = std::max_element(system.unscale.begin(), system.unscale.end(),
+                                               [](const WideDouble& a, const WideDouble& b) {
+                                                 return a.exponent() < b.exponent();
+                                               })->exponent();
+  bool uniform = true;
+  for (std::size_t j = 0; j < n; ++j) {
+    units[j] = static_cast<int>(std::max<std::int64_t>(system.unscale[j].exponent() - widest, -4000));
+    uniform = uniform && units[j] == 0;
+  }
+  auto in_units = [&](std::size_t j, double v) { return uniform ? v : std::ldexp(v, units[j]); };
   std::optional<double> best;
-  Vec next(x.size());
+  int next_test = 0, gap = 1;
+  Vec next(n);
   for (int count = 1;; ++count) {
     OV_TRY(method.step(x, next));
     // max() keeps its running value unless a later one is strictly greater.
-    double change = std::fabs(x[0] - next[0]);
-    for (std::size_t i = 1; i < x.size(); ++i) {
-      const double d = std::fabs(x[i] - next[i]);
+    double change = in_units(0, std::fabs(x[0] - next[0]));
+    for (std::size_t i = 1; i < n; ++i) {
+      const double d = in_units(i, std::fabs(x[i] - next[i]));
       if (change < d) change = d;
     }
     x.swap(next);
-    double largest = std::fabs(x[0]);
-    for (std::size_t i = 1; i < x.size(); ++i) {
-      if (largest < std::fabs(x[i])) largest = std::fabs(x[i]);
+    double largest = in_units(0, std::fabs(x[0]));
+    for (std::size_t i = 1; i < n; ++i) {
+      if (largest < in_units(i, std::fabs(x[i]))) largest = in_units(i, std::fabs(x[i]));
     }
     // Relative to the iterate itself, with no floor of 1: a solution of size 1e-170
     // is iterated as far as one of size 1.
-    if (change <= kTightChange * largest) return x;
-    if (best && *best <= change && change <= kStallChange * largest) return x;
+    const bool stationary =
+        change <= kTightChange * largest || (best && *best <= change && change <= kStallChange * largest);
+    // A small entry beside large ones may still be far from its value: every equation
+    // is tested, at iterates ever further apart while it fails (a test costs a step),
+    // and at once when the iterates no longer change at all.
+    if (stationary && (count >= next_test || change == 0.0)) {
+      if (OV_TRY(given.residual(x, system.unscale)) <= kStationaryTolerance) return true;
+      if (change == 0.0) return false;
+      next_test = count + gap;
+      gap *= 2;
+    }
     if (!best || change < *best) best = change;
-    if (count == kMaxIterations) return refuse("the iteration did not converge");
+    if (count == kMaxIterations) return false;
   }
 }
 
-// A and b scaled by the powers of two that bring their largest entries into [1, 2):
-// the methods and their stopping tests are homogeneous, so entries of ordinary size
-// keep their digits, while the sums and squares of tiny or huge systems stay inside the
-// double range. The solution is the scaled one times 2^(b_exponent - a_exponent).
-struct UnitSystem {
-  Rows A;
-  Vec b;
-  int a_exponent = 0;
-  int b_exponent = 0;
-
-  static ov::ScriptResultOf<UnitSystem> of(const ScriptValue& A, const ScriptValue& b) {
-    UnitSystem s{OV_TRY(float_rows(A)), OV_TRY(float_items(b))};
-    Vec entries;
-    for (const Vec& row : s.A) entries.insert(entries.end(), row.begin(), row.end());
-    s.a_exponent = unit_scale_exponent(entries);
-    for (Vec& row : s.A)
-      for (double& x : row) x = std::ldexp(x, -s.a_exponent);
-    s.b_exponent = scale_to_unit_size(s.b);
-    return s;
-  }
-  ScriptValue solution(Vec x) const {
-    for (double& v : x) v = std::ldexp(v, b_exponent - a_exponent);
-    return systems::float_list(x);
-  }
-};
-
 ScriptResult stationary_body(const ScriptValue& A_in, const ScriptValue& b_in, bool gauss_seidel) {
   auto [A, b] = OV_TRY(parse_square_system(A_in, b_in));
-  bool admitted = OV_TRY(is_strictly_diagonally_dominant(A));
-  if (!gauss_seidel && !admitted) {
+  const bool dominant = OV_TRY(is_strictly_diagonally_dominant(A));
+  if (!gauss_seidel && !dominant) {
     return refuse("A must be strictly diagonally dominant by rows (then the Jacobi iteration converges)");
   }
-  if (gauss_seidel && !admitted) admitted = OV_TRY(is_symmetric_positive_definite_exact(A));
-  if (!admitted) {
+  if (!dominant && !OV_TRY(is_symmetric_positive_definite_exact(A))) {
     return refuse("A must be strictly diagonally dominant or symmetric positive definite (then Gauss-Seidel converges)");
   }
-  const UnitSystem system = OV_TRY(UnitSystem::of(A, b));
+  // Both methods commute with scaling rows and columns. A dominant row is divided by the
+  // power of two of its diagonal entry, its largest; a positive definite matrix is
+  // scaled on both sides by powers of two near 1 / sqrt(a_ii), which bounds every entry.
+  // When the first scaling loses an entry below the normal range (a tiny entry of a
+  // huge row, beside an unknown far larger than the others), the other may keep it.
+  const GivenSystem given = OV_TRY(GivenSystem::of(A, b));
+  const std::size_t n = given.n;
+  auto scaled = [&](bool on_both_sides) {
+    std::vector<WideDouble> row(n), column(n, WideDouble(1.0));
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::int64_t e = given.at(i, i).exponent();
+      row[i] = WideDouble(1.0, on_both_sides ? -floor_half(e) : -e);
+      if (on_both_sides) column[i] = row[i];
+    }
+    return ScaledSystem(given, row, column, kStationaryRoom);
+  };
+  ScaledSystem system = scaled(!dominant);
+  if (system.lost) {
+    ScaledSystem other = scaled(dominant);
+    if (!other.lost && !other.overflowed) system = std::move(other);
+  }
   StationaryMethod method{system.A, system.b, gauss_seidel, {}};
-  method.terms.reserve(system.b.size());
-  Vec x = OV_TRY(iterate_until_stationary(method, Vec(system.b.size(), 0.0)));
-  return result_dict({{"solution", system.solution(std::move(x))}});
+  method.terms.reserve(n);
+  Vec x(n, 0.0);
+  if (!OV_TRY(iterate_until_stationary(method, system, given, x))) {
+    return unreached(A, b, system.lost_below_range(x), kStationaryFailed);
+  }
+  return result_dict({{"solution", system.solution(x)}});
+}
+
+// How a run of conjugate-gradient passes ended.
+enum class PassesEnd {
+  kDone,       // `done` was satisfied after a pass
+  kExhausted,  // every pass was taken, or one took no step (as would every pass after it)
+  kBrokeDown,  // a direction with p.q = 0, possible only when numbers underflow
+};
+
+// Conjugate gradients on a scaled system from x, in passes of at most 4n steps, each
+// started afresh from the true residual of the current x, until `done` says so after a
+// pass. A pass ends once the residual's length is 1e-17 of b's or, with
+// `each_pass_anew`, of the residual the pass started from, which it then solves for at
+// unit size: every pass makes progress on what is left, however small beside b.
+template <class Done>
+ov::ScriptResultOf<PassesEnd> gradient_passes(const ScaledSystem& system, Vec& x, int passes, bool each_pass_anew,
+                                              Done done) {
+  const Rows& Af = system.A;
+  const Vec& bf = system.b;
+  const std::size_t n = bf.size();
+  Vec r(n), p(n), q(n), correction(n), terms;
+  terms.reserve(n * n);
+  const double bnorm = systems::euclidean_norm(bf, terms);
+  for (int pass = 0; pass < passes; ++pass) {
+    // r = b - A x, the true residual of the current x.
+    OV_TRY(charge_steps(2 * n * n + n));
+    for (std::size_t i = 0; i < n; ++i) r[i] = bf[i] - systems::fsum_products(Af[i], x, terms);
+    // Anew: the correction A c = r solved for r scaled by 2^-k, then x + c 2^k.
+    const int k = each_pass_anew ? scale_to_unit_size(r) : 0;
+    Vec& y = each_pass_anew ? correction : x;
+    if (each_pass_anew) correction.assign(n, 0.0);
+    p = r;
+    double rr = systems::fsum_products(r, r, terms);
+    const double size = each_pass_anew ? std::sqrt(rr) : bnorm;
+    std::size_t step = 0;
+    for (; step < 4 * n; ++step) {
+      if (std::sqrt(rr) <= 1e-17 * size) break;
+      OV_TRY(charge_steps(2 * n * n + 10 * n));
+      for (std::size_t i = 0; i < n; ++i) q[i] = systems::fsum_products(Af[i], p, terms);
+      const double pq = systems::fsum_products(p, q, terms);
+      if (pq == 0) return PassesEnd::kBrokeDown;
+      const double alpha = rr / pq;
+      for (std::size_t i = 0; i < n; ++i) y[i] = y[i] + alpha * p[i];
+      for (std::size_t i = 0; i < n; ++i) r[i] = r[i] - alpha * q[i];
+      const double rr_new = systems::fsum_products(r, r, terms);
+      const double beta = rr_new / rr;
+      for (std::size_t i = 0; i < n; ++i) p[i] = r[i] + beta * p[i];
+      rr = rr_new;
+    }
+    if (each_pass_anew) {
+      for (std::size_t i = 0; i < n; ++i) x[i] = x[i] + std::ldexp(correction[i], k);
+    }
+    if (OV_TRY(done(x))) return PassesEnd::kDone;
+    if (step == 0) break;
+  }
+  return PassesEnd::kExhausted;
 }
 
 }  // namespace
@@ -192,45 +400,37 @@ ScriptResult gauss_seidel_body(ScriptValue A, ScriptValue b) { return stationary
 ScriptResult conjugate_gradient_body(ScriptValue A_in, ScriptValue b_in) {
   auto [A, b] = OV_TRY(parse_square_system(A_in, b_in));
   if (!OV_TRY(is_symmetric_positive_definite_exact(A))) return refuse("A must be symmetric positive definite");
-  const UnitSystem system = OV_TRY(UnitSystem::of(A, b));
-  const Rows& Af = system.A;
-  const Vec& bf = system.b;
-  const std::size_t n = bf.size();
-  Vec x(n, 0.0), r(n), p(n), q(n), terms;
-  terms.reserve(n * n);
-  const double bnorm = systems::euclidean_norm(bf, terms);
-  if (bnorm == 0) return result_dict({{"solution", system.solution(std::move(x))}});
-  // r = b - A x, the true residual of the current x.
-  auto residual = [&](Vec& out) -> ov::ScriptStatus {
-    OV_TRY(charge_steps(2 * n * n + n));
-    for (std::size_t i = 0; i < n; ++i) out[i] = bf[i] - systems::fsum_products(Af[i], x, terms);
-    return ov::Ok{};
-  };
-  // Three passes, each restarted from the true residual, remove what rounding left.
-  for (int pass = 0; pass < 3; ++pass) {
-    OV_TRY(residual(r));
-    p = r;
-    double rr = systems::fsum_products(r, r, terms);
-    for (std::size_t k = 0; k < 4 * n; ++k) {
-      if (std::sqrt(rr) <= 1e-17 * bnorm) break;
-      OV_TRY(charge_steps(2 * n * n + 10 * n));
-      for (std::size_t i = 0; i < n; ++i) q[i] = systems::fsum_products(Af[i], p, terms);
-      const double pq = systems::fsum_products(p, q, terms);
-      if (pq == 0) return ov::ScriptError::zero_division();
-      const double alpha = rr / pq;
-      for (std::size_t i = 0; i < n; ++i) x[i] = x[i] + alpha * p[i];
-      for (std::size_t i = 0; i < n; ++i) r[i] = r[i] - alpha * q[i];
-      const double rr_new = systems::fsum_products(r, r, terms);
-      if (rr == 0) return ov::ScriptError::zero_division();
-      const double beta = rr_new / rr;
-      for (std::size_t i = 0; i < n; ++i) p[i] = r[i] + beta * p[i];
-      rr = rr_new;
-    }
+  const GivenSystem given = OV_TRY(GivenSystem::of(A, b));
+  const std::size_t n = given.n;
+  // First the system scaled as a whole, A and b each by the power of two of its largest
+  // number, and three passes: the answer for a matrix of ordinary spread.
+  std::int64_t largest = given.at(0, 0).exponent();
+  for (const WideDouble& a : given.A) {
+    if (!a.is_zero()) largest = std::max(largest, a.exponent());
   }
-  OV_TRY(residual(r));
-  const double tol = 1e-12 * (systems::frobenius_norm(Af, terms) * systems::euclidean_norm(x, terms) + bnorm);
-  if (tol < systems::euclidean_norm(r, terms)) return refuse("conjugate gradients did not converge");
-  return result_dict({{"solution", system.solution(std::move(x))}});
+  const std::vector<WideDouble> uniform(n, WideDouble(1.0, -largest)), ones(n, WideDouble(1.0));
+  const ScaledSystem whole(given, uniform, ones, kGradientRoom);
+  Vec x(n, 0.0), terms;
+  if (systems::euclidean_norm(whole.b, terms) == 0) return result_dict({{"solution", whole.solution(x)}});
+  auto no_test = [](const Vec&) -> ov::ScriptResultOf<bool> { return false; };
+  if (OV_TRY(gradient_passes(whole, x, 3, false, no_test)) == PassesEnd::kExhausted &&
+      OV_TRY(given.residual(x, whole.unscale)) <= kGradientTolerance) {
+    return result_dict({{"solution", whole.solution(x)}});
+  }
+  // Rows far smaller than others: the system scaled on both sides by 1 / sqrt(a_ii),
+  // whose diagonal is 1 to rounding and whose other entries are below 1, which is what
+  // conjugate gradients converge on fastest; passes go on until every equation holds.
+  std::vector<WideDouble> diagonal(n);
+  for (std::size_t i = 0; i < n; ++i) diagonal[i] = WideDouble(1.0) / sqrt(given.at(i, i));
+  const ScaledSystem balanced(given, diagonal, diagonal, kGradientRoom);
+  x.assign(n, 0.0);
+  auto every_row_holds = [&](const Vec& y) -> ov::ScriptResultOf<bool> {
+    return OV_TRY(given.residual(y, balanced.unscale)) <= kGradientTolerance;
+  };
+  if (OV_TRY(gradient_passes(balanced, x, kScaledPasses, true, every_row_holds)) == PassesEnd::kDone) {
+    return result_dict({{"solution", balanced.solution(x)}});
+  }
+  return unreached(A, b, balanced.lost_below_range(x), kGradientFailed);
 }
 
 }  // namespace la

@@ -1,5 +1,6 @@
 #include "procedures/systems/system_support.hpp"
 
+#include <cfloat>
 #include <cmath>
 
 #include "kernels/exact_support.hpp"
@@ -64,38 +65,62 @@ double fsum_products(std::span<const double> a, std::span<const double> b, std::
 
 double euclidean_norm(std::span<const double> v, std::vector<double>& terms) { return euclidean_length(v, terms); }
 
-double frobenius_norm(const Rows& A, std::vector<double>& terms) {
-  terms.clear();
-  for (const auto& row : A) terms.insert(terms.end(), row.begin(), row.end());
-  return euclidean_length(terms, terms);
+WideDouble decimal_value(double x) {
+  if (x == 0.0 || !(std::fabs(x) < DBL_MIN)) return WideDouble(x);
+  // Brought into the normal range by an exact power of two, rounded once there.
+  constexpr int kLift = 1100;
+  Rational q = shortest_decimal_rational(x);
+  mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), kLift);
+  return WideDouble(ov::rational_to_float(q), -kLift);
 }
 
-double relative_residual(std::span<const RowSpan> A, std::span<const double> x, std::span<const double> b) {
-  std::vector<double> entries;
-  for (const RowSpan& row : A) entries.insert(entries.end(), row.entries.begin(), row.entries.end());
-  const ResidualScale scale = residual_scale(entries, x, b);
-  std::vector<double> xs(x.begin(), x.end()), bs(b.begin(), b.end()), terms, r;
-  for (double& v : xs) v = std::ldexp(v, -scale.vector);
-  for (double& v : bs) v = std::ldexp(v, -scale.rhs());
-  // Half the spacing of the subnormal doubles, 2^-1075, at the scale of x.
-  const double half_spacing = std::ldexp(1.0, -1075 - scale.vector);
-  r.reserve(A.size());
-  for (std::size_t i = 0; i < A.size() && i < bs.size(); ++i) {
+double row_residual(std::span<const WideRow> A, std::span<const WideDouble> x, std::span<const WideDouble> b) {
+  std::vector<WideDouble> terms, sizes, granted;
+  std::vector<double> scratch;
+  // Half the spacing of the subnormal doubles.
+  const WideDouble half_spacing(1.0, -1075);
+  double worst = 0.0;
+  for (std::size_t i = 0; i < A.size() && i < b.size(); ++i) {
     terms.clear();
-    double granted = 0.0;
-    const RowSpan& row = A[i];
-    for (std::size_t k = 0; k < row.entries.size() && row.first_column + k < xs.size(); ++k) {
-      const double a = std::ldexp(row.entries[k], -scale.matrix);
-      terms.push_back(a * xs[row.first_column + k]);
-      granted += std::fabs(a) * half_spacing;
+    sizes.clear();
+    granted.clear();
+    const WideRow& row = A[i];
+    for (std::size_t k = 0; k < row.entries.size() && row.first_column + k < x.size(); ++k) {
+      const WideDouble& a = row.entries[k];
+      terms.push_back(a * x[row.first_column + k]);
+      sizes.push_back(terms.back().abs());
+      granted.push_back(a.abs() * half_spacing);
     }
-    const double ri = std::fabs(ov::fsum_doubles(terms) - bs[i]);
+    terms.push_back(-b[i]);
+    sizes.push_back(b[i].abs());
+    WideDouble error = wide_sum(terms, scratch).abs();
+    const WideDouble slack = wide_sum(granted, scratch);
     // A NaN stays a NaN: a result that overflowed never measures as close.
-    r.push_back(ri <= granted ? 0.0 : ri - granted);
+    if (!error.is_nan()) error = smaller_magnitude(slack, error) ? error + -slack : WideDouble();
+    const double r = error_relative_to(error, wide_sum(sizes, scratch));
+    if (std::isnan(r)) return r;
+    if (worst < r) worst = r;
   }
-  for (double& v : entries) v = std::ldexp(v, -scale.matrix);
-  const double s = euclidean_length(entries, terms) * euclidean_norm(xs, terms) + euclidean_norm(bs, terms);
-  return error_relative_to(euclidean_norm(r, terms), s);
+  return worst;
+}
+
+double row_residual(std::span<const RowSpan> A, std::span<const double> x, std::span<const double> b) {
+  std::vector<WideDouble> entries, xs, bs;
+  std::size_t count = 0;
+  for (const RowSpan& row : A) count += row.entries.size();
+  entries.reserve(count);
+  for (const RowSpan& row : A)
+    for (double v : row.entries) entries.push_back(decimal_value(v));
+  std::vector<WideRow> rows;
+  rows.reserve(A.size());
+  for (std::size_t i = 0, at = 0; i < A.size(); at += A[i].entries.size(), ++i) {
+    rows.push_back(WideRow{std::span<const WideDouble>(entries).subspan(at, A[i].entries.size()), A[i].first_column});
+  }
+  xs.reserve(x.size());
+  for (double v : x) xs.emplace_back(v);
+  bs.reserve(b.size());
+  for (double v : b) bs.push_back(decimal_value(v));
+  return row_residual(rows, xs, bs);
 }
 
 ov::ScriptResultOf<double> linear_residual(const Rows& A, std::span<const double> x, std::span<const double> b) {
@@ -107,7 +132,7 @@ ov::ScriptResultOf<double> linear_residual(const Rows& A, std::span<const double
     rows.push_back(RowSpan{row, 0});
   }
   OV_TRY(charge_steps(2 * entries + 4 * x.size() + 2 * b.size() + 4));
-  return relative_residual(rows, x, b);
+  return row_residual(rows, x, b);
 }
 
 ScriptResult solution_residual(const Rows& A, const ScriptValue& b, const ScriptValue& outputs, std::string_view name) {

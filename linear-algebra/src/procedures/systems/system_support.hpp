@@ -1,12 +1,14 @@
 // Native helpers of the linear-system and sparse procedures: validated script values
 // read into doubles or exact rationals once, the correctly rounded sums the float
-// methods are written in, and the relative residual of A x = b.
+// methods are written in, the numbers the bodies compute with, and the residual of
+// A x = b row by row.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "la/wide_double.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
@@ -37,7 +39,12 @@ double fsum_products(std::span<const double> a, std::span<const double> b, std::
 // sqrt of the correctly rounded sum of squares, formed without underflow or overflow
 // (euclidean_length).
 double euclidean_norm(std::span<const double> v, std::vector<double>& terms);
-double frobenius_norm(const Rows& A, std::vector<double>& terms);
+
+// The number a body computes with for an input double x: its shortest decimal, rounded
+// to 53 bits with an unbounded exponent. That is x itself unless x is subnormal; a
+// subnormal double holds so few digits that its decimal may differ from it by 1e-3
+// relative and more, and the bodies compute with the decimal.
+WideDouble decimal_value(double x);
 
 // One row of a matrix: its entries from a first column on (0 for a dense row, the
 // first nonzero column for a row of a banded matrix).
@@ -45,16 +52,26 @@ struct RowSpan {
   std::span<const double> entries;
   std::size_t first_column = 0;
 };
+struct WideRow {
+  std::span<const WideDouble> entries;
+  std::size_t first_column = 0;
+};
 
-// ||A x - b|| / (||A||_F ||x|| + ||b||) (error_relative_to: a zero system admits only
-// an exact solution), measured at unit size (residual_scale), so that it neither
-// overflows nor loses a tiny system, whatever the exponents of the data. An entry of x
-// rounded below the normal range is exact only to half the subnormal spacing: each row's
-// residual is granted that much of every entry. A x pairs each row with x up to the
-// shorter; the difference pairs A x with b up to the shorter. Not charged.
-double relative_residual(std::span<const RowSpan> A, std::span<const double> x, std::span<const double> b);
+// The residual of A x = b judged row by row, each row against the size of its own
+// terms: the largest over the rows of |b_i - sum_j a_ij x_j| / (sum_j |a_ij x_j| + |b_i|)
+// (error_relative_to: a row whose terms are all 0 admits only an exact solution). An
+// equation scaled by any factor measures the same, so a row of tiny numbers beside
+// rows of huge ones is judged as closely as they are, and no term under- or overflows.
+// An entry of x rounded below the normal range is exact only to half the subnormal
+// spacing: each row's residual is granted that much of every entry. A x pairs each row
+// with x up to the shorter; the difference pairs A x with b up to the shorter. A NaN
+// anywhere gives NaN. Not charged.
+double row_residual(std::span<const WideRow> A, std::span<const WideDouble> x, std::span<const WideDouble> b);
+// The same for the given doubles, A and b taken as decimal_value (the numbers the
+// bodies solve with), x as it is.
+double row_residual(std::span<const RowSpan> A, std::span<const double> x, std::span<const double> b);
 
-// relative_residual of a dense A, the products and sums charged to the step budget.
+// row_residual of a dense A, the products and sums charged to the step budget.
 ov::ScriptResultOf<double> linear_residual(const Rows& A, std::span<const double> x, std::span<const double> b);
 
 // len(outputs[name]) != cols gives FAILURE_RESIDUAL, otherwise linear_residual.

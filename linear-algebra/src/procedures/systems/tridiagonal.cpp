@@ -1,7 +1,8 @@
 // A tridiagonal system from its three diagonals by the Thomas algorithm: a forward
 // sweep that eliminates the sub-diagonal, then back substitution, in exact decimal
 // arithmetic. Only the solution is rounded, once per entry; the matrix is never
-// stored. The check measures the residual of A x = d for the matrix of the diagonals.
+// stored. The check measures the residual of A x = d for the matrix of the diagonals,
+// each equation against the size of its own terms.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -189,9 +190,9 @@ ScriptResult check_tridiagonal_solution(const ScriptValue& inputs, const ScriptV
   const std::vector<double> x = OV_TRY(systems::float_items(OV_TRY(dict_get(outputs, "solution"))));
   if (x.size() != n) return read_failure_residual();
   if (sub.size() + 1 < n || sup.size() + 1 < n) return ov::ScriptError::index();
-  // The residual of the dense matrix with the inputs' own numbers on its three
-  // diagonals. Its zeros add nothing to any of the correctly rounded sums (x is
-  // finite), so each row is formed from its three entries alone.
+  // The residual of the dense matrix with the inputs' numbers on its three diagonals,
+  // row by row. Its zeros add nothing to any row's terms (x is finite), so each row is
+  // formed from its three entries alone.
   OV_TRY(charge_steps(12 * n + 4));
   std::vector<double> bands;
   bands.reserve(3 * n);
@@ -207,7 +208,7 @@ ScriptResult check_tridiagonal_solution(const ScriptValue& inputs, const ScriptV
     rows.push_back(systems::RowSpan{std::span<const double>(bands).subspan(at, width), i >= 1 ? i - 1 : 0});
     at += width;
   }
-  return ScriptValue::from_float(systems::relative_residual(rows, x, b));
+  return ScriptValue::from_float(systems::row_residual(rows, x, b));
 }
 
 ov::NativeOutcome tridiagonal_solve_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

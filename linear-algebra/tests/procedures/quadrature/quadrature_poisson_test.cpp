@@ -52,6 +52,29 @@ TEST(Poisson, SolvedResults) {
   for (const SolvedCase& c : cases) expect_solved(c);
 }
 
+// The problems at the edges of the double range, against the exact discrete solutions
+// of the typed decimals: subnormal f is its decimal (the double of 1e-320 is 1.1e-5
+// away from it), h^2 f past the double range on the way to a u that fits, and a u of
+// entries 1e-302 beside a grid spacing of 1e-301. Each 1-D row was once withheld.
+TEST(Poisson, EdgesOfTheDoubleRange) {
+  const SolvedCase cases[] = {
+      // u = h^2 (5, 7)/3 1e-320 with h = 1e150.
+      {"poisson_1d", {{"f", "1e-320, 3e-320"}, {"L", "3e150"}}, "u=[1.6666666666666665e-20,2.3333333333333333e-20]; h=1e+150"},
+      // u = h^2 f (3, 4, 3)/2 with h^2 = 6.25e598.
+      {"poisson_1d", {{"f", "1e-320, 1e-320, 1e-320"}, {"L", "1e300"}}, "u=[9.375e+278,1.25e+279,9.375e+278]; h=2.5e+299"},
+      // The 1e300 entry sets u to 6.25e-302 (1, 2, 3)/4; the others lie below its rounding.
+      {"poisson_1d", {{"f", "1e-300, 1, 1e300"}, {"L", "1e-300"}}, "u=[1.5625e-302,3.125e-302,4.6875e-302]; h=2.5e-301"},
+  };
+  for (const SolvedCase& c : cases) expect_solved(c);
+  // One point: u = h^2 f / 4 = 1.235e-22 for the decimal 4.94e-322, not for its double
+  // 4.9406564584124654e-322.
+  const ov::Answer a = solve_text("poisson_2d", {{"f", "[[4.94e-322]]"}, {"h", "1e150"}});
+  ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+  const std::vector<double> u = output_numbers(a, "u");
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_NEAR(u[0], 1.235e-22, 1e-15 * 1.235e-22);
+}
+
 TEST(Poisson, GridsSolveTheStencil) {
   const ov::Answer a = solve_text("poisson_2d", {{"f", "4 0 4; 0 4 0; 4 0 4"}, {"h", "1"}});
   ASSERT_EQ(a.outcome, "SOLVED") << a.message;
@@ -146,6 +169,16 @@ TEST(Poisson, ChecksCatchWrongGrids) {
       {"1-D all zero", check_poisson_1d(dict({{"f", floats({0, 0})}, {"L", D(2)}}),
                                         dict({{"u", floats({0, 0})}, {"h", D(2.0 / 3.0)}})),
        0.0, 0.0},
+      // Judged on the decimals of f: the solution of the doubles of 1e-320 and 3e-320 is
+      // 1.1e-5 off.
+      {"1-D subnormal f as its decimals",
+       check_poisson_1d(dict({{"f", floats({1e-320, 3e-320})}, {"L", D(3e150)}}),
+                        dict({{"u", floats({1.6666666666666665e-20, 2.3333333333333333e-20})}, {"h", D(1e150)}})),
+       0.0, 1e-16},
+      {"1-D subnormal f as its doubles",
+       check_poisson_1d(dict({{"f", floats({1e-320, 3e-320})}, {"L", D(3e150)}}),
+                        dict({{"u", floats({1.6666481119711384e-20, 2.3333073567595937e-20})}, {"h", D(1e150)}})),
+       1e-6, 1e-4},
       {"2-D right", check_poisson_2d(in2, dict({{"u", L({floats({0.125, 0.125}), floats({0.125, 0.125})})}})), 0.0, 0.0},
       {"2-D row missing", check_poisson_2d(in2, dict({{"u", L({floats({0.125, 0.125})})}})), 1.0, 1.0},
       {"2-D column missing", check_poisson_2d(in2, dict({{"u", L({floats({0.125}), floats({0.125})})}})), 1.0, 1.0},

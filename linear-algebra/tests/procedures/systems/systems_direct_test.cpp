@@ -66,6 +66,46 @@ TEST(SystemsDirect, SolvedResults) {
   for (const SolvedCase& c : cases) expect_solved(c);
 }
 
+// The exact solvers at every scale, each answer the exact solution of the typed
+// decimals rounded once (references in exact rationals): equations scaled by their own
+// powers of ten keep their solution; a graded matrix D A D solves to D^-1 x; a result
+// just below the largest double is shown; subnormal entries are their decimals (the
+// doubles of 3e-322 and 1e-322 are 61 and 20 times 2^-1074, a ratio 1.6% from 3), so a
+// check on the doubles once withheld these answers; 17-digit whole numbers are their
+// decimal texts (the binary integers of the doubles give a solution 3.6% off in the
+// 3 x 3 rows and 368 times off in the tridiagonal one).
+TEST(SystemsDirect, ExactSolutionsAtEveryScale) {
+  const std::string graded = "[[4e300, 1e150, 2], [1e150, 5, 1e-150], [2, 1e-150, 6e-300]]";
+  const std::string whole_A = "[[32376277090979010, 26191974924913030, 37044059344687830], "
+                              "[54596128280266570, 40937546013416390, 40809679769100790], "
+                              "[86972405371245620, 67129520938329430, 77853739113788660]]";
+  const std::string whole_b = "94061492992054610, 47983208528075540, 60266998630591020";
+  const std::string whole_x = "[-2428093359001101.5,3803720553575739.0,-567279351631311.5]";
+  const SolvedCase cases[] = {
+      {"solve_linear_system", {{"A", "[[2e200, 1e200], [1e-200, 3e-200]]"}, {"b", "3e200, 5e-200"}}, "solution=[0.8,1.4]"},
+      {"solve_2x2_system", {{"A", "2e200 3e200; 1e-200 -1e-200"}, {"b", "7e200, 1e-200"}}, "solution=[2.0,1.0]; det=-5.0"},
+      {"solve_linear_system", {{"A", graded}, {"b", "12e150, 14, 22e-150"}}, "solution=[1e-150,2.0,3e+150]"},
+      {"solve_3x3_system", {{"A", graded}, {"b", "12e150, 14, 22e-150"}}, "solution=[1e-150,2.0,3e+150]; det=94.0"},
+      {"solve_linear_system", {{"A", "[[1e-300, 0], [0, 1]]"}, {"b", "1.7e8, 1"}}, "solution=[1.7e+308,1.0]"},
+      {"solve_linear_system", {{"A", "[[3e-322]]"}, {"b", "1e-322"}}, "solution=[0.3333333333333333]"},
+      {"solve_2x2_system", {{"A", "3e-322 1e-322; 1e-322 3e-322"}, {"b", "1e-322, 2e-322"}}, "solution=[0.125,0.625]; det=0.0"},
+      {"solve_3x3_system", {{"A", "3e-322 1e-322 0; 1e-322 3e-322 1e-322; 0 1e-322 3e-322"}, {"b", "1e-322, 2e-322, 3e-322"}},
+       "solution=[0.23809523809523808,0.2857142857142857,0.9047619047619048]; det=0.0"},
+      {"tridiagonal_solve", {{"sub", "1e-322"}, {"diag", "3e-322, 3e-322"}, {"sup", "1e-322"}, {"d", "1e-322, 2e-322"}},
+       "solution=[0.125,0.625]"},
+      {"solve_3x3_system", {{"A", whole_A}, {"b", whole_b}}, "solution=" + whole_x + "; det=-1.5075307421936309e+34"},
+      {"solve_linear_system", {{"A", whole_A}, {"b", whole_b}}, "solution=" + whole_x},
+      {"tridiagonal_solve",
+       {{"sub", "20027765670884370"}, {"diag", "60921011451350990, 29756340127414750"}, {"sup", "90513658260336620"},
+        {"d", "39253644531160830, 97620492894089460"}},
+       "solution=[2.7091576709374176e+16,-1.823422328373804e+16]"},
+  };
+  for (const SolvedCase& c : cases) expect_solved(c);
+  const ov::Answer past = solve_text("solve_linear_system", {{"A", "[[1e-300, 0], [0, 1]]"}, {"b", "1.8e8, 1"}});
+  EXPECT_EQ(past.outcome, "INVALID_INPUT");
+  EXPECT_EQ(past.message, "Solve a square linear system Ax = b: the result is too large for double precision (beyond about 1.8e308).");
+}
+
 TEST(SystemsDirect, LargestSizesAreAccepted) {
   std::string wide_row = repeated("1", 10);
   std::string ten_by_ten = matrix_rows(wide_row, 10);
@@ -160,9 +200,9 @@ TEST(SystemsDirect, ChecksCatchWrongResults) {
       {"one entry too many", residual(check_linear_solution(system, dict({{"solution", floats({0.8, 1.4, 0})}}), "solution")), 1.0, 1.0},
       {"one entry too few", residual(check_linear_solution(system, dict({{"solution", floats({0.8})}}), "solution")), 1.0, 1.0},
       {"no solution at all", residual(check_linear_solution(system, dict({}), "solution")), 1.0, 1.0},
-      // r = (0.2, 0.1); s = sqrt(15) sqrt(2.77) + sqrt(34).
+      // r = (0.2, 0.1) against the rows' terms 1.8 + 1.4 + 3 and 0.9 + 4.2 + 5: 0.2 / 6.2.
       {"a solution off by 0.1 in x", residual(check_linear_solution(system, dict({{"solution", floats({0.9, 1.4})}}), "solution")),
-       0.0182, 0.0183},
+       0.0322, 0.0323},
       {"the zero system", residual(check_linear_solution(dict({{"A", L({floats({0, 0}), floats({0, 0})})}, {"b", floats({0, 0})}}),
                                                          dict({{"solution", floats({0, 0})}}), "solution")),
        0.0, 0.0},
@@ -196,6 +236,26 @@ TEST(SystemsDirect, ChecksCatchWrongResults) {
        residual(check_linear_solution(dict({{"A", L({floats({1e300})})}, {"b", floats({1e-20})}}),
                                       dict({{"solution", floats({0})}}), "solution")),
        0.99, 1.0},
+      // Each equation against its own terms: a component 100% wrong in an equation of
+      // size 1 beside one of size 1e18 fails, the right solution passes.
+      {"a small equation left unsolved",
+       residual(check_linear_solution(dict({{"A", L({floats({1e18, 0}), floats({0, 1})})}, {"b", floats({1e18, 1})}}),
+                                      dict({{"solution", floats({1, 2e-18})}}), "solution")),
+       0.99, 1.0},
+      {"both equations solved",
+       residual(check_linear_solution(dict({{"A", L({floats({1e18, 0}), floats({0, 1})})}, {"b", floats({1e18, 1})}}),
+                                      dict({{"solution", floats({1, 1})}}), "solution")),
+       0.0, 0.0},
+      // Subnormal entries are judged as their decimals, 3e-322 x = 1e-322, not as the
+      // doubles 61 and 20 times 2^-1074, whose solution 20/61 is 1.6% off.
+      {"the solution of the decimals",
+       residual(check_linear_solution(dict({{"A", L({floats({3e-322})})}, {"b", floats({1e-322})}}),
+                                      dict({{"solution", floats({0.3333333333333333})}}), "solution")),
+       0.0, 1e-16},
+      {"the solution of the doubles",
+       residual(check_linear_solution(dict({{"A", L({floats({3e-322})})}, {"b", floats({1e-322})}}),
+                                      dict({{"solution", floats({20.0 / 61.0})}}), "solution")),
+       0.008, 0.009},
       {"a right solution with a wrong determinant", residual(check_determinant(system, small(floats({0.8, 1.4}), 6.0), "det")),
        0.2, 0.2},
   };

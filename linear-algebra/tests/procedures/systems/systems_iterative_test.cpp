@@ -74,6 +74,113 @@ TEST(SystemsIterative, FloatingPointResults) {
   }
 }
 
+// "m" times 10^e as the decimal text "me<e>".
+std::string scaled_text(long m, int e) { return std::to_string(m) + "e" + std::to_string(e); }
+
+// A 10 x 10 system with 4 on the diagonal, 1 beside it and x0 = (1, ..., 10), scaled by
+// powers of ten whose exponents reach +-150: symmetrically (D A D x = D b, the
+// solution D^-1 x0) or by equation (D A x = D b, the solution x0). Every entry is an
+// exact decimal, so the solution is known in closed form.
+struct GradedSystem {
+  SolveInputs inputs;
+  std::vector<double> solution;
+};
+
+GradedSystem graded_system(bool symmetric) {
+  const int e[10] = {150, -150, 90, -30, 0, 120, -120, 60, -90, 30};
+  const int n = 10;
+  std::string A = "[", b;
+  std::vector<double> x(n);
+  for (int i = 0; i < n; ++i) {
+    A += i ? ", [" : "[";
+    long row_sum = 0;
+    for (int j = 0; j < n; ++j) {
+      const long a = i == j ? 4 : (i - j == 1 || j - i == 1) ? 1 : 0;
+      row_sum += a * (j + 1);
+      A += (j ? ", " : "") + scaled_text(a, e[i] + (symmetric ? e[j] : 0));
+    }
+    A += "]";
+    b += (i ? ", " : "") + scaled_text(row_sum, e[i]);
+    x[i] = std::strtod(scaled_text(i + 1, symmetric ? -e[i] : 0).c_str(), nullptr);
+  }
+  return {{{"A", A + "]"}, {"b", b}}, x};
+}
+
+// Systems whose equations or unknowns differ in size by up to 1e600, tiny and
+// subnormal ones, and solutions near the largest double: every component within a
+// relative 1e-12 of the exact solution (closed forms: the typed decimals give it
+// exactly). Each row was once refused with a false cause, withheld, or answered with a
+// component far off: conjugate gradients stopped on a residual small beside b as a
+// whole, a matrix scaled by one power of two lost its small rows, and subnormal
+// entries were iterated as their doubles (the answers here 1.2% off).
+TEST(SystemsIterative, EquationsOfEverySizeAreSolved) {
+  struct Case {
+    const char* key;
+    SolveInputs inputs;
+    std::vector<double> expected;
+  };
+  const SolveInputs diagonal_far_apart = {{"A", "[[1e300, 0], [0, 1e-300]]"}, {"b", "1e300, 1e-300"}};
+  const SolveInputs rows_far_apart = {{"A", "[[1e300, 1e299], [1e-301, 1e-300]]"}, {"b", "1.1e300, 1.1e-300"}};
+  const SolveInputs graded = {{"A", "[[4e300, 1e150, 2], [1e150, 5, 1e-150], [2, 1e-150, 6e-300]]"}, {"b", "12e150, 14, 22e-150"}};
+  const SolveInputs subnormal = {{"A", "[[3e-322, 1e-322], [1e-322, 3e-322]]"}, {"b", "1e-322, 2e-322"}};
+  const SolveInputs near_the_top = {{"A", "[[1e-300, 0], [0, 1]]"}, {"b", "1.7e8, 1"}};
+  const GradedSystem symmetric = graded_system(true), by_equation = graded_system(false);
+  const Case cases[] = {
+      {"conjugate_gradient", {{"A", "[[1e18, 0], [0, 1]]"}, {"b", "1e18, 1"}}, {1, 1}},
+      {"conjugate_gradient", diagonal_far_apart, {1, 1}},
+      {"jacobi_iteration", diagonal_far_apart, {1, 1}},
+      {"jacobi_iteration", rows_far_apart, {1, 1}},
+      {"gauss_seidel", rows_far_apart, {1, 1}},
+      {"gauss_seidel", graded, {1e-150, 2, 3e150}},
+      {"conjugate_gradient", graded, {1e-150, 2, 3e150}},
+      {"gauss_seidel", symmetric.inputs, symmetric.solution},
+      {"conjugate_gradient", symmetric.inputs, symmetric.solution},
+      {"jacobi_iteration", by_equation.inputs, by_equation.solution},
+      {"gauss_seidel", by_equation.inputs, by_equation.solution},
+      {"jacobi_iteration", subnormal, {0.125, 0.625}},
+      {"gauss_seidel", subnormal, {0.125, 0.625}},
+      {"conjugate_gradient", subnormal, {0.125, 0.625}},
+      {"jacobi_iteration", near_the_top, {1.7e308, 1}},
+      {"conjugate_gradient", near_the_top, {1.7e308, 1}},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.inputs[0].second << ": " << a.message;
+    const std::vector<double> got = output_numbers(a, "solution");
+    ASSERT_EQ(got.size(), c.expected.size()) << c.key;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_LE(std::fabs(got[i] - c.expected[i]), 1e-12 * std::fabs(c.expected[i])) << c.key << " " << c.inputs[0].second << " x_" << i;
+    }
+  }
+}
+
+// Where an iteration in doubles cannot reach the answer, the refusal names the cause.
+TEST(SystemsIterative, UnreachableAnswersAreRefusedWithTheirCause) {
+  const std::string cg = "Conjugate gradient method for Ax = b: ";
+  const RefusedCase cases[] = {
+      // x_1 = 2.5e399: the matrix's two scales, once the cause of a division by zero.
+      {"conjugate_gradient", {{"A", "[[4e-200, 1e-200], [1e-200, 3e+200]]"}, {"b", "1e+200, 2e-200"}},
+       cg + "the result is too large for double precision (beyond about 1.8e308)."},
+      {"jacobi_iteration", {{"A", "[[1e-300, 0], [0, 1]]"}, {"b", "1.8e8, 1"}},
+       "Jacobi iteration for Ax = b: the result is too large for double precision (beyond about 1.8e308)."},
+      // The exact solution is (1.7e393, 4.6e392, 6e392): the iterates overflow on the way,
+      // which is no failure to converge.
+      {"jacobi_iteration",
+       {{"A", "[[1.08e-218, 4e-219, 0], [-4e-139, 6.5e+192, -5e+192], [-5e+135, -6e11, 1.4e+136]]"}, {"b", "2e+175, 8e-195, -2e+173"}},
+       "Jacobi iteration for Ax = b: the result is too large for double precision (beyond about 1.8e308)."},
+      // x = (6, 0.2, 8e9), x_2 found from 640 - 639.9999999552: in doubles the iterates
+      // settle into a cycle two units apart in x_3 and 1e-5 apart in x_2, where the first
+      // equation holds only to 3.5e-8 of its terms.
+      {"jacobi_iteration",
+       {{"A", "[[7.2e+18, -6e+18, 0], [-5e-25, -2.24e-07, 8e-08], [-1e+24, 4e+24, -1.15e+25]]"}, {"b", "4.2e+19, 639.9999999552, -9.20000000052e+34"}},
+       "Jacobi iteration for Ax = b: the iteration did not converge."},
+      // Conjugate gradients square the residual: components 1e600 apart cannot both count.
+      {"conjugate_gradient", {{"A", "[[1, 0], [0, 1]]"}, {"b", "1e300, 1e-300"}},
+       cg + "the numbers are too small for double precision to compute with (below about 2.2e-308)."},
+  };
+  for (const RefusedCase& c : cases) expect_refused(c);
+}
+
 TEST(SystemsIterative, LargestSizesAreAccepted) {
   std::string dominant;
   for (int i = 0; i < 10; ++i) {
