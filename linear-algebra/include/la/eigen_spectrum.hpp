@@ -93,7 +93,9 @@ struct DiagonalBalance {
 // entry that then falls below the normal range moves by less than 2^-115 of them, far
 // beneath the rounding of any later step. B is then formed from A once, each entry
 // rounded once, so every entry that lands in the normal range is exact. A matrix that is
-// already balanced, a symmetric one among them, gets D = I and is left as it is.
+// already balanced, a symmetric one among them, gets D = I and is left as it is, and so
+// does one whose D would spread by at most 2^10 (largest over smallest entry): the QR
+// steps on A then stay within 2^-42 of |B|_F, and its results are those of A itself.
 ov::ScriptResultOf<DiagonalBalance> balance_matrix(SquareFloatMatrix& A);
 
 // One eigenvalue of the canonical list: a Float when `complex` is false (im is then 0).

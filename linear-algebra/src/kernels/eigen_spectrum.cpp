@@ -170,6 +170,7 @@ namespace {
 
 constexpr int kBalanceSweeps = 64;
 constexpr int kNegligibleNormExponent = -960;
+constexpr int kSpreadWorthBalancing = 10;
 
 // The entries of B = D^-1 A D while D is being chosen: B(i, j) = A(i, j) 2^(e_j - e_i),
 // read from A each time rather than stored, so that no entry is rounded before B is
@@ -287,7 +288,10 @@ ScriptResultOf<DiagonalBalance> balance_matrix(SquareFloatMatrix& A) {
       changed = true;
     }
   }
-  if (std::all_of(exponents.begin(), exponents.end(), [](int e) { return e == 0; })) return DiagonalBalance{};
+  // A D that spreads by at most 2^10 is not worth applying: |A|_F <= 2^10 |B|_F then, so
+  // the QR steps on A stay within 2^-42 of |B|_F, and A keeps the results it has.
+  const auto [low, high] = std::minmax_element(exponents.begin(), exponents.end());
+  if (*high - *low <= kSpreadWorthBalancing) return DiagonalBalance{};
   // B formed once from A, each entry rounded once; those that fall below the normal
   // range are counted into the bound of what the rounding moved B by (a spacing each).
   OV_TRY(charge_steps(2 * n * n));
