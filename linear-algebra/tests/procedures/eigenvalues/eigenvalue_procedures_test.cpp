@@ -567,7 +567,7 @@ TEST(EigenvalueChecks, GradedExtremeEigenpairs) {
       {"inverse, right", check_inverse_iteration(in, pair(2, L({D(-5e-151), D(1)}))), true},
       {"inverse, not the smallest", check_inverse_iteration(in, pair(5, L({D(1e-150), D(1)}))), false},
       // The smallest eigenvalue is 9.3e-128 with an eigenvector near (0.14, 0.68, 0.72):
-      // these passed the eigen-equation at the size of A (5e23).
+      // |A v - lambda v| / |A|_F, at the size of A (5e23), is below 1e-15 for these.
       {"inverse, rows graded", check_inverse_iteration(rows, pair(1.9460114609832707e-123,
                                                                   L({D(8.901563808678697e-6), D(0.999999998969908),
                                                                      D(0.00004450781904339349)}))),
