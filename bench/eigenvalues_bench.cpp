@@ -1,6 +1,7 @@
 // The eigenvalue capabilities through the engine's solve, checks included: each
-// worked example (target: well under 0.5 ms), and a 10 x 10 general spectrum and a
-// 10 x 10 symmetric eigendecomposition (target: under 10 ms each).
+// worked example (target: well under 0.5 ms), the worked examples graded by a diagonal
+// similarity D A D^-1 with D = diag(10^g) (the same targets), and a 10 x 10 general
+// spectrum and a 10 x 10 symmetric eigendecomposition (target: under 10 ms each).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -65,6 +66,12 @@ void BM_WorkedSymmetricEigenvectors(benchmark::State& s) { solve_once(s, "symmet
 void BM_WorkedPositiveDefiniteness(benchmark::State& s) { solve_once(s, "positive_definiteness", "[[2, -1], [-1, 2]]"); }
 void BM_WorkedPowerIteration(benchmark::State& s) { solve_once(s, "power_iteration", "[[4, 1], [2, 3]]"); }
 void BM_WorkedInverseIteration(benchmark::State& s) { solve_once(s, "inverse_iteration", "[[4, 1], [2, 3]]"); }
+// [[4, 1, 2], [1, 3, 0], [2, 1, 5]] and [[4, 1], [2, 3]] with g = (0, 150, -120).
+void BM_GradedGeneralEigenvalues(benchmark::State& s) {
+  solve_once(s, "general_eigenvalues", "[[4, 1e-150, 2e120], [1e150, 3, 0], [2e-120, 1e-270, 5]]");
+}
+void BM_GradedPowerIteration(benchmark::State& s) { solve_once(s, "power_iteration", "[[4, 1e-150], [2e150, 3]]"); }
+void BM_GradedInverseIteration(benchmark::State& s) { solve_once(s, "inverse_iteration", "[[4, 1e-150], [2e150, 3]]"); }
 void BM_General10x10(benchmark::State& s) { solve_once(s, "general_eigenvalues", general_10x10()); }
 void BM_SymmetricEigenvectors10x10(benchmark::State& s) { solve_once(s, "symmetric_eigenvectors", symmetric_10x10()); }
 void BM_CharacteristicPolynomial10x10(benchmark::State& s) { solve_once(s, "characteristic_polynomial", general_10x10()); }
@@ -78,6 +85,9 @@ BENCHMARK(BM_WorkedSymmetricEigenvectors)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorkedPositiveDefiniteness)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorkedPowerIteration)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorkedInverseIteration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GradedGeneralEigenvalues)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GradedPowerIteration)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GradedInverseIteration)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_General10x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SymmetricEigenvectors10x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CharacteristicPolynomial10x10)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <random>
 
@@ -149,6 +150,78 @@ TEST(QrAlgorithm, RotationGivesAConjugatePair) {
   EXPECT_NEAR(r.value()[0].im, 1.0, 1e-15);
   EXPECT_EQ(r.value()[1].im, -r.value()[0].im);
   EXPECT_NEAR(r.value()[0].re, 0.0, 1e-15);
+}
+
+// ---- Balancing ----------------------------------------------------------------------------
+
+// The off-diagonal 1-norm of row i (or column i) of M.
+double off_diagonal(const SquareFloatMatrix& M, std::size_t i, bool column) {
+  double sum = 0;
+  for (std::size_t j = 0; j < M.n; ++j) sum += j == i ? 0.0 : std::fabs(column ? M(j, i) : M(i, j));
+  return sum;
+}
+
+// [[4, 1, 2], [1, 3, 0], [2, 1, 5]] graded by diag(1, 2^500, 2^-400) (its entries from
+// 2^-900 to 2^900) comes back with every entry exactly D^-1 A D, the norms of each row
+// and its column within a factor 4, and the grading undone to a few powers of two.
+TEST(Balancing, GradedMatrixComesBackExactAndBalanced) {
+  const int g[3] = {0, 500, -400};
+  const SquareFloatMatrix C = square(3, {4, 1, 2, 1, 3, 0, 2, 1, 5});
+  SquareFloatMatrix A(3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) A(i, j) = std::ldexp(C(i, j), g[i] - g[j]);
+  }
+  SquareFloatMatrix B = A;
+  const auto D = balance_matrix(B);
+  ASSERT_TRUE(D.ok()) << error_text(D);
+  ASSERT_FALSE(D.value().identity());
+  EXPECT_EQ(D.value().rounding, 0.0);
+  const std::vector<int>& e = D.value().exponents;
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(B(i, j), std::ldexp(A(i, j), e[j] - e[i])) << i << ", " << j;
+    const double ratio = off_diagonal(B, i, true) / off_diagonal(B, i, false);
+    EXPECT_TRUE(0.25 <= ratio && ratio <= 4) << i << ": " << ratio;
+    EXPECT_LE(std::abs((e[i] - e[0]) - (g[i] - g[0])), 3) << i;
+  }
+}
+
+// A balanced matrix (a symmetric one among them), one with a row or column empty off the
+// diagonal, and one whose balancing would spread D by at most 2^10 are left as they are.
+TEST(Balancing, BalancedMatricesAreLeftAsTheyAre) {
+  const SquareFloatMatrix cases[] = {
+      square(3, {2, 1, 0, 1, 2, 1, 0, 1, 2}), square(2, {4, 1, 2, 3}), square(2, {1, 1e6, 0, 2}),
+      square(2, {1, 300, 1, 1}),  // D = diag(16, 1) evens it out
+      square(1, {5}),
+  };
+  for (const SquareFloatMatrix& A : cases) {
+    SquareFloatMatrix B = A;
+    const auto D = balance_matrix(B);
+    ASSERT_TRUE(D.ok());
+    EXPECT_TRUE(D.value().identity()) << A.entries[1];
+    EXPECT_EQ(B.entries, A.entries);
+  }
+}
+
+// Beside norms of ordinary size an entry may fall below the normal range: it moves by at
+// most a spacing 2^-1074, which the bound counts, and every other entry stays exact.
+// Here 5e-200 beside 5e200 in row 2, which balancing scales by some 2^-664.
+TEST(Balancing, EntriesBelowTheNormalRangeOnlyBesideLargeNorms) {
+  const SquareFloatMatrix A = square(3, {-6e-200, -3e200, 6e-200, 0, 7e-200, 0, 5e200, 5e-200, 5e-200});
+  SquareFloatMatrix B = A;
+  const auto D = balance_matrix(B);
+  ASSERT_TRUE(D.ok());
+  const std::vector<int>& e = D.value().exponents;
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_GT(D.value().rounding, 0.0);
+  EXPECT_LE(D.value().rounding, 3 * 0x1p-1074);
+  EXPECT_LT(frobenius_norm(B), 100.0);  // from 5.8e200
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) {
+      if (std::fabs(B(i, j)) >= DBL_MIN || (B(i, j) == 0.0 && A(i, j) == 0.0)) {
+        EXPECT_EQ(B(i, j), std::ldexp(A(i, j), e[j] - e[i])) << i << ", " << j;
+      }
+    }
+  }
 }
 
 // ---- The size the kernels compute at ---------------------------------------------------

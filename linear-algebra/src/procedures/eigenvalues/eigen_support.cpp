@@ -1,8 +1,8 @@
 // The pieces the eigenvalue procedures share. The power-sum check compares traces
 // computed exactly (each rounded once) with power sums of the claimed values in complex
-// double precision, scaled by the k-th power of |A|_F, whatever its size: equal power
-// sums for k = 1 .. n mean equal values with equal multiplicities, whatever their
-// order, and values of 0 for a tiny nonzero matrix fail.
+// double precision, scaled by the k-th power of |B|_F for the balanced B = D^-1 A D,
+// whatever its size: equal power sums for k = 1 .. n mean equal values with equal
+// multiplicities, whatever their order, and values of 0 for a tiny nonzero matrix fail.
 #include "procedures/eigenvalues/eigen_support.hpp"
 
 #include <cmath>
@@ -33,8 +33,17 @@ ScriptResult parse_square_matrix_input(const ScriptValue& A) {
   return parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, limit);
 }
 
-ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A) {
+ScriptResultOf<ScaledSquareMatrix> balanced_kernel_matrix(const ScriptValue& A) {
   ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+  OV_TRY(balance_matrix(read.M));
+  return read;
+}
+
+ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A) {
+  return at_measuring_size(OV_TRY(read_kernel_matrix(A)));
+}
+
+ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read) {
   const int e = unit_scale_exponent(read.M.entries);
   if (read.exponent == 0 && -900 <= e && e < 900) return read;
   for (double& x : read.M.entries) x = std::ldexp(x, -e);
@@ -198,7 +207,16 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
   if (values->size() != n) return read_failure_residual();
   const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
   const std::vector<ov::Rational> exact = OV_TRY(exact_power_traces(E, n));
+  // The differences are measured against |B|_F^k, B = D^-1 A D balanced by powers of two,
+  // not against |A|_F^k. B is exactly similar to A, so tr(B^k) = tr(A^k) and every
+  // eigenvalue has a modulus of at most |B|_F: the scale still bounds the values a
+  // correct list holds, and it comes from A alone, never from the claimed values (a
+  // scale such as sum |lambda_j|^k would grow with a wildly wrong list and pass it).
+  // |A|_F bounds them too, but for a graded A it exceeds them by as much as the grading
+  // spreads, and then lists wrong in every digit pass. A balanced A (D = I), a symmetric
+  // one among them, is measured against |A|_F as it is.
   SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  OV_TRY(balance_matrix(M));
   const double scale = frobenius_norm(M);
   std::vector<Complex> zs;
   zs.reserve(n);

@@ -17,11 +17,17 @@ using ov::ScriptValue;
 // "A" as a square matrix of at most MAX_DIMENSION rows and columns.
 ScriptResult parse_square_matrix_input(const ScriptValue& A);
 
+// "A" as read_kernel_matrix reads it, then balanced (balance_matrix): the matrix the
+// general spectrum is computed for, and judged at.
+ov::ScriptResultOf<ScaledSquareMatrix> balanced_kernel_matrix(const ScriptValue& A);
+
 // "A" at the size a check measures A v - lambda v at: read as read_kernel_matrix reads
 // it, then divided by the power of two that brings its largest entry into [1, 2) when it
 // was read from its decimals or that entry lies outside [2^-900, 2^900], where the
 // products of A with a unit vector underflow or overflow; otherwise as it is (exponent 0).
 ov::ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A);
+// The same for a matrix already read (A = 2^exponent M), M balanced or not.
+ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read);
 
 // What rounding a computed number into the subnormal range can move it by: one spacing
 // 2^-1074 of the subnormal numbers for each part of z that lies there, 0 for z in the
@@ -50,10 +56,10 @@ inline constexpr double kSignTolerance = 1e-09;
 
 // ---- Power-sum check --------------------------------------------------------------------
 
-// max_k |sum_j lambda_j^k - tr(A^k)| / |A|_F^k for k = 1 .. n, the traces exact (and
-// divided by |A|_F^k exactly where those powers would leave the double range);
-// FAILURE_RESIDUAL when lambda does not hold one value per row, or holds a nonzero
-// value for the zero matrix.
+// max_k |sum_j lambda_j^k - tr(A^k)| / |B|_F^k for k = 1 .. n, B the balanced A
+// (balance_matrix), the traces exact (and divided by |B|_F^k exactly where those powers
+// would leave the double range); FAILURE_RESIDUAL when lambda does not hold one value
+// per row, or holds a nonzero value for the zero matrix.
 ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda);
 
 // ---- Float vector steps -----------------------------------------------------------------

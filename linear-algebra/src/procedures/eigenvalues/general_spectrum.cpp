@@ -1,7 +1,13 @@
 // The general eigenvalues capability: the whole spectrum of a real square matrix by
-// Householder reduction and shifted QR steps, in canonical order (real eigenvalues
-// ascending, then conjugate pairs by real part, positive imaginary part first), with
-// the spectral radius.
+// balancing, Householder reduction and shifted QR steps, in canonical order (real
+// eigenvalues ascending, then conjugate pairs by real part, positive imaginary part
+// first), with the spectral radius.
+//
+// The QR steps are backward stable at the size of the matrix they work on: their error
+// is some 1e-16 of its norm. For a graded A (D A D^-1 of a modest matrix, with D of
+// widely spread powers of ten) that norm is enormous beside the eigenvalues, so A is
+// balanced first, by a diagonal similarity of powers of two that rounds nothing, and
+// both the spectrum and its check work at the balanced size.
 #include <cmath>
 
 #include "la/conventions.hpp"
@@ -43,7 +49,7 @@ ScriptResultOf<double> largest_modulus(const ValueVec& values) {
 
 ScriptResult general_eigenvalues_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
-  const ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+  const ScaledSquareMatrix read = OV_TRY(balanced_kernel_matrix(A));
   std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(read.M));
   if (read.exponent != 0) spectrum = OV_TRY(scale_spectrum_back(std::move(spectrum), read.exponent, frobenius_norm(read.M)));
   // An eigenvalue, or the modulus of one, past the largest double.
@@ -64,7 +70,10 @@ ScriptResult check_general_eigenvalues(const ScriptValue& inputs, const ScriptVa
   if (static_cast<std::int64_t>(values.size()) != OV_TRY(length(A))) return read_failure_residual();
   // The reported list must already be canonical: ordering it again changes nothing,
   // value for value. A list that cannot be paired is wrong, not an error of the check.
-  ScriptResult canonical = canonical_eigenvalue_order(lambda, A);
+  // Real and complex values are told apart at the balanced size, as the body told them.
+  ScriptResult canonical = [&]() -> ScriptResult {
+    return canonical_eigenvalue_order(lambda, OV_TRY(balanced_kernel_matrix(A)));
+  }();
   if (!canonical.ok()) {
     if (canonical.error().kind() == ov::ErrorKind::Value) return read_failure_residual();
     return std::move(canonical).error();

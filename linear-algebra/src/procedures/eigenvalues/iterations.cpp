@@ -2,6 +2,14 @@
 // real square matrix. The iteration never reports an eigenvalue that the QR spectrum
 // contradicts: the spectrum decides first whether one real eigenvalue is strictly
 // extreme, and every candidate is accepted only near that value with a small residual.
+//
+// Both iterate on the balanced B = D^-1 A D (balance_matrix), D of powers of two, and
+// hand back the eigenvector D w of A for the eigenvector w of B. The spectrum, the
+// Rayleigh quotient and every tolerance relative to the norm are then those of B: for a
+// graded A (rows and columns differing in scale by many powers of ten) the norm of A
+// exceeds its eigenvalues by as much as the grading spreads, and at that size neither
+// the spectrum nor a residual tells one eigenvalue from another. The check measures in
+// the same frame.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -179,27 +187,112 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
 namespace {
 
 constexpr int kIterationScaleTop = 1000;
+// The largest measure graded_eigen_residual may give a body's own answer: a tenth of the
+// engine's tolerance 1e-9, so that the check, which measures at another size, agrees.
+constexpr double kGradedTolerance = 1e-10;
 
-// The matrix the iterations work on, A = 2^exponent M: A as read_kernel_matrix reads it,
-// at the size kernel_scale_exponent chooses, below which its products, solves and
-// shifts stay inside the double range. The iterations are homogeneous (every tolerance
-// is relative to |A|_F), so entries of ordinary size keep their digits; the eigenvalue
-// is scaled back by the caller.
-ScriptResultOf<ScaledSquareMatrix> working_matrix(const ScriptValue& A) {
+const char* const kEigenvectorUnresolved =
+    "double precision cannot determine the eigenvector: A is graded so unevenly that its entries rest on digits lost "
+    "to rounding";
+
+// The matrix the iterations work on: A = 2^exponent D M D^-1, M the balanced A (as
+// read_kernel_matrix reads it) at the size kernel_scale_exponent chooses, below which its
+// products, solves and shifts stay inside the double range. The iterations are
+// homogeneous (every tolerance is relative to |M|_F), so entries of ordinary size keep
+// their digits; the caller scales the eigenvalue back and turns the eigenvector of M
+// into that of A.
+struct WorkingMatrix {
+  ScaledSquareMatrix scaled;
+  DiagonalBalance balance;
+};
+
+ScriptResultOf<WorkingMatrix> working_matrix(const ScriptValue& A) {
   ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+  DiagonalBalance balance = OV_TRY(balance_matrix(read.M));
   const int e = kernel_scale_exponent(read.M.entries, kIterationScaleTop);
   for (double& x : read.M.entries) x = std::ldexp(x, -e);
   read.exponent += e;
-  return read;
+  balance.rounding = std::ldexp(balance.rounding, -e);  // in the units of the scaled M
+  return WorkingMatrix{std::move(read), std::move(balance)};
 }
 
-// The outputs of an iteration on A / 2^exponent. A refusal for want of a single extreme
-// eigenvalue states it as a fact where the exact matrix is proved to lack one.
-ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenpair> found, int exponent,
+// The eigen-equation of a unit vector v of A = 2^exponent D M D^-1 (D != I), measured in
+// the balanced frame: w = D^-1 v, brought to a largest entry in [1, 2) by a power of two,
+// and |M w - lambda w| / (|M|_F |w|), lambda in M's units. That relative residual is
+// multiplied by the amplification k = |w| max_i d_i / |D w| >= 1 / sqrt(n), the most by
+// which an error of w relative to its length can move v = D w / |D w| relative to its
+// length: the answer must hold in A's own frame as well as in the balanced one. (A w
+// concentrated on entries whose d_i are small, beside tiny entries with large d_i, gives
+// a v whose larger entries rest on those tiny ones, and a large k.)
+//
+// Allowances, each of a rounding no double can avoid: lambda's own (`lambda_rounding`,
+// in M's units) times |w|; and for each entry of v that is 0 or below the normal range,
+// its spacing 2^-1074 carried into the frame, which moves M w - lambda w by at most
+// (|M|_F + |lambda|) times as much. The second is granted only while it stays below
+// kGradedTolerance |M|_F |w|: an allowance that large would excuse a wrong vector too.
+// What the balancing's own rounding moved M by (`matrix_rounding`, in M's units) is
+// added instead, for it is hidden from M w - lambda w. NaN when a term is NaN.
+double graded_eigen_residual(const SquareFloatMatrix& M, double lambda, double lambda_rounding, double matrix_rounding,
+                             std::span<const double> v, const DiagonalBalance& balance) {
+  const std::vector<int>& e = balance.exponents;
+  const std::size_t n = M.n;
+  bool any = false;
+  int top = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (v[i] == 0.0) continue;
+    const int x = std::ilogb(v[i]) - e[i];
+    if (!any || top < x) top = x;
+    any = true;
+  }
+  std::vector<double> w(n), moves, y, r(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const int shift = -top - e[i];
+    w[i] = std::ldexp(v[i], shift);
+    if (v[i] == 0.0 || is_subnormal(v[i])) moves.push_back(std::ldexp(0x1p-1074, shift));
+  }
+  const double s = frobenius_norm(M);
+  const double length = float_norm(w);
+  float_matvec(M, w, y);
+  for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * w[i];
+  double allowance = lambda_rounding * length;
+  const double moved = (s + std::fabs(lambda)) * float_norm(moves);
+  if (moved <= kGradedTolerance * s * length) allowance += moved;
+  const double frame =
+      error_relative_to(beyond_allowance(float_norm(r), allowance), s * length) + error_relative_to(matrix_rounding, s);
+  // |D^-1 v| max d_i with |v| = 1: |w| 2^top 2^max(e).
+  const int largest = *std::max_element(e.begin(), e.end());
+  const double amplification = std::ldexp(length / float_norm(v), top + largest);
+  return frame == 0.0 ? 0.0 : frame * amplification;
+}
+
+// The unit eigenvector of A = D M D^-1 for the unit eigenvector w of M: D w divided by
+// its length under the sign convention, each entry w_i 2^e_i / |D w| rounded once (an
+// entry far below the largest may fall below the normal range and lose digits there).
+std::vector<double> eigenvector_of_graded(const std::vector<double>& w, const DiagonalBalance& balance) {
+  const std::vector<int>& e = balance.exponents;
+  bool any = false;
+  int top = 0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (w[i] == 0.0) continue;
+    const int x = std::ilogb(w[i]) + e[i];
+    if (!any || top < x) top = x;
+    any = true;
+  }
+  std::vector<double> v(w.size());
+  for (std::size_t i = 0; i < w.size(); ++i) v[i] = std::ldexp(w[i], e[i] - top);
+  const double length = float_norm(v);
+  for (std::size_t i = 0; i < w.size(); ++i) v[i] = std::ldexp(w[i] / length, e[i] - top);
+  apply_sign_convention(v, kSignTolerance);
+  return v;
+}
+
+// The outputs of an iteration on the working matrix of A. A refusal for want of a single
+// extreme eigenvalue states it as a fact where the exact matrix is proved to lack one.
+ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenpair> found, const WorkingMatrix& W,
                               ExtremeMode mode, std::optional<ExtremeMagnitudes>& refused) {
   if (!found.ok()) {
     if (refused) {
-      refused->exponent = exponent;
+      refused->exponent = W.scaled.exponent;
       if (OV_TRY(lacks_single_extreme_real_eigenvalue(A, mode == ExtremeMode::Largest, *refused))) {
         return refuse(no_single_extreme_message(mode, true));
       }
@@ -207,22 +300,38 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
     return std::move(found).error();
   }
   const ExtremeEigenpair& pair = found.value();
-  const double eigenvalue = std::ldexp(pair.eigenvalue, exponent);
+  const double eigenvalue = std::ldexp(pair.eigenvalue, W.scaled.exponent);
   if (!std::isfinite(eigenvalue)) return refuse(kResultTooLarge);
-  return result_dict({{"eigenvalue", flt(eigenvalue)}, {"eigenvector", ov::value_new_float_list(pair.eigenvector)}});
+  std::vector<double> eigenvector = pair.eigenvector;
+  if (!W.balance.identity()) {
+    // The check measures the eigenvector in both frames; one that A's grading leaves
+    // undetermined in its own is refused rather than shown.
+    const std::size_t n = eigenvector.size();
+    OV_TRY(charge_steps(2 * n * n + 16 * n));
+    eigenvector = eigenvector_of_graded(eigenvector, W.balance);
+    const double measure = graded_eigen_residual(W.scaled.M, pair.eigenvalue, 0.0, W.balance.rounding, eigenvector, W.balance);
+    if (!(measure <= kGradedTolerance)) return refuse(kEigenvectorUnresolved);
+  }
+  return result_dict({{"eigenvalue", flt(eigenvalue)}, {"eigenvector", ov::value_new_float_list(eigenvector)}});
 }
 
-// The shared check of both iterations: the form of the eigenvector, the residual
-// |A v - lambda v| / |A|_F, and |lambda| against the extreme modulus of the QR
-// spectrum, relative to |A|_F as well.
+// The shared check of both iterations: the form of the eigenvector, the eigen-equation
+// of v measured in the frame of the balanced B = D^-1 A D, in which the eigenvalues are
+// determined (graded_eigen_residual), and |lambda| against the extreme modulus of the QR
+// spectrum of B, relative to |B|_F. For a balanced A (D = I) the first is
+// |A v - lambda v| / |A|_F.
 ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValue& outputs, ExtremeMode mode) {
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue lambda_value = OV_TRY(dict_get(outputs, "eigenvalue"));
   const ScriptValue v = OV_TRY(dict_get(outputs, "eigenvector"));
-  // Measured for A / 2^exponent and lambda divided by the same power: relative to |A|_F
+  // Measured for B / 2^exponent and lambda divided by the same power: relative to |B|_F
   // at every size. A lambda rounded into the subnormal range may lie its own rounding
   // away from the value whose residual is small.
-  const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
+  ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+  const DiagonalBalance balance = OV_TRY(balance_matrix(read.M));
+  const int read_exponent = read.exponent;
+  const ScaledSquareMatrix measured = at_measuring_size(std::move(read));
+  const double matrix_rounding = std::ldexp(balance.rounding, read_exponent - measured.exponent);
   const SquareFloatMatrix& M = measured.M;
   const ValueVec& entries = *OV_TRY(items(v));
   if (entries.size() != M.n) return read_failure_residual();
@@ -236,10 +345,16 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   const double lambda = std::ldexp(reported, -measured.exponent);
   const double rounding = std::ldexp(subnormal_rounding({reported, 0.0}), -measured.exponent);
   const double s = frobenius_norm(M);
-  std::vector<double> y, r(M.n);
-  float_matvec(M, x, y);
-  for (std::size_t i = 0; i < M.n; ++i) r[i] = y[i] - lambda * x[i];
-  const double res = error_relative_to(beyond_allowance(float_norm(r), rounding), s);
+  double res;
+  if (balance.identity()) {
+    std::vector<double> y, r(M.n);
+    float_matvec(M, x, y);
+    for (std::size_t i = 0; i < M.n; ++i) r[i] = y[i] - lambda * x[i];
+    res = error_relative_to(beyond_allowance(float_norm(r), rounding), s);
+  } else {
+    OV_TRY(charge_steps(2 * M.n * M.n + 8 * M.n));
+    res = graded_eigen_residual(M, lambda, rounding, matrix_rounding, x, balance);
+  }
   const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(M));
   if (spectrum.empty()) return read_failure_residual();
   double t = magnitude(spectrum[0]);
@@ -258,15 +373,15 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
 
 ScriptResult power_iteration_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
-  const ScaledSquareMatrix W = OV_TRY(working_matrix(A));
-  const SquareFloatMatrix& M = W.M;
+  const WorkingMatrix W = OV_TRY(working_matrix(A));
+  const SquareFloatMatrix& M = W.scaled.M;
   auto multiply = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
     OV_TRY(charge_steps(2 * M.n * M.n));
     float_matvec(M, x, y);
     return ov::Ok{};
   };
   std::optional<ExtremeMagnitudes> refused;
-  return eigenpair_result(A, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused), W.exponent,
+  return eigenpair_result(A, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused), W,
                           ExtremeMode::Largest, refused);
 }
 
@@ -284,8 +399,8 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
   const ScriptValue det = OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(A))));
   if (ov::value_eq(det, integer(0))) return refuse("A is singular: its smallest eigenvalue is 0 and A cannot be inverted");
-  const ScaledSquareMatrix W = OV_TRY(working_matrix(A));
-  const LuSolver solver = OV_TRY(LuSolver::factor(W.M));
+  const WorkingMatrix W = OV_TRY(working_matrix(A));
+  const LuSolver solver = OV_TRY(LuSolver::factor(W.scaled.M));
   std::vector<double> shrunk;
   auto solve = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
     OV_TRY(solver.solve(x, y));
@@ -297,7 +412,7 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
     return solver.solve(shrunk, y);
   };
   std::optional<ExtremeMagnitudes> refused;
-  return eigenpair_result(A, extreme_eigenpair_iteration(W.M, solve, ExtremeMode::Smallest, &refused), W.exponent,
+  return eigenpair_result(A, extreme_eigenpair_iteration(W.scaled.M, solve, ExtremeMode::Smallest, &refused), W,
                           ExtremeMode::Smallest, refused);
 }
 

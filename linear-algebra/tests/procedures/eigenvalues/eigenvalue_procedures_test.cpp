@@ -346,6 +346,60 @@ TEST(EigenvalueProcedures, EndsOfTheDoubleRange) {
   }
 }
 
+// Graded matrices, whose rows and columns differ in scale by up to 10^300: the QR steps
+// and the iterations see them balanced, so every eigenvalue keeps its digits, and every
+// eigenvector entry, however small, its own (each number within 1e-13 of its own size).
+// D A D^-1 keeps the eigenvalues of A; its eigenvectors are D x for those x of A.
+TEST(EigenvalueProcedures, GradedMatrices) {
+  const double s21 = std::sqrt(21.0), s30 = std::sqrt(30.0);
+  struct Case {
+    const char* key;
+    const char* A;
+    std::vector<double> expected;  // complex values as (re, im)
+  } cases[] = {
+      // [[4, 1, 2], [1, 3, 0], [2, 1, 5]] (eigenvalues (9 -+ sqrt 21) / 2 and 3) with
+      // D = diag(10^g), g = (0, 150, -120) and (0, -300, 0).
+      {"general_eigenvalues", "[[4, 1e-150, 2e120], [1e150, 3, 0], [2e-120, 1e-270, 5]]",
+       {(9 - s21) / 2, 3, (9 + s21) / 2, (9 + s21) / 2}},
+      {"general_eigenvalues", "[[4, 1e300, 2], [1e-300, 3, 0], [2, 1e300, 5]]", {(9 - s21) / 2, 3, (9 + s21) / 2, (9 + s21) / 2}},
+      // A rotation graded by 10^300: a conjugate pair, told apart from real values at
+      // the balanced size.
+      {"general_eigenvalues", "[[0, -1e300, 0], [1e-300, 0, 0], [0, 0, 0.5]]", {0.5, 0, 1, 0, -1, 1}},
+      // No similarity of this grading: 7e-200 alone in its row, and the block of rows 0
+      // and 2 with the product 30 of its off-diagonal entries: -+ sqrt(30) to far below
+      // rounding. Balancing it leaves entries below the normal range.
+      {"general_eigenvalues", "[[-6e-200, -3e200, 6e-200], [0, 7e-200, 0], [5e200, 5e-200, 5e-200]]", {-s30, 7e-200, s30, s30}},
+      // [[4, 1], [2, 3]] (5 with (1, 1), 2 with (-1, 2)) graded by (0, 150) and (0, -300).
+      {"power_iteration", "[[4, 1e-150], [2e150, 3]]", {5, 1e-150, 1}},
+      {"inverse_iteration", "[[4, 1e-150], [2e150, 3]]", {2, -5e-151, 1}},
+      {"power_iteration", "[[4, 1e300], [2e-300, 3]]", {5, 1, 1e-300}},
+      {"inverse_iteration", "[[4, 1e300], [2e-300, 3]]", {2, 1, -2e-300}},
+      // Balancing that rounds an entry on the way would lose this eigenvector, whose
+      // entries rest on the smallest ones of A (reference: 60 digits by a Python script).
+      {"inverse_iteration", "[[-2e-200, 0, 2e-200], [-2e200, 1e-200, 8e200], [7e-200, 5e-200, 3e-200]]",
+       {-1.5e-200, -0.51965584196930472, 0.84444074320012018, -0.12991396049232618}},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = ask(c.key, c.A);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
+    std::vector<double> got;
+    for (const ov::OutputValue& v : a.values) collect_numbers(v.value, got);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(a);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_LE(std::fabs(got[i] - c.expected[i]), 1e-13 * std::fabs(c.expected[i]) + (c.expected[i] == 0 ? 1e-15 : 0))
+          << c.key << " " << c.A << " #" << i << ": " << answer_outputs(a);
+    }
+  }
+  // Rows graded apart by 10^151: the smallest eigenvalue, 9.3e-128, lies far below the
+  // rounding of the balanced matrix (whose other eigenvalues are -+ 6324.6), and the
+  // larger entries of its eigenvector rest on digits of it that no double holds.
+  const ov::Answer unresolved = ask("inverse_iteration", "[[-8e-17, 8e-17, -6e-17], [5e23, 0, -1e23], [-2e-128, 6e-128, 4e-128]]");
+  EXPECT_EQ(unresolved.outcome, "INVALID_INPUT");
+  EXPECT_EQ(unresolved.message,
+            "Smallest eigenvalue by inverse iteration: double precision cannot determine the eigenvector: A is graded so "
+            "unevenly that its entries rest on digits lost to rounding.");
+}
+
 // A refusal for want of a single extreme eigenvalue states it as a fact only where the
 // exact matrix is proved to lack one; otherwise it says what double precision can tell.
 TEST(EigenvalueProcedures, NoSingleExtremeEigenvalueIsStatedOnlyWhenProved) {
@@ -431,6 +485,23 @@ TEST(EigenvalueChecks, GeneralEigenvalues) {
   EXPECT_GT(r(L({D(0.6), C(0, 1), C(0, -1)}), 1.0), 1e-3);   // wrong value, canonical order
 }
 
+// Graded inputs are judged at the balanced size: wrong values that the size of A would
+// hide fail, and right ones that its size would misjudge pass.
+TEST(EigenvalueChecks, GradedGeneralEigenvalues) {
+  const double s21 = std::sqrt(21.0);
+  const ScriptValue graded = dict({{"A", float_matrix({{4, 1e-150, 2e120}, {1e150, 3, 0}, {2e-120, 1e-270, 5}})}});
+  const ScriptValue rotation = dict({{"A", float_matrix({{0, -1e300, 0}, {1e-300, 0, 0}, {0, 0, 0.5}})}});
+  auto r = [](const ScriptValue& in, ScriptValue values, double radius) {
+    return residual(check_general_eigenvalues(in, dict({{"eigenvalues", values}, {"spectral_radius", D(radius)}})));
+  };
+  EXPECT_LE(r(graded, L({D((9 - s21) / 2), D(3), D((9 + s21) / 2)}), (9 + s21) / 2), 1e-15);
+  EXPECT_GT(r(graded, L({D(3.5), D(3.5), D(5.0)}), 5.0), 1e-3);  // the right trace, nothing else
+  EXPECT_GT(r(graded, L({D(-3.1e26), D(-1.5e26), D(-1.7e10)}), 3.1e26), 1e-3);
+  // |A|_F = 1e300 would call +-i real and the list not canonical.
+  EXPECT_LE(r(rotation, L({D(0.5), C(0, 1), C(0, -1)}), 1.0), 1e-15);
+  EXPECT_EQ(r(rotation, L({D(0.5), C(0, -1), C(0, 1)}), 1.0), 1.0);
+}
+
 TEST(EigenvalueChecks, SymmetricEigenvalues) {
   const ScriptValue in = dict({{"A", float_matrix({{2, 1, 0}, {1, 2, 1}, {0, 1, 2}})}});
   const double a = 2 - std::sqrt(2.0), b = 2 + std::sqrt(2.0);
@@ -475,6 +546,38 @@ TEST(EigenvalueChecks, ExtremeEigenpairs) {
   EXPECT_LE(inverse(2, L({D(-r5), D(2 * r5)})), 1e-15);
   EXPECT_EQ(inverse(2, L({D(r5), D(-2 * r5)})), 1.0);      // negative pivot
   EXPECT_GE(inverse(5, L({D(r2), D(r2)})), 3 / std::sqrt(30.0) - 1e-15);  // not the smallest
+}
+
+// The iterations' checks measure the eigen-equation of a graded A in its balanced frame,
+// where every entry of the eigenvector counts at its own scale, and the eigenvalue
+// against the spectrum of the balanced matrix.
+TEST(EigenvalueChecks, GradedExtremeEigenpairs) {
+  const ScriptValue in = dict({{"A", float_matrix({{4, 1e-150}, {2e150, 3}})}});
+  const ScriptValue rows = dict({{"A", float_matrix({{-8e-17, 8e-17, -6e-17}, {5e23, 0, -1e23}, {-2e-128, 6e-128, 4e-128}})}});
+  auto pair = [](double lambda, ScriptValue v) { return dict({{"eigenvalue", D(lambda)}, {"eigenvector", v}}); };
+  struct Case {
+    const char* what;
+    ov::ScriptResult residual;
+    bool passes;
+  } cases[] = {
+      {"power, right", check_power_iteration(in, pair(5, L({D(1e-150), D(1)}))), true},
+      {"power, the other eigenpair's value", check_power_iteration(in, pair(3, L({D(0), D(1)}))), false},
+      {"power, small entry 0", check_power_iteration(in, pair(5, L({D(0), D(1)}))), false},
+      {"power, small entry 0.1% off", check_power_iteration(in, pair(5, L({D(1.001e-150), D(1)}))), false},
+      {"inverse, right", check_inverse_iteration(in, pair(2, L({D(-5e-151), D(1)}))), true},
+      {"inverse, not the smallest", check_inverse_iteration(in, pair(5, L({D(1e-150), D(1)}))), false},
+      // The smallest eigenvalue is 9.3e-128 with an eigenvector near (0.14, 0.68, 0.72):
+      // |A v - lambda v| / |A|_F, at the size of A (5e23), is below 1e-15 for these.
+      {"inverse, rows graded", check_inverse_iteration(rows, pair(1.9460114609832707e-123,
+                                                                  L({D(8.901563808678697e-6), D(0.999999998969908),
+                                                                     D(0.00004450781904339349)}))),
+       false},
+  };
+  for (const Case& c : cases) {
+    const double r = residual(c.residual);
+    if (c.passes) EXPECT_LE(r, 1e-14) << c.what;
+    else EXPECT_GT(r, 1e-4) << c.what;
+  }
 }
 
 // The checks measure at the size of A: a norm past the largest double does not make
