@@ -96,6 +96,19 @@ void register_all() {
   for (const auto& [key, inputs] : largest) {
     benchmark::RegisterBenchmark(("Largest/" + key).c_str(), solve_loop, key, inputs)->Unit(benchmark::kMillisecond);
   }
+  // Square roots of ill-conditioned matrices, whose double root is not accurate enough
+  // to show: eigenvalues 1e-16 apart from 2, a graded one whose small eigenvalue comes
+  // from cancellation, and the 10 x 10 Hilbert matrix in 17-digit decimals.
+  const std::vector<std::pair<std::string, std::string>> ill_conditioned = {
+      {"near_singular_2x2", "[[1, 0.9999999999999999], [0.9999999999999999, 1]]"},
+      {"graded_2x2", "[[1e200, 0.9999999999999999], [0.9999999999999999, 1e-200]]"},
+      {"hilbert_10x10", matrix_text(10, 10, [](std::size_t i, std::size_t j) { return 1.0 / static_cast<double>(i + j + 1); })},
+  };
+  for (const auto& [name, text] : ill_conditioned) {
+    benchmark::RegisterBenchmark(("IllConditioned/matrix_square_root/" + name).c_str(), solve_loop, "matrix_square_root",
+                                 Inputs{{"A", text}})
+        ->Unit(benchmark::kMicrosecond);
+  }
 }
 
 const bool registered = (register_all(), true);

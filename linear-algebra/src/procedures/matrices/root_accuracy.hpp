@@ -1,0 +1,70 @@
+// How close a square root S of a symmetric positive definite A lies to the exact root X
+// of the decimals typed, and the root computed again in MPFR where the double one cannot
+// be shown close enough.
+//
+// A small residual S S - A does not make S accurate. With E = X - S,
+//   S E + E S = -(S S - A) - E E,
+// so the part of the residual along eigenvectors of S of eigenvalues s_p and s_q comes
+// back in E divided by s_p + s_q: an ill-conditioned A turns a residual of rounding
+// size into an error far above it. Every bound here is of E itself, each entry
+// relative to sqrt(s_ii s_jj), the size of its row and column (no entry of a positive
+// definite matrix exceeds it). A bound that cannot be shown is an infinity.
+#pragma once
+
+#include <mpfr.h>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "la/wide_double.hpp"
+#include "ov/exact.hpp"
+#include "ov/mpf.hpp"
+#include "ov/value.hpp"
+
+namespace la::steps {
+
+// Every root shown has each entry within this of the exact root's entry, relative to
+// the size of its row and column.
+inline constexpr double kRootTolerance = 1e-12;
+
+// The bound for S and A in doubles at unit size (A divided by 4^h, S by 2^h), A's
+// doubles standing for its decimals to within their rounding; `P` is S S with each
+// entry's products rounded one by one and summed once (multiply_rounded_matrices). The
+// normwise bound ||E|| <= ||R|| / (s_min + x_min) first, then the entrywise one.
+ov::ScriptResultOf<double> ordinary_root_error(std::span<const double> S, std::span<const double> A,
+                                               std::span<const double> P, std::size_t n);
+
+// The entrywise bound for a graded S, A's decimals as wide numbers.
+ov::ScriptResultOf<double> graded_root_error(std::span<const double> S, std::span<const WideDouble> A, std::size_t n);
+
+// The root of A (its exact decimals, row by row) computed at a precision high enough to
+// be shown within a quarter of kRootTolerance of X, with that bound.
+struct PreciseRoot {
+  std::size_t n = 0;
+  std::vector<ov::MpfNumber> Y;  // row by row, exactly symmetric
+  ov::MpfNumber error{64};       // ||Y - X||_2 is at most this
+};
+
+// The precision at which the root can surely be shown close enough: beyond the bits of
+// tr(A)^n / det(A), which bounds ||A||_F / lambda_min(A) from above. A bound, so often
+// far more than needed where the eigenvalues of A are spread.
+inline constexpr mpfr_prec_t kLargestRootPrecision = 8192;
+mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov::Rational& determinant, std::size_t n);
+
+// The root at 128 bits, enough for a condition number up to about 1e20, then at
+// `sufficient` bits and twice as many each time the bound does not reach a quarter of
+// kRootTolerance, up to kLargestRootPrecision; nothing past it.
+ov::ScriptResultOf<std::optional<PreciseRoot>> precise_root(std::span<const ov::Rational> A, std::size_t n,
+                                                            mpfr_prec_t sufficient);
+
+// Y rounded entry by entry to the nearest double, mirrored so that it is exactly
+// symmetric.
+std::vector<double> rounded_root(const PreciseRoot& root);
+
+// The largest of (|S_ij - Y_ij| + ||Y - X||) / sqrt(s_ii s_jj) over the entries of a
+// double S, an entry below the normal range granted half the subnormal spacing.
+double error_against(const PreciseRoot& root, std::span<const double> S);
+
+}  // namespace la::steps
