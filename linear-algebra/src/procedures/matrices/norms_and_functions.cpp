@@ -298,13 +298,14 @@ ov::ScriptResultOf<std::optional<std::vector<double>>> graded_square_root(const 
 }
 
 // The principal root of A at unit size (its largest entry near 1) by the Jacobi
-// eigenvalues in doubles, exactly symmetric; nothing when rounding leaves a nearly
-// singular A, exactly positive definite, with a negative computed eigenvalue.
-ov::ScriptResultOf<std::optional<std::vector<double>>> unit_square_root(const std::vector<double>& a, std::size_t n) {
-  const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(a, n));
+// eigenvalues in doubles, exactly symmetric, with the eigenvectors; nothing when
+// rounding leaves a nearly singular A, exactly positive definite, with a negative
+// computed eigenvalue.
+ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const std::vector<double>& a, std::size_t n) {
+  SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(a, n));
   std::vector<double> roots(n);
   for (std::size_t k = 0; k < n; ++k) {
-    if (e.values[k] < 0) return std::optional<std::vector<double>>();
+    if (e.values[k] < 0) return std::optional<RootStart>();
     roots[k] = std::sqrt(e.values[k]);
   }
   const std::vector<double>& Q = e.vectors;
@@ -320,7 +321,7 @@ ov::ScriptResultOf<std::optional<std::vector<double>>> unit_square_root(const st
   std::vector<double> T(n * n);
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < n; ++j) T[i * n + j] = (S[i * n + j] + S[j * n + i]) / 2;
-  return std::optional<std::vector<double>>(std::move(T));
+  return std::optional<RootStart>(RootStart{std::move(T), std::move(e.vectors), 0});
 }
 
 // The exact decimals of a matrix given as rows of Fractions, row by row.
@@ -339,11 +340,13 @@ ov::ScriptResultOf<std::vector<ov::Rational>> rationals_of(const ValueVec& rows)
 // The root computed again in MPFR from the exact decimals (precise_root), each entry
 // rounded once: for an A too ill-conditioned for the double root to be shown within
 // kRootTolerance of the exact one.
-ScriptResult precise_square_root(const ValueVec& M, const ScriptValue& determinant, std::size_t n) {
+ScriptResult precise_square_root(const ValueVec& M, const ScriptValue& determinant, std::size_t n,
+                                 const std::optional<RootStart>& start) {
   const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(M));
   const std::optional<ov::Rational> det = ov::value_to_rational(determinant);
   if (!det) return ov::ScriptError::type("expected a number");
-  const std::optional<PreciseRoot> root = OV_TRY(precise_root(decimals, n, sufficient_root_precision(decimals, *det, n)));
+  const std::optional<PreciseRoot> root =
+      OV_TRY(precise_root(decimals, n, sufficient_root_precision(decimals, *det, n), start ? &*start : nullptr));
   if (root) {
     std::vector<double> S = rounded_root(*root);
     if (error_against(*root, S) <= kRootTolerance) return result_dict({{"sqrt", float_rows(S, n, n)}});
@@ -379,19 +382,22 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
     const std::vector<WideDouble> decimals = OV_TRY(decimals_as_wide(A));
     const std::optional<std::vector<double>> S = OV_TRY(graded_square_root(decimals, n));
     if (S && OV_TRY(graded_root_error(*S, decimals, n)) <= kRootTolerance) return result_dict({{"sqrt", float_rows(*S, n, n)}});
-    return precise_square_root(M, determinant, n);
+    return precise_square_root(M, determinant, n, std::nullopt);
   }
   // The root is taken of A / 4^k with its largest entry near 1 and scaled back by 2^k:
   // an eigenvalue of A past the double range still has a root that fits. Scaling by a
   // power of four is exact, so entries of ordinary size keep their digits.
   const int half_exponent = unit_scale_exponent(F.a) / 2;
   for (double& x : F.a) x = std::ldexp(x, -2 * half_exponent);
-  std::optional<std::vector<double>> S = OV_TRY(unit_square_root(F.a, n));
-  if (!S) return precise_square_root(M, determinant, n);
-  const std::vector<double> P = OV_TRY(multiply_rounded_matrices(*S, *S, n, n, n));
-  if (!(OV_TRY(ordinary_root_error(*S, F.a, P, n)) <= kRootTolerance)) return precise_square_root(M, determinant, n);
-  for (double& x : *S) x = std::ldexp(x, half_exponent);
-  return result_dict({{"sqrt", float_rows(*S, n, n)}});
+  std::optional<RootStart> unit = OV_TRY(unit_square_root(F.a, n));
+  if (!unit) return precise_square_root(M, determinant, n, std::nullopt);
+  const std::vector<double> P = OV_TRY(multiply_rounded_matrices(unit->S, unit->S, n, n, n));
+  if (!(OV_TRY(ordinary_root_error(unit->S, F.a, P, n)) <= kRootTolerance)) {
+    unit->exponent = half_exponent;
+    return precise_square_root(M, determinant, n, unit);
+  }
+  for (double& x : unit->S) x = std::ldexp(x, half_exponent);
+  return result_dict({{"sqrt", float_rows(unit->S, n, n)}});
 }
 
 namespace {
@@ -459,12 +465,14 @@ constexpr double kAcceptedResidual = 1e-9;
 
 // The forward bound of a reported root against the root computed again in MPFR from
 // the exact decimals of A (precise_root); an infinity when that cannot be shown.
-ov::ScriptResultOf<double> precise_root_error(const ScriptValue& a_value, std::span<const double> reported, std::size_t n) {
+ov::ScriptResultOf<double> precise_root_error(const ScriptValue& a_value, std::span<const double> reported, std::size_t n,
+                                              const std::optional<RootStart>& start) {
   const ScriptValue exact = OV_TRY(to_exact_matrix(a_value));
   const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(*OV_TRY(items(exact))));
   const std::optional<ov::Rational> det = ov::value_to_rational(OV_TRY(compute_exact_determinant(exact)));
   if (!det) return ov::ScriptError::type("expected a number");
-  const std::optional<PreciseRoot> root = OV_TRY(precise_root(decimals, n, sufficient_root_precision(decimals, *det, n)));
+  const std::optional<PreciseRoot> root =
+      OV_TRY(precise_root(decimals, n, sufficient_root_precision(decimals, *det, n), start ? &*start : nullptr));
   return root ? error_against(*root, reported) : std::numeric_limits<double>::infinity();
 }
 
@@ -492,6 +500,7 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
     for (std::size_t j = 0; j < i; ++j)
       if (reported.at(i, j) != reported.at(j, i)) return read_failure_residual();
   double backward = 0.0, forward = 0.0;
+  std::optional<RootStart> start;
   if (graded_root(A.a, n)) {
     backward = OV_TRY(check_graded_root(a_value, reported)).as_float();
     if (!(backward <= kAcceptedResidual)) return flt(backward);
@@ -523,8 +532,13 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
     backward = error_relative_to(worst, euclidean_length(A.a, scratch));
     if (!(backward <= kAcceptedResidual)) return flt(backward);
     forward = OV_TRY(ordinary_root_error(S.a, A.a, P, n));
+    if (!(forward <= kRootTolerance)) {
+      // Newton's method for the root again starts from S, in the eigenvectors of S.
+      SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(S.a, n));
+      start = RootStart{S.a, std::move(e.vectors), half_exponent};
+    }
   }
-  if (!(forward <= kRootTolerance)) forward = OV_TRY(precise_root_error(a_value, reported.a, n));
+  if (!(forward <= kRootTolerance)) forward = OV_TRY(precise_root_error(a_value, reported.a, n, start));
   if (forward <= kRootTolerance) return flt(backward);
   const double residual = forward * (kAcceptedResidual / kRootTolerance);
   return std::isfinite(residual) ? flt(residual) : read_failure_residual();

@@ -32,16 +32,26 @@ constexpr double kMargin = 0x1p-40;
 // least solution of B = F(B) when the coupling through the off-diagonal entries of S is
 // weak beside the diagonal, as in a graded S whose rows and columns are far apart in
 // size; a dense ill-conditioned S grows B past the tolerance instead, and ends the search.
-constexpr int kEntrywiseRounds = 40;
+constexpr int kEntrywiseRounds = 16;
 constexpr double kEntrywiseGrowth = 1.25;
 
 double entrywise_root_error(const WideMatrix& S, const WideMatrix& r) {
   const std::size_t n = S.rows;
   const WideDouble zero, growth(kEntrywiseGrowth), margin(1.0 + kMargin), tolerance(kRootTolerance);
   const WideDouble grant(0.5 * kSubnormalSpacing);
-  WideMatrix off(n, n), denominator(n, n), scale(n, n), limit(n, n), B(n, n);
+  std::vector<WideDouble> row;
+  std::vector<double> scratch;
   for (std::size_t i = 0; i < n; ++i) {
     if (!smaller_magnitude(zero, S(i, i)) || S(i, i).significand() < 0) return kInfinity;
+    // The search settles quickly where each row's off-diagonal entries are small beside
+    // its diagonal one; where they add up to half of it or more, it is not begun.
+    row.clear();
+    for (std::size_t k = 0; k < n; ++k)
+      if (k != i) row.push_back(S(i, k).abs());
+    if (!smaller_magnitude(WideDouble(2.0) * wide_sum(row, scratch), S(i, i))) return kInfinity;
+  }
+  WideMatrix off(n, n), denominator(n, n), scale(n, n), limit(n, n), B(n, n);
+  for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       if (i != j) off(i, j) = S(i, j).abs();
       denominator(i, j) = S(i, i) + S(j, j);
@@ -74,9 +84,12 @@ double entrywise_root_error(const WideMatrix& S, const WideMatrix& r) {
       }
       return worst;
     }
+    // Past the first rounds, an entry that still doubles is not settling.
+    const WideDouble doubled(round < 3 ? kInfinity : 2.0);
     for (std::size_t k = 0; k < n * n; ++k) {
-      B.entries[k] = growth * G.entries[k];
-      if (smaller_magnitude(limit.entries[k], B.entries[k])) return kInfinity;
+      const WideDouble next = growth * G.entries[k];
+      if (smaller_magnitude(limit.entries[k], next) || smaller_magnitude(doubled * B.entries[k], next)) return kInfinity;
+      B.entries[k] = next;
     }
   }
   return kInfinity;
@@ -345,6 +358,94 @@ ov::ScriptResultOf<std::optional<Mp>> precise_root_error(const MpMatrix& Y, cons
   return std::optional<Mp>(std::move(error));
 }
 
+// Newton's method for Y Y = A from the double root, each correction D solving
+// Y D + D Y = Y Y - A approximately in the eigenvectors Q of the double root:
+// D = Q ((Q^T R Q)_pq / (sigma_p + sigma_q)) Q^T, sigma_p = q_p^T Y q_p the eigenvalues
+// of Y as they settle. Only the residual R needs the precision: the correction is
+// small, and its doubles carry it to within what Q lacks of the exact eigenvectors,
+// which leaves a fraction of each error uncorrected of about the rounding unit times
+// the condition number of the root. Some 30 bits are gained per step on an A whose
+// condition number is near 1e16, until the rounding of Y Y - A at this precision is
+// all that is left. The steps run at unit size (A / 4^h, the root / 2^h), where the
+// doubles of R and D neither overflow nor underflow.
+constexpr int kRefinementSteps = 8;
+
+ov::ScriptResultOf<std::optional<MpMatrix>> refined_root(const RootStart& start, const MpMatrix& Ap, std::size_t n,
+                                                          mpfr_prec_t precision) {
+  const auto u = static_cast<std::uint64_t>(precision);
+  MpMatrix A = Ap, Y = mp_matrix(n, precision);
+  for (std::size_t k = 0; k < n * n; ++k) {
+    mpfr_mul_2si(A[k].get(), A[k].get(), -2 * static_cast<long>(start.exponent), MPFR_RNDN);
+    mpfr_set_d(Y[k].get(), start.S[k], MPFR_RNDN);
+  }
+  const std::vector<double>& Q = start.Q;
+  std::vector<double> R(n * n), Yd(n * n), W(n * n), H(n * n), D(n * n), sigma(n);
+  Mp acc(u);
+  double previous = kInfinity;
+  for (int step = 0; step < kRefinementSteps; ++step) {
+    OV_TRY(charge_steps(n * n * n * steps_per_operation(precision) + 4 * n * n * n));
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i; j < n; ++j) {
+        mpfr_neg(acc.get(), A[i * n + j].get(), MPFR_RNDN);
+        for (std::size_t k = 0; k < n; ++k) mpfr_fma(acc.get(), Y[i * n + k].get(), Y[k * n + j].get(), acc.get(), MPFR_RNDN);
+        R[i * n + j] = R[j * n + i] = mpfr_get_d(acc.get(), MPFR_RNDN);
+        Yd[i * n + j] = Yd[j * n + i] = mpfr_get_d(Y[i * n + j].get(), MPFR_RNDN);
+      }
+    }
+    // sigma_p = q_p^T Y q_p, and H = Q^T R Q divided by sigma_p + sigma_q.
+    auto times_q = [&](const std::vector<double>& X) {
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t q = 0; q < n; ++q) {
+          double x = 0.0;
+          for (std::size_t m = 0; m < n; ++m) x += X[i * n + m] * Q[m * n + q];
+          W[i * n + q] = x;
+        }
+      }
+    };
+    times_q(Yd);
+    for (std::size_t p = 0; p < n; ++p) {
+      double x = 0.0;
+      for (std::size_t i = 0; i < n; ++i) x += Q[i * n + p] * W[i * n + p];
+      if (!(x > 0)) return std::optional<MpMatrix>();
+      sigma[p] = x;
+    }
+    times_q(R);
+    for (std::size_t p = 0; p < n; ++p) {
+      for (std::size_t q = 0; q < n; ++q) {
+        double x = 0.0;
+        for (std::size_t i = 0; i < n; ++i) x += Q[i * n + p] * W[i * n + q];
+        H[p * n + q] = x / (sigma[p] + sigma[q]);
+      }
+    }
+    // D = Q H Q^T, taken from Y entry by entry above the diagonal and mirrored, and its
+    // largest entry relative to the size of its row and column.
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t q = 0; q < n; ++q) {
+        double x = 0.0;
+        for (std::size_t p = 0; p < n; ++p) x += Q[i * n + p] * H[p * n + q];
+        W[i * n + q] = x;
+      }
+    }
+    double correction = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i; j < n; ++j) {
+        double x = 0.0;
+        for (std::size_t q = 0; q < n; ++q) x += W[i * n + q] * Q[j * n + q];
+        mpfr_sub_d(Y[i * n + j].get(), Y[i * n + j].get(), x, MPFR_RNDN);
+        mpfr_set(Y[j * n + i].get(), Y[i * n + j].get(), MPFR_RNDN);
+        correction = worse(correction, std::fabs(x) / std::sqrt(Yd[i * n + i] * Yd[j * n + j]));
+      }
+    }
+    // Settled: the corrections are at the rounding of this precision, or no longer
+    // shrink fourfold, being at the rounding of Y Y - A carried through the division by
+    // the eigenvalues (or growing, from a start too far off); the bound decides.
+    if (correction <= std::ldexp(1.0, 8 - static_cast<int>(precision)) || !(correction <= previous / 4)) break;
+    previous = correction;
+  }
+  for (Mp& y : Y) mpfr_mul_2si(y.get(), y.get(), start.exponent, MPFR_RNDN);
+  return std::optional<MpMatrix>(std::move(Y));
+}
+
 // Whether `error` is at most a quarter of kRootTolerance of the smallest diagonal entry
 // of Y, so that Y rounded to doubles is within kRootTolerance of X.
 bool close_enough(const MpMatrix& Y, const Mp& error, std::size_t n) {
@@ -417,14 +518,28 @@ mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov:
 }
 
 ov::ScriptResultOf<std::optional<PreciseRoot>> precise_root(std::span<const ov::Rational> A, std::size_t n,
-                                                            mpfr_prec_t sufficient) {
+                                                            mpfr_prec_t sufficient, const RootStart* start) {
+  auto decimals_at = [&](mpfr_prec_t precision) {
+    MpMatrix Ap = mp_matrix(n, precision);
+    for (std::size_t k = 0; k < n * n; ++k) mpfr_set_q(Ap[k].get(), A[k].get_mpq_t(), MPFR_RNDN);
+    return Ap;
+  };
+  if (start) {
+    constexpr mpfr_prec_t kRefinementPrecision = 128;
+    const MpMatrix Ap = decimals_at(kRefinementPrecision);
+    std::optional<MpMatrix> Y = OV_TRY(refined_root(*start, Ap, n, kRefinementPrecision));
+    if (Y) {
+      std::optional<Mp> error = OV_TRY(precise_root_error(*Y, Ap, n, kRefinementPrecision));
+      if (error && close_enough(*Y, *error, n)) return std::optional<PreciseRoot>(PreciseRoot{n, std::move(*Y), std::move(*error)});
+    }
+  }
   std::vector<mpfr_prec_t> precisions = {128};
   for (mpfr_prec_t p = std::min(sufficient, kLargestRootPrecision); p <= kLargestRootPrecision; p *= 2) {
     if (p > precisions.back()) precisions.push_back(p);
   }
   for (mpfr_prec_t precision : precisions) {
-    MpMatrix Ap = mp_matrix(n, precision), v = mp_matrix(n, precision);
-    for (std::size_t k = 0; k < n * n; ++k) mpfr_set_q(Ap[k].get(), A[k].get_mpq_t(), MPFR_RNDN);
+    const MpMatrix Ap = decimals_at(precision);
+    MpMatrix v = mp_matrix(n, precision);
     for (std::size_t i = 0; i < n; ++i) mpfr_set_ui(v[i * n + i].get(), 1, MPFR_RNDN);
     MpMatrix a = Ap;
     if (!OV_TRY(precise_jacobi(a, v, n, precision))) return ov::ScriptError::value("the Jacobi iteration did not converge");

@@ -53,11 +53,20 @@ struct PreciseRoot {
 inline constexpr mpfr_prec_t kLargestRootPrecision = 8192;
 mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov::Rational& determinant, std::size_t n);
 
-// The root at 128 bits, enough for a condition number up to about 1e20, then at
-// `sufficient` bits and twice as many each time the bound does not reach a quarter of
-// kRootTolerance, up to kLargestRootPrecision; nothing past it.
+// A double root to start from, S at unit size (the root of A / 4^exponent), with its
+// eigenvectors (the columns of Q, row by row).
+struct RootStart {
+  std::vector<double> S, Q;
+  int exponent = 0;
+};
+
+// The root at 128 bits, enough for a condition number up to about 1e20: by Newton's
+// method from `start` where there is one, else (or where that does not converge) by
+// Jacobi rotations; then by rotations at `sufficient` bits and twice as many each time
+// the bound does not reach a quarter of kRootTolerance, up to kLargestRootPrecision;
+// nothing past it.
 ov::ScriptResultOf<std::optional<PreciseRoot>> precise_root(std::span<const ov::Rational> A, std::size_t n,
-                                                            mpfr_prec_t sufficient);
+                                                            mpfr_prec_t sufficient, const RootStart* start);
 
 // Y rounded entry by entry to the nearest double, mirrored so that it is exactly
 // symmetric.
