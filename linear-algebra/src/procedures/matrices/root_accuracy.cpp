@@ -368,7 +368,7 @@ ov::ScriptResultOf<std::optional<Mp>> precise_root_error(const MpMatrix& Y, cons
 // condition number is near 1e16, until the rounding of Y Y - A at this precision is
 // all that is left. The steps run at unit size (A / 4^h, the root / 2^h), where the
 // doubles of R and D neither overflow nor underflow.
-constexpr int kRefinementSteps = 8;
+constexpr int kRefinementSteps = 24;
 
 ov::ScriptResultOf<std::optional<MpMatrix>> refined_root(const RootStart& start, const MpMatrix& Ap, std::size_t n,
                                                           mpfr_prec_t precision) {
@@ -437,22 +437,26 @@ ov::ScriptResultOf<std::optional<MpMatrix>> refined_root(const RootStart& start,
       }
     }
     // Settled: the corrections are at the rounding of this precision, or no longer
-    // shrink fourfold, being at the rounding of Y Y - A carried through the division by
-    // the eigenvalues (or growing, from a start too far off); the bound decides.
-    if (correction <= std::ldexp(1.0, 8 - static_cast<int>(precision)) || !(correction <= previous / 4)) break;
+    // halve, being at the rounding of Y Y - A carried through the division by the
+    // eigenvalues, or held back by eigenvalues of the root so close together that the
+    // double eigenvectors mix them (or growing, from a start too far off); the bound
+    // decides.
+    if (correction <= std::ldexp(1.0, 8 - static_cast<int>(precision)) || !(correction <= previous / 2)) break;
     previous = correction;
   }
   for (Mp& y : Y) mpfr_mul_2si(y.get(), y.get(), start.exponent, MPFR_RNDN);
   return std::optional<MpMatrix>(std::move(Y));
 }
 
-// Whether `error` is at most a quarter of kRootTolerance of the smallest diagonal entry
-// of Y, so that Y rounded to doubles is within kRootTolerance of X.
+// Whether `error` is at most 2^-64 of the smallest diagonal entry of Y: Y then lies so
+// close to X that each entry of Y rounded to a double is X's entry rounded once, but
+// where X lies within a few units of the 64th bit of a tie between two doubles, and
+// within kRootTolerance by far.
 bool close_enough(const MpMatrix& Y, const Mp& error, std::size_t n) {
   Mp w(64), smallest(64);
   mpfr_set(smallest.get(), Y[0].get(), MPFR_RNDD);
   for (std::size_t i = 1; i < n; ++i) mpfr_min(smallest.get(), smallest.get(), Y[i * n + i].get(), MPFR_RNDD);
-  mpfr_mul_d(w.get(), smallest.get(), kRootTolerance / 4, MPFR_RNDD);
+  mpfr_mul_2si(w.get(), smallest.get(), -64, MPFR_RNDD);
   return mpfr_sgn(w.get()) > 0 && mpfr_cmp(error.get(), w.get()) <= 0;
 }
 
@@ -509,9 +513,10 @@ mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov:
   ov::Rational trace(0);
   for (std::size_t i = 0; i < n; ++i) trace += A[i * n + i];
   if (sgn(determinant) <= 0 || sgn(trace) <= 0) return kLargestRootPrecision;
-  // The bits of the condition number's bound, those of the multiple of 2^-precision that
-  // the rotations and the bound leave in ||Y - X|| / lambda_min, and the tolerance's.
-  const double bits = static_cast<double>(n) * (log2_of(trace) + 1) - (log2_of(determinant) - 1) + 96;
+  // The bits of the condition number's bound, the 64 of close_enough, and some 48 for
+  // the multiple of 2^-precision that the rotations and the bound leave in
+  // ||Y - X|| / lambda_min.
+  const double bits = static_cast<double>(n) * (log2_of(trace) + 1) - (log2_of(determinant) - 1) + 112;
   if (!(bits < static_cast<double>(kLargestRootPrecision))) return kLargestRootPrecision;
   const auto words = static_cast<mpfr_prec_t>(std::ceil(std::max(bits, 128.0) / 64));
   return words * 64;

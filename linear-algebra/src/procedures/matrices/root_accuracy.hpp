@@ -40,7 +40,9 @@ ov::ScriptResultOf<double> ordinary_root_error(std::span<const double> S, std::s
 ov::ScriptResultOf<double> graded_root_error(std::span<const double> S, std::span<const WideDouble> A, std::size_t n);
 
 // The root of A (its exact decimals, row by row) computed at a precision high enough to
-// be shown within a quarter of kRootTolerance of X, with that bound.
+// be shown within 2^-64 of the size of its smallest row and column, with that bound:
+// rounded to doubles, it is the exact root rounded once, entry by entry, but for
+// entries of X within a few units of the 64th bit of a tie between two doubles.
 struct PreciseRoot {
   std::size_t n = 0;
   std::vector<ov::MpfNumber> Y;  // row by row, exactly symmetric
@@ -60,11 +62,10 @@ struct RootStart {
   int exponent = 0;
 };
 
-// The root at 128 bits, enough for a condition number up to about 1e20: by Newton's
-// method from `start` where there is one, else (or where that does not converge) by
+// The root at 128 bits, enough for a condition number up to about 1e15: by Newton's
+// method from `start` where there is one, else (or where that does not settle) by
 // Jacobi rotations; then by rotations at `sufficient` bits and twice as many each time
-// the bound does not reach a quarter of kRootTolerance, up to kLargestRootPrecision;
-// nothing past it.
+// the bound does not reach 2^-64, up to kLargestRootPrecision; nothing past it.
 ov::ScriptResultOf<std::optional<PreciseRoot>> precise_root(std::span<const ov::Rational> A, std::size_t n,
                                                             mpfr_prec_t sufficient, const RootStart* start);
 
