@@ -324,6 +324,30 @@ ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const std::vector<
   return std::optional<RootStart>(RootStart{std::move(T), std::move(e.vectors), 0});
 }
 
+// The precisions for the MPFR root of A: estimated from the eigenvalues that
+// graded_jacobi finds (each to nearly its own precision where the scaled form of A is
+// well conditioned), sufficient by the exact determinant.
+ov::ScriptResultOf<RootPrecisions> root_precisions(const ScriptValue& A, std::span<const ov::Rational> decimals,
+                                                   const ScriptValue& determinant, std::size_t n) {
+  WideMatrix a(n, n);
+  a.entries = OV_TRY(decimals_as_wide(A));
+  const WideEigen e = OV_TRY(graded_jacobi(std::move(a)));
+  auto log2_of = [](WideDouble x) { return static_cast<double>(x.exponent()) + std::log2(x.significand()); };
+  double smallest = std::numeric_limits<double>::infinity(), largest = -smallest;
+  for (std::size_t k = 0; k < n; ++k) {
+    const WideDouble lambda = e.rotated(k, k);
+    if (!(lambda.significand() > 0)) {
+      smallest = std::numeric_limits<double>::quiet_NaN();
+      break;
+    }
+    smallest = std::fmin(smallest, log2_of(lambda));
+    largest = std::fmax(largest, log2_of(lambda));
+  }
+  const std::optional<ov::Rational> det = ov::value_to_rational(determinant);
+  if (!det) return ov::ScriptError::type("expected a number");
+  return RootPrecisions{precision_for_condition(largest - smallest), sufficient_root_precision(decimals, *det, n)};
+}
+
 // The exact decimals of a matrix given as rows of Fractions, row by row.
 ov::ScriptResultOf<std::vector<ov::Rational>> rationals_of(const ValueVec& rows) {
   std::vector<ov::Rational> out;
@@ -337,16 +361,15 @@ ov::ScriptResultOf<std::vector<ov::Rational>> rationals_of(const ValueVec& rows)
   return out;
 }
 
-// The root computed again in MPFR from the exact decimals (precise_root), each entry
-// rounded once: for an A too ill-conditioned for the double root to be shown within
-// kRootTolerance of the exact one.
-ScriptResult precise_square_root(const ValueVec& M, const ScriptValue& determinant, std::size_t n,
+// The root computed again in MPFR from the exact decimals (newton_root from the double
+// root where there is one, else rotated_root), each entry rounded once: for an A too
+// ill-conditioned for the double root to be shown within kRootTolerance of the exact one.
+ScriptResult precise_square_root(const ScriptValue& A, const ValueVec& M, const ScriptValue& determinant, std::size_t n,
                                  const std::optional<RootStart>& start) {
   const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(M));
-  const std::optional<ov::Rational> det = ov::value_to_rational(determinant);
-  if (!det) return ov::ScriptError::type("expected a number");
-  const std::optional<PreciseRoot> root =
-      OV_TRY(precise_root(decimals, n, sufficient_root_precision(decimals, *det, n), start ? &*start : nullptr));
+  std::optional<PreciseRoot> root;
+  if (start) root = OV_TRY(newton_root(decimals, n, *start));
+  if (!root) root = OV_TRY(rotated_root(decimals, n, OV_TRY(root_precisions(A, decimals, determinant, n))));
   if (root) {
     std::vector<double> S = rounded_root(*root);
     if (error_against(*root, S) <= kRootTolerance) return result_dict({{"sqrt", float_rows(S, n, n)}});
@@ -382,7 +405,7 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
     const std::vector<WideDouble> decimals = OV_TRY(decimals_as_wide(A));
     const std::optional<std::vector<double>> S = OV_TRY(graded_square_root(decimals, n));
     if (S && OV_TRY(graded_root_error(*S, decimals, n)) <= kRootTolerance) return result_dict({{"sqrt", float_rows(*S, n, n)}});
-    return precise_square_root(M, determinant, n, std::nullopt);
+    return precise_square_root(A, M, determinant, n, std::nullopt);
   }
   // The root is taken of A / 4^k with its largest entry near 1 and scaled back by 2^k:
   // an eigenvalue of A past the double range still has a root that fits. Scaling by a
@@ -390,11 +413,11 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
   const int half_exponent = unit_scale_exponent(F.a) / 2;
   for (double& x : F.a) x = std::ldexp(x, -2 * half_exponent);
   std::optional<RootStart> unit = OV_TRY(unit_square_root(F.a, n));
-  if (!unit) return precise_square_root(M, determinant, n, std::nullopt);
+  if (!unit) return precise_square_root(A, M, determinant, n, std::nullopt);
   const std::vector<double> P = OV_TRY(multiply_rounded_matrices(unit->S, unit->S, n, n, n));
   if (!(OV_TRY(ordinary_root_error(unit->S, F.a, P, n)) <= kRootTolerance)) {
     unit->exponent = half_exponent;
-    return precise_square_root(M, determinant, n, unit);
+    return precise_square_root(A, M, determinant, n, unit);
   }
   for (double& x : unit->S) x = std::ldexp(x, half_exponent);
   return result_dict({{"sqrt", float_rows(unit->S, n, n)}});
@@ -464,15 +487,18 @@ ScriptResult check_graded_root(const ScriptValue& a_value, const FloatMatrix& re
 constexpr double kAcceptedResidual = 1e-9;
 
 // The forward bound of a reported root against the root computed again in MPFR from
-// the exact decimals of A (precise_root); an infinity when that cannot be shown.
+// the exact decimals of A, as precise_square_root takes it; an infinity when that cannot
+// be shown.
 ov::ScriptResultOf<double> precise_root_error(const ScriptValue& a_value, std::span<const double> reported, std::size_t n,
                                               const std::optional<RootStart>& start) {
   const ScriptValue exact = OV_TRY(to_exact_matrix(a_value));
   const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(*OV_TRY(items(exact))));
-  const std::optional<ov::Rational> det = ov::value_to_rational(OV_TRY(compute_exact_determinant(exact)));
-  if (!det) return ov::ScriptError::type("expected a number");
-  const std::optional<PreciseRoot> root =
-      OV_TRY(precise_root(decimals, n, sufficient_root_precision(decimals, *det, n), start ? &*start : nullptr));
+  std::optional<PreciseRoot> root;
+  if (start) root = OV_TRY(newton_root(decimals, n, *start));
+  if (!root) {
+    const ScriptValue determinant = OV_TRY(compute_exact_determinant(exact));
+    root = OV_TRY(rotated_root(decimals, n, OV_TRY(root_precisions(a_value, decimals, determinant, n))));
+  }
   return root ? error_against(*root, reported) : std::numeric_limits<double>::infinity();
 }
 

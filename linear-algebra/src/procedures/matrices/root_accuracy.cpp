@@ -448,6 +448,13 @@ ov::ScriptResultOf<std::optional<MpMatrix>> refined_root(const RootStart& start,
   return std::optional<MpMatrix>(std::move(Y));
 }
 
+// A's decimals rounded to `precision`.
+MpMatrix decimals_at(std::span<const ov::Rational> A, std::size_t n, mpfr_prec_t precision) {
+  MpMatrix Ap = mp_matrix(n, precision);
+  for (std::size_t k = 0; k < n * n; ++k) mpfr_set_q(Ap[k].get(), A[k].get_mpq_t(), MPFR_RNDN);
+  return Ap;
+}
+
 // Whether `error` is at most 2^-64 of the smallest diagonal entry of Y: Y then lies so
 // close to X that each entry of Y rounded to a double is X's entry rounded once, but
 // where X lies within a few units of the 64th bit of a tie between two doubles, and
@@ -504,6 +511,26 @@ ov::ScriptResultOf<double> graded_root_error(std::span<const double> S, std::spa
   return entrywise_root_error(root, r);
 }
 
+namespace {
+
+// Whole words of 64 bits, from 128 to kLargestRootPrecision, for `bits` (NaN for none).
+mpfr_prec_t precision_of(double bits) {
+  if (std::isnan(bits)) return 128;
+  if (!(bits < static_cast<double>(kLargestRootPrecision))) return kLargestRootPrecision;
+  return static_cast<mpfr_prec_t>(std::ceil(std::max(bits, 128.0) / 64)) * 64;
+}
+
+// Beside the bits of the condition number, the 64 of close_enough and some 48 for the
+// multiple of 2^-precision that the rotations and the bound leave in
+// ||Y - X|| / lambda_min.
+constexpr double kPrecisionBeyondCondition = 112;
+
+}  // namespace
+
+mpfr_prec_t precision_for_condition(double log2_condition) {
+  return precision_of(log2_condition >= 0 ? log2_condition + kPrecisionBeyondCondition : std::nan(""));
+}
+
 mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov::Rational& determinant, std::size_t n) {
   // log2 of a positive rational to within a bit either way, from the lengths of its parts.
   auto log2_of = [](const ov::Rational& q) {
@@ -513,37 +540,29 @@ mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov:
   ov::Rational trace(0);
   for (std::size_t i = 0; i < n; ++i) trace += A[i * n + i];
   if (sgn(determinant) <= 0 || sgn(trace) <= 0) return kLargestRootPrecision;
-  // The bits of the condition number's bound, the 64 of close_enough, and some 48 for
-  // the multiple of 2^-precision that the rotations and the bound leave in
-  // ||Y - X|| / lambda_min.
-  const double bits = static_cast<double>(n) * (log2_of(trace) + 1) - (log2_of(determinant) - 1) + 112;
-  if (!(bits < static_cast<double>(kLargestRootPrecision))) return kLargestRootPrecision;
-  const auto words = static_cast<mpfr_prec_t>(std::ceil(std::max(bits, 128.0) / 64));
-  return words * 64;
+  return precision_of(static_cast<double>(n) * (log2_of(trace) + 1) - (log2_of(determinant) - 1) +
+                      kPrecisionBeyondCondition);
 }
 
-ov::ScriptResultOf<std::optional<PreciseRoot>> precise_root(std::span<const ov::Rational> A, std::size_t n,
-                                                            mpfr_prec_t sufficient, const RootStart* start) {
-  auto decimals_at = [&](mpfr_prec_t precision) {
-    MpMatrix Ap = mp_matrix(n, precision);
-    for (std::size_t k = 0; k < n * n; ++k) mpfr_set_q(Ap[k].get(), A[k].get_mpq_t(), MPFR_RNDN);
-    return Ap;
-  };
-  if (start) {
-    constexpr mpfr_prec_t kRefinementPrecision = 128;
-    const MpMatrix Ap = decimals_at(kRefinementPrecision);
-    std::optional<MpMatrix> Y = OV_TRY(refined_root(*start, Ap, n, kRefinementPrecision));
-    if (Y) {
-      std::optional<Mp> error = OV_TRY(precise_root_error(*Y, Ap, n, kRefinementPrecision));
-      if (error && close_enough(*Y, *error, n)) return std::optional<PreciseRoot>(PreciseRoot{n, std::move(*Y), std::move(*error)});
-    }
-  }
-  std::vector<mpfr_prec_t> precisions = {128};
-  for (mpfr_prec_t p = std::min(sufficient, kLargestRootPrecision); p <= kLargestRootPrecision; p *= 2) {
-    if (p > precisions.back()) precisions.push_back(p);
-  }
-  for (mpfr_prec_t precision : precisions) {
-    const MpMatrix Ap = decimals_at(precision);
+ov::ScriptResultOf<std::optional<PreciseRoot>> newton_root(std::span<const ov::Rational> A, std::size_t n,
+                                                           const RootStart& start) {
+  constexpr mpfr_prec_t kNewtonPrecision = 128;
+  const MpMatrix Ap = decimals_at(A, n, kNewtonPrecision);
+  std::optional<MpMatrix> Y = OV_TRY(refined_root(start, Ap, n, kNewtonPrecision));
+  if (!Y) return std::optional<PreciseRoot>();
+  std::optional<Mp> error = OV_TRY(precise_root_error(*Y, Ap, n, kNewtonPrecision));
+  if (!error || !close_enough(*Y, *error, n)) return std::optional<PreciseRoot>();
+  return std::optional<PreciseRoot>(PreciseRoot{n, std::move(*Y), std::move(*error)});
+}
+
+ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root(std::span<const ov::Rational> A, std::size_t n,
+                                                            RootPrecisions precisions) {
+  const mpfr_prec_t last = std::min(precisions.sufficient, kLargestRootPrecision);
+  std::vector<mpfr_prec_t> ladder;
+  for (mpfr_prec_t p = std::max<mpfr_prec_t>(precisions.estimated, 128); p < last; p *= 2) ladder.push_back(p);
+  ladder.push_back(last);
+  for (mpfr_prec_t precision : ladder) {
+    const MpMatrix Ap = decimals_at(A, n, precision);
     MpMatrix v = mp_matrix(n, precision);
     for (std::size_t i = 0; i < n; ++i) mpfr_set_ui(v[i * n + i].get(), 1, MPFR_RNDN);
     MpMatrix a = Ap;

@@ -49,10 +49,19 @@ struct PreciseRoot {
   ov::MpfNumber error{64};       // ||Y - X||_2 is at most this
 };
 
-// The precision at which the root can surely be shown close enough: beyond the bits of
-// tr(A)^n / det(A), which bounds ||A||_F / lambda_min(A) from above. A bound, so often
-// far more than needed where the eigenvalues of A are spread.
+// The precisions at which the rotations take the root: `estimated` from the condition
+// number of A as the double method finds it (far off where that is huge), then twice as
+// many each time the bound does not reach 2^-64, up to `sufficient`, at which the root
+// can surely be shown close enough, and at most kLargestRootPrecision.
 inline constexpr mpfr_prec_t kLargestRootPrecision = 8192;
+struct RootPrecisions {
+  mpfr_prec_t estimated = 128;
+  mpfr_prec_t sufficient = kLargestRootPrecision;
+};
+// The precision for a condition number of 2^log2_condition (128 for an unknown one).
+mpfr_prec_t precision_for_condition(double log2_condition);
+// Beyond the bits of tr(A)^n / det(A), which bounds ||A||_F / lambda_min(A) from above:
+// often far more than needed where the eigenvalues of A are spread.
 mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov::Rational& determinant, std::size_t n);
 
 // A double root to start from, S at unit size (the root of A / 4^exponent), with its
@@ -62,12 +71,13 @@ struct RootStart {
   int exponent = 0;
 };
 
-// The root at 128 bits, enough for a condition number up to about 1e15: by Newton's
-// method from `start` where there is one, else (or where that does not settle) by
-// Jacobi rotations; then by rotations at `sufficient` bits and twice as many each time
-// the bound does not reach 2^-64, up to kLargestRootPrecision; nothing past it.
-ov::ScriptResultOf<std::optional<PreciseRoot>> precise_root(std::span<const ov::Rational> A, std::size_t n,
-                                                            mpfr_prec_t sufficient, const RootStart* start);
+// The root by Newton's method from `start` at 128 bits, enough for a condition number
+// up to about 1e15; nothing where it does not settle there.
+ov::ScriptResultOf<std::optional<PreciseRoot>> newton_root(std::span<const ov::Rational> A, std::size_t n,
+                                                           const RootStart& start);
+// The root by Jacobi rotations at the `precisions`; nothing past them.
+ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root(std::span<const ov::Rational> A, std::size_t n,
+                                                            RootPrecisions precisions);
 
 // Y rounded entry by entry to the nearest double, mirrored so that it is exactly
 // symmetric.
