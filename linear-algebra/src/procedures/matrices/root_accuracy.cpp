@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "kernels/exact_support.hpp"
-#include "la/float_kernels.hpp"
 #include "ov/builtins.hpp"
 #include "procedures/matrices/matrix_steps.hpp"
 
@@ -103,9 +102,18 @@ double entrywise_root_error(const WideMatrix& S, const WideMatrix& r) {
 // s <= s_min. s comes from a Cholesky factor L of S: s_min >= 1 / ||L^-1||_F^2 less
 // what the rounding of L and its inverse can move it, which is far below the margin
 // taken wherever L is well enough conditioned to be used at all.
+
+// The sum of the squares of x, plainly: the data are at unit size, where the squares
+// neither overflow (but those of an inverse so large that no bound follows anyway) nor
+// lose more than the margin to underflow.
+double sum_of_squares(std::span<const double> x) {
+  double sum = 0.0;
+  for (double v : x) sum += v * v;
+  return sum;
+}
+
 double normwise_root_error(std::span<const double> S, std::span<const double> r, std::size_t n) {
-  std::vector<double> scratch;
-  const double residual = euclidean_length(r, scratch) * (1.0 + kMargin);
+  const double residual = std::sqrt(sum_of_squares(r)) * (1.0 + kMargin);
   // Plain sums: the bound allows for the rounding of the factorisation as it is.
   std::vector<double> L(n * n, 0.0), Z(n * n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
@@ -127,7 +135,7 @@ double normwise_root_error(std::span<const double> S, std::span<const double> r,
       Z[i * n + j] = -x / L[i * n + i];
     }
   }
-  const double z = euclidean_length(Z, scratch), l = euclidean_length(L, scratch);
+  const double z = std::sqrt(sum_of_squares(Z)), l = std::sqrt(sum_of_squares(L));
   if (!(static_cast<double>(n) * kUnit * z * l <= 0x1p-25)) return kInfinity;
   double trace = 0.0, smallest_diagonal = kInfinity;
   for (std::size_t i = 0; i < n; ++i) {
@@ -472,10 +480,11 @@ bool close_enough(const MpMatrix& Y, const Mp& error, std::size_t n) {
 ov::ScriptResultOf<double> ordinary_root_error(std::span<const double> S, std::span<const double> A,
                                                std::span<const double> P, std::size_t n) {
   // |R| entry by entry: the rounded residual, the roundings of P's products and sum
-  // (at most 2u (|S| |S|)_ij, below 2u |row i| |row j|, and half a subnormal spacing for
-  // each product that underflows), the decimals' roundings and their scaling.
-  std::vector<double> rows(n), scratch, r(n * n);
-  for (std::size_t i = 0; i < n; ++i) rows[i] = euclidean_length(S.subspan(i * n, n), scratch);
+  // (at most 2u (|S| |S|)_ij, below 2u |row i|_1 |row j|_1, and half a subnormal spacing
+  // for each product that underflows), the decimals' roundings and their scaling.
+  std::vector<double> rows(n, 0.0), r(n * n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t k = 0; k < n; ++k) rows[i] += std::fabs(S[i * n + k]);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       const std::size_t k = i * n + j;
