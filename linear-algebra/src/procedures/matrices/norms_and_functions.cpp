@@ -3,7 +3,9 @@
 // The Frobenius, 1- and infinity-norms are exact sums of the entries' decimal values,
 // rounded once; the 2-norm, the exponential and the square root are computed in double
 // precision, with every sum of products correctly rounded. The square root decides
-// positive definiteness exactly before any floating-point work.
+// positive definiteness exactly before any floating-point work, and is shown only where
+// it is proven within 1e-12 of the exact root of the decimals (root_accuracy.hpp): where
+// the double root cannot be, it is computed again in MPFR and rounded once.
 #include <algorithm>
 #include <cmath>
 #include <limits>
