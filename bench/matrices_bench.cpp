@@ -4,6 +4,7 @@
 // p/q whose shortest texts carry long exact fractions.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <optional>
 #include <random>
 #include <string>
@@ -95,6 +96,24 @@ void register_all() {
   };
   for (const auto& [key, inputs] : largest) {
     benchmark::RegisterBenchmark(("Largest/" + key).c_str(), solve_loop, key, inputs)->Unit(benchmark::kMillisecond);
+  }
+  // Square roots of ill-conditioned matrices, whose double root is not accurate enough
+  // to show: eigenvalues 1e-16 apart from 2, a graded one whose small eigenvalue comes
+  // from cancellation, the 10 x 10 Hilbert matrix in 17-digit decimals, and D M D for
+  // D = diag(1e150 .. 1e-150) and M with nine eigenvalues 1e-12 beside one near 100.
+  const std::vector<std::pair<std::string, std::string>> ill_conditioned = {
+      {"near_singular_2x2", "[[1, 0.9999999999999999], [0.9999999999999999, 1]]"},
+      {"graded_2x2", "[[1e200, 0.9999999999999999], [0.9999999999999999, 1e-200]]"},
+      {"hilbert_10x10", matrix_text(10, 10, [](std::size_t i, std::size_t j) { return 1.0 / static_cast<double>(i + j + 1); })},
+      {"graded_10x10", matrix_text(10, 10, [](std::size_t i, std::size_t j) {
+         auto d = [](std::size_t k) { return std::pow(10.0, 150.0 - 300.0 * static_cast<double>(k) / 9); };
+         return (i == j ? 9.999982000009 : 9.999982000008) * (d(i) * d(j));
+       })},
+  };
+  for (const auto& [name, text] : ill_conditioned) {
+    benchmark::RegisterBenchmark(("IllConditioned/matrix_square_root/" + name).c_str(), solve_loop, "matrix_square_root",
+                                 Inputs{{"A", text}})
+        ->Unit(benchmark::kMicrosecond);
   }
 }
 

@@ -3,9 +3,12 @@
 // The Frobenius, 1- and infinity-norms are exact sums of the entries' decimal values,
 // rounded once; the 2-norm, the exponential and the square root are computed in double
 // precision, with every sum of products correctly rounded. The square root decides
-// positive definiteness exactly before any floating-point work.
+// positive definiteness exactly before any floating-point work, and is shown only where
+// it is proven within 1e-12 of the exact root of the decimals (root_accuracy.hpp): where
+// the double root cannot be, it is computed again in MPFR and rounded once.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -28,6 +31,7 @@
 #include "ov/ops.hpp"
 #include "procedures/matrices/matrix_procedures.hpp"
 #include "procedures/matrices/matrix_steps.hpp"
+#include "procedures/matrices/root_accuracy.hpp"
 #include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
@@ -270,13 +274,15 @@ ov::ScriptResultOf<WideEigen> graded_jacobi(WideMatrix a) {
 // but not beside the small entries of the root: the root of
 // [[5e-200, 4e-200], [4e-200, 5e200]] has 1.8e-300 off its diagonal, all of it from F.
 // Each entry is rounded once and mirrored, so that the root is exactly symmetric.
-ScriptResult graded_square_root(const ScriptValue& A, std::size_t n) {
+// Nothing when an eigenvalue comes out not positive.
+ov::ScriptResultOf<std::optional<std::vector<double>>> graded_square_root(const std::vector<WideDouble>& decimals,
+                                                                          std::size_t n) {
   WideMatrix a(n, n);
-  a.entries = OV_TRY(decimals_as_wide(A));
+  a.entries = decimals;
   const WideEigen e = OV_TRY(graded_jacobi(std::move(a)));
   WideMatrix M(n, n);
   for (std::size_t k = 0; k < n; ++k) {
-    if (!(e.rotated(k, k).significand() > 0)) return refuse("A is too close to singular for a floating-point square root");
+    if (!(e.rotated(k, k).significand() > 0)) return std::optional<std::vector<double>>();
     M(k, k) = sqrt(e.rotated(k, k));
   }
   for (std::size_t p = 0; p < n; ++p) {
@@ -290,41 +296,18 @@ ScriptResult graded_square_root(const ScriptValue& A, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i; j < n; ++j) S[i * n + j] = S[j * n + i] = root(i, j).to_double();
   }
-  return result_dict({{"sqrt", float_rows(S, n, n)}});
+  return std::optional<std::vector<double>>(std::move(S));
 }
 
-}  // namespace
-
-ScriptResult matrix_square_root_body(ScriptValue A) {
-  A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
-  const ValueVec M = OV_TRY(exact_rows(A));
-  const std::size_t n = M.size();
-  // Positive definite exactly when every leading principal minor is positive.
-  for (std::size_t k = 1; k <= n; ++k) {
-    ValueVec block;
-    block.reserve(k);
-    for (std::size_t i = 0; i < k; ++i) {
-      const ValueVec& row = *OV_TRY(items(M[i]));
-      block.push_back(ov::value_new_list(ValueVec(row.begin(), row.begin() + k)));
-    }
-    const ScriptValue minor = OV_TRY(compute_exact_determinant(ov::value_new_list(std::move(block))));
-    if (ov::value_is_true(OV_TRY(ov::op_le(minor, integer(0))))) {
-      return refuse("A must be positive definite (a leading principal minor is not positive)");
-    }
-  }
-  FloatMatrix F = OV_TRY(read_float_matrix(A));
-  if (graded_root(F.a, n)) return graded_square_root(A, n);
-  // The root is taken of A / 4^k with its largest entry near 1 and scaled back by 2^k:
-  // an eigenvalue of A past the double range still has a root that fits. Scaling by a
-  // power of four is exact, so entries of ordinary size keep their digits.
-  const int half_exponent = unit_scale_exponent(F.a) / 2;
-  for (double& x : F.a) x = std::ldexp(x, -2 * half_exponent);
-  const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(F.a, n));
+// The principal root of A at unit size (its largest entry near 1) by the Jacobi
+// eigenvalues in doubles, exactly symmetric, with the eigenvectors; nothing when
+// rounding leaves a nearly singular A, exactly positive definite, with a negative
+// computed eigenvalue.
+ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const std::vector<double>& a, std::size_t n) {
+  SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(a, n));
   std::vector<double> roots(n);
   for (std::size_t k = 0; k < n; ++k) {
-    // Rounding can leave a nearly singular matrix, exactly positive definite, with a
-    // negative computed eigenvalue.
-    if (e.values[k] < 0) return refuse("A is too close to singular for a floating-point square root");
+    if (e.values[k] < 0) return std::optional<RootStart>();
     roots[k] = std::sqrt(e.values[k]);
   }
   const std::vector<double>& Q = e.vectors;
@@ -339,8 +322,107 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
   // (S + S^T) / 2 is exactly symmetric: a + b and b + a are the same double.
   std::vector<double> T(n * n);
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) T[i * n + j] = std::ldexp((S[i * n + j] + S[j * n + i]) / 2, half_exponent);
-  return result_dict({{"sqrt", float_rows(T, n, n)}});
+    for (std::size_t j = 0; j < n; ++j) T[i * n + j] = (S[i * n + j] + S[j * n + i]) / 2;
+  return std::optional<RootStart>(RootStart{std::move(T), std::move(e.vectors), 0});
+}
+
+// The precisions for the MPFR root of A: estimated from the eigenvalues that
+// graded_jacobi finds (each to nearly its own precision where the scaled form of A is
+// well conditioned), sufficient by the exact determinant.
+ov::ScriptResultOf<RootPrecisions> root_precisions(const ScriptValue& A, std::span<const ov::Rational> decimals,
+                                                   const ScriptValue& determinant, std::size_t n) {
+  WideMatrix a(n, n);
+  a.entries = OV_TRY(decimals_as_wide(A));
+  const WideEigen e = OV_TRY(graded_jacobi(std::move(a)));
+  auto log2_of = [](WideDouble x) { return static_cast<double>(x.exponent()) + std::log2(x.significand()); };
+  double smallest = std::numeric_limits<double>::infinity(), largest = -smallest;
+  for (std::size_t k = 0; k < n; ++k) {
+    const WideDouble lambda = e.rotated(k, k);
+    if (!(lambda.significand() > 0)) {
+      smallest = std::numeric_limits<double>::quiet_NaN();
+      break;
+    }
+    smallest = std::fmin(smallest, log2_of(lambda));
+    largest = std::fmax(largest, log2_of(lambda));
+  }
+  const std::optional<ov::Rational> det = ov::value_to_rational(determinant);
+  if (!det) return ov::ScriptError::type("expected a number");
+  return RootPrecisions{precision_for_condition(largest - smallest), sufficient_root_precision(decimals, *det, n)};
+}
+
+// The exact decimals of a matrix given as rows of Fractions, row by row.
+ov::ScriptResultOf<std::vector<ov::Rational>> rationals_of(const ValueVec& rows) {
+  std::vector<ov::Rational> out;
+  for (const ScriptValue& row : rows) {
+    for (const ScriptValue& x : *OV_TRY(items(row))) {
+      std::optional<ov::Rational> q = ov::value_to_rational(x);
+      if (!q) return ov::ScriptError::type("expected a number");
+      out.push_back(std::move(*q));
+    }
+  }
+  return out;
+}
+
+// The root computed again in MPFR from the exact decimals (newton_root from the double
+// root where there is one, else rotated_root), each entry rounded once: for an A too
+// ill-conditioned for the double root to be shown within kRootTolerance of the exact one.
+ScriptResult precise_square_root(const ScriptValue& A, const ValueVec& M, const ScriptValue& determinant, std::size_t n,
+                                 const std::optional<RootStart>& start) {
+  const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(M));
+  std::optional<PreciseRoot> root;
+  if (start) root = OV_TRY(newton_root(decimals, n, *start));
+  if (!root) root = OV_TRY(rotated_root(decimals, n, OV_TRY(root_precisions(A, decimals, determinant, n))));
+  if (root) {
+    std::vector<double> S = rounded_root(*root);
+    if (error_against(*root, S) <= kRootTolerance) return result_dict({{"sqrt", float_rows(S, n, n)}});
+  }
+  return refuse("A is too close to singular for its square root to be computed accurately");
+}
+
+}  // namespace
+
+ScriptResult matrix_square_root_body(ScriptValue A) {
+  A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
+  const ValueVec M = OV_TRY(exact_rows(A));
+  const std::size_t n = M.size();
+  // Positive definite exactly when every leading principal minor is positive.
+  ScriptValue determinant;
+  for (std::size_t k = 1; k <= n; ++k) {
+    ValueVec block;
+    block.reserve(k);
+    for (std::size_t i = 0; i < k; ++i) {
+      const ValueVec& row = *OV_TRY(items(M[i]));
+      block.push_back(ov::value_new_list(ValueVec(row.begin(), row.begin() + k)));
+    }
+    const ScriptValue minor = OV_TRY(compute_exact_determinant(ov::value_new_list(std::move(block))));
+    if (ov::value_is_true(OV_TRY(ov::op_le(minor, integer(0))))) {
+      return refuse("A must be positive definite (a leading principal minor is not positive)");
+    }
+    determinant = minor;
+  }
+  FloatMatrix F = OV_TRY(read_float_matrix(A));
+  // The double root wherever it can be shown within kRootTolerance of the exact root,
+  // and the MPFR one where it cannot.
+  if (graded_root(F.a, n)) {
+    const std::vector<WideDouble> decimals = OV_TRY(decimals_as_wide(A));
+    const std::optional<std::vector<double>> S = OV_TRY(graded_square_root(decimals, n));
+    if (S && OV_TRY(graded_root_error(*S, decimals, n)) <= kRootTolerance) return result_dict({{"sqrt", float_rows(*S, n, n)}});
+    return precise_square_root(A, M, determinant, n, std::nullopt);
+  }
+  // The root is taken of A / 4^k with its largest entry near 1 and scaled back by 2^k:
+  // an eigenvalue of A past the double range still has a root that fits. Scaling by a
+  // power of four is exact, so entries of ordinary size keep their digits.
+  const int half_exponent = unit_scale_exponent(F.a) / 2;
+  for (double& x : F.a) x = std::ldexp(x, -2 * half_exponent);
+  std::optional<RootStart> unit = OV_TRY(unit_square_root(F.a, n));
+  if (!unit) return precise_square_root(A, M, determinant, n, std::nullopt);
+  const std::vector<double> P = OV_TRY(multiply_rounded_matrices(unit->S, unit->S, n, n, n));
+  if (!(OV_TRY(ordinary_root_error(unit->S, F.a, P, n)) <= kRootTolerance)) {
+    unit->exponent = half_exponent;
+    return precise_square_root(A, M, determinant, n, unit);
+  }
+  for (double& x : unit->S) x = std::ldexp(x, half_exponent);
+  return result_dict({{"sqrt", float_rows(unit->S, n, n)}});
 }
 
 namespace {
@@ -403,6 +485,25 @@ ScriptResult check_graded_root(const ScriptValue& a_value, const FloatMatrix& re
   return flt(error_relative_to(WideDouble(worst), frobenius_norm(scaled)));
 }
 
+// The residual the engine accepts.
+constexpr double kAcceptedResidual = 1e-9;
+
+// The forward bound of a reported root against the root computed again in MPFR from
+// the exact decimals of A, as precise_square_root takes it; an infinity when that cannot
+// be shown.
+ov::ScriptResultOf<double> precise_root_error(const ScriptValue& a_value, std::span<const double> reported, std::size_t n,
+                                              const std::optional<RootStart>& start) {
+  const ScriptValue exact = OV_TRY(to_exact_matrix(a_value));
+  const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(*OV_TRY(items(exact))));
+  std::optional<PreciseRoot> root;
+  if (start) root = OV_TRY(newton_root(decimals, n, *start));
+  if (!root) {
+    const ScriptValue determinant = OV_TRY(compute_exact_determinant(exact));
+    root = OV_TRY(rotated_root(decimals, n, OV_TRY(root_precisions(a_value, decimals, determinant, n))));
+  }
+  return root ? error_against(*root, reported) : std::numeric_limits<double>::infinity();
+}
+
 }  // namespace
 
 // A square, exactly symmetric, positive definite S (a float Cholesky factorisation
@@ -410,40 +511,65 @@ ScriptResult check_graded_root(const ScriptValue& a_value, const FloatMatrix& re
 // relative to |A|_F. A and S are measured at unit size (A divided by 4^k, S by 2^k),
 // so that a root near 1.3e154 or 1e-154 squares without overflow or underflow; a
 // graded A, whose root was taken entry by entry, is checked so too (check_graded_root).
+// A residual that passes does not make S accurate, so S must then also be shown within
+// kRootTolerance of the exact root of A's decimals, each entry relative to the size of
+// its row and column (root_accuracy.hpp): at double cost where the data allow it, else
+// against the root computed again in MPFR. The residual of a root so shown is its
+// backward one; a bound past kRootTolerance is the residual, scaled so that it fails as
+// surely as it exceeds kRootTolerance.
 ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue a_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue s_value = OV_TRY(dict_get(outputs, "sqrt"));
   FloatMatrix A = OV_TRY(read_float_matrix(a_value));
   const std::size_t n = A.rows;
   if (!OV_TRY(has_shape(s_value, n, n)) || A.cols != n) return read_failure_residual();
-  FloatMatrix S = OV_TRY(read_float_matrix(s_value));
+  const FloatMatrix reported = OV_TRY(read_float_matrix(s_value));
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < i; ++j)
-      if (S.at(i, j) != S.at(j, i)) return read_failure_residual();
-  if (graded_root(A.a, n)) return check_graded_root(a_value, S);
-  const int half_exponent = unit_scale_exponent(A.a) / 2;
-  for (double& x : A.a) x = std::ldexp(x, -2 * half_exponent);
-  for (double& x : S.a) x = std::ldexp(x, -half_exponent);
-  std::vector<double> L(n * n, 0.0), terms;
-  for (std::size_t i = 0; i < n; ++i) {
-    terms.clear();
-    for (std::size_t k = 0; k < i; ++k) terms.push_back(L[i * n + k] * L[i * n + k]);
-    const double d = S.at(i, i) - ov::fsum_doubles(terms);
-    if (!(d > 0)) return read_failure_residual();
-    L[i * n + i] = std::sqrt(d);
-    for (std::size_t j = i + 1; j < n; ++j) {
+      if (reported.at(i, j) != reported.at(j, i)) return read_failure_residual();
+  double backward = 0.0, forward = 0.0;
+  std::optional<RootStart> start;
+  if (graded_root(A.a, n)) {
+    backward = OV_TRY(check_graded_root(a_value, reported)).as_float();
+    if (!(backward <= kAcceptedResidual)) return flt(backward);
+    forward = OV_TRY(graded_root_error(reported.a, OV_TRY(decimals_as_wide(a_value)), n));
+  } else {
+    FloatMatrix S = reported;
+    const int half_exponent = unit_scale_exponent(A.a) / 2;
+    for (double& x : A.a) x = std::ldexp(x, -2 * half_exponent);
+    for (double& x : S.a) x = std::ldexp(x, -half_exponent);
+    std::vector<double> L(n * n, 0.0), terms;
+    for (std::size_t i = 0; i < n; ++i) {
       terms.clear();
-      for (std::size_t k = 0; k < i; ++k) terms.push_back(L[j * n + k] * L[i * n + k]);
-      L[j * n + i] = (S.at(j, i) - ov::fsum_doubles(terms)) / L[i * n + i];
+      for (std::size_t k = 0; k < i; ++k) terms.push_back(L[i * n + k] * L[i * n + k]);
+      const double d = S.at(i, i) - ov::fsum_doubles(terms);
+      if (!(d > 0)) return read_failure_residual();
+      L[i * n + i] = std::sqrt(d);
+      for (std::size_t j = i + 1; j < n; ++j) {
+        terms.clear();
+        for (std::size_t k = 0; k < i; ++k) terms.push_back(L[j * n + k] * L[i * n + k]);
+        L[j * n + i] = (S.at(j, i) - ov::fsum_doubles(terms)) / L[i * n + i];
+      }
+    }
+    OV_TRY(charge_steps(n * n * n));
+    const std::vector<double> P = OV_TRY(multiply_rounded_matrices(S.a, S.a, n, n, n));
+    double worst = 0.0;
+    for (std::size_t r = 0; r < n; ++r)
+      for (std::size_t c = 0; c < n; ++c) worst = worse(worst, std::fabs(P[r * n + c] - A.at(r, c)));
+    std::vector<double> scratch;
+    backward = error_relative_to(worst, euclidean_length(A.a, scratch));
+    if (!(backward <= kAcceptedResidual)) return flt(backward);
+    forward = OV_TRY(ordinary_root_error(S.a, A.a, P, n));
+    if (!(forward <= kRootTolerance)) {
+      // Newton's method for the root again starts from S, in the eigenvectors of S.
+      SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(S.a, n));
+      start = RootStart{S.a, std::move(e.vectors), half_exponent};
     }
   }
-  OV_TRY(charge_steps(n * n * n));
-  const std::vector<double> P = OV_TRY(multiply_rounded_matrices(S.a, S.a, n, n, n));
-  double worst = 0.0;
-  for (std::size_t r = 0; r < n; ++r)
-    for (std::size_t c = 0; c < n; ++c) worst = worse(worst, std::fabs(P[r * n + c] - A.at(r, c)));
-  std::vector<double> scratch;
-  return flt(error_relative_to(worst, euclidean_length(A.a, scratch)));
+  if (!(forward <= kRootTolerance)) forward = OV_TRY(precise_root_error(a_value, reported.a, n, start));
+  if (forward <= kRootTolerance) return flt(backward);
+  const double residual = forward * (kAcceptedResidual / kRootTolerance);
+  return std::isfinite(residual) ? flt(residual) : read_failure_residual();
 }
 
 ov::NativeOutcome matrix_square_root_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -541,6 +542,146 @@ TEST(MatrixChecks, WorkLimitInsideACheckIsNotAPass) {
   ov::StepLimitGuard guard(ov::step_budget().step_count + 3);
   const double r = residual(matrix_norms_build_result, reported, in);
   EXPECT_TRUE(std::isnan(r));
+}
+
+// ---- Ill-conditioned square roots ----------------------------------------------------------
+//
+// Where a small residual S S - A does not make S accurate: the answers held to the exact
+// root of the decimals typed (60-digit references, closed forms where there are), and the
+// check handed roots whose residual is tiny but whose entries are not.
+
+struct RootCase {
+  const char* what;
+  std::string A;
+  std::vector<std::string> root;  // the exact root of A's decimals, row by row
+};
+
+// Every entry within 1e-15 of the exact root's entry, relative to the size of its row
+// and column sqrt(x_ii x_jj). The root in doubles of each of these but the last is off
+// by 6e-10 to 2e-1.
+TEST(MatrixRootAccuracy, IllConditionedRootsAreTheExactRoot) {
+  // (1 - c) I + c J for c = 0.999999 squares to the 10 x 10 matrix below, exactly: a root
+  // with nine eigenvalues 1e-6 beside one of 9.999991.
+  const std::string ten = matrix_text(10, 10, [](std::size_t i, std::size_t j) {
+    return std::string(i == j ? "9.999982000009" : "9.999982000008");
+  });
+  std::vector<std::string> ten_root;
+  for (std::size_t k = 0; k < 100; ++k) ten_root.push_back(k % 11 == 0 ? "1" : "0.999999");
+  const RootCase cases[] = {
+      // 0.5 (sqrt(1 + a) +- sqrt(1 - a)) for a = 1 - 1e-16.
+      {"eigenvalues 2 and 1e-16",
+       "[[1, 0.9999999999999999], [0.9999999999999999, 1]]",
+       {"0.7071067861865475067231748", "0.7071067761865475067231748", "0.7071067761865475067231748",
+        "0.7071067861865475067231748"}},
+      // (A + sqrt(det A) I) / sqrt(trace A + 2 sqrt(det A)), as for every 2 x 2 root below.
+      {"determinant 2e-16, at the edge of positive definiteness",
+       "[[1, 1], [1, 1.0000000000000002]]",
+       {"0.7071067861865474713678361", "0.7071067761865475420785140", "0.7071067761865475420785140",
+        "0.7071067861865476127891914"}},
+      {"determinant 8e-16 beside a trace of 5",
+       "[[4, 1.9999999999999998], [1.9999999999999998, 1]]",
+       {"1.788854384529653899572877", "0.8944271859402715757840488", "0.8944271859402715757840488",
+        "0.4472136056192464017327261"}},
+      // The small eigenvalue comes from 1e200 * 1e-200 - a^2, the root's smallest entry
+      // from sqrt of it: 1.4142e-108, where the root in doubles has 1.7032e-108.
+      {"graded, its small eigenvalue from cancellation",
+       "[[1e200, 0.9999999999999999], [0.9999999999999999, 1e-200]]",
+       {"1e100", "9.999999999999999e-101", "9.999999999999999e-101", "1.414213562373095013446350e-108"}},
+      // 2e-16 I + J: the root is sqrt(2e-16) I + (sqrt(3 + 2e-16) - sqrt(2e-16)) / 3 J.
+      {"two eigenvalues 2e-16 beside 3",
+       "[[1.0000000000000002, 1, 1], [1, 1.0000000000000002, 1], [1, 1, 1.0000000000000002]]",
+       {"0.5773502786177161995747914", "0.5773502644755805758438409", "0.5773502644755805758438409",
+        "0.5773502644755805758438409", "0.5773502786177161995747914", "0.5773502644755805758438409",
+        "0.5773502644755805758438409", "0.5773502644755805758438409", "0.5773502786177161995747914"}},
+      {"two small eigenvalues apart",
+       "[[1, 0.9999999999999999, 0.9999999999999998], [0.9999999999999999, 1, 0.9999999999999999], "
+       "[0.9999999999999998, 0.9999999999999999, 1]]",
+       {"0.5773502776215211727641495", "0.5773502664679704755050530", "0.5773502634793855490331990",
+        "0.5773502664679704755050530", "0.5773502746329363040273222", "0.5773502664679704755050530",
+        "0.5773502634793855490331990", "0.5773502664679704755050530", "0.5773502776215211727641495"}},
+      // D M D for D = diag(1e150, 1, 1e-150) and M tridiagonal with 1 - 2 a^2 = 6.9e-17.
+      {"graded 3 x 3 whose scaled form is nearly singular",
+       "[[1e300, 7.071067811865475e149, 0], [7.071067811865475e149, 1, 7.071067811865475e-151], "
+       "[0, 7.071067811865475e-151, 1e-300]]",
+       {"1e150", "0.7071067811865475", "-7.071067811865474511983113e-301", "0.7071067811865475",
+        "0.7071067811865475488016887", "9.999999999999999309839899e-151", "-7.071067811865474511983113e-301",
+        "9.999999999999999309839899e-151", "1.174870291227823117064377e-158"}},
+      {"10 x 10, the square of a known root", ten, ten_root},
+      // Well conditioned: the double root, as before.
+      {"the worked example", "[[5, 4], [4, 5]]", {"2", "1", "1", "2"}},
+  };
+  for (const RootCase& c : cases) {
+    const ov::Answer a = solve_text("matrix_square_root", {{"A", c.A}});
+    ASSERT_EQ(a.outcome, "SOLVED") << c.what << ": " << a.message;
+    const std::vector<double> S = output_numbers(a, "sqrt");
+    ASSERT_EQ(S.size(), c.root.size()) << c.what;
+    std::vector<long double> X;
+    for (const std::string& x : c.root) X.push_back(std::strtold(x.c_str(), nullptr));
+    const auto n = static_cast<std::size_t>(std::lround(std::sqrt(static_cast<double>(X.size()))));
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        const long double size = std::sqrt(X[i * n + i] * X[j * n + j]);
+        EXPECT_LE(std::fabs(S[i * n + j] - X[i * n + j]), 1e-15L * size) << c.what << " (" << i << ", " << j << ")";
+      }
+    }
+  }
+}
+
+// max |S S - A| / |A|_F, the residual alone, in long doubles.
+long double residual_alone(const Rows& A, const Rows& S) {
+  const std::size_t n = A.size();
+  long double worst = 0, frobenius = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      long double square = 0;
+      for (std::size_t k = 0; k < n; ++k) square += static_cast<long double>(S[i][k]) * S[k][j];
+      worst = std::fmax(worst, std::fabs(square - A[i][j]));
+      frobenius += static_cast<long double>(A[i][j]) * A[i][j];
+    }
+  }
+  return worst / std::sqrt(frobenius);
+}
+
+// Each wrong root below squares to within 1e-9 of A, so that its residual alone would
+// pass it, yet is off from the exact root by far more than 1e-12 of the size of its rows
+// and columns, and fails. The exact roots rounded beside them pass.
+TEST(MatrixRootAccuracy, CheckFailsRootsWhoseResidualAloneIsSmall) {
+  const Rows near_singular = {{1, 0.9999999999999999}, {0.9999999999999999, 1}};
+  const Rows graded = {{1e200, 0.9999999999999999}, {0.9999999999999999, 1e-200}};
+  const Rows apart = {{1, 0}, {0, 1e-6}};
+  Rows ten(10, std::vector<double>(10, 9.999982000008)), ten_root(10, std::vector<double>(10, 0.999999));
+  for (std::size_t i = 0; i < 10; ++i) ten[i][i] = 9.999982000009, ten_root[i][i] = 1;
+  // Half of 1e-9 (e_0 - e_1)(e_0 - e_1)^T added to it: along an eigenvector of eigenvalue
+  // 1e-6, where it moves S S by only 2e-15.
+  Rows ten_moved = ten_root;
+  ten_moved[0][0] += 5e-10, ten_moved[1][1] += 5e-10, ten_moved[0][1] -= 5e-10, ten_moved[1][0] -= 5e-10;
+  struct Case {
+    const char* what;
+    Rows A, S;
+    bool passes;
+  } cases[] = {
+      {"the exact root rounded", near_singular, {{0.7071067861865475, 0.7071067761865475}, {0.7071067761865475, 0.7071067861865475}},
+       true},
+      {"the root in doubles, 1.8e-9 off",
+       near_singular,
+       {{0.7071067874517138, 0.7071067749213809}, {0.7071067749213809, 0.7071067874517138}},
+       false},
+      {"the graded root rounded", graded, {{1e100, 9.999999999999999e-101}, {9.999999999999999e-101, 1.414213562373095e-108}},
+       true},
+      {"the graded root with its small entry 20% off",
+       graded,
+       {{1e100, 9.999999999999999e-101}, {9.999999999999999e-101, 1.7031839360032603e-108}},
+       false},
+      {"diag(1, 1e-3)", apart, {{1, 0}, {0, 1e-3}}, true},
+      {"its small entry 1e-7 of itself off", apart, {{1, 0}, {0, 1.0000001e-3}}, false},
+      {"the known 10 x 10 root", ten, ten_root, true},
+      {"moved along a small eigenvector", ten, ten_moved, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_LT(residual_alone(c.A, c.S), 1e-9L) << c.what;
+    const double r = residual(matrix_square_root_build_result, dict({{"sqrt", value_of(c.S)}}), {{"A", ov::CoercedValue{c.A}}});
+    EXPECT_EQ(r <= 1e-9, c.passes) << c.what << ": " << r;
+  }
 }
 
 }  // namespace matrix_procedures_test
