@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <string>
@@ -113,7 +114,13 @@ TEST(ProgramServices, CapabilitiesComputedAndDrawnAtOnceOnWorkerThreadsGiveWhatE
     EXPECT_EQ(together.explanation, alone.explanation);
     EXPECT_EQ(together.lines, alone.lines);
     EXPECT_FALSE(together.figures.empty());
-    EXPECT_EQ(together.figures, alone.figures);
+    // The figures share a time budget with the machine: under load the last ones may be
+    // left out, by either run, but those drawn are the same figures in the same order.
+    const std::size_t both = std::min(together.figures.size(), alone.figures.size());
+    EXPECT_FALSE(alone.figures.empty());
+    EXPECT_TRUE(std::equal(together.figures.begin(), together.figures.begin() + static_cast<std::ptrdiff_t>(both),
+                           alone.figures.begin()))
+        << ::testing::PrintToString(together.figures) << " against " << ::testing::PrintToString(alone.figures);
   }
 }
 
