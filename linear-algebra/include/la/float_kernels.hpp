@@ -16,7 +16,6 @@ using ov::ScriptValue;
 ScriptResult compute_float_dot(const ScriptValue& u, const ScriptValue& v);
 ScriptResult compute_euclidean_norm(const ScriptValue& v);
 ScriptResult compute_frobenius_norm(const ScriptValue& A);
-ScriptResult multiply_float_matrix_vector(const ScriptValue& A, const ScriptValue& x);
 ScriptResult multiply_float_matrices(const ScriptValue& A, const ScriptValue& B);
 ScriptResult transpose_matrix(const ScriptValue& A);
 ScriptResult get_value_shape(const ScriptValue& x);
@@ -38,28 +37,10 @@ int scale_to_unit_size(std::span<double> x);
 // wherever the doubles stay in range.
 bool within_unit_scaling_range(std::span<const double> x);
 
-// The powers of two that measure a residual M v - w at unit size: M divided by
-// 2^matrix, v by 2^vector and w by 2^rhs() = 2^(matrix + vector), so that the residual
-// scales with w. The larger of the two sides (the entries of M times those of v, or w)
-// is brought near 1: no product of the scaled M and v overflows and whatever
-// underflows lies below the rounding of what remains, even when the exponents of the
-// data span the double range. Scaling by powers of two is exact wherever the results
-// stay normal, so the residual of data of ordinary size measures as it does unscaled.
-struct ResidualScale {
-  int matrix = 0;
-  int vector = 0;
-  int rhs() const { return matrix + vector; }
-};
-ResidualScale residual_scale(std::span<const double> matrix, std::span<const double> vector,
-                             std::span<const double> rhs);
-
 // The numbers of a List of numbers or of a List of rows (float() of each entry), in
 // order.
 ov::ScriptResultOf<std::vector<double>> flat_numbers(const ScriptValue& x);
 
-// unit_scale_exponent over the numbers of a List of numbers or of a List of rows
-// (float() of each entry).
-ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x);
 // A new List of the same shape whose numbers are those of x (float() of each entry)
 // times 2^exponent: exact wherever the products stay normal. A check measures a
 // homogeneous result this way at unit size, where none of its products and squares

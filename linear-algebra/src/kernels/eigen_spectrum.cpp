@@ -111,15 +111,6 @@ ScriptResultOf<SquareFloatMatrix> read_square_float_matrix(const ScriptValue& A)
   return M;
 }
 
-ScriptValue square_float_matrix_value(const SquareFloatMatrix& A) {
-  ValueVec rows;
-  rows.reserve(A.n);
-  for (std::size_t i = 0; i < A.n; ++i) {
-    rows.push_back(ov::value_new_float_list(std::span<const double>(A.entries.data() + i * A.n, A.n)));
-  }
-  return ov::value_new_list(std::move(rows));
-}
-
 double frobenius_norm(const SquareFloatMatrix& A) {
   std::vector<double> terms;
   return euclidean_length(A.entries, terms);
@@ -596,12 +587,6 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& 
   }
   std::vector<SpectrumValue> values = OV_TRY(separate_conjugate_pairs(found, scale));
   return scale_spectrum_back(std::move(values), exponent, scale);
-}
-
-ScriptResult qr_algorithm_eigenvalues(const ScriptValue& A) {
-  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
-  const std::vector<SpectrumValue> values = OV_TRY(qr_spectrum(M));
-  return spectrum_value(values);
 }
 
 }  // namespace la

@@ -147,21 +147,6 @@ bool within_unit_scaling_range(std::span<const double> x) {
   return largest - smallest <= kSafeSpread;
 }
 
-ResidualScale residual_scale(std::span<const double> matrix, std::span<const double> vector,
-                             std::span<const double> rhs) {
-  auto nonzero = [](std::span<const double> x) {
-    return std::any_of(x.begin(), x.end(), [](double v) { return v != 0.0; });
-  };
-  const int m = unit_scale_exponent(matrix), w = unit_scale_exponent(rhs);
-  // With no product to speak of only w sets the size; otherwise the larger side does.
-  int total = w;
-  if (nonzero(matrix) && nonzero(vector)) {
-    total = m + unit_scale_exponent(vector);
-    if (nonzero(rhs) && total < w) total = w;
-  }
-  return ResidualScale{m, total - m};
-}
-
 double euclidean_length(std::span<const double> x, std::span<double> scratch) {
   // No finite scale: a NaN or an infinity goes through the plain formula unscaled.
   const int e = unit_scale_exponent(x);
@@ -201,10 +186,6 @@ ov::ScriptResultOf<std::vector<double>> flat_numbers(const ScriptValue& x) {
     for (const ScriptValue& entry : *sequence_items(row)) numbers.push_back(OV_TRY(ov::builtin_float(entry)).as_float());
   }
   return numbers;
-}
-
-ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x) {
-  return unit_scale_exponent(OV_TRY(flat_numbers(x)));
 }
 
 ScriptResult scale_by_power_of_two(const ScriptValue& x, int exponent) {
@@ -257,18 +238,6 @@ ScriptResult compute_frobenius_norm(const ScriptValue& A) {
   for (const ValueVec* part : parts)
     for (const ScriptValue& x : *part) terms.push_back(OV_TRY(product_term(x, x)));
   return ScriptValue::from_float(std::sqrt(ov::fsum_doubles(terms)));
-}
-
-ScriptResult multiply_float_matrix_vector(const ScriptValue& A, const ScriptValue& x) {
-  const Items rows = OV_TRY(Items::of(A));
-  const Items xs = OV_TRY(Items::of(x));
-  std::vector<double> terms, out;
-  out.reserve(rows.get().size());
-  for (const ScriptValue& row : rows.get()) {
-    const Items entries = OV_TRY(Items::of(row));
-    out.push_back(OV_TRY(sum_of_products(entries.get(), xs.get(), terms)));
-  }
-  return ov::value_new_float_list(out);
 }
 
 ScriptResult multiply_float_matrices(const ScriptValue& A, const ScriptValue& B) {

@@ -17,7 +17,6 @@
 namespace la {
 
 using ov::ScriptError;
-using ov::ValueVec;
 
 namespace {
 
@@ -100,23 +99,6 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<dou
   // The test runs only at the start of a sweep: the last sweep's rotations are never
   // tested, however diagonal they leave the matrix.
   return ScriptError::value("the Jacobi iteration did not converge");
-}
-
-ScriptResult jacobi_eigen_symmetric(const ScriptValue& A) {
-  const ValueVec rows = OV_TRY(ov::value_iter_collect(A));
-  const std::size_t n = rows.size();
-  std::vector<double> a(n * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      const ScriptValue x = OV_TRY(item_at(rows[i], static_cast<std::int64_t>(j)));
-      a[i * n + j] = OV_TRY(ov::builtin_float(x)).as_float();
-    }
-  }
-  const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(std::move(a), n));
-  ValueVec V;
-  V.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) V.push_back(ov::value_new_float_list(std::span<const double>(&e.vectors[i * n], n)));
-  return ov::value_new_tuple({ov::value_new_float_list(e.values), ov::value_new_list(std::move(V))});
 }
 
 }  // namespace la

@@ -31,7 +31,6 @@
 namespace la {
 
 using ov::ScriptError;
-using ov::ValueVec;
 
 namespace {
 
@@ -291,39 +290,6 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
     std::copy_n(&Z[j * n], n, &out.right[k * n]);
   }
   return out;
-}
-
-ScriptResult jacobi_svd(const ScriptValue& A) {
-  const ValueVec rows = OV_TRY(ov::value_iter_collect(A));
-  if (rows.empty()) return ScriptError::index();
-  const ValueVec first = OV_TRY(ov::value_iter_collect(rows[0]));
-  const std::size_t m = rows.size(), n = first.size();
-  std::vector<double> a(m * n);
-  // Column by column, as the working columns are built; entries past the first row's
-  // length are never read, a shorter row is an Index error.
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < m; ++i) {
-      const ScriptValue x = OV_TRY(item_at(rows[i], static_cast<std::int64_t>(j)));
-      a[i * n + j] = OV_TRY(ov::builtin_float(x)).as_float();
-    }
-  }
-  const SvdColumns svd = OV_TRY(jacobi_svd_floats(a, m, n));
-  ValueVec U, V;
-  U.reserve(n);
-  V.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    U.push_back(ov::value_new_float_list(std::span<const double>(&svd.left[k * m], m)));
-    V.push_back(ov::value_new_float_list(std::span<const double>(&svd.right[k * n], n)));
-  }
-  return ov::value_new_tuple(
-      {ov::value_new_list(std::move(U)), ov::value_new_float_list(svd.sigma), ov::value_new_list(std::move(V))});
-}
-
-ScriptValue jacobi_svd_closure(ScriptValue sigma) {
-  return ov::value_new_function([s = std::move(sigma)](std::span<const ScriptValue> args) -> ScriptResult {
-    if (args.size() != 1) return ScriptError::type("the sort key takes one argument");
-    return ov::op_neg(OV_TRY(item_at(s, OV_TRY(ov::value_to_i64(args[0])))));
-  });
 }
 
 }  // namespace la

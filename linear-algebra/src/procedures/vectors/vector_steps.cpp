@@ -111,8 +111,6 @@ ScriptResult max_of_list(ValueVec values) {
   return ov::builtin_min_max(std::span<const ScriptValue>(&list, 1), true);
 }
 
-ScriptResult sqrt_of(const ScriptValue& x) { return ov::math_call("sqrt", x); }
-
 ScriptResult scaled_error(const ScriptValue& reported, const ScriptValue& expected, const ScriptValue& scale) {
   const ScriptValue diff = OV_TRY(abs_of(OV_TRY(ov::op_sub(reported, expected))));
   const ScriptValue divisor = OV_TRY(max_of({flt(1.0), scale}));

@@ -48,8 +48,6 @@ ScriptResult to_float(const ScriptValue& x);
 ScriptResult abs_of(const ScriptValue& x);
 ScriptResult max_of(std::initializer_list<ScriptValue> values);
 ScriptResult max_of_list(ValueVec values);
-// math.sqrt(x).
-ScriptResult sqrt_of(const ScriptValue& x);
 
 // |reported - expected| / max(1.0, scale): the error of one recomputed number.
 ScriptResult scaled_error(const ScriptValue& reported, const ScriptValue& expected, const ScriptValue& scale);
