@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "la/float_kernels.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -64,10 +65,6 @@ struct ScaledSquareMatrix {
 // rounded once. Every check reads "A" the same way, so that it judges the numbers the
 // body computed with.
 ov::ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A);
-
-// Whether x is a nonzero number below the normal range, whose double is only as exact as
-// the spacing 2^-1074 of the subnormal numbers.
-bool is_subnormal(double x);
 
 // ---- Balancing ------------------------------------------------------------------------
 //

@@ -2,6 +2,8 @@
 // shapes and the float form of exact results. Every sum of products is rounded once.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -20,6 +22,16 @@ ScriptResult multiply_float_matrices(const ScriptValue& A, const ScriptValue& B)
 ScriptResult transpose_matrix(const ScriptValue& A);
 ScriptResult get_value_shape(const ScriptValue& x);
 ScriptResult convert_to_float_nested(const ScriptValue& x);
+
+// Whether x is a nonzero number below the normal range, whose double is only as exact as
+// the spacing 2^-1074 of the subnormal numbers.
+inline bool is_subnormal(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
+// Whether any entry of x is.
+bool has_subnormal(std::span<const double> x);
+
+// math.hypot(x, y) as the runtime computes it, abs() of a Complex too: the compensated
+// two-term norm, a NaN whenever either is a NaN.
+double runtime_hypot(double x, double y);
 
 // The e with 2^e <= the largest magnitude in x < 2^(e+1): dividing by 2^e brings the
 // largest entry into [1, 2), exactly. 0 when x holds nothing finite and nonzero to

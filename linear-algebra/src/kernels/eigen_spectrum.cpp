@@ -60,15 +60,7 @@ Complex cdiv(Complex l, Complex r) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   return {nan, nan};
 }
-// abs() of a Complex and math.hypot: the runtime's compensated two-term norm.
-double hypot2(double x, double y) {
-  const double a = std::fabs(x), b = std::fabs(y);
-  const bool nan = std::isnan(a) || std::isnan(b);
-  const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
-  const double values[] = {a, b};
-  return ov::vector_norm(values, max, nan);
-}
-double modulus(Complex z) { return hypot2(z.re, z.im); }
+double modulus(Complex z) { return runtime_hypot(z.re, z.im); }
 bool finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
 
 // Every value times 2^exponent, exactly where it stays normal.
@@ -115,8 +107,6 @@ double frobenius_norm(const SquareFloatMatrix& A) {
   std::vector<double> terms;
   return euclidean_length(A.entries, terms);
 }
-
-bool is_subnormal(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
 
 int kernel_scale_exponent(std::span<const double> x, int top) {
   const double largest = largest_magnitude(x);
@@ -492,7 +482,7 @@ ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex
       x = {std::ldexp(x.re, -e), std::ldexp(x.im, -e)};
       y = {std::ldexp(y.re, -e), std::ldexp(y.im, -e)};
     }
-    const double r = hypot2(modulus(x), modulus(y));
+    const double r = runtime_hypot(modulus(x), modulus(y));
     Complex c{1.0, 0.0}, s{0.0, 0.0};
     if (r != 0.0) {  // a NaN r counts as non-zero
       c = cdiv(x, {r, 0.0});

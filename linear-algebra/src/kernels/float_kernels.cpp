@@ -13,6 +13,7 @@
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
+#include "ov/math.hpp"
 #include "ov/ops.hpp"
 
 namespace la {
@@ -124,6 +125,16 @@ int unit_scale_exponent(std::span<const double> x) {
     if (largest < a) largest = a;  // passes over a NaN
   }
   return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+}
+
+bool has_subnormal(std::span<const double> x) { return std::any_of(x.begin(), x.end(), is_subnormal); }
+
+double runtime_hypot(double x, double y) {
+  const double a = std::fabs(x), b = std::fabs(y);
+  const bool nan = std::isnan(a) || std::isnan(b);
+  const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
+  const double values[] = {a, b};
+  return ov::vector_norm(values, max, nan);
 }
 
 int scale_to_unit_size(std::span<double> x) {

@@ -28,13 +28,6 @@ constexpr int kJacobiScaleTop = 1000;
 // upper triangle that no longer changes the diagonal at all.
 constexpr double kOffRatio = 1e-17;
 
-double hypot_one(double z) {
-  const double a = std::fabs(z);
-  const double values[] = {1.0, a};
-  if (std::isnan(a)) return ov::vector_norm(values, 1.0, true);
-  return ov::vector_norm(values, a > 1.0 ? a : 1.0, false);
-}
-
 }  // namespace
 
 ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<double> a, std::size_t n) {
@@ -74,8 +67,8 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<dou
         const double theta = (a[q * n + q] - a[p * n + p]) / (2.0 * apq);
         // The root of smaller magnitude of t^2 + 2 theta t - 1 = 0; the sign bit of
         // theta decides, so theta = -0.0 gives t = -1.
-        const double t = std::copysign(1.0, theta) / (std::fabs(theta) + hypot_one(theta));
-        const double c = 1.0 / hypot_one(t);
+        const double t = std::copysign(1.0, theta) / (std::fabs(theta) + runtime_hypot(1.0, theta));
+        const double c = 1.0 / runtime_hypot(1.0, t);
         const double s = t * c;
         OV_TRY(charge_steps(7 + 18 * n));
         for (std::size_t k = 0; k < n; ++k) {

@@ -45,14 +45,6 @@ double rounded_dot(const double* x, const double* y, std::size_t len, std::vecto
   return ov::fsum_doubles(terms);
 }
 
-// hypot(1.0, z) as the runtime's math.hypot computes it.
-double hypot_one(double z) {
-  const double a = std::fabs(z);
-  const double values[] = {1.0, a};
-  if (std::isnan(a)) return ov::vector_norm(values, 1.0, true);
-  return ov::vector_norm(values, a > 1.0 ? a : 1.0, false);
-}
-
 // x' = c x - s y and y' = s x + c y over two vectors of length len, from the old pair.
 void rotate_pair(double* x, double* y, std::size_t len, double c, double s) {
   for (std::size_t i = 0; i < len; ++i) {
@@ -97,11 +89,11 @@ Rotation rotation_of(WideDouble alpha, WideDouble beta, WideDouble gamma) {
     t = WideDouble(std::signbit(zeta.significand()) ? -1.0 : 1.0) / (WideDouble(2.0) * zeta.abs());
   } else {
     const double z = zeta.to_double();
-    t = WideDouble(std::copysign(1.0, z) / (std::fabs(z) + hypot_one(z)));
+    t = WideDouble(std::copysign(1.0, z) / (std::fabs(z) + runtime_hypot(1.0, z)));
   }
   if (t.exponent() < -500) return Rotation{WideDouble(1.0), t};
   const double td = t.to_double();
-  const double c = 1.0 / hypot_one(td);
+  const double c = 1.0 / runtime_hypot(1.0, td);
   return Rotation{WideDouble(c), WideDouble(c * td)};
 }
 
@@ -247,8 +239,8 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
         // The root of smaller magnitude of t^2 + 2 zeta t - 1 = 0; the sign bit of zeta
         // decides, so zeta = -0.0 (equal lengths, negative gamma) gives t = -1.
         const double zeta = (beta - alpha) / (2.0 * gamma);
-        const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + hypot_one(zeta));
-        const double c = 1.0 / hypot_one(t);
+        const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + runtime_hypot(1.0, zeta));
+        const double c = 1.0 / runtime_hypot(1.0, t);
         const double s = c * t;
         OV_TRY(charge_steps(6 + 6 * m + 6 * n));
         rotate_pair(wp, wq, m, c, s);
