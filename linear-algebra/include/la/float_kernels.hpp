@@ -41,6 +41,13 @@ int unit_scale_exponent(std::span<const double> x);
 // quotients stay normal: a homogeneous kernel run on the result gives the digits it
 // gives x, its squares and products of tiny or huge entries inside the double range.
 int scale_to_unit_size(std::span<double> x);
+// x times 2^-exponent, rounded once; a subnormal x counts as its shortest decimal, whose
+// digits its double has lost (the 9.876e-321 typed is stored as 1999 * 2^-1074, about
+// 9.876372e-321). Any other x scales exactly wherever the result stays normal.
+double decimal_times_power_of_two(double x, int exponent);
+// Each entry replaced by decimal_times_power_of_two(x_i, e), e = unit_scale_exponent(x),
+// so that the largest lies in [1, 2); returns e.
+int decimals_to_unit_size(std::span<double> x);
 // Whether x scaled to unit size as a whole (by one power of two) keeps every entry, and
 // the square or product of any two, in the normal range: no nonzero entry is subnormal
 // and the nonzero magnitudes lie within 2^400 of one another. A kernel that scales so

@@ -121,18 +121,9 @@ ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A) {
   const std::vector<double>& entries = out.M.entries;
   const double largest = largest_magnitude(entries);
   if (!(largest < 1.0) || std::none_of(entries.begin(), entries.end(), is_subnormal)) return out;
-  out.exponent = std::ilogb(largest);
-  const ValueVec& rows = *sequence_items(A);
-  for (std::size_t i = 0; i < out.M.n; ++i) {
-    const ValueVec& row = *sequence_items(rows[i]);
-    for (std::size_t j = 0; j < out.M.n; ++j) {
-      // The exact number (a Float as its shortest decimal) times 2^-exponent, rounded
-      // once; exponent < 0 here, so this multiplies by a power of two.
-      Rational q = ov::value_to_rational(OV_TRY(to_exact_number(row[j], "input"))).value_or(Rational(0));
-      mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<unsigned long>(-out.exponent));
-      out.M(i, j) = ov::rational_to_float(q);
-    }
-  }
+  // Each decimal times 2^-exponent, rounded once: a normal double scales exactly, as the
+  // results stay normal.
+  out.exponent = decimals_to_unit_size(out.M.entries);
   return out;
 }
 

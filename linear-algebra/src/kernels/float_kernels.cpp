@@ -10,6 +10,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -125,6 +126,17 @@ int unit_scale_exponent(std::span<const double> x) {
     if (largest < a) largest = a;  // passes over a NaN
   }
   return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
+}
+
+double decimal_times_power_of_two(double x, int exponent) {
+  if (!is_subnormal(x)) return std::ldexp(x, -exponent);
+  return ov::rational_to_float(times_power_of_two(shortest_decimal_rational(x), -static_cast<long>(exponent)));
+}
+
+int decimals_to_unit_size(std::span<double> x) {
+  const int e = unit_scale_exponent(x);
+  for (double& v : x) v = decimal_times_power_of_two(v, e);
+  return e;
 }
 
 bool has_subnormal(std::span<const double> x) { return std::any_of(x.begin(), x.end(), is_subnormal); }

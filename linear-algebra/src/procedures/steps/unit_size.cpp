@@ -8,17 +8,6 @@
 
 namespace la::steps {
 
-double decimal_times_power_of_two(double x, int exponent) {
-  if (!is_subnormal(x)) return std::ldexp(x, -exponent);
-  return ov::rational_to_float(times_power_of_two(shortest_decimal_rational(x), -static_cast<long>(exponent)));
-}
-
-int decimals_to_unit_size(std::span<double> x) {
-  const int e = unit_scale_exponent(x);
-  for (double& v : x) v = decimal_times_power_of_two(v, e);
-  return e;
-}
-
 ov::ScriptResultOf<UnitSized> decimals_at_unit_size(const ScriptValue& x) {
   UnitSized out;
   out.values = OV_TRY(flat_numbers(x));

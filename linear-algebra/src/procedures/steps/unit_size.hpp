@@ -18,14 +18,8 @@ namespace la::steps {
 
 using ov::ScriptValue;
 
-// x times 2^-exponent, rounded once; a subnormal x counts as its shortest decimal.
-double decimal_times_power_of_two(double x, int exponent);
-// Each entry replaced by decimal_times_power_of_two(x_i, e), e = unit_scale_exponent(x),
-// so that the largest lies in [1, 2); returns e.
-int decimals_to_unit_size(std::span<double> x);
-
 // The numbers of a List of numbers or of a List of rows, row by row, brought to unit
-// size (decimals_to_unit_size): x = values times 2^exponent.
+// size (decimals_to_unit_size of float_kernels): x = values times 2^exponent.
 struct UnitSized {
   std::vector<double> values;
   int exponent = 0;
