@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "la/float_kernels.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -33,8 +34,6 @@ struct SquareFloatMatrix {
 // float() of every entry of a square List of rows (n from the number of rows); a row
 // shorter than n is an Index error, a non-number the error of float().
 ov::ScriptResultOf<SquareFloatMatrix> read_square_float_matrix(const ScriptValue& A);
-// A new List of row Lists of Floats.
-ScriptValue square_float_matrix_value(const SquareFloatMatrix& A);
 // sqrt of the correctly rounded sum of the squares of the entries, formed without
 // underflow or overflow (euclidean_length).
 double frobenius_norm(const SquareFloatMatrix& A);
@@ -66,10 +65,6 @@ struct ScaledSquareMatrix {
 // rounded once. Every check reads "A" the same way, so that it judges the numbers the
 // body computed with.
 ov::ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A);
-
-// Whether x is a nonzero number below the normal range, whose double is only as exact as
-// the spacing 2^-1074 of the subnormal numbers.
-bool is_subnormal(double x);
 
 // ---- Balancing ------------------------------------------------------------------------
 //
@@ -132,8 +127,6 @@ ov::ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatr
 // list is then ordered again as canonical_eigenvalue_order orders it for A.
 ov::ScriptResultOf<std::vector<SpectrumValue>> scale_spectrum_back(std::vector<SpectrumValue> values, int exponent,
                                                                    double scale);
-// The same over a List of rows, as a List of Floats and Complex values.
-ScriptResult qr_algorithm_eigenvalues(const ScriptValue& A);
 
 // Canonical order of computed eigenvalues: |im| <= tol real (a Float of the real part),
 // each value of positive imaginary part matched greedily with the nearest conjugate of

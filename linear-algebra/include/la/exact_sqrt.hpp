@@ -13,9 +13,8 @@ double sqrt_of_rational(const ov::Rational& q);
 // The same for an Int, BigInt or Fraction value as a Float; any other value goes to
 // math.sqrt.
 ov::ScriptResult compute_exact_sqrt(const ov::ScriptValue& x);
-// sqrt(float(q)) for an exact q >= 0 whose double is normal: the digits that outputs
-// rounded through the double have always had (at most an ulp from the root rounded
-// once). Where float(q) would underflow or overflow, which the root need not, the root
+// sqrt(float(q)) for an exact q >= 0 whose double is normal: the digits of an output
+// rounded through the double (at most an ulp from the root rounded once). Where float(q) would underflow or overflow, which the root need not, the root
 // of q itself rounded once (sqrt_of_rational).
 double sqrt_through_float(const ov::Rational& q);
 // The same for an Int, BigInt or Fraction value as a Float; any other value goes to

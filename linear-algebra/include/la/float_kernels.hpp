@@ -2,6 +2,8 @@
 // shapes and the float form of exact results. Every sum of products is rounded once.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -16,11 +18,20 @@ using ov::ScriptValue;
 ScriptResult compute_float_dot(const ScriptValue& u, const ScriptValue& v);
 ScriptResult compute_euclidean_norm(const ScriptValue& v);
 ScriptResult compute_frobenius_norm(const ScriptValue& A);
-ScriptResult multiply_float_matrix_vector(const ScriptValue& A, const ScriptValue& x);
 ScriptResult multiply_float_matrices(const ScriptValue& A, const ScriptValue& B);
 ScriptResult transpose_matrix(const ScriptValue& A);
 ScriptResult get_value_shape(const ScriptValue& x);
 ScriptResult convert_to_float_nested(const ScriptValue& x);
+
+// Whether x is a nonzero number below the normal range, whose double is only as exact as
+// the spacing 2^-1074 of the subnormal numbers.
+inline bool is_subnormal(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
+// Whether any entry of x is.
+bool has_subnormal(std::span<const double> x);
+
+// math.hypot(x, y) as the runtime computes it, abs() of a Complex too: the compensated
+// two-term norm, a NaN whenever either is a NaN.
+double runtime_hypot(double x, double y);
 
 // The e with 2^e <= the largest magnitude in x < 2^(e+1): dividing by 2^e brings the
 // largest entry into [1, 2), exactly. 0 when x holds nothing finite and nonzero to
@@ -30,6 +41,13 @@ int unit_scale_exponent(std::span<const double> x);
 // quotients stay normal: a homogeneous kernel run on the result gives the digits it
 // gives x, its squares and products of tiny or huge entries inside the double range.
 int scale_to_unit_size(std::span<double> x);
+// x times 2^-exponent, rounded once; a subnormal x counts as its shortest decimal, whose
+// digits its double has lost (the 9.876e-321 typed is stored as 1999 * 2^-1074, about
+// 9.876372e-321). Any other x scales exactly wherever the result stays normal.
+double decimal_times_power_of_two(double x, int exponent);
+// Each entry replaced by decimal_times_power_of_two(x_i, e), e = unit_scale_exponent(x),
+// so that the largest lies in [1, 2); returns e.
+int decimals_to_unit_size(std::span<double> x);
 // Whether x scaled to unit size as a whole (by one power of two) keeps every entry, and
 // the square or product of any two, in the normal range: no nonzero entry is subnormal
 // and the nonzero magnitudes lie within 2^400 of one another. A kernel that scales so
@@ -38,28 +56,10 @@ int scale_to_unit_size(std::span<double> x);
 // wherever the doubles stay in range.
 bool within_unit_scaling_range(std::span<const double> x);
 
-// The powers of two that measure a residual M v - w at unit size: M divided by
-// 2^matrix, v by 2^vector and w by 2^rhs() = 2^(matrix + vector), so that the residual
-// scales with w. The larger of the two sides (the entries of M times those of v, or w)
-// is brought near 1: no product of the scaled M and v overflows and whatever
-// underflows lies below the rounding of what remains, even when the exponents of the
-// data span the double range. Scaling by powers of two is exact wherever the results
-// stay normal, so the residual of data of ordinary size measures as it does unscaled.
-struct ResidualScale {
-  int matrix = 0;
-  int vector = 0;
-  int rhs() const { return matrix + vector; }
-};
-ResidualScale residual_scale(std::span<const double> matrix, std::span<const double> vector,
-                             std::span<const double> rhs);
-
 // The numbers of a List of numbers or of a List of rows (float() of each entry), in
 // order.
 ov::ScriptResultOf<std::vector<double>> flat_numbers(const ScriptValue& x);
 
-// unit_scale_exponent over the numbers of a List of numbers or of a List of rows
-// (float() of each entry).
-ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x);
 // A new List of the same shape whose numbers are those of x (float() of each entry)
 // times 2^exponent: exact wherever the products stay normal. A check measures a
 // homogeneous result this way at unit size, where none of its products and squares

@@ -46,9 +46,6 @@ ScriptResult to_exact_matrix(const ScriptValue& A);
 // The exact value of a finite double's shortest decimal text.
 ov::Rational shortest_decimal_rational(double x);
 
-// start, start + step, ... while below stop (step > 0) or above it (step < 0).
-ValueVec collect_int_range(std::int64_t start, std::int64_t stop, std::int64_t step);
-
 // The n x n identity of Floats; n <= 0 gives [].
 ScriptResult make_float_identity_matrix(const ScriptValue& n);
 

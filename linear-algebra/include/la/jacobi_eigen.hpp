@@ -29,9 +29,4 @@ struct SymmetricEigen {
 // eigenvalue beyond the double range comes back infinite.
 ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<double> a, std::size_t n);
 
-// The kernel on a List of n row Lists (entries that float() accepts): the Tuple
-// (eigenvalues, V), the eigenvalues a List in diagonal order and V a List of rows
-// whose column j is the unit eigenvector of eigenvalue j.
-ScriptResult jacobi_eigen_symmetric(const ScriptValue& A);
-
 }  // namespace la

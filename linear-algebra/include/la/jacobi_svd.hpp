@@ -48,12 +48,4 @@ struct WideSvdColumns {
 };
 ov::ScriptResultOf<WideSvdColumns> jacobi_svd_wide(const WideMatrix& A);
 
-// The kernel on a List of row Lists (entries that float() accepts): the Tuple
-// (U, sigma, V), U[k] and V[k] the k-th left and right singular vectors as Lists, sigma
-// descending. Any shape is accepted and never transposed: n values for n columns.
-ScriptResult jacobi_svd(const ScriptValue& A);
-
-// The sort key of the singular values: a function value i -> -sigma[i].
-ScriptValue jacobi_svd_closure(ScriptValue sigma);
-
 }  // namespace la

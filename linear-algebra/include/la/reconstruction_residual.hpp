@@ -16,11 +16,6 @@ using ov::ScriptValue;
 // a product that overflowed never measures as close.
 ScriptResult compute_max_abs_difference(const ScriptValue& P, const ScriptValue& A);
 
-// compute_max_abs_difference(P, A) / ||A||_F: the reconstruction error of a
-// factorization relative to the size of the input, whatever that size (see
-// error_relative_to); ||A||_F is formed without underflow or overflow.
-ScriptResult compute_reconstruction_error(const ScriptValue& P, const ScriptValue& A);
-
 // The largest |G[i][j] - (1.0 if i == j else 0.0)| over the rows and entries of G, as a
 // Float: the loss of orthonormality when G is Q^T Q (an absolute error).
 ScriptResult compute_identity_deviation(const ScriptValue& G);

@@ -50,6 +50,17 @@ class WideDouble {
 // The exact q rounded once to 53 bits, with no bound on the exponent: below the double
 // range it keeps the digits a subnormal double would lose.
 WideDouble wide_of_rational(const ov::Rational& q);
+// The number a double stands for where the exact paths read it as its shortest decimal
+// text, rounded once to 53 bits with no bound on the exponent. That is x itself unless x
+// is subnormal: a subnormal double holds too few digits to stand for its decimal (5e-321
+// is 4.99994e-321 as a double), and its decimal is rounded to 53 bits instead. A NaN or
+// an infinity is kept as it is.
+WideDouble wide_of_decimal(double x);
+
+// The exact value of a finite x.
+ov::Rational rational_of_wide(WideDouble x);
+// q times 2^k, exactly.
+ov::Rational times_power_of_two(ov::Rational q, long k);
 
 // The sum of the terms rounded once; `scratch` is working space.
 WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scratch);

@@ -201,22 +201,6 @@ ScriptResult to_exact_matrix(const ScriptValue& A) {
   return ov::value_new_list(std::move(out));
 }
 
-ValueVec collect_int_range(std::int64_t start, std::int64_t stop, std::int64_t step) {
-  ValueVec out;
-  if (step > 0) {
-    for (std::int64_t i = start; i < stop; i += step) {
-      out.push_back(ScriptValue::from_int(i));
-      if (stop - i <= step) break;  // the next value would pass stop (or overflow)
-    }
-  } else if (step < 0) {
-    for (std::int64_t i = start; i > stop; i += step) {
-      out.push_back(ScriptValue::from_int(i));
-      if (i - stop <= -step) break;
-    }
-  }
-  return out;
-}
-
 ScriptResult make_float_identity_matrix(const ScriptValue& n) {
   const std::int64_t size = OV_TRY(ov::value_to_i64(n));
   ValueVec rows;

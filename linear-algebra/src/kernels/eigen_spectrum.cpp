@@ -60,15 +60,7 @@ Complex cdiv(Complex l, Complex r) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   return {nan, nan};
 }
-// abs() of a Complex and math.hypot: the runtime's compensated two-term norm.
-double hypot2(double x, double y) {
-  const double a = std::fabs(x), b = std::fabs(y);
-  const bool nan = std::isnan(a) || std::isnan(b);
-  const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
-  const double values[] = {a, b};
-  return ov::vector_norm(values, max, nan);
-}
-double modulus(Complex z) { return hypot2(z.re, z.im); }
+double modulus(Complex z) { return runtime_hypot(z.re, z.im); }
 bool finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
 
 // Every value times 2^exponent, exactly where it stays normal.
@@ -111,21 +103,10 @@ ScriptResultOf<SquareFloatMatrix> read_square_float_matrix(const ScriptValue& A)
   return M;
 }
 
-ScriptValue square_float_matrix_value(const SquareFloatMatrix& A) {
-  ValueVec rows;
-  rows.reserve(A.n);
-  for (std::size_t i = 0; i < A.n; ++i) {
-    rows.push_back(ov::value_new_float_list(std::span<const double>(A.entries.data() + i * A.n, A.n)));
-  }
-  return ov::value_new_list(std::move(rows));
-}
-
 double frobenius_norm(const SquareFloatMatrix& A) {
   std::vector<double> terms;
   return euclidean_length(A.entries, terms);
 }
-
-bool is_subnormal(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
 
 int kernel_scale_exponent(std::span<const double> x, int top) {
   const double largest = largest_magnitude(x);
@@ -140,18 +121,9 @@ ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A) {
   const std::vector<double>& entries = out.M.entries;
   const double largest = largest_magnitude(entries);
   if (!(largest < 1.0) || std::none_of(entries.begin(), entries.end(), is_subnormal)) return out;
-  out.exponent = std::ilogb(largest);
-  const ValueVec& rows = *sequence_items(A);
-  for (std::size_t i = 0; i < out.M.n; ++i) {
-    const ValueVec& row = *sequence_items(rows[i]);
-    for (std::size_t j = 0; j < out.M.n; ++j) {
-      // The exact number (a Float as its shortest decimal) times 2^-exponent, rounded
-      // once; exponent < 0 here, so this multiplies by a power of two.
-      Rational q = ov::value_to_rational(OV_TRY(to_exact_number(row[j], "input"))).value_or(Rational(0));
-      mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<unsigned long>(-out.exponent));
-      out.M(i, j) = ov::rational_to_float(q);
-    }
-  }
+  // Each decimal times 2^-exponent, rounded once: a normal double scales exactly, as the
+  // results stay normal.
+  out.exponent = decimals_to_unit_size(out.M.entries);
   return out;
 }
 
@@ -501,7 +473,7 @@ ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex
       x = {std::ldexp(x.re, -e), std::ldexp(x.im, -e)};
       y = {std::ldexp(y.re, -e), std::ldexp(y.im, -e)};
     }
-    const double r = hypot2(modulus(x), modulus(y));
+    const double r = runtime_hypot(modulus(x), modulus(y));
     Complex c{1.0, 0.0}, s{0.0, 0.0};
     if (r != 0.0) {  // a NaN r counts as non-zero
       c = cdiv(x, {r, 0.0});
@@ -596,12 +568,6 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& 
   }
   std::vector<SpectrumValue> values = OV_TRY(separate_conjugate_pairs(found, scale));
   return scale_spectrum_back(std::move(values), exponent, scale);
-}
-
-ScriptResult qr_algorithm_eigenvalues(const ScriptValue& A) {
-  const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
-  const std::vector<SpectrumValue> values = OV_TRY(qr_spectrum(M));
-  return spectrum_value(values);
 }
 
 }  // namespace la

@@ -5,22 +5,14 @@
 #include <optional>
 
 #include "la/exact_sqrt.hpp"
+#include "la/wide_double.hpp"
 #include "ov/math.hpp"
 
 namespace la {
 namespace {
 
 // m * 2^-e as an exact rational.
-ov::Rational dyadic(ov::ExactInt m, std::int64_t e) {
-  ov::Rational out(m);
-  if (e > 0) {
-    mpz_mul_2exp(out.get_den_mpz_t(), out.get_den_mpz_t(), static_cast<mp_bitcnt_t>(e));
-  } else if (e < 0) {
-    mpz_mul_2exp(out.get_num_mpz_t(), out.get_num_mpz_t(), static_cast<mp_bitcnt_t>(-e));
-  }
-  out.canonicalize();
-  return out;
-}
+ov::Rational dyadic(ov::ExactInt m, std::int64_t e) { return times_power_of_two(ov::Rational(m), static_cast<long>(-e)); }
 
 }  // namespace
 

@@ -10,9 +10,11 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
+#include "ov/math.hpp"
 #include "ov/ops.hpp"
 
 namespace la {
@@ -126,6 +128,27 @@ int unit_scale_exponent(std::span<const double> x) {
   return largest > 0.0 && std::isfinite(largest) ? std::ilogb(largest) : 0;
 }
 
+double decimal_times_power_of_two(double x, int exponent) {
+  if (!is_subnormal(x)) return std::ldexp(x, -exponent);
+  return ov::rational_to_float(times_power_of_two(shortest_decimal_rational(x), -static_cast<long>(exponent)));
+}
+
+int decimals_to_unit_size(std::span<double> x) {
+  const int e = unit_scale_exponent(x);
+  for (double& v : x) v = decimal_times_power_of_two(v, e);
+  return e;
+}
+
+bool has_subnormal(std::span<const double> x) { return std::any_of(x.begin(), x.end(), is_subnormal); }
+
+double runtime_hypot(double x, double y) {
+  const double a = std::fabs(x), b = std::fabs(y);
+  const bool nan = std::isnan(a) || std::isnan(b);
+  const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
+  const double values[] = {a, b};
+  return ov::vector_norm(values, max, nan);
+}
+
 int scale_to_unit_size(std::span<double> x) {
   const int e = unit_scale_exponent(x);
   for (double& v : x) v = std::ldexp(v, -e);
@@ -145,21 +168,6 @@ bool within_unit_scaling_range(std::span<const double> x) {
     any = true;
   }
   return largest - smallest <= kSafeSpread;
-}
-
-ResidualScale residual_scale(std::span<const double> matrix, std::span<const double> vector,
-                             std::span<const double> rhs) {
-  auto nonzero = [](std::span<const double> x) {
-    return std::any_of(x.begin(), x.end(), [](double v) { return v != 0.0; });
-  };
-  const int m = unit_scale_exponent(matrix), w = unit_scale_exponent(rhs);
-  // With no product to speak of only w sets the size; otherwise the larger side does.
-  int total = w;
-  if (nonzero(matrix) && nonzero(vector)) {
-    total = m + unit_scale_exponent(vector);
-    if (nonzero(rhs) && total < w) total = w;
-  }
-  return ResidualScale{m, total - m};
 }
 
 double euclidean_length(std::span<const double> x, std::span<double> scratch) {
@@ -201,10 +209,6 @@ ov::ScriptResultOf<std::vector<double>> flat_numbers(const ScriptValue& x) {
     for (const ScriptValue& entry : *sequence_items(row)) numbers.push_back(OV_TRY(ov::builtin_float(entry)).as_float());
   }
   return numbers;
-}
-
-ov::ScriptResultOf<int> unit_scale_exponent_of(const ScriptValue& x) {
-  return unit_scale_exponent(OV_TRY(flat_numbers(x)));
 }
 
 ScriptResult scale_by_power_of_two(const ScriptValue& x, int exponent) {
@@ -257,18 +261,6 @@ ScriptResult compute_frobenius_norm(const ScriptValue& A) {
   for (const ValueVec* part : parts)
     for (const ScriptValue& x : *part) terms.push_back(OV_TRY(product_term(x, x)));
   return ScriptValue::from_float(std::sqrt(ov::fsum_doubles(terms)));
-}
-
-ScriptResult multiply_float_matrix_vector(const ScriptValue& A, const ScriptValue& x) {
-  const Items rows = OV_TRY(Items::of(A));
-  const Items xs = OV_TRY(Items::of(x));
-  std::vector<double> terms, out;
-  out.reserve(rows.get().size());
-  for (const ScriptValue& row : rows.get()) {
-    const Items entries = OV_TRY(Items::of(row));
-    out.push_back(OV_TRY(sum_of_products(entries.get(), xs.get(), terms)));
-  }
-  return ov::value_new_float_list(out);
 }
 
 ScriptResult multiply_float_matrices(const ScriptValue& A, const ScriptValue& B) {

@@ -17,7 +17,6 @@
 namespace la {
 
 using ov::ScriptError;
-using ov::ValueVec;
 
 namespace {
 
@@ -28,13 +27,6 @@ constexpr int kJacobiScaleTop = 1000;
 // Below the rounding unit of the norm (about 1.1e-16 of it): the test asks for an
 // upper triangle that no longer changes the diagonal at all.
 constexpr double kOffRatio = 1e-17;
-
-double hypot_one(double z) {
-  const double a = std::fabs(z);
-  const double values[] = {1.0, a};
-  if (std::isnan(a)) return ov::vector_norm(values, 1.0, true);
-  return ov::vector_norm(values, a > 1.0 ? a : 1.0, false);
-}
 
 }  // namespace
 
@@ -75,8 +67,8 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<dou
         const double theta = (a[q * n + q] - a[p * n + p]) / (2.0 * apq);
         // The root of smaller magnitude of t^2 + 2 theta t - 1 = 0; the sign bit of
         // theta decides, so theta = -0.0 gives t = -1.
-        const double t = std::copysign(1.0, theta) / (std::fabs(theta) + hypot_one(theta));
-        const double c = 1.0 / hypot_one(t);
+        const double t = std::copysign(1.0, theta) / (std::fabs(theta) + runtime_hypot(1.0, theta));
+        const double c = 1.0 / runtime_hypot(1.0, t);
         const double s = t * c;
         OV_TRY(charge_steps(7 + 18 * n));
         for (std::size_t k = 0; k < n; ++k) {
@@ -100,23 +92,6 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<dou
   // The test runs only at the start of a sweep: the last sweep's rotations are never
   // tested, however diagonal they leave the matrix.
   return ScriptError::value("the Jacobi iteration did not converge");
-}
-
-ScriptResult jacobi_eigen_symmetric(const ScriptValue& A) {
-  const ValueVec rows = OV_TRY(ov::value_iter_collect(A));
-  const std::size_t n = rows.size();
-  std::vector<double> a(n * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      const ScriptValue x = OV_TRY(item_at(rows[i], static_cast<std::int64_t>(j)));
-      a[i * n + j] = OV_TRY(ov::builtin_float(x)).as_float();
-    }
-  }
-  const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(std::move(a), n));
-  ValueVec V;
-  V.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) V.push_back(ov::value_new_float_list(std::span<const double>(&e.vectors[i * n], n)));
-  return ov::value_new_tuple({ov::value_new_float_list(e.values), ov::value_new_list(std::move(V))});
 }
 
 }  // namespace la

@@ -31,7 +31,6 @@
 namespace la {
 
 using ov::ScriptError;
-using ov::ValueVec;
 
 namespace {
 
@@ -44,14 +43,6 @@ double rounded_dot(const double* x, const double* y, std::size_t len, std::vecto
   terms.resize(len);
   for (std::size_t i = 0; i < len; ++i) terms[i] = x[i] * y[i];
   return ov::fsum_doubles(terms);
-}
-
-// hypot(1.0, z) as the runtime's math.hypot computes it.
-double hypot_one(double z) {
-  const double a = std::fabs(z);
-  const double values[] = {1.0, a};
-  if (std::isnan(a)) return ov::vector_norm(values, 1.0, true);
-  return ov::vector_norm(values, a > 1.0 ? a : 1.0, false);
 }
 
 // x' = c x - s y and y' = s x + c y over two vectors of length len, from the old pair.
@@ -98,11 +89,11 @@ Rotation rotation_of(WideDouble alpha, WideDouble beta, WideDouble gamma) {
     t = WideDouble(std::signbit(zeta.significand()) ? -1.0 : 1.0) / (WideDouble(2.0) * zeta.abs());
   } else {
     const double z = zeta.to_double();
-    t = WideDouble(std::copysign(1.0, z) / (std::fabs(z) + hypot_one(z)));
+    t = WideDouble(std::copysign(1.0, z) / (std::fabs(z) + runtime_hypot(1.0, z)));
   }
   if (t.exponent() < -500) return Rotation{WideDouble(1.0), t};
   const double td = t.to_double();
-  const double c = 1.0 / hypot_one(td);
+  const double c = 1.0 / runtime_hypot(1.0, td);
   return Rotation{WideDouble(c), WideDouble(c * td)};
 }
 
@@ -248,8 +239,8 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
         // The root of smaller magnitude of t^2 + 2 zeta t - 1 = 0; the sign bit of zeta
         // decides, so zeta = -0.0 (equal lengths, negative gamma) gives t = -1.
         const double zeta = (beta - alpha) / (2.0 * gamma);
-        const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + hypot_one(zeta));
-        const double c = 1.0 / hypot_one(t);
+        const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + runtime_hypot(1.0, zeta));
+        const double c = 1.0 / runtime_hypot(1.0, t);
         const double s = c * t;
         OV_TRY(charge_steps(6 + 6 * m + 6 * n));
         rotate_pair(wp, wq, m, c, s);
@@ -291,39 +282,6 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
     std::copy_n(&Z[j * n], n, &out.right[k * n]);
   }
   return out;
-}
-
-ScriptResult jacobi_svd(const ScriptValue& A) {
-  const ValueVec rows = OV_TRY(ov::value_iter_collect(A));
-  if (rows.empty()) return ScriptError::index();
-  const ValueVec first = OV_TRY(ov::value_iter_collect(rows[0]));
-  const std::size_t m = rows.size(), n = first.size();
-  std::vector<double> a(m * n);
-  // Column by column, as the working columns are built; entries past the first row's
-  // length are never read, a shorter row is an Index error.
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < m; ++i) {
-      const ScriptValue x = OV_TRY(item_at(rows[i], static_cast<std::int64_t>(j)));
-      a[i * n + j] = OV_TRY(ov::builtin_float(x)).as_float();
-    }
-  }
-  const SvdColumns svd = OV_TRY(jacobi_svd_floats(a, m, n));
-  ValueVec U, V;
-  U.reserve(n);
-  V.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    U.push_back(ov::value_new_float_list(std::span<const double>(&svd.left[k * m], m)));
-    V.push_back(ov::value_new_float_list(std::span<const double>(&svd.right[k * n], n)));
-  }
-  return ov::value_new_tuple(
-      {ov::value_new_list(std::move(U)), ov::value_new_float_list(svd.sigma), ov::value_new_list(std::move(V))});
-}
-
-ScriptValue jacobi_svd_closure(ScriptValue sigma) {
-  return ov::value_new_function([s = std::move(sigma)](std::span<const ScriptValue> args) -> ScriptResult {
-    if (args.size() != 1) return ScriptError::type("the sort key takes one argument");
-    return ov::op_neg(OV_TRY(item_at(s, OV_TRY(ov::value_to_i64(args[0])))));
-  });
 }
 
 }  // namespace la

@@ -4,6 +4,7 @@
 // the same two steps per coefficient. Exact coefficients go through the operators.
 #include <cmath>
 
+#include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "ov/boxes.hpp"
@@ -24,23 +25,10 @@ double plain_double(const ScriptValue& v) {
   return v.is(Tag::Float) ? v.as_float() : static_cast<double>(v.as_int());
 }
 
-const ValueVec* items_of(const ScriptValue& v) {
-  if (v.is(Tag::List)) return &ov::list_box(v).items;
-  if (v.is(Tag::Tuple)) return &ov::tuple_box(v).items;
-  return nullptr;
-}
-
 ov::ScriptResultOf<const ValueVec*> require_items(const ScriptValue& v) {
-  const ValueVec* xs = items_of(v);
+  const ValueVec* xs = sequence_items(v);
   if (!xs) return ScriptError::type("object is not iterable");
   return xs;
-}
-
-// max(a, b) of doubles as the runtime's max() does it: one comparison, the first kept
-// unless it is less than the second.
-ov::ScriptResultOf<double> max2(double a, double b) {
-  OV_TRY(ov::charge_step());
-  return a < b ? b : a;
 }
 
 }  // namespace
@@ -120,7 +108,7 @@ ScriptResult is_simple_well_conditioned_root(const ScriptValue& coefficients, co
   const double d = std::fabs(OV_TRY(ov::builtin_float(OV_TRY(evaluate_polynomial_horner(derivative, x)))).as_float());
   const double ax = std::fabs(OV_TRY(ov::builtin_float(x)).as_float());
   OV_TRY(ov::charge_step());
-  const double scale = 1e-12 * OV_TRY(max2(1.0, ax));
+  const double scale = 1e-12 * OV_TRY(runtime_max(1.0, ax));
   OV_TRY(ov::charge_step());
   const double right = d * scale;
   const double bound = OV_TRY(ov::builtin_float(OV_TRY(polynomial_absolute_bound(coefficients, x)))).as_float();
@@ -129,7 +117,7 @@ ScriptResult is_simple_well_conditioned_root(const ScriptValue& coefficients, co
   OV_TRY(ov::charge_step());
   const double unit = 1000.0 * 2.2e-16;
   OV_TRY(ov::charge_step());
-  const double left = unit * OV_TRY(max2(bound, 1e-300));
+  const double left = unit * OV_TRY(runtime_max(bound, 1e-300));
   OV_TRY(ov::charge_step());
   return ScriptValue::from_bool(left < right);
 }

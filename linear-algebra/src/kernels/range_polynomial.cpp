@@ -1,3 +1,4 @@
+#include "kernels/exact_support.hpp"
 #include "la/range_polynomial.hpp"
 
 #include <algorithm>
@@ -13,28 +14,6 @@
 namespace la {
 
 namespace {
-
-// max(a, b) of doubles as the runtime's max() does it: one comparison, the first kept
-// unless it is less than the second.
-ov::ScriptResultOf<double> max2(double a, double b) {
-  OV_TRY(ov::charge_step());
-  return a < b ? b : a;
-}
-
-ov::ScriptStatus charge(std::size_t steps) {
-  for (std::size_t i = 0; i < steps; ++i) OV_TRY(ov::charge_step());
-  return ov::Ok{};
-}
-
-// A subnormal double keeps only some of the digits it was read from; its shortest
-// decimal text keeps them all, and is rounded here to 53 bits.
-WideDouble to_53_bits(double x) {
-  if (x == 0.0 || !(std::fabs(x) < DBL_MIN)) return WideDouble(x);
-  const ov::Rational r = shortest_decimal_rational(x);
-  ov::ExactInt scaled;
-  mpz_mul_2exp(scaled.get_mpz_t(), r.get_num_mpz_t(), 1074);
-  return WideDouble(ov::quotient_to_float(scaled, r.get_den()), -1074);
-}
 
 // |x|^k, k >= 0, as the runtime's ** takes it (0.0 ** 0 is 1.0) while it stays normal;
 // past that the significand's power, its exponent apart.
@@ -63,7 +42,7 @@ ov::ScriptResultOf<RangePolynomial> RangePolynomial::of(const ScriptValue& coeff
   p.plain_.assign(c.begin() + static_cast<std::ptrdiff_t>(lead), c.end());
   p.wide_.reserve(p.plain_.size());
   for (double ci : p.plain_) {
-    p.wide_.push_back(to_53_bits(ci));
+    p.wide_.push_back(wide_of_decimal(ci));
     p.plain_exact_ = p.plain_exact_ && normal_or_zero(ci);
   }
   return p;
@@ -86,7 +65,7 @@ ov::ScriptResultOf<RangePolynomial> RangePolynomial::derivative() const {
     return d;
   }
   const std::size_t n = size() - 1;
-  OV_TRY(charge(n));
+  OV_TRY(charge_steps(n));
   for (std::size_t i = 0; i < n; ++i) {
     const auto power = static_cast<double>(n - i);
     d.plain_.push_back(plain_[i] * power);
@@ -112,14 +91,14 @@ bool RangePolynomial::plain_value(double x, double& value) const {
 }
 
 ov::ScriptResultOf<WideDouble> RangePolynomial::at(double x) const {
-  OV_TRY(charge(2 * size()));
+  OV_TRY(charge_steps(2 * size()));
   double value = 0.0;
   if (plain_value(x, value)) return WideDouble(value);
   return wide_horner(wide_, WideDouble(x));
 }
 
 ov::ScriptResultOf<int> RangePolynomial::sign_at(double x) const {
-  OV_TRY(charge(2 * size()));
+  OV_TRY(charge_steps(2 * size()));
   double value = 0.0;
   if (!plain_value(x, value)) value = wide_horner(wide_, WideDouble(x)).significand();
   return (value > 0.0) - (value < 0.0);
@@ -128,7 +107,7 @@ ov::ScriptResultOf<int> RangePolynomial::sign_at(double x) const {
 ov::ScriptResultOf<WideDouble> RangePolynomial::at(WideDouble x) const {
   const double d = x.to_double();
   if (normal_or_zero(d)) return at(d);
-  OV_TRY(charge(2 * size()));
+  OV_TRY(charge_steps(2 * size()));
   return wide_horner(wide_, x);
 }
 
@@ -161,7 +140,7 @@ ov::ScriptResultOf<bool> is_simple_well_conditioned_root(const RangePolynomial& 
                                                          double x) {
   const WideDouble d = OV_TRY(derivative.at(x)).abs();
   OV_TRY(ov::charge_step());
-  const double scale = 1e-12 * OV_TRY(max2(1.0, std::fabs(x)));
+  const double scale = 1e-12 * OV_TRY(runtime_max(1.0, std::fabs(x)));
   OV_TRY(ov::charge_step());
   const WideDouble right = d * WideDouble(scale);
   const WideDouble bound = p.absolute_bound(x);
@@ -172,7 +151,7 @@ ov::ScriptResultOf<bool> is_simple_well_conditioned_root(const RangePolynomial& 
   // keeps the verdict of x^3 - 2x - 5); it never grows, since the terms at a tiny root
   // of large coefficients can lie far below 1e-300 of their size.
   const WideDouble floor(1e-300, std::min<std::int64_t>(p.size_exponent(), 0));
-  OV_TRY(charge(2));
+  OV_TRY(charge_steps(2));
   const WideDouble left = WideDouble(unit) * (smaller_magnitude(bound, floor) ? floor : bound);
   OV_TRY(ov::charge_step());
   return smaller_magnitude(left, right);

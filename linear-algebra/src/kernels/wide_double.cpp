@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "la/float_kernels.hpp"
+#include "la/input_parsing.hpp"
 #include "ov/builtins.hpp"
 
 namespace la {
@@ -60,6 +62,25 @@ WideDouble wide_of_rational(const ov::Rational& q) {
     mpq_mul_2exp(unit.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-b));
   }
   return WideDouble(ov::rational_to_float(unit), b);
+}
+
+WideDouble wide_of_decimal(double x) {
+  if (!is_subnormal(x)) return WideDouble(x);
+  return wide_of_rational(shortest_decimal_rational(x));
+}
+
+ov::Rational rational_of_wide(WideDouble x) {
+  return times_power_of_two(ov::Rational(x.significand()), static_cast<long>(x.exponent()));
+}
+
+ov::Rational times_power_of_two(ov::Rational q, long k) {
+  if (k > 0) {
+    mpz_mul_2exp(q.get_num_mpz_t(), q.get_num_mpz_t(), static_cast<mp_bitcnt_t>(k));
+  } else if (k < 0) {
+    mpz_mul_2exp(q.get_den_mpz_t(), q.get_den_mpz_t(), static_cast<mp_bitcnt_t>(-k));
+  }
+  q.canonicalize();
+  return q;
 }
 
 bool WideDouble::is_nan() const { return std::isnan(significand_); }

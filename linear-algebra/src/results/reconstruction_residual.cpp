@@ -44,13 +44,6 @@ ScriptResult compute_max_abs_difference(const ScriptValue& P, const ScriptValue&
   return ScriptValue::from_float(largest);
 }
 
-ScriptResult compute_reconstruction_error(const ScriptValue& P, const ScriptValue& A) {
-  const double error = OV_TRY(compute_max_abs_difference(P, A)).as_float();
-  const double norm = OV_TRY(compute_frobenius_norm(A)).as_float();
-  OV_TRY(ov::charge_step());
-  return ScriptValue::from_float(error_relative_to(error, norm));
-}
-
 ScriptResult compute_identity_deviation(const ScriptValue& G) {
   const ValueVec& rows = *OV_TRY(rows_of(G));
   double largest = 0.0;

@@ -162,12 +162,7 @@ TEST(ToExactNumber, ShortestDecimalValue) {
   EXPECT_EQ(repr(m.value()), "[[Fraction(1, 1), Fraction(1, 2)]]");
 }
 
-TEST(IndexRanges, IntRangeAndFloatIdentity) {
-  auto range_text = [](ValueVec v) { return repr(ov::value_new_list(std::move(v))); };
-  EXPECT_EQ(range_text(collect_int_range(0, 3, 1)), "[0, 1, 2]");
-  EXPECT_EQ(range_text(collect_int_range(3, 3, 1)), "[]");
-  EXPECT_EQ(range_text(collect_int_range(0, 3, 0)), "[]");
-  EXPECT_EQ(range_text(collect_int_range(3, 0, -1)), "[3, 2, 1]");
+TEST(IndexRanges, FloatIdentity) {
   struct Case {
     ScriptValue n;
     const char* result;

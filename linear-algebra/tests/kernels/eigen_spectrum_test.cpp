@@ -26,6 +26,15 @@ SquareFloatMatrix square(std::size_t n, std::vector<double> entries) {
   return M;
 }
 
+// The matrix as a List of row Lists of Floats, as the checks take it.
+ScriptValue matrix_value(const SquareFloatMatrix& A) {
+  ValueVec rows;
+  for (std::size_t i = 0; i < A.n; ++i) {
+    rows.push_back(ov::value_new_float_list(std::span<const double>(A.entries.data() + i * A.n, A.n)));
+  }
+  return ov::value_new_list(std::move(rows));
+}
+
 SquareFloatMatrix random_square(std::mt19937& gen, std::size_t n) {
   std::uniform_int_distribution<int> d(-9, 9);
   SquareFloatMatrix M(n);
@@ -133,7 +142,7 @@ TEST(QrAlgorithm, RandomSpectraPassThePowerSumCheck) {
     const auto r = qr_spectrum(A);
     ASSERT_TRUE(r.ok()) << error_text(r) << " trial " << trial;
     const ScriptValue values = spectrum_value(r.value());
-    const ScriptValue M = square_float_matrix_value(A);
+    const ScriptValue M = matrix_value(A);
     const auto residual = check_eigenvalues(M, values);
     ASSERT_TRUE(residual.ok());
     EXPECT_LE(residual.value().as_float(), 1e-11) << "trial " << trial;
@@ -288,7 +297,7 @@ TEST(QrAlgorithm, SpectraAcrossTheDoubleRange) {
   const auto r = qr_spectrum(graded);
   ASSERT_TRUE(r.ok()) << error_text(r);
   EXPECT_NEAR(r.value()[2].re, 3e186, 1e-15 * 3e186);
-  const auto residual = check_eigenvalues(square_float_matrix_value(graded), spectrum_value(r.value()));
+  const auto residual = check_eigenvalues(matrix_value(graded), spectrum_value(r.value()));
   ASSERT_TRUE(residual.ok());
   EXPECT_LE(residual.value().as_float(), 1e-14);
 }

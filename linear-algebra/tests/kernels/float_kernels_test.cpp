@@ -24,7 +24,6 @@ TEST(FloatKernels, SumsOfProductsAreRoundedOnce) {
       {compute_euclidean_norm(L({})), "0.0"},
       {compute_euclidean_norm(L({I(3), I(4)})), "5.0"},
       {compute_frobenius_norm(L({L({I(1), I(2)}), L({I(2), I(4)})})), "5.0"},
-      {multiply_float_matrix_vector(L({L({I(1), I(2)}), L({I(3), I(4)})}), L({I(1), I(1)})), "[3.0, 7.0]"},
       {multiply_float_matrices(L({L({I(1), I(2)})}), L({L({I(3)}), L({I(4)})})), "[[11.0]]"},
       {multiply_float_matrices(L({L({I(1), I(2)})}), L({})), "[[]]"},
       {transpose_matrix(L({L({I(1), I(2), I(3)}), L({I(4), I(5)})})), "[[1, 4], [2, 5]]"},
@@ -62,26 +61,6 @@ TEST(FloatKernels, DotProductIsCorrectlyRounded) {
   auto overflow = compute_float_dot(L({D(1e308), D(1e308)}), L({D(1), D(1)}));
   ASSERT_TRUE(overflow.ok());
   EXPECT_FALSE(std::isfinite(overflow.value().as_float()));  // an overflow never reads as a number
-}
-
-// The scale of a residual M v - w follows the larger of its two sides: the products of
-// M and v, or w; with no product only w counts.
-TEST(FloatKernels, ResidualScaleFollowsTheLargerSide) {
-  struct Case {
-    std::vector<double> matrix, vector, rhs;
-    int matrix_exponent, vector_exponent;
-  } cases[] = {
-      {{2, 1, 1, 3}, {0.8, 1.4}, {3, 5}, 1, 1},                 // w is the larger side: v goes with it
-      {{1e200, 1e200, 1, 0}, {1e150, -1e150}, {1, 1e150}, 664, 498},  // the products are
-      {{4, 0, 0, 4}, {0.25, 0.25}, {1, 1}, 2, -2},              // both sides alike
-      {{0, 0}, {1e300, 1}, {1e-300, 0}, 0, -997},               // no product: w alone
-      {{1, 2}, {0, 0}, {0, 0}, 1, -1},
-  };
-  for (const Case& c : cases) {
-    const ResidualScale s = residual_scale(c.matrix, c.vector, c.rhs);
-    EXPECT_EQ(s.matrix, c.matrix_exponent) << c.matrix[0];
-    EXPECT_EQ(s.vector, c.vector_exponent) << c.matrix[0];
-  }
 }
 
 // One power of two brings data into range when no entry is subnormal and the nonzero

@@ -42,17 +42,9 @@ TEST(JacobiEigen, SmallMatricesGiveTheirKnownPairs) {
   }
 }
 
-TEST(JacobiEigen, ListsInAndOut) {
-  auto r = jacobi_eigen_symmetric(L({L({I(1), I(2)}), L({F(4, 2), D(1.0)})}));
-  ASSERT_TRUE(r.ok()) << error_text(r);
-  const ValueVec& values = ov::list_box(ov::tuple_box(r.value()).items[0]).items;
-  ASSERT_EQ(values.size(), 2u);
-  EXPECT_NEAR(values[0].as_float(), -1.0, 1e-15);
-  EXPECT_NEAR(values[1].as_float(), 3.0, 1e-15);
-  EXPECT_EQ(ov::list_box(ov::tuple_box(r.value()).items[1]).items.size(), 2u);
-  EXPECT_EQ(jacobi_eigen_symmetric(L({L({I(1), I(2)}), L({I(3)})})).error().kind(), ov::ErrorKind::Index);
+TEST(JacobiEigen, TheWorkLimitEndsTheSweeps) {
   ov::StepLimitGuard guard(ov::step_budget().step_count + 5);
-  EXPECT_EQ(error_text(jacobi_eigen_symmetric(L({L({I(1), I(2)}), L({I(2), I(1)})}))), "work limit");
+  EXPECT_EQ(error_text(jacobi_eigen_symmetric_floats({1, 2, 2, 1}, 2)), "work limit");
 }
 
 // Scaling A by a power of two scales the eigenvalues by it and leaves the eigenvectors

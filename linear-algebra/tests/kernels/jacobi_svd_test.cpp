@@ -22,42 +22,43 @@ struct Svd {
   std::vector<std::vector<double>> V;
 };
 
-std::vector<double> floats_of(const ScriptValue& list) {
-  std::vector<double> out;
-  for (const ScriptValue& x : ov::list_box(list).items) out.push_back(x.as_float());
-  return out;
-}
-
-Svd run(const ScriptValue& A) {
-  auto r = jacobi_svd(A);
+// The decomposition of the matrix with the given rows, U[k] and V[k] the k-th left and
+// right singular vectors.
+Svd run(const std::vector<std::vector<double>>& rows) {
+  const std::size_t m = rows.size(), n = rows[0].size();
+  std::vector<double> a;
+  for (const std::vector<double>& row : rows) a.insert(a.end(), row.begin(), row.end());
+  auto r = jacobi_svd_floats(a, m, n);
   EXPECT_TRUE(r.ok()) << error_text(r);
   Svd out;
   if (!r.ok()) return out;
-  const ValueVec& parts = ov::tuple_box(r.value()).items;
-  for (const ScriptValue& u : ov::list_box(parts[0]).items) out.U.push_back(floats_of(u));
-  out.sigma = floats_of(parts[1]);
-  for (const ScriptValue& v : ov::list_box(parts[2]).items) out.V.push_back(floats_of(v));
+  const SvdColumns& s = r.value();
+  for (std::size_t k = 0; k < n; ++k) {
+    out.U.emplace_back(s.left.begin() + static_cast<std::ptrdiff_t>(k * m), s.left.begin() + static_cast<std::ptrdiff_t>((k + 1) * m));
+    out.V.emplace_back(s.right.begin() + static_cast<std::ptrdiff_t>(k * n), s.right.begin() + static_cast<std::ptrdiff_t>((k + 1) * n));
+  }
+  out.sigma = s.sigma;
   return out;
 }
 
 TEST(JacobiSvd, SmallMatricesGiveTheirKnownFactors) {
   struct Case {
     const char* what;
-    ScriptValue A;
+    std::vector<std::vector<double>> A;
     std::vector<double> sigma;
     std::vector<std::vector<double>> U, V;  // empty: not compared
   } cases[] = {
-      {"one rotation", L({L({I(3), I(0)}), L({I(4), I(5)})}), {std::sqrt(45.0), std::sqrt(5.0)},
+      {"one rotation", {{3, 0}, {4, 5}}, {std::sqrt(45.0), std::sqrt(5.0)},
        {{1 / std::sqrt(10.0), 3 / std::sqrt(10.0)}, {-3 / std::sqrt(10.0), 1 / std::sqrt(10.0)}},
        {{std::sqrt(0.5), std::sqrt(0.5)}, {-std::sqrt(0.5), std::sqrt(0.5)}}},
-      {"single column", L({L({I(3)}), L({I(4)})}), {5.0}, {{0.6, 0.8}}, {{1.0}}},
-      {"zero matrix", L({L({I(0), I(0)}), L({I(0), I(0)}), L({I(0), I(0)})}), {0.0, 0.0},
+      {"single column", {{3}, {4}}, {5.0}, {{0.6, 0.8}}, {{1.0}}},
+      {"zero matrix", {{0, 0}, {0, 0}, {0, 0}}, {0.0, 0.0},
        {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}}, {{1.0, 0.0}, {0.0, 1.0}}},
-      {"equal values keep column order", L({L({I(2), I(0)}), L({I(0), I(2)})}), {2.0, 2.0},
+      {"equal values keep column order", {{2, 0}, {0, 2}}, {2.0, 2.0},
        {{1.0, 0.0}, {0.0, 1.0}}, {{1.0, 0.0}, {0.0, 1.0}}},
-      {"orthogonal columns are only sorted", L({L({I(1), I(0)}), L({I(0), I(2)}), L({I(0), I(0)})}), {2.0, 1.0},
+      {"orthogonal columns are only sorted", {{1, 0}, {0, 2}, {0, 0}}, {2.0, 1.0},
        {{0.0, 1.0, 0.0}, {1.0, 0.0, 0.0}}, {{0.0, 1.0}, {1.0, 0.0}}},
-      {"fractions as floats", L({L({F(1, 2), D(0.0)}), L({I(0), F(1, 4)})}), {0.5, 0.25}, {}, {}},
+      {"a diagonal below 1", {{0.5, 0.0}, {0.0, 0.25}}, {0.5, 0.25}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -81,7 +82,7 @@ TEST(JacobiSvd, SmallMatricesGiveTheirKnownFactors) {
 }
 
 TEST(JacobiSvd, RankOneMatrixHasANegligibleSecondValue) {
-  const Svd s = run(L({L({I(1), I(2)}), L({I(2), I(4)})}));
+  const Svd s = run({{1, 2}, {2, 4}});
   ASSERT_EQ(s.sigma.size(), 2u);
   EXPECT_NEAR(s.sigma[0], 5.0, 1e-14);
   EXPECT_LE(s.sigma[1], 1e-15);
@@ -224,24 +225,11 @@ TEST(JacobiSvd, PowersOfTwoScaleTheValuesExactly) {
   EXPECT_EQ(mixed.sigma, (std::vector<double>{1.0, 1e-200}));
 }
 
-TEST(JacobiSvd, MalformedArgumentsAndTheWorkLimitAreErrors) {
-  EXPECT_EQ(jacobi_svd(L({})).error().kind(), ov::ErrorKind::Index);
-  EXPECT_EQ(jacobi_svd(L({L({I(1), I(2)}), L({I(3)})})).error().kind(), ov::ErrorKind::Index);
-  EXPECT_EQ(jacobi_svd(L({L({S("x")})})).error().kind(), ov::ErrorKind::Value);
-  {
-    ov::StepLimitGuard guard(ov::step_budget().step_count + 10);
-    auto r = jacobi_svd(L({L({I(3), I(0)}), L({I(4), I(5)})}));
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().message(), "work limit");
-  }
-}
-
-TEST(JacobiSvd, SortKeyIsTheNegatedValue) {
-  const ScriptValue key = jacobi_svd_closure(L({D(2.0), D(5.0)}));
-  const ScriptValue one = I(1);
-  auto r = ov::call_function_value(key, std::span<const ScriptValue>(&one, 1));
-  ASSERT_TRUE(r.ok());
-  EXPECT_EQ(r.value().as_float(), -5.0);
+TEST(JacobiSvd, TheWorkLimitEndsTheSweeps) {
+  ov::StepLimitGuard guard(ov::step_budget().step_count + 10);
+  auto r = jacobi_svd_floats({3, 0, 4, 5}, 2, 2);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "work limit");
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST(RangePolynomial, ValuesPastAndBelowTheDoubleRange) {
   }
 }
 
-// The conditioning test gives one verdict for p and for p scaled far from 1, no longer
-// overflows where |x|^n does, and keeps its floor for large coefficients.
+// The conditioning test gives one verdict for p and for p scaled far from 1, does not
+// overflow where |x|^n does, and keeps its floor for large coefficients.
 TEST(RangePolynomial, ConditioningVerdictsAtAnySize) {
   struct Case {
     ScriptValue c;

@@ -89,6 +89,50 @@ TEST(WideDouble, NonFiniteValuesAreKept) {
   EXPECT_TRUE(smaller_magnitude(WideDouble(1e300) * WideDouble(1e300), WideDouble(HUGE_VAL)));
 }
 
+// A double read as its shortest decimal: a normal double is itself; a subnormal one's
+// decimal is rounded to 53 bits, its exponent below the range kept apart. References:
+// the decimals as Python Fractions, rounded to 53 bits by hand.
+TEST(WideDouble, DecimalsOfSubnormalsKeepTheirDigits) {
+  const struct {
+    double x;
+    double significand;
+    std::int64_t exponent;
+  } cases[] = {
+      {9.876e-321, 0x1.f3bb2d868ead7p+0, -1064},
+      {5e-324, 0x1.03132b9cf541cp+0, -1074},
+      {1.5e-323, 0x1.849cc16b6fe2ap+0, -1073},
+      {-3.3e-320, -0x1.a17463c669307p+0, -1062},
+      {1e-310, 0x1.2688b70e62b10p+0, -1030},
+      // The largest subnormal: its decimal rounds back to the double itself.
+      {2.225073858507201e-308, 0x1.ffffffffffffep+0, -1023},
+      {DBL_MIN, 1.0, -1022},
+      {0.1, 0x1.999999999999ap+0, -4},
+      {-1e300, -0x1.7e43c8800759cp+0, 996},
+      {0.0, 0.0, 0},
+  };
+  for (const auto& c : cases) {
+    const WideDouble w = wide_of_decimal(c.x);
+    EXPECT_EQ(w.significand(), c.significand) << c.x;
+    EXPECT_EQ(w.exponent(), c.exponent) << c.x;
+  }
+  EXPECT_TRUE(wide_of_decimal(std::numeric_limits<double>::quiet_NaN()).is_nan());
+  EXPECT_EQ(wide_of_decimal(-HUGE_VAL).to_double(), -HUGE_VAL);
+}
+
+// Exact values and powers of two far beyond the double range.
+TEST(WideDouble, ExactValuesTimesPowersOfTwo) {
+  const ov::Rational three_fifths(3, 5);
+  EXPECT_EQ(times_power_of_two(three_fifths, -3), ov::Rational(3, 40));
+  EXPECT_EQ(times_power_of_two(three_fifths, 4), ov::Rational(48, 5));
+  EXPECT_EQ(times_power_of_two(ov::Rational(3, 8), 3), ov::Rational(3));
+  EXPECT_EQ(times_power_of_two(three_fifths, 0), three_fifths);
+  ov::ExactInt big = 1;
+  mpz_mul_2exp(big.get_mpz_t(), big.get_mpz_t(), 2001);
+  EXPECT_EQ(rational_of_wide(WideDouble(1.5, -2000)), ov::Rational(ov::ExactInt(3), big));
+  EXPECT_EQ(rational_of_wide(WideDouble(-0.75)), ov::Rational(-3, 4));
+  EXPECT_EQ(rational_of_wide(wide_of_rational(ov::Rational(ov::ExactInt(5), big))), ov::Rational(ov::ExactInt(5), big));
+}
+
 // Products of matrices whose entries span the double range: A times its inverse.
 TEST(WideMatrix, ProductsCancelBeyondTheRange) {
   const std::vector<double> a = {1e300, 1, 1, 2e-300};

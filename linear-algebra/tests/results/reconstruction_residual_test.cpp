@@ -10,25 +10,24 @@ namespace {
 
 using namespace la::test;
 
-TEST(ReconstructionResidual, RelativeToTheSizeOfTheInput) {
+TEST(ReconstructionResidual, LargestDifferenceOfThePairedEntries) {
   struct Case {
     ScriptValue P, A;
     double expected;
   } cases[] = {
-      // ||A||_F = 5: the largest difference 0.5 is measured against it.
-      {float_matrix({{3.0, 0.5}, {4.0, 0.0}}), float_matrix({{3.0, 0.0}, {4.0, 0.0}}), 0.1},
-      // Below norm 1 too: a product of 0 for a tiny input is as wrong as for a large one.
-      {float_matrix({{0.25}}), float_matrix({{0.5}}), 0.5},
-      {float_matrix({{0.0, 0.0}}), float_matrix({{3e-200, 4e-200}}), 0.8},
+      {float_matrix({{3.0, 0.5}, {4.0, 0.0}}), float_matrix({{3.0, 0.0}, {4.0, 0.0}}), 0.5},
+      {float_matrix({{0.25}}), float_matrix({{0.5}}), 0.25},
+      // Differences far below 1 and far above it keep their size.
+      {float_matrix({{0.0, 0.0}}), float_matrix({{3e-200, 4e-200}}), 4e-200},
       {float_matrix({{3e200, 4e200}}), float_matrix({{3e200, 4e200}}), 0.0},
-      // A zero input leaves nothing to be relative to: only an exact product passes.
       {float_matrix({{0.0}}), float_matrix({{0.0}}), 0.0},
-      {float_matrix({{1e-300}}), float_matrix({{0.0}}), 1.0},
+      {float_matrix({{1e-300}}), float_matrix({{0.0}}), 1e-300},
       // Pairs stop at the shorter side.
       {float_matrix({{1.0, 2.0}}), float_matrix({{1.0, 2.0}, {9.0, 9.0}}), 0.0},
+      {float_matrix({{1.0, 2.0, 7.0}}), float_matrix({{1.0, 2.0}}), 0.0},
       {L({L({I(1), F(1, 2)})}), float_matrix({{1.0, 0.5}}), 0.0},
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(as_double(compute_reconstruction_error(c.P, c.A)), c.expected);
+  for (const Case& c : cases) EXPECT_EQ(as_double(compute_max_abs_difference(c.P, c.A)), c.expected);
 }
 
 TEST(ReconstructionResidual, NaNIsNeverSmall) {

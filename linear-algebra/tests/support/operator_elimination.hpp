@@ -61,7 +61,8 @@ inline ov::ScriptResultOf<ScriptValue> copy_rows(const ScriptValue& M) {
 inline ov::ScriptResultOf<std::int64_t> choose_pivot(const ScriptValue& M, std::int64_t c, std::int64_t first,
                                                      std::int64_t stop) {
   ScriptValue key = pivot_magnitude_closure(M, c);
-  ValueVec candidates = collect_int_range(first, stop, 1);
+  ValueVec candidates;
+  for (std::int64_t i = first; i < stop; ++i) candidates.push_back(ScriptValue::from_int(i));
   if (candidates.empty()) return ScriptError::value("max() arg is an empty sequence");
   auto& closure = key.box_as<ov::ScriptClosure>();
   std::int64_t best = candidates.front().as_int();

@@ -24,8 +24,6 @@ Dense Dense::identity(std::size_t n) {
   return I;
 }
 
-ScriptError refuse(std::string_view clause) { return ScriptError::value(std::string(clause)); }
-
 ScriptResult validated_matrix(const ScriptValue& A, bool square) {
   const ScriptValue limit = OV_TRY(read_max_dimension());
   return parse_matrix_input(A, "A", square, std::nullopt, std::nullopt, limit);
@@ -59,20 +57,6 @@ ScriptValue matrix_value(const Dense& M) {
   return ov::value_new_list(std::move(rows));
 }
 
-WideDouble wide_of_exact(const ov::Rational& q) {
-  if (sgn(q) == 0) return WideDouble(0.0);
-  // q 2^k lies in (1/2, 2), where rounding to a double keeps 53 bits.
-  const std::int64_t k = static_cast<std::int64_t>(mpz_sizeinbase(q.get_den_mpz_t(), 2)) -
-                         static_cast<std::int64_t>(mpz_sizeinbase(q.get_num_mpz_t(), 2));
-  ov::Rational unit;
-  if (k >= 0) {
-    mpq_mul_2exp(unit.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(k));
-  } else {
-    mpq_div_2exp(unit.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-k));
-  }
-  return WideDouble(ov::rational_to_float(unit), -k);
-}
-
 ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A) {
   const ValueVec& rows = *sequence_items(A);
   const std::size_t m = rows.size();
@@ -82,12 +66,12 @@ ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A) {
     const ValueVec& row = *sequence_items(rows[i]);
     for (std::size_t j = 0; j < n; ++j) {
       const ScriptValue& x = row[j];
-      if (x.is(ov::Tag::Float) && (x.as_float() == 0.0 || std::fabs(x.as_float()) >= DBL_MIN)) {
-        W(i, j) = WideDouble(x.as_float());
+      if (x.is(ov::Tag::Float)) {
+        W(i, j) = wide_of_decimal(x.as_float());
         continue;
       }
       const ScriptValue exact = OV_TRY(to_exact_number(x, "A"));
-      W(i, j) = wide_of_exact(*ov::value_to_rational(exact));
+      W(i, j) = wide_of_rational(*ov::value_to_rational(exact));
     }
   }
   return W;
@@ -289,13 +273,6 @@ std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A) {
 double max_term(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::nan("");
   return a < b ? b : a;
-}
-
-ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs) {
-  std::vector<ov::ValuePair> pairs;
-  pairs.reserve(outputs.size());
-  for (const auto& [symbol, value] : outputs) pairs.emplace_back(ov::value_new_str(symbol), value);
-  return ov::value_new_dict(std::move(pairs));
 }
 
 ScriptResult lookup(const ScriptValue& dict, std::string_view key) { return dict_get(dict, key); }

@@ -23,6 +23,8 @@
 #include "ov/exact.hpp"
 #include "ov/result.hpp"
 #include "ov/value.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la::decomp {
 
@@ -48,7 +50,7 @@ struct Dense {
 };
 
 // The procedure's refusal: a Value error whose text the user reads.
-ScriptError refuse(std::string_view clause);
+using steps::refuse;
 
 // n charged steps at once: the Unsupported "work limit" error once the thread's
 // limit is passed.
@@ -76,10 +78,6 @@ ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
 // with WideDouble instead (within_unit_scaling_range decides), which rounds every step as
 // the doubles would and loses nothing to underflow or overflow; each result is rounded
 // once at the end.
-
-// The exact q with its significand rounded once to 53 bits and no bound on its exponent:
-// far below the double range it keeps every bit a normal double would hold.
-WideDouble wide_of_exact(const ov::Rational& q);
 
 // The entries of a validated matrix as WideDouble, each the correctly rounded value of
 // its shortest decimal text: a subnormal entry keeps the 53 bits of its decimal, not the
@@ -147,8 +145,8 @@ std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A);
 // The larger of two error terms; a NaN in either wins, so it is never hidden.
 double max_term(double a, double b);
 
-// A new Dict from output symbol to value, in the order given.
-ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs);
+// The result Dict, shared with every family.
+using steps::result_dict;
 
 // dict[key] of a Dict with Str keys, or a Key error.
 ScriptResult lookup(const ScriptValue& dict, std::string_view key);

@@ -266,17 +266,11 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
   for (double s : sv) {
     if (!std::isfinite(s)) return ScriptValue::from_float(std::nan(""));
   }
-  const WideDouble norm = sqrt(wide_of_exact(traces[0]));
+  const WideDouble norm = sqrt(wide_of_rational(traces[0]));
   const Rational exact_scale2 = [&] {
     Rational r = Rational(norm.significand());
     r *= r;
-    const std::int64_t e = 2 * norm.exponent();
-    if (e >= 0) {
-      mpq_mul_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
-    } else {
-      mpq_div_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(-e));
-    }
-    return r;
+    return times_power_of_two(std::move(r), static_cast<long>(2 * norm.exponent()));
   }();
   // r_i = sv_i / ||A||, and g_i how far r_i may lie from the value that sv_i rounds.
   const double granted = (WideDouble(0x1p-1074) / norm).to_double() / 2;
@@ -532,15 +526,7 @@ ov::ScriptResultOf<std::int64_t> distinct_roots_between(const std::vector<Ration
 }
 
 Rational exact_of(double x) { return Rational(x); }
-Rational exact_of(WideDouble x) {
-  Rational r(x.significand());
-  if (x.exponent() >= 0) {
-    mpq_mul_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(x.exponent()));
-  } else {
-    mpq_div_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(-x.exponent()));
-  }
-  return r;
-}
+Rational exact_of(WideDouble x) { return rational_of_wide(x); }
 
 // Whether sigma_k and sigma_(k+1), whose computed values lie within `tolerance`, are
 // the same singular value of the exact matrix. The computed values within `tolerance` of

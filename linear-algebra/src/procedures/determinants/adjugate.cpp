@@ -11,7 +11,8 @@
 #include "ov/boxes.hpp"
 #include "ov/ops.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la {
 

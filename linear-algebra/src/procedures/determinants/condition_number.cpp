@@ -35,7 +35,9 @@
 #include "ov/exact.hpp"
 #include "ov/ops.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
+#include "procedures/steps/unit_size.hpp"
 
 namespace la {
 

@@ -14,7 +14,8 @@
 #include "la/result_comparison.hpp"
 #include "ov/ops.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la {
 

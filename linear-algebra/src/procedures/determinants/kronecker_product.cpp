@@ -10,7 +10,8 @@
 #include "la/result_builder.hpp"
 #include "ov/boxes.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la {
 

@@ -15,6 +15,7 @@
 #include "la/exact_traces.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -61,13 +62,7 @@ double subnormal_rounding(Complex z) {
   return (is_subnormal(z.re) ? kSpacing : 0.0) + (is_subnormal(z.im) ? kSpacing : 0.0);
 }
 
-double complex_modulus(Complex z) {
-  const double a = std::fabs(z.re), b = std::fabs(z.im);
-  const bool nan = std::isnan(a) || std::isnan(b);
-  const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
-  const double values[] = {a, b};
-  return ov::vector_norm(values, max, nan);
-}
+double complex_modulus(Complex z) { return runtime_hypot(z.re, z.im); }
 
 // ---- Sign convention --------------------------------------------------------------------
 
@@ -161,9 +156,7 @@ Complex cpow(Complex z, unsigned k) {
 // the k-th power sum by, k m^(k-1) allowance for values of magnitude at most m.
 double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rational>& traces, double significand,
                           int exponent, bool prescaled, double allowance) {
-  ov::Rational exact_scale(significand);
-  if (exponent > 0) mpq_mul_2exp(exact_scale.get_mpq_t(), exact_scale.get_mpq_t(), static_cast<unsigned long>(exponent));
-  if (exponent < 0) mpq_div_2exp(exact_scale.get_mpq_t(), exact_scale.get_mpq_t(), static_cast<unsigned long>(-exponent));
+  const ov::Rational exact_scale = times_power_of_two(ov::Rational(significand), exponent);
   ov::Rational scale_power = 1;
   double largest = 1.0;
   if (prescaled) {

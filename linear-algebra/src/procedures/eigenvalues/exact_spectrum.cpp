@@ -13,6 +13,7 @@
 #include "kernels/exact_support.hpp"
 #include "la/exact_traces.hpp"
 #include "la/polynomial_kernels.hpp"
+#include "la/wide_double.hpp"
 
 namespace la {
 
@@ -41,13 +42,6 @@ bool coefficients_within(const Poly& p, std::size_t bits) {
   return true;
 }
 
-// m 2^exponent, exactly.
-Rational exact_magnitude(double m, int exponent) {
-  Rational q(m);
-  if (exponent > 0) mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<unsigned long>(exponent));
-  if (exponent < 0) mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<unsigned long>(-exponent));
-  return q;
-}
 
 // p(-x).
 Poly reflected(Poly p) {
@@ -136,10 +130,7 @@ ScriptResultOf<bool> radius_above_real_roots(const Poly& p, const SturmSequence&
   if (best_k == 0 || !std::isfinite(best)) return false;
   // rho = 2^best, a little below it so that rounding cannot put it above the bound.
   const double whole = std::floor(best);
-  Rational rho(std::exp2(best - whole) * (1 - 1e-9));
-  const long shift = static_cast<long>(whole);
-  if (shift > 0) mpq_mul_2exp(rho.get_mpq_t(), rho.get_mpq_t(), static_cast<unsigned long>(shift));
-  if (shift < 0) mpq_div_2exp(rho.get_mpq_t(), rho.get_mpq_t(), static_cast<unsigned long>(-shift));
+  const Rational rho = times_power_of_two(Rational(std::exp2(best - whole) * (1 - 1e-9)), static_cast<long>(whole));
   Rational power = 1;
   OV_TRY(charge_steps(2 * best_k + 2));
   for (std::size_t k = 0; k < best_k; ++k) power *= rho;
@@ -168,7 +159,7 @@ ScriptResultOf<bool> lacks_single_extreme_real_eigenvalue(const ScriptValue& A, 
   if (p.size() < 3) return false;  // a 1 x 1 matrix is its own single eigenvalue
   if (!coefficients_within(p, kExtremeRootBits)) return false;
   std::optional<Rational> real_hint;
-  if (hints.real > 0 && std::isfinite(hints.real)) real_hint = exact_magnitude(hints.real, hints.exponent);
+  if (hints.real > 0 && std::isfinite(hints.real)) real_hint = times_power_of_two(Rational(hints.real), hints.exponent);
   if (!largest) {
     // The roots of x^n p(1/x) are the reciprocals of those of p: the smallest
     // magnitudes of p are the largest of its reciprocal polynomial.

@@ -19,7 +19,8 @@
 #include "ov/compare.hpp"
 #include "procedures/eigenvalues/eigen_support.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la {
 

@@ -31,7 +31,8 @@
 #include "procedures/eigenvalues/eigen_support.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
 #include "procedures/eigenvalues/exact_spectrum.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la {
 

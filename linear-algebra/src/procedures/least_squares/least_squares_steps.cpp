@@ -53,16 +53,6 @@ ov::ScriptResultOf<bool> same_shape(const ScriptValue& x, const ScriptValue& sha
   return ov::value_eq(OV_TRY(get_value_shape(x)), shape);
 }
 
-ov::ScriptResultOf<std::vector<WideDouble>> decimal_numbers(const ScriptValue& x) {
-  const std::vector<double> numbers = OV_TRY(flat_numbers(x));
-  std::vector<WideDouble> out;
-  out.reserve(numbers.size());
-  for (const double v : numbers) {
-    out.push_back(v != 0.0 && std::fabs(v) < DBL_MIN ? wide_of_rational(shortest_decimal_rational(v)) : WideDouble(v));
-  }
-  return out;
-}
-
 ScriptValue shape_pair(std::int64_t rows, std::int64_t cols) {
   return ov::value_new_tuple({integer(rows), integer(cols)});
 }

@@ -1,6 +1,6 @@
-// Steps shared by the least-squares and vector-space procedures, on top of the steps
-// the vector procedures are written in. Each charges the step budget as the runtime
-// operations it is made of do.
+// Steps shared by the least-squares and vector-space procedures, on top of the steps all
+// procedures are written in (procedures/steps/). Each charges the step budget as the
+// runtime operations it is made of do.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,9 @@
 
 #include "la/wide_double.hpp"
 #include "ov/value.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
+#include "procedures/steps/unit_size.hpp"
 
 namespace la::steps {
 
@@ -27,13 +29,6 @@ ov::ScriptResultOf<ValueVec> absolute_differences(const ScriptValue& A, const Sc
 
 // shape(x) == shape(y) through value_eq of the two Tuples.
 ov::ScriptResultOf<bool> same_shape(const ScriptValue& x, const ScriptValue& shape);
-
-// The numbers of a List of numbers or of rows (float() of each entry), in order, as the
-// bodies read them: the value of each one's shortest decimal text to 53 bits. That is
-// the double itself but below the normal range, where a subnormal keeps too few bits to
-// stand for its decimal (5e-321 is 4.99994e-321 as a double): a check measures there
-// with the numbers the exact bodies worked on.
-ov::ScriptResultOf<std::vector<WideDouble>> decimal_numbers(const ScriptValue& x);
 
 // The Tuple of two Ints (rows, cols).
 ScriptValue shape_pair(std::int64_t rows, std::int64_t cols);

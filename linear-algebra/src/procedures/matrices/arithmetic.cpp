@@ -19,7 +19,8 @@
 #include "ov/ops.hpp"
 #include "procedures/matrices/matrix_procedures.hpp"
 #include "procedures/matrices/matrix_steps.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la {
 

@@ -19,7 +19,9 @@
 #include "ov/ops.hpp"
 #include "procedures/matrices/matrix_procedures.hpp"
 #include "procedures/matrices/matrix_steps.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
+#include "procedures/steps/unit_size.hpp"
 
 namespace la {
 
@@ -48,7 +50,7 @@ constexpr int kGradedSpread = 60;
 ScriptResult check_inverse_entrywise(const ScriptValue& given_A, const FloatMatrix& X) {
   const std::size_t n = X.rows;
   WideMatrix A(n, n);
-  A.entries = OV_TRY(decimals_as_wide(given_A));
+  A.entries = OV_TRY(decimal_numbers(given_A));
   if (A.entries.size() != n * n) return read_failure_residual();
   const WideMatrix W(n, n, X.a);
   OV_TRY(charge_steps(8 * n * n * n));

@@ -32,7 +32,9 @@
 #include "procedures/matrices/matrix_procedures.hpp"
 #include "procedures/matrices/matrix_steps.hpp"
 #include "procedures/matrices/root_accuracy.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
+#include "procedures/steps/unit_size.hpp"
 
 namespace la {
 
@@ -332,7 +334,7 @@ ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const std::vector<
 ov::ScriptResultOf<RootPrecisions> root_precisions(const ScriptValue& A, std::span<const ov::Rational> decimals,
                                                    const ScriptValue& determinant, std::size_t n) {
   WideMatrix a(n, n);
-  a.entries = OV_TRY(decimals_as_wide(A));
+  a.entries = OV_TRY(decimal_numbers(A));
   const WideEigen e = OV_TRY(graded_jacobi(std::move(a)));
   auto log2_of = [](WideDouble x) { return static_cast<double>(x.exponent()) + std::log2(x.significand()); };
   double smallest = std::numeric_limits<double>::infinity(), largest = -smallest;
@@ -404,7 +406,7 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
   // The double root wherever it can be shown within kRootTolerance of the exact root,
   // and the MPFR one where it cannot.
   if (graded_root(F.a, n)) {
-    const std::vector<WideDouble> decimals = OV_TRY(decimals_as_wide(A));
+    const std::vector<WideDouble> decimals = OV_TRY(decimal_numbers(A));
     const std::optional<std::vector<double>> S = OV_TRY(graded_square_root(decimals, n));
     if (S && OV_TRY(graded_root_error(*S, decimals, n)) <= kRootTolerance) return result_dict({{"sqrt", float_rows(*S, n, n)}});
     return precise_square_root(A, M, determinant, n, std::nullopt);
@@ -435,7 +437,7 @@ namespace {
 ScriptResult check_graded_root(const ScriptValue& a_value, const FloatMatrix& reported) {
   const std::size_t n = reported.rows;
   WideMatrix A(n, n);
-  A.entries = OV_TRY(decimals_as_wide(a_value));
+  A.entries = OV_TRY(decimal_numbers(a_value));
   if (A.entries.size() != n * n) return read_failure_residual();
   const WideMatrix S(n, n, reported.a);
   OV_TRY(charge_steps(4 * n * n * n));
@@ -532,7 +534,7 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
   if (graded_root(A.a, n)) {
     backward = OV_TRY(check_graded_root(a_value, reported)).as_float();
     if (!(backward <= kAcceptedResidual)) return flt(backward);
-    forward = OV_TRY(graded_root_error(reported.a, OV_TRY(decimals_as_wide(a_value)), n));
+    forward = OV_TRY(graded_root_error(reported.a, OV_TRY(decimal_numbers(a_value)), n));
   } else {
     FloatMatrix S = reported;
     const int half_exponent = unit_scale_exponent(A.a) / 2;

@@ -1,3 +1,4 @@
+#include "kernels/exact_support.hpp"
 #include "procedures/numerical/exact_steps.hpp"
 
 #include "ov/boxes.hpp"
@@ -15,27 +16,6 @@ std::vector<Rational> rationals_of(const ScriptValue& fractions) {
 
 const Rational& rational_of(const ScriptValue& fraction) { return ov::fraction_of(fraction); }
 
-ov::ScriptStatus charge(std::size_t steps) {
-  for (std::size_t i = 0; i < steps; ++i) OV_TRY(ov::charge_step());
-  return ov::Ok{};
-}
-
-ScriptValue float_value(const Rational& r) { return ScriptValue::from_float(ov::rational_to_float(r)); }
-
-ScriptValue float_list(const std::vector<Rational>& rs) {
-  std::vector<double> xs;
-  xs.reserve(rs.size());
-  for (const Rational& r : rs) xs.push_back(ov::rational_to_float(r));
-  return ov::value_new_float_list(xs);
-}
-
-ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs) {
-  std::vector<ov::ValuePair> pairs;
-  pairs.reserve(outputs.size());
-  for (const auto& [symbol, value] : outputs) pairs.emplace_back(ov::value_new_str(symbol), value);
-  return ov::value_new_dict(std::move(pairs));
-}
-
 Table table_of(const ScriptValue& parsed) {
   const ov::ValueVec& pair = ov::tuple_box(parsed).items;
   return Table{rationals_of(pair[0]), rationals_of(pair[1])};
@@ -43,21 +23,21 @@ Table table_of(const ScriptValue& parsed) {
 
 ov::ScriptResultOf<std::size_t> piece_index(const std::vector<Rational>& xs, const Rational& t) {
   const std::size_t n = xs.size() - 1;
-  OV_TRY(charge(1));
+  OV_TRY(charge_steps(1));
   if (!(t < xs[n])) return n - 1;
   std::size_t k = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    OV_TRY(charge(1));
+    OV_TRY(charge_steps(1));
     if (xs[i] <= t) k = i;
   }
   return k;
 }
 
 ov::ScriptStatus require_within_table(const std::vector<Rational>& xs, const Rational& t) {
-  OV_TRY(charge(1));
+  OV_TRY(charge_steps(1));
   bool inside = xs.front() <= t;
   if (inside) {
-    OV_TRY(charge(1));
+    OV_TRY(charge_steps(1));
     inside = t <= xs.back();
   }
   if (!inside) return ov::ScriptError::value("the point must lie within the range of the x values (no extrapolation)");

@@ -12,6 +12,7 @@
 #include "ov/exact.hpp"
 #include "ov/result.hpp"
 #include "ov/value.hpp"
+#include "procedures/steps/result_values.hpp"
 
 namespace la::numerical {
 
@@ -24,16 +25,10 @@ std::vector<Rational> rationals_of(const ScriptValue& fractions);
 // The value of one Fraction.
 const Rational& rational_of(const ScriptValue& fraction);
 
-// `steps` charges of this thread's step budget; the work-limit error past the limit.
-ov::ScriptStatus charge(std::size_t steps);
-
-// The double nearest to r, as a Float value.
-ScriptValue float_value(const Rational& r);
-// A List of the doubles nearest to each value, in order.
-ScriptValue float_list(const std::vector<Rational>& rs);
-
-// A new Dict from output symbol to value, in the order given.
-ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs);
+// The values results are built from, shared with every family.
+using steps::float_list;
+using steps::float_value;
+using steps::result_dict;
 
 // The two columns of the Tuple that parse_xy_data_input returns.
 struct Table {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/input_parsing.hpp"
@@ -37,12 +38,6 @@ constexpr std::size_t kMaxInterpolatingPoints = 15;
 
 ScriptResultOf<double> float_of(const ScriptValue& v) { return OV_TRY(ov::builtin_float(v)).as_float(); }
 
-// max(current, next) as the runtime's max() takes it: a NaN never replaces a choice.
-ScriptResultOf<double> max_of(double current, double next) {
-  OV_TRY(ov::charge_step());
-  return current < next ? next : current;
-}
-
 }  // namespace
 
 // ---- Piecewise linear interpolation ------------------------------------------------------
@@ -52,7 +47,7 @@ ScriptResult linear_interpolation_body(ScriptValue x, ScriptValue y, ScriptValue
   const Rational t = rational_of(OV_TRY(to_exact_number(at, "at")));
   OV_TRY(require_within_table(tab.xs, t));
   const std::size_t k = OV_TRY(piece_index(tab.xs, t));
-  OV_TRY(charge(5));
+  OV_TRY(charge_steps(5));
   // The width is never zero: the x values are strictly increasing.
   const Rational value = tab.ys[k] + (tab.ys[k + 1] - tab.ys[k]) * (t - tab.xs[k]) / (tab.xs[k + 1] - tab.xs[k]);
   return result_dict({{"value", float_value(value)}});
@@ -71,7 +66,7 @@ ScriptResult lagrange_interpolation_body(ScriptValue x, ScriptValue y, ScriptVal
   // Per point: a subtraction, a subtraction, a division and a product for each other
   // point, then a product and a sum. Nothing in the loop can fail, so the whole charge
   // is made first.
-  OV_TRY(charge(n * (4 * (n - 1) + 2)));
+  OV_TRY(charge_steps(n * (4 * (n - 1) + 2)));
   return result_dict({{"value", ScriptValue::from_float(lagrange_form_value(tab.xs, tab.ys, t))}});
 }
 
@@ -89,12 +84,12 @@ ScriptResult neville_value(const ScriptValue& x, const ScriptValue& y, const Scr
     for (std::size_t i = 0; i + k < n; ++i) {
       ++entries;
       if (xs[i] == xs[i + k]) {
-        OV_TRY(charge(7 * entries));
+        OV_TRY(charge_steps(7 * entries));
         return ScriptError::zero_division();
       }
     }
   }
-  OV_TRY(charge(7 * entries));
+  OV_TRY(charge_steps(7 * entries));
   return ScriptValue::from_float(neville_table_value(xs, ys, n, *maybe_t));
 }
 
@@ -104,8 +99,8 @@ ov::NativeOutcome lagrange_interpolation_build_result(ScriptResult body, const o
     const ScriptValue t = OV_TRY(to_exact_number(OV_TRY(dict_get(in, "at")), "input"));
     const double reference = OV_TRY(float_of(OV_TRY(neville_value(OV_TRY(dict_get(in, "x")), OV_TRY(dict_get(in, "y")), t))));
     const double value = OV_TRY(float_of(OV_TRY(dict_get(out, "value"))));
-    OV_TRY(charge(2));
-    return ScriptValue::from_float(std::fabs(value - reference) / OV_TRY(max_of(1.0, std::fabs(reference))));
+    OV_TRY(charge_steps(2));
+    return ScriptValue::from_float(std::fabs(value - reference) / OV_TRY(runtime_max(1.0, std::fabs(reference))));
   });
 }
 
@@ -116,7 +111,7 @@ ScriptResult newton_divided_differences_body(ScriptValue x, ScriptValue y) {
   const std::size_t n = tab.xs.size();
   // A subtraction, a subtraction and a division per entry of the table; nothing in the
   // loop can fail, so the whole charge is made first.
-  OV_TRY(charge(3 * (n * (n - 1) / 2)));
+  OV_TRY(charge_steps(3 * (n * (n - 1) / 2)));
   return result_dict({{"coefficients", ov::value_new_float_list(divided_differences(tab.xs, tab.ys))}});
 }
 
@@ -185,17 +180,17 @@ ScriptResult check_interpolating_polynomial(const ScriptValue& inputs, const Scr
     const WideDouble xi(OV_TRY(float_of((*xs)[i])));
     WideDouble power = one;
     for (std::size_t k = 0; k < c.size(); ++k) {
-      OV_TRY(charge(1));
+      OV_TRY(charge_steps(1));
       terms[k] = WideDouble(c[k]) * power;
       sizes[k] = terms[k].abs();
       power = power * xi;
     }
     const WideDouble p = wide_sum(terms, scratch);
     const WideDouble s = wide_sum(sizes, scratch);
-    OV_TRY(charge(3));
+    OV_TRY(charge_steps(3));
     const WideDouble misfit = (p + -WideDouble(OV_TRY(float_of((*ys)[i])))).abs();
     const double r = (misfit / (smaller_magnitude(one, s) ? s : one)).to_double();
-    worst = i == 0 ? r : OV_TRY(max_of(worst, r));
+    worst = i == 0 ? r : OV_TRY(runtime_max(worst, r));
   }
   return ScriptValue::from_float(worst);
 }

@@ -2,6 +2,7 @@
 // along, in exact decimal arithmetic (every coefficient and the point taken as the
 // Fraction of its shortest decimal text), each result rounded once. So [0.1, 0.1, 0.1]
 // at 0.1 gives 0.111, not the 0.11100000000000002 of double-precision Horner.
+#include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/result_builder.hpp"
@@ -19,7 +20,7 @@ ScriptResult polynomial_evaluation_body(ScriptValue coefficients, ScriptValue x)
   const std::vector<Rational> a = rationals_of(OV_TRY(to_exact_vector(c)));
   Rational p(0), d(0);
   for (const Rational& ai : a) {
-    OV_TRY(charge(4));
+    OV_TRY(charge_steps(4));
     d = d * t + p;  // with p as the previous coefficient left it
     p = p * t + ai;
   }

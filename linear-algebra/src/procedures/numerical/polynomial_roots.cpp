@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
@@ -29,6 +30,7 @@
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
 #include "procedures/numerical/numerical_procedures.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la {
 
@@ -36,6 +38,7 @@ using ov::ScriptError;
 using ov::ScriptResultOf;
 using ov::ScriptStatus;
 using ov::Tag;
+using steps::refuse;
 
 namespace {
 
@@ -45,8 +48,6 @@ constexpr int kMaxBisectionPasses = 3000;
 // The step tolerance is this decimal (not twice the exact machine epsilon).
 constexpr double kStepTolerance = 4.4e-16;
 
-ScriptError refuse(const char* clause) { return ScriptError::value(clause); }
-
 // Finite coefficients and a finite iterate can still give a value of p or p' past the
 // largest double (a coefficient near 1e300 at x = 1e4); no step can be taken from an
 // infinity, and what stops the iteration is that overflow, not a divergence, a flat
@@ -54,17 +55,6 @@ ScriptError refuse(const char* clause) { return ScriptError::value(clause); }
 constexpr const char* kValueTooLarge = "p(x) at an iterate is too large for double precision (beyond about 1.8e308)";
 constexpr const char* kSlopeTooLarge = "p'(x) at an iterate is too large for double precision (beyond about 1.8e308)";
 
-ScriptStatus charge(int steps) {
-  for (int i = 0; i < steps; ++i) OV_TRY(ov::charge_step());
-  return ov::Ok{};
-}
-
-// max(a, b) as the runtime's max() takes it: one comparison, the first kept unless it
-// is less than the second.
-ScriptResultOf<double> max_of(double a, double b) {
-  OV_TRY(ov::charge_step());
-  return a < b ? b : a;
-}
 
 // A polynomial with its derivative.
 struct FloatPolynomial {
@@ -94,7 +84,7 @@ double minus_quotient(double x, WideDouble top, WideDouble bottom) { return x - 
 ScriptResultOf<bool> proves_sign_change(const RangePolynomial& p, double below, double above) {
   const WideDouble left = OV_TRY(p.at(below));
   const WideDouble right = OV_TRY(p.at(above));
-  OV_TRY(charge(4));
+  OV_TRY(charge_steps(4));
   if (left.is_zero() || right.is_zero() || same_sign_positive(left, right)) return false;
   const WideDouble roundings(2.0 * static_cast<double>(2 * p.size() + 1) * 0x1p-53);
   return smaller_magnitude(roundings * p.absolute_bound(below), left) &&
@@ -114,16 +104,16 @@ ScriptResultOf<bool> proves_sign_change(const RangePolynomial& p, double below, 
 ScriptResultOf<bool> is_root_to_double_precision(const RangePolynomial& p, double root) {
   const WideDouble value = OV_TRY(p.at(root));
   if (value.is_zero()) return true;
-  OV_TRY(charge(1));
-  const double h = 1e-12 * OV_TRY(max_of(1.0, std::fabs(root)));
-  OV_TRY(charge(2));
+  OV_TRY(charge_steps(1));
+  const double h = 1e-12 * OV_TRY(runtime_max(1.0, std::fabs(root)));
+  OV_TRY(charge_steps(2));
   const double below = std::fmax(root - h, -DBL_MAX), above = std::fmin(root + h, DBL_MAX);
   const WideDouble left = OV_TRY(p.at(below));
   const WideDouble right = OV_TRY(p.at(above));
-  OV_TRY(charge(2));
+  OV_TRY(charge_steps(2));
   const bool sign_change = left.is_zero() || right.is_zero() || !same_sign_positive(left, right);
   if (!(std::fabs(root) < 1.0)) return sign_change;
-  OV_TRY(charge(2));
+  OV_TRY(charge_steps(2));
   if (smaller_magnitude(WideDouble(1000.0 * 2.2e-16) * p.absolute_bound(root), value)) return false;
   if (sign_change) return true;
   const double near = 1e-12 * std::fabs(root);
@@ -155,8 +145,8 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
     if (!next) break;
     const double x_new = *next;
     if (!std::isfinite(x_new)) return refuse("the iteration diverged");
-    OV_TRY(charge(2));
-    bool converged = std::fabs(x_new - x) <= kStepTolerance * OV_TRY(max_of(std::fabs(x_new), 1e-300));
+    OV_TRY(charge_steps(2));
+    bool converged = std::fabs(x_new - x) <= kStepTolerance * OV_TRY(runtime_max(std::fabs(x_new), 1e-300));
     if (!converged) converged = OV_TRY(f.at(x_new)).is_zero();
     prev = x;
     x = x_new;
@@ -166,10 +156,10 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
   for (int i = 0; i < kMaxPolishingSteps; ++i) {
     const WideDouble v = OV_TRY(f.slope_at(x));
     if (v.is_zero()) break;
-    OV_TRY(charge(2));
+    OV_TRY(charge_steps(2));
     const double candidate = minus_quotient(x, OV_TRY(f.at(x)), v);
-    OV_TRY(charge(3));
-    if (!std::isfinite(candidate) || 1e-12 * OV_TRY(max_of(1.0, std::fabs(x))) < std::fabs(candidate - x)) break;
+    OV_TRY(charge_steps(3));
+    if (!std::isfinite(candidate) || 1e-12 * OV_TRY(runtime_max(1.0, std::fabs(x))) < std::fabs(candidate - x)) break;
     x = candidate;
   }
   if (OV_TRY(is_root_below_normal_range(f.p, x))) return ScriptError::value(std::string(kNumbersTooSmall));
@@ -225,7 +215,7 @@ ScriptResult newton_root_body(ScriptValue coefficients, ScriptValue x0) {
     // An infinite slope would stall the iterate where p is not 0; at an exact root it
     // is harmless, the step being 0 either way.
     if (beyond_double_range(v) && !value.is_zero()) return refuse(kSlopeTooLarge);
-    OV_TRY(charge(2));
+    OV_TRY(charge_steps(2));
     return minus_quotient(x, value, v);
   };
   return root_dict(OV_TRY(iterate_to_polynomial_root(f, newton_step, OV_TRY(float_of(x0)), std::nullopt)));
@@ -247,7 +237,7 @@ ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptVa
       if (f1.is_zero()) return std::optional<double>();  // both iterates are exact roots
       return refuse("p(x0) = p(x1): the secant line is horizontal");
     }
-    OV_TRY(charge(4));
+    OV_TRY(charge_steps(4));
     return minus_quotient(x, f1 * (WideDouble(x) + -WideDouble(*prev)), rise);
   };
   return root_dict(OV_TRY(iterate_to_polynomial_root(f, secant_step, OV_TRY(float_of(x1)), OV_TRY(float_of(x0)))));
@@ -273,7 +263,7 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
   // neither end is a root, so the count over (a, b] is the count inside.
   if (OV_TRY(count_roots_sturm(c, a, b)).as_int() != 1) return refuse("the interval must contain exactly one root");
   for (int pass = 0; pass < kMaxBisectionPasses; ++pass) {
-    OV_TRY(charge(4));
+    OV_TRY(charge_steps(4));
     double mid = (lo + hi) / 2;
     // Ends beyond half the double range overflow the sum; halve them first there.
     if (!std::isfinite(mid)) mid = lo / 2 + hi / 2;
@@ -287,7 +277,7 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
     if ((sign > 0) == is_positive(fa)) lo = mid;
     else hi = mid;
   }
-  OV_TRY(charge(2));
+  OV_TRY(charge_steps(2));
   double root = (lo + hi) / 2;
   if (!std::isfinite(root)) root = lo / 2 + hi / 2;
   // Halving ends between two doubles around the root, and below the normal range

@@ -13,11 +13,16 @@
 #include "ov/ops.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
 #include "procedures/quadrature/quadrature_steps.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/exact_numbers.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la {
 
 using namespace quadrature;
+using steps::exact_items;
+using steps::exact_of;
+using steps::float_list;
 using steps::refuse;
 using steps::result_dict;
 
@@ -31,7 +36,7 @@ ScriptResult numerical_derivative_body(ScriptValue y, ScriptValue h) {
   if (ov::value_is_true(OV_TRY(ov::op_le(h, ScriptValue::from_int(0))))) {
     return refuse("the spacing h must be positive");
   }
-  const std::vector<Rational> Y = exact_list(ov::list_box(y).items);
+  const std::vector<Rational> Y = exact_items(ov::list_box(y).items);
   const Rational H = exact_of(h);
   const std::size_t n = Y.size();
   std::vector<Rational> D(n);

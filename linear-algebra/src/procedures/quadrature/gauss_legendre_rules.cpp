@@ -27,7 +27,8 @@
 #include "ov/ops.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
 #include "procedures/quadrature/quadrature_steps.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la {
 

@@ -19,11 +19,15 @@
 #include "ov/ops.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
 #include "procedures/quadrature/quadrature_steps.hpp"
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/exact_numbers.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la {
 
 using namespace quadrature;
+using steps::exact_items;
+using steps::exact_of;
 using steps::refuse;
 using steps::result_dict;
 
@@ -94,7 +98,7 @@ ScriptResult midpoint_rule_body(ScriptValue coefficients, ScriptValue a, ScriptV
   const auto N = OV_TRY(ov::value_to_i64(OV_TRY(ov::builtin_int(n))));
   OV_TRY(charge_steps(2));
   const Rational h = (B - A) / Rational(static_cast<long>(N));
-  const std::vector<Rational> c = exact_list(ov::list_box(p).items);
+  const std::vector<Rational> c = exact_items(ov::list_box(p).items);
 
   for (std::int64_t k = 0; k < N; ++k) OV_TRY(charge_steps(4 + 2 * c.size()));
   OV_TRY(ov::charge_step());

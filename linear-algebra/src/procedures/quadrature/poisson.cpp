@@ -28,13 +28,18 @@
 #include "ov/ops.hpp"
 #include "procedures/quadrature/quadrature_procedures.hpp"
 #include "procedures/quadrature/quadrature_steps.hpp"
+#include "procedures/steps/exact_numbers.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 #include "procedures/systems/system_support.hpp"
-#include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
 
 using namespace quadrature;
 using ov::ScriptError;
+using steps::exact_items;
+using steps::exact_of;
+using steps::float_list;
 using steps::refuse;
 using steps::result_dict;
 
@@ -76,7 +81,7 @@ int unit_exponent(std::span<const WideDouble> xs) {
   return static_cast<int>(top.value_or(0));
 }
 
-// The numbers of a List of rows as decimal_value, row by row, and their count per row.
+// The numbers of a List of rows as wide_of_decimal, row by row, and their count per row.
 ov::ScriptResultOf<std::vector<std::vector<WideDouble>>> decimal_rows(const ScriptValue& rows) {
   const ov::ValueVec* items = sequence_items(rows);
   if (items == nullptr) return ScriptError::type("f is not a list");
@@ -84,7 +89,7 @@ ov::ScriptResultOf<std::vector<std::vector<WideDouble>>> decimal_rows(const Scri
   out.reserve(items->size());
   for (const ScriptValue& row : *items) {
     std::vector<WideDouble> values;
-    for (double v : OV_TRY(numbers_of(row))) values.push_back(systems::decimal_value(v));
+    for (double v : OV_TRY(numbers_of(row))) values.push_back(wide_of_decimal(v));
     out.push_back(std::move(values));
   }
   return out;
@@ -99,7 +104,7 @@ ScriptResult poisson_1d_body(ScriptValue f, ScriptValue L) {
   OV_TRY(require_finite_real(L, "L"));
   if (OV_TRY(at_most_zero(L))) return refuse("the interval length L must be positive");
 
-  const std::vector<Rational> F = exact_list(ov::list_box(f).items);
+  const std::vector<Rational> F = exact_items(ov::list_box(f).items);
   const std::size_t n = F.size();
   OV_TRY(charge_steps(2));
   const Rational h = exact_of(L) / Rational(static_cast<long>(n + 1));
@@ -134,7 +139,7 @@ ScriptResult check_poisson_1d(const ScriptValue& inputs, const ScriptValue& outp
   // h^2 f neither underflows nor overflows, and a subnormal f is its decimal.
   const double L = OV_TRY(number_of(OV_TRY(dict_get(inputs, "L"))));
   OV_TRY(ov::charge_step());
-  const WideDouble h = systems::decimal_value(L) / WideDouble(static_cast<double>(n + 1));
+  const WideDouble h = wide_of_decimal(L) / WideDouble(static_cast<double>(n + 1));
   const WideDouble h2 = h * h;
 
   // w: u with the boundary zeros at both ends. Each difference equation is judged
@@ -150,7 +155,7 @@ ScriptResult check_poisson_1d(const ScriptValue& inputs, const ScriptValue& outp
   std::vector<double> scratch;
   double rel = 0.0;
   for (std::size_t k = 1; k <= n; ++k) {
-    terms = {w[k] * WideDouble(2.0), -w[k - 1], -w[k + 1], -(h2 * systems::decimal_value(f[k - 1]))};
+    terms = {w[k] * WideDouble(2.0), -w[k - 1], -w[k + 1], -(h2 * wide_of_decimal(f[k - 1]))};
     for (std::size_t t = 0; t < terms.size(); ++t) sizes[t] = terms[t].abs();
     WideDouble defect = wide_sum(terms, scratch).abs();
     if (!defect.is_nan()) defect = smaller_magnitude(slack, defect) ? defect + -slack : WideDouble();
@@ -210,7 +215,7 @@ ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
   // fits (or that is refused as too large).
   // h and f are the decimals the user gave (a subnormal double holds only a few of
   // their digits), with unbounded exponents until they are scaled.
-  const WideDouble hw = systems::decimal_value(OV_TRY(number_of(h)));
+  const WideDouble hw = wide_of_decimal(OV_TRY(number_of(h)));
   const int eh = static_cast<int>(hw.exponent());
   const double hs = hw.significand();
   OV_TRY(ov::charge_step());
@@ -219,7 +224,7 @@ ScriptResult poisson_2d_body(ScriptValue f, ScriptValue h) {
   std::vector<WideDouble> fw(N);
   for (std::size_t i = 0; i < n; ++i) {
     const ov::ValueVec& row = ov::list_box(rows[i]).items;
-    for (std::size_t j = 0; j < m; ++j) fw[i * m + j] = systems::decimal_value(OV_TRY(number_of(row[j])));
+    for (std::size_t j = 0; j < m; ++j) fw[i * m + j] = wide_of_decimal(OV_TRY(number_of(row[j])));
   }
   const int ef = unit_exponent(fw);
   std::vector<double> fs(N);
@@ -279,7 +284,7 @@ ScriptResult check_poisson_2d(const ScriptValue& inputs, const ScriptValue& outp
   // h and f are the decimals the body solved with.
   const std::vector<std::vector<WideDouble>> given_f = OV_TRY(decimal_rows(OV_TRY(dict_get(inputs, "f"))));
   const double given_h = OV_TRY(number_of(OV_TRY(dict_get(inputs, "h"))));
-  const WideDouble hw = systems::decimal_value(given_h);
+  const WideDouble hw = wide_of_decimal(given_h);
   const bool positive = given_h > 0.0 && std::isfinite(given_h);
   const int eh = positive ? static_cast<int>(hw.exponent()) : 0;
   int ef = 0;

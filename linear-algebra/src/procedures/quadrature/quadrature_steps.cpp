@@ -11,26 +11,6 @@ namespace la::quadrature {
 using ov::ScriptError;
 using ov::Tag;
 
-Rational exact_of(const ScriptValue& x) {
-  if (x.is(Tag::Float)) return shortest_decimal_rational(x.as_float());
-  if (auto r = ov::value_to_rational(x)) return std::move(*r);
-  return Rational(0);  // unreachable for validated numbers
-}
-
-std::vector<Rational> exact_list(const ValueVec& xs) {
-  std::vector<Rational> out;
-  out.reserve(xs.size());
-  for (const ScriptValue& x : xs) out.push_back(exact_of(x));
-  return out;
-}
-
-ScriptValue float_list(const std::vector<Rational>& xs) {
-  std::vector<double> out;
-  out.reserve(xs.size());
-  for (const Rational& x : xs) out.push_back(ov::rational_to_float(x));
-  return ov::value_new_float_list(out);
-}
-
 ov::ScriptResultOf<double> number_of(const ScriptValue& x) {
   switch (x.tag()) {
     case Tag::Float: return x.as_float();

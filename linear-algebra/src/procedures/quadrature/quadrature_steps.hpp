@@ -17,14 +17,6 @@ using ov::ScriptResult;
 using ov::ScriptValue;
 using ov::ValueVec;
 
-// The exact value of a number that passed require_finite_real: an integer as itself, a
-// Float as its shortest decimal text (0.1 is 1/10).
-Rational exact_of(const ScriptValue& x);
-std::vector<Rational> exact_list(const ValueVec& xs);
-
-// A List of the doubles nearest to the exact values, each rounded once.
-ScriptValue float_list(const std::vector<Rational>& xs);
-
 // A number as a double (an integer rounded to nearest); a Type error for anything else.
 ov::ScriptResultOf<double> number_of(const ScriptValue& x);
 // The items of a List or Tuple of numbers as doubles; a Type error otherwise.

@@ -20,9 +20,10 @@
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 #include "procedures/systems/system_support.hpp"
 #include "procedures/systems/systems_procedures.hpp"
-#include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
 

@@ -24,9 +24,11 @@
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
+#include "procedures/steps/exact_numbers.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 #include "procedures/systems/system_support.hpp"
 #include "procedures/systems/systems_procedures.hpp"
-#include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
 
@@ -76,7 +78,7 @@ ov::ScriptResultOf<std::vector<std::vector<ov::Rational>>> exact_rows(const Scri
   return rows;
 }
 
-// The numbers of a validated square system as the bodies take them (decimal_value),
+// The numbers of a validated square system as the bodies take them (wide_of_decimal),
 // with unbounded exponents.
 struct GivenSystem {
   std::size_t n = 0;
@@ -90,9 +92,9 @@ struct GivenSystem {
     g.A.reserve(g.n * g.n);
     for (const Vec& row : rows) {
       if (row.size() != g.n) return ov::ScriptError::index();
-      for (double v : row) g.A.push_back(systems::decimal_value(v));
+      for (double v : row) g.A.push_back(wide_of_decimal(v));
     }
-    for (double v : OV_TRY(float_items(b))) g.b.push_back(systems::decimal_value(v));
+    for (double v : OV_TRY(float_items(b))) g.b.push_back(wide_of_decimal(v));
     return g;
   }
   const WideDouble& at(std::size_t i, std::size_t j) const { return A[i * n + j]; }
@@ -160,7 +162,7 @@ struct ScaledSystem {
   // or the last iterate x^.
   bool lost_below_range(const Vec& x) const {
     bool tiny = lost;
-    for (double v : x) tiny = tiny || (v != 0.0 && std::fabs(v) < DBL_MIN);
+    for (double v : x) tiny = tiny || is_subnormal(v);
     return tiny;
   }
 };

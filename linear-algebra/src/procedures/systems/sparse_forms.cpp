@@ -20,9 +20,11 @@
 #include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
+#include "procedures/steps/exact_numbers.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 #include "procedures/systems/system_support.hpp"
 #include "procedures/systems/systems_procedures.hpp"
-#include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
 

@@ -34,26 +34,11 @@ ov::ScriptResultOf<Rows> float_rows(const ScriptValue& A) {
   return out;
 }
 
-ScriptValue float_list(std::span<const double> xs) { return ov::value_new_float_list(xs); }
-
 ScriptValue float_matrix(const Rows& rows) {
   ValueVec out;
   out.reserve(rows.size());
   for (const auto& row : rows) out.push_back(ov::value_new_float_list(row));
   return ov::value_new_list(std::move(out));
-}
-
-Rational exact_of(const ScriptValue& x) {
-  if (x.is(Tag::Float)) return shortest_decimal_rational(x.as_float());
-  if (auto r = ov::value_to_rational(x)) return *r;
-  return Rational(0);  // never reached: callers pass validated numbers
-}
-
-std::vector<Rational> exact_items(const ValueVec& items) {
-  std::vector<Rational> out;
-  out.reserve(items.size());
-  for (const ScriptValue& x : items) out.push_back(exact_of(x));
-  return out;
 }
 
 double fsum_products(std::span<const double> a, std::span<const double> b, std::vector<double>& terms) {
@@ -64,15 +49,6 @@ double fsum_products(std::span<const double> a, std::span<const double> b, std::
 }
 
 double euclidean_norm(std::span<const double> v, std::vector<double>& terms) { return euclidean_length(v, terms); }
-
-WideDouble decimal_value(double x) {
-  if (x == 0.0 || !(std::fabs(x) < DBL_MIN)) return WideDouble(x);
-  // Brought into the normal range by an exact power of two, rounded once there.
-  constexpr int kLift = 1100;
-  Rational q = shortest_decimal_rational(x);
-  mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), kLift);
-  return WideDouble(ov::rational_to_float(q), -kLift);
-}
 
 double row_residual(std::span<const WideRow> A, std::span<const WideDouble> x, std::span<const WideDouble> b) {
   std::vector<WideDouble> terms, sizes, granted;
@@ -110,7 +86,7 @@ double row_residual(std::span<const RowSpan> A, std::span<const double> x, std::
   for (const RowSpan& row : A) count += row.entries.size();
   entries.reserve(count);
   for (const RowSpan& row : A)
-    for (double v : row.entries) entries.push_back(decimal_value(v));
+    for (double v : row.entries) entries.push_back(wide_of_decimal(v));
   std::vector<WideRow> rows;
   rows.reserve(A.size());
   for (std::size_t i = 0, at = 0; i < A.size(); at += A[i].entries.size(), ++i) {
@@ -119,7 +95,7 @@ double row_residual(std::span<const RowSpan> A, std::span<const double> x, std::
   xs.reserve(x.size());
   for (double v : x) xs.emplace_back(v);
   bs.reserve(b.size());
-  for (double v : b) bs.push_back(decimal_value(v));
+  for (double v : b) bs.push_back(wide_of_decimal(v));
   return row_residual(rows, xs, bs);
 }
 

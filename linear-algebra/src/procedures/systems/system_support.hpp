@@ -11,6 +11,8 @@
 #include "la/wide_double.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
+#include "procedures/steps/exact_numbers.hpp"
+#include "procedures/steps/result_values.hpp"
 
 namespace la::systems {
 
@@ -25,26 +27,19 @@ using Rows = std::vector<std::vector<double>>;
 ov::ScriptResultOf<std::vector<double>> float_items(const ScriptValue& seq);
 // The rows of a List of rows as doubles (rows may differ in length).
 ov::ScriptResultOf<Rows> float_rows(const ScriptValue& A);
-// A new List of Floats.
-ScriptValue float_list(std::span<const double> xs);
+// A new List of row Lists of Floats.
 ScriptValue float_matrix(const Rows& rows);
 
-// The exact value of a validated real number: an integer exactly, a Float as its
-// shortest decimal text.
-Rational exact_of(const ScriptValue& x);
-std::vector<Rational> exact_items(const ValueVec& items);
+// The exact numbers and Float lists shared with every family.
+using steps::exact_items;
+using steps::exact_of;
+using steps::float_list;
 
 // The correctly rounded sum of a[i] * b[i] over the common length; `terms` is scratch.
 double fsum_products(std::span<const double> a, std::span<const double> b, std::vector<double>& terms);
 // sqrt of the correctly rounded sum of squares, formed without underflow or overflow
 // (euclidean_length).
 double euclidean_norm(std::span<const double> v, std::vector<double>& terms);
-
-// The number a body computes with for an input double x: its shortest decimal, rounded
-// to 53 bits with an unbounded exponent. That is x itself unless x is subnormal; a
-// subnormal double holds so few digits that its decimal may differ from it by 1e-3
-// relative and more, and the bodies compute with the decimal.
-WideDouble decimal_value(double x);
 
 // One row of a matrix: its entries from a first column on (0 for a dense row, the
 // first nonzero column for a row of a banded matrix).
@@ -67,7 +62,7 @@ struct WideRow {
 // with x up to the shorter; the difference pairs A x with b up to the shorter. A NaN
 // anywhere gives NaN. Not charged.
 double row_residual(std::span<const WideRow> A, std::span<const WideDouble> x, std::span<const WideDouble> b);
-// The same for the given doubles, A and b taken as decimal_value (the numbers the
+// The same for the given doubles, A and b taken as wide_of_decimal (the numbers the
 // bodies solve with), x as it is.
 double row_residual(std::span<const RowSpan> A, std::span<const double> x, std::span<const double> b);
 

@@ -15,8 +15,10 @@
 #include "ov/math.hpp"
 #include "ov/ops.hpp"
 #include "procedures/matrices/matrix_steps.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
+#include "procedures/steps/unit_size.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
-#include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
 
@@ -59,7 +61,7 @@ ov::NativeOutcome matrix_vector_product_build_result(ScriptResult body, const ov
     // times 10 cancel to an image of 0). The numbers are those the body used: the
     // decimals of the inputs. An entry rounded below the normal range is exact only to
     // half the subnormal spacing, which it is granted.
-    const std::vector<WideDouble> X = OV_TRY(decimals_as_wide(OV_TRY(dict_get(in, "x"))));
+    const std::vector<WideDouble> X = OV_TRY(decimal_numbers(OV_TRY(dict_get(in, "x"))));
     const std::vector<double> Y = OV_TRY(flat_numbers(image));
     const ValueVec& rows = *OV_TRY(items(A));
     const WideDouble half_spacing(1.0, -1075);
@@ -67,7 +69,7 @@ ov::NativeOutcome matrix_vector_product_build_result(ScriptResult body, const ov
     std::vector<double> scratch;
     double worst = 0.0;
     for (std::size_t i = 0; i < rows.size() && i < Y.size(); ++i) {
-      const std::vector<WideDouble> row = OV_TRY(decimals_as_wide(rows[i]));
+      const std::vector<WideDouble> row = OV_TRY(decimal_numbers(rows[i]));
       OV_TRY(charge_steps(2 * row.size()));
       terms.clear();
       magnitudes.clear();

@@ -24,8 +24,10 @@
 #include "ov/exact.hpp"
 #include "ov/math.hpp"
 #include "ov/ops.hpp"
+#include "procedures/steps/result_values.hpp"
+#include "procedures/steps/runtime_operations.hpp"
+#include "procedures/steps/unit_size.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
-#include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
 

@@ -160,7 +160,8 @@ TEST(DecompositionRange, LuDecomposition) {
       {"subnormal", "lu_decomposition", {{"A", "[[1e-315, 2e-315], [3e-315, 4e-315]]"}},
        {{"P", "0, 1; 1, 0", kColumn}, {"L", "1, 0; 0.3333333333333333, 1", kColumn},
         {"U", "3e-315, 4e-315; 0, 6.666666666666667e-316", kColumn}}},
-      // Once its multipliers were off by up to 4e-8.
+      // Multipliers formed from the subnormal doubles rather than their decimals are off
+      // by up to 4e-8.
       {"subnormal 4 x 4", "lu_decomposition",
        {{"A", "[[2e-316, 1e-316, 1e-316, 0], [4e-316, 3e-316, 3e-316, 1e-316], [8e-316, 7e-316, 9e-316, 5e-316], "
               "[6e-316, 7e-316, 9e-316, 8e-316]]"}},

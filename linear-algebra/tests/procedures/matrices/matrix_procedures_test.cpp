@@ -607,7 +607,7 @@ TEST(MatrixRootAccuracy, IllConditionedRootsAreTheExactRoot) {
         "0.7071067811865475488016887", "9.999999999999999309839899e-151", "-7.071067811865474511983113e-301",
         "9.999999999999999309839899e-151", "1.174870291227823117064377e-158"}},
       {"10 x 10, the square of a known root", ten, ten_root},
-      // Well conditioned: the double root, as before.
+      // Well conditioned: the double root itself.
       {"the worked example", "[[5, 4], [4, 5]]", {"2", "1", "1", "2"}},
   };
   for (const RootCase& c : cases) {

@@ -296,7 +296,7 @@ TEST(MatrixRangeChecks, WrongResultsAreCaughtAtTheDataSize) {
                 {{6.000000000000001e+229, -7.000000000000002e-93}, {-2.0000000000000005e+229, 4.0000000000000005e-93}},
                 graded),
        true},
-      // Each wrong entry is tiny beside |A| |X|, and was passed when measured against it.
+      // Each wrong entry is tiny beside |A| |X|: measured against it, it would pass.
       {"its small entry in the first row left 0",
        residual(matrix_inverse_build_result, "inverse",
                 {{6.000000000000001e+229, 0}, {-2.0000000000000005e+229, 4.0000000000000005e-93}}, graded),

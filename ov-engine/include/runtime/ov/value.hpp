@@ -87,8 +87,8 @@ class ScriptValue {
   static ScriptValue from_bool(bool b) {
     ScriptValue v;
     v.tag_ = Tag::Bool;
-    // Written as the whole word (its low byte is the bool, as before): a one-byte store
-    // into a zeroed word stalls the copy that follows, which made every comparison
+    // Written as the whole word (its low byte is the bool): a one-byte store into a
+    // zeroed word stalls the copy that follows, which would make every comparison
     // result cost twice an addition.
     v.p_.i = b;
     return v;

@@ -1,18 +1,14 @@
-#include "procedures/vectors/vector_steps.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
-#include <cfloat>
-#include <cmath>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "kernels/exact_support.hpp"
-#include "la/float_kernels.hpp"
-#include "la/input_parsing.hpp"
 #include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/exact.hpp"
-#include "ov/math.hpp"
 #include "ov/ops.hpp"
 
 namespace la::steps {
@@ -29,6 +25,15 @@ bool fraction_values(const ValueVec& xs, std::size_t n, std::vector<const ov::Ra
     out.push_back(&ov::fraction_of(xs[i]));
   }
   return true;
+}
+
+// Products a_i * b_i over the pairs of zip(a, b).
+ov::ScriptResultOf<ValueVec> pairwise_products(const ValueVec& a, const ValueVec& b) {
+  ValueVec products;
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  products.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) products.push_back(OV_TRY(ov::op_mul(a[i], b[i])));
+  return products;
 }
 
 }  // namespace
@@ -71,14 +76,6 @@ ScriptResult sum_from(ScriptValue start, const ValueVec& terms) {
   return total;
 }
 
-ov::ScriptResultOf<ValueVec> pairwise_products(const ValueVec& a, const ValueVec& b) {
-  ValueVec products;
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  products.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) products.push_back(OV_TRY(ov::op_mul(a[i], b[i])));
-  return products;
-}
-
 ScriptResult exact_dot(const ValueVec& a, const ValueVec& b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();
   std::vector<const ov::Rational*> values;
@@ -111,8 +108,6 @@ ScriptResult max_of_list(ValueVec values) {
   return ov::builtin_min_max(std::span<const ScriptValue>(&list, 1), true);
 }
 
-ScriptResult sqrt_of(const ScriptValue& x) { return ov::math_call("sqrt", x); }
-
 ScriptResult scaled_error(const ScriptValue& reported, const ScriptValue& expected, const ScriptValue& scale) {
   const ScriptValue diff = OV_TRY(abs_of(OV_TRY(ov::op_sub(reported, expected))));
   const ScriptValue divisor = OV_TRY(max_of({flt(1.0), scale}));
@@ -121,70 +116,5 @@ ScriptResult scaled_error(const ScriptValue& reported, const ScriptValue& expect
 
 ScriptValue flt(double x) { return ScriptValue::from_float(x); }
 ScriptValue integer(std::int64_t i) { return ScriptValue::from_int(i); }
-
-ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs) {
-  std::vector<ov::ValuePair> pairs;
-  pairs.reserve(outputs.size());
-  for (const auto& [symbol, value] : outputs) pairs.emplace_back(ov::value_new_str(symbol), value);
-  return ov::value_new_dict(std::move(pairs));
-}
-
-ov::Rational times_power_of_two(ov::Rational q, long k) {
-  if (k > 0) {
-    mpz_mul_2exp(q.get_num_mpz_t(), q.get_num_mpz_t(), static_cast<mp_bitcnt_t>(k));
-  } else if (k < 0) {
-    mpz_mul_2exp(q.get_den_mpz_t(), q.get_den_mpz_t(), static_cast<mp_bitcnt_t>(-k));
-  }
-  q.canonicalize();
-  return q;
-}
-
-double decimal_times_power_of_two(double x, int exponent) {
-  if (!(std::fabs(x) < DBL_MIN) || x == 0.0) return std::ldexp(x, -exponent);
-  return ov::rational_to_float(times_power_of_two(shortest_decimal_rational(x), -static_cast<long>(exponent)));
-}
-
-bool has_subnormal(std::span<const double> x) {
-  for (double v : x) {
-    if (v != 0.0 && std::fabs(v) < DBL_MIN) return true;
-  }
-  return false;
-}
-
-int decimals_to_unit_size(std::span<double> x) {
-  const int e = unit_scale_exponent(x);
-  for (double& v : x) v = decimal_times_power_of_two(v, e);
-  return e;
-}
-
-ov::ScriptResultOf<UnitSized> decimals_at_unit_size(const ScriptValue& x) {
-  UnitSized out;
-  out.values = OV_TRY(flat_numbers(x));
-  out.exponent = decimals_to_unit_size(out.values);
-  return out;
-}
-
-double reported_at_unit_size(double reported, double reference, int exponent) {
-  if (std::fabs(reported) < DBL_MIN && std::isfinite(reference) &&
-      std::fabs(reported - std::ldexp(reference, exponent)) <= 0x1p-1074) {
-    return reference;
-  }
-  return std::ldexp(reported, -exponent);
-}
-
-WideDouble decimal_as_wide(double x) {
-  // 2^1100 brings every subnormal decimal into the normal range.
-  constexpr int kLift = 1100;
-  if (!(std::fabs(x) < DBL_MIN) || x == 0.0) return WideDouble(x);
-  return WideDouble(decimal_times_power_of_two(x, -kLift), -kLift);
-}
-
-ov::ScriptResultOf<std::vector<WideDouble>> decimals_as_wide(const ScriptValue& x) {
-  const std::vector<double> numbers = OV_TRY(flat_numbers(x));
-  std::vector<WideDouble> out;
-  out.reserve(numbers.size());
-  for (double v : numbers) out.push_back(decimal_as_wide(v));
-  return out;
-}
 
 }  // namespace la::steps

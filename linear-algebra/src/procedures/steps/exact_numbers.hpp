@@ -1,0 +1,17 @@
+// Validated numbers read exactly: an integer as itself, a Float as the value of its
+// shortest decimal text (0.1 is 1/10).
+#pragma once
+
+#include <vector>
+
+#include "ov/exact.hpp"
+#include "ov/value.hpp"
+
+namespace la::steps {
+
+// The exact value of a number that passed require_finite_real.
+ov::Rational exact_of(const ov::ScriptValue& x);
+// The same for each item, in order.
+std::vector<ov::Rational> exact_items(const ov::ValueVec& items);
+
+}  // namespace la::steps

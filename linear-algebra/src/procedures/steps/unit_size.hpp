@@ -1,0 +1,44 @@
+// Numbers as the exact paths read them, at unit size or with no bound on the exponent.
+//
+// The exact paths read a Float as the value of its shortest decimal text. A subnormal
+// double holds only the few digits its spacing leaves (the 9.876e-321 typed is stored as
+// 1999 * 2^-1074, about 9.876372e-321), so where a float method or a check meets one it
+// takes the decimal instead, scaled by a power of two into the normal range where every
+// digit fits. Any other double scales exactly wherever the result stays normal, so data
+// of ordinary size keeps its digits.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "la/wide_double.hpp"
+#include "ov/value.hpp"
+
+namespace la::steps {
+
+using ov::ScriptValue;
+
+// The numbers of a List of numbers or of a List of rows, row by row, brought to unit
+// size (decimals_to_unit_size of float_kernels): x = values times 2^exponent.
+struct UnitSized {
+  std::vector<double> values;
+  int exponent = 0;
+};
+ov::ScriptResultOf<UnitSized> decimals_at_unit_size(const ScriptValue& x);
+
+// A reported number as a check measures it at unit size, where it stands divided by
+// 2^exponent beside the check's own `reference`. A number reported below the normal
+// range holds only the digits a subnormal can: within one subnormal spacing of the
+// reference scaled back (as close as its rounding allows) it is taken as the reference
+// itself, so that a result correctly rounded into that range is not failed for the
+// digits it cannot have.
+double reported_at_unit_size(double reported, double reference, int exponent);
+
+// The numbers of a List of numbers or of rows (float() of each entry), in order, as the
+// bodies read them: each one's shortest decimal text to 53 bits (wide_of_decimal). That
+// is the double itself but below the normal range, where a subnormal keeps too few bits
+// to stand for its decimal: a check measures there with the numbers the exact bodies
+// worked on.
+ov::ScriptResultOf<std::vector<WideDouble>> decimal_numbers(const ScriptValue& x);
+
+}  // namespace la::steps
