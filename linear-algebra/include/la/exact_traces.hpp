@@ -8,27 +8,23 @@
 #include <cstddef>
 #include <vector>
 
+#include "la/scaled_integers.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
 namespace la {
 
-struct ScaledIntegerMatrix {
-  std::size_t n = 0;
-  std::vector<ov::ExactInt> numerators;  // N, row by row
-  ov::ExactInt denominator = 1;          // d > 0
-};
-
-// The exact form of a square List of rows (n from the number of rows); an entry that is
-// not a finite real number is Value("input must contain finite real numbers").
-ov::ScriptResultOf<ScaledIntegerMatrix> scaled_integer_matrix(const ov::ScriptValue& A);
+// The exact form of a square List of rows (n from the number of rows, the first n
+// entries of each row); an entry that is not a finite real number is
+// Value("input must contain finite real numbers").
+ov::ScriptResultOf<ScaledMatrix> scaled_integer_matrix(const ov::ScriptValue& A);
 
 // tr(E^k) for k = 1 .. count, exact.
-ov::ScriptResultOf<std::vector<ov::Rational>> exact_power_traces(const ScaledIntegerMatrix& E, std::size_t count);
+ov::ScriptResultOf<std::vector<ov::Rational>> exact_power_traces(const ScaledMatrix& E, std::size_t count);
 
 // The coefficients [1, c1, ..., cn] of det(lambda I - E) by the Faddeev-LeVerrier
 // recursion M1 = I, Mk = E M(k-1) + c(k-1) I, ck = -tr(E Mk) / k.
-ov::ScriptResultOf<std::vector<ov::Rational>> faddeev_leverrier_coefficients(const ScaledIntegerMatrix& E);
+ov::ScriptResultOf<std::vector<ov::Rational>> faddeev_leverrier_coefficients(const ScaledMatrix& E);
 
 // The same coefficients from the power traces p_k = tr(E^k) by Newton's identities
 // e_k = -(p_k + sum_{i=1}^{k-1} e_i p_{k-i}) / k.

@@ -37,8 +37,10 @@ ScriptResult parse_matrix_input(const ScriptValue& value, std::string_view name,
 // A square matrix of at most MAX_DIMENSION rows whose entries equal their mirrors exactly.
 ScriptResult parse_symmetric_matrix_input(const ScriptValue& value, std::string_view name);
 
-// The Fraction equal to a finite real number; a Float counts as its shortest decimal
-// text, so 0.1 is 1/10.
+// The rational equal to a finite real number; a Float counts as its shortest decimal
+// text, so 0.1 is 1/10. Any other value is Value("{name} must contain finite real
+// numbers"). to_exact_number gives it as a Fraction.
+ov::ScriptResultOf<ov::Rational> exact_rational(const ScriptValue& x, std::string_view name);
 ScriptResult to_exact_number(const ScriptValue& x, std::string_view name);
 ScriptResult to_exact_vector(const ScriptValue& v);
 ScriptResult to_exact_matrix(const ScriptValue& A);

@@ -2,16 +2,25 @@
 // loop that keeps its values so costs integer products and sums only, and the result
 // is rounded once (ov::quotient_to_float) without a gcd anywhere. Decimal inputs have
 // power-of-ten denominators, so the common one is found once and is small.
+//
+// Every conversion from rationals is one step applied to a list, a whole matrix or each
+// row of a matrix: the values over their least common denominator (scale_over_lcm).
 // Implemented in src/kernels/scaled_integers.cpp.
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
 namespace la {
+
+// den = the least common denominator of the values (1 for none), nums[j] = values[j] *
+// den, an integer; nums has room for as many integers as there are values.
+void scale_over_lcm(std::span<const ov::Rational> values, ov::ExactInt* nums, ov::ExactInt& den);
+void scale_over_lcm(std::span<const ov::Rational* const> values, ov::ExactInt* nums, ov::ExactInt& den);
 
 struct ScaledIntegers {
   std::vector<ov::ExactInt> nums;  // value i is nums[i] / den
@@ -31,7 +40,7 @@ void sum_quotients(std::vector<ov::ExactInt>& nums, std::vector<ov::ExactInt>& d
 // The double nearest to n / d for a nonzero d of either sign.
 double signed_quotient_to_float(const ov::ExactInt& n, const ov::ExactInt& d);
 
-// A matrix of rationals as integer numerators, row by row, over one denominator.
+// A matrix of integers, row by row, over one denominator: entry (i, j) is at(i, j) / den.
 struct ScaledMatrix {
   std::size_t rows = 0;
   std::size_t cols = 0;
@@ -42,15 +51,32 @@ struct ScaledMatrix {
   const ov::ExactInt& at(std::size_t i, std::size_t j) const { return nums[i * cols + j]; }
 };
 
-// The rows x cols identity over the denominator 1.
+// A matrix of rationals given row by row, `cols` to a row, with every entry over the
+// least common denominator of them all.
+ScaledMatrix scale_matrix(std::span<const ov::Rational> values, std::size_t cols);
+// The same rows each multiplied by the least common denominator of its own entries: the
+// integer matrix (den 1) with the rationals' row space, zero pattern and solutions, whose
+// integers stay as small as each row allows. Elimination without fractions starts here.
+ScaledMatrix scale_matrix_rows(std::span<const ov::Rational> values, std::size_t cols);
+
+// The n x n identity over the denominator 1.
 ScaledMatrix scaled_identity(std::size_t n);
 // A rectangular List of row Lists of Fractions, every row `cols` long, over the least
 // common denominator of its entries.
 ScaledMatrix scale_fraction_rows(const ov::ScriptValue& rows, std::size_t cols);
+// The first `cols` entries of every row of a List of row Lists, each a finite real number
+// taken exactly (a Float as its shortest decimal text), over their least common
+// denominator. TypeError("object is not iterable") when the rows or a row are no List or
+// Tuple, IndexError for a row shorter than `cols` (or of another length, when
+// exact_cols), Value("{name} must contain finite real numbers") for any other entry.
+ov::ScriptResultOf<ScaledMatrix> scale_number_rows(const ov::ScriptValue& rows, std::size_t cols, std::string_view name,
+                                                   bool exact_cols);
 ScaledMatrix scaled_transpose(const ScaledMatrix& a);
 // a b, entry by entry an integer dot product over a.den * b.den; the step budget is the
-// caller's to charge.
+// caller's to charge. The second form writes into c (neither a nor b), reusing its
+// integers' storage.
 ScaledMatrix multiply_scaled(const ScaledMatrix& a, const ScaledMatrix& b);
+void multiply_scaled(const ScaledMatrix& a, const ScaledMatrix& b, ScaledMatrix& c);
 // The entries as Fractions in lowest terms, as a List of row Lists.
 ov::ScriptValue scaled_fractions(const ScaledMatrix& a);
 // The entries each rounded once to the nearest double (beyond the range: an

@@ -178,6 +178,11 @@ ov::Rational shortest_decimal_rational(double x) {
   return r;
 }
 
+ov::ScriptResultOf<ov::Rational> exact_rational(const ScriptValue& x, std::string_view name) {
+  OV_TRY(require_finite_real(x, name));
+  return exact_value(x);
+}
+
 ScriptResult to_exact_number(const ScriptValue& x, std::string_view name) {
   OV_TRY(require_finite_real(x, name));
   return ov::new_fraction_value(exact_value(x));

@@ -1,12 +1,16 @@
 // Cubic splines in exact rationals. The system for the knot second derivatives is
 // tridiagonal and strictly diagonally dominant (identity end rows or 2h > h, interior
 // rows 2(h_(i-1) + h_i) > h_(i-1) + h_i), so elimination without pivoting never meets a
-// zero pivot; solving it in O(n) instead of densely gives the same exact M and keeps a
-// 60-knot table fast. Every + - * / and comparison charges the thread's step budget.
+// zero pivot; solving it in O(n) without fractions (the exact tridiagonal kernel)
+// instead of densely gives the same exact M and keeps a 60-knot table fast. Every
+// + - * / and comparison charges the thread's step budget.
 #include <optional>
 #include <vector>
 
+#include "kernels/exact_support.hpp"
 #include "la/cubic_spline.hpp"
+#include "la/exact_tridiagonal.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
 #include "ov/ops.hpp"
@@ -18,11 +22,6 @@ using ov::ScriptError;
 using ov::Tag;
 
 namespace {
-
-ov::ScriptStatus charge(std::size_t steps) {
-  for (std::size_t i = 0; i < steps; ++i) OV_TRY(ov::charge_step());
-  return ov::Ok{};
-}
 
 ov::ScriptResultOf<std::vector<Rational>> rationals(const ScriptValue& list) {
   if (!list.is(Tag::List)) return ScriptError::type("object is not iterable");
@@ -41,31 +40,6 @@ ov::ScriptResultOf<Rational> rational(const ScriptValue& v) {
   return std::move(*r);
 }
 
-// Solves the tridiagonal system sub[i] M[i-1] + diag[i] M[i] + super[i] M[i+1] = r[i].
-ov::ScriptResultOf<std::vector<Rational>> solve_tridiagonal(const std::vector<Rational>& sub,
-                                                            const std::vector<Rational>& diag,
-                                                            const std::vector<Rational>& super,
-                                                            const std::vector<Rational>& r) {
-  const std::size_t m = diag.size();
-  std::vector<Rational> c(m), d(m), M(m);
-  OV_TRY(charge(2));
-  c[0] = super[0] / diag[0];
-  d[0] = r[0] / diag[0];
-  for (std::size_t i = 1; i < m; ++i) {
-    OV_TRY(charge(6));
-    const Rational pivot = diag[i] - sub[i] * c[i - 1];
-    if (pivot == 0) return ScriptError::value("the system has no unique solution (the coefficient matrix is singular)");
-    c[i] = super[i] / pivot;
-    d[i] = (r[i] - sub[i] * d[i - 1]) / pivot;
-  }
-  M[m - 1] = d[m - 1];
-  for (std::size_t i = m - 1; i-- > 0;) {
-    OV_TRY(charge(2));
-    M[i] = d[i] - c[i] * M[i + 1];
-  }
-  return M;
-}
-
 }  // namespace
 
 ScriptResult evaluate_cubic_spline(const ScriptValue& xs_value, const ScriptValue& ys_value, const ScriptValue& t_value,
@@ -76,56 +50,68 @@ ScriptResult evaluate_cubic_spline(const ScriptValue& xs_value, const ScriptValu
   if (x.size() < 2 || y.size() != x.size()) return ScriptError::other("the spline needs at least 2 knots");
   const std::size_t n = x.size() - 1;
   std::vector<Rational> h(n);
-  OV_TRY(charge(n));
+  OV_TRY(charge_steps(n));
   for (std::size_t i = 0; i < n; ++i) h[i] = x[i + 1] - x[i];
 
-  std::vector<Rational> sub(n + 1), diag(n + 1), super(n + 1), r(n + 1);
+  // Row i of the system for M_0 .. M_n: (sub_i, diag_i, super_i, right-hand side r_i).
+  std::vector<Rational> rows(4 * (n + 1));
+  auto row = [&](std::size_t i) { return &rows[4 * i]; };
   if (slope_start.is_none()) {
-    diag[0] = 1;
-    diag[n] = 1;
+    row(0)[1] = 1;
+    row(n)[1] = 1;
   } else {
     const Rational s0 = OV_TRY(rational(slope_start));
     const Rational sn = OV_TRY(rational(slope_end));
-    OV_TRY(charge(12));
-    diag[0] = 2 * h[0];
-    super[0] = h[0];
-    r[0] = 6 * ((y[1] - y[0]) / h[0] - s0);
-    sub[n] = h[n - 1];
-    diag[n] = 2 * h[n - 1];
-    r[n] = 6 * (sn - (y[n] - y[n - 1]) / h[n - 1]);
+    OV_TRY(charge_steps(12));
+    row(0)[1] = 2 * h[0];
+    row(0)[2] = h[0];
+    row(0)[3] = 6 * ((y[1] - y[0]) / h[0] - s0);
+    row(n)[0] = h[n - 1];
+    row(n)[1] = 2 * h[n - 1];
+    row(n)[3] = 6 * (sn - (y[n] - y[n - 1]) / h[n - 1]);
   }
   for (std::size_t i = 1; i < n; ++i) {
-    OV_TRY(charge(10));
-    sub[i] = h[i - 1];
-    diag[i] = 2 * (h[i - 1] + h[i]);
-    super[i] = h[i];
-    r[i] = 6 * ((y[i + 1] - y[i]) / h[i] - (y[i] - y[i - 1]) / h[i - 1]);
+    OV_TRY(charge_steps(10));
+    row(i)[0] = h[i - 1];
+    row(i)[1] = 2 * (h[i - 1] + h[i]);
+    row(i)[2] = h[i];
+    row(i)[3] = 6 * ((y[i + 1] - y[i]) / h[i] - (y[i] - y[i - 1]) / h[i - 1]);
   }
-  const std::vector<Rational> M = OV_TRY(solve_tridiagonal(sub, diag, super, r));
+  // Two steps to start the sweep, six per later row and two per row back, as the
+  // rational Thomas algorithm takes them.
+  const std::optional<ScaledIntegers> solution =
+      OV_TRY(solve_tridiagonal_exact(scale_matrix_rows(rows, 4), TridiagonalCharges{2, 6, 2}));
+  if (!solution) return ScriptError::value("the system has no unique solution (the coefficient matrix is singular)");
+  auto second_derivative = [&](std::size_t k) {
+    Rational m(solution->nums[k], solution->den);
+    m.canonicalize();
+    return m;
+  };
 
   // The piece: the largest k with x_k <= t while t < x_n, the last piece at x_n.
   std::size_t i = n - 1;
-  OV_TRY(charge(1));
+  OV_TRY(charge_steps(1));
   if (t < x[n]) {
     i = 0;
     for (std::size_t k = 0; k < n; ++k) {
-      OV_TRY(charge(1));
+      OV_TRY(charge_steps(1));
       if (x[k] <= t) i = k;
     }
   }
   const Rational a = x[i + 1] - t;
   const Rational b = t - x[i];
   const Rational& hi = h[i];
+  const Rational m_start = second_derivative(i), m_end = second_derivative(i + 1);
   Rational a3, b3;
   mpq_mul(a3.get_mpq_t(), a.get_mpq_t(), a.get_mpq_t());
   mpq_mul(a3.get_mpq_t(), a3.get_mpq_t(), a.get_mpq_t());
   mpq_mul(b3.get_mpq_t(), b.get_mpq_t(), b.get_mpq_t());
   mpq_mul(b3.get_mpq_t(), b3.get_mpq_t(), b.get_mpq_t());
-  OV_TRY(charge(21));
-  Rational s = (M[i] * a3) / (6 * hi);
-  s += (M[i + 1] * b3) / (6 * hi);
-  s += (y[i] / hi - (M[i] * hi) / 6) * a;
-  s += (y[i + 1] / hi - (M[i + 1] * hi) / 6) * b;
+  OV_TRY(charge_steps(21));
+  Rational s = (m_start * a3) / (6 * hi);
+  s += (m_end * b3) / (6 * hi);
+  s += (y[i] / hi - (m_start * hi) / 6) * a;
+  s += (y[i + 1] / hi - (m_end * hi) / 6) * b;
   return ov::new_fraction_value(std::move(s));
 }
 

@@ -4,12 +4,10 @@
 // on integers and divide by k exactly; only the final division by d^k makes a fraction.
 #include "la/exact_traces.hpp"
 
-#include <cmath>
+#include <utility>
 
 #include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
-#include "la/scaled_integers.hpp"
-#include "ov/boxes.hpp"
 
 namespace la {
 
@@ -21,32 +19,17 @@ using ov::ValueVec;
 
 namespace {
 
-using IntMatrix = std::vector<ExactInt>;
-
-ScriptResultOf<Rational> exact_entry(const ScriptValue& x) {
-  if (x.is(ov::Tag::Float) && std::isfinite(x.as_float())) return shortest_decimal_rational(x.as_float());
-  if (x.is(ov::Tag::Int)) return Rational(ov::exact_int_from_i64(x.as_int()));
-  const ScriptValue q = OV_TRY(to_exact_number(x, "input"));
-  return ov::fraction_of(q);
-}
-
-// P = X Y for n x n integer matrices; n^3 products and sums charged.
-ov::ScriptStatus multiply(const IntMatrix& X, const IntMatrix& Y, IntMatrix& P, std::size_t n) {
+// P = X Y for n x n matrices; n^3 products and sums charged.
+ov::ScriptStatus multiply(const ScaledMatrix& X, const ScaledMatrix& Y, ScaledMatrix& P) {
+  const std::size_t n = X.rows;
   OV_TRY(charge_steps(2 * n * n * n));
-  P.assign(n * n, ExactInt(0));
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t k = 0; k < n; ++k) {
-      const ExactInt& x = X[i * n + k];
-      if (x == 0) continue;
-      for (std::size_t j = 0; j < n; ++j) mpz_addmul(P[i * n + j].get_mpz_t(), x.get_mpz_t(), Y[k * n + j].get_mpz_t());
-    }
-  }
+  multiply_scaled(X, Y, P);
   return ov::Ok{};
 }
 
-ExactInt trace(const IntMatrix& X, std::size_t n) {
+ExactInt trace(const ScaledMatrix& X) {
   ExactInt t = 0;
-  for (std::size_t i = 0; i < n; ++i) t += X[i * n + i];
+  for (std::size_t i = 0; i < X.rows; ++i) t += X.at(i, i);
   return t;
 }
 
@@ -66,65 +49,52 @@ std::vector<Rational> divide_by_powers(const std::vector<ExactInt>& coefficients
 
 }  // namespace
 
-ScriptResultOf<ScaledIntegerMatrix> scaled_integer_matrix(const ScriptValue& A) {
+ScriptResultOf<ScaledMatrix> scaled_integer_matrix(const ScriptValue& A) {
   const ValueVec* rows = sequence_items(A);
   if (!rows) return ScriptError::type("object is not iterable");
-  const std::size_t n = rows->size();
-  std::vector<Rational> q;
-  q.reserve(n * n);
-  for (const ScriptValue& row_value : *rows) {
-    const ValueVec* row = sequence_items(row_value);
-    if (!row) return ScriptError::type("object is not iterable");
-    if (row->size() < n) return ScriptError::index();
-    for (std::size_t j = 0; j < n; ++j) q.push_back(OV_TRY(exact_entry((*row)[j])));
-  }
-  ScaledIntegers scaled = scale_to_integers(q);
-  ScaledIntegerMatrix E;
-  E.n = n;
-  E.numerators = std::move(scaled.nums);
-  E.denominator = std::move(scaled.den);
-  return E;
+  return scale_number_rows(A, rows->size(), "input", false);
 }
 
-ScriptResultOf<std::vector<Rational>> exact_power_traces(const ScaledIntegerMatrix& E, std::size_t count) {
-  const std::size_t n = E.n;
+ScriptResultOf<std::vector<Rational>> exact_power_traces(const ScaledMatrix& E, std::size_t count) {
+  const std::size_t n = E.rows;
   std::vector<ExactInt> traces;
   traces.reserve(count + 1);
   traces.emplace_back(0);  // the place of k = 0, dropped below
-  IntMatrix P = E.numerators, next;
+  ScaledMatrix P = E, next;
   for (std::size_t k = 1; k <= count; ++k) {
     OV_TRY(charge_steps(n));
-    traces.push_back(trace(P, n));
+    traces.push_back(trace(P));
     if (k < count) {
-      OV_TRY(multiply(P, E.numerators, next, n));
-      P.swap(next);
+      OV_TRY(multiply(P, E, next));
+      std::swap(P, next);
     }
   }
-  std::vector<Rational> out = divide_by_powers(traces, E.denominator);
+  std::vector<Rational> out = divide_by_powers(traces, E.den);
   out.erase(out.begin());
   return out;
 }
 
-ScriptResultOf<std::vector<Rational>> faddeev_leverrier_coefficients(const ScaledIntegerMatrix& E) {
-  const std::size_t n = E.n;
+// M_k is kept over d^(k-1) and E M_k over d^k, so the integer c_(k-1) d^(k-1) added to
+// the diagonal numerators adds c_(k-1) I, and -tr(E M_k) / k is c_k d^k.
+ScriptResultOf<std::vector<Rational>> faddeev_leverrier_coefficients(const ScaledMatrix& E) {
+  const std::size_t n = E.rows;
   std::vector<ExactInt> c{ExactInt(1)};
-  IntMatrix M(n * n, ExactInt(0)), P;
-  for (std::size_t i = 0; i < n; ++i) M[i * n + i] = 1;
+  ScaledMatrix M = scaled_identity(n), P;
   for (std::size_t k = 1; k <= n; ++k) {
     if (k > 1) {
-      OV_TRY(multiply(E.numerators, M, P, n));
+      OV_TRY(multiply(E, M, P));
       OV_TRY(charge_steps(n));
-      for (std::size_t i = 0; i < n; ++i) P[i * n + i] += c.back();
-      M.swap(P);
+      for (std::size_t i = 0; i < n; ++i) P.at(i, i) += c.back();
+      std::swap(M, P);
     }
-    OV_TRY(multiply(E.numerators, M, P, n));
+    OV_TRY(multiply(E, M, P));
     OV_TRY(charge_steps(n + 2));
-    ExactInt ck = -trace(P, n);
+    ExactInt ck = -trace(P);
     // Exact: the coefficients of an integer matrix's polynomial are integers.
     mpz_divexact_ui(ck.get_mpz_t(), ck.get_mpz_t(), static_cast<unsigned long>(k));
     c.push_back(std::move(ck));
   }
-  return divide_by_powers(c, E.denominator);
+  return divide_by_powers(c, E.den);
 }
 
 ScriptResultOf<std::vector<Rational>> newton_coefficients(const std::vector<Rational>& p) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <numeric>
+#include <span>
 
 #include "la/input_parsing.hpp"
 #include "la/prime_residues.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 
 namespace la {
@@ -164,19 +166,8 @@ void FractionFreeMatrix::prepare(const ValueVec& row_values, std::size_t n_rows,
   // Never shrunk: a reused workspace keeps the integers' storage of earlier calls.
   if (big_entries_.size() < rows * cols) big_entries_.resize(rows * cols);
   for (std::size_t i = 0; i < rows; ++i) {
-    ExactInt& s = scales_[i];
-    s = 1;
-    for (std::size_t j = 0; j < cols; ++j) {
-      const mpz_srcptr d = cells[i * cols + j]->get_den_mpz_t();
-      if (mpz_cmp_ui(d, 1) != 0 && !mpz_divisible_p(s.get_mpz_t(), d)) mpz_lcm(s.get_mpz_t(), s.get_mpz_t(), d);
-    }
-    uniform_scale_ = uniform_scale_ && s == scales_[0];
-    for (std::size_t j = 0; j < cols; ++j) {
-      const Rational& q = *cells[i * cols + j];
-      ExactInt& x = big_entries_[i * cols + j];
-      mpz_divexact(x.get_mpz_t(), s.get_mpz_t(), q.get_den_mpz_t());
-      mpz_mul(x.get_mpz_t(), x.get_mpz_t(), q.get_num_mpz_t());
-    }
+    scale_over_lcm(std::span(&cells[i * cols], cols), &big_entries_[i * cols], scales_[i]);
+    uniform_scale_ = uniform_scale_ && scales_[i] == scales_[0];
   }
 }
 

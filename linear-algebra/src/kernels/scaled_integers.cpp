@@ -12,32 +12,48 @@ using ov::ExactInt;
 namespace {
 
 template <class Get>
-ScaledIntegers scale_with(std::size_t count, Get value) {
-  ScaledIntegers out;
+void scale_with(std::size_t count, Get value, ExactInt* nums, ExactInt& den) {
+  const mpz_ptr common = den.get_mpz_t();
+  mpz_set_ui(common, 1);
   for (std::size_t i = 0; i < count; ++i) {
-    const ExactInt& d = value(i).get_den();
+    const mpz_srcptr d = value(i).get_den_mpz_t();
     // Decimal denominators are mostly powers of ten that divide the largest one seen.
-    if (d != out.den && !mpz_divisible_p(out.den.get_mpz_t(), d.get_mpz_t())) {
-      mpz_lcm(out.den.get_mpz_t(), out.den.get_mpz_t(), d.get_mpz_t());
-    }
+    if (mpz_cmp(d, common) != 0 && !mpz_divisible_p(common, d)) mpz_lcm(common, common, d);
   }
-  out.nums.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const ov::Rational& q = value(i);
-    mpz_divexact(out.nums[i].get_mpz_t(), out.den.get_mpz_t(), q.get_den_mpz_t());
-    out.nums[i] *= q.get_num();
+    const mpz_ptr n = nums[i].get_mpz_t();
+    if (mpz_cmp(q.get_den_mpz_t(), common) == 0) {
+      mpz_set(n, q.get_num_mpz_t());
+    } else {
+      mpz_divexact(n, common, q.get_den_mpz_t());
+      mpz_mul(n, n, q.get_num_mpz_t());
+    }
   }
-  return out;
 }
 
 }  // namespace
 
+void scale_over_lcm(std::span<const ov::Rational> values, ExactInt* nums, ExactInt& den) {
+  scale_with(values.size(), [&](std::size_t i) -> const ov::Rational& { return values[i]; }, nums, den);
+}
+
+void scale_over_lcm(std::span<const ov::Rational* const> values, ExactInt* nums, ExactInt& den) {
+  scale_with(values.size(), [&](std::size_t i) -> const ov::Rational& { return *values[i]; }, nums, den);
+}
+
 ScaledIntegers scale_to_integers(std::span<const ov::Rational> values) {
-  return scale_with(values.size(), [&](std::size_t i) -> const ov::Rational& { return values[i]; });
+  ScaledIntegers out;
+  out.nums.resize(values.size());
+  scale_over_lcm(values, out.nums.data(), out.den);
+  return out;
 }
 
 ScaledIntegers scale_to_integers(std::span<const ov::Rational* const> values) {
-  return scale_with(values.size(), [&](std::size_t i) -> const ov::Rational& { return *values[i]; });
+  ScaledIntegers out;
+  out.nums.resize(values.size());
+  scale_over_lcm(values, out.nums.data(), out.den);
+  return out;
 }
 
 void sum_quotients(std::vector<ExactInt>& nums, std::vector<ExactInt>& dens, ExactInt& n, ExactInt& d) {
@@ -83,6 +99,25 @@ ScaledMatrix scaled_identity(std::size_t n) {
   return m;
 }
 
+ScaledMatrix scale_matrix(std::span<const ov::Rational> values, std::size_t cols) {
+  ScaledMatrix m;
+  m.rows = cols == 0 ? 0 : values.size() / cols;
+  m.cols = cols;
+  m.nums.resize(m.rows * cols);
+  scale_over_lcm(values.first(m.nums.size()), m.nums.data(), m.den);
+  return m;
+}
+
+ScaledMatrix scale_matrix_rows(std::span<const ov::Rational> values, std::size_t cols) {
+  ScaledMatrix m;
+  m.rows = cols == 0 ? 0 : values.size() / cols;
+  m.cols = cols;
+  m.nums.resize(m.rows * cols);
+  ExactInt row_den;
+  for (std::size_t i = 0; i < m.rows; ++i) scale_over_lcm(values.subspan(i * cols, cols), &m.at(i, 0), row_den);
+  return m;
+}
+
 ScaledMatrix scale_fraction_rows(const ov::ScriptValue& rows, std::size_t cols) {
   std::vector<ov::Rational> values;
   const ov::ValueVec& row_values = *sequence_items(rows);
@@ -91,12 +126,25 @@ ScaledMatrix scale_fraction_rows(const ov::ScriptValue& rows, std::size_t cols) 
     const ov::ValueVec& items = *sequence_items(row);
     for (std::size_t j = 0; j < cols; ++j) values.push_back(ov::fraction_of(items[j]));
   }
-  ScaledIntegers scaled = scale_to_integers(values);
-  ScaledMatrix m;
+  ScaledMatrix m = scale_matrix(values, cols);
   m.rows = row_values.size();
-  m.cols = cols;
-  m.nums = std::move(scaled.nums);
-  m.den = std::move(scaled.den);
+  return m;
+}
+
+ov::ScriptResultOf<ScaledMatrix> scale_number_rows(const ov::ScriptValue& rows, std::size_t cols, std::string_view name,
+                                                   bool exact_cols) {
+  const ov::ValueVec* row_values = sequence_items(rows);
+  if (!row_values) return ov::ScriptError::type("object is not iterable");
+  std::vector<ov::Rational> values;
+  values.reserve(row_values->size() * cols);
+  for (const ov::ScriptValue& row_value : *row_values) {
+    const ov::ValueVec* row = sequence_items(row_value);
+    if (!row) return ov::ScriptError::type("object is not iterable");
+    if (row->size() < cols || (exact_cols && row->size() != cols)) return ov::ScriptError::index();
+    for (std::size_t j = 0; j < cols; ++j) values.push_back(OV_TRY(exact_rational((*row)[j], name)));
+  }
+  ScaledMatrix m = scale_matrix(values, cols);
+  m.rows = row_values->size();
   return m;
 }
 
@@ -114,17 +162,24 @@ ScaledMatrix scaled_transpose(const ScaledMatrix& a) {
 
 ScaledMatrix multiply_scaled(const ScaledMatrix& a, const ScaledMatrix& b) {
   ScaledMatrix c;
+  multiply_scaled(a, b, c);
+  return c;
+}
+
+void multiply_scaled(const ScaledMatrix& a, const ScaledMatrix& b, ScaledMatrix& c) {
   c.rows = a.rows;
   c.cols = b.cols;
-  c.nums.assign(c.rows * c.cols, 0);
-  c.den = a.den * b.den;
+  c.nums.resize(c.rows * c.cols);
+  for (ExactInt& x : c.nums) mpz_set_ui(x.get_mpz_t(), 0);
+  mpz_mul(c.den.get_mpz_t(), a.den.get_mpz_t(), b.den.get_mpz_t());
+  // Row i of c gathers the rows of b weighted by row i of a, so a zero of a costs nothing.
   for (std::size_t i = 0; i < a.rows; ++i) {
-    for (std::size_t j = 0; j < b.cols; ++j) {
-      ExactInt& total = c.at(i, j);
-      for (std::size_t t = 0; t < a.cols; ++t) mpz_addmul(total.get_mpz_t(), a.at(i, t).get_mpz_t(), b.at(t, j).get_mpz_t());
+    for (std::size_t t = 0; t < a.cols; ++t) {
+      const mpz_srcptr x = a.at(i, t).get_mpz_t();
+      if (mpz_sgn(x) == 0) continue;
+      for (std::size_t j = 0; j < b.cols; ++j) mpz_addmul(c.at(i, j).get_mpz_t(), x, b.at(t, j).get_mpz_t());
     }
   }
-  return c;
 }
 
 ov::ScriptValue scaled_fractions(const ScaledMatrix& a) {

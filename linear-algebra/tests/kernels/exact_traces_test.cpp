@@ -19,7 +19,7 @@ TEST(ExactTraces, KnownTraces) {
   ASSERT_TRUE(t.ok());
   EXPECT_EQ(t.value(), (std::vector<Rational>{6, 16, 48}));
   const auto tenth = scaled_integer_matrix(float_matrix({{0.1}}));
-  EXPECT_EQ(tenth.value().denominator, 10);
+  EXPECT_EQ(tenth.value().den, 10);
   EXPECT_EQ(exact_power_traces(tenth.value(), 2).value(), (std::vector<Rational>{Rational(1, 10), Rational(1, 100)}));
   EXPECT_EQ(error_text(scaled_integer_matrix(float_matrix({{kNaN}}))), "input must contain finite real numbers");
 }

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "la/exact_kernels.hpp"
@@ -27,6 +28,7 @@
 #include "la/reconstruction_residual.hpp"
 #include "la/result_comparison.hpp"
 #include "la/result_builder.hpp"
+#include "la/scaled_integers.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -136,73 +138,29 @@ ov::ScriptResultOf<Oriented<WideSvdColumns>> decompose_wide(const WideMatrix& A)
 
 // ---- Exact traces of powers of the Gram matrix ----------------------------------------
 
-// The entries of A as integers over one common denominator D: A = N / D.
-struct ScaledIntegers {
-  std::size_t m = 0, n = 0;
-  std::vector<mpz_class> N;
-  mpz_class D = 1;
-};
-
-ov::ScriptResultOf<ScaledIntegers> scaled_integers(const ScriptValue& A) {
-  const ValueVec& rows = *sequence_items(A);
-  ScaledIntegers s;
-  s.m = rows.size();
-  s.n = sequence_items(rows[0])->size();
-  std::vector<Rational> exact;
-  exact.reserve(s.m * s.n);
-  for (const ScriptValue& row : rows) {
-    const ValueVec& entries = *sequence_items(row);
-    if (entries.size() != s.n) return ScriptError::index();
-    for (const ScriptValue& x : entries) {
-      const ScriptValue q = OV_TRY(to_exact_number(x, "A"));
-      exact.push_back(*ov::value_to_rational(q));
-      mpz_lcm(s.D.get_mpz_t(), s.D.get_mpz_t(), exact.back().get_den_mpz_t());
-    }
-  }
-  s.N.reserve(exact.size());
-  for (const Rational& q : exact) s.N.push_back(q.get_num() * (s.D / q.get_den()));
-  return s;
-}
-
-// trace(G^p) for p = 1..k, exactly: G = N^T N (or N N^T) / D^2 is a product of
-// integer matrices, so the powers stay integer and only the traces are divided.
+// trace(G^p) for p = 1..k, exactly: with A = N / D over one common denominator,
+// G = N^T N (or N N^T) / D^2 is a product of integer matrices, so the powers stay
+// integer and only the traces are divided.
 ov::ScriptResultOf<std::vector<Rational>> exact_gram_traces(const ScriptValue& A, std::size_t k) {
-  const ScaledIntegers s = OV_TRY(scaled_integers(A));
-  const bool tall = s.n <= s.m;
-  const std::size_t g = tall ? s.n : s.m, inner = tall ? s.m : s.n;
-  auto entry = [&](std::size_t outer, std::size_t along) -> const mpz_class& {
-    return tall ? s.N[along * s.n + outer] : s.N[outer * s.n + along];
-  };
-  std::vector<mpz_class> G(g * g), P, next(g * g);
+  const std::size_t n = sequence_items(sequence_items(A)->front())->size();
+  const ScaledMatrix S = OV_TRY(scale_number_rows(A, n, "A", true));
+  const bool tall = S.cols <= S.rows;
+  const std::size_t g = tall ? S.cols : S.rows, inner = tall ? S.rows : S.cols;
   OV_TRY(charge_steps(2 * g * g * inner));
-  for (std::size_t i = 0; i < g; ++i) {
-    for (std::size_t j = 0; j < g; ++j) {
-      mpz_class sum = 0;
-      for (std::size_t t = 0; t < inner; ++t) sum += entry(i, t) * entry(j, t);
-      G[i * g + j] = sum;
-    }
-  }
-  P = G;
-  const mpz_class D2 = s.D * s.D;
-  mpz_class scale = 1;
+  const ScaledMatrix St = scaled_transpose(S);
+  const ScaledMatrix G = tall ? multiply_scaled(St, S) : multiply_scaled(S, St);
+  ScaledMatrix P = G, next;
   std::vector<Rational> traces;
   traces.reserve(k);
   for (std::size_t p = 1; p <= k; ++p) {
-    mpz_class trace = 0;
-    for (std::size_t i = 0; i < g; ++i) trace += P[i * g + i];
-    scale *= D2;
-    Rational t(trace, scale);
+    ov::ExactInt trace = 0;
+    for (std::size_t i = 0; i < g; ++i) trace += P.at(i, i);
+    Rational t(trace, P.den);  // P = G^p over D^(2p)
     t.canonicalize();
     traces.push_back(std::move(t));
     if (p == k) break;
     OV_TRY(charge_steps(2 * g * g * g));
-    for (std::size_t i = 0; i < g; ++i) {
-      for (std::size_t j = 0; j < g; ++j) {
-        mpz_class sum = 0;
-        for (std::size_t t = 0; t < g; ++t) sum += P[i * g + t] * G[t * g + j];
-        next[i * g + j] = std::move(sum);
-      }
-    }
+    multiply_scaled(P, G, next);
     std::swap(P, next);
   }
   return traces;
@@ -473,10 +431,7 @@ void make_primitive(IntPolynomial& p) {
 // of a characteristic polynomial of entries 1e300 apart from growing at every step.
 ov::ScriptResultOf<std::int64_t> distinct_roots_between(const std::vector<Rational>& coefficients, const Rational& a,
                                                         const Rational& b) {
-  ov::ExactInt common = 1;
-  for (const Rational& c : coefficients) mpz_lcm(common.get_mpz_t(), common.get_mpz_t(), c.get_den_mpz_t());
-  IntPolynomial p;
-  for (const Rational& c : coefficients) p.push_back(c.get_num() * (common / c.get_den()));
+  IntPolynomial p = scale_to_integers(coefficients).nums;
   make_primitive(p);
   const std::size_t degree = p.size() - 1;
   IntPolynomial derivative;

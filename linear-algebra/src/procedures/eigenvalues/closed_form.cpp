@@ -111,10 +111,10 @@ bool roots_in_range(const QuadraticRoots& r) {
 ScriptResult eigenvalues_2x2_body(ScriptValue A) {
   const ScriptValue limit = OV_TRY(read_max_dimension());
   A = OV_TRY(parse_matrix_input(A, "A", true, 2, std::nullopt, limit));
-  const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
+  const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
   OV_TRY(charge_steps(8));
   auto q = [&](std::size_t i) {
-    Rational r(E.numerators[i], E.denominator);
+    Rational r(E.nums[i], E.den);
     r.canonicalize();
     return r;
   };
@@ -170,9 +170,9 @@ ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue&
     // The body took the numbers as their decimals, which the doubles of subnormal
     // numbers do not hold to their digits: the trace and determinant are those of
     // the decimals, exact, scaled and rounded once.
-    const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
-    Rational tr(E.numerators[0] + E.numerators[3], E.denominator);
-    Rational det(E.numerators[0] * E.numerators[3] - E.numerators[1] * E.numerators[2], E.denominator * E.denominator);
+    const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
+    Rational tr(E.nums[0] + E.nums[3], E.den);
+    Rational det(E.nums[0] * E.nums[3] - E.nums[1] * E.nums[2], E.den * E.den);
     tr.canonicalize();
     det.canonicalize();
     t = ov::rational_to_float(times_power_of_two(tr, -exponent));
@@ -208,7 +208,7 @@ ov::NativeOutcome eigenvalues_2x2_build_result(ScriptResult body, const ov::Coer
 
 ScriptResult characteristic_polynomial_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
-  const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
+  const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
   const std::vector<Rational> c = OV_TRY(faddeev_leverrier_coefficients(E));
   bool finite = true;
   const ScriptValue coefficients = float_list(c, finite);
@@ -225,7 +225,7 @@ ScriptResult check_characteristic_polynomial(const ScriptValue& inputs, const Sc
   if (OV_TRY(length(r)) != n + 1) return read_failure_residual();
   // Newton's identities on the traces of the powers: a route independent of the body's
   // recursion that reaches the same exact rationals.
-  const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
+  const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
   const std::vector<Rational> traces = OV_TRY(exact_power_traces(E, static_cast<std::size_t>(n)));
   const std::vector<Rational> e = OV_TRY(newton_coefficients(traces));
   bool finite = true;

@@ -198,7 +198,7 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
   const ValueVec* values = sequence_items(lambda);
   if (!rows || !values) return ScriptError::type("object has no len()");
   if (values->size() != n) return read_failure_residual();
-  const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
+  const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
   const std::vector<ov::Rational> exact = OV_TRY(exact_power_traces(E, n));
   // The differences are measured against |B|_F^k, B = D^-1 A D balanced by powers of two,
   // not against |A|_F^k. B is exactly similar to A, so tr(B^k) = tr(A^k) and every

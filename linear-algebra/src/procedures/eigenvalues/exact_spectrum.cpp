@@ -30,7 +30,7 @@ constexpr std::size_t kRepeatedRootBits = 1 << 13;
 constexpr std::size_t kExtremeRootBits = 1 << 11;
 
 ScriptResultOf<Poly> characteristic_polynomial_of(const ScriptValue& A) {
-  const ScaledIntegerMatrix E = OV_TRY(scaled_integer_matrix(A));
+  const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
   return faddeev_leverrier_coefficients(E);
 }
 

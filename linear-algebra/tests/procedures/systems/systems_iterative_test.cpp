@@ -387,5 +387,60 @@ TEST(SystemsTridiagonal, SolutionsAreTheExactOnesRounded) {
   EXPECT_EQ(ov::step_budget().step_count - before, 5 + 8 * 4 + 6 * 3);
 }
 
+// Rows of small integers each scaled by its own power of ten up to 1e+-300, so that the
+// solution is settled in enclosures, with a solution that has exact zeros (which no
+// enclosure settles) and, in a second system, a zero pivot at row 30 (which no
+// enclosure shows): both end in the exact sweep, the first with the exact x and the
+// charges of a solved system, the second refused with the charges of the rows swept.
+TEST(SystemsTridiagonal, ZerosAmongWideRows) {
+  std::mt19937_64 rng(29);
+  const std::size_t n = 60;
+  std::vector<long> x(n);
+  for (long& v : x) v = rng() % 3 == 0 ? 0 : static_cast<long>(rng() % 19) - 9;
+  std::vector<long> sub(n), diag(n), sup(n);  // sub[i], sup[i]: the entries of row i
+  for (std::size_t i = 0; i < n; ++i) {
+    sub[i] = i > 0 ? static_cast<long>(rng() % 9) + 1 : 0;
+    sup[i] = i + 1 < n ? static_cast<long>(rng() % 9) + 1 : 0;
+    diag[i] = sub[i] + sup[i] + static_cast<long>(rng() % 5) + 1;
+  }
+  auto scaled = [](long m, int e) { return std::stod(std::to_string(m) + "e" + std::to_string(e)); };
+  auto solve = [&](const std::vector<long>& s, const std::vector<long>& b, const std::vector<long>& c) {
+    std::vector<double> sub_in, diag_in, sup_in, d_in;
+    std::uniform_int_distribution<int> exponent(-300, 290);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int e = exponent(rng);
+      long d = b[i] * x[i];
+      if (i > 0) d += s[i] * x[i - 1];
+      if (i + 1 < n) d += c[i] * x[i + 1];
+      if (i > 0) sub_in.push_back(scaled(s[i], e));
+      if (i + 1 < n) sup_in.push_back(scaled(c[i], e));
+      diag_in.push_back(scaled(b[i], e));
+      d_in.push_back(scaled(d, e));
+    }
+    return tridiagonal_solve_body(ov::value_new_float_list(sub_in), ov::value_new_float_list(diag_in),
+                                  ov::value_new_float_list(sup_in), ov::value_new_float_list(d_in));
+  };
+  std::uint64_t before = ov::step_budget().step_count;
+  const ov::ScriptResult solved = solve(sub, diag, sup);
+  EXPECT_EQ(ov::step_budget().step_count - before, 5 + 16 * n - 2);
+  ASSERT_TRUE(solved.ok()) << error_text(solved);
+  const ScriptValue got = ov::value_get_item(solved.value(), S("solution")).value();
+  for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(ov::list_box(got).items[i].as_float(), static_cast<double>(x[i])) << i;
+
+  // Row 29 starts afresh (no entry left of its diagonal) with pivot 3, and row 30's
+  // pivot is 7 - 3 * 7 / 3 = 0.
+  sub[29] = 0;
+  diag[29] = 3;
+  sup[29] = 7;
+  sub[30] = 3;
+  diag[30] = 7;
+  before = ov::step_budget().step_count;
+  const ov::ScriptResult refused = solve(sub, diag, sup);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(),
+            "a zero pivot arises: the Thomas algorithm needs nonzero pivots (e.g. a diagonally dominant matrix)");
+  EXPECT_EQ(ov::step_budget().step_count - before, 5 + 8 * n + 6 * 31);
+}
+
 }  // namespace
 }  // namespace la
