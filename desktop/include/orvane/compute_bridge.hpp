@@ -59,7 +59,4 @@ std::string write_solve_request(const CapabilityPageData& request);
 // or false, a whole number, a finite decimal number, or else the text itself.
 ov::JsonValue typed_input_value(std::string_view text, std::string_view type);
 
-// Unicode white space removed at both ends.
-std::string_view trim_white_space(std::string_view text);
-
 }  // namespace orvane

@@ -12,7 +12,7 @@
 #include "ov/json.hpp"
 #include "ov/json_members.hpp"
 #include "ov/reader.hpp"
-#include "text_trim.hpp"
+#include "ov/unicode.hpp"
 
 namespace orvane {
 
@@ -109,8 +109,8 @@ std::vector<CatalogHit> catalog_hits_from_search(std::string_view search_text, s
 
 SharedHits search_catalog_shared(const WorkerServices& services, std::string_view query, std::size_t limit) {
   static const SharedHits kNoHits = std::make_shared<const std::vector<CatalogHit>>();
-  const std::string_view q = trim_text_start(query);
-  if (trim_text(q).empty()) return kNoHits;
+  const std::string_view q = ov::trim_white_start(query);
+  if (ov::trim_white(q).empty()) return kNoHits;
   SearchCache& cache = search_cache();
   {
     std::lock_guard<std::mutex> guard(cache.lock);

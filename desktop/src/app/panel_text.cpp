@@ -7,7 +7,7 @@
 
 #include "text_capture.hpp"
 #include "text_fit.hpp"
-#include "text_trim.hpp"
+#include "ov/unicode.hpp"
 
 namespace orvane::panel {
 
@@ -65,7 +65,7 @@ void label(std::string_view text, FontFamily family, float size, std::optional<R
 }
 
 std::string your_question_text(std::string_view ask_text) {
-  return "Your question: " + cut_text(trim_text(ask_text), kShownQuestionCharacters, kEllipsis);
+  return "Your question: " + cut_text(ov::trim_white(ask_text), kShownQuestionCharacters, kEllipsis);
 }
 
 void question_label(std::string_view ask_text, Rgba8 colour) {

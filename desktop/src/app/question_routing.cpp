@@ -8,7 +8,7 @@
 #include "ov/json_members.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
-#include "text_trim.hpp"
+#include "ov/unicode.hpp"
 
 namespace orvane {
 
@@ -72,7 +72,7 @@ bool same_capability(const CatalogHit& a, const CatalogHit& b) { return a.model_
 }  // namespace
 
 std::pair<std::string, std::string> split_number_unit(std::string_view text) {
-  const std::string_view t = trim_text(text);
+  const std::string_view t = ov::trim_white(text);
   const std::size_t n = t.size();
   const std::size_t s = (n > 0 && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
   std::size_t e = s;
@@ -89,8 +89,8 @@ std::pair<std::string, std::string> split_number_unit(std::string_view text) {
                                      t.begin() + static_cast<std::ptrdiff_t>(e), is_digit);
   if (e > s && has_digit && e < n) {
     const std::string_view rest = t.substr(e);
-    const bool blank_first = trim_text_start(rest).size() < rest.size();
-    const std::string_view unit = trim_text(rest);
+    const bool blank_first = ov::trim_white_start(rest).size() < rest.size();
+    const std::string_view unit = ov::trim_white(rest);
     if (blank_first && !unit.empty()) return {std::string(t.substr(0, e)), std::string(unit)};
   }
   return {std::string(t), std::string()};
@@ -176,7 +176,7 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
 void prepare_question_reader() { (void)ov::search_capabilities(la::linear_algebra_model(), "energy", 1); }
 
 RouteOutcome route_question(const WorkerServices& services, std::string_view question) {
-  const std::string_view q = trim_text(question);
+  const std::string_view q = ov::trim_white(question);
   if (q.empty()) return NotRead{std::string(kBlankQuestionMessage), {}};
   // The reader reads the built model; it never builds it.
   const ov::Model& model = la::linear_algebra_model();
@@ -196,7 +196,7 @@ RouteOutcome route_question(const WorkerServices& services, std::string_view que
 // ---- Putting a routed question on the page ---------------------------------------------
 
 void ask_question(DesktopApp& app, ToolkitContext& ctx) {
-  const std::string_view question = trim_text(app.ask_text);
+  const std::string_view question = ov::trim_white(app.ask_text);
   if (question.empty() || !app.services) return;
   RouteOutcome outcome = route_question(*app.services, question);
   if (auto* not_read = std::get_if<NotRead>(&outcome)) {
@@ -264,7 +264,7 @@ void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_vie
       }
     }
     for (const FormInput& row : data.inputs) {
-      if (row.required && !is_target(row) && trim_text(row.value).empty()) {
+      if (row.required && !is_target(row) && ov::trim_white(row.value).empty()) {
         ready = false;
         missing = row.symbol;
         break;

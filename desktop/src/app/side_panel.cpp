@@ -12,7 +12,7 @@
 #include "panel_text.hpp"
 #include "text_capture.hpp"
 #include "text_fit.hpp"
-#include "text_trim.hpp"
+#include "ov/unicode.hpp"
 
 namespace orvane {
 
@@ -86,7 +86,7 @@ void show_search_row(const CatalogHit& hit, const Palette& palette) {
 
 void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& palette,
                          const std::vector<CatalogHit>& hits) {
-  if (trim_text(app.search_text).empty()) {
+  if (ov::trim_white(app.search_text).empty()) {
     BrowseTreeFrame tree;
     tree.dark = app.dark;
     tree.reveal = std::move(app.reveal_in_tree);

@@ -7,7 +7,7 @@
 #include "desktop_app.hpp"
 #include "fonts.hpp"
 #include "text_capture.hpp"
-#include "text_trim.hpp"
+#include "ov/unicode.hpp"
 
 namespace orvane {
 
@@ -117,7 +117,7 @@ void show_top_bar(DesktopApp& app, ToolkitContext& ctx, Rgba8 accent) {
   const bool box_left_with_enter = ImGui::IsItemDeactivated() && enter;
 
   ImGui::SameLine();
-  const bool blank = trim_text(app.ask_text).empty();
+  const bool blank = ov::trim_white(app.ask_text).empty();
   ImGui::BeginDisabled(blank);
   const bool clicked = button("Ask");
   ImGui::EndDisabled();

@@ -4,9 +4,6 @@
 // in this thread's answer cache under the same text.
 #include "orvane/compute_bridge.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -18,6 +15,7 @@
 #include "ov/explain.hpp"
 #include "ov/json_members.hpp"
 #include "ov/ops.hpp"
+#include "ov/unicode.hpp"
 
 namespace orvane {
 namespace {
@@ -43,13 +41,13 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 // A row is sent when it holds a value and is not the row being solved for.
 bool is_sent(const FormInput& row, const std::optional<std::string>& target) {
-  return !trim_white_space(row.value).empty() && (!target || row.symbol != *target);
+  return !ov::trim_white(row.value).empty() && (!target || row.symbol != *target);
 }
 
 // The unit text a sent row carries: only a row of a kind with a real unit carries one.
 std::string_view carried_unit(const FormInput& row) {
   if (row.kind_unit.empty() || row.kind_unit == "1") return {};
-  return trim_white_space(row.unit);
+  return ov::trim_white(row.unit);
 }
 
 struct AnswerValue {
@@ -145,28 +143,6 @@ JsonValue value_and_unit(JsonValue value, std::string unit) {
 
 }  // namespace
 
-std::string_view trim_white_space(std::string_view text) {
-  const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t start = 0;
-  while (start < length) {
-    std::int32_t next = start;
-    UChar32 c;
-    U8_NEXT(s, next, length, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    start = next;
-  }
-  std::int32_t end = length;
-  while (end > start) {
-    std::int32_t prev = end;
-    UChar32 c;
-    U8_PREV(s, start, prev, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    end = prev;
-  }
-  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
-
 JsonValue typed_input_value(std::string_view text, std::string_view type) {
   if (type == "boolean") {
     if (equals_ignoring_ascii_case(text, "true")) return JsonValue::boolean(true);
@@ -205,7 +181,7 @@ std::string write_solve_request(const CapabilityPageData& request) {
   JsonObject inputs;
   for (const FormInput& row : request.inputs) {
     if (!is_sent(row, request.target)) continue;
-    std::string value(trim_white_space(row.value));
+    std::string value(ov::trim_white(row.value));
     if (std::string_view unit = carried_unit(row); !unit.empty()) {
       value += ' ';
       value += unit;
@@ -271,7 +247,7 @@ JsonValue explanation_data(const CapabilityPageData& request, std::vector<Answer
   for (const FormInput& row : request.inputs) {
     if (!is_sent(row, request.target)) continue;
     put(inputs, row.symbol,
-        value_and_unit(typed_input_value(trim_white_space(row.value), row.type), std::string(carried_unit(row))));
+        value_and_unit(typed_input_value(ov::trim_white(row.value), row.type), std::string(carried_unit(row))));
   }
   JsonObject outputs;
   for (AnswerValue& v : values) put(outputs, v.symbol, value_and_unit(std::move(v.value), std::move(v.unit)));

@@ -7,6 +7,7 @@
 #include "ov/ask.hpp"
 #include "ov/figure_planner.hpp"
 #include "ov/reader_index.hpp"
+#include "ov/unicode.hpp"
 #include "page_view.hpp"
 #include "question_routing.hpp"
 #include "side_panel.hpp"
@@ -45,7 +46,7 @@ std::vector<FigureImage> draw_program_figures(ModelAccessor model, std::string_v
 std::optional<QuestionReading> read_question(std::string_view question) {
   const la::ModelRegistration& registration = la::linear_algebra_registration();
   // The reader reads the built model; it does not build it.
-  const ov::JsonValue answer = ov::ask(registration.accessor(), trim_white_space(question));
+  const ov::JsonValue answer = ov::ask(registration.accessor(), ov::trim_white(question));
   std::optional<ModelRef> capability = capability_of(answer, registration.id);
   if (!capability) return std::nullopt;
   QuestionReading reading{std::move(*capability), {}};

@@ -522,15 +522,6 @@ TEST(AppTexts, TheTitleAndCountsComeFromTheBuiltInCatalog) {
   EXPECT_EQ(catalog_facts().models[0].capabilities, la::builtin_capability_count());
 }
 
-TEST(AppTexts, TrimmingRemovesUnicodeWhiteSpaceAtBothEnds) {
-  EXPECT_EQ(trim_text("  a b \t"), "a b");
-  EXPECT_EQ(trim_text("\u00A0\u3000x\u2028"), "x");
-  EXPECT_EQ(trim_text("\u200B"), "\u200B");  // zero width space is not white space
-  EXPECT_EQ(trim_text(" \u2003 "), "");
-  EXPECT_EQ(trim_text_start("  det "), "det ");
-  EXPECT_EQ(trim_text("\xC3"), "\xC3");  // a cut character stays
-}
-
 // ---- Start-up ----
 
 TEST_F(Frame, LaunchOptionsChooseTheThemeThePageAndTheQuestion) {

@@ -16,7 +16,7 @@
 #include "fonts.hpp"
 #include "key_events.hpp"
 #include "text_capture.hpp"
-#include "text_trim.hpp"
+#include "ov/unicode.hpp"
 #include <imgui_internal.h>
 
 namespace orvane::testing {
