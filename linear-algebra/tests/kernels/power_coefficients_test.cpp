@@ -11,17 +11,13 @@
 #include <vector>
 
 #include "la/power_coefficients.hpp"
+#include "la_test_values.hpp"
 
 namespace la {
 namespace {
 
 using ov::ExactInt;
-
-ExactInt int_power(unsigned long base, unsigned long exponent) {
-  ExactInt p;
-  mpz_ui_pow_ui(p.get_mpz_t(), base, exponent);
-  return p;
-}
+using test::int_power;
 
 TEST(PowerCoefficients, NormalCoefficientsAreEachRoundedOnce) {
   const struct {

@@ -120,12 +120,6 @@ TEST(ScaledIntegers, NumberRowsRefuseWhatIsNoMatrixOfNumbers) {
   EXPECT_EQ(m.value().nums, integers({"2", "40", "60", "-5"}));
 }
 
-ExactInt power(unsigned long base, unsigned long exponent) {
-  ExactInt p;
-  mpz_ui_pow_ui(p.get_mpz_t(), base, exponent);
-  return p;
-}
-
 TEST(ScaledIntegers, SumOfQuotientsKeepsEveryDenominator) {
   const struct {
     const char* name;
@@ -149,7 +143,7 @@ TEST(ScaledIntegers, SumOfQuotientsKeepsEveryDenominator) {
 }
 
 TEST(ScaledIntegers, SignedQuotientRoundsToNearest) {
-  const ExactInt two53 = power(2, 53), two1024 = power(2, 1024);
+  const ExactInt two53 = int_power(2, 53), two1024 = int_power(2, 1024);
   const struct {
     const char* name;
     ExactInt n, d;
@@ -160,15 +154,15 @@ TEST(ScaledIntegers, SignedQuotientRoundsToNearest) {
       {"both signs negative", -(two53 + 1), -1, 0x1p53},
       {"a negative denominator", two53 + 1, -1, -0x1p53},
       {"a tie over an unreduced denominator", 2 * two53 + 2, 2, 0x1p53},
-      {"half the least subnormal is a tie to zero", 1, power(2, 1075), 0.0},
-      {"three quarters of the least subnormal", 3, power(2, 1076), 0x1p-1074},
-      {"a tie between subnormals", 3, power(2, 1075), 0x1p-1073},
-      {"a subnormal from a decimal", 1, power(10, 310), 0x0.012688b70e62bp-1022},
-      {"a subnormal over a negative denominator", -7, -3 * power(10, 320), 0x0.0000000001273p-1022},
-      {"a negative quotient below the subnormals", -1, power(10, 400), -0.0},
-      {"just below the overflow tie", two1024 - power(2, 970) - 1, 1, DBL_MAX},
-      {"the overflow tie", two1024 - power(2, 970), 1, INFINITY},
-      {"an overflowing quotient below zero", power(2, 1025), -1, -INFINITY},
+      {"half the least subnormal is a tie to zero", 1, int_power(2, 1075), 0.0},
+      {"three quarters of the least subnormal", 3, int_power(2, 1076), 0x1p-1074},
+      {"a tie between subnormals", 3, int_power(2, 1075), 0x1p-1073},
+      {"a subnormal from a decimal", 1, int_power(10, 310), 0x0.012688b70e62bp-1022},
+      {"a subnormal over a negative denominator", -7, -3 * int_power(10, 320), 0x0.0000000001273p-1022},
+      {"a negative quotient below the subnormals", -1, int_power(10, 400), -0.0},
+      {"just below the overflow tie", two1024 - int_power(2, 970) - 1, 1, DBL_MAX},
+      {"the overflow tie", two1024 - int_power(2, 970), 1, INFINITY},
+      {"an overflowing quotient below zero", int_power(2, 1025), -1, -INFINITY},
       {"a numerator past the range, a finite quotient", two1024, -3, -0x1.5555555555555p1022},
       {"a plain quotient", 10, -4, -2.5},
       {"zero over a negative denominator", 0, -5, 0.0},

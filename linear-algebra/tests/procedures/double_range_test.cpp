@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "la_test_solve.hpp"
+#include "la_test_values.hpp"
 #include "ov/engine.hpp"
 #include "ov/exact.hpp"
 
@@ -239,16 +240,11 @@ class WideEntries {
   static Entry make(int sign, std::uint64_t m, int e) {
     const long signed_m = sign * static_cast<long>(m);
     Entry x{std::to_string(signed_m) + "e" + std::to_string(e), ov::Rational(signed_m), e};
-    x.exact *= pow10(e);
+    x.exact *= power_of_ten(e);
     return x;
   }
 
  private:
-  static ov::Rational pow10(int e) {
-    ov::ExactInt p;
-    mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(e)));
-    return e >= 0 ? ov::Rational(p) : ov::Rational(ov::ExactInt(1), p);
-  }
   std::uint64_t draw() {
     state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
     return state_ >> 33;

@@ -23,6 +23,19 @@ using ov::ValueVec;
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// base^exponent exactly.
+inline ov::ExactInt int_power(unsigned long base, unsigned long exponent) {
+  ov::ExactInt p;
+  mpz_ui_pow_ui(p.get_mpz_t(), base, exponent);
+  return p;
+}
+
+// 10^e exactly, for an exponent of either sign.
+inline Rational power_of_ten(long e) {
+  const ov::ExactInt p = int_power(10, static_cast<unsigned long>(e < 0 ? -e : e));
+  return e >= 0 ? Rational(p) : Rational(ov::ExactInt(1), p);
+}
+
 inline ScriptValue F(long p, long q = 1) {
   Rational r(p, q);
   r.canonicalize();

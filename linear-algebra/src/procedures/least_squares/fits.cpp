@@ -175,9 +175,7 @@ ScriptResult check_least_squares_solution(const ScriptValue& inputs, const Scrip
   const std::size_t n = static_cast<std::size_t>(OV_TRY(length(OV_TRY(item(given_A, 0)))));
   if (static_cast<std::size_t>(OV_TRY(length(reported_x))) != n) return read_failure_residual();
   // A and b as the body read them, x as reported.
-  WideMatrix A(m, n);
-  A.entries = OV_TRY(decimal_numbers(given_A));
-  A.entries.resize(m * n);
+  const WideMatrix A = OV_TRY(decimal_matrix(given_A, m, n));
   const std::vector<double> x = OV_TRY(flat_numbers(reported_x));
   const std::vector<WideDouble> b = OV_TRY(decimal_numbers(OV_TRY(dict_get(inputs, "b"))));
   OV_TRY(charge_steps(6 * m * n + 4 * m + 2 * n + 8));

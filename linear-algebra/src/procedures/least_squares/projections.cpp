@@ -77,9 +77,7 @@ ScriptResult check_pseudoinverse(const ScriptValue& inputs, const ScriptValue& o
   const std::int64_t m = OV_TRY(length(given_A)), n = OV_TRY(length(OV_TRY(item(given_A, 0))));
   if (!OV_TRY(same_shape(given_X, shape_pair(n, m)))) return read_failure_residual();
   const auto rows = static_cast<std::size_t>(m), cols = static_cast<std::size_t>(n);
-  WideMatrix A(rows, cols);
-  A.entries = OV_TRY(decimal_numbers(given_A));
-  A.entries.resize(rows * cols);
+  const WideMatrix A = OV_TRY(decimal_matrix(given_A, rows, cols));
   const WideMatrix X(cols, rows, OV_TRY(flat_numbers(given_X)));
   OV_TRY(charge_steps(12 * rows * cols * (rows + cols) + 8 * rows * cols));
   // The four Penrose conditions: A X A = A, X A X = X, and A X, X A symmetric, each
@@ -153,9 +151,7 @@ ScriptResult check_projection_matrix(const ScriptValue& inputs, const ScriptValu
   const auto rows = static_cast<std::size_t>(m);
   const std::size_t cols = static_cast<std::size_t>(OV_TRY(length(OV_TRY(item(A, 0)))));
   OV_TRY(charge_steps(rows * rows * cols + 2 * rows * cols));
-  WideMatrix exact_A(rows, cols);
-  exact_A.entries = OV_TRY(decimal_numbers(A));
-  exact_A.entries.resize(rows * cols);
+  const WideMatrix exact_A = OV_TRY(decimal_matrix(A, rows, cols));
   const WideMatrix S = WideMatrix(rows, rows, OV_TRY(flat_numbers(P))) * exact_A;
   double e3 = 0.0;
   std::vector<double> scratch;

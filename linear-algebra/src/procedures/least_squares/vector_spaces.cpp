@@ -320,9 +320,7 @@ ScriptResult check_gram_schmidt(const ScriptValue& inputs, const ScriptValue& ou
   const auto rows = static_cast<std::size_t>(k);
   const std::size_t cols = static_cast<std::size_t>(OV_TRY(length(OV_TRY(item(given_V, 0)))));
   OV_TRY(charge_steps(2 * rows * rows * cols + 4 * rows * cols));
-  WideMatrix V(rows, cols);
-  V.entries = OV_TRY(decimal_numbers(given_V));
-  V.entries.resize(rows * cols);
+  const WideMatrix V = OV_TRY(decimal_matrix(given_V, rows, cols));
   const WideMatrix Q(rows, cols, OV_TRY(flat_numbers(given_Q)));
   const WideMatrix P = Q * transpose(V);
   std::vector<WideDouble> lengths(rows);

@@ -49,9 +49,7 @@ constexpr int kGradedSpread = 60;
 // subnormal spacing h, which each equation grants (|A| h and h |A|).
 ScriptResult check_inverse_entrywise(const ScriptValue& given_A, const FloatMatrix& X) {
   const std::size_t n = X.rows;
-  WideMatrix A(n, n);
-  A.entries = OV_TRY(decimal_numbers(given_A));
-  if (A.entries.size() != n * n) return read_failure_residual();
+  const WideMatrix A = OV_TRY(decimal_matrix(given_A, n, n));
   const WideMatrix W(n, n, X.a);
   OV_TRY(charge_steps(8 * n * n * n));
   const WideMatrix absA = abs(A), absX = abs(W);

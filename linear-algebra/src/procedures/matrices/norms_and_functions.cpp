@@ -333,9 +333,7 @@ ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const std::vector<
 // well conditioned), sufficient by the exact determinant.
 ov::ScriptResultOf<RootPrecisions> root_precisions(const ScriptValue& A, std::span<const ov::Rational> decimals,
                                                    const ScriptValue& determinant, std::size_t n) {
-  WideMatrix a(n, n);
-  a.entries = OV_TRY(decimal_numbers(A));
-  const WideEigen e = OV_TRY(graded_jacobi(std::move(a)));
+  const WideEigen e = OV_TRY(graded_jacobi(OV_TRY(decimal_matrix(A, n, n))));
   auto log2_of = [](WideDouble x) { return static_cast<double>(x.exponent()) + std::log2(x.significand()); };
   double smallest = std::numeric_limits<double>::infinity(), largest = -smallest;
   for (std::size_t k = 0; k < n; ++k) {
@@ -436,9 +434,7 @@ namespace {
 // only to half the subnormal spacing h, which each entry of S S is granted.
 ScriptResult check_graded_root(const ScriptValue& a_value, const FloatMatrix& reported) {
   const std::size_t n = reported.rows;
-  WideMatrix A(n, n);
-  A.entries = OV_TRY(decimal_numbers(a_value));
-  if (A.entries.size() != n * n) return read_failure_residual();
+  const WideMatrix A = OV_TRY(decimal_matrix(a_value, n, n));
   const WideMatrix S(n, n, reported.a);
   OV_TRY(charge_steps(4 * n * n * n));
   WideMatrix L(n, n);

@@ -31,4 +31,11 @@ ov::ScriptResultOf<std::vector<WideDouble>> decimal_numbers(const ScriptValue& x
   return out;
 }
 
+ov::ScriptResultOf<WideMatrix> decimal_matrix(const ScriptValue& x, std::size_t rows, std::size_t cols) {
+  WideMatrix m(rows, cols);
+  m.entries = OV_TRY(decimal_numbers(x));
+  if (m.entries.size() != rows * cols) return ov::ScriptError::other("the matrix does not have the shape of its input");
+  return m;
+}
+
 }  // namespace la::steps

@@ -41,4 +41,8 @@ double reported_at_unit_size(double reported, double reference, int exponent);
 // worked on.
 ov::ScriptResultOf<std::vector<WideDouble>> decimal_numbers(const ScriptValue& x);
 
+// The rows x cols matrix of the decimals of a validated input (decimal_numbers); a count
+// that does not fit the shape is a defect of the caller, an error.
+ov::ScriptResultOf<WideMatrix> decimal_matrix(const ScriptValue& x, std::size_t rows, std::size_t cols);
+
 }  // namespace la::steps

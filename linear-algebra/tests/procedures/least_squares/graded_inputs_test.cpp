@@ -119,12 +119,6 @@ TEST(LeastSquaresGradedInputs, GramSchmidtAtTheEdgesOfTheRange) {
 
 using ExactMatrix = std::vector<std::vector<ov::Rational>>;
 
-ov::Rational power_of_ten(int e) {
-  ov::ExactInt p;
-  mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(std::abs(e)));
-  return e >= 0 ? ov::Rational(p) : ov::Rational(ov::ExactInt(1), p);
-}
-
 // B_ij 10^(r_i + c_j) for a fixed integer matrix B with a heavy diagonal, as text and as
 // exact rationals, with exponents r_i and c_j in [-w, w] from a fixed sequence.
 struct GradedMatrix {

@@ -24,12 +24,6 @@ namespace matrix_range_test {
 using namespace la::test;
 using ExactMatrix = std::vector<std::vector<Rational>>;
 
-Rational power_of_ten(long e) {
-  ov::ExactInt p;
-  mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(e < 0 ? -e : e));
-  return e >= 0 ? Rational(p) : Rational(ov::ExactInt(1), p);
-}
-
 // The exact value of a decimal text such as "-7.000000000000001e-230".
 Rational decimal(const std::string& text) {
   std::string digits;
