@@ -97,6 +97,23 @@ Rotation rotation_of(WideDouble alpha, WideDouble beta, WideDouble gamma) {
   return Rotation{WideDouble(c), WideDouble(c * td)};
 }
 
+// The columns in descending order of length by a stable insertion sort: equal lengths
+// keep their column order, and with `shorter` a strict comparison a NaN cannot break
+// the loop's bounds.
+template <class Length, class Shorter>
+std::vector<std::size_t> longest_first(const std::vector<Length>& lengths, Shorter shorter) {
+  std::vector<std::size_t> order(lengths.size());
+  for (std::size_t j = 0; j < lengths.size(); ++j) {
+    std::size_t k = j;
+    while (k > 0 && shorter(lengths[order[k - 1]], lengths[j])) {
+      order[k] = order[k - 1];
+      --k;
+    }
+    order[k] = j;
+  }
+  return order;
+}
+
 }  // namespace
 
 ov::ScriptResultOf<WideSvdColumns> jacobi_svd_wide(const WideMatrix& A) {
@@ -150,16 +167,7 @@ ov::ScriptResultOf<WideSvdColumns> jacobi_svd_wide(const WideMatrix& A) {
   for (std::size_t j = 0; j < n; ++j) {
     lengths[j] = wide_length(std::span<const WideDouble>(&W[j * m], m), scratch);
   }
-  // Stable insertion sort by descending length: equal lengths keep their column order.
-  std::vector<std::size_t> order(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    std::size_t k = j;
-    while (k > 0 && smaller_magnitude(lengths[order[k - 1]], lengths[j])) {
-      order[k] = order[k - 1];
-      --k;
-    }
-    order[k] = j;
-  }
+  const std::vector<std::size_t> order = longest_first(lengths, [](WideDouble x, WideDouble y) { return smaller_magnitude(x, y); });
   WideSvdColumns out;
   out.m = m;
   out.n = n;
@@ -253,17 +261,8 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
   // A column below the largest by more than half the exponent range still has a length.
   std::vector<double> lengths(n);
   for (std::size_t j = 0; j < n; ++j) lengths[j] = euclidean_length(std::span<const double>(&W[j * m], m), terms);
-  // Stable insertion sort on the key -sigma with < alone, as a sort by key does: equal
-  // lengths keep their column order, and a NaN cannot break the loop's bounds.
-  std::vector<std::size_t> order(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    std::size_t k = j;
-    while (k > 0 && -lengths[j] < -lengths[order[k - 1]]) {
-      order[k] = order[k - 1];
-      --k;
-    }
-    order[k] = j;
-  }
+  // On the key -sigma with < alone, as a sort by key does.
+  const std::vector<std::size_t> order = longest_first(lengths, [](double x, double y) { return -y < -x; });
 
   SvdColumns out;
   out.m = m;

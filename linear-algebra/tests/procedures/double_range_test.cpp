@@ -266,30 +266,6 @@ std::string matrix_text(const std::vector<std::vector<WideEntries::Entry>>& a) {
   return out + "]";
 }
 
-// The solution of A x = b (A nonsingular) by Gaussian elimination over the rationals.
-std::vector<ov::Rational> exact_solution(ExactMatrix A, std::vector<ov::Rational> b) {
-  const std::size_t n = b.size();
-  for (std::size_t c = 0; c < n; ++c) {
-    std::size_t p = c;
-    while (A[p][c] == 0) ++p;
-    std::swap(A[p], A[c]);
-    std::swap(b[p], b[c]);
-    for (std::size_t r = c + 1; r < n; ++r) {
-      if (A[r][c] == 0) continue;
-      const ov::Rational f = A[r][c] / A[c][c];
-      for (std::size_t j = c; j < n; ++j) A[r][j] -= f * A[c][j];
-      b[r] -= f * b[c];
-    }
-  }
-  std::vector<ov::Rational> x(n);
-  for (std::size_t i = n; i-- > 0;) {
-    ov::Rational s = b[i];
-    for (std::size_t j = i + 1; j < n; ++j) s -= A[i][j] * x[j];
-    x[i] = s / A[i][i];
-  }
-  return x;
-}
-
 // max |got - exact| / max |exact|: the error measured against the size of the answer,
 // which a float solver of a well-conditioned system keeps near the unit roundoff.
 double normwise_error(const std::vector<double>& got, const std::vector<ov::Rational>& exact) {

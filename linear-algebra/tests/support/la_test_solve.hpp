@@ -68,6 +68,19 @@ inline void expect_solved(const SolvedCase& c) {
   EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
 }
 
+// A result at the largest double is shown as c.outputs; with no outputs given, the
+// question is refused with the range sentence.
+inline void expect_solved_or_too_large(const SolvedCase& c) {
+  const ov::Answer a = solve_text(c.key, c.inputs);
+  if (c.outputs.empty()) {
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << answer_outputs(a);
+    EXPECT_TRUE(a.message.ends_with("the result is too large for double precision (beyond about 1.8e308)."))
+        << c.key << ": " << a.message;
+  } else {
+    expect_solved(c);
+  }
+}
+
 // The numbers of one output of an answer: a number, or the items of a (nested) array.
 // strtod, not stod, which throws on a subnormal such as 1e-320.
 inline std::vector<double> output_numbers(const ov::Answer& a, const std::string& symbol) {

@@ -36,6 +36,30 @@ inline Rational power_of_ten(long e) {
   return e >= 0 ? Rational(p) : Rational(ov::ExactInt(1), p);
 }
 
+// The solution of A x = b (A nonsingular) by Gaussian elimination over the rationals.
+inline std::vector<Rational> exact_solution(std::vector<std::vector<Rational>> A, std::vector<Rational> b) {
+  const std::size_t n = b.size();
+  for (std::size_t c = 0; c < n; ++c) {
+    std::size_t p = c;
+    while (A[p][c] == 0) ++p;
+    std::swap(A[p], A[c]);
+    std::swap(b[p], b[c]);
+    for (std::size_t r = c + 1; r < n; ++r) {
+      if (A[r][c] == 0) continue;
+      const Rational f = A[r][c] / A[c][c];
+      for (std::size_t j = c; j < n; ++j) A[r][j] -= f * A[c][j];
+      b[r] -= f * b[c];
+    }
+  }
+  std::vector<Rational> x(n);
+  for (std::size_t i = n; i-- > 0;) {
+    Rational s = b[i];
+    for (std::size_t j = i + 1; j < n; ++j) s -= A[i][j] * x[j];
+    x[i] = s / A[i][i];
+  }
+  return x;
+}
+
 inline ScriptValue F(long p, long q = 1) {
   Rational r(p, q);
   r.canonicalize();

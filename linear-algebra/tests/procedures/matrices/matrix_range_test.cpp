@@ -180,28 +180,14 @@ TEST(MatrixRange, ProductsRoundTheExactProduct) {
 // + 2e292 no longer does; the inverse of the subnormal 5.56268464626801e-309 is
 // 1.79769313486231370e308 (of 2^-1024, 5.562684646268003e-309, it is 2^1024).
 TEST(MatrixRange, ResultsAtAndJustPastTheLargestDouble) {
-  const std::string too_large = "the result is too large for double precision (beyond about 1.8e308).";
-  const struct {
-    const char* key;
-    SolveInputs inputs;
-    std::string outputs;  // empty: refused with the range sentence
-  } cases[] = {
+  const SolvedCase cases[] = {  // no outputs: refused with the range sentence
       {"matrix_multiplication", {{"A", "[[1.7976931348623157e308, 1e292]]"}, {"B", "[[1], [1]]"}},
        "product=[[1.7976931348623157e+308]]"},
       {"matrix_multiplication", {{"A", "[[1.7976931348623157e308, 2e292]]"}, {"B", "[[1], [1]]"}}, ""},
       {"matrix_inverse", {{"A", "[[5.56268464626801e-309]]"}}, "inverse=[[1.7976931348623137e+308]]"},
       {"matrix_inverse", {{"A", "[[5.562684646268003e-309]]"}}, ""},
   };
-  for (const auto& c : cases) {
-    const ov::Answer a = solve_text(c.key, c.inputs);
-    if (c.outputs.empty()) {
-      EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << answer_outputs(a);
-      EXPECT_TRUE(a.message.ends_with(too_large)) << c.key << ": " << a.message;
-    } else {
-      EXPECT_EQ(a.outcome, "SOLVED") << c.key << ": " << a.message;
-      EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
-    }
-  }
+  for (const SolvedCase& c : cases) expect_solved_or_too_large(c);
 }
 
 // Roots against closed forms: a diagonal root is the roots of its entries, and a

@@ -59,12 +59,7 @@ TEST(VectorRange, ExactResultsOfTheDecimals) {
 // range sentence. 1.7976931348623157e308 + 1e292 still rounds to the largest double,
 // + 2e292 no longer does; sqrt(2) times it is past the range.
 TEST(VectorRange, ResultsAtAndJustPastTheLargestDouble) {
-  const std::string too_large = "the result is too large for double precision (beyond about 1.8e308).";
-  const struct {
-    const char* key;
-    SolveInputs inputs;
-    std::string outputs;  // empty: refused with the range sentence
-  } cases[] = {
+  const SolvedCase cases[] = {  // no outputs: refused with the range sentence
       {"vector_projection", {{"u", "1.7976931348623157e308, 1.7976931348623157e308"}, {"v", "1, 0"}},
        "projection=[1.7976931348623157e+308,0.0]; scalar_projection=1.7976931348623157e+308"},
       {"vector_projection", {{"u", "1.7976931348623157e308, 1.7976931348623157e308"}, {"v", "1, 1"}}, ""},
@@ -72,16 +67,7 @@ TEST(VectorRange, ResultsAtAndJustPastTheLargestDouble) {
        "image=[1.7976931348623157e+308]"},
       {"matrix_vector_product", {{"A", "[[1.7976931348623157e308, 2e292]]"}, {"x", "1, 1"}}, ""},
   };
-  for (const auto& c : cases) {
-    const ov::Answer a = solve_text(c.key, c.inputs);
-    if (c.outputs.empty()) {
-      EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << answer_outputs(a);
-      EXPECT_TRUE(a.message.ends_with(too_large)) << c.key << ": " << a.message;
-    } else {
-      EXPECT_EQ(a.outcome, "SOLVED") << c.key << ": " << a.message;
-      EXPECT_EQ(answer_outputs(a), c.outputs) << c.key;
-    }
-  }
+  for (const SolvedCase& c : cases) expect_solved_or_too_large(c);
 }
 
 // The float methods on the same kinds of numbers, against closed forms and references
