@@ -14,16 +14,18 @@ namespace la {
 using ov::ScriptResult;
 using ov::ScriptValue;
 
-// The decomposition in doubles, every vector stored whole: left[k * m + i] is entry i
-// of the k-th left vector, right[k * n + j] entry j of the k-th right vector, k in
-// descending order of sigma (equal values keep their column order).
-struct SvdColumns {
+// The decomposition, every vector stored whole: left[k * m + i] is entry i of the k-th
+// left vector, right[k * n + j] entry j of the k-th right vector, k in descending order
+// of sigma (equal values keep their column order).
+template <class Number>
+struct SvdColumnsOf {
   std::size_t m = 0;
   std::size_t n = 0;
-  std::vector<double> left;
-  std::vector<double> sigma;
-  std::vector<double> right;
+  std::vector<Number> left;
+  std::vector<Number> sigma;
+  std::vector<Number> right;
 };
+using SvdColumns = SvdColumnsOf<double>;
 
 // The kernel on an m x n matrix given row by row in `a` (a.size() == m * n), worked at
 // unit scale (the values scaled back), a column at most epsilon times the longest left
@@ -39,13 +41,7 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
 // range (1e200 beside 1e-200) keep their own: a column is rotated against a much longer
 // one by an angle far below 1e-308, and a singular value far below the largest keeps its
 // digits instead of underflowing to 0.
-struct WideSvdColumns {
-  std::size_t m = 0;
-  std::size_t n = 0;
-  std::vector<WideDouble> left;
-  std::vector<WideDouble> sigma;
-  std::vector<WideDouble> right;
-};
+using WideSvdColumns = SvdColumnsOf<WideDouble>;
 ov::ScriptResultOf<WideSvdColumns> jacobi_svd_wide(const WideMatrix& A);
 
 }  // namespace la
