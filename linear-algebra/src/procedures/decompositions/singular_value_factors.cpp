@@ -480,8 +480,9 @@ ov::ScriptResultOf<std::int64_t> distinct_roots_between(const std::vector<Ration
   return changes(a) - changes(b);
 }
 
-Rational exact_of(double x) { return Rational(x); }
-Rational exact_of(WideDouble x) { return rational_of_wide(x); }
+// The exact value of a computed number (not its decimal, as the inputs are read).
+Rational binary_value(double x) { return Rational(x); }
+Rational binary_value(WideDouble x) { return rational_of_wide(x); }
 
 // Whether sigma_k and sigma_(k+1), whose computed values lie within `tolerance`, are
 // the same singular value of the exact matrix. The computed values within `tolerance` of
@@ -494,7 +495,7 @@ ov::ScriptResultOf<bool> equal_singular_values(const ScriptValue& A, const std::
                                                const Rational& tolerance) {
   const std::size_t r = S.size();
   std::vector<Rational> s;
-  for (const T& x : S) s.push_back(exact_of(x));
+  for (const T& x : S) s.push_back(binary_value(x));
   std::size_t low = k - 1, high = k;  // the run of values around them, by index
   while (low > 0 && s[low - 1] - s[low] <= tolerance) --low;
   while (high + 1 < r && s[high] - s[high + 1] <= tolerance) ++high;
@@ -551,7 +552,7 @@ ScriptResult low_rank_from(const ScriptValue& A, const Oriented<Svd>& o, std::si
     const T gap = S[k - 1] + -S[k];
     const T tolerance = T(1e-09) * S[0];
     if (at_most(gap, tolerance)) {
-      if (OV_TRY(equal_singular_values(A, S, k, exact_of(tolerance)))) {
+      if (OV_TRY(equal_singular_values(A, S, k, binary_value(tolerance)))) {
         return refuse("sigma_k = sigma_(k+1): the best rank-k approximation is not unique");
       }
       return refuse("sigma_k and sigma_(k+1) are too close to tell apart in double precision (they differ by at "

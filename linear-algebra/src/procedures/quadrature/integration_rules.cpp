@@ -13,6 +13,7 @@
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/result_builder.hpp"
+#include "la/scaled_integers.hpp"
 #include "la/tabulated_data.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -63,12 +64,12 @@ Rational midpoint_sum(const std::vector<Rational>& c, const Rational& A, const R
   const ov::ExactInt Q = 2 * A.get_den() * h.get_den();
   const ov::ExactInt base = 2 * A.get_num() * h.get_den();
   const ov::ExactInt step = h.get_num() * A.get_den();
-  ov::ExactInt C = 1;
-  for (const Rational& ci : c) mpz_lcm(C.get_mpz_t(), C.get_mpz_t(), ci.get_den_mpz_t());
-  std::vector<ov::ExactInt> e(c.size());
+  ScaledIntegers scaled = scale_to_integers(c);
+  std::vector<ov::ExactInt>& e = scaled.nums;
+  const ov::ExactInt& C = scaled.den;
   ov::ExactInt Qi = 1;
   for (std::size_t i = 0; i <= d; ++i) {
-    e[i] = c[i].get_num() * (C / c[i].get_den()) * Qi;
+    e[i] *= Qi;
     if (i < d) Qi *= Q;
   }
   ov::ExactInt total = 0, T, v;
