@@ -1,6 +1,7 @@
 #include "la/wide_double.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -37,8 +38,17 @@ WideMatrix mismatched_shapes(std::size_t rows, std::size_t cols) {
 }  // namespace
 
 WideDouble::WideDouble(double x, std::int64_t exponent) : significand_(x) {
+  // Scaling a double by a power of two into [1, 2) is exact, subnormals included. A
+  // normal double is scaled by setting its exponent field, as every product and sum of
+  // the checks is normalised here.
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto field = static_cast<std::int64_t>((bits >> 52) & 0x7FF);
+  if (field != 0 && field != 0x7FF) {
+    significand_ = std::bit_cast<double>((bits & ~(std::uint64_t{0x7FF} << 52)) | (std::uint64_t{1023} << 52));
+    exponent_ = exponent + (field - 1023);
+    return;
+  }
   if (!finite_nonzero(x)) return;
-  // Scaling a double by a power of two into [1, 2) is exact, subnormals included.
   const int k = std::ilogb(x);
   significand_ = std::ldexp(x, -k);
   exponent_ = exponent + k;
