@@ -20,6 +20,17 @@ int clamped(std::int64_t exponent) { return static_cast<int>(std::clamp<std::int
 
 bool finite_nonzero(double x) { return x != 0.0 && std::isfinite(x); }
 
+// s 2^k for the significand s of a wide double: where s lies in [1, 2) and the result is
+// a normal double, exactly by adding k to its exponent field; otherwise by ldexp, which
+// rounds into the subnormals, overflows and keeps 0, infinities and NaNs as it should.
+double scaled_significand(double s, std::int64_t k) {
+  const auto bits = std::bit_cast<std::uint64_t>(s);
+  if (k >= -1022 && k <= 1023 && ((bits >> 52) & 0x7FF) == 1023) {
+    return std::bit_cast<double>(bits + (static_cast<std::uint64_t>(k) << 52));
+  }
+  return std::ldexp(s, clamped(k));
+}
+
 // A sum is formed with its largest term scaled into [2^960, 2^961): well inside the
 // range, so terms up to 2^2034 times smaller stay exact as doubles, and far enough
 // below the top that a sum of any count of terms cannot overflow.
@@ -97,7 +108,7 @@ bool WideDouble::is_nan() const { return std::isnan(significand_); }
 
 double WideDouble::to_double() const {
   if (!finite_nonzero(significand_)) return significand_;
-  return std::ldexp(significand_, clamped(exponent_));
+  return scaled_significand(significand_, exponent_);
 }
 
 WideDouble operator*(WideDouble a, WideDouble b) {
@@ -129,7 +140,7 @@ WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scra
   scratch.resize(terms.size());
   for (std::size_t i = 0; i < terms.size(); ++i) {
     const double s = terms[i].significand();
-    scratch[i] = finite_nonzero(s) ? std::ldexp(s, clamped(terms[i].exponent() - top + kSumHeadroom)) : s;
+    scratch[i] = scaled_significand(s, terms[i].exponent() - top + kSumHeadroom);
   }
   return WideDouble(ov::fsum_doubles(scratch), top - kSumHeadroom);
 }
@@ -141,8 +152,8 @@ WideDouble operator+(WideDouble a, WideDouble b) {
   const double x = a.significand(), y = b.significand();
   if (!std::isfinite(x) || !std::isfinite(y)) return WideDouble((std::isfinite(x) ? 0.0 : x) + (std::isfinite(y) ? 0.0 : y));
   const std::int64_t top = std::max(a.exponent(), b.exponent()) - kSumHeadroom;
-  return WideDouble(std::ldexp(a.significand(), clamped(a.exponent() - top)) +
-                        std::ldexp(b.significand(), clamped(b.exponent() - top)),
+  return WideDouble(scaled_significand(a.significand(), a.exponent() - top) +
+                        scaled_significand(b.significand(), b.exponent() - top),
                     top);
 }
 
