@@ -49,16 +49,16 @@ double entrywise_root_error(const WideMatrix& S, const WideMatrix& r) {
       if (k != i) row.push_back(S(i, k).abs());
     if (!smaller_magnitude(WideDouble(2.0) * wide_sum(row, scratch), S(i, i))) return kInfinity;
   }
-  WideMatrix off(n, n), denominator(n, n), scale(n, n), limit(n, n), B(n, n);
+  // rs: the larger of r_ij and r_ji, as E is symmetric and its bound may be.
+  WideMatrix off(n, n), denominator(n, n), scale(n, n), limit(n, n), rs(n, n), B(n, n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       if (i != j) off(i, j) = S(i, j).abs();
       denominator(i, j) = S(i, i) + S(j, j);
       scale(i, j) = sqrt(S(i, i) * S(j, j));
       limit(i, j) = growth * (tolerance * scale(i, j) + grant);
-      // E is symmetric, so its bound may be.
-      const WideDouble rij = smaller_magnitude(r(i, j), r(j, i)) ? r(j, i) : r(i, j);
-      B(i, j) = rij / denominator(i, j);
+      rs(i, j) = smaller_magnitude(r(i, j), r(j, i)) ? r(j, i) : r(i, j);
+      B(i, j) = rs(i, j) / denominator(i, j);
     }
   }
   WideMatrix G(n, n);
@@ -68,8 +68,7 @@ double entrywise_root_error(const WideMatrix& S, const WideMatrix& r) {
     bool below = true;
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = 0; j < n; ++j) {
-        const WideDouble rij = smaller_magnitude(r(i, j), r(j, i)) ? r(j, i) : r(i, j);
-        G(i, j) = margin * ((rij + C(i, j) + C(j, i) + Q(i, j)) / denominator(i, j));
+        G(i, j) = margin * ((rs(i, j) + C(i, j) + C(j, i) + Q(i, j)) / denominator(i, j));
         if (G(i, j).is_nan()) return kInfinity;
         below = below && smaller_magnitude(G(i, j), B(i, j));
       }
@@ -567,21 +566,20 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> newton_root(std::span<const ov::R
 ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root(std::span<const ov::Rational> A, std::size_t n,
                                                             RootPrecisions precisions) {
   const mpfr_prec_t last = std::min(precisions.sufficient, kLargestRootPrecision);
-  std::vector<mpfr_prec_t> ladder;
-  for (mpfr_prec_t p = std::max<mpfr_prec_t>(precisions.estimated, 128); p < last; p *= 2) ladder.push_back(p);
-  ladder.push_back(last);
-  for (mpfr_prec_t precision : ladder) {
+  for (mpfr_prec_t p = std::max<mpfr_prec_t>(precisions.estimated, 128);; p *= 2) {
+    const mpfr_prec_t precision = std::min(p, last);
     const MpMatrix Ap = decimals_at(A, n, precision);
     MpMatrix v = mp_matrix(n, precision);
     for (std::size_t i = 0; i < n; ++i) mpfr_set_ui(v[i * n + i].get(), 1, MPFR_RNDN);
     MpMatrix a = Ap;
     if (!OV_TRY(precise_jacobi(a, v, n, precision))) return ov::ScriptError::value("the Jacobi iteration did not converge");
     std::optional<MpMatrix> Y = OV_TRY(root_from_rotations(a, v, n, precision));
-    if (!Y) continue;
-    std::optional<Mp> error = OV_TRY(precise_root_error(*Y, Ap, n, precision));
-    if (error && close_enough(*Y, *error, n)) return std::optional<PreciseRoot>(PreciseRoot{n, std::move(*Y), std::move(*error)});
+    if (Y) {
+      std::optional<Mp> error = OV_TRY(precise_root_error(*Y, Ap, n, precision));
+      if (error && close_enough(*Y, *error, n)) return std::optional<PreciseRoot>(PreciseRoot{n, std::move(*Y), std::move(*error)});
+    }
+    if (precision == last) return std::optional<PreciseRoot>();
   }
-  return std::optional<PreciseRoot>();
 }
 
 std::vector<double> rounded_root(const PreciseRoot& root) {
