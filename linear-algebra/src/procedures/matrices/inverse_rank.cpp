@@ -53,17 +53,24 @@ ScriptResult check_inverse_entrywise(const ScriptValue& given_A, const FloatMatr
   const WideMatrix W(n, n, X.a);
   OV_TRY(charge_steps(8 * n * n * n));
   const WideMatrix absA = abs(A), absX = abs(W);
-  WideMatrix H(n, n);
-  for (WideDouble& h : H.entries) h = WideDouble(1.0, -1075);
+  // h times the row sums of |A| (for A X) and its column sums (for X A).
+  const WideDouble h(1.0, -1075);
+  std::vector<WideDouble> row_sums(n), column_sums(n), terms(n);
+  std::vector<double> scratch;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t k = 0; k < n; ++k) terms[k] = absA(i, k);
+    row_sums[i] = h * wide_sum(terms, scratch);
+    for (std::size_t k = 0; k < n; ++k) terms[k] = absA(k, i);
+    column_sums[i] = h * wide_sum(terms, scratch);
+  }
   const WideMatrix products[] = {A * W, W * A};
   const WideMatrix sizes[] = {absA * absX, absX * absA};
-  const WideMatrix granted[] = {absA * H, H * absA};
   double worst = 0.0;
   for (int side = 0; side < 2; ++side) {
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = 0; j < n; ++j) {
         const WideDouble deviation = (products[side](i, j) + WideDouble(i == j ? -1.0 : 0.0)).abs();
-        const WideDouble g = granted[side](i, j);
+        const WideDouble g = side == 0 ? row_sums[i] : column_sums[j];
         const WideDouble beyond = smaller_magnitude(g, deviation) ? deviation + -g : WideDouble();
         worst = worse(worst, error_relative_to(beyond, sizes[side](i, j)));
       }
