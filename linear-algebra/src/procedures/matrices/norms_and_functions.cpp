@@ -17,6 +17,7 @@
 #include "la/exact_kernels.hpp"
 #include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
+#include "la/function_ref.hpp"
 #include "la/input_parsing.hpp"
 #include "la/jacobi_eigen.hpp"
 #include "la/jacobi_svd.hpp"
@@ -363,15 +364,26 @@ ov::ScriptResultOf<std::vector<ov::Rational>> rationals_of(const ValueVec& rows)
   return out;
 }
 
-// The root computed again in MPFR from the exact decimals (newton_root from the double
-// root where there is one, else rotated_root), each entry rounded once: for an A too
-// ill-conditioned for the double root to be shown within kRootTolerance of the exact one.
+// The root computed again in MPFR from the exact decimals of A: newton_root from the
+// double root where there is one, else rotated_root, A's exact determinant asked of
+// `determinant` only then. Nothing where neither shows it close enough.
+ov::ScriptResultOf<std::optional<PreciseRoot>> recomputed_root(const ScriptValue& A, std::span<const ov::Rational> decimals,
+                                                               std::size_t n, const std::optional<RootStart>& start,
+                                                               FunctionRef<ScriptResult()> determinant) {
+  std::optional<PreciseRoot> root;
+  if (start) root = OV_TRY(newton_root(decimals, n, *start));
+  if (!root) root = OV_TRY(rotated_root(decimals, n, OV_TRY(root_precisions(A, decimals, OV_TRY(determinant()), n))));
+  return root;
+}
+
+// The root computed again in MPFR (recomputed_root), each entry rounded once: for an A
+// too ill-conditioned for the double root to be shown within kRootTolerance of the
+// exact one.
 ScriptResult precise_square_root(const ScriptValue& A, const ValueVec& M, const ScriptValue& determinant, std::size_t n,
                                  const std::optional<RootStart>& start) {
   const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(M));
-  std::optional<PreciseRoot> root;
-  if (start) root = OV_TRY(newton_root(decimals, n, *start));
-  if (!root) root = OV_TRY(rotated_root(decimals, n, OV_TRY(root_precisions(A, decimals, determinant, n))));
+  const std::optional<PreciseRoot> root =
+      OV_TRY(recomputed_root(A, decimals, n, start, [&]() -> ScriptResult { return determinant; }));
   if (root) {
     std::vector<double> S = rounded_root(*root);
     if (error_against(*root, S) <= kRootTolerance) return result_dict({{"sqrt", float_rows(S, n, n)}});
@@ -430,11 +442,10 @@ namespace {
 // The graded form of the check: S positive definite by a Cholesky factorisation and
 // S S = A entry by entry, each deviation relative to sqrt(a_ii a_jj), the size of the
 // entry's row and column, over |D^-1 A D^-1|_F with D = diag(sqrt(a_ii)); all in wide
-// numbers, on the decimals of A. An entry of S rounded below the normal range is exact
-// only to half the subnormal spacing h, which each entry of S S is granted.
-ScriptResult check_graded_root(const ScriptValue& a_value, const FloatMatrix& reported) {
+// numbers, on the decimals of A (decimal_matrix). An entry of S rounded below the normal
+// range is exact only to half the subnormal spacing h, which each entry of S S is granted.
+ScriptResult check_graded_root(const WideMatrix& A, const FloatMatrix& reported) {
   const std::size_t n = reported.rows;
-  const WideMatrix A = OV_TRY(decimal_matrix(a_value, n, n));
   const WideMatrix S(n, n, reported.a);
   OV_TRY(charge_steps(4 * n * n * n));
   WideMatrix L(n, n);
@@ -487,18 +498,13 @@ ScriptResult check_graded_root(const ScriptValue& a_value, const FloatMatrix& re
 constexpr double kAcceptedResidual = 1e-9;
 
 // The forward bound of a reported root against the root computed again in MPFR from
-// the exact decimals of A, as precise_square_root takes it; an infinity when that cannot
-// be shown.
-ov::ScriptResultOf<double> precise_root_error(const ScriptValue& a_value, std::span<const double> reported, std::size_t n,
-                                              const std::optional<RootStart>& start) {
+// the exact decimals of A (recomputed_root); an infinity when that cannot be shown.
+ov::ScriptResultOf<double> recomputed_root_error(const ScriptValue& a_value, std::span<const double> reported,
+                                                 std::size_t n, const std::optional<RootStart>& start) {
   const ScriptValue exact = OV_TRY(to_exact_matrix(a_value));
   const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(*OV_TRY(items(exact))));
-  std::optional<PreciseRoot> root;
-  if (start) root = OV_TRY(newton_root(decimals, n, *start));
-  if (!root) {
-    const ScriptValue determinant = OV_TRY(compute_exact_determinant(exact));
-    root = OV_TRY(rotated_root(decimals, n, OV_TRY(root_precisions(a_value, decimals, determinant, n))));
-  }
+  const std::optional<PreciseRoot> root =
+      OV_TRY(recomputed_root(a_value, decimals, n, start, [&] { return compute_exact_determinant(exact); }));
   return root ? error_against(*root, reported) : std::numeric_limits<double>::infinity();
 }
 
@@ -528,9 +534,10 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
   double backward = 0.0, forward = 0.0;
   std::optional<RootStart> start;
   if (graded_root(A.a, n)) {
-    backward = OV_TRY(check_graded_root(a_value, reported)).as_float();
+    const WideMatrix decimals = OV_TRY(decimal_matrix(a_value, n, n));
+    backward = OV_TRY(check_graded_root(decimals, reported)).as_float();
     if (!(backward <= kAcceptedResidual)) return flt(backward);
-    forward = OV_TRY(graded_root_error(reported.a, OV_TRY(decimal_numbers(a_value)), n));
+    forward = OV_TRY(graded_root_error(reported.a, decimals.entries, n));
   } else {
     FloatMatrix S = reported;
     const int half_exponent = unit_scale_exponent(A.a) / 2;
@@ -564,7 +571,7 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
       start = RootStart{S.a, std::move(e.vectors), half_exponent};
     }
   }
-  if (!(forward <= kRootTolerance)) forward = OV_TRY(precise_root_error(a_value, reported.a, n, start));
+  if (!(forward <= kRootTolerance)) forward = OV_TRY(recomputed_root_error(a_value, reported.a, n, start));
   if (forward <= kRootTolerance) return flt(backward);
   const double residual = forward * (kAcceptedResidual / kRootTolerance);
   return std::isfinite(residual) ? flt(residual) : read_failure_residual();
