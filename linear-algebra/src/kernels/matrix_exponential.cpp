@@ -10,13 +10,8 @@
 #include "kernels/exact_support.hpp"
 #include "la/float_kernels.hpp"
 #include "ov/builtins.hpp"
-#include "ov/compare.hpp"
-#include "ov/ops.hpp"
 
 namespace la {
-
-using ov::ScriptError;
-using ov::ValueVec;
 
 namespace {
 
@@ -33,7 +28,7 @@ double largest_magnitude(const std::vector<double>& m) {
 }  // namespace
 
 ov::ScriptResultOf<std::vector<double>> compute_matrix_exponential(const std::vector<double>& a, std::size_t n,
-                                                                          int extra_squarings) {
+                                                                    int extra_squarings) {
   std::vector<double> column(n);
   double norm = 0.0;
   for (std::size_t j = 0; j < n; ++j) {
