@@ -210,8 +210,7 @@ struct WorkingMatrix {
 ScriptResultOf<WorkingMatrix> working_matrix(const ScriptValue& A) {
   ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
   DiagonalBalance balance = OV_TRY(balance_matrix(read.M));
-  const int e = kernel_scale_exponent(read.M.entries, kIterationScaleTop);
-  for (double& x : read.M.entries) x = std::ldexp(x, -e);
+  const int e = scale_to_kernel_size(read.M.entries, kIterationScaleTop);
   read.exponent += e;
   balance.rounding = std::ldexp(balance.rounding, -e);  // in the units of the scaled M
   return WorkingMatrix{std::move(read), std::move(balance)};
