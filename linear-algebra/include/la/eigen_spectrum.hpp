@@ -52,6 +52,9 @@ double frobenius_norm(const SquareFloatMatrix& A);
 // matrix are not pushed below the normal range by a scaling they do not need. 0 when x
 // holds nothing finite and nonzero.
 int kernel_scale_exponent(std::span<const double> x, int top);
+// x divided by 2^kernel_scale_exponent(x, top) in place (exact wherever the results stay
+// normal); returns that exponent.
+int scale_to_kernel_size(std::span<double> x, int top);
 
 // A = 2^exponent M.
 struct ScaledSquareMatrix {

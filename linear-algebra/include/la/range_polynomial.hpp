@@ -18,6 +18,10 @@ namespace la {
 
 using ov::ScriptValue;
 
+// ax^k for ax >= 0 and k >= 0 (0.0 ** 0 is 1.0): the significand's power, its exponent
+// apart, so that it never overflows or underflows.
+WideDouble wide_power(double ax, std::int64_t k);
+
 // A polynomial for the float methods whose numbers may leave the normal range: each
 // coefficient kept to 53 bits (one below the normal range from the digits of its
 // decimal text, of which its subnormal double holds only a part), leading zeros dropped

@@ -116,6 +116,12 @@ int kernel_scale_exponent(std::span<const double> x, int top) {
   return e >= top ? e - (top - 1) : 0;
 }
 
+int scale_to_kernel_size(std::span<double> x, int top) {
+  const int e = kernel_scale_exponent(x, top);
+  for (double& v : x) v = std::ldexp(v, -e);
+  return e;
+}
+
 ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A) {
   ScaledSquareMatrix out{OV_TRY(read_square_float_matrix(A)), 0};
   const std::vector<double>& entries = out.M.entries;
@@ -390,8 +396,7 @@ ScriptResult canonical_eigenvalue_order(const ScriptValue& values, const ScriptV
 
 ScriptResult canonical_eigenvalue_order(const ScriptValue& values, ScaledSquareMatrix read) {
   SquareFloatMatrix& M = read.M;
-  const int inner = kernel_scale_exponent(M.entries, kQrScaleTop);
-  for (double& x : M.entries) x = std::ldexp(x, -inner);
+  const int inner = scale_to_kernel_size(M.entries, kQrScaleTop);
   const int exponent = read.exponent + inner;
   const double scale = frobenius_norm(M);
   const ValueVec* items = sequence_items(values);
@@ -516,8 +521,7 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& 
   // shifts. Real and complex eigenvalues are told apart with the tolerance 1e-11 |A|_F,
   // relative at every size.
   SquareFloatMatrix As = A;
-  const int exponent = kernel_scale_exponent(As.entries, kQrScaleTop);
-  for (double& x : As.entries) x = std::ldexp(x, -exponent);
+  const int exponent = scale_to_kernel_size(As.entries, kQrScaleTop);
   const double scale = frobenius_norm(As);
   // Only a non-finite entry leaves the reflections and shifts without meaning.
   if (!std::isfinite(scale)) return ScriptError::value(kTooLarge);

@@ -15,15 +15,6 @@ namespace la {
 
 namespace {
 
-// |x|^k, k >= 0, as the runtime's ** takes it (0.0 ** 0 is 1.0) while it stays normal;
-// past that the significand's power, its exponent apart.
-WideDouble wide_power(double ax, std::int64_t k) {
-  if (k == 0) return WideDouble(1.0);
-  if (ax == 0.0) return WideDouble(0.0);
-  const WideDouble base(ax);
-  return WideDouble(std::pow(base.significand(), static_cast<double>(k)), base.exponent() * k);
-}
-
 bool normal_or_zero(double x) { return x == 0.0 || (std::fabs(x) >= DBL_MIN && std::isfinite(x)); }
 
 WideDouble wide_horner(std::span<const WideDouble> c, WideDouble x) {
@@ -33,6 +24,13 @@ WideDouble wide_horner(std::span<const WideDouble> c, WideDouble x) {
 }
 
 }  // namespace
+
+WideDouble wide_power(double ax, std::int64_t k) {
+  if (k == 0) return WideDouble(1.0);
+  if (ax == 0.0) return WideDouble(0.0);
+  const WideDouble base(ax);
+  return WideDouble(std::pow(base.significand(), static_cast<double>(k)), base.exponent() * k);
+}
 
 ov::ScriptResultOf<RangePolynomial> RangePolynomial::of(const ScriptValue& coefficients) {
   const std::vector<double> c = OV_TRY(coefficient_doubles(coefficients));

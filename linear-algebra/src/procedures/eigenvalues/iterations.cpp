@@ -210,11 +210,24 @@ struct WorkingMatrix {
 ScriptResultOf<WorkingMatrix> working_matrix(const ScriptValue& A) {
   ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
   DiagonalBalance balance = OV_TRY(balance_matrix(read.M));
-  const int e = kernel_scale_exponent(read.M.entries, kIterationScaleTop);
-  for (double& x : read.M.entries) x = std::ldexp(x, -e);
+  const int e = scale_to_kernel_size(read.M.entries, kIterationScaleTop);
   read.exponent += e;
   balance.rounding = std::ldexp(balance.rounding, -e);  // in the units of the scaled M
   return WorkingMatrix{std::move(read), std::move(balance)};
+}
+
+// The largest ilogb(x_i) + sign e_i over the nonzero x_i, 0 when there is none: the
+// exponent of the largest entry of x carried by D (sign 1) or D^-1 (sign -1).
+int top_exponent(std::span<const double> x, const std::vector<int>& e, int sign) {
+  bool any = false;
+  int top = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i] == 0.0) continue;
+    const int t = std::ilogb(x[i]) + sign * e[i];
+    if (!any || top < t) top = t;
+    any = true;
+  }
+  return top;
 }
 
 // The eigen-equation of a unit vector v of A = 2^exponent D M D^-1 (D != I), measured in
@@ -237,14 +250,7 @@ double graded_eigen_residual(const SquareFloatMatrix& M, double lambda, double l
                              std::span<const double> v, const DiagonalBalance& balance) {
   const std::vector<int>& e = balance.exponents;
   const std::size_t n = M.n;
-  bool any = false;
-  int top = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (v[i] == 0.0) continue;
-    const int x = std::ilogb(v[i]) - e[i];
-    if (!any || top < x) top = x;
-    any = true;
-  }
+  const int top = top_exponent(v, e, -1);
   std::vector<double> w(n), moves, y, r(n);
   for (std::size_t i = 0; i < n; ++i) {
     const int shift = -top - e[i];
@@ -271,14 +277,7 @@ double graded_eigen_residual(const SquareFloatMatrix& M, double lambda, double l
 // entry far below the largest may fall below the normal range and lose digits there).
 std::vector<double> eigenvector_of_graded(const std::vector<double>& w, const DiagonalBalance& balance) {
   const std::vector<int>& e = balance.exponents;
-  bool any = false;
-  int top = 0;
-  for (std::size_t i = 0; i < w.size(); ++i) {
-    if (w[i] == 0.0) continue;
-    const int x = std::ilogb(w[i]) + e[i];
-    if (!any || top < x) top = x;
-    any = true;
-  }
+  const int top = top_exponent(w, e, 1);
   std::vector<double> v(w.size());
   for (std::size_t i = 0; i < w.size(); ++i) v[i] = std::ldexp(w[i], e[i] - top);
   const double length = float_norm(v);

@@ -227,10 +227,8 @@ ov::ScriptResultOf<double> integral_residual(double I, WideDouble R, const Scrip
     if (bound > scale) scale = bound;
     return err / scale;
   }
-  const WideDouble wide_radius(radius);
-  const WideDouble wide_power(std::pow(wide_radius.significand(), degree),
-                              wide_radius.exponent() * static_cast<std::int64_t>(degree));
-  const WideDouble wide_bound = ((WideDouble(b) + -WideDouble(a)) * WideDouble(cmax)) * wide_power;
+  const WideDouble wide_bound =
+      ((WideDouble(b) + -WideDouble(a)) * WideDouble(cmax)) * wide_power(radius, static_cast<std::int64_t>(degree));
   WideDouble scale(1.0);
   if (smaller_magnitude(scale, R)) scale = R.abs();
   if (smaller_magnitude(scale, wide_bound)) scale = wide_bound;
