@@ -41,6 +41,8 @@ ScriptResult parse_symmetric_matrix_input(const ScriptValue& value, std::string_
 // text, so 0.1 is 1/10. Any other value is Value("{name} must contain finite real
 // numbers"). to_exact_number gives it as a Fraction.
 ov::ScriptResultOf<ov::Rational> exact_rational(const ScriptValue& x, std::string_view name);
+// The same for a number known to be one (validated, or a Fraction), with no check.
+ov::Rational exact_value(const ScriptValue& x);
 ScriptResult to_exact_number(const ScriptValue& x, std::string_view name);
 ScriptResult to_exact_vector(const ScriptValue& v);
 ScriptResult to_exact_matrix(const ScriptValue& A);

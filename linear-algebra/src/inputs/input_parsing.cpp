@@ -32,16 +32,16 @@ ScriptError count_refusal(std::string_view name, std::string_view head, std::int
 
 bool is_sequence(const ScriptValue& v) { return v.is(Tag::List) || v.is(Tag::Tuple); }
 
-// The exact value of a number that passed require_finite_real.
+}  // namespace
+
 ov::Rational exact_value(const ScriptValue& x) {
   switch (x.tag()) {
     case Tag::Int: return ov::Rational(ov::exact_int_from_i64(x.as_int()));
     case Tag::BigInt: return ov::Rational(ov::bigint_of(x));
+    case Tag::Fraction: return ov::fraction_of(x);
     default: return shortest_decimal_rational(x.as_float());
   }
 }
-
-}  // namespace
 
 const ValueVec* sequence_items(const ScriptValue& v) {
   if (v.is(Tag::List)) return &ov::list_box(v).items;

@@ -21,7 +21,6 @@ namespace la {
 
 using namespace quadrature;
 using steps::exact_items;
-using steps::exact_of;
 using steps::float_list;
 using steps::refuse;
 using steps::result_dict;
@@ -37,7 +36,7 @@ ScriptResult numerical_derivative_body(ScriptValue y, ScriptValue h) {
     return refuse("the spacing h must be positive");
   }
   const std::vector<Rational> Y = exact_items(ov::list_box(y).items);
-  const Rational H = exact_of(h);
+  const Rational H = exact_value(h);
   const std::size_t n = Y.size();
   std::vector<Rational> D(n);
   OV_TRY(charge_steps(2));

@@ -28,7 +28,6 @@ namespace la {
 
 using namespace quadrature;
 using steps::exact_items;
-using steps::exact_of;
 using steps::refuse;
 using steps::result_dict;
 
@@ -95,7 +94,7 @@ ScriptResult midpoint_rule_body(ScriptValue coefficients, ScriptValue a, ScriptV
   if (!ov::value_is_true(OV_TRY(ov::op_lt(a, b)))) return refuse("the interval must have a < b");
   if (!OV_TRY(is_whole_in_range(n, 1, kMaxSubintervals))) return refuse("n must be a whole number from 1 to 1000");
 
-  const Rational A = exact_of(a), B = exact_of(b);
+  const Rational A = exact_value(a), B = exact_value(b);
   const auto N = OV_TRY(ov::value_to_i64(OV_TRY(ov::builtin_int(n))));
   OV_TRY(charge_steps(2));
   const Rational h = (B - A) / Rational(static_cast<long>(N));

@@ -38,7 +38,6 @@ namespace la {
 using namespace quadrature;
 using ov::ScriptError;
 using steps::exact_items;
-using steps::exact_of;
 using steps::float_list;
 using steps::refuse;
 using steps::result_dict;
@@ -107,7 +106,7 @@ ScriptResult poisson_1d_body(ScriptValue f, ScriptValue L) {
   const std::vector<Rational> F = exact_items(ov::list_box(f).items);
   const std::size_t n = F.size();
   OV_TRY(charge_steps(2));
-  const Rational h = exact_of(L) / Rational(static_cast<long>(n + 1));
+  const Rational h = exact_value(L) / Rational(static_cast<long>(n + 1));
   const Rational h2 = h * h;
 
   // Forward sweep: the pivots are (i + 2)/(i + 1), never zero.

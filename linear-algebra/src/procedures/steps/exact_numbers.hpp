@@ -9,9 +9,8 @@
 
 namespace la::steps {
 
-// The exact value of a number that passed require_finite_real.
-ov::Rational exact_of(const ov::ScriptValue& x);
-// The same for each item, in order.
+// The exact value of each item, numbers that passed require_finite_real, in order (a
+// single number: la::exact_value).
 std::vector<ov::Rational> exact_items(const ov::ValueVec& items);
 
 }  // namespace la::steps

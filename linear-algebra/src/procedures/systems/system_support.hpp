@@ -32,7 +32,6 @@ ScriptValue float_matrix(const Rows& rows);
 
 // The exact numbers and Float lists shared with every family.
 using steps::exact_items;
-using steps::exact_of;
 using steps::float_list;
 
 // The correctly rounded sum of a[i] * b[i] over the common length; `terms` is scratch.
