@@ -26,6 +26,8 @@ ScriptResult convert_to_float_nested(const ScriptValue& x);
 // Whether x is a nonzero number below the normal range, whose double is only as exact as
 // the spacing 2^-1074 of the subnormal numbers.
 inline bool is_subnormal(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
+// Whether x is 0 or a finite double in the normal range, where it holds every digit.
+inline bool normal_or_zero(double x) { return x == 0.0 || (std::fabs(x) >= DBL_MIN && std::isfinite(x)); }
 // Whether any entry of x is.
 bool has_subnormal(std::span<const double> x);
 

@@ -61,6 +61,12 @@ WideDouble wide_of_decimal(double x);
 ov::Rational rational_of_wide(WideDouble x);
 // q times 2^k, exactly.
 ov::Rational times_power_of_two(ov::Rational q, long k);
+// b = the bit length of q's numerator less that of its denominator, for q != 0: then
+// 2^(b - 1) < |q| < 2^(b + 1), the size of q to within a bit.
+inline std::int64_t bit_length_difference(const ov::Rational& q) {
+  return static_cast<std::int64_t>(ov::exact_int_bit_length(q.get_num())) -
+         static_cast<std::int64_t>(ov::exact_int_bit_length(q.get_den()));
+}
 
 // The sum of the terms rounded once; `scratch` is working space.
 WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scratch);

@@ -23,8 +23,7 @@ double sqrt_of_rational(const ov::Rational& q) {
   // decide its rounding to 53 bits, and t + 1/2 stands for every root strictly between t
   // and t + 1. Rounding the square first (sqrt(float(q))) rounds twice and can miss by
   // an ulp: the length of (1e-32) came out as 9.999999999999999e-33.
-  const auto bits = static_cast<std::int64_t>(ov::exact_int_bit_length(q.get_num())) -
-                    static_cast<std::int64_t>(ov::exact_int_bit_length(q.get_den()));  // q >= 2^(bits-1)
+  const std::int64_t bits = bit_length_difference(q);  // q >= 2^(bits-1)
   const std::int64_t need = 112 - bits;
   const std::int64_t j = need >= 0 ? (need + 1) / 2 : -(-need / 2);  // 2j >= need
   ov::ExactInt num = q.get_num(), den = q.get_den();

@@ -1,4 +1,3 @@
-#include "kernels/exact_support.hpp"
 #include "la/range_polynomial.hpp"
 
 #include <algorithm>
@@ -6,6 +5,8 @@
 #include <cmath>
 #include <span>
 
+#include "kernels/exact_support.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "ov/builtins.hpp"
@@ -14,8 +15,6 @@
 namespace la {
 
 namespace {
-
-bool normal_or_zero(double x) { return x == 0.0 || (std::fabs(x) >= DBL_MIN && std::isfinite(x)); }
 
 WideDouble wide_horner(std::span<const WideDouble> c, WideDouble x) {
   WideDouble acc(0.0);

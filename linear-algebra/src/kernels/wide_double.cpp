@@ -74,8 +74,7 @@ WideDouble WideDouble::of_integer(const ov::ExactInt& n) {
 WideDouble wide_of_rational(const ov::Rational& q) {
   if (sgn(q) == 0) return WideDouble();
   // q 2^-b lies in (1/2, 2), where rounding to a double is rounding to 53 bits.
-  const auto b = static_cast<std::int64_t>(ov::exact_int_bit_length(q.get_num())) -
-                 static_cast<std::int64_t>(ov::exact_int_bit_length(q.get_den()));
+  const std::int64_t b = bit_length_difference(q);
   ov::Rational unit;
   if (b >= 0) {
     mpq_div_2exp(unit.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(b));

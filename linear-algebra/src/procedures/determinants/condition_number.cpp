@@ -29,6 +29,7 @@
 #include "la/jacobi_svd.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -84,8 +85,7 @@ ScriptResultOf<UnitSized> exact_entries_at_unit_size(const ScriptValue& M) {
   for (const ov::Rational* x : q) {
     if (sgn(*x) == 0) continue;
     // 2^(e - 1) <= |x| < 2^(e + 1)
-    e = std::max(e, static_cast<long>(ov::exact_int_bit_length(x->get_num())) -
-                        static_cast<long>(ov::exact_int_bit_length(x->get_den())));
+    e = std::max(e, static_cast<long>(bit_length_difference(*x)));
   }
   UnitSized out;
   out.exponent = e == LONG_MIN ? 0 : static_cast<int>(e);

@@ -541,10 +541,7 @@ mpfr_prec_t precision_for_condition(double log2_condition) {
 
 mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov::Rational& determinant, std::size_t n) {
   // log2 of a positive rational to within a bit either way, from the lengths of its parts.
-  auto log2_of = [](const ov::Rational& q) {
-    return static_cast<double>(ov::exact_int_bit_length(q.get_num())) -
-           static_cast<double>(ov::exact_int_bit_length(q.get_den()));
-  };
+  auto log2_of = [](const ov::Rational& q) { return static_cast<double>(bit_length_difference(q)); };
   ov::Rational trace(0);
   for (std::size_t i = 0; i < n; ++i) trace += A[i * n + i];
   if (sgn(determinant) <= 0 || sgn(trace) <= 0) return kLargestRootPrecision;

@@ -14,6 +14,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
+#include "la/float_kernels.hpp"
 #include "la/gauss_legendre.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
@@ -98,8 +99,6 @@ ov::NativeOutcome gauss_legendre_rule_build_result(ScriptResult body, const ov::
 // ---- Gauss-Legendre integral ----------------------------------------------------------
 
 namespace {
-
-bool normal_or_zero(double x) { return x == 0.0 || (std::fabs(x) >= DBL_MIN && std::isfinite(x)); }
 
 // x is the double w stands for, with all its digits: a normal double, or 0 for 0.
 bool is_exactly(double x, WideDouble w) {

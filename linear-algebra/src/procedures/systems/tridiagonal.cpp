@@ -20,9 +20,9 @@
 #include "la/result_comparison.hpp"
 #include "la/scaled_integers.hpp"
 #include "ov/builtins.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 #include "procedures/systems/system_support.hpp"
 #include "procedures/systems/systems_procedures.hpp"
-#include "procedures/vectors/vector_steps.hpp"
 
 namespace la {
 
