@@ -98,7 +98,7 @@ ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const Dense& A
     if (!std::isfinite(s)) return std::optional<Oriented<SvdColumns>>();
   }
   const std::vector<double>& S = o.svd.sigma;
-  if (exponent_spread(A.a) > kOrdinarySpread && S.back() < std::ldexp(S.front(), -kOrdinarySpread)) {
+  if (S.back() < std::ldexp(S.front(), -kOrdinarySpread) && exponent_spread(A.a) > kOrdinarySpread) {
     return std::optional<Oriented<SvdColumns>>();
   }
   return std::optional<Oriented<SvdColumns>>(std::move(o));
@@ -530,10 +530,7 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   if (!recomputed) return failure();
   const auto reported = OV_TRY(reported_matrix(OV_TRY(lookup(outputs, "approximation")), m, n));
   if (!reported) return failure();
-  std::vector<double> scratch;
-  std::vector<WideDouble> entries;
-  for (double x : original->a) entries.emplace_back(x);
-  const WideDouble norm = wide_length(entries, scratch);
+  const WideDouble norm = frobenius_norm(WideMatrix(m, n, original->a));
   auto difference = [](double x, double y) {
     const double d = std::fabs(x - y);
     if (!(std::fabs(x) < DBL_MIN || std::fabs(y) < DBL_MIN)) return d;
