@@ -226,11 +226,8 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
     if (!std::isfinite(s)) return ScriptValue::from_float(std::nan(""));
   }
   const WideDouble norm = sqrt(wide_of_rational(traces[0]));
-  const Rational exact_scale2 = [&] {
-    Rational r = Rational(norm.significand());
-    r *= r;
-    return times_power_of_two(std::move(r), static_cast<long>(2 * norm.exponent()));
-  }();
+  const Rational exact_norm = rational_of_wide(norm);
+  const Rational exact_scale2 = exact_norm * exact_norm;
   // r_i = sv_i / ||A||, and g_i how far r_i may lie from the value that sv_i rounds.
   const double granted = (WideDouble(0x1p-1074) / norm).to_double() / 2;
   std::vector<double> ratios(k), slack(k), terms(k), loose(k);
