@@ -157,12 +157,6 @@ double half_spacing_at(int e) { return std::ldexp(1.0, -1075 - e); }
 
 bool below_normal_range(double x) { return std::fabs(x) < DBL_MIN; }
 
-// The running maximum of errors; a NaN sticks.
-void fold(double& worst, double e) {
-  if (std::isnan(worst)) return;
-  if (std::isnan(e) || worst < e) worst = e;
-}
-
 }  // namespace
 
 ov::ScriptResultOf<bool> positive_definite_in_doubles(const Dense& M) {
@@ -199,9 +193,9 @@ ov::ScriptResultOf<double> columnwise_product_error(const Dense& X, const Dense&
         if (below_normal_range(X(i, t))) granted += std::ldexp(std::fabs(y), -1075);
       }
       const double d = std::fabs(ov::fsum_doubles(terms) - a[i]);
-      fold(error, d <= granted ? 0.0 : d - granted);
+      error = max_term(error, d <= granted ? 0.0 : d - granted);
     }
-    fold(worst, error_relative_to(error, euclidean_length(a, scratch)));
+    worst = max_term(worst, error_relative_to(error, euclidean_length(a, scratch)));
   }
   return worst;
 }
@@ -231,7 +225,7 @@ ov::ScriptResultOf<double> symmetric_product_error(const Dense& L, const Dense& 
       }
       const double d = std::fabs(ov::fsum_doubles(terms) - a);
       const double size = std::sqrt(std::ldexp(A(i, i), -2 * f[i]) * std::ldexp(A(j, j), -2 * f[j]));
-      fold(worst, error_relative_to(d <= granted ? 0.0 : d - granted, size));
+      worst = max_term(worst, error_relative_to(d <= granted ? 0.0 : d - granted, size));
     }
   }
   return worst;

@@ -25,6 +25,7 @@
 #include "la/householder_qr.hpp"
 #include "la/input_parsing.hpp"
 #include "la/jacobi_svd.hpp"
+#include "la/polynomial_kernels.hpp"
 #include "la/reconstruction_residual.hpp"
 #include "la/result_comparison.hpp"
 #include "la/result_builder.hpp"
@@ -97,7 +98,7 @@ ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const Dense& A
     if (!std::isfinite(s)) return std::optional<Oriented<SvdColumns>>();
   }
   const std::vector<double>& S = o.svd.sigma;
-  if (exponent_spread(A.a) > kOrdinarySpread && S.back() < std::ldexp(S.front(), -kOrdinarySpread)) {
+  if (S.back() < std::ldexp(S.front(), -kOrdinarySpread) && exponent_spread(A.a) > kOrdinarySpread) {
     return std::optional<Oriented<SvdColumns>>();
   }
   return std::optional<Oriented<SvdColumns>>(std::move(o));
@@ -225,11 +226,8 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
     if (!std::isfinite(s)) return ScriptValue::from_float(std::nan(""));
   }
   const WideDouble norm = sqrt(wide_of_rational(traces[0]));
-  const Rational exact_scale2 = [&] {
-    Rational r = Rational(norm.significand());
-    r *= r;
-    return times_power_of_two(std::move(r), static_cast<long>(2 * norm.exponent()));
-  }();
+  const Rational exact_norm = rational_of_wide(norm);
+  const Rational exact_scale2 = exact_norm * exact_norm;
   // r_i = sv_i / ||A||, and g_i how far r_i may lie from the value that sv_i rounds.
   const double granted = (WideDouble(0x1p-1074) / norm).to_double() / 2;
   std::vector<double> ratios(k), slack(k), terms(k), loose(k);
@@ -413,73 +411,6 @@ std::optional<std::size_t> rank_target(const ScriptValue& k, std::size_t r) {
 
 // ---- Exact counts of the distinct eigenvalues of the Gram matrix ----------------------
 
-using IntPolynomial = std::vector<ov::ExactInt>;  // highest power first
-
-// p divided by the gcd of its coefficients: its smallest positive integer multiple.
-void make_primitive(IntPolynomial& p) {
-  ov::ExactInt g = 0;
-  for (const ov::ExactInt& c : p) mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), c.get_mpz_t());
-  if (g <= 1) return;
-  for (ov::ExactInt& c : p) mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), g.get_mpz_t());
-}
-
-// The number of distinct real roots in (a, b] of the polynomial with these rational
-// coefficients (highest power first, the first not 0), by Sturm's theorem: the sign
-// changes of p, p', -rem(p, p'), ... at a less those at b. Only the members' signs
-// count, so each is kept as a positive multiple of the textbook one with integer
-// coefficients (pseudo-remainders, then primitive parts), which keeps the coefficients
-// of a characteristic polynomial of entries 1e300 apart from growing at every step.
-ov::ScriptResultOf<std::int64_t> distinct_roots_between(const std::vector<Rational>& coefficients, const Rational& a,
-                                                        const Rational& b) {
-  IntPolynomial p = scale_to_integers(coefficients).nums;
-  make_primitive(p);
-  const std::size_t degree = p.size() - 1;
-  IntPolynomial derivative;
-  for (std::size_t i = 0; i < degree; ++i) derivative.push_back(p[i] * static_cast<long>(degree - i));
-  std::vector<IntPolynomial> seq{std::move(p), std::move(derivative)};
-  while (seq.back().size() > 1) {
-    IntPolynomial rem = seq[seq.size() - 2];
-    const IntPolynomial& d = seq.back();
-    OV_TRY(charge_steps(2 * rem.size() * d.size()));
-    const ov::ExactInt scale = abs(d[0]);
-    ov::ExactInt lead;
-    while (rem.size() >= d.size()) {
-      // rem |d_0| - sign(d_0) rem_0 d: rem - (rem_0 / d_0) d, times |d_0|.
-      lead = sgn(d[0]) < 0 ? ov::ExactInt(-rem[0]) : rem[0];
-      for (std::size_t j = 0; j < rem.size(); ++j) rem[j] *= scale;
-      for (std::size_t j = 0; j < d.size(); ++j) mpz_submul(rem[j].get_mpz_t(), lead.get_mpz_t(), d[j].get_mpz_t());
-      rem.erase(rem.begin());
-    }
-    while (!rem.empty() && sgn(rem.front()) == 0) rem.erase(rem.begin());
-    if (rem.empty()) break;  // the last member is gcd(p, p') up to a constant
-    make_primitive(rem);
-    for (ov::ExactInt& c : rem) c = -c;
-    seq.push_back(std::move(rem));
-  }
-  // The sign of P(u / v), v > 0, is that of the integer v^m P(u / v), m the degree of P.
-  auto changes = [&](const Rational& x) {
-    std::int64_t count = 0;
-    int previous = 0;
-    ov::ExactInt value, power;
-    for (const IntPolynomial& P : seq) {
-      value = 0;
-      power = 1;
-      for (std::size_t i = 0; i < P.size(); ++i) {
-        value *= x.get_num();
-        value += P[i] * power;
-        power *= x.get_den();
-      }
-      const int sign = sgn(value);
-      if (sign == 0) continue;
-      if (previous != 0 && sign != previous) ++count;
-      previous = sign;
-    }
-    return count;
-  };
-  OV_TRY(charge_steps(4 * seq.size() * seq.front().size()));
-  return changes(a) - changes(b);
-}
-
 // The exact value of a computed number (not its decimal, as the inputs are read).
 Rational binary_value(double x) { return Rational(x); }
 Rational binary_value(WideDouble x) { return rational_of_wide(x); }
@@ -504,8 +435,8 @@ ov::ScriptResultOf<bool> equal_singular_values(const ScriptValue& A, const std::
   const Rational a = sgn(bottom) > 0 ? bottom * bottom : Rational(-1);
   const Rational b = (s[low] + half) * (s[low] + half);
   const std::vector<Rational> traces = OV_TRY(exact_gram_traces(A, r));
-  const std::vector<Rational> p = OV_TRY(newton_coefficients(traces));
-  return OV_TRY(distinct_roots_between(p, a, b)) == 1;
+  const SturmSequence sturm = OV_TRY(SturmSequence::of(OV_TRY(newton_coefficients(traces))));
+  return OV_TRY(sturm.count(a, b)) == 1;
 }
 
 // The approximation sum over t < k of S[t] W[t] V[t]^T, in A's orientation, and its two
@@ -596,10 +527,7 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   if (!recomputed) return failure();
   const auto reported = OV_TRY(reported_matrix(OV_TRY(lookup(outputs, "approximation")), m, n));
   if (!reported) return failure();
-  std::vector<double> scratch;
-  std::vector<WideDouble> entries;
-  for (double x : original->a) entries.emplace_back(x);
-  const WideDouble norm = wide_length(entries, scratch);
+  const WideDouble norm = frobenius_norm(WideMatrix(m, n, original->a));
   auto difference = [](double x, double y) {
     const double d = std::fabs(x - y);
     if (!(std::fabs(x) < DBL_MIN || std::fabs(y) < DBL_MIN)) return d;

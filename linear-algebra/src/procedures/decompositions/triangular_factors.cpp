@@ -93,12 +93,10 @@ ScriptResult lu_decomposition_body(ScriptValue A) {
     for (double& x : U.a) x = std::ldexp(x, exponent);
   } else {
     WideMatrix wide_U = OV_TRY(exact_wide_matrix(A));
-    std::vector<WideDouble> wide_L(n * n);
-    OV_TRY(eliminate(wide_U.entries, wide_L, order, n));
-    for (std::size_t k = 0; k < n * n; ++k) {
-      U.a[k] = wide_U.entries[k].to_double();
-      L.a[k] = wide_L[k].to_double();
-    }
+    WideMatrix wide_L(n, n);
+    OV_TRY(eliminate(wide_U.entries, wide_L.entries, order, n));
+    U = rounded(wide_U);
+    L = rounded(wide_L);
   }
   for (std::size_t i = 0; i < n; ++i) L(i, i) = 1.0;
   Dense P(n, n);

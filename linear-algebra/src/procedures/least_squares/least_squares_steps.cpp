@@ -1,7 +1,5 @@
 #include "procedures/least_squares/least_squares_steps.hpp"
 
-#include <cfloat>
-#include <cmath>
 #include <optional>
 
 #include "la/conventions.hpp"

@@ -337,12 +337,11 @@ ScriptResult check_gram_schmidt(const ScriptValue& inputs, const ScriptValue& ou
   // |e_jc v_jc| and, below the normal range, by half the subnormal spacing h times
   // |v_jc|; reading v_j to 53 bits and the sum move it as much again. So much is
   // granted: only a diagonal entry negative beyond it has the wrong sign.
-  const WideMatrix absQ = abs(Q), absV = abs(V);
   for (std::size_t j = 0; j < rows; ++j) {
     WideDouble terms, weight;
     for (std::size_t c = 0; c < cols; ++c) {
-      terms = terms + absQ(j, c) * absV(j, c);
-      weight = weight + absV(j, c);
+      terms = terms + Q(j, c).abs() * V(j, c).abs();
+      weight = weight + V(j, c).abs();
     }
     const WideDouble granted = terms * WideDouble(1.0, -51) + weight * WideDouble(1.0, -1075);
     if ((P(j, j) + granted).significand() <= 0.0) return read_failure_residual();
