@@ -190,29 +190,4 @@ void draw_placed_label(std::string& svg, const PlacedLabel& label, std::string_v
   }
 }
 
-void add_path_segments(std::vector<Segment>& out, std::span<const PathPoint> points, const ChartAxis& x_axis,
-                       const ChartAxis& y_axis) {
-  // The same breaks as path_data: a gap, an unmappable point, or a jump across zero
-  // further than 0.6 of the plot height.
-  bool pen_down = false;
-  double last_x = 0, last_y = 0, last_value = 0;
-  for (const PathPoint& point : points) {
-    if (!point || (y_axis.log && !(point->second > 0)) || (x_axis.log && !(point->first > 0))) {
-      pen_down = false;
-      continue;
-    }
-    const double px = axis_pixel(x_axis, point->first), py = axis_pixel(y_axis, point->second);
-    if (!all_finite({px, py})) {
-      pen_down = false;
-      continue;
-    }
-    const bool jump = pen_down && last_value * point->second < 0 && std::fabs(py - last_y) > 140.4;
-    if (pen_down && !jump) out.push_back(Segment{last_x, last_y, px, py});
-    pen_down = true;
-    last_x = px;
-    last_y = py;
-    last_value = point->second;
-  }
-}
-
 }  // namespace ov::svg

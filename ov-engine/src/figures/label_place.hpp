@@ -53,7 +53,8 @@ std::optional<PlacedLabel> place_point_label(double px, double py, double radius
 void draw_placed_label(std::string& svg, const PlacedLabel& label, std::string_view css_class);
 
 // The segments of a point list as drawn under two axes (gaps and unmappable points break
-// the line), for labels to keep clear of.
+// the line), for labels to keep clear of. Implemented with path_data, whose breaks it
+// shares.
 void add_path_segments(std::vector<Segment>& out, std::span<const PathPoint> points, const ChartAxis& x_axis,
                        const ChartAxis& y_axis);
 
