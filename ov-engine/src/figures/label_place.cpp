@@ -109,8 +109,8 @@ Layout layout_of(std::vector<std::string> lines, FigureTextStyle style, LineMetr
 }  // namespace
 
 std::optional<PlacedLabel> place_point_label(double px, double py, double radius, std::string_view text,
-                                             FigureTextStyle style, LineMetrics metrics, const Box& area,
-                                             const Obstacles& obstacles) {
+                                             FigureTextStyle style, LineMetrics metrics, const Obstacles& obstacles) {
+  const Box& area = kLabelArea;
   if (!all_finite({px, py}) || text.empty()) return std::nullopt;
   const double room = area.right - area.left;
   const std::size_t cut = text.find('\n');
@@ -179,7 +179,6 @@ std::optional<PlacedLabel> place_point_label(double px, double py, double radius
   placed.y = best.top + metrics.ascent;
   placed.leading = metrics.leading;
   placed.box = best;
-  placed.clear = fewest == 0;
   return placed;
 }
 
