@@ -1,10 +1,12 @@
 // The frame every chart shares: grid lines with tick labels, the plot frame, axis
-// titles, the chart title and the legend row; the value-to-pixel mapping, tick choice
-// and path data; and the two text tools every drawer uses on document texts.
+// titles, the chart title and the legend row; the value-to-pixel mapping, tick choice,
+// path data and the segments of the same paths that labels keep clear of; and the two
+// text tools every drawer uses on document texts.
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
+#include "figures/label_place.hpp"
 #include "figures/svg_text.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
@@ -151,10 +153,14 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
   chart_title(svg, title);
 }
 
-std::string path_data(std::span<const PathPoint> points, const ChartAxis& x_axis, const ChartAxis& y_axis) {
-  std::string d;
+namespace {
+
+// Walks a point list as drawn under two axes, calling step(px, py, joined) for each point
+// that maps to the canvas; `joined` says a line runs to it from the point before. A gap,
+// an unmappable point or a jump across zero further than kJumpPixels starts a new line.
+template <class Step>
+void walk_path(std::span<const PathPoint> points, const ChartAxis& x_axis, const ChartAxis& y_axis, Step&& step) {
   bool pen_down = false;
-  bool have_previous = false;
   double previous_y = 0.0;
   double previous_py = 0.0;
   for (const PathPoint& point : points) {
@@ -173,19 +179,37 @@ std::string path_data(std::span<const PathPoint> points, const ChartAxis& x_axis
       pen_down = false;
       continue;
     }
-    const bool jump = have_previous && previous_y * y < 0 && std::fabs(py - previous_py) > kJumpPixels;
-    d += !pen_down || jump ? 'M' : 'L';
+    const bool jump = previous_y * y < 0 && std::fabs(py - previous_py) > kJumpPixels;
+    step(px, py, pen_down && !jump);
+    pen_down = true;
+    previous_y = y;
+    previous_py = py;
+  }
+}
+
+}  // namespace
+
+std::string path_data(std::span<const PathPoint> points, const ChartAxis& x_axis, const ChartAxis& y_axis) {
+  std::string d;
+  walk_path(points, x_axis, y_axis, [&d](double px, double py, bool joined) {
+    d += joined ? 'L' : 'M';
     svg::append_fixed(d, px);
     d += ',';
     svg::append_fixed(d, py);
     d += ' ';
-    pen_down = true;
-    have_previous = true;
-    previous_y = y;
-    previous_py = py;
-  }
+  });
   while (!d.empty() && d.back() == ' ') d.pop_back();
   return d;
+}
+
+void svg::add_path_segments(std::vector<Segment>& out, std::span<const PathPoint> points, const ChartAxis& x_axis,
+                            const ChartAxis& y_axis) {
+  double last_x = 0, last_y = 0;
+  walk_path(points, x_axis, y_axis, [&](double px, double py, bool joined) {
+    if (joined) out.push_back(Segment{last_x, last_y, px, py});
+    last_x = px;
+    last_y = py;
+  });
 }
 
 void draw_legend(std::string& svg, std::span<const LegendEntry> entries) {

@@ -132,8 +132,7 @@ std::optional<DrawnFigure> draw_complex_roots(Sampler& sampler, const PlannerCon
     svg += "<circle class=\"ovp-m\" cx=\"" + svg::fixed(px) + "\" cy=\"" + svg::fixed(py) + "\" r=\"6\"/>";
     // Inside the plane a root goes by its plain name, as titles name values.
     const std::string label = output_name(context.outputs, root.symbol) + " = " + complex_text(root.re, root.im);
-    if (const auto place = svg::place_point_label(px, py, 6, label, kChartTitleStyle, svg::kMarkerTextMetrics, svg::kLabelArea,
-                                                  taken)) {
+    if (const auto place = svg::place_point_label(px, py, 6, label, kChartTitleStyle, svg::kMarkerTextMetrics, taken)) {
       svg::draw_placed_label(svg, *place, "ovp-mt");
       taken.boxes.push_back(place->box);
     }

@@ -13,26 +13,27 @@
 
 namespace ov {
 
-std::string truncate_label(std::string_view text, std::size_t max_chars) {
-  if (utf8::count(text) <= max_chars) return std::string(text);
-  const std::size_t keep = max_chars >= 3 ? max_chars - 3 : 0;
+namespace {
+
+// The text's first `keep` characters, less the white space they end in, then `mark`.
+std::string cut_with(std::string_view text, std::size_t keep, std::string_view mark) {
   std::size_t end = 0;
   for (std::size_t n = 0; n < keep && end < text.size(); ++n) utf8::next(text, end);
-  std::string_view head = text.substr(0, end);
-  head = head.substr(0, strip_right(head, is_white_space));
-  std::string out(head);
-  out += "...";
+  std::string out(text.substr(0, strip_right(text.substr(0, end), is_white_space)));
+  out += mark;
   return out;
+}
+
+}  // namespace
+
+std::string truncate_label(std::string_view text, std::size_t max_chars) {
+  if (utf8::count(text) <= max_chars) return std::string(text);
+  return cut_with(text, max_chars >= 3 ? max_chars - 3 : 0, "...");
 }
 
 std::string cut_label(std::string_view text, std::size_t max_chars) {
   if (utf8::count(text) <= max_chars) return std::string(text);
-  const std::size_t keep = max_chars >= 2 ? max_chars - 1 : 1;
-  std::size_t end = 0;
-  for (std::size_t n = 0; n < keep && end < text.size(); ++n) utf8::next(text, end);
-  std::string out(text.substr(0, strip_right(text.substr(0, end), is_white_space)));
-  out += "\u2026";
-  return out;
+  return cut_with(text, max_chars >= 2 ? max_chars - 1 : 1, "\u2026");
 }
 
 std::string entry_label(const SeriesRef& series) {

@@ -109,8 +109,8 @@ Layout layout_of(std::vector<std::string> lines, FigureTextStyle style, LineMetr
 }  // namespace
 
 std::optional<PlacedLabel> place_point_label(double px, double py, double radius, std::string_view text,
-                                             FigureTextStyle style, LineMetrics metrics, const Box& area,
-                                             const Obstacles& obstacles) {
+                                             FigureTextStyle style, LineMetrics metrics, const Obstacles& obstacles) {
+  const Box& area = kLabelArea;
   if (!all_finite({px, py}) || text.empty()) return std::nullopt;
   const double room = area.right - area.left;
   const std::size_t cut = text.find('\n');
@@ -179,7 +179,6 @@ std::optional<PlacedLabel> place_point_label(double px, double py, double radius
   placed.y = best.top + metrics.ascent;
   placed.leading = metrics.leading;
   placed.box = best;
-  placed.clear = fewest == 0;
   return placed;
 }
 
@@ -187,31 +186,6 @@ void draw_placed_label(std::string& svg, const PlacedLabel& label, std::string_v
   for (std::size_t i = 0; i < label.lines.size(); ++i) {
     emit(svg, "<text class=\"", css_class, "\" x=\"", Fixed{label.x}, "\" y=\"",
          Fixed{label.y + label.leading * static_cast<double>(i)}, "\">", xml_escape(label.lines[i]), "</text>");
-  }
-}
-
-void add_path_segments(std::vector<Segment>& out, std::span<const PathPoint> points, const ChartAxis& x_axis,
-                       const ChartAxis& y_axis) {
-  // The same breaks as path_data: a gap, an unmappable point, or a jump across zero
-  // further than 0.6 of the plot height.
-  bool pen_down = false;
-  double last_x = 0, last_y = 0, last_value = 0;
-  for (const PathPoint& point : points) {
-    if (!point || (y_axis.log && !(point->second > 0)) || (x_axis.log && !(point->first > 0))) {
-      pen_down = false;
-      continue;
-    }
-    const double px = axis_pixel(x_axis, point->first), py = axis_pixel(y_axis, point->second);
-    if (!all_finite({px, py})) {
-      pen_down = false;
-      continue;
-    }
-    const bool jump = pen_down && last_value * point->second < 0 && std::fabs(py - last_y) > 140.4;
-    if (pen_down && !jump) out.push_back(Segment{last_x, last_y, px, py});
-    pen_down = true;
-    last_x = px;
-    last_y = py;
-    last_value = point->second;
   }
 }
 

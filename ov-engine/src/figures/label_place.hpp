@@ -37,23 +37,23 @@ struct PlacedLabel {
   double x = 0, y = 0;
   double leading = 0;  // from one baseline to the next
   Box box{};
-  bool clear = false;  // it meets no obstacle
 };
 
-// Places the label of the point (px, py), which covers `radius` about it. `text` may hold
-// one line break ("\n") where the label may be set on two lines; it is set on one line
-// when that fits a place. Each line is cut with "…" to the area's width. The first place
-// that meets no obstacle wins, nearest the point first; when every place meets one, the
-// place that meets the fewest. Nothing when the area cannot hold one line of the label.
+// Places the label of the point (px, py), which covers `radius` about it, inside
+// kLabelArea. `text` may hold one line break ("\n") where the label may be set on two
+// lines; it is set on one line when that fits a place. Each line is cut with "…" to the
+// area's width. The first place that meets no obstacle wins, nearest the point first;
+// when every place meets one, the place that meets the fewest. Nothing when the area
+// cannot hold one line of the label.
 std::optional<PlacedLabel> place_point_label(double px, double py, double radius, std::string_view text,
-                                             FigureTextStyle style, LineMetrics metrics, const Box& area,
-                                             const Obstacles& obstacles);
+                                             FigureTextStyle style, LineMetrics metrics, const Obstacles& obstacles);
 
 // The label's text elements: one per line, class `css_class`, left-aligned.
 void draw_placed_label(std::string& svg, const PlacedLabel& label, std::string_view css_class);
 
 // The segments of a point list as drawn under two axes (gaps and unmappable points break
-// the line), for labels to keep clear of.
+// the line), for labels to keep clear of. Implemented with path_data, whose breaks it
+// shares.
 void add_path_segments(std::vector<Segment>& out, std::span<const PathPoint> points, const ChartAxis& x_axis,
                        const ChartAxis& y_axis);
 

@@ -306,8 +306,8 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
     if (svg::all_finite({mx, my})) {
       svg += "<circle class=\"ovp-m\" cx=\"" + svg::fixed(mx) + "\" cy=\"" + svg::fixed(my) + "\" r=\"6\"/>";
       taken.push_back(svg::Box{mx - 6, my - 6, mx + 6, my + 6});
-      if (const auto label = svg::place_point_label(mx, my, 6, marker_label, kChartTitleStyle, svg::kMarkerTextMetrics,
-                                                    svg::kLabelArea, drawn)) {
+      if (const auto label =
+              svg::place_point_label(mx, my, 6, marker_label, kChartTitleStyle, svg::kMarkerTextMetrics, drawn)) {
         svg::draw_placed_label(svg, *label, "ovp-mt");
         taken.push_back(label->box);
       }

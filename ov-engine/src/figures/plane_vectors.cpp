@@ -96,8 +96,7 @@ std::optional<DrawnFigure> draw_plane_vectors(const PlannerContext& context, std
     svg += dot;
     svg += "\" cx=\"" + svg::fixed(px) + "\" cy=\"" + svg::fixed(py) + "\" r=\"4.5\"/>";
     const std::string label = v.name + " (" + x_text + ", " + y_text + ")";
-    if (const auto place = svg::place_point_label(px, py, 4.5, label, kBoldLabelStyle, svg::kBoldLabelMetrics, svg::kLabelArea,
-                                                  taken)) {
+    if (const auto place = svg::place_point_label(px, py, 4.5, label, kBoldLabelStyle, svg::kBoldLabelMetrics, taken)) {
       svg::draw_placed_label(svg, *place, "ovp-bt");
       taken.boxes.push_back(place->box);
     }

@@ -16,11 +16,6 @@ constexpr std::size_t kTailInputs = 8;
 constexpr std::size_t kTailValueChars = 28;
 constexpr std::size_t kStatedListItems = 400;
 
-std::string unit_suffix(const std::string& unit) {
-  if (unit.empty() || unit == "1") return {};
-  return " " + unit;
-}
-
 std::string joined(const std::string& first, const std::string& second) {
   if (first.empty()) return second;
   if (second.empty()) return first;
@@ -38,6 +33,13 @@ std::string statement_name(const FigureOutput& output) {
 }
 
 }  // namespace
+
+std::string unit_suffix(std::string_view unit) {
+  if (unit.empty() || unit == "1") return {};
+  std::string out(" ");
+  out += unit;
+  return out;
+}
 
 std::optional<std::string> output_statement(const FigureOutput& output) {
   const JsonValue& value = output.value;

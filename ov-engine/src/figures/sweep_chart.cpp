@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ov/figure_planner.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/text.hpp"
 
@@ -118,7 +119,7 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
   const bool marked = y0 && !flat;
   const ChartPoint marker = marked ? ChartPoint{true, v, *y0} : ChartPoint{};
   const std::string input_label = varied_input_label(varied);
-  const std::string unit_part = varied.unit.empty() || varied.unit == "1" ? "" : " " + varied.unit;
+  const std::string unit_part = unit_suffix(varied.unit);
   // A whole input is named by its meaning ("the upper limit"); an entry or a number in a
   // text by where it stands ("entry (1, 2) of A").
   const bool whole = varied.kind == VariedInput::Kind::Whole && !varied.text_template;
@@ -128,7 +129,7 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
   std::string marker_label = "your " + input_name + " = " + sig4(v) + unit_part;
   if (marked) {
     const FigureOutput* out = find_output(context.outputs, varied.series.front().symbol);
-    const std::string y_unit = out != nullptr && !out->unit.empty() && out->unit != "1" ? " " + out->unit : "";
+    const std::string y_unit = out != nullptr ? unit_suffix(out->unit) : "";
     marker_label = sentence_start(series_name(context.outputs, varied.series.front())) + " = " + sig4(*y0) + y_unit +
                    "\nat " + input_name + " = " + sig4(v) + unit_part;
   }

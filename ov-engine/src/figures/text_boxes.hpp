@@ -21,11 +21,6 @@ inline bool overlaps(const Box& a, const Box& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-inline bool on_canvas(const Box& b) {
-  return b.left >= kCanvasMargin && b.right <= kCanvasWidth - kCanvasMargin && b.top >= kCanvasMargin &&
-         b.bottom <= kCanvasHeight - kCanvasMargin;
-}
-
 // Whether the segment passes through the box: the part of it between the box's sides,
 // cut down by its top and bottom, is not empty.
 inline bool crosses(const Box& b, const Segment& s) {

@@ -51,6 +51,9 @@ std::vector<SweepPlan> plan_sweeps(Sampler& sampler, const PlannerContext& conte
 
 // ---- Texts ------------------------------------------------------------------------------
 
+// " {unit}" of a unit worth showing (not empty, not "1"), else nothing.
+std::string unit_suffix(std::string_view unit);
+
 // "det = 4.25 m", "v = [1, 2, 3, 4, …]", "z = 1 + 2i", "ok = yes", the output named
 // by the plain name of its meaning ("the determinant = 4.25", "rank of A = 2") and a
 // yes/no answer by its symbol's words; nothing for values that have no short text
