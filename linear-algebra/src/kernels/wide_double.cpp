@@ -36,6 +36,27 @@ double scaled_significand(double s, std::int64_t k) {
 // below the top that a sum of any count of terms cannot overflow.
 constexpr std::int64_t kSumHeadroom = 960;
 
+// The sum of term(0), ..., term(count - 1), each term asked for twice: every term brought
+// to the scale of the largest (kept well inside the range), exactly but for the bits that
+// fall below the subnormal range there, then one correctly rounded sum.
+template <class Term>
+WideDouble sum_of_terms(std::size_t count, Term term, std::vector<double>& scratch) {
+  std::int64_t top = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const WideDouble t = term(i);
+    if (!finite_nonzero(t.significand())) continue;
+    top = any ? std::max(top, t.exponent()) : t.exponent();
+    any = true;
+  }
+  scratch.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const WideDouble t = term(i);
+    scratch[i] = scaled_significand(t.significand(), t.exponent() - top + kSumHeadroom);
+  }
+  return WideDouble(ov::fsum_doubles(scratch), top - kSumHeadroom);
+}
+
 // The shapes of two operands of an entry-by-entry operation differ: a defect of the
 // caller. It stops a build with assertions; elsewhere every entry of the result is a
 // NaN, so no check can measure it as close.
@@ -126,22 +147,7 @@ bool smaller_magnitude(WideDouble a, WideDouble b) {
 }
 
 WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scratch) {
-  // Every term brought to the scale of the largest (kept well inside the range), exactly
-  // but for the bits that fall below the subnormal range there, then one correctly
-  // rounded sum.
-  std::int64_t top = 0;
-  bool any = false;
-  for (const WideDouble& t : terms) {
-    if (!finite_nonzero(t.significand())) continue;
-    top = any ? std::max(top, t.exponent()) : t.exponent();
-    any = true;
-  }
-  scratch.resize(terms.size());
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    const double s = terms[i].significand();
-    scratch[i] = scaled_significand(s, terms[i].exponent() - top + kSumHeadroom);
-  }
-  return WideDouble(ov::fsum_doubles(scratch), top - kSumHeadroom);
+  return sum_of_terms(terms.size(), [&](std::size_t i) { return terms[i]; }, scratch);
 }
 
 WideDouble operator+(WideDouble a, WideDouble b) {
@@ -164,10 +170,7 @@ WideDouble sqrt(WideDouble x) {
 }
 
 WideDouble wide_length(std::span<const WideDouble> x, std::vector<double>& scratch) {
-  std::vector<WideDouble> squares;
-  squares.reserve(x.size());
-  for (const WideDouble& v : x) squares.push_back(v * v);
-  return sqrt(wide_sum(squares, scratch));
+  return sqrt(sum_of_terms(x.size(), [&](std::size_t i) { return x[i] * x[i]; }, scratch));
 }
 
 WideMatrix::WideMatrix(std::size_t r, std::size_t c, std::span<const double> values) : rows(r), cols(c) {
