@@ -57,6 +57,9 @@ int decimals_to_unit_size(std::span<double> x);
 // computes with WideDouble (wide_double.hpp) instead, which gives the same digits
 // wherever the doubles stay in range.
 bool within_unit_scaling_range(std::span<const double> x);
+// How many binades the nonzero finite numbers span: the largest exponent less the
+// smallest (0 for fewer than two of them).
+int exponent_spread(std::span<const double> x);
 
 // The numbers of a List of numbers or of a List of rows (float() of each entry), in
 // order.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cfloat>
+#include <climits>
 #include <cstdint>
 #include <cmath>
 #include <optional>
@@ -157,17 +158,17 @@ int scale_to_unit_size(std::span<double> x) {
 
 bool within_unit_scaling_range(std::span<const double> x) {
   constexpr int kSafeSpread = 400;
-  int largest = 0, smallest = 0;
-  bool any = false;
+  return !has_subnormal(x) && exponent_spread(x) <= kSafeSpread;
+}
+
+int exponent_spread(std::span<const double> x) {
+  int low = INT_MAX, high = INT_MIN;
   for (double v : x) {
     if (v == 0.0 || !std::isfinite(v)) continue;
-    if (std::fabs(v) < DBL_MIN) return false;
-    const int e = std::ilogb(v);
-    largest = any ? std::max(largest, e) : e;
-    smallest = any ? std::min(smallest, e) : e;
-    any = true;
+    low = std::min(low, std::ilogb(v));
+    high = std::max(high, std::ilogb(v));
   }
-  return largest - smallest <= kSafeSpread;
+  return low <= high ? high - low : 0;
 }
 
 double euclidean_length(std::span<const double> x, std::span<double> scratch) {

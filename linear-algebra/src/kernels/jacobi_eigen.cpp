@@ -36,14 +36,13 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<dou
   std::vector<double>& V = out.vectors;
   V.assign(n * n, 0.0);
   for (std::size_t i = 0; i < n; ++i) V[i * n + i] = 1.0;
-  // The rotations work on A at the size kernel_scale_exponent chooses (a tiny matrix
+  // The rotations work on A at the size scale_to_kernel_size chooses (a tiny matrix
   // brought to unit size, a huge one below 2^1000, where no difference of two entries
   // or twice an entry overflows) and the eigenvalues are scaled back at the end. Every
   // step is homogeneous, so entries of ordinary size keep their digits, while tiny or
   // huge ones do not underflow or overflow in the norms and the rotations; and a
   // graded matrix is left as it is, so that its small entries keep their digits.
-  const int exponent = kernel_scale_exponent(a, kJacobiScaleTop);
-  for (double& x : a) x = std::ldexp(x, -exponent);
+  const int exponent = scale_to_kernel_size(a, kJacobiScaleTop);
   std::vector<double> terms, upper;
   const double norm = euclidean_length(a, terms);
 

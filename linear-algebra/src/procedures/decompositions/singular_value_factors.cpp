@@ -62,21 +62,6 @@ struct Oriented {
   Svd svd;
 };
 
-// The binary exponents of the largest and the smallest nonzero magnitude lie this far
-// apart.
-int exponent_spread(std::span<const double> x) {
-  int largest = 0, smallest = 0;
-  bool any = false;
-  for (double v : x) {
-    if (v == 0.0 || !std::isfinite(v)) continue;
-    const int e = std::ilogb(v);
-    largest = any ? std::max(largest, e) : e;
-    smallest = any ? std::min(smallest, e) : e;
-    any = true;
-  }
-  return largest - smallest;
-}
-
 // Rotations in doubles keep each singular value to within the rounding of the largest.
 // For entries within 2^20 of one another, or singular values within 2^20 of one
 // another, that is their own digits to about 1e-10; otherwise a small singular value of

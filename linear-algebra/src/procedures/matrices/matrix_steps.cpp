@@ -63,16 +63,6 @@ bool within_ordinary_range(std::span<const double> x) {
   });
 }
 
-int exponent_spread(std::span<const double> x) {
-  int low = INT_MAX, high = INT_MIN;
-  for (double v : x) {
-    if (v == 0.0 || !std::isfinite(v)) continue;
-    low = std::min(low, std::ilogb(v));
-    high = std::max(high, std::ilogb(v));
-  }
-  return low <= high ? high - low : 0;
-}
-
 ov::ScriptResultOf<bool> has_shape(const ScriptValue& x, std::size_t rows, std::size_t cols) {
   const ScriptValue shape = OV_TRY(get_value_shape(x));
   const ValueVec& dims = ov::tuple_box(shape).items;

@@ -45,9 +45,6 @@ inline double worse(double a, double b) { return (b > a || b != b) ? b : a; }
 // double of magnitude within 2^-400 .. 2^400, so that sums of products of a few of them
 // neither overflow nor leave the normal range.
 bool within_ordinary_range(std::span<const double> x);
-// How many binades the nonzero finite numbers span: the largest exponent less the
-// smallest (0 for fewer than two of them).
-int exponent_spread(std::span<const double> x);
 
 // Whether get_value_shape(x) is (rows, cols).
 ov::ScriptResultOf<bool> has_shape(const ScriptValue& x, std::size_t rows, std::size_t cols);
