@@ -9,6 +9,7 @@
 // Implemented in src/kernels/wide_double.cpp.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -59,6 +60,10 @@ WideDouble wide_of_decimal(double x);
 
 // The exact value of a finite x.
 ov::Rational rational_of_wide(WideDouble x);
+// |a| < |b| for doubles, as for wide doubles, so that code written for both compares
+// magnitudes alike; false when either is a NaN.
+inline bool smaller_magnitude(double a, double b) { return std::fabs(a) < std::fabs(b); }
+
 // q times 2^k, exactly.
 ov::Rational times_power_of_two(ov::Rational q, long k);
 // b = the bit length of q's numerator less that of its denominator, for q != 0: then

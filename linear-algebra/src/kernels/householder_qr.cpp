@@ -19,10 +19,7 @@ using ov::ValueVec;
 
 namespace {
 
-// |a| < |b|, and |a| times a factor, for doubles and for doubles with an unbounded
-// exponent.
-bool smaller(double a, double b) { return std::fabs(a) < std::fabs(b); }
-bool smaller(const WideDouble& a, const WideDouble& b) { return smaller_magnitude(a, b); }
+// |a| times a factor, for doubles and for doubles with an unbounded exponent.
 double scaled(double a, double factor) { return std::fabs(a) * factor; }
 WideDouble scaled(const WideDouble& a, double factor) { return a.abs() * WideDouble(factor); }
 
@@ -63,9 +60,9 @@ template <class Magnitude>
 std::size_t pivot_row(std::size_t k, std::size_t m, Magnitude magnitude, double tolerable_ratio = kTolerableRowRatio) {
   std::size_t p = k;
   for (std::size_t i = k + 1; i < m; ++i) {
-    if (smaller(magnitude(p), magnitude(i))) p = i;
+    if (smaller_magnitude(magnitude(p), magnitude(i))) p = i;
   }
-  return smaller(scaled(magnitude(k), tolerable_ratio), magnitude(p)) ? p : k;
+  return smaller_magnitude(scaled(magnitude(k), tolerable_ratio), magnitude(p)) ? p : k;
 }
 
 ScriptValue rows_value(Matrix& M, std::size_t rows) {

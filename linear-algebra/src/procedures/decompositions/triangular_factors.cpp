@@ -35,8 +35,6 @@ namespace {
 
 bool is_zero(double x) { return x == 0.0; }
 bool is_zero(const WideDouble& x) { return x.is_zero(); }
-bool smaller_in_magnitude(double a, double b) { return std::fabs(a) < std::fabs(b); }
-bool smaller_in_magnitude(const WideDouble& a, const WideDouble& b) { return smaller_magnitude(a, b); }
 
 // Gaussian elimination with partial pivoting on the n x n matrix U (row by row), in
 // doubles or with an unbounded exponent: U becomes the upper factor, L receives the
@@ -49,7 +47,7 @@ ov::ScriptStatus eliminate(std::vector<T>& U, std::vector<T>& L, std::vector<std
     std::size_t p = k;
     for (std::size_t r = k + 1; r < n; ++r) {
       OV_TRY(charge_steps(1));
-      if (smaller_in_magnitude(U[p * n + k], U[r * n + k])) p = r;
+      if (smaller_magnitude(U[p * n + k], U[r * n + k])) p = r;
     }
     if (p != k) {
       std::swap_ranges(row(U, k), row(U, k + 1), row(U, p));
