@@ -38,6 +38,13 @@ void collect_numbers(const ov::JsonValue& v, std::vector<double>& out) {
   }
 }
 
+// Every number of an answer's outputs, in order.
+std::vector<double> answer_numbers(const ov::Answer& a) {
+  std::vector<double> got;
+  for (const ov::OutputValue& v : a.values) collect_numbers(v.value, got);
+  return got;
+}
+
 std::string square_text(int n, double (*entry)(int, int)) {
   std::string text = "[";
   for (int i = 0; i < n; ++i) {
@@ -145,8 +152,7 @@ TEST(EigenvalueProcedures, IterativeResults) {
   for (const Case& c : cases) {
     const ov::Answer a = ask(c.key, c.A);
     ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
-    std::vector<double> got;
-    for (const ov::OutputValue& v : a.values) collect_numbers(v.value, got);
+    const std::vector<double> got = answer_numbers(a);
     ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(a);
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_NEAR(got[i], c.expected[i], 1e-9) << c.key << " " << c.A << " #" << i << ": " << answer_outputs(a);
@@ -327,8 +333,7 @@ TEST(EigenvalueProcedures, EndsOfTheDoubleRange) {
   for (const Case& c : cases) {
     const ov::Answer answer = ask(c.key, c.A);
     ASSERT_EQ(answer.outcome, "SOLVED") << c.key << " " << c.A << ": " << answer.message;
-    std::vector<double> got;
-    for (const ov::OutputValue& v : answer.values) collect_numbers(v.value, got);
+    const std::vector<double> got = answer_numbers(answer);
     ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(answer);
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_LE(std::fabs(got[i] - c.expected[i]), 1e-14 * std::fabs(c.expected[i]) + c.spacing)
@@ -382,8 +387,7 @@ TEST(EigenvalueProcedures, GradedMatrices) {
   for (const Case& c : cases) {
     const ov::Answer a = ask(c.key, c.A);
     ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
-    std::vector<double> got;
-    for (const ov::OutputValue& v : a.values) collect_numbers(v.value, got);
+    const std::vector<double> got = answer_numbers(a);
     ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(a);
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_LE(std::fabs(got[i] - c.expected[i]), 1e-13 * std::fabs(c.expected[i]) + (c.expected[i] == 0 ? 1e-15 : 0))
