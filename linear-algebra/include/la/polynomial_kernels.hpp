@@ -64,6 +64,8 @@ class SturmSequence {
   // gcd(p, p') up to a constant factor, highest power first: a constant when every root
   // of p is simple, and otherwise a polynomial whose roots are the repeated roots of p.
   std::vector<ov::Rational> repeated_part() const;
+  // p divided by gcd(p, p'), up to a constant factor: the same roots, each simple.
+  std::vector<ov::Rational> squarefree_part() const;
 
  private:
   std::vector<std::vector<ov::ExactInt>> members_;  // divided by repeated_

@@ -336,9 +336,16 @@ ScriptResultOf<SquareFloatMatrix> reduce_to_hessenberg(const SquareFloatMatrix& 
 
 // ---- Conjugate-pair ordering ----------------------------------------------------------
 
+namespace {
+
+// The largest imaginary part a value classed as real may have, for a matrix of norm scale.
+double real_tolerance(double scale) { return 1e-11 * std::max(1.0, std::isnan(scale) ? 1.0 : scale); }
+
+}  // namespace
+
 ScriptResultOf<std::vector<SpectrumValue>> separate_conjugate_pairs(std::span<const Complex> values, double scale) {
   OV_TRY(charge_steps(2));
-  const double tol = 1e-11 * std::max(1.0, std::isnan(scale) ? 1.0 : scale);
+  const double tol = real_tolerance(scale);
   std::vector<double> reals;
   std::vector<Complex> upper, lower;
   OV_TRY(charge_steps(3 * values.size()));
@@ -407,14 +414,25 @@ ScriptResult canonical_eigenvalue_order(const ScriptValue& values, ScaledSquareM
   }
   std::vector<Complex> zs;
   zs.reserve(items->size());
+  // The values classed as real keep their own digits: divided by the power of two and
+  // multiplied back, the small ones beside a large |A| would round into the subnormal
+  // range and lose them, and ascending order is the same at either size.
+  std::vector<double> reals;
+  const double tol = real_tolerance(scale);
   for (const ScriptValue& v : *items) {
     const auto z = ov::value_to_complex(v);
     if (!z) return ScriptError::type("unsupported operand for complex");
     zs.push_back({std::ldexp(z->re, -exponent), std::ldexp(z->im, -exponent)});
+    if (std::fabs(zs.back().im) <= tol) reals.push_back(z->re);
   }
   // Ordered as the spectrum of the scaled matrix, the same as qr_spectrum's.
   std::vector<SpectrumValue> ordered = OV_TRY(separate_conjugate_pairs(zs, scale));
   scale_spectrum(ordered, exponent);
+  std::stable_sort(reals.begin(), reals.end(), less_with_nan_last);
+  std::size_t next = 0;
+  for (SpectrumValue& v : ordered) {
+    if (!v.complex && next < reals.size()) v.re = reals[next++];
+  }
   return spectrum_value(ordered);
 }
 

@@ -1,7 +1,9 @@
-// Cyclic Jacobi on a floating-point copy of a symmetric matrix. Each rotation is
-// applied as J^T a J by a column pass and then a row pass over the whole matrix; the
-// rotated-away entries keep whatever the passes leave (no forced zeros, no
-// re-symmetrising), and only the strictly upper triangle is measured.
+// Cyclic Jacobi on a copy of a symmetric matrix. In doubles each rotation is applied as
+// J^T a J by a column pass and then a row pass over the whole matrix; the rotated-away
+// entries keep whatever the passes leave (no forced zeros, no re-symmetrising), and
+// only the strictly upper triangle is measured. In wide doubles the rotations follow
+// the classic form a_pp - t a_pq, a_qq + t a_pq with the tau updates of the other
+// entries, the rotated-away pair set to zero and the matrix kept symmetric.
 #include "la/jacobi_eigen.hpp"
 
 #include <cmath>
@@ -90,6 +92,59 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<dou
   }
   // The test runs only at the start of a sweep: the last sweep's rotations are never
   // tested, however diagonal they leave the matrix.
+  return ScriptError::value("the Jacobi iteration did not converge");
+}
+
+}  // namespace la
+
+namespace la {
+
+namespace {
+
+constexpr double kRelativeOff = 1e-17;
+
+// x and y rotated by the angle whose sine is s, tau = s / (1 + cos).
+void rotate_pair(WideDouble& x, WideDouble& y, WideDouble s, WideDouble tau) {
+  const WideDouble g = x, h = y;
+  x = g + -(s * (h + tau * g));
+  y = h + s * (g + -(tau * h));
+}
+
+}  // namespace
+
+ov::ScriptResultOf<WideEigen> relative_jacobi_eigen(WideMatrix a) {
+  const std::size_t n = a.rows;
+  WideMatrix v(n, n);
+  for (std::size_t i = 0; i < n; ++i) v(i, i) = WideDouble(1.0);
+  const WideDouble one(1.0), half(0.5), tolerance(kRelativeOff);
+  for (int sweep = 0; sweep < kSweepLimit; ++sweep) {
+    bool rotated = false;
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      for (std::size_t q = p + 1; q < n; ++q) {
+        const WideDouble apq = a(p, q);
+        OV_TRY(charge_steps(4 + 12 * n));
+        if (apq.is_zero() || !smaller_magnitude(tolerance * sqrt((a(p, p) * a(q, q)).abs()), apq.abs())) continue;
+        rotated = true;
+        const WideDouble theta = half * (a(q, q) + -a(p, p)) / apq;
+        const WideDouble root = sqrt(one + theta * theta);
+        WideDouble t = one / (theta.abs() + root);
+        if (theta.significand() < 0) t = -t;
+        const WideDouble c = one / sqrt(one + t * t), s = t * c, tau = s / (one + c);
+        a(p, p) = a(p, p) + -(t * apq);
+        a(q, q) = a(q, q) + t * apq;
+        a(p, q) = a(q, p) = WideDouble();
+        for (std::size_t r = 0; r < n; ++r) {
+          if (r != p && r != q) {
+            rotate_pair(a(r, p), a(r, q), s, tau);
+            a(p, r) = a(r, p);
+            a(q, r) = a(r, q);
+          }
+          rotate_pair(v(r, p), v(r, q), s, tau);
+        }
+      }
+    }
+    if (!rotated) return WideEigen{std::move(a), std::move(v)};
+  }
   return ScriptError::value("the Jacobi iteration did not converge");
 }
 

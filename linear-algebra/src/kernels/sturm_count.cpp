@@ -183,6 +183,11 @@ std::vector<ov::Rational> SturmSequence::repeated_part() const {
   return std::vector<ov::Rational>(repeated_.begin(), repeated_.end());
 }
 
+std::vector<ov::Rational> SturmSequence::squarefree_part() const {
+  if (members_.empty()) return {};
+  return std::vector<ov::Rational>(members_.front().begin(), members_.front().end());
+}
+
 ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b) {
   Poly p = OV_TRY(integer_coefficients(coefficients));
   if (p.empty()) return ScriptValue::from_int(0);

@@ -12,6 +12,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
+#include "la/exact_roots.hpp"
 #include "la/exact_traces.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
@@ -127,6 +128,56 @@ void apply_sign_convention(std::vector<double>& v, double tol) {
   }
 }
 
+// ---- Eigenvalues at their own sizes ----------------------------------------------------------
+
+namespace {
+
+// tr(E^k) for k = 1 .. n, kept for the last matrix asked of on this thread: the body
+// that proves its eigenvalues and then the check of the same answer both need them, and
+// they are the costliest part of either.
+ScriptResultOf<std::vector<ov::Rational>> power_traces_of(const ScaledMatrix& E) {
+  thread_local ScaledMatrix last;
+  thread_local std::vector<ov::Rational> traces;
+  if (!traces.empty() && last.rows == E.rows && last.cols == E.cols && last.den == E.den && last.nums == E.nums) {
+    return traces;
+  }
+  std::vector<ov::Rational> computed = OV_TRY(exact_power_traces(E, E.rows));
+  last = E;
+  traces = computed;
+  return computed;
+}
+
+}  // namespace
+
+ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const ScriptValue& A) {
+  return newton_coefficients(OV_TRY(power_traces_of(OV_TRY(scaled_integer_matrix(A)))));
+}
+
+ScriptResultOf<bool> eigenvalues_at_own_scale(const ScriptValue& A, std::span<const Complex> values) {
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
+  return roots_confirmed(p, values, kOwnScaleBits);
+}
+
+double entrywise_eigen_residual(const WideMatrix& A, double lambda, std::span<const double> v) {
+  const std::size_t n = A.rows;
+  std::vector<WideDouble> terms(n + 1), sizes(n + 1);
+  std::vector<double> scratch;
+  double worst = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      terms[j] = A(i, j) * WideDouble(v[j]);
+      sizes[j] = terms[j].abs();
+    }
+    terms[n] = -(WideDouble(lambda) * WideDouble(v[i]));
+    sizes[n] = terms[n].abs();
+    const WideDouble residual = wide_sum(terms, scratch).abs();
+    if (residual.is_zero()) continue;
+    const double e = (residual / wide_sum(sizes, scratch)).to_double();
+    if (!(e <= worst)) worst = e;  // a NaN stays
+  }
+  return worst;
+}
+
 // ---- Power-sum check ----------------------------------------------------------------------
 
 namespace {
@@ -199,7 +250,7 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
   if (!rows || !values) return ScriptError::type("object has no len()");
   if (values->size() != n) return read_failure_residual();
   const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
-  const std::vector<ov::Rational> exact = OV_TRY(exact_power_traces(E, n));
+  const std::vector<ov::Rational> exact = OV_TRY(power_traces_of(E));
   // The differences are measured against |B|_F^k, B = D^-1 A D balanced by powers of two,
   // not against |A|_F^k. B is exactly similar to A, so tr(B^k) = tr(A^k) and every
   // eigenvalue has a modulus of at most |B|_F: the scale still bounds the values a
@@ -221,6 +272,7 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
     allowance += subnormal_rounding(*z);
   }
   OV_TRY(charge_steps(n * (n + 4)));
+  if (!OV_TRY(roots_confirmed(OV_TRY(newton_coefficients(exact)), zs, kOwnScaleBits))) return read_failure_residual();
   if (scale == 0.0) {
     // The zero matrix: every eigenvalue is exactly 0.
     for (const Complex& z : zs) {

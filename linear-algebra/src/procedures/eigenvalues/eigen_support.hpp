@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "la/eigen_spectrum.hpp"
+#include "la/wide_double.hpp"
+#include "ov/exact.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -54,12 +56,39 @@ void apply_sign_convention(std::vector<double>& v, double tol);
 
 inline constexpr double kSignTolerance = 1e-09;
 
+// ---- Eigenvalues at their own sizes ---------------------------------------------------------
+//
+// A method whose error is of the size of |A| (or of the balanced |B|) can get the small
+// eigenvalues of a matrix graded on both sides (D S D) wrong in every digit, even in
+// sign. Every eigenvalue shown is therefore proved against the exact characteristic
+// polynomial of "A" (every number as its shortest decimal) to lie within 2^-kOwnScaleBits
+// (about 9e-13) of its own modulus of an eigenvalue of A, one for one; where the method
+// misses that, the values are taken from the polynomial itself.
+
+inline constexpr int kOwnScaleBits = 40;
+
+// det(x I - A), exact, highest power first (leading coefficient 1).
+ov::ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const ScriptValue& A);
+
+// Whether the values are the eigenvalues of A one for one, each to 2^-kOwnScaleBits of
+// its own modulus (roots_confirmed).
+ov::ScriptResultOf<bool> eigenvalues_at_own_scale(const ScriptValue& A, std::span<const ov::Complex> values);
+
+// The error of the eigenvector v of lambda at the sizes of A's own entries: the largest
+// |A v - lambda v|_i / ((|A| |v|)_i + |lambda v_i|) over the rows, formed in wide doubles
+// (each product rounded once, each sum rounded once), so that it is a few rounding units
+// for a v right in every entry, however graded A is, and large for one right only beside
+// |A|. A row whose terms are all 0 counts 0.
+double entrywise_eigen_residual(const WideMatrix& A, double lambda, std::span<const double> v);
+
 // ---- Power-sum check --------------------------------------------------------------------
 
 // max_k |sum_j lambda_j^k - tr(A^k)| / |B|_F^k for k = 1 .. n, B the balanced A
 // (balance_matrix), the traces exact (and divided by |B|_F^k exactly where those powers
 // would leave the double range); FAILURE_RESIDUAL when lambda does not hold one value
-// per row, or holds a nonzero value for the zero matrix.
+// per row, holds a nonzero value for the zero matrix, or is not proved right at each
+// value's own size (eigenvalues_at_own_scale): the power sums are measured against the
+// norm and cannot see the small eigenvalues of a graded matrix.
 ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda);
 
 // ---- Float vector steps -----------------------------------------------------------------

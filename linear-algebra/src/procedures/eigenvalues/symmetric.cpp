@@ -5,12 +5,16 @@
 // the eigenvalues are distinct, so close eigenvalues are refused for the eigenvectors.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
+#include "la/exact_roots.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/jacobi_eigen.hpp"
+#include "la/wide_double.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
@@ -23,6 +27,7 @@
 #include "procedures/eigenvalues/exact_spectrum.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
+#include "procedures/steps/unit_size.hpp"
 
 namespace la {
 
@@ -34,6 +39,9 @@ using ov::ValueVec;
 namespace {
 
 constexpr double kRepeatedGap = 1e-08;
+// The largest error an eigenvector taken at its own size may show at the size of the
+// rows' own terms: a hundred rounding units, well below the accepted error.
+constexpr double kEntrywiseTolerance = 1e-14;
 
 // The validated symmetric "A" decomposed: the eigenvalues in diagonal order and the
 // accumulated rotations, whose column j belongs to eigenvalue j. The eigenvalues are
@@ -59,6 +67,139 @@ ScriptResultOf<std::vector<double>> scaled_back(std::vector<double> values, int 
   return values;
 }
 
+// The ascending eigenvalues as the rotations gave them where each is right at its own
+// size, and otherwise the real roots of the exact characteristic polynomial, each
+// rounded once: the rotations stop when the off-diagonal part is small beside |A|, which
+// leaves the small eigenvalues of a graded matrix wrong, while every eigenvalue of a
+// symmetric matrix is a real root of that polynomial.
+ScriptResultOf<std::vector<double>> right_at_own_scale(const ScriptValue& A, std::vector<double> values) {
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
+  std::vector<ov::Complex> claimed;
+  claimed.reserve(values.size());
+  for (double v : values) claimed.push_back({v, 0.0});
+  if (OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return values;
+  std::vector<double> roots = OV_TRY(rounded_real_roots(p));
+  // A symmetric matrix has only real eigenvalues; a list short of them fails the check.
+  if (roots.size() != values.size()) return values;
+  for (double r : roots) {
+    if (!std::isfinite(r)) return ScriptError::value(std::string(kResultTooLarge));
+  }
+  return roots;
+}
+
+// The largest magnitude of the values.
+double largest_magnitude(std::span<const double> values) {
+  double scale = 0.0;
+  for (double v : values) scale = std::max(scale, std::fabs(v));
+  return scale;
+}
+
+// Whether two neighbours of the ascending values lie at most `gap` apart. The gap is
+// relative to the largest eigenvalue, with no floor: a tiny matrix is judged as the same
+// matrix of ordinary size would be. It is measured on the values the rotations gave,
+// before any rounding into the subnormal range merges them.
+bool lie_close(std::span<const double> values, double gap) {
+  bool close = false;
+  for (std::size_t k = 0; k + 1 < values.size(); ++k) close = (values[k + 1] - values[k] <= gap) || close;
+  return close;
+}
+
+// The refusal for two eigenvalues that lie within kRepeatedGap of the largest eigenvalue
+// (`beside_largest`) or of the larger of the two: stated as a repeated eigenvalue where
+// the exact matrix is proved to have one, and otherwise as what double precision shows,
+// which holds of equal eigenvalues as well.
+ScriptResult refuse_close_eigenvalues(const ScriptValue& A, bool beside_largest) {
+  if (OV_TRY(has_repeated_eigenvalue(A))) {
+    return refuse("A has a repeated eigenvalue, so its eigenvectors are not determined up to sign");
+  }
+  return refuse(std::string("two eigenvalues of A lie too close together (a gap of at most 1e-08 of the ") +
+                (beside_largest ? "largest" : "larger of them") + ") for double precision to determine their eigenvectors");
+}
+
+// The condition number max |mu| / min |mu| of the eigenvalues mu of A scaled to a unit
+// diagonal, S = D^-1 A D^-1 with D = sqrt(|diag A|): how much relative changes of the
+// entries of A move its eigenvalues and eigenvectors relative to their own sizes. An
+// infinity where a diagonal entry is 0 or S is singular in double precision.
+ScriptResultOf<double> scaled_condition(const WideMatrix& M) {
+  const std::size_t n = M.rows;
+  std::vector<WideDouble> d(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (M(i, i).is_zero()) return std::numeric_limits<double>::infinity();
+    d[i] = sqrt(M(i, i).abs());
+  }
+  std::vector<double> S(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) S[i * n + j] = (M(i, j) / (d[i] * d[j])).to_double();
+  }
+  const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(std::move(S), n));
+  double largest = 0.0, smallest = std::numeric_limits<double>::infinity();
+  for (double mu : e.values) {
+    largest = std::max(largest, std::fabs(mu));
+    smallest = std::min(smallest, std::fabs(mu));
+  }
+  return smallest > 0.0 ? largest / smallest : std::numeric_limits<double>::infinity();
+}
+
+// The eigenvalues as the real roots of the exact characteristic polynomial p, each
+// rounded once, and the eigenvectors by Jacobi rotations with the relative stop in
+// wide doubles on the decimals of A, each column rounded once. Their error relative to
+// their own sizes is about a rounding unit times the condition of the scaled form of A
+// (scaled_condition) over the relative gap of the eigenvalue to its neighbours; they are
+// shown where that factor stays within 1e8, as the rotations in doubles are where the
+// gaps stay above 1e-8 of the largest eigenvalue, and where each eigenvector solves
+// A v = lambda v to rounding at the size of every row's own terms
+// (entrywise_eigen_residual). `close_beside_largest` says that two eigenvalues lie
+// within 1e-8 of the largest, so that a refusal can say so.
+ScriptResult eigenvectors_at_own_scale(const ScriptValue& A, std::span<const ov::Rational> p, bool close_beside_largest) {
+  const std::vector<double> values = OV_TRY(rounded_real_roots(p));
+  const std::size_t n = ov::container_size(A);
+  if (values.size() != n) return ScriptError::value("the eigenvalues of A could not be found");
+  for (double v : values) {
+    if (!std::isfinite(v)) return refuse(kResultTooLarge);
+  }
+  std::vector<double> relative_gaps(n, std::numeric_limits<double>::infinity());
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const double gap = (values[k + 1] - values[k]) / std::max(std::fabs(values[k]), std::fabs(values[k + 1]));
+    relative_gaps[k] = std::min(relative_gaps[k], gap);
+    relative_gaps[k + 1] = gap;
+  }
+  for (double gap : relative_gaps) {
+    if (!(gap > kRepeatedGap)) return refuse_close_eigenvalues(A, close_beside_largest);
+  }
+  const WideMatrix M = OV_TRY(decimal_matrix(A, n, n));
+  const double condition = OV_TRY(scaled_condition(M));
+  constexpr const char* kTooSensitive =
+      "the eigenvectors of A are too sensitive to rounding at the sizes of its entries for double precision to "
+      "determine them";
+  for (double gap : relative_gaps) {
+    if (!(condition * kRepeatedGap <= gap)) {
+      return close_beside_largest ? refuse_close_eigenvalues(A, true) : refuse(kTooSensitive);
+    }
+  }
+  const WideEigen e = OV_TRY(relative_jacobi_eigen(M));
+  // The rotated diagonal holds the eigenvalues in no order: ascending, it pairs with
+  // the ascending roots.
+  std::vector<std::size_t> order(n);
+  for (std::size_t k = 0; k < n; ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return (e.rotated(a, a) + -e.rotated(b, b)).significand() < 0;
+  });
+  ValueVec rows;
+  rows.reserve(n);
+  std::vector<WideDouble> column(n);
+  std::vector<double> rounded(n), scratch;
+  OV_TRY(charge_steps(6 * n * n));
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t r = 0; r < n; ++r) column[r] = e.vectors(r, order[k]);
+    const WideDouble length = wide_length(column, scratch);
+    for (std::size_t r = 0; r < n; ++r) rounded[r] = (column[r] / length).to_double();
+    apply_sign_convention(rounded, kSignTolerance);
+    if (!(entrywise_eigen_residual(M, values[k], rounded) <= kEntrywiseTolerance)) return refuse(kTooSensitive);
+    rows.push_back(ov::value_new_float_list(rounded));
+  }
+  return result_dict({{"eigenvalues", ov::value_new_float_list(values)}, {"eigenvectors", ov::value_new_list(std::move(rows))}});
+}
+
 // 0.0 when the list equals its own ascending sort, FAILURE_RESIDUAL otherwise.
 ScriptResult order_penalty(const ScriptValue& values) {
   const ScriptValue sorted = OV_TRY(ov::builtin_sorted(values, false));
@@ -82,6 +223,7 @@ ScriptResult symmetric_eigenvalues_body(ScriptValue A) {
   const Decomposition d = OV_TRY(decompose(A));
   std::vector<double> values = OV_TRY(scaled_back(d.eigen.values, d.exponent));
   std::stable_sort(values.begin(), values.end());
+  values = OV_TRY(right_at_own_scale(A, std::move(values)));
   return result_dict({{"eigenvalues", ov::value_new_float_list(values)}});
 }
 
@@ -119,25 +261,15 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   for (std::size_t i : order) values.push_back(eigen.values[i]);
 
   const std::vector<double> shown = OV_TRY(scaled_back(values, d.exponent));
-  // The gap is relative to the largest eigenvalue, with no floor: a tiny matrix is
-  // judged as the same matrix of ordinary size would be. It is measured on the values
-  // the rotations gave, before any rounding into the subnormal range merges them.
-  double scale = 0.0;
-  for (double v : values) scale = std::max(scale, std::fabs(v));
-  OV_TRY(charge_steps(3 * n));
-  bool close = false;
-  for (std::size_t k = 0; k + 1 < n; ++k) close = (values[k + 1] - values[k] <= kRepeatedGap * scale) || close;
-  if (close) {
-    // A repeated eigenvalue is stated where the exact matrix is proved to have one;
-    // otherwise the refusal says what double precision shows, which holds of equal
-    // eigenvalues as well.
-    if (OV_TRY(has_repeated_eigenvalue(A))) {
-      return refuse("A has a repeated eigenvalue, so its eigenvectors are not determined up to sign");
-    }
-    return refuse(
-        "two eigenvalues of A lie too close together (a gap of at most 1e-08 of the largest) for double precision to "
-        "determine their eigenvectors");
-  }
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
+  std::vector<ov::Complex> claimed;
+  for (double v : shown) claimed.push_back({v, 0.0});
+  // The rotations' eigenvectors serve where their eigenvalues are right at their own
+  // sizes and lie apart beside the largest: their error is then a rounding error of |A|
+  // over a gap of the size of |A|. Otherwise the eigenvalues and eigenvectors are
+  // taken at their own sizes.
+  const bool close = lie_close(values, kRepeatedGap * largest_magnitude(values));
+  if (close || !OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return eigenvectors_at_own_scale(A, p, close);
   OV_TRY(ov::cell_set(cell, ov::value_new_float_list(shown)));
 
   ValueVec rows;
@@ -172,20 +304,37 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
 
   // Measured for A / 2^exponent, the eigenvalues divided by the same power: relative to
   // |A|_F at every size. An eigenvalue rounded into the subnormal range may lie its own
-  // rounding away from the value whose residual is small.
+  // rounding away from the value whose residual is small. That measure bounds the error
+  // of an eigenvector only where its eigenvalue lies apart from the others beside the
+  // largest; one that lies closer to a neighbour than 1e-8 of the largest (the
+  // eigenvalues of a graded A, each right at its own size) is measured at the size of
+  // every row's own terms instead.
   const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
   const SquareFloatMatrix& M = measured.M;
   const double scale = frobenius_norm(M);
   const ValueVec& lambdas = *OV_TRY(items(values));
+  std::vector<double> reported_values;
+  for (const ScriptValue& x : lambdas) reported_values.push_back(OV_TRY(ov::value_to_float(x)));
+  const double close_gap = kRepeatedGap * largest_magnitude(reported_values);
+  std::optional<WideMatrix> decimals;
   std::vector<double> v, Av, r;
-  double residual = 0.0;
+  double residual = 0.0, entrywise = 0.0;
   bool first = true;
   OV_TRY(charge_steps(static_cast<std::size_t>(n * n * 4)));
   for (std::size_t k = 0; k < lambdas.size() && k < rows.size(); ++k) {
-    const double reported = OV_TRY(ov::value_to_float(lambdas[k]));
+    const double reported = reported_values[k];
     const double lambda = std::ldexp(reported, -measured.exponent);
     v.clear();
     for (const ScriptValue& x : *OV_TRY(items(rows[k]))) v.push_back(OV_TRY(ov::value_to_float(x)));
+    const bool near_below = k > 0 && !(reported - reported_values[k - 1] > close_gap);
+    const bool near_above = k + 1 < reported_values.size() && !(reported_values[k + 1] - reported > close_gap);
+    if ((near_below || near_above) && v.size() == static_cast<std::size_t>(n)) {
+      if (!decimals) decimals = OV_TRY(decimal_matrix(A, static_cast<std::size_t>(n), static_cast<std::size_t>(n)));
+      OV_TRY(charge_steps(static_cast<std::size_t>(n * n * 4)));
+      const double e = entrywise_eigen_residual(*decimals, reported, v);
+      if (!(e <= entrywise)) entrywise = e;
+      continue;
+    }
     float_matvec(M, v, Av);
     r.resize(std::min(Av.size(), v.size()));
     for (std::size_t i = 0; i < r.size(); ++i) r[i] = Av[i] - lambda * v[i];
@@ -196,6 +345,7 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
     first = false;
   }
   residual = error_relative_to(residual, scale);
+  if (!(entrywise <= residual)) residual = entrywise;
 
   // Orthonormality of the rows: V V^T against the identity, unscaled.
   const ScriptValue P = OV_TRY(multiply_float_matrices(vectors, OV_TRY(transpose_matrix(vectors))));

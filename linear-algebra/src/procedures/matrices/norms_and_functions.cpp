@@ -211,67 +211,8 @@ bool graded_root(const std::vector<double>& a, std::size_t n) {
   return has_subnormal(a) || exponent_spread(diagonal_of(a, n)) > kGradedDiagonal;
 }
 
-// The eigen-decomposition of a symmetric positive definite matrix by cyclic Jacobi
-// rotations in doubles whose exponent has no bound. A pair is rotated only while
-// |a_pq| > kRelativeOff sqrt(a_pp a_qq): the test is relative to the entry's own row
-// and column, so every eigenvalue, the smallest of a graded matrix included, is found
-// to nearly its own precision (the rotations of a positive definite matrix keep the
-// digits of its scaled form D^-1/2 A D^-1/2), and no entry underflows or overflows
-// however far apart the entries lie. The rotations follow the classic form
-// a_pp - t a_pq, a_qq + t a_pq and the tau updates of the other entries. What the
-// test leaves off the diagonal is returned with the eigenvalues: negligible for them,
-// it still shapes the small entries of a root.
-struct WideEigen {
-  WideMatrix rotated;  // V^T A V: the eigenvalues on its diagonal
-  WideMatrix vectors;  // V, column k belonging to eigenvalue k
-};
-
-constexpr double kRelativeOff = 1e-17;
-constexpr int kRootSweeps = 100;
-
-ov::ScriptResultOf<WideEigen> graded_jacobi(WideMatrix a) {
-  const std::size_t n = a.rows;
-  WideMatrix v(n, n);
-  for (std::size_t i = 0; i < n; ++i) v(i, i) = WideDouble(1.0);
-  const WideDouble one(1.0), half(0.5), tolerance(kRelativeOff);
-  auto rotate = [](WideDouble& x, WideDouble& y, WideDouble s, WideDouble tau) {
-    const WideDouble g = x, h = y;
-    x = g + -(s * (h + tau * g));
-    y = h + s * (g + -(tau * h));
-  };
-  for (int sweep = 0; sweep < kRootSweeps; ++sweep) {
-    bool rotated = false;
-    for (std::size_t p = 0; p + 1 < n; ++p) {
-      for (std::size_t q = p + 1; q < n; ++q) {
-        const WideDouble apq = a(p, q);
-        OV_TRY(charge_steps(4 + 12 * n));
-        if (apq.is_zero() || !smaller_magnitude(tolerance * sqrt(a(p, p) * a(q, q)), apq.abs())) continue;
-        rotated = true;
-        const WideDouble theta = half * (a(q, q) + -a(p, p)) / apq;
-        const WideDouble root = sqrt(one + theta * theta);
-        WideDouble t = one / (theta.abs() + root);
-        if (theta.significand() < 0) t = -t;
-        const WideDouble c = one / sqrt(one + t * t), s = t * c, tau = s / (one + c);
-        a(p, p) = a(p, p) + -(t * apq);
-        a(q, q) = a(q, q) + t * apq;
-        a(p, q) = a(q, p) = WideDouble();
-        for (std::size_t r = 0; r < n; ++r) {
-          if (r != p && r != q) {
-            rotate(a(r, p), a(r, q), s, tau);
-            a(p, r) = a(r, p);
-            a(q, r) = a(r, q);
-          }
-          rotate(v(r, p), v(r, q), s, tau);
-        }
-      }
-    }
-    if (!rotated) return WideEigen{std::move(a), std::move(v)};
-  }
-  return ov::ScriptError::value("the Jacobi iteration did not converge");
-}
-
 // The principal root of a graded A (graded_root), on the decimals of A: with
-// V^T A V = L + E from graded_jacobi (L diagonal, E what is left off it), the root is
+// V^T A V = L + E from relative_jacobi_eigen (L diagonal, E what is left off it), the root is
 // V (R + F) V^T, R = sqrt(L) and F the first-order part of the root that E adds,
 // F_pq = E_pq / (r_p + r_q), the solution of R F + F R = E. E is negligible beside L,
 // but not beside the small entries of the root: the root of
@@ -282,7 +223,7 @@ ov::ScriptResultOf<std::optional<std::vector<double>>> graded_square_root(const 
                                                                           std::size_t n) {
   WideMatrix a(n, n);
   a.entries = decimals;
-  const WideEigen e = OV_TRY(graded_jacobi(std::move(a)));
+  const WideEigen e = OV_TRY(relative_jacobi_eigen(std::move(a)));
   WideMatrix M(n, n);
   for (std::size_t k = 0; k < n; ++k) {
     if (!(e.rotated(k, k).significand() > 0)) return std::optional<std::vector<double>>();
@@ -330,11 +271,11 @@ ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const std::vector<
 }
 
 // The precisions for the MPFR root of A: estimated from the eigenvalues that
-// graded_jacobi finds (each to nearly its own precision where the scaled form of A is
+// relative_jacobi_eigen finds (each to nearly its own precision where the scaled form of A is
 // well conditioned), sufficient by the exact determinant.
 ov::ScriptResultOf<RootPrecisions> root_precisions(const ScriptValue& A, std::span<const ov::Rational> decimals,
                                                    const ScriptValue& determinant, std::size_t n) {
-  const WideEigen e = OV_TRY(graded_jacobi(OV_TRY(decimal_matrix(A, n, n))));
+  const WideEigen e = OV_TRY(relative_jacobi_eigen(OV_TRY(decimal_matrix(A, n, n))));
   auto log2_of = [](WideDouble x) { return static_cast<double>(x.exponent()) + std::log2(x.significand()); };
   double smallest = std::numeric_limits<double>::infinity(), largest = -smallest;
   for (std::size_t k = 0; k < n; ++k) {

@@ -65,15 +65,17 @@ TEST(PowerSumCheck, Residuals) {
   };
   EXPECT_LE(r(T, L({D(a), D(2), D(b)})), 1e-15);
   EXPECT_LE(r(T, L({D(b), D(a), D(2)})), 1e-15);  // blind to the order
-  const double ten_digits = r(T, L({D(0.5857864376), D(2.0), D(3.4142135624)}));
-  EXPECT_GT(ten_digits, 1e-13);
-  EXPECT_LT(ten_digits, 1e-9);
+  // Close beside the norm but right to ten digits only: not right at each value's own size.
+  EXPECT_EQ(r(T, L({D(0.5857864376), D(2.0), D(3.4142135624)})), 1.0);
   EXPECT_GT(r(T, L({D(0.59), D(2.0), D(3.41)})), 1e-3);
   EXPECT_EQ(r(T, L({D(a), D(2)})), 1.0);
   EXPECT_EQ(r(T, L({D(a), D(2), D(b), D(0)})), 1.0);
   EXPECT_EQ(r(float_matrix({{0.1}}), L({D(0.1)})), 0.0);
   EXPECT_LE(r(float_matrix({{0, -1}, {1, 0}}), L({C(0, 1), C(0, -1)})), 1e-15);
-  EXPECT_NEAR(r(float_matrix({{1000}}), L({D(1000.001)})), 1e-6, 1e-12);
+  EXPECT_EQ(r(float_matrix({{1000}}), L({D(1000.001)})), 1.0);
+  // Off by 1e-12 of itself, beyond 2^-40 = 9.1e-13; off by one rounding unit.
+  EXPECT_EQ(r(float_matrix({{1000}}), L({D(1000.000000001)})), 1.0);
+  EXPECT_LE(r(float_matrix({{1000}}), L({D(1000.0000000000001)})), 1e-15);
   EXPECT_EQ(error_text(check_eigenvalues(T, L({S("x"), D(1), D(2)}))), "unsupported operand for complex");
 }
 

@@ -1,0 +1,44 @@
+// The roots of a polynomial with rational coefficients at their own sizes: every real
+// root rounded once to a double, complex roots refined to double precision, and the
+// proof that claimed values stand for the roots one for one, each within a given
+// fraction of its own magnitude. Implemented in src/kernels/exact_roots.cpp.
+//
+// A method that works at the size of the largest root (the QR steps, a normwise stopping
+// test) can miss the small roots completely; these work on the exact coefficients, so a
+// root of 1e-200 beside one of 1e200 comes out as right as either. Coefficients are
+// highest power first, as everywhere in the polynomial kernels; every exact operation
+// charges the thread's step budget.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "ov/exact.hpp"
+#include "ov/value.hpp"
+
+namespace la {
+
+// Every real root of p counted with multiplicity, ascending, each the double nearest to
+// it (an infinity past the double range, 0 or a subnormal below the normal range). p is
+// not the zero polynomial.
+ov::ScriptResultOf<std::vector<double>> rounded_real_roots(std::span<const ov::Rational> p);
+
+// z moved by Newton steps on the square-free part of p, in exact arithmetic rounded to
+// 256 bits after each step, to the double precision of the root it converges to; z
+// itself when the steps do not settle.
+ov::ScriptResultOf<ov::Complex> refined_complex_root(std::span<const ov::Rational> p, ov::Complex z);
+
+// Whether the values, as many as p has roots, are its roots one for one, each within
+// 2^-bits of its own modulus plus half the spacing of the subnormal numbers (all that
+// rounding a root into or below the subnormal range leaves of it): real values by sign
+// changes of p (or exact counts with multiplicity, by Sturm sequences, where values
+// crowd together or a root is multiple), complex values, in conjugate pairs, by
+// inclusion discs about them that hold a root (of multiplicity at least the number of
+// values that share the disc) and lie apart from each other and from the real axis.
+// Every region then holds at least as many roots as values, and there are no more roots
+// than values, so each holds exactly its own. False when a test fails, which proves
+// nothing about the values.
+ov::ScriptResultOf<bool> roots_confirmed(std::span<const ov::Rational> p, std::span<const ov::Complex> values,
+                                         int bits);
+
+}  // namespace la
