@@ -1,7 +1,7 @@
 // Rounding the power-form coefficients c_k = nums[k] a^k / den once each, and the test
-// that coefficients below the normal range still stand for the polynomial at the
-// largest |x|. Expected doubles are exact binary fractions or IEEE quotients of two
-// exactly representable doubles (correctly rounded by the hardware), so each is an
+// that coefficients that underflow still stand for the polynomial at the largest |x|.
+// Expected doubles are exact binary fractions or IEEE quotients of two exactly
+// representable doubles (correctly rounded by the hardware), so each is an
 // independent reference.
 #include <gtest/gtest.h>
 
@@ -40,34 +40,50 @@ TEST(PowerCoefficients, NormalCoefficientsAreEachRoundedOnce) {
 }
 
 TEST(PowerCoefficients, ACoefficientPastTheLargestDoubleIsLeftInfiniteForTheBuilderToRefuse) {
-  // 10^720 / (3 10^320) overflows; the subnormal coefficient beside it, whose term
-  // would be lost at these sizes, is not judged.
+  // 10^720 / (3 10^330) overflows; the coefficient beside it, which underflows and
+  // whose term would be lost at these sizes, is not judged.
   const std::vector<ExactInt> nums = {int_power(10, 720), 1};
-  const ExactInt den = 3 * int_power(10, 320);
+  const ExactInt den = 3 * int_power(10, 330);
   const std::optional<std::vector<double>> got = round_power_coefficients(nums, den, 1, 1e300, 1e-20);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ((*got)[0], std::numeric_limits<double>::infinity());
-  EXPECT_GT((*got)[1], 0.0);
+  EXPECT_EQ((*got)[1], 0.0);
 }
 
-TEST(PowerCoefficients, ASubnormalCoefficientIsKeptOnlyWhereItsTermSurvivesTheRounding) {
-  // c_1 = 1 / (3 * 10^320), about 3.3e-321: a subnormal whose rounding error, up to half
-  // the spacing 2^-1075, is multiplied by |x| in the term c_1 x.
+TEST(PowerCoefficients, ACoefficientThatUnderflowsIsDroppedOnlyWhereItsTermIsNegligible) {
+  // c_1 = 1 / (3 * 10^330), about 3.3e-331, below the smallest subnormal: it rounds to
+  // 0 and its whole term c_1 x is lost.
   const std::vector<ExactInt> third = {0, 1};
-  const ExactInt den = 3 * int_power(10, 320);
+  const ExactInt den = 3 * int_power(10, 330);
   const struct {
     const char* name;
     double x_largest, y_largest;
     bool kept;
   } cases[] = {
       {"small x: the lost term is far below the data's rounding", 1.0, 1e-20, true},
-      {"x = 1e300 with data of 1e-20: the term's error passes it", 1e300, 1e-20, false},
+      {"x = 1e300 with data of 1e-20: the lost term passes it", 1e300, 1e-20, false},
       {"x = 1e300 with data of 1: the data's rounding still covers it", 1e300, 1.0, true},
+      {"zero data allow half the subnormal spacing, which the term at x = 1 is below", 1.0, 0.0, true},
   };
   for (const auto& c : cases) {
     const std::optional<std::vector<double>> got = round_power_coefficients(third, den, 1, c.x_largest, c.y_largest);
-    EXPECT_EQ(got.has_value(), c.kept) << c.name;
+    ASSERT_EQ(got.has_value(), c.kept) << c.name;
+    if (got) {
+      EXPECT_EQ(*got, (std::vector<double>{0.0, 0.0})) << c.name;
+    }
   }
+}
+
+TEST(PowerCoefficients, ASubnormalCoefficientStandsAtAnyX) {
+  // 2^-1070 / 3 = 5.33 * 2^-1074 rounds to the subnormal 5 * 2^-1074, within half the
+  // spacing: as near as a double holds it, though its error times x = 1e300 passes the
+  // rounding of data of 1e-20.
+  const std::vector<ExactInt> nums = {0, 1};
+  const std::optional<std::vector<double>> got =
+      round_power_coefficients(nums, 3 * int_power(2, 1070), 1, 1e300, 1e-20);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, (std::vector<double>{0.0, std::ldexp(1.0, -1070) / 3.0}));
+  EXPECT_EQ((*got)[1], std::ldexp(5.0, -1074));
 }
 
 TEST(PowerCoefficients, AnExactSubnormalCoefficientLosesNothingAtAnyX) {

@@ -56,6 +56,16 @@ TEST(LeastSquaresGradedInputs, ExactAnswersAreShown) {
        "slope=1.05; intercept=-1050000000.0; r_squared=0.9692307692307692"},
       {"least_squares_polynomial", {{"x", "0, 1, 2, 3"}, {"y", "1e-320, 0, 3e-320, 1e-319"}, {"degree", "2"}},
        "coefficients=[1e-320,-3e-320,2e-320]"},
+      // Coefficients below the normal range, shown as rounded: their rounding, up to half
+      // the subnormal spacing, grows 9-fold in the term of x^2 at x = 3.
+      {"least_squares_polynomial",
+       {{"x", "2.0, 1.25, 3.0, 0.0"},
+        {"y", "0.0, 9.178977666781247e-309, -4.589488833390623e-308, -1.8357955333562494e-308"},
+        {"degree", "2"}},
+       "coefficients=[-1.8465132720831e-308,4.507829871662239e-308,-1.8056837912189075e-308]"},
+      // c_1 = c_2 = 0.506 times the smallest subnormal: each rounds up to it.
+      {"least_squares_polynomial", {{"x", "0, 1, 8, 8"}, {"y", "0, 5e-324, 1.8e-322, 1.8e-322"}, {"degree", "2"}},
+       "coefficients=[0.0,5e-324,5e-324]"},
       {"change_of_basis", {{"basis", "1e-321 1e-321; 1e-321 -1e-321"}, {"v", "2.994e-321, 1e-321"}},
        "coordinates=[1.997,0.997]"},
       {"change_of_basis", {{"basis", "3e200 4e-200; 1e-100 2e100"}, {"v", "1, 1"}},

@@ -160,6 +160,12 @@ TEST(Interpolation, AtTheEdgesOfTheDoubleRange) {
        {{"x", "0, 1"}, {"y", "1e-320, 2e-320"}, {"slope_start", "1e-320"}, {"slope_end", "1e-320"}, {"at", "0.5"}},
        "value=1.5e-320"},
       {"interpolating_polynomial", {{"x", "1, 2, 3"}, {"y", "1e-300, 4e-300, 9e-300"}}, "coefficients=[0.0,0.0,1e-300]"},
+      // Subnormal coefficients are shown as rounded, though their rounding, up to half
+      // the subnormal spacing, grows 64-fold in the term of x^2 at x = 8.
+      {"interpolating_polynomial", {{"x", "0.4, -1.6, 8.0"}, {"y", "-3.4110809226785e-311, 1.434946233e-315, 0.0"}},
+       "coefficients=[-2.8724652822746e-311,-1.4363073779204e-311,2.24420692276e-312]"},
+      // c_1 = c_2 = 0.506 times the smallest subnormal: each rounds up to it.
+      {"interpolating_polynomial", {{"x", "0, 1, 8"}, {"y", "0, 5e-324, 1.8e-322"}}, "coefficients=[0.0,5e-324,5e-324]"},
       {"polynomial_evaluation", {{"coefficients", "1e-320, -3e-320, 2e-320"}, {"x", "1e10"}},
        "value=9.999999997e-301; derivative=1.9999999997e-310"},
       {"polynomial_evaluation", {{"coefficients", "1e-300, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-320"}, {"x", "1e50"}},
@@ -202,6 +208,10 @@ TEST(Interpolation, Refusals) {
        "Coefficients of the interpolating polynomial: x allows at most 60 entries."},
       {"interpolating_polynomial", {{"x", "1, 1.0, 2"}, {"y", "1, 2, 3"}},
        "Coefficients of the interpolating polynomial: the x values must be distinct."},
+      // c_2 is 0.47 times the smallest subnormal and underflows to 0, losing its term,
+      // 30 times that, at x = 8.
+      {"interpolating_polynomial", {{"x", "0, 1, 8"}, {"y", "0, 5e-324, 1.7e-322"}},
+       "Coefficients of the interpolating polynomial: the coefficients lie beyond the range of double-precision numbers."},
       {"natural_cubic_spline", {{"x", "0, 1"}, {"y", "0, 1"}, {"at", "0.5"}},
        "Natural cubic spline interpolation: x needs at least 3 entries."},
       {"natural_cubic_spline", {{"x", "0, 1, 2"}, {"y", "0, 1, 0"}, {"at", "2.5"}},
