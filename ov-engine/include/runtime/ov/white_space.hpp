@@ -1,6 +1,6 @@
 // The Unicode White_Space property and stripping characters from the ends of a
 // UTF-8 text (trimming White_Space alone is detail::trim_white).
-// Inline over src/text/unicode_text.cpp.
+// Inline, over the White_Space property of src/text/unicode_text.cpp.
 #pragma once
 
 #include <cstdint>
