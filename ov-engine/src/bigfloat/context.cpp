@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "bigfloat/mpf_internal.hpp"
+#include "mpf_internal.hpp"
 
 namespace ov {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "mpf_internal.hpp"
 #include "ov/exact.hpp"
-#include "bigfloat/mpf_internal.hpp"
 
 namespace ov {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "bigfloat/mpf_internal.hpp"
+#include "mpf_internal.hpp"
 
 namespace ov {
 

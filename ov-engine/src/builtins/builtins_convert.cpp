@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "text/unicode_text.hpp"
+#include "numeric.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/exact.hpp"
@@ -13,7 +13,7 @@
 #include "ov/ops.hpp"
 #include "ov/sym_value.hpp"
 #include "ov/text.hpp"
-#include "operators/numeric.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 

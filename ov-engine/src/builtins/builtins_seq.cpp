@@ -1,12 +1,12 @@
 // len, zip, sorted, min and max, set, the call of a function value and the substring test.
 #include <algorithm>
 
+#include "stable_sort.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
-#include "value/stable_sort.hpp"
-#include "text/utf8.hpp"
+#include "ov/utf8.hpp"
 
 namespace ov {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "coerce/edge_text.hpp"
-#include "text/number_text.hpp"
-#include "text/unicode_text.hpp"
+#include "edge_text.hpp"
+#include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
 #include "ov/regex.hpp"
 #include "ov/text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

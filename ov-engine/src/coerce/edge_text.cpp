@@ -2,12 +2,12 @@
 // expressions (compiled once per thread in its pattern cache): a separator between
 // edges, the dash form "A-B 4" and the space form "A B 4", each of which must match a
 // whole piece.
-#include "coerce/edge_text.hpp"
+#include "edge_text.hpp"
 
-#include "text/unicode_text.hpp"
 #include "ov/compare.hpp"
 #include "ov/regex.hpp"
 #include "ov/text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov::detail {
 namespace {

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/engine_internal.hpp"
-#include "text/number_text.hpp"
+#include "engine_internal.hpp"
 #include "ov/answer.hpp"
+#include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
 #include "ov/relation.hpp"
 

@@ -1,5 +1,5 @@
 // A named input read as a quantity of its kind and brought to SI units.
-#include "engine/engine_internal.hpp"
+#include "engine_internal.hpp"
 #include "ov/units.hpp"
 
 namespace ov::detail {

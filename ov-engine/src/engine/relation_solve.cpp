@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine_internal.hpp"
-#include "text/unicode_text.hpp"
+#include "engine_internal.hpp"
 #include "ov/engine.hpp"
 #include "ov/relation.hpp"
 #include "ov/text.hpp"
+#include "ov/unicode_text.hpp"
 #include "ov/units.hpp"
 
 namespace ov {

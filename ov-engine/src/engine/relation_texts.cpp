@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/engine_internal.hpp"
-#include "text/unicode_text.hpp"
+#include "engine_internal.hpp"
 #include "ov/relation.hpp"
 #include "ov/text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 

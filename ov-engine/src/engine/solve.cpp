@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/engine_internal.hpp"
-#include "text/number_text.hpp"
-#include "text/unicode_text.hpp"
+#include "engine_internal.hpp"
 #include "ov/coerce.hpp"
 #include "ov/engine.hpp"
+#include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
+#include "ov/unicode_text.hpp"
 #include "ov/units.hpp"
 
 namespace ov {

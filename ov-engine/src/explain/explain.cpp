@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "text/number_text.hpp"
+#include "ov/number_text.hpp"
 #include "ov/text.hpp"
 
 namespace ov {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "figures/svg_text.hpp"
+#include "svg_text.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
 

@@ -6,11 +6,11 @@
 #include <climits>
 #include <cmath>
 
-#include "figures/label_place.hpp"
-#include "figures/svg_text.hpp"
+#include "label_place.hpp"
+#include "svg_text.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
-#include "text/utf8.hpp"
+#include "ov/utf8.hpp"
 
 namespace ov {
 namespace {

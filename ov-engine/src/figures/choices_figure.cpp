@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "figures/figure_inputs.hpp"
-#include "figures/value_spread.hpp"
+#include "figure_inputs.hpp"
+#include "value_spread.hpp"
 #include "ov/figure_planner.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "figures/label_place.hpp"
-#include "figures/svg_text.hpp"
+#include "label_place.hpp"
+#include "svg_text.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"

@@ -7,9 +7,9 @@
 
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
-#include "text/unicode_text.hpp"
-#include "text/utf8.hpp"
-#include "text/white_space.hpp"
+#include "ov/unicode_text.hpp"
+#include "ov/utf8.hpp"
+#include "ov/white_space.hpp"
 
 namespace ov {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "figures/figure_inputs.hpp"
+#include "figure_inputs.hpp"
+#include "ov/ascii.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
 #include "ov/text.hpp"
-#include "text/ascii.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <numbers>
 
-#include "figures/figure_inputs.hpp"
-#include "figures/svg_text.hpp"
+#include "figure_inputs.hpp"
+#include "svg_text.hpp"
 #include "ov/coerce.hpp"
 #include "ov/figures_general.hpp"
+#include "ov/number_text.hpp"
 #include "ov/text.hpp"
-#include "text/number_text.hpp"
-#include "text/unicode_text.hpp"
-#include "text/utf8.hpp"
-#include "text/white_space.hpp"
+#include "ov/unicode_text.hpp"
+#include "ov/utf8.hpp"
+#include "ov/white_space.hpp"
 
 namespace ov {
 namespace {

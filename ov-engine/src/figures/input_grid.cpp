@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "figures/svg_text.hpp"
+#include "svg_text.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
 

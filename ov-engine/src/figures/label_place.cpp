@@ -1,4 +1,4 @@
-#include "figures/label_place.hpp"
+#include "label_place.hpp"
 
 #include <algorithm>
 #include <climits>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "figures/text_boxes.hpp"
+#include "text_boxes.hpp"
 #include "ov/figures.hpp"
 
 namespace ov::svg {

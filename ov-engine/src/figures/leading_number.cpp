@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "ov/figures.hpp"
+#include "ov/number_text.hpp"
 #include "ov/text.hpp"
-#include "text/number_text.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

@@ -1,9 +1,9 @@
 // For a capability that moves the letters of a text along the alphabet (a shift cipher
 // and its kin): one bar per letter position, how many places the letter moved between
 // the user's text and the answer's text. Drawn from the user's own answer alone.
-#include "figures/figure_inputs.hpp"
+#include "figure_inputs.hpp"
+#include "ov/ascii.hpp"
 #include "ov/figures_general.hpp"
-#include "text/ascii.hpp"
 
 namespace ov {
 namespace {

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "figures/label_place.hpp"
-#include "figures/svg_text.hpp"
-#include "figures/text_boxes.hpp"
+#include "label_place.hpp"
+#include "svg_text.hpp"
+#include "text_boxes.hpp"
 #include "ov/figures.hpp"
 
 namespace ov {

@@ -4,11 +4,11 @@
 // formula is always asked of the capability, with constants written into the text.
 #include <array>
 
+#include "ov/ascii.hpp"
 #include "ov/figure_logic.hpp"
 #include "ov/string_lists.hpp"
-#include "text/ascii.hpp"
-#include "text/utf8.hpp"
-#include "text/white_space.hpp"
+#include "ov/utf8.hpp"
+#include "ov/white_space.hpp"
 
 namespace ov {
 namespace {

@@ -1,7 +1,7 @@
 // A matrix the answer holds (an adjugate, an inverse, a factor) as a grid of shaded
 // cells with 1-based row and column numbers, drawn from the user's answer alone.
 #include "ov/figure_planner.hpp"
-#include "text/utf8.hpp"
+#include "ov/utf8.hpp"
 
 namespace ov {
 namespace {

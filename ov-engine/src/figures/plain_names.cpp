@@ -10,7 +10,7 @@
 #include <array>
 
 #include "ov/figures.hpp"
-#include "text/utf8.hpp"
+#include "ov/utf8.hpp"
 
 namespace ov {
 namespace {

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "figures/figure_inputs.hpp"
-#include "figures/plane_view.hpp"
-#include "figures/svg_text.hpp"
+#include "figure_inputs.hpp"
+#include "plane_view.hpp"
+#include "svg_text.hpp"
 #include "ov/coerce.hpp"
 #include "ov/figures.hpp"
+#include "ov/number_text.hpp"
 #include "ov/text.hpp"
-#include "text/number_text.hpp"
 
 namespace ov {
 namespace {

@@ -2,9 +2,9 @@
 // answer's vectors can be compared with the inputs they came from.
 #include <algorithm>
 
-#include "figures/label_place.hpp"
-#include "figures/plane_view.hpp"
-#include "figures/svg_text.hpp"
+#include "label_place.hpp"
+#include "plane_view.hpp"
+#include "svg_text.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "figures/figure_inputs.hpp"
+#include "figure_inputs.hpp"
 #include "ov/coerce.hpp"
 #include "ov/figure_logic.hpp"
 #include "ov/figure_planner.hpp"

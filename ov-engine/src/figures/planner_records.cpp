@@ -1,6 +1,6 @@
 // The small readers that go with the planner's records.
 
-#include "figures/figure_inputs.hpp"
+#include "figure_inputs.hpp"
 #include "ov/figures.hpp"
 
 namespace ov {

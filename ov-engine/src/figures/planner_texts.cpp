@@ -3,7 +3,7 @@
 // are plain; they are escaped where they enter a document. Lengths count characters.
 #include "ov/figure_planner.hpp"
 #include "ov/text.hpp"
-#include "text/utf8.hpp"
+#include "ov/utf8.hpp"
 
 namespace ov {
 namespace {

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "figures/figure_inputs.hpp"
-#include "figures/value_spread.hpp"
+#include "figure_inputs.hpp"
+#include "value_spread.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
 #include "ov/text.hpp"
-#include "text/unicode_text.hpp"
-#include "text/utf8.hpp"
+#include "ov/unicode_text.hpp"
+#include "ov/utf8.hpp"
 
 namespace ov {
 namespace {

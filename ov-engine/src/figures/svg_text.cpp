@@ -1,4 +1,4 @@
-#include "figures/svg_text.hpp"
+#include "svg_text.hpp"
 
 #include <charconv>
 

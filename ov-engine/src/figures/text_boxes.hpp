@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "figures/svg_text.hpp"
+#include "svg_text.hpp"
 
 namespace ov::svg {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ov/figures.hpp"
-#include "text/utf8.hpp"
+#include "ov/utf8.hpp"
 
 namespace ov {
 namespace {

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "figures/figure_inputs.hpp"
+#include "figure_inputs.hpp"
 #include "ov/figure_logic.hpp"
 #include "ov/figure_sampler.hpp"
 #include "ov/figures_general.hpp"
+#include "ov/join_texts.hpp"
 #include "ov/text.hpp"
-#include "text/join.hpp"
 
 namespace ov {
 namespace {

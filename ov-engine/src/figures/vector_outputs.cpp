@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "figures/svg_text.hpp"
+#include "svg_text.hpp"
 #include "ov/figures.hpp"
 #include "ov/text.hpp"
-#include "text/utf8.hpp"
+#include "ov/utf8.hpp"
 
 namespace ov {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "formula/formula_detail.hpp"
+#include "formula_detail.hpp"
 #include "ov/formula.hpp"
 
 namespace ov {

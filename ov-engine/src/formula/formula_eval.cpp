@@ -2,7 +2,7 @@
 #include <cmath>
 #include <string>
 
-#include "formula/formula_detail.hpp"
+#include "formula_detail.hpp"
 #include "ov/formula.hpp"
 
 namespace ov {

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "text/number_text.hpp"
 #include "ov/formula.hpp"
+#include "ov/number_text.hpp"
 
 namespace ov {
 namespace {

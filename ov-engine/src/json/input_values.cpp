@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "text/number_text.hpp"
 #include "ov/json.hpp"
+#include "ov/number_text.hpp"
 
 namespace ov {
 

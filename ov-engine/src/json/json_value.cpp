@@ -6,7 +6,7 @@
 
 #include "ov/json.hpp"
 #include "ov/json_members.hpp"
-#include "text/number_text.hpp"
+#include "ov/number_text.hpp"
 
 namespace ov {
 

@@ -2,8 +2,8 @@
 // hand-over of Pattern and Match receivers to the regular-expression module.
 #include <cmath>
 
+#include "methods_internal.hpp"
 #include "ov/regex.hpp"
-#include "methods/methods_internal.hpp"
 
 namespace ov {
 

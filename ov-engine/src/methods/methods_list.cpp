@@ -2,10 +2,10 @@
 // same List or Dict sees the change.
 #include <algorithm>
 
+#include "methods_internal.hpp"
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 #include "ov/subscript.hpp"
-#include "methods/methods_internal.hpp"
 
 namespace ov::methods {
 

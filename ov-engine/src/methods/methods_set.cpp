@@ -3,10 +3,10 @@
 // Membership is value_eq throughout, and insertion order is kept.
 #include <algorithm>
 
+#include "methods_internal.hpp"
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 #include "ov/text.hpp"
-#include "methods/methods_internal.hpp"
 
 namespace ov::methods {
 

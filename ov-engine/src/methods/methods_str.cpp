@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "methods_internal.hpp"
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
-#include "methods/methods_internal.hpp"
-#include "text/utf8.hpp"
-#include "text/white_space.hpp"
+#include "ov/utf8.hpp"
+#include "ov/white_space.hpp"
 
 namespace ov::methods {
 

@@ -2,10 +2,10 @@
 // default, and only the structural faults below stop the reading.
 #include <cmath>
 
-#include "text/number_text.hpp"
-#include "text/unicode_text.hpp"
 #include "ov/model.hpp"
+#include "ov/number_text.hpp"
 #include "ov/text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "numeric.hpp"
 #include "ov/ops.hpp"
-#include "operators/numeric.hpp"
 
 namespace ov {
 

@@ -6,10 +6,10 @@
 // applies deciding.
 #include <cmath>
 
+#include "containers_ops.hpp"
+#include "handoff.hpp"
+#include "numeric.hpp"
 #include "ov/ops.hpp"
-#include "operators/containers_ops.hpp"
-#include "value/handoff.hpp"
-#include "operators/numeric.hpp"
 
 namespace ov {
 

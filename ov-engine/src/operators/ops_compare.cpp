@@ -2,12 +2,12 @@
 // general order of values otherwise. (> and >= do not exist; == is value_eq.)
 #include <algorithm>
 
+#include "containers_ops.hpp"
+#include "handoff.hpp"
+#include "numeric.hpp"
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
-#include "operators/containers_ops.hpp"
-#include "value/handoff.hpp"
-#include "operators/numeric.hpp"
 
 namespace ov {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "containers_ops.hpp"
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
-#include "operators/containers_ops.hpp"
 
 namespace ov {
 

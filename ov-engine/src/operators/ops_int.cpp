@@ -2,8 +2,8 @@
 // integers and integral doubles become Int or BigInt values.
 #include <cmath>
 
+#include "numeric.hpp"
 #include "ov/ops.hpp"
-#include "operators/numeric.hpp"
 
 namespace ov {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "handoff.hpp"
+#include "numeric.hpp"
 #include "ov/ops.hpp"
-#include "value/handoff.hpp"
-#include "operators/numeric.hpp"
 
 namespace ov {
 

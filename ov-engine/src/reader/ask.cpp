@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "reader_text.hpp"
 #include "ov/answer.hpp"
 #include "ov/ask.hpp"
+#include "ov/join_texts.hpp"
 #include "ov/question_template.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/string_lists.hpp"
-#include "reader/reader_text.hpp"
-#include "text/join.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

@@ -7,8 +7,8 @@
 #include "ov/answer.hpp"
 #include "ov/ask.hpp"
 #include "ov/engine.hpp"
+#include "ov/join_texts.hpp"
 #include "ov/question_template.hpp"
-#include "text/join.hpp"
 
 namespace ov {
 namespace {

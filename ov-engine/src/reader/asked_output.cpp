@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "reader_text.hpp"
+#include "reading_state.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/reading.hpp"
-#include "reader/reader_text.hpp"
-#include "reader/reading_state.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

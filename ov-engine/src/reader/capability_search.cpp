@@ -13,7 +13,7 @@
 #include "ov/reader_index.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/string_lists.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

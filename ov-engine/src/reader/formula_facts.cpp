@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "reading_state.hpp"
 #include "ov/ask.hpp"
 #include "ov/json_members.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/string_lists.hpp"
-#include "reader/reading_state.hpp"
 
 namespace ov {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "reader_text.hpp"
 #include "ov/convert.hpp"
 #include "ov/json_members.hpp"
+#include "ov/number_text.hpp"
 #include "ov/reader.hpp"
-#include "reader/reader_text.hpp"
-#include "text/number_text.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 

@@ -12,7 +12,7 @@
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
 #include "ov/string_lists.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

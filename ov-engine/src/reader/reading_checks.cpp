@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "reader_text.hpp"
+#include "reading_state.hpp"
 #include "ov/reader_words.hpp"
-#include "reader/reader_text.hpp"
-#include "reader/reading_state.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
 namespace {

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "reading_state.hpp"
 #include "ov/builtins.hpp"
 #include "ov/convert.hpp"
 #include "ov/reader_words.hpp"
-#include "reader/reading_state.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
 namespace {

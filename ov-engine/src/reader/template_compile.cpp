@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "reader_text.hpp"
+#include "reading_state.hpp"
 #include "ov/convert.hpp"
 #include "ov/json_members.hpp"
 #include "ov/model.hpp"
+#include "ov/number_text.hpp"
 #include "ov/question_template.hpp"
-#include "reader/reader_text.hpp"
-#include "reader/reading_state.hpp"
-#include "text/number_text.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "reader_text.hpp"
 #include "ov/convert.hpp"
 #include "ov/json_members.hpp"
 #include "ov/question_template.hpp"
 #include "ov/reader_words.hpp"
+#include "ov/unicode_text.hpp"
 #include "ov/units.hpp"
-#include "reader/reader_text.hpp"
-#include "text/unicode_text.hpp"
 
 namespace ov {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ov/number_text.hpp"
 #include "ov/reader.hpp"
-#include "text/number_text.hpp"
-#include "text/unicode_text.hpp"
-#include "text/utf8.hpp"
+#include "ov/unicode_text.hpp"
+#include "ov/utf8.hpp"
 
 namespace ov {
 namespace {

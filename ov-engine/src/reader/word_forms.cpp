@@ -7,7 +7,7 @@
 #include "ov/builtins.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_words.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 

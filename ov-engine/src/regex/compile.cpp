@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "regex/regex_internal.hpp"
+#include "regex_internal.hpp"
 
 namespace ov {
 

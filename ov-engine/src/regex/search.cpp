@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "regex/regex_internal.hpp"
+#include "regex_internal.hpp"
 
 namespace ov {
 

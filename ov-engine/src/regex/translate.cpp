@@ -7,7 +7,7 @@
 //    means `{0,n}`.
 // Every syntax-relevant character is ASCII, and UTF-8 never reuses ASCII bytes inside a
 // multi-byte sequence, so the walk can go byte by byte and copy the rest unchanged.
-#include "regex/regex_internal.hpp"
+#include "regex_internal.hpp"
 
 namespace ov::re_detail {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "text/float_digits.hpp"
+#include "float_digits.hpp"
 #include "ov/convert.hpp"
 #include "ov/text.hpp"
 

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <limits>
 
-#include "text/number_text.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
 #include "ov/text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

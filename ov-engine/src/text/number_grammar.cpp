@@ -1,9 +1,9 @@
 // The number grammar shared by the engine's inputs and the runtime's float().
 #include <string>
 
-#include "text/number_text.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 namespace {

@@ -1,4 +1,4 @@
-#include "text/number_text.hpp"
+#include "ov/number_text.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>

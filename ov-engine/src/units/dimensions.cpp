@@ -3,10 +3,10 @@
 #include <limits>
 #include <numeric>
 
-#include "text/number_text.hpp"
-#include "text/unicode_text.hpp"
+#include "dimension_ops.hpp"
+#include "ov/number_text.hpp"
+#include "ov/unicode_text.hpp"
 #include "ov/units.hpp"
-#include "units/dimension_ops.hpp"
 
 namespace ov {
 

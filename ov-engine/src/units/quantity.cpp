@@ -1,8 +1,8 @@
 // Reading a quantity input: a leading decimal number, then the unit text.
-#include "text/number_text.hpp"
+#include "utf8_scan.hpp"
 #include "ov/json.hpp"
+#include "ov/number_text.hpp"
 #include "ov/units.hpp"
-#include "units/utf8_scan.hpp"
 
 namespace ov {
 

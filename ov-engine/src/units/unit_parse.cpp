@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
+#include "dimension_ops.hpp"
+#include "unit_table.hpp"
+#include "utf8_scan.hpp"
 #include "ov/units.hpp"
-#include "units/dimension_ops.hpp"
-#include "units/unit_table.hpp"
-#include "units/utf8_scan.hpp"
 
 namespace ov {
 

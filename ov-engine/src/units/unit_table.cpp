@@ -2,8 +2,8 @@
 #include <array>
 #include <cstdint>
 
+#include "unit_table.hpp"
 #include "ov/units.hpp"
-#include "units/unit_table.hpp"
 
 namespace ov {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov::units_detail {
 

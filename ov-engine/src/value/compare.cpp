@@ -5,12 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "nesting.hpp"
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 #include "ov/exact.hpp"
 #include "ov/mpf.hpp"
 #include "ov/sym_value.hpp"
-#include "value/nesting.hpp"
 
 namespace ov {
 namespace {

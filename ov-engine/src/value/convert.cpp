@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "nesting.hpp"
 #include "ov/boxes.hpp"
 #include "ov/convert.hpp"
 #include "ov/mpf.hpp"
 #include "ov/sym_value.hpp"
 #include "ov/text.hpp"
-#include "value/nesting.hpp"
 
 namespace ov {
 namespace {

@@ -7,7 +7,7 @@
 #include "ov/exact.hpp"
 #include "ov/fraction.hpp"
 #include "ov/text.hpp"
-#include "text/unicode_text.hpp"
+#include "ov/unicode_text.hpp"
 
 namespace ov {
 

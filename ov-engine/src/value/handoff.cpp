@@ -1,6 +1,6 @@
 // Arms of the hand-offs. The modules that own the kinds Mpf, Expr and Poly add their
 // calls here; until a value of such a kind can be made, no arm is needed.
-#include "value/handoff.hpp"
+#include "handoff.hpp"
 
 #include "ov/mpf.hpp"
 #include "ov/sym_value.hpp"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "nesting.hpp"
 #include "ov/boxes.hpp"
 #include "ov/mpf.hpp"
 #include "ov/regex.hpp"
 #include "ov/sym_value.hpp"
 #include "ov/text.hpp"
-#include "value/nesting.hpp"
 
 namespace ov {
 namespace {

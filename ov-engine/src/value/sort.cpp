@@ -1,5 +1,5 @@
 // Stable sorting by value_order.
-#include "value/stable_sort.hpp"
+#include "stable_sort.hpp"
 
 namespace ov {
 

@@ -7,7 +7,7 @@
 #include "ov/compare.hpp"
 #include "ov/regex.hpp"
 #include "ov/text.hpp"
-#include "text/utf8.hpp"
+#include "ov/utf8.hpp"
 
 namespace ov {
 

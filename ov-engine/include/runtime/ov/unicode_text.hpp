@@ -1,5 +1,6 @@
 // Unicode character data for reading user texts: White_Space, Alphabetic, full
 // lower-casing and character counts, over UTF-8.
+// Implemented in src/text/unicode_text.cpp.
 #pragma once
 
 #include <cstddef>

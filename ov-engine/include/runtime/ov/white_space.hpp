@@ -1,12 +1,13 @@
-// Private: the Unicode White_Space property and stripping characters from the ends of a
+// The Unicode White_Space property and stripping characters from the ends of a
 // UTF-8 text (trimming White_Space alone is detail::trim_white).
+// Inline, over the White_Space property of src/text/unicode_text.cpp.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "text/unicode_text.hpp"
-#include "text/utf8.hpp"
+#include "ov/unicode_text.hpp"
+#include "ov/utf8.hpp"
 
 namespace ov {
 

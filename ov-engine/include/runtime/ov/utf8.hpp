@@ -1,6 +1,7 @@
-// Private: walking UTF-8 texts by code point, and searching bytes. The runtime's texts
+// Walking UTF-8 texts by code point, and searching bytes. The runtime's texts
 // are valid UTF-8 (they come from the engine's inputs and the procedures' literals),
 // but every walk here stays inside the bytes it was given even when they are not.
+// Inline, one of the text helpers of src/text/.
 #pragma once
 
 #include <cstdint>

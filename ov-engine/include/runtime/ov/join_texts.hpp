@@ -1,4 +1,5 @@
-// Private: texts joined with the separator between each two; empty texts keep their place.
+// Texts joined with the separator between each two; empty texts keep their place.
+// Inline, one of the text helpers of src/text/.
 #pragma once
 
 #include <span>

@@ -1,5 +1,6 @@
-// Private: ASCII letter tests and case changes, for texts whose letters are ASCII by rule
+// ASCII letter tests and case changes, for texts whose letters are ASCII by rule
 // (genotypes, shift ciphers, logic formulas); other bytes are never letters and keep their case.
+// Inline, one of the text helpers of src/text/.
 #pragma once
 
 namespace ov::detail {

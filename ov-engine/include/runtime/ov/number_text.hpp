@@ -1,5 +1,6 @@
 // Strict readers of decimal number texts shared by the engine's parsers. None depends
 // on the C locale; every rounding is correct to nearest.
+// Implemented in src/text/number_text.cpp.
 #pragma once
 
 #include <cstdint>
