@@ -71,7 +71,7 @@ TEST(SystemsDirect, SolvedResults) {
 // powers of ten keep their solution; a graded matrix D A D solves to D^-1 x; a result
 // just below the largest double is shown; subnormal entries are their decimals (the
 // doubles of 3e-322 and 1e-322 are 61 and 20 times 2^-1074, a ratio 1.6% from 3), so a
-// check on the doubles once withheld these answers; 17-digit whole numbers are their
+// check on the doubles would withhold these answers; 17-digit whole numbers are their
 // decimal texts (the binary integers of the doubles give a solution 3.6% off in the
 // 3 x 3 rows and 368 times off in the tridiagonal one).
 TEST(SystemsDirect, ExactSolutionsAtEveryScale) {
