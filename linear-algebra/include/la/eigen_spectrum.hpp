@@ -108,12 +108,6 @@ ScriptValue spectrum_value(std::span<const SpectrumValue> values);
 // H = Q^T A Q upper Hessenberg by Householder reflections; A is only read.
 ov::ScriptResultOf<SquareFloatMatrix> reduce_to_hessenberg(const SquareFloatMatrix& A);
 
-// What one run of the QR algorithm did, for the tests.
-struct QrTrace {
-  int steps = 0;                       // QR steps taken in all
-  std::vector<int> exceptional_steps;  // the step numbers (1-based) that used the exceptional shift
-};
-
 // The largest magnitude the shifted QR steps compute with: the squares of the shifts stay
 // inside the double range below it (kernel_scale_exponent).
 inline constexpr int kQrScaleTop = 500;
@@ -123,7 +117,7 @@ inline constexpr int kQrScaleTop = 500;
 // tolerance 1e-11 |A|_F). A value past the double range comes back infinite. Value "the
 // QR algorithm did not converge" after more than 200 n steps; Value "the eigenvalues
 // could not be separated into conjugate pairs".
-ov::ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A, QrTrace* trace = nullptr);
+ov::ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A);
 // A canonical list computed for A / 2^exponent scaled back to A's size, scale being the
 // Frobenius norm of A / 2^exponent. Each part is rounded once; where one falls below
 // the normal range the rounding can merge values or clear a small imaginary part, so the

@@ -512,7 +512,7 @@ ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex
 
 }  // namespace
 
-ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A, QrTrace* trace) {
+ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A) {
   const std::size_t n = A.n;
   // The steps work on A at the size kernel_scale_exponent chooses, and the eigenvalues
   // are scaled back at the end. Every step is homogeneous and the deflation floor 1e-300
@@ -561,12 +561,10 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& 
       OV_TRY(charge_steps(1));
       const Complex d = H(m, m);
       mu = {d.re + modulus(H(m, m - 1)), d.im + 0.0};
-      if (trace) trace->exceptional_steps.push_back(static_cast<int>(total) + 1);
     }
     OV_TRY(qr_step(H, l, m, mu, rotations));
     ++it;
     ++total;
-    if (trace) trace->steps = static_cast<int>(total);
     OV_TRY(charge_steps(2));
     if (total > kStepsPerRow * n) return ScriptError::value("the QR algorithm did not converge");
   }
