@@ -38,24 +38,6 @@ ov::ScriptResultOf<SquareFloatMatrix> read_square_float_matrix(const ScriptValue
 // underflow or overflow (euclidean_length).
 double frobenius_norm(const SquareFloatMatrix& A);
 
-// ---- The size the float kernels compute at ------------------------------------------------
-//
-// Every float kernel of the eigenvalue procedures is homogeneous: for A divided by a power
-// of two it gives the results for A divided by that power, to the bit, as long as nothing
-// underflows or overflows on the way. So each kernel chooses the size it computes at.
-
-// The e of the power 2^e by which a kernel divides its matrix, from the largest magnitude
-// L of the entries: a tiny matrix (L below 1) is brought to a largest entry in [1, 2),
-// where products of its entries do not underflow; one with L of 2^top or more is
-// brought into [2^(top-1), 2^top), below which the kernel's products and sums cannot
-// overflow; any other matrix is used as it is, so that the small entries of a graded
-// matrix are not pushed below the normal range by a scaling they do not need. 0 when x
-// holds nothing finite and nonzero.
-int kernel_scale_exponent(std::span<const double> x, int top);
-// x divided by 2^kernel_scale_exponent(x, top) in place (exact wherever the results stay
-// normal); returns that exponent.
-int scale_to_kernel_size(std::span<double> x, int top);
-
 // A = 2^exponent M.
 struct ScaledSquareMatrix {
   SquareFloatMatrix M;

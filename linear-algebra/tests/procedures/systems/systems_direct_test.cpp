@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "procedures/determinants/determinants_procedures.hpp"
+#include "procedures/steps/determinant_check.hpp"
 #include "procedures/systems/systems_procedures.hpp"
 #include "systems_test_support.hpp"
 
@@ -256,7 +256,7 @@ TEST(SystemsDirect, ChecksCatchWrongResults) {
        residual(check_linear_solution(dict({{"A", L({floats({3e-322})})}, {"b", floats({1e-322})}}),
                                       dict({{"solution", floats({20.0 / 61.0})}}), "solution")),
        0.008, 0.009},
-      {"a right solution with a wrong determinant", residual(check_determinant(system, small(floats({0.8, 1.4}), 6.0), "det")),
+      {"a right solution with a wrong determinant", residual(steps::check_determinant(system, small(floats({0.8, 1.4}), 6.0), "det")),
        0.2, 0.2},
   };
   for (const auto& c : cases) {
