@@ -38,24 +38,6 @@ ov::ScriptResultOf<SquareFloatMatrix> read_square_float_matrix(const ScriptValue
 // underflow or overflow (euclidean_length).
 double frobenius_norm(const SquareFloatMatrix& A);
 
-// ---- The size the float kernels compute at ------------------------------------------------
-//
-// Every float kernel of the eigenvalue procedures is homogeneous: for A divided by a power
-// of two it gives the results for A divided by that power, to the bit, as long as nothing
-// underflows or overflows on the way. So each kernel chooses the size it computes at.
-
-// The e of the power 2^e by which a kernel divides its matrix, from the largest magnitude
-// L of the entries: a tiny matrix (L below 1) is brought to a largest entry in [1, 2),
-// where products of its entries do not underflow; one with L of 2^top or more is
-// brought into [2^(top-1), 2^top), below which the kernel's products and sums cannot
-// overflow; any other matrix is used as it is, so that the small entries of a graded
-// matrix are not pushed below the normal range by a scaling they do not need. 0 when x
-// holds nothing finite and nonzero.
-int kernel_scale_exponent(std::span<const double> x, int top);
-// x divided by 2^kernel_scale_exponent(x, top) in place (exact wherever the results stay
-// normal); returns that exponent.
-int scale_to_kernel_size(std::span<double> x, int top);
-
 // A = 2^exponent M.
 struct ScaledSquareMatrix {
   SquareFloatMatrix M;
@@ -108,12 +90,6 @@ ScriptValue spectrum_value(std::span<const SpectrumValue> values);
 // H = Q^T A Q upper Hessenberg by Householder reflections; A is only read.
 ov::ScriptResultOf<SquareFloatMatrix> reduce_to_hessenberg(const SquareFloatMatrix& A);
 
-// What one run of the QR algorithm did, for the tests.
-struct QrTrace {
-  int steps = 0;                       // QR steps taken in all
-  std::vector<int> exceptional_steps;  // the step numbers (1-based) that used the exceptional shift
-};
-
 // The largest magnitude the shifted QR steps compute with: the squares of the shifts stay
 // inside the double range below it (kernel_scale_exponent).
 inline constexpr int kQrScaleTop = 500;
@@ -123,7 +99,7 @@ inline constexpr int kQrScaleTop = 500;
 // tolerance 1e-11 |A|_F). A value past the double range comes back infinite. Value "the
 // QR algorithm did not converge" after more than 200 n steps; Value "the eigenvalues
 // could not be separated into conjugate pairs".
-ov::ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A, QrTrace* trace = nullptr);
+ov::ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A);
 // A canonical list computed for A / 2^exponent scaled back to A's size, scale being the
 // Frobenius norm of A / 2^exponent. Each part is rounded once; where one falls below
 // the normal range the rounding can merge values or clear a small imaginary part, so the

@@ -1,5 +1,6 @@
 // Floating-point kernels of the procedures: dot products, norms, products, transpose,
-// shapes and the float form of exact results. Every sum of products is rounded once.
+// shapes, the float form of exact results, and the power of two a homogeneous kernel
+// scales its numbers by. Every sum of products is rounded once.
 #pragma once
 
 #include <cfloat>
@@ -43,6 +44,23 @@ int unit_scale_exponent(std::span<const double> x);
 // quotients stay normal: a homogeneous kernel run on the result gives the digits it
 // gives x, its squares and products of tiny or huge entries inside the double range.
 int scale_to_unit_size(std::span<double> x);
+// The largest magnitude among the finite entries of x (a NaN is passed over); 0 when
+// there is none.
+double largest_finite_magnitude(std::span<const double> x);
+// Every float kernel of the eigenvalue procedures is homogeneous: for A divided by a
+// power of two it gives the results for A divided by that power, to the bit, as long as
+// nothing underflows or overflows on the way. So each kernel chooses the size it
+// computes at: the e of the power 2^e by which it divides its matrix, from the largest
+// magnitude L of the entries. A tiny matrix (L below 1) is brought to a largest entry in
+// [1, 2), where products of its entries do not underflow; one with L of 2^top or more is
+// brought into [2^(top-1), 2^top), below which the kernel's products and sums cannot
+// overflow; any other matrix is used as it is, so that the small entries of a graded
+// matrix are not pushed below the normal range by a scaling they do not need. 0 when x
+// holds nothing finite and nonzero.
+int kernel_scale_exponent(std::span<const double> x, int top);
+// x divided by 2^kernel_scale_exponent(x, top) in place (exact wherever the results stay
+// normal); returns that exponent.
+int scale_to_kernel_size(std::span<double> x, int top);
 // x times 2^-exponent, rounded once; a subnormal x counts as its shortest decimal, whose
 // digits its double has lost (the 9.876e-321 typed is stored as 1999 * 2^-1074, about
 // 9.876372e-321). Any other x scales exactly wherever the result stays normal.

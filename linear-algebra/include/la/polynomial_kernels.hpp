@@ -1,7 +1,7 @@
 // Polynomials given by their coefficients, highest power first: the coefficient input,
-// Horner evaluation, the derivative, the rounding scale of an evaluation, the test
-// that a computed root is simple and well conditioned, and the exact count of the
-// distinct real roots in an interval (Sturm's theorem).
+// the doubles of the coefficients, and the exact count of the distinct real roots in an
+// interval (Sturm's theorem). Their values, derivative and root test in floating point
+// are those of RangePolynomial (range_polynomial.hpp).
 //
 // [c0, c1, ..., cn] stands for c0 x^n + c1 x^(n-1) + ... + cn. Every + - * / < <= of
 // these kernels charges the calling thread's step budget, as the runtime's operators do.
@@ -28,26 +28,12 @@ inline constexpr std::int64_t kMaxPolynomialCoefficients = 13;
 // all-zero list keeps one zero); the refusals are those of parse_vector_input.
 ScriptResult parse_polynomial_input(const ScriptValue& value, std::string_view name);
 
-// p(x) by Horner's rule from the Float 0.0: double precision even for exact
-// coefficients; [] gives 0.0. Two steps per coefficient.
-ScriptResult evaluate_polynomial_horner(const ScriptValue& coefficients, const ScriptValue& x);
-// The coefficients of p' (exact ones stay exact); never empty: a constant gives [0.0].
-ScriptResult polynomial_derivative(const ScriptValue& coefficients);
-// sum |c_i| |x|^(n-i) as a correctly rounded Float: the size of the terms whose
-// rounding errors add up in a Horner evaluation at x. Overflow when a power overflows.
-ScriptResult polynomial_absolute_bound(const ScriptValue& coefficients, const ScriptValue& x);
-// Bool: a thousand rounding units of the evaluation's scale, moved along the tangent,
-// shift x by less than 1e-12 relative to max(1, |x|). Never true at a multiple root.
-ScriptResult is_simple_well_conditioned_root(const ScriptValue& coefficients, const ScriptValue& x);
-
-// The same evaluation on coefficients already read as doubles (the float iterations
-// evaluate thousands of times); bitwise the result of evaluate_polynomial_horner.
-ov::ScriptResultOf<double> horner_of_doubles(std::span<const double> coefficients, double x);
 // The doubles of a List of real numbers (float() of each).
 ov::ScriptResultOf<std::vector<double>> coefficient_doubles(const ScriptValue& coefficients);
 
-// V(a) - V(b) for the Sturm sequence of p built in exact rationals: the number of
-// distinct real roots in (a, b]. The first coefficient must not be zero.
+// The number of distinct real roots in (a, b] of the polynomial of a List of real
+// coefficients, counted exactly on their values (a Float as its shortest decimal) by
+// its SturmSequence.
 ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b);
 
 // The Sturm sequence of a polynomial with rational coefficients (highest power first;

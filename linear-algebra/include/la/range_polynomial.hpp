@@ -1,10 +1,10 @@
 // A polynomial for the float methods whose numbers may leave the normal range (roots,
 // Gauss-Legendre integrals): its values, its derivative, the size of its terms and the
 // test that a computed root is simple and well conditioned, each giving the digits of
-// the double kernels of polynomial_kernels.hpp wherever those stay in the normal range,
-// and going on with numbers whose exponent has no bound (WideDouble) where they would
-// overflow or underflow. Every + - * / < <= charges the calling thread's step budget
-// as the double kernels do.
+// the same formulas in doubles (through the runtime's operators) wherever those stay in
+// the normal range, and going on with numbers whose exponent has no bound (WideDouble)
+// where they would overflow or underflow. Every + - * / < <= charges the calling
+// thread's step budget as the runtime's operators do.
 // Implemented in src/kernels/range_polynomial.cpp.
 #pragma once
 
@@ -25,10 +25,11 @@ WideDouble wide_power(double ax, std::int64_t k);
 // A polynomial for the float methods whose numbers may leave the normal range: each
 // coefficient kept to 53 bits (one below the normal range from the digits of its
 // decimal text, of which its subnormal double holds only a part), leading zeros dropped
-// (an all-zero list keeps one zero). Its value at a point is that of horner_of_doubles,
-// bit for bit, wherever no product of the scheme leaves the normal range; elsewhere the
-// scheme runs on numbers whose exponent has no bound, so that p near a root of tiny
-// coefficients does not underflow to 0 and p past the double range keeps its size.
+// (an all-zero list keeps one zero). Its value at a point is that of Horner's rule in
+// doubles from 0.0, bit for bit, wherever no product of the scheme leaves the normal
+// range; elsewhere the scheme runs on numbers whose exponent has no bound, so that p
+// near a root of tiny coefficients does not underflow to 0 and p past the double range
+// keeps its size.
 class RangePolynomial {
  public:
   // The coefficients of a List or Tuple of real numbers (float() of each).
@@ -37,7 +38,7 @@ class RangePolynomial {
   std::size_t size() const { return wide_.size(); }
   // The e with 2^e <= the largest |coefficient| < 2^(e+1); 0 for the zero polynomial.
   std::int64_t size_exponent() const;
-  // p': each c_i (n - i) rounded once, as polynomial_derivative rounds it; a constant
+  // p': each c_i (n - i) rounded once, as the runtime's * rounds it; a constant
   // gives [0.0]. One step per coefficient.
   ov::ScriptResultOf<RangePolynomial> derivative() const;
   // p(x). Two steps per coefficient.
@@ -46,8 +47,9 @@ class RangePolynomial {
   ov::ScriptResultOf<WideDouble> at(WideDouble x) const;
   // The sign of p(x), -1, 0 or 1, for loops that need no more (bisection).
   ov::ScriptResultOf<int> sign_at(double x) const;
-  // sum |c_i| |x|^(n-i), correctly rounded: polynomial_absolute_bound's value, bit for
-  // bit, wherever its powers and terms stay in the normal range, and never overflowing.
+  // sum |c_i| |x|^(n-i), correctly rounded: the fsum of the terms |c_i| * |x| ** (n - i)
+  // of the runtime's operators, bit for bit, wherever those powers and terms stay in the
+  // normal range, and never overflowing.
   WideDouble absolute_bound(double x) const;
 
  private:
@@ -61,10 +63,13 @@ class RangePolynomial {
   bool plain_exact_ = true;
 };
 
-// is_simple_well_conditioned_root of p at x, given p': the same verdict wherever p and
-// its bound stay in the normal range, with no overflow anywhere, and the floor of the
-// evaluation's scale 1e-300 taken relative to the coefficients' size when that is below
-// 1, so that p scaled down by any power of two keeps its verdict.
+// Whether x is a simple, well-conditioned root of p, given p': a thousand rounding units
+// (the decimal 2.2e-16) of the evaluation's scale (absolute_bound, at least 1e-300),
+// moved along the tangent, shift x by less than 1e-12 relative to max(1, |x|). Never
+// true at a multiple root. The verdict of those formulas in doubles wherever p and its
+// bound stay in the normal range, with no overflow anywhere, and the floor 1e-300 taken
+// relative to the coefficients' size when that is below 1, so that p scaled down by any
+// power of two keeps its verdict.
 ov::ScriptResultOf<bool> is_simple_well_conditioned_root(const RangePolynomial& p, const RangePolynomial& derivative,
                                                          double x);
 

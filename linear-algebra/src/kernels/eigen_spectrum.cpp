@@ -71,16 +71,6 @@ void scale_spectrum(std::vector<SpectrumValue>& values, int exponent) {
   }
 }
 
-// The largest magnitude among the finite entries (a NaN is passed over).
-double largest_magnitude(std::span<const double> x) {
-  double largest = 0.0;
-  for (double v : x) {
-    const double a = std::fabs(v);
-    if (largest < a && std::isfinite(a)) largest = a;
-  }
-  return largest;
-}
-
 // (re z, im z) ascending, NaN after every number, so that the sorts stay well defined.
 bool less_with_nan_last(double a, double b) {
   if (std::isnan(a)) return false;
@@ -108,24 +98,10 @@ double frobenius_norm(const SquareFloatMatrix& A) {
   return euclidean_length(A.entries, terms);
 }
 
-int kernel_scale_exponent(std::span<const double> x, int top) {
-  const double largest = largest_magnitude(x);
-  if (largest == 0.0) return 0;
-  const int e = std::ilogb(largest);
-  if (e < 0) return e;
-  return e >= top ? e - (top - 1) : 0;
-}
-
-int scale_to_kernel_size(std::span<double> x, int top) {
-  const int e = kernel_scale_exponent(x, top);
-  for (double& v : x) v = std::ldexp(v, -e);
-  return e;
-}
-
 ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A) {
   ScaledSquareMatrix out{OV_TRY(read_square_float_matrix(A)), 0};
   const std::vector<double>& entries = out.M.entries;
-  const double largest = largest_magnitude(entries);
+  const double largest = largest_finite_magnitude(entries);
   if (!(largest < 1.0) || std::none_of(entries.begin(), entries.end(), is_subnormal)) return out;
   // Each decimal times 2^-exponent, rounded once: a normal double scales exactly, as the
   // results stay normal.
@@ -530,7 +506,7 @@ ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex
 
 }  // namespace
 
-ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A, QrTrace* trace) {
+ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A) {
   const std::size_t n = A.n;
   // The steps work on A at the size kernel_scale_exponent chooses, and the eigenvalues
   // are scaled back at the end. Every step is homogeneous and the deflation floor 1e-300
@@ -579,12 +555,10 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& 
       OV_TRY(charge_steps(1));
       const Complex d = H(m, m);
       mu = {d.re + modulus(H(m, m - 1)), d.im + 0.0};
-      if (trace) trace->exceptional_steps.push_back(static_cast<int>(total) + 1);
     }
     OV_TRY(qr_step(H, l, m, mu, rotations));
     ++it;
     ++total;
-    if (trace) trace->steps = static_cast<int>(total);
     OV_TRY(charge_steps(2));
     if (total > kStepsPerRow * n) return ScriptError::value("the QR algorithm did not converge");
   }

@@ -156,6 +156,29 @@ int scale_to_unit_size(std::span<double> x) {
   return e;
 }
 
+double largest_finite_magnitude(std::span<const double> x) {
+  double largest = 0.0;
+  for (double v : x) {
+    const double a = std::fabs(v);
+    if (largest < a && std::isfinite(a)) largest = a;
+  }
+  return largest;
+}
+
+int kernel_scale_exponent(std::span<const double> x, int top) {
+  const double largest = largest_finite_magnitude(x);
+  if (largest == 0.0) return 0;
+  const int e = std::ilogb(largest);
+  if (e < 0) return e;
+  return e >= top ? e - (top - 1) : 0;
+}
+
+int scale_to_kernel_size(std::span<double> x, int top) {
+  const int e = kernel_scale_exponent(x, top);
+  for (double& v : x) v = std::ldexp(v, -e);
+  return e;
+}
+
 bool within_unit_scaling_range(std::span<const double> x) {
   constexpr int kSafeSpread = 400;
   return !has_subnormal(x) && exponent_spread(x) <= kSafeSpread;

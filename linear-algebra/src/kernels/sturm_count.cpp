@@ -28,13 +28,6 @@ namespace {
 using ov::ExactInt;
 using Poly = std::vector<ExactInt>;  // highest power first; empty is the zero polynomial
 
-ov::ScriptResultOf<Poly> integer_coefficients(const ScriptValue& coefficients) {
-  const ScriptValue exact = OV_TRY(to_exact_vector(coefficients));
-  std::vector<Rational> values;
-  for (const ScriptValue& c : ov::list_box(exact).items) values.push_back(ov::fraction_of(c));
-  return scale_to_integers(values).nums;
-}
-
 // p divided by the gcd of its coefficients (p is not zero): a positive multiple of p
 // with the smallest integers.
 void make_primitive(Poly& p) {
@@ -189,14 +182,13 @@ std::vector<ov::Rational> SturmSequence::squarefree_part() const {
 }
 
 ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b) {
-  Poly p = OV_TRY(integer_coefficients(coefficients));
-  if (p.empty()) return ScriptValue::from_int(0);
-  const std::vector<Poly> seq = OV_TRY(sturm_sequence(std::move(p)));
-  const ScriptValue A = OV_TRY(to_exact_number(a, "input"));
-  const std::int64_t va = OV_TRY(sign_changes(seq, ov::fraction_of(A)));
-  const ScriptValue B = OV_TRY(to_exact_number(b, "input"));
-  const std::int64_t vb = OV_TRY(sign_changes(seq, ov::fraction_of(B)));
-  return ScriptValue::from_int(va - vb);
+  const ScriptValue exact = OV_TRY(to_exact_vector(coefficients));
+  std::vector<Rational> values;
+  for (const ScriptValue& c : ov::list_box(exact).items) values.push_back(ov::fraction_of(c));
+  const SturmSequence sequence = OV_TRY(SturmSequence::of(values));
+  const Rational A = OV_TRY(exact_rational(a, "input"));
+  const Rational B = OV_TRY(exact_rational(b, "input"));
+  return ScriptValue::from_int(OV_TRY(sequence.count(A, B)));
 }
 
 }  // namespace la

@@ -29,21 +29,6 @@ void fold_max(double& largest, double difference) {
 
 }  // namespace
 
-ScriptResult compute_max_abs_difference(const ScriptValue& P, const ScriptValue& A) {
-  const ValueVec& p_rows = *OV_TRY(rows_of(P));
-  const ValueVec& a_rows = *OV_TRY(rows_of(A));
-  double largest = 0.0;
-  for (std::size_t i = 0; i < p_rows.size() && i < a_rows.size(); ++i) {
-    const ValueVec& p = *OV_TRY(rows_of(p_rows[i]));
-    const ValueVec& a = *OV_TRY(rows_of(a_rows[i]));
-    for (std::size_t j = 0; j < p.size() && j < a.size(); ++j) {
-      OV_TRY(ov::charge_step());
-      fold_max(largest, OV_TRY(ov::value_to_float(p[j])) - OV_TRY(ov::value_to_float(a[j])));
-    }
-  }
-  return ScriptValue::from_float(largest);
-}
-
 ScriptResult compute_identity_deviation(const ScriptValue& G) {
   const ValueVec& rows = *OV_TRY(rows_of(G));
   double largest = 0.0;

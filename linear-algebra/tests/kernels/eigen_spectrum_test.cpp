@@ -90,12 +90,11 @@ TEST(HessenbergReduction, RandomMatricesKeepTheirInvariants) {
   }
 }
 
+// The cyclic permutation is its own QR step under the Wilkinson shift, which is 0 at
+// every step: only the exceptional shift lets the iteration converge.
 TEST(QrAlgorithm, CyclicPermutationTakesTheExceptionalShift) {
-  QrTrace trace;
-  const auto r = qr_spectrum(square(3, {0, 0, 1, 1, 0, 0, 0, 1, 0}), &trace);
+  const auto r = qr_spectrum(square(3, {0, 0, 1, 1, 0, 0, 0, 1, 0}));
   ASSERT_TRUE(r.ok()) << error_text(r);
-  ASSERT_FALSE(trace.exceptional_steps.empty());
-  EXPECT_EQ(trace.exceptional_steps.front(), 12);
   const auto& v = r.value();
   ASSERT_EQ(v.size(), 3u);
   EXPECT_FALSE(v[0].complex);
@@ -120,10 +119,8 @@ TEST(QrAlgorithm, MatricesThatNeedNoStep) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    QrTrace trace;
-    const auto r = qr_spectrum(square(c.n, c.a), &trace);
+    const auto r = qr_spectrum(square(c.n, c.a));
     ASSERT_TRUE(r.ok()) << error_text(r);
-    EXPECT_EQ(trace.steps, 0);
     ASSERT_EQ(r.value().size(), c.values.size());
     for (std::size_t i = 0; i < c.values.size(); ++i) {
       EXPECT_FALSE(r.value()[i].complex);

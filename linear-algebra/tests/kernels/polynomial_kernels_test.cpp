@@ -41,61 +41,6 @@ TEST(ParsePolynomialInput, LeadingZerosDroppedAndRefusals) {
   }
 }
 
-TEST(PolynomialKernels, EvaluationDerivativeAndBound) {
-  EXPECT_EQ(repr(evaluate_polynomial_horner(L({I(2), I(-6), I(2), I(-1)}), I(3)).value()), "5.0");
-  EXPECT_EQ(repr(evaluate_polynomial_horner(L({}), D(2.0)).value()), "0.0");
-  // Exact coefficients are still evaluated in double precision.
-  EXPECT_EQ(repr(evaluate_polynomial_horner(L({F(1, 10), F(1, 10), F(1, 10)}), F(1, 10)).value()),
-            repr(evaluate_polynomial_horner(Ds({0.1, 0.1, 0.1}), D(0.1)).value()));
-  EXPECT_EQ(repr(polynomial_derivative(Ds({1.0, 0.0, -2.0, -5.0})).value()), "[3.0, 0.0, -2.0]");
-  EXPECT_EQ(repr(polynomial_derivative(Ds({7.0})).value()), "[0.0]");
-  EXPECT_EQ(repr(polynomial_derivative(L({})).value()), "[0.0]");
-  EXPECT_EQ(repr(polynomial_derivative(L({F(1, 2), F(1, 3), F(1)})).value()), "[Fraction(1, 1), Fraction(1, 3)]");
-  EXPECT_EQ(repr(polynomial_absolute_bound(Ds({1.0, 0.0, -2.0}), D(0.0)).value()), "2.0");
-  EXPECT_EQ(repr(polynomial_absolute_bound(Ds({1.0, -3.0, 2.0}), D(-2.0)).value()), "12.0");
-  auto overflow = polynomial_absolute_bound(Ds({1.0, 0, 0, 0, 0}), D(1e100));
-  ASSERT_FALSE(overflow.ok());
-  EXPECT_EQ(overflow.error().kind(), ov::ErrorKind::Overflow);
-}
-
-// The fast double path and the operators give the same bits on random inputs.
-TEST(PolynomialKernels, DoublePathMatchesTheOperators) {
-  std::mt19937_64 rng(7);
-  std::uniform_real_distribution<double> u(-10.0, 10.0);
-  for (int trial = 0; trial < 200; ++trial) {
-    std::vector<double> c(1 + trial % 13);
-    for (double& x : c) x = u(rng);
-    const double x = u(rng);
-    ov::ScriptValue acc = D(0.0);
-    for (double ci : c) acc = ov::op_add(ov::op_mul(acc, D(x)).value(), D(ci)).value();
-    EXPECT_EQ(evaluate_polynomial_horner(ov::value_new_float_list(c), D(x)).value().as_float(), acc.as_float());
-  }
-}
-
-TEST(PolynomialKernels, HornerChargesTwoStepsPerCoefficient) {
-  const std::uint64_t before = ov::step_budget().step_count;
-  ASSERT_TRUE(evaluate_polynomial_horner(Ds({1, 2, 3, 4}), D(0.5)).ok());
-  EXPECT_EQ(ov::step_budget().step_count - before, 8u);
-}
-
-TEST(PolynomialKernels, SimpleWellConditionedRoot) {
-  struct Case {
-    ScriptValue c;
-    double x;
-    bool expected;
-  } cases[] = {
-      {Ds({1.0, -2.0, 1.0}), 1.0, false},          // double root
-      {Ds({1.0, 0.0, -2.0}), std::sqrt(2.0), true},
-      {Ds({3.0}), 0.0, false},                     // a constant is never accepted
-      {Ds({0.0}), 0.0, false},
-      {Ds({1.0, -3.0, 3.0, -1.0}), 1.0 + 1e-6, false},  // near a triple root
-      {Ds({2.0, -1.0}), 0.5, true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(is_simple_well_conditioned_root(c.c, D(c.x)).value().as_bool(), c.expected) << repr(c.c) << " " << c.x;
-  }
-}
-
 TEST(CountRootsSturm, DistinctRootsInHalfOpenInterval) {
   struct Case {
     ScriptValue c;
@@ -115,16 +60,16 @@ TEST(CountRootsSturm, DistinctRootsInHalfOpenInterval) {
       // Two roots 1e-9 apart are told apart exactly.
       {Ds({1.0, -2.000000001, 1.000000001}), D(0.5), D(1.5), 2},
       {L({I(1), I(0), I(-2)}), I(1), I(2), 1},
+      {Ds({0, 1, -2}), D(0), D(3), 1},  // leading zeros are dropped
+      // An end at a repeated root: (x - 1)^2 (x - 3) has the one root 3 in (1, 4].
+      {Ds({1, -5, 7, -3}), D(1), D(4), 1},
+      {Ds({1, -5, 7, -3}), D(0), D(1), 1},
   };
   for (const Case& c : cases) {
     auto r = count_roots_sturm(c.c, c.a, c.b);
     ASSERT_TRUE(r.ok()) << error_text(r);
     EXPECT_EQ(r.value().as_int(), c.count) << repr(c.c) << " on (" << repr(c.a) << ", " << repr(c.b) << "]";
   }
-  // A zero leading coefficient breaks the kernel's precondition: a runtime error, not a crash.
-  auto broken = count_roots_sturm(Ds({0, 1, -2}), D(0), D(3));
-  ASSERT_FALSE(broken.ok());
-  EXPECT_EQ(broken.error().kind(), ov::ErrorKind::ZeroDivision);
 }
 
 // On random products of distinct linear factors the count is the number of roots
@@ -156,10 +101,26 @@ TEST(CountRootsSturm, CountsRandomRoots) {
   }
 }
 
-// The textbook construction in reduced rationals: -rem(p, p') and so on, evaluated in
-// power form. The kernel must count as it does, and charge the same steps.
+using Poly = std::vector<ov::Rational>;
+
+// a / b for a polynomial b that divides a, in rationals, by long division: one division
+// and b.size() products and differences for each coefficient of the quotient.
+Poly divide_polynomials(const Poly& a, const Poly& b, std::uint64_t& steps) {
+  Poly rest = a, quotient;
+  while (rest.size() >= b.size()) {
+    steps += 2 * b.size() + 1;
+    const ov::Rational q = rest[0] / b[0];
+    for (std::size_t j = 0; j < b.size(); ++j) rest[j] -= q * b[j];
+    rest.erase(rest.begin());
+    quotient.push_back(q);
+  }
+  return quotient;
+}
+
+// The textbook construction in reduced rationals: -rem(p, p') and so on, each member
+// divided by the last, gcd(p, p'), when p has a repeated root, evaluated in power form.
+// The kernel must count as it does, and charge the same steps.
 std::int64_t reference_sturm_count(const std::vector<double>& coefficients, double a, double b, std::uint64_t& steps) {
-  using Poly = std::vector<ov::Rational>;
   Poly p;
   for (double c : coefficients) p.push_back(shortest_decimal_rational(c));
   const std::size_t n = p.size() - 1;
@@ -179,6 +140,9 @@ std::int64_t reference_sturm_count(const std::vector<double>& coefficients, doub
     if (rem.empty()) break;
     for (ov::Rational& c : rem) c = -c;
     seq.push_back(rem);
+  }
+  if (const Poly gcd = seq.back(); gcd.size() > 1) {
+    for (Poly& member : seq) member = divide_polynomials(member, gcd, steps);
   }
   auto changes = [&](const ov::Rational& x) {
     std::int64_t count = 0;

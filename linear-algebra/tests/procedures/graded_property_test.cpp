@@ -3,8 +3,9 @@
 // effect on the answer is known exactly (equations scaled leave a solution as it is,
 // D A D⁻¹ keeps the eigenvalues, A D moves D onto the solution), so the answer must be
 // the base answer moved entry by entry, or a refusal that states a true cause: the
-// result is past the double range, or the numbers are too small to compute with, or a
-// refusal the case names. Never another SOLVED answer, never an internal error.
+// result is past the double range or below its normal part, the numbers are too small
+// for a method that must iterate in doubles, or a refusal the case names. Never another
+// SOLVED answer, never an internal error.
 //
 // Powers of ten move the decimal readings of the exact methods exactly; the float methods
 // see each entry rounded once, which the tolerance allows for.
@@ -63,6 +64,11 @@ struct GradedCase {
   std::vector<GradedOutput> outputs;
   std::size_t size;                          // the length of g and h
   std::vector<const char*> honest_refusals;  // besides the range refusals
+  // The method the capability names iterates in doubles over the input's numbers, so
+  // entries below 1e-150 (whose products underflow) are a true cause to refuse even when
+  // the result lies in the double range. Every other capability can reach its answer
+  // exactly or at any scale: there only the result's own range is.
+  bool iterates_in_doubles = false;
 };
 
 const EntryShift kNone = [](const Grades&, std::size_t, std::size_t) { return 0; };
@@ -105,9 +111,9 @@ const GradedCase kCases[] = {
      3,
      {}},
     {"gauss_seidel", "rows", {{"A", kDominant3, true, kRow}, {"b", {{"11", "9", "11"}}, false, kVectorEntry}},
-     {{"solution", kNone}}, 3, {}},
+     {{"solution", kNone}}, 3, {}, true},
     {"jacobi_iteration", "rows", {{"A", kDominant3, true, kRow}, {"b", {{"11", "9", "11"}}, false, kVectorEntry}},
-     {{"solution", kNone}}, 3, {}},
+     {{"solution", kNone}}, 3, {}, true},
     {"determinant", "rows", {{"A", kA3, true, kRow}}, {{"det", kSumOfRows}}, 3, {}},
     {"matrix_rank", "rows", {{"A", {{"1", "2", "3"}, {"2", "4", "6"}, {"1", "0", "1"}}, true, kRow}}, {{"rank", kNone}}, 3, {}},
     {"rref", "rows", {{"A", {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}, true, kRow}},
@@ -158,9 +164,9 @@ const GradedCase kCases[] = {
     {"matrix_power", "similar", {{"A", {{"1", "1"}, {"2", "1"}}, true, kSimilar}, {"k", {{"5"}}, false, kNone}},
      {{"power", kSimilar}}, 2, {}},
     {"power_iteration", "similar", {{"A", {{"4", "1"}, {"2", "3"}}, true, kSimilar}}, {{"eigenvalue", kNone}}, 2,
-     {"did not converge"}},
+     {"did not converge"}, true},
     {"inverse_iteration", "similar", {{"A", {{"4", "1"}, {"2", "3"}}, true, kSimilar}}, {{"eigenvalue", kNone}}, 2,
-     {"did not converge"}},
+     {"did not converge"}, true},
     // D A D: the Cholesky factor takes D on its rows, conjugate gradient's solution D⁻¹.
     {"cholesky", "congruent", {{"A", kSpd3, true, kCongruent}},
      {{"L", [](const Grades& d, std::size_t i, std::size_t) { return d.g[i]; }}}, 3, {}},
@@ -175,7 +181,7 @@ const GradedCase kCases[] = {
      3,
      {}},
     {"conjugate_gradient", "congruent", {{"A", kSpd3, true, kCongruent}, {"b", {{"6", "4", "3"}}, false, kVectorEntry}},
-     {{"solution", kOutMinusRow}}, 3, {"did not converge"}},
+     {{"solution", kOutMinusRow}}, 3, {"did not converge"}, true},
     // Products whose scales cancel, or multiply entry by entry.
     {"matrix_multiplication", "cancelling",
      {{"A", {{"1", "2", "-1"}, {"3", "4", "2"}}, true, kColumn},
@@ -253,12 +259,11 @@ OutputEntries output_entries(const ov::Answer& a, const char* symbol) {
 }
 
 // Whether a refusal names the double range, and whether that is true of this question:
-// a result past the largest double; numbers so small (below 1e-150, whose products
-// underflow) that a float method cannot compute with them, or a result below the
-// normal range.
-bool range_refusal_is_true(const std::string& message, bool beyond, bool below, bool tiny_inputs) {
+// a result past the largest double; a result below the normal range, or numbers too
+// small for a method that iterates in doubles to compute with (`tiny_for_method`).
+bool range_refusal_is_true(const std::string& message, bool beyond, bool below, bool tiny_for_method) {
   if (message.find("too large for double precision") != std::string::npos) return beyond;
-  if (message.find("too small for double precision") != std::string::npos) return below || tiny_inputs;
+  if (message.find("too small for double precision") != std::string::npos) return below || tiny_for_method;
   if (message.find("beyond the range of double-precision") != std::string::npos) return beyond || below;
   return false;
 }
@@ -274,7 +279,7 @@ void check_graded(const GradedCase& c, const ov::Answer& base, const Grades& d, 
                             }();
   // The expected entries in long double (its range holds every 10^±600 move) and
   // whether one of them lies past the largest double.
-  bool beyond = false, below = false, tiny_inputs = false;
+  bool beyond = false, below = false, tiny_for_method = false;
   for (const GradedOutput& o : c.outputs) {
     for (const Entry& e : output_entries(base, o.symbol).numbers) {
       const long double want = std::fabs(static_cast<long double>(e.value) * std::pow(10.0L, o.shift(d, e.i, e.j)));
@@ -283,16 +288,16 @@ void check_graded(const GradedCase& c, const ov::Answer& base, const Grades& d, 
     }
   }
   for (const GradedInput& in : c.inputs) {
-    for (std::size_t i = 0; i < in.entries.size(); ++i) {
+    for (std::size_t i = 0; c.iterates_in_doubles && i < in.entries.size(); ++i) {
       for (std::size_t j = 0; j < in.entries[i].size(); ++j) {
         const long double x = std::fabs(std::strtold(in.entries[i][j], nullptr) * std::pow(10.0L, in.shift(d, i, j)));
-        tiny_inputs = tiny_inputs || (x != 0 && x < 1e-150L);
+        tiny_for_method = tiny_for_method || (x != 0 && x < 1e-150L);
       }
     }
   }
   ASSERT_NE(a.outcome, "INTERNAL_ERROR") << shown;
   if (a.outcome != "SOLVED") {
-    bool honest = a.outcome == "INVALID_INPUT" && range_refusal_is_true(a.message, beyond, below, tiny_inputs);
+    bool honest = a.outcome == "INVALID_INPUT" && range_refusal_is_true(a.message, beyond, below, tiny_for_method);
     for (const char* phrase : c.honest_refusals) honest = honest || a.message.find(phrase) != std::string::npos;
     EXPECT_TRUE(honest) << shown;
     return;

@@ -7,7 +7,6 @@
 // computed in double precision with correctly rounded sums.
 #pragma once
 
-#include <cstdint>
 
 #include "ov/model.hpp"
 #include "ov/value.hpp"
@@ -32,9 +31,6 @@ ScriptResult check_qr_decomposition(const ScriptValue& inputs, const ScriptValue
 ScriptResult singular_values_body(ScriptValue A);
 ov::NativeOutcome singular_values_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
 ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue& outputs);
-// trace(G^1), ..., trace(G^k) of the smaller Gram matrix G of A (A^T A or A A^T), each
-// computed exactly on the decimal values of the entries and rounded once, as a List.
-ScriptResult gram_power_traces(const ScriptValue& A, std::int64_t k);
 
 ScriptResult polar_decomposition_body(ScriptValue A);
 ov::NativeOutcome polar_decomposition_build_result(ScriptResult body, const ov::CoercedInputs& inputs);

@@ -154,15 +154,6 @@ ov::ScriptResultOf<std::vector<Rational>> exact_gram_traces(const ScriptValue& A
 
 }  // namespace
 
-ScriptResult gram_power_traces(const ScriptValue& A, std::int64_t k) {
-  if (k < 0) return ScriptError::value("k must not be negative");
-  const std::vector<Rational> traces = OV_TRY(exact_gram_traces(A, static_cast<std::size_t>(k)));
-  std::vector<double> out;
-  out.reserve(traces.size());
-  for (const Rational& t : traces) out.push_back(ov::rational_to_float(t));
-  return ov::value_new_float_list(out);
-}
-
 // ---- Singular values --------------------------------------------------------------------
 
 ScriptResult singular_values_body(ScriptValue A) {

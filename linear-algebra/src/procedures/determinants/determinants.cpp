@@ -14,6 +14,7 @@
 #include "la/result_comparison.hpp"
 #include "ov/ops.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
+#include "procedures/steps/determinant_check.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 
@@ -74,14 +75,6 @@ ScriptResult determinant_3x3_body(ScriptValue A) {
   ScriptValue det = OV_TRY(ov::op_add(OV_TRY(ov::op_add(d1, d2)), d3));
   for (const ScriptValue* u : {&u1, &u2, &u3}) det = OV_TRY(ov::op_sub(det, *u));
   return det_dict(det);
-}
-
-ScriptResult check_determinant(const ScriptValue& inputs, const ScriptValue& outputs, std::string_view name) {
-  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
-  const ScriptValue e = OV_TRY(to_float(OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(A))))));
-  const ScriptValue d = OV_TRY(dict_get(outputs, name));
-  // Absolute for determinants up to 1 in magnitude, relative above.
-  return scaled_error(d, e, OV_TRY(abs_of(e)));
 }
 
 ov::NativeOutcome build_determinant_result(ScriptResult body, const ov::CoercedInputs& inputs) {

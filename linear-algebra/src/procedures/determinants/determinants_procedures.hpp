@@ -1,13 +1,12 @@
 // The determinant capabilities (determinant, determinant_2x2, determinant_3x3), the
 // adjugate, the condition number and the Kronecker product: their bodies, result
-// builders and the checks that other families call.
+// builders and checks.
 //
 // A body takes its inputs in the model's order and returns the Dict of outputs or a
 // Value refusal; a builder hands the body's result to the shared result builder with
 // the capability's check.
 #pragma once
 
-#include <string_view>
 
 #include "ov/model.hpp"
 #include "ov/value.hpp"
@@ -20,11 +19,8 @@ using ov::ScriptValue;
 ScriptResult determinant_body(ScriptValue A);
 ScriptResult determinant_2x2_body(ScriptValue A);
 ScriptResult determinant_3x3_body(ScriptValue A);
-// The one builder of the three determinant keys.
+// The one builder of the three determinant keys, with steps::check_determinant.
 ov::NativeOutcome build_determinant_result(ScriptResult body, const ov::CoercedInputs& inputs);
-// |outputs[name] - det(inputs["A"])| / max(1.0, |det(inputs["A"])|), the determinant
-// recomputed exactly by elimination. The small-system builders call it with "det".
-ScriptResult check_determinant(const ScriptValue& inputs, const ScriptValue& outputs, std::string_view name);
 
 ScriptResult adjugate_body(ScriptValue A);
 ov::NativeOutcome adjugate_build_result(ScriptResult body, const ov::CoercedInputs& inputs);

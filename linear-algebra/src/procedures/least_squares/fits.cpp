@@ -33,10 +33,11 @@
 #include "ov/text.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/least_squares/least_squares_steps.hpp"
-#include "procedures/numerical/exact_steps.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 
 namespace la {
 
+using namespace least_squares;
 using namespace steps;
 using ov::ScriptResultOf;
 
@@ -50,7 +51,6 @@ ScriptResultOf<ValueVec> exact_entries(const ScriptValue& vector) {
   return *OV_TRY(items(exact));
 }
 
-using numerical::rationals_of;
 
 // The residual of the normal equations M^T (y - M c) = 0, in numbers whose exponents
 // have no bound (powers of x near 1e300, terms of M c far past the double range that

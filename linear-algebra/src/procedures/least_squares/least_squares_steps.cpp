@@ -9,7 +9,9 @@
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
 
-namespace la::steps {
+namespace la::least_squares {
+
+using namespace steps;
 
 ScriptResult parse_bounded_matrix(const ScriptValue& value, std::string_view name, bool square) {
   const ScriptValue limit = OV_TRY(read_max_dimension());
@@ -55,4 +57,4 @@ ScriptValue shape_pair(std::int64_t rows, std::int64_t cols) {
   return ov::value_new_tuple({integer(rows), integer(cols)});
 }
 
-}  // namespace la::steps
+}  // namespace la::least_squares

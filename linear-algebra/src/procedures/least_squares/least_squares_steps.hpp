@@ -13,7 +13,11 @@
 #include "procedures/steps/runtime_operations.hpp"
 #include "procedures/steps/unit_size.hpp"
 
-namespace la::steps {
+namespace la::least_squares {
+
+using ov::ScriptResult;
+using ov::ScriptValue;
+using ov::ValueVec;
 
 // A matrix input validated with no shape requirement and the MAX_DIMENSION limit.
 ScriptResult parse_bounded_matrix(const ScriptValue& value, std::string_view name, bool square = false);
@@ -33,4 +37,4 @@ ov::ScriptResultOf<bool> same_shape(const ScriptValue& x, const ScriptValue& sha
 // The Tuple of two Ints (rows, cols).
 ScriptValue shape_pair(std::int64_t rows, std::int64_t cols);
 
-}  // namespace la::steps
+}  // namespace la::least_squares

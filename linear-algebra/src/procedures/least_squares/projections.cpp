@@ -28,6 +28,7 @@
 
 namespace la {
 
+using namespace least_squares;
 using namespace steps;
 
 // ---- Pseudoinverse -------------------------------------------------------------------------

@@ -32,10 +32,11 @@
 #include "ov/ops.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/least_squares/least_squares_steps.hpp"
-#include "procedures/numerical/exact_steps.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 
 namespace la {
 
+using namespace least_squares;
 using namespace steps;
 
 // ---- Coordinates in a basis -------------------------------------------------------------------
@@ -299,7 +300,7 @@ ScriptResult gram_schmidt_body(ScriptValue vectors) {
   // Charged as the rational products and sums of the exact process are.
   OV_TRY(charge_steps(2 * rows * rows * cols));
   std::vector<std::vector<ov::Rational>> decimals;
-  for (const ScriptValue& row : *OV_TRY(items(exact))) decimals.push_back(numerical::rationals_of(row));
+  for (const ScriptValue& row : *OV_TRY(items(exact))) decimals.push_back(rationals_of(row));
   return result_dict({{"orthonormal", float_rows(exact_gram_schmidt(decimals, cols), cols)}});
 }
 

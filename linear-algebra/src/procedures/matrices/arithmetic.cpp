@@ -24,6 +24,7 @@
 
 namespace la {
 
+using namespace matrices;
 using namespace steps;
 
 namespace {

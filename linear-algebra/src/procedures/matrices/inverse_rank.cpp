@@ -25,6 +25,7 @@
 
 namespace la {
 
+using namespace matrices;
 using namespace steps;
 
 ScriptResult matrix_inverse_body(ScriptValue A) {

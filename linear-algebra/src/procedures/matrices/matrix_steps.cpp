@@ -11,7 +11,7 @@
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 
-namespace la::steps {
+namespace la::matrices {
 
 using ov::ScriptError;
 
@@ -70,4 +70,4 @@ ov::ScriptResultOf<bool> has_shape(const ScriptValue& x, std::size_t rows, std::
          dims[1].as_int() == static_cast<std::int64_t>(cols);
 }
 
-}  // namespace la::steps
+}  // namespace la::matrices

@@ -8,7 +8,7 @@
 
 #include "ov/value.hpp"
 
-namespace la::steps {
+namespace la::matrices {
 
 using ov::ScriptResult;
 using ov::ScriptValue;
@@ -37,10 +37,6 @@ std::size_t column_count(const ScriptValue& m);
 // The rows of a validated matrix as Lists of Fractions.
 ov::ScriptResultOf<ValueVec> exact_rows(const ScriptValue& m);
 
-// The larger of two errors, where a NaN is the larger of any pair: a result that
-// overflowed inside a check must not vanish from its maximum.
-inline double worse(double a, double b) { return (b > a || b != b) ? b : a; }
-
 // Whether a check may take the numbers as they come, in doubles: each zero or a normal
 // double of magnitude within 2^-400 .. 2^400, so that sums of products of a few of them
 // neither overflow nor leave the normal range.
@@ -49,4 +45,4 @@ bool within_ordinary_range(std::span<const double> x);
 // Whether get_value_shape(x) is (rows, cols).
 ov::ScriptResultOf<bool> has_shape(const ScriptValue& x, std::size_t rows, std::size_t cols);
 
-}  // namespace la::steps
+}  // namespace la::matrices

@@ -39,6 +39,7 @@
 
 namespace la {
 
+using namespace matrices;
 using namespace steps;
 
 namespace {

@@ -28,6 +28,7 @@
 
 namespace la {
 
+using namespace matrices;
 using namespace steps;
 
 namespace {

@@ -6,9 +6,11 @@
 
 #include "kernels/exact_support.hpp"
 #include "ov/builtins.hpp"
-#include "procedures/matrices/matrix_steps.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
-namespace la::steps {
+namespace la::matrices {
+
+using steps::worse;
 
 namespace {
 
@@ -611,4 +613,4 @@ double error_against(const PreciseRoot& root, std::span<const double> S) {
   return worst;
 }
 
-}  // namespace la::steps
+}  // namespace la::matrices

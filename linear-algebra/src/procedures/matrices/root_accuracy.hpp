@@ -23,7 +23,7 @@
 #include "ov/mpf.hpp"
 #include "ov/value.hpp"
 
-namespace la::steps {
+namespace la::matrices {
 
 // Every root shown has each entry within this of the exact root's entry, relative to
 // the size of its row and column.
@@ -87,4 +87,4 @@ std::vector<double> rounded_root(const PreciseRoot& root);
 // double S, an entry below the normal range granted half the subnormal spacing.
 double error_against(const PreciseRoot& root, std::span<const double> S);
 
-}  // namespace la::steps
+}  // namespace la::matrices

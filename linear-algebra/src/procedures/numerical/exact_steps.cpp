@@ -6,14 +6,6 @@
 
 namespace la::numerical {
 
-std::vector<Rational> rationals_of(const ScriptValue& fractions) {
-  std::vector<Rational> out;
-  const ov::ValueVec& items = ov::list_box(fractions).items;
-  out.reserve(items.size());
-  for (const ScriptValue& f : items) out.push_back(ov::fraction_of(f));
-  return out;
-}
-
 const Rational& rational_of(const ScriptValue& fraction) { return ov::fraction_of(fraction); }
 
 Table table_of(const ScriptValue& parsed) {

@@ -12,6 +12,7 @@
 #include "ov/exact.hpp"
 #include "ov/result.hpp"
 #include "ov/value.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 #include "procedures/steps/result_values.hpp"
 
 namespace la::numerical {
@@ -20,8 +21,8 @@ using ov::Rational;
 using ov::ScriptResult;
 using ov::ScriptValue;
 
-// The values of a List of Fractions (as to_exact_vector and the readers return them).
-std::vector<Rational> rationals_of(const ScriptValue& fractions);
+// The values of a List of Fractions, shared with every family.
+using steps::rationals_of;
 // The value of one Fraction.
 const Rational& rational_of(const ScriptValue& fraction);
 

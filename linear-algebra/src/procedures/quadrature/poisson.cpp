@@ -23,6 +23,7 @@
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/ops.hpp"
@@ -31,7 +32,6 @@
 #include "procedures/steps/exact_numbers.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
-#include "procedures/systems/system_support.hpp"
 
 namespace la {
 

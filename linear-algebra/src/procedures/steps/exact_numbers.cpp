@@ -1,6 +1,7 @@
 #include "procedures/steps/exact_numbers.hpp"
 
 #include "la/input_parsing.hpp"
+#include "ov/boxes.hpp"
 
 namespace la::steps {
 
@@ -8,6 +9,14 @@ std::vector<ov::Rational> exact_items(const ov::ValueVec& items) {
   std::vector<ov::Rational> out;
   out.reserve(items.size());
   for (const ov::ScriptValue& x : items) out.push_back(exact_value(x));
+  return out;
+}
+
+std::vector<ov::Rational> rationals_of(const ov::ScriptValue& fractions) {
+  std::vector<ov::Rational> out;
+  const ov::ValueVec& items = ov::list_box(fractions).items;
+  out.reserve(items.size());
+  for (const ov::ScriptValue& f : items) out.push_back(ov::fraction_of(f));
   return out;
 }
 

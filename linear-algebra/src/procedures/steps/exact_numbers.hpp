@@ -13,4 +13,7 @@ namespace la::steps {
 // single number: la::exact_value).
 std::vector<ov::Rational> exact_items(const ov::ValueVec& items);
 
+// The values of a List of Fractions (as to_exact_vector and the readers return them).
+std::vector<ov::Rational> rationals_of(const ov::ScriptValue& fractions);
+
 }  // namespace la::steps

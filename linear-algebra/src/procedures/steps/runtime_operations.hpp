@@ -44,6 +44,9 @@ ScriptResult max_of_list(ValueVec values);
 
 // |reported - expected| / max(1.0, scale): the error of one recomputed number.
 ScriptResult scaled_error(const ScriptValue& reported, const ScriptValue& expected, const ScriptValue& scale);
+// The larger of two errors, where a NaN is the larger of any pair: a result that
+// overflowed inside a check must not vanish from its maximum.
+inline double worse(double a, double b) { return (b > a || b != b) ? b : a; }
 
 ScriptValue flt(double x);
 ScriptValue integer(std::int64_t i);

@@ -19,7 +19,7 @@
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
-#include "procedures/determinants/determinants_procedures.hpp"
+#include "procedures/steps/determinant_check.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 #include "procedures/systems/system_support.hpp"

@@ -232,14 +232,6 @@ ScriptResult compress_sparse_matrix(ScriptValue A, bool by_rows) {
                       {"density", flt(density)}});
 }
 
-ScriptResult expand_compressed_sparse(const ScriptValue& data, const ScriptValue& indices, const ScriptValue& indptr,
-                                      std::int64_t outer, std::int64_t inner, bool by_rows) {
-  if (outer < 0 || inner < 0) return ov::ScriptError::value("negative dimension");
-  const Rows dense = OV_TRY(expand_lines(OV_TRY(float_items(data)), OV_TRY(float_items(indices)), OV_TRY(float_items(indptr)),
-                                         static_cast<std::size_t>(outer), static_cast<std::size_t>(inner), by_rows));
-  return systems::float_matrix(dense);
-}
-
 ScriptResult csr_format_body(ScriptValue A) { return compress_sparse_matrix(std::move(A), true); }
 ScriptResult csc_format_body(ScriptValue A) { return compress_sparse_matrix(std::move(A), false); }
 

@@ -61,10 +61,6 @@ ScriptResult check_tridiagonal_solution(const ScriptValue& inputs, const ScriptV
 
 // {"data", "indices", "indptr", "nnz", "density"} of A scanned by rows or by columns.
 ScriptResult compress_sparse_matrix(ScriptValue A, bool by_rows);
-// The dense matrix (rows of Floats) of compressed arrays with `outer` lines of `inner`
-// entries; positions named twice receive the sum. The arrays must already be sound.
-ScriptResult expand_compressed_sparse(const ScriptValue& data, const ScriptValue& indices, const ScriptValue& indptr,
-                                      std::int64_t outer, std::int64_t inner, bool by_rows);
 
 ScriptResult csr_format_body(ScriptValue A);
 ov::NativeOutcome csr_format_build_result(ScriptResult body, const ov::CoercedInputs& inputs);

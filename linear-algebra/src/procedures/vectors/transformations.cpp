@@ -14,7 +14,6 @@
 #include "ov/compare.hpp"
 #include "ov/math.hpp"
 #include "ov/ops.hpp"
-#include "procedures/matrices/matrix_steps.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 #include "procedures/steps/unit_size.hpp"

@@ -151,14 +151,6 @@ TEST(DecompositionSvd, LargestAndLargeInputsSolve) {
   EXPECT_EQ(solve_text("low_rank_approximation", {{"A", sized_matrix(4, 10)}, {"k", "3"}}).outcome, "SOLVED");
 }
 
-TEST(DecompositionSvd, GramPowerTracesAreExact) {
-  // A^T A = [[25, 20], [20, 25]]; for the wide matrix A A^T = diag(1, 4).
-  EXPECT_EQ(repr(gram_power_traces(float_matrix({{3.0, 0.0}, {4.0, 5.0}}), 2).value()), "[50.0, 2050.0]");
-  EXPECT_EQ(repr(gram_power_traces(float_matrix({{1.0, 0.0, 0.0}, {0.0, 2.0, 0.0}}), 2).value()), "[5.0, 17.0]");
-  // At the decimal values: 0.1^2 + 0.2^2 is 0.05 exactly before its one rounding.
-  EXPECT_EQ(repr(gram_power_traces(float_matrix({{0.1, 0.2}}), 1).value()), "[0.05]");
-}
-
 TEST(DecompositionSvdChecks, WrongResultsFail) {
   using CheckFn = ScriptResult (*)(const ScriptValue&, const ScriptValue&);
   const ScriptValue A = float_matrix({{3.0, 0.0}, {4.0, 5.0}});

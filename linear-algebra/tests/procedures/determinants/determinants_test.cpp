@@ -16,11 +16,13 @@
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "procedures/determinants/determinants_procedures.hpp"
+#include "procedures/steps/determinant_check.hpp"
 
 namespace la {
 namespace determinants_test {
 
 using namespace la::test;
+using steps::check_determinant;
 
 // An n x m matrix as typed text, entry (i, j) given by f(i, j).
 template <class F>

@@ -25,8 +25,9 @@ namespace graded_inputs_test {
 
 using namespace la::test;
 
-// Each row was withheld as an internal error or answered wrongly before the checks
-// measured with the numbers the bodies read, at each part's own size.
+// Graded, subnormal and 17-digit inputs, and results at the ends of the double range:
+// each answer is shown, because the checks measure with the numbers the bodies read
+// (a subnormal entry as its decimal), each part at its own size.
 TEST(LeastSquaresGradedInputs, ExactAnswersAreShown) {
   const SolvedCase cases[] = {
       // Rows scaled by 1e100, 1e-100, 1 and columns by 1e150, 1e-150.

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "procedures/determinants/determinants_procedures.hpp"
+#include "procedures/steps/determinant_check.hpp"
 #include "procedures/systems/systems_procedures.hpp"
 #include "systems_test_support.hpp"
 
@@ -71,7 +71,7 @@ TEST(SystemsDirect, SolvedResults) {
 // powers of ten keep their solution; a graded matrix D A D solves to D^-1 x; a result
 // just below the largest double is shown; subnormal entries are their decimals (the
 // doubles of 3e-322 and 1e-322 are 61 and 20 times 2^-1074, a ratio 1.6% from 3), so a
-// check on the doubles once withheld these answers; 17-digit whole numbers are their
+// check on the doubles would withhold these answers; 17-digit whole numbers are their
 // decimal texts (the binary integers of the doubles give a solution 3.6% off in the
 // 3 x 3 rows and 368 times off in the tridiagonal one).
 TEST(SystemsDirect, ExactSolutionsAtEveryScale) {
@@ -256,7 +256,7 @@ TEST(SystemsDirect, ChecksCatchWrongResults) {
        residual(check_linear_solution(dict({{"A", L({floats({3e-322})})}, {"b", floats({1e-322})}}),
                                       dict({{"solution", floats({20.0 / 61.0})}}), "solution")),
        0.008, 0.009},
-      {"a right solution with a wrong determinant", residual(check_determinant(system, small(floats({0.8, 1.4}), 6.0), "det")),
+      {"a right solution with a wrong determinant", residual(steps::check_determinant(system, small(floats({0.8, 1.4}), 6.0), "det")),
        0.2, 0.2},
   };
   for (const auto& c : cases) {

@@ -179,15 +179,6 @@ TEST(SystemsSparse, ChecksCatchWrongArrays) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.residual, c.expected) << c.what;
 }
 
-TEST(SystemsSparse, ExpansionSumsRepeatedPositions) {
-  const ScriptResult rows = expand_compressed_sparse(floats({1, 4, 5, 2, 3}), ints({0, 2, 2, 0, 1}), ints({0, 2, 3, 5}), 3, 3, false);
-  ASSERT_TRUE(rows.ok());
-  EXPECT_EQ(repr(rows.value()), "[[1.0, 0.0, 2.0], [0.0, 0.0, 3.0], [4.0, 5.0, 0.0]]");
-  const ScriptResult twice = expand_compressed_sparse(floats({1, 2}), ints({1, 1}), ints({0, 2}), 1, 2, true);
-  ASSERT_TRUE(twice.ok());
-  EXPECT_EQ(repr(twice.value()), "[[0.0, 3.0]]");
-}
-
 // Both builders of the compressed row inputs re-run their body and compare.
 TEST(SystemsSparse, RerunChecksCatchWrongResults) {
   ov::CoercedInputs arrays;
