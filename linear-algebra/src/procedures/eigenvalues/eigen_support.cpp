@@ -5,6 +5,7 @@
 // multiplicities, whatever their order, and values of 0 for a tiny nonzero matrix fail.
 #include "procedures/eigenvalues/eigen_support.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -153,9 +154,45 @@ ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const 
   return newton_coefficients(OV_TRY(power_traces_of(OV_TRY(scaled_integer_matrix(A)))));
 }
 
+ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov::Rational>& p) {
+  thread_local std::vector<ov::Rational> last;
+  thread_local std::vector<double> roots;
+  if (!last.empty() && last == p) return roots;
+  std::vector<double> found = OV_TRY(rounded_real_roots(p));
+  last = p;
+  roots = found;
+  return found;
+}
+
 ScriptResultOf<bool> eigenvalues_at_own_scale(const ScriptValue& A, std::span<const Complex> values) {
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
   return roots_confirmed(p, values, kOwnScaleBits);
+}
+
+ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(const ScriptValue& A,
+                                                                                std::span<const SpectrumValue> computed) {
+  using Found = std::optional<std::vector<SpectrumValue>>;
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
+  std::vector<Complex> claimed;
+  claimed.reserve(computed.size());
+  for (const SpectrumValue& v : computed) claimed.push_back({v.re, v.im});
+  if (OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return Found(std::vector<SpectrumValue>(computed.begin(), computed.end()));
+  std::vector<SpectrumValue> values;
+  for (double r : OV_TRY(real_eigenvalues_of(p))) values.push_back({r, 0.0, false});
+  for (const SpectrumValue& v : computed) {
+    if (!(v.complex && v.im > 0.0)) continue;
+    const Complex z = OV_TRY(refined_complex_root(p, {v.re, v.im}));
+    values.push_back({z.re, z.im, true});
+    values.push_back({z.re, -z.im, true});
+  }
+  if (values.size() != computed.size()) return Found();
+  claimed.clear();
+  for (const SpectrumValue& v : values) claimed.push_back({v.re, v.im});
+  // Infinite values (past the double range) are never confirmed; they are the caller's
+  // refusal to make.
+  const bool beyond = std::any_of(values.begin(), values.end(), [](const SpectrumValue& v) { return !std::isfinite(v.re); });
+  if (!beyond && !OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return Found();
+  return Found(std::move(values));
 }
 
 double entrywise_eigen_residual(const WideMatrix& A, double lambda, std::span<const double> v) {

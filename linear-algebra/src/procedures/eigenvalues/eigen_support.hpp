@@ -3,6 +3,7 @@
 // steps of the iterations.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -70,9 +71,23 @@ inline constexpr int kOwnScaleBits = 40;
 // det(x I - A), exact, highest power first (leading coefficient 1).
 ov::ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const ScriptValue& A);
 
+// The real roots of the characteristic polynomial p, each rounded once, with multiplicity
+// and ascending (rounded_real_roots), kept for the last p on this thread: the body of an
+// answer and its check both fall back on them for the same matrix.
+ov::ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov::Rational>& p);
+
 // Whether the values are the eigenvalues of A one for one, each to 2^-kOwnScaleBits of
 // its own modulus (roots_confirmed).
 ov::ScriptResultOf<bool> eigenvalues_at_own_scale(const ScriptValue& A, std::span<const ov::Complex> values);
+
+// The spectrum of A with every value right at its own size: `computed` (eigenvalues of
+// A, in any order) where it already is, and otherwise the real roots of the exact
+// characteristic polynomial, each rounded once, with the complex values of `computed`
+// moved by Newton steps to the roots they stand for; nothing where that too fails to be
+// proved (complex roots the steps do not reach). An infinite value stands for one past
+// the double range.
+ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(
+    const ScriptValue& A, std::span<const SpectrumValue> computed);
 
 // The error of the eigenvector v of lambda at the sizes of A's own entries: the largest
 // |A v - lambda v|_i / ((|A| |v|)_i + |lambda v_i|) over the rows, formed in wide doubles

@@ -8,11 +8,11 @@
 // widely spread powers of ten) that norm is enormous beside the eigenvalues, so A is
 // balanced first, by a diagonal similarity of powers of two that rounds nothing, and
 // both the spectrum and its check work at the balanced size.
+#include <algorithm>
 #include <cmath>
 
 #include "la/conventions.hpp"
 #include "la/eigen_spectrum.hpp"
-#include "la/exact_roots.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
@@ -48,34 +48,22 @@ ScriptResultOf<double> largest_modulus(const ValueVec& values) {
 }
 
 // The canonical List of the spectrum where each value is right at its own size, and
-// otherwise one made of the real roots of the exact characteristic polynomial, each
-// rounded once, and the complex values moved by Newton steps on it to the roots they
-// stand for, in the order the check expects for the balanced matrix `read`.
+// otherwise the spectrum at its own size (spectrum_at_own_scale) in the order the check
+// expects for the balanced matrix `read`.
 ScriptResult right_at_own_scale(const ScriptValue& A, std::span<const SpectrumValue> spectrum,
                                 const ScaledSquareMatrix& read) {
-  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
-  std::vector<ov::Complex> claimed;
-  claimed.reserve(spectrum.size());
-  for (const SpectrumValue& v : spectrum) claimed.push_back({v.re, v.im});
-  if (OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return spectrum_value(spectrum);
-  const std::vector<double> reals = OV_TRY(rounded_real_roots(p));
-  std::vector<SpectrumValue> values;
-  for (double r : reals) {
-    if (!std::isfinite(r)) return refuse(kResultTooLarge);
-    values.push_back({r, 0.0, false});
+  const auto values = OV_TRY(spectrum_at_own_scale(A, spectrum));
+  if (!values) return refuse("double precision cannot resolve the complex eigenvalues of A at their own sizes");
+  for (const SpectrumValue& v : *values) {
+    if (!std::isfinite(v.re)) return refuse(kResultTooLarge);
   }
-  for (const SpectrumValue& v : spectrum) {
-    if (!(v.complex && v.im > 0.0)) continue;
-    const ov::Complex z = OV_TRY(refined_complex_root(p, {v.re, v.im}));
-    values.push_back({z.re, z.im, true});
-    values.push_back({z.re, -z.im, true});
+  if (values->size() == spectrum.size() && std::equal(values->begin(), values->end(), spectrum.begin(),
+                                                      [](const SpectrumValue& a, const SpectrumValue& b) {
+                                                        return a.re == b.re && a.im == b.im && a.complex == b.complex;
+                                                      })) {
+    return spectrum_value(spectrum);
   }
-  claimed.clear();
-  for (const SpectrumValue& v : values) claimed.push_back({v.re, v.im});
-  if (values.size() != spectrum.size() || !OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) {
-    return refuse("double precision cannot resolve the complex eigenvalues of A at their own sizes");
-  }
-  return canonical_eigenvalue_order(spectrum_value(values), read);
+  return canonical_eigenvalue_order(spectrum_value(*values), read);
 }
 
 }  // namespace

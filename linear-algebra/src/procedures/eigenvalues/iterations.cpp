@@ -33,6 +33,7 @@
 #include "procedures/eigenvalues/exact_spectrum.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
+#include "procedures/steps/unit_size.hpp"
 
 namespace la {
 
@@ -67,6 +68,28 @@ double magnitude(const SpectrumValue& v) {
   return v.complex ? ov::builtin_abs(ScriptValue::from_complex(v.re, v.im)).value().as_float() : std::fabs(v.re);
 }
 
+// The one real value of extreme magnitude among the values, apart from the next one by
+// more than kGapTolerance of the larger of the two; nothing when there is none.
+std::optional<double> single_extreme(std::span<const SpectrumValue> values, ExtremeMode mode) {
+  if (values.size() < 2) return std::nullopt;
+  std::size_t target = 0;
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    const double m = magnitude(values[i]), t = magnitude(values[target]);
+    if (mode == ExtremeMode::Largest ? t < m : m < t) target = i;
+  }
+  double second = -1.0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i == target) continue;
+    const double m = magnitude(values[i]);
+    if (second < 0 || (mode == ExtremeMode::Largest ? second < m : m < second)) second = m;
+  }
+  const double extreme = magnitude(values[target]);
+  if (values[target].complex || !(kGapTolerance * std::max(extreme, second) < std::fabs(extreme - second))) {
+    return std::nullopt;
+  }
+  return values[target].re;
+}
+
 // Four steps of inverse iteration with the shift sigma, then the Rayleigh quotient of
 // the unshifted matrix. A solve that collapses or overflows ends the polish early.
 ov::ScriptStatus polish_by_shifted_inverse_iteration(const SquareFloatMatrix& A, double sigma,
@@ -99,7 +122,8 @@ std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly) {
 }
 
 ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMatrix& A, IterationStep step,
-                                                            ExtremeMode mode, std::optional<ExtremeMagnitudes>* refused) {
+                                                            ExtremeMode mode, std::optional<ExtremeMagnitudes>* refused,
+                                                            const OwnScaleSpectrum* own) {
   const std::size_t n = A.n;
   // A 1 x 1 matrix is its own eigenvalue: there is no runner-up to compare with and
   // nothing to iterate.
@@ -121,7 +145,18 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
   // same matrix of ordinary size would be.
   const double s = frobenius_norm(A);
   OV_TRY(charge_steps(4));
+  bool at_own_scale = false;
+  double lambda_star = spectrum[target].re;
   if (spectrum[target].complex || !(kGapTolerance * s < std::fabs(extreme - second))) {
+    // Apart relative to their own sizes, the target is the spectrum's own value, and the
+    // iterate is polished with it as the shift: a shift from the Rayleigh quotient is off
+    // by a rounding error of |A|, which swamps a small eigenvalue.
+    if (const std::optional<double> singled = own ? single_extreme(own->values, mode) : std::nullopt) {
+      at_own_scale = true;
+      lambda_star = std::ldexp(*singled, -own->exponent);
+    }
+  }
+  if (!at_own_scale && (spectrum[target].complex || !(kGapTolerance * s < std::fabs(extreme - second)))) {
     // What the spectrum shows in double precision; the caller may prove more.
     if (refused) {
       ExtremeMagnitudes found{-1.0, 0};
@@ -134,7 +169,6 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
     }
     return ScriptError::value(no_single_extreme_message(mode, false));
   }
-  const double lambda_star = spectrum[target].re;
 
   std::vector<std::vector<double>> starts(3, std::vector<double>(n, 0.0));
   for (std::size_t i = 0; i < n; ++i) {
@@ -170,14 +204,14 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
     OV_TRY(charge_steps(2 * n * n + 2 * n));
     float_matvec(A, x, y);
     double lambda = float_dot(x, y) / float_dot(x, x);
-    OV_TRY(polish_by_shifted_inverse_iteration(A, lambda, x, lambda));
+    OV_TRY(polish_by_shifted_inverse_iteration(A, at_own_scale ? lambda_star : lambda, x, lambda));
     OV_TRY(charge_steps(n * n + 3 * n + 4));
     if (!(std::fabs(lambda - lambda_star) <= kEigenvalueTolerance * s)) continue;
     float_matvec(A, x, y);
     r.resize(n);
     for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * x[i];
     if (!(float_norm(r) <= kResidualTolerance * s)) continue;
-    return ExtremeEigenpair{lambda, x, static_cast<int>(start) + 1};
+    return ExtremeEigenpair{at_own_scale ? lambda_star : lambda, x, static_cast<int>(start) + 1, at_own_scale};
   }
   if (every_start_collapsed) {
     return ScriptError::value("A maps every start vector of the iteration to the zero vector, so no eigenvector was found");
@@ -195,6 +229,55 @@ constexpr double kGradedTolerance = 1e-10;
 const char* const kEigenvectorUnresolved =
     "double precision cannot determine the eigenvector: A is graded so unevenly that its entries rest on digits lost "
     "to rounding";
+const char* const kEigenvectorTooSensitive =
+    "the eigenvector is too sensitive to rounding at the sizes of the entries of A for double precision to determine it";
+
+// Whether x lies within 2^-kOwnScaleBits of t's own magnitude of t, or one spacing of
+// the subnormal numbers, which rounding into that range may take.
+bool within_own_scale(double x, double t) {
+  return std::fabs(x - t) <= std::ldexp(std::fabs(t), -kOwnScaleBits) + 0x1p-1074;
+}
+
+// The magnitude of the value next to the extreme one (single_extreme) in the spectrum.
+double runner_up(std::span<const SpectrumValue> values, ExtremeMode mode, double extreme) {
+  double second = -1.0;
+  bool skipped = false;
+  for (const SpectrumValue& v : values) {
+    const double m = magnitude(v);
+    if (!skipped && !v.complex && v.re == extreme) {
+      skipped = true;
+      continue;
+    }
+    if (second < 0 || (mode == ExtremeMode::Largest ? second < m : m < second)) second = m;
+  }
+  return second;
+}
+
+// Whether the extreme eigenvalue t of A lies apart from the next one by more than
+// kGapTolerance of |A|_F: then a residual relative to |A| bounds the eigenvector's error
+// as for any matrix, and otherwise only one at the sizes of A's entries does.
+ScriptResultOf<bool> apart_beside_norm(const ScriptValue& A, std::span<const SpectrumValue> values, ExtremeMode mode,
+                                       double t) {
+  const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
+  const double gap = std::ldexp(std::fabs(std::fabs(t) - runner_up(values, mode, t)), -measured.exponent);
+  return kGapTolerance * frobenius_norm(measured.M) < gap;
+}
+
+// |M v - lambda v| / |M|_F, lambda in M's units, less what rounding lambda into the
+// subnormal range may move it by (`rounding` in M's units, times |v|).
+double plain_eigen_residual(const SquareFloatMatrix& M, double lambda, double rounding, std::span<const double> v) {
+  std::vector<double> y, r(M.n);
+  float_matvec(M, v, y);
+  for (std::size_t i = 0; i < M.n; ++i) r[i] = y[i] - lambda * v[i];
+  return error_relative_to(beyond_allowance(float_norm(r), rounding * float_norm(v)), frobenius_norm(M));
+}
+
+// The plain residual of the eigenpair of A itself, at its measuring size.
+ScriptResultOf<double> plain_eigen_residual(const ScriptValue& A, double lambda, std::span<const double> v) {
+  const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
+  const double rounding = std::ldexp(subnormal_rounding({lambda, 0.0}), -measured.exponent);
+  return plain_eigen_residual(measured.M, std::ldexp(lambda, -measured.exponent), rounding, v);
+}
 
 // The matrix the iterations work on: A = 2^exponent D M D^-1, M the balanced A (as
 // read_kernel_matrix reads it) at the size kernel_scale_exponent chooses, below which its
@@ -286,10 +369,26 @@ std::vector<double> eigenvector_of_graded(const std::vector<double>& w, const Di
   return v;
 }
 
+// The spectrum of A at its own size (spectrum_at_own_scale) from the QR spectrum of the
+// working matrix, for the iteration on it; nothing where it cannot be proved.
+ScriptResultOf<std::optional<OwnScaleSpectrum>> own_scale_spectrum(const ScriptValue& A, const SquareFloatMatrix& M,
+                                                                   int exponent) {
+  std::vector<SpectrumValue> computed = OV_TRY(qr_spectrum(M));
+  for (SpectrumValue& v : computed) {
+    v.re = std::ldexp(v.re, exponent);
+    v.im = std::ldexp(v.im, exponent);
+  }
+  auto values = OV_TRY(spectrum_at_own_scale(A, computed));
+  if (!values) return std::optional<OwnScaleSpectrum>();
+  return std::optional<OwnScaleSpectrum>(OwnScaleSpectrum{std::move(*values), exponent});
+}
+
 // The outputs of an iteration on the working matrix of A. A refusal for want of a single
 // extreme eigenvalue states it as a fact where the exact matrix is proved to lack one.
+// The eigenvalue shown is right at its own size: the spectrum's own value (`own`) where
+// the iteration's differs from it by more than that.
 ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenpair> found, const WorkingMatrix& W,
-                              ExtremeMode mode, std::optional<ExtremeMagnitudes>& refused) {
+                              ExtremeMode mode, std::optional<ExtremeMagnitudes>& refused, const OwnScaleSpectrum* own) {
   if (!found.ok()) {
     if (refused) {
       refused->exponent = W.scaled.exponent;
@@ -300,17 +399,40 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
     return std::move(found).error();
   }
   const ExtremeEigenpair& pair = found.value();
-  const double eigenvalue = std::ldexp(pair.eigenvalue, W.scaled.exponent);
+  double eigenvalue = std::ldexp(pair.eigenvalue, W.scaled.exponent);
+  const std::optional<double> single = own ? single_extreme(own->values, mode) : std::nullopt;
+  const bool has_extreme = single.has_value();
+  const double extreme = single.value_or(0.0);
+  if (has_extreme && !within_own_scale(eigenvalue, extreme)) eigenvalue = extreme;
   if (!std::isfinite(eigenvalue)) return refuse(kResultTooLarge);
   std::vector<double> eigenvector = pair.eigenvector;
+  const std::size_t n = eigenvector.size();
   if (!W.balance.identity()) {
-    // The check measures the eigenvector in both frames; one that A's grading leaves
-    // undetermined in its own is refused rather than shown.
-    const std::size_t n = eigenvector.size();
     OV_TRY(charge_steps(2 * n * n + 16 * n));
     eigenvector = eigenvector_of_graded(eigenvector, W.balance);
+  }
+  if (pair.at_own_scale) {
+    // Singled out only at its own size: the eigenvector must solve A v = lambda v at the
+    // size of every row's own terms.
+    OV_TRY(charge_steps(4 * n * n));
+    const WideMatrix decimals = OV_TRY(decimal_matrix(A, n, n));
+    if (!(entrywise_eigen_residual(decimals, eigenvalue, eigenvector) <= kGradedTolerance)) {
+      return refuse(kEigenvectorTooSensitive);
+    }
+  } else if (!W.balance.identity()) {
+    // The check measures the eigenvector in both frames; one that A's grading leaves
+    // undetermined in its own is refused rather than shown. The balanced frame's measure
+    // bounds how far its entries can move, and overstates it where the grading is
+    // steep; an eigenvalue apart from the rest beside |A| is then judged as in any
+    // matrix, by the residual in A's own frame.
     const double measure = graded_eigen_residual(W.scaled.M, pair.eigenvalue, 0.0, W.balance.rounding, eigenvector, W.balance);
-    if (!(measure <= kGradedTolerance)) return refuse(kEigenvectorUnresolved);
+    if (!(measure <= kGradedTolerance)) {
+      bool apart = false;
+      if (own && has_extreme) apart = OV_TRY(apart_beside_norm(A, own->values, mode, extreme));
+      if (!apart || !(OV_TRY(plain_eigen_residual(A, eigenvalue, eigenvector)) <= kGradedTolerance)) {
+        return refuse(kEigenvectorUnresolved);
+      }
+    }
   }
   return result_dict({{"eigenvalue", flt(eigenvalue)}, {"eigenvector", ov::value_new_float_list(eigenvector)}});
 }
@@ -347,16 +469,28 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   const double s = frobenius_norm(M);
   double res;
   if (balance.identity()) {
-    std::vector<double> y, r(M.n);
-    float_matvec(M, x, y);
-    for (std::size_t i = 0; i < M.n; ++i) r[i] = y[i] - lambda * x[i];
-    res = error_relative_to(beyond_allowance(float_norm(r), rounding), s);
+    res = plain_eigen_residual(M, lambda, rounding, x);
   } else {
     OV_TRY(charge_steps(2 * M.n * M.n + 8 * M.n));
     res = graded_eigen_residual(M, lambda, rounding, matrix_rounding, x, balance);
   }
   const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(M));
   if (spectrum.empty()) return read_failure_residual();
+  // The eigenvalue right at its own size: the extreme one of the spectrum at its own
+  // size. Where that one lies apart from the next only relative to their sizes, the
+  // eigenvector is measured at the sizes of A's entries; where the balanced frame's
+  // measure overstates, as the body allows, by the residual in A's own frame.
+  if (const auto own = OV_TRY(own_scale_spectrum(A, M, measured.exponent))) {
+    if (const std::optional<double> extreme = single_extreme(own->values, mode)) {
+      if (!within_own_scale(reported, *extreme)) return read_failure_residual();
+      if (!OV_TRY(apart_beside_norm(A, own->values, mode, *extreme))) {
+        OV_TRY(charge_steps(4 * M.n * M.n));
+        res = entrywise_eigen_residual(OV_TRY(decimal_matrix(A, M.n, M.n)), reported, x);
+      } else if (!balance.identity() && !(res <= kGradedTolerance)) {
+        res = std::min(res, OV_TRY(plain_eigen_residual(A, reported, x)));
+      }
+    }
+  }
   double t = magnitude(spectrum[0]);
   for (const SpectrumValue& mu : spectrum) {
     const double m = magnitude(mu);
@@ -381,8 +515,10 @@ ScriptResult power_iteration_body(ScriptValue A) {
     return ov::Ok{};
   };
   std::optional<ExtremeMagnitudes> refused;
-  return eigenpair_result(A, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused), W,
-                          ExtremeMode::Largest, refused);
+  const auto own = OV_TRY(own_scale_spectrum(A, M, W.scaled.exponent));
+  const OwnScaleSpectrum* spectrum = own ? &*own : nullptr;
+  return eigenpair_result(A, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused, spectrum), W,
+                          ExtremeMode::Largest, refused, spectrum);
 }
 
 ScriptResult check_power_iteration(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -412,8 +548,10 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
     return solver.solve(shrunk, y);
   };
   std::optional<ExtremeMagnitudes> refused;
-  return eigenpair_result(A, extreme_eigenpair_iteration(W.scaled.M, solve, ExtremeMode::Smallest, &refused), W,
-                          ExtremeMode::Smallest, refused);
+  const auto own = OV_TRY(own_scale_spectrum(A, W.scaled.M, W.scaled.exponent));
+  const OwnScaleSpectrum* spectrum = own ? &*own : nullptr;
+  return eigenpair_result(A, extreme_eigenpair_iteration(W.scaled.M, solve, ExtremeMode::Smallest, &refused, spectrum),
+                          W, ExtremeMode::Smallest, refused, spectrum);
 }
 
 ScriptResult check_inverse_iteration(const ScriptValue& inputs, const ScriptValue& outputs) {

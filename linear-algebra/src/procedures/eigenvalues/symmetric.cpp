@@ -69,22 +69,21 @@ ScriptResultOf<std::vector<double>> scaled_back(std::vector<double> values, int 
 
 // The ascending eigenvalues as the rotations gave them where each is right at its own
 // size, and otherwise the real roots of the exact characteristic polynomial, each
-// rounded once: the rotations stop when the off-diagonal part is small beside |A|, which
-// leaves the small eigenvalues of a graded matrix wrong, while every eigenvalue of a
-// symmetric matrix is a real root of that polynomial.
+// rounded once (spectrum_at_own_scale): the rotations stop when the off-diagonal part is
+// small beside |A|, which leaves the small eigenvalues of a graded matrix wrong, while
+// every eigenvalue of a symmetric matrix is a real root of that polynomial.
 ScriptResultOf<std::vector<double>> right_at_own_scale(const ScriptValue& A, std::vector<double> values) {
-  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
-  std::vector<ov::Complex> claimed;
-  claimed.reserve(values.size());
-  for (double v : values) claimed.push_back({v, 0.0});
-  if (OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return values;
-  std::vector<double> roots = OV_TRY(rounded_real_roots(p));
+  std::vector<SpectrumValue> computed;
+  computed.reserve(values.size());
+  for (double v : values) computed.push_back({v, 0.0, false});
+  const auto found = OV_TRY(spectrum_at_own_scale(A, computed));
   // A symmetric matrix has only real eigenvalues; a list short of them fails the check.
-  if (roots.size() != values.size()) return values;
-  for (double r : roots) {
-    if (!std::isfinite(r)) return ScriptError::value(std::string(kResultTooLarge));
+  if (!found || found->size() != values.size()) return values;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (!std::isfinite((*found)[k].re)) return ScriptError::value(std::string(kResultTooLarge));
+    values[k] = (*found)[k].re;
   }
-  return roots;
+  return values;
 }
 
 // The largest magnitude of the values.
@@ -150,8 +149,8 @@ ScriptResultOf<double> scaled_condition(const WideMatrix& M) {
 // A v = lambda v to rounding at the size of every row's own terms
 // (entrywise_eigen_residual). `close_beside_largest` says that two eigenvalues lie
 // within 1e-8 of the largest, so that a refusal can say so.
-ScriptResult eigenvectors_at_own_scale(const ScriptValue& A, std::span<const ov::Rational> p, bool close_beside_largest) {
-  const std::vector<double> values = OV_TRY(rounded_real_roots(p));
+ScriptResult eigenvectors_at_own_scale(const ScriptValue& A, const std::vector<ov::Rational>& p, bool close_beside_largest) {
+  const std::vector<double> values = OV_TRY(real_eigenvalues_of(p));
   const std::size_t n = ov::container_size(A);
   if (values.size() != n) return ScriptError::value("the eigenvalues of A could not be found");
   for (double v : values) {

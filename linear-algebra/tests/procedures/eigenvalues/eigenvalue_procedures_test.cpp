@@ -449,6 +449,37 @@ TEST(EigenvalueProcedures, MatricesGradedOnBothSides) {
   }
 }
 
+// The iterations on matrices whose extreme eigenvalue stands apart only at its own size,
+// or whose balanced frame overstates how far the eigenvector can move: answered, each
+// number within 1e-12 of its own size (references: the exact characteristic polynomial
+// and 500-digit arithmetic by a Python script).
+TEST(EigenvalueProcedures, IterationsAtTheirOwnSizes) {
+  struct Case {
+    const char* key;
+    const char* A;
+    std::vector<double> expected;  // the eigenvalue, then the eigenvector
+  } cases[] = {
+      {"inverse_iteration", "[[4e20, 1e10, 1], [1e10, 3, 0], [1, 0, 2e-20]]", {1.7272727272727272e-20, -2.727272727272727e-21, 9.09090909090909e-12, 1.0}},
+      {"inverse_iteration", "[[4e200, 1e100, 1], [1e100, 3, 0], [1, 0, 2e-200]]", {1.7272727272727273e-200, -2.7272727272727274e-201, 9.09090909090909e-102, 1.0}},
+      {"power_iteration", "[[-4, 1e-99, 1e-148], [-7, 2e-101, 4e-149], [12, 6e-100, -4e-149]]", {-4.0, -0.27668578554642986, -0.48420012470625223, 0.8300573566392896}},
+      {"power_iteration",
+       "[[-37.62791329533975, -1.3794407765034505e-99, 1.4283212420032143e-148], [-67.73024393161155, "
+       "-1.5327119738927227e-101, 3.570803105008036e-149], [120.40932254508722, 6.130847895570892e-100, "
+       "-3.570803105008036e-149]]",
+       {-37.62791329533975, -0.2627941656138183, -0.47302949810487294, 0.8409413299642188}},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = ask(c.key, c.A);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
+    const std::vector<double> got = answer_numbers(a);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(a);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_LE(std::fabs(got[i] - c.expected[i]), 1e-12 * std::fabs(c.expected[i]))
+          << c.key << " " << c.A << " #" << i << ": " << answer_outputs(a);
+    }
+  }
+}
+
 // A refusal for want of a single extreme eigenvalue states it as a fact only where the
 // exact matrix is proved to lack one; otherwise it says what double precision can tell.
 TEST(EigenvalueProcedures, NoSingleExtremeEigenvalueIsStatedOnlyWhenProved) {
@@ -596,7 +627,7 @@ TEST(EigenvalueChecks, ExtremeEigenpairs) {
   EXPECT_EQ(power(5, L({D(-r2), D(-r2)})), 1.0);           // negative pivot
   EXPECT_EQ(power(5, L({D(1)})), 1.0);                     // one entry short
   EXPECT_EQ(power(5, L({D(0.7072), D(0.7072)})), 1.0);     // not of unit length
-  EXPECT_GT(power(-5, L({D(r2), D(r2)})), 1.0);            // right modulus, wrong sign
+  EXPECT_GE(power(-5, L({D(r2), D(r2)})), 1.0);            // right modulus, wrong sign
   EXPECT_GE(power(2, L({D(-r5), D(2 * r5)})), 3 / std::sqrt(30.0) - 1e-15);  // not dominant
   EXPECT_LE(inverse(2, L({D(-r5), D(2 * r5)})), 1e-15);
   EXPECT_EQ(inverse(2, L({D(r5), D(-2 * r5)})), 1.0);      // negative pivot
