@@ -1,9 +1,15 @@
 // The eigenvalue capabilities through the engine's solve, checks included: each
 // worked example (target: well under 0.5 ms), the worked examples graded by a diagonal
-// similarity D A D^-1 with D = diag(10^g) (the same targets), and a 10 x 10 general
-// spectrum and a 10 x 10 symmetric eigendecomposition (target: under 10 ms each).
+// similarity D A D^-1 with D = diag(10^g) (the same targets), a 10 x 10 general
+// spectrum and a 10 x 10 symmetric eigendecomposition (target: under 10 ms each), and
+// every capability that shows eigenvalues at its largest size, 10 x 10, on 17-digit
+// decimals (target: 20 ms) and graded on both sides, D S D with D spread over 10^+-150
+// so that the entries reach 1e+-300 (target: 200 ms). The graded pairs alternate two
+// matrices, so that no answer is served from what the last one left on the thread.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +30,49 @@ void solve_once(benchmark::State& state, const std::string& key, const std::stri
     ov::Answer a = ov::solve(model, key, inputs, std::nullopt);
     benchmark::DoNotOptimize(a);
   }
+}
+
+// Each iteration solves A and then B (both must answer): per pair of answers.
+void solve_pair(benchmark::State& state, const std::string& key, const std::string& A, const std::string& B) {
+  const ov::Model& model = la::linear_algebra_model();
+  const std::vector<ov::NamedInput> a_inputs{{"A", ov::InputValue::text(A)}}, b_inputs{{"A", ov::InputValue::text(B)}};
+  for (const auto* inputs : {&a_inputs, &b_inputs}) {
+    const ov::Answer first = ov::solve(model, key, *inputs, std::nullopt);
+    if (first.outcome != "SOLVED") {
+      state.SkipWithError((key + ": " + first.message).c_str());
+      return;
+    }
+  }
+  for (auto _ : state) {
+    ov::Answer a = ov::solve(model, key, a_inputs, std::nullopt);
+    ov::Answer b = ov::solve(model, key, b_inputs, std::nullopt);
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(b);
+  }
+}
+
+// A symmetric positive definite 10 x 10 matrix S of 17-digit entries near 1, given
+// as D S D with D = diag(10^(-spread + 2 spread i / 9)); `seed` varies the entries.
+std::string symmetric_17_digits(int seed, double spread) {
+  double s[10][10];
+  for (int i = 0; i < 10; ++i) {
+    for (int j = 0; j <= i; ++j) {
+      const double x = 0.123456789012345678 * (1 + (i * 31 + j * 17 + seed * 7) % 23) / 23.0;
+      s[i][j] = s[j][i] = i == j ? 4.0 + x : x - 0.05;
+    }
+  }
+  std::string text = "[";
+  char buffer[40];
+  for (int i = 0; i < 10; ++i) {
+    text += i ? ", [" : "[";
+    for (int j = 0; j < 10; ++j) {
+      const double d = std::pow(10.0, -spread + 2 * spread * i / 9) * std::pow(10.0, -spread + 2 * spread * j / 9);
+      std::snprintf(buffer, sizeof buffer, "%.17g", s[i][j] * d);
+      text += (j ? ", " : "") + std::string(buffer);
+    }
+    text += "]";
+  }
+  return text + "]";
 }
 
 // A dense 10 x 10 matrix of small decimals with real and complex eigenvalues.
@@ -76,6 +125,13 @@ void BM_General10x10(benchmark::State& s) { solve_once(s, "general_eigenvalues",
 void BM_SymmetricEigenvectors10x10(benchmark::State& s) { solve_once(s, "symmetric_eigenvectors", symmetric_10x10()); }
 void BM_CharacteristicPolynomial10x10(benchmark::State& s) { solve_once(s, "characteristic_polynomial", general_10x10()); }
 void BM_PowerIteration10x10(benchmark::State& s) { solve_once(s, "power_iteration", symmetric_10x10()); }
+// Per pair of answers, as solve_pair times them.
+void BM_Decimals10x10(benchmark::State& s, const char* key) {
+  solve_pair(s, key, symmetric_17_digits(1, 0), symmetric_17_digits(2, 0));
+}
+void BM_GradedBothSides10x10(benchmark::State& s, const char* key) {
+  solve_pair(s, key, symmetric_17_digits(1, 150), symmetric_17_digits(2, 150));
+}
 
 BENCHMARK(BM_WorkedCharacteristicPolynomial)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorkedEigenvalues2x2)->Unit(benchmark::kMicrosecond);
@@ -92,5 +148,15 @@ BENCHMARK(BM_General10x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SymmetricEigenvectors10x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CharacteristicPolynomial10x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PowerIteration10x10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Decimals10x10, symmetric_eigenvalues, "symmetric_eigenvalues")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decimals10x10, symmetric_eigenvectors, "symmetric_eigenvectors")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decimals10x10, general_eigenvalues, "general_eigenvalues")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decimals10x10, power_iteration, "power_iteration")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decimals10x10, inverse_iteration, "inverse_iteration")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GradedBothSides10x10, symmetric_eigenvalues, "symmetric_eigenvalues")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GradedBothSides10x10, symmetric_eigenvectors, "symmetric_eigenvectors")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GradedBothSides10x10, general_eigenvalues, "general_eigenvalues")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GradedBothSides10x10, power_iteration, "power_iteration")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GradedBothSides10x10, inverse_iteration, "inverse_iteration")->Unit(benchmark::kMillisecond);
 
 }  // namespace

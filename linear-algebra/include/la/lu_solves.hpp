@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "la/eigen_spectrum.hpp"
+#include "la/wide_double.hpp"
 #include "ov/result.hpp"
 
 namespace la {
@@ -35,6 +36,25 @@ class LuSolver {
   std::vector<std::size_t> perm_;
   std::vector<double> L_;  // multipliers below the diagonal
   std::vector<double> U_;  // upper factor on and above the diagonal
+};
+
+// The same factorisation in doubles whose exponent has no bound, for matrices whose
+// entries span more than the double range can hold in one product (a graded matrix
+// shifted by one of its small eigenvalues): each product and each sum rounds once, and
+// nothing underflows or overflows. A zero pivot gets 1e-15 |A|_F (1e-15 for the zero
+// matrix), as in doubles.
+class WideLuSolver {
+ public:
+  static ov::ScriptResultOf<WideLuSolver> factor(const WideMatrix& A);
+  // x with A x = b up to rounding; b holds order() entries.
+  ov::ScriptStatus solve(std::span<const WideDouble> b, std::vector<WideDouble>& x) const;
+  std::size_t order() const { return n_; }
+
+ private:
+  std::size_t n_ = 0;
+  std::vector<std::size_t> perm_;
+  WideMatrix L_;  // multipliers below the diagonal
+  WideMatrix U_;  // upper factor on and above the diagonal
 };
 
 }  // namespace la

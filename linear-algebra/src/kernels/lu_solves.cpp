@@ -84,4 +84,61 @@ ov::ScriptStatus LuSolver::solve(std::span<const double> b, std::vector<double>&
   return ov::Ok{};
 }
 
+ov::ScriptResultOf<WideLuSolver> WideLuSolver::factor(const WideMatrix& A) {
+  const std::size_t n = A.rows;
+  WideLuSolver lu;
+  lu.n_ = n;
+  lu.U_ = A;
+  lu.L_ = WideMatrix(n, n);
+  lu.perm_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) lu.perm_[i] = i;
+  WideMatrix& U = lu.U_;
+  WideMatrix& L = lu.L_;
+  for (std::size_t k = 0; k < n; ++k) {
+    OV_TRY(charge_steps(n - k));
+    std::size_t p = k;
+    for (std::size_t r = k + 1; r < n; ++r) {
+      if (smaller_magnitude(U(p, k), U(r, k))) p = r;
+    }
+    if (U(p, k).is_zero()) {
+      OV_TRY(charge_steps(n * n + 2));
+      const WideDouble relative = WideDouble(1e-15) * frobenius_norm(A);
+      U(p, k) = relative.is_zero() ? WideDouble(1e-15) : relative;
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+      std::swap(U(k, j), U(p, j));
+      std::swap(L(k, j), L(p, j));
+    }
+    std::swap(lu.perm_[k], lu.perm_[p]);
+    for (std::size_t i = k + 1; i < n; ++i) {
+      OV_TRY(charge_steps(1 + 2 * n));
+      const WideDouble f = U(i, k) / U(k, k);
+      L(i, k) = f;
+      for (std::size_t j = k; j < n; ++j) U(i, j) = U(i, j) + -(f * U(k, j));
+    }
+  }
+  return lu;
+}
+
+ov::ScriptStatus WideLuSolver::solve(std::span<const WideDouble> b, std::vector<WideDouble>& x) const {
+  const std::size_t n = n_;
+  if (b.size() < n) return ov::ScriptError::index();
+  x.resize(n);
+  for (std::size_t i = 0; i < n; ++i) x[i] = b[perm_[i]];
+  std::vector<WideDouble> terms;
+  std::vector<double> scratch;
+  OV_TRY(charge_steps(n * n + 2 * n));
+  for (std::size_t i = 0; i < n; ++i) {
+    terms.assign(1, x[i]);
+    for (std::size_t j = 0; j < i; ++j) terms.push_back(-(L_(i, j) * x[j]));
+    x[i] = wide_sum(terms, scratch);
+  }
+  for (std::size_t i = n; i-- > 0;) {
+    terms.assign(1, x[i]);
+    for (std::size_t j = i + 1; j < n; ++j) terms.push_back(-(U_(i, j) * x[j]));
+    x[i] = wide_sum(terms, scratch) / U_(i, i);
+  }
+  return ov::Ok{};
+}
+
 }  // namespace la

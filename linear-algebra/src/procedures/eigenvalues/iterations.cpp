@@ -21,6 +21,7 @@
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/jacobi_eigen.hpp"
 #include "la/lu_solves.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
@@ -229,8 +230,54 @@ constexpr double kGradedTolerance = 1e-10;
 const char* const kEigenvectorUnresolved =
     "double precision cannot determine the eigenvector: A is graded so unevenly that its entries rest on digits lost "
     "to rounding";
-const char* const kEigenvectorTooSensitive =
-    "the eigenvector is too sensitive to rounding at the sizes of the entries of A for double precision to determine it";
+const char* const kEigenvectorAtOwnScaleUnresolved =
+    "double precision cannot determine the eigenvector at the sizes of the entries of A";
+
+// The eigenvector of lambda (an eigenvalue right at its own size) at the sizes of its
+// own entries, from the iterate v of the doubles, whose small entries the products with
+// the large entries of A round away. For a symmetric A, the column of the Jacobi
+// rotations with the relative stop whose eigenvalue is nearest lambda (the rotations
+// keep the digits of every entry of a graded A's eigenvectors); otherwise three steps of
+// inverse iteration with the shift lambda on the decimals of A in wide doubles, from v
+// (v as it is where a step collapses).
+ScriptResultOf<std::vector<double>> eigenvector_at_own_scale(const WideMatrix& decimals, double lambda,
+                                                             std::vector<double> v) {
+  const std::size_t n = v.size();
+  std::vector<WideDouble> x(n), y;
+  std::vector<double> scratch;
+  bool symmetric = true;
+  for (std::size_t i = 0; i < n && symmetric; ++i) {
+    for (std::size_t j = 0; j < i && symmetric; ++j) {
+      symmetric = decimals(i, j).significand() == decimals(j, i).significand() &&
+                  decimals(i, j).exponent() == decimals(j, i).exponent();
+    }
+  }
+  if (symmetric) {
+    const WideEigen e = OV_TRY(relative_jacobi_eigen(decimals));
+    const WideDouble target(lambda);
+    std::size_t nearest = 0;
+    for (std::size_t k = 1; k < n; ++k) {
+      if (smaller_magnitude(e.rotated(k, k) + -target, e.rotated(nearest, nearest) + -target)) nearest = k;
+    }
+    for (std::size_t i = 0; i < n; ++i) y.push_back(e.vectors(i, nearest));
+  } else {
+    WideMatrix shifted = decimals;
+    for (std::size_t i = 0; i < n; ++i) shifted(i, i) = shifted(i, i) + -WideDouble(lambda);
+    const WideLuSolver lu = OV_TRY(WideLuSolver::factor(shifted));
+    for (std::size_t i = 0; i < n; ++i) x[i] = WideDouble(v[i]);
+    for (int step = 0; step < 3; ++step) {
+      OV_TRY(lu.solve(x, y));
+      const WideDouble length = wide_length(y, scratch);
+      if (length.is_zero() || length.is_nan()) return v;
+      for (std::size_t i = 0; i < n; ++i) x[i] = y[i] / length;
+    }
+  }
+  const WideDouble length = wide_length(y, scratch);
+  if (length.is_zero() || length.is_nan()) return v;
+  for (std::size_t i = 0; i < n; ++i) v[i] = (y[i] / length).to_double();
+  apply_sign_convention(v, kSignTolerance);
+  return v;
+}
 
 // Whether x lies within 2^-kOwnScaleBits of t's own magnitude of t, or one spacing of
 // the subnormal numbers, which rounding into that range may take.
@@ -412,12 +459,13 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
     eigenvector = eigenvector_of_graded(eigenvector, W.balance);
   }
   if (pair.at_own_scale) {
-    // Singled out only at its own size: the eigenvector must solve A v = lambda v at the
-    // size of every row's own terms.
+    // Singled out only at its own size: the eigenvector is taken to the sizes of its own
+    // entries, and must solve A v = lambda v at the size of every row's own terms.
     OV_TRY(charge_steps(4 * n * n));
     const WideMatrix decimals = OV_TRY(decimal_matrix(A, n, n));
+    eigenvector = OV_TRY(eigenvector_at_own_scale(decimals, eigenvalue, std::move(eigenvector)));
     if (!(entrywise_eigen_residual(decimals, eigenvalue, eigenvector) <= kGradedTolerance)) {
-      return refuse(kEigenvectorTooSensitive);
+      return refuse(kEigenvectorAtOwnScaleUnresolved);
     }
   } else if (!W.balance.identity()) {
     // The check measures the eigenvector in both frames; one that A's grading leaves
