@@ -130,6 +130,30 @@ TEST(WorkedFigures, EveryTextLineStaysInsideTheCanvas) {
   }
 }
 
+// A line of statements too long for its room keeps the statements that fit whole: none
+// is replaced by a "…" standing alone after the ones kept. An axis title too long for one
+// line takes two where the figure has room for them, as every worked example's has.
+TEST(WorkedFigures, NoStatementIsCutToALoneEllipsisAndNoAxisTitleIsCut) {
+  std::size_t statements = 0;
+  for (const WorkedFigure& figure : worked_figures()) {
+    constexpr std::string_view kAxisTitle = "<text class=\"ovp-l\"";
+    for (std::size_t at = figure.svg.find(kAxisTitle); at != std::string::npos;
+         at = figure.svg.find(kAxisTitle, at + 1)) {
+      const std::size_t end = figure.svg.find("</text>", at);
+      EXPECT_NE(figure.svg.compare(end - 3, 3, "\u2026"), 0) << figure.slug << ": " << figure.svg.substr(at, end - at);
+    }
+    for (const TextBox& box : text_boxes(figure.svg)) {
+      std::stringstream parts(box.text);
+      for (std::string part; std::getline(parts, part, ';');) {
+        const std::size_t first = part.find_first_not_of(' ');
+        EXPECT_FALSE(first != std::string::npos && part.substr(first) == "\u2026") << figure.slug << ": " << box.text;
+        ++statements;
+      }
+    }
+  }
+  EXPECT_GE(statements, 2000u);
+}
+
 // ---- Cell values ----------------------------------------------------------------------
 
 std::string attribute(xmlNode* node, const char* name) {

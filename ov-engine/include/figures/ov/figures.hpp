@@ -192,7 +192,7 @@ double figure_text_width(std::string_view text, FigureTextStyle style);
 std::string fit_words(std::string_view text, FigureTextStyle style, double room);
 // A line of values such as "ok = yes;  v = [2, 3, 4]" fitted to the room: its longest
 // start that ends after a whole list item, closed as ", …]", or after a whole statement,
-// followed by ";  …"; by words when no such start fits.
+// the statements after it left out; by words when no such start fits.
 std::string fit_values(std::string_view text, FigureTextStyle style, double room);
 
 // ---- Chart primitives ---------------------------------------------------------------------------
