@@ -45,6 +45,13 @@ std::string y_axis_title(const PlannerContext& context, const VariedInput& varie
   return "Value";
 }
 
+// A whole-number input takes no value between its samples, so no line joins them; an
+// input with a step is marked at each of its samples.
+ChartSamples sweep_samples(const VariedInput& varied) {
+  if (varied.integer) return ChartSamples::Apart;
+  return varied.step ? ChartSamples::Marked : ChartSamples::Joined;
+}
+
 }  // namespace
 
 std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerContext& context,
@@ -136,7 +143,7 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
 
   DrawnFigure fig;
   fig.body = draw_line_chart(series, bands, lo, hi, varied_axis_title(varied), y_title, marker, marker_label,
-                             context.answer_line, varied.integer || varied.step.has_value(), varied.logarithmic);
+                             context.answer_line, sweep_samples(varied), varied.logarithmic);
 
   std::string subject;
   if (!varied.series.empty() && !flat)

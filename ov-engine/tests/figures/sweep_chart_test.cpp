@@ -95,6 +95,28 @@ TEST(SweepChart, DrawsTheAnswerAgainstTheInputWithTheUsersPointMarked) {
   EXPECT_FALSE(has(fig->body, "ovp-s"));            // no bands
 }
 
+// A whole-number input takes no value between its samples: they are dots, never joined,
+// whatever the outputs (a count, a number); an input with a step keeps its line.
+TEST(SweepChart, AWholeNumberInputsSamplesAreDotsWithoutALine) {
+  ChartFixture f({OutputSpec{"y", "number", "the square", {}}, OutputSpec{"c", "number", "the count", {}}});
+  f.outputs_at = [](double x) {
+    return std::vector<OutputValue>{{"y", num(x * x + 0.5), ""}, {"c", num(x < 4 ? 1 : 2), ""}};
+  };
+  VariedInput in = varied_x(4);
+  in.series = {SeriesRef{"y", std::nullopt}, SeriesRef{"c", std::nullopt}};
+  in.integer = true;
+  auto fig = f.draw(in);
+  ASSERT_TRUE(fig);
+  EXPECT_FALSE(has(fig->body, "<path class=\"ovp-c")) << fig->body;
+  EXPECT_GE(count(fig->body, "<circle class=\"ovp-d\""), 5u);
+  EXPECT_GE(count(fig->body, "<circle class=\"ovp-d2\""), 5u);
+  in.integer = false;
+  in.step = 0.5;
+  fig = f.draw(in);
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(has(fig->body, "<path class=\"ovp-c\""));
+}
+
 TEST(SweepChart, NothingToDrawSamplesNothing) {
   ChartFixture f(y_spec());
   f.outputs_at = [](double x) { return std::vector<OutputValue>{{"y", num(x), ""}}; };
