@@ -157,7 +157,7 @@ void draw_band_legend(std::string& svg, std::span<const std::string> labels, con
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const double baseline = place.last_baseline - 16 * (shown - 1) + 16 * static_cast<double>(i);
     svg += "<rect class=\"";
-    svg += svg::band_class(i);
+    svg += svg::band_swatch_class(i);
     svg::emit(svg, "\" x=\"", svg::Shortest{place.left}, "\" y=\"", svg::Fixed{baseline - 9},
               "\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"", svg::Shortest{place.left + 16}, "\" y=\"",
               svg::Fixed{baseline}, "\">", xml_escape(labels[i]), "</text>");

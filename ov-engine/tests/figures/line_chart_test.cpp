@@ -112,9 +112,9 @@ TEST(LineChart, BandsShadeRunsOfEqualLabelsWithTheirOwnLegend) {
             "<rect class=\"ovp-s2\" x=\"300.0\" y=\"44\" width=\"136.0\" height=\"234\"/>");
   // The legend comes last, over everything, in the bottom left corner when nothing is there.
   const std::string legend =
-      "<rect class=\"ovp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" "
+      "<rect class=\"ovp-w\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" "
       "y=\"254.0\">A</text>"
-      "<rect class=\"ovp-s2\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" "
+      "<rect class=\"ovp-w2\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" "
       "x=\"120\" y=\"270.0\">B</text>";
   EXPECT_TRUE(svg.ends_with(legend));
   // No point and no marker: bands and axes only, without a y axis.
@@ -123,28 +123,31 @@ TEST(LineChart, BandsShadeRunsOfEqualLabelsWithTheirOwnLegend) {
 
   const std::vector<ChartBand> five = {{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}, {4, "e"}};
   const std::string cycled = chart({}, 0, 4, {}, "", ChartSamples::Joined, false, five);
-  EXPECT_EQ(count(cycled, "<rect class=\"ovp-s\" x=\""), 3u);  // bands a and e, and a's legend swatch
+  EXPECT_EQ(count(cycled, "<rect class=\"ovp-s\" x=\""), 2u);  // bands a and e
+  EXPECT_EQ(count(cycled, "<rect class=\"ovp-w\" x=\""), 1u);  // a's legend swatch, edged
   EXPECT_FALSE(has(cycled, ">e</text>"));
 }
 
 TEST(LineChart, TheBandLegendTakesACornerNoLineCrosses) {
   const std::vector<ChartBand> bands = {{0, "no"}, {1, "no"}, {2, "yes"}, {3, "yes"}, {4, "yes"}};
   const auto legend_at = [](const std::string& svg) {
-    const std::size_t at = svg.find("<rect class=\"ovp-s\" x=\"", svg.find("height=\"234\"/><line"));
+    const std::size_t at = svg.find("<rect class=\"ovp-w\" x=\"", svg.find("height=\"234\"/><line"));
     return at == std::string::npos ? std::string() : svg.substr(at, svg.find("/>", at) - at);
   };
   // Falling from the top left to the bottom right: the bottom left corner is free. (Values
   // between whole numbers: a line, not a count drawn in runs.)
-  EXPECT_EQ(legend_at(chart({series_of("f", {4.5, 3.5, 2.5, 1.5, 0.5}, 0)}, 0, 4, {}, "", ChartSamples::Joined, false, bands)),
-            "<rect class=\"ovp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"");
+  EXPECT_EQ(legend_at(chart({series_of("f", {4.5, 3.5, 2.5, 1.5, 0.5}, 0)}, 0, 4, {}, "", ChartSamples::Joined,
+                            false, bands)),
+            "<rect class=\"ovp-w\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"");
   // Rising through the bottom left: the legend moves to the top left.
-  EXPECT_EQ(legend_at(chart({series_of("f", {0.5, 1.5, 2.5, 3.5, 4.5}, 0)}, 0, 4, {}, "", ChartSamples::Joined, false, bands)),
-            "<rect class=\"ovp-s\" x=\"104\" y=\"52.0\" width=\"12\" height=\"10\"");
+  EXPECT_EQ(legend_at(chart({series_of("f", {0.5, 1.5, 2.5, 3.5, 4.5}, 0)}, 0, 4, {}, "", ChartSamples::Joined,
+                            false, bands)),
+            "<rect class=\"ovp-w\" x=\"104\" y=\"52.0\" width=\"12\" height=\"10\"");
   // A line along the bottom and one along the top leave the right corners no better: the
   // legend stays where it crosses least, the first corner of the fewest.
   const std::vector<ChartSeries> both = {series_of("low", {0, 0, 0, 0, 0}, 0), series_of("high", {4, 4, 4, 4, 4}, 0)};
   EXPECT_EQ(legend_at(chart(both, 0, 4, {}, "", ChartSamples::Joined, false, bands)),
-            "<rect class=\"ovp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"");
+            "<rect class=\"ovp-w\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"");
 }
 
 // The box of a marker label line as drawn: 15-unit monospace bold, 12 above its baseline
