@@ -38,7 +38,7 @@ void BM_LineChart(benchmark::State& state) {
   series[1].label = "cos";
   for (auto _ : state) {
     std::string svg = ov::draw_line_chart(series, {}, 0, 1, "x", "y", ov::ChartPoint{true, 0.5, 0.3}, "x = 0.5",
-                                          "y = 0.3", false, false);
+                                          "y = 0.3", ov::ChartSamples::Joined, false);
     benchmark::DoNotOptimize(svg);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -77,7 +77,7 @@ BENCHMARK(BM_EntriesFigure)->Arg(5)->Arg(400);
 void BM_AddFigure(benchmark::State& state) {
   std::vector<ov::ChartSeries> series(1);
   for (int i = 0; i < 400; ++i) series[0].points.push_back(ov::ChartPoint{true, i * 1.0, i * 0.5});
-  const std::string body = ov::draw_line_chart(series, {}, 0, 399, "x", "y", {}, "", "t", false, false);
+  const std::string body = ov::draw_line_chart(series, {}, 0, 399, "x", "y", {}, "", "t", ov::ChartSamples::Joined, false);
   for (auto _ : state) {
     std::vector<ov::Figure> figures;
     ov::add_figure(figures, "least-squares-line", " Your inputs: x = [1, 2, 3].",

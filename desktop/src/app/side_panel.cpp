@@ -115,7 +115,7 @@ void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& pa
 
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImU32 tint = ImGui::GetColorU32(to_imgui_colour(search_selection_tint(palette.accent, app.dark)));
+  const ImU32 tint = ImGui::GetColorU32(to_imgui_colour(search_selection_tint(selection_hue(app.dark), app.dark)));
   const CatalogHit* clicked = nullptr;
   for (std::size_t i = 0; i < hits.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));

@@ -52,7 +52,7 @@ std::optional<ModelRef> show_closest_capabilities(const std::vector<CatalogHit>&
 // Draws nothing while no question is left unread.
 void show_not_understood_card(DesktopApp& app, ToolkitContext& ctx, const Palette& palette);
 
-// The selected row's fill: the accent scaled by 0.22 (dark) or 0.10 (light), premultiplied.
-Rgba8 search_selection_tint(Rgba8 accent, bool dark);
+// The selected row's fill: the selection hue scaled by 0.22 (dark) or 0.10 (light), premultiplied.
+Rgba8 search_selection_tint(Rgba8 hue, bool dark);
 
 }  // namespace orvane

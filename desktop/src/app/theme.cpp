@@ -17,7 +17,7 @@ constexpr Rgba8 hex(std::uint32_t rgb) {
 }
 
 constexpr Palette kLight{hex(0xF5F4F8), hex(0xEEECF3), hex(0xFFFFFF), hex(0xE0DEE8), hex(0x1D1B26),
-                         hex(0x6B6878), hex(0xE0306F), hex(0x128A5E), hex(0xB43A2A), hex(0xFAF9FC)};
+                         hex(0x6B6878), hex(0xCE1F5D), hex(0x107A53), hex(0xB43A2A), hex(0xFAF9FC)};
 constexpr Palette kDark{hex(0x121117), hex(0x17161D), hex(0x1D1C25), hex(0x302E3B), hex(0xE8E6EF),
                         hex(0xA09DAC), hex(0xFF5C93), hex(0x3DD69B), hex(0xFF8A7A), hex(0x14131A)};
 
@@ -44,7 +44,8 @@ Rgba8 scaled(Rgba8 c, float factor) {
 const Palette& light_palette() { return kLight; }
 const Palette& dark_palette() { return kDark; }
 
-Rgba8 selection_fill(bool dark) { return scaled(palette_for(dark).accent, dark ? 0.45f : 0.25f); }
+Rgba8 selection_hue(bool dark) { return dark ? kDark.accent : hex(0xE0306F); }
+Rgba8 selection_fill(bool dark) { return scaled(selection_hue(dark), dark ? 0.45f : 0.25f); }
 Rgba8 window_border(bool dark) { return dark ? hex(0x3C3C3C) : hex(0xBEBEBE); }
 // `muted` itself stands at about 3.3:1 (light) and 3.1:1 (dark) on the pink header fill.
 Rgba8 header_text(bool dark) { return dark ? hex(0xC3C1CA) : hex(0x55525F); }

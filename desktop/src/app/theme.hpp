@@ -33,8 +33,13 @@ const Palette& light_palette();
 const Palette& dark_palette();
 inline const Palette& palette_for(bool dark) { return dark ? dark_palette() : light_palette(); }
 
-// The selection fill as a premultiplied colour: the accent at 25 % (light) or 45 % (dark)
-// opacity, each channel rounded half up and clamped.
+// The hue of selections and of the chosen search result: the accent's pink, in the light
+// theme lighter than the accent itself, which is darkened to stand out as text on every
+// surface; a wash behind text keeps the lighter pink, so that what stands on it still
+// stands out.
+Rgba8 selection_hue(bool dark);
+// The selection fill as a premultiplied colour: the selection hue at 25 % (light) or 45 %
+// (dark) opacity, each channel rounded half up and clamped.
 Rgba8 selection_fill(bool dark);
 // Window border colour of the theme.
 Rgba8 window_border(bool dark);

@@ -20,7 +20,7 @@ TEST(AppTheme, PalettesHoldTheTenColoursOfEachTheme) {
   const Row rows[] = {
       {&Palette::panel, 0xF5F4F8, 0x121117}, {&Palette::faint, 0xEEECF3, 0x17161D}, {&Palette::card, 0xFFFFFF, 0x1D1C25},
       {&Palette::line, 0xE0DEE8, 0x302E3B},  {&Palette::text, 0x1D1B26, 0xE8E6EF},  {&Palette::muted, 0x6B6878, 0xA09DAC},
-      {&Palette::accent, 0xE0306F, 0xFF5C93}, {&Palette::good, 0x128A5E, 0x3DD69B}, {&Palette::bad, 0xB43A2A, 0xFF8A7A},
+      {&Palette::accent, 0xCE1F5D, 0xFF5C93}, {&Palette::good, 0x107A53, 0x3DD69B}, {&Palette::bad, 0xB43A2A, 0xFF8A7A},
       {&Palette::field, 0xFAF9FC, 0x14131A},
   };
   auto hex = [](std::uint32_t v) {
@@ -42,10 +42,10 @@ TEST(AppTheme, FiguresAreShownOnTheCanvasTheirColoursAreChosenFor) {
   }
 }
 
-TEST(AppTheme, SelectionFillIsTheAccentPremultipliedAndHandedToImGuiStraight) {
+TEST(AppTheme, SelectionFillIsTheSelectionHuePremultipliedAndHandedToImGuiStraight) {
   EXPECT_EQ(selection_fill(false), (Rgba8{56, 12, 28, 64}));
   EXPECT_EQ(selection_fill(true), (Rgba8{115, 41, 66, 115}));
-  // Straight alpha brings the accent's hue back, at the selection's opacity.
+  // Straight alpha brings the selection's hue back, at the selection's opacity.
   ImVec4 straight = to_imgui_colour(selection_fill(false));
   EXPECT_NEAR(straight.x * 255.0f, 224.0f, 2.0f);
   EXPECT_NEAR(straight.y * 255.0f, 48.0f, 2.0f);
@@ -54,6 +54,25 @@ TEST(AppTheme, SelectionFillIsTheAccentPremultipliedAndHandedToImGuiStraight) {
   ImVec4 opaque = to_imgui_colour(light_palette().panel);
   EXPECT_FLOAT_EQ(opaque.x, 0xF5 / 255.0f);
   EXPECT_FLOAT_EQ(opaque.w, 1.0f);
+}
+
+// The accent (links, the overview's counts, the symbols of the form and of the answer
+// lines) and the success green (the "Solved" heading) are text on every surface of the
+// window: the panels, the top bar and side panel, the cards and the text fields. They
+// clear 4.5:1 on each, in both themes.
+TEST(AppTheme, AccentAndSuccessInksStandOutFromEverySurface) {
+  const auto as_figure_colour = [](Rgba8 c) { return FigureColour{c.r, c.g, c.b}; };
+  for (const bool dark : {false, true}) {
+    const Palette& p = palette_for(dark);
+    for (const Rgba8 Palette::*ink : {&Palette::accent, &Palette::good})
+      for (const Rgba8 Palette::*surface : {&Palette::panel, &Palette::faint, &Palette::card, &Palette::field})
+        EXPECT_GE(contrast_ratio(as_figure_colour(p.*ink), as_figure_colour(p.*surface)), 4.5)
+            << (dark ? "dark" : "light") << (ink == &Palette::accent ? " accent" : " success green") << " on surface "
+            << (surface == &Palette::panel   ? "panel"
+                : surface == &Palette::faint ? "faint"
+                : surface == &Palette::card  ? "card"
+                                             : "field");
+  }
 }
 
 // The side panel's topic headers stand on the toolkit's header fill (drawn over the

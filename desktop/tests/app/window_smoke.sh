@@ -87,7 +87,7 @@ run_theme() {
   [[ $status == 0 ]] || fail "$theme: closing the window gave status $status"
 }
 
-run_theme light '#F5F4F8' '#EEECF3' '#E0306F' '#128A5E'
+run_theme light '#F5F4F8' '#EEECF3' '#CE1F5D' '#107A53'
 [[ $(pixel "$work/light-switched.png" 345 820) == '#121117' ]] || fail "after the switch the panel is not dark"
 (( $(count_colour "$work/light-switched.png" 900x150+360+660 '#FF5C93') > 10000 )) || fail "the figures were not re-drawn dark"
 run_theme dark '#121117' '#17161D' '#FF5C93' '#3DD69B'
@@ -129,8 +129,8 @@ ask "Find the adjugate of [[1, 2], [3, 4]]."
 wait_for_line "answer shown"
 sleep 0.3
 import -window root "$work/asked.png"
-(( $(count_colour "$work/asked.png" 300x30+430+68 '#E0306F') > 50 )) || fail "no reading of the question in the accent colour"
-(( $(count_colour "$work/asked.png" 200x40+350+615 '#128A5E') > 20 )) || fail "no answer heading for the question"
+(( $(count_colour "$work/asked.png" 300x30+430+68 '#CE1F5D') > 50 )) || fail "no reading of the question in the accent colour"
+(( $(count_colour "$work/asked.png" 200x40+350+615 '#107A53') > 20 )) || fail "no answer heading for the question"
 grep 'answer shown' "$work/app.err"
 close_window "the question"
 

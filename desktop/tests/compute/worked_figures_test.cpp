@@ -44,10 +44,21 @@ struct TextBox {
   RsvgRectangle ink;
 };
 
-// Every text element's painted box in canvas units, as the renderer sets it with the
+// The document with the halos of its texts left out: a halo paints the canvas's own
+// colour under the glyphs, so what a text covers is its glyphs, and what its halo reaches
+// is checked on its own.
+std::string without_halos(const std::string& svg) {
+  const std::size_t halo = svg.find(";paint-order:stroke}");
+  if (halo == std::string::npos) return svg;
+  const std::size_t rule = svg.rfind('}', halo) + 1;
+  return svg.substr(0, rule) + svg.substr(svg.find('}', halo) + 1);
+}
+
+// Every text element's glyph box in canvas units, as the renderer sets it with the
 // figure fonts, in document order (a blank text paints an empty box). The elements are
 // numbered so that the renderer can be asked about each.
-std::vector<TextBox> text_boxes(const std::string& svg) {
+std::vector<TextBox> text_boxes(const std::string& document) {
+  const std::string svg = without_halos(document);
   std::string numbered;
   std::vector<std::string> texts;
   for (std::size_t at = 0;;) {
@@ -128,6 +139,30 @@ TEST(WorkedFigures, EveryTextLineStaysInsideTheCanvas) {
       EXPECT_LE(box.ink.y + box.ink.height, kCanvasHeight) << figure.slug << ": " << box.text;
     }
   }
+}
+
+// A line of statements too long for its room keeps the statements that fit whole: none
+// is replaced by a "…" standing alone after the ones kept. An axis title too long for one
+// line takes two where the figure has room for them, as every worked example's has.
+TEST(WorkedFigures, NoStatementIsCutToALoneEllipsisAndNoAxisTitleIsCut) {
+  std::size_t statements = 0;
+  for (const WorkedFigure& figure : worked_figures()) {
+    constexpr std::string_view kAxisTitle = "<text class=\"ovp-l\"";
+    for (std::size_t at = figure.svg.find(kAxisTitle); at != std::string::npos;
+         at = figure.svg.find(kAxisTitle, at + 1)) {
+      const std::size_t end = figure.svg.find("</text>", at);
+      EXPECT_NE(figure.svg.compare(end - 3, 3, "\u2026"), 0) << figure.slug << ": " << figure.svg.substr(at, end - at);
+    }
+    for (const TextBox& box : text_boxes(figure.svg)) {
+      std::stringstream parts(box.text);
+      for (std::string part; std::getline(parts, part, ';');) {
+        const std::size_t first = part.find_first_not_of(' ');
+        EXPECT_FALSE(first != std::string::npos && part.substr(first) == "\u2026") << figure.slug << ": " << box.text;
+        ++statements;
+      }
+    }
+  }
+  EXPECT_GE(statements, 2000u);
 }
 
 // ---- Cell values ----------------------------------------------------------------------
@@ -277,12 +312,15 @@ struct Text {
   std::string content;
   orvane::FigureColour ink;
   std::size_t shapes_before;  // the shapes drawn before it
+  std::string css_class;
 };
 
-// One figure as drawn: its filled shapes and lines in drawing order, and its texts.
+// One figure as drawn: its filled shapes and lines in drawing order, its gridlines, and
+// its texts.
 struct Drawing {
   std::vector<Shape> shapes;
   std::vector<Segment> lines;
+  std::vector<Segment> gridlines;
   std::vector<Text> texts;
 };
 
@@ -347,7 +385,7 @@ void walk(xmlNode* first, bool clipped, const std::map<std::string, Paint>& fill
       EXPECT_TRUE(ink.has_value()) << css;
       xmlChar* content = xmlNodeGetContent(n);
       out.texts.push_back({reinterpret_cast<const char*>(content), ink.value_or(orvane::FigureColour{}),
-                           out.shapes.size()});
+                           out.shapes.size(), css});
       xmlFree(content);
       continue;
     }
@@ -355,6 +393,10 @@ void walk(xmlNode* first, bool clipped, const std::map<std::string, Paint>& fill
     if (name == "path" && stroked_line) {
       for (Segment s : path_segments(attribute(n, "d")))
         if (const auto part = clipped ? clipped_to_plot(s) : std::optional<Segment>(s)) out.lines.push_back(*part);
+    }
+    if (name == "line" && css == "ovp-g") {
+      const Segment s{number(n, "x1"), number(n, "y1"), number(n, "x2"), number(n, "y2")};
+      if (const auto part = clipped ? clipped_to_plot(s) : std::optional<Segment>(s)) out.gridlines.push_back(*part);
     }
     if (name == "line" && stroked_line) {
       const Segment s{number(n, "x1"), number(n, "y1"), number(n, "x2"), number(n, "y2")};
@@ -456,6 +498,82 @@ bool crosses(const RsvgRectangle& box, const Segment& s) {
   return !(std::all_of(c, c + 4, [](double v) { return v > 0; }) || std::all_of(c, c + 4, [](double v) { return v < 0; }));
 }
 
+// The classes whose texts carry a halo: a stroke of the canvas colour, at least two units
+// wide, painted under the glyphs, so that a gridline under the text stops short of them.
+std::set<std::string> haloed_classes(const std::string& svg, bool dark) {
+  const std::size_t open = svg.find("<style>"), close = svg.find("</style>");
+  const std::string style = svg.substr(open + 7, close - open - 7);
+  const orvane::FigureColour canvas = orvane::figure_canvas(dark);
+  std::set<std::string> haloed;
+  for (std::size_t brace = style.find('{'); brace != std::string::npos; brace = style.find('{', brace + 1)) {
+    const std::size_t start = style.rfind('}', brace) == std::string::npos ? 0 : style.rfind('}', brace) + 1;
+    const std::string body = style.substr(brace + 1, style.find('}', brace) - brace - 1);
+    const std::size_t stroke = body.find("stroke:#"), width = body.find("stroke-width:");
+    if (body.find("paint-order:stroke") == std::string::npos || stroke == std::string::npos ||
+        width == std::string::npos || hex_colour(body.substr(stroke + 8, 6)) != canvas ||
+        std::stod(body.substr(width + 13)) < 2)
+      continue;
+    std::stringstream selectors(style.substr(start, brace - start));
+    for (std::string selector; std::getline(selectors, selector, ',');)
+      if (selector.size() > 1 && selector[0] == '.') haloed.insert(selector.substr(1));
+  }
+  return haloed;
+}
+
+// A gridline under a label stops short of its glyphs: the label carries a halo of the
+// canvas colour, in both themes.
+TEST(WorkedFigures, EveryTextAGridlineCrossesCarriesAHaloInBothThemes) {
+  for (const bool dark : {false, true}) {
+    std::size_t crossed = 0;
+    for (const WorkedFigure& figure : worked_figures()) {
+      const std::string svg = orvane::rewrite_figure_svg(figure.svg, dark);
+      const Drawing drawing = drawing_of(svg);
+      const std::vector<TextBox> boxes = text_boxes(svg);
+      ASSERT_EQ(boxes.size(), drawing.texts.size()) << figure.slug;
+      const std::set<std::string> haloed = haloed_classes(svg, dark);
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].ink.width <= 0) continue;
+        for (const Segment& gridline : drawing.gridlines) {
+          if (!crosses(boxes[i].ink, gridline)) continue;
+          EXPECT_EQ(haloed.count(drawing.texts[i].css_class), 1u)
+              << figure.slug << (dark ? " (dark): \"" : " (light): \"") << boxes[i].text << "\" ("
+              << drawing.texts[i].css_class << ") lies on a gridline from (" << gridline.x0 << ", " << gridline.y0
+              << ") to (" << gridline.x1 << ", " << gridline.y1 << ")";
+          ++crossed;
+          break;
+        }
+      }
+    }
+    EXPECT_GE(crossed, 100u);  // marker labels, point labels and legends in the plot
+  }
+}
+
+// A legend swatch in the plot stands on the bands it names, whose pale fills alone are
+// hard to tell from the canvas and from each other: its edge stands out from the canvas
+// at 3:1 or more in both themes (positive definiteness, linear independence).
+TEST(WorkedFigures, EveryLegendSwatchInThePlotIsEdgedToStandOutInBothThemes) {
+  for (const bool dark : {false, true}) {
+    std::size_t swatches = 0;
+    for (const WorkedFigure& figure : worked_figures()) {
+      const std::string svg = orvane::rewrite_figure_svg(figure.svg, dark);
+      const std::string style = svg.substr(svg.find("<style>"), svg.find("</style>") - svg.find("<style>"));
+      for (const Shape& shape : drawing_of(svg).shapes) {
+        if (shape.box.width != 12 || shape.box.height != 10 || !inside(kPlot, shape.box.x, shape.box.y)) continue;
+        const std::size_t rule = style.find("." + shape.css_class + "{");
+        const std::size_t stroke = style.find("stroke:#", rule);
+        ASSERT_TRUE(rule != std::string::npos && stroke < style.find('}', rule))
+            << figure.slug << ": " << shape.css_class;
+        const std::optional<orvane::FigureColour> edge = hex_colour(style.substr(stroke + 8, 6));
+        ASSERT_TRUE(edge.has_value());
+        EXPECT_GE(orvane::contrast_ratio(*edge, orvane::figure_canvas(dark)), 3.0)
+            << figure.slug << (dark ? " (dark): " : " (light): ") << shape.css_class;
+        ++swatches;
+      }
+    }
+    EXPECT_GE(swatches, 8u);  // yes and no of positive definiteness and linear independence
+  }
+}
+
 TEST(WorkedFigures, NoTextMeetsAnotherTextOrWhatIsDrawn) {
   std::size_t checked = 0;
   for (const WorkedFigure& figure : worked_figures()) {
@@ -463,6 +581,7 @@ TEST(WorkedFigures, NoTextMeetsAnotherTextOrWhatIsDrawn) {
     const Drawing drawing = drawing_of(svg);
     const std::vector<TextBox> boxes = text_boxes(svg);
     ASSERT_EQ(boxes.size(), drawing.texts.size()) << figure.slug;
+    const std::set<std::string> haloed = haloed_classes(svg, false);
     // Marks a text must not stand on: dots, markers, bars and swatches; a cell holds its value.
     std::vector<const Shape*> marks;
     for (const Shape& shape : drawing.shapes) {
@@ -474,8 +593,11 @@ TEST(WorkedFigures, NoTextMeetsAnotherTextOrWhatIsDrawn) {
       const RsvgRectangle& ink = boxes[i].ink;
       if (ink.width <= 0) continue;
       const std::string& text = boxes[i].text;
+      // A halo reaches a unit beyond the glyphs and covers what was drawn before its text.
+      const double halo = haloed.count(drawing.texts[i].css_class) != 0 ? 1 : 0;
+      const RsvgRectangle reach{ink.x - halo, ink.y - halo, ink.width + 2 * halo, ink.height + 2 * halo};
       for (std::size_t j = 0; j < i; ++j)
-        EXPECT_FALSE(boxes[j].ink.width > 0 && boxes_meet(ink, boxes[j].ink))
+        EXPECT_FALSE(boxes[j].ink.width > 0 && boxes_meet(reach, boxes[j].ink))
             << figure.slug << ": \"" << text << "\" meets \"" << boxes[j].text << "\"";
       // A line's stroke reaches a unit beyond its middle.
       const RsvgRectangle stroked{ink.x - 1, ink.y - 1, ink.width + 2, ink.height + 2};

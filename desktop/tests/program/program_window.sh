@@ -81,6 +81,6 @@ ask_in_theme() {
   wait "$app_pid" || fail "$theme: closing the window gave a non-zero status"
 }
 
-ask_in_theme light '#E0306F' '#128A5E' '#E3457E' dark
+ask_in_theme light '#CE1F5D' '#107A53' '#E3457E' dark
 ask_in_theme dark '#FF5C93' '#3DD69B' '#CC2E68' light
 echo "program window test passed"

@@ -68,10 +68,9 @@ std::vector<std::vector<Point>> series_lines(const std::string& svg) {
 // the last row's baseline.
 std::optional<Box> band_legend(const std::string& svg) {
   std::optional<Box> box;
-  const std::vector<Element> rows = elements(svg, "<rect class=\"ovp-s");
+  const std::vector<Element> rows = elements(svg, "<rect class=\"ovp-w");  // the bands' swatches
   const std::vector<Element> labels = elements(svg, "<text class=\"ovp-lt\"");
   for (const Element& swatch : rows) {
-    if (attribute(swatch.tag, "width") != "12") continue;  // a band, not a swatch
     // The swatch's label is the text right after it.
     const std::size_t after = svg.find(swatch.tag) + swatch.tag.size();
     const auto label = std::find_if(labels.begin(), labels.end(), [&](const Element& l) {

@@ -4,6 +4,7 @@
 // text tools every drawer uses on document texts.
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 
 #include "label_place.hpp"
@@ -75,16 +76,21 @@ std::vector<double> axis_ticks(const ChartAxis& axis) {
 void chart_title(std::string& svg, std::string_view title) {
   if (title.empty()) return;
   // The title quotes the answer: a line too long is set smaller, down to 13, before it
-  // loses its last values.
+  // loses its last values; what is left of it is then set as large as it fits again, so
+  // that a first statement kept alone is not left small in a line half empty.
   constexpr double kRoom = svg::kCanvasWidth - svg::kCanvasMargin - svg::kPlotLeft;
   constexpr FigureTextStyle kSmallest{kChartTitleStyle.face, 13};
-  const double width = figure_text_width(title, kChartTitleStyle);
+  // One decimal, rounded down: a monospace line's width is proportional to its size.
+  const auto size_to_fit = [&](std::string_view line) {
+    const double width = figure_text_width(line, kChartTitleStyle);
+    if (width <= kRoom) return kChartTitleStyle.size;
+    return std::max(std::floor(kChartTitleStyle.size * kRoom / width * 10) / 10, kSmallest.size);
+  };
   std::string text(title);
-  double size = kChartTitleStyle.size;
-  if (width > kRoom) {
-    // One decimal, rounded down: a monospace line's width is proportional to its size.
-    size = std::max(std::floor(kChartTitleStyle.size * kRoom / width * 10) / 10, kSmallest.size);
-    if (size == kSmallest.size) text = fit_values(title, kSmallest, kRoom);
+  double size = size_to_fit(text);
+  if (size == kSmallest.size) {
+    text = fit_values(title, kSmallest, kRoom);
+    size = size_to_fit(text);
   }
   svg += "<text class=\"ovp-mt\" x=\"96\" y=\"20\"";
   if (size != kChartTitleStyle.size) svg::emit(svg, " style=\"font-size:", svg::Shortest{size}, "px\"");
@@ -95,15 +101,16 @@ void chart_title(std::string& svg, std::string_view title) {
 
 namespace {
 
-// An axis title too wide for its room is set smaller, down to 13, before it loses words.
-void axis_title(std::string& svg, std::string_view place, std::string_view title, double room) {
+// An axis title too wide for its room is set smaller, down to 13, before it loses words;
+// `largest` is the size it is set in when it fits.
+void axis_title(std::string& svg, std::string_view place, std::string_view title, double room, double largest) {
   constexpr FigureTextStyle kSmallest{kAxisTitleStyle.face, 13};
-  const double width = figure_text_width(title, kAxisTitleStyle);
-  double size = kAxisTitleStyle.size;
+  const double width = figure_text_width(title, FigureTextStyle{kAxisTitleStyle.face, largest});
+  double size = largest;
   std::string text(title);
   if (width > room) {
     // One decimal, rounded down; the width of a line is proportional to its size.
-    size = std::max(std::floor(kAxisTitleStyle.size * room / width * 10) / 10, kSmallest.size);
+    size = std::max(std::floor(largest * room / width * 10) / 10, kSmallest.size);
     text = fit_words(title, FigureTextStyle{kAxisTitleStyle.face, size}, room);
   }
   svg += "<text class=\"ovp-l\" ";
@@ -112,6 +119,41 @@ void axis_title(std::string& svg, std::string_view place, std::string_view title
   svg += " text-anchor=\"middle\">";
   svg += xml_escape(text);
   svg += "</text>";
+}
+
+// The y-axis title, set beside the plot reading upwards. One too long for its room even
+// at 13 is set on two lines when the strip left of the tick labels holds a second line,
+// broken at the blank that leaves the longer line shortest; else it loses words.
+// `ticks_left` is the left edge of the widest tick label.
+void y_axis_title(std::string& svg, std::string_view title, double room, double ticks_left) {
+  constexpr std::string_view kFirstLine = "transform=\"translate(16,161.0) rotate(-90)\"";
+  constexpr double kSmallest = 13;
+  if (figure_text_width(title, FigureTextStyle{kAxisTitleStyle.face, kSmallest}) > room) {
+    double longer = std::numeric_limits<double>::infinity();  // of the best break, at the title's size
+    std::size_t best = 0;
+    for (std::size_t i = 1; i + 1 < title.size(); ++i) {
+      if (title[i] != ' ' || title[i - 1] == ' ') continue;
+      const double width = std::max(figure_text_width(title.substr(0, i), kAxisTitleStyle),
+                                    figure_text_width(title.substr(i + 1), kAxisTitleStyle));
+      if (width < longer) {
+        longer = width;
+        best = i;
+      }
+    }
+    // One decimal, rounded down; the width of a line is proportional to its size.
+    const double size =
+        longer <= room ? kAxisTitleStyle.size : std::floor(kAxisTitleStyle.size * room / longer * 10) / 10;
+    // The second line's baseline a line below the first; its descenders a quarter of the
+    // size beyond, and a few units clear of the tick labels.
+    const double second = 16 + size + 4;
+    if (best != 0 && size >= kSmallest && second + size / 4 + 4 <= ticks_left) {
+      axis_title(svg, kFirstLine, title.substr(0, best), room, size);
+      axis_title(svg, "transform=\"translate(" + svg::shortest(second) + ",161.0) rotate(-90)\"",
+                 title.substr(best + 1), room, size);
+      return;
+    }
+  }
+  axis_title(svg, kFirstLine, title, room, kAxisTitleStyle.size);
 }
 
 }  // namespace
@@ -132,6 +174,7 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
              xml_escape(label) + "</text>";
     }
   }
+  double ticks_left = 90;
   if (y_axis != nullptr) {
     for (double v : axis_ticks(*y_axis)) {
       const double y = axis_pixel(*y_axis, v);
@@ -139,7 +182,9 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
       const std::string py = svg::fixed(y);
       svg += "<line class=\"ovp-g\" x1=\"96\" y1=\"" + py + "\" x2=\"504\" y2=\"" + py + "\"/>";
       const std::string label = format_sig_digits(v, 4);
-      const double right = std::max(90.0, svg::kCanvasMargin + figure_text_width(label, kTickTextStyle));
+      const double width = figure_text_width(label, kTickTextStyle);
+      const double right = std::max(90.0, svg::kCanvasMargin + width);
+      ticks_left = std::min(ticks_left, right - width);
       svg += "<text class=\"ovp-t\" x=\"" + svg::shortest(right) + "\" y=\"" + svg::fixed(y + 5) +
              "\" text-anchor=\"end\">" + xml_escape(label) + "</text>";
     }
@@ -148,8 +193,8 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
   // Axis titles are centred at x 300 below the plot and at y 161 beside it.
   constexpr double kXTitleRoom = 2 * (svg::kCanvasWidth - svg::kCanvasMargin - 300);
   constexpr double kYTitleRoom = 2 * (161 - svg::kCanvasMargin);
-  if (!x_title.empty()) axis_title(svg, "x=\"300.0\" y=\"326\"", x_title, kXTitleRoom);
-  if (!y_title.empty()) axis_title(svg, "transform=\"translate(16,161.0) rotate(-90)\"", y_title, kYTitleRoom);
+  if (!x_title.empty()) axis_title(svg, "x=\"300.0\" y=\"326\"", x_title, kXTitleRoom, kAxisTitleStyle.size);
+  if (!y_title.empty()) y_axis_title(svg, y_title, kYTitleRoom, ticks_left);
   chart_title(svg, title);
 }
 

@@ -9,6 +9,12 @@ namespace ov {
 // #0f6949 clear it also over any shaded band, where legends and the marked point's label
 // stand. The desktop's dark theme swaps these three inks and the line grey #8a8794 as
 // text, so they appear here only in exactly this form.
+//
+// The texts that may stand in the plot (labels of points, legends, the marked point's
+// label) carry a halo of the canvas's white, written only as "stroke:#ffffff", which the
+// dark theme swaps for its canvas: a gridline under a label stops short of its glyphs.
+// A band's legend swatch is edged in the band's full colour, which stands out from the
+// canvas at 3:1 in both themes where the band's pale fill alone would not.
 const std::string_view FIGURE_STYLE =
     ".ovp-g{stroke:#8a879455;stroke-width:1}"
     ".ovp-f{fill:none;stroke:#8a8794}"
@@ -33,12 +39,17 @@ const std::string_view FIGURE_STYLE =
     ".ovp-s2{fill:#18a87440}"
     ".ovp-s3{fill:#7a5cf040}"
     ".ovp-s4{fill:#8a879440}"
+    ".ovp-w{fill:#e0306f40;stroke:#e0306f;stroke-width:1.5}"
+    ".ovp-w2{fill:#18a87440;stroke:#18a874;stroke-width:1.5}"
+    ".ovp-w3{fill:#7a5cf040;stroke:#7a5cf0;stroke-width:1.5}"
+    ".ovp-w4{fill:#8a879440;stroke:#8a8794;stroke-width:1.5}"
     ".ovp-bt{fill:#5d5b66;font-size:13px;font-weight:600}"
     ".ovp-lt{fill:#5d5b66;font-size:13px}"
     ".ovp-k{fill:none;stroke:#8a8794;stroke-width:2}"
     ".ovp-vt{fill:#0f6949;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
     ".ovp-hp{fill:#e0306f}"
     ".ovp-hn{fill:#7a5cf0}"
+    ".ovp-mt,.ovp-bt,.ovp-lt{stroke:#ffffff;stroke-width:2px;stroke-linejoin:round;paint-order:stroke}"
     ".ovp-ht{fill:#5d5b66;font-family:ui-monospace,Menlo,Consolas,monospace}";
 
 void add_figure(std::vector<Figure>& figures, std::string_view figure_key, std::string_view inputs_tail,

@@ -157,7 +157,7 @@ void draw_band_legend(std::string& svg, std::span<const std::string> labels, con
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const double baseline = place.last_baseline - 16 * (shown - 1) + 16 * static_cast<double>(i);
     svg += "<rect class=\"";
-    svg += svg::band_class(i);
+    svg += svg::band_swatch_class(i);
     svg::emit(svg, "\" x=\"", svg::Shortest{place.left}, "\" y=\"", svg::Fixed{baseline - 9},
               "\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"", svg::Shortest{place.left + 16}, "\" y=\"",
               svg::Fixed{baseline}, "\">", xml_escape(labels[i]), "</text>");
@@ -219,8 +219,10 @@ bool stands_alone(std::span<const ChartPoint> points, std::size_t i) {
 
 std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const ChartBand> bands, double x_min,
                             double x_max, std::string_view x_title, std::string_view y_title, ChartPoint marker,
-                            std::string_view marker_label, std::string_view title, bool mark_points,
+                            std::string_view marker_label, std::string_view title, ChartSamples samples,
                             bool allow_log_x) {
+  const bool mark_points = samples != ChartSamples::Joined;
+  const bool apart = samples == ChartSamples::Apart;
   std::vector<double> values;
   bool whole_x = true, whole_y = true;
   for (const ChartSeries& s : series)
@@ -262,25 +264,28 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
   for (std::size_t i = 0; i < series.size(); ++i) {
     const ChartSeries& s = series[i];
     const bool runs = counts(s.points, whole_x);
-    const std::vector<PathPoint> path = series_path(s, runs);
     const std::size_t present =
         static_cast<std::size_t>(std::count_if(s.points.begin(), s.points.end(), [](const ChartPoint& p) { return p.present; }));
-    if (placing) svg::add_path_segments(drawn.lines, path, x_axis, *y_axis);
-    const std::string d = path_data(path, x_axis, *y_axis);
-    if (d.find('L') != std::string::npos) {  // moves alone draw nothing
-      svg += "<path class=\"";
-      svg += svg::line_class(i);
-      svg += "\" d=\"" + d + "\"/>";
+    if (!apart) {
+      const std::vector<PathPoint> path = series_path(s, runs);
+      if (placing) svg::add_path_segments(drawn.lines, path, x_axis, *y_axis);
+      const std::string d = path_data(path, x_axis, *y_axis);
+      if (d.find('L') != std::string::npos) {  // moves alone draw nothing
+        svg += "<path class=\"";
+        svg += svg::line_class(i);
+        svg += "\" d=\"" + d + "\"/>";
+      }
     }
     // Dots mark every point of a short series or of marked points (the first 64 of
-    // them), and every point of a count that no line joins.
+    // them), every point of a count that no line joins, and every point of samples
+    // drawn apart.
     const bool all_dots = mark_points || present < 13;
     if (present == 0 || !(all_dots || runs)) continue;
     std::size_t taken = 0;
     for (std::size_t k = 0; k < s.points.size(); ++k) {
       const ChartPoint& p = s.points[k];
       if (!p.present) continue;
-      const bool alone = runs && stands_alone(s.points, k);
+      const bool alone = apart || (runs && stands_alone(s.points, k));
       if (!alone && (!all_dots || taken >= 64)) continue;
       ++taken;
       if (y_axis->log && p.y <= 0) continue;

@@ -69,31 +69,28 @@ void pixel(const std::pair<ChartAxis, ChartAxis>& view, double x, double y, doub
   py = axis_pixel(view.second, y);
 }
 
-std::optional<DrawnFigure> draw_points(const PlannerContext& context, const PointSet& p,
-                                       const std::vector<PlaneVector>& vectors) {
-  const std::size_t n = p.points.size();
-
-  // What colours the dots: an output list of n items, else an input vector of n entries.
-  std::optional<std::string> key_name;
+// What colours the dots: an output list of n items, else an input vector of n entries;
+// nothing when neither is there.
+struct DotKey {
+  std::string name;
   std::vector<std::string> row_labels;
-  for (const FigureOutput& out : context.outputs) {
-    if (auto labels = output_row_labels(out.value, n)) {
-      key_name = out.symbol;
-      row_labels = std::move(*labels);
-      break;
-    }
-  }
-  if (!key_name) {
-    for (const NamedInput& input : context.inputs) {
-      auto v = coerce_request_input(context, input);
-      const auto* vec = v ? std::get_if<std::vector<double>>(&v->payload) : nullptr;
-      if (vec == nullptr || vec->size() != n) continue;
-      key_name = input.name;
-      row_labels = number_labels(*vec);
-      break;
-    }
-  }
+};
 
+std::optional<DotKey> dot_key(const PlannerContext& context, std::size_t n) {
+  for (const FigureOutput& out : context.outputs)
+    if (auto labels = output_row_labels(out.value, n)) return DotKey{out.symbol, std::move(*labels)};
+  for (const NamedInput& input : context.inputs) {
+    auto v = coerce_request_input(context, input);
+    const auto* vec = v ? std::get_if<std::vector<double>>(&v->payload) : nullptr;
+    if (vec == nullptr || vec->size() != n) continue;
+    return DotKey{input.name, number_labels(*vec)};
+  }
+  return std::nullopt;
+}
+
+// The point sets drawn as squares: two-column matrices among the outputs, and among the
+// inputs other than the dots' own matrix those of at most 20 rows.
+std::vector<PointSet> square_sets(const PlannerContext& context, const PointSet& dots) {
   std::vector<PointSet> squares;
   for (const FigureOutput& out : context.outputs) {
     auto m = finite_number_matrix(out.value);
@@ -102,66 +99,60 @@ std::optional<DrawnFigure> draw_points(const PlannerContext& context, const Poin
   for (const NamedInput& input : context.inputs) {
     auto v = coerce_request_input(context, input);
     const auto* m = v ? two_column_matrix(*v) : nullptr;
-    if (m != nullptr && input.name != p.name && m->size() <= 20) squares.push_back(PointSet{input.name, rows_as_points(*m)});
+    if (m != nullptr && input.name != dots.name && m->size() <= 20)
+      squares.push_back(PointSet{input.name, rows_as_points(*m)});
   }
+  return squares;
+}
 
-  const PlaneVector* w = nullptr;
-  for (const PlaneVector& v : vectors)
-    if (v.name == "w") {
-      w = &v;
-      break;
-    }
-  std::optional<double> b;
+// The number the input b starts with, the offset of the separating line.
+std::optional<double> line_offset(const PlannerContext& context) {
   for (const NamedInput& input : context.inputs) {
     if (input.name != "b") continue;
     if (auto text = figure_input_value_text(input.value))
-      if (auto number = read_leading_number(*text)) b = number->first;
+      if (auto number = read_leading_number(*text)) return number->first;
     break;
   }
-  std::vector<const PlaneVector*> stars;
-  for (const PlaneVector& v : vectors)
-    if (v.name != "w") stars.push_back(&v);
+  return std::nullopt;
+}
 
-  std::vector<double> xs, ys;
-  for (const auto& [x, y] : p.points) xs.push_back(x), ys.push_back(y);
-  for (const PointSet& s : squares)
-    for (const auto& [x, y] : s.points) xs.push_back(x), ys.push_back(y);
-  for (const PlaneVector* s : stars) xs.push_back(s->x), ys.push_back(s->y);
-  const auto view = plane_view(xs, ys);
+// The dashed line w.x + b = 0 across the plot; nothing for w = 0.
+void draw_separating_line(std::string& svg, const std::pair<ChartAxis, ChartAxis>& view, const PlaneVector& w,
+                          double b) {
+  if (std::fabs(w.x) <= 1e-300 && std::fabs(w.y) <= 1e-300) return;
   const ChartAxis& xa = view.first;
   const ChartAxis& ya = view.second;
-
-  DrawnFigure fig;
-  std::string& svg = fig.body;
-  draw_axes(svg, &xa, &ya, "First column", "Second column", context.answer_line);
-  svg::open_plot_clip(svg);
-  if (w != nullptr && b && !(std::fabs(w->x) <= 1e-300 && std::fabs(w->y) <= 1e-300)) {
-    double x1, y1, x2, y2;
-    if (std::fabs(w->y) <= 1e-300) {
-      x1 = x2 = -*b / w->x;
-      y1 = ya.min;
-      y2 = ya.max;
-    } else {
-      x1 = xa.min;
-      x2 = xa.max;
-      y1 = -(w->x * xa.min + *b) / w->y;
-      y2 = -(w->x * xa.max + *b) / w->y;
-    }
-    double p1x, p1y, p2x, p2y;
-    pixel(view, x1, y1, p1x, p1y);
-    pixel(view, x2, y2, p2x, p2y);
-    // A nearly vertical line (tiny w2) can overflow: then it is left out.
-    if (svg::all_finite({p1x, p1y, p2x, p2y})) {
-      svg += "<line class=\"ovp-c4\" stroke-dasharray=\"6 4\" x1=\"" + svg::fixed(p1x) + "\" y1=\"" + svg::fixed(p1y) +
-             "\" x2=\"" + svg::fixed(p2x) + "\" y2=\"" + svg::fixed(p2y) + "\"/>";
-    }
+  double x1, y1, x2, y2;
+  if (std::fabs(w.y) <= 1e-300) {
+    x1 = x2 = -b / w.x;
+    y1 = ya.min;
+    y2 = ya.max;
+  } else {
+    x1 = xa.min;
+    x2 = xa.max;
+    y1 = -(w.x * xa.min + b) / w.y;
+    y2 = -(w.x * xa.max + b) / w.y;
   }
+  double p1x, p1y, p2x, p2y;
+  pixel(view, x1, y1, p1x, p1y);
+  pixel(view, x2, y2, p2x, p2y);
+  // A nearly vertical line (tiny w2) can overflow: then it is left out.
+  if (svg::all_finite({p1x, p1y, p2x, p2y})) {
+    svg += "<line class=\"ovp-c4\" stroke-dasharray=\"6 4\" x1=\"" + svg::fixed(p1x) + "\" y1=\"" + svg::fixed(p1y) +
+           "\" x2=\"" + svg::fixed(p2x) + "\" y2=\"" + svg::fixed(p2y) + "\"/>";
+  }
+}
+
+// The rows as dots, coloured by their labels in the order the labels first appear; gives
+// those distinct labels.
+std::vector<std::string> draw_dots(std::string& svg, const std::pair<ChartAxis, ChartAxis>& view, const PointSet& p,
+                                   const std::optional<DotKey>& key) {
   std::vector<std::string> distinct;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < p.points.size(); ++i) {
     const char* css = "ovp-d";
-    if (key_name) {
-      auto at = std::find(distinct.begin(), distinct.end(), row_labels[i]);
-      if (at == distinct.end()) at = distinct.insert(distinct.end(), row_labels[i]);
+    if (key) {
+      auto at = std::find(distinct.begin(), distinct.end(), key->row_labels[i]);
+      if (at == distinct.end()) at = distinct.insert(distinct.end(), key->row_labels[i]);
       css = svg::dot_class(static_cast<std::size_t>(at - distinct.begin()));
     }
     double px, py;
@@ -171,6 +162,11 @@ std::optional<DrawnFigure> draw_points(const PlannerContext& context, const Poin
     svg += css;
     svg += "\" cx=\"" + svg::fixed(px) + "\" cy=\"" + svg::fixed(py) + "\" r=\"5\"/>";
   }
+  return distinct;
+}
+
+// The first 40 points of each set as squares.
+void draw_squares(std::string& svg, const std::pair<ChartAxis, ChartAxis>& view, const std::vector<PointSet>& squares) {
   for (const PointSet& s : squares) {
     for (std::size_t i = 0; i < s.points.size() && i < 40; ++i) {
       double px, py;
@@ -180,6 +176,11 @@ std::optional<DrawnFigure> draw_points(const PlannerContext& context, const Poin
              "\" width=\"12\" height=\"12\"/>";
     }
   }
+}
+
+// Each vector as a five-pointed star at its tip.
+void draw_stars(std::string& svg, const std::pair<ChartAxis, ChartAxis>& view,
+                const std::vector<const PlaneVector*>& stars) {
   for (const PlaneVector* s : stars) {
     double px, py;
     pixel(view, s->x, s->y, px, py);
@@ -192,23 +193,51 @@ std::optional<DrawnFigure> draw_points(const PlannerContext& context, const Poin
     }
     svg += " Z\"/>";
   }
+}
+
+std::optional<DrawnFigure> draw_points(const PlannerContext& context, const PointSet& p,
+                                       const std::vector<PlaneVector>& vectors) {
+  const std::size_t n = p.points.size();
+  const std::optional<DotKey> key = dot_key(context, n);
+  const std::vector<PointSet> squares = square_sets(context, p);
+  const auto w = std::find_if(vectors.begin(), vectors.end(), [](const PlaneVector& v) { return v.name == "w"; });
+  const std::optional<double> b = line_offset(context);
+  std::vector<const PlaneVector*> stars;
+  for (const PlaneVector& v : vectors)
+    if (v.name != "w") stars.push_back(&v);
+
+  std::vector<double> xs, ys;
+  for (const auto& [x, y] : p.points) xs.push_back(x), ys.push_back(y);
+  for (const PointSet& s : squares)
+    for (const auto& [x, y] : s.points) xs.push_back(x), ys.push_back(y);
+  for (const PlaneVector* s : stars) xs.push_back(s->x), ys.push_back(s->y);
+  const auto view = plane_view(xs, ys);
+
+  DrawnFigure fig;
+  std::string& svg = fig.body;
+  draw_axes(svg, &view.first, &view.second, "First column", "Second column", context.answer_line);
+  svg::open_plot_clip(svg);
+  if (w != vectors.end() && b) draw_separating_line(svg, view, *w, *b);
+  const std::vector<std::string> distinct = draw_dots(svg, view, p, key);
+  draw_squares(svg, view, squares);
+  draw_stars(svg, view, stars);
   svg += "</g>";
-  if (key_name && distinct.size() <= 4) {
+  if (key && distinct.size() <= 4) {
     std::vector<LegendEntry> legend;
     for (std::size_t i = 0; i < distinct.size(); ++i)
-      legend.push_back(LegendEntry{*key_name + " " + distinct[i], svg::dot_class(i)});
+      legend.push_back(LegendEntry{key->name + " " + distinct[i], svg::dot_class(i)});
     draw_legend(svg, legend);
   }
 
   fig.title = "The points of " + p.name + " in the plane";
   std::string& cap = fig.caption;
   cap = "The " + std::to_string(n) + " rows of " + p.name + " as points (first column across, second up)";
-  if (key_name) cap += ", coloured by " + *key_name;
+  if (key) cap += ", coloured by " + key->name;
   cap += ".";
   for (const PointSet& s : squares) cap += " Squares: " + s.name + " (" + std::to_string(s.points.size()) + " points).";
   for (const PlaneVector* s : stars)
     cap += " Star: " + s->name + " = (" + format_sig_digits(s->x, 4) + ", " + format_sig_digits(s->y, 4) + ").";
-  if (w != nullptr && b) cap += " Line: where w.x + b = 0.";
+  if (w != vectors.end() && b) cap += " Line: where w.x + b = 0.";
   return fig;
 }
 

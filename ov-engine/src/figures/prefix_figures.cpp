@@ -58,7 +58,7 @@ std::optional<DrawnFigure> growing_prefixes(Sampler& sampler, const PlannerConte
   fig.body = draw_line_chart(std::span(&line, 1), {}, 1.0, static_cast<double>(n),
                              "Length of the prefix of " + input.name, output,
                              ChartPoint{true, static_cast<double>(n), *users}, "your full input", context.answer_line,
-                             true, false);
+                             ChartSamples::Marked, false);
   fig.title = truncate_label(strip_parenthetical(output), 50) + " for growing prefixes of " + input.name;
   fig.caption = capitalize_first(strip_parenthetical(output)) + " for the first 1, 2, ... letters of " + input.name +
                 "; the last point is your full input (" + entry_label(series) + " = " + format_sig_digits(*users, 4) +

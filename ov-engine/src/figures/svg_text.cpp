@@ -45,11 +45,13 @@ const char* const kLine[] = {"ovp-c", "ovp-c2", "ovp-c3", "ovp-c4"};
 const char* const kDot[] = {"ovp-d", "ovp-d2", "ovp-d3", "ovp-d4"};
 const char* const kBar[] = {"ovp-b", "ovp-b2", "ovp-b3", "ovp-b4"};
 const char* const kBand[] = {"ovp-s", "ovp-s2", "ovp-s3", "ovp-s4"};
+const char* const kSwatch[] = {"ovp-w", "ovp-w2", "ovp-w3", "ovp-w4"};
 }  // namespace
 
 const char* line_class(std::size_t i) { return kLine[i % 4]; }
 const char* dot_class(std::size_t i) { return kDot[i % 4]; }
 const char* bar_class(std::size_t i) { return kBar[i % 4]; }
 const char* band_class(std::size_t i) { return kBand[i % 4]; }
+const char* band_swatch_class(std::size_t i) { return kSwatch[i % 4]; }
 
 }  // namespace ov::svg

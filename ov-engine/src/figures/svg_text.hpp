@@ -67,5 +67,7 @@ const char* line_class(std::size_t i);
 const char* dot_class(std::size_t i);
 const char* bar_class(std::size_t i);
 const char* band_class(std::size_t i);
+// The legend swatch of band i: its fill, edged in its full colour.
+const char* band_swatch_class(std::size_t i);
 
 }  // namespace ov::svg

@@ -3,6 +3,7 @@
 // verdict output when that takes a few distinct values, with the user's own point marked.
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "ov/figure_planner.hpp"
 #include "ov/figure_sampler.hpp"
@@ -45,33 +46,27 @@ std::string y_axis_title(const PlannerContext& context, const VariedInput& varie
   return "Value";
 }
 
-}  // namespace
+// A whole-number input takes no value between its samples, so no line joins them; an
+// input with a step is marked at each of its samples.
+ChartSamples sweep_samples(const VariedInput& varied) {
+  if (varied.integer) return ChartSamples::Apart;
+  return varied.step ? ChartSamples::Marked : ChartSamples::Joined;
+}
 
-std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerContext& context,
-                                            const VariedInput& varied, std::size_t n) {
-  if (varied.series.empty() && !varied.shade_symbol) return std::nullopt;
-  const SweepSamples sampled = collect_sweep_samples(sampler, context, varied, n);
-  const std::vector<SweepSample>& samples = sampled.samples;
-  const double v = varied.value;
-
-  std::vector<const SweepSample*> answered;
-  for (const SweepSample& s : samples)
-    if (sample_has_answer(s)) answered.push_back(&s);
-  const std::size_t needed = varied.integer || varied.step ? 2 : 3;
-  if (answered.size() < needed) return std::nullopt;
-
-  std::vector<std::string> shade_texts;  // distinct, by first appearance in x order
-  bool many_shades = false;
+// The distinct verdicts of the answered samples, by first appearance in x order; nothing
+// when there are more than a few, too many to shade by.
+std::optional<std::vector<std::string>> shade_texts_of(std::span<const SweepSample* const> answered) {
+  std::vector<std::string> texts;
   for (const SweepSample* s : answered) {
-    if (!s->shade || std::find(shade_texts.begin(), shade_texts.end(), *s->shade) != shade_texts.end()) continue;
-    if (shade_texts.size() == kMaxShadeTexts) {
-      many_shades = true;
-      break;
-    }
-    shade_texts.push_back(*s->shade);
+    if (!s->shade || std::find(texts.begin(), texts.end(), *s->shade) != texts.end()) continue;
+    if (texts.size() == kMaxShadeTexts) return std::nullopt;
+    texts.push_back(*s->shade);
   }
-  const bool shading = !many_shades && shade_texts.size() >= 2;
+  return texts;
+}
 
+// Whether the answered samples' numbers are all one value, or there are none.
+bool flat_values(std::span<const SweepSample* const> answered) {
   bool any_value = false;
   double smallest = 0.0, largest = 0.0;
   for (const SweepSample* s : answered)
@@ -81,75 +76,43 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
       largest = any_value ? std::max(largest, *y) : *y;
       any_value = true;
     }
-  const bool flat =
-      !any_value || largest - smallest <= std::max(std::fabs(largest), std::fabs(smallest)) * 1e-12;
-  if (flat && !shading) return std::nullopt;
+  return !any_value || largest - smallest <= std::max(std::fabs(largest), std::fabs(smallest)) * 1e-12;
+}
 
-  double xmin = answered.front()->x, xmax = answered.front()->x;
-  for (const SweepSample* s : answered) {
-    xmin = std::min(xmin, s->x);
-    xmax = std::max(xmax, s->x);
-  }
-  const double lo = std::min(xmin, v), hi = std::max(xmax, v);
-  std::vector<const SweepSample*> kept;
-  for (const SweepSample& s : samples)
-    if (lo <= s.x && s.x <= hi) kept.push_back(&s);
-
+// One line per series that has two samples or more in the range.
+std::vector<ChartSeries> sweep_series(const PlannerContext& context, const VariedInput& varied,
+                                      std::span<const SweepSample* const> kept) {
   std::vector<ChartSeries> series;
-  if (!flat) {
-    const bool one_list = entries_of_one_list(varied);
-    for (std::size_t k = 0; k < varied.series.size(); ++k) {
-      ChartSeries line{legend_label(context, varied.series[k], one_list), {}};
-      std::size_t present = 0;
-      for (const SweepSample* s : kept) {
-        const std::optional<double>& y = s->values[k];
-        line.points.push_back(y ? ChartPoint{true, s->x, *y} : ChartPoint{});
-        if (y) ++present;
-      }
-      if (present >= 2) series.push_back(std::move(line));
+  const bool one_list = entries_of_one_list(varied);
+  for (std::size_t k = 0; k < varied.series.size(); ++k) {
+    ChartSeries line{legend_label(context, varied.series[k], one_list), {}};
+    std::size_t present = 0;
+    for (const SweepSample* s : kept) {
+      const std::optional<double>& y = s->values[k];
+      line.points.push_back(y ? ChartPoint{true, s->x, *y} : ChartPoint{});
+      if (y) ++present;
     }
+    if (present >= 2) series.push_back(std::move(line));
   }
-  std::vector<ChartBand> bands;
-  if (shading)
-    for (const SweepSample* s : kept) bands.push_back(ChartBand{s->x, s->shade});
+  return series;
+}
 
-  std::optional<double> y0;
-  if (!varied.series.empty()) y0 = series_value(context.outputs, varied.series.front());
-  const std::string y_title = y_axis_title(context, varied, series.size());
-  const bool marked = y0 && !flat;
-  const ChartPoint marker = marked ? ChartPoint{true, v, *y0} : ChartPoint{};
-  const std::string input_label = varied_input_label(varied);
+// The label of the user's point. Inside the chart the values go by the names the title
+// gives them (`input_name`); the line break marks where the label may be set on two lines.
+std::string marker_label_of(const PlannerContext& context, const VariedInput& varied, const std::string& input_name,
+                            std::optional<double> marked_y) {
   const std::string unit_part = unit_suffix(varied.unit);
-  // A whole input is named by its meaning ("the upper limit"); an entry or a number in a
-  // text by where it stands ("entry (1, 2) of A").
-  const bool whole = varied.kind == VariedInput::Kind::Whole && !varied.text_template;
-  // Inside the chart the values go by the names the title gives them; the line break
-  // marks where the label may be set on two lines.
-  const std::string input_name = whole ? with_article(varied.label) : varied.label;
-  std::string marker_label = "your " + input_name + " = " + sig4(v) + unit_part;
-  if (marked) {
-    const FigureOutput* out = find_output(context.outputs, varied.series.front().symbol);
-    const std::string y_unit = out != nullptr ? unit_suffix(out->unit) : "";
-    marker_label = sentence_start(series_name(context.outputs, varied.series.front())) + " = " + sig4(*y0) + y_unit +
-                   "\nat " + input_name + " = " + sig4(v) + unit_part;
-  }
+  if (!marked_y) return "your " + input_name + " = " + sig4(varied.value) + unit_part;
+  const FigureOutput* out = find_output(context.outputs, varied.series.front().symbol);
+  const std::string y_unit = out != nullptr ? unit_suffix(out->unit) : "";
+  return sentence_start(series_name(context.outputs, varied.series.front())) + " = " + sig4(*marked_y) + y_unit +
+         "\nat " + input_name + " = " + sig4(varied.value) + unit_part;
+}
 
-  DrawnFigure fig;
-  fig.body = draw_line_chart(series, bands, lo, hi, varied_axis_title(varied), y_title, marker, marker_label,
-                             context.answer_line, varied.integer || varied.step.has_value(), varied.logarithmic);
-
-  std::string subject;
-  if (!varied.series.empty() && !flat)
-    subject = series_name(context.outputs, varied.series.front());
-  else if (varied.shade_symbol)
-    subject = output_name(context.outputs, *varied.shade_symbol);
-  fig.title = sentence_start(truncate_label(subject, 60)) + " as " +
-              (whole ? with_article(truncate_label(varied.label, 50)) : varied.label) + " varies";
-
-  std::string& caption = fig.caption;
-  caption = sentence_start(subject) + " as " + input_label + " runs from " + sig4(xmin) +
-            " to " + sig4(xmax) + unit_part + ", every other input as you entered it (" +
-            std::to_string(answered.size()) + " solutions).";
+// What the caption says is left out between lo and hi: samples without an answer, and
+// values whose re-solve would take too long.
+void caption_left_out(std::string& caption, std::span<const SweepSample* const> kept, const SweepSamples& sampled,
+                      double lo, double hi) {
   const std::size_t unanswered =
       static_cast<std::size_t>(std::count_if(kept.begin(), kept.end(), [](const SweepSample* s) {
         return !sample_has_answer(*s);
@@ -166,12 +129,79 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
     caption += too_long == 1 ? " value that would take too long to compute here is left out."
                              : " values that would take too long to compute here are left out.";
   }
+}
+
+}  // namespace
+
+std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerContext& context,
+                                            const VariedInput& varied, std::size_t n) {
+  if (varied.series.empty() && !varied.shade_symbol) return std::nullopt;
+  const SweepSamples sampled = collect_sweep_samples(sampler, context, varied, n);
+  const double v = varied.value;
+
+  std::vector<const SweepSample*> answered;
+  for (const SweepSample& s : sampled.samples)
+    if (sample_has_answer(s)) answered.push_back(&s);
+  const std::size_t needed = varied.integer || varied.step ? 2 : 3;
+  if (answered.size() < needed) return std::nullopt;
+
+  const std::optional<std::vector<std::string>> shade_texts = shade_texts_of(answered);
+  const bool shading = shade_texts && shade_texts->size() >= 2;
+  const bool flat = flat_values(answered);
+  if (flat && !shading) return std::nullopt;
+
+  double xmin = answered.front()->x, xmax = answered.front()->x;
+  for (const SweepSample* s : answered) {
+    xmin = std::min(xmin, s->x);
+    xmax = std::max(xmax, s->x);
+  }
+  const double lo = std::min(xmin, v), hi = std::max(xmax, v);
+  std::vector<const SweepSample*> kept;
+  for (const SweepSample& s : sampled.samples)
+    if (lo <= s.x && s.x <= hi) kept.push_back(&s);
+
+  std::vector<ChartSeries> series;
+  if (!flat) series = sweep_series(context, varied, kept);
+  std::vector<ChartBand> bands;
+  if (shading)
+    for (const SweepSample* s : kept) bands.push_back(ChartBand{s->x, s->shade});
+
+  std::optional<double> y0;
+  if (!varied.series.empty()) y0 = series_value(context.outputs, varied.series.front());
+  const bool marked = y0 && !flat;
+  const ChartPoint marker = marked ? ChartPoint{true, v, *y0} : ChartPoint{};
+  const std::string input_label = varied_input_label(varied);
+  const std::string unit_part = unit_suffix(varied.unit);
+  // A whole input is named by its meaning ("the upper limit"); an entry or a number in a
+  // text by where it stands ("entry (1, 2) of A").
+  const bool whole = varied.kind == VariedInput::Kind::Whole && !varied.text_template;
+  const std::string input_name = whole ? with_article(varied.label) : varied.label;
+
+  DrawnFigure fig;
+  fig.body = draw_line_chart(series, bands, lo, hi, varied_axis_title(varied),
+                             y_axis_title(context, varied, series.size()), marker,
+                             marker_label_of(context, varied, input_name, marked ? y0 : std::nullopt),
+                             context.answer_line, sweep_samples(varied), varied.logarithmic);
+
+  std::string subject;
+  if (!varied.series.empty() && !flat)
+    subject = series_name(context.outputs, varied.series.front());
+  else if (varied.shade_symbol)
+    subject = output_name(context.outputs, *varied.shade_symbol);
+  fig.title = sentence_start(truncate_label(subject, 60)) + " as " +
+              (whole ? with_article(truncate_label(varied.label, 50)) : varied.label) + " varies";
+
+  std::string& caption = fig.caption;
+  caption = sentence_start(subject) + " as " + input_label + " runs from " + sig4(xmin) +
+            " to " + sig4(xmax) + unit_part + ", every other input as you entered it (" +
+            std::to_string(answered.size()) + " solutions).";
+  caption_left_out(caption, kept, sampled, lo, hi);
   if (marked)
     caption += " Marked: your " + input_label + " = " + sig4(v) + unit_part + " gives " +
                entry_label(varied.series.front()) + " = " + sig4(*y0) + ".";
   if (shading) {
     caption += " Shaded by " + output_name(context.outputs, *varied.shade_symbol) + ": ";
-    for (std::size_t i = 0; i < shade_texts.size(); ++i) caption += (i > 0 ? ", " : "") + shade_texts[i];
+    for (std::size_t i = 0; i < shade_texts->size(); ++i) caption += (i > 0 ? ", " : "") + (*shade_texts)[i];
     caption += ".";
   }
   return fig;

@@ -112,7 +112,9 @@ std::string fit_words(std::string_view text, FigureTextStyle style, double room)
 
 std::string fit_values(std::string_view text, FigureTextStyle style, double room) {
   if (figure_text_width(text, style) <= room) return std::string(text);
-  // After a whole list item ("[2, …]") or a whole statement ("ok = yes;  …").
+  // After a whole list item ("[2, …]") or a whole statement ("ok = yes"): statements
+  // left out leave no mark, since a "…" alone would stand for a statement it does not
+  // begin to show.
   const auto after_value = [](std::string_view t, std::size_t i, const std::vector<char>& open, std::string& close) {
     const std::string_view rest = t.substr(i);
     if (!open.empty() && rest.substr(0, 2) == ", ") {
@@ -122,8 +124,7 @@ std::string fit_values(std::string_view text, FigureTextStyle style, double room
       return true;
     }
     if (open.empty() && rest.substr(0, 1) == ";") {
-      close = ";  ";
-      close += kEllipsisText;
+      close.clear();
       return true;
     }
     return false;

@@ -148,54 +148,47 @@ std::optional<std::pair<std::size_t, std::string>> ringed_row(const PlannerConte
   return std::nullopt;
 }
 
-std::optional<DrawnFigure> formula_mode(Sampler& sampler, const PlannerContext& context,
-                                        const std::vector<TextInput>& texts) {
-  const FigureOutput* chosen = chosen_output(context, [](const JsonValue& v) { return v.is_bool(); });
-  if (chosen == nullptr) return std::nullopt;
+// The formula inputs among the texts (at most three), in request order.
+std::vector<FormulaInput> scanned_formulas(const std::vector<TextInput>& texts) {
   std::vector<FormulaInput> formulas;
   for (const TextInput& t : texts) {
     if (formulas.size() == kMaxFormulaInputs) break;
     if (auto scan = scan_logic_formula(t.text)) formulas.push_back(FormulaInput{t.name, t.text, scan->occurrences});
   }
-  if (formulas.empty()) return std::nullopt;
+  return formulas;
+}
 
+// The variables of all the formulas, sorted, each once.
+std::vector<std::string> formula_variables(const std::vector<FormulaInput>& formulas) {
   std::vector<std::string> variables;
   for (const FormulaInput& f : formulas)
     for (const VariableOccurrence& o : f.occurrences) variables.push_back(o.name);
   std::sort(variables.begin(), variables.end());
   variables.erase(std::unique(variables.begin(), variables.end()), variables.end());
-  const std::size_t n = variables.size();
-  if (n > kMaxVariables) return std::nullopt;
-  const std::size_t rows = std::size_t{1} << n;
-  if (samples_left(sampler) < rows + 1) return std::nullopt;
+  return variables;
+}
 
-  // Every formula at one constant text: the inputs of a request, on a copy.
-  auto with_every_formula = [&](auto text_of) {
+// The requests of a formula table: every formula replaced by a constant or by its text
+// with the variables of one row put in, the other inputs as entered.
+struct FormulaRequests {
+  const PlannerContext& context;
+  const std::vector<FormulaInput>& formulas;
+  const std::vector<std::string>& variables;
+  std::string true_text = "1", false_text = "0";
+
+  // Every formula at the text `text_of` gives it: the inputs of a request, on a copy.
+  template <class TextOf>
+  std::vector<NamedInput> with_every_formula(TextOf text_of) const {
     std::vector<NamedInput> inputs(context.inputs.begin(), context.inputs.end());
     for (const FormulaInput& f : formulas) inputs = inputs_with_text(inputs, f.name, text_of(f));
     return inputs;
-  };
-  std::string true_text = "1", false_text = "0";
-  auto c = sampled_value(sampler, with_every_formula([](const FormulaInput&) { return std::string("1"); }),
-                         chosen->symbol);
-  if (!c) {
-    true_text = "true";
-    false_text = "false";
-    c = sampled_value(sampler, with_every_formula([](const FormulaInput&) { return std::string("true"); }),
-                      chosen->symbol);
-    if (!c) return std::nullopt;
   }
-  const std::vector<NamedInput> base = with_every_formula([&](const FormulaInput&) { return true_text; });
-
-  std::vector<const FormulaInput*> relevant;
-  for (const FormulaInput& f : formulas) {
-    const std::uint64_t left = samples_left(sampler);
-    if ((left == 0 ? 0 : left - 1) < (relevant.size() + 2) * rows) continue;
-    auto v = sampled_value(sampler, inputs_with_text(base, f.name, false_text), chosen->symbol);
-    if (v && *v != *c) relevant.push_back(&f);
+  std::vector<NamedInput> with_every_formula_true() const {
+    return with_every_formula([&](const FormulaInput&) { return true_text; });
   }
-
-  auto substituted = [&](const FormulaInput& f, std::size_t row) {
+  // The formula with the variables of this row put in.
+  std::string substituted(const FormulaInput& f, std::size_t row) const {
+    const std::size_t n = variables.size();
     return substitute_formula(
         f.text, f.occurrences,
         [&](std::string_view name) {
@@ -203,61 +196,85 @@ std::optional<DrawnFigure> formula_mode(Sampler& sampler, const PlannerContext& 
           return row_bit(row, static_cast<std::size_t>(at - variables.begin()), n);
         },
         true_text, false_text);
-  };
+  }
+};
+
+// The answer with every formula true, written as 1, else as "true" (the texts then take
+// that spelling); nothing when neither gives one.
+std::optional<double> answer_when_true(Sampler& sampler, FormulaRequests& requests, const std::string& symbol) {
+  if (auto c = sampled_value(sampler, requests.with_every_formula_true(), symbol)) return c;
+  requests.true_text = "true";
+  requests.false_text = "false";
+  return sampled_value(sampler, requests.with_every_formula_true(), symbol);
+}
+
+// The formulas whose truth changes the answer (each made false alone, while samples are
+// left for its column and the answer's).
+std::vector<const FormulaInput*> relevant_formulas(Sampler& sampler, const FormulaRequests& requests,
+                                                   const std::vector<NamedInput>& base, const std::string& symbol,
+                                                   double when_true, std::size_t rows) {
+  std::vector<const FormulaInput*> relevant;
+  for (const FormulaInput& f : requests.formulas) {
+    const std::uint64_t left = samples_left(sampler);
+    if ((left == 0 ? 0 : left - 1) < (relevant.size() + 2) * rows) continue;
+    auto v = sampled_value(sampler, inputs_with_text(base, f.name, requests.false_text), symbol);
+    if (v && *v != when_true) relevant.push_back(&f);
+  }
+  return relevant;
+}
+
+// A column per relevant formula (1 where the answer is the one it gives when true), then
+// the answer's own column unless one formula alone is the whole story.
+std::vector<TruthColumn> truth_columns(Sampler& sampler, const FormulaRequests& requests,
+                                       const std::vector<NamedInput>& base, const std::string& symbol,
+                                       double when_true, std::span<const FormulaInput* const> relevant,
+                                       std::size_t rows) {
   std::vector<TruthColumn> columns;
   for (const FormulaInput* f : relevant) {
     TruthColumn column{f->name, std::vector<std::optional<double>>(rows)};
     for (std::size_t k = 0; k < rows; ++k) {
-      auto v = sampled_value(sampler, inputs_with_text(base, f->name, substituted(*f, k)), chosen->symbol);
-      if (v) column.values[k] = *v == *c ? 1.0 : 0.0;
+      auto v = sampled_value(sampler, inputs_with_text(base, f->name, requests.substituted(*f, k)), symbol);
+      if (v) column.values[k] = *v == when_true ? 1.0 : 0.0;
     }
     columns.push_back(std::move(column));
   }
-  if (!(formulas.size() == 1 && relevant.size() == 1)) {
-    TruthColumn column{chosen->symbol, std::vector<std::optional<double>>(rows)};
+  if (!(requests.formulas.size() == 1 && relevant.size() == 1)) {
+    TruthColumn column{symbol, std::vector<std::optional<double>>(rows)};
     for (std::size_t k = 0; k < rows; ++k)
-      column.values[k] =
-          sampled_value(sampler, with_every_formula([&](const FormulaInput& f) { return substituted(f, k); }),
-                        chosen->symbol);
+      column.values[k] = sampled_value(
+          sampler, requests.with_every_formula([&](const FormulaInput& f) { return requests.substituted(f, k); }),
+          symbol);
     columns.push_back(std::move(column));
   }
-  if (std::none_of(columns.begin(), columns.end(), [](const TruthColumn& t) { return present_count(t.values) >= 2; }))
-    return std::nullopt;
+  return columns;
+}
 
-  const auto ring = ringed_row(context, variables);
-  const TruthColumn& shown = columns.back();
-  const std::size_t z = nonzero_count(shown.values);
+// The caption: what the rows are, what each column says and how many rows are true, and
+// the ringed row's values.
+std::string formula_caption(const PlannerContext& context, const std::string& symbol,
+                            const std::vector<std::string>& variables, std::span<const std::string> formula_names,
+                            const std::vector<TruthColumn>& columns,
+                            const std::optional<std::pair<std::size_t, std::string>>& ring) {
+  const std::size_t n = variables.size();
   const bool table = n <= kMaxTableVariables;
-  DrawnFigure fig;
-  if (table) {
-    fig.body = draw_truth_table_grid(variables, columns, ring.has_value(), ring ? ring->first : 0, context.answer_line);
-  } else {
-    fig.body = draw_karnaugh_grid(variables, shown.values, ring.has_value(), ring ? ring->first : 0,
-                                  context.answer_line);
-  }
-  std::vector<std::string> formula_names;
-  for (const FormulaInput& f : formulas) formula_names.push_back(f.name);
-  const std::string var_list = join_texts(variables, ", ");
-  fig.title = "Truth table of " + truncate_label(join_texts(formula_names, " and "), 30) + " over " +
-              truncate_label(var_list, 30);
-
-  const std::string count = std::to_string(rows);
-  std::string caption = "Every assignment of true (1) and false (0) to " + var_list + " (" + count + " " +
-                        (table ? "rows" : "cells, ordered as a Karnaugh map") +
+  const TruthColumn& shown = columns.back();
+  const std::string z = std::to_string(nonzero_count(shown.values));
+  const std::string count = std::to_string(std::size_t{1} << n);
+  std::string caption = "Every assignment of true (1) and false (0) to " + join_texts(variables, ", ") + " (" + count +
+                        " " + (table ? "rows" : "cells, ordered as a Karnaugh map") +
                         "), each computed with the variables of " + join_texts(formula_names, " and ") +
                         " replaced by those values. ";
   std::vector<std::string> formula_columns;
   for (const TruthColumn& column : columns)
-    if (column.name != chosen->symbol) formula_columns.push_back(column.name);
-  if (formula_columns.size() == 1 && shown.name != chosen->symbol) {
-    caption += "Column " + formula_columns.front() + ": the formula's value in that row; " + std::to_string(z) +
-               " of " + count + " rows make it true.";
+    if (column.name != symbol) formula_columns.push_back(column.name);
+  if (formula_columns.size() == 1 && shown.name != symbol) {
+    caption += "Column " + formula_columns.front() + ": the formula's value in that row; " + z + " of " + count +
+               " rows make it true.";
   } else {
     if (table && !formula_columns.empty())
       caption += "Columns " + join_texts(formula_columns, ", ") + ": each formula's value in that row; ";
-    caption += "column " + chosen->symbol + " (" + output_name(context.outputs, chosen->symbol) +
-               "): the answer for that row's values alone; " + std::to_string(z) + " of " + count +
-               " rows give true.";
+    caption += "column " + symbol + " (" + output_name(context.outputs, symbol) +
+               "): the answer for that row's values alone; " + z + " of " + count + " rows give true.";
   }
   if (ring) {
     std::vector<std::string> assignment_texts;
@@ -265,7 +282,47 @@ std::optional<DrawnFigure> formula_mode(Sampler& sampler, const PlannerContext& 
       assignment_texts.push_back(variables[i] + " = " + (row_bit(ring->first, i, n) != 0 ? "1" : "0"));
     caption += " Ringed: " + ring->second + " (" + join_texts(assignment_texts, ", ") + ").";
   }
-  fig.caption = std::move(caption);
+  return caption;
+}
+
+std::optional<DrawnFigure> formula_mode(Sampler& sampler, const PlannerContext& context,
+                                        const std::vector<TextInput>& texts) {
+  const FigureOutput* chosen = chosen_output(context, [](const JsonValue& v) { return v.is_bool(); });
+  if (chosen == nullptr) return std::nullopt;
+  const std::vector<FormulaInput> formulas = scanned_formulas(texts);
+  if (formulas.empty()) return std::nullopt;
+  const std::vector<std::string> variables = formula_variables(formulas);
+  const std::size_t n = variables.size();
+  if (n > kMaxVariables) return std::nullopt;
+  const std::size_t rows = std::size_t{1} << n;
+  if (samples_left(sampler) < rows + 1) return std::nullopt;
+
+  FormulaRequests requests{context, formulas, variables};
+  const std::optional<double> when_true = answer_when_true(sampler, requests, chosen->symbol);
+  if (!when_true) return std::nullopt;
+  // Every formula true: the request each formula's own column varies from.
+  const std::vector<NamedInput> base = requests.with_every_formula_true();
+  const std::vector<const FormulaInput*> relevant =
+      relevant_formulas(sampler, requests, base, chosen->symbol, *when_true, rows);
+  const std::vector<TruthColumn> columns =
+      truth_columns(sampler, requests, base, chosen->symbol, *when_true, relevant, rows);
+  if (std::none_of(columns.begin(), columns.end(), [](const TruthColumn& t) { return present_count(t.values) >= 2; }))
+    return std::nullopt;
+
+  const auto ring = ringed_row(context, variables);
+  const bool table = n <= kMaxTableVariables;
+  DrawnFigure fig;
+  if (table) {
+    fig.body = draw_truth_table_grid(variables, columns, ring.has_value(), ring ? ring->first : 0, context.answer_line);
+  } else {
+    fig.body = draw_karnaugh_grid(variables, columns.back().values, ring.has_value(), ring ? ring->first : 0,
+                                  context.answer_line);
+  }
+  std::vector<std::string> formula_names;
+  for (const FormulaInput& f : formulas) formula_names.push_back(f.name);
+  fig.title = "Truth table of " + truncate_label(join_texts(formula_names, " and "), 30) + " over " +
+              truncate_label(join_texts(variables, ", "), 30);
+  fig.caption = formula_caption(context, chosen->symbol, variables, formula_names, columns, ring);
   return fig;
 }
 

@@ -177,7 +177,7 @@ DrawnFigure entries(const PlannerContext& context, const std::vector<const Vecto
       series.push_back(std::move(s));
     }
     fig.body = draw_line_chart(series, {}, 1, static_cast<double>(n), "Entry", y_title, ChartPoint{}, "",
-                               context.answer_line, true, false);
+                               context.answer_line, ChartSamples::Marked, false);
   }
   fig.title = lists.size() == 1 ? computed_title(output_name(context.outputs, first.output->symbol))
                                 : "The computed " + join_symbols(lists, ", ");

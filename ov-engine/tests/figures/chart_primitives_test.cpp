@@ -133,8 +133,11 @@ TEST(DrawAxes, NoAxesAndEmptyTitlesGiveTheFrameAlone) {
   EXPECT_NE(smaller.find(" style=\"font-size:14.5px\" text-anchor=\"middle\">Horizontal distance of the projectile "
                          "from the launch<"),
             std::string::npos);
+  // Tick labels as wide as "-1.25e+04" leave no room beside them for a second line of
+  // the y title.
+  const ChartAxis wide{-12500, 12500, 278, 44, false};
   std::string cut;
-  draw_axes(cut, nullptr, nullptr,
+  draw_axes(cut, nullptr, &wide,
             "Horizontal distance of the projectile from the launch point at the moment it lands",
             "Share of the population that is immune after the second wave", "");
   EXPECT_NE(cut.find(" style=\"font-size:13px\" text-anchor=\"middle\">Horizontal distance of the projectile from "
@@ -142,6 +145,26 @@ TEST(DrawAxes, NoAxesAndEmptyTitlesGiveTheFrameAlone) {
             std::string::npos);
   EXPECT_NE(cut.find(" style=\"font-size:13px\" text-anchor=\"middle\">Share of the population that is immune\u2026<"),
             std::string::npos);
+}
+
+TEST(DrawAxes, AYTitleTooLongForOneLineTakesTwoBesideNarrowTickLabels) {
+  // 364 units at 13 bold against a room of 314; broken where the longer line is shortest,
+  // each line fits at 15, the second a line to the right of the first.
+  const std::string title = "2-norm condition number sigma_max / sigma_min";
+  const ChartAxis narrow{1, 7, 278, 44, false};
+  std::string two;
+  draw_axes(two, nullptr, &narrow, "", title, "");
+  EXPECT_NE(two.find("<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">"
+                     "2-norm condition number</text><text class=\"ovp-l\" transform=\"translate(35,161.0) "
+                     "rotate(-90)\" text-anchor=\"middle\">sigma_max / sigma_min</text>"),
+            std::string::npos)
+      << two;
+  // A title of one word has no break: it is cut.
+  std::string word;
+  draw_axes(word, nullptr, &narrow, "", std::string(60, 'W'), "");
+  EXPECT_NE(word.find("rotate(-90)\" style=\"font-size:13px\" text-anchor=\"middle\">WWWWWWWWWWWWWWW"),
+            std::string::npos);
+  EXPECT_EQ(word.find("translate(35,"), std::string::npos);
 }
 
 TEST(DrawAxes, TickLabelsNearTheEdgesStayOnTheCanvas) {
@@ -185,7 +208,8 @@ TEST(TextTools, EscapeAndShorten) {
 
 TEST(ChartTitle, FitsTheCanvasSmallerThenShortenedAtAValue) {
   // 420 units from x 96 to 4 short of the edge; a character of the 15-unit monospace
-  // face is 9.03 wide, of the smallest (13) 7.83.
+  // face is 9.03 wide, of the smallest (13) 7.83. What is kept of a line too long even
+  // at 13 is set as large as it then fits.
   struct Case {
     std::string title;
     std::string element;
@@ -196,11 +220,15 @@ TEST(ChartTitle, FitsTheCanvasSmallerThenShortenedAtAValue) {
        "<text class=\"ovp-mt\" x=\"96\" y=\"20\" style=\"font-size:14.2px\">positive_definite = yes;  "
        "leading_minors = [2, 3]</text>"},
       {"solution = [0.3333, 0.3333, 0.3333, 0.3333];  residual_norm = 1.155",
-       "<text class=\"ovp-mt\" x=\"96\" y=\"20\" style=\"font-size:13px\">solution = [0.3333, 0.3333, 0.3333, "
-       "0.3333];  \u2026</text>"},
+       "<text class=\"ovp-mt\" x=\"96\" y=\"20\">solution = [0.3333, 0.3333, 0.3333, 0.3333]</text>"},
+      // The second statement does not fit beside the first even at 13: the first alone.
+      {"Determinant of the coefficient matrix = -5;  The solution vector x = [2, 1]",
+       "<text class=\"ovp-mt\" x=\"96\" y=\"20\">Determinant of the coefficient matrix = -5</text>"},
+      {"Grid spacing L/(n+1) = 0.25;  The approximate solution u at the interior points = [1, 2]",
+       "<text class=\"ovp-mt\" x=\"96\" y=\"20\">Grid spacing L/(n+1) = 0.25</text>"},
       {"v = [1.234e+05, 2.345e+05, 3.456e+05, 4.567e+05, 5.678e+05, ...]",
-       "<text class=\"ovp-mt\" x=\"96\" y=\"20\" style=\"font-size:13px\">v = [1.234e+05, 2.345e+05, 3.456e+05, "
-       "4.567e+05, \u2026]</text>"},
+       "<text class=\"ovp-mt\" x=\"96\" y=\"20\" style=\"font-size:13.6px\">v = [1.234e+05, 2.345e+05, "
+       "3.456e+05, 4.567e+05, \u2026]</text>"},
   };
   for (const Case& c : cases) {
     std::string svg;

@@ -9,9 +9,13 @@
 namespace ov {
 namespace {
 
-TEST(FigureStyle, IsTheFixedSheetOfTwentyNineClasses) {
-  EXPECT_EQ(FIGURE_STYLE.size(), 1230u);
-  EXPECT_EQ(count(std::string(FIGURE_STYLE), "{"), 30u);
+TEST(FigureStyle, IsTheFixedSheetOfThirtyThreeClasses) {
+  EXPECT_EQ(FIGURE_STYLE.size(), 1546u);
+  EXPECT_EQ(count(std::string(FIGURE_STYLE), "{"), 35u);
+  // The texts that may stand in the plot carry a white halo, the one the dark theme swaps.
+  EXPECT_NE(FIGURE_STYLE.find(".ovp-mt,.ovp-bt,.ovp-lt{stroke:#ffffff;stroke-width:2px;stroke-linejoin:round;"
+                              "paint-order:stroke}"),
+            std::string_view::npos);
   EXPECT_TRUE(FIGURE_STYLE.starts_with(".ovp-g{stroke:#8a879455;stroke-width:1}.ovp-f{"));
   EXPECT_TRUE(FIGURE_STYLE.ends_with(".ovp-ht{fill:#5d5b66;font-family:ui-monospace,Menlo,Consolas,monospace}"));
   EXPECT_EQ(FIGURE_STYLE.find(' '), std::string_view::npos);

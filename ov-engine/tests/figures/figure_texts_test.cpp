@@ -236,7 +236,8 @@ TEST(FigureTexts, LinesTooWideAreCutBetweenWordsOrAfterValues) {
       {"abcdefghij", 5, "abcd\u2026", "abcd\u2026"},
       {"abc", 0.5, "", ""},
       {"a = yes;  v = [2, 30]", 20, "a = yes;  v = [2\u2026", "a = yes;  v = [2, \u2026]"},
-      {"a = yes;  v = [2, 3]", 15, "a = yes;  v =\u2026", "a = yes;  \u2026"},
+      {"a = yes;  v = [2, 3]", 15, "a = yes;  v =\u2026", "a = yes"},  // no lone "…" for a statement
+      {"a = yes;  b = 2;  v = [2, 3]", 16, "a = yes;  b = 2\u2026", "a = yes;  b = 2"},
       {"m = [[1, 2], [3, 4]]", 16, "m = [[1, 2], [3\u2026", "m = [[1, 2], \u2026]"},
       {"v = [10, 20, 30]", 7, "v =\u2026", "v =\u2026"},  // no whole value fits: by words
   };

@@ -17,9 +17,9 @@ ChartSeries series_of(std::string label, const std::vector<double>& ys, double x
 }
 
 std::string chart(const std::vector<ChartSeries>& series, double x_min, double x_max, ChartPoint marker = {},
-                  std::string marker_label = "", bool mark_points = false, bool allow_log_x = false,
+                  std::string marker_label = "", ChartSamples samples = ChartSamples::Joined, bool allow_log_x = false,
                   const std::vector<ChartBand>& bands = {}) {
-  std::string svg = draw_line_chart(series, bands, x_min, x_max, "x", "y", marker, marker_label, "t", mark_points,
+  std::string svg = draw_line_chart(series, bands, x_min, x_max, "x", "y", marker, marker_label, "t", samples,
                                     allow_log_x);
   EXPECT_TRUE(IsSoundFigureDocument(document_of(svg)));
   return svg;
@@ -72,9 +72,9 @@ TEST(LineChart, XRangeIsWidenedWhenItCollapsesOrPointsAreMarked) {
   const std::vector<ChartSeries> s = {series_of("f", {1, 2}, 5.5)};
   EXPECT_TRUE(has(chart(s, 5, 5), "x1=\"154.3\" y1=\"44\""));
   // 1..8 marked: 0.58..8.42 linear, so the tick 2 lies at 96 + 1.42 / 7.84 * 408.
-  EXPECT_TRUE(has(chart(s, 1, 8, {}, "", true), "x1=\"169.9\" y1=\"44\""));
+  EXPECT_TRUE(has(chart(s, 1, 8, {}, "", ChartSamples::Marked), "x1=\"169.9\" y1=\"44\""));
   // With a log axis allowed: 1 / 1.3 .. 10.4, with the power-of-ten tick 1 at log 1.3 / log 13.52.
-  EXPECT_TRUE(has(chart(s, 1, 8, {}, "", true, true), "x1=\"137.1\" y1=\"44\""));
+  EXPECT_TRUE(has(chart(s, 1, 8, {}, "", ChartSamples::Marked, true), "x1=\"137.1\" y1=\"44\""));
 }
 
 TEST(LineChart, FarOutValuesAreCutFromTheYRange) {
@@ -101,20 +101,20 @@ TEST(LineChart, DotsOnlyWhereThePointsAreFew) {
   EXPECT_EQ(count(chart({series_of("f", std::vector<double>(13, 1.0))}, 1, 13), "<circle"), 0u);
   std::vector<double> many(100);
   for (int i = 0; i < 100; ++i) many[i] = i + 0.5;  // not a count, which is dotted wherever no line joins it
-  EXPECT_EQ(count(chart({series_of("f", many)}, 1, 100, {}, "", true), "<circle"), 64u);
+  EXPECT_EQ(count(chart({series_of("f", many)}, 1, 100, {}, "", ChartSamples::Marked), "<circle"), 64u);
 }
 
 TEST(LineChart, BandsShadeRunsOfEqualLabelsWithTheirOwnLegend) {
   const std::vector<ChartBand> bands = {{0, "A"}, {1, "A"}, {2, "B"}, {3, std::nullopt}};
-  const std::string svg = chart({}, 0, 3, {}, "", false, false, bands);
+  const std::string svg = chart({}, 0, 3, {}, "", ChartSamples::Joined, false, bands);
   EXPECT_EQ(svg.substr(0, svg.find("<line")),
             "<rect class=\"ovp-s\" x=\"96.0\" y=\"44\" width=\"204.0\" height=\"234\"/>"
             "<rect class=\"ovp-s2\" x=\"300.0\" y=\"44\" width=\"136.0\" height=\"234\"/>");
   // The legend comes last, over everything, in the bottom left corner when nothing is there.
   const std::string legend =
-      "<rect class=\"ovp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" "
+      "<rect class=\"ovp-w\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"120\" "
       "y=\"254.0\">A</text>"
-      "<rect class=\"ovp-s2\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" "
+      "<rect class=\"ovp-w2\" x=\"104\" y=\"261.0\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" "
       "x=\"120\" y=\"270.0\">B</text>";
   EXPECT_TRUE(svg.ends_with(legend));
   // No point and no marker: bands and axes only, without a y axis.
@@ -122,29 +122,32 @@ TEST(LineChart, BandsShadeRunsOfEqualLabelsWithTheirOwnLegend) {
   EXPECT_FALSE(has(svg, "text-anchor=\"end\""));
 
   const std::vector<ChartBand> five = {{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}, {4, "e"}};
-  const std::string cycled = chart({}, 0, 4, {}, "", false, false, five);
-  EXPECT_EQ(count(cycled, "<rect class=\"ovp-s\" x=\""), 3u);  // bands a and e, and a's legend swatch
+  const std::string cycled = chart({}, 0, 4, {}, "", ChartSamples::Joined, false, five);
+  EXPECT_EQ(count(cycled, "<rect class=\"ovp-s\" x=\""), 2u);  // bands a and e
+  EXPECT_EQ(count(cycled, "<rect class=\"ovp-w\" x=\""), 1u);  // a's legend swatch, edged
   EXPECT_FALSE(has(cycled, ">e</text>"));
 }
 
 TEST(LineChart, TheBandLegendTakesACornerNoLineCrosses) {
   const std::vector<ChartBand> bands = {{0, "no"}, {1, "no"}, {2, "yes"}, {3, "yes"}, {4, "yes"}};
   const auto legend_at = [](const std::string& svg) {
-    const std::size_t at = svg.find("<rect class=\"ovp-s\" x=\"", svg.find("height=\"234\"/><line"));
+    const std::size_t at = svg.find("<rect class=\"ovp-w\" x=\"", svg.find("height=\"234\"/><line"));
     return at == std::string::npos ? std::string() : svg.substr(at, svg.find("/>", at) - at);
   };
   // Falling from the top left to the bottom right: the bottom left corner is free. (Values
   // between whole numbers: a line, not a count drawn in runs.)
-  EXPECT_EQ(legend_at(chart({series_of("f", {4.5, 3.5, 2.5, 1.5, 0.5}, 0)}, 0, 4, {}, "", false, false, bands)),
-            "<rect class=\"ovp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"");
+  EXPECT_EQ(legend_at(chart({series_of("f", {4.5, 3.5, 2.5, 1.5, 0.5}, 0)}, 0, 4, {}, "", ChartSamples::Joined,
+                            false, bands)),
+            "<rect class=\"ovp-w\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"");
   // Rising through the bottom left: the legend moves to the top left.
-  EXPECT_EQ(legend_at(chart({series_of("f", {0.5, 1.5, 2.5, 3.5, 4.5}, 0)}, 0, 4, {}, "", false, false, bands)),
-            "<rect class=\"ovp-s\" x=\"104\" y=\"52.0\" width=\"12\" height=\"10\"");
+  EXPECT_EQ(legend_at(chart({series_of("f", {0.5, 1.5, 2.5, 3.5, 4.5}, 0)}, 0, 4, {}, "", ChartSamples::Joined,
+                            false, bands)),
+            "<rect class=\"ovp-w\" x=\"104\" y=\"52.0\" width=\"12\" height=\"10\"");
   // A line along the bottom and one along the top leave the right corners no better: the
   // legend stays where it crosses least, the first corner of the fewest.
   const std::vector<ChartSeries> both = {series_of("low", {0, 0, 0, 0, 0}, 0), series_of("high", {4, 4, 4, 4, 4}, 0)};
-  EXPECT_EQ(legend_at(chart(both, 0, 4, {}, "", false, false, bands)),
-            "<rect class=\"ovp-s\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"");
+  EXPECT_EQ(legend_at(chart(both, 0, 4, {}, "", ChartSamples::Joined, false, bands)),
+            "<rect class=\"ovp-w\" x=\"104\" y=\"245.0\" width=\"12\" height=\"10\"");
 }
 
 // The box of a marker label line as drawn: 15-unit monospace bold, 12 above its baseline
@@ -245,6 +248,19 @@ TEST(LineChart, ACountIsDrawnInRunsWithWholeTicks) {
   EXPECT_TRUE(has(line, "d=\"M96.0,"));
   EXPECT_EQ(count(line, " M"), 0u);
   EXPECT_EQ(count(line, "<circle"), 0u);
+}
+
+// Samples drawn apart are a dot each, more than 64 too, and no line: neither a line of
+// numbers nor a run of equal counts.
+TEST(LineChart, SamplesDrawnApartAreDotsAlone) {
+  std::vector<double> many(70);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i] = 0.5 + static_cast<double>(i);
+  const std::vector<ChartSeries> s = {series_of("f", many), series_of("count", std::vector<double>(70, 2.0))};
+  const std::string svg = chart(s, 1, 70, ChartPoint{true, 3, 2.5}, "f = 2.5", ChartSamples::Apart);
+  EXPECT_FALSE(has(svg, "<path"));
+  EXPECT_EQ(count(svg, "<circle class=\"ovp-d\""), 70u);
+  EXPECT_EQ(count(svg, "<circle class=\"ovp-d2\""), 70u);
+  EXPECT_TRUE(has(svg, "<circle class=\"ovp-m\""));
 }
 
 TEST(LineChart, LegendOnlyForSeveralSeries) {

@@ -86,7 +86,7 @@ TEST(PrefixFigures, GrowingPrefixesOfOneText) {
   for (int m = 1; m <= 6; ++m) line.points.push_back(ChartPoint{true, static_cast<double>(m), values[m - 1]});
   EXPECT_EQ(fig->body, draw_line_chart(std::span(&line, 1), {}, 1.0, 6.0, "Length of the prefix of word",
                                        "The letter sum", ChartPoint{true, 6.0, 33.0}, "your full input",
-                                       s.context.answer_line, true, false));
+                                       s.context.answer_line, ChartSamples::Marked, false));
 }
 
 TEST(PrefixFigures, FewSamplesSpreadThePrefixesOrGiveNone) {

@@ -95,6 +95,28 @@ TEST(SweepChart, DrawsTheAnswerAgainstTheInputWithTheUsersPointMarked) {
   EXPECT_FALSE(has(fig->body, "ovp-s"));            // no bands
 }
 
+// A whole-number input takes no value between its samples: they are dots, never joined,
+// whatever the outputs (a count, a number); an input with a step keeps its line.
+TEST(SweepChart, AWholeNumberInputsSamplesAreDotsWithoutALine) {
+  ChartFixture f({OutputSpec{"y", "number", "the square", {}}, OutputSpec{"c", "number", "the count", {}}});
+  f.outputs_at = [](double x) {
+    return std::vector<OutputValue>{{"y", num(x * x + 0.5), ""}, {"c", num(x < 4 ? 1 : 2), ""}};
+  };
+  VariedInput in = varied_x(4);
+  in.series = {SeriesRef{"y", std::nullopt}, SeriesRef{"c", std::nullopt}};
+  in.integer = true;
+  auto fig = f.draw(in);
+  ASSERT_TRUE(fig);
+  EXPECT_FALSE(has(fig->body, "<path class=\"ovp-c")) << fig->body;
+  EXPECT_GE(count(fig->body, "<circle class=\"ovp-d\""), 5u);
+  EXPECT_GE(count(fig->body, "<circle class=\"ovp-d2\""), 5u);
+  in.integer = false;
+  in.step = 0.5;
+  fig = f.draw(in);
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(has(fig->body, "<path class=\"ovp-c\""));
+}
+
 TEST(SweepChart, NothingToDrawSamplesNothing) {
   ChartFixture f(y_spec());
   f.outputs_at = [](double x) { return std::vector<OutputValue>{{"y", num(x), ""}}; };
@@ -180,8 +202,8 @@ TEST(SweepChart, CaptionCountsUnansweredAndTooLongValuesInsideTheRangeOnly) {
   EXPECT_TRUE(has(fig->caption, " 3 values that would take too long to compute here are left out."));
 }
 
-// A long name stays the y axis's title, set smaller or cut between words to fit its 314
-// units: the output's symbol is no name for a reader.
+// A long name stays the y axis's title, set smaller or on two lines to fit its 314 units:
+// the output's symbol is no name for a reader.
 TEST(SweepChart, YAxisTitleIsTheOutputsNameEvenWhenLong) {
   struct Case {
     const char* unit;
@@ -189,14 +211,15 @@ TEST(SweepChart, YAxisTitleIsTheOutputsNameEvenWhenLong) {
   };
   const Case cases[] = {
       {"1", "style=\"font-size:14.2px\" text-anchor=\"middle\">A meaning long enough to be set small</text>"},
-      {"m", "style=\"font-size:13px\" text-anchor=\"middle\">A meaning long enough to be set small\u2026</text>"}};
+      {"m", "rotate(-90)\" text-anchor=\"middle\">A meaning long enough</text><text class=\"ovp-l\" "
+            "transform=\"translate(35,161.0) rotate(-90)\" text-anchor=\"middle\">to be set small (m)</text>"}};
   for (const Case& c : cases) {
     ChartFixture f(y_spec("a meaning long enough to be set small"));
     f.outputs_at = [&](double x) { return std::vector<OutputValue>{{"y", num(x * x), c.unit}}; };
     VariedInput in = varied_x(3);
     const auto fig = f.draw(in);
     ASSERT_TRUE(fig);
-    EXPECT_TRUE(has(fig->body, c.title)) << c.unit;
+    EXPECT_TRUE(has(fig->body, c.title)) << c.unit << ": " << fig->body;
   }
 }
 

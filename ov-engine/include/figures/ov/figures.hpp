@@ -192,7 +192,7 @@ double figure_text_width(std::string_view text, FigureTextStyle style);
 std::string fit_words(std::string_view text, FigureTextStyle style, double room);
 // A line of values such as "ok = yes;  v = [2, 3, 4]" fitted to the room: its longest
 // start that ends after a whole list item, closed as ", …]", or after a whole statement,
-// followed by ";  …"; by words when no such start fits.
+// the statements after it left out; by words when no such start fits.
 std::string fit_values(std::string_view text, FigureTextStyle style, double room);
 
 // ---- Chart primitives ---------------------------------------------------------------------------
@@ -247,9 +247,16 @@ struct ChartBand {
   std::optional<std::string> label;
 };
 
+// How a line chart shows the samples of its series.
+enum class ChartSamples : std::uint8_t {
+  Joined,  // by a line, with a dot at each where they are few
+  Marked,  // by a line, with a dot at each (the first 64 of a series)
+  Apart,   // as dots alone: samples of a whole-number input, which takes no value between them
+};
+
 std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const ChartBand> bands, double x_min,
                             double x_max, std::string_view x_title, std::string_view y_title, ChartPoint marker,
-                            std::string_view marker_label, std::string_view title, bool mark_points,
+                            std::string_view marker_label, std::string_view title, ChartSamples samples,
                             bool allow_log_x);
 
 // ---- Bar charts -----------------------------------------------------------------------------------
