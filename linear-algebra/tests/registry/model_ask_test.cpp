@@ -439,6 +439,56 @@ TEST(ModelAsk, RivalReadingsAreOfferedOnlyWhenTheirCapabilityTakesTheValues) {
   }
 }
 
+// A question read completely by no capability names the best-ranked one documented with
+// lists of the sizes it states; failing that, the best one whose documented sizes the
+// stated lists do not contradict; when every one's do, none is named. Its doubts quote
+// what was typed and say each cause once. A question whose best reading already takes its
+// values, or that states no list, keeps that reading.
+TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
+  const ov::Model& model = linear_algebra_model();
+  constexpr std::string_view kPoints = "are read only by a documented form";
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;  // "null" when none is named
+    const char* reason;      // a reason the message gives, or ""
+  } cases[] = {
+      // The triple product ranks first but needs a third vector; its documented sizes are three vectors.
+      {"What is the scalar product of u=(1,-2,3) and v=(0,2,1)?", "NEEDS_INPUT", "dot_product", ""},
+      // The cross product ranks first by key among equal scores; its vectors are 3-D.
+      {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "NEEDS_INPUT", "dot_product",
+       "the question asks about '\u00B7', which this capability does not mention"},
+      {"If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|", "OUT_OF_SCOPE", "null",
+       "No capability of this model reads this question. Search the capabilities, or use a documented example."},
+      // The 2 x 2 and 3 x 3 determinants tie and the 2 x 2 comes first by key.
+      {"In Problems 7-14, find the value of each determinant. [[1, 3, -2], [6, 1, -5], [8, 2, 3]]", "NEEDS_INPUT",
+       "determinant_3x3",
+       "This looks like Determinant of a 3 x 3 matrix, but the question could not be read completely (2 stated "
+       "value(s) could not be placed). Check the inputs and solve it from the form."},
+      {"Find the distance between the pairs of points (2, 3, 5) and (4, 3, 1)", "NEEDS_INPUT",
+       "distance_between_points", "points written as triples are read only by a documented form"},
+      {"Find the determinant of the 2\u00D72 matrix [[1,2],[3,4]]", "NEEDS_INPUT", "determinant_2x2",
+       "the question asks about '\u00D7', which this capability does not mention"},
+      // Kept: no stated size contradicts the best reading, though it needs a value not stated.
+      {"Find the cross product of (1, 2, 3).", "NEEDS_INPUT", "cross_product", "it needs: v"},
+      {"Find the determinant of the 2x2 matrix [[1,2],[3,4]]", "NEEDS_INPUT", "determinant_2x2",
+       "1 stated value(s) could not be placed"},
+      {"Find the determinant.", "NEEDS_INPUT", "determinant_2x2", "it needs: A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    const std::string message = text_of(a, "message");
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << message;
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "reading"), std::string_view(c.capability) == "null" ? "<absent>" : "reader");
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(message.find("'*'"), std::string::npos) << message;
+    const std::size_t points = message.find(kPoints);
+    EXPECT_TRUE(points == std::string::npos || message.find(kPoints, points + 1) == std::string::npos) << message;
+  }
+}
+
 // An asked word shared by several outputs of the capability being read ("angle" of the
 // angle in degrees and in radians) names its primary output, unless the rest of the
 // sentence says which; such a reading is complete and solved.

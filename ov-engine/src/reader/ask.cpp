@@ -99,19 +99,98 @@ bool same_list_shape(const JsonValue& a, const JsonValue& b) {
   return true;
 }
 
+// The Group tokens of a documented form that its slots read, each once, in order: the lists
+// its capability is documented with, whose sizes are the capability's documented sizes.
+std::vector<std::size_t> documented_list_tokens(const QuestionTemplate& tmpl) {
+  std::vector<std::size_t> out;
+  for (const TemplateSlot& slot : tmpl.slots) {
+    const auto* read = std::get_if<ReadSource>(&slot.source);
+    if (read == nullptr || tmpl.tokens[read->token].kind != TokenKind::Group) continue;
+    if (std::find(out.begin(), out.end(), read->token) == out.end()) out.push_back(read->token);
+  }
+  return out;
+}
+
 // Whether every list the question holds where the form's documented question holds one has
 // that list's sizes: the values have the shape of this form's capability (a 2 x 2 system
 // for the 2 x 2 capability).
 bool has_documented_shape(const TemplateMatch& match, std::span<const Token> trimmed) {
   const QuestionTemplate& tmpl = *match.tmpl;
-  for (const TemplateSlot& slot : tmpl.slots) {
-    const auto* read = std::get_if<ReadSource>(&slot.source);
-    if (read == nullptr || tmpl.tokens[read->token].kind != TokenKind::Group) continue;
-    const auto documented = parse_bracket_list(tmpl.tokens[read->token].text);
-    const auto asked = parse_bracket_list(trimmed[read->token].text);
+  for (const std::size_t k : documented_list_tokens(tmpl)) {
+    const auto documented = parse_bracket_list(tmpl.tokens[k].text);
+    const auto asked = parse_bracket_list(trimmed[k].text);
     if (!documented || !asked || !same_list_shape(*documented, *asked)) return false;
   }
   return true;
+}
+
+// How a capability's documented sizes meet the lists a question states.
+enum class StatedSizes {
+  kTaken,         // one documented form reads lists of exactly the stated sizes, in any order
+  kFitting,       // each stated list has the sizes of a list some form reads (or none is documented)
+  kContradicted,  // a stated list has sizes that no documented list of the capability has
+};
+
+// Whether `stated` and `documented` pair off one to one by their sizes. Equal sizes are an
+// equivalence, so taking the first free partner never misses a pairing.
+bool pair_off_by_size(std::span<const JsonValue> stated, std::span<const JsonValue> documented) {
+  if (stated.size() != documented.size()) return false;
+  std::vector<bool> taken(documented.size(), false);
+  for (const JsonValue& list : stated) {
+    std::size_t k = 0;
+    while (k < documented.size() && (taken[k] || !same_list_shape(list, documented[k]))) ++k;
+    if (k == documented.size()) return false;
+    taken[k] = true;
+  }
+  return true;
+}
+
+// Whether a value a form fixes as documented ("1, 2, 3", "[[1, 2], [3, 4]]" or an array) is
+// a list, and then the list of numbers read from it, if it reads as one; a single number or
+// a word is no list.
+bool fixed_list(const JsonValue& value, std::optional<JsonValue>& list) {
+  if (value.is_array()) {
+    list = parse_bracket_list(write_json(value));
+    return true;
+  }
+  if (!value.is_string()) return false;
+  const std::string& text = value.as_string();
+  if (text.starts_with('[')) {
+    list = parse_bracket_list(text);
+    return true;
+  }
+  if (text.find(',') == std::string::npos) return false;
+  list = parse_bracket_list(reader_detail::in_brackets(text));
+  return list.has_value();
+}
+
+StatedSizes meet_documented_sizes(const ReaderIndex& index, std::string_view key, std::span<const JsonValue> stated) {
+  std::vector<JsonValue> every;  // the lists of all the capability's forms
+  for (const QuestionTemplate& tmpl : index.templates) {
+    if (tmpl.key != key) continue;
+    std::vector<JsonValue> lists;
+    bool sized = true;  // a list written [4 0 4; 0 4 0] has no sizes the reader reads
+    for (const std::size_t k : documented_list_tokens(tmpl)) {
+      if (auto list = parse_bracket_list(tmpl.tokens[k].text)) lists.push_back(std::move(*list));
+      else sized = false;
+    }
+    // A value the form could not slot (written twice, or as points) is documented all the same.
+    for (const TemplateSlot& slot : tmpl.slots) {
+      const auto* fixed = std::get_if<FixedSource>(&slot.source);
+      std::optional<JsonValue> list;
+      if (fixed == nullptr || !fixed_list(fixed->value, list)) continue;
+      if (list) lists.push_back(std::move(*list));
+      else sized = false;
+    }
+    if (sized && pair_off_by_size(stated, lists)) return StatedSizes::kTaken;
+    for (JsonValue& list : lists) every.push_back(std::move(list));
+  }
+  if (every.empty()) return StatedSizes::kFitting;
+  for (const JsonValue& list : stated) {
+    if (std::none_of(every.begin(), every.end(), [&](const JsonValue& d) { return same_list_shape(list, d); }))
+      return StatedSizes::kContradicted;
+  }
+  return StatedSizes::kFitting;
 }
 
 // The engine's message without its closing period, to stand inside a sentence.
@@ -365,7 +444,12 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::vector<std::string> scored_keys;
   for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
     scored_keys.push_back(index->capabilities[scored[i].index].key);
-  return decide_by_readings(model, candidates, notes, scored_keys);
+  std::vector<JsonValue> stated_lists;
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Group) continue;
+    if (auto list = parse_bracket_list(t.text)) stated_lists.push_back(std::move(*list));
+  }
+  return decide_by_readings(model, candidates, notes, scored_keys, stated_lists);
 }
 
 }  // namespace
@@ -431,10 +515,29 @@ JsonValue answer_among_rivals(const Model& model, std::span<const Reading* const
   return answer;
 }
 
+// The incomplete reading an answer says the question looks like: the best-ranked one whose
+// capability is documented with lists of the sizes the question states, else the best one
+// none of whose stated lists contradicts its documented sizes; nothing when every
+// capability's sizes contradict the question's lists. A question stating no list is the
+// best reading's.
+const Reading* named_incomplete_reading(const Model& model, std::span<const Reading> candidates,
+                                        std::span<const JsonValue> stated_lists) {
+  if (stated_lists.empty()) return &candidates.front();
+  const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
+  const Reading* fitting = nullptr;
+  for (const Reading& r : candidates) {
+    const StatedSizes sizes = meet_documented_sizes(*index, r.key, stated_lists);
+    if (sizes == StatedSizes::kTaken) return &r;
+    if (sizes == StatedSizes::kFitting && fitting == nullptr) fitting = &r;
+  }
+  return fitting;
+}
+
 }  // namespace
 
 JsonValue decide_by_readings(const Model& model, std::span<const Reading> candidates,
-                             std::span<const std::string> notes, std::span<const std::string> scored_keys) {
+                             std::span<const std::string> notes, std::span<const std::string> scored_keys,
+                             std::span<const JsonValue> stated_lists) {
   if (candidates.empty()) {
     std::string detail;
     if (!notes.empty()) detail = " (" + join_texts(notes, "; ") + ")";
@@ -448,11 +551,12 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
   }
   const auto complete = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.complete(); });
   if (complete == candidates.end()) {
-    const Reading& first = candidates.front();
+    const Reading* named = named_incomplete_reading(model, candidates, stated_lists);
+    if (named == nullptr) return decide_by_readings(model, {}, notes, scored_keys);
     std::vector<std::string> keys;
-    for (std::size_t i = 1; i < candidates.size() && keys.size() < kMaxAskAlternatives; ++i)
-      if (candidates[i].key != first.key) keys.push_back(candidates[i].key);
-    return answer_with_capability(model, first, "reader", build_alternatives(model, keys));
+    for (std::size_t i = 0; i < candidates.size() && keys.size() < kMaxAskAlternatives; ++i)
+      if (candidates[i].key != named->key) keys.push_back(candidates[i].key);
+    return answer_with_capability(model, *named, "reader", build_alternatives(model, keys));
   }
 
   const Reading& a = *complete;
