@@ -443,7 +443,8 @@ TEST(ModelAsk, RivalReadingsAreOfferedOnlyWhenTheirCapabilityTakesTheValues) {
 // lists of the sizes it states; failing that, the best one whose documented sizes the
 // stated lists do not contradict; when every one's do, none is named. Its doubts quote
 // what was typed and say each cause once. A question whose best reading already takes its
-// values, or that states no list, keeps that reading.
+// values, that states no list, or one whose sizes the reader does not read, keeps that
+// reading.
 TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
   const ov::Model& model = linear_algebra_model();
   constexpr std::string_view kPoints = "are read only by a documented form";
@@ -474,6 +475,12 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
       {"Find the determinant of the 2x2 matrix [[1,2],[3,4]]", "NEEDS_INPUT", "determinant_2x2",
        "1 stated value(s) could not be placed"},
       {"Find the determinant.", "NEEDS_INPUT", "determinant_2x2", "it needs: A"},
+      // Documented with its points written as pairs, as the question writes them.
+      {"Find the least squares line for the points (1, 2), (2, 3), (3, 5), (4, 4) in problem 7", "NEEDS_INPUT",
+       "least_squares_line", "points written as pairs are read only by a documented form"},
+      // A matrix written [2 3; 1 -1] has no sizes the reader reads, so none is held against a capability.
+      {"Solve the system A = [2 3; 1 -1], b = (7, 1) by Cramer's rule in problem 7", "NEEDS_INPUT",
+       "solve_linear_system", "a list that is not a list of numbers"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -99,26 +99,16 @@ bool same_list_shape(const JsonValue& a, const JsonValue& b) {
   return true;
 }
 
-// The Group tokens of a documented form that its slots read, each once, in order: the lists
-// its capability is documented with, whose sizes are the capability's documented sizes.
-std::vector<std::size_t> documented_list_tokens(const QuestionTemplate& tmpl) {
-  std::vector<std::size_t> out;
-  for (const TemplateSlot& slot : tmpl.slots) {
-    const auto* read = std::get_if<ReadSource>(&slot.source);
-    if (read == nullptr || tmpl.tokens[read->token].kind != TokenKind::Group) continue;
-    if (std::find(out.begin(), out.end(), read->token) == out.end()) out.push_back(read->token);
-  }
-  return out;
-}
-
 // Whether every list the question holds where the form's documented question holds one has
 // that list's sizes: the values have the shape of this form's capability (a 2 x 2 system
 // for the 2 x 2 capability).
 bool has_documented_shape(const TemplateMatch& match, std::span<const Token> trimmed) {
   const QuestionTemplate& tmpl = *match.tmpl;
-  for (const std::size_t k : documented_list_tokens(tmpl)) {
-    const auto documented = parse_bracket_list(tmpl.tokens[k].text);
-    const auto asked = parse_bracket_list(trimmed[k].text);
+  for (const TemplateSlot& slot : tmpl.slots) {
+    const auto* read = std::get_if<ReadSource>(&slot.source);
+    if (read == nullptr || tmpl.tokens[read->token].kind != TokenKind::Group) continue;
+    const auto documented = parse_bracket_list(tmpl.tokens[read->token].text);
+    const auto asked = parse_bracket_list(trimmed[read->token].text);
     if (!documented || !asked || !same_list_shape(*documented, *asked)) return false;
   }
   return true;
@@ -126,8 +116,8 @@ bool has_documented_shape(const TemplateMatch& match, std::span<const Token> tri
 
 // How a capability's documented sizes meet the lists a question states.
 enum class StatedSizes {
-  kTaken,         // one documented form reads lists of exactly the stated sizes, in any order
-  kFitting,       // each stated list has the sizes of a list some form reads (or none is documented)
+  kTaken,         // one documented question holds lists of exactly the stated sizes, in any order
+  kFitting,       // each stated list has the sizes of a documented one, or none is documented
   kContradicted,  // a stated list has sizes that no documented list of the capability has
 };
 
@@ -145,41 +135,18 @@ bool pair_off_by_size(std::span<const JsonValue> stated, std::span<const JsonVal
   return true;
 }
 
-// Whether a value a form fixes as documented ("1, 2, 3", "[[1, 2], [3, 4]]" or an array) is
-// a list, and then the list of numbers read from it, if it reads as one; a single number or
-// a word is no list.
-bool fixed_list(const JsonValue& value, std::optional<JsonValue>& list) {
-  if (value.is_array()) {
-    list = parse_bracket_list(write_json(value));
-    return true;
-  }
-  if (!value.is_string()) return false;
-  const std::string& text = value.as_string();
-  if (text.starts_with('[')) {
-    list = parse_bracket_list(text);
-    return true;
-  }
-  if (text.find(',') == std::string::npos) return false;
-  list = parse_bracket_list(reader_detail::in_brackets(text));
-  return list.has_value();
-}
-
+// The sizes are those of the lists written in the capability's documented questions, the
+// same lists whose sizes tell apart the forms that share a shape: a value the form reads
+// from one list, from several points written as pairs, or keeps as documented alike.
 StatedSizes meet_documented_sizes(const ReaderIndex& index, std::string_view key, std::span<const JsonValue> stated) {
-  std::vector<JsonValue> every;  // the lists of all the capability's forms
+  std::vector<JsonValue> every;  // the lists of all the capability's documented questions
   for (const QuestionTemplate& tmpl : index.templates) {
     if (tmpl.key != key) continue;
     std::vector<JsonValue> lists;
     bool sized = true;  // a list written [4 0 4; 0 4 0] has no sizes the reader reads
-    for (const std::size_t k : documented_list_tokens(tmpl)) {
-      if (auto list = parse_bracket_list(tmpl.tokens[k].text)) lists.push_back(std::move(*list));
-      else sized = false;
-    }
-    // A value the form could not slot (written twice, or as points) is documented all the same.
-    for (const TemplateSlot& slot : tmpl.slots) {
-      const auto* fixed = std::get_if<FixedSource>(&slot.source);
-      std::optional<JsonValue> list;
-      if (fixed == nullptr || !fixed_list(fixed->value, list)) continue;
-      if (list) lists.push_back(std::move(*list));
+    for (const Token& t : tmpl.tokens) {
+      if (t.kind != TokenKind::Group) continue;
+      if (auto list = parse_bracket_list(t.text)) lists.push_back(std::move(*list));
       else sized = false;
     }
     if (sized && pair_off_by_size(stated, lists)) return StatedSizes::kTaken;
@@ -444,10 +411,17 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::vector<std::string> scored_keys;
   for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
     scored_keys.push_back(index->capabilities[scored[i].index].key);
+  // The sizes of the values stated, when all are known: a list written [1 2; 3 4] has none
+  // the reader reads, and then no size is held against a capability.
   std::vector<JsonValue> stated_lists;
   for (const Token& t : tokens) {
     if (t.kind != TokenKind::Group) continue;
-    if (auto list = parse_bracket_list(t.text)) stated_lists.push_back(std::move(*list));
+    auto list = parse_bracket_list(t.text);
+    if (!list) {
+      stated_lists.clear();
+      break;
+    }
+    stated_lists.push_back(std::move(*list));
   }
   return decide_by_readings(model, candidates, notes, scored_keys, stated_lists);
 }
