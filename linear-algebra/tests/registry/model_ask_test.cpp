@@ -439,10 +439,12 @@ TEST(ModelAsk, RivalReadingsAreOfferedOnlyWhenTheirCapabilityTakesTheValues) {
   }
 }
 
-// A question read completely by no capability names the best-ranked one documented with
-// lists of the sizes it states; failing that, the best one whose documented sizes the
-// stated lists do not contradict; when every one's do, none is named. Its doubts quote
-// what was typed and say each cause once. A question whose best reading already takes its
+// A question read completely by no capability names the best-ranked one that can hold the
+// lists it states: only a size the model fixes for an input rules one out ("a 2 x 2
+// matrix", "3 entries"), a limit ("up to 10 x 10") does not, nor do the sizes it happens
+// to be documented with. A later one documented with exactly the stated lists is named
+// instead when the best one lacks more inputs or scores the same. Its doubts quote what
+// was typed and say each cause once. A question whose best reading already takes its
 // values, that states no list, or one whose sizes the reader does not read, keeps that
 // reading.
 TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
@@ -459,8 +461,9 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
       // The cross product ranks first by key among equal scores; its vectors are 3-D.
       {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "NEEDS_INPUT", "dot_product",
        "the question asks about '\u00B7', which this capability does not mention"},
-      {"If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|", "OUT_OF_SCOPE", "null",
-       "No capability of this model reads this question. Search the capabilities, or use a documented example."},
+      // No word names a determinant, so none is a candidate: the cross product ranks first, but
+      // only the 2-D Poisson problem among the candidates takes a 3 x 3 matrix.
+      {"If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|", "NEEDS_INPUT", "poisson_2d", "it needs: f, h"},
       // The 2 x 2 and 3 x 3 determinants tie and the 2 x 2 comes first by key.
       {"In Problems 7-14, find the value of each determinant. [[1, 3, -2], [6, 1, -5], [8, 2, 3]]", "NEEDS_INPUT",
        "determinant_3x3",
@@ -470,6 +473,17 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
        "distance_between_points", "points written as triples are read only by a documented form"},
       {"Find the determinant of the 2\u00D72 matrix [[1,2],[3,4]]", "NEEDS_INPUT", "determinant_2x2",
        "the question asks about '\u00D7', which this capability does not mention"},
+      // Kept: documented at other sizes, the best reading takes these too; those documented
+      // with them (the eigenvectors, the null space, the spline through three points) rank lower.
+      {"Find the eigenvalues of the symmetric matrix [[1, 2], [3, 4]] in problem 7.", "NEEDS_INPUT",
+       "symmetric_eigenvalues", "1 stated value(s) could not be placed"},
+      {"Find the projection matrix onto the column space of [[1, 2], [2, 4]] in problem 7.", "NEEDS_INPUT",
+       "projection_matrix", "1 stated value(s) could not be placed"},
+      {"Fit a cubic to the points (0, 1), (1, 0), (2, 3) by least squares in problem 7.", "NEEDS_INPUT",
+       "least_squares_polynomial", "it needs: degree"},
+      // Beyond the 10 x 10 the row reduction computes, yet its question: a limit fixes no size.
+      {"Row reduce the matrix [[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]] in problem 7.", "NEEDS_INPUT", "rref",
+       "1 stated value(s) could not be placed"},
       // Kept: no stated size contradicts the best reading, though it needs a value not stated.
       {"Find the cross product of (1, 2, 3).", "NEEDS_INPUT", "cross_product", "it needs: v"},
       {"Find the determinant of the 2x2 matrix [[1,2],[3,4]]", "NEEDS_INPUT", "determinant_2x2",
