@@ -439,6 +439,77 @@ TEST(ModelAsk, RivalReadingsAreOfferedOnlyWhenTheirCapabilityTakesTheValues) {
   }
 }
 
+// A question read completely by no capability names the best-ranked one that can hold the
+// lists it states: only a size the model fixes for an input rules one out ("a 2 x 2
+// matrix", "3 entries"), a limit ("up to 10 x 10") does not, nor do the sizes it happens
+// to be documented with. A later one documented with exactly the stated lists is named
+// instead when the best one lacks more inputs or scores the same. Its doubts quote what
+// was typed and say each cause once. A question whose best reading already takes its
+// values, that states no list, or one whose sizes the reader does not read, keeps that
+// reading.
+TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
+  const ov::Model& model = linear_algebra_model();
+  constexpr std::string_view kPoints = "are read only by a documented form";
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;  // "null" when none is named
+    const char* reason;      // a reason the message gives, or ""
+  } cases[] = {
+      // The triple product ranks first but needs a third vector; its documented sizes are three vectors.
+      {"What is the scalar product of u=(1,-2,3) and v=(0,2,1)?", "NEEDS_INPUT", "dot_product", ""},
+      // The cross product ranks first by key among equal scores; its vectors are 3-D.
+      {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "NEEDS_INPUT", "dot_product",
+       "the question asks about '\u00B7', which this capability does not mention"},
+      // No word names a determinant, so none is a candidate: the cross product ranks first, but
+      // only the 2-D Poisson problem among the candidates takes a 3 x 3 matrix.
+      {"If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|", "NEEDS_INPUT", "poisson_2d", "it needs: f, h"},
+      // The 2 x 2 and 3 x 3 determinants tie and the 2 x 2 comes first by key.
+      {"In Problems 7-14, find the value of each determinant. [[1, 3, -2], [6, 1, -5], [8, 2, 3]]", "NEEDS_INPUT",
+       "determinant_3x3",
+       "This looks like Determinant of a 3 x 3 matrix, but the question could not be read completely (2 stated "
+       "value(s) could not be placed). Check the inputs and solve it from the form."},
+      {"Find the distance between the pairs of points (2, 3, 5) and (4, 3, 1)", "NEEDS_INPUT",
+       "distance_between_points", "points written as triples are read only by a documented form"},
+      {"Find the determinant of the 2\u00D72 matrix [[1,2],[3,4]]", "NEEDS_INPUT", "determinant_2x2",
+       "the question asks about '\u00D7', which this capability does not mention"},
+      // Kept: documented at other sizes, the best reading takes these too; those documented
+      // with them (the eigenvectors, the null space, the spline through three points) rank lower.
+      {"Find the eigenvalues of the symmetric matrix [[1, 2], [3, 4]] in problem 7.", "NEEDS_INPUT",
+       "symmetric_eigenvalues", "1 stated value(s) could not be placed"},
+      {"Find the projection matrix onto the column space of [[1, 2], [2, 4]] in problem 7.", "NEEDS_INPUT",
+       "projection_matrix", "1 stated value(s) could not be placed"},
+      {"Fit a cubic to the points (0, 1), (1, 0), (2, 3) by least squares in problem 7.", "NEEDS_INPUT",
+       "least_squares_polynomial", "it needs: degree"},
+      // Beyond the 10 x 10 the row reduction computes, yet its question: a limit fixes no size.
+      {"Row reduce the matrix [[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]] in problem 7.", "NEEDS_INPUT", "rref",
+       "1 stated value(s) could not be placed"},
+      // Kept: no stated size contradicts the best reading, though it needs a value not stated.
+      {"Find the cross product of (1, 2, 3).", "NEEDS_INPUT", "cross_product", "it needs: v"},
+      {"Find the determinant of the 2x2 matrix [[1,2],[3,4]]", "NEEDS_INPUT", "determinant_2x2",
+       "1 stated value(s) could not be placed"},
+      {"Find the determinant.", "NEEDS_INPUT", "determinant_2x2", "it needs: A"},
+      // Documented with its points written as pairs, as the question writes them.
+      {"Find the least squares line for the points (1, 2), (2, 3), (3, 5), (4, 4) in problem 7", "NEEDS_INPUT",
+       "least_squares_line", "points written as pairs are read only by a documented form"},
+      // A matrix written [2 3; 1 -1] has no sizes the reader reads, so none is held against a capability.
+      {"Solve the system A = [2 3; 1 -1], b = (7, 1) by Cramer's rule in problem 7", "NEEDS_INPUT",
+       "solve_linear_system", "a list that is not a list of numbers"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    const std::string message = text_of(a, "message");
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << message;
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "reading"), std::string_view(c.capability) == "null" ? "<absent>" : "reader");
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(message.find("'*'"), std::string::npos) << message;
+    const std::size_t points = message.find(kPoints);
+    EXPECT_TRUE(points == std::string::npos || message.find(kPoints, points + 1) == std::string::npos) << message;
+  }
+}
+
 // An asked word shared by several outputs of the capability being read ("angle" of the
 // angle in degrees and in radians) names its primary output, unless the rest of the
 // sentence says which; such a reading is complete and solved.

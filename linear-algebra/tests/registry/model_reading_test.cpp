@@ -110,7 +110,8 @@ TEST(ModelReading, Doubts) {
       << joined(sub.doubts);
 
   const ov::Reading pairs = read_as("vector_addition", "Add the vectors (1, 2, 3) and (4, 5, 6).");
-  EXPECT_EQ(doubt_count(pairs, "points written as pairs are read only by a documented form"), 2u);
+  EXPECT_EQ(doubt_count(pairs, "points written as triples are read only by a documented form"), 1u)
+      << joined(pairs.doubts);
 
   const ov::Reading loose = read_as("power_iteration", "Find the dominant eigenvalue of [4 1; 2 3] by the power method.");
   EXPECT_EQ(doubt_count(loose, "a list that is not a list of numbers"), 1u);

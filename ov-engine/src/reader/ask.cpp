@@ -2,6 +2,7 @@
 // match, and otherwise the word path: capabilities scored by the question's words, one
 // reading per candidate capability, then the choice between the readings.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -112,6 +113,143 @@ bool has_documented_shape(const TemplateMatch& match, std::span<const Token> tri
     if (!documented || !asked || !same_list_shape(*documented, *asked)) return false;
   }
   return true;
+}
+
+// How a capability meets the lists a question states.
+enum class StatedSizes {
+  kTaken,         // one documented question holds lists of exactly the stated sizes, in any order
+  kFitting,       // no declared size of the capability rules out a stated list
+  kContradicted,  // a stated list fits none of the capability's list inputs
+};
+
+// Whether `stated` and `documented` pair off one to one by their sizes. Equal sizes are an
+// equivalence, so taking the first free partner never misses a pairing.
+bool pair_off_by_size(std::span<const JsonValue> stated, std::span<const JsonValue> documented) {
+  if (stated.size() != documented.size()) return false;
+  std::vector<bool> taken(documented.size(), false);
+  for (const JsonValue& list : stated) {
+    std::size_t k = 0;
+    while (k < documented.size() && (taken[k] || !same_list_shape(list, documented[k]))) ++k;
+    if (k == documented.size()) return false;
+    taken[k] = true;
+  }
+  return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The sizes a list input is made for: its lengths for a vector, its rows and columns for
+// a matrix; no bound at all when the model declares none.
+struct DeclaredSizes {
+  std::uint64_t min_rows = 0;
+  std::uint64_t max_rows = UINT64_MAX;
+  std::uint64_t min_columns = 0;
+  std::uint64_t max_columns = UINT64_MAX;
+};
+
+// A size written "R x C" in a declared text fixes a matrix ("a 2 x 2 matrix", "A is 3 x
+// 3"); one written as a limit ("(up to 10 x 10)", "at most 6 x 6", "at least 2 x 2") is
+// how far the capability computes, not what it is made for, and fixes nothing.
+void fix_by_written_size(std::string_view text, DeclaredSizes& sizes) {
+  auto number_at = [&](std::size_t& k) {
+    std::uint64_t n = 0;
+    // Far beyond any list the reader reads, and no overflow.
+    for (; k < text.size() && is_digit(text[k]); ++k) n = std::min<std::uint64_t>(n * 10 + (text[k] - '0'), 1u << 20);
+    return n;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!is_digit(text[i]) || (i > 0 && text[i - 1] != ' ' && text[i - 1] != '(')) continue;
+    std::size_t k = i;
+    const std::uint64_t rows = number_at(k);
+    if (text.substr(k, 3) != " x " || k + 3 >= text.size() || !is_digit(text[k + 3])) continue;
+    k += 3;
+    const std::uint64_t columns = number_at(k);
+    const std::string_view before = text.substr(0, i);
+    if (before.ends_with("up to ") || before.ends_with("at most ") || before.ends_with("at least ")) continue;
+    sizes.min_rows = sizes.max_rows = rows;
+    sizes.min_columns = sizes.max_columns = columns;
+    return;
+  }
+}
+
+// What the model fixes about the sizes of a list input: a vector's lengths when it
+// declares both the least and the greatest ("2 or 3 entries"); a matrix's size when its
+// meaning or an assumption of the capability writes one, an assumption that names the
+// input ("A is 2 x 2") or none.
+DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input) {
+  DeclaredSizes sizes;
+  if (input.type == "vector") {
+    if (input.min_length && input.max_length) {
+      sizes.min_rows = *input.min_length;
+      sizes.max_rows = *input.max_length;
+    }
+    return sizes;
+  }
+  if (input.type != "matrix") return sizes;
+  fix_by_written_size(input.meaning, sizes);
+  auto said_of = [](std::string_view assumption, std::string_view symbol) {
+    return assumption.starts_with(symbol) && assumption.substr(symbol.size()).starts_with(" is ");
+  };
+  for (const std::string& assumption : procedure.assumptions) {
+    const bool of_an_input = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                         [&](const InputSpec& in) { return said_of(assumption, in.symbol); });
+    if (!of_an_input || said_of(assumption, input.symbol)) fix_by_written_size(assumption, sizes);
+  }
+  return sizes;
+}
+
+bool within(std::uint64_t n, std::uint64_t least, std::uint64_t most) { return least <= n && n <= most; }
+
+// Whether a stated list can be the value of a list input, or a part of it: a list of
+// numbers is a vector or one row of a matrix (the rows of a matrix, the vectors of a
+// basis are often written one by one), a list of rows is a matrix or a list of edges; the
+// sizes the model fixes for the input admit it.
+bool input_holds(const Procedure& procedure, const InputSpec& input, const JsonValue& list) {
+  if (!list.is_array()) return false;
+  const JsonArray& items = list.as_array();
+  const bool rows = !items.empty() && items.front().is_array();
+  if (input.type == "edges") return rows;
+  if (input.type != "vector" && input.type != "matrix") return false;
+  if (rows && input.type == "vector") return false;
+  const DeclaredSizes sizes = declared_sizes(procedure, input);
+  if (input.type == "vector") return within(items.size(), sizes.min_rows, sizes.max_rows);
+  if (!rows) return within(items.size(), sizes.min_columns, sizes.max_columns);
+  return within(items.size(), sizes.min_rows, sizes.max_rows) &&
+         std::all_of(items.begin(), items.end(), [&](const JsonValue& row) {
+           return row.is_array() && within(row.as_array().size(), sizes.min_columns, sizes.max_columns);
+         });
+}
+
+// A capability contradicts the stated lists only by what its inputs declare: a stated
+// list that none of its list inputs can hold. Its documented questions show sizes it
+// takes, not all it takes (the symmetric eigenvalues are documented at 3 x 3 and take any
+// size up to 10 x 10), so they only tell whether it is documented with exactly the stated
+// lists. A capability without list inputs, or one that is not a procedure, is told nothing
+// by the sizes: a stated list may be no input at all (an interval written [0, 1]).
+StatedSizes meet_stated_sizes(const Model& model, const ReaderIndex& index, std::string_view key,
+                              std::span<const JsonValue> stated) {
+  if (const Procedure* procedure = find_procedure(model.procedures, key)) {
+    const bool has_lists = std::any_of(procedure->inputs.begin(), procedure->inputs.end(), [](const InputSpec& in) {
+      return in.type == "vector" || in.type == "matrix" || in.type == "edges";
+    });
+    for (const JsonValue& list : stated) {
+      if (has_lists && std::none_of(procedure->inputs.begin(), procedure->inputs.end(),
+                                    [&](const InputSpec& in) { return input_holds(*procedure, in, list); }))
+        return StatedSizes::kContradicted;
+    }
+  }
+  for (const QuestionTemplate& tmpl : index.templates) {
+    if (tmpl.key != key) continue;
+    std::vector<JsonValue> lists;
+    bool sized = true;  // a list written [4 0 4; 0 4 0] has no sizes the reader reads
+    for (const Token& t : tmpl.tokens) {
+      if (t.kind != TokenKind::Group) continue;
+      if (auto list = parse_bracket_list(t.text)) lists.push_back(std::move(*list));
+      else sized = false;
+    }
+    if (sized && pair_off_by_size(stated, lists)) return StatedSizes::kTaken;
+  }
+  return StatedSizes::kFitting;
 }
 
 // The engine's message without its closing period, to stand inside a sentence.
@@ -365,7 +503,19 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::vector<std::string> scored_keys;
   for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
     scored_keys.push_back(index->capabilities[scored[i].index].key);
-  return decide_by_readings(model, candidates, notes, scored_keys);
+  // The sizes of the values stated, when all are known: a list written [1 2; 3 4] has none
+  // the reader reads, and then no size is held against a capability.
+  std::vector<JsonValue> stated_lists;
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Group) continue;
+    auto list = parse_bracket_list(t.text);
+    if (!list) {
+      stated_lists.clear();
+      break;
+    }
+    stated_lists.push_back(std::move(*list));
+  }
+  return decide_by_readings(model, candidates, notes, scored_keys, stated_lists);
 }
 
 }  // namespace
@@ -431,10 +581,37 @@ JsonValue answer_among_rivals(const Model& model, std::span<const Reading* const
   return answer;
 }
 
+// The incomplete reading an answer says the question looks like, among the candidates in
+// rank order less those whose declared sizes contradict the stated lists: the best one,
+// unless a later one is documented with exactly the stated lists and the best one lacks
+// more inputs than it (the triple product read from two vectors, against the dot product)
+// or scores the same (the 2 x 2 and 3 x 3 determinants, ranked by key alone). Rank order
+// stands otherwise: a capability documented at the stated sizes is no better a reading
+// than one that takes them as well. Nothing when every candidate is contradicted; the best
+// reading when the question states no list.
+const Reading* named_incomplete_reading(const Model& model, std::span<const Reading> candidates,
+                                        std::span<const JsonValue> stated_lists) {
+  if (stated_lists.empty()) return &candidates.front();
+  const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
+  const Reading* best = nullptr;
+  for (const Reading& r : candidates) {
+    const StatedSizes sizes = meet_stated_sizes(model, *index, r.key, stated_lists);
+    if (sizes == StatedSizes::kContradicted) continue;
+    if (best == nullptr) {
+      best = &r;
+      if (sizes == StatedSizes::kTaken) break;
+    } else if (sizes == StatedSizes::kTaken && (best->needs.size() > r.needs.size() || best->score == r.score)) {
+      return &r;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 JsonValue decide_by_readings(const Model& model, std::span<const Reading> candidates,
-                             std::span<const std::string> notes, std::span<const std::string> scored_keys) {
+                             std::span<const std::string> notes, std::span<const std::string> scored_keys,
+                             std::span<const JsonValue> stated_lists) {
   if (candidates.empty()) {
     std::string detail;
     if (!notes.empty()) detail = " (" + join_texts(notes, "; ") + ")";
@@ -448,11 +625,12 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
   }
   const auto complete = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.complete(); });
   if (complete == candidates.end()) {
-    const Reading& first = candidates.front();
+    const Reading* named = named_incomplete_reading(model, candidates, stated_lists);
+    if (named == nullptr) return decide_by_readings(model, {}, notes, scored_keys);
     std::vector<std::string> keys;
-    for (std::size_t i = 1; i < candidates.size() && keys.size() < kMaxAskAlternatives; ++i)
-      if (candidates[i].key != first.key) keys.push_back(candidates[i].key);
-    return answer_with_capability(model, first, "reader", build_alternatives(model, keys));
+    for (std::size_t i = 0; i < candidates.size() && keys.size() < kMaxAskAlternatives; ++i)
+      if (candidates[i].key != named->key) keys.push_back(candidates[i].key);
+    return answer_with_capability(model, *named, "reader", build_alternatives(model, keys));
   }
 
   const Reading& a = *complete;

@@ -91,7 +91,7 @@ void check_unmentioned_words(ReadingState& s) {
   const auto [start, end] = find_request_span(s.tokens);
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
-    if (in_punctuation_set(t, OPERATOR_CHARACTERS)) return doubt(t.text);
+    if (in_punctuation_set(t, OPERATOR_CHARACTERS)) return doubt(t.written.empty() ? t.text : t.written);
     if (t.kind != TokenKind::Word) continue;
     const bool abbreviation = is_abbreviation(t, false);
     std::optional<std::string> found;

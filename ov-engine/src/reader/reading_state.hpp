@@ -3,6 +3,7 @@
 // helpers they share with the asked output and the word scanners.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -35,6 +36,10 @@ struct ReadingState {
   // Stores symbol -> value; a later value replaces an earlier one.
   void place(const std::string& symbol, InputValue value);
   void doubt(std::string text) { reading.doubts.push_back(std::move(text)); }
+  // A doubt that several values can give: said once.
+  void doubt_once(std::string text) {
+    if (std::find(reading.doubts.begin(), reading.doubts.end(), text) == reading.doubts.end()) doubt(std::move(text));
+  }
   // question_word_pieces of the tokens; built on first use.
   const std::vector<std::string>& question_pieces();
   // normalise_word of every question word piece; built on first use.

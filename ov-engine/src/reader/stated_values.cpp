@@ -82,6 +82,14 @@ std::vector<std::size_t> number_run(const ReadingState& s, std::size_t first) {
   return run;
 }
 
+// Parenthesised groups of `size` numbers (the tokenizer makes them of two or more), as the
+// doubt about points names them.
+std::string point_groups(std::size_t size) {
+  if (size == 2) return "pairs";
+  if (size == 3) return "triples";
+  return "groups of " + std::to_string(size) + " numbers";
+}
+
 std::vector<StatedList> collect_lists(ReadingState& s) {
   bool list_capable = false;
   for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
@@ -93,9 +101,14 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
     if (s.used_tokens[i]) continue;
     const Token& t = s.tokens[i];
     if (t.kind == TokenKind::Group) {
-      // Several parenthesised groups are more likely points (x, y) than vectors.
-      if (t.text.starts_with('(') && pairs > 1) s.doubt("points written as pairs are read only by a documented form");
-      if (auto list = parse_bracket_list(t.text)) lists.push_back(StatedList{i, std::move(*list)});
+      auto list = parse_bracket_list(t.text);
+      // Several parenthesised groups are more likely points (x, y) than vectors; the doubt
+      // names the groups as written, once for each size seen.
+      if (t.text.starts_with('(') && pairs > 1) {
+        const auto size = static_cast<std::size_t>(1 + std::count(t.text.begin(), t.text.end(), ','));
+        s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
+      }
+      if (list) lists.push_back(StatedList{i, std::move(*list)});
       else s.doubt("a list that is not a list of numbers");
       s.used_tokens[i] = true;
       continue;

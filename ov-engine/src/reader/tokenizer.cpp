@@ -23,23 +23,40 @@ constexpr std::size_t kParenLookahead = 4000;
 constexpr std::size_t kBracketLookahead = 4001;
 constexpr std::size_t kListPieceLimit = 2000;
 
+// A character of the normalised text that stands for another one typed (× for *).
+struct Replaced {
+  std::size_t position = 0;
+  char32_t typed = 0;
+};
+
+struct NormalisedText {
+  std::vector<char32_t> chars;
+  std::vector<Replaced> replaced;  // by position; empty, unallocated, for plain text
+};
+
 // Reads at most 2000 characters; each counts once even when written as two.
-std::vector<char32_t> normalise_text(std::string_view text) {
-  std::vector<char32_t> out;
-  out.reserve(std::min(text.size(), kQuestionCharacterLimit) + 8);
+NormalisedText normalise_text(std::string_view text) {
+  NormalisedText out;
+  out.chars.reserve(std::min(text.size(), kQuestionCharacterLimit) + 8);
+  auto put = [&](char32_t typed, std::u32string_view as) {
+    for (char32_t c : as) {
+      out.replaced.push_back(Replaced{out.chars.size(), typed});
+      out.chars.push_back(c);
+    }
+  };
   std::size_t i = 0;
   for (std::size_t read = 0; i < text.size() && read < kQuestionCharacterLimit; ++read) {
     const std::int32_t scalar = detail::next_scalar(text, i);
     const char32_t c = scalar < 0 ? kReplacement : static_cast<char32_t>(scalar);
     switch (c) {
-      case 0x2212: case 0x2013: case 0x2014: out.push_back(U'-'); break;
-      case 0x2018: case 0x2019: out.push_back(U'\''); break;
-      case 0x201C: case 0x201D: out.push_back(U'"'); break;
-      case 0x2264: out.push_back(U'<'); out.push_back(U'='); break;
-      case 0x2265: out.push_back(U'>'); out.push_back(U'='); break;
-      case 0x00D7: case 0x00B7: case 0x22C5: out.push_back(U'*'); break;
-      case 0x00A0: out.push_back(U' '); break;
-      default: out.push_back(c);
+      case 0x2212: case 0x2013: case 0x2014: put(c, U"-"); break;
+      case 0x2018: case 0x2019: put(c, U"'"); break;
+      case 0x201C: case 0x201D: put(c, U"\""); break;
+      case 0x2264: put(c, U"<="); break;
+      case 0x2265: put(c, U">="); break;
+      case 0x00D7: case 0x00B7: case 0x22C5: put(c, U"*"); break;
+      case 0x00A0: out.chars.push_back(U' '); break;
+      default: out.chars.push_back(c);
     }
   }
   return out;
@@ -82,7 +99,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class Splitter {
  public:
-  explicit Splitter(std::vector<char32_t> c) : c_(std::move(c)), n_(c_.size()) {}
+  explicit Splitter(NormalisedText text)
+      : c_(std::move(text.chars)), replaced_(std::move(text.replaced)), n_(c_.size()) {}
 
   std::vector<Token> run() {
     while (out_.size() < kQuestionTokenLimit && i_ < n_) step();
@@ -113,7 +131,15 @@ class Splitter {
     }
     std::string text = encode(c_, i_, i_ + 1);
     push_lowered(std::move(text), kNaN, spaced, TokenKind::Punct);
+    if (const char32_t typed = typed_at(i_)) utf8::append(out_.back().written, typed);
     ++i_;
+  }
+
+  // The character typed where the normalised text holds another one at k, or 0.
+  char32_t typed_at(std::size_t k) {
+    while (next_replaced_ < replaced_.size() && replaced_[next_replaced_].position < k) ++next_replaced_;
+    if (next_replaced_ < replaced_.size() && replaced_[next_replaced_].position == k) return replaced_[next_replaced_].typed;
+    return 0;
   }
 
   void push_lowered(std::string text, double value, bool spaced, TokenKind kind) {
@@ -122,7 +148,7 @@ class Splitter {
   }
 
   void push(std::string word, std::string text, double value, bool spaced, TokenKind kind) {
-    out_.push_back(Token{std::move(word), std::move(text), value, spaced, kind});
+    out_.push_back(Token{std::move(word), std::move(text), value, spaced, kind, {}});
   }
 
   // "(1, 2)" and "( 1,2 )" are one group, rebuilt as "(1, 2)"; "(5)", "(x, 2)" and
@@ -233,6 +259,8 @@ class Splitter {
   }
 
   std::vector<char32_t> c_;
+  std::vector<Replaced> replaced_;
+  std::size_t next_replaced_ = 0;  // the splitter only moves forward
   std::size_t n_;
   std::size_t i_ = 0;
   std::vector<Token> out_;

@@ -96,9 +96,32 @@ TEST(StatedValues, ListDoubts) {
   EXPECT_EQ(doubt_count(mv, kPairs), 0u);  // a single parenthesised group
   EXPECT_EQ(doubt_count(mv, kWhichList), 0u);
 
-  const Reading pairs = read_as("vector_addition", "Add the vectors (1, 2, 3) and (4, 5, 6).");
-  EXPECT_EQ(doubt_count(pairs, kPairs), 2u);
-  EXPECT_EQ(inputs_text(pairs), "u=[1,2,3] v=[4,5,6]");
+  // The doubt about parenthesised groups names the groups as written, once for each size.
+  struct PointCase {
+    const char* question;
+    const char* doubts;  // the reading's doubts about points, joined by "; "
+    const char* inputs;
+  } points[] = {
+      {"Add the vectors (1, 2, 3) and (4, 5, 6).", "points written as triples are read only by a documented form",
+       "u=[1,2,3] v=[4,5,6]"},
+      {"Add the vectors (1, 2) and (4, 5).", "points written as pairs are read only by a documented form",
+       "u=[1,2] v=[4,5]"},
+      {"Add the vectors (1, 2), (3, 4, 5) and (6, 7, 8, 9).",
+       "points written as pairs are read only by a documented form; points written as triples are read only by a "
+       "documented form; points written as groups of 4 numbers are read only by a documented form",
+       "u=[1,2] v=[3,4,5]"},
+  };
+  for (const PointCase& c : points) {
+    const Reading r = read_as("vector_addition", c.question);
+    std::string about_points;
+    for (const std::string& d : r.doubts) {
+      if (!d.starts_with("points written as ")) continue;
+      if (!about_points.empty()) about_points += "; ";
+      about_points += d;
+    }
+    EXPECT_EQ(about_points, c.doubts) << c.question;
+    EXPECT_EQ(inputs_text(r), c.inputs) << c.question;
+  }
 
   const Reading loose = read_as("power_iteration", "Find the dominant eigenvalue of [4 1; 2 3] by the power method.");
   EXPECT_EQ(doubt_count(loose, kNotAList), 1u);

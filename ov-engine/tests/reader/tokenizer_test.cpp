@@ -81,6 +81,31 @@ TEST(Tokenizer, SplitsIntoKindsAndTexts) {
   for (const SplitCase& c : cases) EXPECT_EQ(describe(tokenize_question(c.text)), c.tokens) << c.text;
 }
 
+// Punctuation the reader reads as another character keeps the one typed, so that a doubt
+// can quote it; everything else, and whatever follows a replaced character, keeps none.
+TEST(Tokenizer, PunctuationReadAsAnotherKeepsTheCharacterTyped) {
+  const SplitCase cases[] = {
+      {"3\u00D74 * 5", "*=\u00D7 *"},
+      {"a\u00B7b\u22C5c", "*=\u00B7 *=\u22C5"},
+      {"x \u2264 3, 1\u20132", "<=\u2264 ==\u2264 , -=\u2013"},
+      {"\u2018r\u2019 (1, 2) - /", "'=\u2018 '=\u2019 - /"},
+      {"a\u00A0b * c", "*"},
+  };
+  for (const SplitCase& c : cases) {
+    std::string seen;
+    for (const Token& t : tokenize_question(c.text)) {
+      if (t.kind != TokenKind::Punct) {
+        EXPECT_EQ(t.written, "") << c.text;
+        continue;
+      }
+      if (!seen.empty()) seen += ' ';
+      seen += t.text;
+      if (!t.written.empty()) seen += "=" + t.written;
+    }
+    EXPECT_EQ(seen, c.tokens) << c.text;
+  }
+}
+
 TEST(Tokenizer, WordIsLowerCasedButRebuiltListKeptAsWritten) {
   const auto tokens = tokenize_question("QR \u0394x 1E5 [A, B] (1E5, 2)");
   ASSERT_EQ(tokens.size(), 5u);

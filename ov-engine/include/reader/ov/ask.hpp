@@ -71,9 +71,12 @@ std::string ask_json(const Model& model, std::string_view question);
 
 // The decision among candidate readings, best first: the rivalry and clear-winner tests
 // and the refusals. `scored_keys` are the word-scored capabilities' keys, best first (the
-// alternatives when no reading was made); `notes` the formula notes.
+// alternatives when no reading was made); `notes` the formula notes; `stated_lists` the
+// lists the question states, which the capability an incomplete reading names must be
+// able to hold.
 JsonValue decide_by_readings(const Model& model, std::span<const Reading> candidates,
-                             std::span<const std::string> notes, std::span<const std::string> scored_keys);
+                             std::span<const std::string> notes, std::span<const std::string> scored_keys,
+                             std::span<const JsonValue> stated_lists = {});
 // One debug line of a candidate (with its final line feed).
 std::string ask_debug_line(const Reading& reading);
 // Whether OV_ASK_DEBUG asks for the candidate lines (exactly "1").
