@@ -93,10 +93,10 @@ double largest_magnitude(std::span<const double> values) {
   return scale;
 }
 
-// Whether two neighbours of the ascending values lie at most `gap` apart. The gap is
-// relative to the largest eigenvalue, with no floor: a tiny matrix is judged as the same
-// matrix of ordinary size would be. It is measured on the values the rotations gave,
-// before any rounding into the subnormal range merges them.
+// Whether two neighbours of the ascending values lie at most `gap` apart. The callers
+// give a gap relative to the largest eigenvalue, with no floor, so that a tiny matrix is
+// judged as the same matrix of ordinary size would be, and measure it on the values the
+// rotations gave, before any rounding into the subnormal range merges them.
 bool lie_close(std::span<const double> values, double gap) {
   bool close = false;
   for (std::size_t k = 0; k + 1 < values.size(); ++k) close = (values[k + 1] - values[k] <= gap) || close;
