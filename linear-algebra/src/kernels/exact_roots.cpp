@@ -12,6 +12,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -28,6 +29,7 @@ using ov::Complex;
 using ov::ExactInt;
 using ov::Rational;
 using ov::ScriptResultOf;
+using ov::ScriptStatus;
 
 namespace {
 
@@ -165,41 +167,91 @@ ScriptResultOf<double> root_from_zero(const RootCounter& counter, const std::vec
   }
 }
 
-// ---- Exact complex arithmetic -----------------------------------------------------------
+// ---- Exact complex arithmetic ------------------------------------------------------------
+//
+// A complex point is a Gaussian integer over a power of two, (a + b i) / 2^e, and a
+// polynomial is evaluated there as the Gaussian integer 2^(e deg) g(z), so that no step
+// reduces a fraction.
 
-struct ExactComplex {
-  Rational re, im;
+struct GaussianInteger {
+  ExactInt re, im;
 };
 
-ExactComplex times(const ExactComplex& a, const ExactComplex& b) {
-  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+struct DyadicComplex {
+  ExactInt re, im;  // over 2^shift
+  unsigned long shift = 0;
+};
+
+ExactInt squared_modulus(const GaussianInteger& z) { return z.re * z.re + z.im * z.im; }
+
+// m 2^k for a finite double: its 53-bit integer significand and exponent.
+std::pair<ExactInt, long> integer_and_exponent(double x) {
+  int exponent = 0;
+  const double fraction = std::frexp(x, &exponent);
+  return {ExactInt(static_cast<long>(std::ldexp(fraction, 53))), static_cast<long>(exponent) - 53};
 }
 
-Rational squared_modulus(const ExactComplex& z) { return z.re * z.re + z.im * z.im; }
+// The point z exactly.
+DyadicComplex dyadic_of(Complex z) {
+  auto [re, re_exponent] = integer_and_exponent(z.re);
+  auto [im, im_exponent] = integer_and_exponent(z.im);
+  if (z.re == 0.0) re_exponent = im_exponent;
+  if (z.im == 0.0) im_exponent = re_exponent;
+  const long low = std::min(re_exponent, im_exponent);
+  DyadicComplex d;
+  mpz_mul_2exp(re.get_mpz_t(), re.get_mpz_t(), static_cast<unsigned long>(re_exponent - std::min(low, re_exponent)));
+  mpz_mul_2exp(im.get_mpz_t(), im.get_mpz_t(), static_cast<unsigned long>(im_exponent - std::min(low, im_exponent)));
+  if (low >= 0) {
+    mpz_mul_2exp(re.get_mpz_t(), re.get_mpz_t(), static_cast<unsigned long>(low));
+    mpz_mul_2exp(im.get_mpz_t(), im.get_mpz_t(), static_cast<unsigned long>(low));
+  } else {
+    d.shift = static_cast<unsigned long>(-low);
+  }
+  d.re = std::move(re);
+  d.im = std::move(im);
+  return d;
+}
 
-ExactComplex exact_complex(Complex z) { return {Rational(z.re), Rational(z.im)}; }
-
-// g(z) and g'(z) by Horner's rule.
-ScriptResultOf<std::pair<ExactComplex, ExactComplex>> value_and_slope(const Poly& g, const ExactComplex& z) {
+// 2^(shift deg) g(z) and 2^(shift (deg - 1)) g'(z) for the integer polynomial g, by
+// Horner's rule on g and on its derivative's coefficients (deg - i) g_i.
+ScriptResultOf<std::pair<GaussianInteger, GaussianInteger>> value_and_slope(const std::vector<ExactInt>& g,
+                                                                           const DyadicComplex& z) {
   OV_TRY(charge_steps(16 * g.size()));
-  ExactComplex value{Rational(0), Rational(0)}, slope{Rational(0), Rational(0)};
-  for (const Rational& c : g) {
-    slope = times(slope, z);
-    slope.re += value.re;
-    slope.im += value.im;
-    value = times(value, z);
-    value.re += c;
+  const std::size_t degree = g.size() - 1;
+  GaussianInteger value{g[0], ExactInt(0)}, slope{g[0] * static_cast<long>(degree), ExactInt(0)};
+  ExactInt re, scaled;
+  auto step = [&](GaussianInteger& v, const ExactInt& c, std::size_t i) {
+    re = v.re * z.re - v.im * z.im;
+    v.im = v.re * z.im + v.im * z.re;
+    v.re = re;
+    mpz_mul_2exp(scaled.get_mpz_t(), c.get_mpz_t(), z.shift * i);
+    v.re += scaled;
+  };
+  for (std::size_t i = 1; i <= degree; ++i) {
+    step(value, g[i], i);
+    if (i < degree) step(slope, g[i] * static_cast<long>(degree - i), i);
   }
   return std::pair{std::move(value), std::move(slope)};
 }
 
 // Whether Newton's inclusion disc of g about m lies within the radius r: the disc of
-// radius deg(g) |g(m) / g'(m)| about m holds a root of g.
+// radius deg(g) |g(m) / g'(m)| about m holds a root of g. With m = M / 2^e and
+// r = R 2^f, the test is deg^2 |2^(e deg) g(m)|^2 <= R^2 |2^(e (deg-1)) g'(m)|^2 2^(2e + 2f).
 ScriptResultOf<bool> disc_holds_root(const Poly& g, Complex m, double r) {
-  const auto [value, slope] = OV_TRY(value_and_slope(g, exact_complex(m)));
-  const Rational degree(static_cast<long>(g.size() - 1));
-  const Rational radius(r);
-  return degree * degree * squared_modulus(value) <= radius * radius * squared_modulus(slope);
+  const std::vector<ExactInt> integers = scale_to_integers(g).nums;
+  const DyadicComplex z = dyadic_of(m);
+  const auto [value, slope] = OV_TRY(value_and_slope(integers, z));
+  const auto [radius, radius_exponent] = integer_and_exponent(r);
+  const auto degree = static_cast<long>(integers.size() - 1);
+  ExactInt left = squared_modulus(value) * (degree * degree);
+  ExactInt right = squared_modulus(slope) * (radius * radius);
+  const long shift = 2 * static_cast<long>(z.shift) + 2 * radius_exponent;
+  if (shift >= 0) {
+    mpz_mul_2exp(right.get_mpz_t(), right.get_mpz_t(), static_cast<unsigned long>(shift));
+  } else {
+    mpz_mul_2exp(left.get_mpz_t(), left.get_mpz_t(), static_cast<unsigned long>(-shift));
+  }
+  return left <= right;
 }
 
 // A disc about complex values that overlap: their weighted centre, a radius that
@@ -280,40 +332,60 @@ ScriptResultOf<std::vector<double>> rounded_real_roots(std::span<const Rational>
 ScriptResultOf<Complex> refined_complex_root(std::span<const Rational> p, Complex z) {
   const Poly q = trimmed(p);
   if (q.size() < 2 || !std::isfinite(z.re) || !std::isfinite(z.im)) return z;
-  const Poly g = OV_TRY(SturmSequence::of(q)).squarefree_part();
-  ExactComplex x = exact_complex(z);
-  mpfr_t rounded;
-  mpfr_init2(rounded, kNewtonBits);
-  auto round_in_place = [&rounded](Rational& r) {
-    mpfr_set_q(rounded, r.get_mpq_t(), MPFR_RNDN);
-    mpfr_get_q(r.get_mpq_t(), rounded);
-  };
+  const std::vector<ExactInt> g = scale_to_integers(OV_TRY(SturmSequence::of(q)).squarefree_part()).nums;
+  // z = x + y i at kNewtonBits; each step is formed exactly and rounded once.
+  mpfr_t x, y, move_re, move_im, size, bound;
+  mpfr_inits2(kNewtonBits, x, y, move_re, move_im, size, bound, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_d(x, z.re, MPFR_RNDN);
+  mpfr_set_d(y, z.im, MPFR_RNDN);
+  DyadicComplex point;
+  ExactInt numerator, denominator;
   bool settled = false;
-  ScriptResultOf<Complex> outcome = z;
+  ScriptStatus status = ov::Ok{};
   for (int step = 0; step < kNewtonSteps && !settled; ++step) {
-    auto evaluated = value_and_slope(g, x);
+    // The point as (re + im i) / 2^shift, exactly.
+    const long x_exponent = mpfr_zero_p(x) ? LONG_MAX : mpfr_get_z_2exp(point.re.get_mpz_t(), x);
+    const long y_exponent = mpfr_zero_p(y) ? LONG_MAX : mpfr_get_z_2exp(point.im.get_mpz_t(), y);
+    if (x_exponent == LONG_MAX) point.re = 0;
+    if (y_exponent == LONG_MAX) point.im = 0;
+    const long low = std::min(x_exponent, y_exponent);
+    if (x_exponent != LONG_MAX) mpz_mul_2exp(point.re.get_mpz_t(), point.re.get_mpz_t(), static_cast<unsigned long>(x_exponent - low));
+    if (y_exponent != LONG_MAX) mpz_mul_2exp(point.im.get_mpz_t(), point.im.get_mpz_t(), static_cast<unsigned long>(y_exponent - low));
+    if (low > 0) {
+      mpz_mul_2exp(point.re.get_mpz_t(), point.re.get_mpz_t(), static_cast<unsigned long>(low));
+      mpz_mul_2exp(point.im.get_mpz_t(), point.im.get_mpz_t(), static_cast<unsigned long>(low));
+    }
+    point.shift = low < 0 ? static_cast<unsigned long>(-low) : 0;
+    auto evaluated = value_and_slope(g, point);
     if (!evaluated.ok()) {
-      outcome = std::move(evaluated).error();
+      status = std::move(evaluated).error();
       break;
     }
     const auto& [value, slope] = evaluated.value();
-    const Rational slope_size = squared_modulus(slope);
-    if (sgn(slope_size) == 0) break;
-    // value / slope = value conj(slope) / |slope|^2.
-    const ExactComplex conj_slope{slope.re, -slope.im};
-    ExactComplex move = times(value, conj_slope);
-    move.re /= slope_size;
-    move.im /= slope_size;
-    x.re -= move.re;
-    x.im -= move.im;
-    round_in_place(x.re);
-    round_in_place(x.im);
-    settled = squared_modulus(move) <= times_power_of_two(squared_modulus(x), -2 * kSettledBits);
+    // g / g' = 2^-shift value conj(slope) / |slope|^2.
+    denominator = squared_modulus(slope);
+    if (sgn(denominator) == 0) break;
+    mpfr_set_z(size, denominator.get_mpz_t(), MPFR_RNDN);
+    mpfr_mul_2ui(size, size, point.shift, MPFR_RNDN);
+    numerator = value.re * slope.re + value.im * slope.im;
+    mpfr_set_z(move_re, numerator.get_mpz_t(), MPFR_RNDN);
+    mpfr_div(move_re, move_re, size, MPFR_RNDN);
+    numerator = value.im * slope.re - value.re * slope.im;
+    mpfr_set_z(move_im, numerator.get_mpz_t(), MPFR_RNDN);
+    mpfr_div(move_im, move_im, size, MPFR_RNDN);
+    mpfr_sub(x, x, move_re, MPFR_RNDN);
+    mpfr_sub(y, y, move_im, MPFR_RNDN);
+    // Settled once |move| <= 2^-kSettledBits |z|.
+    mpfr_hypot(size, move_re, move_im, MPFR_RNDU);
+    mpfr_hypot(bound, x, y, MPFR_RNDD);
+    mpfr_div_2ui(bound, bound, kSettledBits, MPFR_RNDD);
+    settled = mpfr_lessequal_p(size, bound) != 0;
   }
-  mpfr_clear(rounded);
-  if (!outcome.ok()) return outcome;
+  const Complex refined{mpfr_get_d(x, MPFR_RNDN), mpfr_get_d(y, MPFR_RNDN)};
+  mpfr_clears(x, y, move_re, move_im, size, bound, static_cast<mpfr_ptr>(nullptr));
+  if (!status.ok()) return std::move(status).error();
   if (!settled) return z;
-  return Complex{ov::rational_to_float(x.re), ov::rational_to_float(x.im)};
+  return refined;
 }
 
 ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<const Complex> values, int bits) {

@@ -133,25 +133,34 @@ void apply_sign_convention(std::vector<double>& v, double tol) {
 
 namespace {
 
-// tr(E^k) for k = 1 .. n, kept for the last matrix asked of on this thread: the body
+// What the exact matrix E gives the eigenvalue proofs: the power traces tr(E^k) for
+// k = 1 .. n and the characteristic polynomial they determine.
+struct ExactSpectralData {
+  std::vector<ov::Rational> traces;
+  std::vector<ov::Rational> polynomial;
+};
+
+// The spectral data of E, kept for the last matrix asked of on this thread: the body
 // that proves its eigenvalues and then the check of the same answer both need them, and
 // they are the costliest part of either.
-ScriptResultOf<std::vector<ov::Rational>> power_traces_of(const ScaledMatrix& E) {
+ScriptResultOf<const ExactSpectralData*> spectral_data_of(const ScaledMatrix& E) {
   thread_local ScaledMatrix last;
-  thread_local std::vector<ov::Rational> traces;
-  if (!traces.empty() && last.rows == E.rows && last.cols == E.cols && last.den == E.den && last.nums == E.nums) {
-    return traces;
+  thread_local ExactSpectralData data;
+  if (!data.polynomial.empty() && last.rows == E.rows && last.cols == E.cols && last.den == E.den && last.nums == E.nums) {
+    return &data;
   }
-  std::vector<ov::Rational> computed = OV_TRY(exact_power_traces(E, E.rows));
+  ExactSpectralData computed;
+  computed.traces = OV_TRY(exact_power_traces(E, E.rows));
+  computed.polynomial = OV_TRY(newton_coefficients(computed.traces));
   last = E;
-  traces = computed;
-  return computed;
+  data = std::move(computed);
+  return &data;
 }
 
 }  // namespace
 
 ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const ScriptValue& A) {
-  return newton_coefficients(OV_TRY(power_traces_of(OV_TRY(scaled_integer_matrix(A)))));
+  return OV_TRY(spectral_data_of(OV_TRY(scaled_integer_matrix(A))))->polynomial;
 }
 
 ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov::Rational>& p) {
@@ -287,7 +296,8 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
   if (!rows || !values) return ScriptError::type("object has no len()");
   if (values->size() != n) return read_failure_residual();
   const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
-  const std::vector<ov::Rational> exact = OV_TRY(power_traces_of(E));
+  const ExactSpectralData& spectral = *OV_TRY(spectral_data_of(E));
+  const std::vector<ov::Rational>& exact = spectral.traces;
   // The differences are measured against |B|_F^k, B = D^-1 A D balanced by powers of two,
   // not against |A|_F^k. B is exactly similar to A, so tr(B^k) = tr(A^k) and every
   // eigenvalue has a modulus of at most |B|_F: the scale still bounds the values a
@@ -309,7 +319,7 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
     allowance += subnormal_rounding(*z);
   }
   OV_TRY(charge_steps(n * (n + 4)));
-  if (!OV_TRY(roots_confirmed(OV_TRY(newton_coefficients(exact)), zs, kOwnScaleBits))) return read_failure_residual();
+  if (!OV_TRY(roots_confirmed(spectral.polynomial, zs, kOwnScaleBits))) return read_failure_residual();
   if (scale == 0.0) {
     // The zero matrix: every eigenvalue is exactly 0.
     for (const Complex& z : zs) {
