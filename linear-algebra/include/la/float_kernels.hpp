@@ -97,6 +97,14 @@ ScriptResult scale_by_power_of_two(const ScriptValue& x, int exponent);
 double euclidean_length(std::span<const double> x, std::vector<double>& terms);
 // The same with scratch space of at least x.size() entries, which may be x itself.
 double euclidean_length(std::span<const double> x, std::span<double> scratch);
+// The same with scratch space of its own: on the stack for up to 16 entries.
+double euclidean_length(std::span<const double> x);
+
+// The products x_i y_i over the shorter of the two, rounded one by one, then summed once,
+// correctly rounded. Not charged; `terms` is scratch space.
+double rounded_dot(std::span<const double> x, std::span<const double> y, std::vector<double>& terms);
+// The same with scratch space of its own: on the stack for up to 16 products.
+double rounded_dot(std::span<const double> x, std::span<const double> y);
 
 // The same product as multiply_float_matrices on row-major doubles: the m x n product
 // of an m x k and a k x n matrix, each entry's products rounded one by one and summed

@@ -222,6 +222,35 @@ double euclidean_length(std::span<const double> x, std::vector<double>& terms) {
   return euclidean_length(x, std::span<double>(terms));
 }
 
+double euclidean_length(std::span<const double> x) {
+  double scratch[16];
+  std::vector<double> spill;
+  const std::span<double> t =
+      x.size() <= 16 ? std::span<double>(scratch, x.size()) : (spill.resize(x.size()), std::span<double>(spill));
+  return euclidean_length(x, t);
+}
+
+namespace {
+
+double rounded_dot(std::span<const double> x, std::span<const double> y, std::span<double> terms) {
+  for (std::size_t i = 0; i < terms.size(); ++i) terms[i] = x[i] * y[i];
+  return ov::fsum_doubles(terms);
+}
+
+}  // namespace
+
+double rounded_dot(std::span<const double> x, std::span<const double> y, std::vector<double>& terms) {
+  terms.resize(std::min(x.size(), y.size()));
+  return rounded_dot(x, y, std::span<double>(terms));
+}
+
+double rounded_dot(std::span<const double> x, std::span<const double> y) {
+  const std::size_t n = std::min(x.size(), y.size());
+  double terms[16];
+  std::vector<double> spill;
+  return rounded_dot(x, y, n <= 16 ? std::span<double>(terms, n) : (spill.resize(n), std::span<double>(spill)));
+}
+
 ov::ScriptResultOf<std::vector<double>> flat_numbers(const ScriptValue& x) {
   std::vector<double> numbers;
   const Items rows = OV_TRY(Items::of(x));

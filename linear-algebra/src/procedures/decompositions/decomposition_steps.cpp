@@ -88,20 +88,6 @@ ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A) {
   return ov::value_eq(det, ScriptValue::from_int(0));
 }
 
-ov::ScriptResultOf<double> dot(std::span<const double> x, std::span<const double> y) {
-  const std::size_t n = x.size() < y.size() ? x.size() : y.size();
-  OV_TRY(charge_steps(n));
-  double terms[16];
-  std::vector<double> spill;
-  double* t = terms;
-  if (n > 16) {
-    spill.resize(n);
-    t = spill.data();
-  }
-  for (std::size_t k = 0; k < n; ++k) t[k] = x[k] * y[k];
-  return ov::fsum_doubles(std::span<const double>(t, n));
-}
-
 namespace {
 
 // Entry (i, j) is row i of X against row j of Yt: the product X Y with Y given by
@@ -109,7 +95,10 @@ namespace {
 ov::ScriptResultOf<Dense> rows_against_rows(const Dense& X, const Dense& Yt) {
   Dense P(X.rows, Yt.rows);
   for (std::size_t i = 0; i < P.rows; ++i) {
-    for (std::size_t j = 0; j < P.cols; ++j) P(i, j) = OV_TRY(dot(X.row(i), Yt.row(j)));
+    for (std::size_t j = 0; j < P.cols; ++j) {
+      OV_TRY(charge_steps(std::min(X.cols, Yt.cols)));
+      P(i, j) = rounded_dot(X.row(i), Yt.row(j));
+    }
   }
   return P;
 }
@@ -122,7 +111,8 @@ ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const Dense& M) {
   Dense& L = f.L;
   for (std::size_t j = 0; j < n; ++j) {
     const std::span<const double> lj = L.row(j).first(j);
-    const double d = M(j, j) - OV_TRY(dot(lj, lj));
+    OV_TRY(charge_steps(j));
+    const double d = M(j, j) - rounded_dot(lj, lj);
     OV_TRY(charge_steps(2));
     if (!(d > 0.0) || !std::isfinite(d)) {
       f.failed_pivot = d;
@@ -130,7 +120,8 @@ ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const Dense& M) {
     }
     L(j, j) = std::sqrt(d);
     for (std::size_t i = j + 1; i < n; ++i) {
-      const double t = OV_TRY(dot(L.row(i).first(j), lj));
+      OV_TRY(charge_steps(j));
+      const double t = rounded_dot(L.row(i).first(j), lj);
       OV_TRY(charge_steps(2));
       L(i, j) = (M(i, j) - t) / L(j, j);
     }

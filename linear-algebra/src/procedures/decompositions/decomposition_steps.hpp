@@ -93,9 +93,6 @@ ov::ScriptResultOf<Dense> multiply(const Dense& X, const Dense& Y);
 ov::ScriptResultOf<Dense> multiply_transposed(const Dense& X, const Dense& Y);
 Dense transpose(const Dense& X);
 
-// The correctly rounded sum of x_i y_i (charged: one product each).
-ov::ScriptResultOf<double> dot(std::span<const double> x, std::span<const double> y);
-
 // The Cholesky factor L of a symmetric matrix M in doubles (L L^T = M), column by
 // column, each entry needing only earlier columns and its own diagonal; two steps are
 // charged per entry besides its products. The factorization stops at the first pivot

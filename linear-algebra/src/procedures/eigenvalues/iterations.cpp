@@ -57,7 +57,7 @@ enum class Iterate { Unit, Zero, Overflowed };
 // v / |v|_2 under the sign convention, in place, unless v has no length to divide by
 // (it collapsed to zero) or its length left the double range.
 Iterate normalize_iterate(std::vector<double>& v) {
-  const double nu = float_norm(v);
+  const double nu = euclidean_length(v);
   if (nu == 0.0) return Iterate::Zero;
   if (!std::isfinite(nu)) return Iterate::Overflowed;
   for (double& x : v) x /= nu;
@@ -107,7 +107,7 @@ ov::ScriptStatus polish_by_shifted_inverse_iteration(const SquareFloatMatrix& A,
   }
   OV_TRY(charge_steps(2 * A.n * A.n));
   float_matvec(A, x, y);
-  lambda = float_dot(x, y);
+  lambda = rounded_dot(x, y);
   return ov::Ok{};
 }
 
@@ -195,7 +195,7 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
       OV_TRY(charge_steps(4 * n + 1));
       diff.resize(n);
       for (std::size_t i = 0; i < n; ++i) diff[i] = x[i] - y[i];
-      const double d = float_norm(diff);
+      const double d = euclidean_length(diff);
       x.swap(y);
       if (d < kConvergence) break;
     }
@@ -204,14 +204,14 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
     if (state == Iterate::Overflowed) continue;
     OV_TRY(charge_steps(2 * n * n + 2 * n));
     float_matvec(A, x, y);
-    double lambda = float_dot(x, y) / float_dot(x, x);
+    double lambda = rounded_dot(x, y) / rounded_dot(x, x);
     OV_TRY(polish_by_shifted_inverse_iteration(A, at_own_scale ? lambda_star : lambda, x, lambda));
     OV_TRY(charge_steps(n * n + 3 * n + 4));
     if (!(std::fabs(lambda - lambda_star) <= kEigenvalueTolerance * s)) continue;
     float_matvec(A, x, y);
     r.resize(n);
     for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * x[i];
-    if (!(float_norm(r) <= kResidualTolerance * s)) continue;
+    if (!(euclidean_length(r) <= kResidualTolerance * s)) continue;
     return ExtremeEigenpair{at_own_scale ? lambda_star : lambda, x, static_cast<int>(start) + 1, at_own_scale};
   }
   if (every_start_collapsed) {
@@ -316,7 +316,7 @@ double plain_eigen_residual(const SquareFloatMatrix& M, double lambda, double ro
   std::vector<double> y, r(M.n);
   float_matvec(M, v, y);
   for (std::size_t i = 0; i < M.n; ++i) r[i] = y[i] - lambda * v[i];
-  return error_relative_to(beyond_allowance(float_norm(r), rounding * float_norm(v)), frobenius_norm(M));
+  return error_relative_to(beyond_allowance(euclidean_length(r), rounding * euclidean_length(v)), frobenius_norm(M));
 }
 
 // The plain residual of the eigenpair of A itself, at its measuring size.
@@ -388,17 +388,17 @@ double graded_eigen_residual(const SquareFloatMatrix& M, double lambda, double l
     if (v[i] == 0.0 || is_subnormal(v[i])) moves.push_back(std::ldexp(0x1p-1074, shift));
   }
   const double s = frobenius_norm(M);
-  const double length = float_norm(w);
+  const double length = euclidean_length(w);
   float_matvec(M, w, y);
   for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * w[i];
   double allowance = lambda_rounding * length;
-  const double moved = (s + std::fabs(lambda)) * float_norm(moves);
+  const double moved = (s + std::fabs(lambda)) * euclidean_length(moves);
   if (moved <= kGradedTolerance * s * length) allowance += moved;
   const double frame =
-      error_relative_to(beyond_allowance(float_norm(r), allowance), s * length) + error_relative_to(matrix_rounding, s);
+      error_relative_to(beyond_allowance(euclidean_length(r), allowance), s * length) + error_relative_to(matrix_rounding, s);
   // |D^-1 v| max d_i with |v| = 1: |w| 2^top 2^max(e).
   const int largest = *std::max_element(e.begin(), e.end());
-  const double amplification = std::ldexp(length / float_norm(v), top + largest);
+  const double amplification = std::ldexp(length / euclidean_length(v), top + largest);
   return frame == 0.0 ? 0.0 : frame * amplification;
 }
 
@@ -410,7 +410,7 @@ std::vector<double> eigenvector_of_graded(const std::vector<double>& w, const Di
   const int top = top_exponent(w, e, 1);
   std::vector<double> v(w.size());
   for (std::size_t i = 0; i < w.size(); ++i) v[i] = std::ldexp(w[i], e[i] - top);
-  const double length = float_norm(v);
+  const double length = euclidean_length(v);
   for (std::size_t i = 0; i < w.size(); ++i) v[i] = std::ldexp(w[i] / length, e[i] - top);
   apply_sign_convention(v, kSignTolerance);
   return v;
@@ -510,7 +510,7 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   x.reserve(M.n);
   for (const ScriptValue& e : entries) x.push_back(OV_TRY(ov::value_to_float(e)));
   OV_TRY(charge_steps(M.n * M.n + 4 * M.n + 8));
-  if (1e-12 < std::fabs(float_norm(x) - 1.0)) return read_failure_residual();
+  if (1e-12 < std::fabs(euclidean_length(x) - 1.0)) return read_failure_residual();
   const double reported = OV_TRY(ov::value_to_float(lambda_value));
   const double lambda = std::ldexp(reported, -measured.exponent);
   const double rounding = std::ldexp(subnormal_rounding({reported, 0.0}), -measured.exponent);

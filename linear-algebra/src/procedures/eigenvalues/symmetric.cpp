@@ -279,7 +279,7 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
     for (std::size_t r = 0; r < n; ++r) column[r] = eigen.vectors[r * n + i];
     // The rotations keep the columns of unit length to rounding; dividing by the
     // column's own length makes the reported vector as close to unit as it can be.
-    const double norm = float_norm(column);
+    const double norm = euclidean_length(column);
     for (double& x : column) x /= norm;
     apply_sign_convention(column, kSignTolerance);
     rows.push_back(ov::value_new_float_list(column));
@@ -337,9 +337,9 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
     float_matvec(M, v, Av);
     r.resize(std::min(Av.size(), v.size()));
     for (std::size_t i = 0; i < r.size(); ++i) r[i] = Av[i] - lambda * v[i];
-    double e = float_norm(r);
+    double e = euclidean_length(r);
     const double rounding = subnormal_rounding({reported, 0.0});
-    if (rounding > 0.0) e = beyond_allowance(e, std::ldexp(rounding, -measured.exponent) * float_norm(v));
+    if (rounding > 0.0) e = beyond_allowance(e, std::ldexp(rounding, -measured.exponent) * euclidean_length(v));
     if (first || residual < e || std::isnan(e)) residual = e;
     first = false;
   }
