@@ -184,9 +184,9 @@ ov::ScriptResultOf<double> columnwise_product_error(const Dense& X, const Dense&
         if (below_normal_range(X(i, t))) granted += std::ldexp(std::fabs(y), -1075);
       }
       const double d = std::fabs(ov::fsum_doubles(terms) - a[i]);
-      error = max_term(error, d <= granted ? 0.0 : d - granted);
+      error = worse(error, d <= granted ? 0.0 : d - granted);
     }
-    worst = max_term(worst, error_relative_to(error, euclidean_length(a, scratch)));
+    worst = worse(worst, error_relative_to(error, euclidean_length(a, scratch)));
   }
   return worst;
 }
@@ -216,7 +216,7 @@ ov::ScriptResultOf<double> symmetric_product_error(const Dense& L, const Dense& 
       }
       const double d = std::fabs(ov::fsum_doubles(terms) - a);
       const double size = std::sqrt(std::ldexp(A(i, i), -2 * f[i]) * std::ldexp(A(j, j), -2 * f[j]));
-      worst = max_term(worst, error_relative_to(d <= granted ? 0.0 : d - granted, size));
+      worst = worse(worst, error_relative_to(d <= granted ? 0.0 : d - granted, size));
     }
   }
   return worst;
@@ -254,14 +254,5 @@ std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A) {
   const ValueVec* first = sequence_items(rows->front());
   return {rows->size(), first ? first->size() : 0};
 }
-
-double max_term(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::nan("");
-  return a < b ? b : a;
-}
-
-ScriptResult lookup(const ScriptValue& dict, std::string_view key) { return dict_get(dict, key); }
-
-ScriptResult failure() { return read_failure_residual(); }
 
 }  // namespace la::decomp

@@ -139,16 +139,8 @@ ov::ScriptResultOf<std::optional<Dense>> reported_matrix(const ScriptValue& M, s
 // The number of rows and of columns (of the first row) of a validated matrix input.
 std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A);
 
-// The larger of two error terms; a NaN in either wins, so it is never hidden.
-double max_term(double a, double b);
-
 // The result Dict, shared with every family.
 using steps::result_dict;
-
-// dict[key] of a Dict with Str keys, or a Key error.
-ScriptResult lookup(const ScriptValue& dict, std::string_view key);
-
-// The FAILURE_RESIDUAL constant as a check's value.
-ScriptResult failure();
+using steps::worse;
 
 }  // namespace la::decomp

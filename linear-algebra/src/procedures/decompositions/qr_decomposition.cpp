@@ -5,11 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/householder_qr.hpp"
 #include "la/input_parsing.hpp"
 #include "la/reconstruction_residual.hpp"
+#include "la/result_comparison.hpp"
 #include "la/result_builder.hpp"
 #include "ov/boxes.hpp"
 #include "procedures/decompositions/decomposition_procedures.hpp"
@@ -64,29 +66,29 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
 // A at its own size: Householder reflections keep every column of Q R within rounding of
 // that column of A, however far the columns' sizes lie apart.
 ScriptResult check_qr_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A_value = OV_TRY(lookup(inputs, "A"));
-  const ScriptValue Q_value = OV_TRY(lookup(outputs, "Q"));
-  const ScriptValue R_value = OV_TRY(lookup(outputs, "R"));
+  const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue Q_value = OV_TRY(dict_get(outputs, "Q"));
+  const ScriptValue R_value = OV_TRY(dict_get(outputs, "R"));
   const auto [m, n] = shape_of(A_value);
   const auto Q = OV_TRY(reported_matrix(Q_value, m, n));
-  if (!Q) return failure();
+  if (!Q) return read_failure_residual();
   const auto R = OV_TRY(reported_matrix(R_value, n, n));
-  if (!R) return failure();
+  if (!R) return read_failure_residual();
   // Exact tests: a -0.0 below the diagonal is a zero, a -0.0 on it is not positive.
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if ((*R)(i, j) != 0.0) return failure();
+      if ((*R)(i, j) != 0.0) return read_failure_residual();
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
-    if (!((*R)(i, i) > 0.0)) return failure();
+    if (!((*R)(i, i) > 0.0)) return read_failure_residual();
   }
   const auto A = OV_TRY(reported_matrix(A_value, m, n));
   if (!A) return ScriptError::type("A must be a matrix");
   const Dense G = OV_TRY(multiply_transposed(*Q, *Q));
   const double orth = OV_TRY(compute_identity_deviation(matrix_value(G))).as_float();
   const double rel = OV_TRY(columnwise_product_error(*Q, *R, *A));
-  return ScriptValue::from_float(max_term(orth, rel));
+  return ScriptValue::from_float(worse(orth, rel));
 }
 
 ov::NativeOutcome qr_decomposition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

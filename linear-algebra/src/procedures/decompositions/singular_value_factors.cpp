@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/exact_traces.hpp"
 #include "la/float_kernels.hpp"
@@ -176,25 +177,25 @@ ScriptResult singular_values_body(ScriptValue A) {
 // spacing from the value it rounds; the change that this can make in each power sum is
 // granted.
 ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A = OV_TRY(lookup(inputs, "A"));
-  const ScriptValue sv_value = OV_TRY(lookup(outputs, "singular_values"));
+  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue sv_value = OV_TRY(dict_get(outputs, "singular_values"));
   const auto [m, n] = shape_of(A);
   const std::size_t k = m < n ? m : n;
   const ValueVec* sv_items = sequence_items(sv_value);
   if (!sv_items) return ScriptError::type("singular_values must be a list");
-  if (sv_items->size() != k) return failure();
+  if (sv_items->size() != k) return read_failure_residual();
   std::vector<double> sv(k);
   for (std::size_t i = 0; i < k; ++i) sv[i] = OV_TRY(ov::value_to_float((*sv_items)[i]));
   for (double s : sv) {
-    if (s < 0) return failure();
+    if (s < 0) return read_failure_residual();
   }
   for (std::size_t i = 0; i + 1 < k; ++i) {
-    if (sv[i] < sv[i + 1]) return failure();
+    if (sv[i] < sv[i + 1]) return read_failure_residual();
   }
   const std::vector<Rational> traces = OV_TRY(exact_gram_traces(A, k));
   if (sgn(traces[0]) == 0) {
     for (double s : sv) {
-      if (s != 0.0) return failure();
+      if (s != 0.0) return read_failure_residual();
     }
     return ScriptValue::from_float(0.0);
   }
@@ -227,7 +228,7 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
     scale_power *= exact_scale2;
     const double exact = ov::rational_to_float(traces[p - 1] / scale_power);
     const double error = std::fabs(ov::fsum_doubles(terms) - exact);
-    largest = max_term(largest, error <= allowance ? 0.0 : error - allowance);
+    largest = worse(largest, error <= allowance ? 0.0 : error - allowance);
   }
   return ScriptValue::from_float(largest);
 }
@@ -344,24 +345,24 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
 // size (a column of U P is U times that column of P, whose length is that of the
 // column of A).
 ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A_value = OV_TRY(lookup(inputs, "A"));
-  const ScriptValue U_value = OV_TRY(lookup(outputs, "U"));
-  const ScriptValue P_value = OV_TRY(lookup(outputs, "P"));
+  const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue U_value = OV_TRY(dict_get(outputs, "U"));
+  const ScriptValue P_value = OV_TRY(dict_get(outputs, "P"));
   const std::size_t n = shape_of(A_value).first;
   const auto U = OV_TRY(reported_matrix(U_value, n, n));
   const auto P = OV_TRY(reported_matrix(P_value, n, n));
-  if (!U || !P) return failure();
+  if (!U || !P) return read_failure_residual();
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if (!((*P)(i, j) == (*P)(j, i))) return failure();
+      if (!((*P)(i, j) == (*P)(j, i))) return read_failure_residual();
     }
   }
-  if (!OV_TRY(positive_definite_in_doubles(*P))) return failure();
+  if (!OV_TRY(positive_definite_in_doubles(*P))) return read_failure_residual();
   const auto A = OV_TRY(reported_matrix(A_value, n, n));
   if (!A) return ScriptError::type("A must be a matrix");
   const double orth = OV_TRY(orthogonality_error(*U));
   const double rec = OV_TRY(columnwise_product_error(*U, *P, *A));
-  return ScriptValue::from_float(max_term(orth, rec));
+  return ScriptValue::from_float(worse(orth, rec));
 }
 
 ov::NativeOutcome polar_decomposition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -489,8 +490,8 @@ ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
 // the normal range are each within half the subnormal spacing of what they round, so two
 // runs may differ by that spacing there. A refusal of the second run fails the check.
 ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A = OV_TRY(lookup(inputs, "A"));
-  const ScriptValue k = OV_TRY(lookup(inputs, "k"));
+  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue k = OV_TRY(dict_get(inputs, "k"));
   const auto [m, n] = shape_of(A);
   const auto original = OV_TRY(reported_matrix(A, m, n));
   if (!original) return ScriptError::type("A must be a matrix");
@@ -499,10 +500,10 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
     for (std::size_t j = 0; j < n; ++j) reversed(i, j) = (*original)(i, n - 1 - j);
   }
   const ScriptValue again = OV_TRY(low_rank_approximation_body(matrix_value(reversed), k));
-  const auto recomputed = OV_TRY(reported_matrix(OV_TRY(lookup(again, "approximation")), m, n));
-  if (!recomputed) return failure();
-  const auto reported = OV_TRY(reported_matrix(OV_TRY(lookup(outputs, "approximation")), m, n));
-  if (!reported) return failure();
+  const auto recomputed = OV_TRY(reported_matrix(OV_TRY(dict_get(again, "approximation")), m, n));
+  if (!recomputed) return read_failure_residual();
+  const auto reported = OV_TRY(reported_matrix(OV_TRY(dict_get(outputs, "approximation")), m, n));
+  if (!reported) return read_failure_residual();
   const WideDouble norm = frobenius_norm(WideMatrix(m, n, original->a));
   auto difference = [](double x, double y) {
     const double d = std::fabs(x - y);
@@ -512,16 +513,16 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   double d1 = 0.0;
   OV_TRY(charge_steps(m * n + 8));
   for (std::size_t i = 0; i < m; ++i) {
-    for (std::size_t j = 0; j < n; ++j) d1 = max_term(d1, difference((*reported)(i, j), (*recomputed)(i, n - 1 - j)));
+    for (std::size_t j = 0; j < n; ++j) d1 = worse(d1, difference((*reported)(i, j), (*recomputed)(i, n - 1 - j)));
   }
   auto error_term = [&](std::string_view key) -> ov::ScriptResultOf<double> {
-    const double x = OV_TRY(ov::value_to_float(OV_TRY(lookup(outputs, key))));
-    const double y = OV_TRY(ov::value_to_float(OV_TRY(lookup(again, key))));
+    const double x = OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, key))));
+    const double y = OV_TRY(ov::value_to_float(OV_TRY(dict_get(again, key))));
     return error_relative_to(WideDouble(difference(x, y)), norm);
   };
   const double d2 = OV_TRY(error_term("error2"));
   const double d3 = OV_TRY(error_term("errorF"));
-  return ScriptValue::from_float(max_term(error_relative_to(WideDouble(d1), norm), max_term(d2, d3)));
+  return ScriptValue::from_float(worse(error_relative_to(WideDouble(d1), norm), worse(d2, d3)));
 }
 
 ov::NativeOutcome low_rank_approximation_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -14,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/result_comparison.hpp"
 #include "la/result_builder.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
@@ -142,29 +144,29 @@ bool above_diagonal_is_zero(const Dense& M) { return below_diagonal_is_zero(tran
 // by 1, every column of L U stays within rounding of its column of A, however far the
 // columns' sizes lie apart.
 ScriptResult check_lu_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A_value = OV_TRY(lookup(inputs, "A"));
-  const ScriptValue P_value = OV_TRY(lookup(outputs, "P"));
-  const ScriptValue L_value = OV_TRY(lookup(outputs, "L"));
-  const ScriptValue U_value = OV_TRY(lookup(outputs, "U"));
+  const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue P_value = OV_TRY(dict_get(outputs, "P"));
+  const ScriptValue L_value = OV_TRY(dict_get(outputs, "L"));
+  const ScriptValue U_value = OV_TRY(dict_get(outputs, "U"));
   const std::size_t n = shape_of(A_value).first;
   const auto P = OV_TRY(reported_matrix(P_value, n, n));
   const auto L = OV_TRY(reported_matrix(L_value, n, n));
   const auto U = OV_TRY(reported_matrix(U_value, n, n));
-  if (!P || !L || !U) return failure();
-  if (!is_permutation(*P)) return failure();
+  if (!P || !L || !U) return read_failure_residual();
+  if (!is_permutation(*P)) return read_failure_residual();
   for (std::size_t i = 0; i < n; ++i) {
-    if ((*L)(i, i) != 1.0) return failure();
+    if ((*L)(i, i) != 1.0) return read_failure_residual();
   }
-  if (!above_diagonal_is_zero(*L)) return failure();
+  if (!above_diagonal_is_zero(*L)) return read_failure_residual();
   // Partial pivoting bounds every multiplier by 1; the slack is for a result that
   // was rounded on its way back in.
   const double bound = 1.0 + 1e-12;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if (!(std::fabs((*L)(i, j)) <= bound)) return failure();
+      if (!(std::fabs((*L)(i, j)) <= bound)) return read_failure_residual();
     }
   }
-  if (!below_diagonal_is_zero(*U)) return failure();
+  if (!below_diagonal_is_zero(*U)) return read_failure_residual();
   const auto A = OV_TRY(reported_matrix(A_value, n, n));
   if (!A) return ScriptError::type("A must be a matrix");
   // P L is L with its rows permuted: exact.
@@ -273,13 +275,13 @@ ScriptResult cholesky_body(ScriptValue A) {
 // that rows i and j of a Cholesky factor give it, however far A's diagonal entries lie
 // apart.
 ScriptResult check_cholesky(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A_value = OV_TRY(lookup(inputs, "A"));
-  const ScriptValue L_value = OV_TRY(lookup(outputs, "L"));
+  const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue L_value = OV_TRY(dict_get(outputs, "L"));
   const std::size_t n = shape_of(A_value).first;
   const auto L = OV_TRY(reported_matrix(L_value, n, n));
-  if (!L || !above_diagonal_is_zero(*L)) return failure();
+  if (!L || !above_diagonal_is_zero(*L)) return read_failure_residual();
   for (std::size_t i = 0; i < n; ++i) {
-    if (!((*L)(i, i) > 0.0)) return failure();
+    if (!((*L)(i, i) > 0.0)) return read_failure_residual();
   }
   const auto A = OV_TRY(reported_matrix(A_value, n, n));
   if (!A) return ScriptError::type("A must be a matrix");

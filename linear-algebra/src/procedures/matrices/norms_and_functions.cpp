@@ -33,6 +33,7 @@
 #include "procedures/matrices/matrix_procedures.hpp"
 #include "procedures/matrices/matrix_steps.hpp"
 #include "procedures/matrices/root_accuracy.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 #include "procedures/steps/unit_size.hpp"
@@ -293,19 +294,6 @@ ov::ScriptResultOf<RootPrecisions> root_precisions(const ScriptValue& A, std::sp
   return RootPrecisions{precision_for_condition(largest - smallest), sufficient_root_precision(decimals, *det, n)};
 }
 
-// The exact decimals of a matrix given as rows of Fractions, row by row.
-ov::ScriptResultOf<std::vector<ov::Rational>> rationals_of(const ValueVec& rows) {
-  std::vector<ov::Rational> out;
-  for (const ScriptValue& row : rows) {
-    for (const ScriptValue& x : *OV_TRY(items(row))) {
-      std::optional<ov::Rational> q = ov::value_to_rational(x);
-      if (!q) return ov::ScriptError::type("expected a number");
-      out.push_back(std::move(*q));
-    }
-  }
-  return out;
-}
-
 // The root computed again in MPFR from the exact decimals of A: newton_root from the
 // double root where there is one, else rotated_root, A's exact determinant asked of
 // `determinant` only then. Nothing where neither shows it close enough.
@@ -323,7 +311,7 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> recomputed_root(const ScriptValue
 // exact one.
 ScriptResult precise_square_root(const ScriptValue& A, const ValueVec& M, const ScriptValue& determinant, std::size_t n,
                                  const std::optional<RootStart>& start) {
-  const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(M));
+  const std::vector<ov::Rational> decimals = rationals_of(M);
   const std::optional<PreciseRoot> root =
       OV_TRY(recomputed_root(A, decimals, n, start, [&]() -> ScriptResult { return determinant; }));
   if (root) {
@@ -444,7 +432,7 @@ constexpr double kAcceptedResidual = 1e-9;
 ov::ScriptResultOf<double> recomputed_root_error(const ScriptValue& a_value, std::span<const double> reported,
                                                  std::size_t n, const std::optional<RootStart>& start) {
   const ScriptValue exact = OV_TRY(to_exact_matrix(a_value));
-  const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(*OV_TRY(items(exact))));
+  const std::vector<ov::Rational> decimals = rationals_of(*OV_TRY(items(exact)));
   const std::optional<PreciseRoot> root =
       OV_TRY(recomputed_root(a_value, decimals, n, start, [&] { return compute_exact_determinant(exact); }));
   return root ? error_against(*root, reported) : std::numeric_limits<double>::infinity();
