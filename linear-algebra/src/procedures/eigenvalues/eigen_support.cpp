@@ -296,7 +296,8 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
   // |A|_F bounds them too, but for a graded A it exceeds them by as much as the grading
   // spreads, and then lists wrong in every digit pass. A balanced A (D = I), a symmetric
   // one among them, is measured against |A|_F as it is.
-  SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  DoubleMatrix M = OV_TRY(read_double_matrix(A));
+  if (M.rows != M.cols) return ScriptError::index();
   OV_TRY(balance_matrix(M));
   const double scale = frobenius_norm(M);
   std::vector<Complex> zs;
@@ -335,10 +336,10 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
 
 // ---- Float vector steps ---------------------------------------------------------------------
 
-void float_matvec(const SquareFloatMatrix& A, std::span<const double> x, std::vector<double>& y) {
-  y.resize(A.n);
-  for (std::size_t i = 0; i < A.n; ++i) {
-    y[i] = rounded_dot(std::span<const double>(A.entries.data() + i * A.n, A.n), x);
+void float_matvec(const DoubleMatrix& A, std::span<const double> x, std::vector<double>& y) {
+  y.resize(A.rows);
+  for (std::size_t i = 0; i < A.rows; ++i) {
+    y[i] = rounded_dot(A.row(i), x);
   }
 }
 

@@ -109,6 +109,6 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda);
 // ---- Float vector steps -----------------------------------------------------------------
 
 // The matrix-vector product, each entry a correctly rounded dot product (rounded_dot).
-void float_matvec(const SquareFloatMatrix& A, std::span<const double> x, std::vector<double>& y);
+void float_matvec(const DoubleMatrix& A, std::span<const double> x, std::vector<double>& y);
 
 }  // namespace la

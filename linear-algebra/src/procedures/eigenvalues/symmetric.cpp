@@ -54,7 +54,7 @@ struct Decomposition {
 ScriptResultOf<Decomposition> decompose(ScriptValue& A) {
   A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
   ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
-  SymmetricEigen eigen = OV_TRY(jacobi_eigen_symmetric_floats(std::move(read.M.entries), read.M.n));
+  SymmetricEigen eigen = OV_TRY(jacobi_eigen_symmetric_floats(std::move(read.M.entries), read.M.rows));
   return Decomposition{std::move(eigen), read.exponent};
 }
 
@@ -309,7 +309,7 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
   // eigenvalues of a graded A, each right at its own size) is measured at the size of
   // every row's own terms instead.
   const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
-  const SquareFloatMatrix& M = measured.M;
+  const DoubleMatrix& M = measured.M;
   const double scale = frobenius_norm(M);
   const ValueVec& lambdas = *OV_TRY(items(values));
   std::vector<double> reported_values;
