@@ -1,7 +1,10 @@
 #include "procedures/decompositions/decomposition_steps.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "la/conventions.hpp"
@@ -18,43 +21,17 @@ namespace la::decomp {
 
 using ov::ErrorKind;
 
-Dense Dense::identity(std::size_t n) {
-  Dense I(n, n);
-  for (std::size_t i = 0; i < n; ++i) I(i, i) = 1.0;
-  return I;
-}
-
 ScriptResult validated_matrix(const ScriptValue& A, bool square) {
   const ScriptValue limit = OV_TRY(read_max_dimension());
   return parse_matrix_input(A, "A", square, std::nullopt, std::nullopt, limit);
 }
 
-ov::ScriptResultOf<Dense> dense_of(const ScriptValue& M, std::string_view name) {
-  const ValueVec& rows = *sequence_items(M);
-  const std::size_t m = rows.size();
-  const std::size_t n = m == 0 ? 0 : sequence_items(rows[0])->size();
-  Dense D(m, n);
-  for (std::size_t i = 0; i < m; ++i) {
-    const ValueVec& row = *sequence_items(rows[i]);
-    for (std::size_t j = 0; j < n; ++j) {
-      auto x = ov::value_to_float(row[j]);
-      if (!x.ok()) {
-        if (x.error().kind() == ErrorKind::Overflow) {
-          return refuse(std::string(name) + " has an entry beyond the range of double precision");
-        }
-        return std::move(x).error();
-      }
-      D(i, j) = x.value();
-    }
+ov::ScriptResultOf<DoubleMatrix> input_doubles(const ScriptValue& A) {
+  auto read = read_double_matrix(A);
+  if (!read.ok() && read.error().kind() == ErrorKind::Overflow) {
+    return refuse("A has an entry beyond the range of double precision");
   }
-  return D;
-}
-
-ScriptValue matrix_value(const Dense& M) {
-  ValueVec rows;
-  rows.reserve(M.rows);
-  for (std::size_t i = 0; i < M.rows; ++i) rows.push_back(ov::value_new_float_list(M.row(i)));
-  return ov::value_new_list(std::move(rows));
+  return read;
 }
 
 ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A) {
@@ -77,9 +54,9 @@ ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A) {
   return W;
 }
 
-Dense rounded(const WideMatrix& M) {
-  Dense D(M.rows, M.cols);
-  for (std::size_t k = 0; k < D.a.size(); ++k) D.a[k] = M.entries[k].to_double();
+DoubleMatrix rounded(const WideMatrix& M) {
+  DoubleMatrix D(M.rows, M.cols);
+  for (std::size_t k = 0; k < D.entries.size(); ++k) D.entries[k] = M.entries[k].to_double();
   return D;
 }
 
@@ -92,8 +69,14 @@ namespace {
 
 // Entry (i, j) is row i of X against row j of Yt: the product X Y with Y given by
 // its transpose, so both walks are along contiguous rows.
-ov::ScriptResultOf<Dense> rows_against_rows(const Dense& X, const Dense& Yt) {
-  Dense P(X.rows, Yt.rows);
+ov::ScriptResultOf<DoubleMatrix> rows_against_rows(const DoubleMatrix& X, const DoubleMatrix& Yt) {
+  DoubleMatrix P(X.rows, Yt.rows);
+  if (X.cols != Yt.cols) {
+    // Operands whose shapes do not fit are a defect of the caller, as for WideMatrix.
+    assert(false && "DoubleMatrix operands of different shapes");
+    std::fill(P.entries.begin(), P.entries.end(), std::numeric_limits<double>::quiet_NaN());
+    return P;
+  }
   for (std::size_t i = 0; i < P.rows; ++i) {
     for (std::size_t j = 0; j < P.cols; ++j) {
       OV_TRY(charge_steps(std::min(X.cols, Yt.cols)));
@@ -105,10 +88,10 @@ ov::ScriptResultOf<Dense> rows_against_rows(const Dense& X, const Dense& Yt) {
 
 }  // namespace
 
-ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const Dense& M) {
+ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M) {
   const std::size_t n = M.rows;
-  CholeskyFactor f{Dense(n, n), std::nullopt};
-  Dense& L = f.L;
+  CholeskyFactor f{DoubleMatrix(n, n), std::nullopt};
+  DoubleMatrix& L = f.L;
   for (std::size_t j = 0; j < n; ++j) {
     const std::span<const double> lj = L.row(j).first(j);
     OV_TRY(charge_steps(j));
@@ -133,7 +116,7 @@ namespace {
 
 // The e with 2^(2e) near M's diagonal entry i, for the symmetric scaling D M D with D_ii
 // = 2^-e; 0 for an entry that is not a positive number.
-std::vector<int> half_diagonal_exponents(const Dense& M) {
+std::vector<int> half_diagonal_exponents(const DoubleMatrix& M) {
   std::vector<int> f(M.rows, 0);
   for (std::size_t i = 0; i < M.rows; ++i) {
     const double d = M(i, i);
@@ -150,20 +133,20 @@ bool below_normal_range(double x) { return std::fabs(x) < DBL_MIN; }
 
 }  // namespace
 
-ov::ScriptResultOf<bool> positive_definite_in_doubles(const Dense& M) {
+ov::ScriptResultOf<bool> positive_definite_in_doubles(const DoubleMatrix& M) {
   const std::size_t n = M.rows;
   for (std::size_t i = 0; i < n; ++i) {
     if (!(M(i, i) > 0.0)) return false;
   }
   const std::vector<int> f = half_diagonal_exponents(M);
-  Dense S(n, n);
+  DoubleMatrix S(n, n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) S(i, j) = std::ldexp(M(i, j), -f[i] - f[j]);
   }
   return !OV_TRY(cholesky_factor(S)).failed_pivot.has_value();
 }
 
-ov::ScriptResultOf<double> columnwise_product_error(const Dense& X, const Dense& Y, const Dense& A) {
+ov::ScriptResultOf<double> columnwise_product_error(const DoubleMatrix& X, const DoubleMatrix& Y, const DoubleMatrix& A) {
   const std::size_t m = A.rows, n = A.cols, k = X.cols;
   if (X.rows != m || Y.rows != k || Y.cols != n) return failure_residual();
   OV_TRY(charge_steps(n * (m * (k + 2) + 2)));
@@ -191,7 +174,7 @@ ov::ScriptResultOf<double> columnwise_product_error(const Dense& X, const Dense&
   return worst;
 }
 
-ov::ScriptResultOf<double> symmetric_product_error(const Dense& L, const Dense& A) {
+ov::ScriptResultOf<double> symmetric_product_error(const DoubleMatrix& L, const DoubleMatrix& A) {
   const std::size_t n = A.rows;
   if (L.rows != n || L.cols != n || A.cols != n) return failure_residual();
   OV_TRY(charge_steps(n * n * (n + 4)));
@@ -199,7 +182,7 @@ ov::ScriptResultOf<double> symmetric_product_error(const Dense& L, const Dense& 
     if (!(A(i, i) > 0.0)) return std::nan("");
   }
   const std::vector<int> f = half_diagonal_exponents(A);
-  Dense DL(n, n);
+  DoubleMatrix DL(n, n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t k = 0; k < n; ++k) DL(i, k) = std::ldexp(L(i, k), -f[i]);
   }
@@ -222,30 +205,10 @@ ov::ScriptResultOf<double> symmetric_product_error(const Dense& L, const Dense& 
   return worst;
 }
 
-ov::ScriptResultOf<Dense> multiply(const Dense& X, const Dense& Y) { return rows_against_rows(X, transpose(Y)); }
+ov::ScriptResultOf<DoubleMatrix> multiply(const DoubleMatrix& X, const DoubleMatrix& Y) { return rows_against_rows(X, transpose(Y)); }
 
-ov::ScriptResultOf<Dense> multiply_transposed(const Dense& X, const Dense& Y) {
+ov::ScriptResultOf<DoubleMatrix> multiply_transposed(const DoubleMatrix& X, const DoubleMatrix& Y) {
   return rows_against_rows(transpose(X), transpose(Y));
-}
-
-Dense transpose(const Dense& X) {
-  Dense T(X.cols, X.rows);
-  for (std::size_t i = 0; i < X.rows; ++i) {
-    for (std::size_t j = 0; j < X.cols; ++j) T(j, i) = X(i, j);
-  }
-  return T;
-}
-
-ov::ScriptResultOf<std::optional<Dense>> reported_matrix(const ScriptValue& M, std::size_t rows, std::size_t cols) {
-  const ValueVec* r = sequence_items(M);
-  if (!r || r->size() != rows) return std::optional<Dense>{};
-  Dense D(rows, cols);
-  for (std::size_t i = 0; i < rows; ++i) {
-    const ValueVec* row = sequence_items((*r)[i]);
-    if (!row || row->size() != cols) return std::optional<Dense>{};
-    for (std::size_t j = 0; j < cols; ++j) D(i, j) = OV_TRY(ov::value_to_float((*row)[j]));
-  }
-  return std::optional<Dense>(std::move(D));
 }
 
 std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A) {
