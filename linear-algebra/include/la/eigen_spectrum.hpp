@@ -20,27 +20,13 @@ namespace la {
 using ov::ScriptResult;
 using ov::ScriptValue;
 
-// An n x n matrix of doubles, row by row.
-struct SquareFloatMatrix {
-  std::size_t n = 0;
-  std::vector<double> entries;
-
-  SquareFloatMatrix() = default;
-  explicit SquareFloatMatrix(std::size_t order) : n(order), entries(order * order, 0.0) {}
-  double& operator()(std::size_t i, std::size_t j) { return entries[i * n + j]; }
-  double operator()(std::size_t i, std::size_t j) const { return entries[i * n + j]; }
-};
-
-// float() of every entry of a square List of rows (n from the number of rows); a row
-// shorter than n is an Index error, a non-number the error of float().
-ov::ScriptResultOf<SquareFloatMatrix> read_square_float_matrix(const ScriptValue& A);
 // sqrt of the correctly rounded sum of the squares of the entries, formed without
 // underflow or overflow (euclidean_length).
-double frobenius_norm(const SquareFloatMatrix& A);
+double frobenius_norm(const DoubleMatrix& A);
 
 // A = 2^exponent M.
 struct ScaledSquareMatrix {
-  SquareFloatMatrix M;
+  DoubleMatrix M;
   int exponent = 0;
 };
 // A as the float kernels read it: the doubles of its entries (exponent 0), except for a
@@ -76,7 +62,7 @@ struct DiagonalBalance {
 // already balanced, a symmetric one among them, gets D = I and is left as it is, and so
 // does one whose D would spread by at most 2^10 (largest over smallest entry): the QR
 // steps on A then stay within 2^-42 of |B|_F, and its results are those of A itself.
-ov::ScriptResultOf<DiagonalBalance> balance_matrix(SquareFloatMatrix& A);
+ov::ScriptResultOf<DiagonalBalance> balance_matrix(DoubleMatrix& A);
 
 // One eigenvalue of the canonical list: a Float when `complex` is false (im is then 0).
 struct SpectrumValue {
@@ -88,7 +74,7 @@ struct SpectrumValue {
 ScriptValue spectrum_value(std::span<const SpectrumValue> values);
 
 // H = Q^T A Q upper Hessenberg by Householder reflections; A is only read.
-ov::ScriptResultOf<SquareFloatMatrix> reduce_to_hessenberg(const SquareFloatMatrix& A);
+ov::ScriptResultOf<DoubleMatrix> reduce_to_hessenberg(const DoubleMatrix& A);
 
 // The largest magnitude the shifted QR steps compute with: the squares of the shifts stay
 // inside the double range below it (kernel_scale_exponent).
@@ -99,7 +85,7 @@ inline constexpr int kQrScaleTop = 500;
 // tolerance 1e-11 |A|_F). A value past the double range comes back infinite. Value "the
 // QR algorithm did not converge" after more than 200 n steps; Value "the eigenvalues
 // could not be separated into conjugate pairs".
-ov::ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A);
+ov::ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const DoubleMatrix& A);
 // A canonical list computed for A / 2^exponent scaled back to A's size, scale being the
 // Frobenius norm of A / 2^exponent. Each part is rounded once; where one falls below
 // the normal range the rounding can merge values or clear a small imaginary part, so the

@@ -97,6 +97,41 @@ ScriptResult scale_by_power_of_two(const ScriptValue& x, int exponent);
 double euclidean_length(std::span<const double> x, std::vector<double>& terms);
 // The same with scratch space of at least x.size() entries, which may be x itself.
 double euclidean_length(std::span<const double> x, std::span<double> scratch);
+// The same with scratch space of its own: on the stack for up to 16 entries.
+double euclidean_length(std::span<const double> x);
+
+// The products x_i y_i over the shorter of the two, rounded one by one, then summed once,
+// correctly rounded. Not charged; `terms` is scratch space.
+double rounded_dot(std::span<const double> x, std::span<const double> y, std::vector<double>& terms);
+// The same with scratch space of its own: on the stack for up to 16 products.
+double rounded_dot(std::span<const double> x, std::span<const double> y);
+
+// A matrix of doubles, row by row: the twin of WideMatrix (wide_double.hpp).
+struct DoubleMatrix {
+  std::size_t rows = 0;
+  std::size_t cols = 0;
+  std::vector<double> entries;
+
+  DoubleMatrix() = default;
+  DoubleMatrix(std::size_t r, std::size_t c) : rows(r), cols(c), entries(r * c, 0.0) {}
+  // The rows x cols doubles given row by row.
+  DoubleMatrix(std::size_t r, std::size_t c, std::span<const double> values);
+  static DoubleMatrix identity(std::size_t n);
+  double& operator()(std::size_t i, std::size_t j) { return entries[i * cols + j]; }
+  double operator()(std::size_t i, std::size_t j) const { return entries[i * cols + j]; }
+  std::span<double> row(std::size_t i) { return {entries.data() + i * cols, cols}; }
+  std::span<const double> row(std::size_t i) const { return {entries.data() + i * cols, cols}; }
+};
+
+DoubleMatrix transpose(const DoubleMatrix& a);
+
+// float() of every entry of a List (or Tuple) of rows, as wide as its first row: anything
+// but a list of rows is a Type error, a row of another width an Index error, an entry
+// that float() does not take its error (an Overflow error for an integer beyond the
+// double range).
+ov::ScriptResultOf<DoubleMatrix> read_double_matrix(const ScriptValue& m);
+// A List of row Lists of Floats.
+ScriptValue double_matrix_value(const DoubleMatrix& m);
 
 // The same product as multiply_float_matrices on row-major doubles: the m x n product
 // of an m x k and a k x n matrix, each entry's products rounded one by one and summed

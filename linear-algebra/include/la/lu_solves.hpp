@@ -20,7 +20,7 @@ namespace la {
 class LuSolver {
  public:
   // Factors A (only read); the work is charged to the thread's step budget.
-  static ov::ScriptResultOf<LuSolver> factor(const SquareFloatMatrix& A);
+  static ov::ScriptResultOf<LuSolver> factor(const DoubleMatrix& A);
 
   std::size_t order() const { return n_; }
   // x with A x = b up to rounding; b holds at least order() entries, x gets order().

@@ -80,26 +80,14 @@ bool less_with_nan_last(double a, double b) {
 
 }  // namespace
 
-ScriptResultOf<SquareFloatMatrix> read_square_float_matrix(const ScriptValue& A) {
-  const ValueVec* rows = sequence_items(A);
-  if (!rows) return ScriptError::type("object is not iterable");
-  SquareFloatMatrix M(rows->size());
-  for (std::size_t i = 0; i < M.n; ++i) {
-    const ValueVec* row = sequence_items((*rows)[i]);
-    if (!row) return ScriptError::type("object is not iterable");
-    if (row->size() < M.n) return ScriptError::index();
-    for (std::size_t j = 0; j < M.n; ++j) M(i, j) = OV_TRY(ov::value_to_float((*row)[j]));
-  }
-  return M;
-}
-
-double frobenius_norm(const SquareFloatMatrix& A) {
+double frobenius_norm(const DoubleMatrix& A) {
   std::vector<double> terms;
   return euclidean_length(A.entries, terms);
 }
 
 ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A) {
-  ScaledSquareMatrix out{OV_TRY(read_square_float_matrix(A)), 0};
+  ScaledSquareMatrix out{OV_TRY(read_double_matrix(A)), 0};
+  if (out.M.rows != out.M.cols) return ScriptError::index();
   const std::vector<double>& entries = out.M.entries;
   const double largest = largest_finite_magnitude(entries);
   if (!(largest < 1.0) || std::none_of(entries.begin(), entries.end(), is_subnormal)) return out;
@@ -130,7 +118,7 @@ constexpr int kSpreadWorthBalancing = 10;
 // read from A each time rather than stored, so that no entry is rounded before B is
 // formed once at the end.
 struct Balancing {
-  const SquareFloatMatrix& A;
+  const DoubleMatrix& A;
   const std::vector<int>& e;
   // A(i, j) and the power of two it stands at in B.
   double entry(std::size_t i, std::size_t j) const { return A(i, j); }
@@ -152,7 +140,7 @@ ScaledSum off_diagonal_norm(const Balancing& B, std::size_t i, bool column) {
   auto at = [&](std::size_t j) { return column ? std::pair{j, i} : std::pair{i, j}; };
   bool any = false;
   int top = 0;
-  for (std::size_t j = 0; j < B.A.n; ++j) {
+  for (std::size_t j = 0; j < B.A.rows; ++j) {
     const auto [r, c] = at(j);
     if (j == i || B.entry(r, c) == 0.0) continue;
     const int e = B.exponent(r, c);
@@ -161,7 +149,7 @@ ScaledSum off_diagonal_norm(const Balancing& B, std::size_t i, bool column) {
   }
   if (!any) return {};
   double sum = 0.0;
-  for (std::size_t j = 0; j < B.A.n; ++j) {
+  for (std::size_t j = 0; j < B.A.rows; ++j) {
     const auto [r, c] = at(j);
     if (j != i) sum += std::ldexp(std::fabs(B.entry(r, c)), B.shift(r, c) - top);
   }
@@ -187,7 +175,7 @@ int balancing_power(ScaledSum c, ScaledSum r) {
 // digits (an entry already there may only move up). It always holds 0.
 std::pair<int, int> power_range(const Balancing& B, std::size_t i, bool exact) {
   int lo = -2100, hi = 2100;
-  for (std::size_t j = 0; j < B.A.n; ++j) {
+  for (std::size_t j = 0; j < B.A.rows; ++j) {
     if (j == i) continue;
     if (B.entry(j, i) != 0.0) {
       const int e = B.exponent(j, i);
@@ -214,8 +202,8 @@ bool lowers_norms(ScaledSum c, ScaledSum r, int p) {
 
 }  // namespace
 
-ScriptResultOf<DiagonalBalance> balance_matrix(SquareFloatMatrix& A) {
-  const std::size_t n = A.n;
+ScriptResultOf<DiagonalBalance> balance_matrix(DoubleMatrix& A) {
+  const std::size_t n = A.rows;
   std::vector<int> exponents(n, 0);
   const Balancing B{A, exponents};
   bool changed = true;
@@ -264,9 +252,9 @@ ScriptResultOf<DiagonalBalance> balance_matrix(SquareFloatMatrix& A) {
 
 // ---- Hessenberg reduction -------------------------------------------------------------
 
-ScriptResultOf<SquareFloatMatrix> reduce_to_hessenberg(const SquareFloatMatrix& A) {
-  SquareFloatMatrix H = A;
-  const std::size_t n = A.n;
+ScriptResultOf<DoubleMatrix> reduce_to_hessenberg(const DoubleMatrix& A) {
+  DoubleMatrix H = A;
+  const std::size_t n = A.rows;
   std::vector<double> x, v, terms;
   for (std::size_t k = 0; k + 2 < n; ++k) {
     const std::size_t m = n - k - 1;
@@ -378,7 +366,7 @@ ScriptResult canonical_eigenvalue_order(const ScriptValue& values, const ScriptV
 }
 
 ScriptResult canonical_eigenvalue_order(const ScriptValue& values, ScaledSquareMatrix read) {
-  SquareFloatMatrix& M = read.M;
+  DoubleMatrix& M = read.M;
   const int inner = scale_to_kernel_size(M.entries, kQrScaleTop);
   const int exponent = read.exponent + inner;
   const double scale = frobenius_norm(M);
@@ -506,20 +494,20 @@ ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex
 
 }  // namespace
 
-ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const SquareFloatMatrix& A) {
-  const std::size_t n = A.n;
+ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const DoubleMatrix& A) {
+  const std::size_t n = A.rows;
   // The steps work on A at the size kernel_scale_exponent chooses, and the eigenvalues
   // are scaled back at the end. Every step is homogeneous and the deflation floor 1e-300
   // lies far below any entry that matters, so entries of ordinary size keep their
   // digits; tiny or huge ones do not underflow or overflow in the reflections and
   // shifts. Real and complex eigenvalues are told apart with the tolerance 1e-11 |A|_F,
   // relative at every size.
-  SquareFloatMatrix As = A;
+  DoubleMatrix As = A;
   const int exponent = scale_to_kernel_size(As.entries, kQrScaleTop);
   const double scale = frobenius_norm(As);
   // Only a non-finite entry leaves the reflections and shifts without meaning.
   if (!std::isfinite(scale)) return ScriptError::value(kTooLarge);
-  const SquareFloatMatrix H0 = OV_TRY(reduce_to_hessenberg(As));
+  const DoubleMatrix H0 = OV_TRY(reduce_to_hessenberg(As));
   ComplexSquare H{n, std::vector<Complex>(n * n)};
   for (std::size_t i = 0; i < n * n; ++i) H.e[i] = {H0.entries[i], 0.0};
 

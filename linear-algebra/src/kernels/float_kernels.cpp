@@ -222,6 +222,80 @@ double euclidean_length(std::span<const double> x, std::vector<double>& terms) {
   return euclidean_length(x, std::span<double>(terms));
 }
 
+double euclidean_length(std::span<const double> x) {
+  double scratch[16];
+  std::vector<double> spill;
+  const std::span<double> t =
+      x.size() <= 16 ? std::span<double>(scratch, x.size()) : (spill.resize(x.size()), std::span<double>(spill));
+  return euclidean_length(x, t);
+}
+
+namespace {
+
+double rounded_dot(std::span<const double> x, std::span<const double> y, std::span<double> terms) {
+  for (std::size_t i = 0; i < terms.size(); ++i) terms[i] = x[i] * y[i];
+  return ov::fsum_doubles(terms);
+}
+
+}  // namespace
+
+double rounded_dot(std::span<const double> x, std::span<const double> y, std::vector<double>& terms) {
+  terms.resize(std::min(x.size(), y.size()));
+  return rounded_dot(x, y, std::span<double>(terms));
+}
+
+double rounded_dot(std::span<const double> x, std::span<const double> y) {
+  const std::size_t n = std::min(x.size(), y.size());
+  double terms[16];
+  std::vector<double> spill;
+  return rounded_dot(x, y, n <= 16 ? std::span<double>(terms, n) : (spill.resize(n), std::span<double>(spill)));
+}
+
+DoubleMatrix::DoubleMatrix(std::size_t r, std::size_t c, std::span<const double> values) : rows(r), cols(c) {
+  entries.assign(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(std::min(values.size(), r * c)));
+  entries.resize(r * c, 0.0);
+}
+
+DoubleMatrix DoubleMatrix::identity(std::size_t n) {
+  DoubleMatrix I(n, n);
+  for (std::size_t i = 0; i < n; ++i) I(i, i) = 1.0;
+  return I;
+}
+
+DoubleMatrix transpose(const DoubleMatrix& a) {
+  DoubleMatrix out(a.cols, a.rows);
+  for (std::size_t i = 0; i < a.rows; ++i) {
+    for (std::size_t j = 0; j < a.cols; ++j) out(j, i) = a(i, j);
+  }
+  return out;
+}
+
+ov::ScriptResultOf<DoubleMatrix> read_double_matrix(const ScriptValue& m) {
+  const ValueVec* rows = sequence_items(m);
+  if (!rows) return ScriptError::type("expected a list of rows");
+  DoubleMatrix out;
+  out.rows = rows->size();
+  if (out.rows == 0) return out;
+  const ValueVec* first = sequence_items(rows->front());
+  if (!first) return ScriptError::type("expected a list of rows");
+  out.cols = first->size();
+  out.entries.reserve(out.rows * out.cols);
+  for (const ScriptValue& row : *rows) {
+    const ValueVec* items = sequence_items(row);
+    if (!items) return ScriptError::type("expected a list of rows");
+    if (items->size() != out.cols) return ScriptError::index();
+    for (const ScriptValue& x : *items) out.entries.push_back(OV_TRY(ov::value_to_float(x)));
+  }
+  return out;
+}
+
+ScriptValue double_matrix_value(const DoubleMatrix& m) {
+  ValueVec rows;
+  rows.reserve(m.rows);
+  for (std::size_t i = 0; i < m.rows; ++i) rows.push_back(ov::value_new_float_list(m.row(i)));
+  return ov::value_new_list(std::move(rows));
+}
+
 ov::ScriptResultOf<std::vector<double>> flat_numbers(const ScriptValue& x) {
   std::vector<double> numbers;
   const Items rows = OV_TRY(Items::of(x));

@@ -23,19 +23,13 @@ namespace {
 double scaled(double a, double factor) { return std::fabs(a) * factor; }
 WideDouble scaled(const WideDouble& a, double factor) { return a.abs() * WideDouble(factor); }
 
-struct Matrix {
-  std::size_t rows, cols;
-  std::vector<double> a;
-  double& at(std::size_t i, std::size_t j) { return a[i * cols + j]; }
-};
-
 // Applies I - 2 v v^T, acting on rows k.., to column j of M.
-void reflect_column(Matrix& M, const std::vector<double>& v, std::size_t k, std::size_t j, std::vector<double>& terms) {
+void reflect_column(DoubleMatrix& M, const std::vector<double>& v, std::size_t k, std::size_t j, std::vector<double>& terms) {
   const std::size_t m = M.rows;
   terms.resize(m - k);
-  for (std::size_t i = k; i < m; ++i) terms[i - k] = v[i - k] * M.at(i, j);
+  for (std::size_t i = k; i < m; ++i) terms[i - k] = v[i - k] * M(i, j);
   const double s = 2 * ov::fsum_doubles(terms);
-  for (std::size_t i = k; i < m; ++i) M.at(i, j) = M.at(i, j) - s * v[i - k];
+  for (std::size_t i = k; i < m; ++i) M(i, j) = M(i, j) - s * v[i - k];
 }
 
 // Applies I - 2 v v^T, acting on rows k.., to column j of M, in WideDouble.
@@ -65,15 +59,6 @@ std::size_t pivot_row(std::size_t k, std::size_t m, Magnitude magnitude, double 
   return smaller_magnitude(scaled(magnitude(k), tolerable_ratio), magnitude(p)) ? p : k;
 }
 
-ScriptValue rows_value(Matrix& M, std::size_t rows) {
-  ValueVec out;
-  out.reserve(rows);
-  for (std::size_t i = 0; i < rows; ++i) {
-    out.push_back(ov::value_new_float_list(std::span<const double>(M.a.data() + i * M.cols, M.cols)));
-  }
-  return ov::value_new_list(std::move(out));
-}
-
 }  // namespace
 
 ScriptResult householder_qr(const ScriptValue& A) {
@@ -85,18 +70,13 @@ ScriptResult householder_qr(const ScriptValue& A) {
   const std::size_t n = first->size();
   if (m < n) return ScriptError::value("householder_qr needs at least as many rows as columns");
 
-  Matrix R{m, n, std::vector<double>(m * n)};
-  for (std::size_t i = 0; i < m; ++i) {
-    const ValueVec* row = sequence_items((*rows)[i]);
-    if (!row || row->size() < n) return ScriptError::index();
-    for (std::size_t j = 0; j < n; ++j) R.at(i, j) = OV_TRY(ov::builtin_float((*row)[j])).as_float();
-  }
+  DoubleMatrix R = OV_TRY(read_double_matrix(A));
   // The reflections work on A scaled by a power of two that brings its largest entry
   // into [1, 2), and R is scaled back at the end. Every step is homogeneous, so entries
   // of ordinary size keep their digits, and tiny or huge ones neither underflow nor
   // overflow in the inner products (in place, A = [[1e-200], [1e-200]] would give
   // R = [[1e-200]], the squares of its entries lost).
-  const int exponent = scale_to_unit_size(R.a);
+  const int exponent = scale_to_unit_size(R.entries);
 
   std::vector<std::optional<std::vector<double>>> reflectors;
   reflectors.reserve(n);
@@ -104,10 +84,10 @@ ScriptResult householder_qr(const ScriptValue& A) {
   std::vector<double> terms;
   for (std::size_t k = 0; k < n; ++k) {
     OV_TRY(charge_steps(m - k));
-    pivots[k] = pivot_row(k, m, [&](std::size_t i) { return std::fabs(R.at(i, k)); });
-    if (pivots[k] != k) std::swap_ranges(R.a.begin() + k * n, R.a.begin() + (k + 1) * n, R.a.begin() + pivots[k] * n);
+    pivots[k] = pivot_row(k, m, [&](std::size_t i) { return std::fabs(R(i, k)); });
+    if (pivots[k] != k) std::swap_ranges(R.entries.begin() + k * n, R.entries.begin() + (k + 1) * n, R.entries.begin() + pivots[k] * n);
     std::vector<double> v(m - k);
-    for (std::size_t i = k; i < m; ++i) v[i - k] = R.at(i, k);
+    for (std::size_t i = k; i < m; ++i) v[i - k] = R(i, k);
     OV_TRY(charge_steps(2 * (m - k) + 1));
     const double normx = euclidean_length(v, terms);
     // The sign opposite to x[0]'s sign bit avoids cancellation in v[0] - alpha.
@@ -125,29 +105,29 @@ ScriptResult householder_qr(const ScriptValue& A) {
   }
 
   // Q = H_0 H_1 ... H_(n-1) applied to the first n columns of the identity.
-  Matrix Q{m, n, std::vector<double>(m * n, 0.0)};
-  for (std::size_t i = 0; i < n; ++i) Q.at(i, i) = 1.0;
+  DoubleMatrix Q(m, n);
+  for (std::size_t i = 0; i < n; ++i) Q(i, i) = 1.0;
   for (std::size_t k = n; k-- > 0;) {
     if (reflectors[k]) {
       OV_TRY(charge_steps(n * (4 * (m - k) + 1)));
       for (std::size_t j = 0; j < n; ++j) reflect_column(Q, *reflectors[k], k, j, terms);
     }
-    if (pivots[k] != k) std::swap_ranges(Q.a.begin() + k * n, Q.a.begin() + (k + 1) * n, Q.a.begin() + pivots[k] * n);
+    if (pivots[k] != k) std::swap_ranges(Q.entries.begin() + k * n, Q.entries.begin() + (k + 1) * n, Q.entries.begin() + pivots[k] * n);
   }
 
   // Keep the upper triangle; what rounding left below the diagonal is dropped.
-  Matrix Rn{n, n, std::vector<double>(n * n, 0.0)};
+  DoubleMatrix Rn(n, n);
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i; j < n; ++j) Rn.at(i, j) = std::ldexp(R.at(i, j), exponent);
+    for (std::size_t j = i; j < n; ++j) Rn(i, j) = std::ldexp(R(i, j), exponent);
   }
   // A zero diagonal entry, -0.0 included, stays as it is.
   for (std::size_t k = 0; k < n; ++k) {
     OV_TRY(charge_steps(1));
-    if (!(Rn.at(k, k) < 0)) continue;
-    for (std::size_t j = 0; j < n; ++j) Rn.at(k, j) = -Rn.at(k, j);
-    for (std::size_t i = 0; i < m; ++i) Q.at(i, k) = -Q.at(i, k);
+    if (!(Rn(k, k) < 0)) continue;
+    for (std::size_t j = 0; j < n; ++j) Rn(k, j) = -Rn(k, j);
+    for (std::size_t i = 0; i < m; ++i) Q(i, k) = -Q(i, k);
   }
-  return ov::value_new_tuple({rows_value(Q, m), rows_value(Rn, n)});
+  return ov::value_new_tuple({double_matrix_value(Q), double_matrix_value(Rn)});
 }
 
 namespace {

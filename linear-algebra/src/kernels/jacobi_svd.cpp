@@ -38,13 +38,6 @@ constexpr int kSweepLimit = 80;
 constexpr int kSettlingSweeps = 12;
 constexpr double kEpsilon = 0x1p-52;  // the spacing of doubles at 1
 
-// The products x_i y_i rounded one by one, then summed once.
-double rounded_dot(const double* x, const double* y, std::size_t len, std::vector<double>& terms) {
-  terms.resize(len);
-  for (std::size_t i = 0; i < len; ++i) terms[i] = x[i] * y[i];
-  return ov::fsum_doubles(terms);
-}
-
 // x' = c x - s y and y' = s x + c y over two vectors of length len, from the old pair.
 void rotate_pair(double* x, double* y, std::size_t len, double c, double s) {
   for (std::size_t i = 0; i < len; ++i) {
@@ -225,7 +218,8 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
     if (skip_negligible) {
       double longest2 = 0.0;
       for (std::size_t j = 0; j < n; ++j) {
-        lengths2[j] = rounded_dot(&W[j * m], &W[j * m], m, terms);
+        const std::span<const double> wj(&W[j * m], m);
+        lengths2[j] = rounded_dot(wj, wj, terms);
         longest2 = std::max(longest2, lengths2[j]);
       }
       OV_TRY(charge_steps(n * (m + 1)));
@@ -237,9 +231,10 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
         if (skip_negligible && (lengths2[p] == 0.0 || lengths2[q] == 0.0)) continue;
         double* wp = &W[p * m];
         double* wq = &W[q * m];
-        const double alpha = rounded_dot(wp, wp, m, terms);
-        const double beta = rounded_dot(wq, wq, m, terms);
-        const double gamma = rounded_dot(wp, wq, m, terms);
+        const std::span<const double> p_column(wp, m), q_column(wq, m);
+        const double alpha = rounded_dot(p_column, p_column, terms);
+        const double beta = rounded_dot(q_column, q_column, terms);
+        const double gamma = rounded_dot(p_column, q_column, terms);
         OV_TRY(charge_steps(3 * m + 3));
         // The pair is orthogonal to working precision: |gamma| <= tol sqrt(alpha beta).
         if (gamma == 0.0 || std::fabs(gamma) <= tolerance * std::sqrt(alpha * beta)) continue;

@@ -16,15 +16,15 @@ namespace {
 // 1e-15 |A|_F: tiny beside the matrix at any size, so that the solve still gives a very
 // large vector in the null direction (a floor of 1 made it a large pivot beside a tiny
 // matrix). The zero matrix, which has no size, gets 1e-15.
-double zero_pivot_replacement(const SquareFloatMatrix& A) {
+double zero_pivot_replacement(const DoubleMatrix& A) {
   const double relative = 1e-15 * frobenius_norm(A);
   return relative > 0.0 ? relative : 1e-15;
 }
 
 }  // namespace
 
-ov::ScriptResultOf<LuSolver> LuSolver::factor(const SquareFloatMatrix& A) {
-  const std::size_t n = A.n;
+ov::ScriptResultOf<LuSolver> LuSolver::factor(const DoubleMatrix& A) {
+  const std::size_t n = A.rows;
   LuSolver lu;
   lu.n_ = n;
   lu.U_ = A.entries;

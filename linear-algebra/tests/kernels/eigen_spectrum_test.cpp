@@ -20,24 +20,15 @@ namespace {
 using namespace la::test;
 using ov::Complex;
 
-SquareFloatMatrix square(std::size_t n, std::vector<double> entries) {
-  SquareFloatMatrix M(n);
+DoubleMatrix square(std::size_t n, std::vector<double> entries) {
+  DoubleMatrix M(n, n);
   M.entries = std::move(entries);
   return M;
 }
 
-// The matrix as a List of row Lists of Floats, as the checks take it.
-ScriptValue matrix_value(const SquareFloatMatrix& A) {
-  ValueVec rows;
-  for (std::size_t i = 0; i < A.n; ++i) {
-    rows.push_back(ov::value_new_float_list(std::span<const double>(A.entries.data() + i * A.n, A.n)));
-  }
-  return ov::value_new_list(std::move(rows));
-}
-
-SquareFloatMatrix random_square(std::mt19937& gen, std::size_t n) {
+DoubleMatrix random_square(std::mt19937& gen, std::size_t n) {
   std::uniform_int_distribution<int> d(-9, 9);
-  SquareFloatMatrix M(n);
+  DoubleMatrix M(n, n);
   for (double& x : M.entries) x = d(gen) / 2.0;
   return M;
 }
@@ -76,7 +67,7 @@ TEST(HessenbergReduction, RandomMatricesKeepTheirInvariants) {
   std::mt19937 gen(7);
   for (int trial = 0; trial < 200; ++trial) {
     const std::size_t n = 3 + trial % 8;
-    const SquareFloatMatrix A = random_square(gen, n);
+    const DoubleMatrix A = random_square(gen, n);
     const auto H = reduce_to_hessenberg(A);
     ASSERT_TRUE(H.ok());
     double ta = 0, th = 0;
@@ -135,11 +126,11 @@ TEST(QrAlgorithm, RandomSpectraPassThePowerSumCheck) {
   std::mt19937 gen(11);
   for (int trial = 0; trial < 150; ++trial) {
     const std::size_t n = 1 + trial % 10;
-    const SquareFloatMatrix A = random_square(gen, n);
+    const DoubleMatrix A = random_square(gen, n);
     const auto r = qr_spectrum(A);
     ASSERT_TRUE(r.ok()) << error_text(r) << " trial " << trial;
     const ScriptValue values = spectrum_value(r.value());
-    const ScriptValue M = matrix_value(A);
+    const ScriptValue M = double_matrix_value(A);
     const auto residual = check_eigenvalues(M, values);
     ASSERT_TRUE(residual.ok());
     EXPECT_LE(residual.value().as_float(), 1e-11) << "trial " << trial;
@@ -161,9 +152,9 @@ TEST(QrAlgorithm, RotationGivesAConjugatePair) {
 // ---- Balancing ----------------------------------------------------------------------------
 
 // The off-diagonal 1-norm of row i (or column i) of M.
-double off_diagonal(const SquareFloatMatrix& M, std::size_t i, bool column) {
+double off_diagonal(const DoubleMatrix& M, std::size_t i, bool column) {
   double sum = 0;
-  for (std::size_t j = 0; j < M.n; ++j) sum += j == i ? 0.0 : std::fabs(column ? M(j, i) : M(i, j));
+  for (std::size_t j = 0; j < M.rows; ++j) sum += j == i ? 0.0 : std::fabs(column ? M(j, i) : M(i, j));
   return sum;
 }
 
@@ -172,12 +163,12 @@ double off_diagonal(const SquareFloatMatrix& M, std::size_t i, bool column) {
 // and its column within a factor 4, and the grading undone to a few powers of two.
 TEST(Balancing, GradedMatrixComesBackExactAndBalanced) {
   const int g[3] = {0, 500, -400};
-  const SquareFloatMatrix C = square(3, {4, 1, 2, 1, 3, 0, 2, 1, 5});
-  SquareFloatMatrix A(3);
+  const DoubleMatrix C = square(3, {4, 1, 2, 1, 3, 0, 2, 1, 5});
+  DoubleMatrix A(3, 3);
   for (std::size_t i = 0; i < 3; ++i) {
     for (std::size_t j = 0; j < 3; ++j) A(i, j) = std::ldexp(C(i, j), g[i] - g[j]);
   }
-  SquareFloatMatrix B = A;
+  DoubleMatrix B = A;
   const auto D = balance_matrix(B);
   ASSERT_TRUE(D.ok()) << error_text(D);
   ASSERT_FALSE(D.value().identity());
@@ -194,13 +185,13 @@ TEST(Balancing, GradedMatrixComesBackExactAndBalanced) {
 // A balanced matrix (a symmetric one among them), one with a row or column empty off the
 // diagonal, and one whose balancing would spread D by at most 2^10 are left as they are.
 TEST(Balancing, BalancedMatricesAreLeftAsTheyAre) {
-  const SquareFloatMatrix cases[] = {
+  const DoubleMatrix cases[] = {
       square(3, {2, 1, 0, 1, 2, 1, 0, 1, 2}), square(2, {4, 1, 2, 3}), square(2, {1, 1e6, 0, 2}),
       square(2, {1, 300, 1, 1}),  // D = diag(16, 1) evens it out
       square(1, {5}),
   };
-  for (const SquareFloatMatrix& A : cases) {
-    SquareFloatMatrix B = A;
+  for (const DoubleMatrix& A : cases) {
+    DoubleMatrix B = A;
     const auto D = balance_matrix(B);
     ASSERT_TRUE(D.ok());
     EXPECT_TRUE(D.value().identity()) << A.entries[1];
@@ -212,8 +203,8 @@ TEST(Balancing, BalancedMatricesAreLeftAsTheyAre) {
 // most a spacing 2^-1074, which the bound counts, and every other entry stays exact.
 // Here 5e-200 beside 5e200 in row 2, which balancing scales by some 2^-664.
 TEST(Balancing, EntriesBelowTheNormalRangeOnlyBesideLargeNorms) {
-  const SquareFloatMatrix A = square(3, {-6e-200, -3e200, 6e-200, 0, 7e-200, 0, 5e200, 5e-200, 5e-200});
-  SquareFloatMatrix B = A;
+  const DoubleMatrix A = square(3, {-6e-200, -3e200, 6e-200, 0, 7e-200, 0, 5e200, 5e-200, 5e-200});
+  DoubleMatrix B = A;
   const auto D = balance_matrix(B);
   ASSERT_TRUE(D.ok());
   const std::vector<int>& e = D.value().exponents;
@@ -263,7 +254,7 @@ TEST(KernelScale, TinySubnormalDataIsReadFromItsDecimals) {
     const auto read = read_kernel_matrix(A);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read.value().exponent, 0);
-    EXPECT_EQ(read.value().M.entries, read_square_float_matrix(A).value().entries);
+    EXPECT_EQ(read.value().M.entries, read_double_matrix(A).value().entries);
   }
 }
 
@@ -290,13 +281,13 @@ TEST(QrAlgorithm, SpectraAcrossTheDoubleRange) {
   EXPECT_TRUE(std::isinf(past.value()[1].re));
   // A first column below the normal range beside 3e186: its reflection is formed at unit
   // size, or it is no orthogonal similarity and moves 3e186 by 1e-9 of itself.
-  const SquareFloatMatrix graded = square(3, {1e-245, 2e-81, 0, 0, 3e186, 0, 2e-278, -4e-26, 2e-255});
+  const DoubleMatrix graded = square(3, {1e-245, 2e-81, 0, 0, 3e186, 0, 2e-278, -4e-26, 2e-255});
   const auto r = qr_spectrum(graded);
   ASSERT_TRUE(r.ok()) << error_text(r);
   EXPECT_NEAR(r.value()[2].re, 3e186, 1e-15 * 3e186);
   // The small eigenvalues 2e-255 and 1e-245 (A is block triangular) lie far below the
   // rounding of |A|: the check accepts them only right at their own sizes.
-  const auto exact = check_eigenvalues(matrix_value(graded), spectrum_value(std::vector<SpectrumValue>{
+  const auto exact = check_eigenvalues(double_matrix_value(graded), spectrum_value(std::vector<SpectrumValue>{
                                                                   {2e-255, 0, false}, {1e-245, 0, false}, {3e186, 0, false}}));
   ASSERT_TRUE(exact.ok());
   EXPECT_LE(exact.value().as_float(), 1e-14);

@@ -14,8 +14,8 @@ namespace {
 
 using namespace la::test;
 
-SquareFloatMatrix square(std::size_t n, std::vector<double> entries) {
-  SquareFloatMatrix M(n);
+DoubleMatrix square(std::size_t n, std::vector<double> entries) {
+  DoubleMatrix M(n, n);
   M.entries = std::move(entries);
   return M;
 }
@@ -58,7 +58,7 @@ TEST(LuSolves, SolvesAgainstTheirMatrix) {
   std::uniform_real_distribution<double> d(-1, 1);
   for (int trial = 0; trial < 200; ++trial) {
     const std::size_t n = 1 + trial % 10;
-    SquareFloatMatrix A(n);
+    DoubleMatrix A(n, n);
     for (double& e : A.entries) e = d(gen);
     std::vector<double> b(n);
     for (double& e : b) e = d(gen);

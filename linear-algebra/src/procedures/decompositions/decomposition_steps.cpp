@@ -1,7 +1,10 @@
 #include "procedures/decompositions/decomposition_steps.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "la/conventions.hpp"
@@ -18,43 +21,17 @@ namespace la::decomp {
 
 using ov::ErrorKind;
 
-Dense Dense::identity(std::size_t n) {
-  Dense I(n, n);
-  for (std::size_t i = 0; i < n; ++i) I(i, i) = 1.0;
-  return I;
-}
-
 ScriptResult validated_matrix(const ScriptValue& A, bool square) {
   const ScriptValue limit = OV_TRY(read_max_dimension());
   return parse_matrix_input(A, "A", square, std::nullopt, std::nullopt, limit);
 }
 
-ov::ScriptResultOf<Dense> dense_of(const ScriptValue& M, std::string_view name) {
-  const ValueVec& rows = *sequence_items(M);
-  const std::size_t m = rows.size();
-  const std::size_t n = m == 0 ? 0 : sequence_items(rows[0])->size();
-  Dense D(m, n);
-  for (std::size_t i = 0; i < m; ++i) {
-    const ValueVec& row = *sequence_items(rows[i]);
-    for (std::size_t j = 0; j < n; ++j) {
-      auto x = ov::value_to_float(row[j]);
-      if (!x.ok()) {
-        if (x.error().kind() == ErrorKind::Overflow) {
-          return refuse(std::string(name) + " has an entry beyond the range of double precision");
-        }
-        return std::move(x).error();
-      }
-      D(i, j) = x.value();
-    }
+ov::ScriptResultOf<DoubleMatrix> input_doubles(const ScriptValue& A) {
+  auto read = read_double_matrix(A);
+  if (!read.ok() && read.error().kind() == ErrorKind::Overflow) {
+    return refuse("A has an entry beyond the range of double precision");
   }
-  return D;
-}
-
-ScriptValue matrix_value(const Dense& M) {
-  ValueVec rows;
-  rows.reserve(M.rows);
-  for (std::size_t i = 0; i < M.rows; ++i) rows.push_back(ov::value_new_float_list(M.row(i)));
-  return ov::value_new_list(std::move(rows));
+  return read;
 }
 
 ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A) {
@@ -77,9 +54,9 @@ ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A) {
   return W;
 }
 
-Dense rounded(const WideMatrix& M) {
-  Dense D(M.rows, M.cols);
-  for (std::size_t k = 0; k < D.a.size(); ++k) D.a[k] = M.entries[k].to_double();
+DoubleMatrix rounded(const WideMatrix& M) {
+  DoubleMatrix D(M.rows, M.cols);
+  for (std::size_t k = 0; k < D.entries.size(); ++k) D.entries[k] = M.entries[k].to_double();
   return D;
 }
 
@@ -88,41 +65,37 @@ ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A) {
   return ov::value_eq(det, ScriptValue::from_int(0));
 }
 
-ov::ScriptResultOf<double> dot(std::span<const double> x, std::span<const double> y) {
-  const std::size_t n = x.size() < y.size() ? x.size() : y.size();
-  OV_TRY(charge_steps(n));
-  double terms[16];
-  std::vector<double> spill;
-  double* t = terms;
-  if (n > 16) {
-    spill.resize(n);
-    t = spill.data();
-  }
-  for (std::size_t k = 0; k < n; ++k) t[k] = x[k] * y[k];
-  return ov::fsum_doubles(std::span<const double>(t, n));
-}
-
 namespace {
 
 // Entry (i, j) is row i of X against row j of Yt: the product X Y with Y given by
 // its transpose, so both walks are along contiguous rows.
-ov::ScriptResultOf<Dense> rows_against_rows(const Dense& X, const Dense& Yt) {
-  Dense P(X.rows, Yt.rows);
+ov::ScriptResultOf<DoubleMatrix> rows_against_rows(const DoubleMatrix& X, const DoubleMatrix& Yt) {
+  DoubleMatrix P(X.rows, Yt.rows);
+  if (X.cols != Yt.cols) {
+    // Operands whose shapes do not fit are a defect of the caller, as for WideMatrix.
+    assert(false && "DoubleMatrix operands of different shapes");
+    std::fill(P.entries.begin(), P.entries.end(), std::numeric_limits<double>::quiet_NaN());
+    return P;
+  }
   for (std::size_t i = 0; i < P.rows; ++i) {
-    for (std::size_t j = 0; j < P.cols; ++j) P(i, j) = OV_TRY(dot(X.row(i), Yt.row(j)));
+    for (std::size_t j = 0; j < P.cols; ++j) {
+      OV_TRY(charge_steps(std::min(X.cols, Yt.cols)));
+      P(i, j) = rounded_dot(X.row(i), Yt.row(j));
+    }
   }
   return P;
 }
 
 }  // namespace
 
-ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const Dense& M) {
+ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M) {
   const std::size_t n = M.rows;
-  CholeskyFactor f{Dense(n, n), std::nullopt};
-  Dense& L = f.L;
+  CholeskyFactor f{DoubleMatrix(n, n), std::nullopt};
+  DoubleMatrix& L = f.L;
   for (std::size_t j = 0; j < n; ++j) {
     const std::span<const double> lj = L.row(j).first(j);
-    const double d = M(j, j) - OV_TRY(dot(lj, lj));
+    OV_TRY(charge_steps(j));
+    const double d = M(j, j) - rounded_dot(lj, lj);
     OV_TRY(charge_steps(2));
     if (!(d > 0.0) || !std::isfinite(d)) {
       f.failed_pivot = d;
@@ -130,7 +103,8 @@ ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const Dense& M) {
     }
     L(j, j) = std::sqrt(d);
     for (std::size_t i = j + 1; i < n; ++i) {
-      const double t = OV_TRY(dot(L.row(i).first(j), lj));
+      OV_TRY(charge_steps(j));
+      const double t = rounded_dot(L.row(i).first(j), lj);
       OV_TRY(charge_steps(2));
       L(i, j) = (M(i, j) - t) / L(j, j);
     }
@@ -142,7 +116,7 @@ namespace {
 
 // The e with 2^(2e) near M's diagonal entry i, for the symmetric scaling D M D with D_ii
 // = 2^-e; 0 for an entry that is not a positive number.
-std::vector<int> half_diagonal_exponents(const Dense& M) {
+std::vector<int> half_diagonal_exponents(const DoubleMatrix& M) {
   std::vector<int> f(M.rows, 0);
   for (std::size_t i = 0; i < M.rows; ++i) {
     const double d = M(i, i);
@@ -159,20 +133,20 @@ bool below_normal_range(double x) { return std::fabs(x) < DBL_MIN; }
 
 }  // namespace
 
-ov::ScriptResultOf<bool> positive_definite_in_doubles(const Dense& M) {
+ov::ScriptResultOf<bool> positive_definite_in_doubles(const DoubleMatrix& M) {
   const std::size_t n = M.rows;
   for (std::size_t i = 0; i < n; ++i) {
     if (!(M(i, i) > 0.0)) return false;
   }
   const std::vector<int> f = half_diagonal_exponents(M);
-  Dense S(n, n);
+  DoubleMatrix S(n, n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) S(i, j) = std::ldexp(M(i, j), -f[i] - f[j]);
   }
   return !OV_TRY(cholesky_factor(S)).failed_pivot.has_value();
 }
 
-ov::ScriptResultOf<double> columnwise_product_error(const Dense& X, const Dense& Y, const Dense& A) {
+ov::ScriptResultOf<double> columnwise_product_error(const DoubleMatrix& X, const DoubleMatrix& Y, const DoubleMatrix& A) {
   const std::size_t m = A.rows, n = A.cols, k = X.cols;
   if (X.rows != m || Y.rows != k || Y.cols != n) return failure_residual();
   OV_TRY(charge_steps(n * (m * (k + 2) + 2)));
@@ -193,14 +167,14 @@ ov::ScriptResultOf<double> columnwise_product_error(const Dense& X, const Dense&
         if (below_normal_range(X(i, t))) granted += std::ldexp(std::fabs(y), -1075);
       }
       const double d = std::fabs(ov::fsum_doubles(terms) - a[i]);
-      error = max_term(error, d <= granted ? 0.0 : d - granted);
+      error = worse(error, d <= granted ? 0.0 : d - granted);
     }
-    worst = max_term(worst, error_relative_to(error, euclidean_length(a, scratch)));
+    worst = worse(worst, error_relative_to(error, euclidean_length(a, scratch)));
   }
   return worst;
 }
 
-ov::ScriptResultOf<double> symmetric_product_error(const Dense& L, const Dense& A) {
+ov::ScriptResultOf<double> symmetric_product_error(const DoubleMatrix& L, const DoubleMatrix& A) {
   const std::size_t n = A.rows;
   if (L.rows != n || L.cols != n || A.cols != n) return failure_residual();
   OV_TRY(charge_steps(n * n * (n + 4)));
@@ -208,7 +182,7 @@ ov::ScriptResultOf<double> symmetric_product_error(const Dense& L, const Dense& 
     if (!(A(i, i) > 0.0)) return std::nan("");
   }
   const std::vector<int> f = half_diagonal_exponents(A);
-  Dense DL(n, n);
+  DoubleMatrix DL(n, n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t k = 0; k < n; ++k) DL(i, k) = std::ldexp(L(i, k), -f[i]);
   }
@@ -225,36 +199,16 @@ ov::ScriptResultOf<double> symmetric_product_error(const Dense& L, const Dense& 
       }
       const double d = std::fabs(ov::fsum_doubles(terms) - a);
       const double size = std::sqrt(std::ldexp(A(i, i), -2 * f[i]) * std::ldexp(A(j, j), -2 * f[j]));
-      worst = max_term(worst, error_relative_to(d <= granted ? 0.0 : d - granted, size));
+      worst = worse(worst, error_relative_to(d <= granted ? 0.0 : d - granted, size));
     }
   }
   return worst;
 }
 
-ov::ScriptResultOf<Dense> multiply(const Dense& X, const Dense& Y) { return rows_against_rows(X, transpose(Y)); }
+ov::ScriptResultOf<DoubleMatrix> multiply(const DoubleMatrix& X, const DoubleMatrix& Y) { return rows_against_rows(X, transpose(Y)); }
 
-ov::ScriptResultOf<Dense> multiply_transposed(const Dense& X, const Dense& Y) {
+ov::ScriptResultOf<DoubleMatrix> multiply_transposed(const DoubleMatrix& X, const DoubleMatrix& Y) {
   return rows_against_rows(transpose(X), transpose(Y));
-}
-
-Dense transpose(const Dense& X) {
-  Dense T(X.cols, X.rows);
-  for (std::size_t i = 0; i < X.rows; ++i) {
-    for (std::size_t j = 0; j < X.cols; ++j) T(j, i) = X(i, j);
-  }
-  return T;
-}
-
-ov::ScriptResultOf<std::optional<Dense>> reported_matrix(const ScriptValue& M, std::size_t rows, std::size_t cols) {
-  const ValueVec* r = sequence_items(M);
-  if (!r || r->size() != rows) return std::optional<Dense>{};
-  Dense D(rows, cols);
-  for (std::size_t i = 0; i < rows; ++i) {
-    const ValueVec* row = sequence_items((*r)[i]);
-    if (!row || row->size() != cols) return std::optional<Dense>{};
-    for (std::size_t j = 0; j < cols; ++j) D(i, j) = OV_TRY(ov::value_to_float((*row)[j]));
-  }
-  return std::optional<Dense>(std::move(D));
 }
 
 std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A) {
@@ -263,14 +217,5 @@ std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A) {
   const ValueVec* first = sequence_items(rows->front());
   return {rows->size(), first ? first->size() : 0};
 }
-
-double max_term(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return std::nan("");
-  return a < b ? b : a;
-}
-
-ScriptResult lookup(const ScriptValue& dict, std::string_view key) { return dict_get(dict, key); }
-
-ScriptResult failure() { return read_failure_residual(); }
 
 }  // namespace la::decomp

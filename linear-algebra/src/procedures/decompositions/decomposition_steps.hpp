@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "la/float_kernels.hpp"
 #include "la/wide_double.hpp"
 #include "ov/exact.hpp"
 #include "ov/result.hpp"
@@ -33,22 +34,6 @@ using ov::ScriptResult;
 using ov::ScriptValue;
 using ov::ValueVec;
 
-// A dense matrix of doubles, stored by rows.
-struct Dense {
-  std::size_t rows = 0;
-  std::size_t cols = 0;
-  std::vector<double> a;
-
-  Dense() = default;
-  Dense(std::size_t m, std::size_t n) : rows(m), cols(n), a(m * n, 0.0) {}
-  static Dense identity(std::size_t n);
-
-  double& operator()(std::size_t i, std::size_t j) { return a[i * cols + j]; }
-  double operator()(std::size_t i, std::size_t j) const { return a[i * cols + j]; }
-  std::span<double> row(std::size_t i) { return {a.data() + i * cols, cols}; }
-  std::span<const double> row(std::size_t i) const { return {a.data() + i * cols, cols}; }
-};
-
 // The procedure's refusal: a Value error whose text the user reads.
 using steps::refuse;
 
@@ -59,12 +44,9 @@ using la::charge_steps;
 // The input A validated as a matrix of at most MAX_DIMENSION rows and columns.
 ScriptResult validated_matrix(const ScriptValue& A, bool square);
 
-// float() of every entry of a validated matrix. An integer beyond the double range
-// is refused with "{name} has an entry beyond the range of double precision".
-ov::ScriptResultOf<Dense> dense_of(const ScriptValue& M, std::string_view name);
-
-// A List of row Lists of Floats.
-ScriptValue matrix_value(const Dense& M);
+// The doubles of the validated input A (read_double_matrix). An integer beyond the double
+// range is refused with "A has an entry beyond the range of double precision".
+ov::ScriptResultOf<DoubleMatrix> input_doubles(const ScriptValue& A);
 
 // Whether the exact determinant of a validated square matrix (entries at their
 // decimal values) is zero.
@@ -86,15 +68,11 @@ ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A);
 
 // The doubles nearest to the entries: 0 or subnormal below the double range, infinite
 // beyond it.
-Dense rounded(const WideMatrix& M);
+DoubleMatrix rounded(const WideMatrix& M);
 
 // X Y and X^T Y, each entry the correctly rounded sum of its products.
-ov::ScriptResultOf<Dense> multiply(const Dense& X, const Dense& Y);
-ov::ScriptResultOf<Dense> multiply_transposed(const Dense& X, const Dense& Y);
-Dense transpose(const Dense& X);
-
-// The correctly rounded sum of x_i y_i (charged: one product each).
-ov::ScriptResultOf<double> dot(std::span<const double> x, std::span<const double> y);
+ov::ScriptResultOf<DoubleMatrix> multiply(const DoubleMatrix& X, const DoubleMatrix& Y);
+ov::ScriptResultOf<DoubleMatrix> multiply_transposed(const DoubleMatrix& X, const DoubleMatrix& Y);
 
 // The Cholesky factor L of a symmetric matrix M in doubles (L L^T = M), column by
 // column, each entry needing only earlier columns and its own diagonal; two steps are
@@ -102,17 +80,17 @@ ov::ScriptResultOf<double> dot(std::span<const double> x, std::span<const double
 // that is not a positive number (a NaN or an infinity included), which it reports; L
 // is then complete only before that column.
 struct CholeskyFactor {
-  Dense L;
+  DoubleMatrix L;
   std::optional<double> failed_pivot;
 };
-ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const Dense& M);
+ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M);
 
 // Whether the symmetric M passes a Cholesky factorization in doubles with no tolerance
 // (every pivot positive), taken of D M D for the powers of two D that bring its diagonal
 // near 1. The scaling is exact and changes no pivot's sign, while the squares of a
 // matrix of huge, tiny or graded entries stay in range; a diagonal entry that is not
 // positive fails at once.
-ov::ScriptResultOf<bool> positive_definite_in_doubles(const Dense& M);
+ov::ScriptResultOf<bool> positive_definite_in_doubles(const DoubleMatrix& M);
 
 // ---- Errors of reported factors, each at the size of the data it belongs to ----------
 //
@@ -126,32 +104,24 @@ ov::ScriptResultOf<bool> positive_definite_in_doubles(const Dense& M);
 // a_j to unit size, so that a column of 1e-200 beside one of 1e200 is judged against its
 // own size and no product underflows or overflows. X holds factors of unit size (Q, L,
 // U of the polar form). A zero column of A admits only an exact zero column.
-ov::ScriptResultOf<double> columnwise_product_error(const Dense& X, const Dense& Y, const Dense& A);
+ov::ScriptResultOf<double> columnwise_product_error(const DoubleMatrix& X, const DoubleMatrix& Y, const DoubleMatrix& A);
 
 // The largest error of L L^T against the symmetric A, entry (i, j) relative to
 // sqrt(a_ii a_jj), the size that a Cholesky factor's rows give it; L and A are scaled by
 // the powers of two that bring the diagonal of A near 1. A diagonal entry of A that is
 // not positive gives NaN.
-ov::ScriptResultOf<double> symmetric_product_error(const Dense& L, const Dense& A);
+ov::ScriptResultOf<double> symmetric_product_error(const DoubleMatrix& L, const DoubleMatrix& A);
 
-// A reported matrix read back for a check: its entries as doubles when it is a List or
-// Tuple of exactly `rows` rows of exactly `cols` numbers each; nothing when the shape
-// differs. An entry that is no number is a Type error.
-ov::ScriptResultOf<std::optional<Dense>> reported_matrix(const ScriptValue& M, std::size_t rows, std::size_t cols);
+// Whether M is rows x cols: a check fails a reported matrix of any other shape.
+inline bool has_shape(const DoubleMatrix& M, std::size_t rows, std::size_t cols) {
+  return M.rows == rows && M.cols == cols;
+}
 
 // The number of rows and of columns (of the first row) of a validated matrix input.
 std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A);
 
-// The larger of two error terms; a NaN in either wins, so it is never hidden.
-double max_term(double a, double b);
-
 // The result Dict, shared with every family.
 using steps::result_dict;
-
-// dict[key] of a Dict with Str keys, or a Key error.
-ScriptResult lookup(const ScriptValue& dict, std::string_view key);
-
-// The FAILURE_RESIDUAL constant as a check's value.
-ScriptResult failure();
+using steps::worse;
 
 }  // namespace la::decomp

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/exact_traces.hpp"
 #include "la/float_kernels.hpp"
@@ -73,17 +74,17 @@ constexpr int kOrdinarySpread = 20;
 // singular value passes the largest double (the factors may still fit), or when its
 // entries and its singular values both lie further apart than kOrdinarySpread: the
 // decomposition with an unbounded exponent, preconditioned, then forms the factors.
-ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const Dense& A) {
-  if (!within_unit_scaling_range(A.a)) return std::optional<Oriented<SvdColumns>>();
+ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const DoubleMatrix& A) {
+  if (!within_unit_scaling_range(A.entries)) return std::optional<Oriented<SvdColumns>>();
   Oriented<SvdColumns> o;
   o.transposed = A.cols > A.rows;
-  const Dense M = o.transposed ? transpose(A) : A;
-  o.svd = OV_TRY(jacobi_svd_floats(M.a, M.rows, M.cols));
+  const DoubleMatrix M = o.transposed ? transpose(A) : A;
+  o.svd = OV_TRY(jacobi_svd_floats(M.entries, M.rows, M.cols));
   for (double s : o.svd.sigma) {
     if (!std::isfinite(s)) return std::optional<Oriented<SvdColumns>>();
   }
   const std::vector<double>& S = o.svd.sigma;
-  if (S.back() < std::ldexp(S.front(), -kOrdinarySpread) && exponent_spread(A.a) > kOrdinarySpread) {
+  if (S.back() < std::ldexp(S.front(), -kOrdinarySpread) && exponent_spread(A.entries) > kOrdinarySpread) {
     return std::optional<Oriented<SvdColumns>>();
   }
   return std::optional<Oriented<SvdColumns>>(std::move(o));
@@ -158,7 +159,7 @@ ov::ScriptResultOf<std::vector<Rational>> exact_gram_traces(const ScriptValue& A
 
 ScriptResult singular_values_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/false));
-  const Dense M = OV_TRY(dense_of(A, "A"));
+  const DoubleMatrix M = OV_TRY(input_doubles(A));
   if (const auto o = OV_TRY(decompose(M))) return result_dict({{"singular_values", ov::value_new_float_list(o->svd.sigma)}});
   const Oriented<WideSvdColumns> o = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
   std::vector<double> sigma;
@@ -176,25 +177,25 @@ ScriptResult singular_values_body(ScriptValue A) {
 // spacing from the value it rounds; the change that this can make in each power sum is
 // granted.
 ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A = OV_TRY(lookup(inputs, "A"));
-  const ScriptValue sv_value = OV_TRY(lookup(outputs, "singular_values"));
+  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue sv_value = OV_TRY(dict_get(outputs, "singular_values"));
   const auto [m, n] = shape_of(A);
   const std::size_t k = m < n ? m : n;
   const ValueVec* sv_items = sequence_items(sv_value);
   if (!sv_items) return ScriptError::type("singular_values must be a list");
-  if (sv_items->size() != k) return failure();
+  if (sv_items->size() != k) return read_failure_residual();
   std::vector<double> sv(k);
   for (std::size_t i = 0; i < k; ++i) sv[i] = OV_TRY(ov::value_to_float((*sv_items)[i]));
   for (double s : sv) {
-    if (s < 0) return failure();
+    if (s < 0) return read_failure_residual();
   }
   for (std::size_t i = 0; i + 1 < k; ++i) {
-    if (sv[i] < sv[i + 1]) return failure();
+    if (sv[i] < sv[i + 1]) return read_failure_residual();
   }
   const std::vector<Rational> traces = OV_TRY(exact_gram_traces(A, k));
   if (sgn(traces[0]) == 0) {
     for (double s : sv) {
-      if (s != 0.0) return failure();
+      if (s != 0.0) return read_failure_residual();
     }
     return ScriptValue::from_float(0.0);
   }
@@ -227,7 +228,7 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
     scale_power *= exact_scale2;
     const double exact = ov::rational_to_float(traces[p - 1] / scale_power);
     const double error = std::fabs(ov::fsum_doubles(terms) - exact);
-    largest = max_term(largest, error <= allowance ? 0.0 : error - allowance);
+    largest = worse(largest, error <= allowance ? 0.0 : error - allowance);
   }
   return ScriptValue::from_float(largest);
 }
@@ -244,9 +245,9 @@ namespace {
 constexpr double kOrthogonalToWorkingPrecision = 1e-9;
 
 // The loss of orthogonality of U: the largest |(U^T U - I)[i][j]|.
-ov::ScriptResultOf<double> orthogonality_error(const Dense& U) {
-  const Dense G = OV_TRY(multiply_transposed(U, U));
-  return OV_TRY(compute_identity_deviation(matrix_value(G))).as_float();
+ov::ScriptResultOf<double> orthogonality_error(const DoubleMatrix& U) {
+  const DoubleMatrix G = OV_TRY(multiply_transposed(U, U));
+  return OV_TRY(compute_identity_deviation(double_matrix_value(G))).as_float();
 }
 
 // The polar factors from a decomposition of A (or of A^T): with A = W S V^T, U = W V^T
@@ -290,24 +291,24 @@ auto polar_factors(const Oriented<Svd>& o, int scale) {
 ScriptResult polar_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
-  const Dense M = OV_TRY(dense_of(A, "A"));
+  const DoubleMatrix M = OV_TRY(input_doubles(A));
   const std::size_t n = M.rows;
   OV_TRY(charge_steps(3 * n * n * n + 2 * n * n));
   // U, P at the size where P's diagonal lies near 1 (to judge whether P is positive
   // definite in doubles at all), and P at its own size.
-  Dense U(n, n), P_near_one(n, n), P(n, n);
+  DoubleMatrix U(n, n), P_near_one(n, n), P(n, n);
   if (const auto o = OV_TRY(decompose(M))) {
     const int scale = unit_scale_exponent(o->svd.sigma);
     const PolarFactors<double> f = polar_factors(*o, scale);
-    U.a = f.U;
-    P_near_one.a = f.P;
-    for (std::size_t k = 0; k < P.a.size(); ++k) P.a[k] = std::ldexp(f.P[k], scale);
+    U.entries = f.U;
+    P_near_one.entries = f.P;
+    for (std::size_t k = 0; k < P.entries.size(); ++k) P.entries[k] = std::ldexp(f.P[k], scale);
   } else {
     const Oriented<WideSvdColumns> w = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
     const PolarFactors<WideDouble> f = polar_factors(w, 0);
     for (std::size_t k = 0; k < n * n; ++k) {
-      U.a[k] = f.U[k].to_double();
-      P.a[k] = f.P[k].to_double();
+      U.entries[k] = f.U[k].to_double();
+      P.entries[k] = f.P[k].to_double();
     }
     // Each entry P_ij divided by 2^(e_i + e_j), 2^(2 e_i) near P_ii: exact scaling, and
     // the diagonal near 1 however far apart its entries lie.
@@ -320,7 +321,7 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
       }
     }
   }
-  const ScriptValue result = result_dict({{"U", matrix_value(U)}, {"P", matrix_value(P)}});
+  const ScriptValue result = result_dict({{"U", double_matrix_value(U)}, {"P", double_matrix_value(P)}});
   // A factor past the double range is refused as such by the result builder.
   if (holds_non_finite_number(result)) return result;
   // A nonzero A whose smallest singular value lies below the rounding of its largest
@@ -344,24 +345,24 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
 // size (a column of U P is U times that column of P, whose length is that of the
 // column of A).
 ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A_value = OV_TRY(lookup(inputs, "A"));
-  const ScriptValue U_value = OV_TRY(lookup(outputs, "U"));
-  const ScriptValue P_value = OV_TRY(lookup(outputs, "P"));
+  const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue U_value = OV_TRY(dict_get(outputs, "U"));
+  const ScriptValue P_value = OV_TRY(dict_get(outputs, "P"));
   const std::size_t n = shape_of(A_value).first;
-  const auto U = OV_TRY(reported_matrix(U_value, n, n));
-  const auto P = OV_TRY(reported_matrix(P_value, n, n));
-  if (!U || !P) return failure();
+  const DoubleMatrix U = OV_TRY(read_double_matrix(U_value));
+  const DoubleMatrix P = OV_TRY(read_double_matrix(P_value));
+  if (!has_shape(U, n, n) || !has_shape(P, n, n)) return read_failure_residual();
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if (!((*P)(i, j) == (*P)(j, i))) return failure();
+      if (!(P(i, j) == P(j, i))) return read_failure_residual();
     }
   }
-  if (!OV_TRY(positive_definite_in_doubles(*P))) return failure();
-  const auto A = OV_TRY(reported_matrix(A_value, n, n));
-  if (!A) return ScriptError::type("A must be a matrix");
-  const double orth = OV_TRY(orthogonality_error(*U));
-  const double rec = OV_TRY(columnwise_product_error(*U, *P, *A));
-  return ScriptValue::from_float(max_term(orth, rec));
+  if (!OV_TRY(positive_definite_in_doubles(P))) return read_failure_residual();
+  const DoubleMatrix A = OV_TRY(read_double_matrix(A_value));
+  if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
+  const double orth = OV_TRY(orthogonality_error(U));
+  const double rec = OV_TRY(columnwise_product_error(U, P, A));
+  return ScriptValue::from_float(worse(orth, rec));
 }
 
 ov::NativeOutcome polar_decomposition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -422,7 +423,7 @@ ScriptValue low_rank_outputs(const Oriented<Svd>& o, std::size_t k) {
   using T = typename decltype(o.svd.sigma)::value_type;
   const auto& svd = o.svd;
   const std::size_t p = svd.m, q = svd.n, r = svd.sigma.size();
-  Dense B(p, q);
+  DoubleMatrix B(p, q);
   std::vector<T> terms(k);
   std::vector<double> scratch;
   for (std::size_t i = 0; i < p; ++i) {
@@ -431,7 +432,7 @@ ScriptValue low_rank_outputs(const Oriented<Svd>& o, std::size_t k) {
       B(i, j) = rounded_value(sum_of(terms, scratch));
     }
   }
-  const Dense Ak = o.transposed ? transpose(B) : std::move(B);
+  const DoubleMatrix Ak = o.transposed ? transpose(B) : std::move(B);
   const double e2 = k < r ? rounded_value(svd.sigma[k]) : 0.0;
   double eF = 0.0;
   if constexpr (std::is_same_v<T, double>) {
@@ -440,7 +441,7 @@ ScriptValue low_rank_outputs(const Oriented<Svd>& o, std::size_t k) {
   } else {
     eF = wide_length(std::span<const WideDouble>(svd.sigma.data() + k, r - k), scratch).to_double();
   }
-  return result_dict({{"approximation", matrix_value(Ak)},
+  return result_dict({{"approximation", double_matrix_value(Ak)},
                       {"error2", ScriptValue::from_float(e2)},
                       {"errorF", ScriptValue::from_float(eF)}});
 }
@@ -478,7 +479,7 @@ ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
   const std::size_t r = m < n ? m : n;
   const std::optional<std::size_t> target = rank_target(k_value, r);
   if (!target) return refuse("k must be a whole number from 1 to " + std::to_string(r));
-  const Dense M = OV_TRY(dense_of(A, "A"));
+  const DoubleMatrix M = OV_TRY(input_doubles(A));
   if (const auto o = OV_TRY(decompose(M))) return low_rank_from(A, *o, *target);
   return low_rank_from(A, OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A)))), *target);
 }
@@ -489,21 +490,21 @@ ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
 // the normal range are each within half the subnormal spacing of what they round, so two
 // runs may differ by that spacing there. A refusal of the second run fails the check.
 ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A = OV_TRY(lookup(inputs, "A"));
-  const ScriptValue k = OV_TRY(lookup(inputs, "k"));
+  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue k = OV_TRY(dict_get(inputs, "k"));
   const auto [m, n] = shape_of(A);
-  const auto original = OV_TRY(reported_matrix(A, m, n));
-  if (!original) return ScriptError::type("A must be a matrix");
-  Dense reversed(m, n);
+  const DoubleMatrix original = OV_TRY(read_double_matrix(A));
+  if (!has_shape(original, m, n)) return ScriptError::type("A must be a matrix");
+  DoubleMatrix reversed(m, n);
   for (std::size_t i = 0; i < m; ++i) {
-    for (std::size_t j = 0; j < n; ++j) reversed(i, j) = (*original)(i, n - 1 - j);
+    for (std::size_t j = 0; j < n; ++j) reversed(i, j) = original(i, n - 1 - j);
   }
-  const ScriptValue again = OV_TRY(low_rank_approximation_body(matrix_value(reversed), k));
-  const auto recomputed = OV_TRY(reported_matrix(OV_TRY(lookup(again, "approximation")), m, n));
-  if (!recomputed) return failure();
-  const auto reported = OV_TRY(reported_matrix(OV_TRY(lookup(outputs, "approximation")), m, n));
-  if (!reported) return failure();
-  const WideDouble norm = frobenius_norm(WideMatrix(m, n, original->a));
+  const ScriptValue again = OV_TRY(low_rank_approximation_body(double_matrix_value(reversed), k));
+  const DoubleMatrix recomputed = OV_TRY(read_double_matrix(OV_TRY(dict_get(again, "approximation"))));
+  if (!has_shape(recomputed, m, n)) return read_failure_residual();
+  const DoubleMatrix reported = OV_TRY(read_double_matrix(OV_TRY(dict_get(outputs, "approximation"))));
+  if (!has_shape(reported, m, n)) return read_failure_residual();
+  const WideDouble norm = frobenius_norm(WideMatrix(m, n, original.entries));
   auto difference = [](double x, double y) {
     const double d = std::fabs(x - y);
     if (!(std::fabs(x) < DBL_MIN || std::fabs(y) < DBL_MIN)) return d;
@@ -512,16 +513,16 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   double d1 = 0.0;
   OV_TRY(charge_steps(m * n + 8));
   for (std::size_t i = 0; i < m; ++i) {
-    for (std::size_t j = 0; j < n; ++j) d1 = max_term(d1, difference((*reported)(i, j), (*recomputed)(i, n - 1 - j)));
+    for (std::size_t j = 0; j < n; ++j) d1 = worse(d1, difference(reported(i, j), recomputed(i, n - 1 - j)));
   }
   auto error_term = [&](std::string_view key) -> ov::ScriptResultOf<double> {
-    const double x = OV_TRY(ov::value_to_float(OV_TRY(lookup(outputs, key))));
-    const double y = OV_TRY(ov::value_to_float(OV_TRY(lookup(again, key))));
+    const double x = OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, key))));
+    const double y = OV_TRY(ov::value_to_float(OV_TRY(dict_get(again, key))));
     return error_relative_to(WideDouble(difference(x, y)), norm);
   };
   const double d2 = OV_TRY(error_term("error2"));
   const double d3 = OV_TRY(error_term("errorF"));
-  return ScriptValue::from_float(max_term(error_relative_to(WideDouble(d1), norm), max_term(d2, d3)));
+  return ScriptValue::from_float(worse(error_relative_to(WideDouble(d1), norm), worse(d2, d3)));
 }
 
 ov::NativeOutcome low_rank_approximation_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -14,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/result_comparison.hpp"
 #include "la/result_builder.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
@@ -80,15 +82,15 @@ ScriptResult lu_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: this capability factors nonsingular matrices");
 
-  Dense U = OV_TRY(dense_of(A, "A"));
+  DoubleMatrix U = OV_TRY(input_doubles(A));
   const std::size_t n = U.rows;
-  Dense L(n, n);
+  DoubleMatrix L(n, n);
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
-  if (within_unit_scaling_range(U.a)) {
-    const int exponent = scale_to_unit_size(U.a);
-    OV_TRY(eliminate(U.a, L.a, order, n));
-    for (double& x : U.a) x = std::ldexp(x, exponent);
+  if (within_unit_scaling_range(U.entries)) {
+    const int exponent = scale_to_unit_size(U.entries);
+    OV_TRY(eliminate(U.entries, L.entries, order, n));
+    for (double& x : U.entries) x = std::ldexp(x, exponent);
   } else {
     WideMatrix wide_U = OV_TRY(exact_wide_matrix(A));
     WideMatrix wide_L(n, n);
@@ -97,15 +99,15 @@ ScriptResult lu_decomposition_body(ScriptValue A) {
     L = rounded(wide_L);
   }
   for (std::size_t i = 0; i < n; ++i) L(i, i) = 1.0;
-  Dense P(n, n);
+  DoubleMatrix P(n, n);
   for (std::size_t i = 0; i < n; ++i) P(order[i], i) = 1.0;
-  return result_dict({{"P", matrix_value(P)}, {"L", matrix_value(L)}, {"U", matrix_value(U)}});
+  return result_dict({{"P", double_matrix_value(P)}, {"L", double_matrix_value(L)}, {"U", double_matrix_value(U)}});
 }
 
 namespace {
 
 // Rows of exactly one 1 and otherwise 0, no two rows alike: a permutation matrix.
-bool is_permutation(const Dense& P) {
+bool is_permutation(const DoubleMatrix& P) {
   std::vector<bool> taken(P.cols, false);
   for (std::size_t i = 0; i < P.rows; ++i) {
     std::size_t ones = 0, at = 0;
@@ -123,7 +125,7 @@ bool is_permutation(const Dense& P) {
   return true;
 }
 
-bool below_diagonal_is_zero(const Dense& M) {
+bool below_diagonal_is_zero(const DoubleMatrix& M) {
   for (std::size_t i = 0; i < M.rows; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       if (M(i, j) != 0.0) return false;
@@ -132,7 +134,7 @@ bool below_diagonal_is_zero(const Dense& M) {
   return true;
 }
 
-bool above_diagonal_is_zero(const Dense& M) { return below_diagonal_is_zero(transpose(M)); }
+bool above_diagonal_is_zero(const DoubleMatrix& M) { return below_diagonal_is_zero(transpose(M)); }
 
 }  // namespace
 
@@ -142,34 +144,34 @@ bool above_diagonal_is_zero(const Dense& M) { return below_diagonal_is_zero(tran
 // by 1, every column of L U stays within rounding of its column of A, however far the
 // columns' sizes lie apart.
 ScriptResult check_lu_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A_value = OV_TRY(lookup(inputs, "A"));
-  const ScriptValue P_value = OV_TRY(lookup(outputs, "P"));
-  const ScriptValue L_value = OV_TRY(lookup(outputs, "L"));
-  const ScriptValue U_value = OV_TRY(lookup(outputs, "U"));
+  const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue P_value = OV_TRY(dict_get(outputs, "P"));
+  const ScriptValue L_value = OV_TRY(dict_get(outputs, "L"));
+  const ScriptValue U_value = OV_TRY(dict_get(outputs, "U"));
   const std::size_t n = shape_of(A_value).first;
-  const auto P = OV_TRY(reported_matrix(P_value, n, n));
-  const auto L = OV_TRY(reported_matrix(L_value, n, n));
-  const auto U = OV_TRY(reported_matrix(U_value, n, n));
-  if (!P || !L || !U) return failure();
-  if (!is_permutation(*P)) return failure();
+  const DoubleMatrix P = OV_TRY(read_double_matrix(P_value));
+  const DoubleMatrix L = OV_TRY(read_double_matrix(L_value));
+  const DoubleMatrix U = OV_TRY(read_double_matrix(U_value));
+  if (!has_shape(P, n, n) || !has_shape(L, n, n) || !has_shape(U, n, n)) return read_failure_residual();
+  if (!is_permutation(P)) return read_failure_residual();
   for (std::size_t i = 0; i < n; ++i) {
-    if ((*L)(i, i) != 1.0) return failure();
+    if (L(i, i) != 1.0) return read_failure_residual();
   }
-  if (!above_diagonal_is_zero(*L)) return failure();
+  if (!above_diagonal_is_zero(L)) return read_failure_residual();
   // Partial pivoting bounds every multiplier by 1; the slack is for a result that
   // was rounded on its way back in.
   const double bound = 1.0 + 1e-12;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if (!(std::fabs((*L)(i, j)) <= bound)) return failure();
+      if (!(std::fabs(L(i, j)) <= bound)) return read_failure_residual();
     }
   }
-  if (!below_diagonal_is_zero(*U)) return failure();
-  const auto A = OV_TRY(reported_matrix(A_value, n, n));
-  if (!A) return ScriptError::type("A must be a matrix");
+  if (!below_diagonal_is_zero(U)) return read_failure_residual();
+  const DoubleMatrix A = OV_TRY(read_double_matrix(A_value));
+  if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
   // P L is L with its rows permuted: exact.
-  const Dense PL = OV_TRY(multiply(*P, *L));
-  return ScriptValue::from_float(OV_TRY(columnwise_product_error(PL, *U, *A)));
+  const DoubleMatrix PL = OV_TRY(multiply(P, L));
+  return ScriptValue::from_float(OV_TRY(columnwise_product_error(PL, U, A)));
 }
 
 ov::NativeOutcome lu_decomposition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -247,15 +249,15 @@ ScriptResult cholesky_body(ScriptValue A) {
   const std::string_view too_close =
       "A is positive definite but too close to singular to factor in double precision "
       "(a pivot rounds to zero or below)";
-  Dense M = OV_TRY(dense_of(A, "A"));
-  Dense L;
-  if (within_unit_scaling_range(M.a)) {
-    const int half = unit_scale_exponent(M.a) >> 1;  // floor(e / 2)
-    for (double& x : M.a) x = std::ldexp(x, -2 * half);
+  DoubleMatrix M = OV_TRY(input_doubles(A));
+  DoubleMatrix L;
+  if (within_unit_scaling_range(M.entries)) {
+    const int half = unit_scale_exponent(M.entries) >> 1;  // floor(e / 2)
+    for (double& x : M.entries) x = std::ldexp(x, -2 * half);
     CholeskyFactor f = OV_TRY(cholesky_factor(M));
     if (f.failed_pivot) return refuse(too_close);
     L = std::move(f.L);
-    for (double& x : L.a) x = std::ldexp(x, half);
+    for (double& x : L.entries) x = std::ldexp(x, half);
   } else {
     const WideCholesky f = OV_TRY(wide_cholesky(OV_TRY(exact_wide_matrix(A))));
     if (f.failed) return refuse(too_close);
@@ -265,7 +267,7 @@ ScriptResult cholesky_body(ScriptValue A) {
     // A diagonal entry below the double range rounds to 0, which no factor may have.
     if (L(j, j) == 0.0) return ScriptError::value(std::string(kNumbersTooSmall));
   }
-  return result_dict({{"L", matrix_value(L)}});
+  return result_dict({{"L", double_matrix_value(L)}});
 }
 
 // Form first (L lower triangular with a positive diagonal, with no tolerance), then the
@@ -273,17 +275,17 @@ ScriptResult cholesky_body(ScriptValue A) {
 // that rows i and j of a Cholesky factor give it, however far A's diagonal entries lie
 // apart.
 ScriptResult check_cholesky(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A_value = OV_TRY(lookup(inputs, "A"));
-  const ScriptValue L_value = OV_TRY(lookup(outputs, "L"));
+  const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
+  const ScriptValue L_value = OV_TRY(dict_get(outputs, "L"));
   const std::size_t n = shape_of(A_value).first;
-  const auto L = OV_TRY(reported_matrix(L_value, n, n));
-  if (!L || !above_diagonal_is_zero(*L)) return failure();
+  const DoubleMatrix L = OV_TRY(read_double_matrix(L_value));
+  if (!has_shape(L, n, n) || !above_diagonal_is_zero(L)) return read_failure_residual();
   for (std::size_t i = 0; i < n; ++i) {
-    if (!((*L)(i, i) > 0.0)) return failure();
+    if (!(L(i, i) > 0.0)) return read_failure_residual();
   }
-  const auto A = OV_TRY(reported_matrix(A_value, n, n));
-  if (!A) return ScriptError::type("A must be a matrix");
-  return ScriptValue::from_float(OV_TRY(symmetric_product_error(*L, *A)));
+  const DoubleMatrix A = OV_TRY(read_double_matrix(A_value));
+  if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
+  return ScriptValue::from_float(OV_TRY(symmetric_product_error(L, A)));
 }
 
 ov::NativeOutcome cholesky_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

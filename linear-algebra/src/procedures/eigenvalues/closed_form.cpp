@@ -128,7 +128,7 @@ ScriptResult eigenvalues_2x2_body(ScriptValue A) {
     // Roots past the double range on the way (a trace of 3e308 for eigenvalues 1.6e308
     // and 1.4e308) or below the normal range: taken for A / 2^e, its largest entry in
     // [1, 2), where the formulas keep every digit, and scaled back, each rounded once.
-    const SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+    const DoubleMatrix M = OV_TRY(read_double_matrix(A));
     const long e = unit_scale_exponent(M.entries);
     roots = quadratic_roots(times_power_of_two(tr, -e), times_power_of_two(det, -2 * e),
                             times_power_of_two(disc, -2 * e));
@@ -152,8 +152,9 @@ ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue&
   auto l1 = ov::value_to_complex(OV_TRY(dict_get(outputs, "lambda1")));
   auto l2 = ov::value_to_complex(OV_TRY(dict_get(outputs, "lambda2")));
   if (!l1 || !l2) return ScriptError::type("unsupported operand for complex");
-  SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
-  if (M.n != 2) return read_failure_residual();
+  DoubleMatrix M = OV_TRY(read_double_matrix(A));
+  if (M.rows != M.cols) return ScriptError::index();
+  if (M.rows != 2) return read_failure_residual();
   OV_TRY(charge_steps(20));
   const bool subnormal_data = std::any_of(M.entries.begin(), M.entries.end(), is_subnormal);
   // Measured for A and the values scaled by the same power of two that brings A's

@@ -306,7 +306,8 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
   // |A|_F bounds them too, but for a graded A it exceeds them by as much as the grading
   // spreads, and then lists wrong in every digit pass. A balanced A (D = I), a symmetric
   // one among them, is measured against |A|_F as it is.
-  SquareFloatMatrix M = OV_TRY(read_square_float_matrix(A));
+  DoubleMatrix M = OV_TRY(read_double_matrix(A));
+  if (M.rows != M.cols) return ScriptError::index();
   OV_TRY(balance_matrix(M));
   const double scale = frobenius_norm(M);
   std::vector<Complex> zs;
@@ -345,26 +346,10 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
 
 // ---- Float vector steps ---------------------------------------------------------------------
 
-double float_dot(std::span<const double> u, std::span<const double> v) {
-  double terms[16];
-  std::vector<double> spill;
-  const std::size_t n = std::min(u.size(), v.size());
-  std::span<double> t = n <= 16 ? std::span<double>(terms, n) : (spill.resize(n), std::span<double>(spill));
-  for (std::size_t i = 0; i < n; ++i) t[i] = u[i] * v[i];
-  return ov::fsum_doubles(t);
-}
-
-double float_norm(std::span<const double> v) {
-  double scratch[16];
-  std::vector<double> spill;
-  const std::span<double> t = v.size() <= 16 ? std::span<double>(scratch, v.size()) : (spill.resize(v.size()), std::span<double>(spill));
-  return euclidean_length(v, t);
-}
-
-void float_matvec(const SquareFloatMatrix& A, std::span<const double> x, std::vector<double>& y) {
-  y.resize(A.n);
-  for (std::size_t i = 0; i < A.n; ++i) {
-    y[i] = float_dot(std::span<const double>(A.entries.data() + i * A.n, A.n), x);
+void float_matvec(const DoubleMatrix& A, std::span<const double> x, std::vector<double>& y) {
+  y.resize(A.rows);
+  for (std::size_t i = 0; i < A.rows; ++i) {
+    y[i] = rounded_dot(A.row(i), x);
   }
 }
 

@@ -108,10 +108,7 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda);
 
 // ---- Float vector steps -----------------------------------------------------------------
 
-// Correctly rounded dot product, Euclidean norm (without underflow or overflow) and
-// matrix-vector product.
-double float_dot(std::span<const double> u, std::span<const double> v);
-double float_norm(std::span<const double> v);
-void float_matvec(const SquareFloatMatrix& A, std::span<const double> x, std::vector<double>& y);
+// The matrix-vector product, each entry a correctly rounded dot product (rounded_dot).
+void float_matvec(const DoubleMatrix& A, std::span<const double> x, std::vector<double>& y);
 
 }  // namespace la

@@ -88,7 +88,7 @@ using IterationStep = FunctionRef<ov::ScriptStatus(const std::vector<double>& x,
 // (no_single_extreme_message(mode, false)); `refused`, when given, then receives the
 // extreme real magnitude the spectrum found (exponent 0), for a caller that can prove
 // the exact matrix lacks one too.
-ov::ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMatrix& A, IterationStep step,
+ov::ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix& A, IterationStep step,
                                                                 ExtremeMode mode,
                                                                 std::optional<ExtremeMagnitudes>* refused = nullptr,
                                                                 const OwnScaleSpectrum* own = nullptr);

@@ -57,7 +57,7 @@ enum class Iterate { Unit, Zero, Overflowed };
 // v / |v|_2 under the sign convention, in place, unless v has no length to divide by
 // (it collapsed to zero) or its length left the double range.
 Iterate normalize_iterate(std::vector<double>& v) {
-  const double nu = float_norm(v);
+  const double nu = euclidean_length(v);
   if (nu == 0.0) return Iterate::Zero;
   if (!std::isfinite(nu)) return Iterate::Overflowed;
   for (double& x : v) x /= nu;
@@ -93,11 +93,11 @@ std::optional<double> single_extreme(std::span<const SpectrumValue> values, Extr
 
 // Four steps of inverse iteration with the shift sigma, then the Rayleigh quotient of
 // the unshifted matrix. A solve that collapses or overflows ends the polish early.
-ov::ScriptStatus polish_by_shifted_inverse_iteration(const SquareFloatMatrix& A, double sigma,
+ov::ScriptStatus polish_by_shifted_inverse_iteration(const DoubleMatrix& A, double sigma,
                                                      std::vector<double>& x, double& lambda) {
-  SquareFloatMatrix M = A;
-  OV_TRY(charge_steps(A.n * A.n));
-  for (std::size_t i = 0; i < A.n; ++i) M(i, i) = A(i, i) - sigma;
+  DoubleMatrix M = A;
+  OV_TRY(charge_steps(A.rows * A.rows));
+  for (std::size_t i = 0; i < A.rows; ++i) M(i, i) = A(i, i) - sigma;
   const LuSolver solve = OV_TRY(LuSolver::factor(M));
   std::vector<double> y;
   for (int k = 0; k < kPolishSteps; ++k) {
@@ -105,9 +105,9 @@ ov::ScriptStatus polish_by_shifted_inverse_iteration(const SquareFloatMatrix& A,
     if (normalize_iterate(y) != Iterate::Unit) break;
     x = y;
   }
-  OV_TRY(charge_steps(2 * A.n * A.n));
+  OV_TRY(charge_steps(2 * A.rows * A.rows));
   float_matvec(A, x, y);
-  lambda = float_dot(x, y);
+  lambda = rounded_dot(x, y);
   return ov::Ok{};
 }
 
@@ -122,10 +122,10 @@ std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly) {
          " magnitude, so the iteration does not converge";
 }
 
-ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMatrix& A, IterationStep step,
+ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix& A, IterationStep step,
                                                             ExtremeMode mode, std::optional<ExtremeMagnitudes>* refused,
                                                             const OwnScaleSpectrum* own) {
-  const std::size_t n = A.n;
+  const std::size_t n = A.rows;
   // A 1 x 1 matrix is its own eigenvalue: there is no runner-up to compare with and
   // nothing to iterate.
   if (n == 1) return ExtremeEigenpair{A(0, 0), {1.0}, 0};
@@ -195,7 +195,7 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
       OV_TRY(charge_steps(4 * n + 1));
       diff.resize(n);
       for (std::size_t i = 0; i < n; ++i) diff[i] = x[i] - y[i];
-      const double d = float_norm(diff);
+      const double d = euclidean_length(diff);
       x.swap(y);
       if (d < kConvergence) break;
     }
@@ -204,14 +204,14 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const SquareFloatMa
     if (state == Iterate::Overflowed) continue;
     OV_TRY(charge_steps(2 * n * n + 2 * n));
     float_matvec(A, x, y);
-    double lambda = float_dot(x, y) / float_dot(x, x);
+    double lambda = rounded_dot(x, y) / rounded_dot(x, x);
     OV_TRY(polish_by_shifted_inverse_iteration(A, at_own_scale ? lambda_star : lambda, x, lambda));
     OV_TRY(charge_steps(n * n + 3 * n + 4));
     if (!(std::fabs(lambda - lambda_star) <= kEigenvalueTolerance * s)) continue;
     float_matvec(A, x, y);
     r.resize(n);
     for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * x[i];
-    if (!(float_norm(r) <= kResidualTolerance * s)) continue;
+    if (!(euclidean_length(r) <= kResidualTolerance * s)) continue;
     return ExtremeEigenpair{at_own_scale ? lambda_star : lambda, x, static_cast<int>(start) + 1, at_own_scale};
   }
   if (every_start_collapsed) {
@@ -312,11 +312,11 @@ ScriptResultOf<bool> apart_beside_norm(const ScriptValue& A, std::span<const Spe
 
 // |M v - lambda v| / |M|_F, lambda in M's units, less what rounding lambda into the
 // subnormal range may move it by (`rounding` in M's units, times |v|).
-double plain_eigen_residual(const SquareFloatMatrix& M, double lambda, double rounding, std::span<const double> v) {
-  std::vector<double> y, r(M.n);
+double plain_eigen_residual(const DoubleMatrix& M, double lambda, double rounding, std::span<const double> v) {
+  std::vector<double> y, r(M.rows);
   float_matvec(M, v, y);
-  for (std::size_t i = 0; i < M.n; ++i) r[i] = y[i] - lambda * v[i];
-  return error_relative_to(beyond_allowance(float_norm(r), rounding * float_norm(v)), frobenius_norm(M));
+  for (std::size_t i = 0; i < M.rows; ++i) r[i] = y[i] - lambda * v[i];
+  return error_relative_to(beyond_allowance(euclidean_length(r), rounding * euclidean_length(v)), frobenius_norm(M));
 }
 
 // The plain residual of the eigenpair of A itself, at its measuring size.
@@ -376,10 +376,10 @@ int top_exponent(std::span<const double> x, const std::vector<int>& e, int sign)
 // kGradedTolerance |M|_F |w|: an allowance that large would excuse a wrong vector too.
 // What the balancing's own rounding moved M by (`matrix_rounding`, in M's units) is
 // added instead, for it is hidden from M w - lambda w. NaN when a term is NaN.
-double graded_eigen_residual(const SquareFloatMatrix& M, double lambda, double lambda_rounding, double matrix_rounding,
+double graded_eigen_residual(const DoubleMatrix& M, double lambda, double lambda_rounding, double matrix_rounding,
                              std::span<const double> v, const DiagonalBalance& balance) {
   const std::vector<int>& e = balance.exponents;
-  const std::size_t n = M.n;
+  const std::size_t n = M.rows;
   const int top = top_exponent(v, e, -1);
   std::vector<double> w(n), moves, y, r(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -388,17 +388,17 @@ double graded_eigen_residual(const SquareFloatMatrix& M, double lambda, double l
     if (v[i] == 0.0 || is_subnormal(v[i])) moves.push_back(std::ldexp(0x1p-1074, shift));
   }
   const double s = frobenius_norm(M);
-  const double length = float_norm(w);
+  const double length = euclidean_length(w);
   float_matvec(M, w, y);
   for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * w[i];
   double allowance = lambda_rounding * length;
-  const double moved = (s + std::fabs(lambda)) * float_norm(moves);
+  const double moved = (s + std::fabs(lambda)) * euclidean_length(moves);
   if (moved <= kGradedTolerance * s * length) allowance += moved;
   const double frame =
-      error_relative_to(beyond_allowance(float_norm(r), allowance), s * length) + error_relative_to(matrix_rounding, s);
+      error_relative_to(beyond_allowance(euclidean_length(r), allowance), s * length) + error_relative_to(matrix_rounding, s);
   // |D^-1 v| max d_i with |v| = 1: |w| 2^top 2^max(e).
   const int largest = *std::max_element(e.begin(), e.end());
-  const double amplification = std::ldexp(length / float_norm(v), top + largest);
+  const double amplification = std::ldexp(length / euclidean_length(v), top + largest);
   return frame == 0.0 ? 0.0 : frame * amplification;
 }
 
@@ -410,7 +410,7 @@ std::vector<double> eigenvector_of_graded(const std::vector<double>& w, const Di
   const int top = top_exponent(w, e, 1);
   std::vector<double> v(w.size());
   for (std::size_t i = 0; i < w.size(); ++i) v[i] = std::ldexp(w[i], e[i] - top);
-  const double length = float_norm(v);
+  const double length = euclidean_length(v);
   for (std::size_t i = 0; i < w.size(); ++i) v[i] = std::ldexp(w[i] / length, e[i] - top);
   apply_sign_convention(v, kSignTolerance);
   return v;
@@ -418,7 +418,7 @@ std::vector<double> eigenvector_of_graded(const std::vector<double>& w, const Di
 
 // The spectrum of A at its own size (spectrum_at_own_scale) from the QR spectrum of the
 // working matrix, for the iteration on it; nothing where it cannot be proved.
-ScriptResultOf<std::optional<OwnScaleSpectrum>> own_scale_spectrum(const ScriptValue& A, const SquareFloatMatrix& M,
+ScriptResultOf<std::optional<OwnScaleSpectrum>> own_scale_spectrum(const ScriptValue& A, const DoubleMatrix& M,
                                                                    int exponent) {
   std::vector<SpectrumValue> computed = OV_TRY(qr_spectrum(M));
   for (SpectrumValue& v : computed) {
@@ -502,15 +502,15 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   const int read_exponent = read.exponent;
   const ScaledSquareMatrix measured = at_measuring_size(std::move(read));
   const double matrix_rounding = std::ldexp(balance.rounding, read_exponent - measured.exponent);
-  const SquareFloatMatrix& M = measured.M;
+  const DoubleMatrix& M = measured.M;
   const ValueVec& entries = *OV_TRY(items(v));
-  if (entries.size() != M.n) return read_failure_residual();
+  if (entries.size() != M.rows) return read_failure_residual();
   if (!ov::value_is_true(OV_TRY(has_sign_convention(v, kSignTolerance)))) return read_failure_residual();
   std::vector<double> x;
-  x.reserve(M.n);
+  x.reserve(M.rows);
   for (const ScriptValue& e : entries) x.push_back(OV_TRY(ov::value_to_float(e)));
-  OV_TRY(charge_steps(M.n * M.n + 4 * M.n + 8));
-  if (1e-12 < std::fabs(float_norm(x) - 1.0)) return read_failure_residual();
+  OV_TRY(charge_steps(M.rows * M.rows + 4 * M.rows + 8));
+  if (1e-12 < std::fabs(euclidean_length(x) - 1.0)) return read_failure_residual();
   const double reported = OV_TRY(ov::value_to_float(lambda_value));
   const double lambda = std::ldexp(reported, -measured.exponent);
   const double rounding = std::ldexp(subnormal_rounding({reported, 0.0}), -measured.exponent);
@@ -519,7 +519,7 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   if (balance.identity()) {
     res = plain_eigen_residual(M, lambda, rounding, x);
   } else {
-    OV_TRY(charge_steps(2 * M.n * M.n + 8 * M.n));
+    OV_TRY(charge_steps(2 * M.rows * M.rows + 8 * M.rows));
     res = graded_eigen_residual(M, lambda, rounding, matrix_rounding, x, balance);
   }
   const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(M));
@@ -532,8 +532,8 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
     if (const std::optional<double> extreme = single_extreme(own->values, mode)) {
       if (!within_own_scale(reported, *extreme)) return read_failure_residual();
       if (!OV_TRY(apart_beside_norm(A, own->values, mode, *extreme))) {
-        OV_TRY(charge_steps(4 * M.n * M.n));
-        res = entrywise_eigen_residual(OV_TRY(decimal_matrix(A, M.n, M.n)), reported, x);
+        OV_TRY(charge_steps(4 * M.rows * M.rows));
+        res = entrywise_eigen_residual(OV_TRY(decimal_matrix(A, M.rows, M.rows)), reported, x);
       } else if (!balance.identity() && !(res <= kGradedTolerance)) {
         res = std::min(res, OV_TRY(plain_eigen_residual(A, reported, x)));
       }
@@ -556,9 +556,9 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
 ScriptResult power_iteration_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
   const WorkingMatrix W = OV_TRY(working_matrix(A));
-  const SquareFloatMatrix& M = W.scaled.M;
+  const DoubleMatrix& M = W.scaled.M;
   auto multiply = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
-    OV_TRY(charge_steps(2 * M.n * M.n));
+    OV_TRY(charge_steps(2 * M.rows * M.rows));
     float_matvec(M, x, y);
     return ov::Ok{};
   };

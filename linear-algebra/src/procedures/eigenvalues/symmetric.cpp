@@ -54,7 +54,7 @@ struct Decomposition {
 ScriptResultOf<Decomposition> decompose(ScriptValue& A) {
   A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
   ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
-  SymmetricEigen eigen = OV_TRY(jacobi_eigen_symmetric_floats(std::move(read.M.entries), read.M.n));
+  SymmetricEigen eigen = OV_TRY(jacobi_eigen_symmetric_floats(std::move(read.M.entries), read.M.rows));
   return Decomposition{std::move(eigen), read.exponent};
 }
 
@@ -279,7 +279,7 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
     for (std::size_t r = 0; r < n; ++r) column[r] = eigen.vectors[r * n + i];
     // The rotations keep the columns of unit length to rounding; dividing by the
     // column's own length makes the reported vector as close to unit as it can be.
-    const double norm = float_norm(column);
+    const double norm = euclidean_length(column);
     for (double& x : column) x /= norm;
     apply_sign_convention(column, kSignTolerance);
     rows.push_back(ov::value_new_float_list(column));
@@ -309,7 +309,7 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
   // eigenvalues of a graded A, each right at its own size) is measured at the size of
   // every row's own terms instead.
   const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
-  const SquareFloatMatrix& M = measured.M;
+  const DoubleMatrix& M = measured.M;
   const double scale = frobenius_norm(M);
   const ValueVec& lambdas = *OV_TRY(items(values));
   std::vector<double> reported_values;
@@ -337,9 +337,9 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
     float_matvec(M, v, Av);
     r.resize(std::min(Av.size(), v.size()));
     for (std::size_t i = 0; i < r.size(); ++i) r[i] = Av[i] - lambda * v[i];
-    double e = float_norm(r);
+    double e = euclidean_length(r);
     const double rounding = subnormal_rounding({reported, 0.0});
-    if (rounding > 0.0) e = beyond_allowance(e, std::ldexp(rounding, -measured.exponent) * float_norm(v));
+    if (rounding > 0.0) e = beyond_allowance(e, std::ldexp(rounding, -measured.exponent) * euclidean_length(v));
     if (first || residual < e || std::isnan(e)) residual = e;
     first = false;
   }

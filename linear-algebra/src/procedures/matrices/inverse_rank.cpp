@@ -48,10 +48,10 @@ constexpr int kGradedSpread = 60;
 // double range, with A's decimals where a subnormal double holds only some of their
 // digits; an entry of X rounded below the normal range is exact only to half the
 // subnormal spacing h, which each equation grants (|A| h and h |A|).
-ScriptResult check_inverse_entrywise(const ScriptValue& given_A, const FloatMatrix& X) {
+ScriptResult check_inverse_entrywise(const ScriptValue& given_A, const DoubleMatrix& X) {
   const std::size_t n = X.rows;
   const WideMatrix A = OV_TRY(decimal_matrix(given_A, n, n));
-  const WideMatrix W(n, n, X.a);
+  const WideMatrix W(n, n, X.entries);
   OV_TRY(charge_steps(8 * n * n * n));
   const WideMatrix absA = abs(A), absX = abs(W);
   // h times the row sums of |A| (for A X) and its column sums (for X A).
@@ -89,18 +89,19 @@ ScriptResult check_inverse_entrywise(const ScriptValue& given_A, const FloatMatr
 // (check_inverse_entrywise).
 ScriptResult check_matrix_inverse(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue given_A = OV_TRY(dict_get(inputs, "A"));
-  const FloatMatrix A = OV_TRY(read_float_matrix(given_A));
+  const DoubleMatrix A = OV_TRY(read_double_matrix(given_A));
   const ScriptValue reported = OV_TRY(dict_get(outputs, "inverse"));
   const std::size_t n = A.rows;
   if (!OV_TRY(has_shape(reported, n, n)) || A.cols != n) return read_failure_residual();
-  const FloatMatrix X = OV_TRY(read_float_matrix(reported));
-  if (!within_ordinary_range(A.a) || !within_ordinary_range(X.a) || exponent_spread(A.a) > kGradedSpread) {
+  const DoubleMatrix X = OV_TRY(read_double_matrix(reported));
+  if (!within_ordinary_range(A.entries) || !within_ordinary_range(X.entries) ||
+      exponent_spread(A.entries) > kGradedSpread) {
     return check_inverse_entrywise(given_A, X);
   }
   const double scale = std::max(1.0, OV_TRY(compute_frobenius_norm(given_A)).as_float() *
                                          OV_TRY(compute_frobenius_norm(reported)).as_float());
-  const std::vector<double> AX = OV_TRY(multiply_rounded_matrices(A.a, X.a, n, n, n));
-  const std::vector<double> XA = OV_TRY(multiply_rounded_matrices(X.a, A.a, n, n, n));
+  const std::vector<double> AX = OV_TRY(multiply_rounded_matrices(A.entries, X.entries, n, n, n));
+  const std::vector<double> XA = OV_TRY(multiply_rounded_matrices(X.entries, A.entries, n, n, n));
   double worst = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {

@@ -15,38 +15,6 @@ namespace la::matrices {
 
 using ov::ScriptError;
 
-ov::ScriptResultOf<FloatMatrix> read_float_matrix(const ScriptValue& m) {
-  const ValueVec* rows = sequence_items(m);
-  if (!rows) return ScriptError::type("expected a list of rows");
-  FloatMatrix out;
-  out.rows = rows->size();
-  if (out.rows == 0) return out;
-  const ValueVec* first = sequence_items(rows->front());
-  if (!first) return ScriptError::type("expected a list of rows");
-  out.cols = first->size();
-  out.a.reserve(out.rows * out.cols);
-  for (const ScriptValue& row : *rows) {
-    const ValueVec* entries = sequence_items(row);
-    if (!entries) return ScriptError::type("expected a list of rows");
-    if (entries->size() < out.cols) return ScriptError::index();
-    for (std::size_t j = 0; j < out.cols; ++j) {
-      const ScriptValue& x = (*entries)[j];
-      if (!x.is(ov::Tag::Float) && !x.is(ov::Tag::Int) && !x.is(ov::Tag::BigInt) && !x.is(ov::Tag::Fraction)) {
-        return ScriptError::type("expected a number");
-      }
-      out.a.push_back(OV_TRY(ov::value_to_float(x)));
-    }
-  }
-  return out;
-}
-
-ScriptValue float_rows(const std::vector<double>& a, std::size_t rows, std::size_t cols) {
-  ValueVec out;
-  out.reserve(rows);
-  for (std::size_t i = 0; i < rows; ++i) out.push_back(ov::value_new_float_list(std::span<const double>(&a[i * cols], cols)));
-  return ov::value_new_list(std::move(out));
-}
-
 std::size_t row_count(const ScriptValue& m) { return sequence_items(m)->size(); }
 std::size_t column_count(const ScriptValue& m) { return sequence_items(sequence_items(m)->front())->size(); }
 

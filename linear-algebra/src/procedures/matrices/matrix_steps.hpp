@@ -14,22 +14,6 @@ using ov::ScriptResult;
 using ov::ScriptValue;
 using ov::ValueVec;
 
-// A matrix of doubles, row by row.
-struct FloatMatrix {
-  std::size_t rows = 0;
-  std::size_t cols = 0;
-  std::vector<double> a;
-  double at(std::size_t i, std::size_t j) const { return a[i * cols + j]; }
-};
-
-// The numbers of a List (or Tuple) of rows as doubles, as wide as its first row. A row
-// shorter than the first is an Index error, an entry that is not a number a Type
-// error: a check that meets either fails.
-ov::ScriptResultOf<FloatMatrix> read_float_matrix(const ScriptValue& m);
-
-// A List of row Lists of Floats.
-ScriptValue float_rows(const std::vector<double>& a, std::size_t rows, std::size_t cols);
-
 // (rows, columns) of a validated matrix.
 std::size_t row_count(const ScriptValue& m);
 std::size_t column_count(const ScriptValue& m);

@@ -33,6 +33,7 @@
 #include "procedures/matrices/matrix_procedures.hpp"
 #include "procedures/matrices/matrix_steps.hpp"
 #include "procedures/matrices/root_accuracy.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 #include "procedures/steps/unit_size.hpp"
@@ -49,8 +50,8 @@ ScriptResult parse_bounded_matrix(const ScriptValue& A, bool square) {
 }
 
 // The largest singular value of a matrix with at least as many rows as columns.
-ov::ScriptResultOf<double> largest_singular_value(const FloatMatrix& m) {
-  const SvdColumns svd = OV_TRY(jacobi_svd_floats(m.a, m.rows, m.cols));
+ov::ScriptResultOf<double> largest_singular_value(const DoubleMatrix& m) {
+  const SvdColumns svd = OV_TRY(jacobi_svd_floats(m.entries, m.rows, m.cols));
   return svd.sigma.front();
 }
 
@@ -58,21 +59,13 @@ ov::ScriptResultOf<double> largest_singular_value(const FloatMatrix& m) {
 // for the 2-norm: the rotations scale to unit size themselves, so entries of ordinary
 // size give the same digits, while a subnormal double would stand for fewer digits than
 // the exact norms beside it use.
-ov::ScriptResultOf<FloatMatrix> unit_sized_matrix(const ScriptValue& A, int& exponent) {
-  const FloatMatrix shape = OV_TRY(read_float_matrix(A));
+ov::ScriptResultOf<DoubleMatrix> unit_sized_matrix(const ScriptValue& A, int& exponent) {
+  const DoubleMatrix shape = OV_TRY(read_double_matrix(A));
   UnitSized u = OV_TRY(decimals_at_unit_size(A));
   exponent = u.exponent;
-  return FloatMatrix{shape.rows, shape.cols, std::move(u.values)};
-}
-
-FloatMatrix transposed(const FloatMatrix& m) {
-  FloatMatrix t;
-  t.rows = m.cols;
-  t.cols = m.rows;
-  t.a.resize(m.a.size());
-  for (std::size_t i = 0; i < m.rows; ++i)
-    for (std::size_t j = 0; j < m.cols; ++j) t.a[j * t.cols + i] = m.at(i, j);
-  return t;
+  DoubleMatrix out(shape.rows, shape.cols);
+  out.entries = std::move(u.values);
+  return out;
 }
 
 ScriptResult exact_max(ValueVec values) { return max_of_list(std::move(values)); }
@@ -104,8 +97,8 @@ ScriptResult matrix_norms_body(ScriptValue A) {
   // A wide matrix has the singular values of its transpose, which the kernel handles
   // with no more columns than rows.
   int exponent = 0;
-  const FloatMatrix F = OV_TRY(unit_sized_matrix(A, exponent));
-  const double norm2 = std::ldexp(OV_TRY(largest_singular_value(F.rows < F.cols ? transposed(F) : F)), exponent);
+  const DoubleMatrix F = OV_TRY(unit_sized_matrix(A, exponent));
+  const double norm2 = std::ldexp(OV_TRY(largest_singular_value(F.rows < F.cols ? transpose(F) : F)), exponent);
   return result_dict({{"frobenius", frobenius}, {"norm1", norm1}, {"norm_inf", norm_inf}, {"norm2", flt(norm2)}});
 }
 
@@ -134,11 +127,14 @@ ov::NativeOutcome matrix_norms_build_result(ScriptResult body, const ov::Coerced
     // An independent 2-norm: a tall matrix with its columns in reverse order (a
     // permutation that keeps every norm) takes the kernel along another path.
     int exponent = 0;
-    FloatMatrix B = OV_TRY(unit_sized_matrix(A, exponent));
+    DoubleMatrix B = OV_TRY(unit_sized_matrix(A, exponent));
     if (B.rows < B.cols) {
-      B = transposed(B);
+      B = transpose(B);
     } else {
-      for (std::size_t i = 0; i < B.rows; ++i) std::reverse(B.a.begin() + i * B.cols, B.a.begin() + (i + 1) * B.cols);
+      for (std::size_t i = 0; i < B.rows; ++i) {
+        const std::span<double> row = B.row(i);
+        std::reverse(row.begin(), row.end());
+      }
     }
     const ScriptValue args[] = {R, flt(std::ldexp(OV_TRY(largest_singular_value(B)), exponent))};
     return ov::call_function_value(matrix_norms_build_result_closure(out), args);
@@ -149,18 +145,18 @@ ov::NativeOutcome matrix_norms_build_result(ScriptResult body, const ov::Coerced
 
 ScriptResult matrix_exponential_body(ScriptValue A) {
   A = OV_TRY(parse_bounded_matrix(A, true));
-  const FloatMatrix F = OV_TRY(read_float_matrix(A));
+  const DoubleMatrix F = OV_TRY(read_double_matrix(A));
   const std::size_t n = F.rows;
   std::vector<double> column(n);
   double norm = 0.0;
   for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < n; ++i) column[i] = std::fabs(F.at(i, j));
+    for (std::size_t i = 0; i < n; ++i) column[i] = std::fabs(F(i, j));
     norm = std::max(norm, ov::fsum_doubles(column));
   }
   OV_TRY(ov::charge_step());
   if (50 < norm) return refuse("this version computes exp(A) for |A|_1 <= 50 (larger norms lose accuracy)");
-  const std::vector<double> E = OV_TRY(compute_matrix_exponential(F.a, n, 0));
-  return result_dict({{"exponential", float_rows(E, n, n)}});
+  const std::vector<double> E = OV_TRY(compute_matrix_exponential(F.entries, n, 0));
+  return result_dict({{"exponential", double_matrix_value(DoubleMatrix(n, n, E))}});
 }
 
 // The answer against a second evaluation that halves and squares twice more, and the
@@ -169,16 +165,16 @@ ScriptResult check_matrix_exponential(const ScriptValue& inputs, const ScriptVal
   const ScriptValue a_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue e_value = OV_TRY(dict_get(outputs, "exponential"));
   if (!ov::value_eq(OV_TRY(get_value_shape(e_value)), OV_TRY(get_value_shape(a_value)))) return read_failure_residual();
-  const FloatMatrix A = OV_TRY(read_float_matrix(a_value));
-  const FloatMatrix E = OV_TRY(read_float_matrix(e_value));
+  const DoubleMatrix A = OV_TRY(read_double_matrix(a_value));
+  const DoubleMatrix E = OV_TRY(read_double_matrix(e_value));
   const std::size_t n = A.rows;
   if (A.cols != n) return read_failure_residual();
-  const std::vector<double> R = OV_TRY(compute_matrix_exponential(A.a, n, 2));
+  const std::vector<double> R = OV_TRY(compute_matrix_exponential(A.entries, n, 2));
   double scale = 1.0, e_value_err = 0.0, e_commute = 0.0;
   for (double r : R) scale = worse(scale, std::fabs(r));
-  for (std::size_t k = 0; k < n * n; ++k) e_value_err = worse(e_value_err, std::fabs(E.a[k] - R[k]));
-  const std::vector<double> P = OV_TRY(multiply_rounded_matrices(A.a, E.a, n, n, n));
-  const std::vector<double> Q = OV_TRY(multiply_rounded_matrices(E.a, A.a, n, n, n));
+  for (std::size_t k = 0; k < n * n; ++k) e_value_err = worse(e_value_err, std::fabs(E.entries[k] - R[k]));
+  const std::vector<double> P = OV_TRY(multiply_rounded_matrices(A.entries, E.entries, n, n, n));
+  const std::vector<double> Q = OV_TRY(multiply_rounded_matrices(E.entries, A.entries, n, n, n));
   for (std::size_t k = 0; k < n * n; ++k) e_commute = worse(e_commute, std::fabs(P[k] - Q[k]));
   const double frobenius = OV_TRY(compute_frobenius_norm(a_value)).as_float();
   return flt(worse(e_value_err / scale, e_commute / (scale * std::max(1.0, frobenius))));
@@ -293,19 +289,6 @@ ov::ScriptResultOf<RootPrecisions> root_precisions(const ScriptValue& A, std::sp
   return RootPrecisions{precision_for_condition(largest - smallest), sufficient_root_precision(decimals, *det, n)};
 }
 
-// The exact decimals of a matrix given as rows of Fractions, row by row.
-ov::ScriptResultOf<std::vector<ov::Rational>> rationals_of(const ValueVec& rows) {
-  std::vector<ov::Rational> out;
-  for (const ScriptValue& row : rows) {
-    for (const ScriptValue& x : *OV_TRY(items(row))) {
-      std::optional<ov::Rational> q = ov::value_to_rational(x);
-      if (!q) return ov::ScriptError::type("expected a number");
-      out.push_back(std::move(*q));
-    }
-  }
-  return out;
-}
-
 // The root computed again in MPFR from the exact decimals of A: newton_root from the
 // double root where there is one, else rotated_root, A's exact determinant asked of
 // `determinant` only then. Nothing where neither shows it close enough.
@@ -323,12 +306,12 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> recomputed_root(const ScriptValue
 // exact one.
 ScriptResult precise_square_root(const ScriptValue& A, const ValueVec& M, const ScriptValue& determinant, std::size_t n,
                                  const std::optional<RootStart>& start) {
-  const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(M));
+  const std::vector<ov::Rational> decimals = rationals_of(M);
   const std::optional<PreciseRoot> root =
       OV_TRY(recomputed_root(A, decimals, n, start, [&]() -> ScriptResult { return determinant; }));
   if (root) {
     std::vector<double> S = rounded_root(*root);
-    if (error_against(*root, S) <= kRootTolerance) return result_dict({{"sqrt", float_rows(S, n, n)}});
+    if (error_against(*root, S) <= kRootTolerance) return result_dict({{"sqrt", double_matrix_value(DoubleMatrix(n, n, S))}});
   }
   return refuse("A is too close to singular for its square root to be computed accurately");
 }
@@ -354,29 +337,31 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
     }
     determinant = minor;
   }
-  FloatMatrix F = OV_TRY(read_float_matrix(A));
+  DoubleMatrix F = OV_TRY(read_double_matrix(A));
   // The double root wherever it can be shown within kRootTolerance of the exact root,
   // and the MPFR one where it cannot.
-  if (graded_root(F.a, n)) {
+  if (graded_root(F.entries, n)) {
     const std::vector<WideDouble> decimals = OV_TRY(decimal_numbers(A));
     const std::optional<std::vector<double>> S = OV_TRY(graded_square_root(decimals, n));
-    if (S && OV_TRY(graded_root_error(*S, decimals, n)) <= kRootTolerance) return result_dict({{"sqrt", float_rows(*S, n, n)}});
+    if (S && OV_TRY(graded_root_error(*S, decimals, n)) <= kRootTolerance) {
+      return result_dict({{"sqrt", double_matrix_value(DoubleMatrix(n, n, *S))}});
+    }
     return precise_square_root(A, M, determinant, n, std::nullopt);
   }
   // The root is taken of A / 4^k with its largest entry near 1 and scaled back by 2^k:
   // an eigenvalue of A past the double range still has a root that fits. Scaling by a
   // power of four is exact, so entries of ordinary size keep their digits.
-  const int half_exponent = unit_scale_exponent(F.a) / 2;
-  for (double& x : F.a) x = std::ldexp(x, -2 * half_exponent);
-  std::optional<RootStart> unit = OV_TRY(unit_square_root(F.a, n));
+  const int half_exponent = unit_scale_exponent(F.entries) / 2;
+  for (double& x : F.entries) x = std::ldexp(x, -2 * half_exponent);
+  std::optional<RootStart> unit = OV_TRY(unit_square_root(F.entries, n));
   if (!unit) return precise_square_root(A, M, determinant, n, std::nullopt);
   const std::vector<double> P = OV_TRY(multiply_rounded_matrices(unit->S, unit->S, n, n, n));
-  if (!(OV_TRY(ordinary_root_error(unit->S, F.a, P, n)) <= kRootTolerance)) {
+  if (!(OV_TRY(ordinary_root_error(unit->S, F.entries, P, n)) <= kRootTolerance)) {
     unit->exponent = half_exponent;
     return precise_square_root(A, M, determinant, n, unit);
   }
   for (double& x : unit->S) x = std::ldexp(x, half_exponent);
-  return result_dict({{"sqrt", float_rows(unit->S, n, n)}});
+  return result_dict({{"sqrt", double_matrix_value(DoubleMatrix(n, n, unit->S))}});
 }
 
 namespace {
@@ -386,9 +371,9 @@ namespace {
 // entry's row and column, over |D^-1 A D^-1|_F with D = diag(sqrt(a_ii)); all in wide
 // numbers, on the decimals of A (decimal_matrix). An entry of S rounded below the normal
 // range is exact only to half the subnormal spacing h, which each entry of S S is granted.
-ScriptResult check_graded_root(const WideMatrix& A, const FloatMatrix& reported) {
+ScriptResult check_graded_root(const WideMatrix& A, const DoubleMatrix& reported) {
   const std::size_t n = reported.rows;
-  const WideMatrix S(n, n, reported.a);
+  const WideMatrix S(n, n, reported.entries);
   OV_TRY(charge_steps(4 * n * n * n));
   WideMatrix L(n, n);
   std::vector<WideDouble> terms;
@@ -444,7 +429,7 @@ constexpr double kAcceptedResidual = 1e-9;
 ov::ScriptResultOf<double> recomputed_root_error(const ScriptValue& a_value, std::span<const double> reported,
                                                  std::size_t n, const std::optional<RootStart>& start) {
   const ScriptValue exact = OV_TRY(to_exact_matrix(a_value));
-  const std::vector<ov::Rational> decimals = OV_TRY(rationals_of(*OV_TRY(items(exact))));
+  const std::vector<ov::Rational> decimals = rationals_of(*OV_TRY(items(exact)));
   const std::optional<PreciseRoot> root =
       OV_TRY(recomputed_root(a_value, decimals, n, start, [&] { return compute_exact_determinant(exact); }));
   return root ? error_against(*root, reported) : std::numeric_limits<double>::infinity();
@@ -466,54 +451,54 @@ ov::ScriptResultOf<double> recomputed_root_error(const ScriptValue& a_value, std
 ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue a_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue s_value = OV_TRY(dict_get(outputs, "sqrt"));
-  FloatMatrix A = OV_TRY(read_float_matrix(a_value));
+  DoubleMatrix A = OV_TRY(read_double_matrix(a_value));
   const std::size_t n = A.rows;
   if (!OV_TRY(has_shape(s_value, n, n)) || A.cols != n) return read_failure_residual();
-  const FloatMatrix reported = OV_TRY(read_float_matrix(s_value));
+  const DoubleMatrix reported = OV_TRY(read_double_matrix(s_value));
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < i; ++j)
-      if (reported.at(i, j) != reported.at(j, i)) return read_failure_residual();
+      if (reported(i, j) != reported(j, i)) return read_failure_residual();
   double backward = 0.0, forward = 0.0;
   std::optional<RootStart> start;
-  if (graded_root(A.a, n)) {
+  if (graded_root(A.entries, n)) {
     const WideMatrix decimals = OV_TRY(decimal_matrix(a_value, n, n));
     backward = OV_TRY(check_graded_root(decimals, reported)).as_float();
     if (!(backward <= kAcceptedResidual)) return flt(backward);
-    forward = OV_TRY(graded_root_error(reported.a, decimals.entries, n));
+    forward = OV_TRY(graded_root_error(reported.entries, decimals.entries, n));
   } else {
-    FloatMatrix S = reported;
-    const int half_exponent = unit_scale_exponent(A.a) / 2;
-    for (double& x : A.a) x = std::ldexp(x, -2 * half_exponent);
-    for (double& x : S.a) x = std::ldexp(x, -half_exponent);
+    DoubleMatrix S = reported;
+    const int half_exponent = unit_scale_exponent(A.entries) / 2;
+    for (double& x : A.entries) x = std::ldexp(x, -2 * half_exponent);
+    for (double& x : S.entries) x = std::ldexp(x, -half_exponent);
     std::vector<double> L(n * n, 0.0), terms;
     for (std::size_t i = 0; i < n; ++i) {
       terms.clear();
       for (std::size_t k = 0; k < i; ++k) terms.push_back(L[i * n + k] * L[i * n + k]);
-      const double d = S.at(i, i) - ov::fsum_doubles(terms);
+      const double d = S(i, i) - ov::fsum_doubles(terms);
       if (!(d > 0)) return read_failure_residual();
       L[i * n + i] = std::sqrt(d);
       for (std::size_t j = i + 1; j < n; ++j) {
         terms.clear();
         for (std::size_t k = 0; k < i; ++k) terms.push_back(L[j * n + k] * L[i * n + k]);
-        L[j * n + i] = (S.at(j, i) - ov::fsum_doubles(terms)) / L[i * n + i];
+        L[j * n + i] = (S(j, i) - ov::fsum_doubles(terms)) / L[i * n + i];
       }
     }
     OV_TRY(charge_steps(n * n * n));
-    const std::vector<double> P = OV_TRY(multiply_rounded_matrices(S.a, S.a, n, n, n));
+    const std::vector<double> P = OV_TRY(multiply_rounded_matrices(S.entries, S.entries, n, n, n));
     double worst = 0.0;
     for (std::size_t r = 0; r < n; ++r)
-      for (std::size_t c = 0; c < n; ++c) worst = worse(worst, std::fabs(P[r * n + c] - A.at(r, c)));
+      for (std::size_t c = 0; c < n; ++c) worst = worse(worst, std::fabs(P[r * n + c] - A(r, c)));
     std::vector<double> scratch;
-    backward = error_relative_to(worst, euclidean_length(A.a, scratch));
+    backward = error_relative_to(worst, euclidean_length(A.entries, scratch));
     if (!(backward <= kAcceptedResidual)) return flt(backward);
-    forward = OV_TRY(ordinary_root_error(S.a, A.a, P, n));
+    forward = OV_TRY(ordinary_root_error(S.entries, A.entries, P, n));
     if (!(forward <= kRootTolerance)) {
       // Newton's method for the root again starts from S, in the eigenvectors of S.
-      SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(S.a, n));
-      start = RootStart{S.a, std::move(e.vectors), half_exponent};
+      SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(S.entries, n));
+      start = RootStart{S.entries, std::move(e.vectors), half_exponent};
     }
   }
-  if (!(forward <= kRootTolerance)) forward = OV_TRY(recomputed_root_error(a_value, reported.a, n, start));
+  if (!(forward <= kRootTolerance)) forward = OV_TRY(recomputed_root_error(a_value, reported.entries, n, start));
   if (forward <= kRootTolerance) return flt(backward);
   const double residual = forward * (kAcceptedResidual / kRootTolerance);
   return std::isfinite(residual) ? flt(residual) : read_failure_residual();

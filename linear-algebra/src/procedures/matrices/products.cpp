@@ -43,14 +43,14 @@ double largest_difference(const std::vector<double>& x, const std::vector<double
   return most;
 }
 
-double frobenius(const FloatMatrix& m) {
-  std::vector<double> squares(m.a.size());
-  for (std::size_t k = 0; k < m.a.size(); ++k) squares[k] = m.a[k] * m.a[k];
+double frobenius(const DoubleMatrix& m) {
+  std::vector<double> squares(m.entries.size());
+  for (std::size_t k = 0; k < m.entries.size(); ++k) squares[k] = m.entries[k] * m.entries[k];
   return std::sqrt(ov::fsum_doubles(squares));
 }
 
-ov::ScriptResultOf<std::vector<double>> times_vector(const FloatMatrix& m, const std::vector<double>& x) {
-  return multiply_rounded_matrices(m.a, x, m.rows, m.cols, 1);
+ov::ScriptResultOf<std::vector<double>> times_vector(const DoubleMatrix& m, const std::vector<double>& x) {
+  return multiply_rounded_matrices(m.entries, x, m.rows, m.cols, 1);
 }
 
 }  // namespace
@@ -76,18 +76,18 @@ ScriptResult matrix_multiplication_body(ScriptValue A, ScriptValue B) {
 ScriptResult check_matrix_multiplication(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue given_A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue given_B = OV_TRY(dict_get(inputs, "B"));
-  const FloatMatrix shape_A = OV_TRY(read_float_matrix(given_A));
-  const FloatMatrix shape_B = OV_TRY(read_float_matrix(given_B));
+  const DoubleMatrix shape_A = OV_TRY(read_double_matrix(given_A));
+  const DoubleMatrix shape_B = OV_TRY(read_double_matrix(given_B));
   const ScriptValue reported = OV_TRY(dict_get(outputs, "product"));
   if (!OV_TRY(has_shape(reported, shape_A.rows, shape_B.cols))) return read_failure_residual();
   const UnitSized a = OV_TRY(decimals_at_unit_size(given_A));
   const UnitSized b = OV_TRY(decimals_at_unit_size(given_B));
-  if (a.values.size() != shape_A.a.size() || b.values.size() != shape_B.a.size()) return read_failure_residual();
-  const FloatMatrix A{shape_A.rows, shape_A.cols, a.values};
-  const FloatMatrix B{shape_B.rows, shape_B.cols, b.values};
-  FloatMatrix P = OV_TRY(read_float_matrix(reported));
+  if (a.values.size() != shape_A.entries.size() || b.values.size() != shape_B.entries.size()) return read_failure_residual();
+  const DoubleMatrix A(shape_A.rows, shape_A.cols, a.values);
+  const DoubleMatrix B(shape_B.rows, shape_B.cols, b.values);
+  DoubleMatrix P = OV_TRY(read_double_matrix(reported));
   const int exponent = a.exponent + b.exponent;
-  for (double& p : P.a) p = std::ldexp(p, -exponent);
+  for (double& p : P.entries) p = std::ldexp(p, -exponent);
   const double half_spacing = std::ldexp(1.0, -1075 - exponent);
   const std::size_t m = B.cols;
   std::vector<std::vector<double>> probes(3, std::vector<double>(m));

@@ -12,12 +12,19 @@ std::vector<ov::Rational> exact_items(const ov::ValueVec& items) {
   return out;
 }
 
-std::vector<ov::Rational> rationals_of(const ov::ScriptValue& fractions) {
+std::vector<ov::Rational> rationals_of(const ov::ValueVec& fractions) {
   std::vector<ov::Rational> out;
-  const ov::ValueVec& items = ov::list_box(fractions).items;
-  out.reserve(items.size());
-  for (const ov::ScriptValue& f : items) out.push_back(ov::fraction_of(f));
+  out.reserve(fractions.size());
+  for (const ov::ScriptValue& f : fractions) {
+    if (!f.is(ov::Tag::List)) {
+      out.push_back(ov::fraction_of(f));
+      continue;
+    }
+    for (const ov::ScriptValue& x : ov::list_box(f).items) out.push_back(ov::fraction_of(x));
+  }
   return out;
 }
+
+std::vector<ov::Rational> rationals_of(const ov::ScriptValue& fractions) { return rationals_of(ov::list_box(fractions).items); }
 
 }  // namespace la::steps

@@ -13,7 +13,9 @@ namespace la::steps {
 // single number: la::exact_value).
 std::vector<ov::Rational> exact_items(const ov::ValueVec& items);
 
-// The values of a List of Fractions (as to_exact_vector and the readers return them).
+// The values of a List of Fractions (as to_exact_vector and the readers return them), or
+// of a List of rows of Fractions row by row (as to_exact_matrix returns them).
+std::vector<ov::Rational> rationals_of(const ov::ValueVec& fractions);
 std::vector<ov::Rational> rationals_of(const ov::ScriptValue& fractions);
 
 }  // namespace la::steps

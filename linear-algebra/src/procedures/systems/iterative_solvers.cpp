@@ -315,29 +315,29 @@ ov::ScriptResultOf<PassesEnd> gradient_passes(const ScaledSystem& system, Vec& x
   const std::size_t n = bf.size();
   Vec r(n), p(n), q(n), correction(n), terms;
   terms.reserve(n * n);
-  const double bnorm = systems::euclidean_norm(bf, terms);
+  const double bnorm = euclidean_length(bf, terms);
   for (int pass = 0; pass < passes; ++pass) {
     // r = b - A x, the true residual of the current x.
     OV_TRY(charge_steps(2 * n * n + n));
-    for (std::size_t i = 0; i < n; ++i) r[i] = bf[i] - systems::fsum_products(Af[i], x, terms);
+    for (std::size_t i = 0; i < n; ++i) r[i] = bf[i] - rounded_dot(Af[i], x, terms);
     // Anew: the correction A c = r solved for r scaled by 2^-k, then x + c 2^k.
     const int k = each_pass_anew ? scale_to_unit_size(r) : 0;
     Vec& y = each_pass_anew ? correction : x;
     if (each_pass_anew) correction.assign(n, 0.0);
     p = r;
-    double rr = systems::fsum_products(r, r, terms);
+    double rr = rounded_dot(r, r, terms);
     const double size = each_pass_anew ? std::sqrt(rr) : bnorm;
     std::size_t step = 0;
     for (; step < 4 * n; ++step) {
       if (std::sqrt(rr) <= 1e-17 * size) break;
       OV_TRY(charge_steps(2 * n * n + 10 * n));
-      for (std::size_t i = 0; i < n; ++i) q[i] = systems::fsum_products(Af[i], p, terms);
-      const double pq = systems::fsum_products(p, q, terms);
+      for (std::size_t i = 0; i < n; ++i) q[i] = rounded_dot(Af[i], p, terms);
+      const double pq = rounded_dot(p, q, terms);
       if (pq == 0) return PassesEnd::kBrokeDown;
       const double alpha = rr / pq;
       for (std::size_t i = 0; i < n; ++i) y[i] = y[i] + alpha * p[i];
       for (std::size_t i = 0; i < n; ++i) r[i] = r[i] - alpha * q[i];
-      const double rr_new = systems::fsum_products(r, r, terms);
+      const double rr_new = rounded_dot(r, r, terms);
       const double beta = rr_new / rr;
       for (std::size_t i = 0; i < n; ++i) p[i] = r[i] + beta * p[i];
       rr = rr_new;
@@ -413,7 +413,7 @@ ScriptResult conjugate_gradient_body(ScriptValue A_in, ScriptValue b_in) {
   const std::vector<WideDouble> uniform(n, WideDouble(1.0, -largest)), ones(n, WideDouble(1.0));
   const ScaledSystem whole(given, uniform, ones, kGradientRoom);
   Vec x(n, 0.0), terms;
-  if (systems::euclidean_norm(whole.b, terms) == 0) return result_dict({{"solution", whole.solution(x)}});
+  if (euclidean_length(whole.b, terms) == 0) return result_dict({{"solution", whole.solution(x)}});
   auto no_test = [](const Vec&) -> ov::ScriptResultOf<bool> { return false; };
   if (OV_TRY(gradient_passes(whole, x, 3, false, no_test)) == PassesEnd::kExhausted &&
       OV_TRY(given.residual(x, whole.unscale)) <= kGradientTolerance) {

@@ -41,15 +41,6 @@ ScriptValue float_matrix(const Rows& rows) {
   return ov::value_new_list(std::move(out));
 }
 
-double fsum_products(std::span<const double> a, std::span<const double> b, std::vector<double>& terms) {
-  terms.clear();
-  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-  for (std::size_t i = 0; i < n; ++i) terms.push_back(a[i] * b[i]);
-  return ov::fsum_doubles(terms);
-}
-
-double euclidean_norm(std::span<const double> v, std::vector<double>& terms) { return euclidean_length(v, terms); }
-
 double row_residual(std::span<const WideRow> A, std::span<const WideDouble> x, std::span<const WideDouble> b) {
   std::vector<WideDouble> terms, sizes, granted;
   std::vector<double> scratch;

@@ -34,12 +34,6 @@ ScriptValue float_matrix(const Rows& rows);
 using steps::exact_items;
 using steps::float_list;
 
-// The correctly rounded sum of a[i] * b[i] over the common length; `terms` is scratch.
-double fsum_products(std::span<const double> a, std::span<const double> b, std::vector<double>& terms);
-// sqrt of the correctly rounded sum of squares, formed without underflow or overflow
-// (euclidean_length).
-double euclidean_norm(std::span<const double> v, std::vector<double>& terms);
-
 // One row of a matrix: its entries from a first column on (0 for a dense row, the
 // first nonzero column for a row of a banded matrix).
 struct RowSpan {

@@ -80,13 +80,6 @@ ScriptResult squared_length_error(const ScriptValue& length, const ScriptValue& 
   return flt(ov::rational_to_float(error));
 }
 
-// |reported - expected| / scale, or the plain difference when the true size is 0.
-ScriptResult relative_error(const ScriptValue& reported, const ScriptValue& expected, const ScriptValue& scale) {
-  const ScriptValue diff = OV_TRY(abs_of(OV_TRY(ov::op_sub(reported, expected))));
-  if (!ov::value_is_true(OV_TRY(ov::op_lt(integer(0), scale)))) return diff;
-  return ov::op_truediv(diff, scale);
-}
-
 // ---- Entry-wise arithmetic ----------------------------------------------------------
 
 using BinaryOp = ScriptResult (*)(const ScriptValue&, const ScriptValue&);
@@ -286,7 +279,8 @@ ov::NativeOutcome unit_vector_build_result(ScriptResult body, const ov::CoercedI
     const ValueVec& U = *OV_TRY(items(u));
     ValueVec errors;
     for (std::size_t i = 0; i < U.size() && i < w.values.size(); ++i) {
-      errors.push_back(OV_TRY(relative_error(OV_TRY(ov::op_mul(U[i], flt(nw))), flt(w.values[i]), flt(nw))));
+      const double reported = OV_TRY(ov::value_to_float(OV_TRY(ov::op_mul(U[i], flt(nw)))));
+      errors.push_back(flt(error_relative_to(std::fabs(reported - w.values[i]), nw)));
     }
     const ScriptValue e_dir = OV_TRY(max_of_list(std::move(errors)));
     return max_of({e_len, e_dir});
@@ -526,7 +520,9 @@ ScriptResult check_vector_projection(const ScriptValue& inputs, const ScriptValu
   ScriptValue length_along = OV_TRY(compute_exact_sqrt(OV_TRY(ov::op_truediv(OV_TRY(ov::op_mul(pv, pv)), vv))));
   if (ov::value_is_true(OV_TRY(ov::op_lt(pv, integer(0))))) length_along = OV_TRY(ov::op_neg(length_along));
   const ScriptValue e_sp =
-      sp_stands ? flt(0.0) : OV_TRY(relative_error(reported_sp, length_along, OV_TRY(compute_exact_sqrt(size2))));
+      sp_stands ? flt(0.0)
+                : flt(error_relative_to(std::fabs(OV_TRY(ov::value_to_float(reported_sp)) - length_along.as_float()),
+                                        OV_TRY(compute_exact_sqrt(size2)).as_float()));
   return max_of({e_orth, e_par, e_sp});
 }
 
@@ -674,7 +670,8 @@ ScriptValue parallelogram_area_build_result_closure(ScriptValue reported) {
     const ScriptValue area = OV_TRY(dict_get(O, "area"));
     // Relative to the true area itself: squares of areas near 1e-200 or 1e200 would leave
     // the double range.
-    const ScriptValue e1 = OV_TRY(relative_error(area, ref, ref));
+    const ScriptValue e1 =
+        flt(relative_error(OV_TRY(ov::value_to_float(area)), OV_TRY(ov::value_to_float(ref))));
     const ScriptValue half = OV_TRY(ov::op_truediv(area, integer(2)));
     const ScriptValue e2 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(O, "triangle_area")), half));
     const bool non_negative = ov::value_is_true(OV_TRY(ov::op_le(integer(0), area)));

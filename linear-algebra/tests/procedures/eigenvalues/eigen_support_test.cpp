@@ -152,14 +152,14 @@ TEST(ExactSpectrum, NoSingleExtremeRealEigenvalue) {
   }
 }
 
-SquareFloatMatrix square(std::size_t n, std::vector<double> entries) {
-  SquareFloatMatrix M(n);
+DoubleMatrix square(std::size_t n, std::vector<double> entries) {
+  DoubleMatrix M(n, n);
   M.entries = std::move(entries);
   return M;
 }
 
 TEST(ExtremeEigenpairIteration, StartVectors) {
-  const SquareFloatMatrix A = square(2, {6, -4, 0, 1});
+  const DoubleMatrix A = square(2, {6, -4, 0, 1});
   auto multiply = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
     float_matvec(A, x, y);
     return ov::Ok{};
@@ -172,7 +172,7 @@ TEST(ExtremeEigenpairIteration, StartVectors) {
   EXPECT_NEAR(r.value().eigenvector[0], 1.0, 1e-15);
   EXPECT_NEAR(r.value().eigenvector[1], 0.0, 1e-12);
 
-  const SquareFloatMatrix B = square(2, {1, 0, 0, 3});
+  const DoubleMatrix B = square(2, {1, 0, 0, 3});
   auto multiply_b = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
     float_matvec(B, x, y);
     return ov::Ok{};
@@ -191,7 +191,7 @@ TEST(ExtremeEigenpairIteration, StartVectors) {
 // An iterate that becomes exactly zero has no direction: its start vector is dropped
 // for the next one, and when every one collapses the iteration refuses.
 TEST(ExtremeEigenpairIteration, ZeroIterates) {
-  const SquareFloatMatrix A = square(2, {4, 1, 2, 3});
+  const DoubleMatrix A = square(2, {4, 1, 2, 3});
   int calls = 0;
   auto first_collapses = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
     if (calls++ == 0) {
@@ -218,7 +218,7 @@ TEST(ExtremeEigenpairIteration, ZeroIterates) {
     y = x;
     return ov::Ok{};
   };
-  const SquareFloatMatrix D3 = square(3, {1, 0, 0, 0, 2, 0, 0, 0, 7});
+  const DoubleMatrix D3 = square(3, {1, 0, 0, 0, 2, 0, 0, 0, 7});
   EXPECT_EQ(error_text(extreme_eigenpair_iteration(D3, identity, ExtremeMode::Largest)),
             "the iteration did not converge to the extreme eigenvalue");
 }
@@ -236,7 +236,7 @@ TEST(ExtremeEigenpairIteration, NoSingleExtremeValue) {
       "double precision cannot single out a real eigenvalue of smallest magnitude, so the iteration does not converge";
   struct Case {
     const char* what;
-    SquareFloatMatrix A;
+    DoubleMatrix A;
     ExtremeMode mode;
     const char* message;
     double real;  // the extreme real magnitude handed on, -1 for none
