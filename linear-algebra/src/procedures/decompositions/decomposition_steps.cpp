@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "la/cholesky.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
@@ -118,23 +119,8 @@ ov::ScriptResultOf<Dense> rows_against_rows(const Dense& X, const Dense& Yt) {
 
 ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const Dense& M) {
   const std::size_t n = M.rows;
-  CholeskyFactor f{Dense(n, n), std::nullopt};
-  Dense& L = f.L;
-  for (std::size_t j = 0; j < n; ++j) {
-    const std::span<const double> lj = L.row(j).first(j);
-    const double d = M(j, j) - OV_TRY(dot(lj, lj));
-    OV_TRY(charge_steps(2));
-    if (!(d > 0.0) || !std::isfinite(d)) {
-      f.failed_pivot = d;
-      return f;
-    }
-    L(j, j) = std::sqrt(d);
-    for (std::size_t i = j + 1; i < n; ++i) {
-      const double t = OV_TRY(dot(L.row(i).first(j), lj));
-      OV_TRY(charge_steps(2));
-      L(i, j) = (M(i, j) - t) / L(j, j);
-    }
-  }
+  CholeskyFactor f{Dense(n, n), false};
+  f.failed = !OV_TRY(cholesky_lower<double>(M.a, f.L.a, n, {CholeskySums::kRoundedSum, true, true}));
   return f;
 }
 
@@ -169,7 +155,7 @@ ov::ScriptResultOf<bool> positive_definite_in_doubles(const Dense& M) {
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) S(i, j) = std::ldexp(M(i, j), -f[i] - f[j]);
   }
-  return !OV_TRY(cholesky_factor(S)).failed_pivot.has_value();
+  return !OV_TRY(cholesky_factor(S)).failed;
 }
 
 ov::ScriptResultOf<double> columnwise_product_error(const Dense& X, const Dense& Y, const Dense& A) {

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "kernels/exact_support.hpp"
+#include "la/cholesky.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/exact_sqrt.hpp"
@@ -391,22 +392,11 @@ ScriptResult check_graded_root(const WideMatrix& A, const FloatMatrix& reported)
   const WideMatrix S(n, n, reported.a);
   OV_TRY(charge_steps(4 * n * n * n));
   WideMatrix L(n, n);
+  if (!OV_TRY(cholesky_lower<WideDouble>(S.entries, L.entries, n, {CholeskySums::kOneSum}))) {
+    return read_failure_residual();
+  }
   std::vector<WideDouble> terms;
   std::vector<double> scratch;
-  for (std::size_t i = 0; i < n; ++i) {
-    terms.clear();
-    for (std::size_t k = 0; k < i; ++k) terms.push_back(-(L(i, k) * L(i, k)));
-    terms.push_back(S(i, i));
-    const WideDouble d = wide_sum(terms, scratch);
-    if (!(d.significand() > 0)) return read_failure_residual();
-    L(i, i) = sqrt(d);
-    for (std::size_t j = i + 1; j < n; ++j) {
-      terms.clear();
-      for (std::size_t k = 0; k < i; ++k) terms.push_back(-(L(j, k) * L(i, k)));
-      terms.push_back(S(j, i));
-      L(j, i) = wide_sum(terms, scratch) / L(i, i);
-    }
-  }
   std::vector<WideDouble> D(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (!(A(i, i).significand() > 0)) return read_failure_residual();
@@ -485,19 +475,8 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
     const int half_exponent = unit_scale_exponent(A.a) / 2;
     for (double& x : A.a) x = std::ldexp(x, -2 * half_exponent);
     for (double& x : S.a) x = std::ldexp(x, -half_exponent);
-    std::vector<double> L(n * n, 0.0), terms;
-    for (std::size_t i = 0; i < n; ++i) {
-      terms.clear();
-      for (std::size_t k = 0; k < i; ++k) terms.push_back(L[i * n + k] * L[i * n + k]);
-      const double d = S.at(i, i) - ov::fsum_doubles(terms);
-      if (!(d > 0)) return read_failure_residual();
-      L[i * n + i] = std::sqrt(d);
-      for (std::size_t j = i + 1; j < n; ++j) {
-        terms.clear();
-        for (std::size_t k = 0; k < i; ++k) terms.push_back(L[j * n + k] * L[i * n + k]);
-        L[j * n + i] = (S.at(j, i) - ov::fsum_doubles(terms)) / L[i * n + i];
-      }
-    }
+    std::vector<double> L(n * n, 0.0);
+    if (!OV_TRY(cholesky_lower<double>(S.a, L, n, {CholeskySums::kRoundedSum}))) return read_failure_residual();
     OV_TRY(charge_steps(n * n * n));
     const std::vector<double> P = OV_TRY(multiply_rounded_matrices(S.a, S.a, n, n, n));
     double worst = 0.0;

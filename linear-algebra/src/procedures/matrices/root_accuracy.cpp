@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "kernels/exact_support.hpp"
+#include "la/cholesky.hpp"
+#include "la/mp_matrix.hpp"
 #include "ov/builtins.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 
@@ -117,25 +119,8 @@ double normwise_root_error(std::span<const double> S, std::span<const double> r,
   const double residual = std::sqrt(sum_of_squares(r)) * (1.0 + kMargin);
   // Plain sums: the bound allows for the rounding of the factorisation as it is.
   std::vector<double> L(n * n, 0.0), Z(n * n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    double d = S[i * n + i];
-    for (std::size_t k = 0; k < i; ++k) d -= L[i * n + k] * L[i * n + k];
-    if (!(d > 0)) return kInfinity;
-    L[i * n + i] = std::sqrt(d);
-    for (std::size_t j = i + 1; j < n; ++j) {
-      double x = S[j * n + i];
-      for (std::size_t k = 0; k < i; ++k) x -= L[j * n + k] * L[i * n + k];
-      L[j * n + i] = x / L[i * n + i];
-    }
-  }
-  for (std::size_t j = 0; j < n; ++j) {
-    Z[j * n + j] = 1.0 / L[j * n + j];
-    for (std::size_t i = j + 1; i < n; ++i) {
-      double x = 0.0;
-      for (std::size_t k = j; k < i; ++k) x += L[i * n + k] * Z[k * n + j];
-      Z[i * n + j] = -x / L[i * n + i];
-    }
-  }
+  if (!cholesky_lower<double>(S, L, n, {CholeskySums::kRunning}).value()) return kInfinity;
+  lower_triangular_inverse(L, Z, n);
   const double z = std::sqrt(sum_of_squares(Z)), l = std::sqrt(sum_of_squares(L));
   if (!(static_cast<double>(n) * kUnit * z * l <= 0x1p-25)) return kInfinity;
   double trace = 0.0, smallest_diagonal = kInfinity;
@@ -152,21 +137,6 @@ double normwise_root_error(std::span<const double> S, std::span<const double> r,
 // ---- MPFR -------------------------------------------------------------------------------------
 
 using Mp = ov::MpfNumber;
-using MpMatrix = std::vector<Mp>;
-
-MpMatrix mp_matrix(std::size_t n, mpfr_prec_t precision) {
-  MpMatrix m;
-  m.reserve(n * n);
-  for (std::size_t k = 0; k < n * n; ++k) {
-    m.emplace_back(static_cast<std::uint64_t>(precision));
-    mpfr_set_zero(m.back().get(), 1);
-  }
-  return m;
-}
-
-// Steps charged for one multiply-add at this precision, so that the budget of a figure's
-// re-solves runs out as soon on the MPFR path as on the double one.
-std::size_t steps_per_operation(mpfr_prec_t precision) { return 1 + static_cast<std::size_t>(precision / 128); }
 
 constexpr int kPreciseSweeps = 100;
 
@@ -312,33 +282,8 @@ ov::ScriptResultOf<std::optional<Mp>> precise_root_error(const MpMatrix& Y, cons
 
   // The Cholesky factor L of Y and its inverse Z, as in normwise_root_error.
   MpMatrix L = mp_matrix(n, precision), Z = mp_matrix(n, precision);
-  for (std::size_t i = 0; i < n; ++i) {
-    mpfr_set(acc.get(), Y[i * n + i].get(), MPFR_RNDN);
-    for (std::size_t k = 0; k < i; ++k) {
-      mpfr_sqr(w.get(), L[i * n + k].get(), MPFR_RNDN);
-      mpfr_sub(acc.get(), acc.get(), w.get(), MPFR_RNDN);
-    }
-    if (mpfr_sgn(acc.get()) <= 0) return std::optional<Mp>();
-    mpfr_sqrt(L[i * n + i].get(), acc.get(), MPFR_RNDN);
-    for (std::size_t j = i + 1; j < n; ++j) {
-      mpfr_set(acc.get(), Y[j * n + i].get(), MPFR_RNDN);
-      for (std::size_t k = 0; k < i; ++k) {
-        mpfr_mul(w.get(), L[j * n + k].get(), L[i * n + k].get(), MPFR_RNDN);
-        mpfr_sub(acc.get(), acc.get(), w.get(), MPFR_RNDN);
-      }
-      mpfr_div(L[j * n + i].get(), acc.get(), L[i * n + i].get(), MPFR_RNDN);
-    }
-  }
-  for (std::size_t j = 0; j < n; ++j) {
-    mpfr_ui_div(Z[j * n + j].get(), 1, L[j * n + j].get(), MPFR_RNDN);
-    for (std::size_t i = j + 1; i < n; ++i) {
-      mpfr_set_zero(acc.get(), 1);
-      for (std::size_t k = j; k < i; ++k)
-        mpfr_fma(acc.get(), L[i * n + k].get(), Z[k * n + j].get(), acc.get(), MPFR_RNDN);
-      mpfr_div(Z[i * n + j].get(), acc.get(), L[i * n + i].get(), MPFR_RNDN);
-      mpfr_neg(Z[i * n + j].get(), Z[i * n + j].get(), MPFR_RNDN);
-    }
-  }
+  if (!cholesky_lower(Y, L, n)) return std::optional<Mp>();
+  lower_triangular_inverse(L, Z, n);
   Mp z2(u), l2(u), trace(u);
   mpfr_set_zero(z2.get(), 1);
   mpfr_set_zero(l2.get(), 1);
