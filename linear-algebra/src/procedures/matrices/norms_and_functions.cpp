@@ -25,6 +25,7 @@
 #include "la/matrix_exponential.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/symmetric_root.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -213,34 +214,20 @@ bool graded_root(const std::vector<double>& a, std::size_t n) {
   return has_subnormal(a) || exponent_spread(diagonal_of(a, n)) > kGradedDiagonal;
 }
 
-// The principal root of a graded A (graded_root), on the decimals of A: with
-// V^T A V = L + E from relative_jacobi_eigen (L diagonal, E what is left off it), the root is
-// V (R + F) V^T, R = sqrt(L) and F the first-order part of the root that E adds,
-// F_pq = E_pq / (r_p + r_q), the solution of R F + F R = E. E is negligible beside L,
-// but not beside the small entries of the root: the root of
-// [[5e-200, 4e-200], [4e-200, 5e200]] has 1.8e-300 off its diagonal, all of it from F.
-// Each entry is rounded once and mirrored, so that the root is exactly symmetric.
-// Nothing when an eigenvalue comes out not positive.
+// The principal root of a graded A (graded_root), on the decimals of A: from the
+// rotations of relative_jacobi_eigen (root_from_rotations), each entry rounded once and
+// mirrored, so that the root is exactly symmetric. Nothing when an eigenvalue comes out
+// not positive.
 ov::ScriptResultOf<std::optional<std::vector<double>>> graded_square_root(const std::vector<WideDouble>& decimals,
                                                                           std::size_t n) {
   WideMatrix a(n, n);
   a.entries = decimals;
   const WideEigen e = OV_TRY(relative_jacobi_eigen(std::move(a)));
-  WideMatrix M(n, n);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!(e.rotated(k, k).significand() > 0)) return std::optional<std::vector<double>>();
-    M(k, k) = sqrt(e.rotated(k, k));
-  }
-  for (std::size_t p = 0; p < n; ++p) {
-    for (std::size_t q = 0; q < n; ++q) {
-      if (p != q) M(p, q) = e.rotated(p, q) / (M(p, p) + M(q, q));
-    }
-  }
-  OV_TRY(charge_steps(4 * n * n * n));
-  const WideMatrix root = e.vectors * M * transpose(e.vectors);
+  const std::optional<WideMatrix> root = OV_TRY(root_from_rotations(e));
+  if (!root) return std::optional<std::vector<double>>();
   std::vector<double> S(n * n);
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i; j < n; ++j) S[i * n + j] = S[j * n + i] = root(i, j).to_double();
+    for (std::size_t j = i; j < n; ++j) S[i * n + j] = S[j * n + i] = (*root)(i, j).to_double();
   }
   return std::optional<std::vector<double>>(std::move(S));
 }
