@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "la/mp_matrix.hpp"
 #include "la/wide_double.hpp"
 #include "ov/value.hpp"
 
@@ -46,5 +47,11 @@ struct WideEigen {
   WideMatrix vectors;  // V, column k belonging to eigenvalue k
 };
 ov::ScriptResultOf<WideEigen> relative_jacobi_eigen(WideMatrix a);
+
+// The same rotations in MPFR at `precision` on the n x n `a` in place, `v` (the identity
+// to begin with) gathering them, with the relative stop at that precision: a pair is
+// rotated while |a_pq| > 2^-precision sqrt(a_pp a_qq) (or always, where a_pp a_qq is not
+// positive). False when 100 sweeps run out.
+ov::ScriptResultOf<bool> relative_jacobi_eigen(MpMatrix& a, MpMatrix& v, std::size_t n, mpfr_prec_t precision);
 
 }  // namespace la

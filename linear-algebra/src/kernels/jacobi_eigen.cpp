@@ -3,7 +3,8 @@
 // entries keep whatever the passes leave (no forced zeros, no re-symmetrising), and
 // only the strictly upper triangle is measured. In wide doubles the rotations follow
 // the classic form a_pp - t a_pq, a_qq + t a_pq with the tau updates of the other
-// entries, the rotated-away pair set to zero and the matrix kept symmetric.
+// entries, the rotated-away pair set to zero and the matrix kept symmetric; in MPFR so
+// too, each update of the other entries taken by fused multiply-adds.
 #include "la/jacobi_eigen.hpp"
 
 #include <cmath>
@@ -146,6 +147,76 @@ ov::ScriptResultOf<WideEigen> relative_jacobi_eigen(WideMatrix a) {
     if (!rotated) return WideEigen{std::move(a), std::move(v)};
   }
   return ScriptError::value("the Jacobi iteration did not converge");
+}
+
+}  // namespace la
+
+namespace la {
+
+ov::ScriptResultOf<bool> relative_jacobi_eigen(MpMatrix& a, MpMatrix& v, std::size_t n, mpfr_prec_t precision) {
+  const auto u = static_cast<std::uint64_t>(precision);
+  ov::MpfNumber theta(u), t(u), c(u), s(u), minus_s(u), tau(u), g(u), h(u), w(u), apq(u);
+  auto at = [n](MpMatrix& m, std::size_t i, std::size_t j) { return m[i * n + j].get(); };
+  // x <- x - s (y + tau x), y <- y - s (tau y - x), both from the old x and y.
+  auto rotate = [&](mpfr_ptr x, mpfr_ptr y) {
+    mpfr_fma(g.get(), tau.get(), x, y, MPFR_RNDN);
+    mpfr_fms(h.get(), tau.get(), y, x, MPFR_RNDN);
+    mpfr_fma(x, minus_s.get(), g.get(), x, MPFR_RNDN);
+    mpfr_fma(y, minus_s.get(), h.get(), y, MPFR_RNDN);
+  };
+  const std::size_t charge = (4 + 12 * n) * steps_per_operation(precision);
+  for (int sweep = 0; sweep < kSweepLimit; ++sweep) {
+    bool rotated = false;
+    for (std::size_t p = 0; p + 1 < n; ++p) {
+      for (std::size_t q = p + 1; q < n; ++q) {
+        OV_TRY(charge_steps(charge));
+        mpfr_ptr x = at(a, p, q);
+        if (mpfr_zero_p(x)) continue;
+        mpfr_mul(w.get(), at(a, p, p), at(a, q, q), MPFR_RNDN);
+        if (mpfr_sgn(w.get()) > 0) {
+          mpfr_sqrt(w.get(), w.get(), MPFR_RNDN);
+          mpfr_mul_2si(w.get(), w.get(), -static_cast<long>(precision), MPFR_RNDN);
+          if (mpfr_cmpabs(x, w.get()) <= 0) continue;
+        }
+        rotated = true;
+        mpfr_set(apq.get(), x, MPFR_RNDN);
+        // theta = (a_qq - a_pp) / (2 a_pq); t = sign(theta) / (|theta| + sqrt(1 + theta^2)).
+        mpfr_sub(theta.get(), at(a, q, q), at(a, p, p), MPFR_RNDN);
+        mpfr_div(theta.get(), theta.get(), apq.get(), MPFR_RNDN);
+        mpfr_div_2ui(theta.get(), theta.get(), 1, MPFR_RNDN);
+        mpfr_sqr(w.get(), theta.get(), MPFR_RNDN);
+        mpfr_add_ui(w.get(), w.get(), 1, MPFR_RNDN);
+        mpfr_sqrt(w.get(), w.get(), MPFR_RNDN);
+        mpfr_abs(t.get(), theta.get(), MPFR_RNDN);
+        mpfr_add(w.get(), w.get(), t.get(), MPFR_RNDN);
+        mpfr_ui_div(t.get(), 1, w.get(), MPFR_RNDN);
+        if (mpfr_sgn(theta.get()) < 0) mpfr_neg(t.get(), t.get(), MPFR_RNDN);
+        // c = 1 / sqrt(1 + t^2), s = t c, tau = s / (1 + c).
+        mpfr_sqr(w.get(), t.get(), MPFR_RNDN);
+        mpfr_add_ui(w.get(), w.get(), 1, MPFR_RNDN);
+        mpfr_rec_sqrt(c.get(), w.get(), MPFR_RNDN);
+        mpfr_mul(s.get(), t.get(), c.get(), MPFR_RNDN);
+        mpfr_add_ui(w.get(), c.get(), 1, MPFR_RNDN);
+        mpfr_div(tau.get(), s.get(), w.get(), MPFR_RNDN);
+        mpfr_neg(minus_s.get(), s.get(), MPFR_RNDN);
+        mpfr_mul(w.get(), t.get(), apq.get(), MPFR_RNDN);
+        mpfr_sub(at(a, p, p), at(a, p, p), w.get(), MPFR_RNDN);
+        mpfr_add(at(a, q, q), at(a, q, q), w.get(), MPFR_RNDN);
+        mpfr_set_zero(at(a, p, q), 1);
+        mpfr_set_zero(at(a, q, p), 1);
+        for (std::size_t r = 0; r < n; ++r) {
+          if (r != p && r != q) {
+            rotate(at(a, r, p), at(a, r, q));
+            mpfr_set(at(a, p, r), at(a, r, p), MPFR_RNDN);
+            mpfr_set(at(a, q, r), at(a, r, q), MPFR_RNDN);
+          }
+          rotate(at(v, r, p), at(v, r, q));
+        }
+      }
+    }
+    if (!rotated) return true;
+  }
+  return false;
 }
 
 }  // namespace la

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "la/cholesky.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
@@ -90,25 +91,8 @@ ov::ScriptResultOf<DoubleMatrix> rows_against_rows(const DoubleMatrix& X, const 
 
 ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M) {
   const std::size_t n = M.rows;
-  CholeskyFactor f{DoubleMatrix(n, n), std::nullopt};
-  DoubleMatrix& L = f.L;
-  for (std::size_t j = 0; j < n; ++j) {
-    const std::span<const double> lj = L.row(j).first(j);
-    OV_TRY(charge_steps(j));
-    const double d = M(j, j) - rounded_dot(lj, lj);
-    OV_TRY(charge_steps(2));
-    if (!(d > 0.0) || !std::isfinite(d)) {
-      f.failed_pivot = d;
-      return f;
-    }
-    L(j, j) = std::sqrt(d);
-    for (std::size_t i = j + 1; i < n; ++i) {
-      OV_TRY(charge_steps(j));
-      const double t = rounded_dot(L.row(i).first(j), lj);
-      OV_TRY(charge_steps(2));
-      L(i, j) = (M(i, j) - t) / L(j, j);
-    }
-  }
+  CholeskyFactor f{DoubleMatrix(n, n), false};
+  f.failed = !OV_TRY(cholesky_lower<double>(M.entries, f.L.entries, n, {CholeskySums::kRoundedSum, true, true}));
   return f;
 }
 
@@ -143,7 +127,7 @@ ov::ScriptResultOf<bool> positive_definite_in_doubles(const DoubleMatrix& M) {
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) S(i, j) = std::ldexp(M(i, j), -f[i] - f[j]);
   }
-  return !OV_TRY(cholesky_factor(S)).failed_pivot.has_value();
+  return !OV_TRY(cholesky_factor(S)).failed;
 }
 
 ov::ScriptResultOf<double> columnwise_product_error(const DoubleMatrix& X, const DoubleMatrix& Y, const DoubleMatrix& A) {

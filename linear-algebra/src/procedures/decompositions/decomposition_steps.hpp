@@ -76,12 +76,12 @@ ov::ScriptResultOf<DoubleMatrix> multiply_transposed(const DoubleMatrix& X, cons
 
 // The Cholesky factor L of a symmetric matrix M in doubles (L L^T = M), column by
 // column, each entry needing only earlier columns and its own diagonal; two steps are
-// charged per entry besides its products. The factorization stops at the first pivot
-// that is not a positive number (a NaN or an infinity included), which it reports; L
-// is then complete only before that column.
+// charged per entry besides its products (cholesky_lower, each entry's products summed
+// and rounded once). The factorization stops at the first pivot that is not a positive
+// number (a NaN or an infinity included); L is then complete only before that column.
 struct CholeskyFactor {
   DoubleMatrix L;
-  std::optional<double> failed_pivot;
+  bool failed = false;
 };
 ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M);
 

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "la/cholesky.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
@@ -199,41 +200,6 @@ ov::ScriptResultOf<bool> leading_minors_positive(const ScriptValue& exact_rows) 
   return true;
 }
 
-// The Cholesky factor of the symmetric A with an unbounded exponent, column by column as
-// cholesky_factor forms it; the factorization stops at the first pivot that is not
-// positive, which it reports.
-struct WideCholesky {
-  WideMatrix L;
-  bool failed = false;
-};
-
-ov::ScriptResultOf<WideCholesky> wide_cholesky(const WideMatrix& A) {
-  const std::size_t n = A.rows;
-  WideCholesky f{WideMatrix(n, n)};
-  WideMatrix& L = f.L;
-  std::vector<WideDouble> terms;
-  std::vector<double> scratch;
-  auto dot = [&](std::size_t i, std::size_t j, std::size_t count) {
-    terms.resize(count);
-    for (std::size_t k = 0; k < count; ++k) terms[k] = L(i, k) * L(j, k);
-    return wide_sum(terms, scratch);
-  };
-  for (std::size_t j = 0; j < n; ++j) {
-    OV_TRY(charge_steps(j + 2));
-    const WideDouble d = A(j, j) + -dot(j, j, j);
-    if (d.is_zero() || std::signbit(d.significand())) {
-      f.failed = true;
-      return f;
-    }
-    L(j, j) = sqrt(d);
-    for (std::size_t i = j + 1; i < n; ++i) {
-      OV_TRY(charge_steps(j + 2));
-      L(i, j) = (A(i, j) + -dot(i, j, j)) / L(j, j);
-    }
-  }
-  return f;
-}
-
 }  // namespace
 
 // The recursion runs on A divided by an even power of two that brings it to unit size
@@ -255,13 +221,17 @@ ScriptResult cholesky_body(ScriptValue A) {
     const int half = unit_scale_exponent(M.entries) >> 1;  // floor(e / 2)
     for (double& x : M.entries) x = std::ldexp(x, -2 * half);
     CholeskyFactor f = OV_TRY(cholesky_factor(M));
-    if (f.failed_pivot) return refuse(too_close);
+    if (f.failed) return refuse(too_close);
     L = std::move(f.L);
     for (double& x : L.entries) x = std::ldexp(x, half);
   } else {
-    const WideCholesky f = OV_TRY(wide_cholesky(OV_TRY(exact_wide_matrix(A))));
-    if (f.failed) return refuse(too_close);
-    L = rounded(f.L);
+    // Column by column as cholesky_factor forms it, with an unbounded exponent.
+    const WideMatrix W = OV_TRY(exact_wide_matrix(A));
+    WideMatrix F(W.rows, W.rows);
+    if (!OV_TRY(cholesky_lower<WideDouble>(W.entries, F.entries, W.rows, {CholeskySums::kRoundedSum, true}))) {
+      return refuse(too_close);
+    }
+    L = rounded(F);
   }
   for (std::size_t j = 0; j < L.rows; ++j) {
     // A diagonal entry below the double range rounds to 0, which no factor may have.

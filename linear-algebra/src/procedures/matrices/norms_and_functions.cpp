@@ -13,6 +13,7 @@
 #include <span>
 
 #include "kernels/exact_support.hpp"
+#include "la/cholesky.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/exact_sqrt.hpp"
@@ -24,6 +25,7 @@
 #include "la/matrix_exponential.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/symmetric_root.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -208,34 +210,20 @@ bool graded_root(const std::vector<double>& a, std::size_t n) {
   return has_subnormal(a) || exponent_spread(diagonal_of(a, n)) > kGradedDiagonal;
 }
 
-// The principal root of a graded A (graded_root), on the decimals of A: with
-// V^T A V = L + E from relative_jacobi_eigen (L diagonal, E what is left off it), the root is
-// V (R + F) V^T, R = sqrt(L) and F the first-order part of the root that E adds,
-// F_pq = E_pq / (r_p + r_q), the solution of R F + F R = E. E is negligible beside L,
-// but not beside the small entries of the root: the root of
-// [[5e-200, 4e-200], [4e-200, 5e200]] has 1.8e-300 off its diagonal, all of it from F.
-// Each entry is rounded once and mirrored, so that the root is exactly symmetric.
-// Nothing when an eigenvalue comes out not positive.
+// The principal root of a graded A (graded_root), on the decimals of A: from the
+// rotations of relative_jacobi_eigen (root_from_rotations), each entry rounded once and
+// mirrored, so that the root is exactly symmetric. Nothing when an eigenvalue comes out
+// not positive.
 ov::ScriptResultOf<std::optional<std::vector<double>>> graded_square_root(const std::vector<WideDouble>& decimals,
                                                                           std::size_t n) {
   WideMatrix a(n, n);
   a.entries = decimals;
   const WideEigen e = OV_TRY(relative_jacobi_eigen(std::move(a)));
-  WideMatrix M(n, n);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!(e.rotated(k, k).significand() > 0)) return std::optional<std::vector<double>>();
-    M(k, k) = sqrt(e.rotated(k, k));
-  }
-  for (std::size_t p = 0; p < n; ++p) {
-    for (std::size_t q = 0; q < n; ++q) {
-      if (p != q) M(p, q) = e.rotated(p, q) / (M(p, p) + M(q, q));
-    }
-  }
-  OV_TRY(charge_steps(4 * n * n * n));
-  const WideMatrix root = e.vectors * M * transpose(e.vectors);
+  const std::optional<WideMatrix> root = OV_TRY(root_from_rotations(e));
+  if (!root) return std::optional<std::vector<double>>();
   std::vector<double> S(n * n);
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i; j < n; ++j) S[i * n + j] = S[j * n + i] = root(i, j).to_double();
+    for (std::size_t j = i; j < n; ++j) S[i * n + j] = S[j * n + i] = (*root)(i, j).to_double();
   }
   return std::optional<std::vector<double>>(std::move(S));
 }
@@ -376,22 +364,11 @@ ScriptResult check_graded_root(const WideMatrix& A, const DoubleMatrix& reported
   const WideMatrix S(n, n, reported.entries);
   OV_TRY(charge_steps(4 * n * n * n));
   WideMatrix L(n, n);
+  if (!OV_TRY(cholesky_lower<WideDouble>(S.entries, L.entries, n, {CholeskySums::kOneSum}))) {
+    return read_failure_residual();
+  }
   std::vector<WideDouble> terms;
   std::vector<double> scratch;
-  for (std::size_t i = 0; i < n; ++i) {
-    terms.clear();
-    for (std::size_t k = 0; k < i; ++k) terms.push_back(-(L(i, k) * L(i, k)));
-    terms.push_back(S(i, i));
-    const WideDouble d = wide_sum(terms, scratch);
-    if (!(d.significand() > 0)) return read_failure_residual();
-    L(i, i) = sqrt(d);
-    for (std::size_t j = i + 1; j < n; ++j) {
-      terms.clear();
-      for (std::size_t k = 0; k < i; ++k) terms.push_back(-(L(j, k) * L(i, k)));
-      terms.push_back(S(j, i));
-      L(j, i) = wide_sum(terms, scratch) / L(i, i);
-    }
-  }
   std::vector<WideDouble> D(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (!(A(i, i).significand() > 0)) return read_failure_residual();
@@ -470,19 +447,8 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
     const int half_exponent = unit_scale_exponent(A.entries) / 2;
     for (double& x : A.entries) x = std::ldexp(x, -2 * half_exponent);
     for (double& x : S.entries) x = std::ldexp(x, -half_exponent);
-    std::vector<double> L(n * n, 0.0), terms;
-    for (std::size_t i = 0; i < n; ++i) {
-      terms.clear();
-      for (std::size_t k = 0; k < i; ++k) terms.push_back(L[i * n + k] * L[i * n + k]);
-      const double d = S(i, i) - ov::fsum_doubles(terms);
-      if (!(d > 0)) return read_failure_residual();
-      L[i * n + i] = std::sqrt(d);
-      for (std::size_t j = i + 1; j < n; ++j) {
-        terms.clear();
-        for (std::size_t k = 0; k < i; ++k) terms.push_back(L[j * n + k] * L[i * n + k]);
-        L[j * n + i] = (S(j, i) - ov::fsum_doubles(terms)) / L[i * n + i];
-      }
-    }
+    std::vector<double> L(n * n, 0.0);
+    if (!OV_TRY(cholesky_lower<double>(S.entries, L, n, {CholeskySums::kRoundedSum}))) return read_failure_residual();
     OV_TRY(charge_steps(n * n * n));
     const std::vector<double> P = OV_TRY(multiply_rounded_matrices(S.entries, S.entries, n, n, n));
     double worst = 0.0;

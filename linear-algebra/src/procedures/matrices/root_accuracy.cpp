@@ -5,6 +5,10 @@
 #include <limits>
 
 #include "kernels/exact_support.hpp"
+#include "la/cholesky.hpp"
+#include "la/jacobi_eigen.hpp"
+#include "la/symmetric_root.hpp"
+#include "la/mp_matrix.hpp"
 #include "ov/builtins.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 
@@ -117,25 +121,8 @@ double normwise_root_error(std::span<const double> S, std::span<const double> r,
   const double residual = std::sqrt(sum_of_squares(r)) * (1.0 + kMargin);
   // Plain sums: the bound allows for the rounding of the factorisation as it is.
   std::vector<double> L(n * n, 0.0), Z(n * n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) {
-    double d = S[i * n + i];
-    for (std::size_t k = 0; k < i; ++k) d -= L[i * n + k] * L[i * n + k];
-    if (!(d > 0)) return kInfinity;
-    L[i * n + i] = std::sqrt(d);
-    for (std::size_t j = i + 1; j < n; ++j) {
-      double x = S[j * n + i];
-      for (std::size_t k = 0; k < i; ++k) x -= L[j * n + k] * L[i * n + k];
-      L[j * n + i] = x / L[i * n + i];
-    }
-  }
-  for (std::size_t j = 0; j < n; ++j) {
-    Z[j * n + j] = 1.0 / L[j * n + j];
-    for (std::size_t i = j + 1; i < n; ++i) {
-      double x = 0.0;
-      for (std::size_t k = j; k < i; ++k) x += L[i * n + k] * Z[k * n + j];
-      Z[i * n + j] = -x / L[i * n + i];
-    }
-  }
+  if (!cholesky_lower<double>(S, L, n, {CholeskySums::kRunning}).value()) return kInfinity;
+  lower_triangular_inverse(L, Z, n);
   const double z = std::sqrt(sum_of_squares(Z)), l = std::sqrt(sum_of_squares(L));
   if (!(static_cast<double>(n) * kUnit * z * l <= 0x1p-25)) return kInfinity;
   double trace = 0.0, smallest_diagonal = kInfinity;
@@ -152,128 +139,6 @@ double normwise_root_error(std::span<const double> S, std::span<const double> r,
 // ---- MPFR -------------------------------------------------------------------------------------
 
 using Mp = ov::MpfNumber;
-using MpMatrix = std::vector<Mp>;
-
-MpMatrix mp_matrix(std::size_t n, mpfr_prec_t precision) {
-  MpMatrix m;
-  m.reserve(n * n);
-  for (std::size_t k = 0; k < n * n; ++k) {
-    m.emplace_back(static_cast<std::uint64_t>(precision));
-    mpfr_set_zero(m.back().get(), 1);
-  }
-  return m;
-}
-
-// Steps charged for one multiply-add at this precision, so that the budget of a figure's
-// re-solves runs out as soon on the MPFR path as on the double one.
-std::size_t steps_per_operation(mpfr_prec_t precision) { return 1 + static_cast<std::size_t>(precision / 128); }
-
-constexpr int kPreciseSweeps = 100;
-
-// Cyclic Jacobi rotations of A in place, V gathering them, with the test of
-// graded_jacobi: a pair is rotated while |a_pq| > 2^-precision sqrt(a_pp a_qq). False
-// when the sweeps run out.
-ov::ScriptResultOf<bool> precise_jacobi(MpMatrix& a, MpMatrix& v, std::size_t n, mpfr_prec_t precision) {
-  const auto u = static_cast<std::uint64_t>(precision);
-  Mp theta(u), t(u), c(u), s(u), minus_s(u), tau(u), g(u), h(u), w(u), apq(u);
-  auto at = [n](MpMatrix& m, std::size_t i, std::size_t j) { return m[i * n + j].get(); };
-  // x <- x - s (y + tau x), y <- y - s (tau y - x), both from the old x and y.
-  auto rotate = [&](mpfr_ptr x, mpfr_ptr y) {
-    mpfr_fma(g.get(), tau.get(), x, y, MPFR_RNDN);
-    mpfr_fms(h.get(), tau.get(), y, x, MPFR_RNDN);
-    mpfr_fma(x, minus_s.get(), g.get(), x, MPFR_RNDN);
-    mpfr_fma(y, minus_s.get(), h.get(), y, MPFR_RNDN);
-  };
-  const std::size_t charge = (4 + 12 * n) * steps_per_operation(precision);
-  for (int sweep = 0; sweep < kPreciseSweeps; ++sweep) {
-    bool rotated = false;
-    for (std::size_t p = 0; p + 1 < n; ++p) {
-      for (std::size_t q = p + 1; q < n; ++q) {
-        OV_TRY(charge_steps(charge));
-        mpfr_ptr x = at(a, p, q);
-        if (mpfr_zero_p(x)) continue;
-        mpfr_mul(w.get(), at(a, p, p), at(a, q, q), MPFR_RNDN);
-        if (mpfr_sgn(w.get()) > 0) {
-          mpfr_sqrt(w.get(), w.get(), MPFR_RNDN);
-          mpfr_mul_2si(w.get(), w.get(), -static_cast<long>(precision), MPFR_RNDN);
-          if (mpfr_cmpabs(x, w.get()) <= 0) continue;
-        }
-        rotated = true;
-        mpfr_set(apq.get(), x, MPFR_RNDN);
-        // theta = (a_qq - a_pp) / (2 a_pq); t = sign(theta) / (|theta| + sqrt(1 + theta^2)).
-        mpfr_sub(theta.get(), at(a, q, q), at(a, p, p), MPFR_RNDN);
-        mpfr_div(theta.get(), theta.get(), apq.get(), MPFR_RNDN);
-        mpfr_div_2ui(theta.get(), theta.get(), 1, MPFR_RNDN);
-        mpfr_sqr(w.get(), theta.get(), MPFR_RNDN);
-        mpfr_add_ui(w.get(), w.get(), 1, MPFR_RNDN);
-        mpfr_sqrt(w.get(), w.get(), MPFR_RNDN);
-        mpfr_abs(t.get(), theta.get(), MPFR_RNDN);
-        mpfr_add(w.get(), w.get(), t.get(), MPFR_RNDN);
-        mpfr_ui_div(t.get(), 1, w.get(), MPFR_RNDN);
-        if (mpfr_sgn(theta.get()) < 0) mpfr_neg(t.get(), t.get(), MPFR_RNDN);
-        // c = 1 / sqrt(1 + t^2), s = t c, tau = s / (1 + c).
-        mpfr_sqr(w.get(), t.get(), MPFR_RNDN);
-        mpfr_add_ui(w.get(), w.get(), 1, MPFR_RNDN);
-        mpfr_rec_sqrt(c.get(), w.get(), MPFR_RNDN);
-        mpfr_mul(s.get(), t.get(), c.get(), MPFR_RNDN);
-        mpfr_add_ui(w.get(), c.get(), 1, MPFR_RNDN);
-        mpfr_div(tau.get(), s.get(), w.get(), MPFR_RNDN);
-        mpfr_neg(minus_s.get(), s.get(), MPFR_RNDN);
-        mpfr_mul(w.get(), t.get(), apq.get(), MPFR_RNDN);
-        mpfr_sub(at(a, p, p), at(a, p, p), w.get(), MPFR_RNDN);
-        mpfr_add(at(a, q, q), at(a, q, q), w.get(), MPFR_RNDN);
-        mpfr_set_zero(at(a, p, q), 1);
-        mpfr_set_zero(at(a, q, p), 1);
-        for (std::size_t r = 0; r < n; ++r) {
-          if (r != p && r != q) {
-            rotate(at(a, r, p), at(a, r, q));
-            mpfr_set(at(a, p, r), at(a, r, p), MPFR_RNDN);
-            mpfr_set(at(a, q, r), at(a, r, q), MPFR_RNDN);
-          }
-          rotate(at(v, r, p), at(v, r, q));
-        }
-      }
-    }
-    if (!rotated) return true;
-  }
-  return false;
-}
-
-// V (R + F) V^T from the rotated matrix V^T A V = L + E: R = sqrt(L) and F_pq =
-// E_pq / (r_p + r_q), the first-order part of the root that what the rotations leave
-// off the diagonal adds (as graded_square_root takes it). Nothing when a diagonal entry
-// of L is not positive.
-ov::ScriptResultOf<std::optional<MpMatrix>> root_from_rotations(const MpMatrix& a, const MpMatrix& v, std::size_t n,
-                                                                 mpfr_prec_t precision) {
-  const auto u = static_cast<std::uint64_t>(precision);
-  MpMatrix M = mp_matrix(n, precision);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (mpfr_sgn(a[k * n + k].get()) <= 0) return std::optional<MpMatrix>();
-    mpfr_sqrt(M[k * n + k].get(), a[k * n + k].get(), MPFR_RNDN);
-  }
-  Mp w(u);
-  for (std::size_t p = 0; p < n; ++p) {
-    for (std::size_t q = 0; q < n; ++q) {
-      if (p == q) continue;
-      mpfr_add(w.get(), M[p * n + p].get(), M[q * n + q].get(), MPFR_RNDN);
-      mpfr_div(M[p * n + q].get(), a[p * n + q].get(), w.get(), MPFR_RNDN);
-    }
-  }
-  OV_TRY(charge_steps(2 * n * n * n * steps_per_operation(precision)));
-  MpMatrix W = mp_matrix(n, precision), Y = mp_matrix(n, precision);
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t k = 0; k < n; ++k)
-      for (std::size_t m = 0; m < n; ++m)
-        mpfr_fma(W[i * n + k].get(), v[i * n + m].get(), M[m * n + k].get(), W[i * n + k].get(), MPFR_RNDN);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i; j < n; ++j) {
-      for (std::size_t k = 0; k < n; ++k)
-        mpfr_fma(Y[i * n + j].get(), W[i * n + k].get(), v[j * n + k].get(), Y[i * n + j].get(), MPFR_RNDN);
-      if (j != i) mpfr_set(Y[j * n + i].get(), Y[i * n + j].get(), MPFR_RNDN);
-    }
-  }
-  return std::optional<MpMatrix>(std::move(Y));
-}
 
 // An upper bound on ||Y - X||_2 for a symmetric Y at `precision` and A's decimals
 // rounded to it (`Ap`, each within 2^-precision of its decimal), by the normwise bound
@@ -312,33 +177,8 @@ ov::ScriptResultOf<std::optional<Mp>> precise_root_error(const MpMatrix& Y, cons
 
   // The Cholesky factor L of Y and its inverse Z, as in normwise_root_error.
   MpMatrix L = mp_matrix(n, precision), Z = mp_matrix(n, precision);
-  for (std::size_t i = 0; i < n; ++i) {
-    mpfr_set(acc.get(), Y[i * n + i].get(), MPFR_RNDN);
-    for (std::size_t k = 0; k < i; ++k) {
-      mpfr_sqr(w.get(), L[i * n + k].get(), MPFR_RNDN);
-      mpfr_sub(acc.get(), acc.get(), w.get(), MPFR_RNDN);
-    }
-    if (mpfr_sgn(acc.get()) <= 0) return std::optional<Mp>();
-    mpfr_sqrt(L[i * n + i].get(), acc.get(), MPFR_RNDN);
-    for (std::size_t j = i + 1; j < n; ++j) {
-      mpfr_set(acc.get(), Y[j * n + i].get(), MPFR_RNDN);
-      for (std::size_t k = 0; k < i; ++k) {
-        mpfr_mul(w.get(), L[j * n + k].get(), L[i * n + k].get(), MPFR_RNDN);
-        mpfr_sub(acc.get(), acc.get(), w.get(), MPFR_RNDN);
-      }
-      mpfr_div(L[j * n + i].get(), acc.get(), L[i * n + i].get(), MPFR_RNDN);
-    }
-  }
-  for (std::size_t j = 0; j < n; ++j) {
-    mpfr_ui_div(Z[j * n + j].get(), 1, L[j * n + j].get(), MPFR_RNDN);
-    for (std::size_t i = j + 1; i < n; ++i) {
-      mpfr_set_zero(acc.get(), 1);
-      for (std::size_t k = j; k < i; ++k)
-        mpfr_fma(acc.get(), L[i * n + k].get(), Z[k * n + j].get(), acc.get(), MPFR_RNDN);
-      mpfr_div(Z[i * n + j].get(), acc.get(), L[i * n + i].get(), MPFR_RNDN);
-      mpfr_neg(Z[i * n + j].get(), Z[i * n + j].get(), MPFR_RNDN);
-    }
-  }
+  if (!cholesky_lower(Y, L, n)) return std::optional<Mp>();
+  lower_triangular_inverse(L, Z, n);
   Mp z2(u), l2(u), trace(u);
   mpfr_set_zero(z2.get(), 1);
   mpfr_set_zero(l2.get(), 1);
@@ -365,96 +205,6 @@ ov::ScriptResultOf<std::optional<Mp>> precise_root_error(const MpMatrix& Y, cons
   Mp error(64);
   mpfr_div(error.get(), residual.get(), smallest.get(), MPFR_RNDU);
   return std::optional<Mp>(std::move(error));
-}
-
-// Newton's method for Y Y = A from the double root, each correction D solving
-// Y D + D Y = Y Y - A approximately in the eigenvectors Q of the double root:
-// D = Q ((Q^T R Q)_pq / (sigma_p + sigma_q)) Q^T, sigma_p = q_p^T Y q_p the eigenvalues
-// of Y as they settle. Only the residual R needs the precision: the correction is
-// small, and its doubles carry it to within what Q lacks of the exact eigenvectors,
-// which leaves a fraction of each error uncorrected of about the rounding unit times
-// the condition number of the root. Some 30 bits are gained per step on an A whose
-// condition number is near 1e16, until the rounding of Y Y - A at this precision is
-// all that is left. The steps run at unit size (A / 4^h, the root / 2^h), where the
-// doubles of R and D neither overflow nor underflow.
-constexpr int kRefinementSteps = 24;
-
-ov::ScriptResultOf<std::optional<MpMatrix>> refined_root(const RootStart& start, const MpMatrix& Ap, std::size_t n,
-                                                          mpfr_prec_t precision) {
-  const auto u = static_cast<std::uint64_t>(precision);
-  MpMatrix A = Ap, Y = mp_matrix(n, precision);
-  for (std::size_t k = 0; k < n * n; ++k) {
-    mpfr_mul_2si(A[k].get(), A[k].get(), -2 * static_cast<long>(start.exponent), MPFR_RNDN);
-    mpfr_set_d(Y[k].get(), start.S[k], MPFR_RNDN);
-  }
-  const std::vector<double>& Q = start.Q;
-  std::vector<double> R(n * n), Yd(n * n), W(n * n), H(n * n), D(n * n), sigma(n);
-  Mp acc(u);
-  double previous = kInfinity;
-  for (int step = 0; step < kRefinementSteps; ++step) {
-    OV_TRY(charge_steps(n * n * n * steps_per_operation(precision) + 4 * n * n * n));
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t j = i; j < n; ++j) {
-        mpfr_neg(acc.get(), A[i * n + j].get(), MPFR_RNDN);
-        for (std::size_t k = 0; k < n; ++k) mpfr_fma(acc.get(), Y[i * n + k].get(), Y[k * n + j].get(), acc.get(), MPFR_RNDN);
-        R[i * n + j] = R[j * n + i] = mpfr_get_d(acc.get(), MPFR_RNDN);
-        Yd[i * n + j] = Yd[j * n + i] = mpfr_get_d(Y[i * n + j].get(), MPFR_RNDN);
-      }
-    }
-    // sigma_p = q_p^T Y q_p, and H = Q^T R Q divided by sigma_p + sigma_q.
-    auto times_q = [&](const std::vector<double>& X) {
-      for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t q = 0; q < n; ++q) {
-          double x = 0.0;
-          for (std::size_t m = 0; m < n; ++m) x += X[i * n + m] * Q[m * n + q];
-          W[i * n + q] = x;
-        }
-      }
-    };
-    times_q(Yd);
-    for (std::size_t p = 0; p < n; ++p) {
-      double x = 0.0;
-      for (std::size_t i = 0; i < n; ++i) x += Q[i * n + p] * W[i * n + p];
-      if (!(x > 0)) return std::optional<MpMatrix>();
-      sigma[p] = x;
-    }
-    times_q(R);
-    for (std::size_t p = 0; p < n; ++p) {
-      for (std::size_t q = 0; q < n; ++q) {
-        double x = 0.0;
-        for (std::size_t i = 0; i < n; ++i) x += Q[i * n + p] * W[i * n + q];
-        H[p * n + q] = x / (sigma[p] + sigma[q]);
-      }
-    }
-    // D = Q H Q^T, taken from Y entry by entry above the diagonal and mirrored, and its
-    // largest entry relative to the size of its row and column.
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t q = 0; q < n; ++q) {
-        double x = 0.0;
-        for (std::size_t p = 0; p < n; ++p) x += Q[i * n + p] * H[p * n + q];
-        W[i * n + q] = x;
-      }
-    }
-    double correction = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t j = i; j < n; ++j) {
-        double x = 0.0;
-        for (std::size_t q = 0; q < n; ++q) x += W[i * n + q] * Q[j * n + q];
-        mpfr_sub_d(Y[i * n + j].get(), Y[i * n + j].get(), x, MPFR_RNDN);
-        mpfr_set(Y[j * n + i].get(), Y[i * n + j].get(), MPFR_RNDN);
-        correction = worse(correction, std::fabs(x) / std::sqrt(Yd[i * n + i] * Yd[j * n + j]));
-      }
-    }
-    // Settled: the corrections are at the rounding of this precision, or no longer
-    // halve, being at the rounding of Y Y - A carried through the division by the
-    // eigenvalues, or held back by eigenvalues of the root so close together that the
-    // double eigenvectors mix them (or growing, from a start too far off); the bound
-    // decides.
-    if (correction <= std::ldexp(1.0, 8 - static_cast<int>(precision)) || !(correction <= previous / 2)) break;
-    previous = correction;
-  }
-  for (Mp& y : Y) mpfr_mul_2si(y.get(), y.get(), start.exponent, MPFR_RNDN);
-  return std::optional<MpMatrix>(std::move(Y));
 }
 
 // A's decimals rounded to `precision`.
@@ -555,7 +305,7 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> newton_root(std::span<const ov::R
                                                            const RootStart& start) {
   constexpr mpfr_prec_t kNewtonPrecision = 128;
   const MpMatrix Ap = decimals_at(A, n, kNewtonPrecision);
-  std::optional<MpMatrix> Y = OV_TRY(refined_root(start, Ap, n, kNewtonPrecision));
+  std::optional<MpMatrix> Y = OV_TRY(newton_square_root(start, Ap, n, kNewtonPrecision));
   if (!Y) return std::optional<PreciseRoot>();
   std::optional<Mp> error = OV_TRY(precise_root_error(*Y, Ap, n, kNewtonPrecision));
   if (!error || !close_enough(*Y, *error, n)) return std::optional<PreciseRoot>();
@@ -571,7 +321,7 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root(std::span<const ov::
     MpMatrix v = mp_matrix(n, precision);
     for (std::size_t i = 0; i < n; ++i) mpfr_set_ui(v[i * n + i].get(), 1, MPFR_RNDN);
     MpMatrix a = Ap;
-    if (!OV_TRY(precise_jacobi(a, v, n, precision))) return ov::ScriptError::value("the Jacobi iteration did not converge");
+    if (!OV_TRY(relative_jacobi_eigen(a, v, n, precision))) return ov::ScriptError::value("the Jacobi iteration did not converge");
     std::optional<MpMatrix> Y = OV_TRY(root_from_rotations(a, v, n, precision));
     if (Y) {
       std::optional<Mp> error = OV_TRY(precise_root_error(*Y, Ap, n, precision));

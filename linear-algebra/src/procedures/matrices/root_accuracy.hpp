@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "la/symmetric_root.hpp"
 #include "la/wide_double.hpp"
 #include "ov/exact.hpp"
 #include "ov/mpf.hpp"
@@ -63,13 +64,6 @@ mpfr_prec_t precision_for_condition(double log2_condition);
 // Beyond the bits of tr(A)^n / det(A), which bounds ||A||_F / lambda_min(A) from above:
 // often far more than needed where the eigenvalues of A are spread.
 mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov::Rational& determinant, std::size_t n);
-
-// A double root to start from, S at unit size (the root of A / 4^exponent), with its
-// eigenvectors (the columns of Q, row by row).
-struct RootStart {
-  std::vector<double> S, Q;
-  int exponent = 0;
-};
 
 // The root by Newton's method from `start` at 128 bits, enough for a condition number
 // up to about 1e15; nothing where it does not settle there.

@@ -1,0 +1,54 @@
+// The Cholesky factor L of a symmetric matrix A (L L^T = A), column by column: the pivot
+// d_j = a_jj - sum_{k<j} l_jk^2 gives l_jj = sqrt(d_j), and below it
+// l_ij = (a_ij - sum_{k<j} l_ik l_jk) / l_jj, each entry needing only earlier columns
+// and its own pivot. The factorisation stops at the first pivot that is not positive, L
+// then being complete only before that column. Beside it, the inverse of a lower
+// triangular factor, column by column.
+#pragma once
+
+#include <mpfr.h>
+
+#include <cstddef>
+#include <span>
+
+#include "la/mp_matrix.hpp"
+#include "la/wide_double.hpp"
+#include "ov/result.hpp"
+
+namespace la {
+
+// How an entry of L takes off the products of the columns before it. A factorisation
+// that decides something keeps the products' sum correctly rounded; one whose rounding a
+// bound allows for as it is takes them off one by one.
+enum class CholeskySums {
+  kRoundedSum,  // the products summed and rounded once, then taken off the entry
+  kOneSum,      // the entry and the negated products in one correctly rounded sum
+  kRunning,     // each product rounded and taken off in turn, each difference rounded
+};
+
+struct CholeskyRule {
+  CholeskySums sums = CholeskySums::kRoundedSum;
+  bool charged = false;        // j + 2 steps for each entry of column j, before it is formed
+  bool finite_pivots = false;  // an infinite pivot stops the factorisation too
+};
+
+// L of the n x n A (both row by row; L holding zeros above its diagonal), for Number
+// double or WideDouble (whose pivot is positive by the sign of its significand). True
+// when every pivot was positive.
+template <class Number>
+ov::ScriptResultOf<bool> cholesky_lower(std::span<const Number> A, std::span<Number> L, std::size_t n,
+                                        CholeskyRule rule);
+
+// The same in MPFR at the precision of L's entries, the products taken off one by one
+// (CholeskySums::kRunning), each product and difference rounded to nearest. Nothing is
+// charged.
+bool cholesky_lower(const MpMatrix& A, MpMatrix& L, std::size_t n);
+
+// Z = L^-1 for a lower triangular L with a nonzero diagonal, column by column:
+// z_jj = 1 / l_jj, then z_ij = -(sum_{j<=k<i} l_ik z_kj) / l_ii below it, each sum plain
+// (in doubles) or by fused multiply-adds (in MPFR, at the precision of Z's entries). Z
+// holds zeros above its diagonal.
+void lower_triangular_inverse(std::span<const double> L, std::span<double> Z, std::size_t n);
+void lower_triangular_inverse(const MpMatrix& L, MpMatrix& Z, std::size_t n);
+
+}  // namespace la

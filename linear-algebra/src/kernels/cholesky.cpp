@@ -1,0 +1,120 @@
+// The Cholesky recursion, written once over doubles and doubles with an unbounded
+// exponent, with the way each entry's sum of products is rounded chosen by the caller;
+// MPFR, whose numbers take no operators, follows it beside them.
+#include "la/cholesky.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "kernels/exact_support.hpp"
+#include "ov/builtins.hpp"
+
+namespace la {
+
+namespace {
+
+double correctly_rounded_sum(std::span<const double> terms, std::vector<double>&) { return ov::fsum_doubles(terms); }
+WideDouble correctly_rounded_sum(std::span<const WideDouble> terms, std::vector<double>& scratch) {
+  return wide_sum(terms, scratch);
+}
+
+double square_root(double x) { return std::sqrt(x); }
+WideDouble square_root(WideDouble x) { return sqrt(x); }
+
+bool positive_pivot(double d, bool finite) { return d > 0.0 && (!finite || std::isfinite(d)); }
+bool positive_pivot(WideDouble d, bool) { return d.significand() > 0; }
+
+}  // namespace
+
+template <class Number>
+ov::ScriptResultOf<bool> cholesky_lower(std::span<const Number> A, std::span<Number> L, std::size_t n,
+                                        CholeskyRule rule) {
+  std::vector<Number> terms;
+  std::vector<double> scratch;
+  // a_ij less the products l_ik l_jk of the first j columns, as the rule rounds them.
+  auto less_products = [&](std::size_t i, std::size_t j) -> Number {
+    const Number a = A[i * n + j];
+    switch (rule.sums) {
+      case CholeskySums::kRoundedSum:
+        terms.resize(j);
+        for (std::size_t k = 0; k < j; ++k) terms[k] = L[i * n + k] * L[j * n + k];
+        return a + -correctly_rounded_sum(terms, scratch);
+      case CholeskySums::kOneSum:
+        terms.resize(j + 1);
+        for (std::size_t k = 0; k < j; ++k) terms[k] = -(L[i * n + k] * L[j * n + k]);
+        terms[j] = a;
+        return correctly_rounded_sum(terms, scratch);
+      case CholeskySums::kRunning:
+        break;
+    }
+    Number x = a;
+    for (std::size_t k = 0; k < j; ++k) x = x + -(L[i * n + k] * L[j * n + k]);
+    return x;
+  };
+  for (std::size_t j = 0; j < n; ++j) {
+    if (rule.charged) OV_TRY(charge_steps(j + 2));
+    const Number d = less_products(j, j);
+    if (!positive_pivot(d, rule.finite_pivots)) return false;
+    L[j * n + j] = square_root(d);
+    for (std::size_t i = j + 1; i < n; ++i) {
+      if (rule.charged) OV_TRY(charge_steps(j + 2));
+      L[i * n + j] = less_products(i, j) / L[j * n + j];
+    }
+  }
+  return true;
+}
+
+template ov::ScriptResultOf<bool> cholesky_lower<double>(std::span<const double>, std::span<double>, std::size_t,
+                                                         CholeskyRule);
+template ov::ScriptResultOf<bool> cholesky_lower<WideDouble>(std::span<const WideDouble>, std::span<WideDouble>,
+                                                             std::size_t, CholeskyRule);
+
+bool cholesky_lower(const MpMatrix& A, MpMatrix& L, std::size_t n) {
+  const std::uint64_t precision = L[0].precision();
+  ov::MpfNumber acc(precision), w(precision);
+  for (std::size_t j = 0; j < n; ++j) {
+    mpfr_set(acc.get(), A[j * n + j].get(), MPFR_RNDN);
+    for (std::size_t k = 0; k < j; ++k) {
+      mpfr_sqr(w.get(), L[j * n + k].get(), MPFR_RNDN);
+      mpfr_sub(acc.get(), acc.get(), w.get(), MPFR_RNDN);
+    }
+    if (mpfr_sgn(acc.get()) <= 0) return false;
+    mpfr_sqrt(L[j * n + j].get(), acc.get(), MPFR_RNDN);
+    for (std::size_t i = j + 1; i < n; ++i) {
+      mpfr_set(acc.get(), A[i * n + j].get(), MPFR_RNDN);
+      for (std::size_t k = 0; k < j; ++k) {
+        mpfr_mul(w.get(), L[i * n + k].get(), L[j * n + k].get(), MPFR_RNDN);
+        mpfr_sub(acc.get(), acc.get(), w.get(), MPFR_RNDN);
+      }
+      mpfr_div(L[i * n + j].get(), acc.get(), L[j * n + j].get(), MPFR_RNDN);
+    }
+  }
+  return true;
+}
+
+void lower_triangular_inverse(std::span<const double> L, std::span<double> Z, std::size_t n) {
+  for (std::size_t j = 0; j < n; ++j) {
+    Z[j * n + j] = 1.0 / L[j * n + j];
+    for (std::size_t i = j + 1; i < n; ++i) {
+      double x = 0.0;
+      for (std::size_t k = j; k < i; ++k) x += L[i * n + k] * Z[k * n + j];
+      Z[i * n + j] = -x / L[i * n + i];
+    }
+  }
+}
+
+void lower_triangular_inverse(const MpMatrix& L, MpMatrix& Z, std::size_t n) {
+  ov::MpfNumber acc(Z[0].precision());
+  for (std::size_t j = 0; j < n; ++j) {
+    mpfr_ui_div(Z[j * n + j].get(), 1, L[j * n + j].get(), MPFR_RNDN);
+    for (std::size_t i = j + 1; i < n; ++i) {
+      mpfr_set_zero(acc.get(), 1);
+      for (std::size_t k = j; k < i; ++k)
+        mpfr_fma(acc.get(), L[i * n + k].get(), Z[k * n + j].get(), acc.get(), MPFR_RNDN);
+      mpfr_div(Z[i * n + j].get(), acc.get(), L[i * n + i].get(), MPFR_RNDN);
+      mpfr_neg(Z[i * n + j].get(), Z[i * n + j].get(), MPFR_RNDN);
+    }
+  }
+}
+
+}  // namespace la

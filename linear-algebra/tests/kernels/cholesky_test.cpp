@@ -1,0 +1,129 @@
+#include "la/cholesky.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "la_test_values.hpp"
+#include "ov/boxes.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+namespace {
+
+using namespace la::test;
+
+// L L^T of an integer L with a positive diagonal: every step of every arithmetic is exact.
+const std::vector<double> kFactor = {2, 0, 0, 1, 3, 0, -1, 2, 1};
+const std::vector<double> kProduct = {4, 2, -2, 2, 10, 5, -2, 5, 6};
+// Indefinite: the second pivot is 1 - 4 = -3.
+const std::vector<double> kIndefinite = {1, 2, 2, 1};
+const std::vector<double> kBeforeFailure = {1, 0, 2, 0};
+
+MpMatrix mp_of(const std::vector<double>& a, std::size_t n) {
+  MpMatrix m = mp_matrix(n, 128);
+  for (std::size_t k = 0; k < n * n; ++k) mpfr_set_d(m[k].get(), a[k], MPFR_RNDN);
+  return m;
+}
+
+// The factor in each arithmetic and rule, as doubles; empty when a pivot failed, then
+// `partial` holds what was formed.
+std::vector<double> factor(const std::vector<double>& a, std::size_t n, int arithmetic, CholeskySums sums,
+                           std::vector<double>& partial) {
+  partial.assign(n * n, 0.0);
+  bool ok = false;
+  if (arithmetic == 0) {
+    ok = cholesky_lower<double>(a, partial, n, {sums}).value();
+  } else if (arithmetic == 1) {
+    std::vector<WideDouble> A, L(n * n);
+    for (double x : a) A.push_back(WideDouble(x));
+    ok = cholesky_lower<WideDouble>(A, L, n, {sums}).value();
+    for (std::size_t k = 0; k < n * n; ++k) partial[k] = L[k].to_double();
+  } else {
+    MpMatrix L = mp_matrix(n, 128);
+    ok = cholesky_lower(mp_of(a, n), L, n);
+    for (std::size_t k = 0; k < n * n; ++k) partial[k] = mpfr_get_d(L[k].get(), MPFR_RNDN);
+  }
+  return ok ? partial : std::vector<double>();
+}
+
+TEST(Cholesky, EveryArithmeticFactorsAndStopsAlike) {
+  const char* names[] = {"doubles", "wide doubles", "MPFR"};
+  for (int arithmetic = 0; arithmetic < 3; ++arithmetic) {
+    for (CholeskySums sums : {CholeskySums::kRoundedSum, CholeskySums::kOneSum, CholeskySums::kRunning}) {
+      if (arithmetic == 2 && sums != CholeskySums::kRunning) continue;
+      SCOPED_TRACE(testing::Message() << names[arithmetic] << ", rule " << static_cast<int>(sums));
+      std::vector<double> partial;
+      EXPECT_EQ(factor(kProduct, 3, arithmetic, sums, partial), kFactor);
+      EXPECT_TRUE(factor(kIndefinite, 2, arithmetic, sums, partial).empty());
+      EXPECT_EQ(partial, kBeforeFailure);
+    }
+  }
+}
+
+// The last pivot is z - x^2 - y^2 = 2^-30 - 2^-54 exactly, each product exact: the rules
+// that take the products off one by one, or with the entry in one sum, keep the 2^-54
+// that rounding x^2 + y^2 first loses.
+TEST(Cholesky, TheRuleDecidesHowThePivotIsRounded) {
+  const double x = 1 + 0x1p-26, y = 0x1p-27, z = x * x + 0x1p-30;
+  const std::vector<double> a = {1, 0, x, 0, 1, y, x, y, z};
+  const double kept = std::sqrt(0x1p-30 - 0x1p-54);
+  struct Case {
+    int arithmetic;
+    CholeskySums sums;
+    double pivot_root;
+  } cases[] = {
+      {0, CholeskySums::kRoundedSum, 0x1p-15}, {0, CholeskySums::kOneSum, kept}, {0, CholeskySums::kRunning, kept},
+      {1, CholeskySums::kRoundedSum, 0x1p-15}, {1, CholeskySums::kOneSum, kept}, {1, CholeskySums::kRunning, kept},
+      {2, CholeskySums::kRunning, kept},
+  };
+  ASSERT_NE(kept, 0x1p-15);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.arithmetic << ", rule " << static_cast<int>(c.sums));
+    std::vector<double> partial;
+    const std::vector<double> L = factor(a, 3, c.arithmetic, c.sums, partial);
+    ASSERT_EQ(L.size(), 9u);
+    EXPECT_EQ(L[8], c.pivot_root);
+  }
+}
+
+TEST(Cholesky, AnInfinitePivotStopsOnlyWhereAsked) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> a = {inf, 0, 0, 1};
+  std::vector<double> L(4);
+  EXPECT_TRUE(cholesky_lower<double>(a, L, 2, {CholeskySums::kRoundedSum, false, false}).value());
+  EXPECT_FALSE(cholesky_lower<double>(a, L, 2, {CholeskySums::kRoundedSum, false, true}).value());
+}
+
+// j + 2 steps for each entry of column j: 2 + 2 + 3 for a 2 x 2 matrix, 16 for a 3 x 3.
+TEST(Cholesky, TheWorkLimitEndsOnlyACharged) {
+  std::vector<double> L(9);
+  {
+    ov::StepLimitGuard guard(ov::step_budget().step_count + 6);
+    EXPECT_EQ(error_text(cholesky_lower<double>(kProduct, L, 3, {CholeskySums::kRoundedSum, true})), "work limit");
+    EXPECT_TRUE(cholesky_lower<double>(kProduct, L, 3, {CholeskySums::kRoundedSum, false}).value());
+  }
+  ov::StepLimitGuard guard(ov::step_budget().step_count + 7);
+  std::vector<double> M(4);
+  EXPECT_TRUE(cholesky_lower<double>(std::vector<double>{4, 2, 2, 10}, M, 2, {CholeskySums::kRoundedSum, true}).value());
+}
+
+TEST(Cholesky, TheTriangularInverseUndoesTheFactor) {
+  std::vector<double> Z(9, 0.0);
+  lower_triangular_inverse(kFactor, Z, 3);
+  MpMatrix Zp = mp_matrix(3, 128);
+  lower_triangular_inverse(mp_of(kFactor, 3), Zp, 3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) {
+      double p = 0.0;
+      for (std::size_t k = 0; k < 3; ++k) p += kFactor[i * 3 + k] * Z[k * 3 + j];
+      EXPECT_NEAR(p, i == j ? 1.0 : 0.0, 1e-15) << i << " " << j;
+      EXPECT_NEAR(mpfr_get_d(Zp[i * 3 + j].get(), MPFR_RNDN), Z[i * 3 + j], 1e-15) << i << " " << j;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace la
