@@ -25,6 +25,7 @@
 #include "la/householder_qr.hpp"
 #include "la/input_parsing.hpp"
 #include "la/jacobi_svd.hpp"
+#include "la/own_scale.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/reconstruction_residual.hpp"
 #include "la/result_comparison.hpp"
@@ -205,7 +206,7 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
   const Rational exact_norm = rational_of_wide(norm);
   const Rational exact_scale2 = exact_norm * exact_norm;
   // r_i = sv_i / ||A||, and g_i how far r_i may lie from the value that sv_i rounds.
-  const double granted = (WideDouble(0x1p-1074) / norm).to_double() / 2;
+  const double granted = (WideDouble(kSubnormalSpacing) / norm).to_double() / 2;
   std::vector<double> ratios(k), slack(k), terms(k), loose(k);
   for (std::size_t i = 0; i < k; ++i) {
     const double r = (WideDouble(sv[i]) / norm).to_double();
@@ -227,7 +228,7 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
     scale_power *= exact_scale2;
     const double exact = ov::rational_to_float(traces[p - 1] / scale_power);
     const double error = std::fabs(ov::fsum_doubles(terms) - exact);
-    largest = max_term(largest, error <= allowance ? 0.0 : error - allowance);
+    largest = max_term(largest, excess(error, allowance));
   }
   return ScriptValue::from_float(largest);
 }
@@ -507,7 +508,7 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   auto difference = [](double x, double y) {
     const double d = std::fabs(x - y);
     if (!(std::fabs(x) < DBL_MIN || std::fabs(y) < DBL_MIN)) return d;
-    return d <= 0x1p-1074 ? 0.0 : d;
+    return d <= kSubnormalSpacing ? 0.0 : d;
   };
   double d1 = 0.0;
   OV_TRY(charge_steps(m * n + 8));

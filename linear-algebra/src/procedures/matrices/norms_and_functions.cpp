@@ -22,6 +22,7 @@
 #include "la/jacobi_eigen.hpp"
 #include "la/jacobi_svd.hpp"
 #include "la/matrix_exponential.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/wide_double.hpp"
@@ -421,16 +422,14 @@ ScriptResult check_graded_root(const WideMatrix& A, const FloatMatrix& reported)
     for (std::size_t k = 0; k < n; ++k) terms.push_back(S(i, k).abs());
     row_sums[i] = wide_sum(terms, scratch);
   }
-  const WideDouble half_spacing(1.0, -1075);
   WideMatrix scaled(n, n);
   double worst = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       const WideDouble size = D[i] * D[j], e = deviation(i, j).abs();
-      const WideDouble g = half_spacing * (row_sums[i] + row_sums[j]);
+      const WideDouble g = subnormal_grant() * (row_sums[i] + row_sums[j]);
       scaled(i, j) = A(i, j) / size;
-      const WideDouble beyond = smaller_magnitude(g, e) ? e + -g : WideDouble();
-      worst = worse(worst, (beyond / size).to_double());
+      worst = worse(worst, (excess(e, g) / size).to_double());
     }
   }
   return flt(error_relative_to(WideDouble(worst), frobenius_norm(scaled)));

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kernels/exact_support.hpp"
+#include "la/own_scale.hpp"
 #include "ov/builtins.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 
@@ -17,8 +18,6 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Half a unit in the last place of a double, relative: the largest error of one rounding.
 constexpr double kUnit = 0x1p-53;
-// The spacing of the subnormal doubles.
-constexpr double kSubnormalSpacing = 0x1p-1074;
 // Covers the roundings of a bound's own arithmetic, each a few units in the last place.
 constexpr double kMargin = 0x1p-40;
 
