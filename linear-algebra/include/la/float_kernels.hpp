@@ -74,10 +74,10 @@ double decimal_times_power_of_two(double x, int exponent);
 int decimals_to_unit_size(std::span<double> x);
 // Whether x scaled to unit size as a whole (by one power of two) keeps every entry, and
 // the square or product of any two, in the normal range: no nonzero entry is subnormal
-// and the nonzero magnitudes lie within 2^400 of one another. A kernel that scales so
-// computes in doubles only then; otherwise some of its terms would underflow and it
-// computes with WideDouble (wide_double.hpp) instead, which gives the same digits
-// wherever the doubles stay in range.
+// and the nonzero magnitudes lie within 2^400 of one another (kUnitScalingSpread,
+// own_scale.hpp). A kernel that scales so computes in doubles only then; otherwise some
+// of its terms would underflow and it computes with WideDouble (wide_double.hpp)
+// instead, which gives the same digits wherever the doubles stay in range.
 bool within_unit_scaling_range(std::span<const double> x);
 // How many binades the nonzero finite numbers span: the largest exponent less the
 // smallest (0 for fewer than two of them).

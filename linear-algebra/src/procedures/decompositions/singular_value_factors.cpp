@@ -63,16 +63,9 @@ struct Oriented {
   Svd svd;
 };
 
-// Rotations in doubles keep each singular value to within the rounding of the largest.
-// For entries within 2^20 of one another, or singular values within 2^20 of one
-// another, that is their own digits to about 1e-10; otherwise a small singular value of
-// data scaled apart by its rows and columns can be one the data pins down to the last
-// digit, which the rotations on A miss by much more.
-constexpr int kOrdinarySpread = 20;
-
 // Nothing when the data is not within the range of one scaling, when its largest
 // singular value passes the largest double (the factors may still fit), or when its
-// entries and its singular values both lie further apart than kOrdinarySpread: the
+// entries and its singular values both lie further apart than kOrdinarySingularSpread: the
 // decomposition with an unbounded exponent, preconditioned, then forms the factors.
 ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const Dense& A) {
   if (!within_unit_scaling_range(A.a)) return std::optional<Oriented<SvdColumns>>();
@@ -84,7 +77,7 @@ ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const Dense& A
     if (!std::isfinite(s)) return std::optional<Oriented<SvdColumns>>();
   }
   const std::vector<double>& S = o.svd.sigma;
-  if (S.back() < std::ldexp(S.front(), -kOrdinarySpread) && exponent_spread(A.a) > kOrdinarySpread) {
+  if (S.back() < std::ldexp(S.front(), -kOrdinarySingularSpread) && exponent_spread(A.a) > kOrdinarySingularSpread) {
     return std::optional<Oriented<SvdColumns>>();
   }
   return std::optional<Oriented<SvdColumns>>(std::move(o));

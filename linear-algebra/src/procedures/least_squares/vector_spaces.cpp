@@ -147,13 +147,14 @@ ScriptValue float_rows(const std::vector<double>& values, std::size_t cols) {
   return ov::value_new_list(std::move(rows));
 }
 
-// Whether every nonzero entry lies in [2^-450, 2^450]: no square, product or sum of
-// the passes then leaves the double range, and each entry is its decimal's double.
+// Whether every nonzero entry lies in [2^-450, 2^450) (kGramSchmidtRangeExponent): no
+// square, product or sum of the passes then leaves the double range, and each entry is
+// its decimal's double.
 bool inside_safe_range(std::span<const double> entries) {
   for (const double x : entries) {
     if (x == 0.0) continue;
     const int e = std::ilogb(x);
-    if (e < -450 || e >= 450) return false;
+    if (e < -kGramSchmidtRangeExponent || e >= kGramSchmidtRangeExponent) return false;
   }
   return true;
 }

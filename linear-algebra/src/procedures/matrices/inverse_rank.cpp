@@ -38,9 +38,6 @@ ScriptResult matrix_inverse_body(ScriptValue A) {
 
 namespace {
 
-// Beyond this many binades between its entries a matrix counts as graded.
-constexpr int kGradedSpread = 60;
-
 // A X = I and X A = I entry by entry, each deviation relative to the sum of the
 // magnitudes of the terms that make it, (|A| |X|)_ij and (|X| |A|)_ij: a correctly
 // rounded inverse keeps every entry within a few roundings of its terms, however far
@@ -94,7 +91,7 @@ ScriptResult check_matrix_inverse(const ScriptValue& inputs, const ScriptValue& 
   const std::size_t n = A.rows;
   if (!OV_TRY(has_shape(reported, n, n)) || A.cols != n) return read_failure_residual();
   const FloatMatrix X = OV_TRY(read_float_matrix(reported));
-  if (!within_ordinary_range(A.a) || !within_ordinary_range(X.a) || exponent_spread(A.a) > kGradedSpread) {
+  if (!within_ordinary_range(A.a) || !within_ordinary_range(X.a) || exponent_spread(A.a) > kGradedInverseSpread) {
     return check_inverse_entrywise(given_A, X);
   }
   const double scale = std::max(1.0, OV_TRY(compute_frobenius_norm(given_A)).as_float() *

@@ -193,12 +193,6 @@ ov::NativeOutcome matrix_exponential_build_result(ScriptResult body, const ov::C
 
 namespace {
 
-// Beyond this many binades between the largest and the smallest diagonal entry, A counts
-// as graded: the rotations of the uniformly scaled matrix find every eigenvalue to
-// within a rounding error of the largest, so the root's small entries would keep only
-// some of their digits, or none.
-constexpr int kGradedDiagonal = 40;
-
 // The diagonal entries of a square matrix given row by row.
 std::vector<double> diagonal_of(const std::vector<double>& a, std::size_t n) {
   std::vector<double> d(n);
@@ -210,7 +204,7 @@ std::vector<double> diagonal_of(const std::vector<double>& a, std::size_t n) {
 // entry's row and column: A graded, or holding subnormal doubles (whose decimals the
 // wide numbers keep).
 bool graded_root(const std::vector<double>& a, std::size_t n) {
-  return has_subnormal(a) || exponent_spread(diagonal_of(a, n)) > kGradedDiagonal;
+  return has_subnormal(a) || exponent_spread(diagonal_of(a, n)) > kGradedDiagonalSpread;
 }
 
 // The principal root of a graded A (graded_root), on the decimals of A: with
