@@ -442,7 +442,7 @@ ScriptResult check_least_squares_line(const ScriptValue& inputs, const ScriptVal
   for (WideDouble& ri : r) ri = ri * ri;
   const double recomputed = 1.0 - (wide_sum(r, scratch) / sst).to_double();
   const double granted = (wide_sum(moved, scratch) / sst).to_double();
-  const double e3 = std::max(0.0, std::fabs(r_squared - recomputed) - granted);
+  const double e3 = excess(std::fabs(r_squared - recomputed), granted);
   return max_of({flt(e12), flt(std::isnan(r_squared) ? r_squared : e3)});
 }
 
