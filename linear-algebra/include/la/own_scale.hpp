@@ -10,7 +10,7 @@
 
 namespace la {
 
-// ---- The grant ----------------------------------------------------------------------------
+// ---- The grant ------------------------------------------------------------------------
 
 // The spacing of the subnormal doubles: below the normal range a double holds no finer
 // step, so a result rounded there is no closer to its exact value than this.
@@ -29,7 +29,7 @@ inline double subnormal_grant_at(int exponent) { return std::ldexp(1.0, kSubnorm
 // The grant as an exact rational.
 inline ov::Rational exact_subnormal_grant() { return times_power_of_two(ov::Rational(1), kSubnormalGrantExponent); }
 
-// ---- The error beyond a grant -------------------------------------------------------------
+// ---- The error beyond a grant ---------------------------------------------------------
 
 // What of an error lies beyond what is granted: error - granted, and 0 when the error is
 // within it. A NaN error stays NaN, so a result that overflowed never measures as close.
@@ -42,7 +42,7 @@ inline WideDouble excess(WideDouble error, WideDouble granted) {
   return smaller_magnitude(granted, error) ? error - granted : WideDouble();
 }
 
-// ---- Where plain doubles end --------------------------------------------------------------
+// ---- Where plain doubles end ----------------------------------------------------------
 // Each threshold below decides when a check or a kernel stops taking the numbers as
 // doubles at one scale and measures them at their own. The exponents of the normal
 // doubles run from -1022 to 1023.

@@ -65,8 +65,9 @@ struct Oriented {
 
 // Nothing when the data is not within the range of one scaling, when its largest
 // singular value passes the largest double (the factors may still fit), or when its
-// entries and its singular values both lie further apart than kOrdinarySingularSpread: the
-// decomposition with an unbounded exponent, preconditioned, then forms the factors.
+// entries and its singular values both lie further apart than kOrdinarySingularSpread
+// (own_scale.hpp): the decomposition with an unbounded exponent, preconditioned, then
+// forms the factors.
 ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const Dense& A) {
   if (!within_unit_scaling_range(A.a)) return std::optional<Oriented<SvdColumns>>();
   Oriented<SvdColumns> o;

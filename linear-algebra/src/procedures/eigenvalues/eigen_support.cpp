@@ -261,7 +261,9 @@ double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rationa
       scale_power *= exact_scale;
       const double trace = ov::rational_to_float(traces[k - 1] / scale_power);
       e = complex_modulus({s.re - trace, s.im - 0.0});
-      if (allowance > 0.0) e = excess(e, static_cast<double>(k) * std::pow(largest, static_cast<double>(k - 1)) * allowance);
+      if (allowance > 0.0) {
+        e = excess(e, static_cast<double>(k) * std::pow(largest, static_cast<double>(k - 1)) * allowance);
+      }
     } else {
       const double trace = ov::rational_to_float(traces[k - 1]);
       e = complex_modulus({s.re - trace, s.im - 0.0}) / std::pow(significand, static_cast<double>(k));
