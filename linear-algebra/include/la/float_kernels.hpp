@@ -24,9 +24,13 @@ ScriptResult transpose_matrix(const ScriptValue& A);
 ScriptResult get_value_shape(const ScriptValue& x);
 ScriptResult convert_to_float_nested(const ScriptValue& x);
 
+// Whether x is 0 or subnormal: a reported number there may have been rounded to it from
+// a value as far as half the subnormal spacing away (subnormal_grant, own_scale.hpp),
+// where an input 0 is exact.
+inline bool below_normal_range(double x) { return std::fabs(x) < DBL_MIN; }
 // Whether x is a nonzero number below the normal range, whose double is only as exact as
 // the spacing 2^-1074 of the subnormal numbers.
-inline bool is_subnormal(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
+inline bool is_subnormal(double x) { return x != 0.0 && below_normal_range(x); }
 // Whether x is 0 or a finite double in the normal range, where it holds every digit.
 inline bool normal_or_zero(double x) { return x == 0.0 || (std::fabs(x) >= DBL_MIN && std::isfinite(x)); }
 // Whether any entry of x is.
@@ -70,10 +74,10 @@ double decimal_times_power_of_two(double x, int exponent);
 int decimals_to_unit_size(std::span<double> x);
 // Whether x scaled to unit size as a whole (by one power of two) keeps every entry, and
 // the square or product of any two, in the normal range: no nonzero entry is subnormal
-// and the nonzero magnitudes lie within 2^400 of one another. A kernel that scales so
-// computes in doubles only then; otherwise some of its terms would underflow and it
-// computes with WideDouble (wide_double.hpp) instead, which gives the same digits
-// wherever the doubles stay in range.
+// and the nonzero magnitudes lie within 2^400 of one another (kUnitScalingSpread,
+// own_scale.hpp). A kernel that scales so computes in doubles only then; otherwise some
+// of its terms would underflow and it computes with WideDouble (wide_double.hpp)
+// instead, which gives the same digits wherever the doubles stay in range.
 bool within_unit_scaling_range(std::span<const double> x);
 // How many binades the nonzero finite numbers span: the largest exponent less the
 // smallest (0 for fewer than two of them).

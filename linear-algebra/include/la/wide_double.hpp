@@ -76,6 +76,8 @@ inline std::int64_t bit_length_difference(const ov::Rational& q) {
 // The sum of the terms rounded once; `scratch` is working space.
 WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scratch);
 WideDouble operator+(WideDouble a, WideDouble b);
+// a + -b, rounded once.
+inline WideDouble operator-(WideDouble a, WideDouble b) { return a + -b; }
 WideDouble sqrt(WideDouble x);
 // sqrt of the sum of the squares.
 WideDouble wide_length(std::span<const WideDouble> x, std::vector<double>& scratch);

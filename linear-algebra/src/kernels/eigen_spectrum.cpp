@@ -17,6 +17,7 @@
 #include "kernels/exact_support.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -247,7 +248,7 @@ ScriptResultOf<DiagonalBalance> balance_matrix(DoubleMatrix& A) {
       A(i, j) = b;
     }
   }
-  return DiagonalBalance{std::move(exponents), std::sqrt(rounded) * 0x1p-1074};
+  return DiagonalBalance{std::move(exponents), std::sqrt(rounded) * kSubnormalSpacing};
 }
 
 // ---- Hessenberg reduction -------------------------------------------------------------

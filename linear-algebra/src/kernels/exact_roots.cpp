@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "kernels/exact_support.hpp"
+#include "la/own_scale.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
 #include "la/wide_double.hpp"
@@ -270,7 +271,9 @@ double distance(Complex a, Complex b) { return std::hypot(a.re - b.re, a.im - b.
 // The discs of the values (upper half plane), overlapping ones merged until none meet.
 std::vector<Disc> merged_discs(std::span<const Complex> values, int bits) {
   std::vector<Disc> discs;
-  for (const Complex& z : values) discs.push_back({z, std::ldexp(std::hypot(z.re, z.im), -bits) + 0x1p-1074, 1});
+  for (const Complex& z : values) {
+    discs.push_back({z, std::ldexp(std::hypot(z.re, z.im), -bits) + kSubnormalSpacing, 1});
+  }
   for (bool merged = true; merged;) {
     merged = false;
     for (std::size_t i = 0; i < discs.size() && !merged; ++i) {
@@ -299,7 +302,7 @@ std::vector<Disc> merged_discs(std::span<const Complex> values, int bits) {
 Rational allowance(double r, int bits) {
   const Rational x(r);
   Rational a = times_power_of_two(abs(x), -bits);
-  if (std::fabs(r) < 0x1p-960) a += power_of_two(-1075);
+  if (std::fabs(r) < 0x1p-960) a += exact_subnormal_grant();
   return a;
 }
 Rational lower_end(double r, int bits) { return Rational(r) - allowance(r, bits); }

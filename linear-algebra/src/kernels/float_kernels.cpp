@@ -11,6 +11,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -180,8 +181,7 @@ int scale_to_kernel_size(std::span<double> x, int top) {
 }
 
 bool within_unit_scaling_range(std::span<const double> x) {
-  constexpr int kSafeSpread = 400;
-  return !has_subnormal(x) && exponent_spread(x) <= kSafeSpread;
+  return !has_subnormal(x) && exponent_spread(x) <= kUnitScalingSpread;
 }
 
 int exponent_spread(std::span<const double> x) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "la/own_scale.hpp"
 #include "la/wide_double.hpp"
 
 namespace la {
@@ -36,7 +37,7 @@ std::optional<std::vector<double>> round_power_coefficients(std::span<const ov::
   for (double ck : c) {
     if (std::isinf(ck)) return c;
   }
-  const WideDouble allowed = WideDouble(y_largest, -53) + WideDouble(1.0, -1075);
+  const WideDouble allowed = WideDouble(y_largest, -53) + subnormal_grant();
   WideDouble x_power(1.0);
   a_power = 1;
   for (std::size_t k = 0; k < c.size(); ++k) {

@@ -12,6 +12,7 @@
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -109,12 +110,6 @@ std::vector<int> half_diagonal_exponents(const DoubleMatrix& M) {
   return f;
 }
 
-// Half the subnormal spacing, 2^-1075, times 2^-e: what the rounding of a reported number
-// below the normal range can change at a scale of 2^-e.
-double half_spacing_at(int e) { return std::ldexp(1.0, -1075 - e); }
-
-bool below_normal_range(double x) { return std::fabs(x) < DBL_MIN; }
-
 }  // namespace
 
 ov::ScriptResultOf<bool> positive_definite_in_doubles(const DoubleMatrix& M) {
@@ -140,18 +135,18 @@ ov::ScriptResultOf<double> columnwise_product_error(const DoubleMatrix& X, const
     for (std::size_t i = 0; i < m; ++i) a[i] = A(i, j);
     const int e = unit_scale_exponent(a);
     for (double& x : a) x = std::ldexp(x, -e);
-    const double half_spacing = half_spacing_at(e);
+    const double half_spacing = subnormal_grant_at(e);
     double error = 0.0;
     for (std::size_t i = 0; i < m; ++i) {
-      double granted = A(i, j) != 0.0 && below_normal_range(A(i, j)) ? half_spacing : 0.0;
+      double granted = is_subnormal(A(i, j)) ? half_spacing : 0.0;
       for (std::size_t t = 0; t < k; ++t) {
         const double y = std::ldexp(Y(t, j), -e);
         terms[t] = X(i, t) * y;
         if (below_normal_range(Y(t, j))) granted += std::fabs(X(i, t)) * half_spacing;
-        if (below_normal_range(X(i, t))) granted += std::ldexp(std::fabs(y), -1075);
+        if (below_normal_range(X(i, t))) granted += std::ldexp(std::fabs(y), kSubnormalGrantExponent);
       }
       const double d = std::fabs(ov::fsum_doubles(terms) - a[i]);
-      error = worse(error, d <= granted ? 0.0 : d - granted);
+      error = worse(error, excess(d, granted));
     }
     worst = worse(worst, error_relative_to(error, euclidean_length(a, scratch)));
   }
@@ -175,15 +170,15 @@ ov::ScriptResultOf<double> symmetric_product_error(const DoubleMatrix& L, const 
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       const double a = std::ldexp(A(i, j), -f[i] - f[j]);
-      double granted = A(i, j) != 0.0 && below_normal_range(A(i, j)) ? half_spacing_at(f[i] + f[j]) : 0.0;
+      double granted = is_subnormal(A(i, j)) ? subnormal_grant_at(f[i] + f[j]) : 0.0;
       for (std::size_t k = 0; k < n; ++k) {
         terms[k] = DL(i, k) * DL(j, k);
-        if (below_normal_range(L(i, k))) granted += std::fabs(DL(j, k)) * half_spacing_at(f[i]);
-        if (below_normal_range(L(j, k))) granted += std::fabs(DL(i, k)) * half_spacing_at(f[j]);
+        if (below_normal_range(L(i, k))) granted += std::fabs(DL(j, k)) * subnormal_grant_at(f[i]);
+        if (below_normal_range(L(j, k))) granted += std::fabs(DL(i, k)) * subnormal_grant_at(f[j]);
       }
       const double d = std::fabs(ov::fsum_doubles(terms) - a);
       const double size = std::sqrt(std::ldexp(A(i, i), -2 * f[i]) * std::ldexp(A(j, j), -2 * f[j]));
-      worst = worse(worst, error_relative_to(d <= granted ? 0.0 : d - granted, size));
+      worst = worse(worst, error_relative_to(excess(d, granted), size));
     }
   }
   return worst;

@@ -26,6 +26,7 @@
 #include "la/householder_qr.hpp"
 #include "la/input_parsing.hpp"
 #include "la/jacobi_svd.hpp"
+#include "la/own_scale.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/reconstruction_residual.hpp"
 #include "la/result_comparison.hpp"
@@ -63,17 +64,11 @@ struct Oriented {
   Svd svd;
 };
 
-// Rotations in doubles keep each singular value to within the rounding of the largest.
-// For entries within 2^20 of one another, or singular values within 2^20 of one
-// another, that is their own digits to about 1e-10; otherwise a small singular value of
-// data scaled apart by its rows and columns can be one the data pins down to the last
-// digit, which the rotations on A miss by much more.
-constexpr int kOrdinarySpread = 20;
-
 // Nothing when the data is not within the range of one scaling, when its largest
 // singular value passes the largest double (the factors may still fit), or when its
-// entries and its singular values both lie further apart than kOrdinarySpread: the
-// decomposition with an unbounded exponent, preconditioned, then forms the factors.
+// entries and its singular values both lie further apart than kOrdinarySingularSpread
+// (own_scale.hpp): the decomposition with an unbounded exponent, preconditioned, then
+// forms the factors.
 ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const DoubleMatrix& A) {
   if (!within_unit_scaling_range(A.entries)) return std::optional<Oriented<SvdColumns>>();
   Oriented<SvdColumns> o;
@@ -84,7 +79,7 @@ ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const DoubleMa
     if (!std::isfinite(s)) return std::optional<Oriented<SvdColumns>>();
   }
   const std::vector<double>& S = o.svd.sigma;
-  if (S.back() < std::ldexp(S.front(), -kOrdinarySpread) && exponent_spread(A.entries) > kOrdinarySpread) {
+  if (S.back() < std::ldexp(S.front(), -kOrdinarySingularSpread) && exponent_spread(A.entries) > kOrdinarySingularSpread) {
     return std::optional<Oriented<SvdColumns>>();
   }
   return std::optional<Oriented<SvdColumns>>(std::move(o));
@@ -206,7 +201,7 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
   const Rational exact_norm = rational_of_wide(norm);
   const Rational exact_scale2 = exact_norm * exact_norm;
   // r_i = sv_i / ||A||, and g_i how far r_i may lie from the value that sv_i rounds.
-  const double granted = (WideDouble(0x1p-1074) / norm).to_double() / 2;
+  const double granted = (WideDouble(kSubnormalSpacing) / norm).to_double() / 2;
   std::vector<double> ratios(k), slack(k), terms(k), loose(k);
   for (std::size_t i = 0; i < k; ++i) {
     const double r = (WideDouble(sv[i]) / norm).to_double();
@@ -228,7 +223,7 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
     scale_power *= exact_scale2;
     const double exact = ov::rational_to_float(traces[p - 1] / scale_power);
     const double error = std::fabs(ov::fsum_doubles(terms) - exact);
-    largest = worse(largest, error <= allowance ? 0.0 : error - allowance);
+    largest = worse(largest, excess(error, allowance));
   }
   return ScriptValue::from_float(largest);
 }
@@ -508,7 +503,7 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   auto difference = [](double x, double y) {
     const double d = std::fabs(x - y);
     if (!(std::fabs(x) < DBL_MIN || std::fabs(y) < DBL_MIN)) return d;
-    return d <= 0x1p-1074 ? 0.0 : d;
+    return d <= kSubnormalSpacing ? 0.0 : d;
   };
   double d1 = 0.0;
   OV_TRY(charge_steps(m * n + 8));

@@ -196,8 +196,8 @@ ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue&
   const Complex sum{l1->re + l2->re - t, l1->im + l2->im - 0.0};
   const Complex product{l2->re * l1->re - l2->im * l1->im - delta, l2->re * l1->im + l2->im * l1->re - 0.0};
   const double product_rounding = a1 * complex_modulus(*l2) + a2 * complex_modulus(*l1) + a1 * a2;
-  const double e1 = beyond_allowance(complex_modulus(sum), a1 + a2) / scale;
-  const double e2 = beyond_allowance(complex_modulus(product), product_rounding) / (scale * scale);
+  const double e1 = excess(complex_modulus(sum), a1 + a2) / scale;
+  const double e2 = excess(complex_modulus(product), product_rounding) / (scale * scale);
   return max_of({flt(e1), flt(e2), flt(penalty)});
 }
 

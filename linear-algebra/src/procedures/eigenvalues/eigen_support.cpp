@@ -54,14 +54,8 @@ ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read) {
   return read;
 }
 
-double beyond_allowance(double error, double allowance) {
-  if (error <= allowance) return 0.0;
-  return error > allowance ? error - allowance : error;  // a NaN stays NaN
-}
-
 double subnormal_rounding(Complex z) {
-  constexpr double kSpacing = 0x1p-1074;
-  return (is_subnormal(z.re) ? kSpacing : 0.0) + (is_subnormal(z.im) ? kSpacing : 0.0);
+  return (is_subnormal(z.re) ? kSubnormalSpacing : 0.0) + (is_subnormal(z.im) ? kSubnormalSpacing : 0.0);
 }
 
 double complex_modulus(Complex z) { return runtime_hypot(z.re, z.im); }
@@ -276,7 +270,9 @@ double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rationa
       scale_power *= exact_scale;
       const double trace = ov::rational_to_float(traces[k - 1] / scale_power);
       e = complex_modulus({s.re - trace, s.im - 0.0});
-      if (allowance > 0.0) e = beyond_allowance(e, static_cast<double>(k) * std::pow(largest, static_cast<double>(k - 1)) * allowance);
+      if (allowance > 0.0) {
+        e = excess(e, static_cast<double>(k) * std::pow(largest, static_cast<double>(k - 1)) * allowance);
+      }
     } else {
       const double trace = ov::rational_to_float(traces[k - 1]);
       e = complex_modulus({s.re - trace, s.im - 0.0}) / std::pow(significand, static_cast<double>(k));

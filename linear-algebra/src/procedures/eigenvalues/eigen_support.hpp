@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "la/eigen_spectrum.hpp"
+#include "la/own_scale.hpp"
 #include "la/wide_double.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
@@ -37,8 +38,6 @@ ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read);
 // normal range. Checks allow a result this much beyond their tolerance, for no double
 // lies closer to the exact value.
 double subnormal_rounding(ov::Complex z);
-// What of an error lies beyond an allowance: error - allowance, at least 0; NaN for NaN.
-double beyond_allowance(double error, double allowance);
 
 // |z| correctly rounded in almost every case: an infinite part wins over a NaN one.
 double complex_modulus(ov::Complex z);

@@ -282,7 +282,7 @@ ScriptResultOf<std::vector<double>> eigenvector_at_own_scale(const WideMatrix& d
 // Whether x lies within 2^-kOwnScaleBits of t's own magnitude of t, or one spacing of
 // the subnormal numbers, which rounding into that range may take.
 bool within_own_scale(double x, double t) {
-  return std::fabs(x - t) <= std::ldexp(std::fabs(t), -kOwnScaleBits) + 0x1p-1074;
+  return std::fabs(x - t) <= std::ldexp(std::fabs(t), -kOwnScaleBits) + kSubnormalSpacing;
 }
 
 // The magnitude of the value next to the extreme one (single_extreme) in the spectrum.
@@ -316,7 +316,7 @@ double plain_eigen_residual(const DoubleMatrix& M, double lambda, double roundin
   std::vector<double> y, r(M.rows);
   float_matvec(M, v, y);
   for (std::size_t i = 0; i < M.rows; ++i) r[i] = y[i] - lambda * v[i];
-  return error_relative_to(beyond_allowance(euclidean_length(r), rounding * euclidean_length(v)), frobenius_norm(M));
+  return error_relative_to(excess(euclidean_length(r), rounding * euclidean_length(v)), frobenius_norm(M));
 }
 
 // The plain residual of the eigenpair of A itself, at its measuring size.
@@ -385,7 +385,7 @@ double graded_eigen_residual(const DoubleMatrix& M, double lambda, double lambda
   for (std::size_t i = 0; i < n; ++i) {
     const int shift = -top - e[i];
     w[i] = std::ldexp(v[i], shift);
-    if (v[i] == 0.0 || is_subnormal(v[i])) moves.push_back(std::ldexp(0x1p-1074, shift));
+    if (v[i] == 0.0 || is_subnormal(v[i])) moves.push_back(std::ldexp(kSubnormalSpacing, shift));
   }
   const double s = frobenius_norm(M);
   const double length = euclidean_length(w);
@@ -395,7 +395,7 @@ double graded_eigen_residual(const DoubleMatrix& M, double lambda, double lambda
   const double moved = (s + std::fabs(lambda)) * euclidean_length(moves);
   if (moved <= kGradedTolerance * s * length) allowance += moved;
   const double frame =
-      error_relative_to(beyond_allowance(euclidean_length(r), allowance), s * length) + error_relative_to(matrix_rounding, s);
+      error_relative_to(excess(euclidean_length(r), allowance), s * length) + error_relative_to(matrix_rounding, s);
   // |D^-1 v| max d_i with |v| = 1: |w| 2^top 2^max(e).
   const int largest = *std::max_element(e.begin(), e.end());
   const double amplification = std::ldexp(length / euclidean_length(v), top + largest);
@@ -544,7 +544,7 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
     const double m = magnitude(mu);
     if (mode == ExtremeMode::Largest ? t < m : m < t) t = m;
   }
-  const double dominance = error_relative_to(beyond_allowance(std::fabs(std::fabs(lambda) - t), rounding), s);
+  const double dominance = error_relative_to(excess(std::fabs(std::fabs(lambda) - t), rounding), s);
   const double residual = res < dominance ? dominance : res;
   return flt(std::isnan(residual) || std::isnan(dominance) ? failure_residual() : residual);
 }

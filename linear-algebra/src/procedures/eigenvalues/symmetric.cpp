@@ -339,7 +339,7 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
     for (std::size_t i = 0; i < r.size(); ++i) r[i] = Av[i] - lambda * v[i];
     double e = euclidean_length(r);
     const double rounding = subnormal_rounding({reported, 0.0});
-    if (rounding > 0.0) e = beyond_allowance(e, std::ldexp(rounding, -measured.exponent) * euclidean_length(v));
+    if (rounding > 0.0) e = excess(e, std::ldexp(rounding, -measured.exponent) * euclidean_length(v));
     if (first || residual < e || std::isnan(e)) residual = e;
     first = false;
   }

@@ -20,6 +20,7 @@
 #include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/power_coefficients.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
@@ -34,6 +35,7 @@
 #include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/least_squares/least_squares_steps.hpp"
 #include "procedures/steps/exact_numbers.hpp"
+#include "procedures/steps/worst_excess.hpp"
 
 namespace la {
 
@@ -79,8 +81,8 @@ double normal_equations_error(const WideMatrix& M, std::span<const double> c, st
     row_size[i] = wide_sum(sizes, scratch);
     row_weight[i] = wide_sum(weights, scratch);
   }
-  const WideDouble half_spacing(1.0, -1075);
-  double worst = 0.0;
+  const WideDouble half_spacing = subnormal_grant();
+  WorstExcess worst;
   terms.resize(rows);
   sizes.resize(rows);
   std::vector<WideDouble> granted(rows);
@@ -91,11 +93,9 @@ double normal_equations_error(const WideMatrix& M, std::span<const double> c, st
       granted[i] = M(i, j).abs() * row_weight[i] * half_spacing;
     }
     const WideDouble g = wide_sum(terms, scratch).abs(), allowed = wide_sum(granted, scratch);
-    const double e =
-        error_relative_to(smaller_magnitude(allowed, g) ? g + -allowed : WideDouble(), wide_sum(sizes, scratch));
-    if (std::isnan(e) || e > worst) worst = e;  // a NaN sticks
+    worst.add(g, wide_sum(sizes, scratch), allowed);
   }
-  return worst;
+  return worst.worst();
 }
 
 }  // namespace
@@ -193,10 +193,9 @@ ScriptResult check_least_squares_solution(const ScriptValue& inputs, const Scrip
   const WideDouble recomputed = wide_length(r, scratch), norm_A = frobenius_norm(A);
   const WideDouble rho(OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, "residual_norm")))));
   const WideDouble allowance = WideDouble(4 * DBL_EPSILON) * (norm_A * wide_length(wide_x, scratch) + recomputed) +
-                               norm_A * WideDouble(std::sqrt(static_cast<double>(n)), -1075) + WideDouble(1.0, -1075);
-  const WideDouble gap = (rho + -recomputed).abs();
-  const double e2 = error_relative_to(smaller_magnitude(allowance, gap) ? gap + -allowance : WideDouble(),
-                                      wide_length(b, scratch));
+                               norm_A * subnormal_grant(std::sqrt(static_cast<double>(n))) + subnormal_grant();
+  const WideDouble gap = (rho - recomputed).abs();
+  const double e2 = error_relative_to(excess(gap, allowance), wide_length(b, scratch));
   return max_of({flt(e1), flt(e2)});
 }
 
@@ -430,7 +429,7 @@ ScriptResult check_least_squares_line(const ScriptValue& inputs, const ScriptVal
   std::vector<double> scratch;
   const WideDouble mean = wide_sum(std::span(y).first(n), scratch) / WideDouble(static_cast<double>(n));
   std::vector<WideDouble> deviations(n), moved(n);
-  const WideDouble h(1.0, -1075);
+  const WideDouble h = subnormal_grant();
   for (std::size_t i = 0; i < n; ++i) {
     const WideDouble d = y[i] + -mean;
     deviations[i] = d * d;
@@ -443,7 +442,7 @@ ScriptResult check_least_squares_line(const ScriptValue& inputs, const ScriptVal
   for (WideDouble& ri : r) ri = ri * ri;
   const double recomputed = 1.0 - (wide_sum(r, scratch) / sst).to_double();
   const double granted = (wide_sum(moved, scratch) / sst).to_double();
-  const double e3 = std::max(0.0, std::fabs(r_squared - recomputed) - granted);
+  const double e3 = excess(std::fabs(r_squared - recomputed), granted);
   return max_of({flt(e12), flt(std::isnan(r_squared) ? r_squared : e3)});
 }
 

@@ -15,6 +15,7 @@
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/scaled_integers.hpp"
@@ -25,6 +26,7 @@
 #include "ov/ops.hpp"
 #include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/least_squares/least_squares_steps.hpp"
+#include "procedures/steps/worst_excess.hpp"
 
 namespace la {
 
@@ -61,13 +63,11 @@ namespace {
 // The largest |error_ij| beyond granted_ij, relative to size_ij (error_relative_to), a
 // NaN sticking.
 double largest_relative_error(const WideMatrix& error, const WideMatrix& size, const WideMatrix& granted) {
-  double worst = 0.0;
+  WorstExcess worst;
   for (std::size_t k = 0; k < error.entries.size(); ++k) {
-    const WideDouble e = error.entries[k].abs(), g = granted.entries[k];
-    const double r = error_relative_to(smaller_magnitude(g, e) ? e + -g : WideDouble(), size.entries[k]);
-    if (std::isnan(r) || r > worst) worst = r;
+    worst.add(error.entries[k].abs(), size.entries[k], granted.entries[k]);
   }
-  return worst;
+  return worst.worst();
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ ScriptResult check_pseudoinverse(const ScriptValue& inputs, const ScriptValue& o
   // An entry of X rounded below the normal range is exact only to half the subnormal
   // spacing h: each condition is granted what that moves it by (H holds h everywhere).
   WideMatrix H(cols, rows);
-  for (WideDouble& h : H.entries) h = WideDouble(1.0, -1075);
+  for (WideDouble& h : H.entries) h = subnormal_grant();
   const WideMatrix AH = absA * H, HA = H * absA;
   const double r1 = largest_relative_error(L * A - A, AX * absA + absA, AH * absA);
   const double r2 = largest_relative_error(R * X - X, XA * absX + absX, HA * absX + XA * H + H);

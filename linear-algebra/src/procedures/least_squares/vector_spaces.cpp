@@ -21,6 +21,7 @@
 #include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/scaled_integers.hpp"
@@ -33,6 +34,7 @@
 #include "procedures/least_squares/least_squares_procedures.hpp"
 #include "procedures/least_squares/least_squares_steps.hpp"
 #include "procedures/steps/exact_numbers.hpp"
+#include "procedures/steps/worst_excess.hpp"
 
 namespace la {
 
@@ -84,10 +86,10 @@ ScriptValue change_of_basis_build_result_closure() {
     const std::size_t n = std::min(c.size(), V.size());
     if (B.size() < n * n) return read_failure_residual();
     OV_TRY(charge_steps(2 * n * n + 4 * n));
-    const WideDouble h(1.0, -1075);
+    const WideDouble h = subnormal_grant();
     std::vector<WideDouble> terms(n + 1), sizes(n + 1), rows(n);
     std::vector<double> scratch;
-    double worst = 0.0;
+    WorstExcess worst;
     for (std::size_t i = 0; i < n; ++i) {
       terms[n] = -V[i];
       sizes[n] = V[i].abs();
@@ -97,11 +99,9 @@ ScriptValue change_of_basis_build_result_closure() {
         rows[j] = B[j * n + i].abs();
       }
       const WideDouble error = wide_sum(terms, scratch).abs(), granted = wide_sum(rows, scratch) * h;
-      const double e =
-          error_relative_to(smaller_magnitude(granted, error) ? error + -granted : WideDouble(), wide_sum(sizes, scratch));
-      if (std::isnan(e) || e > worst) worst = e;  // a NaN sticks
+      worst.add(error, wide_sum(sizes, scratch), granted);
     }
-    return flt(worst);
+    return flt(worst.worst());
   });
 }
 
@@ -147,13 +147,14 @@ ScriptValue float_rows(const std::vector<double>& values, std::size_t cols) {
   return ov::value_new_list(std::move(rows));
 }
 
-// Whether every nonzero entry lies in [2^-450, 2^450]: no square, product or sum of
-// the passes then leaves the double range, and each entry is its decimal's double.
+// Whether every nonzero entry lies in [2^-450, 2^450) (kGramSchmidtRangeExponent): no
+// square, product or sum of the passes then leaves the double range, and each entry is
+// its decimal's double.
 bool inside_safe_range(std::span<const double> entries) {
   for (const double x : entries) {
     if (x == 0.0) continue;
     const int e = std::ilogb(x);
-    if (e < -450 || e >= 450) return false;
+    if (e < -kGramSchmidtRangeExponent || e >= kGramSchmidtRangeExponent) return false;
   }
   return true;
 }
@@ -344,7 +345,7 @@ ScriptResult check_gram_schmidt(const ScriptValue& inputs, const ScriptValue& ou
       terms = terms + Q(j, c).abs() * V(j, c).abs();
       weight = weight + V(j, c).abs();
     }
-    const WideDouble granted = terms * WideDouble(1.0, -51) + weight * WideDouble(1.0, -1075);
+    const WideDouble granted = terms * WideDouble(1.0, -51) + weight * subnormal_grant();
     if ((P(j, j) + granted).significand() <= 0.0) return read_failure_residual();
   }
   const WideMatrix Rc = transpose(P) * Q;

@@ -13,6 +13,7 @@
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/wide_double.hpp"
@@ -22,6 +23,7 @@
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 #include "procedures/steps/unit_size.hpp"
+#include "procedures/steps/worst_excess.hpp"
 
 namespace la {
 
@@ -35,9 +37,6 @@ ScriptResult matrix_inverse_body(ScriptValue A) {
 }
 
 namespace {
-
-// Beyond this many binades between its entries a matrix counts as graded.
-constexpr int kGradedSpread = 60;
 
 // A X = I and X A = I entry by entry, each deviation relative to the sum of the
 // magnitudes of the terms that make it, (|A| |X|)_ij and (|X| |A|)_ij: a correctly
@@ -55,7 +54,7 @@ ScriptResult check_inverse_entrywise(const ScriptValue& given_A, const DoubleMat
   OV_TRY(charge_steps(8 * n * n * n));
   const WideMatrix absA = abs(A), absX = abs(W);
   // h times the row sums of |A| (for A X) and its column sums (for X A).
-  const WideDouble h(1.0, -1075);
+  const WideDouble h = subnormal_grant();
   std::vector<WideDouble> row_sums(n), column_sums(n), terms(n);
   std::vector<double> scratch;
   for (std::size_t i = 0; i < n; ++i) {
@@ -66,19 +65,17 @@ ScriptResult check_inverse_entrywise(const ScriptValue& given_A, const DoubleMat
   }
   const WideMatrix products[] = {A * W, W * A};
   const WideMatrix sizes[] = {absA * absX, absX * absA};
-  double worst = 0.0;
+  WorstExcess worst;
   for (int side = 0; side < 2; ++side) {
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = 0; j < n; ++j) {
         const WideDouble deviation = (products[side](i, j) + WideDouble(i == j ? -1.0 : 0.0)).abs();
-        const WideDouble g = side == 0 ? row_sums[i] : column_sums[j];
-        const WideDouble beyond = smaller_magnitude(g, deviation) ? deviation + -g : WideDouble();
-        worst = worse(worst, error_relative_to(beyond, sizes[side](i, j)));
+        worst.add(deviation, sizes[side](i, j), side == 0 ? row_sums[i] : column_sums[j]);
       }
     }
   }
-  if (std::isnan(worst)) return read_failure_residual();
-  return flt(worst);
+  if (std::isnan(worst.worst())) return read_failure_residual();
+  return flt(worst.worst());
 }
 
 }  // namespace
@@ -95,7 +92,7 @@ ScriptResult check_matrix_inverse(const ScriptValue& inputs, const ScriptValue& 
   if (!OV_TRY(has_shape(reported, n, n)) || A.cols != n) return read_failure_residual();
   const DoubleMatrix X = OV_TRY(read_double_matrix(reported));
   if (!within_ordinary_range(A.entries) || !within_ordinary_range(X.entries) ||
-      exponent_spread(A.entries) > kGradedSpread) {
+      exponent_spread(A.entries) > kGradedInverseSpread) {
     return check_inverse_entrywise(given_A, X);
   }
   const double scale = std::max(1.0, OV_TRY(compute_frobenius_norm(given_A)).as_float() *

@@ -8,6 +8,7 @@
 
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 
@@ -24,10 +25,10 @@ ov::ScriptResultOf<ValueVec> exact_rows(const ScriptValue& m) {
 }
 
 bool within_ordinary_range(std::span<const double> x) {
-  constexpr double kSmallest = 0x1p-400, kLargest = 0x1p400;
-  return std::all_of(x.begin(), x.end(), [](double v) {
+  const double smallest = std::ldexp(1.0, -kOrdinaryRangeExponent), largest = std::ldexp(1.0, kOrdinaryRangeExponent);
+  return std::all_of(x.begin(), x.end(), [smallest, largest](double v) {
     const double a = std::fabs(v);
-    return v == 0.0 || (kSmallest <= a && a <= kLargest);
+    return v == 0.0 || (smallest <= a && a <= largest);
   });
 }
 

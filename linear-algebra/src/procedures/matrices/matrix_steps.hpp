@@ -22,8 +22,8 @@ std::size_t column_count(const ScriptValue& m);
 ov::ScriptResultOf<ValueVec> exact_rows(const ScriptValue& m);
 
 // Whether a check may take the numbers as they come, in doubles: each zero or a normal
-// double of magnitude within 2^-400 .. 2^400, so that sums of products of a few of them
-// neither overflow nor leave the normal range.
+// double of magnitude within 2^-400 .. 2^400 (kOrdinaryRangeExponent), so that sums of
+// products of a few of them neither overflow nor leave the normal range.
 bool within_ordinary_range(std::span<const double> x);
 
 // Whether get_value_shape(x) is (rows, cols).

@@ -23,6 +23,7 @@
 #include "la/jacobi_eigen.hpp"
 #include "la/jacobi_svd.hpp"
 #include "la/matrix_exponential.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/symmetric_root.hpp"
@@ -190,12 +191,6 @@ ov::NativeOutcome matrix_exponential_build_result(ScriptResult body, const ov::C
 
 namespace {
 
-// Beyond this many binades between the largest and the smallest diagonal entry, A counts
-// as graded: the rotations of the uniformly scaled matrix find every eigenvalue to
-// within a rounding error of the largest, so the root's small entries would keep only
-// some of their digits, or none.
-constexpr int kGradedDiagonal = 40;
-
 // The diagonal entries of a square matrix given row by row.
 std::vector<double> diagonal_of(const std::vector<double>& a, std::size_t n) {
   std::vector<double> d(n);
@@ -207,7 +202,7 @@ std::vector<double> diagonal_of(const std::vector<double>& a, std::size_t n) {
 // entry's row and column: A graded, or holding subnormal doubles (whose decimals the
 // wide numbers keep).
 bool graded_root(const std::vector<double>& a, std::size_t n) {
-  return has_subnormal(a) || exponent_spread(diagonal_of(a, n)) > kGradedDiagonal;
+  return has_subnormal(a) || exponent_spread(diagonal_of(a, n)) > kGradedDiagonalSpread;
 }
 
 // The principal root of a graded A (graded_root), on the decimals of A: from the
@@ -383,16 +378,14 @@ ScriptResult check_graded_root(const WideMatrix& A, const DoubleMatrix& reported
     for (std::size_t k = 0; k < n; ++k) terms.push_back(S(i, k).abs());
     row_sums[i] = wide_sum(terms, scratch);
   }
-  const WideDouble half_spacing(1.0, -1075);
   WideMatrix scaled(n, n);
   double worst = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       const WideDouble size = D[i] * D[j], e = deviation(i, j).abs();
-      const WideDouble g = half_spacing * (row_sums[i] + row_sums[j]);
+      const WideDouble g = subnormal_grant() * (row_sums[i] + row_sums[j]);
       scaled(i, j) = A(i, j) / size;
-      const WideDouble beyond = smaller_magnitude(g, e) ? e + -g : WideDouble();
-      worst = worse(worst, (beyond / size).to_double());
+      worst = worse(worst, (excess(e, g) / size).to_double());
     }
   }
   return flt(error_relative_to(WideDouble(worst), frobenius_norm(scaled)));

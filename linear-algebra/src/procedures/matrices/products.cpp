@@ -12,6 +12,7 @@
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/scaled_integers.hpp"
@@ -88,7 +89,7 @@ ScriptResult check_matrix_multiplication(const ScriptValue& inputs, const Script
   DoubleMatrix P = OV_TRY(read_double_matrix(reported));
   const int exponent = a.exponent + b.exponent;
   for (double& p : P.entries) p = std::ldexp(p, -exponent);
-  const double half_spacing = std::ldexp(1.0, -1075 - exponent);
+  const double half_spacing = subnormal_grant_at(exponent);
   const std::size_t m = B.cols;
   std::vector<std::vector<double>> probes(3, std::vector<double>(m));
   for (std::size_t j = 0; j < m; ++j) {
@@ -108,7 +109,7 @@ ScriptResult check_matrix_multiplication(const ScriptValue& inputs, const Script
       granted += half_spacing * std::fabs(x[j]);
     }
     const double scale = std::max(1.0, norms * std::sqrt(ov::fsum_doubles(squares)));
-    worst = worse(worst, std::fmax(0.0, largest_difference(y, z) - granted) / scale);
+    worst = worse(worst, excess(largest_difference(y, z), granted) / scale);
   }
   return flt(worst);
 }

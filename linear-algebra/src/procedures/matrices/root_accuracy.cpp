@@ -9,6 +9,7 @@
 #include "la/jacobi_eigen.hpp"
 #include "la/symmetric_root.hpp"
 #include "la/mp_matrix.hpp"
+#include "la/own_scale.hpp"
 #include "ov/builtins.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 
@@ -21,8 +22,6 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Half a unit in the last place of a double, relative: the largest error of one rounding.
 constexpr double kUnit = 0x1p-53;
-// The spacing of the subnormal doubles.
-constexpr double kSubnormalSpacing = 0x1p-1074;
 // Covers the roundings of a bound's own arithmetic, each a few units in the last place.
 constexpr double kMargin = 0x1p-40;
 

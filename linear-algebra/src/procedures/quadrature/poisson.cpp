@@ -21,6 +21,7 @@
 #include "la/conventions.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/wide_double.hpp"
@@ -32,6 +33,7 @@
 #include "procedures/steps/exact_numbers.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
+#include "procedures/steps/worst_excess.hpp"
 
 namespace la {
 
@@ -41,6 +43,7 @@ using steps::exact_items;
 using steps::float_list;
 using steps::refuse;
 using steps::result_dict;
+using steps::WorstExcess;
 
 namespace {
 
@@ -149,26 +152,20 @@ ScriptResult check_poisson_1d(const ScriptValue& inputs, const ScriptValue& outp
   std::vector<WideDouble> w(n + 2);
   for (std::size_t k = 0; k < n; ++k) w[k + 1] = WideDouble(OV_TRY(number_of((*u_items)[k])));
   OV_TRY(charge_steps(11 * n + 4));
-  const WideDouble slack(4.0, -1075);
   std::vector<WideDouble> terms(4), sizes(4);
   std::vector<double> scratch;
-  double rel = 0.0;
+  WorstExcess rel;
   for (std::size_t k = 1; k <= n; ++k) {
     terms = {w[k] * WideDouble(2.0), -w[k - 1], -w[k + 1], -(h2 * wide_of_decimal(f[k - 1]))};
     for (std::size_t t = 0; t < terms.size(); ++t) sizes[t] = terms[t].abs();
-    WideDouble defect = wide_sum(terms, scratch).abs();
-    if (!defect.is_nan()) defect = smaller_magnitude(slack, defect) ? defect + -slack : WideDouble();
-    const double r = error_relative_to(defect, wide_sum(sizes, scratch));
-    if (!(r <= rel)) rel = r;  // a NaN is kept
-    if (std::isnan(rel)) break;
+    const WideDouble defect = wide_sum(terms, scratch).abs();
+    rel.add(defect, wide_sum(sizes, scratch), subnormal_grant(4.0));
   }
   // The reported h against L / (n + 1), which it is rounded from.
   const double reported_h = OV_TRY(number_of(OV_TRY(dict_get(outputs, "h"))));
-  WideDouble h_error = (WideDouble(reported_h) + -h).abs();
-  const WideDouble half_spacing(1.0, -1075);
-  if (!h_error.is_nan()) h_error = smaller_magnitude(half_spacing, h_error) ? h_error + -half_spacing : WideDouble();
-  const double herr = error_relative_to(h_error, h.abs());
-  return ScriptValue::from_float(larger(rel, herr));
+  const WideDouble h_error = (WideDouble(reported_h) - h).abs();
+  const double herr = error_relative_to(excess(h_error, subnormal_grant()), h.abs());
+  return ScriptValue::from_float(larger(rel.worst(), herr));
 }
 
 ov::NativeOutcome poisson_1d_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -337,7 +334,7 @@ ScriptResult check_poisson_2d(const ScriptValue& inputs, const ScriptValue& outp
   double worst = OV_TRY(largest(defects));
   // A u rounded below the normal range is exact only to the subnormal spacing in each
   // entry, and eight such entries meet in one defect of the stencil; so much is slack.
-  if (!std::isnan(worst)) worst = std::fmax(0.0, worst - 8.0 * std::ldexp(0x1p-1074, -(2 * eh + ef)));
+  worst = excess(worst, 8.0 * std::ldexp(kSubnormalSpacing, -(2 * eh + ef)));
   std::vector<double> magnitudes;
   for (const auto& row : U) {
     for (double v : row) magnitudes.push_back(std::fabs(v));

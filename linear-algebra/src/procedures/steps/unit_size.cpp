@@ -4,6 +4,7 @@
 
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "ov/exact.hpp"
 
 namespace la::steps {
@@ -17,7 +18,7 @@ ov::ScriptResultOf<UnitSized> decimals_at_unit_size(const ScriptValue& x) {
 
 double reported_at_unit_size(double reported, double reference, int exponent) {
   if (std::fabs(reported) < DBL_MIN && std::isfinite(reference) &&
-      std::fabs(reported - std::ldexp(reference, exponent)) <= 0x1p-1074) {
+      std::fabs(reported - std::ldexp(reference, exponent)) <= kSubnormalSpacing) {
     return reference;
   }
   return std::ldexp(reported, -exponent);

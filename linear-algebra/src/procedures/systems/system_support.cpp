@@ -7,9 +7,11 @@
 #include "la/conventions.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/builtins.hpp"
 #include "ov/ops.hpp"
+#include "procedures/steps/worst_excess.hpp"
 
 namespace la::systems {
 
@@ -44,9 +46,8 @@ ScriptValue float_matrix(const Rows& rows) {
 double row_residual(std::span<const WideRow> A, std::span<const WideDouble> x, std::span<const WideDouble> b) {
   std::vector<WideDouble> terms, sizes, granted;
   std::vector<double> scratch;
-  // Half the spacing of the subnormal doubles.
-  const WideDouble half_spacing(1.0, -1075);
-  double worst = 0.0;
+  const WideDouble half_spacing = subnormal_grant();
+  steps::WorstExcess worst;
   for (std::size_t i = 0; i < A.size() && i < b.size(); ++i) {
     terms.clear();
     sizes.clear();
@@ -60,15 +61,10 @@ double row_residual(std::span<const WideRow> A, std::span<const WideDouble> x, s
     }
     terms.push_back(-b[i]);
     sizes.push_back(b[i].abs());
-    WideDouble error = wide_sum(terms, scratch).abs();
-    const WideDouble slack = wide_sum(granted, scratch);
-    // A NaN stays a NaN: a result that overflowed never measures as close.
-    if (!error.is_nan()) error = smaller_magnitude(slack, error) ? error + -slack : WideDouble();
-    const double r = error_relative_to(error, wide_sum(sizes, scratch));
-    if (std::isnan(r)) return r;
-    if (worst < r) worst = r;
+    const WideDouble error = wide_sum(terms, scratch).abs();
+    worst.add(error, wide_sum(sizes, scratch), wide_sum(granted, scratch));
   }
-  return worst;
+  return worst.worst();
 }
 
 double row_residual(std::span<const RowSpan> A, std::span<const double> x, std::span<const double> b) {

@@ -8,6 +8,7 @@
 #include "la/conventions.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "la/wide_double.hpp"
@@ -17,6 +18,7 @@
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 #include "procedures/steps/unit_size.hpp"
+#include "procedures/steps/worst_excess.hpp"
 #include "procedures/vectors/vector_procedures.hpp"
 
 namespace la {
@@ -63,10 +65,9 @@ ov::NativeOutcome matrix_vector_product_build_result(ScriptResult body, const ov
     const std::vector<WideDouble> X = OV_TRY(decimal_numbers(OV_TRY(dict_get(in, "x"))));
     const std::vector<double> Y = OV_TRY(flat_numbers(image));
     const ValueVec& rows = *OV_TRY(items(A));
-    const WideDouble half_spacing(1.0, -1075);
     std::vector<WideDouble> terms, magnitudes;
     std::vector<double> scratch;
-    double worst = 0.0;
+    WorstExcess worst;
     for (std::size_t i = 0; i < rows.size() && i < Y.size(); ++i) {
       const std::vector<WideDouble> row = OV_TRY(decimal_numbers(rows[i]));
       OV_TRY(charge_steps(2 * row.size()));
@@ -76,11 +77,10 @@ ov::NativeOutcome matrix_vector_product_build_result(ScriptResult body, const ov
         terms.push_back(row[j] * X[j]);
         magnitudes.push_back(terms.back().abs());
       }
-      const WideDouble error = (WideDouble(Y[i]) + -wide_sum(terms, scratch)).abs();
-      const WideDouble beyond = smaller_magnitude(half_spacing, error) ? error + -half_spacing : WideDouble();
-      worst = worse(worst, error_relative_to(beyond, wide_sum(magnitudes, scratch)));
+      const WideDouble error = (WideDouble(Y[i]) - wide_sum(terms, scratch)).abs();
+      worst.add(error, wide_sum(magnitudes, scratch), subnormal_grant());
     }
-    return flt(worst);
+    return flt(worst.worst());
   });
 }
 

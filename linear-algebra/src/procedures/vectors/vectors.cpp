@@ -16,6 +16,7 @@
 #include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
@@ -70,9 +71,7 @@ ScriptResult squared_length_error(const ScriptValue& length, const ScriptValue& 
   if (!L.ok()) return read_failure_residual();
   if (sgn(*S) == 0) return sgn(L.value()) == 0 ? flt(0.0) : read_failure_residual();
   if (length.as_float() < DBL_MIN) {
-    // Half the spacing of the subnormal doubles, 2^-1075, as an exact rational.
-    ov::Rational half_spacing(1);
-    mpz_mul_2exp(half_spacing.get_den_mpz_t(), half_spacing.get_den_mpz_t(), 1075);
+    const ov::Rational half_spacing = exact_subnormal_grant();
     const ov::Rational low = L.value() - half_spacing, high = L.value() + half_spacing;
     if ((sgn(low) <= 0 || low * low <= *S) && *S <= high * high) return flt(0.0);
   }
@@ -486,7 +485,7 @@ ScriptResult check_vector_projection(const ScriptValue& inputs, const ScriptValu
   auto stands_for = [](const ScriptValue& reported, double exact_rounded) {
     if (!reported.is(ov::Tag::Float)) return false;
     const double r = reported.as_float();
-    return std::fabs(r) < DBL_MIN && std::fabs(r - exact_rounded) <= 0x1p-1074;
+    return std::fabs(r) < DBL_MIN && std::fabs(r - exact_rounded) <= kSubnormalSpacing;
   };
   const ValueVec& reported_p = *OV_TRY(items(p));
   for (std::size_t i = 0; i < P.size() && i < V.size(); ++i) {
