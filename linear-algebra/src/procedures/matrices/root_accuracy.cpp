@@ -42,7 +42,7 @@ constexpr double kEntrywiseGrowth = 1.25;
 double entrywise_root_error(const WideMatrix& S, const WideMatrix& r) {
   const std::size_t n = S.rows;
   const WideDouble zero, growth(kEntrywiseGrowth), margin(1.0 + kMargin), tolerance(kRootTolerance);
-  const WideDouble grant(0.5 * kSubnormalSpacing);
+  const WideDouble grant = subnormal_grant();
   std::vector<WideDouble> row;
   std::vector<double> scratch;
   for (std::size_t i = 0; i < n; ++i) {
@@ -342,7 +342,9 @@ double error_against(const PreciseRoot& root, std::span<const double> S) {
   const std::size_t n = root.n;
   if (S.size() != n * n) return kInfinity;
   const auto u = static_cast<std::uint64_t>(mpfr_get_prec(root.Y[0].get()));
-  Mp d(u), scale(64), w(64);
+  Mp d(u), scale(64), w(64), grant(64);
+  // Half the subnormal spacing, exactly (as a double it would round to 0).
+  mpfr_set_ui_2exp(grant.get(), 1, kSubnormalGrantExponent, MPFR_RNDN);
   double worst = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
@@ -350,7 +352,7 @@ double error_against(const PreciseRoot& root, std::span<const double> S) {
       mpfr_sub_d(d.get(), root.Y[i * n + j].get(), S[i * n + j], MPFR_RNDA);
       mpfr_abs(d.get(), d.get(), MPFR_RNDU);
       mpfr_add(d.get(), d.get(), root.error.get(), MPFR_RNDU);
-      mpfr_sub_d(d.get(), d.get(), 0.5 * kSubnormalSpacing, MPFR_RNDU);
+      mpfr_sub(d.get(), d.get(), grant.get(), MPFR_RNDU);
       if (mpfr_sgn(d.get()) <= 0) continue;
       mpfr_set_d(scale.get(), S[i * n + i], MPFR_RNDD);
       mpfr_mul_d(scale.get(), scale.get(), S[j * n + j], MPFR_RNDD);
