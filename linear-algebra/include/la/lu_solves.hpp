@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "la/eigen_spectrum.hpp"
@@ -17,44 +18,38 @@
 
 namespace la {
 
-class LuSolver {
+// Written once over the number: doubles (LuSolver), and doubles whose exponent has no
+// bound (WideLuSolver), for matrices whose entries span more than the double range can
+// hold in one product, such as a graded matrix shifted by one of its small eigenvalues:
+// there each product and each sum rounds once, and nothing underflows or overflows.
+template <class Number>
+class LuSolverOf {
  public:
+  using Matrix = std::conditional_t<std::is_same_v<Number, double>, DoubleMatrix, WideMatrix>;
+
   // Factors A (only read); the work is charged to the thread's step budget.
-  static ov::ScriptResultOf<LuSolver> factor(const DoubleMatrix& A);
+  static ov::ScriptResultOf<LuSolverOf> factor(const Matrix& A);
 
   std::size_t order() const { return n_; }
   // x with A x = b up to rounding; b holds at least order() entries, x gets order().
-  ov::ScriptStatus solve(std::span<const double> b, std::vector<double>& x) const;
+  ov::ScriptStatus solve(std::span<const Number> b, std::vector<Number>& x) const;
 
   // The row of A that ended in position i, for the tests.
   std::size_t permutation(std::size_t i) const { return perm_[i]; }
   // The upper factor's entry (i, j), j >= i.
-  double upper(std::size_t i, std::size_t j) const { return U_[i * n_ + j]; }
+  Number upper(std::size_t i, std::size_t j) const { return U_[i * n_ + j]; }
 
  private:
   std::size_t n_ = 0;
   std::vector<std::size_t> perm_;
-  std::vector<double> L_;  // multipliers below the diagonal
-  std::vector<double> U_;  // upper factor on and above the diagonal
+  std::vector<Number> L_;  // multipliers below the diagonal
+  std::vector<Number> U_;  // upper factor on and above the diagonal
 };
 
-// The same factorisation in doubles whose exponent has no bound, for matrices whose
-// entries span more than the double range can hold in one product (a graded matrix
-// shifted by one of its small eigenvalues): each product and each sum rounds once, and
-// nothing underflows or overflows. A zero pivot gets 1e-15 |A|_F (1e-15 for the zero
-// matrix), as in doubles.
-class WideLuSolver {
- public:
-  static ov::ScriptResultOf<WideLuSolver> factor(const WideMatrix& A);
-  // x with A x = b up to rounding; b holds order() entries.
-  ov::ScriptStatus solve(std::span<const WideDouble> b, std::vector<WideDouble>& x) const;
-  std::size_t order() const { return n_; }
+using LuSolver = LuSolverOf<double>;
+using WideLuSolver = LuSolverOf<WideDouble>;
 
- private:
-  std::size_t n_ = 0;
-  std::vector<std::size_t> perm_;
-  WideMatrix L_;  // multipliers below the diagonal
-  WideMatrix U_;  // upper factor on and above the diagonal
-};
+extern template class LuSolverOf<double>;
+extern template class LuSolverOf<WideDouble>;
 
 }  // namespace la
