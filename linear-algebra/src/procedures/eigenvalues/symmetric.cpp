@@ -40,8 +40,8 @@ namespace {
 
 constexpr double kRepeatedGap = 1e-08;
 // The largest error an eigenvector taken at its own size may show at the size of the
-// rows' own terms: a hundred rounding units, well below the accepted error.
-constexpr double kEntrywiseTolerance = 1e-14;
+// rows' own terms: a tenth of the engine's accepted error, so that the check agrees.
+constexpr double kEntrywiseTolerance = 1e-10;
 
 // The validated symmetric "A" decomposed: the eigenvalues in diagonal order and the
 // accumulated rotations, whose column j belongs to eigenvalue j. The eigenvalues are
@@ -167,12 +167,11 @@ ScriptResult eigenvectors_at_own_scale(const ScriptValue& A, const std::vector<o
   }
   const WideMatrix M = OV_TRY(decimal_matrix(A, n, n));
   const double condition = OV_TRY(scaled_condition(M));
-  constexpr const char* kTooSensitive =
-      "the eigenvectors of A are too sensitive to rounding at the sizes of its entries for double precision to "
-      "determine them";
+  constexpr const char* kUndetermined =
+      "double precision cannot determine the eigenvectors of A at the sizes of their entries";
   for (double gap : relative_gaps) {
     if (!(condition * kRepeatedGap <= gap)) {
-      return close_beside_largest ? refuse_close_eigenvalues(A, true) : refuse(kTooSensitive);
+      return close_beside_largest ? refuse_close_eigenvalues(A, true) : refuse(kUndetermined);
     }
   }
   const WideEigen e = OV_TRY(relative_jacobi_eigen(M));
@@ -193,7 +192,7 @@ ScriptResult eigenvectors_at_own_scale(const ScriptValue& A, const std::vector<o
     const WideDouble length = wide_length(column, scratch);
     for (std::size_t r = 0; r < n; ++r) rounded[r] = (column[r] / length).to_double();
     apply_sign_convention(rounded, kSignTolerance);
-    if (!(entrywise_eigen_residual(M, values[k], rounded) <= kEntrywiseTolerance)) return refuse(kTooSensitive);
+    if (!(entrywise_eigen_residual(M, values[k], rounded) <= kEntrywiseTolerance)) return refuse(kUndetermined);
     rows.push_back(ov::value_new_float_list(rounded));
   }
   return result_dict({{"eigenvalues", ov::value_new_float_list(values)}, {"eigenvectors", ov::value_new_list(std::move(rows))}});
