@@ -16,7 +16,6 @@ namespace orvane {
 
 namespace {
 
-constexpr Rgba8 kComputeFill{0xE0, 0x30, 0x6F, 0xFF};
 constexpr Rgba8 kWhite{0xFF, 0xFF, 0xFF, 0xFF};
 
 bool enter_pressed() {
@@ -97,7 +96,7 @@ bool entry_line(FormInput& row, int position, bool take_focus) {
 
 bool compute_button(bool busy) {
   FontScope font(FontFamily::Bold, TextStyles::button);
-  const ImVec4 fill = to_imgui_colour(kComputeFill);
+  const ImVec4 fill = to_imgui_colour(compute_fill());
   ImGui::PushStyleColor(ImGuiCol_Button, fill);
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fill);
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, fill);

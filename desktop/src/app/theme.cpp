@@ -45,6 +45,7 @@ const Palette& light_palette() { return kLight; }
 const Palette& dark_palette() { return kDark; }
 
 Rgba8 selection_hue(bool dark) { return dark ? kDark.accent : hex(0xE0306F); }
+Rgba8 compute_fill() { return kLight.accent; }
 Rgba8 selection_fill(bool dark) { return scaled(selection_hue(dark), dark ? 0.45f : 0.25f); }
 Rgba8 window_border(bool dark) { return dark ? hex(0x3C3C3C) : hex(0xBEBEBE); }
 // `muted` itself stands at about 3.3:1 (light) and 3.1:1 (dark) on the pink header fill.

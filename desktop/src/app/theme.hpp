@@ -41,6 +41,9 @@ Rgba8 selection_hue(bool dark);
 // The selection fill as a premultiplied colour: the selection hue at 25 % (light) or 45 %
 // (dark) opacity, each channel rounded half up and clamped.
 Rgba8 selection_fill(bool dark);
+// The fill of the Compute button, under white text in both themes: the light theme's
+// accent, on which white clears 4.5:1.
+Rgba8 compute_fill();
 // Window border colour of the theme.
 Rgba8 window_border(bool dark);
 // The ink of a collapsing header's text (the side panel's topic names): `muted` made

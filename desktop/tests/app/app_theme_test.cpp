@@ -75,6 +75,12 @@ TEST(AppTheme, AccentAndSuccessInksStandOutFromEverySurface) {
   }
 }
 
+// The Compute button's white text on its fill, in both themes.
+TEST(AppTheme, ComputeButtonTextStandsOutFromItsFill) {
+  const Rgba8 fill = compute_fill();
+  EXPECT_GE(contrast_ratio(FigureColour{255, 255, 255}, FigureColour{fill.r, fill.g, fill.b}), 4.5);
+}
+
 // The side panel's topic headers stand on the toolkit's header fill (drawn over the
 // panel's `faint`): their text clears 4.5:1 on it at rest and hovered, in both themes.
 TEST(AppTheme, TopicHeaderTextStandsOutFromTheHeaderFill) {
