@@ -36,6 +36,10 @@ inline bool normal_or_zero(double x) { return x == 0.0 || (std::fabs(x) >= DBL_M
 // Whether any entry of x is.
 bool has_subnormal(std::span<const double> x);
 
+// The larger of two errors, where a NaN is the larger of any pair: a result that
+// overflowed inside a check must not vanish from its maximum.
+inline double worse(double a, double b) { return (b > a || b != b) ? b : a; }
+
 // math.hypot(x, y) as the runtime computes it, abs() of a Complex too: the compensated
 // two-term norm, a NaN whenever either is a NaN.
 double runtime_hypot(double x, double y);
