@@ -72,9 +72,9 @@ ov::ScriptResultOf<std::optional<MpMatrix>> newton_square_root(const RootStart& 
   MpMatrix A = Ap, Y = mp_matrix(n, precision);
   for (std::size_t k = 0; k < n * n; ++k) {
     mpfr_mul_2si(A[k].get(), A[k].get(), -2 * static_cast<long>(start.exponent), MPFR_RNDN);
-    mpfr_set_d(Y[k].get(), start.S[k], MPFR_RNDN);
+    mpfr_set_d(Y[k].get(), start.S.entries[k], MPFR_RNDN);
   }
-  const std::vector<double>& Q = start.Q;
+  const std::vector<double>& Q = start.Q.entries;
   std::vector<double> R(n * n), Yd(n * n), W(n * n), H(n * n), D(n * n), sigma(n);
   ov::MpfNumber acc(u);
   double previous = std::numeric_limits<double>::infinity();

@@ -74,7 +74,7 @@ ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const DoubleMa
   Oriented<SvdColumns> o;
   o.transposed = A.cols > A.rows;
   const DoubleMatrix M = o.transposed ? transpose(A) : A;
-  o.svd = OV_TRY(jacobi_svd_floats(M.entries, M.rows, M.cols));
+  o.svd = OV_TRY(jacobi_svd_floats(M));
   for (double s : o.svd.sigma) {
     if (!std::isfinite(s)) return std::optional<Oriented<SvdColumns>>();
   }

@@ -227,8 +227,8 @@ ScriptResult cholesky_body(ScriptValue A) {
   } else {
     // Column by column as cholesky_factor forms it, with an unbounded exponent.
     const WideMatrix W = OV_TRY(exact_wide_matrix(A));
-    WideMatrix F(W.rows, W.rows);
-    if (!OV_TRY(cholesky_lower<WideDouble>(W.entries, F.entries, W.rows, {CholeskySums::kRoundedSum, true}))) {
+    WideMatrix F;
+    if (!OV_TRY(cholesky_lower<WideDouble>(W, F, {CholeskySums::kRoundedSum, true}))) {
       return refuse(too_close);
     }
     L = rounded(F);
