@@ -9,7 +9,6 @@
 #include <mpfr.h>
 
 #include <cstddef>
-#include <type_traits>
 
 #include "la/float_kernels.hpp"
 #include "la/mp_matrix.hpp"
@@ -32,10 +31,6 @@ struct CholeskyRule {
   bool charged = false;        // j + 2 steps for each entry of column j, before it is formed
   bool finite_pivots = false;  // an infinite pivot stops the factorisation too
 };
-
-// The matrix of a number type: DoubleMatrix for double, WideMatrix for WideDouble.
-template <class Number>
-using MatrixOf = std::conditional_t<std::is_same_v<Number, double>, DoubleMatrix, WideMatrix>;
 
 // L of the square A (L made A's shape, holding zeros above its diagonal), for Number
 // double or WideDouble (whose pivot is positive by the sign of its significand). True
