@@ -27,9 +27,9 @@ struct SymmetricEigen {
   int sweeps = 0;
 };
 
-// The kernel on a square matrix of finite entries, read as symmetric without a test. Fails with Value("the Jacobi iteration
-// did not converge") after 100 sweeps, or with the step budget's work limit. An
-// eigenvalue beyond the double range comes back infinite.
+// The kernel on a square matrix of finite entries, read as symmetric without a test.
+// Fails with Value("the Jacobi iteration did not converge") after 100 sweeps, or with the
+// step budget's work limit. An eigenvalue beyond the double range comes back infinite.
 ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(DoubleMatrix a);
 
 // The decomposition in doubles whose exponent has no bound, with the relative stop: a

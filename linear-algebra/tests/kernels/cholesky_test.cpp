@@ -98,6 +98,18 @@ TEST(Cholesky, AnInfinitePivotStopsOnlyWhereAsked) {
   EXPECT_FALSE(cholesky_lower<double>(a, L, {CholeskySums::kRoundedSum, false, true}).value());
 }
 
+// A matrix that is not square is a defect of the caller: no factor, never one cut to fit
+// (or a build with assertions stops).
+TEST(Cholesky, AMatrixThatIsNotSquareHasNoFactor) {
+  const DoubleMatrix wide(2, 3, std::vector<double>{4, 2, 1, 2, 10, 1});
+  DoubleMatrix L;
+#ifdef NDEBUG
+  EXPECT_FALSE(cholesky_lower<double>(wide, L, {CholeskySums::kRoundedSum}).value());
+#else
+  EXPECT_DEATH((void)cholesky_lower<double>(wide, L, {CholeskySums::kRoundedSum}), "not square");
+#endif
+}
+
 // j + 2 steps for each entry of column j: 2 + 2 + 3 for a 2 x 2 matrix, 16 for a 3 x 3.
 TEST(Cholesky, TheWorkLimitEndsOnlyACharged) {
   const DoubleMatrix product(3, 3, kProduct);

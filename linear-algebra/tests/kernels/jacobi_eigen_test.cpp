@@ -44,7 +44,8 @@ TEST(JacobiEigen, SmallMatricesGiveTheirKnownPairs) {
 
 TEST(JacobiEigen, TheWorkLimitEndsTheSweeps) {
   ov::StepLimitGuard guard(ov::step_budget().step_count + 5);
-  EXPECT_EQ(error_text(jacobi_eigen_symmetric_floats(DoubleMatrix(2, 2, std::vector<double>{1, 2, 2, 1}))), "work limit");
+  const DoubleMatrix a(2, 2, std::vector<double>{1, 2, 2, 1});
+  EXPECT_EQ(error_text(jacobi_eigen_symmetric_floats(a)), "work limit");
 }
 
 // Scaling A by a power of two scales the eigenvalues by it and leaves the eigenvectors
@@ -90,7 +91,8 @@ TEST(JacobiEigen, ValuesAcrossTheDoubleRange) {
     for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(r.value().values[i], c.values[i], 1e-15 * c.values[i]);
   }
   // 0 and 3e308: the second past the largest double.
-  auto past = jacobi_eigen_symmetric_floats(DoubleMatrix(2, 2, std::vector<double>{1.5e308, 1.5e308, 1.5e308, 1.5e308}));
+  const double big = 1.5e308;
+  auto past = jacobi_eigen_symmetric_floats(DoubleMatrix(2, 2, std::vector<double>{big, big, big, big}));
   ASSERT_TRUE(past.ok());
   EXPECT_TRUE(std::isinf(past.value().values[0]) || std::isinf(past.value().values[1]));
 }

@@ -95,7 +95,8 @@ TEST(MatrixExponential, MismatchedShapesFailLoudly) {
   const DoubleMatrix A(2, 2, std::vector<double>{1, 2, 3, 4});
   const DoubleMatrix row(1, 2, std::vector<double>{1, 2});
 #ifdef NDEBUG
-  for (const DoubleMatrix& m : {multiply_rounded_matrices(row, row).value(), compute_matrix_exponential(row, 0).value()}) {
+  for (const DoubleMatrix& m :
+       {multiply_rounded_matrices(row, row).value(), compute_matrix_exponential(row, 0).value()}) {
     EXPECT_EQ(m.rows, 1u);
     EXPECT_EQ(m.cols, 2u);
     for (double x : m.entries) EXPECT_TRUE(std::isnan(x));

@@ -118,7 +118,8 @@ ScriptResultOf<double> two_norm_condition(const ScriptValue& A, const ScriptValu
   }
   const UnitSized inv = OV_TRY(exact_entries_at_unit_size(Minv));
   const DoubleMatrix unit_inverse(n, n, inv.values);
-  const ScaledSingularValues t = OV_TRY(scaled_singular_values(turn ? turned(unit_inverse) : unit_inverse, inv.exponent));
+  const ScaledSingularValues t =
+      OV_TRY(scaled_singular_values(turn ? turned(unit_inverse) : unit_inverse, inv.exponent));
   return std::ldexp(s.sigma.front() * t.sigma.front(), s.exponent + t.exponent);
 }
 

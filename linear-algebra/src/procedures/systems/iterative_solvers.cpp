@@ -105,7 +105,9 @@ struct GivenSystem {
     std::vector<WideDouble> xs(n);
     for (std::size_t j = 0; j < n; ++j) xs[j] = WideDouble(x[j]) * unscale[j];
     std::vector<systems::WideRow> rows(n);
-    for (std::size_t i = 0; i < n; ++i) rows[i] = systems::WideRow{std::span<const WideDouble>(A.entries).subspan(i * n, n), 0};
+    for (std::size_t i = 0; i < n; ++i) {
+      rows[i] = systems::WideRow{std::span<const WideDouble>(A.entries).subspan(i * n, n), 0};
+    }
     return systems::row_residual(rows, xs, b);
   }
 };
