@@ -9,8 +9,8 @@
 #include <mpfr.h>
 
 #include <cstddef>
-#include <span>
 
+#include "la/float_kernels.hpp"
 #include "la/mp_matrix.hpp"
 #include "la/wide_double.hpp"
 #include "ov/result.hpp"
@@ -32,12 +32,11 @@ struct CholeskyRule {
   bool finite_pivots = false;  // an infinite pivot stops the factorisation too
 };
 
-// L of the n x n A (both row by row; L holding zeros above its diagonal), for Number
+// L of the square A (L made A's shape, holding zeros above its diagonal), for Number
 // double or WideDouble (whose pivot is positive by the sign of its significand). True
 // when every pivot was positive.
 template <class Number>
-ov::ScriptResultOf<bool> cholesky_lower(std::span<const Number> A, std::span<Number> L, std::size_t n,
-                                        CholeskyRule rule);
+ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Number>& L, CholeskyRule rule);
 
 // The same in MPFR at the precision of L's entries, the products taken off one by one
 // (CholeskySums::kRunning), each product and difference rounded to nearest. Nothing is
@@ -46,9 +45,9 @@ bool cholesky_lower(const MpMatrix& A, MpMatrix& L, std::size_t n);
 
 // Z = L^-1 for a lower triangular L with a nonzero diagonal, column by column:
 // z_jj = 1 / l_jj, then z_ij = -(sum_{j<=k<i} l_ik z_kj) / l_ii below it, each sum plain
-// (in doubles) or by fused multiply-adds (in MPFR, at the precision of Z's entries). Z
-// holds zeros above its diagonal.
-void lower_triangular_inverse(std::span<const double> L, std::span<double> Z, std::size_t n);
+// (in doubles, Z made L's shape) or by fused multiply-adds (in MPFR, at the precision of
+// Z's entries). Z holds zeros above its diagonal.
+void lower_triangular_inverse(const DoubleMatrix& L, DoubleMatrix& Z);
 void lower_triangular_inverse(const MpMatrix& L, MpMatrix& Z, std::size_t n);
 
 }  // namespace la

@@ -36,6 +36,10 @@ inline bool normal_or_zero(double x) { return x == 0.0 || (std::fabs(x) >= DBL_M
 // Whether any entry of x is.
 bool has_subnormal(std::span<const double> x);
 
+// The larger of two errors, where a NaN is the larger of any pair: a result that
+// overflowed inside a check must not vanish from its maximum.
+inline double worse(double a, double b) { return (b > a || b != b) ? b : a; }
+
 // math.hypot(x, y) as the runtime computes it, abs() of a Complex too: the compensated
 // two-term norm, a NaN whenever either is a NaN.
 double runtime_hypot(double x, double y);
@@ -137,11 +141,11 @@ ov::ScriptResultOf<DoubleMatrix> read_double_matrix(const ScriptValue& m);
 // A List of row Lists of Floats.
 ScriptValue double_matrix_value(const DoubleMatrix& m);
 
-// The same product as multiply_float_matrices on row-major doubles: the m x n product
-// of an m x k and a k x n matrix, each entry's products rounded one by one and summed
-// once, correctly rounded. Charges one step per product.
-ov::ScriptResultOf<std::vector<double>> multiply_rounded_matrices(const std::vector<double>& a,
-                                                                  const std::vector<double>& b, std::size_t m,
-                                                                  std::size_t k, std::size_t n);
+// The same product as multiply_float_matrices on matrices of doubles: a b, each entry's
+// products rounded one by one and summed once, correctly rounded. Charges one step per
+// product. Operands whose shapes do not fit are a defect of the caller, as for
+// WideMatrix: it stops a build with assertions, and otherwise gives a result whose every
+// entry is a NaN.
+ov::ScriptResultOf<DoubleMatrix> multiply_rounded_matrices(const DoubleMatrix& a, const DoubleMatrix& b);
 
 }  // namespace la

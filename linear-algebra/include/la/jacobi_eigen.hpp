@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "la/float_kernels.hpp"
 #include "la/mp_matrix.hpp"
 #include "la/wide_double.hpp"
 #include "ov/value.hpp"
@@ -16,21 +17,20 @@ namespace la {
 using ov::ScriptResult;
 using ov::ScriptValue;
 
-// The result in doubles: values[j] belongs to column j of the n x n row-major
-// `vectors`; the values are in diagonal order, unsorted. `sweeps` counts the sweeps
-// run before the stopping test passed.
+// The result in doubles: values[j] belongs to column j of the n x n `vectors`; the
+// values are in diagonal order, unsorted. `sweeps` counts the sweeps run before the
+// stopping test passed.
 struct SymmetricEigen {
   std::size_t n = 0;
   std::vector<double> values;
-  std::vector<double> vectors;
+  DoubleMatrix vectors;
   int sweeps = 0;
 };
 
-// The kernel on a square matrix given row by row in `a` (a.size() == n * n, finite
-// entries), read as symmetric without a test. Fails with Value("the Jacobi iteration
-// did not converge") after 100 sweeps, or with the step budget's work limit. An
-// eigenvalue beyond the double range comes back infinite.
-ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<double> a, std::size_t n);
+// The kernel on a square matrix of finite entries, read as symmetric without a test.
+// Fails with Value("the Jacobi iteration did not converge") after 100 sweeps, or with the
+// step budget's work limit. An eigenvalue beyond the double range comes back infinite.
+ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(DoubleMatrix a);
 
 // The decomposition in doubles whose exponent has no bound, with the relative stop: a
 // pair is rotated only while |a_pq| > 1e-17 sqrt(|a_pp a_qq|). The test is relative to

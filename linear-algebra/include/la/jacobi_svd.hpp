@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "la/float_kernels.hpp"
 #include "la/wide_double.hpp"
 #include "ov/value.hpp"
 
@@ -27,13 +28,12 @@ struct SvdColumnsOf {
 };
 using SvdColumns = SvdColumnsOf<double>;
 
-// The kernel on an m x n matrix given row by row in `a` (a.size() == m * n), worked at
-// unit scale (the values scaled back), a column at most epsilon times the longest left
-// alone from the twelfth sweep on. Data that no single power of two brings into range
-// (within_unit_scaling_range) is decomposed by jacobi_svd_wide and rounded once. Fails
-// with Value("the Jacobi SVD did not converge") after 80 sweeps that all rotated, or with
-// the step budget's work limit.
-ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, std::size_t m, std::size_t n);
+// The kernel on an m x n matrix, worked at unit scale (the values scaled back), a column
+// at most epsilon times the longest left alone from the twelfth sweep on. Data that no
+// single power of two brings into range (within_unit_scaling_range) is decomposed by
+// jacobi_svd_wide and rounded once. Fails with Value("the Jacobi SVD did not converge")
+// after 80 sweeps that all rotated, or with the step budget's work limit.
+ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const DoubleMatrix& a);
 
 // The same decomposition with doubles whose exponent has no bound, laid out as
 // SvdColumns: every step rounds as the double one does, so data the double kernel scales

@@ -25,7 +25,7 @@ namespace la {
 template <class Number>
 class LuSolverOf {
  public:
-  using Matrix = std::conditional_t<std::is_same_v<Number, double>, DoubleMatrix, WideMatrix>;
+  using Matrix = MatrixOf<Number>;
 
   // Factors A (only read); the work is charged to the thread's step budget.
   static ov::ScriptResultOf<LuSolverOf> factor(const Matrix& A);

@@ -3,17 +3,15 @@
 // is negligible next to the sum, and the sum is squared s times.
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
+#include "la/float_kernels.hpp"
 #include "ov/result.hpp"
 
 namespace la {
 
-// exp(A) of an n x n matrix given row by row (a.size() == n * n, n >= 1), with
-// `extra_squarings` halvings beyond the least that bring the 1-norm to 1/2 (and as
-// many more squarings). Fails only with the step budget's work limit.
-ov::ScriptResultOf<std::vector<double>> compute_matrix_exponential(const std::vector<double>& a, std::size_t n,
-                                                                    int extra_squarings);
+// exp(A) of a square matrix (at least 1 x 1), with `extra_squarings` halvings beyond the
+// least that bring the 1-norm to 1/2 (and as many more squarings). Fails only with the
+// step budget's work limit. A matrix that is not square is a defect of the caller, as an
+// operand of the wrong shape is to multiply_rounded_matrices.
+ov::ScriptResultOf<DoubleMatrix> compute_matrix_exponential(const DoubleMatrix& a, int extra_squarings);
 
 }  // namespace la

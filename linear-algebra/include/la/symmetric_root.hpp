@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "la/float_kernels.hpp"
 #include "la/jacobi_eigen.hpp"
 #include "la/mp_matrix.hpp"
 #include "la/wide_double.hpp"
@@ -31,9 +32,9 @@ ov::ScriptResultOf<std::optional<MpMatrix>> root_from_rotations(const MpMatrix& 
                                                                  mpfr_prec_t precision);
 
 // A double root to start from, S at unit size (the root of A / 4^exponent), with its
-// eigenvectors (the columns of Q, row by row).
+// eigenvectors (the columns of Q).
 struct RootStart {
-  std::vector<double> S, Q;
+  DoubleMatrix S, Q;
   int exponent = 0;
 };
 

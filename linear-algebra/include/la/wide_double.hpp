@@ -13,8 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
+#include "la/float_kernels.hpp"
 #include "ov/exact.hpp"
 
 namespace la {
@@ -106,5 +108,10 @@ WideMatrix operator-(const WideMatrix& a, const WideMatrix& b);
 WideMatrix abs(const WideMatrix& a);
 WideMatrix transpose(const WideMatrix& a);
 WideDouble frobenius_norm(const WideMatrix& a);
+
+// The matrix of a number type: DoubleMatrix for double, WideMatrix for WideDouble, so
+// that a kernel written once over the number takes the matrix that goes with it.
+template <class Number>
+using MatrixOf = std::conditional_t<std::is_same_v<Number, double>, DoubleMatrix, WideMatrix>;
 
 }  // namespace la

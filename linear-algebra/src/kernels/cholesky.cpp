@@ -3,6 +3,7 @@
 // MPFR, whose numbers take no operators, follows it beside them.
 #include "la/cholesky.hpp"
 
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -27,47 +28,50 @@ bool positive_pivot(WideDouble d, bool) { return d.significand() > 0; }
 }  // namespace
 
 template <class Number>
-ov::ScriptResultOf<bool> cholesky_lower(std::span<const Number> A, std::span<Number> L, std::size_t n,
-                                        CholeskyRule rule) {
+ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Number>& L, CholeskyRule rule) {
+  const std::size_t n = A.rows;
+  L = MatrixOf<Number>(n, n);
+  if (A.cols != n) {
+    assert(false && "the Cholesky factor of a matrix that is not square");
+    return false;
+  }
   std::vector<Number> terms;
   std::vector<double> scratch;
   // a_ij less the products l_ik l_jk of the first j columns, as the rule rounds them.
   auto less_products = [&](std::size_t i, std::size_t j) -> Number {
-    const Number a = A[i * n + j];
+    const Number a = A(i, j);
     switch (rule.sums) {
       case CholeskySums::kRoundedSum:
         terms.resize(j);
-        for (std::size_t k = 0; k < j; ++k) terms[k] = L[i * n + k] * L[j * n + k];
+        for (std::size_t k = 0; k < j; ++k) terms[k] = L(i, k) * L(j, k);
         return a + -correctly_rounded_sum(terms, scratch);
       case CholeskySums::kOneSum:
         terms.resize(j + 1);
-        for (std::size_t k = 0; k < j; ++k) terms[k] = -(L[i * n + k] * L[j * n + k]);
+        for (std::size_t k = 0; k < j; ++k) terms[k] = -(L(i, k) * L(j, k));
         terms[j] = a;
         return correctly_rounded_sum(terms, scratch);
       case CholeskySums::kRunning:
         break;
     }
     Number x = a;
-    for (std::size_t k = 0; k < j; ++k) x = x + -(L[i * n + k] * L[j * n + k]);
+    for (std::size_t k = 0; k < j; ++k) x = x + -(L(i, k) * L(j, k));
     return x;
   };
   for (std::size_t j = 0; j < n; ++j) {
     if (rule.charged) OV_TRY(charge_steps(j + 2));
     const Number d = less_products(j, j);
     if (!positive_pivot(d, rule.finite_pivots)) return false;
-    L[j * n + j] = square_root(d);
+    L(j, j) = square_root(d);
     for (std::size_t i = j + 1; i < n; ++i) {
       if (rule.charged) OV_TRY(charge_steps(j + 2));
-      L[i * n + j] = less_products(i, j) / L[j * n + j];
+      L(i, j) = less_products(i, j) / L(j, j);
     }
   }
   return true;
 }
 
-template ov::ScriptResultOf<bool> cholesky_lower<double>(std::span<const double>, std::span<double>, std::size_t,
-                                                         CholeskyRule);
-template ov::ScriptResultOf<bool> cholesky_lower<WideDouble>(std::span<const WideDouble>, std::span<WideDouble>,
-                                                             std::size_t, CholeskyRule);
+template ov::ScriptResultOf<bool> cholesky_lower<double>(const DoubleMatrix&, DoubleMatrix&, CholeskyRule);
+template ov::ScriptResultOf<bool> cholesky_lower<WideDouble>(const WideMatrix&, WideMatrix&, CholeskyRule);
 
 bool cholesky_lower(const MpMatrix& A, MpMatrix& L, std::size_t n) {
   const std::uint64_t precision = L[0].precision();
@@ -92,13 +96,15 @@ bool cholesky_lower(const MpMatrix& A, MpMatrix& L, std::size_t n) {
   return true;
 }
 
-void lower_triangular_inverse(std::span<const double> L, std::span<double> Z, std::size_t n) {
+void lower_triangular_inverse(const DoubleMatrix& L, DoubleMatrix& Z) {
+  const std::size_t n = L.rows;
+  Z = DoubleMatrix(n, n);
   for (std::size_t j = 0; j < n; ++j) {
-    Z[j * n + j] = 1.0 / L[j * n + j];
+    Z(j, j) = 1.0 / L(j, j);
     for (std::size_t i = j + 1; i < n; ++i) {
       double x = 0.0;
-      for (std::size_t k = j; k < i; ++k) x += L[i * n + k] * Z[k * n + j];
-      Z[i * n + j] = -x / L[i * n + i];
+      for (std::size_t k = j; k < i; ++k) x += L(i, k) * Z(k, j);
+      Z(i, j) = -x / L(i, i);
     }
   }
 }

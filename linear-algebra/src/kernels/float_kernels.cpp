@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -401,16 +403,22 @@ ScriptResult get_value_shape(const ScriptValue& x) {
 
 ScriptResult convert_to_float_nested(const ScriptValue& x) { return to_float_nested(x, 0); }
 
-ov::ScriptResultOf<std::vector<double>> multiply_rounded_matrices(const std::vector<double>& a,
-                                                                  const std::vector<double>& b, std::size_t m,
-                                                                  std::size_t k, std::size_t n) {
-  std::vector<double> out(m * n), terms(k);
-  for (std::size_t i = 0; i < m; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      for (std::size_t l = 0; l < k; ++l) terms[l] = a[i * k + l] * b[l * n + j];
-      out[i * n + j] = ov::fsum_doubles(terms);
+ov::ScriptResultOf<DoubleMatrix> multiply_rounded_matrices(const DoubleMatrix& a, const DoubleMatrix& b) {
+  if (a.cols != b.rows) {
+    assert(false && "DoubleMatrix operands of different shapes");
+    DoubleMatrix out(a.rows, b.cols);
+    std::fill(out.entries.begin(), out.entries.end(), std::numeric_limits<double>::quiet_NaN());
+    return out;
+  }
+  const std::size_t k = a.cols;
+  DoubleMatrix out(a.rows, b.cols);
+  std::vector<double> terms(k);
+  for (std::size_t i = 0; i < a.rows; ++i) {
+    for (std::size_t j = 0; j < b.cols; ++j) {
+      for (std::size_t l = 0; l < k; ++l) terms[l] = a(i, l) * b(l, j);
+      out(i, j) = ov::fsum_doubles(terms);
     }
-    for (std::size_t c = 0; c < n * k; ++c) OV_TRY(ov::charge_step());
+    for (std::size_t c = 0; c < b.cols * k; ++c) OV_TRY(ov::charge_step());
   }
   return out;
 }

@@ -33,40 +33,40 @@ constexpr double kOffRatio = 1e-17;
 
 }  // namespace
 
-ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<double> a, std::size_t n) {
+ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(DoubleMatrix a) {
+  const std::size_t n = a.rows;
   SymmetricEigen out;
   out.n = n;
-  std::vector<double>& V = out.vectors;
-  V.assign(n * n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) V[i * n + i] = 1.0;
+  out.vectors = DoubleMatrix::identity(n);
+  DoubleMatrix& V = out.vectors;
   // The rotations work on A at the size scale_to_kernel_size chooses (a tiny matrix
   // brought to unit size, a huge one below 2^1000, where no difference of two entries
   // or twice an entry overflows) and the eigenvalues are scaled back at the end. Every
   // step is homogeneous, so entries of ordinary size keep their digits, while tiny or
   // huge ones do not underflow or overflow in the norms and the rotations; and a
   // graded matrix is left as it is, so that its small entries keep their digits.
-  const int exponent = scale_to_kernel_size(a, kJacobiScaleTop);
+  const int exponent = scale_to_kernel_size(a.entries, kJacobiScaleTop);
   std::vector<double> terms, upper;
-  const double norm = euclidean_length(a, terms);
+  const double norm = euclidean_length(a.entries, terms);
 
   for (int sweep = 0; sweep < kSweepLimit; ++sweep) {
     upper.clear();
     for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t j = i + 1; j < n; ++j) upper.push_back(a[i * n + j]);
+      for (std::size_t j = i + 1; j < n; ++j) upper.push_back(a(i, j));
     }
     OV_TRY(charge_steps(2 * n + 2));
     const double off = euclidean_length(upper, terms);
     if (off == 0.0 || off <= kOffRatio * norm) {
       out.values.resize(n);
-      for (std::size_t i = 0; i < n; ++i) out.values[i] = std::ldexp(a[i * n + i], exponent);
+      for (std::size_t i = 0; i < n; ++i) out.values[i] = std::ldexp(a(i, i), exponent);
       out.sweeps = sweep;
       return out;
     }
     for (std::size_t p = 0; p + 1 < n; ++p) {
       for (std::size_t q = p + 1; q < n; ++q) {
-        const double apq = a[p * n + q];
+        const double apq = a(p, q);
         if (apq == 0.0) continue;
-        const double theta = (a[q * n + q] - a[p * n + p]) / (2.0 * apq);
+        const double theta = (a(q, q) - a(p, p)) / (2.0 * apq);
         // The root of smaller magnitude of t^2 + 2 theta t - 1 = 0; the sign bit of
         // theta decides, so theta = -0.0 gives t = -1.
         const double t = std::copysign(1.0, theta) / (std::fabs(theta) + runtime_hypot(1.0, theta));
@@ -74,19 +74,19 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(std::vector<dou
         const double s = t * c;
         OV_TRY(charge_steps(7 + 18 * n));
         for (std::size_t k = 0; k < n; ++k) {
-          const double x = a[k * n + p], y = a[k * n + q];
-          a[k * n + p] = c * x - s * y;
-          a[k * n + q] = s * x + c * y;
+          const double x = a(k, p), y = a(k, q);
+          a(k, p) = c * x - s * y;
+          a(k, q) = s * x + c * y;
         }
         for (std::size_t k = 0; k < n; ++k) {
-          const double x = a[p * n + k], y = a[q * n + k];
-          a[p * n + k] = c * x - s * y;
-          a[q * n + k] = s * x + c * y;
+          const double x = a(p, k), y = a(q, k);
+          a(p, k) = c * x - s * y;
+          a(q, k) = s * x + c * y;
         }
         for (std::size_t k = 0; k < n; ++k) {
-          const double x = V[k * n + p], y = V[k * n + q];
-          V[k * n + p] = c * x - s * y;
-          V[k * n + q] = s * x + c * y;
+          const double x = V(k, p), y = V(k, q);
+          V(k, p) = c * x - s * y;
+          V(k, q) = s * x + c * y;
         }
       }
     }

@@ -179,9 +179,10 @@ ov::ScriptResultOf<WideSvdColumns> jacobi_svd_wide(const WideMatrix& A) {
   return out;
 }
 
-ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, std::size_t m, std::size_t n) {
-  if (!within_unit_scaling_range(a)) {
-    const WideSvdColumns wide = OV_TRY(jacobi_svd_wide(WideMatrix(m, n, a)));
+ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const DoubleMatrix& a) {
+  const std::size_t m = a.rows, n = a.cols;
+  if (!within_unit_scaling_range(a.entries)) {
+    const WideSvdColumns wide = OV_TRY(jacobi_svd_wide(WideMatrix(m, n, a.entries)));
     SvdColumns out;
     out.m = m;
     out.n = n;
@@ -197,7 +198,7 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const std::vector<double>& a, s
   }
   std::vector<double> W(n * m), Z(n * n, 0.0), lengths2(n), terms;
   for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < m; ++i) W[j * m + i] = a[i * n + j];
+    for (std::size_t i = 0; i < m; ++i) W[j * m + i] = a(i, j);
     Z[j * n + j] = 1.0;
   }
   const int exponent = scale_to_unit_size(W);

@@ -4,7 +4,9 @@
 #include "la/matrix_exponential.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <limits>
 #include <span>
 
 #include "kernels/exact_support.hpp"
@@ -27,12 +29,18 @@ double largest_magnitude(const std::vector<double>& m) {
 
 }  // namespace
 
-ov::ScriptResultOf<std::vector<double>> compute_matrix_exponential(const std::vector<double>& a, std::size_t n,
-                                                                    int extra_squarings) {
+ov::ScriptResultOf<DoubleMatrix> compute_matrix_exponential(const DoubleMatrix& a, int extra_squarings) {
+  if (a.rows != a.cols) {
+    assert(false && "the exponential of a matrix that is not square");
+    DoubleMatrix out(a.rows, a.cols);
+    std::fill(out.entries.begin(), out.entries.end(), std::numeric_limits<double>::quiet_NaN());
+    return out;
+  }
+  const std::size_t n = a.rows;
   std::vector<double> column(n);
   double norm = 0.0;
   for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < n; ++i) column[i] = std::fabs(a[i * n + j]);
+    for (std::size_t i = 0; i < n; ++i) column[i] = std::fabs(a(i, j));
     norm = std::max(norm, ov::fsum_doubles(column));
   }
   OV_TRY(charge_steps(2 * n));
@@ -40,21 +48,20 @@ ov::ScriptResultOf<std::vector<double>> compute_matrix_exponential(const std::ve
   int s = extra_squarings;
   if (0.5 < norm) s += static_cast<int>(std::ceil(std::log2(norm / 0.5)));
 
-  std::vector<double> X(n * n);
+  DoubleMatrix X(n, n);
   const double power = std::ldexp(1.0, s);
-  for (std::size_t k = 0; k < n * n; ++k) X[k] = a[k] / power;
-  std::vector<double> E(n * n, 0.0);
-  for (std::size_t i = 0; i < n; ++i) E[i * n + i] = 1.0;
-  std::vector<double> T = E;
+  for (std::size_t k = 0; k < n * n; ++k) X.entries[k] = a.entries[k] / power;
+  DoubleMatrix E = DoubleMatrix::identity(n);
+  DoubleMatrix T = E;
   for (int k = 1; k <= kMostTerms; ++k) {
-    T = OV_TRY(multiply_rounded_matrices(T, X, n, n, n));
-    for (double& t : T) t /= k;
-    for (std::size_t c = 0; c < n * n; ++c) E[c] += T[c];
+    T = OV_TRY(multiply_rounded_matrices(T, X));
+    for (double& t : T.entries) t /= k;
+    for (std::size_t c = 0; c < n * n; ++c) E.entries[c] += T.entries[c];
     OV_TRY(charge_steps(2 * n * n + 2));
     // <=: a term that is exactly zero always ends the series.
-    if (largest_magnitude(T) <= kNegligibleTerm * largest_magnitude(E)) break;
+    if (largest_magnitude(T.entries) <= kNegligibleTerm * largest_magnitude(E.entries)) break;
   }
-  for (int k = 0; k < s; ++k) E = OV_TRY(multiply_rounded_matrices(E, E, n, n, n));
+  for (int k = 0; k < s; ++k) E = OV_TRY(multiply_rounded_matrices(E, E));
   return E;
 }
 

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "la/float_kernels.hpp"
 
 namespace la {
 
 namespace {
-
-// The larger of a and b, b when it is a NaN.
-double larger(double a, double b) { return (b > a || b != b) ? b : a; }
 
 constexpr int kRefinementSteps = 24;
 
@@ -74,9 +72,9 @@ ov::ScriptResultOf<std::optional<MpMatrix>> newton_square_root(const RootStart& 
   MpMatrix A = Ap, Y = mp_matrix(n, precision);
   for (std::size_t k = 0; k < n * n; ++k) {
     mpfr_mul_2si(A[k].get(), A[k].get(), -2 * static_cast<long>(start.exponent), MPFR_RNDN);
-    mpfr_set_d(Y[k].get(), start.S[k], MPFR_RNDN);
+    mpfr_set_d(Y[k].get(), start.S.entries[k], MPFR_RNDN);
   }
-  const std::vector<double>& Q = start.Q;
+  const std::vector<double>& Q = start.Q.entries;
   std::vector<double> R(n * n), Yd(n * n), W(n * n), H(n * n), D(n * n), sigma(n);
   ov::MpfNumber acc(u);
   double previous = std::numeric_limits<double>::infinity();
@@ -131,7 +129,7 @@ ov::ScriptResultOf<std::optional<MpMatrix>> newton_square_root(const RootStart& 
         for (std::size_t q = 0; q < n; ++q) x += W[i * n + q] * Q[j * n + q];
         mpfr_sub_d(Y[i * n + j].get(), Y[i * n + j].get(), x, MPFR_RNDN);
         mpfr_set(Y[j * n + i].get(), Y[i * n + j].get(), MPFR_RNDN);
-        correction = larger(correction, std::fabs(x) / std::sqrt(Yd[i * n + i] * Yd[j * n + j]));
+        correction = worse(correction, std::fabs(x) / std::sqrt(Yd[i * n + i] * Yd[j * n + j]));
       }
     }
     // Settled: the corrections are at the rounding of this precision, or no longer

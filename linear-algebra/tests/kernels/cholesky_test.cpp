@@ -35,12 +35,13 @@ std::vector<double> factor(const std::vector<double>& a, std::size_t n, int arit
   partial.assign(n * n, 0.0);
   bool ok = false;
   if (arithmetic == 0) {
-    ok = cholesky_lower<double>(a, partial, n, {sums}).value();
+    DoubleMatrix L;
+    ok = cholesky_lower<double>(DoubleMatrix(n, n, a), L, {sums}).value();
+    partial = L.entries;
   } else if (arithmetic == 1) {
-    std::vector<WideDouble> A, L(n * n);
-    for (double x : a) A.push_back(WideDouble(x));
-    ok = cholesky_lower<WideDouble>(A, L, n, {sums}).value();
-    for (std::size_t k = 0; k < n * n; ++k) partial[k] = L[k].to_double();
+    WideMatrix L;
+    ok = cholesky_lower<WideDouble>(WideMatrix(n, n, a), L, {sums}).value();
+    for (std::size_t k = 0; k < n * n; ++k) partial[k] = L.entries[k].to_double();
   } else {
     MpMatrix L = mp_matrix(n, 128);
     ok = cholesky_lower(mp_of(a, n), L, n);
@@ -91,28 +92,44 @@ TEST(Cholesky, TheRuleDecidesHowThePivotIsRounded) {
 
 TEST(Cholesky, AnInfinitePivotStopsOnlyWhereAsked) {
   const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<double> a = {inf, 0, 0, 1};
-  std::vector<double> L(4);
-  EXPECT_TRUE(cholesky_lower<double>(a, L, 2, {CholeskySums::kRoundedSum, false, false}).value());
-  EXPECT_FALSE(cholesky_lower<double>(a, L, 2, {CholeskySums::kRoundedSum, false, true}).value());
+  const DoubleMatrix a(2, 2, std::vector<double>{inf, 0, 0, 1});
+  DoubleMatrix L;
+  EXPECT_TRUE(cholesky_lower<double>(a, L, {CholeskySums::kRoundedSum, false, false}).value());
+  EXPECT_FALSE(cholesky_lower<double>(a, L, {CholeskySums::kRoundedSum, false, true}).value());
+}
+
+// A matrix that is not square is a defect of the caller: no factor, never one cut to fit
+// (or a build with assertions stops).
+TEST(Cholesky, AMatrixThatIsNotSquareHasNoFactor) {
+  const DoubleMatrix wide(2, 3, std::vector<double>{4, 2, 1, 2, 10, 1});
+  DoubleMatrix L;
+#ifdef NDEBUG
+  EXPECT_FALSE(cholesky_lower<double>(wide, L, {CholeskySums::kRoundedSum}).value());
+#else
+  EXPECT_DEATH((void)cholesky_lower<double>(wide, L, {CholeskySums::kRoundedSum}), "not square");
+#endif
 }
 
 // j + 2 steps for each entry of column j: 2 + 2 + 3 for a 2 x 2 matrix, 16 for a 3 x 3.
 TEST(Cholesky, TheWorkLimitEndsOnlyACharged) {
-  std::vector<double> L(9);
+  const DoubleMatrix product(3, 3, kProduct);
+  DoubleMatrix L;
   {
     ov::StepLimitGuard guard(ov::step_budget().step_count + 6);
-    EXPECT_EQ(error_text(cholesky_lower<double>(kProduct, L, 3, {CholeskySums::kRoundedSum, true})), "work limit");
-    EXPECT_TRUE(cholesky_lower<double>(kProduct, L, 3, {CholeskySums::kRoundedSum, false}).value());
+    EXPECT_EQ(error_text(cholesky_lower<double>(product, L, {CholeskySums::kRoundedSum, true})), "work limit");
+    EXPECT_TRUE(cholesky_lower<double>(product, L, {CholeskySums::kRoundedSum, false}).value());
   }
   ov::StepLimitGuard guard(ov::step_budget().step_count + 7);
-  std::vector<double> M(4);
-  EXPECT_TRUE(cholesky_lower<double>(std::vector<double>{4, 2, 2, 10}, M, 2, {CholeskySums::kRoundedSum, true}).value());
+  DoubleMatrix M;
+  EXPECT_TRUE(
+      cholesky_lower<double>(DoubleMatrix(2, 2, std::vector<double>{4, 2, 2, 10}), M, {CholeskySums::kRoundedSum, true})
+          .value());
 }
 
 TEST(Cholesky, TheTriangularInverseUndoesTheFactor) {
-  std::vector<double> Z(9, 0.0);
-  lower_triangular_inverse(kFactor, Z, 3);
+  DoubleMatrix inverse;
+  lower_triangular_inverse(DoubleMatrix(3, 3, kFactor), inverse);
+  const std::vector<double>& Z = inverse.entries;
   MpMatrix Zp = mp_matrix(3, 128);
   lower_triangular_inverse(mp_of(kFactor, 3), Zp, 3);
   for (std::size_t i = 0; i < 3; ++i) {

@@ -34,17 +34,18 @@ TEST(JacobiEigen, SmallMatricesGiveTheirKnownPairs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::size_t n = c.values.size();
-    auto r = jacobi_eigen_symmetric_floats(c.a, n);
+    auto r = jacobi_eigen_symmetric_floats(DoubleMatrix(n, n, c.a));
     ASSERT_TRUE(r.ok()) << error_text(r);
     EXPECT_EQ(r.value().sweeps, c.sweeps);
     for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(r.value().values[i], c.values[i], 1e-12);
-    for (std::size_t k = 0; k < c.vectors.size(); ++k) EXPECT_NEAR(r.value().vectors[k], c.vectors[k], 1e-15);
+    for (std::size_t k = 0; k < c.vectors.size(); ++k) EXPECT_NEAR(r.value().vectors.entries[k], c.vectors[k], 1e-15);
   }
 }
 
 TEST(JacobiEigen, TheWorkLimitEndsTheSweeps) {
   ov::StepLimitGuard guard(ov::step_budget().step_count + 5);
-  EXPECT_EQ(error_text(jacobi_eigen_symmetric_floats({1, 2, 2, 1}, 2)), "work limit");
+  const DoubleMatrix a(2, 2, std::vector<double>{1, 2, 2, 1});
+  EXPECT_EQ(error_text(jacobi_eigen_symmetric_floats(a)), "work limit");
 }
 
 // Scaling A by a power of two scales the eigenvalues by it and leaves the eigenvectors
@@ -57,14 +58,14 @@ TEST(JacobiEigen, PowersOfTwoScaleTheValuesExactly) {
     std::vector<double> a(n * n);
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = i; j < n; ++j) a[i * n + j] = a[j * n + i] = hundredths(gen) / 100.0;
-    const SymmetricEigen base = jacobi_eigen_symmetric_floats(a, n).value();
+    const SymmetricEigen base = jacobi_eigen_symmetric_floats(DoubleMatrix(n, n, a)).value();
     for (int s : {-1000, -600, 600, 1000}) {
       std::vector<double> scaled(a);
       for (double& x : scaled) x = std::ldexp(x, s);
-      auto r = jacobi_eigen_symmetric_floats(scaled, n);
+      auto r = jacobi_eigen_symmetric_floats(DoubleMatrix(n, n, scaled));
       ASSERT_TRUE(r.ok()) << error_text(r);
       for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(r.value().values[k], std::ldexp(base.values[k], s));
-      EXPECT_EQ(r.value().vectors, base.vectors) << trial << " " << s;
+      EXPECT_EQ(r.value().vectors.entries, base.vectors.entries) << trial << " " << s;
       EXPECT_EQ(r.value().sweeps, base.sweeps) << trial << " " << s;
     }
   }
@@ -85,12 +86,13 @@ TEST(JacobiEigen, ValuesAcrossTheDoubleRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto r = jacobi_eigen_symmetric_floats(c.a, 2);
+    auto r = jacobi_eigen_symmetric_floats(DoubleMatrix(2, 2, c.a));
     ASSERT_TRUE(r.ok()) << error_text(r);
     for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(r.value().values[i], c.values[i], 1e-15 * c.values[i]);
   }
   // 0 and 3e308: the second past the largest double.
-  auto past = jacobi_eigen_symmetric_floats({1.5e308, 1.5e308, 1.5e308, 1.5e308}, 2);
+  const double big = 1.5e308;
+  auto past = jacobi_eigen_symmetric_floats(DoubleMatrix(2, 2, std::vector<double>{big, big, big, big}));
   ASSERT_TRUE(past.ok());
   EXPECT_TRUE(std::isinf(past.value().values[0]) || std::isinf(past.value().values[1]));
 }
@@ -104,9 +106,9 @@ TEST(JacobiEigen, RandomSymmetricMatricesAreDiagonalised) {
     std::vector<double> a(n * n);
     for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = i; j < n; ++j) a[i * n + j] = a[j * n + i] = trial % 3 ? entry(gen) : std::round(entry(gen));
-    auto r = jacobi_eigen_symmetric_floats(a, n);
+    auto r = jacobi_eigen_symmetric_floats(DoubleMatrix(n, n, a));
     ASSERT_TRUE(r.ok()) << error_text(r);
-    const std::vector<double>& V = r.value().vectors;
+    const std::vector<double>& V = r.value().vectors.entries;
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = 0; j < n; ++j) {
         double av = 0.0, vv = 0.0;

@@ -28,7 +28,7 @@ Svd run(const std::vector<std::vector<double>>& rows) {
   const std::size_t m = rows.size(), n = rows[0].size();
   std::vector<double> a;
   for (const std::vector<double>& row : rows) a.insert(a.end(), row.begin(), row.end());
-  auto r = jacobi_svd_floats(a, m, n);
+  auto r = jacobi_svd_floats(DoubleMatrix(m, n, a));
   EXPECT_TRUE(r.ok()) << error_text(r);
   Svd out;
   if (!r.ok()) return out;
@@ -100,7 +100,7 @@ TEST(JacobiSvd, RandomMatricesAreReconstructed) {
     if (m < n) std::swap(m, n);
     std::vector<double> a(m * n);
     for (double& x : a) x = trial % 5 == 0 ? std::round(entry(gen)) : entry(gen);
-    auto r = jacobi_svd_floats(a, m, n);
+    auto r = jacobi_svd_floats(DoubleMatrix(m, n, a));
     ASSERT_TRUE(r.ok()) << error_text(r) << " " << m << "x" << n << " trial " << trial;
     const SvdColumns& s = r.value();
     for (std::size_t k = 1; k < n; ++k) EXPECT_LE(s.sigma[k], s.sigma[k - 1]);
@@ -137,7 +137,7 @@ TEST(JacobiSvd, UnboundedExponentKeepsTheDigits) {
     if (m < n) std::swap(m, n);
     std::vector<double> a(m * n);
     for (double& x : a) x = entry(gen);
-    const SvdColumns plain = jacobi_svd_floats(a, m, n).value();
+    const SvdColumns plain = jacobi_svd_floats(DoubleMatrix(m, n, a)).value();
     const WideSvdColumns wide = jacobi_svd_wide(WideMatrix(m, n, a)).value();
     // Column j times 2^(600 j), and what it does to the decomposition's values.
     WideMatrix graded(m, n, a);
@@ -182,7 +182,7 @@ TEST(JacobiSvd, RankDeficientMatricesConverge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto r = jacobi_svd_floats(c.a, c.m, c.n);
+    auto r = jacobi_svd_floats(DoubleMatrix(c.m, c.n, c.a));
     ASSERT_TRUE(r.ok()) << error_text(r);
     const std::vector<double>& sigma = r.value().sigma;
     for (std::size_t k = 0; k < c.n; ++k) {
@@ -205,11 +205,11 @@ TEST(JacobiSvd, PowersOfTwoScaleTheValuesExactly) {
     const std::size_t n = 1 + trial % 5, m = n + trial % 3;
     std::vector<double> a(m * n);
     for (double& x : a) x = hundredths(gen) / 100.0;
-    const SvdColumns base = jacobi_svd_floats(a, m, n).value();
+    const SvdColumns base = jacobi_svd_floats(DoubleMatrix(m, n, a)).value();
     for (int s : {-1060, -1000, -600, 600, 1000}) {
       std::vector<double> scaled(a);
       for (double& x : scaled) x = std::ldexp(x, s);
-      auto r = jacobi_svd_floats(scaled, m, n);
+      auto r = jacobi_svd_floats(DoubleMatrix(m, n, scaled));
       ASSERT_TRUE(r.ok()) << error_text(r);
       // Below the normal range the entries keep only the digits a subnormal holds.
       if (s < -1000) continue;
@@ -219,15 +219,15 @@ TEST(JacobiSvd, PowersOfTwoScaleTheValuesExactly) {
     }
   }
   // Tiny singular values whose squares underflow keep their size.
-  const SvdColumns tiny = jacobi_svd_floats({1e-170, 0.0, 0.0, 1e-170}, 2, 2).value();
+  const SvdColumns tiny = jacobi_svd_floats(DoubleMatrix(2, 2, std::vector<double>{1e-170, 0.0, 0.0, 1e-170})).value();
   EXPECT_EQ(tiny.sigma, (std::vector<double>{1e-170, 1e-170}));
-  const SvdColumns mixed = jacobi_svd_floats({1.0, 0.0, 0.0, 1e-200}, 2, 2).value();
+  const SvdColumns mixed = jacobi_svd_floats(DoubleMatrix(2, 2, std::vector<double>{1.0, 0.0, 0.0, 1e-200})).value();
   EXPECT_EQ(mixed.sigma, (std::vector<double>{1.0, 1e-200}));
 }
 
 TEST(JacobiSvd, TheWorkLimitEndsTheSweeps) {
   ov::StepLimitGuard guard(ov::step_budget().step_count + 10);
-  auto r = jacobi_svd_floats({3, 0, 4, 5}, 2, 2);
+  auto r = jacobi_svd_floats(DoubleMatrix(2, 2, std::vector<double>{3, 0, 4, 5}));
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().message(), "work limit");
 }

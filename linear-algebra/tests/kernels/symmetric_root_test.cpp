@@ -58,8 +58,8 @@ TEST(SymmetricRoot, TheRotationsGiveTheGradedRootInBothArithmetics) {
 TEST(SymmetricRoot, NewtonRefinesADoubleRoot) {
   const std::vector<double> A = {4, 1, 1, 3};
   const double s = std::sqrt(11.0), t = std::sqrt(7 + 2 * s);
-  RootStart start{{(4 + s) / t + 1e-9, 1 / t, 1 / t, (3 + s) / t - 1e-9}, {}, 0};
-  start.Q = jacobi_eigen_symmetric_floats(start.S, 2).value().vectors;
+  RootStart start{DoubleMatrix(2, 2, std::vector<double>{(4 + s) / t + 1e-9, 1 / t, 1 / t, (3 + s) / t - 1e-9}), {}, 0};
+  start.Q = jacobi_eigen_symmetric_floats(start.S).value().vectors;
   const std::optional<MpMatrix> Y = newton_square_root(start, mp_of(A, 2, 128), 2, 128).value();
   ASSERT_TRUE(Y.has_value());
   // Y Y - A at 128 bits.

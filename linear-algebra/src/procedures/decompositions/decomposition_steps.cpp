@@ -93,7 +93,7 @@ ov::ScriptResultOf<DoubleMatrix> rows_against_rows(const DoubleMatrix& X, const 
 ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M) {
   const std::size_t n = M.rows;
   CholeskyFactor f{DoubleMatrix(n, n), false};
-  f.failed = !OV_TRY(cholesky_lower<double>(M.entries, f.L.entries, n, {CholeskySums::kRoundedSum, true, true}));
+  f.failed = !OV_TRY(cholesky_lower<double>(M, f.L, {CholeskySums::kRoundedSum, true, true}));
   return f;
 }
 

@@ -74,7 +74,7 @@ ov::ScriptResultOf<std::optional<Oriented<SvdColumns>>> decompose(const DoubleMa
   Oriented<SvdColumns> o;
   o.transposed = A.cols > A.rows;
   const DoubleMatrix M = o.transposed ? transpose(A) : A;
-  o.svd = OV_TRY(jacobi_svd_floats(M.entries, M.rows, M.cols));
+  o.svd = OV_TRY(jacobi_svd_floats(M));
   for (double s : o.svd.sigma) {
     if (!std::isfinite(s)) return std::optional<Oriented<SvdColumns>>();
   }
@@ -252,7 +252,7 @@ ov::ScriptResultOf<double> orthogonality_error(const DoubleMatrix& U) {
 // the way to an entry that fits, and P is scaled back at the end.
 template <class T>
 struct PolarFactors {
-  std::vector<T> U, P;
+  MatrixOf<T> U, P;
 };
 
 template <class Svd>
@@ -263,20 +263,21 @@ auto polar_factors(const Oriented<Svd>& o, int scale) {
   const std::vector<T>& V = o.transposed ? o.svd.left : o.svd.right;
   std::vector<T> S(o.svd.sigma);
   for (T& s : S) s = s * T(std::ldexp(1.0, -scale));
-  PolarFactors<T> f{std::vector<T>(n * n), std::vector<T>(n * n)};
-  std::vector<T> P0(n * n), terms(n);
+  PolarFactors<T> f{MatrixOf<T>(n, n), MatrixOf<T>(n, n)};
+  MatrixOf<T> P0(n, n);
+  std::vector<T> terms(n);
   std::vector<double> scratch;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       for (std::size_t k = 0; k < n; ++k) terms[k] = W[k * n + i] * V[k * n + j];
-      f.U[i * n + j] = sum_of(terms, scratch);
+      f.U(i, j) = sum_of(terms, scratch);
       for (std::size_t k = 0; k < n; ++k) terms[k] = (V[k * n + i] * S[k]) * V[k * n + j];
-      P0[i * n + j] = sum_of(terms, scratch);
+      P0(i, j) = sum_of(terms, scratch);
     }
   }
   // Symmetrised exactly: P[i][j] and P[j][i] are the same rounded number.
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) f.P[i * n + j] = (P0[i * n + j] + P0[j * n + i]) / T(2.0);
+    for (std::size_t j = 0; j < n; ++j) f.P(i, j) = (P0(i, j) + P0(j, i)) / T(2.0);
   }
   return f;
 }
@@ -295,23 +296,23 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   if (const auto o = OV_TRY(decompose(M))) {
     const int scale = unit_scale_exponent(o->svd.sigma);
     const PolarFactors<double> f = polar_factors(*o, scale);
-    U.entries = f.U;
-    P_near_one.entries = f.P;
-    for (std::size_t k = 0; k < P.entries.size(); ++k) P.entries[k] = std::ldexp(f.P[k], scale);
+    U = f.U;
+    P_near_one = f.P;
+    for (std::size_t k = 0; k < P.entries.size(); ++k) P.entries[k] = std::ldexp(f.P.entries[k], scale);
   } else {
     const Oriented<WideSvdColumns> w = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
     const PolarFactors<WideDouble> f = polar_factors(w, 0);
     for (std::size_t k = 0; k < n * n; ++k) {
-      U.entries[k] = f.U[k].to_double();
-      P.entries[k] = f.P[k].to_double();
+      U.entries[k] = f.U.entries[k].to_double();
+      P.entries[k] = f.P.entries[k].to_double();
     }
     // Each entry P_ij divided by 2^(e_i + e_j), 2^(2 e_i) near P_ii: exact scaling, and
     // the diagonal near 1 however far apart its entries lie.
     std::vector<std::int64_t> e(n);
-    for (std::size_t i = 0; i < n; ++i) e[i] = f.P[i * n + i].exponent() / 2;
+    for (std::size_t i = 0; i < n; ++i) e[i] = f.P(i, i).exponent() / 2;
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = 0; j < n; ++j) {
-        const WideDouble& x = f.P[i * n + j];
+        const WideDouble& x = f.P(i, j);
         P_near_one(i, j) = WideDouble(x.significand(), x.exponent() - e[i] - e[j]).to_double();
       }
     }

@@ -39,18 +39,19 @@ namespace {
 bool is_zero(double x) { return x == 0.0; }
 bool is_zero(const WideDouble& x) { return x.is_zero(); }
 
-// Gaussian elimination with partial pivoting on the n x n matrix U (row by row), in
-// doubles or with an unbounded exponent: U becomes the upper factor, L receives the
+// Gaussian elimination with partial pivoting on the square matrix U, in doubles or with
+// an unbounded exponent: U becomes the upper factor, L (of U's shape) receives the
 // multipliers below its diagonal, and order[i] names the row of A in position i.
 template <class T>
-ov::ScriptStatus eliminate(std::vector<T>& U, std::vector<T>& L, std::vector<std::size_t>& order, std::size_t n) {
-  auto row = [n](std::vector<T>& M, std::size_t i) { return M.begin() + static_cast<std::ptrdiff_t>(i * n); };
+ov::ScriptStatus eliminate(MatrixOf<T>& U, MatrixOf<T>& L, std::vector<std::size_t>& order) {
+  const std::size_t n = U.rows;
+  auto row = [n](MatrixOf<T>& M, std::size_t i) { return M.entries.begin() + static_cast<std::ptrdiff_t>(i * n); };
   for (std::size_t k = 0; k < n; ++k) {
     // The first row of largest magnitude wins a tie.
     std::size_t p = k;
     for (std::size_t r = k + 1; r < n; ++r) {
       OV_TRY(charge_steps(1));
-      if (smaller_magnitude(U[p * n + k], U[r * n + k])) p = r;
+      if (smaller_magnitude(U(p, k), U(r, k))) p = r;
     }
     if (p != k) {
       std::swap_ranges(row(U, k), row(U, k + 1), row(U, p));
@@ -59,13 +60,13 @@ ov::ScriptStatus eliminate(std::vector<T>& U, std::vector<T>& L, std::vector<std
     }
     // A pivot of 0.0 means the whole column below it is 0.0 too: nothing to eliminate,
     // and the multipliers stay 0.0. (The exact test passed, so only rounding gets here.)
-    if (is_zero(U[k * n + k])) continue;
+    if (is_zero(U(k, k))) continue;
     for (std::size_t i = k + 1; i < n; ++i) {
       OV_TRY(charge_steps(1 + 2 * (n - k)));
-      const T f = U[i * n + k] / U[k * n + k];
-      L[i * n + k] = f;
-      for (std::size_t j = k; j < n; ++j) U[i * n + j] = U[i * n + j] + -(f * U[k * n + j]);
-      U[i * n + k] = T(0.0);
+      const T f = U(i, k) / U(k, k);
+      L(i, k) = f;
+      for (std::size_t j = k; j < n; ++j) U(i, j) = U(i, j) + -(f * U(k, j));
+      U(i, k) = T(0.0);
     }
   }
   return ov::Ok{};
@@ -90,12 +91,12 @@ ScriptResult lu_decomposition_body(ScriptValue A) {
   std::iota(order.begin(), order.end(), std::size_t{0});
   if (within_unit_scaling_range(U.entries)) {
     const int exponent = scale_to_unit_size(U.entries);
-    OV_TRY(eliminate(U.entries, L.entries, order, n));
+    OV_TRY(eliminate<double>(U, L, order));
     for (double& x : U.entries) x = std::ldexp(x, exponent);
   } else {
     WideMatrix wide_U = OV_TRY(exact_wide_matrix(A));
     WideMatrix wide_L(n, n);
-    OV_TRY(eliminate(wide_U.entries, wide_L.entries, order, n));
+    OV_TRY(eliminate<WideDouble>(wide_U, wide_L, order));
     U = rounded(wide_U);
     L = rounded(wide_L);
   }
@@ -227,8 +228,8 @@ ScriptResult cholesky_body(ScriptValue A) {
   } else {
     // Column by column as cholesky_factor forms it, with an unbounded exponent.
     const WideMatrix W = OV_TRY(exact_wide_matrix(A));
-    WideMatrix F(W.rows, W.rows);
-    if (!OV_TRY(cholesky_lower<WideDouble>(W.entries, F.entries, W.rows, {CholeskySums::kRoundedSum, true}))) {
+    WideMatrix F;
+    if (!OV_TRY(cholesky_lower<WideDouble>(W, F, {CholeskySums::kRoundedSum, true}))) {
       return refuse(too_close);
     }
     L = rounded(F);

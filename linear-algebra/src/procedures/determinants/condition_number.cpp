@@ -62,13 +62,12 @@ constexpr double kSmallestResolved = 1e-8;
 // How far the rotations can move a singular value, relative to the largest one.
 constexpr double kSingularValueError = 1e-13;
 
-// The singular values of the n x n matrix a times 2^exponent (entry (i, j) at
-// i * n + j, all finite).
-ScriptResultOf<ScaledSingularValues> scaled_singular_values(std::vector<double> a, int exponent, std::size_t n) {
-  if (n == 0) return ScriptError::index();  // no largest or smallest to compare
+// The singular values of the square matrix a times 2^exponent (all entries finite).
+ScriptResultOf<ScaledSingularValues> scaled_singular_values(DoubleMatrix a, int exponent) {
+  if (a.rows == 0) return ScriptError::index();  // no largest or smallest to compare
   ScaledSingularValues out;
-  out.exponent = exponent + scale_to_unit_size(a);
-  SvdColumns svd = OV_TRY(jacobi_svd_floats(a, n, n));
+  out.exponent = exponent + scale_to_unit_size(a.entries);
+  SvdColumns svd = OV_TRY(jacobi_svd_floats(a));
   out.sigma = std::move(svd.sigma);
   return out;
 }
@@ -96,10 +95,11 @@ ScriptResultOf<UnitSized> exact_entries_at_unit_size(const ScriptValue& M) {
 
 // A quarter turn clockwise, B[j][i] = A[n-1-i][j]: the same singular values, reached
 // through other rotations.
-std::vector<double> turned(const std::vector<double>& a, std::size_t n) {
-  std::vector<double> b(n * n);
+DoubleMatrix turned(const DoubleMatrix& a) {
+  const std::size_t n = a.rows;
+  DoubleMatrix b(n, n);
   for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < n; ++i) b[j * n + i] = a[(n - 1 - i) * n + j];
+    for (std::size_t i = 0; i < n; ++i) b(j, i) = a(n - 1 - i, j);
   }
   return b;
 }
@@ -111,13 +111,15 @@ std::vector<double> turned(const std::vector<double>& a, std::size_t n) {
 ScriptResultOf<double> two_norm_condition(const ScriptValue& A, const ScriptValue& Minv, std::size_t n, bool turn) {
   const UnitSized a = OV_TRY(decimals_at_unit_size(A));
   if (a.values.size() != n * n) return ScriptError::index();
-  const ScaledSingularValues s = OV_TRY(scaled_singular_values(turn ? turned(a.values, n) : a.values, a.exponent, n));
+  const DoubleMatrix unit_A(n, n, a.values);
+  const ScaledSingularValues s = OV_TRY(scaled_singular_values(turn ? turned(unit_A) : unit_A, a.exponent));
   if (kSmallestResolved * s.sigma.front() <= s.sigma.back()) {
     return OV_TRY(ov::op_truediv(flt(s.sigma.front()), flt(s.sigma.back()))).as_float();
   }
   const UnitSized inv = OV_TRY(exact_entries_at_unit_size(Minv));
+  const DoubleMatrix unit_inverse(n, n, inv.values);
   const ScaledSingularValues t =
-      OV_TRY(scaled_singular_values(turn ? turned(inv.values, n) : inv.values, inv.exponent, n));
+      OV_TRY(scaled_singular_values(turn ? turned(unit_inverse) : unit_inverse, inv.exponent));
   return std::ldexp(s.sigma.front() * t.sigma.front(), s.exponent + t.exponent);
 }
 

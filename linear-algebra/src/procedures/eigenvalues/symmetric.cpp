@@ -54,7 +54,7 @@ struct Decomposition {
 ScriptResultOf<Decomposition> decompose(ScriptValue& A) {
   A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
   ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
-  SymmetricEigen eigen = OV_TRY(jacobi_eigen_symmetric_floats(std::move(read.M.entries), read.M.rows));
+  SymmetricEigen eigen = OV_TRY(jacobi_eigen_symmetric_floats(std::move(read.M)));
   return Decomposition{std::move(eigen), read.exponent};
 }
 
@@ -126,11 +126,11 @@ ScriptResultOf<double> scaled_condition(const WideMatrix& M) {
     if (M(i, i).is_zero()) return std::numeric_limits<double>::infinity();
     d[i] = sqrt(M(i, i).abs());
   }
-  std::vector<double> S(n * n);
+  DoubleMatrix S(n, n);
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) S[i * n + j] = (M(i, j) / (d[i] * d[j])).to_double();
+    for (std::size_t j = 0; j < n; ++j) S(i, j) = (M(i, j) / (d[i] * d[j])).to_double();
   }
-  const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(std::move(S), n));
+  const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(std::move(S)));
   double largest = 0.0, smallest = std::numeric_limits<double>::infinity();
   for (double mu : e.values) {
     largest = std::max(largest, std::fabs(mu));
@@ -275,7 +275,7 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   std::vector<double> column(n);
   OV_TRY(charge_steps(3 * n * n));
   for (std::size_t i : order) {
-    for (std::size_t r = 0; r < n; ++r) column[r] = eigen.vectors[r * n + i];
+    for (std::size_t r = 0; r < n; ++r) column[r] = eigen.vectors(r, i);
     // The rotations keep the columns of unit length to rounding; dividing by the
     // column's own length makes the reported vector as close to unit as it can be.
     const double norm = euclidean_length(column);

@@ -138,15 +138,6 @@ namespace {
 // e_j . v_j: modified Gram-Schmidt has lost the answer, and the exact process gives it.
 constexpr int kTrustedRemainder = -40;
 
-// The doubles given row by row as a List of row Lists of `cols` Floats.
-ScriptValue float_rows(const std::vector<double>& values, std::size_t cols) {
-  ValueVec rows;
-  for (std::size_t i = 0; i + cols <= values.size(); i += cols) {
-    rows.push_back(ov::value_new_float_list(std::span(values).subspan(i, cols)));
-  }
-  return ov::value_new_list(std::move(rows));
-}
-
 // Whether every nonzero entry lies in [2^-450, 2^450) (kGramSchmidtRangeExponent): no
 // square, product or sum of the passes then leaves the double range, and each entry is
 // its decimal's double.
@@ -196,15 +187,15 @@ ov::ScriptResultOf<std::optional<ValueVec>> double_gram_schmidt(const ScriptValu
 // range: each operation rounds as the runtime's does, so the vectors come out as those
 // of the same data scaled into the range would, and nothing overflows or underflows.
 // Charged as the runtime's passes are. Nothing when some remainder is too small to trust.
-ov::ScriptResultOf<std::optional<std::vector<double>>> wide_gram_schmidt(const std::vector<WideDouble>& V,
-                                                                          std::size_t k, std::size_t n) {
+ov::ScriptResultOf<std::optional<DoubleMatrix>> wide_gram_schmidt(const WideMatrix& V) {
+  const std::size_t k = V.rows, n = V.cols;
   OV_TRY(charge_steps(k * (k - 1) * 3 * n + 3 * k * n));
   std::vector<std::vector<WideDouble>> basis;
   std::vector<WideDouble> terms(n);
-  std::vector<double> scratch, out;
-  out.reserve(k * n);
+  std::vector<double> scratch;
+  DoubleMatrix out(k, n);
   for (std::size_t j = 0; j < k; ++j) {
-    const std::span<const WideDouble> v(V.data() + j * n, n);
+    const std::span<const WideDouble> v(V.entries.data() + j * n, n);
     std::vector<WideDouble> w(v.begin(), v.end());
     for (int pass = 0; pass < 2; ++pass) {
       for (const std::vector<WideDouble>& e : basis) {
@@ -215,15 +206,15 @@ ov::ScriptResultOf<std::optional<std::vector<double>>> wide_gram_schmidt(const s
     }
     const WideDouble r = wide_length(w, scratch);
     if (!smaller_magnitude(wide_length(v, scratch) * WideDouble(1.0, kTrustedRemainder), r)) {
-      return std::optional<std::vector<double>>();
+      return std::optional<DoubleMatrix>();
     }
-    for (WideDouble& wi : w) {
-      wi = wi / r;
-      out.push_back(wi.to_double());
+    for (std::size_t i = 0; i < n; ++i) {
+      w[i] = w[i] / r;
+      out(j, i) = w[i].to_double();
     }
     basis.push_back(std::move(w));
   }
-  return std::optional<std::vector<double>>(std::move(out));
+  return std::optional<DoubleMatrix>(std::move(out));
 }
 
 // The orthonormal vectors of the exact process, each entry correctly rounded. Each row
@@ -231,7 +222,7 @@ ov::ScriptResultOf<std::optional<std::vector<double>>> wide_gram_schmidt(const s
 // w_j = v_j - sum_i (v_j . u_i / |u_i|^2) u_i is kept as a primitive integer vector
 // u_j (a positive multiple of it), and e_jk = sign(u_jk) sqrt(u_jk^2 / |u_j|^2),
 // rounded once. The rank test guarantees every u_j is nonzero.
-std::vector<double> exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& rows, std::size_t n) {
+DoubleMatrix exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& rows, std::size_t n) {
   std::vector<std::vector<ov::ExactInt>> U;
   std::vector<ov::ExactInt> N;
   std::vector<double> out;
@@ -274,7 +265,7 @@ std::vector<double> exact_gram_schmidt(const std::vector<std::vector<ov::Rationa
     U.push_back(std::move(u));
     N.push_back(std::move(length));
   }
-  return out;
+  return DoubleMatrix(rows.size(), n, out);
 }
 
 }  // namespace
@@ -295,14 +286,14 @@ ScriptResult gram_schmidt_body(ScriptValue vectors) {
   } else {
     // Beyond the range each number is its decimal to 53 bits, as the rank test read it:
     // a subnormal's own few bits could make independent decimals dependent.
-    std::optional<std::vector<double>> basis = OV_TRY(wide_gram_schmidt(OV_TRY(decimal_numbers(vectors)), rows, cols));
-    if (basis) return result_dict({{"orthonormal", float_rows(*basis, cols)}});
+    const std::optional<DoubleMatrix> basis = OV_TRY(wide_gram_schmidt(OV_TRY(decimal_matrix(vectors, rows, cols))));
+    if (basis) return result_dict({{"orthonormal", double_matrix_value(*basis)}});
   }
   // Charged as the rational products and sums of the exact process are.
   OV_TRY(charge_steps(2 * rows * rows * cols));
   std::vector<std::vector<ov::Rational>> decimals;
   for (const ScriptValue& row : *OV_TRY(items(exact))) decimals.push_back(rationals_of(row));
-  return result_dict({{"orthonormal", float_rows(exact_gram_schmidt(decimals, cols), cols)}});
+  return result_dict({{"orthonormal", double_matrix_value(exact_gram_schmidt(decimals, cols))}});
 }
 
 ScriptResult check_gram_schmidt(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -97,13 +97,13 @@ ScriptResult check_matrix_inverse(const ScriptValue& inputs, const ScriptValue& 
   }
   const double scale = std::max(1.0, OV_TRY(compute_frobenius_norm(given_A)).as_float() *
                                          OV_TRY(compute_frobenius_norm(reported)).as_float());
-  const std::vector<double> AX = OV_TRY(multiply_rounded_matrices(A.entries, X.entries, n, n, n));
-  const std::vector<double> XA = OV_TRY(multiply_rounded_matrices(X.entries, A.entries, n, n, n));
+  const DoubleMatrix AX = OV_TRY(multiply_rounded_matrices(A, X));
+  const DoubleMatrix XA = OV_TRY(multiply_rounded_matrices(X, A));
   double worst = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       const double identity = i == j ? 1.0 : 0.0;
-      worst = worse(worse(worst, std::fabs(AX[i * n + j] - identity)), std::fabs(XA[i * n + j] - identity));
+      worst = worse(worse(worst, std::fabs(AX(i, j) - identity)), std::fabs(XA(i, j) - identity));
     }
   }
   const double residual = worst / scale;

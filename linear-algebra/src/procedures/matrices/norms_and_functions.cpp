@@ -54,7 +54,7 @@ ScriptResult parse_bounded_matrix(const ScriptValue& A, bool square) {
 
 // The largest singular value of a matrix with at least as many rows as columns.
 ov::ScriptResultOf<double> largest_singular_value(const DoubleMatrix& m) {
-  const SvdColumns svd = OV_TRY(jacobi_svd_floats(m.entries, m.rows, m.cols));
+  const SvdColumns svd = OV_TRY(jacobi_svd_floats(m));
   return svd.sigma.front();
 }
 
@@ -158,8 +158,7 @@ ScriptResult matrix_exponential_body(ScriptValue A) {
   }
   OV_TRY(ov::charge_step());
   if (50 < norm) return refuse("this version computes exp(A) for |A|_1 <= 50 (larger norms lose accuracy)");
-  const std::vector<double> E = OV_TRY(compute_matrix_exponential(F.entries, n, 0));
-  return result_dict({{"exponential", double_matrix_value(DoubleMatrix(n, n, E))}});
+  return result_dict({{"exponential", double_matrix_value(OV_TRY(compute_matrix_exponential(F, 0)))}});
 }
 
 // The answer against a second evaluation that halves and squares twice more, and the
@@ -172,13 +171,13 @@ ScriptResult check_matrix_exponential(const ScriptValue& inputs, const ScriptVal
   const DoubleMatrix E = OV_TRY(read_double_matrix(e_value));
   const std::size_t n = A.rows;
   if (A.cols != n) return read_failure_residual();
-  const std::vector<double> R = OV_TRY(compute_matrix_exponential(A.entries, n, 2));
+  const DoubleMatrix R = OV_TRY(compute_matrix_exponential(A, 2));
   double scale = 1.0, e_value_err = 0.0, e_commute = 0.0;
-  for (double r : R) scale = worse(scale, std::fabs(r));
-  for (std::size_t k = 0; k < n * n; ++k) e_value_err = worse(e_value_err, std::fabs(E.entries[k] - R[k]));
-  const std::vector<double> P = OV_TRY(multiply_rounded_matrices(A.entries, E.entries, n, n, n));
-  const std::vector<double> Q = OV_TRY(multiply_rounded_matrices(E.entries, A.entries, n, n, n));
-  for (std::size_t k = 0; k < n * n; ++k) e_commute = worse(e_commute, std::fabs(P[k] - Q[k]));
+  for (double r : R.entries) scale = worse(scale, std::fabs(r));
+  for (std::size_t k = 0; k < n * n; ++k) e_value_err = worse(e_value_err, std::fabs(E.entries[k] - R.entries[k]));
+  const DoubleMatrix P = OV_TRY(multiply_rounded_matrices(A, E));
+  const DoubleMatrix Q = OV_TRY(multiply_rounded_matrices(E, A));
+  for (std::size_t k = 0; k < n * n; ++k) e_commute = worse(e_commute, std::fabs(P.entries[k] - Q.entries[k]));
   const double frobenius = OV_TRY(compute_frobenius_norm(a_value)).as_float();
   return flt(worse(e_value_err / scale, e_commute / (scale * std::max(1.0, frobenius))));
 }
@@ -191,62 +190,62 @@ ov::NativeOutcome matrix_exponential_build_result(ScriptResult body, const ov::C
 
 namespace {
 
-// The diagonal entries of a square matrix given row by row.
-std::vector<double> diagonal_of(const std::vector<double>& a, std::size_t n) {
-  std::vector<double> d(n);
-  for (std::size_t i = 0; i < n; ++i) d[i] = a[i * n + i];
+// The diagonal entries of a square matrix.
+std::vector<double> diagonal_of(const DoubleMatrix& a) {
+  std::vector<double> d(a.rows);
+  for (std::size_t i = 0; i < a.rows; ++i) d[i] = a(i, i);
   return d;
 }
 
 // Whether the root of A is taken, and checked, entry by entry at the size of each
 // entry's row and column: A graded, or holding subnormal doubles (whose decimals the
 // wide numbers keep).
-bool graded_root(const std::vector<double>& a, std::size_t n) {
-  return has_subnormal(a) || exponent_spread(diagonal_of(a, n)) > kGradedDiagonalSpread;
+bool graded_root(const DoubleMatrix& a) {
+  return has_subnormal(a.entries) || exponent_spread(diagonal_of(a)) > kGradedDiagonalSpread;
 }
 
 // The principal root of a graded A (graded_root), on the decimals of A: from the
 // rotations of relative_jacobi_eigen (root_from_rotations), each entry rounded once and
 // mirrored, so that the root is exactly symmetric. Nothing when an eigenvalue comes out
 // not positive.
-ov::ScriptResultOf<std::optional<std::vector<double>>> graded_square_root(const std::vector<WideDouble>& decimals,
-                                                                          std::size_t n) {
-  WideMatrix a(n, n);
-  a.entries = decimals;
-  const WideEigen e = OV_TRY(relative_jacobi_eigen(std::move(a)));
+ov::ScriptResultOf<std::optional<DoubleMatrix>> graded_square_root(const WideMatrix& decimals) {
+  const std::size_t n = decimals.rows;
+  const WideEigen e = OV_TRY(relative_jacobi_eigen(decimals));
   const std::optional<WideMatrix> root = OV_TRY(root_from_rotations(e));
-  if (!root) return std::optional<std::vector<double>>();
-  std::vector<double> S(n * n);
+  if (!root) return std::optional<DoubleMatrix>();
+  DoubleMatrix S(n, n);
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i; j < n; ++j) S[i * n + j] = S[j * n + i] = (*root)(i, j).to_double();
+    for (std::size_t j = i; j < n; ++j) S(i, j) = S(j, i) = (*root)(i, j).to_double();
   }
-  return std::optional<std::vector<double>>(std::move(S));
+  return std::optional<DoubleMatrix>(std::move(S));
 }
 
 // The principal root of A at unit size (its largest entry near 1) by the Jacobi
 // eigenvalues in doubles, exactly symmetric, with the eigenvectors; nothing when
 // rounding leaves a nearly singular A, exactly positive definite, with a negative
 // computed eigenvalue.
-ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const std::vector<double>& a, std::size_t n) {
-  SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(a, n));
+ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const DoubleMatrix& a) {
+  const std::size_t n = a.rows;
+  SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(a));
   std::vector<double> roots(n);
   for (std::size_t k = 0; k < n; ++k) {
     if (e.values[k] < 0) return std::optional<RootStart>();
     roots[k] = std::sqrt(e.values[k]);
   }
-  const std::vector<double>& Q = e.vectors;
-  std::vector<double> S(n * n), terms(n);
+  const DoubleMatrix& Q = e.vectors;
+  DoubleMatrix S(n, n);
+  std::vector<double> terms(n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      for (std::size_t k = 0; k < n; ++k) terms[k] = (Q[i * n + k] * roots[k]) * Q[j * n + k];
-      S[i * n + j] = ov::fsum_doubles(terms);
+      for (std::size_t k = 0; k < n; ++k) terms[k] = (Q(i, k) * roots[k]) * Q(j, k);
+      S(i, j) = ov::fsum_doubles(terms);
     }
   }
   OV_TRY(charge_steps(2 * n * n * n));
   // (S + S^T) / 2 is exactly symmetric: a + b and b + a are the same double.
-  std::vector<double> T(n * n);
+  DoubleMatrix T(n, n);
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < n; ++j) T[i * n + j] = (S[i * n + j] + S[j * n + i]) / 2;
+    for (std::size_t j = 0; j < n; ++j) T(i, j) = (S(i, j) + S(j, i)) / 2;
   return std::optional<RootStart>(RootStart{std::move(T), std::move(e.vectors), 0});
 }
 
@@ -293,8 +292,8 @@ ScriptResult precise_square_root(const ScriptValue& A, const ValueVec& M, const 
   const std::optional<PreciseRoot> root =
       OV_TRY(recomputed_root(A, decimals, n, start, [&]() -> ScriptResult { return determinant; }));
   if (root) {
-    std::vector<double> S = rounded_root(*root);
-    if (error_against(*root, S) <= kRootTolerance) return result_dict({{"sqrt", double_matrix_value(DoubleMatrix(n, n, S))}});
+    const DoubleMatrix S = rounded_root(*root);
+    if (error_against(*root, S) <= kRootTolerance) return result_dict({{"sqrt", double_matrix_value(S)}});
   }
   return refuse("A is too close to singular for its square root to be computed accurately");
 }
@@ -323,11 +322,11 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
   DoubleMatrix F = OV_TRY(read_double_matrix(A));
   // The double root wherever it can be shown within kRootTolerance of the exact root,
   // and the MPFR one where it cannot.
-  if (graded_root(F.entries, n)) {
-    const std::vector<WideDouble> decimals = OV_TRY(decimal_numbers(A));
-    const std::optional<std::vector<double>> S = OV_TRY(graded_square_root(decimals, n));
-    if (S && OV_TRY(graded_root_error(*S, decimals, n)) <= kRootTolerance) {
-      return result_dict({{"sqrt", double_matrix_value(DoubleMatrix(n, n, *S))}});
+  if (graded_root(F)) {
+    const WideMatrix decimals = OV_TRY(decimal_matrix(A, n, n));
+    const std::optional<DoubleMatrix> S = OV_TRY(graded_square_root(decimals));
+    if (S && OV_TRY(graded_root_error(*S, decimals)) <= kRootTolerance) {
+      return result_dict({{"sqrt", double_matrix_value(*S)}});
     }
     return precise_square_root(A, M, determinant, n, std::nullopt);
   }
@@ -336,15 +335,15 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
   // power of four is exact, so entries of ordinary size keep their digits.
   const int half_exponent = unit_scale_exponent(F.entries) / 2;
   for (double& x : F.entries) x = std::ldexp(x, -2 * half_exponent);
-  std::optional<RootStart> unit = OV_TRY(unit_square_root(F.entries, n));
+  std::optional<RootStart> unit = OV_TRY(unit_square_root(F));
   if (!unit) return precise_square_root(A, M, determinant, n, std::nullopt);
-  const std::vector<double> P = OV_TRY(multiply_rounded_matrices(unit->S, unit->S, n, n, n));
-  if (!(OV_TRY(ordinary_root_error(unit->S, F.entries, P, n)) <= kRootTolerance)) {
+  const DoubleMatrix P = OV_TRY(multiply_rounded_matrices(unit->S, unit->S));
+  if (!(OV_TRY(ordinary_root_error(unit->S, F, P)) <= kRootTolerance)) {
     unit->exponent = half_exponent;
     return precise_square_root(A, M, determinant, n, unit);
   }
-  for (double& x : unit->S) x = std::ldexp(x, half_exponent);
-  return result_dict({{"sqrt", double_matrix_value(DoubleMatrix(n, n, unit->S))}});
+  for (double& x : unit->S.entries) x = std::ldexp(x, half_exponent);
+  return result_dict({{"sqrt", double_matrix_value(unit->S)}});
 }
 
 namespace {
@@ -358,8 +357,8 @@ ScriptResult check_graded_root(const WideMatrix& A, const DoubleMatrix& reported
   const std::size_t n = reported.rows;
   const WideMatrix S(n, n, reported.entries);
   OV_TRY(charge_steps(4 * n * n * n));
-  WideMatrix L(n, n);
-  if (!OV_TRY(cholesky_lower<WideDouble>(S.entries, L.entries, n, {CholeskySums::kOneSum}))) {
+  WideMatrix L;
+  if (!OV_TRY(cholesky_lower<WideDouble>(S, L, {CholeskySums::kOneSum}))) {
     return read_failure_residual();
   }
   std::vector<WideDouble> terms;
@@ -396,8 +395,9 @@ constexpr double kAcceptedResidual = 1e-9;
 
 // The forward bound of a reported root against the root computed again in MPFR from
 // the exact decimals of A (recomputed_root); an infinity when that cannot be shown.
-ov::ScriptResultOf<double> recomputed_root_error(const ScriptValue& a_value, std::span<const double> reported,
-                                                 std::size_t n, const std::optional<RootStart>& start) {
+ov::ScriptResultOf<double> recomputed_root_error(const ScriptValue& a_value, const DoubleMatrix& reported,
+                                                 const std::optional<RootStart>& start) {
+  const std::size_t n = reported.rows;
   const ScriptValue exact = OV_TRY(to_exact_matrix(a_value));
   const std::vector<ov::Rational> decimals = rationals_of(*OV_TRY(items(exact)));
   const std::optional<PreciseRoot> root =
@@ -430,34 +430,34 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
       if (reported(i, j) != reported(j, i)) return read_failure_residual();
   double backward = 0.0, forward = 0.0;
   std::optional<RootStart> start;
-  if (graded_root(A.entries, n)) {
+  if (graded_root(A)) {
     const WideMatrix decimals = OV_TRY(decimal_matrix(a_value, n, n));
     backward = OV_TRY(check_graded_root(decimals, reported)).as_float();
     if (!(backward <= kAcceptedResidual)) return flt(backward);
-    forward = OV_TRY(graded_root_error(reported.entries, decimals.entries, n));
+    forward = OV_TRY(graded_root_error(reported, decimals));
   } else {
     DoubleMatrix S = reported;
     const int half_exponent = unit_scale_exponent(A.entries) / 2;
     for (double& x : A.entries) x = std::ldexp(x, -2 * half_exponent);
     for (double& x : S.entries) x = std::ldexp(x, -half_exponent);
-    std::vector<double> L(n * n, 0.0);
-    if (!OV_TRY(cholesky_lower<double>(S.entries, L, n, {CholeskySums::kRoundedSum}))) return read_failure_residual();
+    DoubleMatrix L;
+    if (!OV_TRY(cholesky_lower<double>(S, L, {CholeskySums::kRoundedSum}))) return read_failure_residual();
     OV_TRY(charge_steps(n * n * n));
-    const std::vector<double> P = OV_TRY(multiply_rounded_matrices(S.entries, S.entries, n, n, n));
+    const DoubleMatrix P = OV_TRY(multiply_rounded_matrices(S, S));
     double worst = 0.0;
     for (std::size_t r = 0; r < n; ++r)
-      for (std::size_t c = 0; c < n; ++c) worst = worse(worst, std::fabs(P[r * n + c] - A(r, c)));
+      for (std::size_t c = 0; c < n; ++c) worst = worse(worst, std::fabs(P(r, c) - A(r, c)));
     std::vector<double> scratch;
     backward = error_relative_to(worst, euclidean_length(A.entries, scratch));
     if (!(backward <= kAcceptedResidual)) return flt(backward);
-    forward = OV_TRY(ordinary_root_error(S.entries, A.entries, P, n));
+    forward = OV_TRY(ordinary_root_error(S, A, P));
     if (!(forward <= kRootTolerance)) {
       // Newton's method for the root again starts from S, in the eigenvectors of S.
-      SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(S.entries, n));
-      start = RootStart{S.entries, std::move(e.vectors), half_exponent};
+      SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(S));
+      start = RootStart{S, std::move(e.vectors), half_exponent};
     }
   }
-  if (!(forward <= kRootTolerance)) forward = OV_TRY(recomputed_root_error(a_value, reported.entries, n, start));
+  if (!(forward <= kRootTolerance)) forward = OV_TRY(recomputed_root_error(a_value, reported, start));
   if (forward <= kRootTolerance) return flt(backward);
   const double residual = forward * (kAcceptedResidual / kRootTolerance);
   return std::isfinite(residual) ? flt(residual) : read_failure_residual();

@@ -51,7 +51,7 @@ double frobenius(const DoubleMatrix& m) {
 }
 
 ov::ScriptResultOf<std::vector<double>> times_vector(const DoubleMatrix& m, const std::vector<double>& x) {
-  return multiply_rounded_matrices(m.entries, x, m.rows, m.cols, 1);
+  return OV_TRY(multiply_rounded_matrices(m, DoubleMatrix(x.size(), 1, x))).entries;
 }
 
 }  // namespace
@@ -80,7 +80,9 @@ ScriptResult check_matrix_multiplication(const ScriptValue& inputs, const Script
   const DoubleMatrix shape_A = OV_TRY(read_double_matrix(given_A));
   const DoubleMatrix shape_B = OV_TRY(read_double_matrix(given_B));
   const ScriptValue reported = OV_TRY(dict_get(outputs, "product"));
-  if (!OV_TRY(has_shape(reported, shape_A.rows, shape_B.cols))) return read_failure_residual();
+  if (shape_A.cols != shape_B.rows || !OV_TRY(has_shape(reported, shape_A.rows, shape_B.cols))) {
+    return read_failure_residual();
+  }
   const UnitSized a = OV_TRY(decimals_at_unit_size(given_A));
   const UnitSized b = OV_TRY(decimals_at_unit_size(given_B));
   if (a.values.size() != shape_A.entries.size() || b.values.size() != shape_B.entries.size()) return read_failure_residual();

@@ -116,18 +116,19 @@ double sum_of_squares(std::span<const double> x) {
   return sum;
 }
 
-double normwise_root_error(std::span<const double> S, std::span<const double> r, std::size_t n) {
-  const double residual = std::sqrt(sum_of_squares(r)) * (1.0 + kMargin);
+double normwise_root_error(const DoubleMatrix& S, const DoubleMatrix& r) {
+  const std::size_t n = S.rows;
+  const double residual = std::sqrt(sum_of_squares(r.entries)) * (1.0 + kMargin);
   // Plain sums: the bound allows for the rounding of the factorisation as it is.
-  std::vector<double> L(n * n, 0.0), Z(n * n, 0.0);
-  if (!cholesky_lower<double>(S, L, n, {CholeskySums::kRunning}).value()) return kInfinity;
-  lower_triangular_inverse(L, Z, n);
-  const double z = std::sqrt(sum_of_squares(Z)), l = std::sqrt(sum_of_squares(L));
+  DoubleMatrix L, Z;
+  if (!cholesky_lower<double>(S, L, {CholeskySums::kRunning}).value()) return kInfinity;
+  lower_triangular_inverse(L, Z);
+  const double z = std::sqrt(sum_of_squares(Z.entries)), l = std::sqrt(sum_of_squares(L.entries));
   if (!(static_cast<double>(n) * kUnit * z * l <= 0x1p-25)) return kInfinity;
   double trace = 0.0, smallest_diagonal = kInfinity;
   for (std::size_t i = 0; i < n; ++i) {
-    trace += S[i * n + i];
-    smallest_diagonal = std::fmin(smallest_diagonal, S[i * n + i]);
+    trace += S(i, i);
+    smallest_diagonal = std::fmin(smallest_diagonal, S(i, i));
   }
   const double s = (1.0 - 0x1p-20) / (z * z) - 2.0 * static_cast<double>(n + 1) * kUnit * trace;
   if (!(s > 0)) return kInfinity;
@@ -227,32 +228,33 @@ bool close_enough(const MpMatrix& Y, const Mp& error, std::size_t n) {
 
 }  // namespace
 
-ov::ScriptResultOf<double> ordinary_root_error(std::span<const double> S, std::span<const double> A,
-                                               std::span<const double> P, std::size_t n) {
+ov::ScriptResultOf<double> ordinary_root_error(const DoubleMatrix& S, const DoubleMatrix& A, const DoubleMatrix& P) {
+  const std::size_t n = S.rows;
   // |R| entry by entry: the rounded residual, the roundings of P's products and sum
   // (at most 2u (|S| |S|)_ij, below 2u |row i|_1 |row j|_1, and half a subnormal spacing
   // for each product that underflows), the decimals' roundings and their scaling.
-  std::vector<double> rows(n, 0.0), r(n * n);
+  std::vector<double> rows(n, 0.0);
+  DoubleMatrix r(n, n);
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t k = 0; k < n; ++k) rows[i] += std::fabs(S[i * n + k]);
+    for (std::size_t k = 0; k < n; ++k) rows[i] += std::fabs(S(i, k));
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      const std::size_t k = i * n + j;
-      r[k] = std::fabs(P[k] - A[k]) * (1.0 + 4 * kUnit) + 3 * kUnit * rows[i] * rows[j] + 2 * kUnit * std::fabs(A[k]) +
-             static_cast<double>(n + 2) * kSubnormalSpacing;
+      r(i, j) = std::fabs(P(i, j) - A(i, j)) * (1.0 + 4 * kUnit) + 3 * kUnit * rows[i] * rows[j] +
+                2 * kUnit * std::fabs(A(i, j)) + static_cast<double>(n + 2) * kSubnormalSpacing;
     }
   }
   OV_TRY(charge_steps(n * n * n));
-  const double normwise = normwise_root_error(S, r, n);
+  const double normwise = normwise_root_error(S, r);
   if (normwise <= kRootTolerance) return normwise;
   OV_TRY(charge_steps(4 * kEntrywiseRounds * n * n * n));
-  return std::fmin(normwise, entrywise_root_error(WideMatrix(n, n, S), WideMatrix(n, n, r)));
+  return std::fmin(normwise, entrywise_root_error(WideMatrix(n, n, S.entries), WideMatrix(n, n, r.entries)));
 }
 
-ov::ScriptResultOf<double> graded_root_error(std::span<const double> S, std::span<const WideDouble> A, std::size_t n) {
+ov::ScriptResultOf<double> graded_root_error(const DoubleMatrix& S, const WideMatrix& A) {
   // |R| as for ordinary_root_error, in wide numbers: each product rounds once and no
   // product underflows.
-  const WideMatrix root(n, n, S);
+  const std::size_t n = S.rows;
+  const WideMatrix root(n, n, S.entries);
   OV_TRY(charge_steps((2 + 4 * kEntrywiseRounds) * n * n * n));
   const WideMatrix P = root * root;
   std::vector<WideDouble> rows(n);
@@ -263,7 +265,7 @@ ov::ScriptResultOf<double> graded_root_error(std::span<const double> S, std::spa
   WideMatrix r(n, n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      const WideDouble a = A[i * n + j];
+      const WideDouble a = A(i, j);
       r(i, j) = residual_rounding * (P(i, j) + -a).abs() + product_rounding * rows[i] * rows[j] + decimal_rounding * a.abs();
     }
   }
@@ -330,17 +332,17 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root(std::span<const ov::
   }
 }
 
-std::vector<double> rounded_root(const PreciseRoot& root) {
+DoubleMatrix rounded_root(const PreciseRoot& root) {
   const std::size_t n = root.n;
-  std::vector<double> S(n * n);
+  DoubleMatrix S(n, n);
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = i; j < n; ++j) S[i * n + j] = S[j * n + i] = mpfr_get_d(root.Y[i * n + j].get(), MPFR_RNDN);
+    for (std::size_t j = i; j < n; ++j) S(i, j) = S(j, i) = mpfr_get_d(root.Y[i * n + j].get(), MPFR_RNDN);
   return S;
 }
 
-double error_against(const PreciseRoot& root, std::span<const double> S) {
+double error_against(const PreciseRoot& root, const DoubleMatrix& S) {
   const std::size_t n = root.n;
-  if (S.size() != n * n) return kInfinity;
+  if (S.rows != n || S.cols != n) return kInfinity;
   const auto u = static_cast<std::uint64_t>(mpfr_get_prec(root.Y[0].get()));
   Mp d(u), scale(64), w(64), grant(64);
   // Half the subnormal spacing, exactly (as a double it would round to 0).
@@ -348,14 +350,14 @@ double error_against(const PreciseRoot& root, std::span<const double> S) {
   double worst = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      if (!(S[i * n + i] > 0 && S[j * n + j] > 0) || !std::isfinite(S[i * n + j])) return kInfinity;
-      mpfr_sub_d(d.get(), root.Y[i * n + j].get(), S[i * n + j], MPFR_RNDA);
+      if (!(S(i, i) > 0 && S(j, j) > 0) || !std::isfinite(S(i, j))) return kInfinity;
+      mpfr_sub_d(d.get(), root.Y[i * n + j].get(), S(i, j), MPFR_RNDA);
       mpfr_abs(d.get(), d.get(), MPFR_RNDU);
       mpfr_add(d.get(), d.get(), root.error.get(), MPFR_RNDU);
       mpfr_sub(d.get(), d.get(), grant.get(), MPFR_RNDU);
       if (mpfr_sgn(d.get()) <= 0) continue;
-      mpfr_set_d(scale.get(), S[i * n + i], MPFR_RNDD);
-      mpfr_mul_d(scale.get(), scale.get(), S[j * n + j], MPFR_RNDD);
+      mpfr_set_d(scale.get(), S(i, i), MPFR_RNDD);
+      mpfr_mul_d(scale.get(), scale.get(), S(j, j), MPFR_RNDD);
       mpfr_sqrt(scale.get(), scale.get(), MPFR_RNDD);
       mpfr_div(w.get(), d.get(), scale.get(), MPFR_RNDU);
       worst = worse(worst, mpfr_get_d(w.get(), MPFR_RNDU));

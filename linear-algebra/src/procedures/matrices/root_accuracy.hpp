@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "la/float_kernels.hpp"
 #include "la/symmetric_root.hpp"
 #include "la/wide_double.hpp"
 #include "ov/exact.hpp"
@@ -34,11 +35,10 @@ inline constexpr double kRootTolerance = 1e-12;
 // doubles standing for its decimals to within their rounding; `P` is S S with each
 // entry's products rounded one by one and summed once (multiply_rounded_matrices). The
 // normwise bound ||E|| <= ||R|| / (s_min + x_min) first, then the entrywise one.
-ov::ScriptResultOf<double> ordinary_root_error(std::span<const double> S, std::span<const double> A,
-                                               std::span<const double> P, std::size_t n);
+ov::ScriptResultOf<double> ordinary_root_error(const DoubleMatrix& S, const DoubleMatrix& A, const DoubleMatrix& P);
 
 // The entrywise bound for a graded S, A's decimals as wide numbers.
-ov::ScriptResultOf<double> graded_root_error(std::span<const double> S, std::span<const WideDouble> A, std::size_t n);
+ov::ScriptResultOf<double> graded_root_error(const DoubleMatrix& S, const WideMatrix& A);
 
 // The root of A (its exact decimals, row by row) computed at a precision high enough to
 // be shown within 2^-64 of the size of its smallest row and column, with that bound:
@@ -75,10 +75,10 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root(std::span<const ov::
 
 // Y rounded entry by entry to the nearest double, mirrored so that it is exactly
 // symmetric.
-std::vector<double> rounded_root(const PreciseRoot& root);
+DoubleMatrix rounded_root(const PreciseRoot& root);
 
 // The largest of (|S_ij - Y_ij| + ||Y - X||) / sqrt(s_ii s_jj) over the entries of a
 // double S, an entry below the normal range granted half the subnormal spacing.
-double error_against(const PreciseRoot& root, std::span<const double> S);
+double error_against(const PreciseRoot& root, const DoubleMatrix& S);
 
 }  // namespace la::matrices

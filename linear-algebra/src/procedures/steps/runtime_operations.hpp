@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "la/float_kernels.hpp"
 #include "ov/value.hpp"
 
 namespace la::steps {
@@ -44,9 +45,8 @@ ScriptResult max_of_list(ValueVec values);
 
 // |reported - expected| / max(1.0, scale): the error of one recomputed number.
 ScriptResult scaled_error(const ScriptValue& reported, const ScriptValue& expected, const ScriptValue& scale);
-// The larger of two errors, where a NaN is the larger of any pair: a result that
-// overflowed inside a check must not vanish from its maximum.
-inline double worse(double a, double b) { return (b > a || b != b) ? b : a; }
+// The larger of two errors, a NaN the larger of any pair (float_kernels.hpp).
+using la::worse;
 
 ScriptValue flt(double x);
 ScriptValue integer(std::int64_t i);

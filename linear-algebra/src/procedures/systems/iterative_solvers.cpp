@@ -82,22 +82,22 @@ ov::ScriptResultOf<std::vector<std::vector<ov::Rational>>> exact_rows(const Scri
 // with unbounded exponents.
 struct GivenSystem {
   std::size_t n = 0;
-  std::vector<WideDouble> A;  // row by row
+  WideMatrix A;
   std::vector<WideDouble> b;
 
   static ov::ScriptResultOf<GivenSystem> of(const ScriptValue& A, const ScriptValue& b) {
     GivenSystem g;
     const Rows rows = OV_TRY(float_rows(A));
     g.n = rows.size();
-    g.A.reserve(g.n * g.n);
-    for (const Vec& row : rows) {
-      if (row.size() != g.n) return ov::ScriptError::index();
-      for (double v : row) g.A.push_back(wide_of_decimal(v));
+    g.A = WideMatrix(g.n, g.n);
+    for (std::size_t i = 0; i < g.n; ++i) {
+      if (rows[i].size() != g.n) return ov::ScriptError::index();
+      for (std::size_t j = 0; j < g.n; ++j) g.A(i, j) = wide_of_decimal(rows[i][j]);
     }
     for (double v : OV_TRY(float_items(b))) g.b.push_back(wide_of_decimal(v));
     return g;
   }
-  const WideDouble& at(std::size_t i, std::size_t j) const { return A[i * n + j]; }
+  const WideDouble& at(std::size_t i, std::size_t j) const { return A(i, j); }
 
   // row_residual of the x with entries x[j] * unscale[j], charged as the check is.
   ov::ScriptResultOf<double> residual(std::span<const double> x, std::span<const WideDouble> unscale) const {
@@ -105,7 +105,9 @@ struct GivenSystem {
     std::vector<WideDouble> xs(n);
     for (std::size_t j = 0; j < n; ++j) xs[j] = WideDouble(x[j]) * unscale[j];
     std::vector<systems::WideRow> rows(n);
-    for (std::size_t i = 0; i < n; ++i) rows[i] = systems::WideRow{std::span<const WideDouble>(A).subspan(i * n, n), 0};
+    for (std::size_t i = 0; i < n; ++i) {
+      rows[i] = systems::WideRow{std::span<const WideDouble>(A.entries).subspan(i * n, n), 0};
+    }
     return systems::row_residual(rows, xs, b);
   }
 };
@@ -407,7 +409,7 @@ ScriptResult conjugate_gradient_body(ScriptValue A_in, ScriptValue b_in) {
   // First the system scaled as a whole, A and b each by the power of two of its largest
   // number, and three passes: the answer for a matrix of ordinary spread.
   std::int64_t largest = given.at(0, 0).exponent();
-  for (const WideDouble& a : given.A) {
+  for (const WideDouble& a : given.A.entries) {
     if (!a.is_zero()) largest = std::max(largest, a.exponent());
   }
   const std::vector<WideDouble> uniform(n, WideDouble(1.0, -largest)), ones(n, WideDouble(1.0));
