@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <variant>
 
+#include "ov/utf8.hpp"
+
 namespace orvane::detail {
 namespace {
 
@@ -10,24 +12,6 @@ namespace {
 constexpr int kMaxDepth = 256;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -133,7 +117,7 @@ std::string JsonCursor::read_string(std::string_view what) {
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
           fail("a lone surrogate in a string");
         }
-        append_utf8(out, cp);
+        ov::utf8::append(out, cp);
         break;
       }
       default: fail("an unknown escape in a string");
