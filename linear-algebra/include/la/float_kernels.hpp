@@ -132,6 +132,9 @@ struct DoubleMatrix {
 };
 
 DoubleMatrix transpose(const DoubleMatrix& a);
+// The result of an operation on operands whose shapes do not fit, a defect of the
+// caller: rows x cols NaNs, so that it never measures as close.
+DoubleMatrix nan_matrix(std::size_t rows, std::size_t cols);
 
 // float() of every entry of a List (or Tuple) of rows, as wide as its first row: anything
 // but a list of rows is a Type error, a row of another width an Index error, an entry

@@ -264,6 +264,12 @@ DoubleMatrix DoubleMatrix::identity(std::size_t n) {
   return I;
 }
 
+DoubleMatrix nan_matrix(std::size_t rows, std::size_t cols) {
+  DoubleMatrix out(rows, cols);
+  std::fill(out.entries.begin(), out.entries.end(), std::numeric_limits<double>::quiet_NaN());
+  return out;
+}
+
 DoubleMatrix transpose(const DoubleMatrix& a) {
   DoubleMatrix out(a.cols, a.rows);
   for (std::size_t i = 0; i < a.rows; ++i) {
@@ -406,9 +412,7 @@ ScriptResult convert_to_float_nested(const ScriptValue& x) { return to_float_nes
 ov::ScriptResultOf<DoubleMatrix> multiply_rounded_matrices(const DoubleMatrix& a, const DoubleMatrix& b) {
   if (a.cols != b.rows) {
     assert(false && "DoubleMatrix operands of different shapes");
-    DoubleMatrix out(a.rows, b.cols);
-    std::fill(out.entries.begin(), out.entries.end(), std::numeric_limits<double>::quiet_NaN());
-    return out;
+    return nan_matrix(a.rows, b.cols);
   }
   const std::size_t k = a.cols;
   DoubleMatrix out(a.rows, b.cols);

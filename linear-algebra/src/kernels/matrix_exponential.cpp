@@ -32,9 +32,7 @@ double largest_magnitude(const std::vector<double>& m) {
 ov::ScriptResultOf<DoubleMatrix> compute_matrix_exponential(const DoubleMatrix& a, int extra_squarings) {
   if (a.rows != a.cols) {
     assert(false && "the exponential of a matrix that is not square");
-    DoubleMatrix out(a.rows, a.cols);
-    std::fill(out.entries.begin(), out.entries.end(), std::numeric_limits<double>::quiet_NaN());
-    return out;
+    return nan_matrix(a.rows, a.cols);
   }
   const std::size_t n = a.rows;
   std::vector<double> column(n);
