@@ -44,6 +44,9 @@ constexpr long kBelowHalfSubnormal = -1076;
 // they have settled for double precision.
 constexpr mpfr_prec_t kNewtonBits = 256;
 constexpr long kSettledBits = 110;
+// A bracket narrower than 2^-kTieBits of its ends, far below any double's spacing, whose
+// ends still round apart.
+constexpr unsigned long kTieBits = 80;
 constexpr int kNewtonSteps = 80;
 
 Poly trimmed(std::span<const Rational> p) {
@@ -137,9 +140,19 @@ ScriptResultOf<double> root_from_zero(const RootCounter& counter, const std::vec
   Rational mid;
   std::int64_t below_count = OV_TRY(within(lo)), above_count = OV_TRY(within(hi));
   int sign_lo = 0;
+  Rational width;
   for (;;) {
     const double a = ov::rational_to_float(lo);
     if (a == ov::rational_to_float(hi)) return signed_double(a);
+    // Ends that still round apart though they lie within 2^-kTieBits of each other
+    // straddle a point halfway between two doubles, and the root is that point: the
+    // bracket keeps it as the end it counts (the upper one on the positive side, where
+    // counts take (lo, hi], the lower one on the negative side, where they take
+    // [lo, hi) of the magnitudes) from the step that reached it exactly. It rounds as
+    // that point does. (A root met by the sign test ends the search there.)
+    width = hi - lo;
+    mpq_mul_2exp(width.get_mpq_t(), width.get_mpq_t(), kTieBits);
+    if (width < hi) return signed_double(ov::rational_to_float(side > 0 ? hi : lo));
     mid = lo + hi;
     mpq_div_2exp(mid.get_mpq_t(), mid.get_mpq_t(), 1);
     if (above_count - below_count == 1) {

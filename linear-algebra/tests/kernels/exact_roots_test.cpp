@@ -1,0 +1,106 @@
+// The roots of polynomials with exact coefficients at their own sizes: real roots rounded
+// once, complex roots refined, and the proof that claimed values are the roots.
+#include "la/exact_roots.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "la/wide_double.hpp"
+
+namespace la {
+namespace {
+
+using ov::Complex;
+using ov::Rational;
+using Poly = std::vector<Rational>;
+
+// The product of (x - r) over the roots, highest power first.
+Poly from_roots(const std::vector<Rational>& roots) {
+  Poly p{Rational(1)};
+  for (const Rational& r : roots) {
+    Poly next(p.size() + 1, Rational(0));
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      next[i] += p[i];
+      next[i + 1] -= p[i] * r;
+    }
+    p = std::move(next);
+  }
+  return p;
+}
+
+Rational two_to(long k) { return times_power_of_two(Rational(1), k); }
+
+TEST(ExactRoots, RealRootsRoundedOnce) {
+  const double inf = std::numeric_limits<double>::infinity();
+  // 1 + 3 * 2^-53 lies halfway between 1 + 2^-52 and 1 + 2^-51 and rounds to the even one.
+  const Rational tie = Rational(1) + 3 * two_to(-53);
+  struct Case {
+    const char* what;
+    Poly p;
+    std::vector<double> expected;
+  } cases[] = {
+      {"simple, either sign", from_roots({Rational(-3), Rational(1, 3), Rational(2)}), {-3.0, 1.0 / 3.0, 2.0}},
+      {"multiple roots and 0", from_roots({Rational(0), Rational(0), Rational(5), Rational(5), Rational(-1)}),
+       {-1.0, 0.0, 0.0, 5.0, 5.0}},
+      {"19/11 x 1e-200 beside 4e200",
+       from_roots({Rational(19, 11) / Rational(ov::ExactInt("1" + std::string(200, '0'))), Rational(ov::ExactInt("4" + std::string(200, '0')))}),
+       {1.7272727272727273e-200, 4e200}},
+      {"a double root halfway between two doubles", from_roots({tie, tie, Rational(2)}), {1 + 0x1p-51, 1 + 0x1p-51, 2.0}},
+      {"below half the smallest subnormal, and past the largest double", from_roots({two_to(-1080), two_to(1100)}),
+       {0.0, inf}},
+      {"a subnormal root", from_roots({Rational(3) * two_to(-1074)}), {3 * 0x1p-1074}},
+      {"no real root", Poly{Rational(1), Rational(0), Rational(1)}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto roots = rounded_real_roots(c.p);
+    ASSERT_TRUE(roots.ok()) << c.what;
+    EXPECT_EQ(roots.value(), c.expected) << c.what;
+  }
+}
+
+TEST(ExactRoots, ValuesProvedAtTheirOwnSizes) {
+  const Poly graded = from_roots({Rational(1, 1000000), Rational(7), Rational(123456789)});
+  const Poly double_pair = Poly{Rational(1), Rational(0), Rational(2), Rational(0), Rational(1)};  // (x^2 + 1)^2
+  struct Case {
+    const char* what;
+    Poly p;
+    std::vector<Complex> values;
+    bool proved;
+  } cases[] = {
+      {"right", graded, {{1e-6, 0}, {7, 0}, {123456789, 0}}, true},
+      {"in any order", graded, {{123456789, 0}, {1e-6, 0}, {7, 0}}, true},
+      {"the small one off by 1e-9 of itself", graded, {{1.000000001e-6, 0}, {7, 0}, {123456789, 0}}, false},
+      {"one root claimed twice", graded, {{7, 0}, {7, 0}, {123456789, 0}}, false},
+      {"one value short", graded, {{7, 0}, {123456789, 0}}, false},
+      {"a double root", from_roots({Rational(3), Rational(3)}), {{3, 0}, {3, 0}}, true},
+      {"a conjugate pair", Poly{Rational(1), Rational(0), Rational(1)}, {{0, 1}, {0, -1}}, true},
+      {"a pair off by 1e-4", Poly{Rational(1), Rational(0), Rational(1)}, {{0, 1.0001}, {0, -1.0001}}, false},
+      {"not conjugate", Poly{Rational(1), Rational(0), Rational(1)}, {{0, 1}, {0, 1}}, false},
+      {"a double pair", double_pair, {{0, 1}, {0, 1}, {0, -1}, {0, -1}}, true},
+      {"a double pair claimed as two simple pairs", double_pair, {{0, 1}, {0, 2}, {0, -1}, {0, -2}}, false},
+  };
+  for (const Case& c : cases) {
+    const auto proved = roots_confirmed(c.p, c.values, 40);
+    ASSERT_TRUE(proved.ok()) << c.what;
+    EXPECT_EQ(proved.value(), c.proved) << c.what;
+  }
+}
+
+TEST(ExactRoots, ComplexRootsRefined) {
+  // x^2 - 2x + 5: 1 -+ 2i, from a start 1e-3 off; the square-free part serves for the
+  // double pair of (x^2 + 1)^2.
+  const auto z = refined_complex_root(Poly{Rational(1), Rational(-2), Rational(5)}, {1.001, 1.999});
+  ASSERT_TRUE(z.ok());
+  EXPECT_EQ(z.value().re, 1.0);
+  EXPECT_EQ(z.value().im, 2.0);
+  const auto w = refined_complex_root(Poly{Rational(1), Rational(0), Rational(2), Rational(0), Rational(1)}, {1e-9, 1.0 + 1e-8});
+  ASSERT_TRUE(w.ok());
+  EXPECT_LE(std::fabs(w.value().re), 1e-30);  // right beside |z| = 1, as the steps settle
+  EXPECT_EQ(w.value().im, 1.0);
+}
+
+}  // namespace
+}  // namespace la
