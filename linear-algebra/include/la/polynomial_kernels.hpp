@@ -36,6 +36,11 @@ ov::ScriptResultOf<std::vector<double>> coefficient_doubles(const ScriptValue& c
 // its SturmSequence.
 ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b);
 
+// The sign of the polynomial with integer coefficients c (highest power first) at the
+// rational x = u / v (v > 0): that of the integer v^n c(u / v), formed without a
+// fraction. Two steps per coefficient.
+ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ov::ExactInt> c, const ov::Rational& x);
+
 // The Sturm sequence of a polynomial with rational coefficients (highest power first;
 // leading zeros are dropped), built once and asked many times: exact counts of its
 // distinct real roots in intervals with rational or infinite ends, whether or not an end

@@ -12,7 +12,6 @@
 #include <mpfr.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -66,18 +65,6 @@ std::size_t strip_zero_roots(Poly& p) {
 }
 
 Rational power_of_two(long e) { return times_power_of_two(Rational(1), e); }
-
-// The sign of the integer polynomial c at x = u / v (v > 0): that of v^n c(u / v).
-ScriptResultOf<int> sign_at(const std::vector<ExactInt>& c, const Rational& x) {
-  OV_TRY(charge_steps(2 * c.size()));
-  ExactInt value = 0, den_power = 1;
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    if (i > 0) den_power *= x.get_den();
-    value *= x.get_num();
-    mpz_addmul(value.get_mpz_t(), c[i].get_mpz_t(), den_power.get_mpz_t());
-  }
-  return sgn(value);
-}
 
 // Counts of the roots of p with multiplicity: the sum of the distinct-root counts of p,
 // gcd(p, p'), and so on down to a constant.
@@ -158,10 +145,10 @@ ScriptResultOf<double> root_from_zero(const RootCounter& counter, const std::vec
     if (above_count - below_count == 1) {
       // One simple root in (lo, hi]: q changes sign across it.
       if (sign_lo == 0) {
-        sign_lo = OV_TRY(sign_at(q, side > 0 ? lo : Rational(-lo)));
+        sign_lo = OV_TRY(integer_polynomial_sign(q, side > 0 ? lo : Rational(-lo)));
         if (sign_lo == 0) return signed_double(a);
       }
-      const int sign_mid = OV_TRY(sign_at(q, side > 0 ? mid : Rational(-mid)));
+      const int sign_mid = OV_TRY(integer_polynomial_sign(q, side > 0 ? mid : Rational(-mid)));
       if (sign_mid == 0) return signed_double(ov::rational_to_float(mid));
       if (sign_mid == sign_lo) {
         lo = mid;
@@ -205,25 +192,32 @@ std::pair<ExactInt, long> integer_and_exponent(double x) {
   return {ExactInt(static_cast<long>(std::ldexp(fraction, 53))), static_cast<long>(exponent) - 53};
 }
 
+// (re 2^re_exponent) + (im 2^im_exponent) i as one Gaussian integer over a power of
+// two; a zero part takes the other's exponent.
+DyadicComplex aligned(ExactInt re, long re_exponent, bool re_zero, ExactInt im, long im_exponent, bool im_zero) {
+  if (re_zero) re_exponent = im_exponent;
+  if (im_zero) im_exponent = re_exponent;
+  const long low = std::min(re_exponent, im_exponent);
+  const long shift_up = std::max(low, 0L);
+  mpz_mul_2exp(re.get_mpz_t(), re.get_mpz_t(), static_cast<unsigned long>(re_exponent - low + shift_up));
+  mpz_mul_2exp(im.get_mpz_t(), im.get_mpz_t(), static_cast<unsigned long>(im_exponent - low + shift_up));
+  return DyadicComplex{std::move(re), std::move(im), low < 0 ? static_cast<unsigned long>(-low) : 0};
+}
+
 // The point z exactly.
 DyadicComplex dyadic_of(Complex z) {
   auto [re, re_exponent] = integer_and_exponent(z.re);
   auto [im, im_exponent] = integer_and_exponent(z.im);
-  if (z.re == 0.0) re_exponent = im_exponent;
-  if (z.im == 0.0) im_exponent = re_exponent;
-  const long low = std::min(re_exponent, im_exponent);
-  DyadicComplex d;
-  mpz_mul_2exp(re.get_mpz_t(), re.get_mpz_t(), static_cast<unsigned long>(re_exponent - std::min(low, re_exponent)));
-  mpz_mul_2exp(im.get_mpz_t(), im.get_mpz_t(), static_cast<unsigned long>(im_exponent - std::min(low, im_exponent)));
-  if (low >= 0) {
-    mpz_mul_2exp(re.get_mpz_t(), re.get_mpz_t(), static_cast<unsigned long>(low));
-    mpz_mul_2exp(im.get_mpz_t(), im.get_mpz_t(), static_cast<unsigned long>(low));
-  } else {
-    d.shift = static_cast<unsigned long>(-low);
-  }
-  d.re = std::move(re);
-  d.im = std::move(im);
-  return d;
+  return aligned(std::move(re), re_exponent, z.re == 0.0, std::move(im), im_exponent, z.im == 0.0);
+}
+
+// The point x + y i of two MPFR numbers exactly.
+DyadicComplex dyadic_of(mpfr_srcptr x, mpfr_srcptr y) {
+  ExactInt re, im;
+  const bool re_zero = mpfr_zero_p(x) != 0, im_zero = mpfr_zero_p(y) != 0;
+  const long re_exponent = re_zero ? 0 : mpfr_get_z_2exp(re.get_mpz_t(), x);
+  const long im_exponent = im_zero ? 0 : mpfr_get_z_2exp(im.get_mpz_t(), y);
+  return aligned(std::move(re), re_exponent, re_zero, std::move(im), im_exponent, im_zero);
 }
 
 // 2^(shift deg) g(z) and 2^(shift (deg - 1)) g'(z) for the integer polynomial g, by
@@ -354,24 +348,11 @@ ScriptResultOf<Complex> refined_complex_root(std::span<const Rational> p, Comple
   mpfr_inits2(kNewtonBits, x, y, move_re, move_im, size, bound, static_cast<mpfr_ptr>(nullptr));
   mpfr_set_d(x, z.re, MPFR_RNDN);
   mpfr_set_d(y, z.im, MPFR_RNDN);
-  DyadicComplex point;
   ExactInt numerator, denominator;
   bool settled = false;
   ScriptStatus status = ov::Ok{};
   for (int step = 0; step < kNewtonSteps && !settled; ++step) {
-    // The point as (re + im i) / 2^shift, exactly.
-    const long x_exponent = mpfr_zero_p(x) ? LONG_MAX : mpfr_get_z_2exp(point.re.get_mpz_t(), x);
-    const long y_exponent = mpfr_zero_p(y) ? LONG_MAX : mpfr_get_z_2exp(point.im.get_mpz_t(), y);
-    if (x_exponent == LONG_MAX) point.re = 0;
-    if (y_exponent == LONG_MAX) point.im = 0;
-    const long low = std::min(x_exponent, y_exponent);
-    if (x_exponent != LONG_MAX) mpz_mul_2exp(point.re.get_mpz_t(), point.re.get_mpz_t(), static_cast<unsigned long>(x_exponent - low));
-    if (y_exponent != LONG_MAX) mpz_mul_2exp(point.im.get_mpz_t(), point.im.get_mpz_t(), static_cast<unsigned long>(y_exponent - low));
-    if (low > 0) {
-      mpz_mul_2exp(point.re.get_mpz_t(), point.re.get_mpz_t(), static_cast<unsigned long>(low));
-      mpz_mul_2exp(point.im.get_mpz_t(), point.im.get_mpz_t(), static_cast<unsigned long>(low));
-    }
-    point.shift = low < 0 ? static_cast<unsigned long>(-low) : 0;
+    const DyadicComplex point = dyadic_of(x, y);
     auto evaluated = value_and_slope(g, point);
     if (!evaluated.ok()) {
       status = std::move(evaluated).error();
@@ -443,7 +424,7 @@ ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<cons
     while (j < reals.size() && lower_end(reals[j], bits) <= b) b = upper_end(reals[j++], bits);
     const auto count = static_cast<std::int64_t>(j - i);
     i = j;
-    if (count == 1 && OV_TRY(sign_at(integers, a)) * OV_TRY(sign_at(integers, b)) < 0) continue;
+    if (count == 1 && OV_TRY(integer_polynomial_sign(integers, a)) * OV_TRY(integer_polynomial_sign(integers, b)) < 0) continue;
     const RootCounter* c = OV_TRY(counted());
     if (OV_TRY(c->count(a, b)) != count) return false;
   }

@@ -86,18 +86,8 @@ ov::ScriptResultOf<std::vector<Poly>> sturm_sequence(Poly p) {
 ov::ScriptResultOf<std::int64_t> sign_changes(const std::vector<Poly>& seq, const Rational& x) {
   std::int64_t changes = 0;
   int previous = 0;
-  std::vector<ExactInt> den_powers{ExactInt(1)};
-  ExactInt value;
   for (const Poly& P : seq) {
-    while (den_powers.size() < P.size()) den_powers.push_back(den_powers.back() * x.get_den());
-    value = 0;
-    for (std::size_t i = 0; i < P.size(); ++i) {
-      OV_TRY(ov::charge_step());
-      OV_TRY(ov::charge_step());
-      value *= x.get_num();
-      mpz_addmul(value.get_mpz_t(), P[i].get_mpz_t(), den_powers[i].get_mpz_t());
-    }
-    const int sign = sgn(value);
+    const int sign = OV_TRY(integer_polynomial_sign(P, x));
     if (sign == 0) continue;
     OV_TRY(ov::charge_step());
     if (previous != 0 && sign != previous) ++changes;
@@ -140,6 +130,17 @@ ov::ScriptResultOf<Poly> divide_exactly(const Poly& a, const Poly& b) {
 }
 
 }  // namespace
+
+ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, const Rational& x) {
+  OV_TRY(charge_steps(2 * c.size()));
+  ExactInt value = 0, den_power = 1;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (i > 0) den_power *= x.get_den();
+    value *= x.get_num();
+    mpz_addmul(value.get_mpz_t(), c[i].get_mpz_t(), den_power.get_mpz_t());
+  }
+  return sgn(value);
+}
 
 ov::ScriptResultOf<SturmSequence> SturmSequence::of(std::span<const ov::Rational> coefficients) {
   SturmSequence s;

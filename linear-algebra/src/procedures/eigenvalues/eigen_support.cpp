@@ -167,11 +167,6 @@ ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov::Ra
   return found;
 }
 
-ScriptResultOf<bool> eigenvalues_at_own_scale(const ScriptValue& A, std::span<const Complex> values) {
-  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
-  return roots_confirmed(p, values, kOwnScaleBits);
-}
-
 ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(const ScriptValue& A,
                                                                                 std::span<const SpectrumValue> computed) {
   using Found = std::optional<std::vector<SpectrumValue>>;

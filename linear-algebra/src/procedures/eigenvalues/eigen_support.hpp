@@ -75,10 +75,6 @@ ov::ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(co
 // answer and its check both fall back on them for the same matrix.
 ov::ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov::Rational>& p);
 
-// Whether the values are the eigenvalues of A one for one, each to 2^-kOwnScaleBits of
-// its own modulus (roots_confirmed).
-ov::ScriptResultOf<bool> eigenvalues_at_own_scale(const ScriptValue& A, std::span<const ov::Complex> values);
-
 // The spectrum of A with every value right at its own size: `computed` (eigenvalues of
 // A, in any order) where it already is, and otherwise the real roots of the exact
 // characteristic polynomial, each rounded once, with the complex values of `computed`
@@ -101,8 +97,8 @@ double entrywise_eigen_residual(const WideMatrix& A, double lambda, std::span<co
 // (balance_matrix), the traces exact (and divided by |B|_F^k exactly where those powers
 // would leave the double range); FAILURE_RESIDUAL when lambda does not hold one value
 // per row, holds a nonzero value for the zero matrix, or is not proved right at each
-// value's own size (eigenvalues_at_own_scale): the power sums are measured against the
-// norm and cannot see the small eigenvalues of a graded matrix.
+// value's own size (roots_confirmed at 2^-kOwnScaleBits): the power sums are measured
+// against the norm and cannot see the small eigenvalues of a graded matrix.
 ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda);
 
 // ---- Float vector steps -----------------------------------------------------------------

@@ -72,6 +72,7 @@ struct ExtremeEigenpair {
 struct OwnScaleSpectrum {
   std::vector<SpectrumValue> values;  // eigenvalues of A
   int exponent = 0;
+  std::vector<SpectrumValue> computed;  // the QR spectrum of M they were proved from
 };
 
 enum class ExtremeMode { Largest, Smallest };
@@ -81,7 +82,8 @@ using IterationStep = FunctionRef<ov::ScriptStatus(const std::vector<double>& x,
 
 // The eigenpair of largest (or smallest) magnitude, held against the QR spectrum:
 // refused unless one real eigenvalue is strictly extreme in that spectrum (apart from the
-// next beside |A|, or, with `own`, relative to their own sizes in that spectrum); iterated
+// next beside |A|, or, with `own`, relative to their own sizes in that spectrum; with
+// `own`, its QR spectrum of A is the one held against); iterated
 // from up to three start vectors, each result polished by four steps of shifted inverse
 // iteration and accepted only near the spectrum's extreme value with a small residual.
 // The refusal for want of a single extreme eigenvalue says what double precision shows

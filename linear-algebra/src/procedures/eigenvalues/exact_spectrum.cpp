@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
-#include "la/exact_traces.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/wide_double.hpp"
+#include "procedures/eigenvalues/eigen_support.hpp"
 
 namespace la {
 
@@ -29,10 +29,6 @@ using Poly = std::vector<Rational>;  // highest power first
 constexpr std::size_t kRepeatedRootBits = 1 << 13;
 constexpr std::size_t kExtremeRootBits = 1 << 11;
 
-ScriptResultOf<Poly> characteristic_polynomial_of(const ScriptValue& A) {
-  const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
-  return faddeev_leverrier_coefficients(E);
-}
 
 // Whether every coefficient's numerator and denominator together take at most `bits`.
 bool coefficients_within(const Poly& p, std::size_t bits) {
@@ -147,7 +143,7 @@ ScriptResultOf<bool> radius_above_real_roots(const Poly& p, const SturmSequence&
 }  // namespace
 
 ScriptResultOf<bool> has_repeated_eigenvalue(const ScriptValue& A) {
-  const Poly p = OV_TRY(characteristic_polynomial_of(A));
+  const Poly p = OV_TRY(exact_characteristic_polynomial(A));
   if (!coefficients_within(p, kRepeatedRootBits)) return false;
   const SturmSequence roots = OV_TRY(SturmSequence::of(p));
   return roots.repeated_part().size() > 1;
@@ -155,7 +151,7 @@ ScriptResultOf<bool> has_repeated_eigenvalue(const ScriptValue& A) {
 
 ScriptResultOf<bool> lacks_single_extreme_real_eigenvalue(const ScriptValue& A, bool largest,
                                                           const ExtremeMagnitudes& hints) {
-  Poly p = OV_TRY(characteristic_polynomial_of(A));
+  Poly p = OV_TRY(exact_characteristic_polynomial(A));
   if (p.size() < 3) return false;  // a 1 x 1 matrix is its own single eigenvalue
   if (!coefficients_within(p, kExtremeRootBits)) return false;
   std::optional<Rational> real_hint;

@@ -69,9 +69,14 @@ double magnitude(const SpectrumValue& v) {
   return v.complex ? ov::builtin_abs(ScriptValue::from_complex(v.re, v.im)).value().as_float() : std::fabs(v.re);
 }
 
-// The one real value of extreme magnitude among the values, apart from the next one by
-// more than kGapTolerance of the larger of the two; nothing when there is none.
-std::optional<double> single_extreme(std::span<const SpectrumValue> values, ExtremeMode mode) {
+// The one real value of extreme magnitude among the values, apart from the magnitude of
+// the next one (the runner-up) by more than kGapTolerance of the larger of the two.
+struct SingleExtreme {
+  double value = 0.0;
+  double runner_up = 0.0;
+};
+// Nothing when there is no such value.
+std::optional<SingleExtreme> single_extreme(std::span<const SpectrumValue> values, ExtremeMode mode) {
   if (values.size() < 2) return std::nullopt;
   std::size_t target = 0;
   for (std::size_t i = 1; i < values.size(); ++i) {
@@ -88,7 +93,7 @@ std::optional<double> single_extreme(std::span<const SpectrumValue> values, Extr
   if (values[target].complex || !(kGapTolerance * std::max(extreme, second) < std::fabs(extreme - second))) {
     return std::nullopt;
   }
-  return values[target].re;
+  return SingleExtreme{values[target].re, second};
 }
 
 // Four steps of inverse iteration with the shift sigma, then the Rayleigh quotient of
@@ -129,7 +134,9 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix&
   // A 1 x 1 matrix is its own eigenvalue: there is no runner-up to compare with and
   // nothing to iterate.
   if (n == 1) return ExtremeEigenpair{A(0, 0), {1.0}, 0};
-  const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(A));
+  std::vector<SpectrumValue> computed_here;
+  if (!own) computed_here = OV_TRY(qr_spectrum(A));
+  const std::vector<SpectrumValue>& spectrum = own ? own->computed : computed_here;
   if (spectrum.size() < 2) return ScriptError::value(no_single_extreme_message(mode, false));
   std::vector<double> mags;
   for (const SpectrumValue& v : spectrum) mags.push_back(magnitude(v));
@@ -152,9 +159,9 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix&
     // Apart relative to their own sizes, the target is the spectrum's own value, and the
     // iterate is polished with it as the shift: a shift from the Rayleigh quotient is off
     // by a rounding error of |A|, which swamps a small eigenvalue.
-    if (const std::optional<double> singled = own ? single_extreme(own->values, mode) : std::nullopt) {
+    if (const std::optional<SingleExtreme> singled = own ? single_extreme(own->values, mode) : std::nullopt) {
       at_own_scale = true;
-      lambda_star = std::ldexp(*singled, -own->exponent);
+      lambda_star = std::ldexp(singled->value, -own->exponent);
     }
   }
   if (!at_own_scale && (spectrum[target].complex || !(kGapTolerance * s < std::fabs(extreme - second)))) {
@@ -285,28 +292,12 @@ bool within_own_scale(double x, double t) {
   return std::fabs(x - t) <= std::ldexp(std::fabs(t), -kOwnScaleBits) + kSubnormalSpacing;
 }
 
-// The magnitude of the value next to the extreme one (single_extreme) in the spectrum.
-double runner_up(std::span<const SpectrumValue> values, ExtremeMode mode, double extreme) {
-  double second = -1.0;
-  bool skipped = false;
-  for (const SpectrumValue& v : values) {
-    const double m = magnitude(v);
-    if (!skipped && !v.complex && v.re == extreme) {
-      skipped = true;
-      continue;
-    }
-    if (second < 0 || (mode == ExtremeMode::Largest ? second < m : m < second)) second = m;
-  }
-  return second;
-}
-
-// Whether the extreme eigenvalue t of A lies apart from the next one by more than
+// Whether the extreme eigenvalue of A lies apart from the runner-up by more than
 // kGapTolerance of |A|_F: then a residual relative to |A| bounds the eigenvector's error
 // as for any matrix, and otherwise only one at the sizes of A's entries does.
-ScriptResultOf<bool> apart_beside_norm(const ScriptValue& A, std::span<const SpectrumValue> values, ExtremeMode mode,
-                                       double t) {
+ScriptResultOf<bool> apart_beside_norm(const ScriptValue& A, const SingleExtreme& extreme) {
   const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
-  const double gap = std::ldexp(std::fabs(std::fabs(t) - runner_up(values, mode, t)), -measured.exponent);
+  const double gap = std::ldexp(std::fabs(std::fabs(extreme.value) - extreme.runner_up), -measured.exponent);
   return kGapTolerance * frobenius_norm(measured.M) < gap;
 }
 
@@ -416,18 +407,19 @@ std::vector<double> eigenvector_of_graded(const std::vector<double>& w, const Di
   return v;
 }
 
-// The spectrum of A at its own size (spectrum_at_own_scale) from the QR spectrum of the
-// working matrix, for the iteration on it; nothing where it cannot be proved.
-ScriptResultOf<std::optional<OwnScaleSpectrum>> own_scale_spectrum(const ScriptValue& A, const DoubleMatrix& M,
-                                                                   int exponent) {
-  std::vector<SpectrumValue> computed = OV_TRY(qr_spectrum(M));
-  for (SpectrumValue& v : computed) {
+// The spectrum of A at its own size (spectrum_at_own_scale) from the QR spectrum
+// `computed` of the matrix A / 2^exponent an iteration or a check works on; nothing
+// where it cannot be proved.
+ScriptResultOf<std::optional<OwnScaleSpectrum>> own_scale_spectrum(const ScriptValue& A,
+                                                                   std::vector<SpectrumValue> computed, int exponent) {
+  std::vector<SpectrumValue> scaled = computed;
+  for (SpectrumValue& v : scaled) {
     v.re = std::ldexp(v.re, exponent);
     v.im = std::ldexp(v.im, exponent);
   }
-  auto values = OV_TRY(spectrum_at_own_scale(A, computed));
+  auto values = OV_TRY(spectrum_at_own_scale(A, scaled));
   if (!values) return std::optional<OwnScaleSpectrum>();
-  return std::optional<OwnScaleSpectrum>(OwnScaleSpectrum{std::move(*values), exponent});
+  return std::optional<OwnScaleSpectrum>(OwnScaleSpectrum{std::move(*values), exponent, std::move(computed)});
 }
 
 // The outputs of an iteration on the working matrix of A. A refusal for want of a single
@@ -447,10 +439,8 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
   }
   const ExtremeEigenpair& pair = found.value();
   double eigenvalue = std::ldexp(pair.eigenvalue, W.scaled.exponent);
-  const std::optional<double> single = own ? single_extreme(own->values, mode) : std::nullopt;
-  const bool has_extreme = single.has_value();
-  const double extreme = single.value_or(0.0);
-  if (has_extreme && !within_own_scale(eigenvalue, extreme)) eigenvalue = extreme;
+  const std::optional<SingleExtreme> extreme = own ? single_extreme(own->values, mode) : std::nullopt;
+  if (extreme && !within_own_scale(eigenvalue, extreme->value)) eigenvalue = extreme->value;
   if (!std::isfinite(eigenvalue)) return refuse(kResultTooLarge);
   std::vector<double> eigenvector = pair.eigenvector;
   const std::size_t n = eigenvector.size();
@@ -476,7 +466,7 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
     const double measure = graded_eigen_residual(W.scaled.M, pair.eigenvalue, 0.0, W.balance.rounding, eigenvector, W.balance);
     if (!(measure <= kGradedTolerance)) {
       bool apart = false;
-      if (own && has_extreme) apart = OV_TRY(apart_beside_norm(A, own->values, mode, extreme));
+      if (extreme) apart = OV_TRY(apart_beside_norm(A, *extreme));
       if (!apart || !(OV_TRY(plain_eigen_residual(A, eigenvalue, eigenvector)) <= kGradedTolerance)) {
         return refuse(kEigenvectorUnresolved);
       }
@@ -528,10 +518,10 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   // size. Where that one lies apart from the next only relative to their sizes, the
   // eigenvector is measured at the sizes of A's entries; where the balanced frame's
   // measure overstates, as the body allows, by the residual in A's own frame.
-  if (const auto own = OV_TRY(own_scale_spectrum(A, M, measured.exponent))) {
-    if (const std::optional<double> extreme = single_extreme(own->values, mode)) {
-      if (!within_own_scale(reported, *extreme)) return read_failure_residual();
-      if (!OV_TRY(apart_beside_norm(A, own->values, mode, *extreme))) {
+  if (const auto own = OV_TRY(own_scale_spectrum(A, spectrum, measured.exponent))) {
+    if (const std::optional<SingleExtreme> extreme = single_extreme(own->values, mode)) {
+      if (!within_own_scale(reported, extreme->value)) return read_failure_residual();
+      if (!OV_TRY(apart_beside_norm(A, *extreme))) {
         OV_TRY(charge_steps(4 * M.rows * M.rows));
         res = entrywise_eigen_residual(OV_TRY(decimal_matrix(A, M.rows, M.rows)), reported, x);
       } else if (!balance.identity() && !(res <= kGradedTolerance)) {
@@ -563,7 +553,7 @@ ScriptResult power_iteration_body(ScriptValue A) {
     return ov::Ok{};
   };
   std::optional<ExtremeMagnitudes> refused;
-  const auto own = OV_TRY(own_scale_spectrum(A, M, W.scaled.exponent));
+  const auto own = OV_TRY(own_scale_spectrum(A, OV_TRY(qr_spectrum(M)), W.scaled.exponent));
   const OwnScaleSpectrum* spectrum = own ? &*own : nullptr;
   return eigenpair_result(A, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused, spectrum), W,
                           ExtremeMode::Largest, refused, spectrum);
@@ -596,7 +586,7 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
     return solver.solve(shrunk, y);
   };
   std::optional<ExtremeMagnitudes> refused;
-  const auto own = OV_TRY(own_scale_spectrum(A, W.scaled.M, W.scaled.exponent));
+  const auto own = OV_TRY(own_scale_spectrum(A, OV_TRY(qr_spectrum(W.scaled.M)), W.scaled.exponent));
   const OwnScaleSpectrum* spectrum = own ? &*own : nullptr;
   return eigenpair_result(A, extreme_eigenpair_iteration(W.scaled.M, solve, ExtremeMode::Smallest, &refused, spectrum),
                           W, ExtremeMode::Smallest, refused, spectrum);
