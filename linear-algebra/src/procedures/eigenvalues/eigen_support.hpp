@@ -84,6 +84,11 @@ ov::ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov
 ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(
     const ScriptValue& A, std::span<const SpectrumValue> computed);
 
+// v divided by its length, each entry rounded once, under the sign convention, into
+// `unit`: an eigenvector a wide computation gives, as shown. False, and `unit` left as
+// it is, where v has no length (all 0, or a NaN).
+bool round_unit_vector(std::span<const WideDouble> v, std::vector<double>& unit);
+
 // The error of the eigenvector v of lambda at the sizes of A's own entries: the largest
 // |A v - lambda v|_i / ((|A| |v|)_i + |lambda v_i|) over the rows, formed in wide doubles
 // (each product rounded once, each sum rounded once), so that it is a few rounding units

@@ -279,10 +279,7 @@ ScriptResultOf<std::vector<double>> eigenvector_at_own_scale(const WideMatrix& d
       for (std::size_t i = 0; i < n; ++i) x[i] = y[i] / length;
     }
   }
-  const WideDouble length = wide_length(y, scratch);
-  if (length.is_zero() || length.is_nan()) return v;
-  for (std::size_t i = 0; i < n; ++i) v[i] = (y[i] / length).to_double();
-  apply_sign_convention(v, kSignTolerance);
+  round_unit_vector(y, v);
   return v;
 }
 

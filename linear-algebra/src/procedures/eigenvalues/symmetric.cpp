@@ -185,14 +185,13 @@ ScriptResult eigenvectors_at_own_scale(const ScriptValue& A, const std::vector<o
   ValueVec rows;
   rows.reserve(n);
   std::vector<WideDouble> column(n);
-  std::vector<double> rounded(n), scratch;
+  std::vector<double> rounded(n);
   OV_TRY(charge_steps(6 * n * n));
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t r = 0; r < n; ++r) column[r] = e.vectors(r, order[k]);
-    const WideDouble length = wide_length(column, scratch);
-    for (std::size_t r = 0; r < n; ++r) rounded[r] = (column[r] / length).to_double();
-    apply_sign_convention(rounded, kSignTolerance);
-    if (!(entrywise_eigen_residual(M, values[k], rounded) <= kEntrywiseTolerance)) return refuse(kUndetermined);
+    if (!round_unit_vector(column, rounded) || !(entrywise_eigen_residual(M, values[k], rounded) <= kEntrywiseTolerance)) {
+      return refuse(kUndetermined);
+    }
     rows.push_back(ov::value_new_float_list(rounded));
   }
   return result_dict({{"eigenvalues", ov::value_new_float_list(values)}, {"eigenvectors", ov::value_new_list(std::move(rows))}});
