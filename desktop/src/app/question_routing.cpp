@@ -5,6 +5,7 @@
 
 #include "desktop_app.hpp"
 #include "la/registration.hpp"
+#include "ov/ascii.hpp"
 #include "ov/json_members.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
@@ -14,7 +15,7 @@ namespace orvane {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 const ov::JsonValue* member_of_kind(const ov::JsonValue& obj, std::string_view name, ov::JsonValue::Kind kind) {
   const ov::JsonValue* v = obj.find(name);
@@ -76,17 +77,17 @@ std::pair<std::string, std::string> split_number_unit(std::string_view text) {
   const std::size_t n = t.size();
   const std::size_t s = (n > 0 && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
   std::size_t e = s;
-  while (e < n && (is_digit(t[e]) || t[e] == '.')) ++e;
+  while (e < n && (is_ascii_digit(t[e]) || t[e] == '.')) ++e;
   if (e < n && (t[e] == 'e' || t[e] == 'E') && e > s) {
     std::size_t p = e + 1;
     if (p < n && (t[p] == '+' || t[p] == '-')) ++p;
-    if (p < n && is_digit(t[p])) {
-      while (p < n && is_digit(t[p])) ++p;
+    if (p < n && is_ascii_digit(t[p])) {
+      while (p < n && is_ascii_digit(t[p])) ++p;
       e = p;
     }
   }
   const bool has_digit = std::any_of(t.begin() + static_cast<std::ptrdiff_t>(s),
-                                     t.begin() + static_cast<std::ptrdiff_t>(e), is_digit);
+                                     t.begin() + static_cast<std::ptrdiff_t>(e), is_ascii_digit);
   if (e > s && has_digit && e < n) {
     const std::string_view rest = t.substr(e);
     const bool blank_first = ov::trim_white_start(rest).size() < rest.size();

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <variant>
 
+#include "ov/ascii.hpp"
 #include "ov/answer.hpp"
 #include "ov/convert.hpp"
 #include "ov/engine.hpp"
@@ -28,7 +29,7 @@ constexpr std::string_view kThisModel = "linear_algebra";
 
 void put(JsonObject& obj, std::string key, JsonValue value) { ov::json_object_insert(obj, std::move(key), std::move(value)); }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "ov/ascii.hpp"
 #include "ov/utf8.hpp"
 
 namespace orvane::detail {
@@ -11,7 +12,7 @@ namespace {
 // The stored documents nest at most 15 levels; anything far deeper is not ours.
 constexpr int kMaxDepth = 256;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 }  // namespace
 
@@ -38,7 +39,7 @@ void JsonCursor::fail_type(std::string_view what) {
     case 'f': found = "a boolean"; break;
     case 'n': found = "null"; break;
     case '\0': break;
-    default: found = is_digit(text_[pos_]) || text_[pos_] == '-' ? "a number" : "an unexpected character";
+    default: found = is_ascii_digit(text_[pos_]) || text_[pos_] == '-' ? "a number" : "an unexpected character";
   }
   fail("expected " + std::string(what) + ", found " + found);
 }
@@ -100,7 +101,7 @@ std::string JsonCursor::read_string(std::string_view what) {
           for (int i = 0; i < 4; ++i) {
             char h = text_[pos_++];
             v <<= 4;
-            if (is_digit(h)) v |= static_cast<std::uint32_t>(h - '0');
+            if (is_ascii_digit(h)) v |= static_cast<std::uint32_t>(h - '0');
             else if (h >= 'a' && h <= 'f') v |= static_cast<std::uint32_t>(h - 'a' + 10);
             else if (h >= 'A' && h <= 'F') v |= static_cast<std::uint32_t>(h - 'A' + 10);
             else fail("four hex digits were expected after \\u");
@@ -127,8 +128,8 @@ std::string JsonCursor::read_string(std::string_view what) {
 
 void JsonCursor::skip_number() {
   auto digits = [&] {
-    if (pos_ >= text_.size() || !is_digit(text_[pos_])) fail("a digit was expected in the number");
-    while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size() || !is_ascii_digit(text_[pos_])) fail("a digit was expected in the number");
+    while (pos_ < text_.size() && is_ascii_digit(text_[pos_])) ++pos_;
   };
   if (text_[pos_] == '-') ++pos_;
   if (pos_ < text_.size() && text_[pos_] == '0') {
@@ -149,7 +150,7 @@ void JsonCursor::skip_number() {
 
 std::string JsonCursor::read_number(std::string_view what) {
   char c = peek();
-  if (c != '-' && !is_digit(c)) fail_type(what);
+  if (c != '-' && !is_ascii_digit(c)) fail_type(what);
   std::size_t start = pos_;
   skip_number();
   return std::string(text_.substr(start, pos_ - start));
@@ -184,7 +185,7 @@ void JsonCursor::skip_value_at(int depth) {
       return;
     }
     default:
-      if (c == '-' || is_digit(c)) {
+      if (c == '-' || is_ascii_digit(c)) {
         skip_number();
         return;
       }

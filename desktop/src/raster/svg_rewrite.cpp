@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orvane/rasterizer.hpp"
+#include "ov/ascii.hpp"
 #include "ov/numbers.hpp"
 
 namespace orvane {
@@ -21,24 +22,24 @@ constexpr double kPathRebuildLimit = 3000.0;
 constexpr double kClipXMin = -4000.0, kClipXMax = 4520.0;
 constexpr double kClipYMin = -4000.0, kClipYMax = 4340.0;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 // Optional sign, digits with an optional point (at least one digit), optional exponent.
 std::optional<double> parse_decimal(std::string_view t) {
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
   std::size_t digits = 0;
-  while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+  while (i < t.size() && is_ascii_digit(t[i])) ++i, ++digits;
   if (i < t.size() && t[i] == '.') {
     ++i;
-    while (i < t.size() && is_digit(t[i])) ++i, ++digits;
+    while (i < t.size() && is_ascii_digit(t[i])) ++i, ++digits;
   }
   if (digits == 0) return std::nullopt;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
     ++i;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     std::size_t exp_digits = 0;
-    while (i < t.size() && is_digit(t[i])) ++i, ++exp_digits;
+    while (i < t.size() && is_ascii_digit(t[i])) ++i, ++exp_digits;
     if (exp_digits == 0) return std::nullopt;
   }
   if (i != t.size()) return std::nullopt;
@@ -147,7 +148,7 @@ std::string rebuild_clipped_path(const std::vector<PathCommand>& commands) {
 }
 
 bool is_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '-' || c == '_';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_ascii_digit(c) || c == '-' || c == '_';
 }
 
 bool is_bounded_attribute(std::string_view name) {
@@ -175,7 +176,7 @@ std::string clamp_attribute_numbers(std::string_view value) {
   std::string out, token;
   out.reserve(value.size());
   for (char c : value) {
-    if (is_digit(c) || c == '.') {
+    if (is_ascii_digit(c) || c == '.') {
       token += c;
     } else if (c == '+' || c == '-') {
       if (token.empty() || token.back() == 'e' || token.back() == 'E') {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "numeric.hpp"
+#include "ov/ascii.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/exact.hpp"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr std::size_t kMaxIntTextDigits = 4300;
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 ScriptResult int_from_float(double x) {
   if (std::isnan(x)) return ScriptError::value("cannot convert float NaN to integer");

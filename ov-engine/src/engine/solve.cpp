@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine_internal.hpp"
+#include "ov/ascii.hpp"
 #include "ov/coerce.hpp"
 #include "ov/engine.hpp"
 #include "ov/number_text.hpp"
@@ -14,7 +15,7 @@
 namespace ov {
 namespace {
 
-bool is_ascii_letter(std::int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using ov::detail::is_ascii_letter;
 
 // A plain number: "3/4", "1 000" (any white space is dropped), "2.5e3"; a text without
 // "/" may hold no letter but the exponent's e.

@@ -2,6 +2,7 @@
 // it, and the text form of an input value.
 #include <cmath>
 
+#include "ov/ascii.hpp"
 #include "ov/figures.hpp"
 #include "ov/number_text.hpp"
 #include "ov/text.hpp"
@@ -10,7 +11,7 @@
 namespace ov {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 }  // namespace
 
@@ -19,13 +20,13 @@ std::optional<std::pair<double, std::string>> read_leading_number(std::string_vi
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
   bool digit = false;
-  while (i < s.size() && (is_digit(s[i]) || s[i] == '.')) digit |= is_digit(s[i++]);
+  while (i < s.size() && (is_ascii_digit(s[i]) || s[i] == '.')) digit |= is_ascii_digit(s[i++]);
   if (!digit) return std::nullopt;
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     std::size_t j = i + 1;
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && is_digit(s[j])) {
-      while (j < s.size() && is_digit(s[j])) ++j;
+    if (j < s.size() && is_ascii_digit(s[j])) {
+      while (j < s.size() && is_ascii_digit(s[j])) ++j;
       i = j;
     }
   }

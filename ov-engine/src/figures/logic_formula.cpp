@@ -20,7 +20,7 @@ constexpr std::size_t kMaxAssignments = 6;
 using detail::ascii_lower;
 using detail::ascii_upper;
 using detail::is_ascii_letter;
-bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 bool is_word_char(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c) || c == '_'; }
 bool is_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool is_separator(char c) { return is_ascii_space(c) || c == ',' || c == ';'; }

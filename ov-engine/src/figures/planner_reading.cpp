@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "figure_inputs.hpp"
+#include "ov/ascii.hpp"
 #include "ov/coerce.hpp"
 #include "ov/figure_logic.hpp"
 #include "ov/figure_planner.hpp"
@@ -30,7 +31,7 @@ constexpr std::size_t kMaxTextNumbers = 2;
 constexpr std::size_t kMaxTextDigits = 6;
 constexpr std::size_t kMaxEdgesRead = 200;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 std::string input_label(const InputInfo& info) { return plain_name(info.meaning, info.symbol); }
 
@@ -280,14 +281,14 @@ std::vector<TextNumber> whole_numbers_in_text(std::string_view text) {
   std::vector<TextNumber> found;
   std::size_t i = 0;
   while (i < text.size() && found.size() < kMaxTextNumbers) {
-    if (!is_digit(text[i])) {
+    if (!is_ascii_digit(text[i])) {
       ++i;
       continue;
     }
     const std::size_t start = i;
-    while (i < text.size() && is_digit(text[i])) ++i;
+    while (i < text.size() && is_ascii_digit(text[i])) ++i;
     const bool in_decimal = (start > 0 && text[start - 1] == '.') ||
-                            (i + 1 < text.size() && text[i] == '.' && is_digit(text[i + 1]));
+                            (i + 1 < text.size() && text[i] == '.' && is_ascii_digit(text[i + 1]));
     if (in_decimal || i - start > kMaxTextDigits) continue;
     double value = 0;
     for (std::size_t k = start; k < i; ++k) value = value * 10 + (text[k] - '0');

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "ov/ascii.hpp"
 #include "ov/json.hpp"
 
 namespace ov {
@@ -20,7 +21,7 @@ constexpr int kMaxJsonDepth = 512;
 constexpr std::size_t kLinearKeyScan = 8;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -148,7 +149,7 @@ class JsonReader {
       case 'f': return read_word("false", JsonValue::boolean(false), out);
       case 'n': return read_word("null", JsonValue::null(), out);
       default:
-        if (*p_ == '-' || is_digit(*p_)) return read_number(out);
+        if (*p_ == '-' || is_ascii_digit(*p_)) return read_number(out);
         return fail(p_, "a value was expected");
     }
   }
@@ -164,18 +165,18 @@ class JsonReader {
   }
 
   bool read_digits() {
-    if (p_ == end_ || !is_digit(*p_)) return false;
-    while (p_ < end_ && is_digit(*p_)) ++p_;
+    if (p_ == end_ || !is_ascii_digit(*p_)) return false;
+    while (p_ < end_ && is_ascii_digit(*p_)) ++p_;
     return true;
   }
 
   bool read_number(JsonValue& out) {
     const char* start = p_;
     if (*p_ == '-') ++p_;
-    if (p_ == end_ || !is_digit(*p_)) return fail(p_, "a digit was expected in the number");
+    if (p_ == end_ || !is_ascii_digit(*p_)) return fail(p_, "a digit was expected in the number");
     if (*p_ == '0') {
       ++p_;
-      if (p_ < end_ && is_digit(*p_)) return fail(p_, "a number may not start with a leading zero");
+      if (p_ < end_ && is_ascii_digit(*p_)) return fail(p_, "a number may not start with a leading zero");
     } else {
       read_digits();
     }

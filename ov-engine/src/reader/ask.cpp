@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "reader_text.hpp"
+#include "ov/ascii.hpp"
 #include "ov/answer.hpp"
 #include "ov/ask.hpp"
 #include "ov/join_texts.hpp"
@@ -136,7 +137,7 @@ bool pair_off_by_size(std::span<const JsonValue> stated, std::span<const JsonVal
   return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 // The sizes a list input is made for: its lengths for a vector, its rows and columns for
 // a matrix; no bound at all when the model declares none.
@@ -154,14 +155,14 @@ void fix_by_written_size(std::string_view text, DeclaredSizes& sizes) {
   auto number_at = [&](std::size_t& k) {
     std::uint64_t n = 0;
     // Far beyond any list the reader reads, and no overflow.
-    for (; k < text.size() && is_digit(text[k]); ++k) n = std::min<std::uint64_t>(n * 10 + (text[k] - '0'), 1u << 20);
+    for (; k < text.size() && is_ascii_digit(text[k]); ++k) n = std::min<std::uint64_t>(n * 10 + (text[k] - '0'), 1u << 20);
     return n;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!is_digit(text[i]) || (i > 0 && text[i - 1] != ' ' && text[i - 1] != '(')) continue;
+    if (!is_ascii_digit(text[i]) || (i > 0 && text[i - 1] != ' ' && text[i - 1] != '(')) continue;
     std::size_t k = i;
     const std::uint64_t rows = number_at(k);
-    if (text.substr(k, 3) != " x " || k + 3 >= text.size() || !is_digit(text[k + 3])) continue;
+    if (text.substr(k, 3) != " x " || k + 3 >= text.size() || !is_ascii_digit(text[k + 3])) continue;
     k += 3;
     const std::uint64_t columns = number_at(k);
     const std::string_view before = text.substr(0, i);

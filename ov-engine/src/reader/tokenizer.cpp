@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ov/ascii.hpp"
 #include "ov/number_text.hpp"
 #include "ov/reader.hpp"
 #include "ov/unicode_text.hpp"
@@ -62,8 +63,8 @@ NormalisedText normalise_text(std::string_view text) {
   return out;
 }
 
-bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
-bool is_ascii_letter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
+using ov::detail::is_ascii_digit;
+using ov::detail::is_ascii_letter;
 // ASCII answers without asking ICU: most questions are ASCII throughout.
 bool is_space(char32_t c) {
   if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');

@@ -8,12 +8,13 @@
 // Every syntax-relevant character is ASCII, and UTF-8 never reuses ASCII bytes inside a
 // multi-byte sequence, so the walk can go byte by byte and copy the rest unchanged.
 #include "regex_internal.hpp"
+#include "ov/ascii.hpp"
 
 namespace ov::re_detail {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 // When the text at `open` (a `{`) starts a counted repetition, the index of its `}`.
 std::optional<std::size_t> quantifier_end(std::string_view p, std::size_t open) {
@@ -23,7 +24,7 @@ std::optional<std::size_t> quantifier_end(std::string_view p, std::size_t open) 
   const std::size_t comma = body.find(',');
   auto all_digits = [](std::string_view s) {
     for (char c : s)
-      if (!is_digit(c)) return false;
+      if (!is_ascii_digit(c)) return false;
     return true;
   };
   if (comma == std::string_view::npos) {

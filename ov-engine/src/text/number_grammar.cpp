@@ -1,6 +1,7 @@
 // The number grammar shared by the engine's inputs and the runtime's float().
 #include <string>
 
+#include "ov/ascii.hpp"
 #include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
 #include "ov/unicode_text.hpp"
@@ -8,7 +9,7 @@
 namespace ov {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 }  // namespace
 
@@ -22,7 +23,7 @@ std::optional<double> parse_float_text(std::string_view text) {
       body.push_back(t[i]);
       continue;
     }
-    if (i == 0 || i + 1 == t.size() || !is_digit(t[i - 1]) || !is_digit(t[i + 1])) return std::nullopt;
+    if (i == 0 || i + 1 == t.size() || !is_ascii_digit(t[i - 1]) || !is_ascii_digit(t[i + 1])) return std::nullopt;
   }
   // One optional sign, then "inf", "infinity", "nan" or a decimal literal.
   return detail::read_standard_float(body);

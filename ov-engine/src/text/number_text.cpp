@@ -1,3 +1,4 @@
+#include "ov/ascii.hpp"
 #include "ov/number_text.hpp"
 
 #include <charconv>
@@ -8,7 +9,7 @@
 namespace ov::detail {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 bool equals_ascii_nocase(std::string_view s, std::string_view lower) {
   if (s.size() != lower.size()) return false;
@@ -58,10 +59,10 @@ std::optional<double> read_decimal(std::string_view s) {
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   const std::size_t mant_begin = i;
   std::size_t digits = 0;
-  while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+  while (i < s.size() && is_ascii_digit(s[i])) ++i, ++digits;
   if (i < s.size() && s[i] == '.') {
     ++i;
-    while (i < s.size() && is_digit(s[i])) ++i, ++digits;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i, ++digits;
   }
   if (digits == 0) return std::nullopt;
   const std::size_t mant_end = i;
@@ -71,7 +72,7 @@ std::optional<double> read_decimal(std::string_view s) {
     exp_begin = i;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t exp_digits = 0;
-    while (i < s.size() && is_digit(s[i])) ++i, ++exp_digits;
+    while (i < s.size() && is_ascii_digit(s[i])) ++i, ++exp_digits;
     if (exp_digits == 0) return std::nullopt;
   }
   if (i != s.size()) return std::nullopt;
@@ -112,7 +113,7 @@ std::optional<std::int64_t> read_int64_text(std::string_view s) {
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
   if (i == s.size()) return std::nullopt;
   for (std::size_t j = i; j < s.size(); ++j) {
-    if (!is_digit(s[j])) return std::nullopt;
+    if (!is_ascii_digit(s[j])) return std::nullopt;
   }
   // Accumulate negatively so that INT64_MIN reads without overflow.
   std::int64_t acc = 0;

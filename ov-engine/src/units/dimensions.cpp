@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "dimension_ops.hpp"
+#include "ov/ascii.hpp"
 #include "ov/number_text.hpp"
 #include "ov/unicode_text.hpp"
 #include "ov/units.hpp"
@@ -40,7 +41,7 @@ std::optional<RationalExponent> reduce(Wide num, Wide den) {
   return RationalExponent{static_cast<std::int64_t>(num), static_cast<std::int64_t>(den)};
 }
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Reading a quantity input: a leading decimal number, then the unit text.
 #include "utf8_scan.hpp"
+#include "ov/ascii.hpp"
 #include "ov/json.hpp"
 #include "ov/number_text.hpp"
 #include "ov/units.hpp"
@@ -8,7 +9,7 @@ namespace ov {
 
 namespace {
 
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 // Length of the number at the start of s: sign, digits with an optional point (or a point
 // and digits), and an exponent only when a digit follows the "e" and its sign. 0 when s

@@ -10,6 +10,7 @@
 #include "dimension_ops.hpp"
 #include "unit_table.hpp"
 #include "utf8_scan.hpp"
+#include "ov/ascii.hpp"
 #include "ov/units.hpp"
 
 namespace ov {
@@ -28,7 +29,7 @@ bool is_symbol_char(char32_t c) {
          c == 0x03A9;
 }
 
-bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+using ov::detail::is_ascii_digit;
 
 // Scans the exponent after a "^" starting at `i` (just past the "^"); on success `i` is
 // past the exponent. Accepts "-?D+(.D+)?" and "( -?D+ [/ D+] )" with blanks inside the
