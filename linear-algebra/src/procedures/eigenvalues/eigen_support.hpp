@@ -67,6 +67,11 @@ inline constexpr double kSignTolerance = 1e-09;
 
 inline constexpr int kOwnScaleBits = 40;
 
+// The largest error a body lets its own eigenvector show by a measure the check uses too
+// (graded_eigen_residual, entrywise_eigen_residual): a tenth of the engine's accepted
+// error 1e-9, so that the check, which may measure at another size, agrees.
+inline constexpr double kShownVectorTolerance = 1e-10;
+
 // det(x I - A), exact, highest power first (leading coefficient 1).
 ov::ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const ScriptValue& A);
 

@@ -230,9 +230,6 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix&
 namespace {
 
 constexpr int kIterationScaleTop = 1000;
-// The largest measure graded_eigen_residual may give a body's own answer: a tenth of the
-// engine's tolerance 1e-9, so that the check, which measures at another size, agrees.
-constexpr double kGradedTolerance = 1e-10;
 
 const char* const kEigenvectorUnresolved =
     "double precision cannot determine the eigenvector: A is graded so unevenly that its entries rest on digits lost "
@@ -361,7 +358,7 @@ int top_exponent(std::span<const double> x, const std::vector<int>& e, int sign)
 // in M's units) times |w|; and for each entry of v that is 0 or below the normal range,
 // its spacing 2^-1074 carried into the frame, which moves M w - lambda w by at most
 // (|M|_F + |lambda|) times as much. The second is granted only while it stays below
-// kGradedTolerance |M|_F |w|: an allowance that large would excuse a wrong vector too.
+// kShownVectorTolerance |M|_F |w|: an allowance that large would excuse a wrong vector too.
 // What the balancing's own rounding moved M by (`matrix_rounding`, in M's units) is
 // added instead, for it is hidden from M w - lambda w. NaN when a term is NaN.
 double graded_eigen_residual(const DoubleMatrix& M, double lambda, double lambda_rounding, double matrix_rounding,
@@ -381,7 +378,7 @@ double graded_eigen_residual(const DoubleMatrix& M, double lambda, double lambda
   for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * w[i];
   double allowance = lambda_rounding * length;
   const double moved = (s + std::fabs(lambda)) * euclidean_length(moves);
-  if (moved <= kGradedTolerance * s * length) allowance += moved;
+  if (moved <= kShownVectorTolerance * s * length) allowance += moved;
   const double frame =
       error_relative_to(excess(euclidean_length(r), allowance), s * length) + error_relative_to(matrix_rounding, s);
   // |D^-1 v| max d_i with |v| = 1: |w| 2^top 2^max(e).
@@ -451,7 +448,7 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
     OV_TRY(charge_steps(4 * n * n));
     const WideMatrix decimals = OV_TRY(decimal_matrix(A, n, n));
     eigenvector = OV_TRY(eigenvector_at_own_scale(decimals, eigenvalue, std::move(eigenvector)));
-    if (!(entrywise_eigen_residual(decimals, eigenvalue, eigenvector) <= kGradedTolerance)) {
+    if (!(entrywise_eigen_residual(decimals, eigenvalue, eigenvector) <= kShownVectorTolerance)) {
       return refuse(kEigenvectorAtOwnScaleUnresolved);
     }
   } else if (!W.balance.identity()) {
@@ -461,10 +458,10 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
     // steep; an eigenvalue apart from the rest beside |A| is then judged as in any
     // matrix, by the residual in A's own frame.
     const double measure = graded_eigen_residual(W.scaled.M, pair.eigenvalue, 0.0, W.balance.rounding, eigenvector, W.balance);
-    if (!(measure <= kGradedTolerance)) {
+    if (!(measure <= kShownVectorTolerance)) {
       bool apart = false;
       if (extreme) apart = OV_TRY(apart_beside_norm(A, *extreme));
-      if (!apart || !(OV_TRY(plain_eigen_residual(A, eigenvalue, eigenvector)) <= kGradedTolerance)) {
+      if (!apart || !(OV_TRY(plain_eigen_residual(A, eigenvalue, eigenvector)) <= kShownVectorTolerance)) {
         return refuse(kEigenvectorUnresolved);
       }
     }
@@ -521,7 +518,7 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
       if (!OV_TRY(apart_beside_norm(A, *extreme))) {
         OV_TRY(charge_steps(4 * M.rows * M.rows));
         res = entrywise_eigen_residual(OV_TRY(decimal_matrix(A, M.rows, M.rows)), reported, x);
-      } else if (!balance.identity() && !(res <= kGradedTolerance)) {
+      } else if (!balance.identity() && !(res <= kShownVectorTolerance)) {
         res = std::min(res, OV_TRY(plain_eigen_residual(A, reported, x)));
       }
     }

@@ -39,9 +39,6 @@ using ov::ValueVec;
 namespace {
 
 constexpr double kRepeatedGap = 1e-08;
-// The largest error an eigenvector taken at its own size may show at the size of the
-// rows' own terms: a tenth of the engine's accepted error, so that the check agrees.
-constexpr double kEntrywiseTolerance = 1e-10;
 
 // The validated symmetric "A" decomposed: the eigenvalues in diagonal order and the
 // accumulated rotations, whose column j belongs to eigenvalue j. The eigenvalues are
@@ -84,13 +81,6 @@ ScriptResultOf<std::vector<double>> right_at_own_scale(const ScriptValue& A, std
     values[k] = (*found)[k].re;
   }
   return values;
-}
-
-// The largest magnitude of the values.
-double largest_magnitude(std::span<const double> values) {
-  double scale = 0.0;
-  for (double v : values) scale = std::max(scale, std::fabs(v));
-  return scale;
 }
 
 // Whether two neighbours of the ascending values lie at most `gap` apart. The callers
@@ -189,7 +179,7 @@ ScriptResult eigenvectors_at_own_scale(const ScriptValue& A, const std::vector<o
   OV_TRY(charge_steps(6 * n * n));
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t r = 0; r < n; ++r) column[r] = e.vectors(r, order[k]);
-    if (!round_unit_vector(column, rounded) || !(entrywise_eigen_residual(M, values[k], rounded) <= kEntrywiseTolerance)) {
+    if (!round_unit_vector(column, rounded) || !(entrywise_eigen_residual(M, values[k], rounded) <= kShownVectorTolerance)) {
       return refuse(kUndetermined);
     }
     rows.push_back(ov::value_new_float_list(rounded));
@@ -265,7 +255,7 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   // sizes and lie apart beside the largest: their error is then a rounding error of |A|
   // over a gap of the size of |A|. Otherwise the eigenvalues and eigenvectors are
   // taken at their own sizes.
-  const bool close = lie_close(values, kRepeatedGap * largest_magnitude(values));
+  const bool close = lie_close(values, kRepeatedGap * largest_finite_magnitude(values));
   if (close || !OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return eigenvectors_at_own_scale(A, p, close);
   OV_TRY(ov::cell_set(cell, ov::value_new_float_list(shown)));
 
@@ -312,7 +302,7 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
   const ValueVec& lambdas = *OV_TRY(items(values));
   std::vector<double> reported_values;
   for (const ScriptValue& x : lambdas) reported_values.push_back(OV_TRY(ov::value_to_float(x)));
-  const double close_gap = kRepeatedGap * largest_magnitude(reported_values);
+  const double close_gap = kRepeatedGap * largest_finite_magnitude(reported_values);
   std::optional<WideMatrix> decimals;
   std::vector<double> v, Av, r;
   double residual = 0.0, entrywise = 0.0;
