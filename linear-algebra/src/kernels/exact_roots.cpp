@@ -43,9 +43,6 @@ constexpr long kBelowHalfSubnormal = -1076;
 // they have settled for double precision.
 constexpr mpfr_prec_t kNewtonBits = 256;
 constexpr long kSettledBits = 110;
-// A bracket narrower than 2^-kTieBits of its ends, far below any double's spacing, whose
-// ends still round apart.
-constexpr unsigned long kTieBits = 80;
 constexpr int kNewtonSteps = 80;
 
 Poly trimmed(std::span<const Rational> p) {
@@ -97,15 +94,43 @@ class RootCounter {
   std::vector<Poly> members_;
 };
 
+// The point halfway between the adjacent doubles a < b, exactly; the largest double
+// and the infinity above it meet at 2^1024 - 2^970, where rounding turns to overflow.
+Rational rounding_midpoint(double a, double b) {
+  const Rational upper = std::isinf(b) ? power_of_two(kAboveDoubles) : Rational(b);
+  Rational m = Rational(a) + upper;
+  mpq_div_2exp(m.get_mpq_t(), m.get_mpq_t(), 1);
+  return m;
+}
+
+// How many of the chain's members vanish at x: the multiplicity of x as a root of p.
+ScriptResultOf<std::int64_t> multiplicity_at(const RootCounter& counter, const Rational& x) {
+  std::int64_t m = 0;
+  for (const Poly* member = counter.member(0); member != nullptr; member = counter.member(static_cast<std::size_t>(m))) {
+    if (OV_TRY(integer_polynomial_sign(scale_to_integers(*member).nums, x)) != 0) break;
+    ++m;
+  }
+  return m;
+}
+
 // The k-th root of q (k from 1, with multiplicity) counted from 0 outwards on the
 // positive side (`side` 1) or the negative one (`side` -1), rounded once: bisection over
 // binades, then within the binade, each step a count at a dyadic point, until both ends
 // of the bracket round alike. Once the bracket holds a single simple root, the sign of
 // q alone halves it. q has no root at 0.
+//
+// The counts take roots in (lo, hi] on the positive side and magnitudes in [lo, hi) on
+// the negative one, so the bracket's closed end may be the root itself while its open
+// end may be the root before (a root at 2 beside the root 3 sought in (2, 4]): the sign
+// tests measure against the closed end. Once the ends round to two neighbouring
+// doubles, the root lies below, at or above the point halfway between them, and the
+// exact count there (or the sign, for a lone simple root) says which: a root a hair
+// off that point rounds away from the tie.
 ScriptResultOf<double> root_from_zero(const RootCounter& counter, const std::vector<ExactInt>& q, int side,
                                       std::int64_t k) {
   const Rational zero(0);
-  // The roots of magnitude at most x on the chosen side, x > 0.
+  auto at = [side](const Rational& magnitude) { return side > 0 ? magnitude : Rational(-magnitude); };
+  // The roots of magnitude at most x (positive side) or below x (negative side), x > 0.
   auto within = [&](const Rational& x) -> ScriptResultOf<std::int64_t> {
     return side > 0 ? counter.count(zero, x) : counter.count(Rational(-x), zero);
   };
@@ -122,38 +147,50 @@ ScriptResultOf<double> root_from_zero(const RootCounter& counter, const std::vec
       below = middle;
     }
   }
-  // The root's magnitude lies in [lo, hi].
   Rational lo = power_of_two(above - 1), hi = power_of_two(above);
-  Rational mid;
   std::int64_t below_count = OV_TRY(within(lo)), above_count = OV_TRY(within(hi));
-  int sign_lo = 0;
-  Rational width;
+  int sign_closed = 0;  // the sign of q at the closed end, once the root is lone
+  Rational mid;
   for (;;) {
-    const double a = ov::rational_to_float(lo);
-    if (a == ov::rational_to_float(hi)) return signed_double(a);
-    // Ends that still round apart though they lie within 2^-kTieBits of each other
-    // straddle a point halfway between two doubles, and the root is that point: the
-    // bracket keeps it as the end it counts (the upper one on the positive side, where
-    // counts take (lo, hi], the lower one on the negative side, where they take
-    // [lo, hi) of the magnitudes) from the step that reached it exactly. It rounds as
-    // that point does. (A root met by the sign test ends the search there.)
-    width = hi - lo;
-    mpq_mul_2exp(width.get_mpq_t(), width.get_mpq_t(), kTieBits);
-    if (width < hi) return signed_double(ov::rational_to_float(side > 0 ? hi : lo));
+    const double a = ov::rational_to_float(lo), b = ov::rational_to_float(hi);
+    if (a == b) return signed_double(a);
+    const bool lone = above_count - below_count == 1;
+    if (lone && sign_closed == 0) {
+      const Rational& closed = side > 0 ? hi : lo;
+      sign_closed = OV_TRY(integer_polynomial_sign(q, at(closed)));
+      if (sign_closed == 0) return signed_double(side > 0 ? b : a);
+    }
+    if (std::nextafter(a, std::numeric_limits<double>::infinity()) == b) {
+      // Below the midpoint the root rounds to a, above it to b, at it as the tie does.
+      const Rational m = rounding_midpoint(a, b);
+      int order;  // of the root against m
+      if (lone && m == (side > 0 ? lo : hi)) {
+        // m is the open end, which may be the root before: the root lies on the other side.
+        order = side;
+      } else if (lone) {
+        const int sign_m = OV_TRY(integer_polynomial_sign(q, at(m)));
+        // No sign change between m and the closed end puts the root on the other side.
+        order = sign_m == 0 ? 0 : (sign_m == sign_closed) == (side > 0) ? -1 : 1;
+      } else {
+        const std::int64_t counted = OV_TRY(within(m));
+        if (side > 0) {
+          order = counted < k ? 1 : counted - OV_TRY(multiplicity_at(counter, m)) < k ? 0 : -1;
+        } else {
+          order = counted >= k ? -1 : counted + OV_TRY(multiplicity_at(counter, at(m))) >= k ? 0 : 1;
+        }
+      }
+      return signed_double(order < 0 ? a : order > 0 ? b : ov::rational_to_float(m));
+    }
     mid = lo + hi;
     mpq_div_2exp(mid.get_mpq_t(), mid.get_mpq_t(), 1);
-    if (above_count - below_count == 1) {
-      // One simple root in (lo, hi]: q changes sign across it.
-      if (sign_lo == 0) {
-        sign_lo = OV_TRY(integer_polynomial_sign(q, side > 0 ? lo : Rational(-lo)));
-        if (sign_lo == 0) return signed_double(a);
-      }
-      const int sign_mid = OV_TRY(integer_polynomial_sign(q, side > 0 ? mid : Rational(-mid)));
+    if (lone) {
+      const int sign_mid = OV_TRY(integer_polynomial_sign(q, at(mid)));
       if (sign_mid == 0) return signed_double(ov::rational_to_float(mid));
-      if (sign_mid == sign_lo) {
-        lo = mid;
-      } else {
+      // The same sign as the closed end: the root lies in the other half.
+      if ((sign_mid == sign_closed) == (side > 0)) {
         hi = mid;
+      } else {
+        lo = mid;
       }
       continue;
     }
@@ -267,7 +304,7 @@ ScriptResultOf<bool> disc_holds_root(const Poly& g, Complex m, double r) {
 struct Disc {
   Complex centre;
   double radius;
-  std::size_t count;
+  std::vector<Complex> values;
 };
 
 // A little more than rounding can take off a distance or a radius formed in doubles.
@@ -275,12 +312,14 @@ double widened(double x) { return x * (1.0 + 0x1p-40); }
 
 double distance(Complex a, Complex b) { return std::hypot(a.re - b.re, a.im - b.im); }
 
+// How far a complex value may lie from its root: 2^-bits of its own modulus, and the
+// spacing of the subnormal numbers, by which rounding its parts may move it.
+double own_radius(Complex z, int bits) { return std::ldexp(std::hypot(z.re, z.im), -bits) + kSubnormalSpacing; }
+
 // The discs of the values (upper half plane), overlapping ones merged until none meet.
 std::vector<Disc> merged_discs(std::span<const Complex> values, int bits) {
   std::vector<Disc> discs;
-  for (const Complex& z : values) {
-    discs.push_back({z, std::ldexp(std::hypot(z.re, z.im), -bits) + kSubnormalSpacing, 1});
-  }
+  for (const Complex& z : values) discs.push_back({z, own_radius(z, bits), {z}});
   for (bool merged = true; merged;) {
     merged = false;
     for (std::size_t i = 0; i < discs.size() && !merged; ++i) {
@@ -288,11 +327,13 @@ std::vector<Disc> merged_discs(std::span<const Complex> values, int bits) {
         const Disc& a = discs[i];
         const Disc& b = discs[j];
         if (distance(a.centre, b.centre) > widened(a.radius + b.radius)) continue;
-        const double wa = static_cast<double>(a.count), wb = static_cast<double>(b.count);
+        const auto wa = static_cast<double>(a.values.size()), wb = static_cast<double>(b.values.size());
         const Complex centre{(wa * a.centre.re + wb * b.centre.re) / (wa + wb),
                              (wa * a.centre.im + wb * b.centre.im) / (wa + wb)};
         const double radius = widened(std::max(distance(centre, a.centre) + a.radius, distance(centre, b.centre) + b.radius));
-        discs[i] = {centre, radius, a.count + b.count};
+        std::vector<Complex> joined = a.values;
+        joined.insert(joined.end(), b.values.begin(), b.values.end());
+        discs[i] = {centre, radius, std::move(joined)};
         discs.erase(discs.begin() + static_cast<std::ptrdiff_t>(j));
         merged = true;
       }
@@ -423,20 +464,36 @@ ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<cons
     std::size_t j = i + 1;
     while (j < reals.size() && lower_end(reals[j], bits) <= b) b = upper_end(reals[j++], bits);
     const auto count = static_cast<std::int64_t>(j - i);
+    const std::size_t first = i;
     i = j;
     if (count == 1 && OV_TRY(integer_polynomial_sign(integers, a)) * OV_TRY(integer_polynomial_sign(integers, b)) < 0) continue;
     const RootCounter* c = OV_TRY(counted());
     if (OV_TRY(c->count(a, b)) != count) return false;
+    // The group's roots, ascending, pair with its values: the t-th lies within the t-th
+    // value's own bracket, so that each value, not only the group, is proved.
+    for (std::int64_t t = 1; count > 1 && t <= count; ++t) {
+      const double v = reals[first + static_cast<std::size_t>(t - 1)];
+      if (OV_TRY(c->count(a, lower_end(v, bits))) > t - 1 || OV_TRY(c->count(a, upper_end(v, bits))) < t) return false;
+    }
   }
 
   // Complex values: each disc, or each disc shared by several values, holds a root of
   // the multiplicity they need and keeps off the real axis, so its mirror image holds
   // the conjugate root.
+  // Several values in one disc each find, in a disc of their own radius about them, a
+  // root of multiplicity at least their number; the disc can hold no more roots than
+  // values, so they all find the same one, and each is proved on its own.
   for (const Disc& disc : merged_discs(upper, bits)) {
     if (!(widened(disc.radius) < disc.centre.im)) return false;
-    const Poly* g = &q;
-    if (disc.count > 1) g = OV_TRY(counted())->member(disc.count - 1);
-    if (!g || !OV_TRY(disc_holds_root(*g, disc.centre, disc.radius))) return false;
+    if (disc.values.size() == 1) {
+      if (!OV_TRY(disc_holds_root(q, disc.centre, disc.radius))) return false;
+      continue;
+    }
+    const Poly* g = OV_TRY(counted())->member(disc.values.size() - 1);
+    if (!g) return false;
+    for (const Complex& z : disc.values) {
+      if (!OV_TRY(disc_holds_root(*g, z, own_radius(z, bits)))) return false;
+    }
   }
   return true;
 }

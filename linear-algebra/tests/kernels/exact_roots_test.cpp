@@ -61,6 +61,47 @@ TEST(ExactRoots, RealRootsRoundedOnce) {
   }
 }
 
+// A root at a power of two closes the binade of the next one, and a root a hair off a
+// point halfway between two doubles rounds away from the tie.
+TEST(ExactRoots, RootsAtBinadeEndsAndBesideTies) {
+  const Rational tie = Rational(1) + 3 * two_to(-53);  // halfway between 1 + 2^-52 and 1 + 2^-51
+  const Rational hair = two_to(-100);
+  const double down = 1 + 0x1p-52, up = 1 + 0x1p-51;
+  const Rational half(1, 2);
+  struct Case {
+    const char* what;
+    Poly p;
+    std::vector<double> expected;
+  } cases[] = {
+      {"2 then 3", from_roots({Rational(2), Rational(3)}), {2.0, 3.0}},
+      {"1 then 3/2", from_roots({Rational(1), Rational(3, 2)}), {1.0, 1.5}},
+      {"4, 5, 6", from_roots({Rational(4), Rational(5), Rational(6)}), {4.0, 5.0, 6.0}},
+      {"1/2 then 3/4", from_roots({half, Rational(3, 4)}), {0.5, 0.75}},
+      {"-2 then -3", from_roots({Rational(-2), Rational(-3)}), {-3.0, -2.0}},
+      {"-1, then -3/2", from_roots({Rational(-1), Rational(-3, 2)}), {-1.5, -1.0}},
+      {"0, 1, 2, 4", from_roots({Rational(0), Rational(1), Rational(2), Rational(4)}), {0.0, 1.0, 2.0, 4.0}},
+      {"a double root at 2 then 3", from_roots({Rational(2), Rational(2), Rational(3)}), {2.0, 2.0, 3.0}},
+      {"2 then a double root at 3", from_roots({Rational(2), Rational(3), Rational(3)}), {2.0, 3.0, 3.0}},
+      {"-4, -2, 2, 4", from_roots({Rational(-4), Rational(-2), Rational(2), Rational(4)}), {-4.0, -2.0, 2.0, 4.0}},
+      {"the path graph's 0, +-1, +-sqrt 3", Poly{Rational(1), Rational(0), Rational(-4), Rational(0), Rational(3), Rational(0)},
+       {-std::sqrt(3.0), -1.0, 0.0, 1.0, std::sqrt(3.0)}},
+      {"a tie", from_roots({tie}), {up}},
+      {"just below a tie", from_roots({tie - hair}), {down}},
+      {"just above a tie", from_roots({tie + hair}), {up}},
+      {"just below a tie, negative", from_roots({-(tie - hair)}), {-down}},
+      {"just above a tie, negative", from_roots({-(tie + hair)}), {-up}},
+      {"a double root just below a tie", from_roots({tie - hair, tie - hair}), {down, down}},
+      {"a tie, then a root just above it", from_roots({tie, tie + hair}), {up, up}},
+      {"a root just below a tie, then the tie", from_roots({tie - hair, tie}), {down, up}},
+      {"just below a tie, negative, beside its mirror", from_roots({-(tie - hair), tie - hair}), {-down, down}},
+  };
+  for (const Case& c : cases) {
+    const auto roots = rounded_real_roots(c.p);
+    ASSERT_TRUE(roots.ok()) << c.what;
+    EXPECT_EQ(roots.value(), c.expected) << c.what;
+  }
+}
+
 TEST(ExactRoots, ValuesProvedAtTheirOwnSizes) {
   const Poly graded = from_roots({Rational(1, 1000000), Rational(7), Rational(123456789)});
   const Poly double_pair = Poly{Rational(1), Rational(0), Rational(2), Rational(0), Rational(1)};  // (x^2 + 1)^2
@@ -81,6 +122,13 @@ TEST(ExactRoots, ValuesProvedAtTheirOwnSizes) {
       {"not conjugate", Poly{Rational(1), Rational(0), Rational(1)}, {{0, 1}, {0, 1}}, false},
       {"a double pair", double_pair, {{0, 1}, {0, 1}, {0, -1}, {0, -1}}, true},
       {"a double pair claimed as two simple pairs", double_pair, {{0, 1}, {0, 2}, {0, -1}, {0, -2}}, false},
+      // Values that share a bracket or a disc are each proved within their own.
+      {"a double root, one value 1.9 x 2^-40 off", from_roots({Rational(1), Rational(1)}), {{1, 0}, {1 + 1.9 * 0x1p-40, 0}}, false},
+      {"a double root, one value 0.5 x 2^-40 off", from_roots({Rational(1), Rational(1)}), {{1, 0}, {1 + 0.5 * 0x1p-40, 0}}, true},
+      {"a double pair, one value 1.9 x 2^-40 off", double_pair,
+       {{0, 1}, {0, 1 + 1.9 * 0x1p-40}, {0, -1}, {0, -1 - 1.9 * 0x1p-40}}, false},
+      {"a double pair, one value 0.25 x 2^-40 off", double_pair,
+       {{0, 1}, {0, 1 + 0.25 * 0x1p-40}, {0, -1}, {0, -1 - 0.25 * 0x1p-40}}, true},
   };
   for (const Case& c : cases) {
     const auto proved = roots_confirmed(c.p, c.values, 40);

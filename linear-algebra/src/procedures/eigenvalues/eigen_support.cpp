@@ -167,30 +167,62 @@ ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov::Ra
   return found;
 }
 
+namespace {
+
+// The spectrum proved at its own size from the exact characteristic polynomial p of
+// degree n: its real roots, each rounded once, and as many conjugate pairs as the other
+// roots make, refined by Newton steps from the complex values of `seeds` of largest
+// imaginary part (a double root of a nonsymmetric matrix often comes out of the QR steps
+// as a pair with a tiny imaginary part, which the real roots make redundant). Nothing
+// where no such list is proved, as when the steps do not reach a complex root. An
+// infinite value stands for one past the double range and is left unproved.
+ScriptResultOf<std::optional<std::vector<SpectrumValue>>> proved_from_polynomial(const std::vector<ov::Rational>& p,
+                                                                                 std::span<const SpectrumValue> seeds) {
+  using Found = std::optional<std::vector<SpectrumValue>>;
+  const std::size_t n = seeds.size();
+  std::vector<SpectrumValue> values;
+  for (double r : OV_TRY(real_eigenvalues_of(p))) values.push_back({r, 0.0, false});
+  if (values.size() > n || (n - values.size()) % 2 != 0) return Found();
+  std::vector<SpectrumValue> upper;
+  for (const SpectrumValue& v : seeds) {
+    if (v.complex && v.im > 0.0) upper.push_back(v);
+  }
+  const std::size_t pairs = (n - values.size()) / 2;
+  if (upper.size() < pairs) return Found();
+  std::stable_sort(upper.begin(), upper.end(), [](const SpectrumValue& a, const SpectrumValue& b) { return b.im < a.im; });
+  for (std::size_t k = 0; k < pairs; ++k) {
+    const Complex z = OV_TRY(refined_complex_root(p, {upper[k].re, upper[k].im}));
+    values.push_back({z.re, z.im, true});
+    values.push_back({z.re, -z.im, true});
+  }
+  // Infinite values (past the double range) are never confirmed; they are the caller's
+  // refusal to make.
+  const bool beyond = std::any_of(values.begin(), values.end(), [](const SpectrumValue& v) { return !std::isfinite(v.re); });
+  if (beyond) return Found(std::move(values));
+  std::vector<Complex> claimed;
+  claimed.reserve(n);
+  for (const SpectrumValue& v : values) claimed.push_back({v.re, v.im});
+  if (!OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return Found();
+  return Found(std::move(values));
+}
+
+std::vector<Complex> complex_values(std::span<const SpectrumValue> values) {
+  std::vector<Complex> zs;
+  zs.reserve(values.size());
+  for (const SpectrumValue& v : values) zs.push_back({v.re, v.im});
+  return zs;
+}
+
+}  // namespace
+
 ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(const ScriptValue& A,
                                                                                 std::span<const SpectrumValue> computed) {
   using Found = std::optional<std::vector<SpectrumValue>>;
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
-  std::vector<Complex> claimed;
-  claimed.reserve(computed.size());
-  for (const SpectrumValue& v : computed) claimed.push_back({v.re, v.im});
-  if (OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return Found(std::vector<SpectrumValue>(computed.begin(), computed.end()));
-  std::vector<SpectrumValue> values;
-  for (double r : OV_TRY(real_eigenvalues_of(p))) values.push_back({r, 0.0, false});
-  for (const SpectrumValue& v : computed) {
-    if (!(v.complex && v.im > 0.0)) continue;
-    const Complex z = OV_TRY(refined_complex_root(p, {v.re, v.im}));
-    values.push_back({z.re, z.im, true});
-    values.push_back({z.re, -z.im, true});
+  if (OV_TRY(roots_confirmed(p, complex_values(computed), kOwnScaleBits))) {
+    return Found(std::vector<SpectrumValue>(computed.begin(), computed.end()));
   }
-  if (values.size() != computed.size()) return Found();
-  claimed.clear();
-  for (const SpectrumValue& v : values) claimed.push_back({v.re, v.im});
-  // Infinite values (past the double range) are never confirmed; they are the caller's
-  // refusal to make.
-  const bool beyond = std::any_of(values.begin(), values.end(), [](const SpectrumValue& v) { return !std::isfinite(v.re); });
-  if (!beyond && !OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return Found();
-  return Found(std::move(values));
+  return proved_from_polynomial(p, computed);
 }
 
 bool round_unit_vector(std::span<const WideDouble> v, std::vector<double>& unit) {
@@ -321,7 +353,15 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
     allowance += subnormal_rounding(*z);
   }
   OV_TRY(charge_steps(n * (n + 4)));
-  if (!OV_TRY(roots_confirmed(spectral.polynomial, zs, kOwnScaleBits))) return read_failure_residual();
+  if (!OV_TRY(roots_confirmed(spectral.polynomial, zs, kOwnScaleBits))) {
+    // Values not right at their own sizes pass only where no list that is can be had
+    // (complex roots the Newton steps do not reach): they are then judged beside the
+    // norm alone, as the method that found them works.
+    std::vector<SpectrumValue> seeds;
+    seeds.reserve(n);
+    for (const Complex& z : zs) seeds.push_back({z.re, z.im, z.im != 0.0});
+    if (OV_TRY(proved_from_polynomial(spectral.polynomial, seeds))) return read_failure_residual();
+  }
   if (scale == 0.0) {
     // The zero matrix: every eigenvalue is exactly 0.
     for (const Complex& z : zs) {

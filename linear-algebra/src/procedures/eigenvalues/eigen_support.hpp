@@ -82,10 +82,11 @@ ov::ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov
 
 // The spectrum of A with every value right at its own size: `computed` (eigenvalues of
 // A, in any order) where it already is, and otherwise the real roots of the exact
-// characteristic polynomial, each rounded once, with the complex values of `computed`
-// moved by Newton steps to the roots they stand for; nothing where that too fails to be
-// proved (complex roots the steps do not reach). An infinite value stands for one past
-// the double range.
+// characteristic polynomial, each rounded once, with as many conjugate pairs as the
+// other roots make, moved by Newton steps from complex values of `computed` to the roots
+// they stand for; nothing where that too fails to be proved (complex roots the steps do
+// not reach), and the caller then keeps what its method found. An infinite value stands
+// for one past the double range.
 ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(
     const ScriptValue& A, std::span<const SpectrumValue> computed);
 
@@ -107,8 +108,9 @@ double entrywise_eigen_residual(const WideMatrix& A, double lambda, std::span<co
 // (balance_matrix), the traces exact (and divided by |B|_F^k exactly where those powers
 // would leave the double range); FAILURE_RESIDUAL when lambda does not hold one value
 // per row, holds a nonzero value for the zero matrix, or is not proved right at each
-// value's own size (roots_confirmed at 2^-kOwnScaleBits): the power sums are measured
-// against the norm and cannot see the small eigenvalues of a graded matrix.
+// value's own size (roots_confirmed at 2^-kOwnScaleBits) while a list that is can be
+// had (spectrum_at_own_scale): the power sums are measured against the norm and cannot
+// see the small eigenvalues of a graded matrix.
 ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda);
 
 // ---- Float vector steps -----------------------------------------------------------------

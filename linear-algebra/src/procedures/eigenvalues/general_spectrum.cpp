@@ -49,11 +49,12 @@ ScriptResultOf<double> largest_modulus(const ValueVec& values) {
 
 // The canonical List of the spectrum where each value is right at its own size, and
 // otherwise the spectrum at its own size (spectrum_at_own_scale) in the order the check
-// expects for the balanced matrix `read`.
+// expects for the balanced matrix `read`; the QR spectrum as it is where no list right
+// at its own size can be had, for it is right beside |B|.
 ScriptResult right_at_own_scale(const ScriptValue& A, std::span<const SpectrumValue> spectrum,
                                 const ScaledSquareMatrix& read) {
   const auto values = OV_TRY(spectrum_at_own_scale(A, spectrum));
-  if (!values) return refuse("double precision cannot resolve the complex eigenvalues of A at their own sizes");
+  if (!values) return spectrum_value(spectrum);
   for (const SpectrumValue& v : *values) {
     if (!std::isfinite(v.re)) return refuse(kResultTooLarge);
   }

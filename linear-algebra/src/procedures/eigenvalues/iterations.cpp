@@ -96,6 +96,26 @@ std::optional<SingleExtreme> single_extreme(std::span<const SpectrumValue> value
   return SingleExtreme{values[target].re, second};
 }
 
+// Whether one real value of the spectrum is extreme in magnitude apart from the next by
+// more than kGapTolerance of the norm s of the matrix it belongs to: then the iteration
+// in doubles can tell it from the rest, and a residual relative to s bounds its
+// eigenvector's error. The target is the first value of extreme magnitude in spectrum
+// order.
+bool singled_out_beside_norm(std::span<const SpectrumValue> spectrum, ExtremeMode mode, double s) {
+  if (spectrum.size() < 2) return false;
+  std::vector<double> mags;
+  for (const SpectrumValue& v : spectrum) mags.push_back(magnitude(v));
+  std::size_t target = 0;
+  for (std::size_t i = 1; i < mags.size(); ++i) {
+    if (mode == ExtremeMode::Largest ? mags[target] < mags[i] : mags[i] < mags[target]) target = i;
+  }
+  std::stable_sort(mags.begin(), mags.end());
+  const std::size_t n = mags.size();
+  const double extreme = mode == ExtremeMode::Largest ? mags[n - 1] : mags[0];
+  const double second = mode == ExtremeMode::Largest ? mags[n - 2] : mags[1];
+  return !spectrum[target].complex && kGapTolerance * s < std::fabs(extreme - second);
+}
+
 // Four steps of inverse iteration with the shift sigma, then the Rayleigh quotient of
 // the unshifted matrix. A solve that collapses or overflows ends the polish early.
 ov::ScriptStatus polish_by_shifted_inverse_iteration(const DoubleMatrix& A, double sigma,
@@ -145,17 +165,14 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix&
   for (std::size_t i = 1; i < mags.size(); ++i) {
     if (mode == ExtremeMode::Largest ? mags[target] < mags[i] : mags[i] < mags[target]) target = i;
   }
-  std::vector<double> sorted = mags;
-  std::stable_sort(sorted.begin(), sorted.end());
-  const double extreme = mode == ExtremeMode::Largest ? sorted[n - 1] : sorted[0];
-  const double second = mode == ExtremeMode::Largest ? sorted[n - 2] : sorted[1];
   // Every tolerance is relative to |A|_F, with no floor: a tiny matrix is judged as the
   // same matrix of ordinary size would be.
   const double s = frobenius_norm(A);
   OV_TRY(charge_steps(4));
   bool at_own_scale = false;
   double lambda_star = spectrum[target].re;
-  if (spectrum[target].complex || !(kGapTolerance * s < std::fabs(extreme - second))) {
+  const bool singled_out = singled_out_beside_norm(spectrum, mode, s);
+  if (!singled_out) {
     // Apart relative to their own sizes, the target is the spectrum's own value, and the
     // iterate is polished with it as the shift: a shift from the Rayleigh quotient is off
     // by a rounding error of |A|, which swamps a small eigenvalue.
@@ -164,7 +181,7 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix&
       lambda_star = std::ldexp(singled->value, -own->exponent);
     }
   }
-  if (!at_own_scale && (spectrum[target].complex || !(kGapTolerance * s < std::fabs(extreme - second)))) {
+  if (!at_own_scale && !singled_out) {
     // What the spectrum shows in double precision; the caller may prove more.
     if (refused) {
       ExtremeMagnitudes found{-1.0, 0};
@@ -433,7 +450,8 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
   }
   const ExtremeEigenpair& pair = found.value();
   double eigenvalue = std::ldexp(pair.eigenvalue, W.scaled.exponent);
-  const std::optional<SingleExtreme> extreme = own ? single_extreme(own->values, mode) : std::nullopt;
+  std::optional<SingleExtreme> extreme;
+  if (own) extreme = single_extreme(own->values, mode);
   if (extreme && !within_own_scale(eigenvalue, extreme->value)) eigenvalue = extreme->value;
   if (!std::isfinite(eigenvalue)) return refuse(kResultTooLarge);
   std::vector<double> eigenvector = pair.eigenvector;
@@ -515,10 +533,12 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   if (const auto own = OV_TRY(own_scale_spectrum(A, spectrum, measured.exponent))) {
     if (const std::optional<SingleExtreme> extreme = single_extreme(own->values, mode)) {
       if (!within_own_scale(reported, extreme->value)) return read_failure_residual();
-      if (!OV_TRY(apart_beside_norm(A, *extreme))) {
+      // Measured as the body iterated: at the sizes of A's entries where the spectrum of
+      // the balanced matrix cannot single the eigenvalue out beside its norm.
+      if (!singled_out_beside_norm(spectrum, mode, s)) {
         OV_TRY(charge_steps(4 * M.rows * M.rows));
         res = entrywise_eigen_residual(OV_TRY(decimal_matrix(A, M.rows, M.rows)), reported, x);
-      } else if (!balance.identity() && !(res <= kShownVectorTolerance)) {
+      } else if (!balance.identity() && !(res <= kShownVectorTolerance) && OV_TRY(apart_beside_norm(A, *extreme))) {
         res = std::min(res, OV_TRY(plain_eigen_residual(A, reported, x)));
       }
     }

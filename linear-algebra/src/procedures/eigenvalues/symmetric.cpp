@@ -187,6 +187,28 @@ ScriptResult eigenvectors_at_own_scale(const ScriptValue& A, const std::vector<o
   return result_dict({{"eigenvalues", ov::value_new_float_list(values)}, {"eigenvectors", ov::value_new_list(std::move(rows))}});
 }
 
+// The rotations' columns in the given order, each divided by its own length (the
+// rotations keep them of unit length to rounding, and this makes the reported vector
+// as close to unit as it can be) under the sign convention.
+ScriptValue rotation_vectors(const SymmetricEigen& eigen, std::span<const std::size_t> order) {
+  const std::size_t n = eigen.n;
+  ValueVec rows;
+  rows.reserve(n);
+  std::vector<double> column(n);
+  for (std::size_t i : order) {
+    for (std::size_t r = 0; r < n; ++r) column[r] = eigen.vectors(r, i);
+    const double norm = euclidean_length(column);
+    for (double& x : column) x /= norm;
+    apply_sign_convention(column, kSignTolerance);
+    rows.push_back(ov::value_new_float_list(column));
+  }
+  return ov::value_new_list(std::move(rows));
+}
+
+ScriptResult eigen_result(ScriptValue values, ScriptValue vectors) {
+  return result_dict({{"eigenvalues", std::move(values)}, {"eigenvectors", std::move(vectors)}});
+}
+
 // 0.0 when the list equals its own ascending sort, FAILURE_RESIDUAL otherwise.
 ScriptResult order_penalty(const ScriptValue& values) {
   const ScriptValue sorted = OV_TRY(ov::builtin_sorted(values, false));
@@ -246,6 +268,7 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   for (const ScriptValue& i : *OV_TRY(items(order_value))) order.push_back(static_cast<std::size_t>(i.as_int()));
   std::vector<double> values;
   for (std::size_t i : order) values.push_back(eigen.values[i]);
+  OV_TRY(charge_steps(3 * n * n));
 
   const std::vector<double> shown = OV_TRY(scaled_back(values, d.exponent));
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
@@ -254,25 +277,19 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   // The rotations' eigenvectors serve where their eigenvalues are right at their own
   // sizes and lie apart beside the largest: their error is then a rounding error of |A|
   // over a gap of the size of |A|. Otherwise the eigenvalues and eigenvectors are
-  // taken at their own sizes.
+  // taken at their own sizes where double precision determines them there.
   const bool close = lie_close(values, kRepeatedGap * largest_finite_magnitude(values));
-  if (close || !OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return eigenvectors_at_own_scale(A, p, close);
-  OV_TRY(ov::cell_set(cell, ov::value_new_float_list(shown)));
-
-  ValueVec rows;
-  rows.reserve(n);
-  std::vector<double> column(n);
-  OV_TRY(charge_steps(3 * n * n));
-  for (std::size_t i : order) {
-    for (std::size_t r = 0; r < n; ++r) column[r] = eigen.vectors(r, i);
-    // The rotations keep the columns of unit length to rounding; dividing by the
-    // column's own length makes the reported vector as close to unit as it can be.
-    const double norm = euclidean_length(column);
-    for (double& x : column) x /= norm;
-    apply_sign_convention(column, kSignTolerance);
-    rows.push_back(ov::value_new_float_list(column));
+  if (!close && OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) {
+    return eigen_result(ov::value_new_float_list(shown), rotation_vectors(d.eigen, order));
   }
-  return result_dict({{"eigenvalues", OV_TRY(ov::cell_get(cell))}, {"eigenvectors", ov::value_new_list(std::move(rows))}});
+  ScriptResult own = eigenvectors_at_own_scale(A, p, close);
+  if (own.ok() || close || own.error().kind() != ov::ErrorKind::Value) return own;
+  // Apart beside the largest, the rotations' eigenvectors are as right as for any
+  // matrix, beside |A| (a singular A's among them, whose scaled form has no condition
+  // to speak of): they are shown with the eigenvalues right at their own sizes.
+  const std::vector<double> exact = OV_TRY(real_eigenvalues_of(p));
+  if (exact.size() != n || !std::all_of(exact.begin(), exact.end(), [](double v) { return std::isfinite(v); })) return own;
+  return eigen_result(ov::value_new_float_list(exact), rotation_vectors(d.eigen, order));
 }
 
 ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -502,6 +502,68 @@ TEST(EigenvalueProcedures, IterationsAtTheirOwnSizes) {
   }
 }
 
+// Matrices as textbooks write them: singular, whole-number and power-of-two spectra,
+// roots at a power of two beside one in the next binade, repeated real eigenvalues of a
+// nonsymmetric matrix. Each answer is solved and every number within `relative` of the
+// exact one's own size, or within `absolute` of an exact 0.
+TEST(EigenvalueProcedures, TextbookMatrices) {
+  const double r2 = std::sqrt(0.5), s2 = std::sqrt(2.0), s3 = std::sqrt(3.0), s13 = std::sqrt(13.0);
+  const double u = 1 / std::sqrt(3.0);
+  const char* const path = "[[0,1,0,0,0],[1,0,1,0,0],[0,1,0,1,0],[0,0,1,0,1],[0,0,0,1,0]]";
+  const char* const graded = "[[24.375, 5.5375e79, 2.425e28, 8.4875e19], [0, -2.5, 0, 0], "
+                             "[2.1825e-25, 4.7475e53, 200, 7.0875e-07], [-7.275e-17, -1.5825e62, -6.75e10, -238.75]]";
+  struct Case {
+    const char* key;
+    const char* A;
+    std::vector<double> expected;
+    double relative;
+    double absolute;
+  } cases[] = {
+      {"symmetric_eigenvectors", "[[0, 1, 0], [1, 0, 1], [0, 1, 0]]",
+       {-s2, 0, s2, -0.5, r2, -0.5, r2, 0, -r2, 0.5, r2, 0.5}, 1e-15, 1e-15},
+      // 0 and 4 -+ sqrt 13; the null vector is (1, 1, 1) / sqrt 3.
+      {"symmetric_eigenvectors", "[[2, -3, 1], [-3, 5, -2], [1, -2, 1]]", {0, 4 - s13, 4 + s13, u, u, u}, 1e-15, 0},
+      {"symmetric_eigenvalues", "[[3,1,0,0,0,0,0],[1,2,1,0,0,0,0],[0,1,1,1,0,0,0],[0,0,1,0,1,0,0],[0,0,0,1,-1,1,0],"
+                                "[0,0,0,0,1,-2,1],[0,0,0,0,0,1,-3]]",
+       {-3.746194162881015, -2.2106736218070869, -1.0387258694393568, 0, 1.0387258694393568, 2.2106736218070869,
+        3.746194162881015}, 1e-15, 0},
+      {"symmetric_eigenvectors", "[[1e10, 0, 0], [0, 1, 0], [0, 0, 1.5]]", {1, 1.5, 1e10, 0, 1, 0, 0, 0, 1, 1, 0, 0}, 0, 0},
+      {"symmetric_eigenvectors", "[[1e20, 0, 0], [0, 2, 0], [0, 0, 3]]", {2, 3, 1e20}, 0, 0},
+      {"symmetric_eigenvalues", path, {-s3, -1, 0, 1, s3}, 1e-16, 0},
+      {"general_eigenvalues", path, {-s3, -1, 0, 1, s3, s3}, 1e-16, 0},
+      {"symmetric_eigenvalues", "[[4e200, 1e100, 1, 0], [1e100, 3, 0, 0], [1, 0, 2e-200, 0], [0, 0, 0, 2]]",
+       {1.7272727272727273e-200, 2, 2.75, 4e200}, 0, 0},
+      {"general_eigenvalues", "[[2,2,0,0,0,0],[2,2,0,0,0,0],[0,0,3,0,0,0],[0,0,0,-1,0,0],[0,0,0,0,0.5,0],[0,0,0,0,0,0.25]]",
+       {-1, 0, 0.25, 0.5, 3, 4, 4}, 0, 0},
+      // -2, and 3 twice with a single eigenvector.
+      {"general_eigenvalues", "[[-3, 1, -3], [20, 3, 10], [2, -2, 4]]", {-2, 3, 3, 3}, 0, 0},
+      // 4.279e-60 stands alone far below 8.976e-41, 256 and 480.
+      {"inverse_iteration",
+       "[[8.610784886043631e-60, 0, 0, 1.9718096420266075e-50], [0, 368, 112, 0], [0, 112, 368, 0], "
+       "[1.9718096420266075e-50, 0, 0, 8.976132484624905e-41]]",
+       {4.279260957393004e-60, 1, 0, 0, -2.196725199192518e-10}, 1e-12, 0},
+      // Eigenvalues 0.125, -12 and -2.5 twice; the eigenvectors (1, 0, 9e-27, -3e-18) and
+      // (1, 0, 6e-27, -2e-18).
+      {"power_iteration", graded, {-12, 1, 0, 9e-27, -3e-18}, 1e-12, 1e-90},
+      {"inverse_iteration", graded, {0.125, 1, 0, 6e-27, -2e-18}, 1e-12, 1e-90},
+      // 1 + b and 1 - b, b = 3.3306690738754696e-16: 1 + b lies just below the point
+      // halfway between 1 + 2^-52 and 1 + 2^-51.
+      {"symmetric_eigenvalues", "[[4e200,1e100,1,0,0],[1e100,3,0,0,0],[1,0,2e-200,0,0],[0,0,0,1,3.3306690738754696e-16],"
+                                "[0,0,0,3.3306690738754696e-16,1]]",
+       {1.7272727272727273e-200, 1 - 3 * 0x1p-53, 1 + 0x1p-52, 2.75, 4e200}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = ask(c.key, c.A);
+    EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
+    const std::vector<double> got = answer_numbers(a);
+    EXPECT_GE(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(a);
+    for (std::size_t i = 0; i < c.expected.size() && i < got.size(); ++i) {
+      EXPECT_LE(std::fabs(got[i] - c.expected[i]), c.relative * std::fabs(c.expected[i]) + c.absolute)
+          << c.key << " " << c.A << " #" << i << ": " << answer_outputs(a);
+    }
+  }
+}
+
 // A refusal for want of a single extreme eigenvalue states it as a fact only where the
 // exact matrix is proved to lack one; otherwise it says what double precision can tell.
 TEST(EigenvalueProcedures, NoSingleExtremeEigenvalueIsStatedOnlyWhenProved) {
