@@ -18,10 +18,11 @@
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/eigen_spectrum.hpp"
+#include "la/exact_eigenvector.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/exact_traces.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
-#include "la/jacobi_eigen.hpp"
 #include "la/lu_solves.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
@@ -256,45 +257,15 @@ const char* const kEigenvectorAtOwnScaleUnresolved =
 
 // The eigenvector of lambda (an eigenvalue right at its own size) at the sizes of its
 // own entries, from the iterate v of the doubles, whose small entries the products with
-// the large entries of A round away. For a symmetric A, the column of the Jacobi
-// rotations with the relative stop whose eigenvalue is nearest lambda (the rotations
-// keep the digits of every entry of a graded A's eigenvectors); otherwise three steps of
-// inverse iteration with the shift lambda on the decimals of A in wide doubles, from v
-// (v as it is where a step collapses).
-ScriptResultOf<std::vector<double>> eigenvector_at_own_scale(const WideMatrix& decimals, double lambda,
-                                                             std::vector<double> v) {
-  const std::size_t n = v.size();
-  std::vector<WideDouble> x(n), y;
-  std::vector<double> scratch;
-  bool symmetric = true;
-  for (std::size_t i = 0; i < n && symmetric; ++i) {
-    for (std::size_t j = 0; j < i && symmetric; ++j) {
-      symmetric = decimals(i, j).significand() == decimals(j, i).significand() &&
-                  decimals(i, j).exponent() == decimals(j, i).exponent();
-    }
-  }
-  if (symmetric) {
-    const WideEigen e = OV_TRY(relative_jacobi_eigen(decimals));
-    const WideDouble target(lambda);
-    std::size_t nearest = 0;
-    for (std::size_t k = 1; k < n; ++k) {
-      if (smaller_magnitude(e.rotated(k, k) + -target, e.rotated(nearest, nearest) + -target)) nearest = k;
-    }
-    for (std::size_t i = 0; i < n; ++i) y.push_back(e.vectors(i, nearest));
-  } else {
-    WideMatrix shifted = decimals;
-    for (std::size_t i = 0; i < n; ++i) shifted(i, i) = shifted(i, i) + -WideDouble(lambda);
-    const WideLuSolver lu = OV_TRY(WideLuSolver::factor(shifted));
-    for (std::size_t i = 0; i < n; ++i) x[i] = WideDouble(v[i]);
-    for (int step = 0; step < 3; ++step) {
-      OV_TRY(lu.solve(x, y));
-      const WideDouble length = wide_length(y, scratch);
-      if (length.is_zero() || length.is_nan()) return v;
-      for (std::size_t i = 0; i < n; ++i) x[i] = y[i] / length;
-    }
-  }
-  round_unit_vector(y, v);
-  return v;
+// the large entries of A round away: inverse iteration on the exact decimals of A with
+// the shift lambda (exact_eigenvector), under the sign convention; v as it is where that
+// does not settle.
+ScriptResultOf<std::vector<double>> eigenvector_at_own_scale(const ScriptValue& A, double lambda, std::vector<double> v) {
+  const std::optional<std::vector<double>> exact = OV_TRY(exact_eigenvector(OV_TRY(scaled_integer_matrix(A)), lambda, v));
+  if (!exact) return v;
+  std::vector<double> unit = *exact;
+  apply_sign_convention(unit, kSignTolerance);
+  return unit;
 }
 
 // Whether x lies within 2^-kOwnScaleBits of t's own magnitude of t, or one spacing of
@@ -465,7 +436,7 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
     // entries, and must solve A v = lambda v at the size of every row's own terms.
     OV_TRY(charge_steps(4 * n * n));
     const WideMatrix decimals = OV_TRY(decimal_matrix(A, n, n));
-    eigenvector = OV_TRY(eigenvector_at_own_scale(decimals, eigenvalue, std::move(eigenvector)));
+    eigenvector = OV_TRY(eigenvector_at_own_scale(A, eigenvalue, std::move(eigenvector)));
     if (!(entrywise_eigen_residual(decimals, eigenvalue, eigenvector) <= kShownVectorTolerance)) {
       return refuse(kEigenvectorAtOwnScaleUnresolved);
     }
@@ -475,11 +446,23 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
     // bounds how far its entries can move, and overstates it where the grading is
     // steep; an eigenvalue apart from the rest beside |A| is then judged as in any
     // matrix, by the residual in A's own frame.
-    const double measure = graded_eigen_residual(W.scaled.M, pair.eigenvalue, 0.0, W.balance.rounding, eigenvector, W.balance);
-    if (!(measure <= kShownVectorTolerance)) {
-      bool apart = false;
-      if (extreme) apart = OV_TRY(apart_beside_norm(A, *extreme));
-      if (!apart || !(OV_TRY(plain_eigen_residual(A, eigenvalue, eigenvector)) <= kShownVectorTolerance)) {
+    const double lambda = std::ldexp(eigenvalue, -W.scaled.exponent);
+    auto determined = [&](const std::vector<double>& v) -> ScriptResultOf<bool> {
+      if (graded_eigen_residual(W.scaled.M, lambda, 0.0, W.balance.rounding, v, W.balance) <= kShownVectorTolerance) {
+        return true;
+      }
+      return extreme && OV_TRY(apart_beside_norm(A, *extreme)) &&
+             OV_TRY(plain_eigen_residual(A, eigenvalue, v)) <= kShownVectorTolerance;
+    };
+    if (!OV_TRY(determined(eigenvector))) {
+      // Where the iterate of the doubles is not determined so, the eigenvector at the
+      // sizes of its own entries may be: one that solves A v = lambda v at the size of
+      // every row's own terms holds in every frame as far as the entries of A allow.
+      if (!extreme) return refuse(kEigenvectorUnresolved);
+      eigenvector = OV_TRY(eigenvector_at_own_scale(A, extreme->value, std::move(eigenvector)));
+      OV_TRY(charge_steps(4 * n * n));
+      if (!OV_TRY(determined(eigenvector)) &&
+          !(entrywise_eigen_residual(OV_TRY(decimal_matrix(A, n, n)), eigenvalue, eigenvector) <= kShownVectorTolerance)) {
         return refuse(kEigenvectorUnresolved);
       }
     }
@@ -535,11 +518,18 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
       if (!within_own_scale(reported, extreme->value)) return read_failure_residual();
       // Measured as the body iterated: at the sizes of A's entries where the spectrum of
       // the balanced matrix cannot single the eigenvalue out beside its norm.
-      if (!singled_out_beside_norm(spectrum, mode, s)) {
+      // A vector the balanced frame's measure does not accept may still solve the
+      // eigen-equation at the sizes of A's own entries, which holds in every frame; an
+      // eigenvalue apart beside |A| is judged as in any matrix too.
+      auto entrywise = [&]() -> ScriptResultOf<double> {
         OV_TRY(charge_steps(4 * M.rows * M.rows));
-        res = entrywise_eigen_residual(OV_TRY(decimal_matrix(A, M.rows, M.rows)), reported, x);
-      } else if (!balance.identity() && !(res <= kShownVectorTolerance) && OV_TRY(apart_beside_norm(A, *extreme))) {
-        res = std::min(res, OV_TRY(plain_eigen_residual(A, reported, x)));
+        return entrywise_eigen_residual(OV_TRY(decimal_matrix(A, M.rows, M.rows)), reported, x);
+      };
+      if (!singled_out_beside_norm(spectrum, mode, s)) {
+        res = OV_TRY(entrywise());
+      } else if (!balance.identity() && !(res <= kShownVectorTolerance)) {
+        if (OV_TRY(apart_beside_norm(A, *extreme))) res = std::min(res, OV_TRY(plain_eigen_residual(A, reported, x)));
+        if (!(res <= kShownVectorTolerance)) res = std::min(res, OV_TRY(entrywise()));
       }
     }
   }

@@ -395,6 +395,13 @@ TEST(EigenvalueProcedures, GradedMatrices) {
       // entries rest on the smallest ones of A (reference: 60 digits by a Python script).
       {"inverse_iteration", "[[-2e-200, 0, 2e-200], [-2e200, 1e-200, 8e200], [7e-200, 5e-200, 3e-200]]",
        {-1.5e-200, -0.51965584196930472, 0.84444074320012018, -0.12991396049232618}},
+      // Rows graded apart by 10^151: the smallest eigenvalue, 9.3e-128, lies far below the
+      // rounding of the balanced matrix (whose other eigenvalues are -+ 6324.6), and the
+      // larger entries of its eigenvector rest on digits of it that the iteration in
+      // doubles loses; inverse iteration on the exact decimals keeps them (reference: 500
+      // digits by a Python script).
+      {"inverse_iteration", "[[-8e-17, 8e-17, -6e-17], [5e23, 0, -1e23], [-2e-128, 6e-128, 4e-128]]",
+       {9.3e-128, 0.14349920066683505, 0.68162120316746647, 0.7174960033341752}},
       // Eigenvalues far apart at their own sizes, though 2e-20 and 3e-20 lie close beside 1.
       {"symmetric_eigenvectors", "[[1, 0, 0], [0, 2e-20, 0], [0, 0, 3e-20]]", {2e-20, 3e-20, 1, 0, 1, 0, 0, 0, 1, 1, 0, 0}},
   };
@@ -408,14 +415,6 @@ TEST(EigenvalueProcedures, GradedMatrices) {
           << c.key << " " << c.A << " #" << i << ": " << answer_outputs(a);
     }
   }
-  // Rows graded apart by 10^151: the smallest eigenvalue, 9.3e-128, lies far below the
-  // rounding of the balanced matrix (whose other eigenvalues are -+ 6324.6), and the
-  // larger entries of its eigenvector rest on digits of it that no double holds.
-  const ov::Answer unresolved = ask("inverse_iteration", "[[-8e-17, 8e-17, -6e-17], [5e23, 0, -1e23], [-2e-128, 6e-128, 4e-128]]");
-  EXPECT_EQ(unresolved.outcome, "INVALID_INPUT");
-  EXPECT_EQ(unresolved.message,
-            "Smallest eigenvalue by inverse iteration: double precision cannot determine the eigenvector: A is graded so "
-            "unevenly that its entries rest on digits lost to rounding.");
 }
 
 // Symmetric matrices graded on both sides, A = D S D with S of entries near 1 (positive

@@ -1,0 +1,78 @@
+// The eigenvector of a simple eigenvalue of an exact matrix by inverse iteration with
+// its exact inverse: every entry rounded once, however small beside the largest.
+#include "la/exact_eigenvector.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "la/exact_traces.hpp"
+#include "la/scaled_integers.hpp"
+#include "ov/value.hpp"
+
+namespace la {
+namespace {
+
+// The matrix as the program reads it: each double as its shortest decimal.
+ScaledMatrix exact_of(const std::vector<std::vector<double>>& rows) {
+  std::vector<ov::ScriptValue> values;
+  for (const auto& row : rows) values.push_back(ov::value_new_float_list(row));
+  return scaled_integer_matrix(ov::value_new_list(std::move(values))).value();
+}
+
+// v up to sign.
+std::vector<double> signed_as(std::vector<double> v, const std::vector<double>& like) {
+  double dot = 0;
+  for (std::size_t i = 0; i < v.size(); ++i) dot += v[i] * like[i];
+  if (dot < 0) {
+    for (double& x : v) x = -x;
+  }
+  return v;
+}
+
+TEST(ExactEigenvector, EveryEntryAtItsOwnSize) {
+  const double r2 = std::sqrt(0.5);
+  const double golden = (5 + std::sqrt(5.0)) / 2;  // of [[2, 1], [1, 3]]
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> A;
+    double sigma;
+    std::vector<double> start;
+    std::vector<double> expected;
+  } cases[] = {
+      {"an exact eigenvalue: the null vector", {{2, 1}, {1, 2}}, 3, {1, 0.9}, {r2, r2}},
+      {"an eigenvector with an exact 0", {{2, 0, 1}, {0, 5, 0}, {1, 0, 2}}, 1, {0.7, 1e-3, -0.7}, {r2, 0, -r2}},
+      {"an irrational eigenvalue, rounded", {{2, 1}, {1, 3}}, golden, {0.5, 0.9}, {0.52573111211913359, 0.85065080835203993}},
+      // [[4, 1], [2, 3]] graded by (1, 1e150): 5 with (1e-150, 1), from an iterate whose
+      // small entry is lost.
+      {"a graded matrix's small entry", {{4, 1e-150}, {2e150, 3}}, 5, {0, 1}, {1e-150, 1}},
+      // Eigenvalues 0.125, -12 and -2.5 twice: -12 has (1, 0, 9e-27, -3e-18) exactly.
+      {"a graded 4 x 4 with an exact 0",
+       {{24.375, 5.5375e79, 2.425e28, 8.4875e19},
+        {0, -2.5, 0, 0},
+        {2.1825e-25, 4.7475e53, 200, 7.0875e-07},
+        {-7.275e-17, -1.5825e62, -6.75e10, -238.75}},
+       -12,
+       {1, -3.26e-95, 9.000000000000008e-27, -3e-18},
+       {1, 0, 9e-27, -3e-18}},
+  };
+  for (const Case& c : cases) {
+    const auto v = exact_eigenvector(exact_of(c.A), c.sigma, c.start);
+    ASSERT_TRUE(v.ok()) << c.what;
+    ASSERT_TRUE(v.value().has_value()) << c.what;
+    const std::vector<double> got = signed_as(*v.value(), c.expected);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.expected[i]) << c.what << " #" << i;
+  }
+}
+
+TEST(ExactEigenvector, NothingWhereTheEigenvectorsSpanMoreThanALine) {
+  // 2 is an eigenvalue of the identity's double with a plane of eigenvectors.
+  const auto v = exact_eigenvector(exact_of({{2, 0}, {0, 2}}), 2, std::vector<double>{1, 1});
+  ASSERT_TRUE(v.ok());
+  EXPECT_FALSE(v.value().has_value());
+}
+
+}  // namespace
+}  // namespace la
