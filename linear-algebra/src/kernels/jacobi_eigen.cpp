@@ -30,6 +30,9 @@ constexpr int kJacobiScaleTop = 1000;
 // Below the rounding unit of the norm (about 1.1e-16 of it): the test asks for an
 // upper triangle that no longer changes the diagonal at all.
 constexpr double kOffRatio = 1e-17;
+// A few rounding units of the norm: what the last sweep may leave of the upper triangle
+// where the test above is never met.
+constexpr double kStirredOffRatio = 1e-15;
 
 }  // namespace
 
@@ -49,19 +52,23 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(DoubleMatrix a)
   std::vector<double> terms, upper;
   const double norm = euclidean_length(a.entries, terms);
 
-  for (int sweep = 0; sweep < kSweepLimit; ++sweep) {
+  auto upper_norm = [&] {
     upper.clear();
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = i + 1; j < n; ++j) upper.push_back(a(i, j));
     }
+    return euclidean_length(upper, terms);
+  };
+  auto result = [&](int sweeps) {
+    out.values.resize(n);
+    for (std::size_t i = 0; i < n; ++i) out.values[i] = std::ldexp(a(i, i), exponent);
+    out.sweeps = sweeps;
+    return out;
+  };
+  for (int sweep = 0; sweep < kSweepLimit; ++sweep) {
     OV_TRY(charge_steps(2 * n + 2));
-    const double off = euclidean_length(upper, terms);
-    if (off == 0.0 || off <= kOffRatio * norm) {
-      out.values.resize(n);
-      for (std::size_t i = 0; i < n; ++i) out.values[i] = std::ldexp(a(i, i), exponent);
-      out.sweeps = sweep;
-      return out;
-    }
+    const double off = upper_norm();
+    if (off == 0.0 || off <= kOffRatio * norm) return result(sweep);
     for (std::size_t p = 0; p + 1 < n; ++p) {
       for (std::size_t q = p + 1; q < n; ++q) {
         const double apq = a(p, q);
@@ -91,8 +98,12 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(DoubleMatrix a)
       }
     }
   }
-  // The test runs only at the start of a sweep: the last sweep's rotations are never
-  // tested, however diagonal they leave the matrix.
+  // The two passes leave a rounding error of the pair's size where they rotate an entry
+  // away, so a matrix with repeated eigenvalues (a star graph's 0, 0, 0) can keep an
+  // upper triangle of a few rounding units of the norm that every further sweep only
+  // stirs: the diagonal is then as right as double precision makes it.
+  OV_TRY(charge_steps(2 * n + 2));
+  if (upper_norm() <= kStirredOffRatio * norm) return result(kSweepLimit);
   return ScriptError::value("the Jacobi iteration did not converge");
 }
 

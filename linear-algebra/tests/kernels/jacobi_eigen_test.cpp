@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -39,6 +40,32 @@ TEST(JacobiEigen, SmallMatricesGiveTheirKnownPairs) {
     EXPECT_EQ(r.value().sweeps, c.sweeps);
     for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(r.value().values[i], c.values[i], 1e-12);
     for (std::size_t k = 0; k < c.vectors.size(); ++k) EXPECT_NEAR(r.value().vectors.entries[k], c.vectors[k], 1e-15);
+  }
+}
+
+// Repeated eigenvalues can leave an upper triangle of a few rounding units that every
+// sweep only stirs: the diagonal is then taken after the last sweep.
+TEST(JacobiEigen, AStirredUpperTriangleStillEnds) {
+  struct Case {
+    const char* what;
+    std::vector<double> a;
+    std::vector<double> sorted_values;
+  } cases[] = {
+      {"a star graph: -2, 0, 0, 0, 2",
+       {0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0},
+       {-2, 0, 0, 0, 2}},
+      {"a graph Laplacian: 0, 3, 3, 5, 5",
+       {3, 0, -1, -1, -1, 0, 3, -1, -1, -1, -1, -1, 3, -1, 0, -1, -1, -1, 4, -1, -1, -1, 0, -1, 3},
+       {0, 3, 3, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t n = c.sorted_values.size();
+    auto r = jacobi_eigen_symmetric_floats(DoubleMatrix(n, n, c.a));
+    ASSERT_TRUE(r.ok()) << error_text(r);
+    std::vector<double> values = r.value().values;
+    std::sort(values.begin(), values.end());
+    for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(values[i], c.sorted_values[i], 1e-13);
   }
 }
 
