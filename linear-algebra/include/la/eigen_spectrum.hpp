@@ -86,6 +86,10 @@ inline constexpr int kQrScaleTop = 500;
 // QR algorithm did not converge" after more than 200 n steps; Value "the eigenvalues
 // could not be separated into conjugate pairs".
 ov::ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const DoubleMatrix& A);
+// The same, with the eigenvalues as the steps deflated them, at A's size and not yet
+// classified, in `found`: all of them where the classification fails, those found so far
+// where the steps do not converge.
+ov::ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const DoubleMatrix& A, std::vector<ov::Complex>& found);
 // A canonical list computed for A / 2^exponent scaled back to A's size, scale being the
 // Frobenius norm of A / 2^exponent. Each part is rounded once; where one falls below
 // the normal range the rounding can merge values or clear a small imaginary part, so the

@@ -496,7 +496,13 @@ ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex
 }  // namespace
 
 ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const DoubleMatrix& A) {
+  std::vector<Complex> found;
+  return qr_spectrum(A, found);
+}
+
+ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const DoubleMatrix& A, std::vector<Complex>& found) {
   const std::size_t n = A.rows;
+  found.clear();
   // The steps work on A at the size kernel_scale_exponent chooses, and the eigenvalues
   // are scaled back at the end. Every step is homogeneous and the deflation floor 1e-300
   // lies far below any entry that matters, so entries of ordinary size keep their
@@ -512,8 +518,11 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const DoubleMatrix& A) {
   ComplexSquare H{n, std::vector<Complex>(n * n)};
   for (std::size_t i = 0; i < n * n; ++i) H.e[i] = {H0.entries[i], 0.0};
 
-  std::vector<Complex> found;
   found.reserve(n);
+  // The values found so far, at A's size, also when the steps fail.
+  auto found_at_size = [&] {
+    for (Complex& z : found) z = {std::ldexp(z.re, exponent), std::ldexp(z.im, exponent)};
+  };
   std::vector<std::pair<Complex, Complex>> rotations;
   std::size_t m = n == 0 ? 0 : n - 1;
   int it = 0;
@@ -549,10 +558,15 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const DoubleMatrix& A) {
     ++it;
     ++total;
     OV_TRY(charge_steps(2));
-    if (total > kStepsPerRow * n) return ScriptError::value("the QR algorithm did not converge");
+    if (total > kStepsPerRow * n) {
+      found_at_size();
+      return ScriptError::value("the QR algorithm did not converge");
+    }
   }
-  std::vector<SpectrumValue> values = OV_TRY(separate_conjugate_pairs(found, scale));
-  return scale_spectrum_back(std::move(values), exponent, scale);
+  auto values = separate_conjugate_pairs(found, scale);
+  found_at_size();
+  if (!values.ok()) return std::move(values).error();
+  return scale_spectrum_back(std::move(values).value(), exponent, scale);
 }
 
 }  // namespace la

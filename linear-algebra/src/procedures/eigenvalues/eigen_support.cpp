@@ -225,6 +225,24 @@ ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(
   return proved_from_polynomial(p, computed);
 }
 
+ScriptResultOf<std::vector<SpectrumValue>> reference_spectrum(const ScriptValue& A, const DoubleMatrix& M, int exponent) {
+  std::vector<Complex> found;
+  auto computed = qr_spectrum(M, found);
+  if (computed.ok() || computed.error().kind() != ov::ErrorKind::Value) return computed;
+  std::vector<SpectrumValue> seeds;
+  seeds.reserve(found.size());
+  for (const Complex& z : found) seeds.push_back({z.re, z.im, z.im != 0.0});
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
+  if (p.size() != M.rows + 1) return computed;
+  seeds.resize(M.rows);
+  const auto proved = OV_TRY(proved_from_polynomial(p, seeds));
+  if (!proved) return computed;
+  std::vector<Complex> zs;
+  zs.reserve(proved->size());
+  for (const SpectrumValue& v : *proved) zs.push_back({std::ldexp(v.re, -exponent), std::ldexp(v.im, -exponent)});
+  return separate_conjugate_pairs(zs, frobenius_norm(M));
+}
+
 bool round_unit_vector(std::span<const WideDouble> v, std::vector<double>& unit) {
   std::vector<double> scratch;
   const WideDouble length = wide_length(v, scratch);

@@ -90,6 +90,15 @@ ov::ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov
 ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(
     const ScriptValue& A, std::span<const SpectrumValue> computed);
 
+// The spectrum of M = A / 2^exponent in canonical order: its QR spectrum (qr_spectrum),
+// or, where the QR steps cannot classify their values into conjugate pairs (a defective
+// eigenvalue comes out as values about it that pair with nothing) or do not finish, the
+// spectrum at its own size from the exact characteristic polynomial of A, seeded by the
+// values the steps found, divided by 2^exponent; the QR steps' refusal where that is not
+// proved either.
+ov::ScriptResultOf<std::vector<SpectrumValue>> reference_spectrum(const ScriptValue& A, const DoubleMatrix& M,
+                                                                  int exponent);
+
 // v divided by its length, each entry rounded once, under the sign convention, into
 // `unit`: an eigenvector a wide computation gives, as shown. False, and `unit` left as
 // it is, where v has no length (all 0, or a NaN).

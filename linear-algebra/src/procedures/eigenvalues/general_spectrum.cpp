@@ -72,7 +72,7 @@ ScriptResult right_at_own_scale(const ScriptValue& A, std::span<const SpectrumVa
 ScriptResult general_eigenvalues_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
   const ScaledSquareMatrix read = OV_TRY(balanced_kernel_matrix(A));
-  std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(read.M));
+  std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(A, read.M, read.exponent));
   if (read.exponent != 0) spectrum = OV_TRY(scale_spectrum_back(std::move(spectrum), read.exponent, frobenius_norm(read.M)));
   // An eigenvalue, or the modulus of one, past the largest double.
   for (const SpectrumValue& v : spectrum) {

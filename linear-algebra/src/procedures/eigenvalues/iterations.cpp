@@ -204,8 +204,19 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix&
   starts[2][0] = 1.0;
   OV_TRY(charge_steps(8 * n));
 
-  bool every_start_collapsed = true;
   std::vector<double> x, y, diff, r;
+  // Near the extreme eigenvalue with a small residual: the candidate is accepted.
+  auto accepted = [&](double lambda) -> ScriptResultOf<bool> {
+    OV_TRY(charge_steps(n * n + 3 * n + 4));
+    if (!(std::fabs(lambda - lambda_star) <= kEigenvalueTolerance * s)) return false;
+    float_matvec(A, x, y);
+    r.resize(n);
+    for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * x[i];
+    return euclidean_length(r) <= kResidualTolerance * s;
+  };
+  bool every_start_collapsed = true;
+  // The last iterates of the starts the test rejected, before their polish.
+  std::vector<std::pair<std::size_t, std::vector<double>>> unsettled;
   for (std::size_t start = 0; start < starts.size(); ++start) {
     x = starts[start];
     normalize_iterate(x);
@@ -230,17 +241,23 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix&
     OV_TRY(charge_steps(2 * n * n + 2 * n));
     float_matvec(A, x, y);
     double lambda = rounded_dot(x, y) / rounded_dot(x, x);
+    if (!at_own_scale) unsettled.emplace_back(start, x);
     OV_TRY(polish_by_shifted_inverse_iteration(A, at_own_scale ? lambda_star : lambda, x, lambda));
-    OV_TRY(charge_steps(n * n + 3 * n + 4));
-    if (!(std::fabs(lambda - lambda_star) <= kEigenvalueTolerance * s)) continue;
-    float_matvec(A, x, y);
-    r.resize(n);
-    for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * x[i];
-    if (!(euclidean_length(r) <= kResidualTolerance * s)) continue;
+    if (!OV_TRY(accepted(lambda))) continue;
     return ExtremeEigenpair{at_own_scale ? lambda_star : lambda, x, static_cast<int>(start) + 1, at_own_scale};
   }
   if (every_start_collapsed) {
     return ScriptError::value("A maps every start vector of the iteration to the zero vector, so no eigenvector was found");
+  }
+  // An extreme eigenvalue close to the next one beside their size shrinks the other's
+  // share of the iterate by their ratio, near 1, at each step, so the iterate may not have
+  // settled by the step cap, and the polish from its Rayleigh quotient, which lies between
+  // the two, may find either. The spectrum's own value as the shift tells them apart.
+  for (auto& [start, iterate] : unsettled) {
+    x = std::move(iterate);
+    double lambda = lambda_star;
+    OV_TRY(polish_by_shifted_inverse_iteration(A, lambda_star, x, lambda));
+    if (OV_TRY(accepted(lambda))) return ExtremeEigenpair{lambda, x, static_cast<int>(start) + 1, false};
   }
   return ScriptError::value("the iteration did not converge to the extreme eigenvalue");
 }
@@ -507,7 +524,7 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
     OV_TRY(charge_steps(2 * M.rows * M.rows + 8 * M.rows));
     res = graded_eigen_residual(M, lambda, rounding, matrix_rounding, x, balance);
   }
-  const std::vector<SpectrumValue> spectrum = OV_TRY(qr_spectrum(M));
+  const std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(A, M, measured.exponent));
   if (spectrum.empty()) return read_failure_residual();
   // The eigenvalue right at its own size: the extreme one of the spectrum at its own
   // size. Where that one lies apart from the next only relative to their sizes, the
@@ -557,7 +574,7 @@ ScriptResult power_iteration_body(ScriptValue A) {
     return ov::Ok{};
   };
   std::optional<ExtremeMagnitudes> refused;
-  const auto own = OV_TRY(own_scale_spectrum(A, OV_TRY(qr_spectrum(M)), W.scaled.exponent));
+  const auto own = OV_TRY(own_scale_spectrum(A, OV_TRY(reference_spectrum(A, M, W.scaled.exponent)), W.scaled.exponent));
   const OwnScaleSpectrum* spectrum = own ? &*own : nullptr;
   return eigenpair_result(A, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused, spectrum), W,
                           ExtremeMode::Largest, refused, spectrum);
@@ -590,7 +607,8 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
     return solver.solve(shrunk, y);
   };
   std::optional<ExtremeMagnitudes> refused;
-  const auto own = OV_TRY(own_scale_spectrum(A, OV_TRY(qr_spectrum(W.scaled.M)), W.scaled.exponent));
+  const auto own =
+      OV_TRY(own_scale_spectrum(A, OV_TRY(reference_spectrum(A, W.scaled.M, W.scaled.exponent)), W.scaled.exponent));
   const OwnScaleSpectrum* spectrum = own ? &*own : nullptr;
   return eigenpair_result(A, extreme_eigenpair_iteration(W.scaled.M, solve, ExtremeMode::Smallest, &refused, spectrum),
                           W, ExtremeMode::Smallest, refused, spectrum);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "la/lu_solves.hpp"
@@ -213,13 +214,25 @@ TEST(ExtremeEigenpairIteration, ZeroIterates) {
   };
   EXPECT_EQ(error_text(extreme_eigenpair_iteration(A, always_zero, ExtremeMode::Largest)),
             "A maps every start vector of the iteration to the zero vector, so no eigenvector was found");
-  // A step that leads nowhere near the spectrum's extreme value is rejected three times.
+  // A step that leads nowhere near the spectrum's extreme value leaves the first
+  // start's iterate unsettled; polished with the spectrum's own value, it gives 7.
   auto identity = [](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
     y = x;
     return ov::Ok{};
   };
   const DoubleMatrix D3 = square(3, {1, 0, 0, 0, 2, 0, 0, 0, 7});
-  EXPECT_EQ(error_text(extreme_eigenpair_iteration(D3, identity, ExtremeMode::Largest)),
+  const auto settled = extreme_eigenpair_iteration(D3, identity, ExtremeMode::Largest);
+  ASSERT_TRUE(settled.ok()) << error_text(settled);
+  EXPECT_EQ(settled.value().start, 1);
+  EXPECT_EQ(settled.value().eigenvalue, 7.0);
+  const std::vector<double> e3{0.0, 0.0, 1.0};
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(settled.value().eigenvector[i], e3[i], 1e-15);
+  // Iterates that leave the double range give no candidate at all.
+  auto overflowing = [](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
+    y.assign(x.size(), std::numeric_limits<double>::infinity());
+    return ov::Ok{};
+  };
+  EXPECT_EQ(error_text(extreme_eigenpair_iteration(D3, overflowing, ExtremeMode::Largest)),
             "the iteration did not converge to the extreme eigenvalue");
 }
 

@@ -545,6 +545,18 @@ TEST(EigenvalueProcedures, TextbookMatrices) {
       // (1, 0, 6e-27, -2e-18).
       {"power_iteration", graded, {-12, 1, 0, 9e-27, -3e-18}, 1e-12, 1e-90},
       {"inverse_iteration", graded, {0.125, 1, 0, 6e-27, -2e-18}, 1e-12, 1e-90},
+      // A triple root that the QR steps split into values pairing with nothing: the
+      // companion matrix of x (x - 4)^3, and a matrix with the Jordan block of 1.
+      {"general_eigenvalues", "12, -48, 64, 0; 1, 0, 0, 0; 0, 1, 0, 0; 0, 0, 1, 0", {0, 4, 4, 4, 4}, 0, 0},
+      {"general_eigenvalues", "0.75 -2.25 -1.5625 -0.5625; -3.25 0.75 1.1875 0.1875; 1 -2 -0.75 -0.75; 1 0 0.25 0.25",
+       {-2, 1, 1, 1, 2}, 0, 0},
+      // Extreme eigenvalues 1e-5 of themselves from the next: -2 beside -1.9999 with
+      // (2, 1) / sqrt 5, and 5 beside 5.0001 with (0.8, -0.6).
+      {"power_iteration", "[[-1.99985, -0.0003], [0.00005, -2.0001]]", {-2, 2 / std::sqrt(5.0), 1 / std::sqrt(5.0)}, 1e-11, 0},
+      {"inverse_iteration", "[[5.000036, 0.000048], [0.000048, 5.000064]]", {5, 0.8, -0.6}, 1e-11, 0},
+      // A star graph: -2, 0, 0, 0, 2.
+      {"symmetric_eigenvalues", "[[0, 1, 1, 1, 1], [1, 0, 0, 0, 0], [1, 0, 0, 0, 0], [1, 0, 0, 0, 0], [1, 0, 0, 0, 0]]",
+       {-2, 0, 0, 0, 2}, 0, 0},
       // 1 + b and 1 - b, b = 3.3306690738754696e-16: 1 + b lies just below the point
       // halfway between 1 + 2^-52 and 1 + 2^-51.
       {"symmetric_eigenvalues", "[[4e200,1e100,1,0,0],[1e100,3,0,0,0],[1,0,2e-200,0,0],[0,0,0,1,3.3306690738754696e-16],"
