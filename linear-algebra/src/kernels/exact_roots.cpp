@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "kernels/exact_support.hpp"
@@ -93,6 +94,19 @@ class RootCounter {
   std::vector<SturmSequence> chain_;
   std::vector<Poly> members_;
 };
+
+// The root counter of q, kept for the last polynomial on this thread: finding the real
+// roots of a characteristic polynomial and proving claimed values of it, in a body and
+// then in its check, need the same chain of Sturm sequences, the costliest part of each.
+ScriptResultOf<std::shared_ptr<const RootCounter>> counter_of(const Poly& q) {
+  thread_local Poly last;
+  thread_local std::shared_ptr<const RootCounter> counter;
+  if (counter && last == q) return counter;
+  auto built = std::make_shared<const RootCounter>(OV_TRY(RootCounter::of(q)));
+  last = q;
+  counter = built;
+  return built;
+}
 
 // The point halfway between the adjacent doubles a < b, exactly; the largest double
 // and the infinity above it meet at 2^1024 - 2^970, where rounding turns to overflow.
@@ -368,7 +382,8 @@ ScriptResultOf<std::vector<double>> rounded_real_roots(std::span<const Rational>
   if (q.empty()) return roots;
   const std::size_t zeros = strip_zero_roots(q);
   if (q.size() == 1) return std::vector<double>(zeros, 0.0);
-  const RootCounter counter = OV_TRY(RootCounter::of(q));
+  const std::shared_ptr<const RootCounter> shared = OV_TRY(counter_of(q));
+  const RootCounter& counter = *shared;
   const std::vector<ExactInt> integers = scale_to_integers(q).nums;
   const Rational zero(0);
   for (std::int64_t k = OV_TRY(counter.count(std::nullopt, zero)); k >= 1; --k) {
@@ -450,10 +465,10 @@ ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<cons
   if (q.size() == 1) return true;
 
   const std::vector<ExactInt> integers = scale_to_integers(q).nums;
-  std::optional<RootCounter> counter;
+  std::shared_ptr<const RootCounter> counter;
   auto counted = [&]() -> ScriptResultOf<const RootCounter*> {
-    if (!counter) counter = OV_TRY(RootCounter::of(q));
-    return &*counter;
+    if (!counter) counter = OV_TRY(counter_of(q));
+    return counter.get();
   };
 
   // Real values: brackets of their own relative width, those that meet taken together.
