@@ -54,8 +54,7 @@ FigureColour blended_fill(FigureColour colour, double opacity, bool dark);
 // The ink of a value printed on this fill: black or white, whichever stands out more.
 FigureColour cell_value_ink(FigureColour fill);
 // The dark theme's inks: the greys #777381, #5d5b66 and #8a8794 and the text green
-// #0f6949 (written only in this form) become #b4b1bf, #b9b6c4, #a19eac and #1cc286, and
-// the white halo of labels ("stroke:#ffffff") the dark canvas.
+// #0f6949 (written only in this form) become #b4b1bf, #b9b6c4, #a19eac and #1cc286.
 void lighten_inks(std::string& svg);
 // Every value printed in a shaded cell (a "ovp-ht" text right after its "ovp-hp" or
 // "ovp-hn" rectangle) gets the ink of its cell as drawn in this theme, written as its

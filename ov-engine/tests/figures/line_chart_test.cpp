@@ -30,26 +30,28 @@ TEST(LineChart, GoldenChartWithMarker) {
   EXPECT_EQ(chart(s, 1, 3, ChartPoint{true, 2, 4}, "f = 4"),
             // x 1..3 as given, every x a whole number: whole ticks only; y 1..4 widened by
             // 6 % to 0.82..4.18, ticks every 0.5.
-            "<line class=\"ovp-g\" x1=\"96.0\" y1=\"44\" x2=\"96.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"96.0\" "
-            "y=\"298\" text-anchor=\"middle\">1</text>"
-            "<line class=\"ovp-g\" x1=\"300.0\" y1=\"44\" x2=\"300.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"300.0\" "
-            "y=\"298\" text-anchor=\"middle\">2</text>"
-            "<line class=\"ovp-g\" x1=\"504.0\" y1=\"44\" x2=\"504.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"504.0\" "
-            "y=\"298\" text-anchor=\"middle\">3</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"265.5\" x2=\"504\" y2=\"265.5\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"270.5\" text-anchor=\"end\">1</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"230.6\" x2=\"504\" y2=\"230.6\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"235.6\" text-anchor=\"end\">1.5</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"195.8\" x2=\"504\" y2=\"195.8\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"200.8\" text-anchor=\"end\">2</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"161.0\" x2=\"504\" y2=\"161.0\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"166.0\" text-anchor=\"end\">2.5</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"126.2\" x2=\"504\" y2=\"126.2\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"131.2\" text-anchor=\"end\">3</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"91.4\" x2=\"504\" y2=\"91.4\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"96.4\" text-anchor=\"end\">3.5</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"56.5\" x2=\"504\" y2=\"56.5\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"61.5\" text-anchor=\"end\">4</text>"
+            "<g mask=\"url(#CLIPID-g)\">"
+            "<line class=\"ovp-g\" x1=\"96.0\" y1=\"44\" x2=\"96.0\" y2=\"278\"/>"
+            "<line class=\"ovp-g\" x1=\"300.0\" y1=\"44\" x2=\"300.0\" y2=\"278\"/>"
+            "<line class=\"ovp-g\" x1=\"504.0\" y1=\"44\" x2=\"504.0\" y2=\"278\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"265.5\" x2=\"504\" y2=\"265.5\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"230.6\" x2=\"504\" y2=\"230.6\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"195.8\" x2=\"504\" y2=\"195.8\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"161.0\" x2=\"504\" y2=\"161.0\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"126.2\" x2=\"504\" y2=\"126.2\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"91.4\" x2=\"504\" y2=\"91.4\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"56.5\" x2=\"504\" y2=\"56.5\"/>"
+            "</g>"
+            "<text class=\"ovp-t\" x=\"96.0\" y=\"298\" text-anchor=\"middle\">1</text>"
+            "<text class=\"ovp-t\" x=\"300.0\" y=\"298\" text-anchor=\"middle\">2</text>"
+            "<text class=\"ovp-t\" x=\"504.0\" y=\"298\" text-anchor=\"middle\">3</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"270.5\" text-anchor=\"end\">1</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"235.6\" text-anchor=\"end\">1.5</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"200.8\" text-anchor=\"end\">2</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"166.0\" text-anchor=\"end\">2.5</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"131.2\" text-anchor=\"end\">3</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"96.4\" text-anchor=\"end\">3.5</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"61.5\" text-anchor=\"end\">4</text>"
             "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"
             "<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">x</text>"
             "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">y</text>"
@@ -107,7 +109,7 @@ TEST(LineChart, DotsOnlyWhereThePointsAreFew) {
 TEST(LineChart, BandsShadeRunsOfEqualLabelsWithTheirOwnLegend) {
   const std::vector<ChartBand> bands = {{0, "A"}, {1, "A"}, {2, "B"}, {3, std::nullopt}};
   const std::string svg = chart({}, 0, 3, {}, "", ChartSamples::Joined, false, bands);
-  EXPECT_EQ(svg.substr(0, svg.find("<line")),
+  EXPECT_EQ(svg.substr(0, svg.find("<g mask")),
             "<rect class=\"ovp-s\" x=\"96.0\" y=\"44\" width=\"204.0\" height=\"234\"/>"
             "<rect class=\"ovp-s2\" x=\"300.0\" y=\"44\" width=\"136.0\" height=\"234\"/>");
   // The legend comes last, over everything, in the bottom left corner when nothing is there.
@@ -131,7 +133,7 @@ TEST(LineChart, BandsShadeRunsOfEqualLabelsWithTheirOwnLegend) {
 TEST(LineChart, TheBandLegendTakesACornerNoLineCrosses) {
   const std::vector<ChartBand> bands = {{0, "no"}, {1, "no"}, {2, "yes"}, {3, "yes"}, {4, "yes"}};
   const auto legend_at = [](const std::string& svg) {
-    const std::size_t at = svg.find("<rect class=\"ovp-w\" x=\"", svg.find("height=\"234\"/><line"));
+    const std::size_t at = svg.find("<rect class=\"ovp-w\" x=\"", svg.find("height=\"234\"/><text"));
     return at == std::string::npos ? std::string() : svg.substr(at, svg.find("/>", at) - at);
   };
   // Falling from the top left to the bottom right: the bottom left corner is free. (Values
