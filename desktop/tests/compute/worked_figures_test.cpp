@@ -482,30 +482,68 @@ bool crosses(const RsvgRectangle& box, const Segment& s) {
   return !(std::all_of(c, c + 4, [](double v) { return v > 0; }) || std::all_of(c, c + 4, [](double v) { return v < 0; }));
 }
 
-// A legend swatch in the plot stands on the bands it names, whose pale fills alone are
-// hard to tell from the canvas and from each other: its edge stands out from the canvas
-// at 3:1 or more in both themes (positive definiteness, linear independence).
-TEST(WorkedFigures, EveryLegendSwatchInThePlotIsEdgedToStandOutInBothThemes) {
+// Every legend swatch stands out from the canvas at 3:1 or more in both themes: by its
+// fill when that is opaque (a line's own colour), else by its edge (a band's pale fill,
+// hard to tell from the canvas and from the bands it stands on, edged in its full colour).
+TEST(WorkedFigures, EveryLegendSwatchStandsOutFromTheCanvasInBothThemes) {
   for (const bool dark : {false, true}) {
     std::size_t swatches = 0;
     for (const WorkedFigure& figure : worked_figures()) {
       const std::string svg = orvane::rewrite_figure_svg(figure.svg, dark);
       const std::string style = svg.substr(svg.find("<style>"), svg.find("</style>") - svg.find("<style>"));
       for (const Shape& shape : drawing_of(svg).shapes) {
-        if (shape.box.width != 12 || shape.box.height != 10 || !inside(kPlot, shape.box.x, shape.box.y)) continue;
+        if (shape.box.width != 12 || shape.box.height != 10) continue;
         const std::size_t rule = style.find("." + shape.css_class + "{");
+        ASSERT_NE(rule, std::string::npos) << figure.slug << ": " << shape.css_class;
         const std::size_t stroke = style.find("stroke:#", rule);
-        ASSERT_TRUE(rule != std::string::npos && stroke < style.find('}', rule))
-            << figure.slug << ": " << shape.css_class;
-        const std::optional<orvane::FigureColour> edge = hex_colour(style.substr(stroke + 8, 6));
-        ASSERT_TRUE(edge.has_value());
-        EXPECT_GE(orvane::contrast_ratio(*edge, orvane::figure_canvas(dark)), 3.0)
+        const bool edged = stroke < style.find('}', rule);
+        const std::optional<orvane::FigureColour> seen =
+            edged ? hex_colour(style.substr(stroke + 8, 6)) : std::optional(shape.paint.colour);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_TRUE(edged || shape.paint.alpha == 1) << figure.slug << ": " << shape.css_class << " is a pale fill";
+        EXPECT_GE(orvane::contrast_ratio(*seen, orvane::figure_canvas(dark)), 3.0)
             << figure.slug << (dark ? " (dark): " : " (light): ") << shape.css_class;
         ++swatches;
       }
     }
-    EXPECT_GE(swatches, 8u);  // yes and no of positive definiteness and linear independence
+    EXPECT_GE(swatches, 90u);  // the entries of several series, and the bands of yes and no
   }
+}
+
+TEST(WorkedFigures, NoTextMeetsAnotherTextOrWhatIsDrawn) {
+  std::size_t checked = 0;
+  for (const WorkedFigure& figure : worked_figures()) {
+    const std::string svg = orvane::rewrite_figure_svg(figure.svg, false);
+    const Drawing drawing = drawing_of(svg);
+    const std::vector<TextBox> boxes = text_boxes(svg);
+    ASSERT_EQ(boxes.size(), drawing.texts.size()) << figure.slug;
+    // Marks a text must not stand on: dots, markers, bars and swatches; a cell holds its value.
+    std::vector<const Shape*> marks;
+    for (const Shape& shape : drawing.shapes) {
+      const bool band = shape.css_class.rfind("ovp-s", 0) == 0 && shape.box.height > 10;
+      const bool cell = shape.css_class == "ovp-hp" || shape.css_class == "ovp-hn";
+      if (!band && !cell) marks.push_back(&shape);
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const RsvgRectangle& ink = boxes[i].ink;
+      if (ink.width <= 0) continue;
+      const std::string& text = boxes[i].text;
+      for (std::size_t j = 0; j < i; ++j)
+        EXPECT_FALSE(boxes[j].ink.width > 0 && boxes_meet(ink, boxes[j].ink))
+            << figure.slug << ": \"" << text << "\" meets \"" << boxes[j].text << "\"";
+      // A line's stroke reaches a unit beyond its middle.
+      const RsvgRectangle stroked{ink.x - 1, ink.y - 1, ink.width + 2, ink.height + 2};
+      for (const Segment& line : drawing.lines)
+        EXPECT_FALSE(crosses(stroked, line)) << figure.slug << ": \"" << text << "\" meets a line from (" << line.x0
+                                             << ", " << line.y0 << ") to (" << line.x1 << ", " << line.y1 << ")";
+      for (const Shape* mark : marks)
+        EXPECT_FALSE(boxes_meet(ink, mark->box) && !(mark->clipped && !boxes_meet(mark->box, kPlot)))
+            << figure.slug << ": \"" << text << "\" meets a " << mark->css_class << " at (" << mark->box.x << ", "
+            << mark->box.y << ")";
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 2000u);
 }
 
 // ---- As the window shows a figure ------------------------------------------------------
@@ -520,10 +558,11 @@ struct Shown {
   long width = 0, height = 0;
   std::vector<orvane::FigureColour> colours;
   std::vector<std::uint8_t> alpha;
-  bool operator()(long x, long y, const Shown& other) const {  // whether a pixel differs
+  // Whether a pixel differs from the other image's by more than `by` in a channel.
+  bool operator()(long x, long y, const Shown& other, int by = 2) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return false;
     const orvane::FigureColour a = colours[y * width + x], b = other.colours[y * width + x];
-    return std::abs(a.r - b.r) > 2 || std::abs(a.g - b.g) > 2 || std::abs(a.b - b.b) > 2;
+    return std::abs(a.r - b.r) > by || std::abs(a.g - b.g) > by || std::abs(a.b - b.b) > by;
   }
 };
 
@@ -614,40 +653,50 @@ TEST(WorkedFigures, EveryLabelStandsOnItsOwnGroundAsShownInBothThemes) {
   }
 }
 
-TEST(WorkedFigures, NoTextMeetsAnotherTextOrWhatIsDrawn) {
-  std::size_t checked = 0;
+// The classes of a chart's series lines ("ovp-c", "ovp-c2", ...) and of its legend's
+// swatches, by the series' number ("", "2", ...).
+std::set<std::string> series_drawn(const std::string& svg) {
+  std::set<std::string> out;
+  constexpr std::string_view kLine = "<path class=\"ovp-c";
+  for (std::size_t at = svg.find(kLine); at != std::string::npos; at = svg.find(kLine, at + 1))
+    out.insert(svg.substr(at + kLine.size(), svg.find('"', at + kLine.size()) - at - kLine.size()));
+  return out;
+}
+std::set<std::string> series_in_legend(const std::string& svg) {
+  std::set<std::string> out;
+  constexpr std::string_view kSwatch = "<rect class=\"ovp-d";
+  for (std::size_t at = svg.find(kSwatch); at != std::string::npos; at = svg.find(kSwatch, at + 1)) {
+    const std::size_t end = svg.find("/>", at);
+    if (svg.substr(at, end - at).find(" width=\"12\" height=\"10\"") == std::string::npos) continue;
+    out.insert(svg.substr(at + kSwatch.size(), svg.find('"', at + kSwatch.size()) - at - kSwatch.size()));
+  }
+  return out;
+}
+
+// A chart of several series names every series it draws in its legend, and every series
+// of its legend shows in the plot as the window shows it, in both themes: without that
+// series' line, pixels of the figure change colour plainly (by more than a quarter of a
+// channel's range), as they would not for a line that only peeks out beside a later one.
+TEST(WorkedFigures, EverySeriesOfALegendShowsInThePlotInBothThemes) {
+  std::size_t charts = 0;
   for (const WorkedFigure& figure : worked_figures()) {
-    const std::string svg = orvane::rewrite_figure_svg(figure.svg, false);
-    const Drawing drawing = drawing_of(svg);
-    const std::vector<TextBox> boxes = text_boxes(svg);
-    ASSERT_EQ(boxes.size(), drawing.texts.size()) << figure.slug;
-    // Marks a text must not stand on: dots, markers, bars and swatches; a cell holds its value.
-    std::vector<const Shape*> marks;
-    for (const Shape& shape : drawing.shapes) {
-      const bool band = shape.css_class.rfind("ovp-s", 0) == 0 && shape.box.height > 10;
-      const bool cell = shape.css_class == "ovp-hp" || shape.css_class == "ovp-hn";
-      if (!band && !cell) marks.push_back(&shape);
-    }
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-      const RsvgRectangle& ink = boxes[i].ink;
-      if (ink.width <= 0) continue;
-      const std::string& text = boxes[i].text;
-      for (std::size_t j = 0; j < i; ++j)
-        EXPECT_FALSE(boxes[j].ink.width > 0 && boxes_meet(ink, boxes[j].ink))
-            << figure.slug << ": \"" << text << "\" meets \"" << boxes[j].text << "\"";
-      // A line's stroke reaches a unit beyond its middle.
-      const RsvgRectangle stroked{ink.x - 1, ink.y - 1, ink.width + 2, ink.height + 2};
-      for (const Segment& line : drawing.lines)
-        EXPECT_FALSE(crosses(stroked, line)) << figure.slug << ": \"" << text << "\" meets a line from (" << line.x0
-                                             << ", " << line.y0 << ") to (" << line.x1 << ", " << line.y1 << ")";
-      for (const Shape* mark : marks)
-        EXPECT_FALSE(boxes_meet(ink, mark->box) && !(mark->clipped && !boxes_meet(mark->box, kPlot)))
-            << figure.slug << ": \"" << text << "\" meets a " << mark->css_class << " at (" << mark->box.x << ", "
-            << mark->box.y << ")";
-      ++checked;
+    const std::set<std::string> drawn = series_drawn(figure.svg);
+    if (drawn.size() < 2) continue;
+    EXPECT_EQ(series_in_legend(figure.svg), drawn) << figure.slug;
+    ++charts;
+    for (const bool dark : {false, true}) {
+      const Shown full = shown(figure.svg, "", dark);
+      for (const std::string& n : drawn) {
+        const Shown without = shown(figure.svg, "path.ovp-c" + n + "{display:none}", dark);
+        std::size_t changed = 0;
+        for (long y = 0; y < full.height; ++y)
+          for (long x = 0; x < full.width; ++x) changed += full(x, y, without, 64);
+        EXPECT_GE(changed, 40u) << figure.slug << (dark ? " (dark)" : " (light)") << ": series ovp-c" << n
+                                << " shows in " << changed << " pixels";
+      }
     }
   }
-  EXPECT_GE(checked, 2000u);
+  EXPECT_GE(charts, 30u);
 }
 
 }  // namespace

@@ -265,12 +265,41 @@ TEST(LineChart, SamplesDrawnApartAreDotsAlone) {
   EXPECT_TRUE(has(svg, "<circle class=\"ovp-m\""));
 }
 
+// Several series have a legend, each swatch in its line's full colour.
 TEST(LineChart, LegendOnlyForSeveralSeries) {
   EXPECT_FALSE(has(chart({series_of("f", {1.5, 2.5})}, 1, 2), "ovp-lt"));
   const std::string two = chart({series_of("f", {1.5, 2.5}), series_of("g", {2.5, 1.5})}, 1, 2);
-  EXPECT_TRUE(has(two, "<rect class=\"ovp-b\" x=\"446.0\""));
-  EXPECT_TRUE(has(two, "<rect class=\"ovp-b2\" x=\"475.0\""));
-  EXPECT_TRUE(has(two, "<path class=\"ovp-c2\""));
+  EXPECT_TRUE(has(two, "<rect class=\"ovp-d\" x=\"446.0\""));
+  EXPECT_TRUE(has(two, "<rect class=\"ovp-d2\" x=\"475.0\""));
+  EXPECT_TRUE(has(two, "<path class=\"ovp-c2\" d=\""));
+}
+
+// A series that lies on an earlier one (every point within a unit and a half of it, at
+// the same samples) is drawn in dashes that leave each earlier one of its group a stretch
+// of its own, so that every series of the legend shows.
+TEST(LineChart, ASeriesOnAnEarlierOneIsDashedSoBothShow) {
+  const auto paths = [](const std::string& svg) {
+    std::vector<std::string> out;
+    for (std::size_t at = svg.find("<path class=\""); at != std::string::npos; at = svg.find("<path class=\"", at + 1))
+      out.push_back(svg.substr(at, svg.find(" d=\"", at) - at));
+    return out;
+  };
+  const ChartSeries a = series_of("a", {1.5, 2.5, 3.5, 4.5}), b = series_of("b", {4.5, 3.5, 2.5, 1.5});
+  // y runs 1.32..4.68 over 234 units: 0.01 is 0.7 of a unit, 0.05 is 3.5 units.
+  EXPECT_EQ(paths(chart({a, b, series_of("c", {1.5, 2.5, 3.51, 4.5}), series_of("d", {1.5, 2.5, 3.5, 4.5})}, 1, 4)),
+            (std::vector<std::string>{
+                "<path class=\"ovp-c\"", "<path class=\"ovp-c2\"",
+                "<path class=\"ovp-c3\" stroke-dasharray=\"8 16\" stroke-dashoffset=\"-8\"",
+                "<path class=\"ovp-c4\" stroke-dasharray=\"8 16\" stroke-dashoffset=\"-16\""}));
+  EXPECT_EQ(paths(chart({a, b, series_of("c", {4.5, 3.5, 2.5, 1.5})}, 1, 4)),
+            (std::vector<std::string>{"<path class=\"ovp-c\"", "<path class=\"ovp-c2\"",
+                                      "<path class=\"ovp-c3\" stroke-dasharray=\"8 8\" stroke-dashoffset=\"-8\""}));
+  // Apart only at one sample, or drawn at other samples: each line shows for itself.
+  EXPECT_EQ(paths(chart({a, series_of("c", {1.5, 2.5, 3.55, 4.5})}, 1, 4)),
+            (std::vector<std::string>{"<path class=\"ovp-c\"", "<path class=\"ovp-c2\""}));
+  ChartSeries gap = a;
+  gap.points[2] = ChartPoint{};
+  EXPECT_EQ(paths(chart({a, gap}, 1, 4)), (std::vector<std::string>{"<path class=\"ovp-c\"", "<path class=\"ovp-c2\""}));
 }
 
 TEST(LineChart, NonFiniteValuesNeverReachTheDocument) {
