@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "orvane/rasterizer.hpp"
@@ -54,8 +55,9 @@ TEST(HalfSize, AFigureImageHalvesToOnePixel) {
     level = half_size(level);
     sides.emplace_back(level.width, level.height);
   }
-  EXPECT_EQ(sides, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
-                       {520, 340}, {260, 170}, {130, 85}, {65, 42}, {32, 21}, {16, 10}, {8, 5}, {4, 2}, {2, 1}, {1, 1}}));
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> halved = {
+      {520, 340}, {260, 170}, {130, 85}, {65, 42}, {32, 21}, {16, 10}, {8, 5}, {4, 2}, {2, 1}, {1, 1}};
+  EXPECT_EQ(sides, halved);
   EXPECT_EQ(level.pixels, (std::vector<std::uint8_t>{255, 255, 255, 255}));
 }
 

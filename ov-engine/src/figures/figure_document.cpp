@@ -15,8 +15,8 @@ namespace ov {
 // A chart's gridlines stop short of every text: they are drawn through a mask that the
 // document writes, which leaves out a clear ground about each text (text_grounds.hpp),
 // so that whatever else lies under a label (the canvas, a shaded band) shows up to its
-// glyphs. A band's legend swatch is edged in the band's full colour, which stands out from the
-// canvas at 3:1 in both themes where the band's pale fill alone would not.
+// glyphs. A band's legend swatch is edged in the band's full colour, which stands out
+// from the canvas at 3:1 in both themes where the band's pale fill alone would not.
 const std::string_view FIGURE_STYLE =
     ".ovp-g{stroke:#8a879455;stroke-width:1}"
     ".ovp-f{fill:none;stroke:#8a8794}"

@@ -57,7 +57,11 @@ std::string unescaped(std::string_view content) {
     if (content[i] == '&') {
       const std::size_t semicolon = content.find(';', i);
       const std::string_view entity = content.substr(i, semicolon == std::string_view::npos ? 0 : semicolon - i + 1);
-      const char c = entity == "&amp;" ? '&' : entity == "&lt;" ? '<' : entity == "&gt;" ? '>' : entity == "&quot;" ? '"' : 0;
+      const char c = entity == "&amp;"    ? '&'
+                     : entity == "&lt;"   ? '<'
+                     : entity == "&gt;"   ? '>'
+                     : entity == "&quot;" ? '"'
+                                          : 0;
       if (c != 0) {
         out += c;
         i = semicolon;

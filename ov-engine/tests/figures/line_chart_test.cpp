@@ -299,7 +299,8 @@ TEST(LineChart, ASeriesOnAnEarlierOneIsDashedSoBothShow) {
             (std::vector<std::string>{"<path class=\"ovp-c\"", "<path class=\"ovp-c2\""}));
   ChartSeries gap = a;
   gap.points[2] = ChartPoint{};
-  EXPECT_EQ(paths(chart({a, gap}, 1, 4)), (std::vector<std::string>{"<path class=\"ovp-c\"", "<path class=\"ovp-c2\""}));
+  EXPECT_EQ(paths(chart({a, gap}, 1, 4)),
+            (std::vector<std::string>{"<path class=\"ovp-c\"", "<path class=\"ovp-c2\""}));
 }
 
 TEST(LineChart, NonFiniteValuesNeverReachTheDocument) {
