@@ -1,6 +1,7 @@
 // The figure rasterizer: a figure's SVG document drawn into straight-alpha RGBA pixels for
 // the current theme, with text set only in the built-in figure fonts.
-// Implemented in src/raster/ (rasterizer.cpp, svg_rewrite.cpp, figure_colours.cpp).
+// Implemented in src/raster/ (rasterizer.cpp, svg_rewrite.cpp, figure_colours.cpp,
+// smaller_levels.cpp).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,14 @@ struct RasterImage {
 // Nothing for an empty text, a text that is not well-formed XML or a document the
 // renderer refuses. Safe to call from several threads at once.
 std::optional<RasterImage> rasterize_figure(std::string_view svg, bool dark, float scale);
+
+// The next smaller level of an image, for drawing it smaller than it was drawn: each side
+// halved (rounded down, at least 1 pixel), each pixel the average of the two by two pixels
+// it covers (two by three or three by three along an odd side's last row or column),
+// weighted by their coverage so that colours keep their hue beside transparent pixels.
+// Straight alpha like its source; an image whose pixels do not match its size gives a
+// transparent one. Implemented in smaller_levels.cpp.
+RasterImage half_size(const RasterImage& image);
 
 // ---- The rewrite applied before rendering (exposed for tests) ----------------------
 
@@ -54,8 +63,7 @@ FigureColour blended_fill(FigureColour colour, double opacity, bool dark);
 // The ink of a value printed on this fill: black or white, whichever stands out more.
 FigureColour cell_value_ink(FigureColour fill);
 // The dark theme's inks: the greys #777381, #5d5b66 and #8a8794 and the text green
-// #0f6949 (written only in this form) become #b4b1bf, #b9b6c4, #a19eac and #1cc286, and
-// the white halo of labels ("stroke:#ffffff") the dark canvas.
+// #0f6949 (written only in this form) become #b4b1bf, #b9b6c4, #a19eac and #1cc286.
 void lighten_inks(std::string& svg);
 // Every value printed in a shaded cell (a "ovp-ht" text right after its "ovp-hp" or
 // "ovp-hn" rectangle) gets the ink of its cell as drawn in this theme, written as its

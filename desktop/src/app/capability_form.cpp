@@ -146,14 +146,25 @@ void reset_to_example(CapabilityPageData& data) {
   data.target = data.example_target;
 }
 
+bool holds_worked_example(const CapabilityPageData& data) {
+  return data.target == data.example_target &&
+         std::all_of(data.inputs.begin(), data.inputs.end(), [](const FormInput& row) {
+           return row.value == row.example_value && row.unit == row.example_unit;
+         });
+}
+
+const char* form_hint(const CapabilityPageData& data) {
+  if (data.target_choice)
+    return "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute.";
+  return holds_worked_example(data) ? "Fill in the inputs (prefilled with a worked example), then press Compute."
+                                    : "Fill in the inputs, then press Compute.";
+}
+
 FormRequests show_form(CapabilityPage& page, const std::optional<std::string>& focus, const Palette& palette) {
   FormRequests asked;
   CapabilityPageData& data = page.data;
   panel::label("Compute", FontFamily::Bold, 17.0f);
-  small_label(data.target_choice
-                  ? "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute."
-                  : "Fill in the inputs (prefilled with a worked example), then press Compute.",
-              palette.muted);
+  small_label(form_hint(data), palette.muted);
   vspace(6.0f);
 
   if (data.target_choice) {

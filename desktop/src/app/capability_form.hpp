@@ -36,4 +36,13 @@ std::string choice_chooser_text(const FormInput& row);
 // target.
 void reset_to_example(CapabilityPageData& data);
 
+// Whether the form holds the worked example: every row its example value and unit, and
+// the example's target.
+bool holds_worked_example(const CapabilityPageData& data);
+
+// The hint above the form: how to choose the quantity to find where the capability lets
+// the user, else how to fill the form, which names the worked example only while the form
+// holds it (after a question it holds the values read, or nothing).
+const char* form_hint(const CapabilityPageData& data);
+
 }  // namespace orvane

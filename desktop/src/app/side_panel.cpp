@@ -79,9 +79,13 @@ void show_side_panel(DesktopApp& app, ToolkitContext& ctx, const Palette& palett
   ImGui::EndChild();
 }
 
-void show_search_row(const CatalogHit& hit, const Palette& palette) {
+void show_search_row(const CatalogHit& hit, const Palette& palette, Rgba8 detail_ink) {
   panel::label(hit.title, FontFamily::Proportional, TextStyles::body, palette.text);
-  panel::label(hit.model_name + " \u00B7 " + hit.topic, FontFamily::Proportional, TextStyles::small, palette.muted);
+  panel::label(hit.model_name + " \u00B7 " + hit.topic, FontFamily::Proportional, TextStyles::small, detail_ink);
+}
+
+Rgba8 search_row_detail_ink(const Palette& palette, bool chosen, bool dark) {
+  return chosen ? header_text(dark) : palette.muted;
 }
 
 void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& palette,
@@ -127,7 +131,7 @@ void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& pa
     ImGui::SetCursorScreenPos(ImVec2(start.x + 8.0f, start.y + 5.0f));
     ImGui::BeginGroup();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(width - 16.0f, 1.0f));
-    show_search_row(hits[i], palette);
+    show_search_row(hits[i], palette, search_row_detail_ink(palette, i == app.search_selection, app.dark));
     ImGui::PopTextWrapPos();
     ImGui::EndGroup();
     const ImVec2 end(start.x + width, ImGui::GetItemRectMax().y + 5.0f);

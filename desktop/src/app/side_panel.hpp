@@ -22,8 +22,11 @@ void show_side_panel(DesktopApp& app, ToolkitContext& ctx, const Palette& palett
 // The results area: the hit rows, or the browse tree while the search text is blank.
 void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& palette,
                          const std::vector<CatalogHit>& hits);
-// One result row: the title, then "{model} · {topic}".
-void show_search_row(const CatalogHit& hit, const Palette& palette);
+// One result row: the title, then "{model} · {topic}" in `detail_ink`.
+void show_search_row(const CatalogHit& hit, const Palette& palette, Rgba8 detail_ink);
+// The ink of a row's "{model} · {topic}" line: `muted`, and on the chosen row's pink
+// tint the header ink, which clears 4.5:1 on the pink where `muted` does not.
+Rgba8 search_row_detail_ink(const Palette& palette, bool chosen, bool dark);
 
 // What a click in the browse tree asks for, noted while the tree is drawn.
 struct BrowseTreeFrame {

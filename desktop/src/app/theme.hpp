@@ -46,9 +46,10 @@ Rgba8 selection_fill(bool dark);
 Rgba8 compute_fill();
 // Window border colour of the theme.
 Rgba8 window_border(bool dark);
-// The ink of a collapsing header's text (the side panel's topic names): `muted` made
-// darker (light) or lighter (dark) in its own hue, so that it clears 4.5:1 on the header's
-// fill at rest (the selection fill over `faint`) and hovered.
+// The ink of a collapsing header's text (the side panel's topic names), and of secondary
+// text on the chosen search result's tint: `muted` made darker (light) or lighter (dark)
+// in its own hue, so that it clears 4.5:1 on the header's fill at rest (the selection fill
+// over `faint`) and hovered, and on the tint.
 Rgba8 header_text(bool dark);
 
 // Dear ImGui blends with straight alpha: an opaque colour passes as it is, a premultiplied

@@ -12,6 +12,7 @@
 
 #include "frame_schedule.hpp"
 #include "key_events.hpp"
+#include "orvane/rasterizer.hpp"
 
 namespace orvane {
 
@@ -26,6 +27,10 @@ void on_glfw_error(int code, const char* description) {
   last_glfw_error() = description ? description : ("GLFW error " + std::to_string(code));
 }
 
+// A figure is drawn at twice its size and shown smaller: the texture holds every smaller
+// level down to one pixel, each averaged from the one before, and is sampled between the
+// two levels nearest the shown size (trilinear filtering), so that thin strokes and text
+// stay whole and smooth at any size the window gives them.
 std::uint64_t create_texture(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
   GLuint id = 0;
   glGenTextures(1, &id);
@@ -33,15 +38,27 @@ std::uint64_t create_texture(const std::uint8_t* rgba, std::uint32_t width, std:
   GLint previous = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
   glBindTexture(GL_TEXTURE_2D, id);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  // Straight RGBA, as Dear ImGui blends it; one level, no mipmaps.
+  // Straight RGBA, as Dear ImGui blends it.
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
                GL_UNSIGNED_BYTE, rgba);
+  RasterImage level{std::vector<std::uint8_t>(rgba, rgba + static_cast<std::size_t>(width) * height * 4), width,
+                    height};
+  GLint levels = 0;
+  while (level.width > 1 || level.height > 1) {
+    level = half_size(level);
+    glTexImage2D(GL_TEXTURE_2D, ++levels, GL_RGBA8, static_cast<GLsizei>(level.width),
+                 static_cast<GLsizei>(level.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, level.pixels.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
+  // Half a level towards the larger one: the blend of two levels is otherwise softer than
+  // the shown size needs (at the default window size, a figure shows at 0.41 of its image).
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -0.5f);
   glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
   return id;
 }

@@ -100,8 +100,6 @@ void lighten_inks(std::string& svg) {
   // The green of texts is the light theme's darker ink of the lines' green; on the dark
   // canvas and its bands a lighter ink of that hue stands out.
   replace_all(svg, "#0f6949", "#1cc286");
-  // The halo of labels is the canvas's colour.
-  replace_all(svg, "stroke:#ffffff", "stroke:" + hex_text(figure_canvas(true)));
 }
 
 FigureColour figure_canvas(bool dark) { return dark ? FigureColour{0x1d, 0x1c, 0x25} : kWhite; }

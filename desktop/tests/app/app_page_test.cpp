@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <functional>
 #include <span>
 #include <limits>
 
@@ -129,7 +130,8 @@ TEST_F(Page, OpeningACapabilityShowsItsWorkedExampleAndComputesIt) {
   finish();
   std::string text = ui.frame_text();
   for (std::string_view part : {"Linear Algebra \u00B7 Determinants", "Adjugate (classical adjoint) of a matrix",
-                                "Compute", "Answer", "Figures for these inputs", "Entries of adj(A)",
+                                "Compute", "Fill in the inputs (prefilled with a worked example), then press Compute.",
+                                "Answer", "Figures for these inputs", "Entries of adj(A)",
                                 "Each cell is one cofactor.", "This figure could not be drawn."})
     EXPECT_TRUE(contains(text, part)) << part << "\nnot in:\n" << text;
   EXPECT_FALSE(contains(text, "Not computed"));
@@ -254,6 +256,40 @@ TEST(PageForm, ResetPutsTheWorkedExampleBack) {
   EXPECT_EQ(data.inputs[0].value, "3");
   EXPECT_EQ(data.inputs[0].unit, "kg");
   EXPECT_EQ(data.target, "E");
+}
+
+// The form says it is prefilled with a worked example only while it holds one: a value,
+// a unit or a target changed, or a form emptied by a question, is the user's own.
+TEST(PageForm, TheHintNamesTheWorkedExampleOnlyWhileTheFormHoldsIt) {
+  constexpr const char* kExample = "Fill in the inputs (prefilled with a worked example), then press Compute.";
+  constexpr const char* kOwn = "Fill in the inputs, then press Compute.";
+  CapabilityPageData example;
+  example.inputs.resize(2);
+  example.inputs[0].value = example.inputs[0].example_value = "[[1, 2], [3, 4]]";
+  example.inputs[1].value = example.inputs[1].example_value = "2";
+  example.inputs[1].unit = example.inputs[1].example_unit = "m";
+  struct Case {
+    const char* what;
+    std::function<void(CapabilityPageData&)> change;
+    const char* hint;
+  } cases[] = {
+      {"the worked example", [](CapabilityPageData&) {}, kExample},
+      {"a value changed", [](CapabilityPageData& d) { d.inputs[0].value = "[[5]]"; }, kOwn},
+      {"a value emptied", [](CapabilityPageData& d) { d.inputs[1].value.clear(); }, kOwn},
+      {"a unit changed", [](CapabilityPageData& d) { d.inputs[1].unit = "cm"; }, kOwn},
+      {"another target", [](CapabilityPageData& d) { d.target = "x"; }, kOwn},
+      {"changed and put back", [](CapabilityPageData& d) { d.inputs[0].value = "[[5]]"; reset_to_example(d); },
+       kExample},
+  };
+  for (const Case& c : cases) {
+    CapabilityPageData data = example;
+    c.change(data);
+    EXPECT_STREQ(form_hint(data), c.hint) << c.what;
+    data.target_choice = true;  // a quantity to choose says how, whatever the form holds
+    EXPECT_STREQ(form_hint(data),
+                 "Choose the quantity to find, fill in the others (any unit of the right kind), then press Compute.")
+        << c.what;
+  }
 }
 
 // A hand-made page with a target choice, an optional number, choices and a unit.
@@ -605,6 +641,9 @@ TEST_F(Reading, AnIncompleteReadingShowsTheMessageAndFocusesTheNeededInput) {
   std::string text = ui.frame_text();
   EXPECT_TRUE(contains(text, "I need the matrix A.")) << text;
   EXPECT_FALSE(contains(text, "Read from the question"));
+  // The form holds nothing of the worked example.
+  EXPECT_TRUE(contains(text, "Fill in the inputs, then press Compute.")) << text;
+  EXPECT_FALSE(contains(text, "prefilled"));
   ui.frame();
   ui.frame();
   EXPECT_TRUE(ImGui::GetIO().WantTextInput);  // the field of A has the keyboard

@@ -5,9 +5,11 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "headless_ui.hpp"
 #include "model_overview.hpp"
+#include "orvane/rasterizer.hpp"
 #include "page_opener.hpp"
 #include "panel_text.hpp"
 #include "ov/reader_index.hpp"
@@ -191,6 +193,25 @@ TEST_F(Panels, ATitleWiderThanThePanelEndsWithAnEllipsisAndShowsWholeOnHover) {
 TEST(SidePanel, TheSelectionTintScalesTheAccent) {
   EXPECT_EQ(search_selection_tint({100, 200, 255, 255}, false), (Rgba8{10, 20, 26, 26}));
   EXPECT_EQ(search_selection_tint({100, 200, 255, 255}, true), (Rgba8{22, 44, 56, 56}));
+}
+
+// Both lines of the chosen result clear 4.5:1 on its tint, drawn over the panel's
+// surfaces, in both themes; the other rows keep the muted line.
+TEST(SidePanel, TheChosenResultsLinesStandOutFromItsTint) {
+  const auto as_figure_colour = [](Rgba8 c) { return FigureColour{c.r, c.g, c.b}; };
+  for (const bool dark : {false, true}) {
+    const Palette& p = palette_for(dark);
+    const Rgba8 tint = search_selection_tint(selection_hue(dark), dark);  // premultiplied
+    for (const Rgba8 under : {p.faint, p.panel}) {
+      const auto over = [&](std::uint8_t top, std::uint8_t below) {
+        return static_cast<std::uint8_t>(std::lround(top + (255 - tint.a) / 255.0 * below));
+      };
+      const FigureColour shown{over(tint.r, under.r), over(tint.g, under.g), over(tint.b, under.b)};
+      for (const Rgba8 ink : {p.text, search_row_detail_ink(p, true, dark)})
+        EXPECT_GE(contrast_ratio(as_figure_colour(ink), shown), 4.5) << (dark ? "dark" : "light");
+    }
+    EXPECT_EQ(search_row_detail_ink(p, false, dark), p.muted);
+  }
 }
 
 // ---- Not-understood panel ----

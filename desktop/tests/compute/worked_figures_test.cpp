@@ -1,7 +1,8 @@
 // The figures of every capability's worked example as a user sees them, in both themes:
 // every text line lies inside the canvas, measured by the renderer with the figure fonts;
 // every text stands out from whatever is drawn under it (the canvas, a shaded band, a
-// cell); and no text meets another text, a line, a dot, a marker, a bar or the frame.
+// cell); no text meets another text, a line, a dot, a marker, a bar or the frame; and, at
+// the size the window shows them, every label stands on its own ground, clear of gridlines.
 #include <gtest/gtest.h>
 #include <librsvg/rsvg.h>
 #include <libxml/parser.h>
@@ -44,21 +45,10 @@ struct TextBox {
   RsvgRectangle ink;
 };
 
-// The document with the halos of its texts left out: a halo paints the canvas's own
-// colour under the glyphs, so what a text covers is its glyphs, and what its halo reaches
-// is checked on its own.
-std::string without_halos(const std::string& svg) {
-  const std::size_t halo = svg.find(";paint-order:stroke}");
-  if (halo == std::string::npos) return svg;
-  const std::size_t rule = svg.rfind('}', halo) + 1;
-  return svg.substr(0, rule) + svg.substr(svg.find('}', halo) + 1);
-}
-
 // Every text element's glyph box in canvas units, as the renderer sets it with the
 // figure fonts, in document order (a blank text paints an empty box). The elements are
 // numbered so that the renderer can be asked about each.
-std::vector<TextBox> text_boxes(const std::string& document) {
-  const std::string svg = without_halos(document);
+std::vector<TextBox> text_boxes(const std::string& svg) {
   std::string numbered;
   std::vector<std::string> texts;
   for (std::size_t at = 0;;) {
@@ -315,12 +305,10 @@ struct Text {
   std::string css_class;
 };
 
-// One figure as drawn: its filled shapes and lines in drawing order, its gridlines, and
-// its texts.
+// One figure as drawn: its filled shapes and lines in drawing order, and its texts.
 struct Drawing {
   std::vector<Shape> shapes;
   std::vector<Segment> lines;
-  std::vector<Segment> gridlines;
   std::vector<Text> texts;
 };
 
@@ -393,10 +381,6 @@ void walk(xmlNode* first, bool clipped, const std::map<std::string, Paint>& fill
     if (name == "path" && stroked_line) {
       for (Segment s : path_segments(attribute(n, "d")))
         if (const auto part = clipped ? clipped_to_plot(s) : std::optional<Segment>(s)) out.lines.push_back(*part);
-    }
-    if (name == "line" && css == "ovp-g") {
-      const Segment s{number(n, "x1"), number(n, "y1"), number(n, "x2"), number(n, "y2")};
-      if (const auto part = clipped ? clipped_to_plot(s) : std::optional<Segment>(s)) out.gridlines.push_back(*part);
     }
     if (name == "line" && stroked_line) {
       const Segment s{number(n, "x1"), number(n, "y1"), number(n, "x2"), number(n, "y2")};
@@ -498,79 +482,31 @@ bool crosses(const RsvgRectangle& box, const Segment& s) {
   return !(std::all_of(c, c + 4, [](double v) { return v > 0; }) || std::all_of(c, c + 4, [](double v) { return v < 0; }));
 }
 
-// The classes whose texts carry a halo: a stroke of the canvas colour, at least two units
-// wide, painted under the glyphs, so that a gridline under the text stops short of them.
-std::set<std::string> haloed_classes(const std::string& svg, bool dark) {
-  const std::size_t open = svg.find("<style>"), close = svg.find("</style>");
-  const std::string style = svg.substr(open + 7, close - open - 7);
-  const orvane::FigureColour canvas = orvane::figure_canvas(dark);
-  std::set<std::string> haloed;
-  for (std::size_t brace = style.find('{'); brace != std::string::npos; brace = style.find('{', brace + 1)) {
-    const std::size_t start = style.rfind('}', brace) == std::string::npos ? 0 : style.rfind('}', brace) + 1;
-    const std::string body = style.substr(brace + 1, style.find('}', brace) - brace - 1);
-    const std::size_t stroke = body.find("stroke:#"), width = body.find("stroke-width:");
-    if (body.find("paint-order:stroke") == std::string::npos || stroke == std::string::npos ||
-        width == std::string::npos || hex_colour(body.substr(stroke + 8, 6)) != canvas ||
-        std::stod(body.substr(width + 13)) < 2)
-      continue;
-    std::stringstream selectors(style.substr(start, brace - start));
-    for (std::string selector; std::getline(selectors, selector, ',');)
-      if (selector.size() > 1 && selector[0] == '.') haloed.insert(selector.substr(1));
-  }
-  return haloed;
-}
-
-// A gridline under a label stops short of its glyphs: the label carries a halo of the
-// canvas colour, in both themes.
-TEST(WorkedFigures, EveryTextAGridlineCrossesCarriesAHaloInBothThemes) {
-  for (const bool dark : {false, true}) {
-    std::size_t crossed = 0;
-    for (const WorkedFigure& figure : worked_figures()) {
-      const std::string svg = orvane::rewrite_figure_svg(figure.svg, dark);
-      const Drawing drawing = drawing_of(svg);
-      const std::vector<TextBox> boxes = text_boxes(svg);
-      ASSERT_EQ(boxes.size(), drawing.texts.size()) << figure.slug;
-      const std::set<std::string> haloed = haloed_classes(svg, dark);
-      for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (boxes[i].ink.width <= 0) continue;
-        for (const Segment& gridline : drawing.gridlines) {
-          if (!crosses(boxes[i].ink, gridline)) continue;
-          EXPECT_EQ(haloed.count(drawing.texts[i].css_class), 1u)
-              << figure.slug << (dark ? " (dark): \"" : " (light): \"") << boxes[i].text << "\" ("
-              << drawing.texts[i].css_class << ") lies on a gridline from (" << gridline.x0 << ", " << gridline.y0
-              << ") to (" << gridline.x1 << ", " << gridline.y1 << ")";
-          ++crossed;
-          break;
-        }
-      }
-    }
-    EXPECT_GE(crossed, 100u);  // marker labels, point labels and legends in the plot
-  }
-}
-
-// A legend swatch in the plot stands on the bands it names, whose pale fills alone are
-// hard to tell from the canvas and from each other: its edge stands out from the canvas
-// at 3:1 or more in both themes (positive definiteness, linear independence).
-TEST(WorkedFigures, EveryLegendSwatchInThePlotIsEdgedToStandOutInBothThemes) {
+// Every legend swatch stands out from the canvas at 3:1 or more in both themes: by its
+// fill when that is opaque (a line's own colour), else by its edge (a band's pale fill,
+// hard to tell from the canvas and from the bands it stands on, edged in its full colour).
+TEST(WorkedFigures, EveryLegendSwatchStandsOutFromTheCanvasInBothThemes) {
   for (const bool dark : {false, true}) {
     std::size_t swatches = 0;
     for (const WorkedFigure& figure : worked_figures()) {
       const std::string svg = orvane::rewrite_figure_svg(figure.svg, dark);
       const std::string style = svg.substr(svg.find("<style>"), svg.find("</style>") - svg.find("<style>"));
       for (const Shape& shape : drawing_of(svg).shapes) {
-        if (shape.box.width != 12 || shape.box.height != 10 || !inside(kPlot, shape.box.x, shape.box.y)) continue;
+        if (shape.box.width != 12 || shape.box.height != 10) continue;
         const std::size_t rule = style.find("." + shape.css_class + "{");
+        ASSERT_NE(rule, std::string::npos) << figure.slug << ": " << shape.css_class;
         const std::size_t stroke = style.find("stroke:#", rule);
-        ASSERT_TRUE(rule != std::string::npos && stroke < style.find('}', rule))
-            << figure.slug << ": " << shape.css_class;
-        const std::optional<orvane::FigureColour> edge = hex_colour(style.substr(stroke + 8, 6));
-        ASSERT_TRUE(edge.has_value());
-        EXPECT_GE(orvane::contrast_ratio(*edge, orvane::figure_canvas(dark)), 3.0)
+        const bool edged = stroke < style.find('}', rule);
+        const std::optional<orvane::FigureColour> seen =
+            edged ? hex_colour(style.substr(stroke + 8, 6)) : std::optional(shape.paint.colour);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_TRUE(edged || shape.paint.alpha == 1) << figure.slug << ": " << shape.css_class << " is a pale fill";
+        EXPECT_GE(orvane::contrast_ratio(*seen, orvane::figure_canvas(dark)), 3.0)
             << figure.slug << (dark ? " (dark): " : " (light): ") << shape.css_class;
         ++swatches;
       }
     }
-    EXPECT_GE(swatches, 8u);  // yes and no of positive definiteness and linear independence
+    EXPECT_GE(swatches, 90u);  // the entries of several series, and the bands of yes and no
   }
 }
 
@@ -581,7 +517,6 @@ TEST(WorkedFigures, NoTextMeetsAnotherTextOrWhatIsDrawn) {
     const Drawing drawing = drawing_of(svg);
     const std::vector<TextBox> boxes = text_boxes(svg);
     ASSERT_EQ(boxes.size(), drawing.texts.size()) << figure.slug;
-    const std::set<std::string> haloed = haloed_classes(svg, false);
     // Marks a text must not stand on: dots, markers, bars and swatches; a cell holds its value.
     std::vector<const Shape*> marks;
     for (const Shape& shape : drawing.shapes) {
@@ -593,11 +528,8 @@ TEST(WorkedFigures, NoTextMeetsAnotherTextOrWhatIsDrawn) {
       const RsvgRectangle& ink = boxes[i].ink;
       if (ink.width <= 0) continue;
       const std::string& text = boxes[i].text;
-      // A halo reaches a unit beyond the glyphs and covers what was drawn before its text.
-      const double halo = haloed.count(drawing.texts[i].css_class) != 0 ? 1 : 0;
-      const RsvgRectangle reach{ink.x - halo, ink.y - halo, ink.width + 2 * halo, ink.height + 2 * halo};
       for (std::size_t j = 0; j < i; ++j)
-        EXPECT_FALSE(boxes[j].ink.width > 0 && boxes_meet(reach, boxes[j].ink))
+        EXPECT_FALSE(boxes[j].ink.width > 0 && boxes_meet(ink, boxes[j].ink))
             << figure.slug << ": \"" << text << "\" meets \"" << boxes[j].text << "\"";
       // A line's stroke reaches a unit beyond its middle.
       const RsvgRectangle stroked{ink.x - 1, ink.y - 1, ink.width + 2, ink.height + 2};
@@ -612,6 +544,159 @@ TEST(WorkedFigures, NoTextMeetsAnotherTextOrWhatIsDrawn) {
     }
   }
   EXPECT_GE(checked, 2000u);
+}
+
+// ---- As the window shows a figure ------------------------------------------------------
+
+// The window shows a figure's image at about 0.83 of the canvas's size at its default
+// size (1320 x 860): two figures side by side in the page's column.
+constexpr float kShownScale = 0.83f;
+
+// One figure drawn at the shown size, over the canvas it is shown on: one opaque colour
+// per pixel, and the coverage of each pixel.
+struct Shown {
+  long width = 0, height = 0;
+  std::vector<orvane::FigureColour> colours;
+  std::vector<std::uint8_t> alpha;
+  // Whether a pixel differs from the other image's by more than `by` in a channel.
+  bool operator()(long x, long y, const Shown& other, int by = 2) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    const orvane::FigureColour a = colours[y * width + x], b = other.colours[y * width + x];
+    return std::abs(a.r - b.r) > by || std::abs(a.g - b.g) > by || std::abs(a.b - b.b) > by;
+  }
+};
+
+// The figure with these rules added at the end of its style sheet, as the window shows it.
+Shown shown(const std::string& svg, std::string_view rules, bool dark) {
+  std::string styled = svg;
+  styled.insert(styled.find("</style>"), rules);
+  const std::optional<orvane::RasterImage> image = orvane::rasterize_figure(styled, dark, kShownScale);
+  EXPECT_TRUE(image.has_value());
+  Shown out;
+  if (!image) return out;
+  out.width = image->width;
+  out.height = image->height;
+  out.colours.resize(static_cast<std::size_t>(out.width * out.height));
+  out.alpha.resize(out.colours.size());
+  const orvane::FigureColour canvas = orvane::figure_canvas(dark);
+  for (std::size_t i = 0; i < out.colours.size(); ++i) {
+    const std::uint8_t* p = &image->pixels[4 * i];
+    const int a = p[3];
+    out.colours[i] = {static_cast<std::uint8_t>((a * p[0] + (255 - a) * canvas.r + 127) / 255),
+                      static_cast<std::uint8_t>((a * p[1] + (255 - a) * canvas.g + 127) / 255),
+                      static_cast<std::uint8_t>((a * p[2] + (255 - a) * canvas.b + 127) / 255)};
+    out.alpha[i] = p[3];
+  }
+  return out;
+}
+
+constexpr std::string_view kNoGridlines = ".ovp-g{display:none}";
+// The glyphs alone: a text's fill, without any stroke it may have.
+constexpr std::string_view kTextsOnly =
+    "line,path,rect,circle,ellipse,polygon,polyline{display:none}text{stroke:none!important}";
+constexpr std::string_view kNoTexts = ".ovp-g,text{display:none}";
+
+// The pixels within `reach` pixels (across and down) of a marked pixel.
+std::vector<bool> widened(std::vector<bool> marked, long width, long height, long reach) {
+  std::vector<bool> across(marked.size());
+  for (long y = 0; y < height; ++y)
+    for (long x = 0; x < width; ++x)
+      if (marked[y * width + x])
+        for (long d = std::max(0L, x - reach); d <= std::min(width - 1, x + reach); ++d) across[y * width + d] = true;
+  for (long y = 0; y < height; ++y)
+    for (long x = 0; x < width; ++x)
+      if (across[y * width + x])
+        for (long d = std::max(0L, y - reach); d <= std::min(height - 1, y + reach); ++d) marked[d * width + x] = true;
+  return marked;
+}
+
+// Every label stands on its own ground as the window shows the figure, in both themes:
+// - the gridlines stop short of it: no pixel that they change (the image with them against
+//   the image without) lies within one pixel of a pixel that a text inks (the image of the
+//   texts alone);
+// - its ground is whatever else lies under it (the canvas, a shaded band, a cell): a text
+//   paints its glyphs and nothing around them, so the texts change no pixel they do not ink.
+TEST(WorkedFigures, EveryLabelStandsOnItsOwnGroundAsShownInBothThemes) {
+  for (const bool dark : {false, true}) {
+    std::size_t near_gridlines = 0;  // figures with a glyph within 4 pixels of a gridline
+    std::size_t over_bands = 0;      // figures with a text on a shaded band
+    for (const WorkedFigure& figure : worked_figures()) {
+      const std::string where = figure.slug + (dark ? " (dark)" : " (light)");
+      const Shown full = shown(figure.svg, "", dark), bare = shown(figure.svg, kNoGridlines, dark),
+                  texts = shown(figure.svg, kTextsOnly, dark), blank = shown(figure.svg, kNoTexts, dark);
+      const long w = full.width, h = full.height;
+      std::vector<bool> gridline(static_cast<std::size_t>(w * h));
+      std::size_t painted = 0;
+      for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) {
+          gridline[y * w + x] = full(x, y, bare);
+          painted += texts.alpha[y * w + x] == 0 && bare(x, y, blank);
+        }
+      EXPECT_EQ(painted, 0u) << where << ": " << painted << " pixels painted beside the glyphs";
+      over_bands += figure.svg.find("<rect class=\"ovp-w") != std::string::npos;
+
+      const std::vector<bool> within_one = widened(gridline, w, h, 1), within_four = widened(gridline, w, h, 4);
+      std::size_t touching = 0;
+      bool near = false;
+      long first = -1;
+      for (long i = 0; i < w * h; ++i) {
+        if (texts.alpha[i] < 26) continue;  // not a tenth of a glyph
+        near = near || within_four[i];
+        if (within_one[i] && touching++ == 0) first = i;
+      }
+      EXPECT_EQ(touching, 0u) << where << ": " << touching << " glyph pixels beside a gridline, the first at ("
+                              << (first % w) / kShownScale << ", " << (first / w) / kShownScale << ") on the canvas";
+      near_gridlines += near;
+    }
+    EXPECT_GE(near_gridlines, 100u);  // labels in the plot, between gridlines
+    EXPECT_GE(over_bands, 4u);        // the band legends of positive definiteness and linear independence
+  }
+}
+
+// The classes of a chart's series lines ("ovp-c", "ovp-c2", ...) and of its legend's
+// swatches, by the series' number ("", "2", ...).
+std::set<std::string> series_drawn(const std::string& svg) {
+  std::set<std::string> out;
+  constexpr std::string_view kLine = "<path class=\"ovp-c";
+  for (std::size_t at = svg.find(kLine); at != std::string::npos; at = svg.find(kLine, at + 1))
+    out.insert(svg.substr(at + kLine.size(), svg.find('"', at + kLine.size()) - at - kLine.size()));
+  return out;
+}
+std::set<std::string> series_in_legend(const std::string& svg) {
+  std::set<std::string> out;
+  constexpr std::string_view kSwatch = "<rect class=\"ovp-d";
+  for (std::size_t at = svg.find(kSwatch); at != std::string::npos; at = svg.find(kSwatch, at + 1)) {
+    const std::size_t end = svg.find("/>", at);
+    if (svg.substr(at, end - at).find(" width=\"12\" height=\"10\"") == std::string::npos) continue;
+    out.insert(svg.substr(at + kSwatch.size(), svg.find('"', at + kSwatch.size()) - at - kSwatch.size()));
+  }
+  return out;
+}
+
+// A chart of several series names every series it draws in its legend, and every series
+// of its legend shows in the plot as the window shows it, in both themes: without that
+// series' line, pixels of the figure change colour plainly (by more than a quarter of a
+// channel's range), as they would not for a line that only peeks out beside a later one.
+TEST(WorkedFigures, EverySeriesOfALegendShowsInThePlotInBothThemes) {
+  std::size_t charts = 0;
+  for (const WorkedFigure& figure : worked_figures()) {
+    const std::set<std::string> drawn = series_drawn(figure.svg);
+    if (drawn.size() < 2) continue;
+    EXPECT_EQ(series_in_legend(figure.svg), drawn) << figure.slug;
+    ++charts;
+    for (const bool dark : {false, true}) {
+      const Shown full = shown(figure.svg, "", dark);
+      for (const std::string& n : drawn) {
+        const Shown without = shown(figure.svg, "path.ovp-c" + n + "{display:none}", dark);
+        std::size_t changed = 0;
+        for (long y = 0; y < full.height; ++y)
+          for (long x = 0; x < full.width; ++x) changed += full(x, y, without, 64);
+        EXPECT_GE(changed, 40u) << figure.slug << (dark ? " (dark)" : " (light)") << ": series ovp-c" << n
+                                << " shows in " << changed << " pixels";
+      }
+    }
+  }
+  EXPECT_GE(charts, 30u);
 }
 
 }  // namespace

@@ -103,15 +103,6 @@ TEST(FigureRewrite, DarkThemeLightensOnlyTheFourLowerCaseInks) {
   EXPECT_EQ(rewrite_figure_svg(svg, false), svg);
 }
 
-// The halo of labels is the canvas's colour in each theme; a white fill stays white.
-TEST(FigureRewrite, DarkThemeGivesTheLabelsHaloItsCanvas) {
-  const std::string svg =
-      R"J(<svg><style>.h{stroke:#ffffff;stroke-width:2px;paint-order:stroke}.w{fill:#ffffff}</style></svg>)J";
-  EXPECT_EQ(rewrite_figure_svg(svg, true),
-            R"J(<svg><style>.h{stroke:#1d1c25;stroke-width:2px;paint-order:stroke}.w{fill:#ffffff}</style></svg>)J");
-  EXPECT_EQ(rewrite_figure_svg(svg, false), svg);
-}
-
 TEST(FigureRewrite, ImageSidesAreBoundedAndNeverZero) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const struct {

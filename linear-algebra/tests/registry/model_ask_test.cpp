@@ -21,6 +21,7 @@
 #include "ov/json.hpp"
 #include "ov/model.hpp"
 #include "ov/question_template.hpp"
+#include "ov/reader_index.hpp"
 
 namespace la {
 namespace {
@@ -461,9 +462,6 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
       // The cross product ranks first by key among equal scores; its vectors are 3-D.
       {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "NEEDS_INPUT", "dot_product",
        "the question asks about '\u00B7', which this capability does not mention"},
-      // No word names a determinant, so none is a candidate: the cross product ranks first, but
-      // only the 2-D Poisson problem among the candidates takes a 3 x 3 matrix.
-      {"If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|", "NEEDS_INPUT", "poisson_2d", "it needs: f, h"},
       // The 2 x 2 and 3 x 3 determinants tie and the 2 x 2 comes first by key.
       {"In Problems 7-14, find the value of each determinant. [[1, 3, -2], [6, 1, -5], [8, 2, 3]]", "NEEDS_INPUT",
        "determinant_3x3",
@@ -507,6 +505,38 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
     EXPECT_EQ(message.find("'*'"), std::string::npos) << message;
     const std::size_t points = message.find(kPoints);
     EXPECT_TRUE(points == std::string::npos || message.find(kPoints, points + 1) == std::string::npos) << message;
+  }
+}
+
+// A name the question assigns a value to stands for the user's value, wherever the
+// question writes it: it is no word of a capability, neither for reading the question nor
+// for the closest capabilities offered when none reads it (the "D" of "If D = [[...]]" is
+// not the "D" of "2-D" or "3-D"). It still points, name for name and written the same, to a
+// capability that takes an input of that name.
+TEST(ModelAsk, ANameTheQuestionAssignsAValueToIsNoWordOfACapability) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;  // "null" when none reads it
+  } cases[] = {
+      {"If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|", "UNRECOGNIZED_FORMAT", "null"},
+      {"Let D = (5, 6, 5)", "UNRECOGNIZED_FORMAT", "null"},
+      // The d of a tridiagonal system's right-hand side, and the u and v of a dot product.
+      {"Let d = (5, 6, 5)", "NEEDS_INPUT", "tridiagonal_solve"},
+      {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "NEEDS_INPUT", "dot_product"},
+      // Words no value is assigned to still count, the "2-D" of the name among them.
+      {"Solve the 2-D Poisson equation with f = [[1, 1], [1, 1]] and h = 0.5", "NEEDS_INPUT", "poisson_2d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    if (std::string_view(c.capability) != "null") continue;
+    const std::string hits = ov::search_capabilities(model, c.question, 20);
+    for (const char* d_word : {"\"poisson_2d\"", "\"poisson_1d\"", "\"cross_product\"", "\"tridiagonal_solve\""})
+      EXPECT_EQ(hits.find(d_word), std::string::npos) << hits;
   }
 }
 

@@ -160,6 +160,8 @@ void y_axis_title(std::string& svg, std::string_view title, double room, double 
 
 void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axis, std::string_view x_title,
                std::string_view y_title, std::string_view title) {
+  // The gridlines in one group, which stops them short of every text, then the tick labels.
+  std::string gridlines, labels;
   if (x_axis != nullptr) {
     for (double v : axis_ticks(*x_axis)) {
       const double x = axis_pixel(*x_axis, v);
@@ -169,9 +171,9 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
       // A label centred on a tick near an edge is moved in just far enough to stay whole.
       const double half = figure_text_width(label, kTickTextStyle) / 2;
       const double lx = std::clamp(x, svg::kCanvasMargin + half, svg::kCanvasWidth - svg::kCanvasMargin - half);
-      svg += "<line class=\"ovp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px + "\" y2=\"278\"/>";
-      svg += "<text class=\"ovp-t\" x=\"" + svg::fixed(lx) + "\" y=\"298\" text-anchor=\"middle\">" +
-             xml_escape(label) + "</text>";
+      gridlines += "<line class=\"ovp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px + "\" y2=\"278\"/>";
+      labels += "<text class=\"ovp-t\" x=\"" + svg::fixed(lx) + "\" y=\"298\" text-anchor=\"middle\">" +
+                xml_escape(label) + "</text>";
     }
   }
   double ticks_left = 90;
@@ -180,15 +182,21 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
       const double y = axis_pixel(*y_axis, v);
       if (!svg::all_finite({y})) continue;
       const std::string py = svg::fixed(y);
-      svg += "<line class=\"ovp-g\" x1=\"96\" y1=\"" + py + "\" x2=\"504\" y2=\"" + py + "\"/>";
+      gridlines += "<line class=\"ovp-g\" x1=\"96\" y1=\"" + py + "\" x2=\"504\" y2=\"" + py + "\"/>";
       const std::string label = format_sig_digits(v, 4);
       const double width = figure_text_width(label, kTickTextStyle);
       const double right = std::max(90.0, svg::kCanvasMargin + width);
       ticks_left = std::min(ticks_left, right - width);
-      svg += "<text class=\"ovp-t\" x=\"" + svg::shortest(right) + "\" y=\"" + svg::fixed(y + 5) +
-             "\" text-anchor=\"end\">" + xml_escape(label) + "</text>";
+      labels += "<text class=\"ovp-t\" x=\"" + svg::shortest(right) + "\" y=\"" + svg::fixed(y + 5) +
+                "\" text-anchor=\"end\">" + xml_escape(label) + "</text>";
     }
   }
+  if (!gridlines.empty()) {
+    svg::open_gridlines(svg);
+    svg += gridlines;
+    svg += "</g>";
+  }
+  svg += labels;
   svg += "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>";
   // Axis titles are centred at x 300 below the plot and at y 161 beside it.
   constexpr double kXTitleRoom = 2 * (svg::kCanvasWidth - svg::kCanvasMargin - 300);

@@ -1,5 +1,7 @@
 // The figure document: one line of SVG with a fixed root element, the one style sheet,
 // an accessible title and description, and the drawer's body with its clip ids.
+#include "svg_text.hpp"
+#include "text_grounds.hpp"
 #include "ov/figures.hpp"
 
 namespace ov {
@@ -10,11 +12,11 @@ namespace ov {
 // stand. The desktop's dark theme swaps these three inks and the line grey #8a8794 as
 // text, so they appear here only in exactly this form.
 //
-// The texts that may stand in the plot (labels of points, legends, the marked point's
-// label) carry a halo of the canvas's white, written only as "stroke:#ffffff", which the
-// dark theme swaps for its canvas: a gridline under a label stops short of its glyphs.
-// A band's legend swatch is edged in the band's full colour, which stands out from the
-// canvas at 3:1 in both themes where the band's pale fill alone would not.
+// A chart's gridlines stop short of every text: they are drawn through a mask that the
+// document writes, which leaves out a clear ground about each text (text_grounds.hpp),
+// so that whatever else lies under a label (the canvas, a shaded band) shows up to its
+// glyphs. A band's legend swatch is edged in the band's full colour, which stands out
+// from the canvas at 3:1 in both themes where the band's pale fill alone would not.
 const std::string_view FIGURE_STYLE =
     ".ovp-g{stroke:#8a879455;stroke-width:1}"
     ".ovp-f{fill:none;stroke:#8a8794}"
@@ -49,7 +51,6 @@ const std::string_view FIGURE_STYLE =
     ".ovp-vt{fill:#0f6949;font-family:ui-monospace,Menlo,Consolas,monospace;font-size:13px}"
     ".ovp-hp{fill:#e0306f}"
     ".ovp-hn{fill:#7a5cf0}"
-    ".ovp-mt,.ovp-bt,.ovp-lt{stroke:#ffffff;stroke-width:2px;stroke-linejoin:round;paint-order:stroke}"
     ".ovp-ht{fill:#5d5b66;font-family:ui-monospace,Menlo,Consolas,monospace}";
 
 void add_figure(std::vector<Figure>& figures, std::string_view figure_key, std::string_view inputs_tail,
@@ -82,6 +83,18 @@ void add_figure(std::vector<Figure>& figures, std::string_view figure_key, std::
     svg.append(body.substr(at, hit - at));
     svg += clip_id;
     at = hit + kToken.size();
+  }
+  // The gridlines' mask: the whole canvas but the ground of every text.
+  const std::string mask_id = clip_id + "-g";
+  if (svg.find("url(#" + mask_id + ")") != std::string::npos) {
+    svg += "<mask id=\"" + mask_id +
+           "\" maskUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"520\" height=\"340\"><rect width=\"520\" "
+           "height=\"340\" fill=\"#fff\"/>";
+    for (const svg::Box& ground : svg::text_grounds(body))
+      svg::emit(svg, "<rect x=\"", svg::Fixed{ground.left}, "\" y=\"", svg::Fixed{ground.top}, "\" width=\"",
+                svg::Fixed{ground.right - ground.left}, "\" height=\"", svg::Fixed{ground.bottom - ground.top},
+                "\" rx=\"3\"/>");
+    svg += "</mask>";
   }
   svg += "</svg>";
   figures.push_back(Figure{std::string(figure_key) + "-live-" + n, std::move(drawing->title), std::move(svg),

@@ -1,6 +1,7 @@
 // The one line chart of the system: axis ranges chosen from the data, shaded bands
-// along x, one line per series with dots where points are few, a legend for several
-// series and the user's own point marked with a label.
+// along x, one line per series with dots where points are few (a series lying on an
+// earlier one in dashes, so both show), a legend for several series and the user's own
+// point marked with a label.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -215,6 +216,54 @@ bool stands_alone(std::span<const ChartPoint> points, std::size_t i) {
   return !(i > 0 && same(i - 1)) && !(i + 1 < points.size() && same(i + 1));
 }
 
+// Where series lie on an earlier one: a series whose every point is drawn within a unit
+// and a half of the same point of an earlier series, at the same samples, would hide it.
+struct Overlap {
+  std::size_t rank = 0;   // 0 for a series on no earlier one, else its place among those on it
+  std::size_t group = 1;  // how many series lie on one another with it
+};
+
+bool lies_on(const ChartSeries& a, const ChartSeries& b, const ChartAxis& y_axis) {
+  if (a.points.size() != b.points.size()) return false;
+  bool drawn = false;
+  for (std::size_t k = 0; k < a.points.size(); ++k) {
+    const ChartPoint &p = a.points[k], &q = b.points[k];
+    if (p.present != q.present) return false;
+    if (!p.present) continue;
+    const double dy = axis_pixel(y_axis, p.y) - axis_pixel(y_axis, q.y);
+    if (p.x != q.x || !(std::fabs(dy) <= 1.5)) return false;
+    drawn = true;
+  }
+  return drawn;
+}
+
+std::vector<Overlap> overlaps(std::span<const ChartSeries> series, const ChartAxis& y_axis) {
+  std::vector<Overlap> out(series.size());
+  std::vector<std::size_t> first(series.size());  // the earliest series each lies on
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    first[i] = i;
+    for (std::size_t j = 0; j < i; ++j)
+      if (first[j] == j && lies_on(series[i], series[j], y_axis)) {
+        first[i] = j;
+        out[i].rank = ++out[j].group - 1;
+        break;
+      }
+  }
+  for (std::size_t i = 0; i < series.size(); ++i) out[i].group = out[first[i]].group;
+  return out;
+}
+
+// A series on earlier ones is drawn in dashes that leave each of them a stretch of its
+// own: in a group of n, series r of it (the first solid, below) shows the r-th of every n
+// stretches of 8 units.
+void dash_over(std::string& svg, const Overlap& overlap) {
+  if (overlap.rank == 0) return;
+  constexpr double kDash = 8;
+  svg::emit(svg, " stroke-dasharray=\"", svg::Shortest{kDash}, " ",
+            svg::Shortest{kDash * static_cast<double>(overlap.group - 1)}, "\" stroke-dashoffset=\"",
+            svg::Shortest{-kDash * static_cast<double>(overlap.rank)}, "\"");
+}
+
 }  // namespace
 
 std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const ChartBand> bands, double x_min,
@@ -261,6 +310,7 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
   const bool placing = (marker.present && !marker_label.empty()) || !band_labels.empty();
   svg::Obstacles drawn;
   if (placing) drawn.lines.reserve(values.size());
+  const std::vector<Overlap> overlap = apart ? std::vector<Overlap>(series.size()) : overlaps(series, *y_axis);
   for (std::size_t i = 0; i < series.size(); ++i) {
     const ChartSeries& s = series[i];
     const bool runs = counts(s.points, whole_x);
@@ -273,7 +323,9 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
       if (d.find('L') != std::string::npos) {  // moves alone draw nothing
         svg += "<path class=\"";
         svg += svg::line_class(i);
-        svg += "\" d=\"" + d + "\"/>";
+        svg += "\"";
+        dash_over(svg, overlap[i]);
+        svg += " d=\"" + d + "\"/>";
       }
     }
     // Dots mark every point of a short series or of marked points (the first 64 of
@@ -302,7 +354,8 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
   if (series.size() >= 2) {
     std::vector<LegendEntry> legend;
     legend.reserve(series.size());
-    for (std::size_t i = 0; i < series.size(); ++i) legend.push_back(LegendEntry{series[i].label, svg::bar_class(i)});
+    // Each swatch in its line's own colour, which stands out from the canvas.
+    for (std::size_t i = 0; i < series.size(); ++i) legend.push_back(LegendEntry{series[i].label, svg::dot_class(i)});
     draw_legend(svg, legend);
   }
   std::vector<svg::Box> taken;

@@ -56,7 +56,13 @@ std::optional<std::string> output_statement(const FigureOutput& output) {
           if (i > 0) text += ", ";
           text += format_sig_digits((*numbers)[i], 4);
         }
-        if (numbers->size() >= 5) text += ", \u2026";  // inside a chart a cut ends in "…"
+        // Inside a chart a cut ends in "…"; the rest of the list is written instead when
+        // it takes no more room ("[1, 2, 4, 6, 7]", not "[1, 2, 4, 6, …]").
+        constexpr std::string_view kCut = ", \u2026";
+        std::string rest;
+        for (std::size_t i = shown; i < numbers->size() && chars(rest) <= utf8::count(kCut); ++i)
+          rest += ", " + format_sig_digits((*numbers)[i], 4);
+        text += chars(rest) <= utf8::count(kCut) ? rest : std::string(kCut);
         text += "]";
         return text + unit_suffix(output.unit);
       }

@@ -40,6 +40,8 @@ void open_plot_clip(std::string& out) {
          "<g clip-path=\"url(#CLIPID)\">";
 }
 
+void open_gridlines(std::string& out) { out += "<g mask=\"url(#CLIPID-g)\">"; }
+
 namespace {
 const char* const kLine[] = {"ovp-c", "ovp-c2", "ovp-c3", "ovp-c4"};
 const char* const kDot[] = {"ovp-d", "ovp-d2", "ovp-d3", "ovp-d4"};

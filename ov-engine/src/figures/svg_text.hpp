@@ -61,6 +61,9 @@ std::string sig_text(double x, int digits);
 
 // The clip group that keeps lines and dots inside the plot area.
 void open_plot_clip(std::string& out);
+// The group of a chart's gridlines: drawn through the document's mask "CLIPID-g", which
+// leaves out the clear ground of every text of the drawing.
+void open_gridlines(std::string& out);
 
 // Class names of series i (cycling through four).
 const char* line_class(std::size_t i);

@@ -79,9 +79,10 @@ bool flat_values(std::span<const SweepSample* const> answered) {
   return !any_value || largest - smallest <= std::max(std::fabs(largest), std::fabs(smallest)) * 1e-12;
 }
 
-// One line per series that has two samples or more in the range.
+// One line per series that has two samples or more in the range; `drawn` takes the
+// places of their series among the varied input's.
 std::vector<ChartSeries> sweep_series(const PlannerContext& context, const VariedInput& varied,
-                                      std::span<const SweepSample* const> kept) {
+                                      std::span<const SweepSample* const> kept, std::vector<std::size_t>& drawn) {
   std::vector<ChartSeries> series;
   const bool one_list = entries_of_one_list(varied);
   for (std::size_t k = 0; k < varied.series.size(); ++k) {
@@ -92,9 +93,33 @@ std::vector<ChartSeries> sweep_series(const PlannerContext& context, const Varie
       line.points.push_back(y ? ChartPoint{true, s->x, *y} : ChartPoint{});
       if (y) ++present;
     }
-    if (present >= 2) series.push_back(std::move(line));
+    if (present < 2) continue;
+    series.push_back(std::move(line));
+    drawn.push_back(k);
   }
   return series;
+}
+
+// What the caption says of a list whose entries are not all drawn: which of them are
+// ("Entries 1 to 4 of 5 are drawn."), so that a legend of the first few is not read as
+// the whole list. Nothing when every entry is drawn or the series are not one list's.
+std::string entries_drawn(const PlannerContext& context, const VariedInput& varied,
+                          std::span<const std::size_t> drawn) {
+  if (drawn.empty() || !entries_of_one_list(varied)) return {};
+  const FigureOutput* out = find_output(context.outputs, varied.series.front().symbol);
+  if (out == nullptr || !out->value.is_array() || out->value.as_array().size() <= drawn.size()) return {};
+  std::vector<std::size_t> numbers;
+  for (std::size_t k : drawn) numbers.push_back(*varied.series[k].index + 1);
+  const std::string of = " of " + std::to_string(out->value.as_array().size());
+  if (numbers.size() == 1) return " Entry " + std::to_string(numbers.front()) + of + " is drawn.";
+  std::string which;
+  if (numbers.back() - numbers.front() + 1 == numbers.size()) {
+    which = std::to_string(numbers.front()) + " to " + std::to_string(numbers.back());
+  } else {
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      which += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
+  }
+  return " Entries " + which + of + " are drawn.";
 }
 
 // The label of the user's point. Inside the chart the values go by the names the title
@@ -161,7 +186,8 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
     if (lo <= s.x && s.x <= hi) kept.push_back(&s);
 
   std::vector<ChartSeries> series;
-  if (!flat) series = sweep_series(context, varied, kept);
+  std::vector<std::size_t> drawn;
+  if (!flat) series = sweep_series(context, varied, kept, drawn);
   std::vector<ChartBand> bands;
   if (shading)
     for (const SweepSample* s : kept) bands.push_back(ChartBand{s->x, s->shade});
@@ -195,6 +221,7 @@ std::optional<DrawnFigure> draw_sweep_chart(Sampler& sampler, const PlannerConte
   caption = sentence_start(subject) + " as " + input_label + " runs from " + sig4(xmin) +
             " to " + sig4(xmax) + unit_part + ", every other input as you entered it (" +
             std::to_string(answered.size()) + " solutions).";
+  caption += entries_drawn(context, varied, drawn);
   caption_left_out(caption, kept, sampled, lo, hi);
   if (marked)
     caption += " Marked: your " + input_label + " = " + sig4(v) + unit_part + " gives " +

@@ -133,7 +133,7 @@ DrawnFigure values_against(const PlannerContext& context, const VectorOutput& x,
   if (partners.size() >= 2) {
     std::vector<LegendEntry> legend;
     for (std::size_t i = 0; i < partners.size(); ++i)
-      legend.push_back(LegendEntry{output_name(context.outputs, partners[i]->output->symbol), svg::bar_class(i)});
+      legend.push_back(LegendEntry{output_name(context.outputs, partners[i]->output->symbol), svg::dot_class(i)});
     draw_legend(svg, legend);
   }
   const std::string y_name = partners.size() == 1 ? output_name(context.outputs, partners[0]->output->symbol)

@@ -50,6 +50,40 @@ void rewrite_as_ambiguous(JsonValue& answer, std::string message) {
   put(answer, "message", JsonValue::string(std::move(message)));
 }
 
+// Whether the capability takes an input (a formula, a symbol) of exactly this name.
+bool takes_input_named(const Model& model, std::string_view key, std::string_view name) {
+  if (const Procedure* p = find_procedure(model.procedures, key))
+    return std::any_of(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& in) { return in.symbol == name; });
+  if (const Relation* r = find_relation(model.relations, key))
+    return std::any_of(r->symbols.begin(), r->symbols.end(), [&](const RelationSymbol& s) { return s.name == name; });
+  return false;
+}
+
+// A name the question assigns a value to is no question word, but it still points to a
+// capability that takes an input of that very name, written the same ("u = (1, 2)" to the
+// u of a dot product, never "D = [[...]]" to the d of a tridiagonal system): each such
+// capability gains what the name would score as a word, and the scores are ordered again.
+void add_input_name_scores(const Model& model, const ReaderIndex& index, std::span<const Token* const> names,
+                           std::vector<ScoredCapability>& scored) {
+  std::unordered_set<std::string_view> done;
+  for (const Token* name : names) {
+    if (!done.insert(name->text).second) continue;
+    const std::vector<std::vector<WordExpansion>> word = {
+        {WordExpansion{normalise_word(reader_detail::without_apostrophes(name->word)), 1.0f}}};
+    for (const ScoredCapability& s : score_capabilities_by_words(index, word)) {
+      if (!takes_input_named(model, index.capabilities[s.index].key, name->text)) continue;
+      const auto it =
+          std::find_if(scored.begin(), scored.end(), [&](const ScoredCapability& c) { return c.index == s.index; });
+      if (it == scored.end()) scored.push_back(s);
+      else it->score = it->score + s.score;
+    }
+  }
+  std::stable_sort(scored.begin(), scored.end(), [&](const ScoredCapability& x, const ScoredCapability& y) {
+    if (x.score != y.score) return x.score > y.score;
+    return bytes_less(index.capabilities[x.index].key, index.capabilities[y.index].key);
+  });
+}
+
 struct TemplateMatch {
   const QuestionTemplate* tmpl;
   std::vector<NamedInput> inputs;
@@ -439,9 +473,12 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   }
   if (!matches.empty()) return decide_by_forms(model, tokens, trimmed, matches);
 
-  // Question words: each normalised word once, stop words left out.
+  // Question words: each normalised word once, stop words and the names of the question's
+  // own values left out.
   std::vector<std::vector<WordExpansion>> words;
+  const std::vector<const Token*> names = reader_detail::assigned_names(tokens);
   std::unordered_set<std::string> seen;
+  for (const Token* name : names) seen.insert(normalise_word(reader_detail::without_apostrophes(name->word)));
   for (const Token& t : trimmed) {
     if (words.size() == kMaxQuestionWords) break;
     if (t.kind != TokenKind::Word) continue;
@@ -449,7 +486,8 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
     if (in_word_list(STOP_WORDS, w) || !seen.insert(w).second) continue;
     words.push_back({WordExpansion{std::move(w), 1.0f}});
   }
-  const std::vector<ScoredCapability> scored = score_capabilities_by_words(*index, words);
+  std::vector<ScoredCapability> scored = score_capabilities_by_words(*index, words);
+  add_input_name_scores(model, *index, names, scored);
   if (scored.empty()) return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kNoWordScore));
 
   std::vector<Reading> candidates;

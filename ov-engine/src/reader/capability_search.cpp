@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "reader_text.hpp"
 #include "ov/convert.hpp"
 #include "ov/json.hpp"
 #include "ov/reader.hpp"
@@ -28,14 +29,6 @@ bool ends_in_white_space(std::string_view q) {
   while (start > 0 && (static_cast<unsigned char>(q[start]) & 0xC0) == 0x80) --start;
   std::size_t i = start;
   return detail::is_white_space(detail::next_scalar(q, i));
-}
-
-std::string without_apostrophes(std::string_view word) {
-  std::string out;
-  out.reserve(word.size());
-  for (char ch : word)
-    if (ch != '\'') out.push_back(ch);
-  return out;
 }
 
 JsonValue score_json(float score) {
@@ -61,11 +54,15 @@ std::string search_capabilities_in(const ReaderIndex& index, std::string_view qu
   const std::string q = take_chars(query, kQueryCharacters);
   const bool partial = !ends_in_white_space(q);
 
+  // The query's words, but the names it assigns a value to, which name the user's values.
+  const std::vector<Token> tokens = tokenize_question(q);
+  std::unordered_set<std::string> assigned;
+  for (const Token* name : reader_detail::assigned_names(tokens)) assigned.insert(name->word);
   std::vector<std::string> words;
-  for (const Token& t : tokenize_question(q)) {
+  for (const Token& t : tokens) {
     if (t.kind != TokenKind::Word) continue;
     if (words.size() == kQueryWords) break;
-    words.push_back(without_apostrophes(t.word));
+    if (!assigned.contains(t.word)) words.push_back(reader_detail::without_apostrophes(t.word));
   }
 
   std::vector<std::vector<WordExpansion>> lists;

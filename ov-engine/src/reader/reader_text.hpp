@@ -1,10 +1,13 @@
 // Private: small text helpers shared by the reader's files.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ov/builtins.hpp"
+#include "ov/reader.hpp"
 
 namespace ov::reader_detail {
 
@@ -28,6 +31,12 @@ void for_each_piece(std::string_view text, char separator, F f) {
     start = end + 1;
   }
 }
+
+// The name tokens of the values a question assigns ("If D = [[2, -1], [4, 1]]",
+// "u=(1, 2)", "h = 0.5"), in order: such a name stands for the user's own value, not for a
+// word of a capability (the "D" of "2-D"), wherever the question writes it ("Find |D|").
+// Implemented in tokenizer.cpp.
+std::vector<const Token*> assigned_names(std::span<const Token> tokens);
 
 // "[" + text + "]", built without the temporaries that make g++ warn.
 inline std::string in_brackets(std::string_view text) {

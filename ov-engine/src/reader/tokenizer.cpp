@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader_text.hpp"
 #include "ov/ascii.hpp"
 #include "ov/number_text.hpp"
 #include "ov/reader.hpp"
@@ -270,5 +271,16 @@ class Splitter {
 }  // namespace
 
 std::vector<Token> tokenize_question(std::string_view text) { return Splitter(normalise_text(text)).run(); }
+
+std::vector<const Token*> reader_detail::assigned_names(std::span<const Token> tokens) {
+  std::vector<const Token*> names;
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    const TokenKind value = tokens[i + 2].kind;
+    if (tokens[i].kind == TokenKind::Word && tokens[i + 1].kind == TokenKind::Punct && tokens[i + 1].text == "=" &&
+        (value == TokenKind::Number || value == TokenKind::Group))
+      names.push_back(&tokens[i]);
+  }
+  return names;
+}
 
 }  // namespace ov

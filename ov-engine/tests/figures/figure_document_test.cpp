@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,10 @@ namespace ov {
 namespace {
 
 TEST(FigureStyle, IsTheFixedSheetOfThirtyThreeClasses) {
-  EXPECT_EQ(FIGURE_STYLE.size(), 1546u);
-  EXPECT_EQ(count(std::string(FIGURE_STYLE), "{"), 35u);
-  // The texts that may stand in the plot carry a white halo, the one the dark theme swaps.
-  EXPECT_NE(FIGURE_STYLE.find(".ovp-mt,.ovp-bt,.ovp-lt{stroke:#ffffff;stroke-width:2px;stroke-linejoin:round;"
-                              "paint-order:stroke}"),
-            std::string_view::npos);
+  EXPECT_EQ(FIGURE_STYLE.size(), 1449u);
+  EXPECT_EQ(count(std::string(FIGURE_STYLE), "{"), 34u);
+  // No text paints a ground of its own: what lies under a label shows up to its glyphs.
+  EXPECT_EQ(FIGURE_STYLE.find("paint-order"), std::string_view::npos);
   EXPECT_TRUE(FIGURE_STYLE.starts_with(".ovp-g{stroke:#8a879455;stroke-width:1}.ovp-f{"));
   EXPECT_TRUE(FIGURE_STYLE.ends_with(".ovp-ht{fill:#5d5b66;font-family:ui-monospace,Menlo,Consolas,monospace}"));
   EXPECT_EQ(FIGURE_STYLE.find(' '), std::string_view::npos);
@@ -60,6 +59,51 @@ TEST(AddFigure, NumbersFiguresKeepsFourAndSkipsAbsentDrawings) {
   ASSERT_EQ(figures.size(), 4u);
   EXPECT_EQ(figures[3].title, "four");
   for (const Figure& f : figures) EXPECT_TRUE(IsSoundFigureDocument(f.svg));
+}
+
+// Gridlines drawn in the group that refers to the mask "CLIPID-g" stop short of every
+// text: the document writes that mask, the canvas less a ground about each text, placed by
+// its anchor and sized by its class or its own font size, reaching 3 units beyond the
+// face's line box. An axis title set along a transform has none.
+TEST(AddFigure, TheGridlinesMaskLeavesOutAGroundAboutEveryText) {
+  std::vector<Figure> figures;
+  const std::string body =
+      "<g mask=\"url(#CLIPID-g)\"><line class=\"ovp-g\" x1=\"96\" y1=\"100.0\" x2=\"504\" y2=\"100.0\"/></g>"
+      "<text class=\"ovp-mt\" x=\"200.0\" y=\"104.0\">ab</text>"
+      "<text class=\"ovp-lt\" x=\"300.0\" y=\"60.0\" text-anchor=\"end\">A &amp; B</text>"
+      "<text class=\"ovp-ht\" x=\"150.0\" y=\"200.0\" text-anchor=\"middle\" font-size=\"10\">7</text>"
+      "<text class=\"ovp-mt\" x=\"96\" y=\"20\" style=\"font-size:13px\">xyz</text>"
+      "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">up</text>";
+  add_figure(figures, "rank", "", DrawnFigure{"t", body, "c"});
+  ASSERT_EQ(figures.size(), 1u);
+  const std::string& svg = figures[0].svg;
+  EXPECT_NE(svg.find("<g mask=\"url(#ovr-rank-1-k-g)\">"), std::string::npos);
+  const double mono15 = 1233.0 / 2048 * 15;  // one character of the 15-unit monospace
+  const auto fixed = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return std::string(text);
+  };
+  const auto ground = [&](double left, double top, double right, double bottom) {
+    return "<rect x=\"" + fixed(left) + "\" y=\"" + fixed(top) + "\" width=\"" + fixed(right - left) +
+           "\" height=\"" + fixed(bottom - top) + "\" rx=\"3\"/>";
+  };
+  const double up = 1901.0 / 2048, down = 483.0 / 2048;
+  const double sans_a_amp_b = (1401 + 651 + 1597 + 651 + 1405) / 2048.0 * 13;
+  EXPECT_TRUE(svg.ends_with(
+      "<mask id=\"ovr-rank-1-k-g\" maskUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"520\" height=\"340\">"
+      "<rect width=\"520\" height=\"340\" fill=\"#fff\"/>" +
+      ground(197, 104 - 15 * up - 3, 203 + 2 * mono15, 104 + 15 * down + 3) +
+      ground(297 - sans_a_amp_b, 60 - 13 * up - 3, 303, 60 + 13 * down + 3) +
+      ground(150 - 1233.0 / 2048 * 10 / 2 - 3, 200 - 10 * up - 3, 150 + 1233.0 / 2048 * 10 / 2 + 3,
+             200 + 10 * down + 3) +
+      ground(93, 20 - 13 * up - 3, 99 + 3 * 1233.0 / 2048 * 13, 20 + 13 * down + 3) + "</mask></svg>"))
+      << svg;
+  EXPECT_TRUE(IsSoundFigureDocument(svg));
+
+  // Without gridlines to mask, the document writes no mask.
+  add_figure(figures, "rank", "", DrawnFigure{"t", "<text class=\"ovp-mt\" x=\"200\" y=\"104\">ab</text>", "c"});
+  EXPECT_EQ(figures[1].svg.find("<mask"), std::string::npos);
 }
 
 TEST(AddFigure, HyphenatedKeysAndControlCharactersInUserText) {

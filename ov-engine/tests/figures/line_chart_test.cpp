@@ -30,26 +30,28 @@ TEST(LineChart, GoldenChartWithMarker) {
   EXPECT_EQ(chart(s, 1, 3, ChartPoint{true, 2, 4}, "f = 4"),
             // x 1..3 as given, every x a whole number: whole ticks only; y 1..4 widened by
             // 6 % to 0.82..4.18, ticks every 0.5.
-            "<line class=\"ovp-g\" x1=\"96.0\" y1=\"44\" x2=\"96.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"96.0\" "
-            "y=\"298\" text-anchor=\"middle\">1</text>"
-            "<line class=\"ovp-g\" x1=\"300.0\" y1=\"44\" x2=\"300.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"300.0\" "
-            "y=\"298\" text-anchor=\"middle\">2</text>"
-            "<line class=\"ovp-g\" x1=\"504.0\" y1=\"44\" x2=\"504.0\" y2=\"278\"/><text class=\"ovp-t\" x=\"504.0\" "
-            "y=\"298\" text-anchor=\"middle\">3</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"265.5\" x2=\"504\" y2=\"265.5\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"270.5\" text-anchor=\"end\">1</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"230.6\" x2=\"504\" y2=\"230.6\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"235.6\" text-anchor=\"end\">1.5</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"195.8\" x2=\"504\" y2=\"195.8\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"200.8\" text-anchor=\"end\">2</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"161.0\" x2=\"504\" y2=\"161.0\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"166.0\" text-anchor=\"end\">2.5</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"126.2\" x2=\"504\" y2=\"126.2\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"131.2\" text-anchor=\"end\">3</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"91.4\" x2=\"504\" y2=\"91.4\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"96.4\" text-anchor=\"end\">3.5</text>"
-            "<line class=\"ovp-g\" x1=\"96\" y1=\"56.5\" x2=\"504\" y2=\"56.5\"/><text class=\"ovp-t\" x=\"90\" "
-            "y=\"61.5\" text-anchor=\"end\">4</text>"
+            "<g mask=\"url(#CLIPID-g)\">"
+            "<line class=\"ovp-g\" x1=\"96.0\" y1=\"44\" x2=\"96.0\" y2=\"278\"/>"
+            "<line class=\"ovp-g\" x1=\"300.0\" y1=\"44\" x2=\"300.0\" y2=\"278\"/>"
+            "<line class=\"ovp-g\" x1=\"504.0\" y1=\"44\" x2=\"504.0\" y2=\"278\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"265.5\" x2=\"504\" y2=\"265.5\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"230.6\" x2=\"504\" y2=\"230.6\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"195.8\" x2=\"504\" y2=\"195.8\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"161.0\" x2=\"504\" y2=\"161.0\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"126.2\" x2=\"504\" y2=\"126.2\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"91.4\" x2=\"504\" y2=\"91.4\"/>"
+            "<line class=\"ovp-g\" x1=\"96\" y1=\"56.5\" x2=\"504\" y2=\"56.5\"/>"
+            "</g>"
+            "<text class=\"ovp-t\" x=\"96.0\" y=\"298\" text-anchor=\"middle\">1</text>"
+            "<text class=\"ovp-t\" x=\"300.0\" y=\"298\" text-anchor=\"middle\">2</text>"
+            "<text class=\"ovp-t\" x=\"504.0\" y=\"298\" text-anchor=\"middle\">3</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"270.5\" text-anchor=\"end\">1</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"235.6\" text-anchor=\"end\">1.5</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"200.8\" text-anchor=\"end\">2</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"166.0\" text-anchor=\"end\">2.5</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"131.2\" text-anchor=\"end\">3</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"96.4\" text-anchor=\"end\">3.5</text>"
+            "<text class=\"ovp-t\" x=\"90\" y=\"61.5\" text-anchor=\"end\">4</text>"
             "<rect class=\"ovp-f\" x=\"96\" y=\"44\" width=\"408\" height=\"234\"/>"
             "<text class=\"ovp-l\" x=\"300.0\" y=\"326\" text-anchor=\"middle\">x</text>"
             "<text class=\"ovp-l\" transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">y</text>"
@@ -107,7 +109,7 @@ TEST(LineChart, DotsOnlyWhereThePointsAreFew) {
 TEST(LineChart, BandsShadeRunsOfEqualLabelsWithTheirOwnLegend) {
   const std::vector<ChartBand> bands = {{0, "A"}, {1, "A"}, {2, "B"}, {3, std::nullopt}};
   const std::string svg = chart({}, 0, 3, {}, "", ChartSamples::Joined, false, bands);
-  EXPECT_EQ(svg.substr(0, svg.find("<line")),
+  EXPECT_EQ(svg.substr(0, svg.find("<g mask")),
             "<rect class=\"ovp-s\" x=\"96.0\" y=\"44\" width=\"204.0\" height=\"234\"/>"
             "<rect class=\"ovp-s2\" x=\"300.0\" y=\"44\" width=\"136.0\" height=\"234\"/>");
   // The legend comes last, over everything, in the bottom left corner when nothing is there.
@@ -131,7 +133,7 @@ TEST(LineChart, BandsShadeRunsOfEqualLabelsWithTheirOwnLegend) {
 TEST(LineChart, TheBandLegendTakesACornerNoLineCrosses) {
   const std::vector<ChartBand> bands = {{0, "no"}, {1, "no"}, {2, "yes"}, {3, "yes"}, {4, "yes"}};
   const auto legend_at = [](const std::string& svg) {
-    const std::size_t at = svg.find("<rect class=\"ovp-w\" x=\"", svg.find("height=\"234\"/><line"));
+    const std::size_t at = svg.find("<rect class=\"ovp-w\" x=\"", svg.find("height=\"234\"/><text"));
     return at == std::string::npos ? std::string() : svg.substr(at, svg.find("/>", at) - at);
   };
   // Falling from the top left to the bottom right: the bottom left corner is free. (Values
@@ -263,12 +265,42 @@ TEST(LineChart, SamplesDrawnApartAreDotsAlone) {
   EXPECT_TRUE(has(svg, "<circle class=\"ovp-m\""));
 }
 
+// Several series have a legend, each swatch in its line's full colour.
 TEST(LineChart, LegendOnlyForSeveralSeries) {
   EXPECT_FALSE(has(chart({series_of("f", {1.5, 2.5})}, 1, 2), "ovp-lt"));
   const std::string two = chart({series_of("f", {1.5, 2.5}), series_of("g", {2.5, 1.5})}, 1, 2);
-  EXPECT_TRUE(has(two, "<rect class=\"ovp-b\" x=\"446.0\""));
-  EXPECT_TRUE(has(two, "<rect class=\"ovp-b2\" x=\"475.0\""));
-  EXPECT_TRUE(has(two, "<path class=\"ovp-c2\""));
+  EXPECT_TRUE(has(two, "<rect class=\"ovp-d\" x=\"446.0\""));
+  EXPECT_TRUE(has(two, "<rect class=\"ovp-d2\" x=\"475.0\""));
+  EXPECT_TRUE(has(two, "<path class=\"ovp-c2\" d=\""));
+}
+
+// A series that lies on an earlier one (every point within a unit and a half of it, at
+// the same samples) is drawn in dashes that leave each earlier one of its group a stretch
+// of its own, so that every series of the legend shows.
+TEST(LineChart, ASeriesOnAnEarlierOneIsDashedSoBothShow) {
+  const auto paths = [](const std::string& svg) {
+    std::vector<std::string> out;
+    for (std::size_t at = svg.find("<path class=\""); at != std::string::npos; at = svg.find("<path class=\"", at + 1))
+      out.push_back(svg.substr(at, svg.find(" d=\"", at) - at));
+    return out;
+  };
+  const ChartSeries a = series_of("a", {1.5, 2.5, 3.5, 4.5}), b = series_of("b", {4.5, 3.5, 2.5, 1.5});
+  // y runs 1.32..4.68 over 234 units: 0.01 is 0.7 of a unit, 0.05 is 3.5 units.
+  EXPECT_EQ(paths(chart({a, b, series_of("c", {1.5, 2.5, 3.51, 4.5}), series_of("d", {1.5, 2.5, 3.5, 4.5})}, 1, 4)),
+            (std::vector<std::string>{
+                "<path class=\"ovp-c\"", "<path class=\"ovp-c2\"",
+                "<path class=\"ovp-c3\" stroke-dasharray=\"8 16\" stroke-dashoffset=\"-8\"",
+                "<path class=\"ovp-c4\" stroke-dasharray=\"8 16\" stroke-dashoffset=\"-16\""}));
+  EXPECT_EQ(paths(chart({a, b, series_of("c", {4.5, 3.5, 2.5, 1.5})}, 1, 4)),
+            (std::vector<std::string>{"<path class=\"ovp-c\"", "<path class=\"ovp-c2\"",
+                                      "<path class=\"ovp-c3\" stroke-dasharray=\"8 8\" stroke-dashoffset=\"-8\""}));
+  // Apart only at one sample, or drawn at other samples: each line shows for itself.
+  EXPECT_EQ(paths(chart({a, series_of("c", {1.5, 2.5, 3.55, 4.5})}, 1, 4)),
+            (std::vector<std::string>{"<path class=\"ovp-c\"", "<path class=\"ovp-c2\""}));
+  ChartSeries gap = a;
+  gap.points[2] = ChartPoint{};
+  EXPECT_EQ(paths(chart({a, gap}, 1, 4)),
+            (std::vector<std::string>{"<path class=\"ovp-c\"", "<path class=\"ovp-c2\""}));
 }
 
 TEST(LineChart, NonFiniteValuesNeverReachTheDocument) {

@@ -31,7 +31,12 @@ TEST(OutputStatement, StatesEachKindOfValue) {
       {"4.25", "m", "s = 4.25 m"},
       {"123456", "", "s = 1.235e+05"},
       {"1e400", "", std::nullopt},  // not finite, not a list, no text
-      {"[1, 2, 3, 4, 5]", "", "s = [1, 2, 3, 4, \u2026]"},
+      // A list of more than four numbers is cut after the fourth, unless the rest takes no
+      // more room than the cut's ", …".
+      {"[1, 2, 3, 4, 15]", "", "s = [1, 2, 3, 4, \u2026]"},
+      {"[1, 2, 4, 6, 7]", "", "s = [1, 2, 4, 6, 7]"},
+      {"[1, 2, 4, 6, -7]", "", "s = [1, 2, 4, 6, \u2026]"},
+      {"[1, 2, 3, 4, 5, 6]", "", "s = [1, 2, 3, 4, \u2026]"},
       {"[1, 2, 3, 4]", "m", "s = [1, 2, 3, 4] m"},
       {"[[1, 2], [3, 4]]", "", std::nullopt},
       {"[]", "", std::nullopt},

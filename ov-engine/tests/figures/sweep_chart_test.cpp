@@ -249,6 +249,38 @@ TEST(SweepChart, SeveralSeriesShareAValueAxis) {
   EXPECT_FALSE(has(fig->body, "v[1]"));
 }
 
+// A chart of the first entries of a longer list says in its caption which entries it
+// draws, so that its legend is not taken for the whole list; one of every entry says nothing.
+TEST(SweepChart, TheCaptionSaysWhichEntriesOfALongerListAreDrawn) {
+  ChartFixture f({OutputSpec{"v", "vector", "entries", {}}});
+  std::size_t length = 5;
+  f.outputs_at = [&length](double x) {
+    JsonArray items;
+    for (std::size_t k = 0; k < length; ++k) items.push_back(num(x + static_cast<double>(k)));
+    return std::vector<OutputValue>{{"v", JsonValue::array(std::move(items)), ""}};
+  };
+  const struct {
+    std::size_t length;
+    std::vector<std::size_t> entries;  // 0-based
+    const char* said;                  // "" for nothing
+  } cases[] = {
+      {5, {0, 1, 2, 3}, " Entries 1 to 4 of 5 are drawn."},
+      {5, {0, 2, 4}, " Entries 1, 3 and 5 of 5 are drawn."},
+      {3, {0, 1, 2}, ""},
+      {2, {0, 1}, ""},
+  };
+  for (const auto& c : cases) {
+    length = c.length;
+    VariedInput in = varied_x(3);
+    in.series.clear();
+    for (std::size_t k : c.entries) in.series.push_back(SeriesRef{"v", k});
+    const auto fig = f.draw(in);
+    ASSERT_TRUE(fig);
+    // After the range and its solutions, before the marked point.
+    EXPECT_TRUE(has(fig->caption, std::string("(9 solutions).") + c.said + " Marked:")) << fig->caption;
+  }
+}
+
 TEST(SweepChart, TheFirstSeriesNamesTheChartEvenWhenOnlyTheThirdIsDrawn) {
   ChartFixture f({OutputSpec{"a", "number", "first", {}}, OutputSpec{"b", "number", "second", {}},
                   OutputSpec{"c", "number", "third", {}}});
