@@ -9,10 +9,9 @@
 
 #include <cstddef>
 #include <span>
-#include <type_traits>
 #include <vector>
 
-#include "la/eigen_spectrum.hpp"
+#include "la/float_kernels.hpp"
 #include "la/wide_double.hpp"
 #include "ov/result.hpp"
 

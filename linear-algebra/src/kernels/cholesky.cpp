@@ -14,11 +14,6 @@ namespace la {
 
 namespace {
 
-double correctly_rounded_sum(std::span<const double> terms, std::vector<double>&) { return ov::fsum_doubles(terms); }
-WideDouble correctly_rounded_sum(std::span<const WideDouble> terms, std::vector<double>& scratch) {
-  return wide_sum(terms, scratch);
-}
-
 double square_root(double x) { return std::sqrt(x); }
 WideDouble square_root(WideDouble x) { return sqrt(x); }
 
@@ -44,12 +39,12 @@ ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Numb
       case CholeskySums::kRoundedSum:
         terms.resize(j);
         for (std::size_t k = 0; k < j; ++k) terms[k] = L(i, k) * L(j, k);
-        return a + -correctly_rounded_sum(terms, scratch);
+        return a + -rounded_sum(terms, scratch);
       case CholeskySums::kOneSum:
         terms.resize(j + 1);
         for (std::size_t k = 0; k < j; ++k) terms[k] = -(L(i, k) * L(j, k));
         terms[j] = a;
-        return correctly_rounded_sum(terms, scratch);
+        return rounded_sum(terms, scratch);
       case CholeskySums::kRunning:
         break;
     }

@@ -270,6 +270,16 @@ DoubleMatrix nan_matrix(std::size_t rows, std::size_t cols) {
   return out;
 }
 
+double one_norm(const DoubleMatrix& a) {
+  std::vector<double> column(a.rows);
+  double norm = 0.0;
+  for (std::size_t j = 0; j < a.cols; ++j) {
+    for (std::size_t i = 0; i < a.rows; ++i) column[i] = std::fabs(a(i, j));
+    norm = std::max(norm, ov::fsum_doubles(column));
+  }
+  return norm;
+}
+
 DoubleMatrix transpose(const DoubleMatrix& a) {
   DoubleMatrix out(a.cols, a.rows);
   for (std::size_t i = 0; i < a.rows; ++i) {
@@ -415,13 +425,12 @@ ov::ScriptResultOf<DoubleMatrix> multiply_rounded_matrices(const DoubleMatrix& a
     return nan_matrix(a.rows, b.cols);
   }
   const std::size_t k = a.cols;
+  // The columns of b as rows, so that each entry is a rounded_dot of two rows.
+  const DoubleMatrix bt = transpose(b);
   DoubleMatrix out(a.rows, b.cols);
-  std::vector<double> terms(k);
+  std::vector<double> terms;
   for (std::size_t i = 0; i < a.rows; ++i) {
-    for (std::size_t j = 0; j < b.cols; ++j) {
-      for (std::size_t l = 0; l < k; ++l) terms[l] = a(i, l) * b(l, j);
-      out(i, j) = ov::fsum_doubles(terms);
-    }
+    for (std::size_t j = 0; j < b.cols; ++j) out(i, j) = rounded_dot(a.row(i), bt.row(j), terms);
     for (std::size_t c = 0; c < b.cols * k; ++c) OV_TRY(ov::charge_step());
   }
   return out;

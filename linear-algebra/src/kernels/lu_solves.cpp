@@ -7,20 +7,13 @@
 #include <cmath>
 
 #include "kernels/exact_support.hpp"
-#include "ov/builtins.hpp"
 
 namespace la {
 
 namespace {
 
-// The few operations the factorisation needs beyond + - * / and magnitudes, for each
-// number it is written for.
 bool is_zero_number(double x) { return x == 0.0; }
 bool is_zero_number(WideDouble x) { return x.is_zero(); }
-bool is_positive(double x) { return x > 0.0; }
-bool is_positive(WideDouble x) { return x.significand() > 0.0; }
-double rounded_sum(std::span<double> terms, std::vector<double>&) { return ov::fsum_doubles(terms); }
-WideDouble rounded_sum(std::span<WideDouble> terms, std::vector<double>& scratch) { return wide_sum(terms, scratch); }
 
 // 1e-15 |A|_F: tiny beside the matrix at any size, so that the solve still gives a very
 // large vector in the null direction (a floor of 1 made it a large pivot beside a tiny
