@@ -33,11 +33,6 @@ class LuSolverOf {
   // x with A x = b up to rounding; b holds at least order() entries, x gets order().
   ov::ScriptStatus solve(std::span<const Number> b, std::vector<Number>& x) const;
 
-  // The row of A that ended in position i, for the tests.
-  std::size_t permutation(std::size_t i) const { return perm_[i]; }
-  // The upper factor's entry (i, j), j >= i.
-  Number upper(std::size_t i, std::size_t j) const { return U_[i * n_ + j]; }
-
  private:
   std::size_t n_ = 0;
   std::vector<std::size_t> perm_;
