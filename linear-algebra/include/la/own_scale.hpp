@@ -82,4 +82,15 @@ inline constexpr int kGradedInverseSpread = 60;
 // digit, which the rotations on A miss by much more.
 inline constexpr int kOrdinarySingularSpread = 20;
 
+
+// ---- Where a kernel's numbers stay in range -------------------------------------------
+// The sizes kernel_scale_exponent (float_kernels.hpp) keeps a matrix below, each with the
+// arithmetic it must keep inside the double range.
+
+// The top for the Jacobi rotations in doubles and the inverse and power iterations: below
+// 2^1000, every difference of two entries and twice each stay inside the double range,
+// and so does the Frobenius norm of a matrix of the largest size (10 x 10, at most
+// 10 x 2^1000), which bounds them all.
+inline constexpr int kRotationScaleTop = 1000;
+
 }  // namespace la
