@@ -83,6 +83,7 @@ MpMatrix transpose(const MpMatrix& a);
 
 // A number with the value x (rounded) at the precision of `like`.
 inline MpReal number_like(const MpReal& like, double x) { return MpReal(x, like.precision()); }
+inline bool is_zero(const MpReal& x) { return x.is_zero(); }
 inline bool is_positive(const MpReal& x) { return mpfr_sgn(x.get()) > 0; }
 inline bool is_negative(const MpReal& x) { return mpfr_sgn(x.get()) < 0; }
 // x + a b, fused: rounded once.

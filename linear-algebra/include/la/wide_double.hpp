@@ -133,6 +133,8 @@ using MatrixOf = typename MatrixKind<Number>::type;
 // A number with the value x, in the arithmetic (and at the precision) of `like`.
 inline double number_like(double, double x) { return x; }
 inline WideDouble number_like(WideDouble, double x) { return WideDouble(x); }
+inline bool is_zero(double x) { return x == 0.0; }
+inline bool is_zero(WideDouble x) { return x.is_zero(); }
 inline bool is_positive(double x) { return x > 0.0; }
 inline bool is_positive(WideDouble x) { return x.significand() > 0.0; }
 inline bool is_negative(double x) { return x < 0.0; }
@@ -153,5 +155,17 @@ inline WideDouble rounded_sum(std::span<const WideDouble> terms, std::vector<dou
 // space.
 WideDouble rounded_dot(std::span<const WideDouble> x, std::span<const WideDouble> y, std::vector<WideDouble>& terms,
                        std::vector<double>& scratch);
+inline double rounded_dot(std::span<const double> x, std::span<const double> y, std::vector<double>& terms,
+                          std::vector<double>&) {
+  return rounded_dot(x, y, terms);
+}
+// sqrt of the sum of the squares of x, rounded once, with no square underflowing or
+// overflowing (euclidean_length, wide_length); `scratch` is working space.
+inline double vector_length(std::span<const double> x, std::vector<double>& scratch) {
+  return euclidean_length(x, scratch);
+}
+inline WideDouble vector_length(std::span<const WideDouble> x, std::vector<double>& scratch) {
+  return wide_length(x, scratch);
+}
 
 }  // namespace la

@@ -12,9 +12,6 @@ namespace la {
 
 namespace {
 
-bool is_zero_number(double x) { return x == 0.0; }
-bool is_zero_number(WideDouble x) { return x.is_zero(); }
-
 // 1e-15 |A|_F: tiny beside the matrix at any size, so that the solve still gives a very
 // large vector in the null direction (a floor of 1 made it a large pivot beside a tiny
 // matrix). The zero matrix, which has no size, gets 1e-15.
@@ -44,7 +41,7 @@ ov::ScriptResultOf<LuSolverOf<Number>> LuSolverOf<Number>::factor(const Matrix& 
     for (std::size_t r = k + 1; r < n; ++r) {
       if (smaller_magnitude(U(p, k), U(r, k))) p = r;
     }
-    if (is_zero_number(U(p, k))) {
+    if (is_zero(U(p, k))) {
       OV_TRY(charge_steps(n * n + 2));
       U(p, k) = zero_pivot_replacement<Number>(A);
     }
