@@ -194,7 +194,7 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
   const Rational exact_norm = rational_of_wide(norm);
   const Rational exact_scale2 = exact_norm * exact_norm;
   // r_i = sv_i / ||A||, and g_i how far r_i may lie from the value that sv_i rounds.
-  const double granted = (WideDouble(kSubnormalSpacing) / norm).to_double() / 2;
+  const double granted = (subnormal_grant() / norm).to_double();
   std::vector<double> ratios(k), slack(k), terms(k), loose(k);
   for (std::size_t i = 0; i < k; ++i) {
     const double r = (WideDouble(sv[i]) / norm).to_double();
@@ -494,10 +494,12 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   const DoubleMatrix reported = OV_TRY(read_double_matrix(OV_TRY(dict_get(outputs, "approximation"))));
   if (!has_shape(reported, m, n)) return read_failure_residual();
   const WideDouble norm = frobenius_norm(WideMatrix(m, n, original.entries));
+  // The reported and the recomputed entry are each rounded once: below the normal range
+  // they may lie two grants apart.
   auto difference = [](double x, double y) {
     const double d = std::fabs(x - y);
     if (!(std::fabs(x) < DBL_MIN || std::fabs(y) < DBL_MIN)) return d;
-    return d <= kSubnormalSpacing ? 0.0 : d;
+    return d <= kTwoRoundingsGrant ? 0.0 : d;
   };
   double d1 = 0.0;
   OV_TRY(charge_steps(m * n + 8));

@@ -242,8 +242,11 @@ bool close_enough(const MpMatrix& Y, const MpReal& error) {
 ov::ScriptResultOf<double> ordinary_root_error(const DoubleMatrix& S, const DoubleMatrix& A, const DoubleMatrix& P) {
   const std::size_t n = S.rows;
   // |R| entry by entry: the rounded residual, the roundings of P's products and sum
-  // (at most 2u (|S| |S|)_ij, below 2u |row i|_1 |row j|_1, and half a subnormal spacing
-  // for each product that underflows), the decimals' roundings and their scaling.
+  // (at most 2u (|S| |S|)_ij, below 2u |row i|_1 |row j|_1), the decimals' roundings and
+  // their scaling; and a grant for each of these roundings that lands below the normal
+  // range (the n products, their sum, A's entry scaled to unit size), n + 2 grants
+  // rounded up to whole subnormal spacings, for the bound is a double.
+  const double below_normal = static_cast<double>((n + 3) / 2) * kSubnormalSpacing;
   std::vector<double> rows(n, 0.0);
   DoubleMatrix r(n, n);
   for (std::size_t i = 0; i < n; ++i)
@@ -251,7 +254,7 @@ ov::ScriptResultOf<double> ordinary_root_error(const DoubleMatrix& S, const Doub
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       r(i, j) = std::fabs(P(i, j) - A(i, j)) * (1.0 + 4 * kUnit) + 3 * kUnit * rows[i] * rows[j] +
-                2 * kUnit * std::fabs(A(i, j)) + static_cast<double>(n + 2) * kSubnormalSpacing;
+                2 * kUnit * std::fabs(A(i, j)) + below_normal;
     }
   }
   OV_TRY(charge_steps(n * n * n));

@@ -332,9 +332,10 @@ ScriptResult check_poisson_2d(const ScriptValue& inputs, const ScriptValue& outp
     }
   }
   double worst = OV_TRY(largest(defects));
-  // A u rounded below the normal range is exact only to the subnormal spacing in each
-  // entry, and eight such entries meet in one defect of the stencil; so much is slack.
-  worst = excess(worst, 8.0 * std::ldexp(kSubnormalSpacing, -(2 * eh + ef)));
+  // An entry of u rounded below the normal range is exact only to a grant, which the
+  // stencil's weights (4 and four times 1) make eight grants in one defect; so much is
+  // slack, measured at unit size.
+  worst = excess(worst, subnormal_grant_at(2 * eh + ef, 8.0));
   std::vector<double> magnitudes;
   for (const auto& row : U) {
     for (double v : row) magnitudes.push_back(std::fabs(v));

@@ -194,6 +194,17 @@ TEST(Poisson, ChecksCatchWrongGrids) {
       {"2-D u below the normal range", check_poisson_2d(dict({{"f", L({floats({4e-200})})}, {"h", D(1e-200)}}),
                                                         dict({{"u", L({floats({0})})}})),
        0.0, 0.0},
+      // u = h^2 f / 4 = 5 subnormal spacings exactly. The stencil's weights make each
+      // entry's grant (half a spacing) eight in a defect, 4 u - h^2 f: a u one spacing off
+      // is within them, one two spacings off is not.
+      {"2-D u a spacing off below the normal range",
+       check_poisson_2d(dict({{"f", L({floats({20 * 0x1p-74})})}, {"h", D(0x1p-500)}}),
+                        dict({{"u", L({floats({6 * 0x1p-1074})})}})),
+       0.0, 0.0},
+      {"2-D u two spacings off below the normal range",
+       check_poisson_2d(dict({{"f", L({floats({20 * 0x1p-74})})}, {"h", D(0x1p-500)}}),
+                        dict({{"u", L({floats({7 * 0x1p-1074})})}})),
+       0.25 / 4.75, 0.25 / 4.75},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.residual.ok()) << c.name;
