@@ -212,6 +212,20 @@ TEST(Poisson, ChecksCatchWrongGrids) {
     EXPECT_GE(r, c.low) << c.name;
     EXPECT_LE(r, c.high) << c.name;
   }
+  // A NaN fails the check wherever it stands: an h of NaN beside a right u, an entry of
+  // u past the first.
+  const struct {
+    const char* name;
+    ScriptResult residual;
+  } nan_cases[] = {
+      {"1-D h NaN", check_poisson_1d(in1, dict({{"u", floats({0.09375, 0.125, 0.09375})}, {"h", D(kNaN)}}))},
+      {"1-D u NaN", check_poisson_1d(in1, dict({{"u", floats({0.09375, kNaN, 0.09375})}, {"h", D(0.25)}}))},
+      {"2-D u NaN", check_poisson_2d(in2, dict({{"u", L({floats({0.125, 0.125}), floats({kNaN, 0.125})})}}))},
+  };
+  for (const auto& c : nan_cases) {
+    ASSERT_TRUE(c.residual.ok()) << c.name;
+    EXPECT_TRUE(std::isnan(c.residual.value().as_float())) << c.name;
+  }
   // A ragged grid is no result: the check fails, and the builder counts that as wrong.
   EXPECT_FALSE(check_poisson_2d(in2, dict({{"u", L({floats({0.125, 0.125}), floats({0.125})})}})).ok());
   EXPECT_FALSE(check_poisson_1d(dict({}), dict({{"u", floats({})}, {"h", D(1)}})).ok());
