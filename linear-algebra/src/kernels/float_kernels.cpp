@@ -145,13 +145,7 @@ int decimals_to_unit_size(std::span<double> x) {
 
 bool has_subnormal(std::span<const double> x) { return std::any_of(x.begin(), x.end(), is_subnormal); }
 
-double runtime_hypot(double x, double y) {
-  const double a = std::fabs(x), b = std::fabs(y);
-  const bool nan = std::isnan(a) || std::isnan(b);
-  const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
-  const double values[] = {a, b};
-  return ov::vector_norm(values, max, nan);
-}
+double runtime_hypot(double x, double y) { return ov::complex_abs({x, y}); }
 
 int scale_to_unit_size(std::span<double> x) {
   const int e = unit_scale_exponent(x);
