@@ -14,6 +14,7 @@
 #include "ov/reader_words.hpp"
 #include "ov/string_lists.hpp"
 #include "ov/unicode_text.hpp"
+#include "reader_text.hpp"
 
 namespace ov {
 namespace {
@@ -28,14 +29,6 @@ bool ends_in_white_space(std::string_view q) {
   while (start > 0 && (static_cast<unsigned char>(q[start]) & 0xC0) == 0x80) --start;
   std::size_t i = start;
   return detail::is_white_space(detail::next_scalar(q, i));
-}
-
-std::string without_apostrophes(std::string_view word) {
-  std::string out;
-  out.reserve(word.size());
-  for (char ch : word)
-    if (ch != '\'') out.push_back(ch);
-  return out;
 }
 
 JsonValue score_json(float score) {
@@ -65,7 +58,7 @@ std::string search_capabilities_in(const ReaderIndex& index, std::string_view qu
   for (const Token& t : tokenize_question(q)) {
     if (t.kind != TokenKind::Word) continue;
     if (words.size() == kQueryWords) break;
-    words.push_back(without_apostrophes(t.word));
+    words.push_back(reader_detail::without_apostrophes(t.word));
   }
 
   std::vector<std::vector<WordExpansion>> lists;
@@ -74,15 +67,9 @@ std::string search_capabilities_in(const ReaderIndex& index, std::string_view qu
     const bool last = partial && k + 1 == words.size();
     if (!last && in_word_list(STOP_WORDS, w)) continue;
     lists.push_back(expand_query_word(index.vocabulary, normalise_word(w), last));
-    if (w.find('-') == std::string::npos) continue;
-    std::size_t start = 0;
-    while (start <= w.size()) {
-      std::size_t end = w.find('-', start);
-      if (end == std::string::npos) end = w.size();
-      const std::string_view piece = std::string_view(w).substr(start, end - start);
+    reader_detail::for_each_hyphen_piece(w, [&](std::string_view piece) {
       if (piece.size() >= 2) lists.push_back(expand_query_word(index.vocabulary, normalise_word(piece), false));
-      start = end + 1;
-    }
+    });
   }
 
   const std::string q2 = detail::lower_full(detail::trim_white(q));

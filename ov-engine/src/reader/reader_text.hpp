@@ -29,6 +29,13 @@ void for_each_piece(std::string_view text, char separator, F f) {
   }
 }
 
+// Calls f on every piece of a word split at its hyphens ("least-squares" gives "least"
+// and "squares"), empty pieces included; a word without a hyphen has none.
+template <typename F>
+void for_each_hyphen_piece(std::string_view word, F f) {
+  if (word.find('-') != std::string_view::npos) for_each_piece(word, '-', f);
+}
+
 // "[" + text + "]", built without the temporaries that make g++ warn.
 inline std::string in_brackets(std::string_view text) {
   std::string out;
