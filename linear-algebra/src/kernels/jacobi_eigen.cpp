@@ -101,7 +101,7 @@ namespace la {
 namespace {
 
 // The relative stop in wide doubles: below the rounding unit (about 1.1e-16), so that a
-// pair is left only when its rotation would no longer change the digits of the diagonal.
+// pair is left only when its rotation would change no digit of the diagonal.
 constexpr double kRelativeOff = 1e-17;
 
 // The working numbers of one rotation, made once for the whole decomposition.
