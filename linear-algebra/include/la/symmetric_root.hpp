@@ -29,9 +29,10 @@ namespace la {
 ov::ScriptResultOf<std::optional<WideMatrix>> root_from_rotations(const WideEigen& e);
 ov::ScriptResultOf<std::optional<MpMatrix>> root_from_rotations(const MpEigen& e);
 
-// Y Y - A for Y and A exactly symmetric at one precision: each entry on and above the
-// diagonal from -a_ij by fused multiply-adds, mirrored below it. Not charged.
-MpMatrix square_residual(const MpMatrix& Y, const MpMatrix& A);
+// R = Y Y - A for Y and A exactly symmetric at one precision: each entry on and above
+// the diagonal from -a_ij by fused multiply-adds, mirrored below it; R is made A's shape
+// unless it is already. Not charged.
+void square_residual(const MpMatrix& Y, const MpMatrix& A, MpMatrix& R);
 
 // A double root to start from, S at unit size (the root of A / 4^exponent), with its
 // eigenvectors (the columns of Q).

@@ -56,7 +56,7 @@ ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Numb
         break;
     }
     Number x = a;
-    for (std::size_t k = 0; k < j; ++k) x = x + -(L(i, k) * L(j, k));
+    for (std::size_t k = 0; k < j; ++k) x = x - L(i, k) * L(j, k);
     return x;
   };
   for (std::size_t j = 0; j < n; ++j) {

@@ -145,7 +145,7 @@ int decimals_to_unit_size(std::span<double> x) {
 
 bool has_subnormal(std::span<const double> x) { return std::any_of(x.begin(), x.end(), is_subnormal); }
 
-double runtime_hypot(double x, double y) { return ov::complex_abs({x, y}); }
+double runtime_hypot(double x, double y) { return ov::complex_abs(x, y); }
 
 int scale_to_unit_size(std::span<double> x) {
   const int e = unit_scale_exponent(x);

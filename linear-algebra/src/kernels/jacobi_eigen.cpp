@@ -162,8 +162,9 @@ ov::ScriptResultOf<bool> rotate_to_relative_stop(MatrixOf<Number>& a, MatrixOf<N
         w.tau = w.s / (one + c);
         w.minus_s = -w.s;
         w.minus_tau = -w.tau;
-        a(p, p) = a(p, p) - t * apq;
-        a(q, q) = a(q, q) + t * apq;
+        const Number shift = t * apq;
+        a(p, p) = a(p, p) - shift;
+        a(q, q) = a(q, q) + shift;
         a(p, q) = zero;
         a(q, p) = zero;
         for (std::size_t r = 0; r < n; ++r) {

@@ -71,9 +71,9 @@ ov::ScriptResultOf<std::optional<MpMatrix>> root_from_rotations(const MpEigen& e
   return root_of_rotations(e, 2 * n * n * n * steps_per_operation(e.rotated.precision()));
 }
 
-MpMatrix square_residual(const MpMatrix& Y, const MpMatrix& A) {
+void square_residual(const MpMatrix& Y, const MpMatrix& A, MpMatrix& R) {
   const std::size_t n = A.rows;
-  MpMatrix R(n, n, A.precision());
+  if (R.rows != n || R.cols != n) R = MpMatrix(n, n, A.precision());
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i; j < n; ++j) {
       MpReal& r = R(i, j);
@@ -82,7 +82,6 @@ MpMatrix square_residual(const MpMatrix& Y, const MpMatrix& A) {
       if (j != i) R(j, i) = r;
     }
   }
-  return R;
 }
 
 ov::ScriptResultOf<std::optional<MpMatrix>> newton_square_root(const RootStart& start, const MpMatrix& Ap) {
@@ -96,9 +95,10 @@ ov::ScriptResultOf<std::optional<MpMatrix>> newton_square_root(const RootStart& 
   const std::vector<double>& Q = start.Q.entries;
   std::vector<double> R(n * n), Yd(n * n), W(n * n), H(n * n), D(n * n), sigma(n);
   double previous = std::numeric_limits<double>::infinity();
+  MpMatrix residual;
   for (int step = 0; step < kRefinementSteps; ++step) {
     OV_TRY(charge_steps(n * n * n * steps_per_operation(precision) + 4 * n * n * n));
-    const MpMatrix residual = square_residual(Y, A);
+    square_residual(Y, A, residual);
     for (std::size_t k = 0; k < n * n; ++k) {
       R[k] = mpfr_get_d(residual.entries[k].get(), MPFR_RNDN);
       Yd[k] = mpfr_get_d(Y.entries[k].get(), MPFR_RNDN);

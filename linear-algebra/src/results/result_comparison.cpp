@@ -30,7 +30,7 @@ ov::ScriptResultOf<ov::Complex> as_complex(const ScriptValue& v) {
 // abs() of a complex number, as the runtime takes it; exact for a real one.
 ov::ScriptResultOf<double> modulus(double re, double im) {
   if (im == 0.0) return std::fabs(re);
-  return ov::complex_abs_or_overflow({re, im});
+  return ov::complex_abs_or_overflow(re, im);
 }
 
 // The runtime's max over a list of Floats: one charged comparison per further item.

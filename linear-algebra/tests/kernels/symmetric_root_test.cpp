@@ -59,7 +59,8 @@ TEST(SymmetricRoot, NewtonRefinesADoubleRoot) {
   start.Q = jacobi_eigen_symmetric_floats(start.S).value().vectors;
   const std::optional<MpMatrix> Y = newton_square_root(start, mp_of(A, 2, 128)).value();
   ASSERT_TRUE(Y.has_value());
-  const MpMatrix R = square_residual(*Y, mp_of(A, 2, 128));
+  MpMatrix R;
+  square_residual(*Y, mp_of(A, 2, 128), R);
   for (std::size_t k = 0; k < 4; ++k) EXPECT_LT(std::fabs(mpfr_get_d(R.entries[k].get(), MPFR_RNDN)), 1e-30) << k;
 }
 
@@ -70,7 +71,8 @@ TEST(SymmetricRoot, TheResidualOfASquareIsFused) {
   MpMatrix Y = mp_of({1, 0, 0, 0, 1, 2, 0, 2, 3}, 3, 128);
   mpfr_set_ui_2exp(Y(0, 0).get(), 1, -100, MPFR_RNDN);
   mpfr_add_ui(Y(0, 0).get(), Y(0, 0).get(), 1, MPFR_RNDN);
-  const MpMatrix R = square_residual(Y, mp_of({1, 0, 0, 0, 5, 7, 0, 7, 13}, 3, 128));
+  MpMatrix R;
+  square_residual(Y, mp_of({1, 0, 0, 0, 5, 7, 0, 7, 13}, 3, 128), R);
   MpReal expected(0x1p-200, 128);
   mpfr_add(expected.get(), expected.get(), MpReal(0x1p-99, 128).get(), MPFR_RNDN);
   EXPECT_TRUE(mpfr_equal_p(R(0, 0).get(), expected.get()));

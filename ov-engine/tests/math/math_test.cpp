@@ -270,15 +270,15 @@ TEST(ComplexAbs, OneModulusForAbsAndHypot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.re << " " << c.im);
-    EXPECT_EQ(complex_abs({c.re, c.im}), c.modulus);
+    EXPECT_EQ(complex_abs(c.re, c.im), c.modulus);
     EXPECT_EQ(math_hypot(F(c.re), F(c.im)).value().as_float(), c.modulus);
-    const ScriptResultOf<double> abs = complex_abs_or_overflow({c.re, c.im});
+    const ScriptResultOf<double> abs = complex_abs_or_overflow(c.re, c.im);
     EXPECT_EQ(abs.ok(), !c.overflows);
     if (abs.ok()) {
       EXPECT_EQ(abs.value(), c.modulus);
     }
   }
-  EXPECT_TRUE(std::isnan(complex_abs({kNaN, 1.0})));
+  EXPECT_TRUE(std::isnan(complex_abs(kNaN, 1.0)));
 }
 
 TEST(CmathSqrt, Values) {

@@ -164,7 +164,8 @@ ov::ScriptResultOf<std::optional<MpReal>> precise_root_error(const MpMatrix& Y, 
   const std::size_t n = Y.rows;
   const mpfr_prec_t precision = Y.precision();
   OV_TRY(charge_steps(2 * n * n * n * steps_per_operation(precision)));
-  const MpMatrix R = square_residual(Y, Ap);
+  MpMatrix R;
+  square_residual(Y, Ap, R);
   MpReal sum(precision), y2(precision), a2(precision), w(precision);
   for (std::size_t k = 0; k < n * n; ++k) {
     mpfr_sqr(w.get(), R.entries[k].get(), MPFR_RNDU);
