@@ -32,6 +32,10 @@ inline double subnormal_grant_at(int exponent, double multiple = 1.0) {
 }
 // The grant as an exact rational.
 inline ov::Rational exact_subnormal_grant() { return times_power_of_two(ov::Rational(1), kSubnormalGrantExponent); }
+// The grant where a check must hold it in a double at the data's own size: half the
+// spacing is no double (it rounds to 0), and the nearest double above it is the whole
+// spacing.
+inline constexpr double kSubnormalGrantAsDouble = kSubnormalSpacing;
 // Two grants, one whole spacing, between two doubles each rounded once from its value
 // below the normal range: a reported number against the exact value rounded to a
 // double, or against the same number computed again.
