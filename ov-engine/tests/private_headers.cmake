@@ -1,22 +1,49 @@
-# Run as a CTest test, one per layer (cmake -P): the compiler, given the layer's own include
-# directories, must find every private header of the layer's folders and none of any other
-# layer's, and the layer's sources must name a private header by its bare name only, since a
-# path ("../reader/...") would reach past the include roots.
-#   COMPILER     the C++ compiler
-#   INCLUDES     the layer's include directories, joined by "|"
-#   SOURCE_ROOT  ov-engine/src
-#   OWN          the layer's folders, joined by "|"
-#   OTHERS       the other layers' folders, joined by "|"
-#   WORK         a folder for the probe sources
-string(REPLACE "|" ";" includes "${INCLUDES}")
+# Run as a CTest test, one per layer (cmake -P): the compiler, given the include
+# directories of the layer's own compile line, must find every private header of the
+# layer's folders and none of any other layer's; and no source of the layer and none of
+# its public headers may name a header by a path, in quotes or in angle brackets, since a
+# path ("../reader/...", <reader/...>) would reach past the include roots.
+#   COMPILER          the C++ compiler
+#   COMPILE_COMMANDS  the build's compile_commands.json
+#   TARGET            the layer's target, whose compile line gives the include directories
+#   SOURCE_ROOT       the folder of the layers' source folders (ov-engine/src)
+#   PUBLIC_HEADERS    the layer's public header folder (include/<layer>/ov)
+#   OWN               the layer's folders, joined by "|"
+#   OTHERS            the other layers' folders, joined by "|"
+#   WORK              a folder for the probe sources
 string(REPLACE "|" ";" own "${OWN}")
 string(REPLACE "|" ";" others "${OTHERS}")
-set(flags)
-foreach(dir ${includes})
-  list(APPEND flags -I${dir})
-endforeach()
 file(MAKE_DIRECTORY ${WORK})
 set(failures)
+
+# The include directories exactly as the compiler gets them for one of the layer's
+# objects: every -I, -isystem and -iquote of its compile line.
+if(NOT EXISTS "${COMPILE_COMMANDS}")
+  message(FATAL_ERROR "no compile commands at ${COMPILE_COMMANDS}")
+endif()
+string(REPLACE "." "\\." target_pattern "${TARGET}")
+file(STRINGS "${COMPILE_COMMANDS}" lines REGEX "\"command\": .*CMakeFiles/${target_pattern}\\.dir/")
+list(LENGTH lines count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no compile line of ${TARGET} in ${COMPILE_COMMANDS}")
+endif()
+list(GET lines 0 line)
+string(REGEX REPLACE "^[ \t]*\"command\": \"(.*)\",?[ \t]*$" "\\1" command "${line}")
+string(REPLACE "\\\"" "\"" command "${command}")
+string(REPLACE "\\\\" "\\" command "${command}")
+separate_arguments(arguments UNIX_COMMAND "${command}")
+set(flags)
+set(next)
+foreach(argument ${arguments})
+  if(next)
+    list(APPEND flags ${next} ${argument})
+    set(next)
+  elseif(argument MATCHES "^-(I|isystem|iquote)$")
+    set(next ${argument})
+  elseif(argument MATCHES "^-(I|isystem|iquote)(.+)$")
+    list(APPEND flags -${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+  endif()
+endforeach()
 
 # The probe would pass vacuously if it missed the layer's own roots.
 set(probe "")
@@ -37,7 +64,8 @@ set(probed 0)
 foreach(folder ${others})
   file(GLOB headers RELATIVE ${SOURCE_ROOT}/${folder} ${SOURCE_ROOT}/${folder}/*.hpp)
   foreach(header ${headers})
-    # Both the bare name and the name under the folder, as the one shared root allowed.
+    # Both the bare name and the name under the folder: a root at the folder or at the
+    # folder above it would each reach one of them.
     foreach(name ${header} ${folder}/${header})
       string(MAKE_C_IDENTIFIER ${name} stem)
       file(WRITE ${WORK}/${stem}.cpp "#include \"${name}\"\n")
@@ -56,20 +84,56 @@ if(probed EQUAL 0)
   list(APPEND failures "no private header of another layer was found to probe")
 endif()
 
+# Every include line of a file, in quotes or in angle brackets. A name with a path is
+# one that starts with "./" or "../", or whose first folder is a layer's source folder;
+# in quotes, any name with a "/" but ov/<name>.hpp. A source may name its layer's private
+# headers bare; a public header names public headers (ov/<name>.hpp) and system headers
+# only.
+set(folders ${own} ${others})
+list(JOIN folders "|" folder_names)
+function(check_includes file public)
+  set(found)
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  foreach(line ${includes})
+    if(NOT line MATCHES "include[ \t]*([\"<])([^\">]*)[\">]")
+      continue()
+    endif()
+    set(delimiter "${CMAKE_MATCH_1}")
+    set(name "${CMAKE_MATCH_2}")
+    set(path OFF)
+    if(name MATCHES "^\\.\\.?/" OR name MATCHES "^(${folder_names})/")
+      set(path ON)
+    elseif(delimiter STREQUAL "\"" AND name MATCHES "/" AND NOT name MATCHES "^ov/[^/]+$")
+      set(path ON)
+    endif()
+    if(path)
+      list(APPEND found "${file}: ${line}: names a header by a path (a private header goes by its bare name, a public one as ov/<name>.hpp)")
+    elseif(public AND delimiter STREQUAL "\"" AND NOT name MATCHES "^ov/[^/]+$")
+      list(APPEND found "${file}: ${line}: a public header names a private header")
+    endif()
+  endforeach()
+  set(failures ${failures} ${found} PARENT_SCOPE)
+endfunction()
 foreach(folder ${own})
   file(GLOB sources ${SOURCE_ROOT}/${folder}/*.cpp ${SOURCE_ROOT}/${folder}/*.hpp)
   foreach(source ${sources})
-    file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
-    foreach(line ${lines})
-      if(line MATCHES "\"([^\"]*/[^\"]*)\"" AND NOT CMAKE_MATCH_1 MATCHES "^ov/[^/]+$")
-        list(APPEND failures "${source}: ${line}: names a header by a path (a private header goes by its bare name, a public one as ov/<name>.hpp)")
-      endif()
-    endforeach()
+    check_includes(${source} OFF)
   endforeach()
 endforeach()
-
-if(failures)
-  list(JOIN failures "\n" message)
-  message(FATAL_ERROR "${message}")
+file(GLOB public_headers ${PUBLIC_HEADERS}/*.hpp)
+if(NOT public_headers)
+  list(APPEND failures "no public header in ${PUBLIC_HEADERS}")
 endif()
-message(STATUS "${probed} private headers of other layers not found; own headers found")
+foreach(header ${public_headers})
+  check_includes(${header} ON)
+endforeach()
+
+# Each failure on lines of its own, as written: an error message would be wrapped.
+if(failures)
+  foreach(failure ${failures})
+    message(NOTICE "${failure}")
+  endforeach()
+  list(LENGTH failures count)
+  message(FATAL_ERROR "${count} failures above")
+endif()
+message(STATUS "${probed} private headers of other layers not found; own headers found; no header named by a path")

@@ -6,8 +6,6 @@
 // triangular factor, column by column.
 #pragma once
 
-#include <mpfr.h>
-
 #include <cstddef>
 
 #include "la/float_kernels.hpp"
@@ -33,21 +31,17 @@ struct CholeskyRule {
 };
 
 // L of the square A (L made A's shape, holding zeros above its diagonal), for Number
-// double or WideDouble (whose pivot is positive by the sign of its significand). True
-// when every pivot was positive.
+// double, WideDouble (whose pivot is positive by the sign of its significand) or MpReal
+// (at the precision of A's entries, each product and sum rounded to nearest). True when
+// every pivot was positive.
 template <class Number>
 ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Number>& L, CholeskyRule rule);
 
-// The same in MPFR at the precision of L's entries, the products taken off one by one
-// (CholeskySums::kRunning), each product and difference rounded to nearest. Nothing is
-// charged.
-bool cholesky_lower(const MpMatrix& A, MpMatrix& L, std::size_t n);
-
 // Z = L^-1 for a lower triangular L with a nonzero diagonal, column by column:
 // z_jj = 1 / l_jj, then z_ij = -(sum_{j<=k<i} l_ik z_kj) / l_ii below it, each sum plain
-// (in doubles, Z made L's shape) or by fused multiply-adds (in MPFR, at the precision of
-// Z's entries). Z holds zeros above its diagonal.
+// in doubles and by fused multiply-adds in MPFR (at the precision of L's entries); Z is
+// made L's shape, holding zeros above its diagonal.
 void lower_triangular_inverse(const DoubleMatrix& L, DoubleMatrix& Z);
-void lower_triangular_inverse(const MpMatrix& L, MpMatrix& Z, std::size_t n);
+void lower_triangular_inverse(const MpMatrix& L, MpMatrix& Z);
 
 }  // namespace la

@@ -132,6 +132,12 @@ struct DoubleMatrix {
 };
 
 DoubleMatrix transpose(const DoubleMatrix& a);
+// sqrt of the correctly rounded sum of the squares of the entries, formed without
+// underflow or overflow (euclidean_length).
+double frobenius_norm(const DoubleMatrix& a);
+// The largest of the column sums of magnitudes, each sum rounded once; a NaN column sum
+// is passed over, as std::max passes over it.
+double one_norm(const DoubleMatrix& a);
 // The result of an operation on operands whose shapes do not fit, a defect of the
 // caller: rows x cols NaNs, so that it never measures as close.
 DoubleMatrix nan_matrix(std::size_t rows, std::size_t cols);

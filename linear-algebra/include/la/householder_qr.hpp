@@ -1,4 +1,5 @@
-// The reduced QR decomposition by Householder reflections, in double precision.
+// The reduced QR decomposition by Householder reflections, written once for doubles and
+// for doubles whose exponent has no bound.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Eigenvalues and eigenvectors of a real symmetric matrix by the cyclic Jacobi method:
 // sweeps of plane rotations through the strictly upper triangle, row by row, until
 // that triangle has vanished relative to the matrix's Frobenius norm (in doubles) or
-// relative to each entry's own row and column (in wide doubles).
+// relative to each entry's own row and column (in wide doubles and in MPFR).
 #pragma once
 
 #include <cstddef>
@@ -32,26 +32,27 @@ struct SymmetricEigen {
 // step budget's work limit. An eigenvalue beyond the double range comes back infinite.
 ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(DoubleMatrix a);
 
-// The decomposition in doubles whose exponent has no bound, with the relative stop: a
-// pair is rotated only while |a_pq| > 1e-17 sqrt(|a_pp a_qq|). The test is relative to
-// the entry's own row and column, so every eigenvalue of a graded positive definite
-// matrix (D S D with S well conditioned), the smallest included, is found to nearly its
-// own precision, and with it the eigenvectors, entries of every size (the rotations keep
-// the digits of the scaled form D^-1 A D^-1); no entry underflows or overflows however
-// far apart the entries lie. What the test leaves off the diagonal is returned with the
+// The decomposition with the relative stop, written once for doubles whose exponent has
+// no bound and for MPFR: a pair is rotated only while |a_pq| > tol sqrt(|a_pp a_qq|),
+// tol = 1e-17 in wide doubles and 2^-precision in MPFR. The test is relative to the
+// entry's own row and column, so every eigenvalue of a graded positive definite matrix
+// (D S D with S well conditioned), the smallest included, is found to nearly its own
+// precision, and with it the eigenvectors, entries of every size (the rotations keep the
+// digits of the scaled form D^-1 A D^-1); no entry underflows or overflows however far
+// apart the entries lie. What the test leaves off the diagonal is returned with the
 // eigenvalues: negligible for them, it still shapes the small entries of a function of
 // A such as its square root. Value("the Jacobi iteration did not converge") after 100
 // sweeps.
-struct WideEigen {
-  WideMatrix rotated;  // V^T A V: the eigenvalues on its diagonal, in no order
-  WideMatrix vectors;  // V, column k belonging to eigenvalue k
+template <class Number>
+struct RelativeEigenOf {
+  MatrixOf<Number> rotated;  // V^T A V: the eigenvalues on its diagonal, in no order
+  MatrixOf<Number> vectors;  // V, column k belonging to eigenvalue k
 };
+using WideEigen = RelativeEigenOf<WideDouble>;
+using MpEigen = RelativeEigenOf<MpReal>;
 ov::ScriptResultOf<WideEigen> relative_jacobi_eigen(WideMatrix a);
-
-// The same rotations in MPFR at `precision` on the n x n `a` in place, `v` (the identity
-// to begin with) gathering them, with the relative stop at that precision: a pair is
-// rotated while |a_pq| > 2^-precision sqrt(a_pp a_qq) (or always, where a_pp a_qq is not
-// positive). False when 100 sweeps run out.
-ov::ScriptResultOf<bool> relative_jacobi_eigen(MpMatrix& a, MpMatrix& v, std::size_t n, mpfr_prec_t precision);
+// In MPFR at the precision of a's entries, each update of the other entries taken by
+// fused multiply-adds.
+ov::ScriptResultOf<MpEigen> relative_jacobi_eigen(MpMatrix a);
 
 }  // namespace la

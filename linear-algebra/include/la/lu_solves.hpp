@@ -9,10 +9,9 @@
 
 #include <cstddef>
 #include <span>
-#include <type_traits>
 #include <vector>
 
-#include "la/eigen_spectrum.hpp"
+#include "la/float_kernels.hpp"
 #include "la/wide_double.hpp"
 #include "ov/result.hpp"
 
@@ -33,11 +32,6 @@ class LuSolverOf {
   std::size_t order() const { return n_; }
   // x with A x = b up to rounding; b holds at least order() entries, x gets order().
   ov::ScriptStatus solve(std::span<const Number> b, std::vector<Number>& x) const;
-
-  // The row of A that ended in position i, for the tests.
-  std::size_t permutation(std::size_t i) const { return perm_[i]; }
-  // The upper factor's entry (i, j), j >= i.
-  Number upper(std::size_t i, std::size_t j) const { return U_[i * n_ + j]; }
 
  private:
   std::size_t n_ = 0;

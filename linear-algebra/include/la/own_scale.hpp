@@ -16,18 +16,30 @@ namespace la {
 // step, so a result rounded there is no closer to its exact value than this.
 inline constexpr double kSubnormalSpacing = 0x1p-1074;
 // The grant is half that spacing, 2^-1075: how far a number correctly rounded below the
-// normal range (or to 0) may lie from the value it rounds. Every check grants it, for no
-// double lies closer. It is no double itself (it rounds to 0), so it is spelled by its
-// exponent and formed as a wide double, a scaled double or an exact rational.
+// normal range (or to 0) may lie from the value it rounds. A check grants it for each
+// such rounding a result went through, for no double lies closer. It is no double itself
+// (it rounds to 0), so it is spelled by its exponent and formed as a wide double, a
+// scaled double or an exact rational.
 inline constexpr int kSubnormalGrantExponent = -1075;
 
 // `multiple` grants, as a wide double.
 inline WideDouble subnormal_grant(double multiple = 1.0) { return WideDouble(multiple, kSubnormalGrantExponent); }
-// The grant for a number measured at 2^-exponent of its size, 2^(-1075 - exponent): 0
-// where that falls below the doubles.
-inline double subnormal_grant_at(int exponent) { return std::ldexp(1.0, kSubnormalGrantExponent - exponent); }
+// `multiple` grants for a number measured at 2^-exponent of its size,
+// multiple 2^(-1075 - exponent), rounded to a double: 0 where that falls below the
+// doubles.
+inline double subnormal_grant_at(int exponent, double multiple = 1.0) {
+  return std::ldexp(multiple, kSubnormalGrantExponent - exponent);
+}
 // The grant as an exact rational.
 inline ov::Rational exact_subnormal_grant() { return times_power_of_two(ov::Rational(1), kSubnormalGrantExponent); }
+// The grant where a check must hold it in a double at the data's own size: half the
+// spacing is no double (it rounds to 0), and the nearest double above it is the whole
+// spacing.
+inline constexpr double kSubnormalGrantAsDouble = kSubnormalSpacing;
+// Two grants, one whole spacing, between two doubles each rounded once from its value
+// below the normal range: a reported number against the exact value rounded to a
+// double, or against the same number computed again.
+inline constexpr double kTwoRoundingsGrant = kSubnormalSpacing;
 
 // ---- The error beyond a grant ---------------------------------------------------------
 
@@ -63,8 +75,9 @@ inline constexpr int kGramSchmidtRangeExponent = 450;
 // When data counts as graded. The three spreads below are one idea, data whose sizes lie
 // so far apart that an error measured at the size of the largest says nothing of the
 // smallest, with three values: only the last is derived from the digits it must keep;
-// the other two are lines drawn with room to spare, and each keeps its value so that
-// the same request is answered as before.
+// the other two are lines drawn with room to spare, and since the side of a line that a
+// request's data fall on decides which method answers it, each value is part of the
+// answers the capabilities give.
 //
 // Beyond this many binades between the largest and the smallest diagonal entry, a
 // matrix counts as graded for its square root: the rotations of the uniformly scaled
@@ -81,5 +94,32 @@ inline constexpr int kGradedInverseSpread = 60;
 // data scaled apart by its rows and columns can be one the data pins down to the last
 // digit, which the rotations on A miss by much more.
 inline constexpr int kOrdinarySingularSpread = 20;
+
+// ---- Where a kernel's numbers stay in range -------------------------------------------
+// The sizes kernel_scale_exponent (float_kernels.hpp) keeps a matrix below, and the sizes
+// at which a kernel leaves a vector or a matrix as it is, each with the arithmetic it
+// must keep inside the double range.
+
+// The top for the Jacobi rotations in doubles and the inverse and power iterations: below
+// 2^1000, every difference of two entries and twice each stay inside the double range,
+// and so does the Frobenius norm of a matrix of the largest size (10 x 10, at most
+// 10 x 2^1000), which bounds them all.
+inline constexpr int kRotationScaleTop = 1000;
+// A matrix whose largest entry lies in [2^-900, 2^900) is measured at its own size: its
+// products with a unit vector, and their sums over a row, stay inside the normal range
+// with more than 100 binades to spare on either side.
+inline constexpr int kMeasuringRangeExponent = 900;
+// Powers up to the n-th of a norm within 2^(+-960 / n) stay within 2^+-960: inside the
+// double range, with 60 binades left for the sums of n such terms and their rounding.
+inline constexpr int kPowerRangeExponent = 960;
+// A direction (the vector a reflection or a rotation is formed from) whose largest entry
+// lies below 2^-1000 is brought to unit size first: its smaller entries then lie so near
+// the subnormal range that, divided by their length, they would not make a unit vector.
+inline constexpr int kTinyDirectionExponent = -1000;
+// A proof that brackets a value by 2^-bits of its own size widens the bracket by the
+// grant too where the value lies below 2^-960, near enough to the subnormal range for
+// rounding to have moved it by the grant. Further up, 2^-bits of its size is at least
+// 2^(115 - bits) grants, and the grant is left out for every bits up to 115.
+inline constexpr int kSubnormalGrantReach = -960;
 
 }  // namespace la

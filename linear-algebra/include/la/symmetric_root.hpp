@@ -21,15 +21,18 @@
 
 namespace la {
 
-// V (R + F) V^T from relative_jacobi_eigen's rotations, each entry's products rounded one
-// by one and summed once; nothing when an eigenvalue is not positive. 4 n^3 steps.
+// V (R + F) V^T from relative_jacobi_eigen's rotations, written once for wide doubles and
+// MPFR: the entries on and above the diagonal, mirrored below it, so that the root is
+// exactly symmetric; each entry's products rounded one by one and summed once in wide
+// doubles, added by fused multiply-adds in MPFR. Nothing when an eigenvalue is not
+// positive. 4 n^3 steps in wide doubles, 2 n^3 multiply-adds in MPFR.
 ov::ScriptResultOf<std::optional<WideMatrix>> root_from_rotations(const WideEigen& e);
+ov::ScriptResultOf<std::optional<MpMatrix>> root_from_rotations(const MpEigen& e);
 
-// The same in MPFR at `precision` from the rotated `a` and the rotations `v` (both n x n,
-// row by row), each entry's products added by fused multiply-adds and the result
-// mirrored, so that it is exactly symmetric.
-ov::ScriptResultOf<std::optional<MpMatrix>> root_from_rotations(const MpMatrix& a, const MpMatrix& v, std::size_t n,
-                                                                 mpfr_prec_t precision);
+// R = Y Y - A for Y and A exactly symmetric at one precision: each entry on and above
+// the diagonal from -a_ij by fused multiply-adds, mirrored below it; R is made A's shape
+// unless it is already. Not charged.
+void square_residual(const MpMatrix& Y, const MpMatrix& A, MpMatrix& R);
 
 // A double root to start from, S at unit size (the root of A / 4^exponent), with its
 // eigenvectors (the columns of Q).
@@ -49,10 +52,9 @@ struct RootStart {
 // all that is left. The steps run at unit size (A / 4^h, the root / 2^h), where the
 // doubles of R and D neither overflow nor underflow.
 //
-// The root of the n x n `Ap` (A rounded to `precision`, row by row, at its own size)
-// refined so from `start` for at most 24 steps, until the corrections settle, and scaled
-// back by 2^exponent; nothing when an eigenvalue sigma_p comes out not positive.
-ov::ScriptResultOf<std::optional<MpMatrix>> newton_square_root(const RootStart& start, const MpMatrix& Ap,
-                                                                std::size_t n, mpfr_prec_t precision);
+// The root of `Ap` (A rounded to the precision of its entries, at its own size) refined
+// so from `start` for at most 24 steps, until the corrections settle, and scaled back by
+// 2^exponent; nothing when an eigenvalue sigma_p comes out not positive.
+ov::ScriptResultOf<std::optional<MpMatrix>> newton_square_root(const RootStart& start, const MpMatrix& Ap);
 
 }  // namespace la

@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <type_traits>
 #include <vector>
 
 #include "la/float_kernels.hpp"
@@ -96,6 +95,8 @@ struct WideMatrix {
   WideMatrix(std::size_t r, std::size_t c, std::span<const double> values);
   WideDouble& operator()(std::size_t i, std::size_t j) { return entries[i * cols + j]; }
   const WideDouble& operator()(std::size_t i, std::size_t j) const { return entries[i * cols + j]; }
+  std::span<WideDouble> row(std::size_t i) { return {entries.data() + i * cols, cols}; }
+  std::span<const WideDouble> row(std::size_t i) const { return {entries.data() + i * cols, cols}; }
 };
 
 // Operands whose shapes do not fit are a defect of the caller: it stops a build with
@@ -109,9 +110,62 @@ WideMatrix abs(const WideMatrix& a);
 WideMatrix transpose(const WideMatrix& a);
 WideDouble frobenius_norm(const WideMatrix& a);
 
-// The matrix of a number type: DoubleMatrix for double, WideMatrix for WideDouble, so
-// that a kernel written once over the number takes the matrix that goes with it.
+// ---- Written once over the number type -----------------------------------------------
+// A kernel written once over its number (double, WideDouble, or MpReal of mp_matrix.hpp)
+// takes the matrix that goes with it and the few operations below, beside + - * /, sqrt,
+// abs() and smaller_magnitude; each arithmetic rounds them its own way.
+
+// The matrix of a number type: DoubleMatrix for double, WideMatrix for WideDouble (and
+// MpMatrix for MpReal).
 template <class Number>
-using MatrixOf = std::conditional_t<std::is_same_v<Number, double>, DoubleMatrix, WideMatrix>;
+struct MatrixKind;
+template <>
+struct MatrixKind<double> {
+  using type = DoubleMatrix;
+};
+template <>
+struct MatrixKind<WideDouble> {
+  using type = WideMatrix;
+};
+template <class Number>
+using MatrixOf = typename MatrixKind<Number>::type;
+
+// A number with the value x, in the arithmetic (and at the precision) of `like`.
+inline double number_like(double, double x) { return x; }
+inline WideDouble number_like(WideDouble, double x) { return WideDouble(x); }
+inline bool is_zero(double x) { return x == 0.0; }
+inline bool is_zero(WideDouble x) { return x.is_zero(); }
+inline bool is_positive(double x) { return x > 0.0; }
+inline bool is_positive(WideDouble x) { return x.significand() > 0.0; }
+inline bool is_negative(double x) { return x < 0.0; }
+inline bool is_negative(WideDouble x) { return x.significand() < 0.0; }
+// x + a b: the product rounded, then the sum.
+inline void add_product(double& x, double a, double b) { x = x + a * b; }
+inline void add_product(WideDouble& x, WideDouble a, WideDouble b) { x = x + a * b; }
+// 1 / sqrt(x): the root rounded, then the quotient.
+inline WideDouble reciprocal_sqrt(WideDouble x) { return WideDouble(1.0) / sqrt(x); }
+// The sum of the terms rounded once (fsum for doubles, wide_sum); `scratch` is working
+// space.
+double rounded_sum(std::span<const double> terms, std::vector<double>& scratch);
+inline WideDouble rounded_sum(std::span<const WideDouble> terms, std::vector<double>& scratch) {
+  return wide_sum(terms, scratch);
+}
+// The products x_i y_i over the shorter of the two, rounded one by one, then summed once,
+// as rounded_dot (float_kernels.hpp) does for doubles; `terms` and `scratch` are working
+// space.
+WideDouble rounded_dot(std::span<const WideDouble> x, std::span<const WideDouble> y, std::vector<WideDouble>& terms,
+                       std::vector<double>& scratch);
+inline double rounded_dot(std::span<const double> x, std::span<const double> y, std::vector<double>& terms,
+                          std::vector<double>&) {
+  return rounded_dot(x, y, terms);
+}
+// sqrt of the sum of the squares of x, rounded once, with no square underflowing or
+// overflowing (euclidean_length, wide_length); `scratch` is working space.
+inline double vector_length(std::span<const double> x, std::vector<double>& scratch) {
+  return euclidean_length(x, scratch);
+}
+inline WideDouble vector_length(std::span<const WideDouble> x, std::vector<double>& scratch) {
+  return wide_length(x, scratch);
+}
 
 }  // namespace la

@@ -1,6 +1,6 @@
-// The Cholesky recursion, written once over doubles and doubles with an unbounded
-// exponent, with the way each entry's sum of products is rounded chosen by the caller;
-// MPFR, whose numbers take no operators, follows it beside them.
+// The Cholesky recursion, written once over doubles, doubles with an unbounded exponent
+// and MPFR, with the way each entry's sum of products is rounded chosen by the caller;
+// and the inverse of its factor, written once over doubles and MPFR.
 #include "la/cholesky.hpp"
 
 #include <cassert>
@@ -14,23 +14,25 @@ namespace la {
 
 namespace {
 
-double correctly_rounded_sum(std::span<const double> terms, std::vector<double>&) { return ov::fsum_doubles(terms); }
-WideDouble correctly_rounded_sum(std::span<const WideDouble> terms, std::vector<double>& scratch) {
-  return wide_sum(terms, scratch);
-}
-
 double square_root(double x) { return std::sqrt(x); }
 WideDouble square_root(WideDouble x) { return sqrt(x); }
+MpReal square_root(const MpReal& x) { return sqrt(x); }
 
 bool positive_pivot(double d, bool finite) { return d > 0.0 && (!finite || std::isfinite(d)); }
-bool positive_pivot(WideDouble d, bool) { return d.significand() > 0; }
+bool positive_pivot(WideDouble d, bool) { return is_positive(d); }
+bool positive_pivot(const MpReal& d, bool) { return is_positive(d); }
+
+// An n x n matrix of zeros in the arithmetic (and at the precision) of `like`.
+DoubleMatrix zeros_like(const DoubleMatrix&, std::size_t n) { return DoubleMatrix(n, n); }
+WideMatrix zeros_like(const WideMatrix&, std::size_t n) { return WideMatrix(n, n); }
+MpMatrix zeros_like(const MpMatrix& like, std::size_t n) { return MpMatrix(n, n, like.precision()); }
 
 }  // namespace
 
 template <class Number>
 ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Number>& L, CholeskyRule rule) {
   const std::size_t n = A.rows;
-  L = MatrixOf<Number>(n, n);
+  L = zeros_like(A, n);
   if (A.cols != n) {
     assert(false && "the Cholesky factor of a matrix that is not square");
     return false;
@@ -42,19 +44,19 @@ ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Numb
     const Number a = A(i, j);
     switch (rule.sums) {
       case CholeskySums::kRoundedSum:
-        terms.resize(j);
-        for (std::size_t k = 0; k < j; ++k) terms[k] = L(i, k) * L(j, k);
-        return a + -correctly_rounded_sum(terms, scratch);
+        terms.clear();
+        for (std::size_t k = 0; k < j; ++k) terms.push_back(L(i, k) * L(j, k));
+        return a + -rounded_sum(terms, scratch);
       case CholeskySums::kOneSum:
-        terms.resize(j + 1);
-        for (std::size_t k = 0; k < j; ++k) terms[k] = -(L(i, k) * L(j, k));
-        terms[j] = a;
-        return correctly_rounded_sum(terms, scratch);
+        terms.clear();
+        for (std::size_t k = 0; k < j; ++k) terms.push_back(-(L(i, k) * L(j, k)));
+        terms.push_back(a);
+        return rounded_sum(terms, scratch);
       case CholeskySums::kRunning:
         break;
     }
     Number x = a;
-    for (std::size_t k = 0; k < j; ++k) x = x + -(L(i, k) * L(j, k));
+    for (std::size_t k = 0; k < j; ++k) x = x - L(i, k) * L(j, k);
     return x;
   };
   for (std::size_t j = 0; j < n; ++j) {
@@ -72,55 +74,28 @@ ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Numb
 
 template ov::ScriptResultOf<bool> cholesky_lower<double>(const DoubleMatrix&, DoubleMatrix&, CholeskyRule);
 template ov::ScriptResultOf<bool> cholesky_lower<WideDouble>(const WideMatrix&, WideMatrix&, CholeskyRule);
+template ov::ScriptResultOf<bool> cholesky_lower<MpReal>(const MpMatrix&, MpMatrix&, CholeskyRule);
 
-bool cholesky_lower(const MpMatrix& A, MpMatrix& L, std::size_t n) {
-  const std::uint64_t precision = L[0].precision();
-  ov::MpfNumber acc(precision), w(precision);
-  for (std::size_t j = 0; j < n; ++j) {
-    mpfr_set(acc.get(), A[j * n + j].get(), MPFR_RNDN);
-    for (std::size_t k = 0; k < j; ++k) {
-      mpfr_sqr(w.get(), L[j * n + k].get(), MPFR_RNDN);
-      mpfr_sub(acc.get(), acc.get(), w.get(), MPFR_RNDN);
-    }
-    if (mpfr_sgn(acc.get()) <= 0) return false;
-    mpfr_sqrt(L[j * n + j].get(), acc.get(), MPFR_RNDN);
-    for (std::size_t i = j + 1; i < n; ++i) {
-      mpfr_set(acc.get(), A[i * n + j].get(), MPFR_RNDN);
-      for (std::size_t k = 0; k < j; ++k) {
-        mpfr_mul(w.get(), L[i * n + k].get(), L[j * n + k].get(), MPFR_RNDN);
-        mpfr_sub(acc.get(), acc.get(), w.get(), MPFR_RNDN);
-      }
-      mpfr_div(L[i * n + j].get(), acc.get(), L[j * n + j].get(), MPFR_RNDN);
-    }
-  }
-  return true;
-}
+namespace {
 
-void lower_triangular_inverse(const DoubleMatrix& L, DoubleMatrix& Z) {
+template <class Number>
+void inverse_of_lower(const MatrixOf<Number>& L, MatrixOf<Number>& Z) {
   const std::size_t n = L.rows;
-  Z = DoubleMatrix(n, n);
+  Z = zeros_like(L, n);
   for (std::size_t j = 0; j < n; ++j) {
-    Z(j, j) = 1.0 / L(j, j);
+    const Number one = number_like(L(j, j), 1.0);
+    Z(j, j) = one / L(j, j);
     for (std::size_t i = j + 1; i < n; ++i) {
-      double x = 0.0;
-      for (std::size_t k = j; k < i; ++k) x += L(i, k) * Z(k, j);
+      Number x = number_like(L(j, j), 0.0);
+      for (std::size_t k = j; k < i; ++k) add_product(x, L(i, k), Z(k, j));
       Z(i, j) = -x / L(i, i);
     }
   }
 }
 
-void lower_triangular_inverse(const MpMatrix& L, MpMatrix& Z, std::size_t n) {
-  ov::MpfNumber acc(Z[0].precision());
-  for (std::size_t j = 0; j < n; ++j) {
-    mpfr_ui_div(Z[j * n + j].get(), 1, L[j * n + j].get(), MPFR_RNDN);
-    for (std::size_t i = j + 1; i < n; ++i) {
-      mpfr_set_zero(acc.get(), 1);
-      for (std::size_t k = j; k < i; ++k)
-        mpfr_fma(acc.get(), L[i * n + k].get(), Z[k * n + j].get(), acc.get(), MPFR_RNDN);
-      mpfr_div(Z[i * n + j].get(), acc.get(), L[i * n + i].get(), MPFR_RNDN);
-      mpfr_neg(Z[i * n + j].get(), Z[i * n + j].get(), MPFR_RNDN);
-    }
-  }
-}
+}  // namespace
+
+void lower_triangular_inverse(const DoubleMatrix& L, DoubleMatrix& Z) { inverse_of_lower<double>(L, Z); }
+void lower_triangular_inverse(const MpMatrix& L, MpMatrix& Z) { inverse_of_lower<MpReal>(L, Z); }
 
 }  // namespace la

@@ -145,13 +145,7 @@ int decimals_to_unit_size(std::span<double> x) {
 
 bool has_subnormal(std::span<const double> x) { return std::any_of(x.begin(), x.end(), is_subnormal); }
 
-double runtime_hypot(double x, double y) {
-  const double a = std::fabs(x), b = std::fabs(y);
-  const bool nan = std::isnan(a) || std::isnan(b);
-  const double max = nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
-  const double values[] = {a, b};
-  return ov::vector_norm(values, max, nan);
-}
+double runtime_hypot(double x, double y) { return ov::complex_abs(x, y); }
 
 int scale_to_unit_size(std::span<double> x) {
   const int e = unit_scale_exponent(x);
@@ -268,6 +262,16 @@ DoubleMatrix nan_matrix(std::size_t rows, std::size_t cols) {
   DoubleMatrix out(rows, cols);
   std::fill(out.entries.begin(), out.entries.end(), std::numeric_limits<double>::quiet_NaN());
   return out;
+}
+
+double one_norm(const DoubleMatrix& a) {
+  std::vector<double> column(a.rows);
+  double norm = 0.0;
+  for (std::size_t j = 0; j < a.cols; ++j) {
+    for (std::size_t i = 0; i < a.rows; ++i) column[i] = std::fabs(a(i, j));
+    norm = std::max(norm, ov::fsum_doubles(column));
+  }
+  return norm;
 }
 
 DoubleMatrix transpose(const DoubleMatrix& a) {
@@ -415,13 +419,12 @@ ov::ScriptResultOf<DoubleMatrix> multiply_rounded_matrices(const DoubleMatrix& a
     return nan_matrix(a.rows, b.cols);
   }
   const std::size_t k = a.cols;
+  // The columns of b as rows, so that each entry is a rounded_dot of two rows.
+  const DoubleMatrix bt = transpose(b);
   DoubleMatrix out(a.rows, b.cols);
-  std::vector<double> terms(k);
+  std::vector<double> terms;
   for (std::size_t i = 0; i < a.rows; ++i) {
-    for (std::size_t j = 0; j < b.cols; ++j) {
-      for (std::size_t l = 0; l < k; ++l) terms[l] = a(i, l) * b(l, j);
-      out(i, j) = ov::fsum_doubles(terms);
-    }
+    for (std::size_t j = 0; j < b.cols; ++j) out(i, j) = rounded_dot(a.row(i), bt.row(j), terms);
     for (std::size_t c = 0; c < b.cols * k; ++c) OV_TRY(ov::charge_step());
   }
   return out;

@@ -10,10 +10,11 @@
 // would otherwise underflow to zero or overflow (diag(1e-170, 1e-170) would have the
 // singular values 0, 0). The singular values are scaled back at the end.
 //
-// Columns whose sizes lie further apart than one scaling keeps in range are rotated with
-// doubles whose exponent has no bound (jacobi_svd_wide), every step rounded as here: a
-// column of 1e-200 beside one of 1e200 is then turned by an angle near 1e-400, which a
-// double would hold as 0 and never make the pair orthogonal.
+// The rotations are written once for doubles and for doubles whose exponent has no bound
+// (jacobi_svd_wide), every step rounded alike; columns whose sizes lie further apart than
+// one scaling keeps in range are rotated so: a column of 1e-200 beside one of 1e200 is
+// then turned by an angle near 1e-400, which a double would hold as 0 and never make the
+// pair orthogonal.
 #include "la/jacobi_svd.hpp"
 
 #include <algorithm>
@@ -39,44 +40,44 @@ constexpr int kSettlingSweeps = 12;
 constexpr double kEpsilon = 0x1p-52;  // the spacing of doubles at 1
 
 // x' = c x - s y and y' = s x + c y over two vectors of length len, from the old pair.
-void rotate_pair(double* x, double* y, std::size_t len, double c, double s) {
+template <class Number>
+void rotate_columns(Number* x, Number* y, std::size_t len, Number c, Number s) {
   for (std::size_t i = 0; i < len; ++i) {
-    const double xi = x[i], yi = y[i];
+    const Number xi = x[i], yi = y[i];
     x[i] = c * xi - s * yi;
     y[i] = s * xi + c * yi;
   }
 }
 
-// ---- The same in doubles whose exponent has no bound -----------------------------------
-
-// x'_i = c x_i - s y_i and y'_i = s x_i + c y_i, from the old pair.
-void rotate_pair(WideDouble* x, WideDouble* y, std::size_t len, WideDouble c, WideDouble s) {
-  for (std::size_t i = 0; i < len; ++i) {
-    const WideDouble xi = x[i], yi = y[i];
-    x[i] = c * xi + -(s * yi);
-    y[i] = s * xi + c * yi;
-  }
+// The inner product of two columns of length len, rounded as each arithmetic rounds it.
+template <class Number>
+Number column_dot(const Number* x, const Number* y, std::size_t len, std::vector<Number>& terms,
+                  std::vector<double>& scratch) {
+  return rounded_dot(std::span<const Number>(x, len), std::span<const Number>(y, len), terms, scratch);
 }
 
-WideDouble wide_dot(const WideDouble* x, const WideDouble* y, std::size_t len, std::vector<WideDouble>& terms,
-                    std::vector<double>& scratch) {
-  terms.resize(len);
-  for (std::size_t i = 0; i < len; ++i) terms[i] = x[i] * y[i];
-  return wide_sum(terms, scratch);
-}
-
-// c and s of the rotation that makes a pair orthogonal, from its inner products, as the
-// double kernel forms them. Where zeta lies beyond the double range (a column far
-// shorter than the other), hypot(1, zeta) is |zeta| to rounding, so t = 1 / (2 zeta);
-// where t lies far below 1, hypot(1, t) is 1, so c = 1 and s = t, far below the double
-// range itself.
-struct Rotation {
-  WideDouble c;
-  WideDouble s;
+// c and s of the rotation that makes a pair orthogonal, from its inner products: t is
+// the root of smaller magnitude of t^2 + 2 zeta t - 1 = 0, zeta = (beta - alpha) /
+// (2 gamma), the sign bit of zeta deciding (zeta = -0.0, equal lengths and a negative
+// gamma, gives t = -1); c = 1 / hypot(1, t), s = c t.
+struct DoubleRotation {
+  double c, s;
 };
-
-Rotation rotation_of(WideDouble alpha, WideDouble beta, WideDouble gamma) {
-  const WideDouble zeta = (beta + -alpha) / (WideDouble(2.0) * gamma);
+DoubleRotation rotation_of(double alpha, double beta, double gamma) {
+  const double zeta = (beta - alpha) / (2.0 * gamma);
+  const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + runtime_hypot(1.0, zeta));
+  const double c = 1.0 / runtime_hypot(1.0, t);
+  return {c, c * t};
+}
+// The same as the doubles form it, where zeta and t lie in the double range. Where zeta
+// lies beyond it (a column far shorter than the other), hypot(1, zeta) is |zeta| to
+// rounding, so t = 1 / (2 zeta); where t lies far below 1, hypot(1, t) is 1, so c = 1
+// and s = t, far below the double range itself.
+struct WideRotation {
+  WideDouble c, s;
+};
+WideRotation rotation_of(WideDouble alpha, WideDouble beta, WideDouble gamma) {
+  const WideDouble zeta = (beta - alpha) / (WideDouble(2.0) * gamma);
   WideDouble t;
   if (zeta.exponent() > 500) {
     t = WideDouble(std::signbit(zeta.significand()) ? -1.0 : 1.0) / (WideDouble(2.0) * zeta.abs());
@@ -84,21 +85,21 @@ Rotation rotation_of(WideDouble alpha, WideDouble beta, WideDouble gamma) {
     const double z = zeta.to_double();
     t = WideDouble(std::copysign(1.0, z) / (std::fabs(z) + runtime_hypot(1.0, z)));
   }
-  if (t.exponent() < -500) return Rotation{WideDouble(1.0), t};
+  if (t.exponent() < -500) return {WideDouble(1.0), t};
   const double td = t.to_double();
   const double c = 1.0 / runtime_hypot(1.0, td);
-  return Rotation{WideDouble(c), WideDouble(c * td)};
+  return {WideDouble(c), WideDouble(c * td)};
 }
 
 // The columns in descending order of length by a stable insertion sort: equal lengths
-// keep their column order, and with `shorter` a strict comparison a NaN cannot break
-// the loop's bounds.
-template <class Length, class Shorter>
-std::vector<std::size_t> longest_first(const std::vector<Length>& lengths, Shorter shorter) {
+// keep their column order (as a sort on the key -length with < alone does), and with a
+// strict comparison a NaN cannot break the loop's bounds.
+template <class Number>
+std::vector<std::size_t> longest_first(const std::vector<Number>& lengths) {
   std::vector<std::size_t> order(lengths.size());
   for (std::size_t j = 0; j < lengths.size(); ++j) {
     std::size_t k = j;
-    while (k > 0 && shorter(lengths[order[k - 1]], lengths[j])) {
+    while (k > 0 && smaller_magnitude(lengths[order[k - 1]], lengths[j])) {
       order[k] = order[k - 1];
       --k;
     }
@@ -107,76 +108,97 @@ std::vector<std::size_t> longest_first(const std::vector<Length>& lengths, Short
   return order;
 }
 
-}  // namespace
-
-ov::ScriptResultOf<WideSvdColumns> jacobi_svd_wide(const WideMatrix& A) {
-  const std::size_t m = A.rows, n = A.cols;
-  std::vector<WideDouble> W(n * m), Z(n * n), lengths2(n), terms;
+// The rotations on the columns W (W[j * m ..] is column j of the m x n matrix, rotated in
+// place), the record Z of the same rotations beside them, and the decomposition read
+// from them: the singular values as the rotated columns leave them.
+template <class Number>
+ov::ScriptResultOf<SvdColumnsOf<Number>> rotate_columns_apart(std::vector<Number> W, std::size_t m, std::size_t n) {
+  using std::sqrt;
+  const Number zero = number_like(Number(), 0.0), one = number_like(zero, 1.0);
+  std::vector<Number> Z(n * n, zero), lengths2(n, zero), terms;
   std::vector<double> scratch;
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < m; ++i) W[j * m + i] = A(i, j);
-    Z[j * n + j] = WideDouble(1.0);
-  }
-  const WideDouble tolerance(std::max(1e-15, 2.3e-16 * static_cast<double>(m)));
-  const WideDouble negligible_ratio2(kEpsilon * kEpsilon);
+  for (std::size_t j = 0; j < n; ++j) Z[j * n + j] = one;
+  const Number tolerance = number_like(zero, std::max(1e-15, 2.3e-16 * static_cast<double>(m)));
+  const Number negligible_ratio2 = number_like(zero, kEpsilon * kEpsilon);
 
   bool rotated = true;
   for (int sweep = 0; sweep < kSweepLimit && rotated; ++sweep) {
     rotated = false;
-    // Columns zero to working precision are left alone from kSettlingSweeps on, as in
-    // the double kernel.
+    // A column that starts a sweep at most epsilon times as long as the longest is zero
+    // to working precision. Rotating it against another column only shrinks it by a
+    // rounding error per sweep without ever making the pair orthogonal, until it
+    // underflows and the rotations go on forever with t = 0: every exactly
+    // rank-deficient matrix did so. Such columns are left alone from sweep
+    // kSettlingSweeps on. A negligible column rotated in the early sweeps can still
+    // come out orthogonal; the decompositions that converged without this test nearly
+    // all did so within those sweeps, and they keep their digits.
     const bool skip_negligible = sweep >= kSettlingSweeps;
     if (skip_negligible) {
-      WideDouble longest2;
+      Number longest2 = zero;
       for (std::size_t j = 0; j < n; ++j) {
-        lengths2[j] = wide_dot(&W[j * m], &W[j * m], m, terms, scratch);
+        lengths2[j] = column_dot(&W[j * m], &W[j * m], m, terms, scratch);
         if (smaller_magnitude(longest2, lengths2[j])) longest2 = lengths2[j];
       }
       OV_TRY(charge_steps(n * (m + 1)));
-      const WideDouble negligible2 = negligible_ratio2 * longest2;
-      for (WideDouble& l2 : lengths2) l2 = smaller_magnitude(negligible2, l2) ? l2 : WideDouble();
+      const Number negligible2 = negligible_ratio2 * longest2;
+      for (Number& l2 : lengths2) l2 = smaller_magnitude(negligible2, l2) ? l2 : zero;
     }
     for (std::size_t p = 0; p + 1 < n; ++p) {
       for (std::size_t q = p + 1; q < n; ++q) {
-        if (skip_negligible && (lengths2[p].is_zero() || lengths2[q].is_zero())) continue;
-        WideDouble* wp = &W[p * m];
-        WideDouble* wq = &W[q * m];
-        const WideDouble alpha = wide_dot(wp, wp, m, terms, scratch);
-        const WideDouble beta = wide_dot(wq, wq, m, terms, scratch);
-        const WideDouble gamma = wide_dot(wp, wq, m, terms, scratch);
+        if (skip_negligible && (is_zero(lengths2[p]) || is_zero(lengths2[q]))) continue;
+        Number* wp = &W[p * m];
+        Number* wq = &W[q * m];
+        const Number alpha = column_dot(wp, wp, m, terms, scratch);
+        const Number beta = column_dot(wq, wq, m, terms, scratch);
+        const Number gamma = column_dot(wp, wq, m, terms, scratch);
         OV_TRY(charge_steps(3 * m + 3));
-        if (gamma.is_zero() || !smaller_magnitude(tolerance * sqrt(alpha * beta), gamma)) continue;
+        // The pair is orthogonal to working precision: |gamma| <= tol sqrt(alpha beta).
+        if (is_zero(gamma) || !smaller_magnitude(tolerance * sqrt(alpha * beta), gamma)) continue;
         rotated = true;
-        const Rotation r = rotation_of(alpha, beta, gamma);
+        const auto r = rotation_of(alpha, beta, gamma);
         OV_TRY(charge_steps(6 + 6 * m + 6 * n));
-        rotate_pair(wp, wq, m, r.c, r.s);
-        rotate_pair(&Z[p * n], &Z[q * n], n, r.c, r.s);
+        rotate_columns(wp, wq, m, r.c, r.s);
+        rotate_columns(&Z[p * n], &Z[q * n], n, r.c, r.s);
       }
     }
     if (rotated && sweep + 1 == kSweepLimit) return ScriptError::value("the Jacobi SVD did not converge");
   }
 
-  std::vector<WideDouble> lengths(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    lengths[j] = wide_length(std::span<const WideDouble>(&W[j * m], m), scratch);
-  }
-  const std::vector<std::size_t> order = longest_first(lengths, [](WideDouble x, WideDouble y) { return smaller_magnitude(x, y); });
-  WideSvdColumns out;
+  // A column below the largest by more than half the exponent range still has a length.
+  std::vector<Number> lengths(n, zero);
+  for (std::size_t j = 0; j < n; ++j) lengths[j] = vector_length(std::span<const Number>(&W[j * m], m), scratch);
+  const std::vector<std::size_t> order = longest_first(lengths);
+  SvdColumnsOf<Number> out;
   out.m = m;
   out.n = n;
-  out.left.assign(n * m, WideDouble());
+  out.left.assign(n * m, zero);
   out.sigma.resize(n);
   out.right.resize(n * n);
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t j = order[k];
     out.sigma[k] = lengths[j];
     OV_TRY(charge_steps(1 + m));
-    if (!lengths[j].is_zero()) {
+    if (smaller_magnitude(zero, lengths[j])) {
       for (std::size_t i = 0; i < m; ++i) out.left[k * m + i] = W[j * m + i] / lengths[j];
     }
     std::copy_n(&Z[j * n], n, &out.right[k * n]);
   }
   return out;
+}
+
+// The columns of A, each held whole.
+template <class Matrix>
+auto columns_of(const Matrix& A) {
+  std::vector<typename decltype(A.entries)::value_type> W(A.cols * A.rows);
+  for (std::size_t j = 0; j < A.cols; ++j)
+    for (std::size_t i = 0; i < A.rows; ++i) W[j * A.rows + i] = A(i, j);
+  return W;
+}
+
+}  // namespace
+
+ov::ScriptResultOf<WideSvdColumns> jacobi_svd_wide(const WideMatrix& A) {
+  return rotate_columns_apart<WideDouble>(columns_of(A), A.rows, A.cols);
 }
 
 ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const DoubleMatrix& a) {
@@ -196,86 +218,10 @@ ov::ScriptResultOf<SvdColumns> jacobi_svd_floats(const DoubleMatrix& a) {
     out.right = rounded(wide.right);
     return out;
   }
-  std::vector<double> W(n * m), Z(n * n, 0.0), lengths2(n), terms;
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < m; ++i) W[j * m + i] = a(i, j);
-    Z[j * n + j] = 1.0;
-  }
+  std::vector<double> W = columns_of(a);
   const int exponent = scale_to_unit_size(W);
-  const double tolerance = std::max(1e-15, 2.3e-16 * static_cast<double>(m));
-
-  bool rotated = true;
-  for (int sweep = 0; sweep < kSweepLimit && rotated; ++sweep) {
-    rotated = false;
-    // A column that starts a sweep at most epsilon times as long as the longest is zero
-    // to working precision. Rotating it against another column only shrinks it by a
-    // rounding error per sweep without ever making the pair orthogonal, until it
-    // underflows and the rotations go on forever with t = 0: every exactly
-    // rank-deficient matrix did so. Such columns are left alone from sweep
-    // kSettlingSweeps on. A negligible column rotated in the early sweeps can still
-    // come out orthogonal; the decompositions that converged without this test nearly
-    // all did so within those sweeps, and they keep their digits.
-    const bool skip_negligible = sweep >= kSettlingSweeps;
-    if (skip_negligible) {
-      double longest2 = 0.0;
-      for (std::size_t j = 0; j < n; ++j) {
-        const std::span<const double> wj(&W[j * m], m);
-        lengths2[j] = rounded_dot(wj, wj, terms);
-        longest2 = std::max(longest2, lengths2[j]);
-      }
-      OV_TRY(charge_steps(n * (m + 1)));
-      const double negligible2 = kEpsilon * kEpsilon * longest2;
-      for (double& l2 : lengths2) l2 = l2 <= negligible2 ? 0.0 : l2;
-    }
-    for (std::size_t p = 0; p + 1 < n; ++p) {
-      for (std::size_t q = p + 1; q < n; ++q) {
-        if (skip_negligible && (lengths2[p] == 0.0 || lengths2[q] == 0.0)) continue;
-        double* wp = &W[p * m];
-        double* wq = &W[q * m];
-        const std::span<const double> p_column(wp, m), q_column(wq, m);
-        const double alpha = rounded_dot(p_column, p_column, terms);
-        const double beta = rounded_dot(q_column, q_column, terms);
-        const double gamma = rounded_dot(p_column, q_column, terms);
-        OV_TRY(charge_steps(3 * m + 3));
-        // The pair is orthogonal to working precision: |gamma| <= tol sqrt(alpha beta).
-        if (gamma == 0.0 || std::fabs(gamma) <= tolerance * std::sqrt(alpha * beta)) continue;
-        rotated = true;
-        // The root of smaller magnitude of t^2 + 2 zeta t - 1 = 0; the sign bit of zeta
-        // decides, so zeta = -0.0 (equal lengths, negative gamma) gives t = -1.
-        const double zeta = (beta - alpha) / (2.0 * gamma);
-        const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + runtime_hypot(1.0, zeta));
-        const double c = 1.0 / runtime_hypot(1.0, t);
-        const double s = c * t;
-        OV_TRY(charge_steps(6 + 6 * m + 6 * n));
-        rotate_pair(wp, wq, m, c, s);
-        rotate_pair(&Z[p * n], &Z[q * n], n, c, s);
-      }
-    }
-    if (rotated && sweep + 1 == kSweepLimit) return ScriptError::value("the Jacobi SVD did not converge");
-  }
-
-  // A column below the largest by more than half the exponent range still has a length.
-  std::vector<double> lengths(n);
-  for (std::size_t j = 0; j < n; ++j) lengths[j] = euclidean_length(std::span<const double>(&W[j * m], m), terms);
-  // On the key -sigma with < alone, as a sort by key does.
-  const std::vector<std::size_t> order = longest_first(lengths, [](double x, double y) { return -y < -x; });
-
-  SvdColumns out;
-  out.m = m;
-  out.n = n;
-  out.left.assign(n * m, 0.0);
-  out.sigma.resize(n);
-  out.right.resize(n * n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t j = order[k];
-    const double sj = lengths[j];
-    out.sigma[k] = std::ldexp(sj, exponent);
-    OV_TRY(charge_steps(1 + m));
-    if (0.0 < sj) {
-      for (std::size_t i = 0; i < m; ++i) out.left[k * m + i] = W[j * m + i] / sj;
-    }
-    std::copy_n(&Z[j * n], n, &out.right[k * n]);
-  }
+  SvdColumns out = OV_TRY(rotate_columns_apart<double>(std::move(W), m, n));
+  for (double& sigma : out.sigma) sigma = std::ldexp(sigma, exponent);
   return out;
 }
 

@@ -7,20 +7,10 @@
 #include <cmath>
 
 #include "kernels/exact_support.hpp"
-#include "ov/builtins.hpp"
 
 namespace la {
 
 namespace {
-
-// The few operations the factorisation needs beyond + - * / and magnitudes, for each
-// number it is written for.
-bool is_zero_number(double x) { return x == 0.0; }
-bool is_zero_number(WideDouble x) { return x.is_zero(); }
-bool is_positive(double x) { return x > 0.0; }
-bool is_positive(WideDouble x) { return x.significand() > 0.0; }
-double rounded_sum(std::span<double> terms, std::vector<double>&) { return ov::fsum_doubles(terms); }
-WideDouble rounded_sum(std::span<WideDouble> terms, std::vector<double>& scratch) { return wide_sum(terms, scratch); }
 
 // 1e-15 |A|_F: tiny beside the matrix at any size, so that the solve still gives a very
 // large vector in the null direction (a floor of 1 made it a large pivot beside a tiny
@@ -51,7 +41,7 @@ ov::ScriptResultOf<LuSolverOf<Number>> LuSolverOf<Number>::factor(const Matrix& 
     for (std::size_t r = k + 1; r < n; ++r) {
       if (smaller_magnitude(U(p, k), U(r, k))) p = r;
     }
-    if (is_zero_number(U(p, k))) {
+    if (is_zero(U(p, k))) {
       OV_TRY(charge_steps(n * n + 2));
       U(p, k) = zero_pivot_replacement<Number>(A);
     }

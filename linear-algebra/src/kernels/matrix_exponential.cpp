@@ -35,12 +35,7 @@ ov::ScriptResultOf<DoubleMatrix> compute_matrix_exponential(const DoubleMatrix& 
     return nan_matrix(a.rows, a.cols);
   }
   const std::size_t n = a.rows;
-  std::vector<double> column(n);
-  double norm = 0.0;
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < n; ++i) column[i] = std::fabs(a(i, j));
-    norm = std::max(norm, ov::fsum_doubles(column));
-  }
+  const double norm = one_norm(a);
   OV_TRY(charge_steps(2 * n));
   // log2 is exact at powers of two, so a norm of 2 gives s = 2, not 3.
   int s = extra_squarings;

@@ -150,6 +150,15 @@ WideDouble wide_sum(std::span<const WideDouble> terms, std::vector<double>& scra
   return sum_of_terms(terms.size(), [&](std::size_t i) { return terms[i]; }, scratch);
 }
 
+double rounded_sum(std::span<const double> terms, std::vector<double>&) { return ov::fsum_doubles(terms); }
+
+WideDouble rounded_dot(std::span<const WideDouble> x, std::span<const WideDouble> y, std::vector<WideDouble>& terms,
+                       std::vector<double>& scratch) {
+  terms.resize(std::min(x.size(), y.size()));
+  for (std::size_t i = 0; i < terms.size(); ++i) terms[i] = x[i] * y[i];
+  return wide_sum(terms, scratch);
+}
+
 WideDouble operator+(WideDouble a, WideDouble b) {
   // The sum of two doubles is rounded once by itself.
   if (a.is_zero()) return b;

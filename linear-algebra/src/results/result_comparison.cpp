@@ -9,6 +9,7 @@
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
+#include "ov/math.hpp"
 #include "ov/ops.hpp"
 #include "ov/text.hpp"
 
@@ -29,8 +30,7 @@ ov::ScriptResultOf<ov::Complex> as_complex(const ScriptValue& v) {
 // abs() of a complex number, as the runtime takes it; exact for a real one.
 ov::ScriptResultOf<double> modulus(double re, double im) {
   if (im == 0.0) return std::fabs(re);
-  const ScriptValue m = OV_TRY(ov::builtin_abs(ScriptValue::from_complex(re, im)));
-  return ov::value_to_float(m);
+  return ov::complex_abs_or_overflow(re, im);
 }
 
 // The runtime's max over a list of Floats: one charged comparison per further item.

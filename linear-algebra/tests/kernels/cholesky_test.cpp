@@ -23,8 +23,8 @@ const std::vector<double> kIndefinite = {1, 2, 2, 1};
 const std::vector<double> kBeforeFailure = {1, 0, 2, 0};
 
 MpMatrix mp_of(const std::vector<double>& a, std::size_t n) {
-  MpMatrix m = mp_matrix(n, 128);
-  for (std::size_t k = 0; k < n * n; ++k) mpfr_set_d(m[k].get(), a[k], MPFR_RNDN);
+  MpMatrix m(n, n, 128);
+  for (std::size_t k = 0; k < n * n; ++k) mpfr_set_d(m.entries[k].get(), a[k], MPFR_RNDN);
   return m;
 }
 
@@ -43,9 +43,9 @@ std::vector<double> factor(const std::vector<double>& a, std::size_t n, int arit
     ok = cholesky_lower<WideDouble>(WideMatrix(n, n, a), L, {sums}).value();
     for (std::size_t k = 0; k < n * n; ++k) partial[k] = L.entries[k].to_double();
   } else {
-    MpMatrix L = mp_matrix(n, 128);
-    ok = cholesky_lower(mp_of(a, n), L, n);
-    for (std::size_t k = 0; k < n * n; ++k) partial[k] = mpfr_get_d(L[k].get(), MPFR_RNDN);
+    MpMatrix L;
+    ok = cholesky_lower<MpReal>(mp_of(a, n), L, {sums}).value();
+    for (std::size_t k = 0; k < n * n; ++k) partial[k] = mpfr_get_d(L.entries[k].get(), MPFR_RNDN);
   }
   return ok ? partial : std::vector<double>();
 }
@@ -54,7 +54,6 @@ TEST(Cholesky, EveryArithmeticFactorsAndStopsAlike) {
   const char* names[] = {"doubles", "wide doubles", "MPFR"};
   for (int arithmetic = 0; arithmetic < 3; ++arithmetic) {
     for (CholeskySums sums : {CholeskySums::kRoundedSum, CholeskySums::kOneSum, CholeskySums::kRunning}) {
-      if (arithmetic == 2 && sums != CholeskySums::kRunning) continue;
       SCOPED_TRACE(testing::Message() << names[arithmetic] << ", rule " << static_cast<int>(sums));
       std::vector<double> partial;
       EXPECT_EQ(factor(kProduct, 3, arithmetic, sums, partial), kFactor);
@@ -78,7 +77,8 @@ TEST(Cholesky, TheRuleDecidesHowThePivotIsRounded) {
   } cases[] = {
       {0, CholeskySums::kRoundedSum, 0x1p-15}, {0, CholeskySums::kOneSum, kept}, {0, CholeskySums::kRunning, kept},
       {1, CholeskySums::kRoundedSum, 0x1p-15}, {1, CholeskySums::kOneSum, kept}, {1, CholeskySums::kRunning, kept},
-      {2, CholeskySums::kRunning, kept},
+      // At 128 bits x^2 + y^2 keeps its 2^-54 whichever way it is summed.
+      {2, CholeskySums::kRoundedSum, kept}, {2, CholeskySums::kOneSum, kept}, {2, CholeskySums::kRunning, kept},
   };
   ASSERT_NE(kept, 0x1p-15);
   for (const Case& c : cases) {
@@ -130,14 +130,14 @@ TEST(Cholesky, TheTriangularInverseUndoesTheFactor) {
   DoubleMatrix inverse;
   lower_triangular_inverse(DoubleMatrix(3, 3, kFactor), inverse);
   const std::vector<double>& Z = inverse.entries;
-  MpMatrix Zp = mp_matrix(3, 128);
-  lower_triangular_inverse(mp_of(kFactor, 3), Zp, 3);
+  MpMatrix Zp;
+  lower_triangular_inverse(mp_of(kFactor, 3), Zp);
   for (std::size_t i = 0; i < 3; ++i) {
     for (std::size_t j = 0; j < 3; ++j) {
       double p = 0.0;
       for (std::size_t k = 0; k < 3; ++k) p += kFactor[i * 3 + k] * Z[k * 3 + j];
       EXPECT_NEAR(p, i == j ? 1.0 : 0.0, 1e-15) << i << " " << j;
-      EXPECT_NEAR(mpfr_get_d(Zp[i * 3 + j].get(), MPFR_RNDN), Z[i * 3 + j], 1e-15) << i << " " << j;
+      EXPECT_NEAR(mpfr_get_d(Zp(i, j).get(), MPFR_RNDN), Z[i * 3 + j], 1e-15) << i << " " << j;
     }
   }
 }

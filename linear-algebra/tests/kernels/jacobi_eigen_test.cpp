@@ -148,5 +148,86 @@ TEST(JacobiEigen, RandomSymmetricMatricesAreDiagonalised) {
   }
 }
 
+// The relative stop's decomposition in both arithmetics, as doubles: the rotated matrix
+// and the rotations, row by row; empty when it did not converge.
+struct RelativeResult {
+  std::vector<double> rotated, vectors;
+};
+RelativeResult relative_in(bool mpfr, const std::vector<double>& a, std::size_t n) {
+  RelativeResult out;
+  if (mpfr) {
+    MpMatrix m(n, n, 128);
+    for (std::size_t k = 0; k < n * n; ++k) mpfr_set_d(m.entries[k].get(), a[k], MPFR_RNDN);
+    const auto e = relative_jacobi_eigen(std::move(m));
+    if (!e.ok()) return out;
+    for (const MpReal& x : e.value().rotated.entries) out.rotated.push_back(mpfr_get_d(x.get(), MPFR_RNDN));
+    for (const MpReal& x : e.value().vectors.entries) out.vectors.push_back(mpfr_get_d(x.get(), MPFR_RNDN));
+  } else {
+    const auto e = relative_jacobi_eigen(WideMatrix(n, n, a));
+    if (!e.ok()) return out;
+    for (const WideDouble& x : e.value().rotated.entries) out.rotated.push_back(x.to_double());
+    for (const WideDouble& x : e.value().vectors.entries) out.vectors.push_back(x.to_double());
+  }
+  return out;
+}
+
+// A pair is left once |a_pq| <= tol sqrt(|a_pp a_qq|), whatever the signs of a_pp and
+// a_qq (tol = 1e-17 in wide doubles, 2^-128 at 128 bits): rotating a pair of opposite
+// signs so far would change nothing at the working precision. A zero diagonal entry
+// gives no size, and its pair is rotated.
+TEST(JacobiEigen, TheRelativeStopLeavesPairsOfEitherSign) {
+  struct Case {
+    const char* what;
+    double app, aqq;
+    bool rotated;
+  } cases[] = {
+      {"opposite signs", 1.0, -1.0, false},
+      {"opposite signs far apart", -1e-5, 1e5, false},
+      {"one sign", 1.0, 4.0, false},
+      {"a zero diagonal entry", 0.0, 1.0, true},
+  };
+  for (bool mpfr : {false, true}) {
+    // Below the stop in each arithmetic: 1e-20 < 1e-17, 1e-45 < 2^-128.
+    const double coupling = mpfr ? 1e-45 : 1e-20;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (mpfr ? "MPFR, " : "wide doubles, ") << c.what);
+      const std::vector<double> a = {c.app, coupling, coupling, c.aqq};
+      const RelativeResult r = relative_in(mpfr, a, 2);
+      ASSERT_EQ(r.vectors.size(), 4u);
+      if (c.rotated) {
+        EXPECT_EQ(r.rotated[1], 0.0);
+        EXPECT_NE(r.vectors[1], 0.0);
+      } else {
+        EXPECT_EQ(r.rotated, a);
+        EXPECT_EQ(r.vectors, (std::vector<double>{1, 0, 0, 1}));
+      }
+    }
+  }
+}
+
+// Both arithmetics diagonalise indefinite matrices alike: the same eigenvalues, to the
+// wide doubles' precision.
+TEST(JacobiEigen, TheRelativeStopAgreesInBothArithmetics) {
+  std::mt19937 gen(58);
+  std::uniform_real_distribution<double> entry(-3.0, 3.0);
+  for (int trial = 0; trial < 40; ++trial) {
+    const std::size_t n = 2 + trial % 6;
+    std::vector<double> a(n * n);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i; j < n; ++j) a[i * n + j] = a[j * n + i] = entry(gen);
+    const RelativeResult wide = relative_in(false, a, n), mp = relative_in(true, a, n);
+    ASSERT_EQ(wide.rotated.size(), n * n);
+    ASSERT_EQ(mp.rotated.size(), n * n);
+    std::vector<double> w, m;
+    for (std::size_t k = 0; k < n; ++k) {
+      w.push_back(wide.rotated[k * n + k]);
+      m.push_back(mp.rotated[k * n + k]);
+    }
+    std::sort(w.begin(), w.end());
+    std::sort(m.begin(), m.end());
+    for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(w[k], m[k], 1e-14) << "trial " << trial;
+  }
+}
+
 }  // namespace
 }  // namespace la

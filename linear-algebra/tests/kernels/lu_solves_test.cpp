@@ -20,27 +20,36 @@ DoubleMatrix square(std::size_t n, std::vector<double> entries) {
   return M;
 }
 
+// The solutions of singular systems, whose replaced pivot each carries to the last bit,
+// show which row pivoted and what replaced the zero.
 TEST(LuSolves, PivotsAndReplacedPivots) {
-  // Column 0 pivots on row 1 (|2| > |1|); column 1 is all zero and gets
-  // 1e-15 x |A|_F with |A|_F = 5.
-  const auto singular = LuSolver::factor(square(2, {1, 2, 2, 4}));
-  ASSERT_TRUE(singular.ok());
-  EXPECT_EQ(singular.value().permutation(0), 1u);
-  EXPECT_EQ(singular.value().upper(1, 1), 5.000000000000001e-15);
-  // Ties keep the first row.
-  const auto tie = LuSolver::factor(square(2, {2, 1, -2, 1}));
-  ASSERT_TRUE(tie.ok());
-  EXPECT_EQ(tie.value().permutation(0), 0u);
-  // A tiny pivot is used as it is; an exact zero is replaced.
-  EXPECT_EQ(LuSolver::factor(square(1, {1e-320})).value().upper(0, 0), 1e-320);
-  const auto zero = LuSolver::factor(square(1, {0}));
   std::vector<double> x;
+  // Column 0 pivots on row 1 (|2| > |1|); column 1 is all zero and gets 1e-15 x |A|_F
+  // with |A|_F = 5. With rows (2, 4), (1, 2): x_1 = 1 / r and x_0 = -4 x_1 / 2; row 0
+  // first would give x_0 = 1 + 4 / r.
+  const auto singular = LuSolver::factor(square(2, {1, 2, 2, 4}));
+  ASSERT_TRUE(singular.value().solve(std::vector<double>{1.0, 0.0}, x).ok());
+  EXPECT_EQ(x[1], 1.0 / 5.000000000000001e-15);
+  EXPECT_EQ(x[0], -2 * x[1]);
+  // Ties keep the first row: (2, 4) over (-2, -4) gives x_0 = (1 - 4 x_1) / 2, the other
+  // order -2 x_1.
+  const auto tie = LuSolver::factor(square(2, {2, 4, -2, -4}));
+  ASSERT_TRUE(tie.value().solve(std::vector<double>{1.0, 0.0}, x).ok());
+  EXPECT_EQ(x[1], 1.0 / (1e-15 * std::sqrt(40.0)));
+  EXPECT_EQ(x[0], (1 - 4 * x[1]) / 2);
+  // A tiny pivot is used as it is; an exact zero is replaced.
+  ASSERT_TRUE(LuSolver::factor(square(1, {1e-320})).value().solve(std::vector<double>{1e-320}, x).ok());
+  EXPECT_EQ(x[0], 1.0);
+  const auto zero = LuSolver::factor(square(1, {0}));
   ASSERT_TRUE(zero.value().solve(std::vector<double>{1.0}, x).ok());
   EXPECT_EQ(x[0], 1.0 / 1e-15);
-  // The replacement is relative at every size: beside a tiny matrix it is as tiny.
+  // The replacement is relative at every size: beside a tiny matrix it is as tiny, and
+  // the system scaled by 2^-600 has the solution of the first one.
   const double tiny = 0x1p-600;
   const auto scaled = LuSolver::factor(square(2, {tiny, 2 * tiny, 2 * tiny, 4 * tiny}));
-  EXPECT_EQ(scaled.value().upper(1, 1), std::ldexp(5.000000000000001e-15, -600));
+  ASSERT_TRUE(scaled.value().solve(std::vector<double>{tiny, 0.0}, x).ok());
+  EXPECT_EQ(x[1], 1.0 / 5.000000000000001e-15);
+  EXPECT_EQ(x[0], -2 * x[1]);
 }
 
 TEST(LuSolves, SolvesAgainstTheirMatrix) {

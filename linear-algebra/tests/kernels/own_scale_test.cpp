@@ -25,6 +25,15 @@ TEST(SubnormalGrant, EveryFormIsHalfTheSpacing) {
   EXPECT_EQ(subnormal_grant_at(-60), 0x1p-1015);
   EXPECT_EQ(subnormal_grant_at(0), 0.0);
   EXPECT_EQ(subnormal_grant(2.0).to_double(), kSubnormalSpacing);
+  // Several grants at a scale round once: eight at the data's own scale are four
+  // spacings, three round to two (ties to even).
+  EXPECT_EQ(subnormal_grant_at(0, 8.0), 4 * kSubnormalSpacing);
+  EXPECT_EQ(subnormal_grant_at(0, 3.0), 2 * kSubnormalSpacing);
+  EXPECT_EQ(subnormal_grant_at(-2, 3.0), 6 * kSubnormalSpacing);
+  // Two roundings, one whole spacing; one grant held in a double at its own size is
+  // rounded up to that spacing.
+  EXPECT_EQ(kTwoRoundingsGrant, subnormal_grant(2.0).to_double());
+  EXPECT_EQ(kSubnormalGrantAsDouble, std::nextafter(subnormal_grant().to_double(), 1.0));
 }
 
 // Within the grant nothing is left, beyond it the difference, and a NaN error stays a

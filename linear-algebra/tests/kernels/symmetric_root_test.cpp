@@ -14,20 +14,17 @@ namespace {
 using namespace la::test;
 
 MpMatrix mp_of(const std::vector<double>& a, std::size_t n, mpfr_prec_t precision) {
-  MpMatrix m = mp_matrix(n, precision);
-  for (std::size_t k = 0; k < n * n; ++k) mpfr_set_d(m[k].get(), a[k], MPFR_RNDN);
+  MpMatrix m(n, n, precision);
+  for (std::size_t k = 0; k < n * n; ++k) mpfr_set_d(m.entries[k].get(), a[k], MPFR_RNDN);
   return m;
 }
 
 // The root by the MPFR rotations at `precision`, as doubles; empty for none.
 std::vector<double> mp_rotated_root(const std::vector<double>& a, std::size_t n, mpfr_prec_t precision) {
-  MpMatrix m = mp_of(a, n, precision), v = mp_matrix(n, precision);
-  for (std::size_t i = 0; i < n; ++i) mpfr_set_ui(v[i * n + i].get(), 1, MPFR_RNDN);
-  EXPECT_TRUE(relative_jacobi_eigen(m, v, n, precision).value());
-  const std::optional<MpMatrix> Y = root_from_rotations(m, v, n, precision).value();
+  const std::optional<MpMatrix> Y = root_from_rotations(relative_jacobi_eigen(mp_of(a, n, precision)).value()).value();
   std::vector<double> out;
   if (Y)
-    for (const ov::MpfNumber& y : *Y) out.push_back(mpfr_get_d(y.get(), MPFR_RNDN));
+    for (const MpReal& y : Y->entries) out.push_back(mpfr_get_d(y.get(), MPFR_RNDN));
   return out;
 }
 
@@ -60,17 +57,28 @@ TEST(SymmetricRoot, NewtonRefinesADoubleRoot) {
   const double s = std::sqrt(11.0), t = std::sqrt(7 + 2 * s);
   RootStart start{DoubleMatrix(2, 2, std::vector<double>{(4 + s) / t + 1e-9, 1 / t, 1 / t, (3 + s) / t - 1e-9}), {}, 0};
   start.Q = jacobi_eigen_symmetric_floats(start.S).value().vectors;
-  const std::optional<MpMatrix> Y = newton_square_root(start, mp_of(A, 2, 128), 2, 128).value();
+  const std::optional<MpMatrix> Y = newton_square_root(start, mp_of(A, 2, 128)).value();
   ASSERT_TRUE(Y.has_value());
-  // Y Y - A at 128 bits.
-  ov::MpfNumber acc(128);
-  for (std::size_t i = 0; i < 2; ++i) {
-    for (std::size_t j = 0; j < 2; ++j) {
-      mpfr_set_d(acc.get(), -A[i * 2 + j], MPFR_RNDN);
-      for (std::size_t k = 0; k < 2; ++k) mpfr_fma(acc.get(), (*Y)[i * 2 + k].get(), (*Y)[k * 2 + j].get(), acc.get(), MPFR_RNDN);
-      EXPECT_LT(std::fabs(mpfr_get_d(acc.get(), MPFR_RNDN)), 1e-30) << i << " " << j;
-    }
-  }
+  MpMatrix R;
+  square_residual(*Y, mp_of(A, 2, 128), R);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_LT(std::fabs(mpfr_get_d(R.entries[k].get(), MPFR_RNDN)), 1e-30) << k;
+}
+
+// Each entry of Y Y - A is one fused sum from -a_ij: (1 + 2^-100)^2 - 1 keeps the 2^-200
+// that rounding the square to 128 bits first would lose; and the lower triangle mirrors
+// the upper one.
+TEST(SymmetricRoot, TheResidualOfASquareIsFused) {
+  MpMatrix Y = mp_of({1, 0, 0, 0, 1, 2, 0, 2, 3}, 3, 128);
+  mpfr_set_ui_2exp(Y(0, 0).get(), 1, -100, MPFR_RNDN);
+  mpfr_add_ui(Y(0, 0).get(), Y(0, 0).get(), 1, MPFR_RNDN);
+  MpMatrix R;
+  square_residual(Y, mp_of({1, 0, 0, 0, 5, 7, 0, 7, 13}, 3, 128), R);
+  MpReal expected(0x1p-200, 128);
+  mpfr_add(expected.get(), expected.get(), MpReal(0x1p-99, 128).get(), MPFR_RNDN);
+  EXPECT_TRUE(mpfr_equal_p(R(0, 0).get(), expected.get()));
+  EXPECT_EQ(mpfr_get_d(R(1, 2).get(), MPFR_RNDN), 1.0);
+  EXPECT_EQ(mpfr_get_d(R(2, 1).get(), MPFR_RNDN), 1.0);
+  for (std::size_t k : {1, 2, 3, 4, 6, 8}) EXPECT_TRUE(R.entries[k].is_zero()) << k;
 }
 
 }  // namespace

@@ -74,16 +74,7 @@ ScriptResult builtin_abs(const ScriptValue& x) {
     }
     case Tag::BigInt: return exact_int_to_value(abs(bigint_of(x)));
     case Tag::Float: return ScriptValue::from_float(std::fabs(x.as_float()));
-    case Tag::Complex: {
-      const double a = std::fabs(x.as_complex().re);
-      const double b = std::fabs(x.as_complex().im);
-      const bool found_nan = std::isnan(a) || std::isnan(b);
-      const double max = found_nan ? (std::isnan(a) ? b : a) : std::max(a, b);
-      const double parts[] = {a, b};
-      const double modulus = vector_norm(parts, max, found_nan);
-      if (std::isinf(modulus) && std::isfinite(a) && std::isfinite(b)) return ScriptError::overflow();
-      return ScriptValue::from_float(modulus);
-    }
+    case Tag::Complex: return ScriptValue::from_float(OV_TRY(complex_abs_or_overflow(x.as_complex().re, x.as_complex().im)));
     case Tag::Fraction: return new_fraction_value(abs(fraction_of(x)));
     case Tag::Mpf: return mpf_abs(x);
     default: return unsupported_operand("abs");

@@ -5,6 +5,7 @@
 #include "ov/ascii.hpp"
 #include "ov/figures.hpp"
 #include "ov/number_text.hpp"
+#include "ov/numbers.hpp"
 #include "ov/text.hpp"
 #include "ov/unicode_text.hpp"
 
@@ -22,14 +23,7 @@ std::optional<std::pair<double, std::string>> read_leading_number(std::string_vi
   bool digit = false;
   while (i < s.size() && (is_ascii_digit(s[i]) || s[i] == '.')) digit |= is_ascii_digit(s[i++]);
   if (!digit) return std::nullopt;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && is_ascii_digit(s[j])) {
-      while (j < s.size() && is_ascii_digit(s[j])) ++j;
-      i = j;
-    }
-  }
+  i = detail::exponent_end(s, i);
   const auto value = detail::read_decimal(std::string_view(s).substr(0, i));
   if (!value || !std::isfinite(*value)) return std::nullopt;
   std::string rest(detail::trim_white(std::string_view(s).substr(i)));
@@ -38,16 +32,8 @@ std::optional<std::pair<double, std::string>> read_leading_number(std::string_vi
 }
 
 std::optional<std::string> figure_input_value_text(const InputValue& value) {
-  switch (value.kind()) {
-    case InputValue::Kind::Text:
-      return value.as_text();
-    case InputValue::Kind::Int:
-      return format_int(value.as_int());
-    case InputValue::Kind::Float:
-      return format_float_repr(value.as_float());
-    case InputValue::Kind::Json:
-      break;
-  }
+  // A text, an integer and a float as messages word them; JSON as figures quote it.
+  if (value.kind() != InputValue::Kind::Json) return input_value_text(value);
   const JsonValue& j = value.as_json();
   if (j.is_bool()) return std::string(j.as_bool() ? "true" : "false");
   if (j.is_string()) return j.as_string();

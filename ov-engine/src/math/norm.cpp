@@ -52,13 +52,24 @@ double vector_norm(std::span<const double> values, double max, bool found_nan) {
   return scaled_norm(values, 1.0, max);
 }
 
-ScriptResult math_hypot(const ScriptValue& x, const ScriptValue& y) {
-  const double a = std::fabs(OV_TRY(value_to_float(x)));
-  const double b = std::fabs(OV_TRY(value_to_float(y)));
+double complex_abs(double re, double im) {
+  const double a = std::fabs(re), b = std::fabs(im);
   const bool found_nan = std::isnan(a) || std::isnan(b);
   const double max = found_nan ? (std::isnan(a) ? b : a) : (a > b ? a : b);
   const double values[] = {a, b};
-  return ScriptValue::from_float(vector_norm(values, max, found_nan));
+  return vector_norm(values, max, found_nan);
+}
+
+ScriptResultOf<double> complex_abs_or_overflow(double re, double im) {
+  const double modulus = complex_abs(re, im);
+  if (std::isinf(modulus) && std::isfinite(re) && std::isfinite(im)) return ScriptError::overflow();
+  return modulus;
+}
+
+ScriptResult math_hypot(const ScriptValue& x, const ScriptValue& y) {
+  const double re = OV_TRY(value_to_float(x));
+  const double im = OV_TRY(value_to_float(y));
+  return ScriptValue::from_float(complex_abs(re, im));
 }
 
 }  // namespace ov

@@ -15,6 +15,7 @@
 #include "ov/reader_words.hpp"
 #include "ov/string_lists.hpp"
 #include "ov/unicode_text.hpp"
+#include "reader_text.hpp"
 
 namespace ov {
 namespace {
@@ -71,15 +72,9 @@ std::string search_capabilities_in(const ReaderIndex& index, std::string_view qu
     const bool last = partial && k + 1 == words.size();
     if (!last && in_word_list(STOP_WORDS, w)) continue;
     lists.push_back(expand_query_word(index.vocabulary, normalise_word(w), last));
-    if (w.find('-') == std::string::npos) continue;
-    std::size_t start = 0;
-    while (start <= w.size()) {
-      std::size_t end = w.find('-', start);
-      if (end == std::string::npos) end = w.size();
-      const std::string_view piece = std::string_view(w).substr(start, end - start);
+    reader_detail::for_each_hyphen_piece(w, [&](std::string_view piece) {
       if (piece.size() >= 2) lists.push_back(expand_query_word(index.vocabulary, normalise_word(piece), false));
-      start = end + 1;
-    }
+    });
   }
 
   const std::string q2 = detail::lower_full(detail::trim_white(q));

@@ -32,6 +32,13 @@ void for_each_piece(std::string_view text, char separator, F f) {
   }
 }
 
+// Calls f on every piece of a word split at its hyphens ("least-squares" gives "least"
+// and "squares"), empty pieces included; a word without a hyphen has none.
+template <typename F>
+void for_each_hyphen_piece(std::string_view word, F f) {
+  if (word.find('-') != std::string_view::npos) for_each_piece(word, '-', f);
+}
+
 // The name tokens of the values a question assigns ("If D = [[2, -1], [4, 1]]",
 // "u=(1, 2)", "h = 0.5"), in order: such a name stands for the user's own value, not for a
 // word of a capability (the "D" of "2-D"), wherever the question writes it ("Find |D|").

@@ -8,6 +8,7 @@
 #include "ov/reader.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
+#include "reader_text.hpp"
 
 namespace ov {
 
@@ -29,19 +30,13 @@ std::vector<std::string> content_words(std::span<const Token> tokens) {
   std::vector<std::string> out;
   for (const Token& token : tokens) {
     if (token.kind != TokenKind::Word) continue;
-    const std::string w = replace_char_in_str(token.word, U'\'', "");
+    const std::string w = reader_detail::without_apostrophes(token.word);
     std::string nw = normalise_word(w);
     const bool stop = in_word_list(STOP_WORDS, w) || in_word_list(STOP_WORDS, nw);
     if (!stop) out.push_back(std::move(nw));
-    if (w.find('-') == std::string::npos) continue;
-    std::size_t start = 0;
-    while (start <= w.size()) {
-      std::size_t end = w.find('-', start);
-      if (end == std::string::npos) end = w.size();
-      const std::string_view piece = std::string_view(w).substr(start, end - start);
+    reader_detail::for_each_hyphen_piece(w, [&](std::string_view piece) {
       if (!piece.empty() && !in_word_list(STOP_WORDS, piece)) out.push_back(normalise_word(piece));
-      start = end + 1;
-    }
+    });
   }
   return out;
 }

@@ -53,6 +53,15 @@ bool literal_overflows(std::string_view mantissa, std::string_view exponent) {
 
 }  // namespace
 
+std::size_t exponent_end(std::string_view s, std::size_t i) {
+  if (i >= s.size() || (s[i] != 'e' && s[i] != 'E')) return i;
+  std::size_t j = i + 1;
+  if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+  if (j >= s.size() || !is_ascii_digit(s[j])) return i;
+  while (j < s.size() && is_ascii_digit(s[j])) ++j;
+  return j;
+}
+
 std::optional<double> read_decimal(std::string_view s) {
   std::size_t i = 0;
   bool negative = false;

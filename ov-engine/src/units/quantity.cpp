@@ -27,15 +27,7 @@ std::size_t number_prefix_length(std::string_view s) {
   } else if (digits == 0) {
     return 0;
   }
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    std::size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    if (j < s.size() && is_ascii_digit(s[j])) {
-      while (j < s.size() && is_ascii_digit(s[j])) ++j;
-      i = j;
-    }
-  }
-  return i;
+  return detail::exponent_end(s, i);
 }
 
 }  // namespace

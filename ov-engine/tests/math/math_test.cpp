@@ -254,6 +254,33 @@ TEST(MathVectorNorm, SpecialInputs) {
   EXPECT_TRUE(std::isnan(vector_norm(with_nan, 1.0, true)));
 }
 
+// abs() of a Complex and math.hypot take one modulus: an infinity wins over a NaN, and
+// only abs() refuses a modulus of finite parts past the largest double.
+TEST(ComplexAbs, OneModulusForAbsAndHypot) {
+  const struct {
+    double re, im, modulus;
+    bool overflows;
+  } cases[] = {
+      {3, -4, 5, false},
+      {kInf, kNaN, kInf, false},
+      {kNaN, -kInf, kInf, false},
+      {1e308, 1e308, 1.4142135623730951e308, false},
+      {1.5e308, 1e308, kInf, true},
+      {-5, 0, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.re << " " << c.im);
+    EXPECT_EQ(complex_abs(c.re, c.im), c.modulus);
+    EXPECT_EQ(math_hypot(F(c.re), F(c.im)).value().as_float(), c.modulus);
+    const ScriptResultOf<double> abs = complex_abs_or_overflow(c.re, c.im);
+    EXPECT_EQ(abs.ok(), !c.overflows);
+    if (abs.ok()) {
+      EXPECT_EQ(abs.value(), c.modulus);
+    }
+  }
+  EXPECT_TRUE(std::isnan(complex_abs(kNaN, 1.0)));
+}
+
 TEST(CmathSqrt, Values) {
   const TwoArgCase cases[] = {
       {"sqrt(-4)", cmath_sqrt(I(-4)), C(0.0, 2.0)},

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ov/json.hpp"
+#include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
 
 #include "test_support.hpp"
@@ -74,6 +75,19 @@ TEST(LooksLikeIntegerText, DecidesExactWholeNumbers) {
       {"1 000", false},   {"--1", false}, {"+\u22121", false},
   };
   for (const auto& c : cases) EXPECT_EQ(looks_like_integer_text(c.text), c.expected) << c.text;
+}
+
+// An exponent counts only with a digit after the "e" and its sign: "2e" and "2e+" end
+// at their "e", which then belongs to what follows the number.
+TEST(ExponentEnd, TakesAnExponentOnlyWithItsDigits) {
+  const struct {
+    std::string_view text;
+    std::size_t at, end;
+  } cases[] = {
+      {"2e5 kg", 1, 3}, {"2E-12", 1, 5}, {"2e+7x", 1, 4}, {"2e", 1, 1},
+      {"2e+", 1, 1},    {"2e-x", 1, 1},  {"2 e5", 1, 1},  {"2.5", 1, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detail::exponent_end(c.text, c.at), c.end) << c.text;
 }
 
 TEST(FormatInputValue, WritesTheRuntimeLiteralStyle) {

@@ -46,11 +46,6 @@ using ov::Rational;
 
 namespace {
 
-// The sum of terms rounded once, in doubles or with an unbounded exponent.
-double sum_of(const std::vector<double>& terms, std::vector<double>&) { return ov::fsum_doubles(terms); }
-WideDouble sum_of(const std::vector<WideDouble>& terms, std::vector<double>& scratch) {
-  return wide_sum(terms, scratch);
-}
 double rounded_value(double x) { return x; }
 double rounded_value(WideDouble x) { return x.to_double(); }
 // a <= b for numbers that are not negative.
@@ -103,16 +98,14 @@ ov::ScriptResultOf<Oriented<WideSvdColumns>> decompose_wide(const WideMatrix& A)
   svd.sigma = r.sigma;
   svd.left.assign(n * m, WideDouble());
   svd.right.assign(n * n, WideDouble());
-  std::vector<WideDouble> terms(n);
+  std::vector<WideDouble> terms;
   std::vector<double> scratch;
   OV_TRY(charge_steps(2 * n * m * n + n * n));
   for (std::size_t t = 0; t < n; ++t) {
     // Left vector t: Q times the t-th right vector of R^T; right vector t: the t-th left
     // vector of R^T with its entries put back in A's column order.
-    for (std::size_t i = 0; i < m; ++i) {
-      for (std::size_t k = 0; k < n; ++k) terms[k] = qr.Q(i, k) * r.right[t * n + k];
-      svd.left[t * m + i] = wide_sum(terms, scratch);
-    }
+    const std::span<const WideDouble> right(&r.right[t * n], n);
+    for (std::size_t i = 0; i < m; ++i) svd.left[t * m + i] = rounded_dot(qr.Q.row(i), right, terms, scratch);
     for (std::size_t k = 0; k < n; ++k) svd.right[t * n + qr.columns[k]] = r.left[t * n + k];
   }
   return o;
@@ -201,7 +194,7 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
   const Rational exact_norm = rational_of_wide(norm);
   const Rational exact_scale2 = exact_norm * exact_norm;
   // r_i = sv_i / ||A||, and g_i how far r_i may lie from the value that sv_i rounds.
-  const double granted = (WideDouble(kSubnormalSpacing) / norm).to_double() / 2;
+  const double granted = (subnormal_grant() / norm).to_double();
   std::vector<double> ratios(k), slack(k), terms(k), loose(k);
   for (std::size_t i = 0; i < k; ++i) {
     const double r = (WideDouble(sv[i]) / norm).to_double();
@@ -270,9 +263,9 @@ auto polar_factors(const Oriented<Svd>& o, int scale) {
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       for (std::size_t k = 0; k < n; ++k) terms[k] = W[k * n + i] * V[k * n + j];
-      f.U(i, j) = sum_of(terms, scratch);
+      f.U(i, j) = rounded_sum(terms, scratch);
       for (std::size_t k = 0; k < n; ++k) terms[k] = (V[k * n + i] * S[k]) * V[k * n + j];
-      P0(i, j) = sum_of(terms, scratch);
+      P0(i, j) = rounded_sum(terms, scratch);
     }
   }
   // Symmetrised exactly: P[i][j] and P[j][i] are the same rounded number.
@@ -425,7 +418,7 @@ ScriptValue low_rank_outputs(const Oriented<Svd>& o, std::size_t k) {
   for (std::size_t i = 0; i < p; ++i) {
     for (std::size_t j = 0; j < q; ++j) {
       for (std::size_t t = 0; t < k; ++t) terms[t] = (svd.sigma[t] * svd.left[t * p + i]) * svd.right[t * q + j];
-      B(i, j) = rounded_value(sum_of(terms, scratch));
+      B(i, j) = rounded_value(rounded_sum(terms, scratch));
     }
   }
   const DoubleMatrix Ak = o.transposed ? transpose(B) : std::move(B);
@@ -501,10 +494,12 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   const DoubleMatrix reported = OV_TRY(read_double_matrix(OV_TRY(dict_get(outputs, "approximation"))));
   if (!has_shape(reported, m, n)) return read_failure_residual();
   const WideDouble norm = frobenius_norm(WideMatrix(m, n, original.entries));
+  // The reported and the recomputed entry are each rounded once: below the normal range
+  // they may lie two grants apart.
   auto difference = [](double x, double y) {
     const double d = std::fabs(x - y);
     if (!(std::fabs(x) < DBL_MIN || std::fabs(y) < DBL_MIN)) return d;
-    return d <= kSubnormalSpacing ? 0.0 : d;
+    return d <= kTwoRoundingsGrant ? 0.0 : d;
   };
   double d1 = 0.0;
   OV_TRY(charge_steps(m * n + 8));

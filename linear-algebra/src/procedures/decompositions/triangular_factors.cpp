@@ -36,9 +36,6 @@ using namespace decomp;
 
 namespace {
 
-bool is_zero(double x) { return x == 0.0; }
-bool is_zero(const WideDouble& x) { return x.is_zero(); }
-
 // Gaussian elimination with partial pivoting on the square matrix U, in doubles or with
 // an unbounded exponent: U becomes the upper factor, L (of U's shape) receives the
 // multipliers below its diagonal, and order[i] names the row of A in position i.

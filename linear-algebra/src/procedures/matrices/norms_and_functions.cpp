@@ -149,13 +149,7 @@ ov::NativeOutcome matrix_norms_build_result(ScriptResult body, const ov::Coerced
 ScriptResult matrix_exponential_body(ScriptValue A) {
   A = OV_TRY(parse_bounded_matrix(A, true));
   const DoubleMatrix F = OV_TRY(read_double_matrix(A));
-  const std::size_t n = F.rows;
-  std::vector<double> column(n);
-  double norm = 0.0;
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < n; ++i) column[i] = std::fabs(F(i, j));
-    norm = std::max(norm, ov::fsum_doubles(column));
-  }
+  const double norm = one_norm(F);
   OV_TRY(ov::charge_step());
   if (50 < norm) return refuse("this version computes exp(A) for |A|_1 <= 50 (larger norms lose accuracy)");
   return result_dict({{"exponential", double_matrix_value(OV_TRY(compute_matrix_exponential(F, 0)))}});
@@ -233,14 +227,13 @@ ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const DoubleMatrix
     roots[k] = std::sqrt(e.values[k]);
   }
   const DoubleMatrix& Q = e.vectors;
-  DoubleMatrix S(n, n);
-  std::vector<double> terms(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      for (std::size_t k = 0; k < n; ++k) terms[k] = (Q(i, k) * roots[k]) * Q(j, k);
-      S(i, j) = ov::fsum_doubles(terms);
-    }
-  }
+  // S = (Q diag(roots)) Q^T.
+  DoubleMatrix QR(n, n), S(n, n);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t k = 0; k < n; ++k) QR(i, k) = Q(i, k) * roots[k];
+  std::vector<double> terms;
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j) S(i, j) = rounded_dot(QR.row(i), Q.row(j), terms);
   OV_TRY(charge_steps(2 * n * n * n));
   // (S + S^T) / 2 is exactly symmetric: a + b and b + a are the same double.
   DoubleMatrix T(n, n);

@@ -101,11 +101,30 @@ double entrywise_root_error(const WideMatrix& S, const WideMatrix& r) {
 // ---- Normwise bound ---------------------------------------------------------------------------
 //
 // For S and X positive definite, E = X - S solves S E + E X = -R, so
-// ||E|| <= ||R|| / (s_min + x_min), and x_min >= s_min - ||E|| (Weyl); for
-// r = ||R|| < s^2 this gives ||E|| <= r / (s + sqrt(s^2 - r)), about r / (2 s), for any
-// s <= s_min. s comes from a Cholesky factor L of S: s_min >= 1 / ||L^-1||_F^2 less
-// what the rounding of L and its inverse can move it, which is far below the margin
-// taken wherever L is well enough conditioned to be used at all.
+// ||E||_F <= ||R||_F / (s_min + x_min) (in the eigenvectors of S and X the equation
+// divides each entry by s_p + x_q). With r >= ||R||_F and 0 < s <= s_min this gives two
+// bounds, and both hold:
+//   r / s, since x_min > 0 (X is positive definite); and
+//   r / (s + sqrt(s^2 - r)) = s - sqrt(s^2 - r), about r / (2 s), where r < s^2: by Weyl
+//   x_min >= s_min - ||E||_2 >= s - e for e = ||E||_F, so e (2 s - e) <= r wherever e < s,
+//   which puts e at most s - sqrt(s^2 - r) or at least s + sqrt(s^2 - r); and e < s
+//   holds, for e <= r / s < s.
+// The second is the sharper by up to half, and both arithmetics take it. s comes from a
+// Cholesky factor L of S: s_min >= 1 / ||L^-1||_F^2 less what the rounding of L and its
+// inverse can move it, which is far below the margin taken wherever L is well enough
+// conditioned to be used at all.
+
+// The bound from r and s, each rounded to nearest. Where r <= s^2 / 2, s^2 - r keeps
+// its digits to a few units of its last place, and so the result: both arithmetics take
+// it with a margin that covers a few roundings. Nearer s^2, where s^2 - r may cancel, it
+// is r / s, a bound past any tolerance anyway (at least s / 2).
+template <class Number>
+Number normwise_bound(const Number& r, const Number& s) {
+  using std::sqrt;
+  const Number s2 = s * s;
+  if (smaller_magnitude(r + r, s2) || !smaller_magnitude(s2, r + r)) return r / (s + sqrt(s2 - r));
+  return r / s;
+}
 
 // The sum of the squares of x, plainly: the data are at unit size, where the squares
 // neither overflow (but those of an inverse so large that no bound follows anyway) nor
@@ -132,42 +151,33 @@ double normwise_root_error(const DoubleMatrix& S, const DoubleMatrix& r) {
   }
   const double s = (1.0 - 0x1p-20) / (z * z) - 2.0 * static_cast<double>(n + 1) * kUnit * trace;
   if (!(s > 0)) return kInfinity;
-  const double e = residual < s * s ? residual / (s + std::sqrt(s * s - residual)) : residual / s;
-  return e / smallest_diagonal * (1.0 + kMargin);
+  return normwise_bound(residual, s) / smallest_diagonal * (1.0 + kMargin);
 }
 
 // ---- MPFR -------------------------------------------------------------------------------------
 
-using Mp = ov::MpfNumber;
-
-// An upper bound on ||Y - X||_2 for a symmetric Y at `precision` and A's decimals
-// rounded to it (`Ap`, each within 2^-precision of its decimal), by the normwise bound
-// r / s with r >= ||Y Y - A||_F and s <= the smallest eigenvalue of Y, each formed at
-// this precision with its roundings allowed for; nothing when no bound can be shown.
-ov::ScriptResultOf<std::optional<Mp>> precise_root_error(const MpMatrix& Y, const MpMatrix& Ap, std::size_t n,
-                                                          mpfr_prec_t precision) {
-  const auto u = static_cast<std::uint64_t>(precision);
+// An upper bound on ||Y - X||_2 for a symmetric Y and A's decimals rounded to Y's
+// precision (`Ap`, each within 2^-precision of its decimal), by the normwise bound with
+// r >= ||Y Y - A||_F and s <= the smallest eigenvalue of Y, each formed with its
+// roundings allowed for (rounded up or down); nothing when no bound can be shown.
+ov::ScriptResultOf<std::optional<MpReal>> precise_root_error(const MpMatrix& Y, const MpMatrix& Ap) {
+  const std::size_t n = Y.rows;
+  const mpfr_prec_t precision = Y.precision();
   OV_TRY(charge_steps(2 * n * n * n * steps_per_operation(precision)));
-  Mp acc(u), sum(u), y2(u), a2(u), w(u);
-  mpfr_set_zero(sum.get(), 1);
-  mpfr_set_zero(y2.get(), 1);
-  mpfr_set_zero(a2.get(), 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      mpfr_neg(acc.get(), Ap[i * n + j].get(), MPFR_RNDN);
-      for (std::size_t k = 0; k < n; ++k)
-        mpfr_fma(acc.get(), Y[i * n + k].get(), Y[k * n + j].get(), acc.get(), MPFR_RNDN);
-      mpfr_sqr(w.get(), acc.get(), MPFR_RNDU);
-      mpfr_add(sum.get(), sum.get(), w.get(), MPFR_RNDU);
-      mpfr_sqr(w.get(), Y[i * n + j].get(), MPFR_RNDU);
-      mpfr_add(y2.get(), y2.get(), w.get(), MPFR_RNDU);
-      mpfr_sqr(w.get(), Ap[i * n + j].get(), MPFR_RNDU);
-      mpfr_add(a2.get(), a2.get(), w.get(), MPFR_RNDU);
-    }
+  MpMatrix R;
+  square_residual(Y, Ap, R);
+  MpReal sum(precision), y2(precision), a2(precision), w(precision);
+  for (std::size_t k = 0; k < n * n; ++k) {
+    mpfr_sqr(w.get(), R.entries[k].get(), MPFR_RNDU);
+    mpfr_add(sum.get(), sum.get(), w.get(), MPFR_RNDU);
+    mpfr_sqr(w.get(), Y.entries[k].get(), MPFR_RNDU);
+    mpfr_add(y2.get(), y2.get(), w.get(), MPFR_RNDU);
+    mpfr_sqr(w.get(), Ap.entries[k].get(), MPFR_RNDU);
+    mpfr_add(a2.get(), a2.get(), w.get(), MPFR_RNDU);
   }
   // Each entry of the residual is n fused multiply-adds, each off by at most 2^-precision
   // of the terms so far; the decimals were rounded once.
-  Mp residual(u);
+  MpReal residual(precision);
   mpfr_sqrt(residual.get(), sum.get(), MPFR_RNDU);
   mpfr_sqrt(a2.get(), a2.get(), MPFR_RNDU);
   mpfr_add(w.get(), y2.get(), a2.get(), MPFR_RNDU);
@@ -176,41 +186,43 @@ ov::ScriptResultOf<std::optional<Mp>> precise_root_error(const MpMatrix& Y, cons
   mpfr_add(residual.get(), residual.get(), w.get(), MPFR_RNDU);
 
   // The Cholesky factor L of Y and its inverse Z, as in normwise_root_error.
-  MpMatrix L = mp_matrix(n, precision), Z = mp_matrix(n, precision);
-  if (!cholesky_lower(Y, L, n)) return std::optional<Mp>();
-  lower_triangular_inverse(L, Z, n);
-  Mp z2(u), l2(u), trace(u);
-  mpfr_set_zero(z2.get(), 1);
-  mpfr_set_zero(l2.get(), 1);
-  mpfr_set_zero(trace.get(), 1);
+  MpMatrix L, Z;
+  if (!OV_TRY(cholesky_lower<MpReal>(Y, L, {CholeskySums::kRunning}))) return std::optional<MpReal>();
+  lower_triangular_inverse(L, Z);
+  MpReal z2(precision), l2(precision), trace(precision);
   for (std::size_t k = 0; k < n * n; ++k) {
-    mpfr_sqr(w.get(), Z[k].get(), MPFR_RNDU);
+    mpfr_sqr(w.get(), Z.entries[k].get(), MPFR_RNDU);
     mpfr_add(z2.get(), z2.get(), w.get(), MPFR_RNDU);
-    mpfr_sqr(w.get(), L[k].get(), MPFR_RNDU);
+    mpfr_sqr(w.get(), L.entries[k].get(), MPFR_RNDU);
     mpfr_add(l2.get(), l2.get(), w.get(), MPFR_RNDU);
   }
-  for (std::size_t i = 0; i < n; ++i) mpfr_add(trace.get(), trace.get(), Y[i * n + i].get(), MPFR_RNDU);
+  for (std::size_t i = 0; i < n; ++i) mpfr_add(trace.get(), trace.get(), Y(i, i).get(), MPFR_RNDU);
   // n 2^-precision ||Z|| ||L|| <= 2^-25: the inverse is accurate far beyond the margin.
   mpfr_mul(w.get(), z2.get(), l2.get(), MPFR_RNDU);
   mpfr_sqrt(w.get(), w.get(), MPFR_RNDU);
   mpfr_mul_ui(w.get(), w.get(), static_cast<unsigned long>(n), MPFR_RNDU);
-  if (mpfr_cmp_si_2exp(w.get(), 1, static_cast<long>(precision) - 25) > 0) return std::optional<Mp>();
-  Mp smallest(u);
+  if (mpfr_cmp_si_2exp(w.get(), 1, static_cast<long>(precision) - 25) > 0) return std::optional<MpReal>();
+  MpReal smallest(precision);
   mpfr_set_d(w.get(), 1.0 - 0x1p-20, MPFR_RNDD);
   mpfr_div(smallest.get(), w.get(), z2.get(), MPFR_RNDD);
   mpfr_mul_ui(w.get(), trace.get(), static_cast<unsigned long>(2 * (n + 1)), MPFR_RNDU);
   mpfr_mul_2si(w.get(), w.get(), -static_cast<long>(precision), MPFR_RNDU);
   mpfr_sub(smallest.get(), smallest.get(), w.get(), MPFR_RNDD);
-  if (mpfr_sgn(smallest.get()) <= 0) return std::optional<Mp>();
-  Mp error(64);
-  mpfr_div(error.get(), residual.get(), smallest.get(), MPFR_RNDU);
-  return std::optional<Mp>(std::move(error));
+  if (mpfr_sgn(smallest.get()) <= 0) return std::optional<MpReal>();
+  // The bound's own five roundings, each within 2^-precision, move it by less than
+  // 2^(3 - precision) of itself.
+  const MpReal bound = normwise_bound(residual, smallest);
+  mpfr_set_ui_2exp(w.get(), 1, 3 - static_cast<long>(precision), MPFR_RNDU);
+  mpfr_add_ui(w.get(), w.get(), 1, MPFR_RNDU);
+  MpReal error(64);
+  mpfr_mul(error.get(), bound.get(), w.get(), MPFR_RNDU);
+  return std::optional<MpReal>(std::move(error));
 }
 
 // A's decimals rounded to `precision`.
 MpMatrix decimals_at(std::span<const ov::Rational> A, std::size_t n, mpfr_prec_t precision) {
-  MpMatrix Ap = mp_matrix(n, precision);
-  for (std::size_t k = 0; k < n * n; ++k) mpfr_set_q(Ap[k].get(), A[k].get_mpq_t(), MPFR_RNDN);
+  MpMatrix Ap(n, n, precision);
+  for (std::size_t k = 0; k < n * n; ++k) mpfr_set_q(Ap.entries[k].get(), A[k].get_mpq_t(), MPFR_RNDN);
   return Ap;
 }
 
@@ -218,10 +230,10 @@ MpMatrix decimals_at(std::span<const ov::Rational> A, std::size_t n, mpfr_prec_t
 // close to X that each entry of Y rounded to a double is X's entry rounded once, but
 // where X lies within a few units of the 64th bit of a tie between two doubles, and
 // within kRootTolerance by far.
-bool close_enough(const MpMatrix& Y, const Mp& error, std::size_t n) {
-  Mp w(64), smallest(64);
-  mpfr_set(smallest.get(), Y[0].get(), MPFR_RNDD);
-  for (std::size_t i = 1; i < n; ++i) mpfr_min(smallest.get(), smallest.get(), Y[i * n + i].get(), MPFR_RNDD);
+bool close_enough(const MpMatrix& Y, const MpReal& error) {
+  MpReal w(64), smallest(64);
+  mpfr_set(smallest.get(), Y(0, 0).get(), MPFR_RNDD);
+  for (std::size_t i = 1; i < Y.rows; ++i) mpfr_min(smallest.get(), smallest.get(), Y(i, i).get(), MPFR_RNDD);
   mpfr_mul_2si(w.get(), smallest.get(), -64, MPFR_RNDD);
   return mpfr_sgn(w.get()) > 0 && mpfr_cmp(error.get(), w.get()) <= 0;
 }
@@ -231,8 +243,11 @@ bool close_enough(const MpMatrix& Y, const Mp& error, std::size_t n) {
 ov::ScriptResultOf<double> ordinary_root_error(const DoubleMatrix& S, const DoubleMatrix& A, const DoubleMatrix& P) {
   const std::size_t n = S.rows;
   // |R| entry by entry: the rounded residual, the roundings of P's products and sum
-  // (at most 2u (|S| |S|)_ij, below 2u |row i|_1 |row j|_1, and half a subnormal spacing
-  // for each product that underflows), the decimals' roundings and their scaling.
+  // (at most 2u (|S| |S|)_ij, below 2u |row i|_1 |row j|_1), the decimals' roundings and
+  // their scaling; and a grant for each of these roundings that lands below the normal
+  // range (the n products, their sum, A's entry scaled to unit size), n + 2 grants
+  // rounded up to whole subnormal spacings, for the bound is a double.
+  const double below_normal = static_cast<double>((n + 3) / 2) * kSubnormalSpacing;
   std::vector<double> rows(n, 0.0);
   DoubleMatrix r(n, n);
   for (std::size_t i = 0; i < n; ++i)
@@ -240,7 +255,7 @@ ov::ScriptResultOf<double> ordinary_root_error(const DoubleMatrix& S, const Doub
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       r(i, j) = std::fabs(P(i, j) - A(i, j)) * (1.0 + 4 * kUnit) + 3 * kUnit * rows[i] * rows[j] +
-                2 * kUnit * std::fabs(A(i, j)) + static_cast<double>(n + 2) * kSubnormalSpacing;
+                2 * kUnit * std::fabs(A(i, j)) + below_normal;
     }
   }
   OV_TRY(charge_steps(n * n * n));
@@ -306,11 +321,11 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> newton_root(std::span<const ov::R
                                                            const RootStart& start) {
   constexpr mpfr_prec_t kNewtonPrecision = 128;
   const MpMatrix Ap = decimals_at(A, n, kNewtonPrecision);
-  std::optional<MpMatrix> Y = OV_TRY(newton_square_root(start, Ap, n, kNewtonPrecision));
+  std::optional<MpMatrix> Y = OV_TRY(newton_square_root(start, Ap));
   if (!Y) return std::optional<PreciseRoot>();
-  std::optional<Mp> error = OV_TRY(precise_root_error(*Y, Ap, n, kNewtonPrecision));
-  if (!error || !close_enough(*Y, *error, n)) return std::optional<PreciseRoot>();
-  return std::optional<PreciseRoot>(PreciseRoot{n, std::move(*Y), std::move(*error)});
+  std::optional<MpReal> error = OV_TRY(precise_root_error(*Y, Ap));
+  if (!error || !close_enough(*Y, *error)) return std::optional<PreciseRoot>();
+  return std::optional<PreciseRoot>(PreciseRoot{std::move(*Y), std::move(*error)});
 }
 
 ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root(std::span<const ov::Rational> A, std::size_t n,
@@ -319,39 +334,34 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root(std::span<const ov::
   for (mpfr_prec_t p = std::max<mpfr_prec_t>(precisions.estimated, 128);; p *= 2) {
     const mpfr_prec_t precision = std::min(p, last);
     const MpMatrix Ap = decimals_at(A, n, precision);
-    MpMatrix v = mp_matrix(n, precision);
-    for (std::size_t i = 0; i < n; ++i) mpfr_set_ui(v[i * n + i].get(), 1, MPFR_RNDN);
-    MpMatrix a = Ap;
-    if (!OV_TRY(relative_jacobi_eigen(a, v, n, precision))) return ov::ScriptError::value("the Jacobi iteration did not converge");
-    std::optional<MpMatrix> Y = OV_TRY(root_from_rotations(a, v, n, precision));
+    std::optional<MpMatrix> Y = OV_TRY(root_from_rotations(OV_TRY(relative_jacobi_eigen(Ap))));
     if (Y) {
-      std::optional<Mp> error = OV_TRY(precise_root_error(*Y, Ap, n, precision));
-      if (error && close_enough(*Y, *error, n)) return std::optional<PreciseRoot>(PreciseRoot{n, std::move(*Y), std::move(*error)});
+      std::optional<MpReal> error = OV_TRY(precise_root_error(*Y, Ap));
+      if (error && close_enough(*Y, *error)) return std::optional<PreciseRoot>(PreciseRoot{std::move(*Y), std::move(*error)});
     }
     if (precision == last) return std::optional<PreciseRoot>();
   }
 }
 
 DoubleMatrix rounded_root(const PreciseRoot& root) {
-  const std::size_t n = root.n;
+  const std::size_t n = root.Y.rows;
   DoubleMatrix S(n, n);
   for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = i; j < n; ++j) S(i, j) = S(j, i) = mpfr_get_d(root.Y[i * n + j].get(), MPFR_RNDN);
+    for (std::size_t j = i; j < n; ++j) S(i, j) = S(j, i) = mpfr_get_d(root.Y(i, j).get(), MPFR_RNDN);
   return S;
 }
 
 double error_against(const PreciseRoot& root, const DoubleMatrix& S) {
-  const std::size_t n = root.n;
+  const std::size_t n = root.Y.rows;
   if (S.rows != n || S.cols != n) return kInfinity;
-  const auto u = static_cast<std::uint64_t>(mpfr_get_prec(root.Y[0].get()));
-  Mp d(u), scale(64), w(64), grant(64);
+  MpReal d(root.Y.precision()), scale(64), w(64), grant(64);
   // Half the subnormal spacing, exactly (as a double it would round to 0).
   mpfr_set_ui_2exp(grant.get(), 1, kSubnormalGrantExponent, MPFR_RNDN);
   double worst = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       if (!(S(i, i) > 0 && S(j, j) > 0) || !std::isfinite(S(i, j))) return kInfinity;
-      mpfr_sub_d(d.get(), root.Y[i * n + j].get(), S(i, j), MPFR_RNDA);
+      mpfr_sub_d(d.get(), root.Y(i, j).get(), S(i, j), MPFR_RNDA);
       mpfr_abs(d.get(), d.get(), MPFR_RNDU);
       mpfr_add(d.get(), d.get(), root.error.get(), MPFR_RNDU);
       mpfr_sub(d.get(), d.get(), grant.get(), MPFR_RNDU);

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "la/float_kernels.hpp"
+#include "la/mp_matrix.hpp"
 #include "la/symmetric_root.hpp"
 #include "la/wide_double.hpp"
 #include "ov/exact.hpp"
-#include "ov/mpf.hpp"
 #include "ov/value.hpp"
 
 namespace la::matrices {
@@ -45,9 +45,8 @@ ov::ScriptResultOf<double> graded_root_error(const DoubleMatrix& S, const WideMa
 // rounded to doubles, it is the exact root rounded once, entry by entry, but for
 // entries of X within a few units of the 64th bit of a tie between two doubles.
 struct PreciseRoot {
-  std::size_t n = 0;
-  std::vector<ov::MpfNumber> Y;  // row by row, exactly symmetric
-  ov::MpfNumber error{64};       // ||Y - X||_2 is at most this
+  MpMatrix Y;            // exactly symmetric
+  MpReal error{64};      // ||Y - X||_2 is at most this
 };
 
 // The precisions at which the rotations take the root: `estimated` from the condition

@@ -70,7 +70,6 @@ struct FloatPolynomial {
   ScriptResultOf<WideDouble> slope_at(double x) const { return dp.at(x); }
 };
 
-bool is_positive(WideDouble v) { return v.significand() > 0; }
 bool same_sign_positive(WideDouble u, WideDouble w) { return is_positive(u) == is_positive(w); }
 bool beyond_double_range(WideDouble v) { return !std::isfinite(v.to_double()); }
 

@@ -71,8 +71,6 @@ ov::ScriptResultOf<double> largest(const std::vector<double>& xs) {
   return best;
 }
 
-double larger(double a, double b) { return b > a ? b : a; }
-
 // The exponent of the largest nonzero number, 0 when there is none: dividing by its
 // power of two brings the largest into [1, 2).
 int unit_exponent(std::span<const WideDouble> xs) {
@@ -165,7 +163,9 @@ ScriptResult check_poisson_1d(const ScriptValue& inputs, const ScriptValue& outp
   const double reported_h = OV_TRY(number_of(OV_TRY(dict_get(outputs, "h"))));
   const WideDouble h_error = (WideDouble(reported_h) - h).abs();
   const double herr = error_relative_to(excess(h_error, subnormal_grant()), h.abs());
-  return ScriptValue::from_float(larger(rel.worst(), herr));
+  // A NaN h (or u) is the worst error of all: a maximum that passed over it would let
+  // the check measure only the rest.
+  return ScriptValue::from_float(worse(rel.worst(), herr));
 }
 
 ov::NativeOutcome poisson_1d_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -331,10 +331,13 @@ ScriptResult check_poisson_2d(const ScriptValue& inputs, const ScriptValue& outp
       defects.push_back(std::fabs(r));
     }
   }
-  double worst = OV_TRY(largest(defects));
-  // A u rounded below the normal range is exact only to the subnormal spacing in each
-  // entry, and eight such entries meet in one defect of the stencil; so much is slack.
-  worst = excess(worst, 8.0 * std::ldexp(kSubnormalSpacing, -(2 * eh + ef)));
+  // A defect that is a NaN (a u that is none) stays the worst.
+  double worst = 0.0;
+  for (double d : defects) worst = worse(worst, d);
+  // An entry of u rounded below the normal range is exact only to a grant, which the
+  // stencil's weights (4 and four times 1) make eight grants in one defect; so much is
+  // slack, measured at unit size.
+  worst = excess(worst, subnormal_grant_at(2 * eh + ef, 8.0));
   std::vector<double> magnitudes;
   for (const auto& row : U) {
     for (double v : row) magnitudes.push_back(std::fabs(v));

@@ -28,10 +28,11 @@ ov::ScriptResultOf<UnitSized> decimals_at_unit_size(const ScriptValue& x);
 
 // A reported number as a check measures it at unit size, where it stands divided by
 // 2^exponent beside the check's own `reference`. A number reported below the normal
-// range holds only the digits a subnormal can: within one subnormal spacing of the
-// reference scaled back (as close as its rounding allows) it is taken as the reference
-// itself, so that a result correctly rounded into that range is not failed for the
-// digits it cannot have.
+// range holds only the digits a subnormal can: within two grants of the reference scaled
+// back (kTwoRoundingsGrant: the reported number was rounded there once, and the
+// reference scaled back is rounded there too) it is taken as the reference itself, so
+// that a result correctly rounded into that range is not failed for the digits it cannot
+// have.
 double reported_at_unit_size(double reported, double reference, int exponent);
 
 // The numbers of a List of numbers or of rows (float() of each entry), in order, as the

@@ -152,8 +152,8 @@ ScriptResult rotate_vector_2d_check_value(const ScriptValue& inputs, const Scrip
   const ScriptValue cs = OV_TRY(compute_rotation_cos_sin(OV_TRY(dict_get(inputs, "angle"))));
   const ScriptValue c = OV_TRY(item(cs, 0));
   const ScriptValue s = OV_TRY(item(cs, 1));
-  // A subnormal entry of the result stands for the turned entry it is within one
-  // subnormal spacing of (reported_at_unit_size).
+  // A subnormal entry of the result stands for the turned entry it is within two grants
+  // of (reported_at_unit_size).
   const std::vector<double> turned = OV_TRY(flat_numbers(reported));
   if (w.values.size() != 2) return read_failure_residual();
   const double cos_t = c.as_float(), sin_t = s.as_float();

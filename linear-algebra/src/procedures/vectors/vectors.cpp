@@ -479,13 +479,14 @@ ScriptResult check_vector_projection(const ScriptValue& inputs, const ScriptValu
   const ScriptValue vv = OV_TRY(exact_dot(V, V));
   if (ov::value_eq(vv, integer(0))) return read_failure_residual();
   // A number reported below the normal range holds only the digits a subnormal can:
-  // one within a subnormal spacing of the exact value it stands for, t v_i or
-  // sign(u.v) |u.v| / |v|, counts as that value.
+  // one within two grants of the exact value it stands for rounded to a double, t v_i or
+  // sign(u.v) |u.v| / |v| (kTwoRoundingsGrant: the reported number and that double are
+  // each rounded once), counts as that value.
   const ScriptValue uv = OV_TRY(exact_dot(U, V));
   auto stands_for = [](const ScriptValue& reported, double exact_rounded) {
     if (!reported.is(ov::Tag::Float)) return false;
     const double r = reported.as_float();
-    return std::fabs(r) < DBL_MIN && std::fabs(r - exact_rounded) <= kSubnormalSpacing;
+    return std::fabs(r) < DBL_MIN && std::fabs(r - exact_rounded) <= kTwoRoundingsGrant;
   };
   const ValueVec& reported_p = *OV_TRY(items(p));
   for (std::size_t i = 0; i < P.size() && i < V.size(); ++i) {
@@ -551,7 +552,7 @@ namespace {
 
 // The reported product scaled by 2^-exponent, to the size of u x v for the scaled u and
 // v, each entry below the normal range standing for the entry of u x v formed here that
-// it is within one subnormal spacing of (reported_at_unit_size), so that a product
+// it is within two grants of (reported_at_unit_size), so that a product
 // rounded to 0 or to a subnormal is measured as the correctly rounded result it is.
 ScriptResult product_at_unit_size(const std::vector<double>& u, const std::vector<double>& v,
                                   const ScriptValue& reported, int exponent) {

@@ -194,12 +194,37 @@ TEST(Poisson, ChecksCatchWrongGrids) {
       {"2-D u below the normal range", check_poisson_2d(dict({{"f", L({floats({4e-200})})}, {"h", D(1e-200)}}),
                                                         dict({{"u", L({floats({0})})}})),
        0.0, 0.0},
+      // u = h^2 f / 4 = 5 subnormal spacings exactly. The stencil's weights make each
+      // entry's grant (half a spacing) eight in a defect, 4 u - h^2 f: a u one spacing off
+      // is within them, one two spacings off is not.
+      {"2-D u a spacing off below the normal range",
+       check_poisson_2d(dict({{"f", L({floats({20 * 0x1p-74})})}, {"h", D(0x1p-500)}}),
+                        dict({{"u", L({floats({6 * 0x1p-1074})})}})),
+       0.0, 0.0},
+      {"2-D u two spacings off below the normal range",
+       check_poisson_2d(dict({{"f", L({floats({20 * 0x1p-74})})}, {"h", D(0x1p-500)}}),
+                        dict({{"u", L({floats({7 * 0x1p-1074})})}})),
+       0.25 / 4.75, 0.25 / 4.75},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.residual.ok()) << c.name;
     const double r = c.residual.value().as_float();
     EXPECT_GE(r, c.low) << c.name;
     EXPECT_LE(r, c.high) << c.name;
+  }
+  // A NaN fails the check wherever it stands: an h of NaN beside a right u, an entry of
+  // u past the first.
+  const struct {
+    const char* name;
+    ScriptResult residual;
+  } nan_cases[] = {
+      {"1-D h NaN", check_poisson_1d(in1, dict({{"u", floats({0.09375, 0.125, 0.09375})}, {"h", D(kNaN)}}))},
+      {"1-D u NaN", check_poisson_1d(in1, dict({{"u", floats({0.09375, kNaN, 0.09375})}, {"h", D(0.25)}}))},
+      {"2-D u NaN", check_poisson_2d(in2, dict({{"u", L({floats({0.125, 0.125}), floats({kNaN, 0.125})})}}))},
+  };
+  for (const auto& c : nan_cases) {
+    ASSERT_TRUE(c.residual.ok()) << c.name;
+    EXPECT_TRUE(std::isnan(c.residual.value().as_float())) << c.name;
   }
   // A ragged grid is no result: the check fails, and the builder counts that as wrong.
   EXPECT_FALSE(check_poisson_2d(in2, dict({{"u", L({floats({0.125, 0.125}), floats({0.125})})}})).ok());

@@ -163,8 +163,8 @@ bool opens_with_word(std::string_view text);
 // The text capitalised when it opens with an ordinary word; "p(x)" and "u . v" stay.
 std::string sentence_start(std::string_view text);
 // An input value as figures quote it: a text as it is, an integer in decimal, a float
-// by repr, a JSON boolean or string; nothing for JSON null, numbers, lists and objects.
-// (The engine's input_value_text words every value for messages instead.)
+// by repr (as input_value_text words them), a JSON boolean as "true" or "false", a JSON
+// string as it is; nothing for JSON null, numbers, lists and objects.
 std::optional<std::string> figure_input_value_text(const InputValue& value);
 // The number at the start of a text and the trimmed rest; nothing when there is none,
 // it is not finite, or an arithmetic continuation follows it ("3+4", "2^3").

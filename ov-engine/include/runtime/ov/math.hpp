@@ -25,6 +25,14 @@ ScriptResultOf<Complex> complex_sqrt(double re, double im);
 // sums so that the result is correctly rounded in almost every case; an infinity wins
 // over a NaN.
 double vector_norm(std::span<const double> values, double max, bool found_nan);
+// |re + im i| = hypot(re, im), the vector_norm of the two parts: what abs() of a Complex
+// and math.hypot take, an infinity where it passes the largest double. (The parts come
+// as two doubles: a Complex passed whole is put together in memory first, which costs
+// this small function more than half its time.)
+double complex_abs(double re, double im);
+// abs() of a Complex: complex_abs, or Overflow where finite parts have a modulus past
+// the largest double.
+ScriptResultOf<double> complex_abs_or_overflow(double re, double im);
 
 // Gamma and log-gamma: the value, Value "math domain error" or Overflow.
 ScriptResultOf<double> math_gamma(double x);

@@ -3,6 +3,7 @@
 // Implemented in src/text/number_text.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -19,5 +20,10 @@ std::optional<double> read_standard_float(std::string_view s);
 
 // [+-]? digits, within the signed 64-bit range ("-0" is 0).
 std::optional<std::int64_t> read_int64_text(std::string_view s);
+
+// The end of the exponent that may begin at i in s, ([eE] [+-]? digits): just past its
+// digits where a digit follows the "e" and its sign, i itself otherwise, so that a
+// number read from the start of a text leaves "2e" or "2e+x" its "e" for what follows.
+std::size_t exponent_end(std::string_view s, std::size_t i);
 
 }  // namespace ov::detail

@@ -1,0 +1,2 @@
+// A private header of the probed layer.
+#pragma once

@@ -1,0 +1,2 @@
+// A private header of another layer.
+#pragma once
