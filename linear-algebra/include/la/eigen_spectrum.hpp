@@ -20,10 +20,6 @@ namespace la {
 using ov::ScriptResult;
 using ov::ScriptValue;
 
-// sqrt of the correctly rounded sum of the squares of the entries, formed without
-// underflow or overflow (euclidean_length).
-double frobenius_norm(const DoubleMatrix& A);
-
 // A = 2^exponent M.
 struct ScaledSquareMatrix {
   DoubleMatrix M;

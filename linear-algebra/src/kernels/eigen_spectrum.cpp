@@ -61,7 +61,6 @@ Complex cdiv(Complex l, Complex r) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   return {nan, nan};
 }
-double modulus(Complex z) { return runtime_hypot(z.re, z.im); }
 bool finite(Complex z) { return std::isfinite(z.re) && std::isfinite(z.im); }
 
 // Every value times 2^exponent, exactly where it stays normal.
@@ -80,11 +79,6 @@ bool less_with_nan_last(double a, double b) {
 }
 
 }  // namespace
-
-double frobenius_norm(const DoubleMatrix& A) {
-  std::vector<double> terms;
-  return euclidean_length(A.entries, terms);
-}
 
 ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A) {
   ScaledSquareMatrix out{OV_TRY(read_double_matrix(A)), 0};
@@ -256,7 +250,7 @@ ScriptResultOf<DiagonalBalance> balance_matrix(DoubleMatrix& A) {
 ScriptResultOf<DoubleMatrix> reduce_to_hessenberg(const DoubleMatrix& A) {
   DoubleMatrix H = A;
   const std::size_t n = A.rows;
-  std::vector<double> x, v, terms;
+  std::vector<double> x, v, column, terms;
   for (std::size_t k = 0; k + 2 < n; ++k) {
     const std::size_t m = n - k - 1;
     x.assign(m, 0.0);
@@ -265,7 +259,7 @@ ScriptResultOf<DoubleMatrix> reduce_to_hessenberg(const DoubleMatrix& A) {
     // size first, for a v of subnormal entries divided by its length is no unit vector,
     // and the reflection is not orthogonal (an error that then grows with the largest
     // entry of the matrix). Larger x keep their digits.
-    if (unit_scale_exponent(x) < -1000) scale_to_unit_size(x);
+    if (unit_scale_exponent(x) < kTinyDirectionExponent) scale_to_unit_size(x);
     OV_TRY(charge_steps(m));
     const double sigma = euclidean_length(x, terms);
     // An exactly zero column segment needs no reflection; its entries keep their sign.
@@ -280,18 +274,16 @@ ScriptResultOf<DoubleMatrix> reduce_to_hessenberg(const DoubleMatrix& A) {
     for (double& e : v) e /= tau;
     // From the left: rows k+1 .. n-1, every column (the ones left of k included).
     OV_TRY(charge_steps(n * (3 * m + 1)));
+    column.resize(m);
     for (std::size_t j = 0; j < n; ++j) {
-      terms.clear();
-      for (std::size_t i = 0; i < m; ++i) terms.push_back(v[i] * H(k + 1 + i, j));
-      const double s = 2.0 * ov::fsum_doubles(terms);
+      for (std::size_t i = 0; i < m; ++i) column[i] = H(k + 1 + i, j);
+      const double s = 2.0 * rounded_dot(v, column, terms);
       for (std::size_t i = 0; i < m; ++i) H(k + 1 + i, j) = H(k + 1 + i, j) - s * v[i];
     }
     // From the right, on what the left reflection left.
     OV_TRY(charge_steps(n * (3 * m + 1)));
     for (std::size_t i = 0; i < n; ++i) {
-      terms.clear();
-      for (std::size_t j = 0; j < m; ++j) terms.push_back(H(i, k + 1 + j) * v[j]);
-      const double s = 2.0 * ov::fsum_doubles(terms);
+      const double s = 2.0 * rounded_dot(H.row(i).subspan(k + 1, m), v, terms);
       for (std::size_t j = 0; j < m; ++j) H(i, k + 1 + j) = H(i, k + 1 + j) - s * v[j];
     }
     for (std::size_t i = k + 2; i < n; ++i) H(i, k) = 0.0;
@@ -335,9 +327,9 @@ ScriptResultOf<std::vector<SpectrumValue>> separate_conjugate_pairs(std::span<co
   for (const Complex& z : upper) {
     OV_TRY(charge_steps(2 * lower.size()));
     std::size_t best = 0;
-    double best_distance = modulus(csub(conj(lower[0]), z));
+    double best_distance = ov::complex_abs(csub(conj(lower[0]), z));
     for (std::size_t i = 1; i < lower.size(); ++i) {
-      const double d = modulus(csub(conj(lower[i]), z));
+      const double d = ov::complex_abs(csub(conj(lower[i]), z));
       if (d < best_distance) {
         best = i;
         best_distance = d;
@@ -441,7 +433,7 @@ ScriptResultOf<Complex> wilkinson_shift(ComplexSquare& H, std::size_t m) {
   const Complex half = cdiv(tr, {2.0, 0.0});
   const Complex mu1 = cadd(half, disc);
   const Complex mu2 = csub(half, disc);
-  return modulus(csub(mu2, d)) < modulus(csub(mu1, d)) ? mu2 : mu1;
+  return ov::complex_abs(csub(mu2, d)) < ov::complex_abs(csub(mu1, d)) ? mu2 : mu1;
 }
 
 // One explicitly shifted QR step on the active block l .. m, by Givens rotations.
@@ -457,11 +449,11 @@ ov::ScriptStatus qr_step(ComplexSquare& H, std::size_t l, std::size_t m, Complex
     // normal range.
     const double parts[] = {x.re, x.im, y.re, y.im};
     const int e = unit_scale_exponent(parts);
-    if (e < -1000) {
+    if (e < kTinyDirectionExponent) {
       x = {std::ldexp(x.re, -e), std::ldexp(x.im, -e)};
       y = {std::ldexp(y.re, -e), std::ldexp(y.im, -e)};
     }
-    const double r = runtime_hypot(modulus(x), modulus(y));
+    const double r = runtime_hypot(ov::complex_abs(x), ov::complex_abs(y));
     Complex c{1.0, 0.0}, s{0.0, 0.0};
     if (r != 0.0) {  // a NaN r counts as non-zero
       c = cdiv(x, {r, 0.0});
@@ -536,8 +528,8 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const DoubleMatrix& A, st
     std::size_t l = m;
     while (l > 0) {
       OV_TRY(charge_steps(3));
-      const double sub = modulus(H(l, l - 1));
-      if (!(kEps * (modulus(H(l, l)) + modulus(H(l - 1, l - 1))) < sub && 1e-300 < sub)) break;
+      const double sub = ov::complex_abs(H(l, l - 1));
+      if (!(kEps * (ov::complex_abs(H(l, l)) + ov::complex_abs(H(l - 1, l - 1))) < sub && 1e-300 < sub)) break;
       --l;
     }
     if (l == m) {
@@ -552,7 +544,7 @@ ScriptResultOf<std::vector<SpectrumValue>> qr_spectrum(const DoubleMatrix& A, st
     if (it != 0 && it % kExceptionalPeriod == 0) {
       OV_TRY(charge_steps(1));
       const Complex d = H(m, m);
-      mu = {d.re + modulus(H(m, m - 1)), d.im + 0.0};
+      mu = {d.re + ov::complex_abs(H(m, m - 1)), d.im + 0.0};
     }
     OV_TRY(qr_step(H, l, m, mu, rotations));
     ++it;

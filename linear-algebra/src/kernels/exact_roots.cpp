@@ -327,8 +327,8 @@ double widened(double x) { return x * (1.0 + 0x1p-40); }
 double distance(Complex a, Complex b) { return std::hypot(a.re - b.re, a.im - b.im); }
 
 // How far a complex value may lie from its root: 2^-bits of its own modulus, and the
-// spacing of the subnormal numbers, by which rounding its parts may move it.
-double own_radius(Complex z, int bits) { return std::ldexp(std::hypot(z.re, z.im), -bits) + kSubnormalSpacing; }
+// grants of its two parts, each rounded once.
+double own_radius(Complex z, int bits) { return std::ldexp(std::hypot(z.re, z.im), -bits) + kTwoRoundingsGrant; }
 
 // The discs of the values (upper half plane), overlapping ones merged until none meet.
 std::vector<Disc> merged_discs(std::span<const Complex> values, int bits) {
@@ -364,7 +364,7 @@ std::vector<Disc> merged_discs(std::span<const Complex> values, int bits) {
 Rational allowance(double r, int bits) {
   const Rational x(r);
   Rational a = times_power_of_two(abs(x), -bits);
-  if (std::fabs(r) < 0x1p-960) a += exact_subnormal_grant();
+  if (std::fabs(r) < std::ldexp(1.0, kSubnormalGrantReach)) a += exact_subnormal_grant();
   return a;
 }
 Rational lower_end(double r, int bits) { return Rational(r) - allowance(r, bits); }

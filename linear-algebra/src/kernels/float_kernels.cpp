@@ -264,6 +264,11 @@ DoubleMatrix nan_matrix(std::size_t rows, std::size_t cols) {
   return out;
 }
 
+double frobenius_norm(const DoubleMatrix& a) {
+  std::vector<double> terms;
+  return euclidean_length(a.entries, terms);
+}
+
 double one_norm(const DoubleMatrix& a) {
   std::vector<double> column(a.rows);
   double norm = 0.0;

@@ -181,23 +181,23 @@ ScriptResult check_eigenvalues_2x2(const ScriptValue& inputs, const ScriptValue&
   }
   // max() keeps the first of equals: 1.0, then |l1| + |l2|, then |A|_F.
   double scale = 1.0;
-  for (double x : {complex_modulus(*l1) + complex_modulus(*l2), frobenius_norm(M)}) {
+  for (double x : {ov::complex_abs(*l1) + ov::complex_abs(*l2), frobenius_norm(M)}) {
     if (scale < x) scale = x;
   }
   double penalty = 0.0;
   if (0.0 < std::fabs(l1->im) || 0.0 < std::fabs(l2->im)) {
     // A complex pair: the member with positive imaginary part first, the second its
     // conjugate.
-    const double gap = complex_modulus({l1->re - l2->re, l1->im + l2->im});
+    const double gap = ov::complex_abs(l1->re - l2->re, l1->im + l2->im);
     if (!(0.0 < l1->im && gap <= 1e-12 * scale)) penalty = failure_residual();
   } else if (l2->re < l1->re) {
     penalty = failure_residual();
   }
   const Complex sum{l1->re + l2->re - t, l1->im + l2->im - 0.0};
   const Complex product{l2->re * l1->re - l2->im * l1->im - delta, l2->re * l1->im + l2->im * l1->re - 0.0};
-  const double product_rounding = a1 * complex_modulus(*l2) + a2 * complex_modulus(*l1) + a1 * a2;
-  const double e1 = excess(complex_modulus(sum), a1 + a2) / scale;
-  const double e2 = excess(complex_modulus(product), product_rounding) / (scale * scale);
+  const double product_rounding = a1 * ov::complex_abs(*l2) + a2 * ov::complex_abs(*l1) + a1 * a2;
+  const double e1 = excess(ov::complex_abs(sum), a1 + a2) / scale;
+  const double e2 = excess(ov::complex_abs(product), product_rounding) / (scale * scale);
   return max_of({flt(e1), flt(e2), flt(penalty)});
 }
 

@@ -48,17 +48,15 @@ ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A) {
 
 ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read) {
   const int e = unit_scale_exponent(read.M.entries);
-  if (read.exponent == 0 && -900 <= e && e < 900) return read;
+  if (read.exponent == 0 && -kMeasuringRangeExponent <= e && e < kMeasuringRangeExponent) return read;
   for (double& x : read.M.entries) x = std::ldexp(x, -e);
   read.exponent += e;
   return read;
 }
 
 double subnormal_rounding(Complex z) {
-  return (is_subnormal(z.re) ? kSubnormalSpacing : 0.0) + (is_subnormal(z.im) ? kSubnormalSpacing : 0.0);
+  return (is_subnormal(z.re) ? kSubnormalGrantAsDouble : 0.0) + (is_subnormal(z.im) ? kSubnormalGrantAsDouble : 0.0);
 }
-
-double complex_modulus(Complex z) { return runtime_hypot(z.re, z.im); }
 
 // ---- Sign convention --------------------------------------------------------------------
 
@@ -96,7 +94,7 @@ ScriptResult normalize_eigenvector_sign(const ScriptValue& v, double tol) {
   for (const ScriptValue& x : *items) {
     const auto z = ov::value_to_complex(x);
     if (!z) return ScriptError::type("unsupported operand for complex");
-    mags.push_back(complex_modulus(*z));
+    mags.push_back(ov::complex_abs(*z));
     reals.push_back(z->re);
   }
   const auto pivot = sign_pivot(mags, tol);
@@ -308,7 +306,7 @@ double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rationa
   if (prescaled) {
     for (Complex& z : zs) {
       z = {std::ldexp(z.re, -exponent) / significand, std::ldexp(z.im, -exponent) / significand};
-      largest = std::max(largest, complex_modulus(z));
+      largest = std::max(largest, ov::complex_abs(z));
     }
     allowance = std::ldexp(allowance, -exponent) / significand;
     largest += allowance;
@@ -324,13 +322,13 @@ double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rationa
     if (prescaled) {
       scale_power *= exact_scale;
       const double trace = ov::rational_to_float(traces[k - 1] / scale_power);
-      e = complex_modulus({s.re - trace, s.im - 0.0});
+      e = ov::complex_abs(s.re - trace, s.im - 0.0);
       if (allowance > 0.0) {
         e = excess(e, static_cast<double>(k) * std::pow(largest, static_cast<double>(k - 1)) * allowance);
       }
     } else {
       const double trace = ov::rational_to_float(traces[k - 1]);
-      e = complex_modulus({s.re - trace, s.im - 0.0}) / std::pow(significand, static_cast<double>(k));
+      e = ov::complex_abs(s.re - trace, s.im - 0.0) / std::pow(significand, static_cast<double>(k));
     }
     if (std::isnan(e)) return e;
     if (worst < e) worst = e;
@@ -394,8 +392,8 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
     const int exponent = scale_to_unit_size(M.entries);
     return ScriptValue::from_float(power_sum_residual(std::move(zs), exact, frobenius_norm(M), exponent, true, allowance));
   }
-  // |A|_F^n within 2^(+-960): no power below leaves the double range.
-  const bool plain = static_cast<std::size_t>(std::abs(std::ilogb(scale)) + 1) * n <= 960;
+  // |A|_F^n within 2^(+-kPowerRangeExponent): no power below leaves the double range.
+  const bool plain = static_cast<std::size_t>(std::abs(std::ilogb(scale)) + 1) * n <= kPowerRangeExponent;
   double worst = power_sum_residual(zs, exact, scale, 0, !plain, 0.0);
   // A wrong value can be large enough to overflow its own powers; the prescaled form
   // then says how wrong it is.

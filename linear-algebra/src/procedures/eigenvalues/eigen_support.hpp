@@ -27,8 +27,9 @@ ov::ScriptResultOf<ScaledSquareMatrix> balanced_kernel_matrix(const ScriptValue&
 
 // "A" at the size a check measures A v - lambda v at: read as read_kernel_matrix reads
 // it, then divided by the power of two that brings its largest entry into [1, 2) when it
-// was read from its decimals or that entry lies outside [2^-900, 2^900], where the
-// products of A with a unit vector underflow or overflow; otherwise as it is (exponent 0).
+// was read from its decimals or that entry lies outside the measuring range
+// (kMeasuringRangeExponent), where the products of A with a unit vector could underflow
+// or overflow; otherwise as it is (exponent 0).
 ov::ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A);
 // The same for a matrix already read (A = 2^exponent M), M balanced or not.
 ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read);
@@ -39,8 +40,6 @@ ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read);
 // lies closer to the exact value.
 double subnormal_rounding(ov::Complex z);
 
-// |z| correctly rounded in almost every case: an infinite part wins over a NaN one.
-double complex_modulus(ov::Complex z);
 
 // ---- Sign convention: the first entry of largest magnitude is positive ---------------
 //

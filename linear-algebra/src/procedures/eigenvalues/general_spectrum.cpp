@@ -18,6 +18,7 @@
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
+#include "ov/math.hpp"
 #include "procedures/eigenvalues/eigen_support.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
 #include "procedures/steps/result_values.hpp"
@@ -76,7 +77,7 @@ ScriptResult general_eigenvalues_body(ScriptValue A) {
   if (read.exponent != 0) spectrum = OV_TRY(scale_spectrum_back(std::move(spectrum), read.exponent, frobenius_norm(read.M)));
   // An eigenvalue, or the modulus of one, past the largest double.
   for (const SpectrumValue& v : spectrum) {
-    if (!std::isfinite(v.re) || !std::isfinite(v.im) || !std::isfinite(complex_modulus({v.re, v.im}))) {
+    if (!std::isfinite(v.re) || !std::isfinite(v.im) || !std::isfinite(ov::complex_abs(v.re, v.im))) {
       return refuse(kResultTooLarge);
     }
   }

@@ -29,6 +29,7 @@
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
+#include "ov/math.hpp"
 #include "ov/ops.hpp"
 #include "procedures/eigenvalues/eigen_support.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
@@ -66,9 +67,7 @@ Iterate normalize_iterate(std::vector<double>& v) {
   return Iterate::Unit;
 }
 
-double magnitude(const SpectrumValue& v) {
-  return v.complex ? ov::builtin_abs(ScriptValue::from_complex(v.re, v.im)).value().as_float() : std::fabs(v.re);
-}
+double magnitude(const SpectrumValue& v) { return ov::complex_abs(v.re, v.im); }
 
 // The one real value of extreme magnitude among the values, apart from the magnitude of
 // the next one (the runner-up) by more than kGapTolerance of the larger of the two.
@@ -264,7 +263,6 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix&
 
 namespace {
 
-constexpr int kIterationScaleTop = 1000;
 
 const char* const kEigenvectorUnresolved =
     "double precision cannot determine the eigenvector: A is graded so unevenly that its entries rest on digits lost "
@@ -288,7 +286,7 @@ ScriptResultOf<std::vector<double>> eigenvector_at_own_scale(const ScriptValue& 
 // Whether x lies within 2^-kOwnScaleBits of t's own magnitude of t, or one spacing of
 // the subnormal numbers, which rounding into that range may take.
 bool within_own_scale(double x, double t) {
-  return std::fabs(x - t) <= std::ldexp(std::fabs(t), -kOwnScaleBits) + kSubnormalSpacing;
+  return std::fabs(x - t) <= std::ldexp(std::fabs(t), -kOwnScaleBits) + kSubnormalGrantAsDouble;
 }
 
 // Whether the extreme eigenvalue of A lies apart from the runner-up by more than
@@ -330,7 +328,7 @@ struct WorkingMatrix {
 ScriptResultOf<WorkingMatrix> working_matrix(const ScriptValue& A) {
   ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
   DiagonalBalance balance = OV_TRY(balance_matrix(read.M));
-  const int e = scale_to_kernel_size(read.M.entries, kIterationScaleTop);
+  const int e = scale_to_kernel_size(read.M.entries, kRotationScaleTop);
   read.exponent += e;
   balance.rounding = std::ldexp(balance.rounding, -e);  // in the units of the scaled M
   return WorkingMatrix{std::move(read), std::move(balance)};
@@ -375,7 +373,7 @@ double graded_eigen_residual(const DoubleMatrix& M, double lambda, double lambda
   for (std::size_t i = 0; i < n; ++i) {
     const int shift = -top - e[i];
     w[i] = std::ldexp(v[i], shift);
-    if (v[i] == 0.0 || is_subnormal(v[i])) moves.push_back(std::ldexp(kSubnormalSpacing, shift));
+    if (v[i] == 0.0 || is_subnormal(v[i])) moves.push_back(subnormal_grant_at(-shift, 2.0));
   }
   const double s = frobenius_norm(M);
   const double length = euclidean_length(w);

@@ -30,6 +30,7 @@ double vector_norm(std::span<const double> values, double max, bool found_nan);
 // as two doubles: a Complex passed whole is put together in memory first, which costs
 // this small function more than half its time.)
 double complex_abs(double re, double im);
+inline double complex_abs(Complex z) { return complex_abs(z.re, z.im); }
 // abs() of a Complex: complex_abs, or Overflow where finite parts have a modulus past
 // the largest double.
 ScriptResultOf<double> complex_abs_or_overflow(double re, double im);
