@@ -13,52 +13,13 @@
 #include <vector>
 
 #include "la/float_kernels.hpp"
+#include "la/kernel_matrix.hpp"
 #include "ov/value.hpp"
 
 namespace la {
 
 using ov::ScriptResult;
 using ov::ScriptValue;
-
-// A = 2^exponent M.
-struct ScaledSquareMatrix {
-  DoubleMatrix M;
-  int exponent = 0;
-};
-// A as the float kernels read it: the doubles of its entries (exponent 0), except for a
-// tiny matrix (largest magnitude below 1) that holds a subnormal number: the double of a
-// subnormal number has lost digits that its shortest decimal keeps, so such a matrix is
-// read from its decimals times 2^-exponent, its largest entry in [1, 2), each entry
-// rounded once. Every check reads "A" the same way, so that it judges the numbers the
-// body computed with.
-ov::ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A);
-
-// ---- Balancing ------------------------------------------------------------------------
-//
-// A diagonal similarity B = D^-1 A D, D = diag(2^exponents[i]), that makes the off-diagonal
-// 1-norms of row i and column i alike for every i. Powers of two round nothing in the
-// normal range, so the eigenvalues stay those of A, and the shifted QR steps, whose error
-// is of the size of |B| rather than |A|, then find the eigenvalues of a graded matrix
-// (one whose rows and columns differ in scale by many powers of ten) to the digits its
-// entries hold.
-struct DiagonalBalance {
-  std::vector<int> exponents;  // empty when D = I
-  // A bound on |B - D^-1 A D|_F: 0 unless entries fell below the normal range.
-  double rounding = 0.0;
-  bool identity() const { return exponents.empty(); }
-};
-// Balances A in place and returns D. D is chosen sweep by sweep on the exact entries of
-// B: row i and column i are scaled by 2^-p and 2^p only where that lowers the sum of
-// their off-diagonal norms by more than a twentieth, never so far that an entry
-// overflows, and only as far as every entry they hold stays a normal double (one below
-// the normal range only ever moves up) unless both norms stay of at least 2^-960: an
-// entry that then falls below the normal range moves by less than 2^-115 of them, far
-// beneath the rounding of any later step. B is then formed from A once, each entry
-// rounded once, so every entry that lands in the normal range is exact. A matrix that is
-// already balanced, a symmetric one among them, gets D = I and is left as it is, and so
-// does one whose D would spread by at most 2^10 (largest over smallest entry): the QR
-// steps on A then stay within 2^-42 of |B|_F, and its results are those of A itself.
-ov::ScriptResultOf<DiagonalBalance> balance_matrix(DoubleMatrix& A);
 
 // One eigenvalue of the canonical list: a Float when `complex` is false (im is then 0).
 struct SpectrumValue {

@@ -1,5 +1,6 @@
 // The spectrum kernels: Householder reduction to Hessenberg form, shifted QR steps and
 // the canonical order of real values and conjugate pairs.
+#include "la/balancing.hpp"
 #include "la/eigen_spectrum.hpp"
 
 #include <gtest/gtest.h>

@@ -22,6 +22,8 @@ ScriptError unsupported_operand(std::string_view symbol) {
 
 ScriptError integer_too_large() { return ScriptError::unsupported("an integer beyond 64 bits"); }
 
+}  // namespace numeric
+
 bool complex_div(Complex l, Complex r, Complex* out) {
   const double a = l.re, b = l.im, c = r.re, d = r.im;
   if (std::fabs(c) >= std::fabs(d)) {
@@ -39,7 +41,5 @@ bool complex_div(Complex l, Complex r, Complex* out) {
   }
   return true;
 }
-
-}  // namespace numeric
 
 }  // namespace ov

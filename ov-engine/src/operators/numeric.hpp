@@ -103,14 +103,6 @@ ScriptResult checked_fraction_from(Fill&& fill) {
   return v;
 }
 
-// (a + bi)(c + di) written out so that the bits match: (c·a − d·b, c·b + d·a).
-inline Complex complex_mul(Complex l, Complex r) {
-  return {r.re * l.re - r.im * l.im, r.re * l.im + r.im * l.re};
-}
-
-// The scaled quotient; false for a zero divisor.
-bool complex_div(Complex l, Complex r, Complex* out);
-
 // Type "unsupported operand for {}".
 [[gnu::cold]] ScriptError unsupported_operand(std::string_view symbol);
 

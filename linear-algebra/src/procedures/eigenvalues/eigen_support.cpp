@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "kernels/exact_support.hpp"
+#include "la/balancing.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_roots.hpp"
 #include "la/exact_traces.hpp"

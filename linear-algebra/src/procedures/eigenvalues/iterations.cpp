@@ -16,6 +16,7 @@
 #include <string>
 
 #include "kernels/exact_support.hpp"
+#include "la/balancing.hpp"
 #include "la/conventions.hpp"
 #include "la/eigen_spectrum.hpp"
 #include "la/exact_eigenvector.hpp"

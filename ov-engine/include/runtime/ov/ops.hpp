@@ -94,6 +94,11 @@ ScriptResult exact_int_pow(const ExactInt& base, std::uint64_t e);
 ScriptResult float_pow(double a, double b);
 // (a + bj) ** (c + dj): ZeroDivision or Overflow on failure.
 ScriptResultOf<Complex> complex_pow(Complex base, Complex exponent);
+// (a + bi)(c + di) written out so that the bits match the operators', whatever a compiler
+// would make of complex arithmetic: (c·a − d·b, c·b + d·a).
+inline Complex complex_mul(Complex l, Complex r) { return {r.re * l.re - r.im * l.im, r.re * l.im + r.im * l.re}; }
+// The operators' scaled quotient; false for a zero divisor.
+bool complex_div(Complex l, Complex r, Complex* out);
 
 // ---- Integer results -----------------------------------------------------------------
 

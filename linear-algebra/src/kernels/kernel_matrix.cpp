@@ -1,0 +1,26 @@
+// Reading a square matrix for the float kernels.
+#include "la/kernel_matrix.hpp"
+
+#include <algorithm>
+#include <vector>
+
+#include "la/own_scale.hpp"
+
+namespace la {
+
+using ov::ScriptError;
+using ov::ScriptResultOf;
+
+ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A) {
+  ScaledSquareMatrix out{OV_TRY(read_double_matrix(A)), 0};
+  if (out.M.rows != out.M.cols) return ScriptError::index();
+  const std::vector<double>& entries = out.M.entries;
+  const double largest = largest_finite_magnitude(entries);
+  if (!(largest < 1.0) || std::none_of(entries.begin(), entries.end(), is_subnormal)) return out;
+  // Each decimal times 2^-exponent, rounded once: a normal double scales exactly, as the
+  // results stay normal.
+  out.exponent = decimals_to_unit_size(out.M.entries);
+  return out;
+}
+
+}  // namespace la
