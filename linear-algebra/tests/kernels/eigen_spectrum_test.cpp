@@ -13,7 +13,7 @@
 #include "ov/boxes.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
-#include "procedures/eigenvalues/eigen_support.hpp"
+#include "procedures/eigenvalues/power_sum_check.hpp"
 
 namespace la {
 namespace {

@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "la/eigen_spectrum.hpp"
-#include "la/function_ref.hpp"
 #include "ov/boxes.hpp"
 #include "ov/model.hpp"
 #include "ov/value.hpp"
-#include "procedures/eigenvalues/exact_spectrum.hpp"
 
 namespace la {
 
@@ -53,50 +50,6 @@ ScriptResult check_power_iteration(const ScriptValue& inputs, const ScriptValue&
 ScriptResult inverse_iteration_body(ScriptValue A);
 ov::NativeOutcome inverse_iteration_build_result(ScriptResult body, const ov::CoercedInputs& inputs);
 ScriptResult check_inverse_iteration(const ScriptValue& inputs, const ScriptValue& outputs);
-
-// ---- The extreme eigenpair iteration behind power and inverse iteration -------------------
-
-struct ExtremeEigenpair {
-  double eigenvalue = 0.0;
-  std::vector<double> eigenvector;
-  int start = 0;  // which start vector (1, 2 or 3) gave it; 0 for a 1 x 1 matrix
-  // Singled out only at its own size (OwnScaleSpectrum): the eigenvalue is the
-  // spectrum's, and the eigenvector is judged at the sizes of the entries of A.
-  bool at_own_scale = false;
-};
-
-// The spectrum of A right at each value's own size (spectrum_at_own_scale), for an
-// iteration on M = A / 2^exponent: where the QR spectrum of M cannot tell the extreme
-// eigenvalue from the next one beside |M| (the smallest eigenvalues of a matrix graded
-// on both sides), these values can, relative to their own sizes.
-struct OwnScaleSpectrum {
-  std::vector<SpectrumValue> values;  // eigenvalues of A
-  int exponent = 0;
-  std::vector<SpectrumValue> computed;  // the QR spectrum of M they were proved from
-};
-
-enum class ExtremeMode { Largest, Smallest };
-
-// One step of the iteration: y from the current unit iterate x.
-using IterationStep = FunctionRef<ov::ScriptStatus(const std::vector<double>& x, std::vector<double>& y)>;
-
-// The eigenpair of largest (or smallest) magnitude, held against the QR spectrum:
-// refused unless one real eigenvalue is strictly extreme in that spectrum (apart from the
-// next beside |A|, or, with `own`, relative to their own sizes in that spectrum; with
-// `own`, its QR spectrum of A is the one held against); iterated
-// from up to three start vectors, each result polished by four steps of shifted inverse
-// iteration and accepted only near the spectrum's extreme value with a small residual.
-// The refusal for want of a single extreme eigenvalue says what double precision shows
-// (no_single_extreme_message(mode, false)); `refused`, when given, then receives the
-// extreme real magnitude the spectrum found (exponent 0), for a caller that can prove
-// the exact matrix lacks one too.
-ov::ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix& A, IterationStep step,
-                                                                ExtremeMode mode,
-                                                                std::optional<ExtremeMagnitudes>* refused = nullptr,
-                                                                const OwnScaleSpectrum* own = nullptr);
-// "there is no single real eigenvalue of largest magnitude, ..." when the exact matrix
-// is known to lack one; otherwise the sentence of what double precision can tell.
-std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly);
 
 // ---- Shared with other families ------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // the power sums of the roots (Newton's identities). Float spectra serve only as hints
 // where to put the rational points.
 #include "procedures/eigenvalues/exact_spectrum.hpp"
+#include "procedures/eigenvalues/own_scale_spectrum.hpp"
 
 #include <array>
 #include <cmath>
@@ -13,7 +14,6 @@
 #include "kernels/exact_support.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/wide_double.hpp"
-#include "procedures/eigenvalues/eigen_support.hpp"
 
 namespace la {
 

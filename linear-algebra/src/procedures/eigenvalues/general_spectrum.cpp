@@ -13,14 +13,17 @@
 
 #include "la/conventions.hpp"
 #include "la/eigen_spectrum.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/math.hpp"
-#include "procedures/eigenvalues/eigen_support.hpp"
+#include "procedures/eigenvalues/eigen_inputs.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
+#include "procedures/eigenvalues/own_scale_spectrum.hpp"
+#include "procedures/eigenvalues/power_sum_check.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 

@@ -1,7 +1,5 @@
 // Power and inverse iteration: the eigenpair of largest or smallest magnitude of a
-// real square matrix. The iteration never reports an eigenvalue that the QR spectrum
-// contradicts: the spectrum decides first whether one real eigenvalue is strictly
-// extreme, and every candidate is accepted only near that value with a small residual.
+// real square matrix, by the extreme eigenpair iteration (extreme_eigenpair.hpp).
 //
 // Both iterate on the balanced B = D^-1 A D (balance_matrix), D of powers of two, and
 // hand back the eigenvector D w of A for the eigenvector w of B. The spectrum, the
@@ -25,6 +23,7 @@
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/lu_solves.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
@@ -32,9 +31,13 @@
 #include "ov/compare.hpp"
 #include "ov/math.hpp"
 #include "ov/ops.hpp"
-#include "procedures/eigenvalues/eigen_support.hpp"
+#include "procedures/eigenvalues/eigen_inputs.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
+#include "procedures/eigenvalues/eigenvector_measures.hpp"
 #include "procedures/eigenvalues/exact_spectrum.hpp"
+#include "procedures/eigenvalues/extreme_eigenpair.hpp"
+#include "procedures/eigenvalues/own_scale_spectrum.hpp"
+#include "procedures/eigenvalues/sign_convention.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 #include "procedures/steps/unit_size.hpp"
@@ -47,223 +50,6 @@ using ov::ScriptResultOf;
 using ov::ValueVec;
 
 namespace {
-
-constexpr double kGapTolerance = 1e-06;
-constexpr int kStepCap = 20000;
-constexpr double kConvergence = 1e-10;
-constexpr int kPolishSteps = 4;
-constexpr double kEigenvalueTolerance = 1e-08;
-constexpr double kResidualTolerance = 1e-12;
-
-enum class Iterate { Unit, Zero, Overflowed };
-
-// v / |v|_2 under the sign convention, in place, unless v has no length to divide by
-// (it collapsed to zero) or its length left the double range.
-Iterate normalize_iterate(std::vector<double>& v) {
-  const double nu = euclidean_length(v);
-  if (nu == 0.0) return Iterate::Zero;
-  if (!std::isfinite(nu)) return Iterate::Overflowed;
-  for (double& x : v) x /= nu;
-  apply_sign_convention(v, kSignTolerance);
-  return Iterate::Unit;
-}
-
-double magnitude(const SpectrumValue& v) { return ov::complex_abs(v.re, v.im); }
-
-// The one real value of extreme magnitude among the values, apart from the magnitude of
-// the next one (the runner-up) by more than kGapTolerance of the larger of the two.
-struct SingleExtreme {
-  double value = 0.0;
-  double runner_up = 0.0;
-};
-// Nothing when there is no such value.
-std::optional<SingleExtreme> single_extreme(std::span<const SpectrumValue> values, ExtremeMode mode) {
-  if (values.size() < 2) return std::nullopt;
-  std::size_t target = 0;
-  for (std::size_t i = 1; i < values.size(); ++i) {
-    const double m = magnitude(values[i]), t = magnitude(values[target]);
-    if (mode == ExtremeMode::Largest ? t < m : m < t) target = i;
-  }
-  double second = -1.0;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i == target) continue;
-    const double m = magnitude(values[i]);
-    if (second < 0 || (mode == ExtremeMode::Largest ? second < m : m < second)) second = m;
-  }
-  const double extreme = magnitude(values[target]);
-  if (values[target].complex || !(kGapTolerance * std::max(extreme, second) < std::fabs(extreme - second))) {
-    return std::nullopt;
-  }
-  return SingleExtreme{values[target].re, second};
-}
-
-// Whether one real value of the spectrum is extreme in magnitude apart from the next by
-// more than kGapTolerance of the norm s of the matrix it belongs to: then the iteration
-// in doubles can tell it from the rest, and a residual relative to s bounds its
-// eigenvector's error. The target is the first value of extreme magnitude in spectrum
-// order.
-bool singled_out_beside_norm(std::span<const SpectrumValue> spectrum, ExtremeMode mode, double s) {
-  if (spectrum.size() < 2) return false;
-  std::vector<double> mags;
-  for (const SpectrumValue& v : spectrum) mags.push_back(magnitude(v));
-  std::size_t target = 0;
-  for (std::size_t i = 1; i < mags.size(); ++i) {
-    if (mode == ExtremeMode::Largest ? mags[target] < mags[i] : mags[i] < mags[target]) target = i;
-  }
-  std::stable_sort(mags.begin(), mags.end());
-  const std::size_t n = mags.size();
-  const double extreme = mode == ExtremeMode::Largest ? mags[n - 1] : mags[0];
-  const double second = mode == ExtremeMode::Largest ? mags[n - 2] : mags[1];
-  return !spectrum[target].complex && kGapTolerance * s < std::fabs(extreme - second);
-}
-
-// Four steps of inverse iteration with the shift sigma, then the Rayleigh quotient of
-// the unshifted matrix. A solve that collapses or overflows ends the polish early.
-ov::ScriptStatus polish_by_shifted_inverse_iteration(const DoubleMatrix& A, double sigma,
-                                                     std::vector<double>& x, double& lambda) {
-  DoubleMatrix M = A;
-  OV_TRY(charge_steps(A.rows * A.rows));
-  for (std::size_t i = 0; i < A.rows; ++i) M(i, i) = A(i, i) - sigma;
-  const LuSolver solve = OV_TRY(LuSolver::factor(M));
-  std::vector<double> y;
-  for (int k = 0; k < kPolishSteps; ++k) {
-    OV_TRY(solve.solve(x, y));
-    if (normalize_iterate(y) != Iterate::Unit) break;
-    x = y;
-  }
-  OV_TRY(charge_steps(2 * A.rows * A.rows));
-  float_matvec(A, x, y);
-  lambda = rounded_dot(x, y);
-  return ov::Ok{};
-}
-
-}  // namespace
-
-std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly) {
-  const char* extreme = mode == ExtremeMode::Largest ? "largest" : "smallest";
-  if (known_exactly) {
-    return std::string("there is no single real eigenvalue of ") + extreme + " magnitude, so the iteration does not converge";
-  }
-  return std::string("double precision cannot single out a real eigenvalue of ") + extreme +
-         " magnitude, so the iteration does not converge";
-}
-
-ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix& A, IterationStep step,
-                                                            ExtremeMode mode, std::optional<ExtremeMagnitudes>* refused,
-                                                            const OwnScaleSpectrum* own) {
-  const std::size_t n = A.rows;
-  // A 1 x 1 matrix is its own eigenvalue: there is no runner-up to compare with and
-  // nothing to iterate.
-  if (n == 1) return ExtremeEigenpair{A(0, 0), {1.0}, 0};
-  std::vector<SpectrumValue> computed_here;
-  if (!own) computed_here = OV_TRY(qr_spectrum(A));
-  const std::vector<SpectrumValue>& spectrum = own ? own->computed : computed_here;
-  if (spectrum.size() < 2) return ScriptError::value(no_single_extreme_message(mode, false));
-  std::vector<double> mags;
-  for (const SpectrumValue& v : spectrum) mags.push_back(magnitude(v));
-  // The target: the first eigenvalue of extreme magnitude in spectrum order.
-  std::size_t target = 0;
-  for (std::size_t i = 1; i < mags.size(); ++i) {
-    if (mode == ExtremeMode::Largest ? mags[target] < mags[i] : mags[i] < mags[target]) target = i;
-  }
-  // Every tolerance is relative to |A|_F, with no floor: a tiny matrix is judged as the
-  // same matrix of ordinary size would be.
-  const double s = frobenius_norm(A);
-  OV_TRY(charge_steps(4));
-  bool at_own_scale = false;
-  double lambda_star = spectrum[target].re;
-  const bool singled_out = singled_out_beside_norm(spectrum, mode, s);
-  if (!singled_out) {
-    // Apart relative to their own sizes, the target is the spectrum's own value, and the
-    // iterate is polished with it as the shift: a shift from the Rayleigh quotient is off
-    // by a rounding error of |A|, which swamps a small eigenvalue.
-    if (const std::optional<SingleExtreme> singled = own ? single_extreme(own->values, mode) : std::nullopt) {
-      at_own_scale = true;
-      lambda_star = std::ldexp(singled->value, -own->exponent);
-    }
-  }
-  if (!at_own_scale && !singled_out) {
-    // What the spectrum shows in double precision; the caller may prove more.
-    if (refused) {
-      ExtremeMagnitudes found{-1.0, 0};
-      for (std::size_t i = 0; i < n; ++i) {
-        if (spectrum[i].complex) continue;
-        const bool beyond = mode == ExtremeMode::Largest ? found.real < mags[i] : mags[i] < found.real;
-        if (found.real < 0 || beyond) found.real = mags[i];
-      }
-      *refused = found;
-    }
-    return ScriptError::value(no_single_extreme_message(mode, false));
-  }
-
-  std::vector<std::vector<double>> starts(3, std::vector<double>(n, 0.0));
-  for (std::size_t i = 0; i < n; ++i) {
-    starts[0][i] = 1.0 + static_cast<double>(i) / (2.0 * static_cast<double>(n));
-    starts[1][i] = (i % 2 == 0 ? 1.0 : -1.0) * static_cast<double>(i + 1);
-  }
-  starts[2][0] = 1.0;
-  OV_TRY(charge_steps(8 * n));
-
-  std::vector<double> x, y, diff, r;
-  // Near the extreme eigenvalue with a small residual: the candidate is accepted.
-  auto accepted = [&](double lambda) -> ScriptResultOf<bool> {
-    OV_TRY(charge_steps(n * n + 3 * n + 4));
-    if (!(std::fabs(lambda - lambda_star) <= kEigenvalueTolerance * s)) return false;
-    float_matvec(A, x, y);
-    r.resize(n);
-    for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * x[i];
-    return euclidean_length(r) <= kResidualTolerance * s;
-  };
-  bool every_start_collapsed = true;
-  // The last iterates of the starts the test rejected, before their polish.
-  std::vector<std::pair<std::size_t, std::vector<double>>> unsettled;
-  for (std::size_t start = 0; start < starts.size(); ++start) {
-    x = starts[start];
-    normalize_iterate(x);
-    Iterate state = Iterate::Unit;
-    for (int k = 0; k < kStepCap; ++k) {
-      OV_TRY(step(x, y));
-      // An iterate of length zero has no direction: this start vector lies where the
-      // step annihilates it, so the next one is tried; so is one whose iterate left the
-      // double range.
-      state = normalize_iterate(y);
-      if (state != Iterate::Unit) break;
-      OV_TRY(charge_steps(4 * n + 1));
-      diff.resize(n);
-      for (std::size_t i = 0; i < n; ++i) diff[i] = x[i] - y[i];
-      const double d = euclidean_length(diff);
-      x.swap(y);
-      if (d < kConvergence) break;
-    }
-    if (state == Iterate::Zero) continue;
-    every_start_collapsed = false;
-    if (state == Iterate::Overflowed) continue;
-    OV_TRY(charge_steps(2 * n * n + 2 * n));
-    float_matvec(A, x, y);
-    double lambda = rounded_dot(x, y) / rounded_dot(x, x);
-    if (!at_own_scale) unsettled.emplace_back(start, x);
-    OV_TRY(polish_by_shifted_inverse_iteration(A, at_own_scale ? lambda_star : lambda, x, lambda));
-    if (!OV_TRY(accepted(lambda))) continue;
-    return ExtremeEigenpair{at_own_scale ? lambda_star : lambda, x, static_cast<int>(start) + 1, at_own_scale};
-  }
-  if (every_start_collapsed) {
-    return ScriptError::value("A maps every start vector of the iteration to the zero vector, so no eigenvector was found");
-  }
-  // An extreme eigenvalue close to the next one beside their size shrinks the other's
-  // share of the iterate by their ratio, near 1, at each step, so the iterate may not have
-  // settled by the step cap, and the polish from its Rayleigh quotient, which lies between
-  // the two, may find either. The spectrum's own value as the shift tells them apart.
-  for (auto& [start, iterate] : unsettled) {
-    x = std::move(iterate);
-    double lambda = lambda_star;
-    OV_TRY(polish_by_shifted_inverse_iteration(A, lambda_star, x, lambda));
-    if (OV_TRY(accepted(lambda))) return ExtremeEigenpair{lambda, x, static_cast<int>(start) + 1, false};
-  }
-  return ScriptError::value("the iteration did not converge to the extreme eigenvalue");
-}
-
-namespace {
-
 
 const char* const kEigenvectorUnresolved =
     "double precision cannot determine the eigenvector: A is graded so unevenly that its entries rest on digits lost "
@@ -299,15 +85,6 @@ ScriptResultOf<bool> apart_beside_norm(const ScriptValue& A, const SingleExtreme
   return kGapTolerance * frobenius_norm(measured.M) < gap;
 }
 
-// |M v - lambda v| / |M|_F, lambda in M's units, less what rounding lambda into the
-// subnormal range may move it by (`rounding` in M's units, times |v|).
-double plain_eigen_residual(const DoubleMatrix& M, double lambda, double rounding, std::span<const double> v) {
-  std::vector<double> y, r(M.rows);
-  float_matvec(M, v, y);
-  for (std::size_t i = 0; i < M.rows; ++i) r[i] = y[i] - lambda * v[i];
-  return error_relative_to(excess(euclidean_length(r), rounding * euclidean_length(v)), frobenius_norm(M));
-}
-
 // The plain residual of the eigenpair of A itself, at its measuring size.
 ScriptResultOf<double> plain_eigen_residual(const ScriptValue& A, double lambda, std::span<const double> v) {
   const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
@@ -333,76 +110,6 @@ ScriptResultOf<WorkingMatrix> working_matrix(const ScriptValue& A) {
   read.exponent += e;
   balance.rounding = std::ldexp(balance.rounding, -e);  // in the units of the scaled M
   return WorkingMatrix{std::move(read), std::move(balance)};
-}
-
-// The largest ilogb(x_i) + sign e_i over the nonzero x_i, 0 when there is none: the
-// exponent of the largest entry of x carried by D (sign 1) or D^-1 (sign -1).
-int top_exponent(std::span<const double> x, const std::vector<int>& e, int sign) {
-  bool any = false;
-  int top = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    if (x[i] == 0.0) continue;
-    const int t = std::ilogb(x[i]) + sign * e[i];
-    if (!any || top < t) top = t;
-    any = true;
-  }
-  return top;
-}
-
-// The eigen-equation of a unit vector v of A = 2^exponent D M D^-1 (D != I), measured in
-// the balanced frame: w = D^-1 v, brought to a largest entry in [1, 2) by a power of two,
-// and |M w - lambda w| / (|M|_F |w|), lambda in M's units. That relative residual is
-// multiplied by the amplification k = |w| max_i d_i / |D w| >= 1 / sqrt(n), the most by
-// which an error of w relative to its length can move v = D w / |D w| relative to its
-// length: the answer must hold in A's own frame as well as in the balanced one. (A w
-// concentrated on entries whose d_i are small, beside tiny entries with large d_i, gives
-// a v whose larger entries rest on those tiny ones, and a large k.)
-//
-// Allowances, each of a rounding no double can avoid: lambda's own (`lambda_rounding`,
-// in M's units) times |w|; and for each entry of v that is 0 or below the normal range,
-// its spacing 2^-1074 carried into the frame, which moves M w - lambda w by at most
-// (|M|_F + |lambda|) times as much. The second is granted only while it stays below
-// kShownVectorTolerance |M|_F |w|: an allowance that large would excuse a wrong vector too.
-// What the balancing's own rounding moved M by (`matrix_rounding`, in M's units) is
-// added instead, for it is hidden from M w - lambda w. NaN when a term is NaN.
-double graded_eigen_residual(const DoubleMatrix& M, double lambda, double lambda_rounding, double matrix_rounding,
-                             std::span<const double> v, const DiagonalBalance& balance) {
-  const std::vector<int>& e = balance.exponents;
-  const std::size_t n = M.rows;
-  const int top = top_exponent(v, e, -1);
-  std::vector<double> w(n), moves, y, r(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const int shift = -top - e[i];
-    w[i] = std::ldexp(v[i], shift);
-    if (v[i] == 0.0 || is_subnormal(v[i])) moves.push_back(subnormal_grant_at(-shift, 2.0));
-  }
-  const double s = frobenius_norm(M);
-  const double length = euclidean_length(w);
-  float_matvec(M, w, y);
-  for (std::size_t i = 0; i < n; ++i) r[i] = y[i] - lambda * w[i];
-  double allowance = lambda_rounding * length;
-  const double moved = (s + std::fabs(lambda)) * euclidean_length(moves);
-  if (moved <= kShownVectorTolerance * s * length) allowance += moved;
-  const double frame =
-      error_relative_to(excess(euclidean_length(r), allowance), s * length) + error_relative_to(matrix_rounding, s);
-  // |D^-1 v| max d_i with |v| = 1: |w| 2^top 2^max(e).
-  const int largest = *std::max_element(e.begin(), e.end());
-  const double amplification = std::ldexp(length / euclidean_length(v), top + largest);
-  return frame == 0.0 ? 0.0 : frame * amplification;
-}
-
-// The unit eigenvector of A = D M D^-1 for the unit eigenvector w of M: D w divided by
-// its length under the sign convention, each entry w_i 2^e_i / |D w| rounded once (an
-// entry far below the largest may fall below the normal range and lose digits there).
-std::vector<double> eigenvector_of_graded(const std::vector<double>& w, const DiagonalBalance& balance) {
-  const std::vector<int>& e = balance.exponents;
-  const int top = top_exponent(w, e, 1);
-  std::vector<double> v(w.size());
-  for (std::size_t i = 0; i < w.size(); ++i) v[i] = std::ldexp(w[i], e[i] - top);
-  const double length = euclidean_length(v);
-  for (std::size_t i = 0; i < w.size(); ++i) v[i] = std::ldexp(w[i] / length, e[i] - top);
-  apply_sign_convention(v, kSignTolerance);
-  return v;
 }
 
 // The spectrum of A at its own size (spectrum_at_own_scale) from the QR spectrum

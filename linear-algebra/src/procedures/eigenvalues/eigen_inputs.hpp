@@ -1,0 +1,30 @@
+// "A" as the eigenvalue procedures read it: a square matrix, and its doubles as the
+// float kernels read them, balanced or at the size a check measures at. Implemented in
+// eigen_inputs.cpp.
+#pragma once
+
+#include "la/kernel_matrix.hpp"
+#include "ov/value.hpp"
+
+namespace la {
+
+using ov::ScriptResult;
+using ov::ScriptValue;
+
+// "A" as a square matrix of at most MAX_DIMENSION rows and columns.
+ScriptResult parse_square_matrix_input(const ScriptValue& A);
+
+// "A" as read_kernel_matrix reads it, then balanced (balance_matrix): the matrix the
+// general spectrum is computed for, and judged at.
+ov::ScriptResultOf<ScaledSquareMatrix> balanced_kernel_matrix(const ScriptValue& A);
+
+// "A" at the size a check measures A v - lambda v at: read as read_kernel_matrix reads
+// it, then divided by the power of two that brings its largest entry into [1, 2) when it
+// was read from its decimals or that entry lies outside the measuring range
+// (kMeasuringRangeExponent), where the products of A with a unit vector could underflow
+// or overflow; otherwise as it is (exponent 0).
+ov::ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A);
+// The same for a matrix already read (A = 2^exponent M), M balanced or not.
+ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read);
+
+}  // namespace la

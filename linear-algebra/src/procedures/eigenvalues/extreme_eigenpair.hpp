@@ -1,0 +1,92 @@
+// The extreme eigenpair iteration behind power and inverse iteration: the eigenvalue of
+// largest or smallest magnitude of a real square matrix and its unit eigenvector, held
+// against the matrix's spectrum. Implemented in extreme_eigenpair.cpp.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "la/eigen_spectrum.hpp"
+#include "la/function_ref.hpp"
+#include "ov/value.hpp"
+#include "procedures/eigenvalues/exact_spectrum.hpp"
+
+namespace la {
+
+struct ExtremeEigenpair {
+  double eigenvalue = 0.0;
+  std::vector<double> eigenvector;
+  int start = 0;  // which start vector (1, 2 or 3) gave it; 0 for a 1 x 1 matrix
+  // Singled out only at its own size (OwnScaleSpectrum): the eigenvalue is the
+  // spectrum's, and the eigenvector is judged at the sizes of the entries of A.
+  bool at_own_scale = false;
+};
+
+// The spectrum of A right at each value's own size (spectrum_at_own_scale), for an
+// iteration on M = A / 2^exponent: where the QR spectrum of M cannot tell the extreme
+// eigenvalue from the next one beside |M| (the smallest eigenvalues of a matrix graded
+// on both sides), these values can, relative to their own sizes.
+struct OwnScaleSpectrum {
+  std::vector<SpectrumValue> values;  // eigenvalues of A
+  int exponent = 0;
+  std::vector<SpectrumValue> computed;  // the QR spectrum of M they were proved from
+};
+
+enum class ExtremeMode { Largest, Smallest };
+
+// One step of the iteration: y from the current unit iterate x.
+using IterationStep = FunctionRef<ov::ScriptStatus(const std::vector<double>& x, std::vector<double>& y)>;
+
+// The eigenpair of largest (or smallest) magnitude, held against the QR spectrum:
+// refused unless one real eigenvalue is strictly extreme in that spectrum (apart from the
+// next beside |A|, or, with `own`, relative to their own sizes in that spectrum; with
+// `own`, its QR spectrum of A is the one held against); iterated
+// from up to three start vectors, each result polished by four steps of shifted inverse
+// iteration and accepted only near the spectrum's extreme value with a small residual.
+// The refusal for want of a single extreme eigenvalue says what double precision shows
+// (no_single_extreme_message(mode, false)); `refused`, when given, then receives the
+// extreme real magnitude the spectrum found (exponent 0), for a caller that can prove
+// the exact matrix lacks one too.
+ov::ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix& A, IterationStep step,
+                                                                ExtremeMode mode,
+                                                                std::optional<ExtremeMagnitudes>* refused = nullptr,
+                                                                const OwnScaleSpectrum* own = nullptr);
+// "there is no single real eigenvalue of largest magnitude, ..." when the exact matrix
+// is known to lack one; otherwise the sentence of what double precision can tell.
+std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly);
+
+// An extreme eigenvalue must lie apart from the next in magnitude by more than this
+// much of the size it is judged at.
+inline constexpr double kGapTolerance = 1e-06;
+
+// The magnitude of a value of a spectrum, its modulus.
+double magnitude(const SpectrumValue& v);
+
+// The first value of extreme magnitude in the values' order (`index`), its magnitude and
+// the next magnitude (`runner_up`, equal to it where two values share it). At least two
+// values.
+struct ExtremeValue {
+  std::size_t index = 0;
+  double magnitude = 0.0;
+  double runner_up = 0.0;
+};
+ExtremeValue extreme_value(std::span<const SpectrumValue> values, ExtremeMode mode);
+
+// Whether one real value of the spectrum is extreme in magnitude apart from the next by
+// more than kGapTolerance of the norm s of the matrix it belongs to: then the iteration
+// in doubles can tell it from the rest, and a residual relative to s bounds its
+// eigenvector's error.
+bool singled_out_beside_norm(std::span<const SpectrumValue> spectrum, ExtremeMode mode, double s);
+
+// The one real value of extreme magnitude among the values, apart from the magnitude of
+// the next one (the runner-up) by more than kGapTolerance of the larger of the two: apart
+// at their own sizes. Nothing when there is no such value.
+struct SingleExtreme {
+  double value = 0.0;
+  double runner_up = 0.0;
+};
+std::optional<SingleExtreme> single_extreme(std::span<const SpectrumValue> values, ExtremeMode mode);
+
+}  // namespace la

@@ -1,0 +1,114 @@
+// Eigenvalues at their own sizes: the exact characteristic polynomial of "A" from its
+// exact power traces, its real roots rounded once, and the spectrum proved from them.
+#include "procedures/eigenvalues/own_scale_spectrum.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "la/exact_roots.hpp"
+#include "la/exact_traces.hpp"
+#include "la/float_kernels.hpp"
+
+namespace la {
+
+using ov::Complex;
+using ov::ScriptResultOf;
+
+ScriptResultOf<const ExactSpectralData*> exact_spectral_data(const ScaledMatrix& E) {
+  thread_local ScaledMatrix last;
+  thread_local ExactSpectralData data;
+  if (!data.polynomial.empty() && last.rows == E.rows && last.cols == E.cols && last.den == E.den && last.nums == E.nums) {
+    return &data;
+  }
+  ExactSpectralData computed;
+  computed.traces = OV_TRY(exact_power_traces(E, E.rows));
+  computed.polynomial = OV_TRY(newton_coefficients(computed.traces));
+  last = E;
+  data = std::move(computed);
+  return &data;
+}
+
+ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const ScriptValue& A) {
+  return OV_TRY(exact_spectral_data(OV_TRY(scaled_integer_matrix(A))))->polynomial;
+}
+
+ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov::Rational>& p) {
+  thread_local std::vector<ov::Rational> last;
+  thread_local std::vector<double> roots;
+  if (!last.empty() && last == p) return roots;
+  std::vector<double> found = OV_TRY(rounded_real_roots(p));
+  last = p;
+  roots = found;
+  return found;
+}
+
+ScriptResultOf<std::optional<std::vector<SpectrumValue>>> proved_spectrum(const std::vector<ov::Rational>& p,
+                                                                         std::span<const SpectrumValue> seeds) {
+  using Found = std::optional<std::vector<SpectrumValue>>;
+  const std::size_t n = seeds.size();
+  std::vector<SpectrumValue> values;
+  for (double r : OV_TRY(real_eigenvalues_of(p))) values.push_back({r, 0.0, false});
+  if (values.size() > n || (n - values.size()) % 2 != 0) return Found();
+  std::vector<SpectrumValue> upper;
+  for (const SpectrumValue& v : seeds) {
+    if (v.complex && v.im > 0.0) upper.push_back(v);
+  }
+  const std::size_t pairs = (n - values.size()) / 2;
+  if (upper.size() < pairs) return Found();
+  std::stable_sort(upper.begin(), upper.end(), [](const SpectrumValue& a, const SpectrumValue& b) { return b.im < a.im; });
+  for (std::size_t k = 0; k < pairs; ++k) {
+    const Complex z = OV_TRY(refined_complex_root(p, {upper[k].re, upper[k].im}));
+    values.push_back({z.re, z.im, true});
+    values.push_back({z.re, -z.im, true});
+  }
+  // Infinite values (past the double range) are never confirmed; they are the caller's
+  // refusal to make.
+  const bool beyond = std::any_of(values.begin(), values.end(), [](const SpectrumValue& v) { return !std::isfinite(v.re); });
+  if (beyond) return Found(std::move(values));
+  std::vector<Complex> claimed;
+  claimed.reserve(n);
+  for (const SpectrumValue& v : values) claimed.push_back({v.re, v.im});
+  if (!OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return Found();
+  return Found(std::move(values));
+}
+
+namespace {
+
+std::vector<Complex> complex_values(std::span<const SpectrumValue> values) {
+  std::vector<Complex> zs;
+  zs.reserve(values.size());
+  for (const SpectrumValue& v : values) zs.push_back({v.re, v.im});
+  return zs;
+}
+
+}  // namespace
+
+ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(const ScriptValue& A,
+                                                                                std::span<const SpectrumValue> computed) {
+  using Found = std::optional<std::vector<SpectrumValue>>;
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
+  if (OV_TRY(roots_confirmed(p, complex_values(computed), kOwnScaleBits))) {
+    return Found(std::vector<SpectrumValue>(computed.begin(), computed.end()));
+  }
+  return proved_spectrum(p, computed);
+}
+
+ScriptResultOf<std::vector<SpectrumValue>> reference_spectrum(const ScriptValue& A, const DoubleMatrix& M, int exponent) {
+  std::vector<Complex> found;
+  auto computed = qr_spectrum(M, found);
+  if (computed.ok() || computed.error().kind() != ov::ErrorKind::Value) return computed;
+  std::vector<SpectrumValue> seeds;
+  seeds.reserve(found.size());
+  for (const Complex& z : found) seeds.push_back({z.re, z.im, z.im != 0.0});
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
+  if (p.size() != M.rows + 1) return computed;
+  seeds.resize(M.rows);
+  const auto proved = OV_TRY(proved_spectrum(p, seeds));
+  if (!proved) return computed;
+  std::vector<Complex> zs;
+  zs.reserve(proved->size());
+  for (const SpectrumValue& v : *proved) zs.push_back({std::ldexp(v.re, -exponent), std::ldexp(v.im, -exponent)});
+  return separate_conjugate_pairs(zs, frobenius_norm(M));
+}
+
+}  // namespace la

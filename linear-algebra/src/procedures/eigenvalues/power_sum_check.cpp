@@ -1,0 +1,160 @@
+// The power-sum check of a claimed spectrum. It compares traces
+// computed exactly (each rounded once) with power sums of the claimed values in complex
+// double precision, scaled by the k-th power of |B|_F for the balanced B = D^-1 A D,
+// whatever its size: equal power sums for k = 1 .. n mean equal values with equal
+// multiplicities, whatever their order, and values of 0 for a tiny nonzero matrix fail.
+#include "procedures/eigenvalues/eigenvector_measures.hpp"
+#include "procedures/eigenvalues/own_scale_spectrum.hpp"
+#include "procedures/eigenvalues/power_sum_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "kernels/exact_support.hpp"
+#include "la/balancing.hpp"
+#include "la/conventions.hpp"
+#include "la/exact_roots.hpp"
+#include "la/exact_traces.hpp"
+#include "la/input_parsing.hpp"
+#include "la/own_scale.hpp"
+#include "ov/math.hpp"
+#include "ov/ops.hpp"
+
+namespace la {
+
+using ov::Complex;
+using ov::ScriptError;
+using ov::ScriptResultOf;
+using ov::ValueVec;
+
+namespace {
+
+// (a + bi)(c + di) as the runtime forms it.
+Complex cmul(Complex l, Complex r) { return {r.re * l.re - r.im * l.im, r.re * l.im + r.im * l.re}; }
+
+// z ** k for a small positive k, by squaring over the bits of k as the runtime does.
+Complex cpow(Complex z, unsigned k) {
+  Complex power{1.0, 0.0};
+  Complex p = z;
+  while (k != 0) {
+    if (k & 1) power = cmul(power, p);
+    k >>= 1;
+    if (k != 0) p = cmul(p, p);
+  }
+  return power;
+}
+
+// max_k |sum_j z_j^k - t_k| / s^k, NaN as soon as one term is NaN, with the scale s
+// given as significand times 2^exponent. `prescaled` divides the values by s and the
+// exact traces by s^k before they meet, so that no power of a large value overflows and
+// none of a small one underflows; the plain form (exponent 0) serves where s^n stays
+// well inside the double range, and costs no exact division. `allowance` is how far
+// rounding into the subnormal range may have moved the values in all (their own error
+// bound beyond which the check cannot see): each term first gives up what it can move
+// the k-th power sum by, k m^(k-1) allowance for values of magnitude at most m.
+double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rational>& traces, double significand,
+                          int exponent, bool prescaled, double allowance) {
+  const ov::Rational exact_scale = times_power_of_two(ov::Rational(significand), exponent);
+  ov::Rational scale_power = 1;
+  double largest = 1.0;
+  if (prescaled) {
+    for (Complex& z : zs) {
+      z = {std::ldexp(z.re, -exponent) / significand, std::ldexp(z.im, -exponent) / significand};
+      largest = std::max(largest, ov::complex_abs(z));
+    }
+    allowance = std::ldexp(allowance, -exponent) / significand;
+    largest += allowance;
+  }
+  double worst = 0.0;
+  for (std::size_t k = 1; k <= traces.size(); ++k) {
+    Complex s{0.0, 0.0};
+    for (const Complex& z : zs) {
+      const Complex p = cpow(z, static_cast<unsigned>(k));
+      s = {s.re + p.re, s.im + p.im};
+    }
+    double e;
+    if (prescaled) {
+      scale_power *= exact_scale;
+      const double trace = ov::rational_to_float(traces[k - 1] / scale_power);
+      e = ov::complex_abs(s.re - trace, s.im - 0.0);
+      if (allowance > 0.0) {
+        e = excess(e, static_cast<double>(k) * std::pow(largest, static_cast<double>(k - 1)) * allowance);
+      }
+    } else {
+      const double trace = ov::rational_to_float(traces[k - 1]);
+      e = ov::complex_abs(s.re - trace, s.im - 0.0) / std::pow(significand, static_cast<double>(k));
+    }
+    if (std::isnan(e)) return e;
+    if (worst < e) worst = e;
+  }
+  return worst;
+}
+
+}  // namespace
+
+ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) {
+  const std::size_t n = ov::container_size(A);
+  const ValueVec* rows = sequence_items(A);
+  const ValueVec* values = sequence_items(lambda);
+  if (!rows || !values) return ScriptError::type("object has no len()");
+  if (values->size() != n) return read_failure_residual();
+  const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
+  const ExactSpectralData& spectral = *OV_TRY(exact_spectral_data(E));
+  const std::vector<ov::Rational>& exact = spectral.traces;
+  // The differences are measured against |B|_F^k, B = D^-1 A D balanced by powers of two,
+  // not against |A|_F^k. B is exactly similar to A, so tr(B^k) = tr(A^k) and every
+  // eigenvalue has a modulus of at most |B|_F: the scale still bounds the values a
+  // correct list holds, and it comes from A alone, never from the claimed values (a
+  // scale such as sum |lambda_j|^k would grow with a wildly wrong list and pass it).
+  // |A|_F bounds them too, but for a graded A it exceeds them by as much as the grading
+  // spreads, and then lists wrong in every digit pass. A balanced A (D = I), a symmetric
+  // one among them, is measured against |A|_F as it is.
+  DoubleMatrix M = OV_TRY(read_double_matrix(A));
+  if (M.rows != M.cols) return ScriptError::index();
+  OV_TRY(balance_matrix(M));
+  const double scale = frobenius_norm(M);
+  std::vector<Complex> zs;
+  zs.reserve(n);
+  double allowance = 0.0;
+  for (const ScriptValue& v : *values) {
+    const auto z = ov::value_to_complex(v);
+    if (!z) return ScriptError::type("unsupported operand for complex");
+    zs.push_back(*z);
+    allowance += subnormal_rounding(*z);
+  }
+  OV_TRY(charge_steps(n * (n + 4)));
+  if (!OV_TRY(roots_confirmed(spectral.polynomial, zs, kOwnScaleBits))) {
+    // Values not right at their own sizes pass only where no list that is can be had
+    // (complex roots the Newton steps do not reach): they are then judged beside the
+    // norm alone, as the method that found them works.
+    std::vector<SpectrumValue> seeds;
+    seeds.reserve(n);
+    for (const Complex& z : zs) seeds.push_back({z.re, z.im, z.im != 0.0});
+    if (OV_TRY(proved_spectrum(spectral.polynomial, seeds))) return read_failure_residual();
+  }
+  if (scale == 0.0) {
+    // The zero matrix: every eigenvalue is exactly 0.
+    for (const Complex& z : zs) {
+      if (z.re != 0.0 || z.im != 0.0) return read_failure_residual();
+    }
+    return ScriptValue::from_float(0.0);
+  }
+  if (!std::isfinite(scale) || allowance > 0.0) {
+    // A norm past the double range, or values rounded into the subnormal range: the
+    // norm as a significand of unit size and a power of two, and every term measured
+    // against it.
+    const int exponent = scale_to_unit_size(M.entries);
+    return ScriptValue::from_float(power_sum_residual(std::move(zs), exact, frobenius_norm(M), exponent, true, allowance));
+  }
+  // |A|_F^n within 2^(+-kPowerRangeExponent): no power below leaves the double range.
+  const bool plain = static_cast<std::size_t>(std::abs(std::ilogb(scale)) + 1) * n <= kPowerRangeExponent;
+  double worst = power_sum_residual(zs, exact, scale, 0, !plain, 0.0);
+  // A wrong value can be large enough to overflow its own powers; the prescaled form
+  // then says how wrong it is.
+  if (plain && !std::isfinite(worst)) worst = power_sum_residual(std::move(zs), exact, scale, 0, true, 0.0);
+  return ScriptValue::from_float(worst);
+}
+
+}  // namespace la

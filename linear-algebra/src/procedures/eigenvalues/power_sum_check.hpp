@@ -1,0 +1,20 @@
+// The power-sum check of a claimed spectrum. Implemented in power_sum_check.cpp.
+#pragma once
+
+#include "ov/value.hpp"
+
+namespace la {
+
+using ov::ScriptResult;
+using ov::ScriptValue;
+
+// max_k |sum_j lambda_j^k - tr(A^k)| / |B|_F^k for k = 1 .. n, B the balanced A
+// (balance_matrix), the traces exact (and divided by |B|_F^k exactly where those powers
+// would leave the double range); FAILURE_RESIDUAL when lambda does not hold one value
+// per row, holds a nonzero value for the zero matrix, or is not proved right at each
+// value's own size (roots_confirmed at 2^-kOwnScaleBits) while a list that is can be
+// had (spectrum_at_own_scale): the power sums are measured against the norm and cannot
+// see the small eigenvalues of a graded matrix.
+ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda);
+
+}  // namespace la
