@@ -20,5 +20,7 @@ struct ScaledSquareMatrix {
 // rounded once. Every check reads "A" the same way, so that it judges the numbers the
 // body computed with.
 ov::ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A);
+// The same from the doubles of a square "A" already read (read_double_matrix).
+ScaledSquareMatrix kernel_matrix_of(DoubleMatrix doubles);
 
 }  // namespace la

@@ -12,8 +12,13 @@ using ov::ScriptError;
 using ov::ScriptResultOf;
 
 ScriptResultOf<ScaledSquareMatrix> read_kernel_matrix(const ScriptValue& A) {
-  ScaledSquareMatrix out{OV_TRY(read_double_matrix(A)), 0};
-  if (out.M.rows != out.M.cols) return ScriptError::index();
+  DoubleMatrix doubles = OV_TRY(read_double_matrix(A));
+  if (doubles.rows != doubles.cols) return ScriptError::index();
+  return kernel_matrix_of(std::move(doubles));
+}
+
+ScaledSquareMatrix kernel_matrix_of(DoubleMatrix doubles) {
+  ScaledSquareMatrix out{std::move(doubles), 0};
   const std::vector<double>& entries = out.M.entries;
   const double largest = largest_finite_magnitude(entries);
   if (!(largest < 1.0) || std::none_of(entries.begin(), entries.end(), is_subnormal)) return out;

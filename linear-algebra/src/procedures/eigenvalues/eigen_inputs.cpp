@@ -5,6 +5,8 @@
 
 #include "la/balancing.hpp"
 #include "la/conventions.hpp"
+#include "la/exact_traces.hpp"
+#include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/own_scale.hpp"
 
@@ -25,6 +27,21 @@ ScriptResultOf<ScaledSquareMatrix> balanced_kernel_matrix(const ScriptValue& A) 
 
 ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A) {
   return at_measuring_size(OV_TRY(read_kernel_matrix(A)));
+}
+
+ScriptResultOf<EigenInput> read_eigen_input(const ScriptValue& A) {
+  EigenInput in;
+  in.doubles = OV_TRY(read_double_matrix(A));
+  if (in.doubles.rows != in.doubles.cols) return ov::ScriptError::index();
+  in.kernel = kernel_matrix_of(in.doubles);
+  in.exact = OV_TRY(scaled_integer_matrix(A));
+  return in;
+}
+
+WideMatrix decimals_of(const EigenInput& in) {
+  WideMatrix m(in.doubles.rows, in.doubles.cols);
+  for (std::size_t k = 0; k < m.entries.size(); ++k) m.entries[k] = wide_of_decimal(in.doubles.entries[k]);
+  return m;
 }
 
 ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read) {

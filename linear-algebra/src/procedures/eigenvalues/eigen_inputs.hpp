@@ -4,6 +4,8 @@
 #pragma once
 
 #include "la/kernel_matrix.hpp"
+#include "la/scaled_integers.hpp"
+#include "la/wide_double.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -26,5 +28,19 @@ ov::ScriptResultOf<ScaledSquareMatrix> balanced_kernel_matrix(const ScriptValue&
 ov::ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A);
 // The same for a matrix already read (A = 2^exponent M), M balanced or not.
 ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read);
+
+// A validated "A" read once for an answer, in every form it is computed with: its doubles,
+// the matrix the float kernels take (read_kernel_matrix), and its exact entries, each
+// number as its shortest decimal (scaled_integer_matrix), from which the exact
+// characteristic polynomial comes. Each is made once rather than from "A" again.
+struct EigenInput {
+  DoubleMatrix doubles;
+  ScaledSquareMatrix kernel;
+  ScaledMatrix exact;
+};
+ov::ScriptResultOf<EigenInput> read_eigen_input(const ScriptValue& A);
+// The entries as the exact paths read them, each rounded once to a wide double
+// (wide_of_decimal): the decimals of "A" (decimal_matrix).
+WideMatrix decimals_of(const EigenInput& in);
 
 }  // namespace la

@@ -4,7 +4,6 @@
 // the power sums of the roots (Newton's identities). Float spectra serve only as hints
 // where to put the rational points.
 #include "procedures/eigenvalues/exact_spectrum.hpp"
-#include "procedures/eigenvalues/own_scale_spectrum.hpp"
 
 #include <array>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "kernels/exact_support.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/wide_double.hpp"
+#include "procedures/eigenvalues/own_scale_spectrum.hpp"
 
 namespace la {
 
@@ -143,7 +143,10 @@ ScriptResultOf<bool> radius_above_real_roots(const Poly& p, const SturmSequence&
 }  // namespace
 
 ScriptResultOf<bool> has_repeated_eigenvalue(const ScriptValue& A) {
-  const Poly p = OV_TRY(exact_characteristic_polynomial(A));
+  return has_repeated_eigenvalue(OV_TRY(exact_characteristic_polynomial(A)));
+}
+
+ScriptResultOf<bool> has_repeated_eigenvalue(const std::vector<Rational>& p) {
   if (!coefficients_within(p, kRepeatedRootBits)) return false;
   const SturmSequence roots = OV_TRY(SturmSequence::of(p));
   return roots.repeated_part().size() > 1;

@@ -4,6 +4,9 @@
 // exact matrix itself has the property, so that a refusal may state it as a fact.
 #pragma once
 
+#include <vector>
+
+#include "ov/exact.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -15,6 +18,8 @@ namespace la {
 // Whether A is proved to have a repeated eigenvalue: its characteristic polynomial p has
 // a multiple root, gcd(p, p') is not constant.
 ov::ScriptResultOf<bool> has_repeated_eigenvalue(const ov::ScriptValue& A);
+// The same for A's characteristic polynomial p.
+ov::ScriptResultOf<bool> has_repeated_eigenvalue(const std::vector<ov::Rational>& p);
 
 // Where a float spectrum found the extreme real eigenvalue of A: the magnitude
 // 2^exponent real, the largest (or smallest) among its real eigenvalues; real is

@@ -29,7 +29,11 @@ ScriptResultOf<const ExactSpectralData*> exact_spectral_data(const ScaledMatrix&
 }
 
 ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const ScriptValue& A) {
-  return OV_TRY(exact_spectral_data(OV_TRY(scaled_integer_matrix(A))))->polynomial;
+  return exact_characteristic_polynomial(OV_TRY(scaled_integer_matrix(A)));
+}
+
+ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const ScaledMatrix& E) {
+  return OV_TRY(exact_spectral_data(E))->polynomial;
 }
 
 ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov::Rational>& p) {
@@ -85,8 +89,12 @@ std::vector<Complex> complex_values(std::span<const SpectrumValue> values) {
 
 ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(const ScriptValue& A,
                                                                                 std::span<const SpectrumValue> computed) {
+  return spectrum_at_own_scale(OV_TRY(exact_characteristic_polynomial(A)), computed);
+}
+
+ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(const std::vector<ov::Rational>& p,
+                                                                                std::span<const SpectrumValue> computed) {
   using Found = std::optional<std::vector<SpectrumValue>>;
-  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
   if (OV_TRY(roots_confirmed(p, complex_values(computed), kOwnScaleBits))) {
     return Found(std::vector<SpectrumValue>(computed.begin(), computed.end()));
   }

@@ -36,8 +36,10 @@ struct ExactSpectralData {
 // are the costliest part of either.
 ov::ScriptResultOf<const ExactSpectralData*> exact_spectral_data(const ScaledMatrix& E);
 
-// det(x I - A), exact, highest power first (leading coefficient 1).
+// det(x I - A), exact, highest power first (leading coefficient 1); the same for the
+// exact form of A (scaled_integer_matrix).
 ov::ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const ScriptValue& A);
+ov::ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const ScaledMatrix& E);
 
 // The real roots of the characteristic polynomial p, each rounded once, with multiplicity
 // and ascending (rounded_real_roots), kept for the last p on this thread: the body of an
@@ -63,6 +65,9 @@ ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> proved_spectrum(co
 // for one past the double range.
 ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(
     const ScriptValue& A, std::span<const SpectrumValue> computed);
+// The same with A's characteristic polynomial p given.
+ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(
+    const std::vector<ov::Rational>& p, std::span<const SpectrumValue> computed);
 
 // The spectrum of M = A / 2^exponent in canonical order: its QR spectrum (qr_spectrum),
 // or, where the QR steps cannot classify their values into conjugate pairs (a defective

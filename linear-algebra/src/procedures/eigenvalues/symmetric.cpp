@@ -45,19 +45,20 @@ namespace {
 
 constexpr double kRepeatedGap = 1e-08;
 
-// The validated symmetric "A" decomposed: the eigenvalues in diagonal order and the
-// accumulated rotations, whose column j belongs to eigenvalue j. The eigenvalues are
-// those of A / 2^exponent (the matrix as read_kernel_matrix reads it).
+// The validated symmetric "A", read once, decomposed: the eigenvalues in diagonal order
+// and the accumulated rotations, whose column j belongs to eigenvalue j. The eigenvalues
+// are those of A / 2^exponent (the matrix as read_kernel_matrix reads it).
 struct Decomposition {
+  EigenInput input;
   SymmetricEigen eigen;
   int exponent = 0;
 };
 
-ScriptResultOf<Decomposition> decompose(ScriptValue& A) {
-  A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
-  ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
-  SymmetricEigen eigen = OV_TRY(jacobi_eigen_symmetric_floats(std::move(read.M)));
-  return Decomposition{std::move(eigen), read.exponent};
+ScriptResultOf<Decomposition> decompose(const ScriptValue& A) {
+  EigenInput input = OV_TRY(read_eigen_input(OV_TRY(parse_symmetric_matrix_input(A, "A"))));
+  SymmetricEigen eigen = OV_TRY(jacobi_eigen_symmetric_floats(input.kernel.M));
+  const int exponent = input.kernel.exponent;
+  return Decomposition{std::move(input), std::move(eigen), exponent};
 }
 
 // The eigenvalues at the size of A, or the refusal of one past the double range.
@@ -74,11 +75,11 @@ ScriptResultOf<std::vector<double>> scaled_back(std::vector<double> values, int 
 // rounded once (spectrum_at_own_scale): the rotations stop when the off-diagonal part is
 // small beside |A|, which leaves the small eigenvalues of a graded matrix wrong, while
 // every eigenvalue of a symmetric matrix is a real root of that polynomial.
-ScriptResultOf<std::vector<double>> right_at_own_scale(const ScriptValue& A, std::vector<double> values) {
+ScriptResultOf<std::vector<double>> right_at_own_scale(const std::vector<ov::Rational>& p, std::vector<double> values) {
   std::vector<SpectrumValue> computed;
   computed.reserve(values.size());
   for (double v : values) computed.push_back({v, 0.0, false});
-  const auto found = OV_TRY(spectrum_at_own_scale(A, computed));
+  const auto found = OV_TRY(spectrum_at_own_scale(p, computed));
   // A symmetric matrix has only real eigenvalues; a list short of them fails the check.
   if (!found || found->size() != values.size()) return values;
   for (std::size_t k = 0; k < values.size(); ++k) {
@@ -102,8 +103,8 @@ bool lie_close(std::span<const double> values, double gap) {
 // (`beside_largest`) or of the larger of the two: stated as a repeated eigenvalue where
 // the exact matrix is proved to have one, and otherwise as what double precision shows,
 // which holds of equal eigenvalues as well.
-ScriptResult refuse_close_eigenvalues(const ScriptValue& A, bool beside_largest) {
-  if (OV_TRY(has_repeated_eigenvalue(A))) {
+ScriptResult refuse_close_eigenvalues(const std::vector<ov::Rational>& p, bool beside_largest) {
+  if (OV_TRY(has_repeated_eigenvalue(p))) {
     return refuse("A has a repeated eigenvalue, so its eigenvectors are not determined up to sign");
   }
   return refuse(std::string("two eigenvalues of A lie too close together (a gap of at most 1e-08 of the ") +
@@ -144,9 +145,9 @@ ScriptResultOf<double> scaled_condition(const WideMatrix& M) {
 // A v = lambda v to rounding at the size of every row's own terms
 // (entrywise_eigen_residual). `close_beside_largest` says that two eigenvalues lie
 // within 1e-8 of the largest, so that a refusal can say so.
-ScriptResult eigenvectors_at_own_scale(const ScriptValue& A, const std::vector<ov::Rational>& p, bool close_beside_largest) {
+ScriptResult eigenvectors_at_own_scale(const EigenInput& in, const std::vector<ov::Rational>& p, bool close_beside_largest) {
   const std::vector<double> values = OV_TRY(real_eigenvalues_of(p));
-  const std::size_t n = ov::container_size(A);
+  const std::size_t n = in.doubles.rows;
   if (values.size() != n) return ScriptError::value("the eigenvalues of A could not be found");
   for (double v : values) {
     if (!std::isfinite(v)) return refuse(kResultTooLarge);
@@ -158,15 +159,15 @@ ScriptResult eigenvectors_at_own_scale(const ScriptValue& A, const std::vector<o
     relative_gaps[k + 1] = gap;
   }
   for (double gap : relative_gaps) {
-    if (!(gap > kRepeatedGap)) return refuse_close_eigenvalues(A, close_beside_largest);
+    if (!(gap > kRepeatedGap)) return refuse_close_eigenvalues(p, close_beside_largest);
   }
-  const WideMatrix M = OV_TRY(decimal_matrix(A, n, n));
+  const WideMatrix M = decimals_of(in);
   const double condition = OV_TRY(scaled_condition(M));
   constexpr const char* kUndetermined =
       "double precision cannot determine the eigenvectors of A at the sizes of their entries";
   for (double gap : relative_gaps) {
     if (!(condition * kRepeatedGap <= gap)) {
-      return close_beside_largest ? refuse_close_eigenvalues(A, true) : refuse(kUndetermined);
+      return close_beside_largest ? refuse_close_eigenvalues(p, true) : refuse(kUndetermined);
     }
   }
   const WideEigen e = OV_TRY(relative_jacobi_eigen(M));
@@ -237,7 +238,7 @@ ScriptResult symmetric_eigenvalues_body(ScriptValue A) {
   const Decomposition d = OV_TRY(decompose(A));
   std::vector<double> values = OV_TRY(scaled_back(d.eigen.values, d.exponent));
   std::stable_sort(values.begin(), values.end());
-  values = OV_TRY(right_at_own_scale(A, std::move(values)));
+  values = OV_TRY(right_at_own_scale(OV_TRY(exact_characteristic_polynomial(d.input.exact)), std::move(values)));
   return result_dict({{"eigenvalues", ov::value_new_float_list(values)}});
 }
 
@@ -276,7 +277,7 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   OV_TRY(charge_steps(3 * n * n));
 
   const std::vector<double> shown = OV_TRY(scaled_back(values, d.exponent));
-  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(d.input.exact));
   std::vector<ov::Complex> claimed;
   for (double v : shown) claimed.push_back({v, 0.0});
   // The rotations' eigenvectors serve where their eigenvalues are right at their own
@@ -287,7 +288,7 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   if (!close && OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) {
     return eigen_result(ov::value_new_float_list(shown), rotation_vectors(d.eigen, order));
   }
-  ScriptResult own = eigenvectors_at_own_scale(A, p, close);
+  ScriptResult own = eigenvectors_at_own_scale(d.input, p, close);
   if (own.ok() || close || own.error().kind() != ov::ErrorKind::Value) return own;
   // Apart beside the largest, the rotations' eigenvectors are as right as for any
   // matrix, beside |A| (a singular A's among them, whose scaled form has no condition
