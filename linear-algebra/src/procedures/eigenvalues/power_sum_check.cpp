@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "kernels/exact_support.hpp"
@@ -31,19 +32,13 @@ using ov::ValueVec;
 
 namespace {
 
-// (a + bi)(c + di) as the runtime forms it.
-Complex cmul(Complex l, Complex r) { return {r.re * l.re - r.im * l.im, r.re * l.im + r.im * l.re}; }
-
-// z ** k for a small positive k, by squaring over the bits of k as the runtime does.
+// z ** k as the runtime's power forms it (squaring over the bits of k); infinite parts
+// where it overflows, as a wrong value's powers may, which the prescaled form measures.
 Complex cpow(Complex z, unsigned k) {
-  Complex power{1.0, 0.0};
-  Complex p = z;
-  while (k != 0) {
-    if (k & 1) power = cmul(power, p);
-    k >>= 1;
-    if (k != 0) p = cmul(p, p);
-  }
-  return power;
+  const auto power = ov::complex_pow(z, {static_cast<double>(k), 0.0});
+  if (power.ok()) return power.value();
+  const double inf = std::numeric_limits<double>::infinity();
+  return {inf, inf};
 }
 
 // max_k |sum_j z_j^k - t_k| / s^k, NaN as soon as one term is NaN, with the scale s
