@@ -228,7 +228,8 @@ double euclidean_length(std::span<const double> x) {
 
 namespace {
 
-double rounded_dot(std::span<const double> x, std::span<const double> y, std::span<double> terms) {
+// The products x_i y_i into `terms`, then their correctly rounded sum.
+double dot_into(std::span<const double> x, std::span<const double> y, std::span<double> terms) {
   for (std::size_t i = 0; i < terms.size(); ++i) terms[i] = x[i] * y[i];
   return ov::fsum_doubles(terms);
 }
@@ -237,14 +238,14 @@ double rounded_dot(std::span<const double> x, std::span<const double> y, std::sp
 
 double rounded_dot(std::span<const double> x, std::span<const double> y, std::vector<double>& terms) {
   terms.resize(std::min(x.size(), y.size()));
-  return rounded_dot(x, y, std::span<double>(terms));
+  return dot_into(x, y, std::span<double>(terms));
 }
 
 double rounded_dot(std::span<const double> x, std::span<const double> y) {
   const std::size_t n = std::min(x.size(), y.size());
   double terms[16];
   std::vector<double> spill;
-  return rounded_dot(x, y, n <= 16 ? std::span<double>(terms, n) : (spill.resize(n), std::span<double>(spill)));
+  return dot_into(x, y, n <= 16 ? std::span<double>(terms, n) : (spill.resize(n), std::span<double>(spill)));
 }
 
 DoubleMatrix::DoubleMatrix(std::size_t r, std::size_t c, std::span<const double> values) : rows(r), cols(c) {
