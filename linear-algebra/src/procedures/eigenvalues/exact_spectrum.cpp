@@ -154,7 +154,11 @@ ScriptResultOf<bool> has_repeated_eigenvalue(const std::vector<Rational>& p) {
 
 ScriptResultOf<bool> lacks_single_extreme_real_eigenvalue(const ScriptValue& A, bool largest,
                                                           const ExtremeMagnitudes& hints) {
-  Poly p = OV_TRY(exact_characteristic_polynomial(A));
+  return lacks_single_extreme_real_eigenvalue(OV_TRY(exact_characteristic_polynomial(A)), largest, hints);
+}
+
+ScriptResultOf<bool> lacks_single_extreme_real_eigenvalue(std::vector<Rational> p, bool largest,
+                                                          const ExtremeMagnitudes& hints) {
   if (p.size() < 3) return false;  // a 1 x 1 matrix is its own single eigenvalue
   if (!coefficients_within(p, kExtremeRootBits)) return false;
   std::optional<Rational> real_hint;

@@ -36,6 +36,9 @@ struct ExtremeMagnitudes {
 // from the power sums lies above every real eigenvalue. The smallest magnitudes are
 // those of the reciprocal polynomial, so A must be nonsingular for them. The hint only
 // says where to look: every conclusion is exact. False when no proof is found.
+ov::ScriptResultOf<bool> lacks_single_extreme_real_eigenvalue(std::vector<ov::Rational> p, bool largest,
+                                                              const ExtremeMagnitudes& hints);
+// The same from A itself rather than from its characteristic polynomial p.
 ov::ScriptResultOf<bool> lacks_single_extreme_real_eigenvalue(const ov::ScriptValue& A, bool largest,
                                                               const ExtremeMagnitudes& hints);
 

@@ -55,9 +55,9 @@ ScriptResultOf<double> largest_modulus(const ValueVec& values) {
 // otherwise the spectrum at its own size (spectrum_at_own_scale) in the order the check
 // expects for the balanced matrix `read`; the QR spectrum as it is where no list right
 // at its own size can be had, for it is right beside |B|.
-ScriptResult right_at_own_scale(const ScriptValue& A, std::span<const SpectrumValue> spectrum,
+ScriptResult right_at_own_scale(const std::vector<ov::Rational>& p, std::span<const SpectrumValue> spectrum,
                                 const ScaledSquareMatrix& read) {
-  const auto values = OV_TRY(spectrum_at_own_scale(A, spectrum));
+  const auto values = OV_TRY(spectrum_at_own_scale(p, spectrum));
   if (!values) return spectrum_value(spectrum);
   for (const SpectrumValue& v : *values) {
     if (!std::isfinite(v.re)) return refuse(kResultTooLarge);
@@ -76,7 +76,8 @@ ScriptResult right_at_own_scale(const ScriptValue& A, std::span<const SpectrumVa
 ScriptResult general_eigenvalues_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
   const ScaledSquareMatrix read = OV_TRY(balanced_kernel_matrix(A));
-  std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(A, read.M, read.exponent));
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
+  std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(p, read.M, read.exponent));
   if (read.exponent != 0) spectrum = OV_TRY(scale_spectrum_back(std::move(spectrum), read.exponent, frobenius_norm(read.M)));
   // An eigenvalue, or the modulus of one, past the largest double.
   for (const SpectrumValue& v : spectrum) {
@@ -84,7 +85,7 @@ ScriptResult general_eigenvalues_body(ScriptValue A) {
       return refuse(kResultTooLarge);
     }
   }
-  const ScriptValue eigenvalues = OV_TRY(right_at_own_scale(A, spectrum, read));
+  const ScriptValue eigenvalues = OV_TRY(right_at_own_scale(p, spectrum, read));
   const double radius = OV_TRY(largest_modulus(*OV_TRY(items(eigenvalues))));
   return result_dict({{"eigenvalues", eigenvalues}, {"spectral_radius", flt(radius)}});
 }

@@ -62,8 +62,8 @@ const char* const kEigenvectorAtOwnScaleUnresolved =
 // the large entries of A round away: inverse iteration on the exact decimals of A with
 // the shift lambda (exact_eigenvector), under the sign convention; v as it is where that
 // does not settle.
-ScriptResultOf<std::vector<double>> eigenvector_at_own_scale(const ScriptValue& A, double lambda, std::vector<double> v) {
-  const std::optional<std::vector<double>> exact = OV_TRY(exact_eigenvector(OV_TRY(scaled_integer_matrix(A)), lambda, v));
+ScriptResultOf<std::vector<double>> eigenvector_at_own_scale(const EigenInput& in, double lambda, std::vector<double> v) {
+  const std::optional<std::vector<double>> exact = OV_TRY(exact_eigenvector(in.exact, lambda, v));
   if (!exact) return v;
   std::vector<double> unit = *exact;
   apply_sign_convention(unit, kSignTolerance);
@@ -79,15 +79,15 @@ bool within_own_scale(double x, double t) {
 // Whether the extreme eigenvalue of A lies apart from the runner-up by more than
 // kGapTolerance of |A|_F: then a residual relative to |A| bounds the eigenvector's error
 // as for any matrix, and otherwise only one at the sizes of A's entries does.
-ScriptResultOf<bool> apart_beside_norm(const ScriptValue& A, const SingleExtreme& extreme) {
-  const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
+bool apart_beside_norm(const EigenInput& in, const SingleExtreme& extreme) {
+  const ScaledSquareMatrix measured = at_measuring_size(in.kernel);
   const double gap = std::ldexp(std::fabs(std::fabs(extreme.value) - extreme.runner_up), -measured.exponent);
   return kGapTolerance * frobenius_norm(measured.M) < gap;
 }
 
 // The plain residual of the eigenpair of A itself, at its measuring size.
-ScriptResultOf<double> plain_eigen_residual(const ScriptValue& A, double lambda, std::span<const double> v) {
-  const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
+double plain_eigen_residual(const EigenInput& in, double lambda, std::span<const double> v) {
+  const ScaledSquareMatrix measured = at_measuring_size(in.kernel);
   const double rounding = std::ldexp(subnormal_rounding({lambda, 0.0}), -measured.exponent);
   return plain_eigen_residual(measured.M, std::ldexp(lambda, -measured.exponent), rounding, v);
 }
@@ -103,8 +103,8 @@ struct WorkingMatrix {
   DiagonalBalance balance;
 };
 
-ScriptResultOf<WorkingMatrix> working_matrix(const ScriptValue& A) {
-  ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+ScriptResultOf<WorkingMatrix> working_matrix(const EigenInput& in) {
+  ScaledSquareMatrix read = in.kernel;
   DiagonalBalance balance = OV_TRY(balance_matrix(read.M));
   const int e = scale_to_kernel_size(read.M.entries, kRotationScaleTop);
   read.exponent += e;
@@ -115,14 +115,14 @@ ScriptResultOf<WorkingMatrix> working_matrix(const ScriptValue& A) {
 // The spectrum of A at its own size (spectrum_at_own_scale) from the QR spectrum
 // `computed` of the matrix A / 2^exponent an iteration or a check works on; nothing
 // where it cannot be proved.
-ScriptResultOf<std::optional<OwnScaleSpectrum>> own_scale_spectrum(const ScriptValue& A,
+ScriptResultOf<std::optional<OwnScaleSpectrum>> own_scale_spectrum(const std::vector<ov::Rational>& p,
                                                                    std::vector<SpectrumValue> computed, int exponent) {
   std::vector<SpectrumValue> scaled = computed;
   for (SpectrumValue& v : scaled) {
     v.re = std::ldexp(v.re, exponent);
     v.im = std::ldexp(v.im, exponent);
   }
-  auto values = OV_TRY(spectrum_at_own_scale(A, scaled));
+  auto values = OV_TRY(spectrum_at_own_scale(p, scaled));
   if (!values) return std::optional<OwnScaleSpectrum>();
   return std::optional<OwnScaleSpectrum>(OwnScaleSpectrum{std::move(*values), exponent, std::move(computed)});
 }
@@ -131,12 +131,13 @@ ScriptResultOf<std::optional<OwnScaleSpectrum>> own_scale_spectrum(const ScriptV
 // extreme eigenvalue states it as a fact where the exact matrix is proved to lack one.
 // The eigenvalue shown is right at its own size: the spectrum's own value (`own`) where
 // the iteration's differs from it by more than that.
-ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenpair> found, const WorkingMatrix& W,
-                              ExtremeMode mode, std::optional<ExtremeMagnitudes>& refused, const OwnScaleSpectrum* own) {
+ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Rational>& p,
+                              ScriptResultOf<ExtremeEigenpair> found, const WorkingMatrix& W, ExtremeMode mode,
+                              std::optional<ExtremeMagnitudes>& refused, const OwnScaleSpectrum* own) {
   if (!found.ok()) {
     if (refused) {
       refused->exponent = W.scaled.exponent;
-      if (OV_TRY(lacks_single_extreme_real_eigenvalue(A, mode == ExtremeMode::Largest, *refused))) {
+      if (OV_TRY(lacks_single_extreme_real_eigenvalue(p, mode == ExtremeMode::Largest, *refused))) {
         return refuse(no_single_extreme_message(mode, true));
       }
     }
@@ -158,9 +159,8 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
     // Singled out only at its own size: the eigenvector is taken to the sizes of its own
     // entries, and must solve A v = lambda v at the size of every row's own terms.
     OV_TRY(charge_steps(4 * n * n));
-    const WideMatrix decimals = OV_TRY(decimal_matrix(A, n, n));
-    eigenvector = OV_TRY(eigenvector_at_own_scale(A, eigenvalue, std::move(eigenvector)));
-    if (!(entrywise_eigen_residual(decimals, eigenvalue, eigenvector) <= kShownVectorTolerance)) {
+    eigenvector = OV_TRY(eigenvector_at_own_scale(in, eigenvalue, std::move(eigenvector)));
+    if (!(entrywise_eigen_residual(decimals_of(in), eigenvalue, eigenvector) <= kShownVectorTolerance)) {
       return refuse(kEigenvectorAtOwnScaleUnresolved);
     }
   } else if (!W.balance.identity()) {
@@ -170,22 +170,20 @@ ScriptResult eigenpair_result(const ScriptValue& A, ScriptResultOf<ExtremeEigenp
     // steep; an eigenvalue apart from the rest beside |A| is then judged as in any
     // matrix, by the residual in A's own frame.
     const double lambda = std::ldexp(eigenvalue, -W.scaled.exponent);
-    auto determined = [&](const std::vector<double>& v) -> ScriptResultOf<bool> {
+    auto determined = [&](const std::vector<double>& v) {
       if (graded_eigen_residual(W.scaled.M, lambda, 0.0, W.balance.rounding, v, W.balance) <= kShownVectorTolerance) {
         return true;
       }
-      return extreme && OV_TRY(apart_beside_norm(A, *extreme)) &&
-             OV_TRY(plain_eigen_residual(A, eigenvalue, v)) <= kShownVectorTolerance;
+      return extreme && apart_beside_norm(in, *extreme) && plain_eigen_residual(in, eigenvalue, v) <= kShownVectorTolerance;
     };
-    if (!OV_TRY(determined(eigenvector))) {
+    if (!determined(eigenvector)) {
       // Where the iterate of the doubles is not determined so, the eigenvector at the
       // sizes of its own entries may be: one that solves A v = lambda v at the size of
       // every row's own terms holds in every frame as far as the entries of A allow.
       if (!extreme) return refuse(kEigenvectorUnresolved);
-      eigenvector = OV_TRY(eigenvector_at_own_scale(A, extreme->value, std::move(eigenvector)));
+      eigenvector = OV_TRY(eigenvector_at_own_scale(in, extreme->value, std::move(eigenvector)));
       OV_TRY(charge_steps(4 * n * n));
-      if (!OV_TRY(determined(eigenvector)) &&
-          !(entrywise_eigen_residual(OV_TRY(decimal_matrix(A, n, n)), eigenvalue, eigenvector) <= kShownVectorTolerance)) {
+      if (!determined(eigenvector) && !(entrywise_eigen_residual(decimals_of(in), eigenvalue, eigenvector) <= kShownVectorTolerance)) {
         return refuse(kEigenvectorUnresolved);
       }
     }
@@ -205,7 +203,8 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   // Measured for B / 2^exponent and lambda divided by the same power: relative to |B|_F
   // at every size. A lambda rounded into the subnormal range may lie its own rounding
   // away from the value whose residual is small.
-  ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+  const EigenInput in = OV_TRY(read_eigen_input(A));
+  ScaledSquareMatrix read = in.kernel;
   const DiagonalBalance balance = OV_TRY(balance_matrix(read.M));
   const int read_exponent = read.exponent;
   const ScaledSquareMatrix measured = at_measuring_size(std::move(read));
@@ -230,13 +229,14 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
     OV_TRY(charge_steps(2 * M.rows * M.rows + 8 * M.rows));
     res = graded_eigen_residual(M, lambda, rounding, matrix_rounding, x, balance);
   }
-  const std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(A, M, measured.exponent));
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
+  const std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(p, M, measured.exponent));
   if (spectrum.empty()) return read_failure_residual();
   // The eigenvalue right at its own size: the extreme one of the spectrum at its own
   // size. Where that one lies apart from the next only relative to their sizes, the
   // eigenvector is measured at the sizes of A's entries; where the balanced frame's
   // measure overstates, as the body allows, by the residual in A's own frame.
-  if (const auto own = OV_TRY(own_scale_spectrum(A, spectrum, measured.exponent))) {
+  if (const auto own = OV_TRY(own_scale_spectrum(p, spectrum, measured.exponent))) {
     if (const std::optional<SingleExtreme> extreme = single_extreme(own->values, mode)) {
       if (!within_own_scale(reported, extreme->value)) return read_failure_residual();
       // Measured as the body iterated: at the sizes of A's entries where the spectrum of
@@ -246,12 +246,12 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
       // eigenvalue apart beside |A| is judged as in any matrix too.
       auto entrywise = [&]() -> ScriptResultOf<double> {
         OV_TRY(charge_steps(4 * M.rows * M.rows));
-        return entrywise_eigen_residual(OV_TRY(decimal_matrix(A, M.rows, M.rows)), reported, x);
+        return entrywise_eigen_residual(decimals_of(in), reported, x);
       };
       if (!singled_out_beside_norm(spectrum, mode, s)) {
         res = OV_TRY(entrywise());
       } else if (!balance.identity() && !(res <= kShownVectorTolerance)) {
-        if (OV_TRY(apart_beside_norm(A, *extreme))) res = std::min(res, OV_TRY(plain_eigen_residual(A, reported, x)));
+        if (apart_beside_norm(in, *extreme)) res = std::min(res, plain_eigen_residual(in, reported, x));
         if (!(res <= kShownVectorTolerance)) res = std::min(res, OV_TRY(entrywise()));
       }
     }
@@ -271,8 +271,8 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
 // ---- Power iteration ----------------------------------------------------------------------------
 
 ScriptResult power_iteration_body(ScriptValue A) {
-  A = OV_TRY(parse_square_matrix_input(A));
-  const WorkingMatrix W = OV_TRY(working_matrix(A));
+  const EigenInput in = OV_TRY(read_eigen_input(OV_TRY(parse_square_matrix_input(A))));
+  const WorkingMatrix W = OV_TRY(working_matrix(in));
   const DoubleMatrix& M = W.scaled.M;
   auto multiply = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
     OV_TRY(charge_steps(2 * M.rows * M.rows));
@@ -280,9 +280,10 @@ ScriptResult power_iteration_body(ScriptValue A) {
     return ov::Ok{};
   };
   std::optional<ExtremeMagnitudes> refused;
-  const auto own = OV_TRY(own_scale_spectrum(A, OV_TRY(reference_spectrum(A, M, W.scaled.exponent)), W.scaled.exponent));
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
+  const auto own = OV_TRY(own_scale_spectrum(p, OV_TRY(reference_spectrum(p, M, W.scaled.exponent)), W.scaled.exponent));
   const OwnScaleSpectrum* spectrum = own ? &*own : nullptr;
-  return eigenpair_result(A, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused, spectrum), W,
+  return eigenpair_result(in, p, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused, spectrum), W,
                           ExtremeMode::Largest, refused, spectrum);
 }
 
@@ -300,7 +301,8 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
   A = OV_TRY(parse_square_matrix_input(A));
   const ScriptValue det = OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(A))));
   if (ov::value_eq(det, integer(0))) return refuse("A is singular: its smallest eigenvalue is 0 and A cannot be inverted");
-  const WorkingMatrix W = OV_TRY(working_matrix(A));
+  const EigenInput in = OV_TRY(read_eigen_input(A));
+  const WorkingMatrix W = OV_TRY(working_matrix(in));
   const LuSolver solver = OV_TRY(LuSolver::factor(W.scaled.M));
   std::vector<double> shrunk;
   auto solve = [&](const std::vector<double>& x, std::vector<double>& y) -> ov::ScriptStatus {
@@ -313,10 +315,11 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
     return solver.solve(shrunk, y);
   };
   std::optional<ExtremeMagnitudes> refused;
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
   const auto own =
-      OV_TRY(own_scale_spectrum(A, OV_TRY(reference_spectrum(A, W.scaled.M, W.scaled.exponent)), W.scaled.exponent));
+      OV_TRY(own_scale_spectrum(p, OV_TRY(reference_spectrum(p, W.scaled.M, W.scaled.exponent)), W.scaled.exponent));
   const OwnScaleSpectrum* spectrum = own ? &*own : nullptr;
-  return eigenpair_result(A, extreme_eigenpair_iteration(W.scaled.M, solve, ExtremeMode::Smallest, &refused, spectrum),
+  return eigenpair_result(in, p, extreme_eigenpair_iteration(W.scaled.M, solve, ExtremeMode::Smallest, &refused, spectrum),
                           W, ExtremeMode::Smallest, refused, spectrum);
 }
 

@@ -14,6 +14,17 @@ namespace la {
 using ov::Complex;
 using ov::ScriptResultOf;
 
+namespace {
+
+std::vector<Complex> complex_values(std::span<const SpectrumValue> values) {
+  std::vector<Complex> zs;
+  zs.reserve(values.size());
+  for (const SpectrumValue& v : values) zs.push_back({v.re, v.im});
+  return zs;
+}
+
+}  // namespace
+
 ScriptResultOf<const ExactSpectralData*> exact_spectral_data(const ScaledMatrix& E) {
   thread_local ScaledMatrix last;
   thread_local ExactSpectralData data;
@@ -69,27 +80,8 @@ ScriptResultOf<std::optional<std::vector<SpectrumValue>>> proved_spectrum(const 
   // refusal to make.
   const bool beyond = std::any_of(values.begin(), values.end(), [](const SpectrumValue& v) { return !std::isfinite(v.re); });
   if (beyond) return Found(std::move(values));
-  std::vector<Complex> claimed;
-  claimed.reserve(n);
-  for (const SpectrumValue& v : values) claimed.push_back({v.re, v.im});
-  if (!OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) return Found();
+  if (!OV_TRY(roots_confirmed(p, complex_values(values), kOwnScaleBits))) return Found();
   return Found(std::move(values));
-}
-
-namespace {
-
-std::vector<Complex> complex_values(std::span<const SpectrumValue> values) {
-  std::vector<Complex> zs;
-  zs.reserve(values.size());
-  for (const SpectrumValue& v : values) zs.push_back({v.re, v.im});
-  return zs;
-}
-
-}  // namespace
-
-ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(const ScriptValue& A,
-                                                                                std::span<const SpectrumValue> computed) {
-  return spectrum_at_own_scale(OV_TRY(exact_characteristic_polynomial(A)), computed);
 }
 
 ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(const std::vector<ov::Rational>& p,
@@ -101,14 +93,14 @@ ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(
   return proved_spectrum(p, computed);
 }
 
-ScriptResultOf<std::vector<SpectrumValue>> reference_spectrum(const ScriptValue& A, const DoubleMatrix& M, int exponent) {
+ScriptResultOf<std::vector<SpectrumValue>> reference_spectrum(const std::vector<ov::Rational>& p, const DoubleMatrix& M,
+                                                              int exponent) {
   std::vector<Complex> found;
   auto computed = qr_spectrum(M, found);
   if (computed.ok() || computed.error().kind() != ov::ErrorKind::Value) return computed;
   std::vector<SpectrumValue> seeds;
   seeds.reserve(found.size());
   for (const Complex& z : found) seeds.push_back({z.re, z.im, z.im != 0.0});
-  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
   if (p.size() != M.rows + 1) return computed;
   seeds.resize(M.rows);
   const auto proved = OV_TRY(proved_spectrum(p, seeds));

@@ -63,19 +63,17 @@ ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> proved_spectrum(co
 // they stand for; nothing where that too fails to be proved (complex roots the steps do
 // not reach), and the caller then keeps what its method found. An infinite value stands
 // for one past the double range.
-ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(
-    const ScriptValue& A, std::span<const SpectrumValue> computed);
-// The same with A's characteristic polynomial p given.
+// p is the exact characteristic polynomial of A.
 ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(
     const std::vector<ov::Rational>& p, std::span<const SpectrumValue> computed);
 
 // The spectrum of M = A / 2^exponent in canonical order: its QR spectrum (qr_spectrum),
 // or, where the QR steps cannot classify their values into conjugate pairs (a defective
 // eigenvalue comes out as values about it that pair with nothing) or do not finish, the
-// spectrum at its own size from the exact characteristic polynomial of A, seeded by the
+// spectrum at its own size from the exact characteristic polynomial p of A, seeded by the
 // values the steps found, divided by 2^exponent; the QR steps' refusal where that is not
 // proved either.
-ov::ScriptResultOf<std::vector<SpectrumValue>> reference_spectrum(const ScriptValue& A, const DoubleMatrix& M,
-                                                                  int exponent);
+ov::ScriptResultOf<std::vector<SpectrumValue>> reference_spectrum(const std::vector<ov::Rational>& p,
+                                                                  const DoubleMatrix& M, int exponent);
 
 }  // namespace la
