@@ -1,6 +1,7 @@
 // The eigenvalue capabilities through the engine's solve, checks included: each
-// worked example (target: well under 0.5 ms), the worked examples graded by a diagonal
-// similarity D A D^-1 with D = diag(10^g) (the same targets), a 10 x 10 general
+// worked example (target: well under 0.5 ms), textbook matrices 2 x 2 to 6 x 6 asked in
+// turn, the worked examples graded by a diagonal similarity D A D^-1 with
+// D = diag(10^g) (the same targets), a 10 x 10 general
 // spectrum and a 10 x 10 symmetric eigendecomposition (target: under 10 ms each), and
 // every capability that shows eigenvalues at its largest size, 10 x 10, on 17-digit
 // decimals (target: 20 ms) and graded on both sides, D S D with D spread over 10^+-150
@@ -50,6 +51,65 @@ void solve_pair(benchmark::State& state, const std::string& key, const std::stri
     benchmark::DoNotOptimize(b);
   }
 }
+
+// Each iteration solves the next of the matrices, in turn, so that no answer is served
+// from what the last one left on the thread: per answer. All must answer.
+void solve_cycle(benchmark::State& state, const std::string& key, const std::vector<std::string>& matrices) {
+  const ov::Model& model = la::linear_algebra_model();
+  std::vector<std::vector<ov::NamedInput>> inputs;
+  for (const std::string& A : matrices) {
+    inputs.push_back({{"A", ov::InputValue::text(A)}});
+    const ov::Answer first = ov::solve(model, key, inputs.back(), std::nullopt);
+    if (first.outcome != "SOLVED") {
+      state.SkipWithError((key + " " + A + ": " + first.message).c_str());
+      return;
+    }
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    ov::Answer a = ov::solve(model, key, inputs[next], std::nullopt);
+    benchmark::DoNotOptimize(a);
+    next = (next + 1) % inputs.size();
+  }
+}
+
+// Matrices as exercise sheets write them, 2 x 2 to 6 x 6: whole numbers and halves,
+// triangular, block-diagonal, tridiagonal, a companion matrix, a rotation block. Each has
+// a single real eigenvalue of largest and of smallest magnitude.
+const std::vector<std::string>& textbook_matrices() {
+  static const std::vector<std::string> matrices{
+      "[[4, 1], [2, 3]]",
+      "[[2, 0.5], [0.5, -1]]",
+      "[[1, 2, 0], [0, 3, 0], [2, -4, 2]]",
+      "[[6, -2, 1], [-2, 5, 0], [1, 0, 2]]",
+      "[[2, 1, 0, 0], [1, 2, 1, 0], [0, 1, 2, 1], [0, 0, 1, 3]]",
+      "[[5, 1, 0, 0], [0, 4, 1, 0], [0, 0, -2, 1], [0, 0, 0, 1]]",
+      "[[0, -1, 0, 0, 0], [1, 0, 0, 0, 0], [0, 0, 3, 1, 0], [0, 0, 1, 3, 0], [0, 0, 0, 0, 0.5]]",
+      "[[6, -11, 6, 0, 0], [1, 0, 0, 0, 0], [0, 1, 0, 0, 0], [0, 0, 0, 4, 1], [0, 0, 0, 1, 4]]",
+      "[[4, 1, 0, 0, 0, 0], [1, 4, 1, 0, 0, 0], [0, 1, 4, 1, 0, 0], [0, 0, 1, 4, 1, 0], [0, 0, 0, 1, 4, 1], "
+      "[0, 0, 0, 0, 1, 5]]",
+      "[[3, 1, 0, 0, 0, 0], [0, 2.5, 1, 0, 0, 0], [0, 0, -1, 0, 0, 0], [0, 0, 0, 7, 0, 0], [0, 0, 0, 0, 1.5, 0], "
+      "[0, 0, 0, 0, 1, 0.25]]",
+  };
+  return matrices;
+}
+// The symmetric ones among textbook exercises.
+const std::vector<std::string>& textbook_symmetric_matrices() {
+  static const std::vector<std::string> matrices{
+      "[[2, 1], [1, 2]]",
+      "[[2, 0.5], [0.5, -1]]",
+      "[[2, 1, 0], [1, 2, 1], [0, 1, 2]]",
+      "[[6, -2, 1], [-2, 5, 0], [1, 0, 2]]",
+      "[[2, 1, 0, 0], [1, 2, 1, 0], [0, 1, 2, 1], [0, 0, 1, 3]]",
+      "[[4, 1, 0, 0, 0], [1, 4, 1, 0, 0], [0, 1, 4, 1, 0], [0, 0, 1, 4, 1], [0, 0, 0, 1, 5]]",
+      "[[4, 1, 0, 0, 0, 0], [1, 4, 1, 0, 0, 0], [0, 1, 4, 1, 0, 0], [0, 0, 1, 4, 1, 0], [0, 0, 0, 1, 4, 1], "
+      "[0, 0, 0, 0, 1, 5]]",
+  };
+  return matrices;
+}
+
+void BM_Textbook(benchmark::State& s, const char* key) { solve_cycle(s, key, textbook_matrices()); }
+void BM_TextbookSymmetric(benchmark::State& s, const char* key) { solve_cycle(s, key, textbook_symmetric_matrices()); }
 
 // A symmetric positive definite 10 x 10 matrix S of 17-digit entries near 1, given
 // as D S D with D = diag(10^(-spread + 2 spread i / 9)); `seed` varies the entries.
@@ -148,6 +208,12 @@ BENCHMARK(BM_General10x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SymmetricEigenvectors10x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CharacteristicPolynomial10x10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PowerIteration10x10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Textbook, general_eigenvalues, "general_eigenvalues")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Textbook, power_iteration, "power_iteration")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Textbook, inverse_iteration, "inverse_iteration")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Textbook, characteristic_polynomial, "characteristic_polynomial")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TextbookSymmetric, symmetric_eigenvalues, "symmetric_eigenvalues")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TextbookSymmetric, symmetric_eigenvectors, "symmetric_eigenvectors")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Decimals10x10, symmetric_eigenvalues, "symmetric_eigenvalues")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decimals10x10, symmetric_eigenvectors, "symmetric_eigenvectors")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Decimals10x10, general_eigenvalues, "general_eigenvalues")->Unit(benchmark::kMillisecond);

@@ -59,6 +59,14 @@ ov::ScriptResultOf<std::vector<SpectrumValue>> scale_spectrum_back(std::vector<S
 // a value of negative imaginary part and both replaced by their exactly conjugate mean.
 ov::ScriptResultOf<std::vector<SpectrumValue>> separate_conjugate_pairs(std::span<const ov::Complex> values,
                                                                        double scale);
+// The canonical order of values each known to be real or not, as eigenvalues proved at
+// their own sizes are (the classification beside |A| would take a pair far smaller than
+// |A| for two real values): the real ones ascending, then the others as
+// separate_conjugate_pairs orders its pairs; no value changes. A List's items are real
+// where their imaginary part is 0; Type "unsupported operand for complex" for an item
+// that is not a number.
+std::vector<SpectrumValue> proved_eigenvalue_order(std::vector<SpectrumValue> values);
+ov::ScriptResultOf<std::vector<SpectrumValue>> proved_eigenvalue_order(const ScriptValue& values);
 // The order qr_spectrum gives a List of numbers: separate_conjugate_pairs of the values
 // and of A (read as read_kernel_matrix reads it) divided by the same power of two as
 // qr_spectrum divides it, with the Frobenius norm of the divided A as the scale; Type

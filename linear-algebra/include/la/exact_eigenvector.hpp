@@ -2,11 +2,13 @@
 // Implemented in src/kernels/exact_eigenvector.cpp.
 //
 // An iteration in doubles finds an eigenvector whose error is a rounding error of the
-// largest entries of A: the small entries of the eigenvector of a graded matrix, or of a
-// nearly singular one, can be wrong in every digit. Inverse iteration with the exact
-// inverse of E - sigma I, sigma a double within a rounding of the eigenvalue, shrinks
-// every other eigenvector's share by the ratio of a rounding to the gap at each step,
-// entry by entry, so that each entry settles at its own size.
+// largest entries of A over the eigenvalue's separation: the small entries of the
+// eigenvector of a graded matrix, or of one far from normal, can be wrong in every
+// digit, though the vector solves A v = lambda v to a rounding of each row's own terms.
+// Inverse iteration on the exact entries of E at a precision far beyond a double, and
+// then at twice that, gives two vectors whose errors differ by the ratio of the
+// precisions: where they agree, both are right, and the finer one rounds to the vector
+// shown.
 #pragma once
 
 #include <optional>
@@ -18,13 +20,21 @@
 
 namespace la {
 
-// The unit eigenvector, each entry the double nearest to it, of the exact square matrix
-// E for its simple eigenvalue nearest sigma: the null vector of E - sigma I where sigma
-// is that eigenvalue, and otherwise inverse iteration from `start` with the exact inverse
-// of E - sigma I until every entry has settled to far below a rounding of itself (or so
-// far below the largest that it rounds to 0). The sign is as the iteration leaves it.
-// Nothing where the iterate does not settle, or where sigma is an eigenvalue whose
-// eigenvectors span more than a line.
+// The unit eigenvector, each entry the double nearest to it (+0.0 for an entry that is
+// 0), of the exact square matrix E for its simple eigenvalue nearest sigma, with the
+// sign the iteration leaves it. Inverse iteration in MPFR on E - mu I at 128 bits and
+// then at doubling precisions (to 8192), each precision's shift mu the eigenvalue the
+// one before refined (sigma at the first), and each stopped once the vector solves
+// E v = lambda v to within that precision's rounding beside |E| and |lambda|. The
+// vector is taken once two precisions agree: every entry within 2^-44 of itself, or
+// shrinking toward 0 with the precision (an entry that is 0, which a rounding error of
+// the solve keeps from being 0, rounds to 0), or, at the last precision, every entry
+// within 2^-44 of the largest. `start` (a vector from a method in doubles, or empty)
+// starts the first iteration; where the first precision's vector agrees with it within
+// 2^-40 of the largest entry, that vector is taken as it is: it is then right beside its
+// length, if not in entries far smaller, and so is `start`. Nothing where the precisions never agree, or where sigma is an eigenvalue whose
+// eigenvectors span more than a line. Kept for the last E and sigma on this thread: the
+// check of an answer asks for the vector its body found.
 ov::ScriptResultOf<std::optional<std::vector<double>>> exact_eigenvector(const ScaledMatrix& E, double sigma,
                                                                          std::span<const double> start);
 

@@ -110,6 +110,33 @@ ScriptResultOf<std::vector<SpectrumValue>> separate_conjugate_pairs(std::span<co
   return out;
 }
 
+std::vector<SpectrumValue> proved_eigenvalue_order(std::vector<SpectrumValue> values) {
+  std::stable_sort(values.begin(), values.end(), [](const SpectrumValue& a, const SpectrumValue& b) {
+    if (a.complex != b.complex) return b.complex;
+    if (less_with_nan_last(a.re, b.re)) return true;
+    if (less_with_nan_last(b.re, a.re)) return false;
+    return a.complex && less_with_nan_last(-a.im, -b.im);
+  });
+  return values;
+}
+
+ScriptResultOf<std::vector<SpectrumValue>> proved_eigenvalue_order(const ScriptValue& values) {
+  const ValueVec* items = sequence_items(values);
+  ValueVec collected;
+  if (!items) {
+    collected = OV_TRY(ov::value_iter_collect(values));
+    items = &collected;
+  }
+  std::vector<SpectrumValue> spectrum;
+  spectrum.reserve(items->size());
+  for (const ScriptValue& v : *items) {
+    const auto z = ov::value_to_complex(v);
+    if (!z) return ScriptError::type("unsupported operand for complex");
+    spectrum.push_back({z->re, z->im, z->im != 0.0});
+  }
+  return proved_eigenvalue_order(std::move(spectrum));
+}
+
 ScriptResult canonical_eigenvalue_order(const ScriptValue& values, const ScriptValue& A) {
   return canonical_eigenvalue_order(values, OV_TRY(read_kernel_matrix(A)));
 }

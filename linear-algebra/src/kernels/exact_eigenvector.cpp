@@ -1,8 +1,8 @@
-// Inverse iteration in exact arithmetic. E - sigma I is inverted once, exactly; each step
-// multiplies the iterate by that inverse in integers, then rounds every entry to 256 bits
-// of its own size (so an entry far below the largest keeps its digits) and brings the
-// entries back to integers over one power of two. Only the direction counts, so no step
-// divides. The result is rounded once from 256 bits.
+// Inverse iteration in MPFR on the exact entries of a matrix, at rising precision. Each
+// precision factors E - mu I once by Gaussian elimination with partial pivoting and
+// solves with it until the iterate solves the eigen-equation at that precision; its
+// eigenvalue, refined from the iterates, is the next precision's shift, so that every
+// precision needs only a few steps. Two precisions that agree settle the vector.
 #include "la/exact_eigenvector.hpp"
 
 #include <mpfr.h>
@@ -10,209 +10,358 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "kernels/exact_support.hpp"
-#include "la/exact_kernels.hpp"
-#include "la/input_parsing.hpp"
+#include "la/balancing.hpp"
+#include "la/float_kernels.hpp"
+#include "la/mp_matrix.hpp"
 #include "ov/exact.hpp"
-#include "ov/mpf.hpp"
 
 namespace la {
 
-using ov::ExactInt;
 using ov::ScriptResultOf;
 
 namespace {
 
 using Found = std::optional<std::vector<double>>;
 
-// The precision an iterate's entries are kept at, far beyond the double each becomes.
-constexpr mpfr_prec_t kIterateBits = 256;
-// A step that moves an entry by less than 2^-kSettledBits of itself leaves its double
-// as it is.
-constexpr long kSettledBits = 64;
-// An entry below 2^-kNegligibleBinades of the largest rounds to 0 in a unit vector
-// (under half the smallest subnormal, 2^-1075, with room to spare) and is settled.
-constexpr long kNegligibleBinades = 1100;
-// Dropped from the iterate: an entry this far below the largest moves no entry that
-// rounds to a nonzero double, and keeping it would let the integers grow at each step.
-constexpr long kDroppedBinades = 2 * kNegligibleBinades;
-// Each step shrinks the share of every other eigenvector by the ratio of sigma's
-// rounding to the gap, at least 1e-10 where the eigenvalue stands apart by 1e-6 of
-// itself: this many steps take a share from 1 to below 2^-kNegligibleBinades.
-constexpr int kMostSteps = 48;
+constexpr mpfr_prec_t kFirstBits = 128;
+constexpr mpfr_prec_t kLastBits = 8192;
+// Steps at one precision: each shrinks the other eigenvectors' share of the iterate by
+// the shift's distance from the eigenvalue over their gap, at least 2^-20 where the
+// eigenvalue stands 1e-6 of itself apart.
+constexpr int kMostSteps = 16;
+// The iterate solves the equation once its residual is within 2^-(bits - kResidualSlack)
+// of |E| + |lambda|: the rounding of a solve and of the residual's own sums.
+constexpr long kResidualSlack = 24;
+// Two precisions agree on an entry within 2^-kSettledBits of itself; a start agrees with
+// the first precision within 2^-kStartBits of the largest entry.
+constexpr long kSettledBits = 44;
+constexpr long kStartBits = 40;
 
-// A vector of MPFR numbers at kIterateBits, each entry 0.
-class MpVector {
- public:
-  explicit MpVector(std::size_t n) {
-    x_.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      x_.emplace_back(static_cast<std::uint64_t>(kIterateBits));
-      mpfr_set_zero(x_.back().get(), 1);
-    }
-  }
-  mpfr_ptr operator[](std::size_t i) { return x_[i].get(); }
-  mpfr_srcptr operator[](std::size_t i) const { return x_[i].get(); }
-  std::size_t size() const { return x_.size(); }
-
- private:
-  std::vector<ov::MpfNumber> x_;
+// The iterate of one precision, its largest entry 1, and the eigenvalue it gives.
+struct Level {
+  explicit Level(mpfr_prec_t precision) : bits(precision), lambda(precision) {}
+  mpfr_prec_t bits;
+  std::vector<MpReal> v;
+  MpReal lambda;
+  bool start_agreed = false;  // v is one step from a start it agrees with
 };
 
-// z / |z|_2, each entry rounded once to a double; nothing when z is 0.
-Found unit_doubles(const MpVector& z) {
-  mpfr_t sum, t;
-  mpfr_inits2(kIterateBits, sum, t, static_cast<mpfr_ptr>(nullptr));
-  mpfr_set_zero(sum, 1);
-  for (std::size_t i = 0; i < z.size(); ++i) {
-    mpfr_sqr(t, z[i], MPFR_RNDN);
-    mpfr_add(sum, sum, t, MPFR_RNDN);
-  }
-  Found unit;
-  if (!mpfr_zero_p(sum)) {
-    mpfr_sqrt(sum, sum, MPFR_RNDN);
-    unit.emplace(z.size());
-    for (std::size_t i = 0; i < z.size(); ++i) {
-      mpfr_div(t, z[i], sum, MPFR_RNDN);
-      (*unit)[i] = mpfr_get_d(t, MPFR_RNDN);
+// Whether |x| <= 2^e |y|.
+bool within(mpfr_srcptr x, mpfr_srcptr y, long e) {
+  if (mpfr_zero_p(x)) return true;
+  if (mpfr_zero_p(y)) return false;
+  return mpfr_get_exp(x) < mpfr_get_exp(y) + e;
+}
+
+// B - mu I factored at the precision of B: P (B - mu I) = L U, with L's multipliers below
+// the diagonal of `lu`; a zero pivot becomes 2^-bits |B - mu I|, so that a shift that is
+// the eigenvalue itself gives its eigenvector at once.
+class ShiftedFactor {
+ public:
+  ShiftedFactor(MpMatrix B, const MpReal& mu) : n_(B.rows), lu_(std::move(B)), row_(n_), t_(lu_.precision()) {
+    const mpfr_prec_t bits = lu_.precision();
+    for (std::size_t i = 0; i < n_; ++i) {
+      row_[i] = i;
+      mpfr_sub(lu_(i, i).get(), lu_(i, i).get(), mu.get(), MPFR_RNDN);
+    }
+    MpReal largest(bits);
+    for (const MpReal& x : lu_.entries) {
+      if (mpfr_cmpabs(x.get(), largest.get()) > 0) mpfr_abs(largest.get(), x.get(), MPFR_RNDN);
+    }
+    if (largest.is_zero()) mpfr_set_ui(largest.get(), 1, MPFR_RNDN);
+    MpReal replacement = largest;
+    mpfr_div_2ui(replacement.get(), replacement.get(), static_cast<unsigned long>(bits), MPFR_RNDN);
+    for (std::size_t k = 0; k < n_; ++k) {
+      std::size_t p = k;
+      for (std::size_t i = k + 1; i < n_; ++i) {
+        if (mpfr_cmpabs(lu_(i, k).get(), lu_(p, k).get()) > 0) p = i;
+      }
+      if (p != k) {
+        for (std::size_t j = 0; j < n_; ++j) mpfr_swap(lu_(p, j).get(), lu_(k, j).get());
+        std::swap(row_[p], row_[k]);
+      }
+      mpfr_ptr pivot = lu_(k, k).get();
+      if (mpfr_zero_p(pivot)) mpfr_set(pivot, replacement.get(), MPFR_RNDN);
+      // A pivot lost in half the precision: E - mu I is singular there.
+      if (within(pivot, largest.get(), -static_cast<long>(bits / 2))) ++small_pivots_;
+      for (std::size_t i = k + 1; i < n_; ++i) {
+        mpfr_ptr l = lu_(i, k).get();
+        mpfr_div(l, l, pivot, MPFR_RNDN);
+        mpfr_neg(t_.get(), l, MPFR_RNDN);
+        for (std::size_t j = k + 1; j < n_; ++j) mpfr_fma(lu_(i, j).get(), t_.get(), lu_(k, j).get(), lu_(i, j).get(), MPFR_RNDN);
+      }
     }
   }
-  mpfr_clears(sum, t, static_cast<mpfr_ptr>(nullptr));
+
+  // How many pivots vanished to half the precision: one where mu is a simple eigenvalue
+  // to that precision, more where its eigenvectors span more than a line.
+  int small_pivots() const { return small_pivots_; }
+
+  // y = (E - mu I)^-1 x.
+  void solve(std::span<const MpReal> x, std::vector<MpReal>& y) {
+    for (std::size_t i = 0; i < n_; ++i) {
+      mpfr_set(y[i].get(), x[row_[i]].get(), MPFR_RNDN);
+      for (std::size_t j = 0; j < i; ++j) {
+        mpfr_neg(t_.get(), lu_(i, j).get(), MPFR_RNDN);
+        mpfr_fma(y[i].get(), t_.get(), y[j].get(), y[i].get(), MPFR_RNDN);
+      }
+    }
+    for (std::size_t i = n_; i-- > 0;) {
+      for (std::size_t j = i + 1; j < n_; ++j) {
+        mpfr_neg(t_.get(), lu_(i, j).get(), MPFR_RNDN);
+        mpfr_fma(y[i].get(), t_.get(), y[j].get(), y[i].get(), MPFR_RNDN);
+      }
+      mpfr_div(y[i].get(), y[i].get(), lu_(i, i).get(), MPFR_RNDN);
+    }
+  }
+
+ private:
+  std::size_t n_;
+  MpMatrix lu_;
+  std::vector<std::size_t> row_;
+  MpReal t_;
+  int small_pivots_ = 0;
+};
+
+// The index of the entry of largest magnitude, the first of equals.
+std::size_t largest_entry(std::span<const MpReal> v) {
+  std::size_t k = 0;
+  for (std::size_t i = 1; i < v.size(); ++i) {
+    if (mpfr_cmpabs(v[i].get(), v[k].get()) > 0) k = i;
+  }
+  return k;
+}
+
+// The vector of `fine` where `coarse` agrees with it: every entry within 2^-kSettledBits
+// of itself or shrinking toward 0 with the precision (such entries become 0), or, where
+// `normwise`, every entry within 2^-kSettledBits of the largest; both are scaled to the
+// same largest entry first. Nothing where they disagree.
+std::optional<std::vector<MpReal>> agreed(const Level& coarse, const Level& fine, bool normwise,
+                                          long normwise_bits = kSettledBits) {
+  const std::size_t n = fine.v.size();
+  const std::size_t k = largest_entry(fine.v);
+  if (coarse.v[k].is_zero()) return std::nullopt;
+  MpReal scale(fine.bits), c(fine.bits), d(fine.bits);
+  mpfr_div(scale.get(), fine.v[k].get(), coarse.v[k].get(), MPFR_RNDN);
+  std::vector<MpReal> v = fine.v;
+  mpfr_set(d.get(), v[k].get(), MPFR_RNDN);
+  for (MpReal& e : v) mpfr_div(e.get(), e.get(), d.get(), MPFR_RNDN);
+  const long added = static_cast<long>(fine.bits - coarse.bits);
+  for (std::size_t i = 0; i < n; ++i) {
+    mpfr_mul(c.get(), coarse.v[i].get(), scale.get(), MPFR_RNDN);
+    mpfr_div(c.get(), c.get(), fine.v[k].get(), MPFR_RNDN);
+    mpfr_sub(d.get(), v[i].get(), c.get(), MPFR_RNDN);
+    if (normwise) {
+      if (!within(d.get(), v[k].get(), -normwise_bits)) return std::nullopt;
+      continue;
+    }
+    if (within(d.get(), v[i].get(), -kSettledBits)) continue;
+    // A 0: far below the largest, and shrinking by half the bits the finer precision adds.
+    const bool vanishing = within(v[i].get(), v[k].get(), -static_cast<long>(coarse.bits / 2)) &&
+                           (c.is_zero() || within(v[i].get(), c.get(), -added / 2));
+    if (!vanishing) return std::nullopt;
+    mpfr_set_zero(v[i].get(), 1);
+  }
+  return v;
+}
+
+// E at `bits` balanced, B = D^-1 E D with D = diag(2^e_i): scaling by powers of two
+// rounds nothing, and the solves' rounding errors, which are of the size of |B|, are
+// then of the size of the eigenvalues rather than of the largest entries of a graded E.
+MpMatrix balanced_at(const ScaledMatrix& E, std::span<const int> exponents, mpfr_prec_t bits) {
+  const std::size_t n = E.rows;
+  MpMatrix B(n, n, bits);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      mpfr_ptr x = B(i, j).get();
+      mpfr_set_z(x, E.at(i, j).get_mpz_t(), MPFR_RNDN);
+      mpfr_div_z(x, x, E.den.get_mpz_t(), MPFR_RNDN);
+      if (!exponents.empty()) mpfr_mul_2si(x, x, exponents[j] - exponents[i], MPFR_RNDN);
+    }
+  }
+  return B;
+}
+
+// Inverse iteration at one precision from x (a vector of E, any scale) with the shift
+// mu, on the balanced B: the iterate turned back into a vector of E and divided by its
+// largest entry, once B w - lambda w is within rounding at that precision of
+// (|B|_inf + |lambda|) |w|_inf, lambda = mu + x_k / y_k refined at each step. Nothing where
+// the steps do not settle, or where mu is an eigenvalue whose eigenvectors span more than
+// a line.
+//
+// Where `given` is a start from doubles and the first step moves it by no more than
+// 2^-kStartBits of its largest entry, that step's iterate (`start_agreed`): a step shrinks
+// the start's error by the shift's distance from the eigenvalue over the gap to the
+// next, so a start the step hardly moves is that close to the eigenvector already, so
+// long as the shift lies that close to the eigenvalue, as the step's own estimate of it
+// must show.
+ScriptResultOf<std::optional<Level>> iterate_at(const ScaledMatrix& E, std::span<const int> exponents,
+                                                 const MpReal& mu_given, std::span<const MpReal> start,
+                                                 mpfr_prec_t bits, const Level* given = nullptr) {
+  const std::size_t n = E.rows;
+  const std::size_t per_operation = steps_per_operation(bits);
+  OV_TRY(charge_steps(n * n * n * per_operation));
+  MpReal mu(bits);
+  mpfr_set(mu.get(), mu_given.get(), MPFR_RNDN);
+  ShiftedFactor factor(balanced_at(E, exponents, bits), mu);
+  if (factor.small_pivots() > 1) return std::optional<Level>();
+  MpReal t(bits), r(bits), worst(bits), bound(bits);
+  // B and |B|_inf, for the residual: made once a step needs them.
+  std::optional<MpMatrix> B;
+  MpReal norm(bits), row_sum(bits);
+  auto balanced = [&]() -> const MpMatrix& {
+    if (B) return *B;
+    B = balanced_at(E, exponents, bits);
+    for (std::size_t i = 0; i < n; ++i) {
+      mpfr_set_zero(row_sum.get(), 1);
+      for (std::size_t j = 0; j < n; ++j) {
+        mpfr_abs(t.get(), (*B)(i, j).get(), MPFR_RNDN);
+        mpfr_add(row_sum.get(), row_sum.get(), t.get(), MPFR_RNDU);
+      }
+      if (mpfr_cmp(row_sum.get(), norm.get()) > 0) mpfr_set(norm.get(), row_sum.get(), MPFR_RNDN);
+    }
+    return *B;
+  };
+  auto scale_by_exponents = [&](std::vector<MpReal>& v, int sign) {
+    if (exponents.empty()) return;
+    for (std::size_t i = 0; i < n; ++i) mpfr_mul_2si(v[i].get(), v[i].get(), sign * exponents[i], MPFR_RNDN);
+  };
+  std::vector<MpReal> x(n, MpReal(bits)), y(n, MpReal(bits));
+  for (std::size_t i = 0; i < n; ++i) mpfr_set(x[i].get(), start[i].get(), MPFR_RNDN);
+  scale_by_exponents(x, -1);  // w = D^-1 x
+  Level level(bits);
+  for (int step = 0; step < kMostSteps; ++step) {
+    OV_TRY(charge_steps(4 * n * n * per_operation));
+    factor.solve(x, y);
+    const std::size_t k = largest_entry(y);
+    if (y[k].is_zero() || y[k].is_nan()) return std::optional<Level>();
+    mpfr_div(t.get(), x[k].get(), y[k].get(), MPFR_RNDN);
+    mpfr_add(level.lambda.get(), mu.get(), t.get(), MPFR_RNDN);
+    // The step moved the shift by x_k / y_k: one far from every eigenvalue hardly moves
+    // any start, and then proves nothing of it.
+    const bool near = within(t.get(), mu.get(), -kStartBits);
+    mpfr_set(t.get(), y[k].get(), MPFR_RNDN);
+    for (MpReal& e : y) mpfr_div(e.get(), e.get(), t.get(), MPFR_RNDN);
+    x.swap(y);
+    if (step == 0 && given && near) {
+      Level first(bits);
+      first.v = x;
+      scale_by_exponents(first.v, 1);
+      if (agreed(*given, first, true, kStartBits)) {
+        first.start_agreed = true;
+        return std::optional<Level>(std::move(first));
+      }
+    }
+    // |B x - lambda x|_inf against 2^-(bits - slack) (|B|_inf + |lambda|), |x|_inf = 1.
+    const MpMatrix& Bm = balanced();
+    mpfr_set_zero(worst.get(), 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      mpfr_neg(r.get(), level.lambda.get(), MPFR_RNDN);
+      mpfr_mul(r.get(), r.get(), x[i].get(), MPFR_RNDN);
+      for (std::size_t j = 0; j < n; ++j) mpfr_fma(r.get(), Bm(i, j).get(), x[j].get(), r.get(), MPFR_RNDN);
+      if (mpfr_cmpabs(r.get(), worst.get()) > 0) mpfr_abs(worst.get(), r.get(), MPFR_RNDN);
+    }
+    mpfr_abs(bound.get(), level.lambda.get(), MPFR_RNDN);
+    mpfr_add(bound.get(), bound.get(), norm.get(), MPFR_RNDN);
+    mpfr_div_2ui(bound.get(), bound.get(), static_cast<unsigned long>(bits - kResidualSlack), MPFR_RNDN);
+    if (mpfr_lessequal_p(worst.get(), bound.get())) {
+      scale_by_exponents(x, 1);  // v = D w
+      mpfr_set(t.get(), x[largest_entry(x)].get(), MPFR_RNDN);
+      for (MpReal& e : x) mpfr_div(e.get(), e.get(), t.get(), MPFR_RNDN);
+      level.v = std::move(x);
+      return std::optional<Level>(std::move(level));
+    }
+  }
+  return std::optional<Level>();
+}
+
+// The exponents of a diagonal D = diag(2^e_i) that balances E (balance_matrix), chosen on
+// the entries of E to a few digits (any D leaves the eigenvectors exact, and this one only
+// keeps the rounding of the solves at the size of the eigenvalues): empty where E is
+// balanced as it is.
+ScriptResultOf<std::vector<int>> balancing_exponents(const ScaledMatrix& E) {
+  DoubleMatrix M(E.rows, E.cols);
+  long den_exponent = 0;
+  const double den = mpz_get_d_2exp(&den_exponent, E.den.get_mpz_t());
+  for (std::size_t k = 0; k < E.nums.size(); ++k) {
+    long exponent = 0;
+    const double num = mpz_get_d_2exp(&exponent, E.nums[k].get_mpz_t());
+    M.entries[k] = std::ldexp(num / den, static_cast<int>(std::clamp(exponent - den_exponent, -2000L, 2000L)));
+  }
+  return OV_TRY(balance_matrix(M)).exponents;
+}
+
+// v / |v|_2, each entry rounded once; +0.0 for an entry that is 0.
+std::vector<double> unit_doubles(std::span<const MpReal> v) {
+  const mpfr_prec_t bits = v.front().precision();
+  MpReal sum(bits), t(bits);
+  for (const MpReal& e : v) mpfr_fma(sum.get(), e.get(), e.get(), sum.get(), MPFR_RNDN);
+  mpfr_sqrt(sum.get(), sum.get(), MPFR_RNDN);
+  std::vector<double> unit(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    mpfr_div(t.get(), v[i].get(), sum.get(), MPFR_RNDN);
+    unit[i] = mpfr_get_d(t.get(), MPFR_RNDN) + 0.0;
+  }
   return unit;
 }
 
-// E - sigma I as rows of Fractions.
-ScriptValue shifted_rows(const ScaledMatrix& E, const Rational& sigma) {
-  ValueVec rows;
-  rows.reserve(E.rows);
-  for (std::size_t i = 0; i < E.rows; ++i) {
-    ValueVec row;
-    row.reserve(E.cols);
-    for (std::size_t j = 0; j < E.cols; ++j) {
-      Rational x(E.at(i, j), E.den);
-      x.canonicalize();
-      if (i == j) x -= sigma;
-      row.push_back(ov::new_fraction_value(std::move(x)));
+ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, double sigma, std::span<const double> start) {
+  const std::size_t n = E.rows;
+  std::vector<MpReal> x;
+  const bool started = start.size() == n && std::any_of(start.begin(), start.end(), [](double e) { return e != 0.0; }) &&
+                       std::all_of(start.begin(), start.end(), [](double e) { return std::isfinite(e); });
+  for (std::size_t i = 0; i < n; ++i) {
+    const double e = started ? start[i] : 1.0 + static_cast<double>(i) / (2.0 * static_cast<double>(n));
+    x.emplace_back(e, kFirstBits);
+  }
+  const std::vector<int> exponents = OV_TRY(balancing_exponents(E));
+  const MpReal shift(sigma, kFirstBits);
+  std::optional<Level> coarse;
+  // A start from doubles that the first step hardly moves is right beside its length,
+  // which is all it needs to be shown.
+  Level given(53);
+  if (started) given.v = x;
+  for (mpfr_prec_t bits = kFirstBits; bits <= kLastBits; bits *= 2) {
+    std::optional<Level> fine = OV_TRY(iterate_at(E, exponents, coarse ? coarse->lambda : shift,
+                                                  coarse ? std::span<const MpReal>(coarse->v) : x, bits,
+                                                  started && !coarse ? &given : nullptr));
+    if (!fine) continue;
+    if (fine->start_agreed) return Found(unit_doubles(fine->v));
+    if (coarse) {
+      if (auto v = agreed(*coarse, *fine, bits == kLastBits)) return Found(unit_doubles(*v));
     }
-    rows.push_back(ov::value_new_list(std::move(row)));
+    coarse = std::move(fine);
   }
-  return ov::value_new_list(std::move(rows));
-}
-
-// The null vector of the rows K when it spans a line: 1 in the one column without a
-// pivot, minus that column of the reduced form in the pivot columns.
-ScriptResultOf<Found> null_vector(const ScriptValue& K, std::size_t n) {
-  const ScriptValue reduced = OV_TRY(compute_exact_rref(K));
-  const ValueVec& parts = *sequence_items(reduced);
-  const ValueVec& rows = *sequence_items(parts[0]);
-  const ValueVec& pivots = *sequence_items(parts[1]);
-  if (pivots.size() + 1 != n) return Found();
-  std::vector<bool> pivot_column(n, false);
-  for (const ScriptValue& p : pivots) pivot_column[static_cast<std::size_t>(p.as_int())] = true;
-  const auto free = static_cast<std::size_t>(std::find(pivot_column.begin(), pivot_column.end(), false) - pivot_column.begin());
-  MpVector z(n);
-  mpfr_set_ui(z[free], 1, MPFR_RNDN);
-  for (std::size_t r = 0; r < pivots.size(); ++r) {
-    const auto entry = ov::value_to_rational((*sequence_items(rows[r]))[free]);
-    if (!entry) return Found();
-    const auto column = static_cast<std::size_t>(pivots[r].as_int());
-    mpfr_set_q(z[column], entry->get_mpq_t(), MPFR_RNDN);
-    mpfr_neg(z[column], z[column], MPFR_RNDN);
-  }
-  return unit_doubles(z);
-}
-
-// The entries of z as integers over one power of two (whose exponent only scales the
-// direction, and is dropped); entries far below the largest become 0.
-void to_integers(const MpVector& z, std::vector<ExactInt>& x) {
-  const std::size_t n = z.size();
-  long top = std::numeric_limits<long>::min();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!mpfr_zero_p(z[i])) top = std::max(top, static_cast<long>(mpfr_get_exp(z[i])));
-  }
-  std::vector<long> exponents(n, 0);
-  long low = std::numeric_limits<long>::max();
-  x.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (mpfr_zero_p(z[i]) || mpfr_get_exp(z[i]) < top - kDroppedBinades) {
-      x[i] = 0;
-      continue;
-    }
-    exponents[i] = mpfr_get_z_2exp(x[i].get_mpz_t(), z[i]);
-    low = std::min(low, exponents[i]);
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (sgn(x[i]) != 0) mpz_mul_2exp(x[i].get_mpz_t(), x[i].get_mpz_t(), static_cast<unsigned long>(exponents[i] - low));
-  }
-}
-
-// z divided by its entry of largest magnitude (the first of equals), so that iterates
-// that differ by a factor compare equal; false when z is 0.
-bool divide_by_largest(MpVector& z) {
-  std::size_t largest = 0;
-  for (std::size_t i = 1; i < z.size(); ++i) {
-    if (mpfr_cmpabs(z[i], z[largest]) > 0) largest = i;
-  }
-  if (mpfr_zero_p(z[largest])) return false;
-  mpfr_t pivot;
-  mpfr_init2(pivot, kIterateBits);
-  mpfr_set(pivot, z[largest], MPFR_RNDN);
-  for (std::size_t i = 0; i < z.size(); ++i) mpfr_div(z[i], z[i], pivot, MPFR_RNDN);
-  mpfr_clear(pivot);
-  return true;
-}
-
-// Whether every entry of z lies within 2^-kSettledBits of itself of the same entry of
-// the previous iterate, or both lie below 2^-kNegligibleBinades (the largest being 1).
-bool settled(const MpVector& z, const MpVector& previous) {
-  mpfr_t d;
-  mpfr_init2(d, kIterateBits);
-  bool all = true;
-  for (std::size_t i = 0; i < z.size() && all; ++i) {
-    const bool negligible = (mpfr_zero_p(z[i]) || mpfr_get_exp(z[i]) < -kNegligibleBinades) &&
-                            (mpfr_zero_p(previous[i]) || mpfr_get_exp(previous[i]) < -kNegligibleBinades);
-    if (negligible) continue;
-    mpfr_sub(d, z[i], previous[i], MPFR_RNDN);
-    all = !mpfr_zero_p(z[i]) && (mpfr_zero_p(d) || mpfr_get_exp(d) < mpfr_get_exp(z[i]) - kSettledBits);
-  }
-  mpfr_clear(d);
-  return all;
+  return Found();
 }
 
 }  // namespace
 
 ScriptResultOf<Found> exact_eigenvector(const ScaledMatrix& E, double sigma, std::span<const double> start) {
   const std::size_t n = E.rows;
-  if (n == 0 || E.cols != n || start.size() != n || !std::isfinite(sigma)) return Found();
-  const ScriptValue K = shifted_rows(E, Rational(sigma));
-  auto inverted = invert_exact_matrix_scaled(K);
-  if (!inverted.ok()) {
-    // Singular: sigma is the eigenvalue itself, and its eigenvector is exact.
-    if (inverted.error().kind() != ov::ErrorKind::Value) return std::move(inverted).error();
-    return null_vector(K, n);
+  if (n == 0 || E.cols != n || !std::isfinite(sigma)) return Found();
+  // Every nonzero number is a 1 x 1 matrix's eigenvector; no shift is needed to find one.
+  if (n == 1) return Found(std::vector<double>{1.0});
+  // The last answer on this thread, found or not.
+  struct Kept {
+    ScaledMatrix E;
+    double sigma = 0.0;
+    bool valid = false, found = false;
+    std::vector<double> vector;
+  };
+  thread_local Kept kept;
+  if (!(kept.valid && kept.sigma == sigma && kept.E.rows == n && kept.E.den == E.den && kept.E.nums == E.nums)) {
+    const Found found = OV_TRY(compute_eigenvector(E, sigma, start));
+    kept.E = E;
+    kept.sigma = sigma;
+    kept.valid = true;
+    kept.found = found.has_value();
+    kept.vector = found ? *found : std::vector<double>();
   }
-  const ScaledMatrix& inverse = inverted.value();
-  MpVector z(n), previous(n);
-  for (std::size_t i = 0; i < n; ++i) mpfr_set_d(z[i], start[i], MPFR_RNDN);
-  if (!divide_by_largest(z)) return Found();
-  std::vector<ExactInt> x, y(n);
-  for (int step = 0; step < kMostSteps; ++step) {
-    OV_TRY(charge_steps(2 * n * n));
-    to_integers(z, x);
-    for (std::size_t i = 0; i < n; ++i) {
-      y[i] = 0;
-      for (std::size_t j = 0; j < n; ++j) mpz_addmul(y[i].get_mpz_t(), inverse.at(i, j).get_mpz_t(), x[j].get_mpz_t());
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      mpfr_set(previous[i], z[i], MPFR_RNDN);
-      mpfr_set_z(z[i], y[i].get_mpz_t(), MPFR_RNDN);
-    }
-    if (!divide_by_largest(z)) return Found();
-    if (step > 0 && settled(z, previous)) return unit_doubles(z);
-  }
-  return Found();
+  if (!kept.found) return Found();
+  return Found(kept.vector);
 }
 
 }  // namespace la

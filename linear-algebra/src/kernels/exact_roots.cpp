@@ -23,6 +23,7 @@
 #include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
 #include "la/wide_double.hpp"
+#include "ov/math.hpp"
 
 namespace la {
 
@@ -324,11 +325,11 @@ struct Disc {
 // A little more than rounding can take off a distance or a radius formed in doubles.
 double widened(double x) { return x * (1.0 + 0x1p-40); }
 
-double distance(Complex a, Complex b) { return std::hypot(a.re - b.re, a.im - b.im); }
+double distance(Complex a, Complex b) { return ov::complex_abs(a.re - b.re, a.im - b.im); }
 
 // How far a complex value may lie from its root: 2^-bits of its own modulus, and the
 // grants of its two parts, each rounded once.
-double own_radius(Complex z, int bits) { return std::ldexp(std::hypot(z.re, z.im), -bits) + kTwoRoundingsGrant; }
+double own_radius(Complex z, int bits) { return std::ldexp(ov::complex_abs(z), -bits) + kTwoRoundingsGrant; }
 
 // The discs of the values (upper half plane), overlapping ones merged until none meet.
 std::vector<Disc> merged_discs(std::span<const Complex> values, int bits) {

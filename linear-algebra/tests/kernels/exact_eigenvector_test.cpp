@@ -1,5 +1,6 @@
-// The eigenvector of a simple eigenvalue of an exact matrix by inverse iteration with
-// its exact inverse: every entry rounded once, however small beside the largest.
+// The eigenvector of a simple eigenvalue of an exact matrix by inverse iteration on its
+// exact entries at rising precision: every entry rounded once, however small beside the
+// largest.
 #include "la/exact_eigenvector.hpp"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,39 @@ TEST(ExactEigenvector, EveryEntryAtItsOwnSize) {
       {"an exact eigenvalue: the null vector", {{2, 1}, {1, 2}}, 3, {1, 0.9}, {r2, r2}},
       {"an eigenvector with an exact 0", {{2, 0, 1}, {0, 5, 0}, {1, 0, 2}}, 1, {0.7, 1e-3, -0.7}, {r2, 0, -r2}},
       {"an irrational eigenvalue, rounded", {{2, 1}, {1, 3}}, golden, {0.5, 0.9}, {0.52573111211913359, 0.85065080835203993}},
-      // [[4, 1], [2, 3]] graded by (1, 1e150): 5 with (1e-150, 1), from an iterate whose
-      // small entry is lost.
-      {"a graded matrix's small entry", {{4, 1e-150}, {2e150, 3}}, 5, {0, 1}, {1e-150, 1}},
+      // [[4, 1], [2, 3]] graded by (1, 1e150): 5 with (1e-150, 1), with no start.
+      {"a graded matrix's small entry", {{4, 1e-150}, {2e150, 3}}, 5, {}, {1e-150, 1}},
       // Eigenvalues 0.125, -12 and -2.5 twice: -12 has (1, 0, 9e-27, -3e-18) exactly.
       {"a graded 4 x 4 with an exact 0",
+       {{24.375, 5.5375e79, 2.425e28, 8.4875e19},
+        {0, -2.5, 0, 0},
+        {2.1825e-25, 4.7475e53, 200, 7.0875e-07},
+        {-7.275e-17, -1.5825e62, -6.75e10, -238.75}},
+       -12,
+       {1, 1, 1, 1},
+       {1, 0, 9e-27, -3e-18}},
+  };
+  for (const Case& c : cases) {
+    const auto v = exact_eigenvector(exact_of(c.A), c.sigma, c.start);
+    ASSERT_TRUE(v.ok()) << c.what;
+    ASSERT_TRUE(v.value().has_value()) << c.what;
+    const std::vector<double> got = signed_as(*v.value(), c.expected);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.what;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.expected[i]) << c.what << " #" << i;
+  }
+}
+
+// A start from doubles that the first step hardly moves is right beside its length; the
+// vector then comes from that step, right there too, though not in its far smaller entries.
+TEST(ExactEigenvector, AStartRightBesideItsLength) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> A;
+    double sigma;
+    std::vector<double> start, expected;
+  } cases[] = {
+      {"a small entry lost", {{4, 1e-150}, {2e150, 3}}, 5, {0, 1}, {1e-150, 1}},
+      {"a graded 4 x 4",
        {{24.375, 5.5375e79, 2.425e28, 8.4875e19},
         {0, -2.5, 0, 0},
         {2.1825e-25, 4.7475e53, 200, 7.0875e-07},
@@ -62,9 +91,34 @@ TEST(ExactEigenvector, EveryEntryAtItsOwnSize) {
     ASSERT_TRUE(v.ok()) << c.what;
     ASSERT_TRUE(v.value().has_value()) << c.what;
     const std::vector<double> got = signed_as(*v.value(), c.expected);
-    ASSERT_EQ(got.size(), c.expected.size()) << c.what;
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.expected[i]) << c.what << " #" << i;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_LE(std::fabs(got[i] - c.expected[i]), 0x1p-40) << c.what << " #" << i;
   }
+}
+
+TEST(ExactEigenvector, NoEntryIsNegativeZero) {
+  const auto v = exact_eigenvector(exact_of({{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}), 2, std::vector<double>{0.5, 0.5, 0.5});
+  ASSERT_TRUE(v.ok());
+  ASSERT_TRUE(v.value().has_value());
+  const std::vector<double>& got = *v.value();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(std::fabs(got[1]), 1.0);
+  for (std::size_t i : {0, 2}) {
+    EXPECT_EQ(got[i], 0.0) << i;
+    EXPECT_FALSE(std::signbit(got[i])) << i;
+  }
+}
+
+// A shift far from every eigenvalue moves the start too little for any step to notice:
+// the iterate stops changing without solving the eigen-equation, and is no eigenvector.
+TEST(ExactEigenvector, NothingFromAShiftFarFromTheSpectrum) {
+  std::vector<std::vector<double>> A(10, std::vector<double>(10));
+  for (int i = 0; i < 10; ++i) {
+    for (int j = 0; j < 10; ++j) A[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = ((i * 7 + j * 13 + i * j) % 19) - 9;
+  }
+  const std::vector<double> start(10, 1.0);
+  const auto v = exact_eigenvector(exact_of(A), 1e300, start);
+  ASSERT_TRUE(v.ok());
+  EXPECT_FALSE(v.value().has_value());
 }
 
 TEST(ExactEigenvector, NothingWhereTheEigenvectorsSpanMoreThanALine) {

@@ -19,14 +19,10 @@ ScriptResult parse_square_matrix_input(const ScriptValue& A) {
   return parse_matrix_input(A, "A", true, std::nullopt, std::nullopt, limit);
 }
 
-ScriptResultOf<ScaledSquareMatrix> balanced_kernel_matrix(const ScriptValue& A) {
-  ScaledSquareMatrix read = OV_TRY(read_kernel_matrix(A));
+ScriptResultOf<ScaledSquareMatrix> balanced_kernel_matrix(const EigenInput& in) {
+  ScaledSquareMatrix read = in.kernel;
   OV_TRY(balance_matrix(read.M));
   return read;
-}
-
-ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A) {
-  return at_measuring_size(OV_TRY(read_kernel_matrix(A)));
 }
 
 ScriptResultOf<EigenInput> read_eigen_input(const ScriptValue& A) {

@@ -16,17 +16,11 @@ using ov::ScriptValue;
 // "A" as a square matrix of at most MAX_DIMENSION rows and columns.
 ScriptResult parse_square_matrix_input(const ScriptValue& A);
 
-// "A" as read_kernel_matrix reads it, then balanced (balance_matrix): the matrix the
-// general spectrum is computed for, and judged at.
-ov::ScriptResultOf<ScaledSquareMatrix> balanced_kernel_matrix(const ScriptValue& A);
-
-// "A" at the size a check measures A v - lambda v at: read as read_kernel_matrix reads
-// it, then divided by the power of two that brings its largest entry into [1, 2) when it
-// was read from its decimals or that entry lies outside the measuring range
-// (kMeasuringRangeExponent), where the products of A with a unit vector could underflow
-// or overflow; otherwise as it is (exponent 0).
-ov::ScriptResultOf<ScaledSquareMatrix> measuring_matrix(const ScriptValue& A);
-// The same for a matrix already read (A = 2^exponent M), M balanced or not.
+// "A" read (A = 2^exponent M, M balanced or not) at the size a check measures
+// A v - lambda v at: divided by the power of two that brings its largest entry into
+// [1, 2) when it was read from its decimals or that entry lies outside the measuring
+// range (kMeasuringRangeExponent), where the products of A with a unit vector could
+// underflow or overflow; otherwise as it is (exponent 0).
 ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read);
 
 // A validated "A" read once for an answer, in every form it is computed with: its doubles,
@@ -39,6 +33,9 @@ struct EigenInput {
   ScaledMatrix exact;
 };
 ov::ScriptResultOf<EigenInput> read_eigen_input(const ScriptValue& A);
+// The kernels' matrix of the input, balanced (balance_matrix): the matrix the general
+// spectrum is computed for.
+ov::ScriptResultOf<ScaledSquareMatrix> balanced_kernel_matrix(const EigenInput& in);
 // The entries as the exact paths read them, each rounded once to a wide double
 // (wide_of_decimal): the decimals of "A" (decimal_matrix).
 WideMatrix decimals_of(const EigenInput& in);

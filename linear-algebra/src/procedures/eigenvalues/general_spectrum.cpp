@@ -36,6 +36,9 @@ using ov::ValueVec;
 
 namespace {
 
+const char* const kSpectrumUnresolved =
+    "the complex eigenvalues of A lie too close together to be told apart at their own sizes";
+
 // The largest modulus of the values, the first of equals; a NaN held stays.
 ScriptResultOf<double> largest_modulus(const ValueVec& values) {
   double best = 0.0;
@@ -52,15 +55,14 @@ ScriptResultOf<double> largest_modulus(const ValueVec& values) {
 }
 
 // The canonical List of the spectrum where each value is right at its own size, and
-// otherwise the spectrum at its own size (spectrum_at_own_scale) in the order the check
-// expects for the balanced matrix `read`; the QR spectrum as it is where no list right
-// at its own size can be had, for it is right beside |B|.
-ScriptResult right_at_own_scale(const std::vector<ov::Rational>& p, std::span<const SpectrumValue> spectrum,
-                                const ScaledSquareMatrix& read) {
+// otherwise the spectrum at its own size (spectrum_at_own_scale) in canonical order;
+// refused where no list right at its own size can be had, for beside |B| the QR values
+// can show a complex pair as two real values.
+ScriptResult right_at_own_scale(const std::vector<ov::Rational>& p, std::span<const SpectrumValue> spectrum) {
   const auto values = OV_TRY(spectrum_at_own_scale(p, spectrum));
-  if (!values) return spectrum_value(spectrum);
+  if (!values) return refuse(kSpectrumUnresolved);
   for (const SpectrumValue& v : *values) {
-    if (!std::isfinite(v.re)) return refuse(kResultTooLarge);
+    if (!std::isfinite(v.re) || !std::isfinite(v.im)) return refuse(kResultTooLarge);
   }
   if (values->size() == spectrum.size() && std::equal(values->begin(), values->end(), spectrum.begin(),
                                                       [](const SpectrumValue& a, const SpectrumValue& b) {
@@ -68,50 +70,37 @@ ScriptResult right_at_own_scale(const std::vector<ov::Rational>& p, std::span<co
                                                       })) {
     return spectrum_value(spectrum);
   }
-  return canonical_eigenvalue_order(spectrum_value(*values), read);
+  return spectrum_value(proved_eigenvalue_order(std::move(*values)));
 }
 
 }  // namespace
 
 ScriptResult general_eigenvalues_body(ScriptValue A) {
-  A = OV_TRY(parse_square_matrix_input(A));
-  const ScaledSquareMatrix read = OV_TRY(balanced_kernel_matrix(A));
-  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(A));
+  const EigenInput in = OV_TRY(read_eigen_input(OV_TRY(parse_square_matrix_input(A))));
+  const ScaledSquareMatrix read = OV_TRY(balanced_kernel_matrix(in));
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
   std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(p, read.M, read.exponent));
   if (read.exponent != 0) spectrum = OV_TRY(scale_spectrum_back(std::move(spectrum), read.exponent, frobenius_norm(read.M)));
-  // An eigenvalue, or the modulus of one, past the largest double.
-  for (const SpectrumValue& v : spectrum) {
-    if (!std::isfinite(v.re) || !std::isfinite(v.im) || !std::isfinite(ov::complex_abs(v.re, v.im))) {
-      return refuse(kResultTooLarge);
-    }
-  }
-  const ScriptValue eigenvalues = OV_TRY(right_at_own_scale(p, spectrum, read));
+  const ScriptValue eigenvalues = OV_TRY(right_at_own_scale(p, spectrum));
   const double radius = OV_TRY(largest_modulus(*OV_TRY(items(eigenvalues))));
+  if (!std::isfinite(radius)) return refuse(kResultTooLarge);
   return result_dict({{"eigenvalues", eigenvalues}, {"spectral_radius", flt(radius)}});
 }
 
 ScriptResult check_general_eigenvalues(const ScriptValue& inputs, const ScriptValue& outputs) {
-  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const EigenInput in = OV_TRY(read_eigen_input(OV_TRY(dict_get(inputs, "A"))));
   const ScriptValue lambda = OV_TRY(dict_get(outputs, "eigenvalues"));
   const ValueVec& values = *OV_TRY(items(lambda));
-  if (static_cast<std::int64_t>(values.size()) != OV_TRY(length(A))) return read_failure_residual();
+  if (values.size() != in.doubles.rows) return read_failure_residual();
   // The reported list must already be canonical: ordering it again changes nothing,
-  // value for value. A list that cannot be paired is wrong, not an error of the check.
-  // Real and complex values are told apart at the balanced size, as the body told them.
-  ScriptResult canonical = [&]() -> ScriptResult {
-    return canonical_eigenvalue_order(lambda, OV_TRY(balanced_kernel_matrix(A)));
-  }();
-  if (!canonical.ok()) {
-    if (canonical.error().kind() == ov::ErrorKind::Value) return read_failure_residual();
-    return std::move(canonical).error();
-  }
-  const ValueVec& ordered = *OV_TRY(items(canonical.value()));
-  for (std::size_t i = 0; i < ordered.size() && i < values.size(); ++i) {
-    const auto x = ov::value_to_complex(ordered[i]);
+  // value for value. Every value is proved real or complex at its own size below, so it
+  // is ordered as it is classed.
+  const std::vector<SpectrumValue> ordered = OV_TRY(proved_eigenvalue_order(lambda));
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
     const auto y = ov::value_to_complex(values[i]);
-    if (!x || !y || !(x->re == y->re && x->im == y->im)) return read_failure_residual();
+    if (!y || !(ordered[i].re == y->re && ordered[i].im == y->im)) return read_failure_residual();
   }
-  const ScriptValue r1 = OV_TRY(check_eigenvalues(A, lambda));
+  const ScriptValue r1 = OV_TRY(check_eigenvalues(in, lambda));
   const double radius = OV_TRY(largest_modulus(values));
   const ScriptValue r2 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(outputs, "spectral_radius")), flt(radius)));
   return max_of({r1, r2});

@@ -51,22 +51,42 @@ using ov::ValueVec;
 
 namespace {
 
-const char* const kEigenvectorUnresolved =
-    "double precision cannot determine the eigenvector: A is graded so unevenly that its entries rest on digits lost "
-    "to rounding";
-const char* const kEigenvectorAtOwnScaleUnresolved =
-    "double precision cannot determine the eigenvector at the sizes of the entries of A";
+// Within this much of its length in every entry, the iterate of the doubles is shown:
+// far inside the accepted error, and closer than any method in doubles comes to a wrong
+// vector by chance.
+constexpr double kAgreementTolerance = 0x1p-40;
 
-// The eigenvector of lambda (an eigenvalue right at its own size) at the sizes of its
-// own entries, from the iterate v of the doubles, whose small entries the products with
-// the large entries of A round away: inverse iteration on the exact decimals of A with
-// the shift lambda (exact_eigenvector), under the sign convention; v as it is where that
-// does not settle.
-ScriptResultOf<std::vector<double>> eigenvector_at_own_scale(const EigenInput& in, double lambda, std::vector<double> v) {
+const char* const kEigenvectorUnresolved =
+    "the eigenvector is so sensitive to the digits of A that no precision up to 8192 bits settles it";
+const char* const kSpectrumUnresolved =
+    "the eigenvalues of A lie too close together to be told apart at their own sizes";
+
+// The largest difference between the entries of the unit vectors v and w, w taken with
+// the sign that brings it nearest v: how far v lies from w relative to its length.
+double entrywise_distance(std::span<const double> v, std::span<const double> w) {
+  double same = 0.0, opposite = 0.0;
+  for (std::size_t i = 0; i < v.size() && i < w.size(); ++i) {
+    same = std::max(same, std::fabs(v[i] - w[i]));
+    opposite = std::max(opposite, std::fabs(v[i] + w[i]));
+  }
+  return std::min(same, opposite);
+}
+
+// The eigenvector shown for lambda (proved right at its own size): the one computed on
+// the exact entries of A at a precision whose rounding is right (exact_eigenvector),
+// under the sign convention, or the iterate v of the doubles where it agrees with that
+// one within 2^-40 in every entry (relative to its length). The refusal where the exact
+// entries settle no eigenvector.
+ScriptResultOf<std::vector<double>> shown_eigenvector(const EigenInput& in, double lambda, std::vector<double> v) {
   const std::optional<std::vector<double>> exact = OV_TRY(exact_eigenvector(in.exact, lambda, v));
-  if (!exact) return v;
+  if (!exact) return ScriptError::value(kEigenvectorUnresolved);
+  if (v.size() == exact->size() && entrywise_distance(v, *exact) <= kAgreementTolerance) {
+    for (double& e : v) e += 0.0;  // no -0.0
+    return v;
+  }
   std::vector<double> unit = *exact;
   apply_sign_convention(unit, kSignTolerance);
+  for (double& e : unit) e += 0.0;
   return unit;
 }
 
@@ -74,22 +94,6 @@ ScriptResultOf<std::vector<double>> eigenvector_at_own_scale(const EigenInput& i
 // the subnormal numbers, which rounding into that range may take.
 bool within_own_scale(double x, double t) {
   return std::fabs(x - t) <= std::ldexp(std::fabs(t), -kOwnScaleBits) + kSubnormalGrantAsDouble;
-}
-
-// Whether the extreme eigenvalue of A lies apart from the runner-up by more than
-// kGapTolerance of |A|_F: then a residual relative to |A| bounds the eigenvector's error
-// as for any matrix, and otherwise only one at the sizes of A's entries does.
-bool apart_beside_norm(const EigenInput& in, const SingleExtreme& extreme) {
-  const ScaledSquareMatrix measured = at_measuring_size(in.kernel);
-  const double gap = std::ldexp(std::fabs(std::fabs(extreme.value) - extreme.runner_up), -measured.exponent);
-  return kGapTolerance * frobenius_norm(measured.M) < gap;
-}
-
-// The plain residual of the eigenpair of A itself, at its measuring size.
-double plain_eigen_residual(const EigenInput& in, double lambda, std::span<const double> v) {
-  const ScaledSquareMatrix measured = at_measuring_size(in.kernel);
-  const double rounding = std::ldexp(subnormal_rounding({lambda, 0.0}), -measured.exponent);
-  return plain_eigen_residual(measured.M, std::ldexp(lambda, -measured.exponent), rounding, v);
 }
 
 // The matrix the iterations work on: A = 2^exponent D M D^-1, M the balanced A (as
@@ -130,11 +134,23 @@ ScriptResultOf<std::optional<OwnScaleSpectrum>> own_scale_spectrum(const std::ve
 // The outputs of an iteration on the working matrix of A. A refusal for want of a single
 // extreme eigenvalue states it as a fact where the exact matrix is proved to lack one.
 // The eigenvalue shown is right at its own size: the spectrum's own value (`own`) where
-// the iteration's differs from it by more than that.
+// the iteration's differs from it by more than that; where the iteration in doubles
+// fails but the spectrum at its own size singles the eigenvalue out, it is that value.
+// The eigenvector is right in every entry (shown_eigenvector).
 ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Rational>& p,
                               ScriptResultOf<ExtremeEigenpair> found, const WorkingMatrix& W, ExtremeMode mode,
                               std::optional<ExtremeMagnitudes>& refused, const OwnScaleSpectrum* own) {
+  std::optional<SingleExtreme> extreme;
+  if (own) extreme = single_extreme(own->values, mode);
+  const std::size_t n = in.doubles.rows;
   if (!found.ok()) {
+    if (extreme && found.error().kind() == ov::ErrorKind::Value) {
+      // Double precision cannot reach the eigenpair that the exact entries single out.
+      if (!std::isfinite(extreme->value)) return refuse(kResultTooLarge);
+      OV_TRY(charge_steps(4 * n * n));
+      const std::vector<double> eigenvector = OV_TRY(shown_eigenvector(in, extreme->value, {}));
+      return result_dict({{"eigenvalue", flt(extreme->value)}, {"eigenvector", ov::value_new_float_list(eigenvector)}});
+    }
     if (refused) {
       refused->exponent = W.scaled.exponent;
       if (OV_TRY(lacks_single_extreme_real_eigenvalue(p, mode == ExtremeMode::Largest, *refused))) {
@@ -143,59 +159,34 @@ ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Ration
     }
     return std::move(found).error();
   }
+  // Every eigenvalue shown is proved at its own size.
+  if (!own) return refuse(kSpectrumUnresolved);
   const ExtremeEigenpair& pair = found.value();
   double eigenvalue = std::ldexp(pair.eigenvalue, W.scaled.exponent);
-  std::optional<SingleExtreme> extreme;
-  if (own) extreme = single_extreme(own->values, mode);
-  if (extreme && !within_own_scale(eigenvalue, extreme->value)) eigenvalue = extreme->value;
+  const SpectrumValue& nearest = own->values[extreme_value(own->values, mode).index];
+  if (extreme) {
+    if (!within_own_scale(eigenvalue, extreme->value)) eigenvalue = extreme->value;
+  } else if (!nearest.complex && !within_own_scale(eigenvalue, nearest.re)) {
+    eigenvalue = nearest.re;
+  }
   if (!std::isfinite(eigenvalue)) return refuse(kResultTooLarge);
   std::vector<double> eigenvector = pair.eigenvector;
-  const std::size_t n = eigenvector.size();
   if (!W.balance.identity()) {
     OV_TRY(charge_steps(2 * n * n + 16 * n));
     eigenvector = eigenvector_of_graded(eigenvector, W.balance);
   }
-  if (pair.at_own_scale) {
-    // Singled out only at its own size: the eigenvector is taken to the sizes of its own
-    // entries, and must solve A v = lambda v at the size of every row's own terms.
-    OV_TRY(charge_steps(4 * n * n));
-    eigenvector = OV_TRY(eigenvector_at_own_scale(in, eigenvalue, std::move(eigenvector)));
-    if (!(entrywise_eigen_residual(decimals_of(in), eigenvalue, eigenvector) <= kShownVectorTolerance)) {
-      return refuse(kEigenvectorAtOwnScaleUnresolved);
-    }
-  } else if (!W.balance.identity()) {
-    // The check measures the eigenvector in both frames; one that A's grading leaves
-    // undetermined in its own is refused rather than shown. The balanced frame's measure
-    // bounds how far its entries can move, and overstates it where the grading is
-    // steep; an eigenvalue apart from the rest beside |A| is then judged as in any
-    // matrix, by the residual in A's own frame.
-    const double lambda = std::ldexp(eigenvalue, -W.scaled.exponent);
-    auto determined = [&](const std::vector<double>& v) {
-      if (graded_eigen_residual(W.scaled.M, lambda, 0.0, W.balance.rounding, v, W.balance) <= kShownVectorTolerance) {
-        return true;
-      }
-      return extreme && apart_beside_norm(in, *extreme) && plain_eigen_residual(in, eigenvalue, v) <= kShownVectorTolerance;
-    };
-    if (!determined(eigenvector)) {
-      // Where the iterate of the doubles is not determined so, the eigenvector at the
-      // sizes of its own entries may be: one that solves A v = lambda v at the size of
-      // every row's own terms holds in every frame as far as the entries of A allow.
-      if (!extreme) return refuse(kEigenvectorUnresolved);
-      eigenvector = OV_TRY(eigenvector_at_own_scale(in, extreme->value, std::move(eigenvector)));
-      OV_TRY(charge_steps(4 * n * n));
-      if (!determined(eigenvector) && !(entrywise_eigen_residual(decimals_of(in), eigenvalue, eigenvector) <= kShownVectorTolerance)) {
-        return refuse(kEigenvectorUnresolved);
-      }
-    }
-  }
+  OV_TRY(charge_steps(4 * n * n));
+  eigenvector = OV_TRY(shown_eigenvector(in, eigenvalue, std::move(eigenvector)));
   return result_dict({{"eigenvalue", flt(eigenvalue)}, {"eigenvector", ov::value_new_float_list(eigenvector)}});
 }
 
-// The shared check of both iterations: the form of the eigenvector, the eigen-equation
-// of v measured in the frame of the balanced B = D^-1 A D, in which the eigenvalues are
-// determined (graded_eigen_residual), and |lambda| against the extreme modulus of the QR
-// spectrum of B, relative to |B|_F. For a balanced A (D = I) the first is
-// |A v - lambda v| / |A|_F.
+// The shared check of both iterations: the form of the eigenvector; the eigenvector
+// entry by entry, relative to its length, against the one the exact entries of A give
+// (exact_eigenvector), or where they give none, its eigen-equation measured in the frame
+// of the balanced B = D^-1 A D, in which the eigenvalues are determined
+// (graded_eigen_residual; |A v - lambda v| / |A|_F for a balanced A); the eigenvalue
+// against the extreme one of the spectrum at its own size; and |lambda| against the
+// extreme modulus of the QR spectrum of B, relative to |B|_F.
 ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValue& outputs, ExtremeMode mode) {
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue lambda_value = OV_TRY(dict_get(outputs, "eigenvalue"));
@@ -222,39 +213,24 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   const double lambda = std::ldexp(reported, -measured.exponent);
   const double rounding = std::ldexp(subnormal_rounding({reported, 0.0}), -measured.exponent);
   const double s = frobenius_norm(M);
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
+  const std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(p, M, measured.exponent));
+  if (spectrum.empty()) return read_failure_residual();
+  // The eigenvalue right at its own size: the extreme one of the spectrum at its own size.
+  if (const auto own = OV_TRY(own_scale_spectrum(p, spectrum, measured.exponent))) {
+    if (const std::optional<SingleExtreme> extreme = single_extreme(own->values, mode)) {
+      if (!within_own_scale(reported, extreme->value)) return read_failure_residual();
+    }
+  }
   double res;
-  if (balance.identity()) {
+  OV_TRY(charge_steps(4 * M.rows * M.rows));
+  if (const auto exact = OV_TRY(exact_eigenvector(in.exact, reported, x))) {
+    res = entrywise_distance(x, *exact);
+  } else if (balance.identity()) {
     res = plain_eigen_residual(M, lambda, rounding, x);
   } else {
     OV_TRY(charge_steps(2 * M.rows * M.rows + 8 * M.rows));
     res = graded_eigen_residual(M, lambda, rounding, matrix_rounding, x, balance);
-  }
-  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
-  const std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(p, M, measured.exponent));
-  if (spectrum.empty()) return read_failure_residual();
-  // The eigenvalue right at its own size: the extreme one of the spectrum at its own
-  // size. Where that one lies apart from the next only relative to their sizes, the
-  // eigenvector is measured at the sizes of A's entries; where the balanced frame's
-  // measure overstates, as the body allows, by the residual in A's own frame.
-  if (const auto own = OV_TRY(own_scale_spectrum(p, spectrum, measured.exponent))) {
-    if (const std::optional<SingleExtreme> extreme = single_extreme(own->values, mode)) {
-      if (!within_own_scale(reported, extreme->value)) return read_failure_residual();
-      // Measured as the body iterated: at the sizes of A's entries where the spectrum of
-      // the balanced matrix cannot single the eigenvalue out beside its norm.
-      // A vector the balanced frame's measure does not accept may still solve the
-      // eigen-equation at the sizes of A's own entries, which holds in every frame; an
-      // eigenvalue apart beside |A| is judged as in any matrix too.
-      auto entrywise = [&]() -> ScriptResultOf<double> {
-        OV_TRY(charge_steps(4 * M.rows * M.rows));
-        return entrywise_eigen_residual(decimals_of(in), reported, x);
-      };
-      if (!singled_out_beside_norm(spectrum, mode, s)) {
-        res = OV_TRY(entrywise());
-      } else if (!balance.identity() && !(res <= kShownVectorTolerance)) {
-        if (apart_beside_norm(in, *extreme)) res = std::min(res, plain_eigen_residual(in, reported, x));
-        if (!(res <= kShownVectorTolerance)) res = std::min(res, OV_TRY(entrywise()));
-      }
-    }
   }
   double t = magnitude(spectrum[0]);
   for (const SpectrumValue& mu : spectrum) {
@@ -298,10 +274,10 @@ ov::NativeOutcome power_iteration_build_result(ScriptResult body, const ov::Coer
 // ---- Inverse iteration --------------------------------------------------------------------------
 
 ScriptResult inverse_iteration_body(ScriptValue A) {
-  A = OV_TRY(parse_square_matrix_input(A));
-  const ScriptValue det = OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(A))));
-  if (ov::value_eq(det, integer(0))) return refuse("A is singular: its smallest eigenvalue is 0 and A cannot be inverted");
-  const EigenInput in = OV_TRY(read_eigen_input(A));
+  const EigenInput in = OV_TRY(read_eigen_input(OV_TRY(parse_square_matrix_input(A))));
+  // det A is (-1)^n times the characteristic polynomial's constant term, exactly.
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
+  if (sgn(p.back()) == 0) return refuse("A is singular: its smallest eigenvalue is 0 and A cannot be inverted");
   const WorkingMatrix W = OV_TRY(working_matrix(in));
   const LuSolver solver = OV_TRY(LuSolver::factor(W.scaled.M));
   std::vector<double> shrunk;
@@ -315,7 +291,6 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
     return solver.solve(shrunk, y);
   };
   std::optional<ExtremeMagnitudes> refused;
-  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
   const auto own =
       OV_TRY(own_scale_spectrum(p, OV_TRY(reference_spectrum(p, W.scaled.M, W.scaled.exponent)), W.scaled.exponent));
   const OwnScaleSpectrum* spectrum = own ? &*own : nullptr;

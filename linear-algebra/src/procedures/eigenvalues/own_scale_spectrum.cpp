@@ -3,10 +3,13 @@
 #include "procedures/eigenvalues/own_scale_spectrum.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "la/exact_roots.hpp"
 #include "la/exact_traces.hpp"
+#include "la/simultaneous_roots.hpp"
+#include "ov/math.hpp"
 #include "la/float_kernels.hpp"
 
 namespace la {
@@ -15,6 +18,10 @@ using ov::Complex;
 using ov::ScriptResultOf;
 
 namespace {
+
+// The precisions at which every root is sought at once: enough for ordinary roots at the
+// first, then doubled for roots that crowd together or rest on long coefficients.
+constexpr std::array<mpfr_prec_t, 5> kSimultaneousRootBits{128, 256, 512, 1024, 2048};
 
 std::vector<Complex> complex_values(std::span<const SpectrumValue> values) {
   std::vector<Complex> zs;
@@ -61,27 +68,64 @@ ScriptResultOf<std::optional<std::vector<SpectrumValue>>> proved_spectrum(const 
                                                                          std::span<const SpectrumValue> seeds) {
   using Found = std::optional<std::vector<SpectrumValue>>;
   const std::size_t n = seeds.size();
-  std::vector<SpectrumValue> values;
-  for (double r : OV_TRY(real_eigenvalues_of(p))) values.push_back({r, 0.0, false});
-  if (values.size() > n || (n - values.size()) % 2 != 0) return Found();
+  std::vector<SpectrumValue> reals;
+  for (double r : OV_TRY(real_eigenvalues_of(p))) reals.push_back({r, 0.0, false});
+  if (reals.size() > n || (n - reals.size()) % 2 != 0) return Found();
+  const std::size_t pairs = (n - reals.size()) / 2;
+  // Infinite values (past the double range) are never confirmed; they are the caller's
+  // refusal to make.
+  auto proved = [&](std::vector<SpectrumValue> values) -> ScriptResultOf<Found> {
+    const bool beyond = std::any_of(values.begin(), values.end(), [](const SpectrumValue& v) {
+      return !std::isfinite(v.re) || !std::isfinite(v.im);
+    });
+    if (beyond) return Found(std::move(values));
+    if (!OV_TRY(roots_confirmed(p, complex_values(values), kOwnScaleBits))) return Found();
+    return Found(std::move(values));
+  };
+  if (pairs == 0) return proved(std::move(reals));
+
+  // The cheap way first: the seeds' complex values of largest imaginary part, each moved
+  // by Newton steps to the root it stands for.
   std::vector<SpectrumValue> upper;
   for (const SpectrumValue& v : seeds) {
     if (v.complex && v.im > 0.0) upper.push_back(v);
   }
-  const std::size_t pairs = (n - values.size()) / 2;
-  if (upper.size() < pairs) return Found();
-  std::stable_sort(upper.begin(), upper.end(), [](const SpectrumValue& a, const SpectrumValue& b) { return b.im < a.im; });
-  for (std::size_t k = 0; k < pairs; ++k) {
-    const Complex z = OV_TRY(refined_complex_root(p, {upper[k].re, upper[k].im}));
-    values.push_back({z.re, z.im, true});
-    values.push_back({z.re, -z.im, true});
+  if (upper.size() >= pairs) {
+    std::stable_sort(upper.begin(), upper.end(), [](const SpectrumValue& a, const SpectrumValue& b) { return b.im < a.im; });
+    std::vector<SpectrumValue> values = reals;
+    for (std::size_t k = 0; k < pairs; ++k) {
+      const Complex z = OV_TRY(refined_complex_root(p, {upper[k].re, upper[k].im}));
+      values.push_back({z.re, z.im, true});
+      values.push_back({z.re, -z.im, true});
+    }
+    if (auto found = OV_TRY(proved(std::move(values)))) return found;
   }
-  // Infinite values (past the double range) are never confirmed; they are the caller's
-  // refusal to make.
-  const bool beyond = std::any_of(values.begin(), values.end(), [](const SpectrumValue& v) { return !std::isfinite(v.re); });
-  if (beyond) return Found(std::move(values));
-  if (!OV_TRY(roots_confirmed(p, complex_values(values), kOwnScaleBits))) return Found();
-  return Found(std::move(values));
+
+  // Otherwise every root at once, from the seeds and then from the polynomial alone, at
+  // rising precision: the complex ones are those the steps leave farthest from the real
+  // axis relative to their size, as many as the real roots leave room for.
+  const std::vector<Complex> starts = complex_values(seeds);
+  for (const mpfr_prec_t bits : kSimultaneousRootBits) {
+    for (const bool seeded : {true, false}) {
+      if (seeded && bits != kSimultaneousRootBits.front()) continue;
+      const auto roots = OV_TRY(simultaneous_roots(p, seeded ? std::span<const Complex>(starts) : std::span<const Complex>(), bits));
+      if (!roots) continue;
+      std::vector<Complex> off_axis = *roots;
+      std::stable_sort(off_axis.begin(), off_axis.end(), [](const Complex& a, const Complex& b) {
+        return std::fabs(b.im) * ov::complex_abs(a) < std::fabs(a.im) * ov::complex_abs(b);
+      });
+      std::vector<SpectrumValue> values = reals;
+      for (std::size_t k = 0; k < 2 * pairs && k < off_axis.size(); ++k) {
+        const Complex z = off_axis[k];
+        if (!(z.im > 0.0)) continue;
+        values.push_back({z.re, z.im, true});
+        values.push_back({z.re, -z.im, true});
+      }
+      if (values.size() != n) continue;
+      if (auto found = OV_TRY(proved(std::move(values)))) return found;
+    }
+  }
+  return Found();
 }
 
 ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(const std::vector<ov::Rational>& p,

@@ -48,21 +48,19 @@ ov::ScriptResultOf<std::vector<double>> real_eigenvalues_of(const std::vector<ov
 
 // The spectrum proved at its own size from the exact characteristic polynomial p of
 // degree n = seeds.size(): its real roots, each rounded once, and as many conjugate pairs
-// as the other roots make, refined by Newton steps from the complex values of `seeds` of
-// largest imaginary part (a double root of a nonsymmetric matrix often comes out of the
-// QR steps as a pair with a tiny imaginary part, which the real roots make redundant).
-// Nothing where no such list is proved, as when the steps do not reach a complex root.
-// An infinite value stands for one past the double range and is left unproved.
+// as the other roots make: Newton steps from the complex values of `seeds` of largest
+// imaginary part where those reach them (a double root of a nonsymmetric matrix often
+// comes out of the QR steps as a pair with a tiny imaginary part, which the real roots
+// make redundant), and otherwise every root found at once (simultaneous_roots) from the
+// seeds and then from p alone, at rising precision. Nothing where no such list is
+// proved (complex roots that crowd closer than the proof can part). An infinite value
+// stands for one past the double range and is left unproved.
 ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> proved_spectrum(const std::vector<ov::Rational>& p,
                                                                              std::span<const SpectrumValue> seeds);
 
 // The spectrum of A with every value right at its own size: `computed` (eigenvalues of
-// A, in any order) where it already is, and otherwise the real roots of the exact
-// characteristic polynomial, each rounded once, with as many conjugate pairs as the
-// other roots make, moved by Newton steps from complex values of `computed` to the roots
-// they stand for; nothing where that too fails to be proved (complex roots the steps do
-// not reach), and the caller then keeps what its method found. An infinite value stands
-// for one past the double range.
+// A, in any order) where it already is, and otherwise proved_spectrum seeded by it;
+// nothing where that fails too. An infinite value stands for one past the double range.
 // p is the exact characteristic polynomial of A.
 ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> spectrum_at_own_scale(
     const std::vector<ov::Rational>& p, std::span<const SpectrumValue> computed);

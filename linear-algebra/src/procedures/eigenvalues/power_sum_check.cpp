@@ -3,6 +3,7 @@
 // double precision, scaled by the k-th power of |B|_F for the balanced B = D^-1 A D,
 // whatever its size: equal power sums for k = 1 .. n mean equal values with equal
 // multiplicities, whatever their order, and values of 0 for a tiny nonzero matrix fail.
+#include "procedures/eigenvalues/eigen_inputs.hpp"
 #include "procedures/eigenvalues/eigenvector_measures.hpp"
 #include "procedures/eigenvalues/own_scale_spectrum.hpp"
 #include "procedures/eigenvalues/power_sum_check.hpp"
@@ -90,13 +91,19 @@ double power_sum_residual(std::vector<Complex> zs, const std::vector<ov::Rationa
 }  // namespace
 
 ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) {
-  const std::size_t n = ov::container_size(A);
   const ValueVec* rows = sequence_items(A);
   const ValueVec* values = sequence_items(lambda);
   if (!rows || !values) return ScriptError::type("object has no len()");
+  if (values->size() != rows->size()) return read_failure_residual();
+  return check_eigenvalues(OV_TRY(read_eigen_input(A)), lambda);
+}
+
+ScriptResult check_eigenvalues(const EigenInput& in, const ScriptValue& lambda) {
+  const std::size_t n = in.doubles.rows;
+  const ValueVec* values = sequence_items(lambda);
+  if (!values) return ScriptError::type("object has no len()");
   if (values->size() != n) return read_failure_residual();
-  const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
-  const ExactSpectralData& spectral = *OV_TRY(exact_spectral_data(E));
+  const ExactSpectralData& spectral = *OV_TRY(exact_spectral_data(in.exact));
   const std::vector<ov::Rational>& exact = spectral.traces;
   // The differences are measured against |B|_F^k, B = D^-1 A D balanced by powers of two,
   // not against |A|_F^k. B is exactly similar to A, so tr(B^k) = tr(A^k) and every
@@ -106,8 +113,7 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
   // |A|_F bounds them too, but for a graded A it exceeds them by as much as the grading
   // spreads, and then lists wrong in every digit pass. A balanced A (D = I), a symmetric
   // one among them, is measured against |A|_F as it is.
-  DoubleMatrix M = OV_TRY(read_double_matrix(A));
-  if (M.rows != M.cols) return ScriptError::index();
+  DoubleMatrix M = in.doubles;
   OV_TRY(balance_matrix(M));
   const double scale = frobenius_norm(M);
   std::vector<Complex> zs;
@@ -120,15 +126,11 @@ ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda) 
     allowance += subnormal_rounding(*z);
   }
   OV_TRY(charge_steps(n * (n + 4)));
-  if (!OV_TRY(roots_confirmed(spectral.polynomial, zs, kOwnScaleBits))) {
-    // Values not right at their own sizes pass only where no list that is can be had
-    // (complex roots the Newton steps do not reach): they are then judged beside the
-    // norm alone, as the method that found them works.
-    std::vector<SpectrumValue> seeds;
-    seeds.reserve(n);
-    for (const Complex& z : zs) seeds.push_back({z.re, z.im, z.im != 0.0});
-    if (OV_TRY(proved_spectrum(spectral.polynomial, seeds))) return read_failure_residual();
-  }
+  // Beside the norm the power sums cannot see the small eigenvalues of a graded matrix,
+  // nor the imaginary parts of a pair far smaller than |B|: every value must be proved
+  // right at its own size. The bodies find such a list wherever one can be had, and
+  // refuse where it cannot.
+  if (!OV_TRY(roots_confirmed(spectral.polynomial, zs, kOwnScaleBits))) return read_failure_residual();
   if (scale == 0.0) {
     // The zero matrix: every eigenvalue is exactly 0.
     for (const Complex& z : zs) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ov/value.hpp"
+#include "procedures/eigenvalues/eigen_inputs.hpp"
 
 namespace la {
 
@@ -12,9 +13,10 @@ using ov::ScriptValue;
 // (balance_matrix), the traces exact (and divided by |B|_F^k exactly where those powers
 // would leave the double range); FAILURE_RESIDUAL when lambda does not hold one value
 // per row, holds a nonzero value for the zero matrix, or is not proved right at each
-// value's own size (roots_confirmed at 2^-kOwnScaleBits) while a list that is can be
-// had (spectrum_at_own_scale): the power sums are measured against the norm and cannot
-// see the small eigenvalues of a graded matrix.
+// value's own size (roots_confirmed at 2^-kOwnScaleBits): the power sums are measured
+// against the norm and cannot see the small eigenvalues of a graded matrix.
+ScriptResult check_eigenvalues(const EigenInput& in, const ScriptValue& lambda);
+// The same for "A" as given, read once (read_eigen_input) after its length is compared.
 ScriptResult check_eigenvalues(const ScriptValue& A, const ScriptValue& lambda);
 
 }  // namespace la

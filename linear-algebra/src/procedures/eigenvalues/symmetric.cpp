@@ -302,7 +302,8 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue values = OV_TRY(dict_get(outputs, "eigenvalues"));
   const ScriptValue vectors = OV_TRY(dict_get(outputs, "eigenvectors"));
-  const std::int64_t n = OV_TRY(length(A));
+  const EigenInput in = OV_TRY(read_eigen_input(A));
+  const auto n = static_cast<std::int64_t>(in.doubles.rows);
   if (OV_TRY(length(values)) != n) return read_failure_residual();
   const ScriptValue shape = OV_TRY(get_value_shape(vectors));
   if (!ov::value_eq(shape, ov::value_new_tuple({integer(n), integer(n)}))) return read_failure_residual();
@@ -319,7 +320,7 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
   // largest; one that lies closer to a neighbour than 1e-8 of the largest (the
   // eigenvalues of a graded A, each right at its own size) is measured at the size of
   // every row's own terms instead.
-  const ScaledSquareMatrix measured = OV_TRY(measuring_matrix(A));
+  const ScaledSquareMatrix measured = at_measuring_size(in.kernel);
   const DoubleMatrix& M = measured.M;
   const double scale = frobenius_norm(M);
   const ValueVec& lambdas = *OV_TRY(items(values));
@@ -339,7 +340,7 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
     const bool near_below = k > 0 && !(reported - reported_values[k - 1] > close_gap);
     const bool near_above = k + 1 < reported_values.size() && !(reported_values[k + 1] - reported > close_gap);
     if ((near_below || near_above) && v.size() == static_cast<std::size_t>(n)) {
-      if (!decimals) decimals = OV_TRY(decimal_matrix(A, static_cast<std::size_t>(n), static_cast<std::size_t>(n)));
+      if (!decimals) decimals = decimals_of(in);
       OV_TRY(charge_steps(static_cast<std::size_t>(n * n * 4)));
       const double e = entrywise_eigen_residual(*decimals, reported, v);
       if (!(e <= entrywise)) entrywise = e;
@@ -368,7 +369,7 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
       if (orthonormality < e || std::isnan(e)) orthonormality = e;
     }
   }
-  const ScriptValue eigen_error = OV_TRY(check_eigenvalues(A, values));
+  const ScriptValue eigen_error = OV_TRY(check_eigenvalues(in, values));
   return max_of({flt(residual), flt(orthonormality), eigen_error});
 }
 

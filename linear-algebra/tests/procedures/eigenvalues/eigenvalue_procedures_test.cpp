@@ -417,6 +417,42 @@ TEST(EigenvalueProcedures, GradedMatrices) {
   }
 }
 
+// Matrices far from normal, whose entries span many orders of magnitude: a conjugate pair
+// far smaller than |A| is no pair of real values (nor of zeros), and an eigenvector is
+// right in its large entries though a vector with a tiny residual is not (references:
+// the exact characteristic polynomial and exact null vectors).
+TEST(EigenvalueProcedures, FarFromNormal) {
+  struct Case {
+    const char* key;
+    const char* A;
+    std::vector<double> expected;  // complex values as (re, im); an eigenvalue, then its eigenvector
+  } cases[] = {
+      // det A = 3.735e-5: no eigenvalue is 0.
+      {"general_eigenvalues", "[[0, -675e-8, -600e-8], [5e-11, -45e-11, 10e-11], [0, 249e9, 332e9]]",
+       {3.32e11, -2.625e-10, 1.0603352948478136e-8, -2.625e-10, -1.0603352948478136e-8, 3.32e11}},
+      {"general_eigenvalues", "[[124e7, -124e7, -310e7], [-132e18, 132e18, 220e18], [77e1, 99e1, -11e1]]",
+       {1.3200000000124e20, -879.9999999900972, 1348579.2124490063, -879.9999999900972, -1348579.2124490063,
+        1.3200000000124e20}},
+      // Eigenvalues -2, 4 and 5; 5 has (0, -1/5000, 1).
+      {"power_iteration", "[[1.6e1, -3.6e13, -7.2e9], [-6e-12, 2.4e1, 3.8e-3], [6e-8, -1.9e5, -3.3e1]]",
+       {5, 0, -1.9999999600000012e-4, 0.9999999800000006}},
+      // Eigenvalues 1, 3, -7 and 9; 1 has (1e-11, -1e-11, 1, 0).
+      {"inverse_iteration", "[[-5, -2.6e1, -2e-10, 5.2e-22], [8, 9, 0, 8e-23], [1e12, 1.4e12, 5, 4e-12], [6e23, 1e24, 4e12, -3]]",
+       {1, 1e-11, -1e-11, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = ask(c.key, c.A);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
+    const std::vector<double> got = answer_numbers(a);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(a);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_LE(std::fabs(got[i] - c.expected[i]), 1e-12 * std::fabs(c.expected[i]))
+          << c.key << " " << c.A << " #" << i << ": " << answer_outputs(a);
+      EXPECT_FALSE(std::signbit(got[i]) && got[i] == 0) << c.key << " " << c.A << " #" << i << " is -0.0";
+    }
+  }
+}
+
 // Symmetric matrices graded on both sides, A = D S D with S of entries near 1 (positive
 // definite or indefinite) and D spread over 1e+-8, 1e+-50 and 1e+-120: every eigenvalue
 // right at its own size, however far below |A| it lies, in each capability that shows
@@ -729,9 +765,10 @@ TEST(EigenvalueChecks, ExtremeEigenpairs) {
   EXPECT_GE(inverse(5, L({D(r2), D(r2)})), 3 / std::sqrt(30.0) - 1e-15);  // not the smallest
 }
 
-// The iterations' checks measure the eigen-equation of a graded A in its balanced frame,
-// where every entry of the eigenvector counts at its own scale, and the eigenvalue
-// against the spectrum of the balanced matrix.
+// The iterations' checks hold the eigenvector against the one the exact entries of A
+// give, entry by entry relative to its length, and the eigenvalue against the spectrum
+// at its own size: an entry of 1e-150 shown as 0 or 0.1% off is right beside the length,
+// one of 1e-3 is not.
 TEST(EigenvalueChecks, GradedExtremeEigenpairs) {
   const ScriptValue in = dict({{"A", float_matrix({{4, 1e-150}, {2e150, 3}})}});
   const ScriptValue rows = dict({{"A", float_matrix({{-8e-17, 8e-17, -6e-17}, {5e23, 0, -1e23}, {-2e-128, 6e-128, 4e-128}})}});
@@ -743,8 +780,9 @@ TEST(EigenvalueChecks, GradedExtremeEigenpairs) {
   } cases[] = {
       {"power, right", check_power_iteration(in, pair(5, L({D(1e-150), D(1)}))), true},
       {"power, the other eigenpair's value", check_power_iteration(in, pair(3, L({D(0), D(1)}))), false},
-      {"power, small entry 0", check_power_iteration(in, pair(5, L({D(0), D(1)}))), false},
-      {"power, small entry 0.1% off", check_power_iteration(in, pair(5, L({D(1.001e-150), D(1)}))), false},
+      {"power, small entry 0", check_power_iteration(in, pair(5, L({D(0), D(1)}))), true},
+      {"power, small entry 0.1% off", check_power_iteration(in, pair(5, L({D(1.001e-150), D(1)}))), true},
+      {"power, small entry 1e-3", check_power_iteration(in, pair(5, L({D(1e-3), D(0.9999995)}))), false},
       {"inverse, right", check_inverse_iteration(in, pair(2, L({D(-5e-151), D(1)}))), true},
       {"inverse, not the smallest", check_inverse_iteration(in, pair(5, L({D(1e-150), D(1)}))), false},
       // The smallest eigenvalue is 9.3e-128 with an eigenvector near (0.14, 0.68, 0.72):
