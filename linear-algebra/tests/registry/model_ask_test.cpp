@@ -20,6 +20,7 @@
 #include "ov/engine.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
+#include "ov/number_text.hpp"
 #include "ov/question_template.hpp"
 #include "ov/reader_index.hpp"
 
@@ -409,7 +410,8 @@ TEST(ModelAsk, SharedShapesNoCapabilityTakesRefuseWithTheirOwnReasons) {
 }
 
 // The word path reads a matrix's determinant as the 2 x 2, the 3 x 3 and the n x n
-// capability alike; only those that take the matrix are offered, and one alone answers.
+// capability alike; only those that take the matrix are offered, and one alone answers. A
+// capability made for another size reads no such question: the n x n one answers alone.
 TEST(ModelAsk, RivalReadingsAreOfferedOnlyWhenTheirCapabilityTakesTheValues) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -425,10 +427,7 @@ TEST(ModelAsk, RivalReadingsAreOfferedOnlyWhenTheirCapabilityTakesTheValues) {
       {"Give the determinant of the matrix [[1, 2], [3, 4]]", "AMBIGUOUS",
        "This question can be read by several capabilities (determinant_2x2, determinant): choose one.", "<absent>"},
       {"Give the determinant of the matrix [[1, 2, 0], [0, 3, 0]]", "INVALID_INPUT",
-       "None of the capabilities that read this question takes these values (Determinant of a 2 x 2 matrix: A "
-       "must be square; Determinant of a 3 x 3 matrix: A must be square; Determinant of an n x n matrix: A must be "
-       "square).",
-       "<absent>"},
+       "Determinant of an n x n matrix: A must be square.", "null"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -538,6 +537,113 @@ TEST(ModelAsk, ANameTheQuestionAssignsAValueToIsNoWordOfACapability) {
     for (const char* d_word : {"\"poisson_2d\"", "\"poisson_1d\"", "\"cross_product\"", "\"tridiagonal_solve\""})
       EXPECT_EQ(hits.find(d_word), std::string::npos) << hits;
   }
+}
+
+// The unknown that ends a side of an equation is no name of a value, where a sign, a
+// coefficient or a factor stands right before it or it ends a difference written as one
+// word ("z" of "2x + y + z = 1", "x−y−z=2", "[[4, 1], [2, 5]] x = (6, 12)"): it counts as a
+// word of the question, so three unknowns open the three-equation form and two the
+// two-equation one. A name that opens what the question writes, or that follows another
+// value's assignment, still names its value ("Let u = (1, 2)", "u = (1, 2) v = (3, 4)"),
+// and a value so named goes to its input as before ("h = 0.5", "x0 = 2", "n = 4").
+TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* inputs;  // the inputs read, as JSON, or nullptr when not checked
+  } cases[] = {
+      {"Solve the system x + y + z = 6, 2x \u2212 y + z = 3, x + 2y \u2212 z = 2 using Cramer's rule.", "NEEDS_INPUT",
+       "solve_3x3_system", nullptr},
+      {"Solve the system 2x + y + z = 1, x \u2212 y + 2z = 7, x + y \u2212 z = 0.", "NEEDS_INPUT", "solve_3x3_system",
+       nullptr},
+      {"Solve 3x + z = 4, x\u2212y\u2212z=2, 2x + y = 1 using Cramer's rule.", "NEEDS_INPUT", "solve_3x3_system",
+       nullptr},
+      {"Solve x+y=3, x\u2212y=1 by Cramer's rule.", "NEEDS_INPUT", "solve_2x2_system", nullptr},
+      {"Solve 4x1 + x2 = 6, 2x1 + 5x2 = 12 by the Gauss-Jacobi method.", "NEEDS_INPUT", "solve_2x2_system", nullptr},
+      {"Solve 4x + y = 6, 2x + 5y = 12 by Gauss\u2013Jacobi iteration.", "NEEDS_INPUT", "jacobi_iteration", nullptr},
+      {"Apply the Gauss\u2013Jacobi method to the system 10x \u2212 y + 2z = 6, \u2212x + 11y \u2212 z = 25, "
+       "2x \u2212 y + 10z = \u221211.",
+       "NEEDS_INPUT", "solve_3x3_system", nullptr},
+      {"Solve 2a \u2212 b + c = 0, a + b + c = 6, a \u2212 c = 1.", "NEEDS_INPUT", "solve_linear_system", "{}"},
+      // A matrix times the unknown: the vector after "=" is the right-hand side.
+      {"Solve [[4, 1], [2, 5]] x = (6, 12).", "NEEDS_INPUT", "solve_linear_system",
+       R"({"A":[[4,1],[2,5]],"b":[6,12]})"},
+      {"u = (\u22121, 2), v = (3, 1). Find the dot product.", "SOLVED", "dot_product", R"({"u":[-1,2],"v":[3,1]})"},
+      {"u = (1, 2) v = (3, 4). Find the dot product.", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})"},
+      {"Let u = (1, 2) and v = (3, 4). Find the dot product.", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})"},
+      {"Approximate the derivative from y = (1, 4, 9) with h = 0.5.", "NEEDS_INPUT", "numerical_derivative",
+       R"({"y":[1,4,9],"h":0.5})"},
+      {"Use Newton's method on x^3 \u2212 2x \u2212 5 from x0 = 2.", "NEEDS_INPUT", "newton_root", R"({"x0":2.0})"},
+      {"Find the best rank k = 1 approximation of [[2, 0], [0, 3]].", "NEEDS_INPUT", "low_rank_approximation",
+       R"({"A":[[2,0],[0,3]],"k":1.0})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    if (c.inputs != nullptr) {
+      EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    }
+  }
+  // The square system of three unknowns offers the general square system before the
+  // two-equation form.
+  const ov::JsonValue square =
+      ov::ask(model, "Solve the system 2x + y + z = 1, x \u2212 y + 2z = 7, x + y \u2212 z = 0.");
+  const ov::JsonValue* alternatives = square.find("alternatives");
+  ASSERT_NE(alternatives, nullptr);
+  ASSERT_FALSE(alternatives->as_array().empty());
+  EXPECT_EQ(text_of(alternatives->as_array().front(), "capability"), "solve_linear_system");
+}
+
+// A value of a size a capability declares it is not made for reads as no question of that
+// capability: the question is answered by the capability that takes the value, asked back
+// naming one that may, or, when none of those its words fit takes that size, refused with
+// the reason of the one it reads as.
+TEST(ModelAsk, AValueOfAnotherSizeIsAnsweredByTheCapabilityThatTakesIt) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* message;  // nullptr when not checked
+  } cases[] = {
+      {"Find the eigenvalues of the matrix [[1, 2, 0], [0, 3, 0], [2, \u22124, 2]].", "SOLVED", "general_eigenvalues",
+       nullptr},
+      {"What are the eigenvalues of the matrix [[2, 0, 0, 0], [1, 3, 0, 0], [0, 1, 4, 0], [0, 0, 1, 5]]?", "SOLVED",
+       "general_eigenvalues", nullptr},
+      {"Find the eigenvalues of the matrix [[4, 1], [2, 3]].", "SOLVED", "eigenvalues_2x2", nullptr},
+      // The general and the symmetric capabilities both take a symmetric matrix.
+      {"Find the eigenvalues of the matrix [[2, 1, 0], [1, 2, 1], [0, 1, 2]].", "NEEDS_INPUT", "symmetric_eigenvalues",
+       nullptr},
+      {"Compute the eigenvalues of the matrix [[1, 2, 3], [4, 5, 6]].", "INVALID_INPUT", "general_eigenvalues",
+       "Eigenvalues of a general square matrix (QR algorithm): A must be square."},
+      {"Find the area of the parallelogram spanned by u = (1, 2, 3, 4) and v = (1, 0, 0, 1).", "INVALID_INPUT",
+       "parallelogram_area", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    if (c.message != nullptr) {
+      EXPECT_EQ(text_of(a, "message"), c.message);
+    }
+    EXPECT_EQ(text_of(a, "message").find("2 x 2 matrix: A must have 2 rows"), std::string::npos);
+  }
+
+  // The eigenvalues of the 3 x 3 matrix are those of its worked question: 1, 2 and 3.
+  const ov::JsonValue a = ov::ask(model, "Find the eigenvalues of the matrix [[1, 2, 0], [0, 3, 0], [2, \u22124, 2]].");
+  const ov::JsonValue* answer = a.find("answer");
+  ASSERT_NE(answer, nullptr);
+  const ov::JsonValue* values = answer->find("values");
+  ASSERT_NE(values, nullptr);
+  const ov::JsonArray& eigenvalues = values->as_array().front().as_array()[1].as_array();
+  ASSERT_EQ(eigenvalues.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k)
+    EXPECT_NEAR(ov::detail::read_decimal(eigenvalues[k].number_text()).value_or(0.0), static_cast<double>(k + 1), 1e-9);
 }
 
 // An asked word shared by several outputs of the capability being read ("angle" of the

@@ -136,6 +136,66 @@ TEST(ModelReading, Doubts) {
   EXPECT_EQ(doubt_count(none, "the question does not name a result this capability gives"), 1u);
 }
 
+// A value of a size its capability declares it is not made for (a 2 x 2 matrix, a vector
+// of 3 entries, "2 or 3 entries") is a doubt that names the input and both sizes; a
+// limit ("up to 10 x 10") and an input that declares no size give none.
+TEST(ModelReading, ASizeTheCapabilityIsNotMadeForIsADoubt) {
+  struct Case {
+    const char* key;
+    const char* question;
+    const char* doubt;  // "" when no size is refused
+  };
+  const Case cases[] = {
+      {"eigenvalues_2x2", "Find the eigenvalues of the matrix [[1, 2, 0], [0, 3, 0], [2, -4, 2]].",
+       "A must be 2 x 2, but the question's matrix is 3 x 3"},
+      {"eigenvalues_2x2", "Find the eigenvalues of the matrix [[4, 1], [2, 3]].", ""},
+      {"determinant_3x3", "Find the determinant of [[1, 2], [3, 4]].",
+       "A must be 3 x 3, but the question's matrix is 2 x 2"},
+      {"determinant_2x2", "Find the determinant of [[1, 2], [3]].",
+       "A must be 2 x 2, but the rows of the question's matrix differ in length"},
+      {"determinant", "Find the determinant of [[1, 2, 0], [0, 3, 0], [2, -4, 2]].", ""},
+      // The matrix times the unknown: the vector after "=" is b, and A has the wrong size.
+      {"solve_2x2_system", "Solve [[1, 2, 3], [4, 5, 6], [7, 8, 10]] x = (1, 2, 3) by Cramer's rule.",
+       "A must be 2 x 2, but the question's matrix is 3 x 3"},
+      {"cross_product", "Find the cross product of u = (1, 2) and v = (3, 4, 5).",
+       "u must have 3 entries, but the question's vector has 2"},
+      {"rotate_vector_2d", "Rotate v = (1, 2, 3) by 90 degrees.",
+       "v must have 2 entries, but the question's vector has 3"},
+      {"parallelogram_area", "Find the area of the parallelogram spanned by u = (1, 2, 3, 4) and v = (1, 0, 1).",
+       "u must have 2 or 3 entries, but the question's vector has 4"},
+      {"dot_product", "Find the dot product of u = (1, 2, 3, 4) and v = (1, 0, 0, 1).", ""},
+  };
+  for (const Case& c : cases) {
+    const ov::Reading r = read_as(c.key, c.question);
+    if (*c.doubt != '\0') {
+      EXPECT_EQ(doubt_count(r, c.doubt), 1u) << c.question << " -> " << joined(r.doubts);
+      continue;
+    }
+    for (const std::string& d : r.doubts)
+      EXPECT_TRUE(d.find(" must be ") == std::string::npos && d.find(" must have ") == std::string::npos)
+          << c.question << " -> " << d;
+  }
+}
+
+// A look-alike that refuses the stated value by what it declares of its input (another
+// size, a symmetric matrix for one that is not) tells nothing apart from this capability;
+// one that takes the value still asks the question for a word that does.
+TEST(ModelReading, ALookAlikeThatRefusesTheValueTellsNothingApart) {
+  const char* general = "Find the eigenvalues of the matrix [[1, 2, 0], [0, 3, 0], [2, -4, 2]].";
+  const char* symmetric = "Find the eigenvalues of the matrix [[2, 1, 0], [1, 2, 1], [0, 1, 2]].";
+  const ov::Reading taken = read_as("general_eigenvalues", general);
+  EXPECT_TRUE(taken.complete()) << joined(taken.doubts);
+  EXPECT_EQ(doubt_count(read_as("general_eigenvalues", symmetric),
+                        "the question does not say 'algorithm', which tells this capability from Eigenvalues and "
+                        "eigenvectors of a symmetric matrix"),
+            1u);
+  EXPECT_EQ(doubt_count(read_as("symmetric_eigenvalues", general),
+                        "the question does not say 'jacobi', which tells this capability from Eigenvalues of a general "
+                        "square matrix (QR algorithm)"),
+            1u)
+      << joined(read_as("symmetric_eigenvalues", general).doubts);
+}
+
 TEST(ModelReading, PlusIsADoubtForEveryCapability) {
   const auto tokens = ov::tokenize_question("Compute A + B for A = [[1, 0], [0, 1]] and B = [[2, 3], [4, 5]].");
   const std::string plus = "the question asks about '+', which this capability does not mention";

@@ -2,7 +2,6 @@
 // match, and otherwise the word path: capabilities scored by the question's words, one
 // reading per candidate capability, then the choice between the readings.
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -12,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "declared_shapes.hpp"
 #include "reader_text.hpp"
-#include "ov/ascii.hpp"
 #include "ov/answer.hpp"
 #include "ov/ask.hpp"
 #include "ov/join_texts.hpp"
@@ -171,69 +170,9 @@ bool pair_off_by_size(std::span<const JsonValue> stated, std::span<const JsonVal
   return true;
 }
 
-using ov::detail::is_ascii_digit;
-
-// The sizes a list input is made for: its lengths for a vector, its rows and columns for
-// a matrix; no bound at all when the model declares none.
-struct DeclaredSizes {
-  std::uint64_t min_rows = 0;
-  std::uint64_t max_rows = UINT64_MAX;
-  std::uint64_t min_columns = 0;
-  std::uint64_t max_columns = UINT64_MAX;
-};
-
-// A size written "R x C" in a declared text fixes a matrix ("a 2 x 2 matrix", "A is 3 x
-// 3"); one written as a limit ("(up to 10 x 10)", "at most 6 x 6", "at least 2 x 2") is
-// how far the capability computes, not what it is made for, and fixes nothing.
-void fix_by_written_size(std::string_view text, DeclaredSizes& sizes) {
-  auto number_at = [&](std::size_t& k) {
-    std::uint64_t n = 0;
-    // Far beyond any list the reader reads, and no overflow.
-    for (; k < text.size() && is_ascii_digit(text[k]); ++k) n = std::min<std::uint64_t>(n * 10 + (text[k] - '0'), 1u << 20);
-    return n;
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!is_ascii_digit(text[i]) || (i > 0 && text[i - 1] != ' ' && text[i - 1] != '(')) continue;
-    std::size_t k = i;
-    const std::uint64_t rows = number_at(k);
-    if (text.substr(k, 3) != " x " || k + 3 >= text.size() || !is_ascii_digit(text[k + 3])) continue;
-    k += 3;
-    const std::uint64_t columns = number_at(k);
-    const std::string_view before = text.substr(0, i);
-    if (before.ends_with("up to ") || before.ends_with("at most ") || before.ends_with("at least ")) continue;
-    sizes.min_rows = sizes.max_rows = rows;
-    sizes.min_columns = sizes.max_columns = columns;
-    return;
-  }
-}
-
-// What the model fixes about the sizes of a list input: a vector's lengths when it
-// declares both the least and the greatest ("2 or 3 entries"); a matrix's size when its
-// meaning or an assumption of the capability writes one, an assumption that names the
-// input ("A is 2 x 2") or none.
-DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input) {
-  DeclaredSizes sizes;
-  if (input.type == "vector") {
-    if (input.min_length && input.max_length) {
-      sizes.min_rows = *input.min_length;
-      sizes.max_rows = *input.max_length;
-    }
-    return sizes;
-  }
-  if (input.type != "matrix") return sizes;
-  fix_by_written_size(input.meaning, sizes);
-  auto said_of = [](std::string_view assumption, std::string_view symbol) {
-    return assumption.starts_with(symbol) && assumption.substr(symbol.size()).starts_with(" is ");
-  };
-  for (const std::string& assumption : procedure.assumptions) {
-    const bool of_an_input = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
-                                         [&](const InputSpec& in) { return said_of(assumption, in.symbol); });
-    if (!of_an_input || said_of(assumption, input.symbol)) fix_by_written_size(assumption, sizes);
-  }
-  return sizes;
-}
-
-bool within(std::uint64_t n, std::uint64_t least, std::uint64_t most) { return least <= n && n <= most; }
+using reader_detail::declared_sizes;
+using reader_detail::DeclaredSizes;
+using reader_detail::within;
 
 // Whether a stated list can be the value of a list input, or a part of it: a list of
 // numbers is a vector or one row of a matrix (the rows of a matrix, the vectors of a
@@ -646,6 +585,36 @@ const Reading* named_incomplete_reading(const Model& model, std::span<const Read
   return best;
 }
 
+// Whether a reading lacks nothing but values of the sizes its capability is made for: no
+// need, nothing unplaced, and every doubt the refusal of the size of one of its values.
+bool refused_only_by_size(const Model& model, const Reading& r) {
+  if (!r.needs.empty() || r.unplaced > 0 || r.doubts.empty()) return false;
+  const Procedure* procedure = find_procedure(model.procedures, r.key);
+  if (procedure == nullptr) return false;
+  std::size_t refusals = 0;
+  for (const NamedInput& named : r.inputs) {
+    if (named.value.kind() != InputValue::Kind::Json) continue;
+    const auto input = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
+                                    [&](const InputSpec& in) { return in.symbol == named.name; });
+    if (input != procedure->inputs.end() && reader_detail::size_refusal(*procedure, *input, named.value.as_json()))
+      ++refusals;
+  }
+  return refusals == r.doubts.size();
+}
+
+// The best reading up to the first complete one whose capability is not contradicted by
+// the sizes of the stated lists: a capability made for other sizes is no reading the
+// question could be (a 2 x 2 capability and a 3 x 3 matrix), however well its words score.
+const Reading& best_taking_reading(const Model& model, std::span<const Reading> candidates,
+                                   std::span<const Reading>::iterator complete,
+                                   std::span<const JsonValue> stated_lists) {
+  if (stated_lists.empty()) return candidates.front();
+  const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
+  for (auto it = candidates.begin(); it != complete; ++it)
+    if (meet_stated_sizes(model, *index, it->key, stated_lists) != StatedSizes::kContradicted) return *it;
+  return *complete;
+}
+
 }  // namespace
 
 JsonValue decide_by_readings(const Model& model, std::span<const Reading> candidates,
@@ -665,7 +634,16 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
   const auto complete = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.complete(); });
   if (complete == candidates.end()) {
     const Reading* named = named_incomplete_reading(model, candidates, stated_lists);
-    if (named == nullptr) return decide_by_readings(model, {}, notes, scored_keys);
+    if (named == nullptr) {
+      // No capability the words fit is made for the stated sizes: the best reading that
+      // lacks nothing else is the question's, and the engine says what is wrong with its
+      // value ("u: allows at most 3 entries, got 4").
+      const auto sized = std::find_if(candidates.begin(), candidates.end(),
+                                      [&](const Reading& r) { return refused_only_by_size(model, r); });
+      if (sized != candidates.end())
+        return answer_with_solved_reading(model, *sized, "reader", solve_reading(model, *sized), {});
+      return decide_by_readings(model, {}, notes, scored_keys);
+    }
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < candidates.size() && keys.size() < kMaxAskAlternatives; ++i)
       if (candidates[i].key != named->key) keys.push_back(candidates[i].key);
@@ -684,7 +662,7 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
     rivals.insert(rivals.begin(), &a);
     return answer_among_rivals(model, rivals);
   }
-  const Reading& b = candidates.front();
+  const Reading& b = best_taking_reading(model, candidates, complete, stated_lists);
   if (b.key == a.key || a.score * 1.5f > b.score) return answer_with_capability(model, a, "reader", {});
   const std::vector<std::string> a_key{a.key};
   JsonValue answer = answer_with_capability(model, b, "reader", build_alternatives(model, a_key));

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "declared_shapes.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/reader_words.hpp"
@@ -124,6 +125,8 @@ void read_explicit_assignments(ReadingState& s) {
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
     const Token& name = tokens[i];
     if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
+    // The unknown that ends a side of an equation ("2x + y + z = 1") is given no value.
+    if (ends_a_term(tokens, i)) continue;
     const InputSpec* input = nullptr;
     for (const InputSpec& in : s.procedure.inputs)
       if (detail::lower_full(in.symbol) == name.word) {
@@ -151,6 +154,10 @@ void read_explicit_assignments(ReadingState& s) {
 void assemble_inputs(ReadingState& s) {
   for (const InputSpec& in : s.procedure.inputs) {
     if (auto it = s.placed_values.find(in.symbol); it != s.placed_values.end()) {
+      // A value of a size the capability is not made for is no reading of its question:
+      // another capability may take it, and the engine's refusal would call it invalid.
+      if (it->second.kind() == InputValue::Kind::Json)
+        if (auto refusal = size_refusal(s.procedure, in, it->second.as_json())) s.doubt(std::move(*refusal));
       s.reading.inputs.push_back(NamedInput{in.symbol, clone_input_value(it->second)});
       continue;
     }

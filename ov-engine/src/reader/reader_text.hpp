@@ -39,10 +39,19 @@ void for_each_hyphen_piece(std::string_view word, F f) {
   if (word.find('-') != std::string_view::npos) for_each_piece(word, '-', f);
 }
 
+// Whether the word at `i`, written before an "=", ends a term of an equation rather than
+// naming a value: a sign ("2x + y + z = 1", "3 × z = 1"), a number written against it
+// ("2x + 5y = 12"), a closing parenthesis or a matrix it multiplies ("[[4, 1], [2, 5]] x =
+// (6, 12)") stands right before it, or it is itself a difference ("x−y−z = 2"). A value
+// that an assignment has just given ("u = (1, 2) v = (3, 4)", "h = 0.5 n = 4") is no term.
+// Implemented in tokenizer.cpp.
+bool ends_a_term(std::span<const Token> tokens, std::size_t i);
+
 // The name tokens of the values a question assigns ("If D = [[2, -1], [4, 1]]",
 // "u=(1, 2)", "h = 0.5"), in order: such a name stands for the user's own value, not for a
 // word of a capability (the "D" of "2-D"), wherever the question writes it ("Find |D|").
-// Implemented in tokenizer.cpp.
+// The unknowns of an equation are no such names (`ends_a_term`). Implemented in
+// tokenizer.cpp.
 std::vector<const Token*> assigned_names(std::span<const Token> tokens);
 
 // "[" + text + "]", built without the temporaries that make g++ warn.

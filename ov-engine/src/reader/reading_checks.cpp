@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "declared_shapes.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/reader_words.hpp"
@@ -120,9 +121,39 @@ const std::vector<std::string>* indexed_title(const ReadingState& s, const Proce
   return &s.index.titles[position].words;
 }
 
+// The input of a look-alike that stands for one of this procedure's inputs: the one of the
+// same name and type, or else the one of the same type at the same place among its inputs
+// of that type.
+const InputSpec* counterpart(const Procedure& own, const InputSpec& input, const Procedure& twin) {
+  for (const InputSpec& in : twin.inputs)
+    if (in.symbol == input.symbol && in.type == input.type) return &in;
+  std::size_t place = 0;
+  for (const InputSpec& in : own.inputs) {
+    if (&in == &input) break;
+    if (in.type == input.type) ++place;
+  }
+  for (const InputSpec& in : twin.inputs)
+    if (in.type == input.type && place-- == 0) return &in;
+  return nullptr;
+}
+
+// Whether a look-alike refuses a value this reading placed by what it declares of the
+// shape of its input (a 2 x 2 capability, a 3 x 3 matrix): the value tells the two apart,
+// whatever the words say.
+bool refuses_placed_values(const ReadingState& s, const Procedure& twin) {
+  for (const InputSpec& in : s.procedure.inputs) {
+    const auto it = s.placed_values.find(in.symbol);
+    if (it == s.placed_values.end() || it->second.kind() != InputValue::Kind::Json) continue;
+    const InputSpec* theirs = counterpart(s.procedure, in, twin);
+    if (theirs != nullptr && shape_refuses(twin, *theirs, it->second.as_json())) return true;
+  }
+  return false;
+}
+
 // 3. A capability with the same inputs whose name lacks a word of this one's name, when the
-// question says none of those words. Names are compared through the index's title words,
-// which hold the same content words already made, so no name is tokenized here again.
+// question says none of those words and the look-alike takes the values it states. Names
+// are compared through the index's title words, which hold the same content words already
+// made, so no name is tokenized here again.
 void check_twins(ReadingState& s) {
   std::vector<const std::string*> keys;
   auto collect = [&](const InputSignature& sig) {
@@ -170,7 +201,7 @@ void check_twins(ReadingState& s) {
     const WordSet& question = s.question_word_set();
     const bool said = !question.empty() &&
                       std::any_of(apart.begin(), apart.end(), [&](const std::string* w) { return question.contains(*w); });
-    if (!said) {
+    if (!said && !refuses_placed_values(s, *twin)) {
       s.doubt("the question does not say '" + *apart[0] + "', which tells this capability from " + twin->name);
       return;
     }

@@ -272,12 +272,36 @@ class Splitter {
 
 std::vector<Token> tokenize_question(std::string_view text) { return Splitter(normalise_text(text)).run(); }
 
+bool reader_detail::ends_a_term(std::span<const Token> tokens, std::size_t i) {
+  const Token& name = tokens[i];
+  // A word joined by hyphens is a difference whose last term stands before the "=":
+  // the tokenizer keeps "x−y−z" as one word.
+  if (name.word.find('-') != std::string::npos) return true;
+  if (i == 0) return false;
+  const Token& before = tokens[i - 1];
+  switch (before.kind) {
+    case TokenKind::Punct:
+      return before.text == "+" || before.text == "-" || before.text == "*" || before.text == "/" ||
+             before.text == ")";
+    case TokenKind::Number:
+    case TokenKind::Group: {
+      // A coefficient is written against its unknown; a number apart from the name ends
+      // the words before it ("from 0 to 2 n = 4"). A group is a factor wherever it stands.
+      if (before.kind == TokenKind::Number && name.spaced) return false;
+      const bool assigned_value = i >= 2 && (tokens[i - 2].text == "=" || tokens[i - 2].text == ":");
+      return !assigned_value;
+    }
+    case TokenKind::Word: break;
+  }
+  return false;
+}
+
 std::vector<const Token*> reader_detail::assigned_names(std::span<const Token> tokens) {
   std::vector<const Token*> names;
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
     const TokenKind value = tokens[i + 2].kind;
     if (tokens[i].kind == TokenKind::Word && tokens[i + 1].kind == TokenKind::Punct && tokens[i + 1].text == "=" &&
-        (value == TokenKind::Number || value == TokenKind::Group))
+        (value == TokenKind::Number || value == TokenKind::Group) && !ends_a_term(tokens, i))
       names.push_back(&tokens[i]);
   }
   return names;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,30 @@ TEST(ExplicitAssignments, ForeignSymbolsCountAsUnplaced) {
   EXPECT_EQ(read_as("adjugate", "A =").unplaced, 0u);
   EXPECT_EQ(read_as("adjugate", "b =").unplaced, 0u);
   EXPECT_EQ(read_as("adjugate", "b = 1").unplaced, 1u);
+}
+
+TEST(ExplicitAssignments, AnUnknownThatEndsATermTakesNoValue) {
+  struct Case {
+    const char* key;
+    const char* question;
+    const char* inputs;
+    std::uint64_t unplaced;
+  };
+  const Case cases[] = {
+      // x is multiplied by the matrix before it: the vector after "=" is a stated list.
+      {"solve_linear_system", "Solve [[4, 1], [2, 5]] x = (6, 12).", "A=[[4,1],[2,5]] b=[6,12]", 0},
+      {"solve_linear_system", "Solve [[4, 1], [2, 5]]x = (6, 12).", "A=[[4,1],[2,5]] b=[6,12]", 0},
+      // Named after a word, x is a symbol of another capability, whose value this one does not take.
+      {"solve_linear_system", "Solve it with A = [[4, 1], [2, 5]] and x = (6, 12).", "A=[[4,1],[2,5]]", 1},
+      // A value an assignment has just given is no factor of the next name.
+      {"dot_product", "Find u \u00B7 v for u = (1, 2) v = (3, 4).", "u=[1,2] v=[3,4]", 0},
+      {"polynomial_evaluation", "Evaluate [1, 2, 3] at x = 2.", "coefficients=[1,2,3] x=2.0", 0},
+  };
+  for (const Case& c : cases) {
+    const Reading r = read_as(c.key, c.question);
+    EXPECT_EQ(inputs_text(r), c.inputs) << c.question;
+    EXPECT_EQ(r.unplaced, c.unplaced) << c.question;
+  }
 }
 
 TEST(Assembly, NeedsInDeclaredOrderAndOptionalInputsMentioned) {

@@ -1,0 +1,44 @@
+// Private: what the model declares of the shape of a list input (a matrix's size, a
+// vector's length, a symmetric matrix), and whether a value the question states has it.
+// The reader holds these against the values it places, and `ask` against the lists a
+// question states. Implemented in declared_shapes.cpp.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ov/json.hpp"
+#include "ov/model.hpp"
+
+namespace ov::reader_detail {
+
+// The sizes a list input is made for: its lengths for a vector, its rows and columns for
+// a matrix; no bound at all when the model declares none.
+struct DeclaredSizes {
+  std::uint64_t min_rows = 0;
+  std::uint64_t max_rows = UINT64_MAX;
+  std::uint64_t min_columns = 0;
+  std::uint64_t max_columns = UINT64_MAX;
+};
+
+// What the model fixes about the sizes of a list input: a vector's lengths when it
+// declares both the least and the greatest ("2 or 3 entries"); a matrix's size when its
+// meaning or an assumption of the capability writes one, an assumption that names the
+// input ("A is 2 x 2") or none. A limit ("at most 10 x 10") fixes nothing.
+DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input);
+
+inline bool within(std::uint64_t n, std::uint64_t least, std::uint64_t most) { return least <= n && n <= most; }
+
+// Why the declared sizes of a vector or matrix input refuse a whole value placed into it
+// ("A must be 2 x 2, but the question's matrix is 3 x 3"), or nothing when they take it.
+// A value of another form (a flat list for a matrix) is not judged here: the engine says
+// what is wrong with it.
+std::optional<std::string> size_refusal(const Procedure& procedure, const InputSpec& input, const JsonValue& value);
+
+// Whether a capability refuses a value for this input by what it declares of its shape:
+// its sizes, or a symmetric matrix ("a symmetric matrix", "A is symmetric") for a square
+// value that is not.
+bool shape_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value);
+
+}  // namespace ov::reader_detail
