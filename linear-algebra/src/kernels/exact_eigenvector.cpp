@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "kernels/exact_support.hpp"
 #include "la/balancing.hpp"
@@ -38,6 +39,14 @@ constexpr long kResidualSlack = 24;
 // the first precision within 2^-kStartBits of the largest entry.
 constexpr long kSettledBits = 44;
 constexpr long kStartBits = 40;
+// The shift lies within 2^-kNearBits of the eigenvalue sought: a double within 2^-40 of
+// it, as the callers give, with room for the binades the test counts in. An eigenvalue as
+// close to another shrinks the other's part by 2^-10 a step at least where the two stand
+// 1e-6 of themselves apart.
+constexpr long kNearBits = 30;
+
+// The binade of a sum of no terms, below every other.
+constexpr long kNoTerm = std::numeric_limits<long>::min() / 4;
 
 // The iterate of one precision, its largest entry 1, and the eigenvalue it gives.
 struct Level {
@@ -55,42 +64,71 @@ bool within(mpfr_srcptr x, mpfr_srcptr y, long e) {
   return mpfr_get_exp(x) < mpfr_get_exp(y) + e;
 }
 
-// B - mu I factored at the precision of B: P (B - mu I) = L U, with L's multipliers below
-// the diagonal of `lu`; a zero pivot becomes 2^-bits |B - mu I|, so that a shift that is
-// the eigenvalue itself gives its eigenvector at once.
+// B - mu I factored at the precision of B with complete pivoting, P (B - mu I) Q = L U,
+// L's multipliers below the diagonal of `lu`: with rows and columns both chosen, the
+// pivots that vanish are the last, one for each dimension of the null space, as rows
+// alone do not ensure (a column without a pivot spends one). Each entry's size is kept
+// beside it, the binade of the largest term that went into it (mu among them on the
+// diagonal): a pivot is small where cancellation left it far below that, whatever the
+// size of the rest of the matrix, and a zero pivot becomes 2^-bits of it, so that a
+// shift that is the eigenvalue itself gives its eigenvector at once.
 class ShiftedFactor {
  public:
-  ShiftedFactor(MpMatrix B, const MpReal& mu) : n_(B.rows), lu_(std::move(B)), row_(n_), t_(lu_.precision()) {
+  ShiftedFactor(MpMatrix B, const MpReal& mu)
+      : n_(B.rows), lu_(std::move(B)), row_(n_), column_(n_), t_(lu_.precision()) {
     const mpfr_prec_t bits = lu_.precision();
+    std::vector<long> size(n_ * n_, kNoTerm);
+    auto binade = [](mpfr_srcptr x) { return mpfr_zero_p(x) ? kNoTerm : static_cast<long>(mpfr_get_exp(x)); };
     for (std::size_t i = 0; i < n_; ++i) {
-      row_[i] = i;
+      for (std::size_t j = 0; j < n_; ++j) size[i * n_ + j] = binade(lu_(i, j).get());
+      row_[i] = column_[i] = i;
+      size[i * n_ + i] = std::max(size[i * n_ + i], binade(mu.get()));
       mpfr_sub(lu_(i, i).get(), lu_(i, i).get(), mu.get(), MPFR_RNDN);
     }
-    MpReal largest(bits);
-    for (const MpReal& x : lu_.entries) {
-      if (mpfr_cmpabs(x.get(), largest.get()) > 0) mpfr_abs(largest.get(), x.get(), MPFR_RNDN);
-    }
-    if (largest.is_zero()) mpfr_set_ui(largest.get(), 1, MPFR_RNDN);
-    MpReal replacement = largest;
-    mpfr_div_2ui(replacement.get(), replacement.get(), static_cast<unsigned long>(bits), MPFR_RNDN);
     for (std::size_t k = 0; k < n_; ++k) {
-      std::size_t p = k;
-      for (std::size_t i = k + 1; i < n_; ++i) {
-        if (mpfr_cmpabs(lu_(i, k).get(), lu_(p, k).get()) > 0) p = i;
+      std::size_t p = k, q = k;
+      for (std::size_t i = k; i < n_; ++i) {
+        for (std::size_t j = k; j < n_; ++j) {
+          if (mpfr_cmpabs(lu_(i, j).get(), lu_(p, q).get()) > 0) {
+            p = i;
+            q = j;
+          }
+        }
       }
       if (p != k) {
-        for (std::size_t j = 0; j < n_; ++j) mpfr_swap(lu_(p, j).get(), lu_(k, j).get());
+        for (std::size_t j = 0; j < n_; ++j) {
+          mpfr_swap(lu_(p, j).get(), lu_(k, j).get());
+          std::swap(size[p * n_ + j], size[k * n_ + j]);
+        }
         std::swap(row_[p], row_[k]);
       }
+      if (q != k) {
+        for (std::size_t i = 0; i < n_; ++i) {
+          mpfr_swap(lu_(i, q).get(), lu_(i, k).get());
+          std::swap(size[i * n_ + q], size[i * n_ + k]);
+        }
+        std::swap(column_[q], column_[k]);
+      }
       mpfr_ptr pivot = lu_(k, k).get();
-      if (mpfr_zero_p(pivot)) mpfr_set(pivot, replacement.get(), MPFR_RNDN);
-      // A pivot lost in half the precision: E - mu I is singular there.
-      if (within(pivot, largest.get(), -static_cast<long>(bits / 2))) ++small_pivots_;
+      long pivot_size = size[k * n_ + k];
+      // No term at all: the rest of the matrix is 0 there, measured against its row.
+      for (std::size_t j = k + 1; pivot_size == kNoTerm && j < n_; ++j) pivot_size = std::max(pivot_size, size[k * n_ + j]);
+      if (pivot_size == kNoTerm) pivot_size = 1;
+      if (mpfr_zero_p(pivot)) {
+        mpfr_set_ui_2exp(pivot, 1, pivot_size - 1 - static_cast<long>(bits), MPFR_RNDN);
+      }
+      // A pivot lost in half the precision: B - mu I is singular there.
+      if (static_cast<long>(mpfr_get_exp(pivot)) <= pivot_size - static_cast<long>(bits / 2)) ++small_pivots_;
       for (std::size_t i = k + 1; i < n_; ++i) {
         mpfr_ptr l = lu_(i, k).get();
         mpfr_div(l, l, pivot, MPFR_RNDN);
         mpfr_neg(t_.get(), l, MPFR_RNDN);
-        for (std::size_t j = k + 1; j < n_; ++j) mpfr_fma(lu_(i, j).get(), t_.get(), lu_(k, j).get(), lu_(i, j).get(), MPFR_RNDN);
+        const long l_size = binade(l);
+        for (std::size_t j = k + 1; j < n_; ++j) {
+          mpfr_fma(lu_(i, j).get(), t_.get(), lu_(k, j).get(), lu_(i, j).get(), MPFR_RNDN);
+          const long u_size = binade(lu_(k, j).get());
+          if (l_size != kNoTerm && u_size != kNoTerm) size[i * n_ + j] = std::max(size[i * n_ + j], l_size + u_size);
+        }
       }
     }
   }
@@ -99,28 +137,29 @@ class ShiftedFactor {
   // to that precision, more where its eigenvectors span more than a line.
   int small_pivots() const { return small_pivots_; }
 
-  // y = (E - mu I)^-1 x.
-  void solve(std::span<const MpReal> x, std::vector<MpReal>& y) {
+  // y = (B - mu I)^-1 x; z is scratch.
+  void solve(std::span<const MpReal> x, std::vector<MpReal>& y, std::vector<MpReal>& z) {
     for (std::size_t i = 0; i < n_; ++i) {
-      mpfr_set(y[i].get(), x[row_[i]].get(), MPFR_RNDN);
+      mpfr_set(z[i].get(), x[row_[i]].get(), MPFR_RNDN);
       for (std::size_t j = 0; j < i; ++j) {
         mpfr_neg(t_.get(), lu_(i, j).get(), MPFR_RNDN);
-        mpfr_fma(y[i].get(), t_.get(), y[j].get(), y[i].get(), MPFR_RNDN);
+        mpfr_fma(z[i].get(), t_.get(), z[j].get(), z[i].get(), MPFR_RNDN);
       }
     }
     for (std::size_t i = n_; i-- > 0;) {
       for (std::size_t j = i + 1; j < n_; ++j) {
         mpfr_neg(t_.get(), lu_(i, j).get(), MPFR_RNDN);
-        mpfr_fma(y[i].get(), t_.get(), y[j].get(), y[i].get(), MPFR_RNDN);
+        mpfr_fma(z[i].get(), t_.get(), z[j].get(), z[i].get(), MPFR_RNDN);
       }
-      mpfr_div(y[i].get(), y[i].get(), lu_(i, i).get(), MPFR_RNDN);
+      mpfr_div(z[i].get(), z[i].get(), lu_(i, i).get(), MPFR_RNDN);
     }
+    for (std::size_t i = 0; i < n_; ++i) mpfr_set(y[column_[i]].get(), z[i].get(), MPFR_RNDN);
   }
 
  private:
   std::size_t n_;
   MpMatrix lu_;
-  std::vector<std::size_t> row_;
+  std::vector<std::size_t> row_, column_;
   MpReal t_;
   int small_pivots_ = 0;
 };
@@ -208,6 +247,10 @@ ScriptResultOf<std::optional<Level>> iterate_at(const ScaledMatrix& E, std::span
   ShiftedFactor factor(balanced_at(E, exponents, bits), mu);
   if (factor.small_pivots() > 1) return std::optional<Level>();
   MpReal t(bits), r(bits), worst(bits), bound(bits);
+  // A shift rounded below the normal range lies up to a spacing of the subnormal doubles
+  // from the eigenvalue (B has those of E), whatever its size: two spacings are allowed.
+  MpReal subnormal_shift_error(bits);
+  mpfr_set_ui_2exp(subnormal_shift_error.get(), 1, -1073, MPFR_RNDN);
   // B and |B|_inf, for the residual: made once a step needs them.
   std::optional<MpMatrix> B;
   MpReal norm(bits), row_sum(bits);
@@ -224,32 +267,59 @@ ScriptResultOf<std::optional<Level>> iterate_at(const ScaledMatrix& E, std::span
     }
     return *B;
   };
+  auto balanced_size = [&]() -> mpfr_srcptr {
+    balanced();
+    return norm.get();
+  };
+  // Whether the rounding a solve leaves in w (2^-(bits - slack) of its largest entry)
+  // stays below 2^-kStartBits of the largest entry of v = D w in every entry of v: D
+  // scales an entry of w by as much as the grading spreads, and a rounding error of w
+  // can then make the largest entry of v.
+  auto rounding_unseen_in_e = [&](const std::vector<MpReal>& w) {
+    if (exponents.empty()) return true;
+    long top = std::numeric_limits<long>::min(), widest = std::numeric_limits<long>::min();
+    for (std::size_t i = 0; i < n; ++i) {
+      widest = std::max(widest, static_cast<long>(exponents[i]));
+      if (!w[i].is_zero()) top = std::max(top, static_cast<long>(mpfr_get_exp(w[i].get())) + exponents[i]);
+    }
+    return widest - static_cast<long>(bits - kResidualSlack) + 1 <= top - 1 - kStartBits;
+  };
   auto scale_by_exponents = [&](std::vector<MpReal>& v, int sign) {
     if (exponents.empty()) return;
     for (std::size_t i = 0; i < n; ++i) mpfr_mul_2si(v[i].get(), v[i].get(), sign * exponents[i], MPFR_RNDN);
   };
-  std::vector<MpReal> x(n, MpReal(bits)), y(n, MpReal(bits));
+  std::vector<MpReal> x(n, MpReal(bits)), y(n, MpReal(bits)), z(n, MpReal(bits));
   for (std::size_t i = 0; i < n; ++i) mpfr_set(x[i].get(), start[i].get(), MPFR_RNDN);
   scale_by_exponents(x, -1);  // w = D^-1 x
   Level level(bits);
+  // The start in the frame of B, where the step measures it.
+  Level balanced_start(bits);
+  if (given) balanced_start.v = x;
   for (int step = 0; step < kMostSteps; ++step) {
     OV_TRY(charge_steps(4 * n * n * per_operation));
-    factor.solve(x, y);
+    factor.solve(x, y, z);
     const std::size_t k = largest_entry(y);
     if (y[k].is_zero() || y[k].is_nan()) return std::optional<Level>();
     mpfr_div(t.get(), x[k].get(), y[k].get(), MPFR_RNDN);
     mpfr_add(level.lambda.get(), mu.get(), t.get(), MPFR_RNDN);
-    // The step moved the shift by x_k / y_k: one far from every eigenvalue hardly moves
-    // any start, and then proves nothing of it.
-    const bool near = within(t.get(), mu.get(), -kStartBits);
+    // The step moved the shift by x_k / y_k. The eigenpair sought has its eigenvalue within
+    // 2^-kNearBits of the shift: an iterate that solves the equation for another (a start
+    // near another eigenvector, which the steps have not yet turned) is no answer, and a
+    // shift far from every eigenvalue hardly moves any start and proves nothing of it.
+    const bool near = within(t.get(), mu.get(), -kNearBits) || mpfr_cmpabs(t.get(), subnormal_shift_error.get()) <= 0 ||
+                      (mu.is_zero() && within(t.get(), balanced_size(), -static_cast<long>(bits / 2)));
     mpfr_set(t.get(), y[k].get(), MPFR_RNDN);
     for (MpReal& e : y) mpfr_div(e.get(), e.get(), t.get(), MPFR_RNDN);
     x.swap(y);
-    if (step == 0 && given && near) {
+    if (step == 0 && given && near && rounding_unseen_in_e(x)) {
+      // Unmoved both in the frame of B, where the step amplified it, and in that of E,
+      // where it is shown: a start whose part along the eigenvector is large only once
+      // scaled by D proves nothing.
       Level first(bits);
       first.v = x;
+      const bool unmoved = agreed(balanced_start, first, true, kStartBits).has_value();
       scale_by_exponents(first.v, 1);
-      if (agreed(*given, first, true, kStartBits)) {
+      if (unmoved && agreed(*given, first, true, kStartBits)) {
         first.start_agreed = true;
         return std::optional<Level>(std::move(first));
       }
@@ -266,7 +336,7 @@ ScriptResultOf<std::optional<Level>> iterate_at(const ScaledMatrix& E, std::span
     mpfr_abs(bound.get(), level.lambda.get(), MPFR_RNDN);
     mpfr_add(bound.get(), bound.get(), norm.get(), MPFR_RNDN);
     mpfr_div_2ui(bound.get(), bound.get(), static_cast<unsigned long>(bits - kResidualSlack), MPFR_RNDN);
-    if (mpfr_lessequal_p(worst.get(), bound.get())) {
+    if (near && mpfr_lessequal_p(worst.get(), bound.get())) {
       scale_by_exponents(x, 1);  // v = D w
       mpfr_set(t.get(), x[largest_entry(x)].get(), MPFR_RNDN);
       for (MpReal& e : x) mpfr_div(e.get(), e.get(), t.get(), MPFR_RNDN);
@@ -309,13 +379,14 @@ std::vector<double> unit_doubles(std::span<const MpReal> v) {
 
 ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, double sigma, std::span<const double> start) {
   const std::size_t n = E.rows;
-  std::vector<MpReal> x;
+  std::vector<MpReal> x, standard;
   const bool started = start.size() == n && std::any_of(start.begin(), start.end(), [](double e) { return e != 0.0; }) &&
                        std::all_of(start.begin(), start.end(), [](double e) { return std::isfinite(e); });
   for (std::size_t i = 0; i < n; ++i) {
-    const double e = started ? start[i] : 1.0 + static_cast<double>(i) / (2.0 * static_cast<double>(n));
-    x.emplace_back(e, kFirstBits);
+    standard.emplace_back(1.0 + static_cast<double>(i) / (2.0 * static_cast<double>(n)), kFirstBits);
+    x.emplace_back(started ? start[i] : 0.0, kFirstBits);
   }
+  if (!started) x = standard;
   const std::vector<int> exponents = OV_TRY(balancing_exponents(E));
   const MpReal shift(sigma, kFirstBits);
   std::optional<Level> coarse;
@@ -327,6 +398,11 @@ ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, double sigma, s
     std::optional<Level> fine = OV_TRY(iterate_at(E, exponents, coarse ? coarse->lambda : shift,
                                                   coarse ? std::span<const MpReal>(coarse->v) : x, bits,
                                                   started && !coarse ? &given : nullptr));
+    if (!fine && !coarse && started) {
+      // A start with no part along the eigenvector, as a vector of another eigenvalue of a
+      // matrix with exact zeros keeps: the steps never turn it. The standard start has one.
+      fine = OV_TRY(iterate_at(E, exponents, shift, standard, bits));
+    }
     if (!fine) continue;
     if (fine->start_agreed) return Found(unit_doubles(fine->v));
     if (coarse) {
@@ -344,24 +420,27 @@ ScriptResultOf<Found> exact_eigenvector(const ScaledMatrix& E, double sigma, std
   if (n == 0 || E.cols != n || !std::isfinite(sigma)) return Found();
   // Every nonzero number is a 1 x 1 matrix's eigenvector; no shift is needed to find one.
   if (n == 1) return Found(std::vector<double>{1.0});
-  // The last answer on this thread, found or not.
+  // The answers for the last matrix on this thread, one for each shift asked, found or
+  // not: a body finds them and its check asks for the same ones.
   struct Kept {
-    ScaledMatrix E;
     double sigma = 0.0;
-    bool valid = false, found = false;
+    bool found = false;
     std::vector<double> vector;
   };
-  thread_local Kept kept;
-  if (!(kept.valid && kept.sigma == sigma && kept.E.rows == n && kept.E.den == E.den && kept.E.nums == E.nums)) {
-    const Found found = OV_TRY(compute_eigenvector(E, sigma, start));
-    kept.E = E;
-    kept.sigma = sigma;
-    kept.valid = true;
-    kept.found = found.has_value();
-    kept.vector = found ? *found : std::vector<double>();
+  thread_local ScaledMatrix last;
+  thread_local std::vector<Kept> kept;
+  if (!(last.rows == n && last.cols == n && last.den == E.den && last.nums == E.nums)) {
+    last = E;
+    kept.clear();
   }
-  if (!kept.found) return Found();
-  return Found(kept.vector);
+  auto known = std::find_if(kept.begin(), kept.end(), [sigma](const Kept& k) { return k.sigma == sigma; });
+  if (known == kept.end()) {
+    const Found found = OV_TRY(compute_eigenvector(E, sigma, start));
+    kept.push_back(Kept{sigma, found.has_value(), found ? *found : std::vector<double>()});
+    known = kept.end() - 1;
+  }
+  if (!known->found) return Found();
+  return Found(known->vector);
 }
 
 }  // namespace la

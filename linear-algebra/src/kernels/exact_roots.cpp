@@ -12,6 +12,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -442,7 +443,9 @@ ScriptResultOf<Complex> refined_complex_root(std::span<const Rational> p, Comple
   return refined;
 }
 
-ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<const Complex> values, int bits) {
+namespace {
+
+ScriptResultOf<bool> confirm_roots(std::span<const Rational> p, std::span<const Complex> values, int bits) {
   const Poly q = trimmed(p);
   if (q.empty() || values.size() != q.size() - 1) return false;
   std::vector<double> reals;
@@ -512,6 +515,31 @@ ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<cons
     }
   }
   return true;
+}
+
+}  // namespace
+
+ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<const Complex> values, int bits) {
+  // The last proof on this thread: a body proves its values and its check proves the
+  // same values again.
+  struct Proved {
+    Poly p;
+    std::vector<Complex> values;
+    int bits = 0;
+    bool result = false;
+  };
+  thread_local std::optional<Proved> last;
+  auto same_values = [&](const Proved& k) {
+    return k.bits == bits && k.values.size() == values.size() &&
+           std::equal(values.begin(), values.end(), k.values.begin(), [](const Complex& a, const Complex& b) {
+             return std::bit_cast<std::uint64_t>(a.re) == std::bit_cast<std::uint64_t>(b.re) &&
+                    std::bit_cast<std::uint64_t>(a.im) == std::bit_cast<std::uint64_t>(b.im);
+           });
+  };
+  if (last && same_values(*last) && std::equal(p.begin(), p.end(), last->p.begin(), last->p.end())) return last->result;
+  const bool result = OV_TRY(confirm_roots(p, values, bits));
+  last = Proved{Poly(p.begin(), p.end()), std::vector<Complex>(values.begin(), values.end()), bits, result};
+  return result;
 }
 
 }  // namespace la

@@ -66,6 +66,15 @@ double entrywise_eigen_residual(const WideMatrix& A, double lambda, std::span<co
   return worst;
 }
 
+double entrywise_distance(std::span<const double> v, std::span<const double> w) {
+  double same = 0.0, opposite = 0.0;
+  for (std::size_t i = 0; i < v.size() && i < w.size(); ++i) {
+    same = std::max(same, std::fabs(v[i] - w[i]));
+    opposite = std::max(opposite, std::fabs(v[i] + w[i]));
+  }
+  return std::min(same, opposite);
+}
+
 void float_matvec(const DoubleMatrix& A, std::span<const double> x, std::vector<double>& y) {
   y.resize(A.rows);
   for (std::size_t i = 0; i < A.rows; ++i) {

@@ -36,6 +36,11 @@ bool round_unit_vector(std::span<const WideDouble> v, std::vector<double>& unit)
 // |A|. A row whose terms are all 0 counts 0.
 double entrywise_eigen_residual(const WideMatrix& A, double lambda, std::span<const double> v);
 
+// The largest difference between the entries of the unit vectors v and w, w taken with
+// the sign that brings it nearest v: how far v lies from w relative to its length, the
+// measure of an eigenvector shown against the one the exact entries give.
+double entrywise_distance(std::span<const double> v, std::span<const double> w);
+
 // The matrix-vector product, each entry a correctly rounded dot product (rounded_dot).
 void float_matvec(const DoubleMatrix& A, std::span<const double> x, std::vector<double>& y);
 

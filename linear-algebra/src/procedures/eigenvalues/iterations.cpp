@@ -61,17 +61,6 @@ const char* const kEigenvectorUnresolved =
 const char* const kSpectrumUnresolved =
     "the eigenvalues of A lie too close together to be told apart at their own sizes";
 
-// The largest difference between the entries of the unit vectors v and w, w taken with
-// the sign that brings it nearest v: how far v lies from w relative to its length.
-double entrywise_distance(std::span<const double> v, std::span<const double> w) {
-  double same = 0.0, opposite = 0.0;
-  for (std::size_t i = 0; i < v.size() && i < w.size(); ++i) {
-    same = std::max(same, std::fabs(v[i] - w[i]));
-    opposite = std::max(opposite, std::fabs(v[i] + w[i]));
-  }
-  return std::min(same, opposite);
-}
-
 // The eigenvector shown for lambda (proved right at its own size): the one computed on
 // the exact entries of A at a precision whose rounding is right (exact_eigenvector),
 // under the sign convention, or the iterate v of the doubles where it agrees with that
@@ -186,7 +175,8 @@ ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Ration
 // of the balanced B = D^-1 A D, in which the eigenvalues are determined
 // (graded_eigen_residual; |A v - lambda v| / |A|_F for a balanced A); the eigenvalue
 // against the extreme one of the spectrum at its own size; and |lambda| against the
-// extreme modulus of the QR spectrum of B, relative to |B|_F.
+// extreme modulus of that spectrum relative to its own size, or, where none is proved,
+// of the QR spectrum of B relative to |B|_F.
 ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValue& outputs, ExtremeMode mode) {
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue lambda_value = OV_TRY(dict_get(outputs, "eigenvalue"));
@@ -216,11 +206,26 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
   const std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(p, M, measured.exponent));
   if (spectrum.empty()) return read_failure_residual();
-  // The eigenvalue right at its own size: the extreme one of the spectrum at its own size.
-  if (const auto own = OV_TRY(own_scale_spectrum(p, spectrum, measured.exponent))) {
+  // The eigenvalue right at its own size: the extreme one of the spectrum at its own size,
+  // against which |lambda| is measured (relative to that size: the QR spectrum, right
+  // only beside |B|, can miss it by a rounding of |B|). Without it, against the extreme
+  // modulus of the QR spectrum, beside |B|.
+  double dominance;
+  const auto own = OV_TRY(own_scale_spectrum(p, spectrum, measured.exponent));
+  if (own) {
     if (const std::optional<SingleExtreme> extreme = single_extreme(own->values, mode)) {
       if (!within_own_scale(reported, extreme->value)) return read_failure_residual();
     }
+    const double t = extreme_value(own->values, mode).magnitude;
+    const double gap = excess(std::fabs(std::fabs(reported) - t), subnormal_rounding({reported, 0.0}) + kSubnormalGrantAsDouble);
+    dominance = error_relative_to(gap, t);
+  } else {
+    double t = magnitude(spectrum[0]);
+    for (const SpectrumValue& mu : spectrum) {
+      const double m = magnitude(mu);
+      if (mode == ExtremeMode::Largest ? t < m : m < t) t = m;
+    }
+    dominance = error_relative_to(excess(std::fabs(std::fabs(lambda) - t), rounding), s);
   }
   double res;
   OV_TRY(charge_steps(4 * M.rows * M.rows));
@@ -232,12 +237,6 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
     OV_TRY(charge_steps(2 * M.rows * M.rows + 8 * M.rows));
     res = graded_eigen_residual(M, lambda, rounding, matrix_rounding, x, balance);
   }
-  double t = magnitude(spectrum[0]);
-  for (const SpectrumValue& mu : spectrum) {
-    const double m = magnitude(mu);
-    if (mode == ExtremeMode::Largest ? t < m : m < t) t = m;
-  }
-  const double dominance = error_relative_to(excess(std::fabs(std::fabs(lambda) - t), rounding), s);
   const double residual = res < dominance ? dominance : res;
   return flt(std::isnan(residual) || std::isnan(dominance) ? failure_residual() : residual);
 }

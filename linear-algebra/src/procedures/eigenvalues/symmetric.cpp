@@ -10,6 +10,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
+#include "la/exact_eigenvector.hpp"
 #include "la/exact_roots.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
@@ -135,6 +136,25 @@ ScriptResultOf<double> scaled_condition(const WideMatrix& M) {
   return smallest > 0.0 ? largest / smallest : std::numeric_limits<double>::infinity();
 }
 
+// The eigenvalues, each simple and rounded once, with the eigenvector of each from the
+// exact entries of A at a precision whose rounding is right (exact_eigenvector), under
+// the sign convention; the refusal where the exact entries settle no eigenvector.
+ScriptResult exact_eigenvectors(const EigenInput& in, std::span<const double> values) {
+  const std::size_t n = values.size();
+  ValueVec rows;
+  rows.reserve(n);
+  for (double lambda : values) {
+    OV_TRY(charge_steps(4 * n * n));
+    const std::optional<std::vector<double>> v = OV_TRY(exact_eigenvector(in.exact, lambda, {}));
+    if (!v) return refuse("the eigenvectors of A are so sensitive to its digits that no precision up to 8192 bits settles them");
+    std::vector<double> unit = *v;
+    apply_sign_convention(unit, kSignTolerance);
+    for (double& x : unit) x += 0.0;  // no -0.0
+    rows.push_back(ov::value_new_float_list(unit));
+  }
+  return result_dict({{"eigenvalues", ov::value_new_float_list(values)}, {"eigenvectors", ov::value_new_list(std::move(rows))}});
+}
+
 // The eigenvalues as the real roots of the exact characteristic polynomial p, each
 // rounded once, and the eigenvectors by Jacobi rotations with the relative stop in
 // wide doubles on the decimals of A, each column rounded once. Their error relative to
@@ -143,8 +163,9 @@ ScriptResultOf<double> scaled_condition(const WideMatrix& M) {
 // shown where that factor stays within 1e8, as the rotations in doubles are where the
 // gaps stay above 1e-8 of the largest eigenvalue, and where each eigenvector solves
 // A v = lambda v to rounding at the size of every row's own terms
-// (entrywise_eigen_residual). `close_beside_largest` says that two eigenvalues lie
-// within 1e-8 of the largest, so that a refusal can say so.
+// (entrywise_eigen_residual); otherwise the eigenvectors come from the exact entries
+// (exact_eigenvectors). `close_beside_largest` says that two eigenvalues lie within 1e-8
+// of the largest, so that a refusal can say so.
 ScriptResult eigenvectors_at_own_scale(const EigenInput& in, const std::vector<ov::Rational>& p, bool close_beside_largest) {
   const std::vector<double> values = OV_TRY(real_eigenvalues_of(p));
   const std::size_t n = in.doubles.rows;
@@ -163,12 +184,8 @@ ScriptResult eigenvectors_at_own_scale(const EigenInput& in, const std::vector<o
   }
   const WideMatrix M = decimals_of(in);
   const double condition = OV_TRY(scaled_condition(M));
-  constexpr const char* kUndetermined =
-      "double precision cannot determine the eigenvectors of A at the sizes of their entries";
   for (double gap : relative_gaps) {
-    if (!(condition * kRepeatedGap <= gap)) {
-      return close_beside_largest ? refuse_close_eigenvalues(p, true) : refuse(kUndetermined);
-    }
+    if (!(condition * kRepeatedGap <= gap)) return exact_eigenvectors(in, values);
   }
   const WideEigen e = OV_TRY(relative_jacobi_eigen(M));
   // The rotated diagonal holds the eigenvalues in no order: ascending, it pairs with
@@ -186,7 +203,7 @@ ScriptResult eigenvectors_at_own_scale(const EigenInput& in, const std::vector<o
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t r = 0; r < n; ++r) column[r] = e.vectors(r, order[k]);
     if (!round_unit_vector(column, rounded) || !(entrywise_eigen_residual(M, values[k], rounded) <= kShownVectorTolerance)) {
-      return refuse(kUndetermined);
+      return exact_eigenvectors(in, values);
     }
     rows.push_back(ov::value_new_float_list(rounded));
   }
@@ -342,7 +359,12 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
     if ((near_below || near_above) && v.size() == static_cast<std::size_t>(n)) {
       if (!decimals) decimals = decimals_of(in);
       OV_TRY(charge_steps(static_cast<std::size_t>(n * n * 4)));
-      const double e = entrywise_eigen_residual(*decimals, reported, v);
+      double e = entrywise_eigen_residual(*decimals, reported, v);
+      // The equation at the size of every row's own terms cannot hold for entries that
+      // round below the subnormal range; the vector the exact entries give decides then.
+      if (!(e <= kShownVectorTolerance)) {
+        if (const auto exact = OV_TRY(exact_eigenvector(in.exact, reported, v))) e = std::min(e, entrywise_distance(v, *exact));
+      }
       if (!(e <= entrywise)) entrywise = e;
       continue;
     }
