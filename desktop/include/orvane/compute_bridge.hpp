@@ -5,6 +5,8 @@
 // Implemented in src/compute/.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +49,12 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
 // the answer when it is solved and empties it otherwise; a text that is not JSON gives
 // UNRECOGNIZED_FORMAT and leaves the cache alone.
 std::string solve_request_text(const ov::Model& model, std::string_view request_text);
+
+// The "inputs" of a solve request, in order and at most `most` of them: the members of an
+// object, or the items of a list, each a [name, value] pair (an item without a text name
+// has the empty name, one without a value the value null). None for anything else.
+std::vector<ov::NamedInput> read_request_inputs(const ov::JsonValue* given,
+                                                std::size_t most = std::numeric_limits<std::size_t>::max());
 
 // The data an explanation template is filled from (see ov/explain.hpp): the page's sent
 // inputs, typed as `typed_input_value` reads them, and the values of a solved answer.

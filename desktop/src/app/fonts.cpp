@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "la/builtin_data.hpp"
+#include "ov/utf8.hpp"
 #include "toolkit.hpp"
 
 namespace orvane {
@@ -22,9 +24,11 @@ constexpr std::string_view kMath[] = {"serif"sv};
 constexpr std::string_view kMathIt[] = {"serif-it"sv, "serif"sv};
 constexpr std::string_view kMathBf[] = {"serif-bf"sv, "serif"sv};
 
-// Every glyph in these ranges is rasterized for every baked font before the first frame,
-// so the ranges hold what the window and the formulas draw and little else.
-const ImWchar kRanges[] = {
+// Every glyph baked is rasterized for every baked font before the first frame, so the
+// ranges hold what the window draws and little else: these blocks for the window's own
+// texts, the formulas and what a user types, and glyph_ranges adds every character of
+// the model's texts.
+const ImWchar kWindowRanges[] = {
     0x0020, 0x017F,  // Latin, Latin-1, Latin Extended-A
     0x0370, 0x03FF,  // Greek
     0x2010, 0x205E,  // general punctuation
@@ -83,7 +87,7 @@ void add_face(ImFontAtlas& atlas, std::string_view key, float size, bool merge) 
   cfg.OversampleH = 1;
   cfg.OversampleV = 1;
   cfg.PixelSnapH = false;
-  cfg.GlyphRanges = kRanges;
+  cfg.GlyphRanges = glyph_ranges();
   atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(face->data.data()), static_cast<int>(face->data.size()),
                              size, &cfg);
   atlas.ConfigData.back().FontDataOwnedByAtlas = false;
@@ -152,7 +156,33 @@ bool family_by_name(std::string_view name, FontFamily& out) {
   return false;
 }
 
-const unsigned short* glyph_ranges() { return kRanges; }
+const unsigned short* glyph_ranges() {
+  // Built once, on the GUI thread; the atlas reads the ranges until it is built.
+  static const ImVector<ImWchar> ranges = [] {
+    ImFontGlyphRangesBuilder builder;
+    builder.AddRanges(kWindowRanges);
+    // The documents hold every character as itself (their writer escapes only control
+    // characters), so their bytes are scanned whole: names, purposes, equation runs,
+    // formulas, conditions, explanations, questions, methods and assumptions alike.
+    // ASCII is in the window's ranges; a character past U+FFFF is one the toolkit's
+    // 16-bit glyph table cannot hold.
+    for (std::string_view document :
+         {la::builtin_catalog_document(), la::builtin_model_document(), la::builtin_index_document()}) {
+      for (std::size_t i = 0; i < document.size();) {
+        if (static_cast<unsigned char>(document[i]) < 0x80) {
+          ++i;
+          continue;
+        }
+        const char32_t c = ov::utf8::next(document, i);
+        if (c <= 0xFFFF) builder.AddChar(static_cast<ImWchar>(c));
+      }
+    }
+    ImVector<ImWchar> out;
+    builder.BuildRanges(&out);
+    return out;
+  }();
+  return ranges.Data;
+}
 
 void install_fonts(ImFontAtlas& atlas) {
   atlas.Clear();

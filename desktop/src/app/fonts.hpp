@@ -31,7 +31,9 @@ bool family_by_name(std::string_view name, FontFamily& out);
 
 // The code points every face is baked for: Latin, Greek, punctuation, super- and
 // subscripts, letter-like symbols, arrows, mathematical operators, a few technical and
-// geometric shapes, and the sun and moon of the theme switch. Zero-terminated pairs.
+// geometric shapes, the sun and moon of the theme switch, and every other character of
+// the built-in documents (the catalog, the model and its index), so that whatever the
+// model's texts say is drawn. Zero-terminated pairs.
 const unsigned short* glyph_ranges();
 
 // Builds the font set (every family at the sizes the window uses) into the context's

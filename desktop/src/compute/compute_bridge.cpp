@@ -4,6 +4,7 @@
 // in this thread's answer cache under the same text.
 #include "orvane/compute_bridge.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -196,6 +197,34 @@ std::string write_solve_request(const CapabilityPageData& request) {
   return ov::write_json(JsonValue::object(std::move(obj)));
 }
 
+std::vector<ov::NamedInput> read_request_inputs(const JsonValue* given, std::size_t most) {
+  std::vector<ov::NamedInput> inputs;
+  if (given == nullptr) return inputs;
+  if (given->is_object()) {
+    const auto& members = given->as_object().members();
+    inputs.reserve(std::min(members.size(), most));
+    for (const auto& [name, value] : members) {
+      if (inputs.size() == most) break;
+      inputs.push_back(ov::NamedInput{name, ov::input_value_from_json(value)});
+    }
+  } else if (given->is_array()) {
+    const JsonArray& items = given->as_array();
+    inputs.reserve(std::min(items.size(), most));
+    for (const JsonValue& item : items) {
+      if (inputs.size() == most) break;
+      std::string name;
+      JsonValue value;
+      if (item.is_array()) {
+        const JsonArray& pair = item.as_array();
+        if (!pair.empty() && pair[0].is_string()) name = pair[0].as_string();
+        if (pair.size() >= 2) value = pair[1];
+      }
+      inputs.push_back(ov::NamedInput{std::move(name), ov::input_value_from_json(value)});
+    }
+  }
+  return inputs;
+}
+
 std::string solve_request_text(const ov::Model& model, std::string_view request_text) {
   auto parsed = ov::parse_json_text(request_text);
   if (auto* error = std::get_if<ov::JsonError>(&parsed)) {
@@ -206,25 +235,7 @@ std::string solve_request_text(const ov::Model& model, std::string_view request_
   }
   const JsonValue& request = std::get<JsonValue>(parsed);
 
-  std::vector<ov::NamedInput> inputs;
-  if (const JsonValue* given = request.find("inputs"); given != nullptr && given->is_array()) {
-    inputs.reserve(given->as_array().size());
-    for (const JsonValue& item : given->as_array()) {
-      std::string name;
-      JsonValue value;
-      if (item.is_array()) {
-        const JsonArray& pair = item.as_array();
-        if (!pair.empty() && pair[0].is_string()) name = pair[0].as_string();
-        if (pair.size() >= 2) value = pair[1];
-      }
-      inputs.push_back(ov::NamedInput{std::move(name), ov::input_value_from_json(value)});
-    }
-  } else if (given != nullptr && given->is_object()) {
-    inputs.reserve(given->as_object().size());
-    for (const auto& [name, value] : given->as_object().members()) {
-      inputs.push_back(ov::NamedInput{name, ov::input_value_from_json(value)});
-    }
-  }
+  const std::vector<ov::NamedInput> inputs = read_request_inputs(request.find("inputs"));
   std::string key = ov::json_string_or(request, "key");
   std::optional<std::string> target;
   if (const JsonValue* t = request.find("target"); t != nullptr && t->is_string()) target = t->as_string();

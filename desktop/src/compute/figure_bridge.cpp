@@ -6,6 +6,7 @@
 #include <cmath>
 #include <variant>
 
+#include "orvane/compute_bridge.hpp"
 #include "ov/json_members.hpp"
 
 namespace orvane {
@@ -37,34 +38,6 @@ std::optional<double> read_ms(const JsonValue* v) {
   return x;
 }
 
-std::vector<ov::NamedInput> read_inputs(const JsonValue* given) {
-  std::vector<ov::NamedInput> inputs;
-  if (given == nullptr) return inputs;
-  if (given->is_object()) {
-    const auto& members = given->as_object().members();
-    inputs.reserve(std::min(members.size(), kMaxFigureInputs));
-    for (const auto& [name, value] : members) {
-      if (inputs.size() == kMaxFigureInputs) break;
-      inputs.push_back(ov::NamedInput{name, ov::input_value_from_json(value)});
-    }
-  } else if (given->is_array()) {
-    const JsonArray& items = given->as_array();
-    inputs.reserve(std::min(items.size(), kMaxFigureInputs));
-    for (const JsonValue& item : items) {
-      if (inputs.size() == kMaxFigureInputs) break;
-      std::string name;
-      JsonValue value;
-      if (item.is_array()) {
-        const JsonArray& pair = item.as_array();
-        if (!pair.empty() && pair[0].is_string()) name = pair[0].as_string();
-        if (pair.size() >= 2) value = pair[1];
-      }
-      inputs.push_back(ov::NamedInput{std::move(name), ov::input_value_from_json(value)});
-    }
-  }
-  return inputs;
-}
-
 void put(JsonObject& obj, std::string key, std::string text) {
   ov::json_object_insert(obj, std::move(key), JsonValue::string(std::move(text)));
 }
@@ -83,7 +56,7 @@ std::string figure_list_text(const ov::Model& model, std::string_view request_te
   if (!std::holds_alternative<JsonValue>(parsed)) return "[]";
   const JsonValue& request = std::get<JsonValue>(parsed);
 
-  std::vector<ov::NamedInput> inputs = read_inputs(request.find("inputs"));
+  std::vector<ov::NamedInput> inputs = read_request_inputs(request.find("inputs"), kMaxFigureInputs);
   const JsonValue* key_value = request.find("key");
   const std::string key = key_value != nullptr && key_value->is_string() ? key_value->as_string() : std::string();
   std::optional<std::string> target;

@@ -132,6 +132,15 @@ struct DoubleMatrix {
 };
 
 DoubleMatrix transpose(const DoubleMatrix& a);
+// The one transpose of the kernels' matrices (DoubleMatrix, WideMatrix, MpMatrix): `out`,
+// made a.cols x a.rows by each matrix kind's own transpose, with a's entries put in it.
+template <class Matrix>
+Matrix transposed_into(const Matrix& a, Matrix out) {
+  for (std::size_t i = 0; i < a.rows; ++i) {
+    for (std::size_t j = 0; j < a.cols; ++j) out(j, i) = a(i, j);
+  }
+  return out;
+}
 // sqrt of the correctly rounded sum of the squares of the entries, formed without
 // underflow or overflow (euclidean_length).
 double frobenius_norm(const DoubleMatrix& a);

@@ -280,13 +280,7 @@ double one_norm(const DoubleMatrix& a) {
   return norm;
 }
 
-DoubleMatrix transpose(const DoubleMatrix& a) {
-  DoubleMatrix out(a.cols, a.rows);
-  for (std::size_t i = 0; i < a.rows; ++i) {
-    for (std::size_t j = 0; j < a.cols; ++j) out(j, i) = a(i, j);
-  }
-  return out;
-}
+DoubleMatrix transpose(const DoubleMatrix& a) { return transposed_into(a, DoubleMatrix(a.cols, a.rows)); }
 
 ov::ScriptResultOf<DoubleMatrix> read_double_matrix(const ScriptValue& m) {
   const ValueVec* rows = sequence_items(m);

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "kernels/exact_support.hpp"
+#include "kernels/jacobi_rotation.hpp"
 #include "la/float_kernels.hpp"
 #include "la/own_scale.hpp"
 #include "ov/builtins.hpp"
@@ -71,12 +72,8 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(DoubleMatrix a)
       for (std::size_t q = p + 1; q < n; ++q) {
         const double apq = a(p, q);
         if (apq == 0.0) continue;
-        const double theta = (a(q, q) - a(p, p)) / (2.0 * apq);
-        // The root of smaller magnitude of t^2 + 2 theta t - 1 = 0; the sign bit of
-        // theta decides, so theta = -0.0 gives t = -1.
-        const double t = std::copysign(1.0, theta) / (std::fabs(theta) + runtime_hypot(1.0, theta));
-        const double c = 1.0 / runtime_hypot(1.0, t);
-        const double s = t * c;
+        const JacobiRotation<double> r = jacobi_rotation(a(p, p), a(q, q), apq);
+        const double c = r.c, s = r.s;
         OV_TRY(charge_steps(7 + 18 * n));
         for (std::size_t k = 0; k < n; ++k) {
           const double x = a(k, p), y = a(k, q);
@@ -151,7 +148,7 @@ template <class Number>
 ov::ScriptResultOf<bool> rotate_to_relative_stop(MatrixOf<Number>& a, MatrixOf<Number>& v, const Number& tolerance,
                                                  std::size_t charge) {
   const std::size_t n = a.rows;
-  const Number one = number_like(tolerance, 1.0), half = number_like(tolerance, 0.5);
+  const Number one = number_like(tolerance, 1.0);
   const Number zero = number_like(tolerance, 0.0);
   RotationScratch<Number> w{zero, zero, zero, zero, zero, zero};
   for (int sweep = 0; sweep < kSweepLimit; ++sweep) {
@@ -163,17 +160,13 @@ ov::ScriptResultOf<bool> rotate_to_relative_stop(MatrixOf<Number>& a, MatrixOf<N
         if (x.is_zero() || !smaller_magnitude(tolerance * sqrt((a(p, p) * a(q, q)).abs()), x)) continue;
         rotated = true;
         const Number apq = x;
-        // theta = (a_qq - a_pp) / (2 a_pq); t = sign(theta) / (|theta| + sqrt(1 + theta^2)).
-        const Number theta = half * (a(q, q) - a(p, p)) / apq;
-        Number t = one / (theta.abs() + sqrt(one + theta * theta));
-        if (is_negative(theta)) t = -t;
-        // c = 1 / sqrt(1 + t^2), s = t c, tau = s / (1 + c).
-        const Number c = reciprocal_sqrt(one + t * t);
-        w.s = t * c;
-        w.tau = w.s / (one + c);
+        const JacobiRotation<Number> rotation = jacobi_rotation(a(p, p), a(q, q), apq);
+        // tau = s / (1 + c).
+        w.s = rotation.s;
+        w.tau = w.s / (one + rotation.c);
         w.minus_s = -w.s;
         w.minus_tau = -w.tau;
-        const Number shift = t * apq;
+        const Number shift = rotation.t * apq;
         a(p, p) = a(p, p) - shift;
         a(q, q) = a(q, q) + shift;
         a(p, q) = zero;

@@ -22,6 +22,7 @@
 #include <span>
 
 #include "kernels/exact_support.hpp"
+#include "kernels/jacobi_rotation.hpp"
 #include "la/float_kernels.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -56,39 +57,25 @@ Number column_dot(const Number* x, const Number* y, std::size_t len, std::vector
   return rounded_dot(std::span<const Number>(x, len), std::span<const Number>(y, len), terms, scratch);
 }
 
-// c and s of the rotation that makes a pair orthogonal, from its inner products: t is
-// the root of smaller magnitude of t^2 + 2 zeta t - 1 = 0, zeta = (beta - alpha) /
-// (2 gamma), the sign bit of zeta deciding (zeta = -0.0, equal lengths and a negative
-// gamma, gives t = -1); c = 1 / hypot(1, t), s = c t.
-struct DoubleRotation {
-  double c, s;
-};
-DoubleRotation rotation_of(double alpha, double beta, double gamma) {
-  const double zeta = (beta - alpha) / (2.0 * gamma);
-  const double t = std::copysign(1.0, zeta) / (std::fabs(zeta) + runtime_hypot(1.0, zeta));
-  const double c = 1.0 / runtime_hypot(1.0, t);
-  return {c, c * t};
+// The rotation that makes a pair orthogonal, from its inner products: that of the
+// symmetric Jacobi step on [[alpha, gamma], [gamma, beta]], zeta = (beta - alpha) /
+// (2 gamma), in doubles.
+JacobiRotation<double> rotation_of(double alpha, double beta, double gamma) {
+  return jacobi_rotation(alpha, beta, gamma);
 }
-// The same as the doubles form it, where zeta and t lie in the double range. Where zeta
-// lies beyond it (a column far shorter than the other), hypot(1, zeta) is |zeta| to
-// rounding, so t = 1 / (2 zeta); where t lies far below 1, hypot(1, t) is 1, so c = 1
-// and s = t, far below the double range itself.
-struct WideRotation {
-  WideDouble c, s;
-};
-WideRotation rotation_of(WideDouble alpha, WideDouble beta, WideDouble gamma) {
-  const WideDouble zeta = (beta - alpha) / (WideDouble(2.0) * gamma);
-  WideDouble t;
+// The same as the doubles form it, where zeta lies in the double range. Where zeta lies
+// beyond it (a column far shorter than the other), hypot(1, zeta) is |zeta| to rounding,
+// so t = 1 / (2 zeta), far below the double range itself, and hypot(1, t) is 1, so c = 1
+// and s = t. (Where zeta lies in the range, a t below 2^-500 has the same c = 1 and
+// s = t in doubles.)
+JacobiRotation<WideDouble> rotation_of(WideDouble alpha, WideDouble beta, WideDouble gamma) {
+  const WideDouble zeta = jacobi_theta(alpha, beta, gamma);
   if (zeta.exponent() > 500) {
-    t = WideDouble(std::signbit(zeta.significand()) ? -1.0 : 1.0) / (WideDouble(2.0) * zeta.abs());
-  } else {
-    const double z = zeta.to_double();
-    t = WideDouble(std::copysign(1.0, z) / (std::fabs(z) + runtime_hypot(1.0, z)));
+    const WideDouble t = WideDouble(std::signbit(zeta.significand()) ? -1.0 : 1.0) / (WideDouble(2.0) * zeta.abs());
+    return {t, WideDouble(1.0), t};
   }
-  if (t.exponent() < -500) return {WideDouble(1.0), t};
-  const double td = t.to_double();
-  const double c = 1.0 / runtime_hypot(1.0, td);
-  return {WideDouble(c), WideDouble(c * td)};
+  const JacobiRotation<double> r = jacobi_rotation_of(zeta.to_double());
+  return {WideDouble(r.t), WideDouble(r.c), WideDouble(r.s)};
 }
 
 // The columns in descending order of length by a stable insertion sort: equal lengths

@@ -139,12 +139,6 @@ MpMatrix MpMatrix::identity(std::size_t n, mpfr_prec_t precision) {
   return I;
 }
 
-MpMatrix transpose(const MpMatrix& a) {
-  MpMatrix out(a.cols, a.rows, a.precision());
-  for (std::size_t i = 0; i < a.rows; ++i) {
-    for (std::size_t j = 0; j < a.cols; ++j) out(j, i) = a(i, j);
-  }
-  return out;
-}
+MpMatrix transpose(const MpMatrix& a) { return transposed_into(a, MpMatrix(a.cols, a.rows, a.precision())); }
 
 }  // namespace la

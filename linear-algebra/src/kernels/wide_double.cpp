@@ -222,13 +222,7 @@ WideMatrix abs(const WideMatrix& a) {
   return out;
 }
 
-WideMatrix transpose(const WideMatrix& a) {
-  WideMatrix out(a.cols, a.rows);
-  for (std::size_t i = 0; i < a.rows; ++i) {
-    for (std::size_t j = 0; j < a.cols; ++j) out(j, i) = a(i, j);
-  }
-  return out;
-}
+WideMatrix transpose(const WideMatrix& a) { return transposed_into(a, WideMatrix(a.cols, a.rows)); }
 
 WideDouble frobenius_norm(const WideMatrix& a) {
   std::vector<double> scratch;

@@ -7,6 +7,7 @@
 #include "ov/ascii.hpp"
 #include "ov/coerce.hpp"
 #include "ov/engine.hpp"
+#include "ov/math.hpp"
 #include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
 #include "ov/unicode_text.hpp"
@@ -180,9 +181,6 @@ std::optional<Answer> check_whole_and_conditions(const Procedure& procedure, con
   return std::nullopt;
 }
 
-// |z| without intermediate overflow or underflow.
-double modulus(const ComplexValue& z) { return std::hypot(z.re, z.im); }
-
 Answer solve_with_formulas(const Model& model, const Procedure& procedure, SolveState& state, SiList si) {
   std::vector<OutputValue> values;
   values.reserve(procedure.outputs.size());
@@ -221,7 +219,8 @@ Answer solve_with_formulas(const Model& model, const Procedure& procedure, Solve
     const auto* rz = std::get_if<ComplexValue>(&r);
     double ratio = std::numeric_limits<double>::infinity();
     if (lz != nullptr && rz != nullptr) {
-      ratio = modulus({lz->re - rz->re, lz->im - rz->im}) / std::max(modulus(*lz) + modulus(*rz), 1.0);
+      ratio = complex_abs(lz->re - rz->re, lz->im - rz->im) /
+              std::max(complex_abs(lz->re, lz->im) + complex_abs(rz->re, rz->im), 1.0);
     }
     if (!std::isnan(ratio)) residual = std::max(residual, ratio);
   }

@@ -22,6 +22,7 @@ namespace ov {
 namespace {
 
 using reader_detail::add_symbol_parts;
+using reader_detail::for_each_hyphen_piece;
 using reader_detail::for_each_piece;
 using reader_detail::without_apostrophes;
 
@@ -196,8 +197,7 @@ std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::sp
   for (const std::string& p : question_target_phrase(tokens)) {
     std::string n = normalise_word(p);
     if (!skipped_asked_word(n)) asked.push_back(std::move(n));
-    if (p.find('-') == std::string::npos) continue;
-    for_each_piece(p, '-', [&](std::string_view piece) {
+    for_each_hyphen_piece(p, [&](std::string_view piece) {
       if (piece.empty()) return;
       std::string part = normalise_word(piece);
       if (!skipped_asked_word(part)) asked.push_back(std::move(part));

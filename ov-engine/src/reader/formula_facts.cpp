@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/ask.hpp"
 #include "ov/json_members.hpp"
@@ -113,14 +114,11 @@ FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, 
 
   const std::size_t request = find_request_span(tokens).first;
   if (request < tokens.size() && tokens[request].word == "how") facts.asked_words.push_back("how");
+  // A hyphenated word asks for each of its parts; a word without a hyphen is its one part.
   for (const std::string& word : question_target_phrase(tokens)) {
-    std::size_t from = 0;
-    while (from <= word.size()) {
-      std::size_t to = word.find('-', from);
-      if (to == std::string::npos) to = word.size();
-      if (to > from) facts.asked_words.push_back(word.substr(from, to - from));
-      from = to + 1;
-    }
+    reader_detail::for_each_piece(word, '-', [&](std::string_view piece) {
+      if (!piece.empty()) facts.asked_words.emplace_back(piece);
+    });
   }
   for (const std::string& w : facts.asked_words) {
     std::string n = normalise_word(w);

@@ -237,10 +237,7 @@ ov::ScriptResultOf<double> integral_residual(double I, WideDouble R, const Scrip
 }  // namespace
 
 ScriptResult gauss_legendre_integral_body(ScriptValue coefficients, ScriptValue a, ScriptValue b, ScriptValue n) {
-  const ScriptValue p = OV_TRY(parse_polynomial_input(coefficients, "coefficients"));
-  OV_TRY(require_finite_real(a, "a"));
-  OV_TRY(require_finite_real(b, "b"));
-  if (!ov::value_is_true(OV_TRY(ov::op_lt(a, b)))) return refuse("the interval must have a < b");
+  const ScriptValue p = OV_TRY(polynomial_over_interval(coefficients, a, b));
   const ScriptValue rule = OV_TRY(gauss_legendre_rule_body(std::move(n)));
   const ScriptValue nodes = OV_TRY(dict_get(rule, "nodes"));
   const ScriptValue weights = OV_TRY(dict_get(rule, "weights"));

@@ -88,10 +88,7 @@ Rational midpoint_sum(const std::vector<Rational>& c, const Rational& A, const R
 // ---- Midpoint rule ---------------------------------------------------------------------
 
 ScriptResult midpoint_rule_body(ScriptValue coefficients, ScriptValue a, ScriptValue b, ScriptValue n) {
-  const ScriptValue p = OV_TRY(parse_polynomial_input(coefficients, "coefficients"));
-  OV_TRY(require_finite_real(a, "a"));
-  OV_TRY(require_finite_real(b, "b"));
-  if (!ov::value_is_true(OV_TRY(ov::op_lt(a, b)))) return refuse("the interval must have a < b");
+  const ScriptValue p = OV_TRY(polynomial_over_interval(coefficients, a, b));
   if (!OV_TRY(is_whole_in_range(n, 1, kMaxSubintervals))) return refuse("n must be a whole number from 1 to 1000");
 
   const Rational A = exact_value(a), B = exact_value(b);

@@ -1,10 +1,12 @@
 #include "procedures/quadrature/quadrature_steps.hpp"
 
 #include "la/input_parsing.hpp"
+#include "la/polynomial_kernels.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 
 namespace la::quadrature {
 
@@ -37,6 +39,14 @@ ov::ScriptResultOf<bool> is_whole_in_range(const ScriptValue& n, std::int64_t lo
   if (!ov::value_eq(n, whole)) return false;
   if (!ov::value_is_true(OV_TRY(ov::op_le(ScriptValue::from_int(lo), n)))) return false;
   return ov::value_is_true(OV_TRY(ov::op_le(n, ScriptValue::from_int(hi))));
+}
+
+ScriptResult polynomial_over_interval(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b) {
+  ScriptValue p = OV_TRY(parse_polynomial_input(coefficients, "coefficients"));
+  OV_TRY(require_finite_real(a, "a"));
+  OV_TRY(require_finite_real(b, "b"));
+  if (!ov::value_is_true(OV_TRY(ov::op_lt(a, b)))) return steps::refuse("the interval must have a < b");
+  return p;
 }
 
 }  // namespace la::quadrature

@@ -1,6 +1,6 @@
 // Small steps shared by the quadrature family: exact values of validated numbers,
-// float lists of exact results, the numbers of a check's inputs as doubles, and the
-// test of a whole-number count.
+// float lists of exact results, the numbers of a check's inputs as doubles, the test of
+// a whole-number count, and the polynomial integrand with its interval.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +26,10 @@ ov::ScriptResultOf<std::vector<double>> numbers_of(const ScriptValue& seq);
 // part is not (int() of a non-finite Float passes its error on); the two bounds are
 // compared in order, each comparison charged.
 ov::ScriptResultOf<bool> is_whole_in_range(const ScriptValue& n, std::int64_t lo, std::int64_t hi);
+
+// The integrand's coefficients as parse_polynomial_input reads them, once they and the
+// interval pass, refused in this order: the coefficients, a and b each a finite real,
+// then a < b.
+ScriptResult polynomial_over_interval(const ScriptValue& coefficients, const ScriptValue& a, const ScriptValue& b);
 
 }  // namespace la::quadrature
