@@ -38,6 +38,25 @@ bool less_with_nan_last(double a, double b) {
   return a < b;
 }
 
+// The items of a List (or any iterable) of numbers as complex numbers; Type "unsupported
+// operand for complex" for an item that is not a number.
+ScriptResultOf<std::vector<Complex>> complex_items(const ScriptValue& values) {
+  const ValueVec* items = sequence_items(values);
+  ValueVec collected;
+  if (!items) {
+    collected = OV_TRY(ov::value_iter_collect(values));
+    items = &collected;
+  }
+  std::vector<Complex> zs;
+  zs.reserve(items->size());
+  for (const ScriptValue& v : *items) {
+    const auto z = ov::value_to_complex(v);
+    if (!z) return ScriptError::type("unsupported operand for complex");
+    zs.push_back(*z);
+  }
+  return zs;
+}
+
 }  // namespace
 
 ScriptValue spectrum_value(std::span<const SpectrumValue> values) {
@@ -121,19 +140,8 @@ std::vector<SpectrumValue> proved_eigenvalue_order(std::vector<SpectrumValue> va
 }
 
 ScriptResultOf<std::vector<SpectrumValue>> proved_eigenvalue_order(const ScriptValue& values) {
-  const ValueVec* items = sequence_items(values);
-  ValueVec collected;
-  if (!items) {
-    collected = OV_TRY(ov::value_iter_collect(values));
-    items = &collected;
-  }
   std::vector<SpectrumValue> spectrum;
-  spectrum.reserve(items->size());
-  for (const ScriptValue& v : *items) {
-    const auto z = ov::value_to_complex(v);
-    if (!z) return ScriptError::type("unsupported operand for complex");
-    spectrum.push_back({z->re, z->im, z->im != 0.0});
-  }
+  for (const Complex& z : OV_TRY(complex_items(values))) spectrum.push_back({z.re, z.im, z.im != 0.0});
   return proved_eigenvalue_order(std::move(spectrum));
 }
 
@@ -146,24 +154,16 @@ ScriptResult canonical_eigenvalue_order(const ScriptValue& values, ScaledSquareM
   const int inner = scale_to_kernel_size(M.entries, kQrScaleTop);
   const int exponent = read.exponent + inner;
   const double scale = frobenius_norm(M);
-  const ValueVec* items = sequence_items(values);
-  ValueVec collected;
-  if (!items) {
-    collected = OV_TRY(ov::value_iter_collect(values));
-    items = &collected;
-  }
-  std::vector<Complex> zs;
-  zs.reserve(items->size());
+  std::vector<Complex> zs = OV_TRY(complex_items(values));
   // The values classed as real keep their own digits: divided by the power of two and
   // multiplied back, the small ones beside a large |A| would round into the subnormal
   // range and lose them, and ascending order is the same at either size.
   std::vector<double> reals;
   const double tol = real_tolerance(scale);
-  for (const ScriptValue& v : *items) {
-    const auto z = ov::value_to_complex(v);
-    if (!z) return ScriptError::type("unsupported operand for complex");
-    zs.push_back({std::ldexp(z->re, -exponent), std::ldexp(z->im, -exponent)});
-    if (std::fabs(zs.back().im) <= tol) reals.push_back(z->re);
+  for (Complex& z : zs) {
+    const double re = z.re;
+    z = {std::ldexp(z.re, -exponent), std::ldexp(z.im, -exponent)};
+    if (std::fabs(z.im) <= tol) reals.push_back(re);
   }
   // Ordered as the spectrum of the scaled matrix, the same as qr_spectrum's.
   std::vector<SpectrumValue> ordered = OV_TRY(separate_conjugate_pairs(zs, scale));

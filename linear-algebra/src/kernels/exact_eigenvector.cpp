@@ -35,6 +35,9 @@ constexpr int kMostSteps = 16;
 // The iterate solves the equation once its residual is within 2^-(bits - kResidualSlack)
 // of |E| + |lambda|: the rounding of a solve and of the residual's own sums.
 constexpr long kResidualSlack = 24;
+// An entry within 2^kNoiseSlack of the rounding a precision leaves in it is no larger
+// than that rounding can make it.
+constexpr long kNoiseSlack = 8;
 // Two precisions agree on an entry within 2^-kSettledBits of itself; a start agrees with
 // the first precision within 2^-kStartBits of the largest entry.
 constexpr long kSettledBits = 44;
@@ -55,6 +58,9 @@ struct Level {
   std::vector<MpReal> v;
   MpReal lambda;
   bool start_agreed = false;  // v is one step from a start it agrees with
+  // The binade of the rounding the solves leave in each entry of v: the precision's
+  // rounding of the largest entry of D^-1 v, scaled back by D.
+  std::vector<long> noise;
 };
 
 // Whether |x| <= 2^e |y|.
@@ -197,8 +203,10 @@ std::optional<std::vector<MpReal>> agreed(const Level& coarse, const Level& fine
       continue;
     }
     if (within(d.get(), v[i].get(), -kSettledBits)) continue;
-    // A 0: far below the largest, and shrinking by half the bits the finer precision adds.
-    const bool vanishing = within(v[i].get(), v[k].get(), -static_cast<long>(coarse.bits / 2)) &&
+    // A 0: no larger than the finer precision's own rounding of it, and shrinking by half
+    // the bits that precision adds. An entry merely far below the largest, but above
+    // that rounding, must settle like any other.
+    const bool vanishing = (v[i].is_zero() || static_cast<long>(mpfr_get_exp(v[i].get())) <= fine.noise[i] + kNoiseSlack) &&
                            (c.is_zero() || within(v[i].get(), c.get(), -added / 2));
     if (!vanishing) return std::nullopt;
     mpfr_set_zero(v[i].get(), 1);
@@ -337,9 +345,14 @@ ScriptResultOf<std::optional<Level>> iterate_at(const ScaledMatrix& E, std::span
     mpfr_add(bound.get(), bound.get(), norm.get(), MPFR_RNDN);
     mpfr_div_2ui(bound.get(), bound.get(), static_cast<unsigned long>(bits - kResidualSlack), MPFR_RNDN);
     if (near && mpfr_lessequal_p(worst.get(), bound.get())) {
-      scale_by_exponents(x, 1);  // v = D w
+      scale_by_exponents(x, 1);  // v = D w, |w|_inf = 1
       mpfr_set(t.get(), x[largest_entry(x)].get(), MPFR_RNDN);
       for (MpReal& e : x) mpfr_div(e.get(), e.get(), t.get(), MPFR_RNDN);
+      level.noise.resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        level.noise[i] = (exponents.empty() ? 0L : exponents[i]) - static_cast<long>(bits - kResidualSlack) -
+                         static_cast<long>(mpfr_get_exp(t.get())) + 1;
+      }
       level.v = std::move(x);
       return std::optional<Level>(std::move(level));
     }

@@ -32,30 +32,34 @@ std::vector<double> signed_as(std::vector<double> v, const std::vector<double>& 
   return v;
 }
 
-TEST(ExactEigenvector, EveryEntryAtItsOwnSize) {
+// Every entry rounded once, however small beside the largest (tolerance 0); and a start
+// from doubles that one step hardly moves is right beside its length, the vector then
+// coming from that step, right there too, though not in its far smaller entries.
+TEST(ExactEigenvector, EveryEntryRight) {
   const double r2 = std::sqrt(0.5);
   const double golden = (5 + std::sqrt(5.0)) / 2;  // of [[2, 1], [1, 3]]
+  const std::vector<std::vector<double>> graded4 = {{24.375, 5.5375e79, 2.425e28, 8.4875e19},
+                                                    {0, -2.5, 0, 0},
+                                                    {2.1825e-25, 4.7475e53, 200, 7.0875e-07},
+                                                    {-7.275e-17, -1.5825e62, -6.75e10, -238.75}};
   struct Case {
     const char* what;
     std::vector<std::vector<double>> A;
     double sigma;
     std::vector<double> start;
     std::vector<double> expected;
+    double tolerance;  // of the largest entry
   } cases[] = {
-      {"an exact eigenvalue: the null vector", {{2, 1}, {1, 2}}, 3, {1, 0.9}, {r2, r2}},
-      {"an eigenvector with an exact 0", {{2, 0, 1}, {0, 5, 0}, {1, 0, 2}}, 1, {0.7, 1e-3, -0.7}, {r2, 0, -r2}},
-      {"an irrational eigenvalue, rounded", {{2, 1}, {1, 3}}, golden, {0.5, 0.9}, {0.52573111211913359, 0.85065080835203993}},
-      // [[4, 1], [2, 3]] graded by (1, 1e150): 5 with (1e-150, 1), with no start.
-      {"a graded matrix's small entry", {{4, 1e-150}, {2e150, 3}}, 5, {}, {1e-150, 1}},
+      {"an exact eigenvalue: the null vector", {{2, 1}, {1, 2}}, 3, {1, 0.9}, {r2, r2}, 0},
+      {"an eigenvector with an exact 0", {{2, 0, 1}, {0, 5, 0}, {1, 0, 2}}, 1, {0.7, 1e-3, -0.7}, {r2, 0, -r2}, 0},
+      {"an irrational eigenvalue, rounded", {{2, 1}, {1, 3}}, golden, {0.5, 0.9}, {0.52573111211913359, 0.85065080835203993}, 0},
+      // [[4, 1], [2, 3]] graded by (1, 1e150): 5 with (1e-150, 1).
+      {"a graded matrix's small entry", {{4, 1e-150}, {2e150, 3}}, 5, {}, {1e-150, 1}, 0},
+      {"a graded matrix's small entry lost in the start", {{4, 1e-150}, {2e150, 3}}, 5, {0, 1}, {1e-150, 1}, 0x1p-40},
       // Eigenvalues 0.125, -12 and -2.5 twice: -12 has (1, 0, 9e-27, -3e-18) exactly.
-      {"a graded 4 x 4 with an exact 0",
-       {{24.375, 5.5375e79, 2.425e28, 8.4875e19},
-        {0, -2.5, 0, 0},
-        {2.1825e-25, 4.7475e53, 200, 7.0875e-07},
-        {-7.275e-17, -1.5825e62, -6.75e10, -238.75}},
-       -12,
-       {1, 1, 1, 1},
-       {1, 0, 9e-27, -3e-18}},
+      {"a graded 4 x 4 with an exact 0", graded4, -12, {1, 1, 1, 1}, {1, 0, 9e-27, -3e-18}, 0},
+      {"a graded 4 x 4 from a start right beside its length", graded4, -12, {1, -3.26e-95, 9.000000000000008e-27, -3e-18},
+       {1, 0, 9e-27, -3e-18}, 0x1p-40},
   };
   for (const Case& c : cases) {
     const auto v = exact_eigenvector(exact_of(c.A), c.sigma, c.start);
@@ -63,35 +67,7 @@ TEST(ExactEigenvector, EveryEntryAtItsOwnSize) {
     ASSERT_TRUE(v.value().has_value()) << c.what;
     const std::vector<double> got = signed_as(*v.value(), c.expected);
     ASSERT_EQ(got.size(), c.expected.size()) << c.what;
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.expected[i]) << c.what << " #" << i;
-  }
-}
-
-// A start from doubles that the first step hardly moves is right beside its length; the
-// vector then comes from that step, right there too, though not in its far smaller entries.
-TEST(ExactEigenvector, AStartRightBesideItsLength) {
-  struct Case {
-    const char* what;
-    std::vector<std::vector<double>> A;
-    double sigma;
-    std::vector<double> start, expected;
-  } cases[] = {
-      {"a small entry lost", {{4, 1e-150}, {2e150, 3}}, 5, {0, 1}, {1e-150, 1}},
-      {"a graded 4 x 4",
-       {{24.375, 5.5375e79, 2.425e28, 8.4875e19},
-        {0, -2.5, 0, 0},
-        {2.1825e-25, 4.7475e53, 200, 7.0875e-07},
-        {-7.275e-17, -1.5825e62, -6.75e10, -238.75}},
-       -12,
-       {1, -3.26e-95, 9.000000000000008e-27, -3e-18},
-       {1, 0, 9e-27, -3e-18}},
-  };
-  for (const Case& c : cases) {
-    const auto v = exact_eigenvector(exact_of(c.A), c.sigma, c.start);
-    ASSERT_TRUE(v.ok()) << c.what;
-    ASSERT_TRUE(v.value().has_value()) << c.what;
-    const std::vector<double> got = signed_as(*v.value(), c.expected);
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_LE(std::fabs(got[i] - c.expected[i]), 0x1p-40) << c.what << " #" << i;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_LE(std::fabs(got[i] - c.expected[i]), c.tolerance) << c.what << " #" << i;
   }
 }
 

@@ -439,17 +439,33 @@ TEST(EigenvalueProcedures, FarFromNormal) {
       // Eigenvalues 1, 3, -7 and 9; 1 has (1e-11, -1e-11, 1, 0).
       {"inverse_iteration", "[[-5, -2.6e1, -2e-10, 5.2e-22], [8, 9, 0, 8e-23], [1e12, 1.4e12, 5, 4e-12], [6e23, 1e24, 4e12, -3]]",
        {1, 1e-11, -1e-11, 1, 0}},
+      // Single extreme eigenvalues, though at the size of |A| they cannot be told apart:
+      // 2.0199672667757776e7 before a pair of modulus 4.56e51, and -6.7e88 before -4.7e54.
+      {"inverse_iteration",
+       "[[-1.52e52, -6e53, 0, -4.68e46], [0, 2.0199672667757776e7, 0, 0], [-6.9999999864e68, -9e59, 7e60, -2.79999999636e63], "
+       "[7.2e57, 5e52, 0, 2.08e52]]",
+       {2.0199672667757776e7, -2.5998945971228044e-8, -4.3331584743385546e-11, 0.99995950246267543, 0.008999635248049094}},
+      {"power_iteration",
+       "[[-4.7e54, -9.4e58, 0, 0, 5e71], [0, 3.5e20, 0, 0, 6e62], [0, -1.05e26, 20.00009, -15000.06, 5e70], "
+       "[0, -1.4e23, 0.03000012, -22.50008, 9e59], [0, 0, 0, 0, -6.7e88]]",
+       {-6.7e88, -7.4626865671641791e-18, -8.9552238805970149e-27, -7.4626865671641791e-19, -1.3432835820895522e-29, 1}},
+      // A symmetric D S D whose eigenvectors rotations at no scale determine: each from
+      // the exact entries, every entry right at its own size.
+      {"symmetric_eigenvectors",
+       "[[-3e96, 2e62, 1e83, 1e14, 2e26], [2e62, -4e28, 1e49, -1e-20, 0.00000001], [1e83, 1e49, 0, 40, 0], "
+       "[1e14, -1e-20, 40, 0, -3e-56], [2e26, 0.00000001, 0, -3e-56, 5e-44]]",
+       {-3e96, -1.1e29, -2.7910714285714286e-67, 5.0909090909090909e-44, 3.3333333333333333e69,
+        1, -6.6666666666666667e-35, -3.3333333333333333e-14, -3.3333333333333333e-83, -6.6666666666666667e-71,
+        -1e-34, 1, -5e-21, 2e-48, 9.0909090909090909e-38,
+        -1.8392857142857143e-82, -2.1607142857142857e-48, -5.7321428571428571e-69, 1, 1.7678571428571429e-12,
+        9.0909090909090909e-72, -9.0909090909090909e-38, -1.5454545454545455e-57, -1.7678571428571429e-12, 1,
+        3.3333333333333333e-14, 5e-21, 1, 1.3e-68, 2e-57}},
   };
   for (const Case& c : cases) {
-    const ov::Answer a = ask(c.key, c.A);
-    ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
-    const std::vector<double> got = answer_numbers(a);
-    ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(a);
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_LE(std::fabs(got[i] - c.expected[i]), 1e-12 * std::fabs(c.expected[i]))
-          << c.key << " " << c.A << " #" << i << ": " << answer_outputs(a);
-      EXPECT_FALSE(std::signbit(got[i]) && got[i] == 0) << c.key << " " << c.A << " #" << i << " is -0.0";
-    }
+    expect_leading_numbers(c.key, c.A, c.expected, 1e-12);
+    const std::vector<double> got = answer_numbers(ask(c.key, c.A));
+    EXPECT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A;
+    for (double x : got) EXPECT_FALSE(std::signbit(x) && x == 0) << c.key << " " << c.A << " shows -0.0";
   }
 }
 
