@@ -1,7 +1,8 @@
 // Eigenvalues and eigenvectors of a real symmetric matrix by the cyclic Jacobi method:
 // sweeps of plane rotations through the strictly upper triangle, row by row, until
 // that triangle has vanished relative to the matrix's Frobenius norm (in doubles) or
-// relative to each entry's own row and column (in wide doubles and in MPFR).
+// each entry relative to the geometric mean of its two diagonal entries (in wide
+// doubles and in MPFR).
 #pragma once
 
 #include <cstddef>
@@ -34,10 +35,10 @@ ov::ScriptResultOf<SymmetricEigen> jacobi_eigen_symmetric_floats(DoubleMatrix a)
 
 // The decomposition with the relative stop, written once for doubles whose exponent has
 // no bound and for MPFR: a pair is rotated only while |a_pq| > tol sqrt(|a_pp a_qq|),
-// tol = 1e-17 in wide doubles and 2^-precision in MPFR. The test is relative to the
-// entry's own row and column, so every eigenvalue of a graded positive definite matrix
-// (D S D with S well conditioned), the smallest included, is found to nearly its own
-// precision, and with it the eigenvectors, entries of every size (the rotations keep the
+// tol = 1e-17 in wide doubles and 2^-precision in MPFR. The test measures an entry
+// against the diagonal entries of its own row and column, so every eigenvalue of a graded
+// positive definite matrix (D S D with S well conditioned), the smallest included, is
+// found to nearly its own precision, and with it the eigenvectors, entries of every size (the rotations keep the
 // digits of the scaled form D^-1 A D^-1); no entry underflows or overflows however far
 // apart the entries lie. What the test leaves off the diagonal is returned with the
 // eigenvalues: negligible for them, it still shapes the small entries of a function of

@@ -1,8 +1,9 @@
 // Inverse iteration in MPFR on the exact entries of a matrix, at rising precision. Each
-// precision factors E - mu I once by Gaussian elimination with partial pivoting and
-// solves with it until the iterate solves the eigen-equation at that precision; its
-// eigenvalue, refined from the iterates, is the next precision's shift, so that every
-// precision needs only a few steps. Two precisions that agree settle the vector.
+// precision balances E by a diagonal of powers of two, factors B - mu I once by Gaussian
+// elimination with complete pivoting and solves with it until the iterate solves the
+// eigen-equation at that precision; its eigenvalue, refined from the iterates, is the
+// next precision's shift, so that every precision needs only a few steps. Two
+// precisions that agree settle the vector.
 #include "la/exact_eigenvector.hpp"
 
 #include <mpfr.h>

@@ -36,9 +36,6 @@ using ov::ValueVec;
 
 namespace {
 
-const char* const kSpectrumUnresolved =
-    "the complex eigenvalues of A lie too close together to be told apart at their own sizes";
-
 // The largest modulus of the values, the first of equals; a NaN held stays.
 ScriptResultOf<double> largest_modulus(const ValueVec& values) {
   double best = 0.0;

@@ -58,8 +58,6 @@ constexpr double kAgreementTolerance = 0x1p-40;
 
 const char* const kEigenvectorUnresolved =
     "the eigenvector is so sensitive to the digits of A that no precision up to 8192 bits settles it";
-const char* const kSpectrumUnresolved =
-    "the eigenvalues of A lie too close together to be told apart at their own sizes";
 
 // The eigenvector shown for lambda (proved right at its own size): the one computed on
 // the exact entries of A at a precision whose rounding is right (exact_eigenvector),

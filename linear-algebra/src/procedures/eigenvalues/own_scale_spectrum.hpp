@@ -25,6 +25,11 @@ using ov::ScriptValue;
 
 inline constexpr int kOwnScaleBits = 40;
 
+// The refusal where no list of eigenvalues can be proved at their own sizes: roots closer
+// together than the proof can part.
+inline constexpr const char* kSpectrumUnresolved =
+    "the eigenvalues of A lie too close together to be told apart at their own sizes";
+
 // What the exact "A" gives the eigenvalue proofs: the power traces tr(A^k) for
 // k = 1 .. n and the characteristic polynomial they determine.
 struct ExactSpectralData {

@@ -81,8 +81,11 @@ ScriptResultOf<std::vector<double>> right_at_own_scale(const std::vector<ov::Rat
   computed.reserve(values.size());
   for (double v : values) computed.push_back({v, 0.0, false});
   const auto found = OV_TRY(spectrum_at_own_scale(p, computed));
-  // A symmetric matrix has only real eigenvalues; a list short of them fails the check.
-  if (!found || found->size() != values.size()) return values;
+  // Every eigenvalue of a symmetric matrix is a real root, found and rounded exactly; a
+  // list that is still not proved holds roots closer than the proof can part.
+  if (!found || found->size() != values.size()) {
+    return ScriptError::value(kSpectrumUnresolved);
+  }
   for (std::size_t k = 0; k < values.size(); ++k) {
     if (!std::isfinite((*found)[k].re)) return ScriptError::value(std::string(kResultTooLarge));
     values[k] = (*found)[k].re;
