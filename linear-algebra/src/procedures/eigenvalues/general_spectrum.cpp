@@ -61,12 +61,7 @@ ScriptResult right_at_own_scale(const std::vector<ov::Rational>& p, std::span<co
   for (const SpectrumValue& v : *values) {
     if (!std::isfinite(v.re) || !std::isfinite(v.im)) return refuse(kResultTooLarge);
   }
-  if (values->size() == spectrum.size() && std::equal(values->begin(), values->end(), spectrum.begin(),
-                                                      [](const SpectrumValue& a, const SpectrumValue& b) {
-                                                        return a.re == b.re && a.im == b.im && a.complex == b.complex;
-                                                      })) {
-    return spectrum_value(spectrum);
-  }
+  // The QR values, where they are proved, are already in this order.
   return spectrum_value(proved_eigenvalue_order(std::move(*values)));
 }
 

@@ -67,14 +67,9 @@ const char* const kEigenvectorUnresolved =
 ScriptResultOf<std::vector<double>> shown_eigenvector(const EigenInput& in, double lambda, std::vector<double> v) {
   const std::optional<std::vector<double>> exact = OV_TRY(exact_eigenvector(in.exact, lambda, v));
   if (!exact) return ScriptError::value(kEigenvectorUnresolved);
-  if (v.size() == exact->size() && entrywise_distance(v, *exact) <= kAgreementTolerance) {
-    for (double& e : v) e += 0.0;  // no -0.0
-    return v;
-  }
-  std::vector<double> unit = *exact;
-  apply_sign_convention(unit, kSignTolerance);
-  for (double& e : unit) e += 0.0;
-  return unit;
+  std::vector<double> shown = v.size() == exact->size() && entrywise_distance(v, *exact) <= kAgreementTolerance ? std::move(v) : *exact;
+  apply_sign_convention(shown, kSignTolerance);
+  return shown;
 }
 
 // Whether x lies within 2^-kOwnScaleBits of t's own magnitude of t, or one spacing of

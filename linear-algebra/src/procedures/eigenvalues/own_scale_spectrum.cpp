@@ -104,26 +104,26 @@ ScriptResultOf<std::optional<std::vector<SpectrumValue>>> proved_spectrum(const 
   // Otherwise every root at once, from the seeds and then from the polynomial alone, at
   // rising precision: the complex ones are those the steps leave farthest from the real
   // axis relative to their size, as many as the real roots leave room for.
-  const std::vector<Complex> starts = complex_values(seeds);
-  for (const mpfr_prec_t bits : kSimultaneousRootBits) {
-    for (const bool seeded : {true, false}) {
-      if (seeded && bits != kSimultaneousRootBits.front()) continue;
-      const auto roots = OV_TRY(simultaneous_roots(p, seeded ? std::span<const Complex>(starts) : std::span<const Complex>(), bits));
-      if (!roots) continue;
-      std::vector<Complex> off_axis = *roots;
-      std::stable_sort(off_axis.begin(), off_axis.end(), [](const Complex& a, const Complex& b) {
-        return std::fabs(b.im) * ov::complex_abs(a) < std::fabs(a.im) * ov::complex_abs(b);
-      });
-      std::vector<SpectrumValue> values = reals;
-      for (std::size_t k = 0; k < 2 * pairs && k < off_axis.size(); ++k) {
-        const Complex z = off_axis[k];
-        if (!(z.im > 0.0)) continue;
-        values.push_back({z.re, z.im, true});
-        values.push_back({z.re, -z.im, true});
-      }
-      if (values.size() != n) continue;
-      if (auto found = OV_TRY(proved(std::move(values)))) return found;
+  auto every_root_from = [&](std::span<const Complex> starts, mpfr_prec_t bits) -> ScriptResultOf<Found> {
+    const auto roots = OV_TRY(simultaneous_roots(p, starts, bits));
+    if (!roots) return Found();
+    std::vector<Complex> off_axis = *roots;
+    std::stable_sort(off_axis.begin(), off_axis.end(), [](const Complex& a, const Complex& b) {
+      return std::fabs(b.im) * ov::complex_abs(a) < std::fabs(a.im) * ov::complex_abs(b);
+    });
+    std::vector<SpectrumValue> values = reals;
+    for (std::size_t k = 0; k < 2 * pairs && k < off_axis.size(); ++k) {
+      const Complex z = off_axis[k];
+      if (!(z.im > 0.0)) continue;
+      values.push_back({z.re, z.im, true});
+      values.push_back({z.re, -z.im, true});
     }
+    if (values.size() != n) return Found();
+    return proved(std::move(values));
+  };
+  if (auto found = OV_TRY(every_root_from(complex_values(seeds), kSimultaneousRootBits.front()))) return found;
+  for (const mpfr_prec_t bits : kSimultaneousRootBits) {
+    if (auto found = OV_TRY(every_root_from({}, bits))) return found;
   }
   return Found();
 }

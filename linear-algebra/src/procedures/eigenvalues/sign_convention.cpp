@@ -72,9 +72,9 @@ void apply_sign_convention(std::vector<double>& v, double tol) {
   std::vector<double> mags(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) mags[i] = std::fabs(v[i]);
   const auto pivot = sign_pivot(mags, tol);
-  if (pivot && v[*pivot] < 0.0) {
-    for (double& x : v) x = -x;
-  }
+  const bool negate = pivot && v[*pivot] < 0.0;
+  // 0.0 - x rather than -x, and + 0.0 where it is kept: no entry shows as -0.0.
+  for (double& x : v) x = negate ? 0.0 - x : x + 0.0;
 }
 
 }  // namespace la

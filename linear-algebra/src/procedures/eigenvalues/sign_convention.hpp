@@ -18,7 +18,7 @@ using ov::ScriptValue;
 ScriptResult normalize_eigenvector_sign(const ScriptValue& v, double tol);
 // True when v already follows the convention (a vector holding NaN never does).
 ScriptResult has_sign_convention(const ScriptValue& v, double tol);
-// The same rule on doubles, in place.
+// The same rule on doubles, in place; an entry that is 0 comes out as +0.0.
 void apply_sign_convention(std::vector<double>& v, double tol);
 
 inline constexpr double kSignTolerance = 1e-09;

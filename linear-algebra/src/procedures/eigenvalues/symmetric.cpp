@@ -152,7 +152,6 @@ ScriptResult exact_eigenvectors(const EigenInput& in, std::span<const double> va
     if (!v) return refuse("the eigenvectors of A are so sensitive to its digits that no precision up to 8192 bits settles them");
     std::vector<double> unit = *v;
     apply_sign_convention(unit, kSignTolerance);
-    for (double& x : unit) x += 0.0;  // no -0.0
     rows.push_back(ov::value_new_float_list(unit));
   }
   return result_dict({{"eigenvalues", ov::value_new_float_list(values)}, {"eigenvectors", ov::value_new_list(std::move(rows))}});
