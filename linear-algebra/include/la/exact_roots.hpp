@@ -23,10 +23,17 @@ namespace la {
 // not the zero polynomial.
 ov::ScriptResultOf<std::vector<double>> rounded_real_roots(std::span<const ov::Rational> p);
 
-// z moved by Newton steps on the square-free part of p, in exact arithmetic rounded to
-// 256 bits after each step, to the double precision of the root it converges to; z
-// itself when the steps do not settle.
-ov::ScriptResultOf<ov::Complex> refined_complex_root(std::span<const ov::Rational> p, ov::Complex z);
+// A factor of p: a square-free polynomial whose roots are those of p of multiplicity
+// exactly `multiplicity`.
+struct MultiplicityFactor {
+  std::vector<ov::Rational> polynomial;
+  int multiplicity = 1;
+};
+// p (not the zero polynomial) as the product of such factors raised to their
+// multiplicities, up to a constant: p itself where every root is simple. From the same
+// chain of greatest common divisors the real roots are counted with, kept for the last
+// p on this thread.
+ov::ScriptResultOf<std::vector<MultiplicityFactor>> multiplicity_factors(std::span<const ov::Rational> p);
 
 // Whether the values, as many as p has roots, are its roots one for one, each within
 // 2^-bits of its own modulus plus half the spacing of the subnormal numbers (all that

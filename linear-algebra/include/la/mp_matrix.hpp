@@ -52,6 +52,11 @@ MpReal sqrt(const MpReal& x);
 // |a| < |b|; false when either is a NaN.
 bool smaller_magnitude(const MpReal& a, const MpReal& b);
 
+// A complex number as two such numbers.
+struct MpComplex {
+  MpReal re, im;
+};
+
 // A matrix of such numbers, row by row, every entry at one precision.
 struct MpMatrix {
   std::size_t rows = 0;

@@ -49,6 +49,7 @@ struct ScaledMatrix {
 
   ov::ExactInt& at(std::size_t i, std::size_t j) { return nums[i * cols + j]; }
   const ov::ExactInt& at(std::size_t i, std::size_t j) const { return nums[i * cols + j]; }
+  bool operator==(const ScaledMatrix& o) const { return rows == o.rows && cols == o.cols && den == o.den && nums == o.nums; }
 };
 
 // A matrix of rationals given row by row, `cols` to a row, with every entry over the

@@ -19,22 +19,22 @@
 #include <span>
 #include <vector>
 
+#include "la/mp_matrix.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
 namespace la {
 
-// The deg(p) roots of p (highest power first; leading zeros are dropped), each part
-// rounded once to the nearest double from the approximations the steps reach at `bits`
-// bits of precision (an infinite part past the double range): roots at 0 exactly, then
+// The deg(p) roots of p (highest power first; leading zeros are dropped) as the
+// approximations the steps reach at `bits` bits of precision: roots at 0 exactly, then
 // the others in no particular order. The steps start from `seeds` where they are as many
 // as the nonzero roots, finite, nonzero and distinct, and otherwise from the Newton
 // polygon of p. A root has settled when a step moves it by no more than 2^(16 - bits) of
 // itself, or when p there is within what rounding at `bits` leaves of it (as at a
 // multiple root, which the steps approach only to a fraction of the precision). Nothing
 // where the steps do not all settle. Every step is charged to the thread's budget.
-ov::ScriptResultOf<std::optional<std::vector<ov::Complex>>> simultaneous_roots(std::span<const ov::Rational> p,
-                                                                              std::span<const ov::Complex> seeds,
-                                                                              mpfr_prec_t bits);
+ov::ScriptResultOf<std::optional<std::vector<MpComplex>>> simultaneous_roots(std::span<const ov::Rational> p,
+                                                                            std::span<const ov::Complex> seeds,
+                                                                            mpfr_prec_t bits);
 
 }  // namespace la

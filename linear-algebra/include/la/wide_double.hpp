@@ -61,6 +61,9 @@ WideDouble wide_of_decimal(double x);
 
 // The exact value of a finite x.
 ov::Rational rational_of_wide(WideDouble x);
+// log2 |q| of a nonzero rational to double precision, whatever the size of q (its
+// exponent may lie far past the doubles').
+double log2_magnitude(const ov::Rational& q);
 // |a| < |b| for doubles, as for wide doubles, so that code written for both compares
 // magnitudes alike; false when either is a NaN.
 inline bool smaller_magnitude(double a, double b) { return std::fabs(a) < std::fabs(b); }

@@ -16,6 +16,7 @@
 #include "kernels/exact_support.hpp"
 #include "la/balancing.hpp"
 #include "la/float_kernels.hpp"
+#include "la/kept_on_thread.hpp"
 #include "la/mp_matrix.hpp"
 #include "ov/exact.hpp"
 
@@ -39,10 +40,8 @@ constexpr long kResidualSlack = 24;
 // An entry within 2^kNoiseSlack of the rounding a precision leaves in it is no larger
 // than that rounding can make it.
 constexpr long kNoiseSlack = 8;
-// Two precisions agree on an entry within 2^-kSettledBits of itself; a start agrees with
-// the first precision within 2^-kStartBits of the largest entry.
+// Two precisions agree on an entry within 2^-kSettledBits of itself.
 constexpr long kSettledBits = 44;
-constexpr long kStartBits = 40;
 // The shift lies within 2^-kNearBits of the eigenvalue sought: a double within 2^-40 of
 // it, as the callers give, with room for the binades the test counts in. An eigenvalue as
 // close to another shrinks the other's part by 2^-10 a step at least where the two stand
@@ -58,7 +57,6 @@ struct Level {
   mpfr_prec_t bits;
   std::vector<MpReal> v;
   MpReal lambda;
-  bool start_agreed = false;  // v is one step from a start it agrees with
   // The binade of the rounding the solves leave in each entry of v: the precision's
   // rounding of the largest entry of D^-1 v, scaled back by D.
   std::vector<long> noise;
@@ -86,12 +84,17 @@ class ShiftedFactor {
     const mpfr_prec_t bits = lu_.precision();
     std::vector<long> size(n_ * n_, kNoTerm);
     auto binade = [](mpfr_srcptr x) { return mpfr_zero_p(x) ? kNoTerm : static_cast<long>(mpfr_get_exp(x)); };
+    long matrix_size = binade(mu.get());
     for (std::size_t i = 0; i < n_; ++i) {
-      for (std::size_t j = 0; j < n_; ++j) size[i * n_ + j] = binade(lu_(i, j).get());
+      for (std::size_t j = 0; j < n_; ++j) {
+        size[i * n_ + j] = binade(lu_(i, j).get());
+        matrix_size = std::max(matrix_size, size[i * n_ + j]);
+      }
       row_[i] = column_[i] = i;
       size[i * n_ + i] = std::max(size[i * n_ + i], binade(mu.get()));
       mpfr_sub(lu_(i, i).get(), lu_(i, i).get(), mu.get(), MPFR_RNDN);
     }
+    if (matrix_size == kNoTerm) matrix_size = 1;
     for (std::size_t k = 0; k < n_; ++k) {
       std::size_t p = k, q = k;
       for (std::size_t i = k; i < n_; ++i) {
@@ -120,7 +123,8 @@ class ShiftedFactor {
       long pivot_size = size[k * n_ + k];
       // No term at all: the rest of the matrix is 0 there, measured against its row.
       for (std::size_t j = k + 1; pivot_size == kNoTerm && j < n_; ++j) pivot_size = std::max(pivot_size, size[k * n_ + j]);
-      if (pivot_size == kNoTerm) pivot_size = 1;
+      // A row with no term at all is measured against the whole matrix.
+      if (pivot_size == kNoTerm) pivot_size = matrix_size;
       if (mpfr_zero_p(pivot)) {
         mpfr_set_ui_2exp(pivot, 1, pivot_size - 1 - static_cast<long>(bits), MPFR_RNDN);
       }
@@ -180,39 +184,65 @@ std::size_t largest_entry(std::span<const MpReal> v) {
   return k;
 }
 
-// The vector of `fine` where `coarse` agrees with it: every entry within 2^-kSettledBits
-// of itself or shrinking toward 0 with the precision (such entries become 0), or, where
-// `normwise`, every entry within 2^-kSettledBits of the largest; both are scaled to the
-// same largest entry first. Nothing where they disagree.
-std::optional<std::vector<MpReal>> agreed(const Level& coarse, const Level& fine, bool normwise,
-                                          long normwise_bits = kSettledBits) {
+// The unit vector of `fine`, each entry the double nearest to it, where `coarse` agrees
+// with it closely enough to decide every rounding: the distance of an entry from the
+// coarse one (or the finer precision's own rounding, where that is larger) bounds the
+// error of the fine one, and the interval that wide about it must round to one double.
+// An entry no larger than the rounding the finer precision leaves in it, and shrinking
+// by half the bits that precision adds, is 0: an entry merely far below the largest,
+// but above that rounding, must settle like any other. Both vectors are scaled to the
+// same largest entry first. At the last precision (`last`) a vector whose every entry
+// agrees within 2^-kSettledBits of the largest is taken, rounded from the fine one,
+// where a rounding stays undecided. Nothing where they disagree.
+std::optional<std::vector<double>> rounded_unit(const Level& coarse, const Level& fine, bool last) {
   const std::size_t n = fine.v.size();
   const std::size_t k = largest_entry(fine.v);
   if (coarse.v[k].is_zero()) return std::nullopt;
-  MpReal scale(fine.bits), c(fine.bits), d(fine.bits);
+  const mpfr_prec_t bits = fine.bits;
+  MpReal scale(bits), t(bits), fine_norm(bits), coarse_norm(bits), low(bits), high(bits);
   mpfr_div(scale.get(), fine.v[k].get(), coarse.v[k].get(), MPFR_RNDN);
-  std::vector<MpReal> v = fine.v;
-  mpfr_set(d.get(), v[k].get(), MPFR_RNDN);
-  for (MpReal& e : v) mpfr_div(e.get(), e.get(), d.get(), MPFR_RNDN);
+  std::vector<MpReal> v = fine.v, c(n, MpReal(bits));
   const long added = static_cast<long>(fine.bits - coarse.bits);
   for (std::size_t i = 0; i < n; ++i) {
-    mpfr_mul(c.get(), coarse.v[i].get(), scale.get(), MPFR_RNDN);
-    mpfr_div(c.get(), c.get(), fine.v[k].get(), MPFR_RNDN);
-    mpfr_sub(d.get(), v[i].get(), c.get(), MPFR_RNDN);
-    if (normwise) {
-      if (!within(d.get(), v[k].get(), -normwise_bits)) return std::nullopt;
-      continue;
-    }
-    if (within(d.get(), v[i].get(), -kSettledBits)) continue;
-    // A 0: no larger than the finer precision's own rounding of it, and shrinking by half
-    // the bits that precision adds. An entry merely far below the largest, but above
-    // that rounding, must settle like any other.
+    mpfr_div(v[i].get(), v[i].get(), fine.v[k].get(), MPFR_RNDN);
+    mpfr_mul(c[i].get(), coarse.v[i].get(), scale.get(), MPFR_RNDN);
+    mpfr_div(c[i].get(), c[i].get(), fine.v[k].get(), MPFR_RNDN);
     const bool vanishing = (v[i].is_zero() || static_cast<long>(mpfr_get_exp(v[i].get())) <= fine.noise[i] + kNoiseSlack) &&
-                           (c.is_zero() || within(v[i].get(), c.get(), -added / 2));
-    if (!vanishing) return std::nullopt;
-    mpfr_set_zero(v[i].get(), 1);
+                           (c[i].is_zero() || within(v[i].get(), c[i].get(), -added / 2));
+    if (vanishing) {
+      mpfr_set_zero(v[i].get(), 1);
+      mpfr_set_zero(c[i].get(), 1);
+    }
+    mpfr_fma(fine_norm.get(), v[i].get(), v[i].get(), fine_norm.get(), MPFR_RNDN);
+    mpfr_fma(coarse_norm.get(), c[i].get(), c[i].get(), coarse_norm.get(), MPFR_RNDN);
   }
-  return v;
+  mpfr_sqrt(fine_norm.get(), fine_norm.get(), MPFR_RNDN);
+  mpfr_sqrt(coarse_norm.get(), coarse_norm.get(), MPFR_RNDN);
+  std::vector<double> unit(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (v[i].is_zero()) continue;
+    mpfr_div(v[i].get(), v[i].get(), fine_norm.get(), MPFR_RNDN);
+    mpfr_div(c[i].get(), c[i].get(), coarse_norm.get(), MPFR_RNDN);
+    mpfr_sub(t.get(), v[i].get(), c[i].get(), MPFR_RNDU);
+    mpfr_abs(t.get(), t.get(), MPFR_RNDU);
+    mpfr_mul_2si(low.get(), v[i].get(), -static_cast<long>(bits - kResidualSlack), MPFR_RNDU);
+    mpfr_abs(low.get(), low.get(), MPFR_RNDU);
+    if (mpfr_less_p(t.get(), low.get())) mpfr_set(t.get(), low.get(), MPFR_RNDU);
+    unit[i] = mpfr_get_d(v[i].get(), MPFR_RNDN);
+    if (!within(t.get(), v[i].get(), -kSettledBits)) {
+      // Beside the largest entry (of the unit vector, at most 1 and at least 1 / sqrt(n))
+      // the entry agrees at the last precision: shown as the fine one has it.
+      if (last && mpfr_cmp_ui_2exp(t.get(), 1, -kSettledBits) <= 0) continue;
+      return std::nullopt;
+    }
+    // Every value in [v - t, v + t] rounds to one double where both ends do.
+    mpfr_sub(low.get(), v[i].get(), t.get(), MPFR_RNDD);
+    mpfr_add(high.get(), v[i].get(), t.get(), MPFR_RNDU);
+    if (mpfr_get_d(low.get(), MPFR_RNDN) != unit[i] || mpfr_get_d(high.get(), MPFR_RNDN) != unit[i]) {
+      if (!last) return std::nullopt;
+    }
+  }
+  return unit;
 }
 
 // E at `bits` balanced, B = D^-1 E D with D = diag(2^e_i): scaling by powers of two
@@ -238,16 +268,9 @@ MpMatrix balanced_at(const ScaledMatrix& E, std::span<const int> exponents, mpfr
 // (|B|_inf + |lambda|) |w|_inf, lambda = mu + x_k / y_k refined at each step. Nothing where
 // the steps do not settle, or where mu is an eigenvalue whose eigenvectors span more than
 // a line.
-//
-// Where `given` is a start from doubles and the first step moves it by no more than
-// 2^-kStartBits of its largest entry, that step's iterate (`start_agreed`): a step shrinks
-// the start's error by the shift's distance from the eigenvalue over the gap to the
-// next, so a start the step hardly moves is that close to the eigenvector already, so
-// long as the shift lies that close to the eigenvalue, as the step's own estimate of it
-// must show.
 ScriptResultOf<std::optional<Level>> iterate_at(const ScaledMatrix& E, std::span<const int> exponents,
                                                  const MpReal& mu_given, std::span<const MpReal> start,
-                                                 mpfr_prec_t bits, const Level* given = nullptr) {
+                                                 mpfr_prec_t bits) {
   const std::size_t n = E.rows;
   const std::size_t per_operation = steps_per_operation(bits);
   OV_TRY(charge_steps(n * n * n * per_operation));
@@ -280,19 +303,6 @@ ScriptResultOf<std::optional<Level>> iterate_at(const ScaledMatrix& E, std::span
     balanced();
     return norm.get();
   };
-  // Whether the rounding a solve leaves in w (2^-(bits - slack) of its largest entry)
-  // stays below 2^-kStartBits of the largest entry of v = D w in every entry of v: D
-  // scales an entry of w by as much as the grading spreads, and a rounding error of w
-  // can then make the largest entry of v.
-  auto rounding_unseen_in_e = [&](const std::vector<MpReal>& w) {
-    if (exponents.empty()) return true;
-    long top = std::numeric_limits<long>::min(), widest = std::numeric_limits<long>::min();
-    for (std::size_t i = 0; i < n; ++i) {
-      widest = std::max(widest, static_cast<long>(exponents[i]));
-      if (!w[i].is_zero()) top = std::max(top, static_cast<long>(mpfr_get_exp(w[i].get())) + exponents[i]);
-    }
-    return widest - static_cast<long>(bits - kResidualSlack) + 1 <= top - 1 - kStartBits;
-  };
   auto scale_by_exponents = [&](std::vector<MpReal>& v, int sign) {
     if (exponents.empty()) return;
     for (std::size_t i = 0; i < n; ++i) mpfr_mul_2si(v[i].get(), v[i].get(), sign * exponents[i], MPFR_RNDN);
@@ -301,9 +311,6 @@ ScriptResultOf<std::optional<Level>> iterate_at(const ScaledMatrix& E, std::span
   for (std::size_t i = 0; i < n; ++i) mpfr_set(x[i].get(), start[i].get(), MPFR_RNDN);
   scale_by_exponents(x, -1);  // w = D^-1 x
   Level level(bits);
-  // The start in the frame of B, where the step measures it.
-  Level balanced_start(bits);
-  if (given) balanced_start.v = x;
   for (int step = 0; step < kMostSteps; ++step) {
     OV_TRY(charge_steps(4 * n * n * per_operation));
     factor.solve(x, y, z);
@@ -320,19 +327,6 @@ ScriptResultOf<std::optional<Level>> iterate_at(const ScaledMatrix& E, std::span
     mpfr_set(t.get(), y[k].get(), MPFR_RNDN);
     for (MpReal& e : y) mpfr_div(e.get(), e.get(), t.get(), MPFR_RNDN);
     x.swap(y);
-    if (step == 0 && given && near && rounding_unseen_in_e(x)) {
-      // Unmoved both in the frame of B, where the step amplified it, and in that of E,
-      // where it is shown: a start whose part along the eigenvector is large only once
-      // scaled by D proves nothing.
-      Level first(bits);
-      first.v = x;
-      const bool unmoved = agreed(balanced_start, first, true, kStartBits).has_value();
-      scale_by_exponents(first.v, 1);
-      if (unmoved && agreed(*given, first, true, kStartBits)) {
-        first.start_agreed = true;
-        return std::optional<Level>(std::move(first));
-      }
-    }
     // |B x - lambda x|_inf against 2^-(bits - slack) (|B|_inf + |lambda|), |x|_inf = 1.
     const MpMatrix& Bm = balanced();
     mpfr_set_zero(worst.get(), 1);
@@ -377,20 +371,6 @@ ScriptResultOf<std::vector<int>> balancing_exponents(const ScaledMatrix& E) {
   return OV_TRY(balance_matrix(M)).exponents;
 }
 
-// v / |v|_2, each entry rounded once; +0.0 for an entry that is 0.
-std::vector<double> unit_doubles(std::span<const MpReal> v) {
-  const mpfr_prec_t bits = v.front().precision();
-  MpReal sum(bits), t(bits);
-  for (const MpReal& e : v) mpfr_fma(sum.get(), e.get(), e.get(), sum.get(), MPFR_RNDN);
-  mpfr_sqrt(sum.get(), sum.get(), MPFR_RNDN);
-  std::vector<double> unit(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    mpfr_div(t.get(), v[i].get(), sum.get(), MPFR_RNDN);
-    unit[i] = mpfr_get_d(t.get(), MPFR_RNDN) + 0.0;
-  }
-  return unit;
-}
-
 ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, double sigma, std::span<const double> start) {
   const std::size_t n = E.rows;
   std::vector<MpReal> x, standard;
@@ -404,23 +384,20 @@ ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, double sigma, s
   const std::vector<int> exponents = OV_TRY(balancing_exponents(E));
   const MpReal shift(sigma, kFirstBits);
   std::optional<Level> coarse;
-  // A start from doubles that the first step hardly moves is right beside its length,
-  // which is all it needs to be shown.
-  Level given(53);
-  if (started) given.v = x;
   for (mpfr_prec_t bits = kFirstBits; bits <= kLastBits; bits *= 2) {
-    std::optional<Level> fine = OV_TRY(iterate_at(E, exponents, coarse ? coarse->lambda : shift,
-                                                  coarse ? std::span<const MpReal>(coarse->v) : x, bits,
-                                                  started && !coarse ? &given : nullptr));
+    // A shift of 0 stays 0: an eigenvalue that rounds to 0 is 0 (a singular E) or lies
+    // below the doubles, and the refined one there is rounding noise, far from it
+    // relative to its own size.
+    std::optional<Level> fine = OV_TRY(iterate_at(E, exponents, coarse && sigma != 0.0 ? coarse->lambda : shift,
+                                                  coarse ? std::span<const MpReal>(coarse->v) : x, bits));
     if (!fine && !coarse && started) {
       // A start with no part along the eigenvector, as a vector of another eigenvalue of a
       // matrix with exact zeros keeps: the steps never turn it. The standard start has one.
       fine = OV_TRY(iterate_at(E, exponents, shift, standard, bits));
     }
     if (!fine) continue;
-    if (fine->start_agreed) return Found(unit_doubles(fine->v));
     if (coarse) {
-      if (auto v = agreed(*coarse, *fine, bits == kLastBits)) return Found(unit_doubles(*v));
+      if (auto unit = rounded_unit(*coarse, *fine, bits == kLastBits)) return Found(std::move(*unit));
     }
     coarse = std::move(fine);
   }
@@ -441,17 +418,14 @@ ScriptResultOf<Found> exact_eigenvector(const ScaledMatrix& E, double sigma, std
     bool found = false;
     std::vector<double> vector;
   };
-  thread_local ScaledMatrix last;
-  thread_local std::vector<Kept> kept;
-  if (!(last.rows == n && last.cols == n && last.den == E.den && last.nums == E.nums)) {
-    last = E;
-    kept.clear();
-  }
-  auto known = std::find_if(kept.begin(), kept.end(), [sigma](const Kept& k) { return k.sigma == sigma; });
-  if (known == kept.end()) {
+  thread_local KeptOnThread<ScaledMatrix, std::vector<Kept>> kept_for_matrix;
+  std::vector<Kept>* kept = kept_for_matrix.find(E);
+  if (!kept) kept = &kept_for_matrix.keep(E, {});
+  auto known = std::find_if(kept->begin(), kept->end(), [sigma](const Kept& k) { return k.sigma == sigma; });
+  if (known == kept->end()) {
     const Found found = OV_TRY(compute_eigenvector(E, sigma, start));
-    kept.push_back(Kept{sigma, found.has_value(), found ? *found : std::vector<double>()});
-    known = kept.end() - 1;
+    kept->push_back(Kept{sigma, found.has_value(), found ? *found : std::vector<double>()});
+    known = kept->end() - 1;
   }
   if (!known->found) return Found();
   return Found(known->vector);

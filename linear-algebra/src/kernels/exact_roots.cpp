@@ -19,7 +19,10 @@
 #include <memory>
 #include <optional>
 
+#include "kernels/complex_evaluation.hpp"
 #include "kernels/exact_support.hpp"
+#include "kernels/rational_polynomials.hpp"
+#include "la/kept_on_thread.hpp"
 #include "la/own_scale.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
@@ -36,33 +39,12 @@ using ov::ScriptStatus;
 
 namespace {
 
-using Poly = std::vector<Rational>;  // highest power first
+using Poly = RationalPolynomial;
 
 // The binades a root of a double can lie in: past 2^1024 it rounds to infinity, at or
 // below 2^-1076 (under half the smallest subnormal) to zero.
 constexpr long kAboveDoubles = 1024;
 constexpr long kBelowHalfSubnormal = -1076;
-// The precision of the Newton steps on complex roots, and the relative step below which
-// they have settled for double precision.
-constexpr mpfr_prec_t kNewtonBits = 256;
-constexpr long kSettledBits = 110;
-constexpr int kNewtonSteps = 80;
-
-Poly trimmed(std::span<const Rational> p) {
-  std::size_t zeros = 0;
-  while (zeros < p.size() && sgn(p[zeros]) == 0) ++zeros;
-  return Poly(p.begin() + static_cast<std::ptrdiff_t>(zeros), p.end());
-}
-
-// The multiplicity of the root 0, with p divided by that power of x.
-std::size_t strip_zero_roots(Poly& p) {
-  std::size_t zeros = 0;
-  while (p.size() > 1 && sgn(p.back()) == 0) {
-    p.pop_back();
-    ++zeros;
-  }
-  return zeros;
-}
 
 Rational power_of_two(long e) { return times_power_of_two(Rational(1), e); }
 
@@ -91,6 +73,9 @@ class RootCounter {
 
   // The polynomial whose roots are those of p of multiplicity more than k, or nothing.
   const Poly* member(std::size_t k) const { return k < members_.size() ? &members_[k] : nullptr; }
+  // The members, and the same roots each simple: the square-free part of member k.
+  std::size_t members() const { return members_.size(); }
+  Poly squarefree_member(std::size_t k) const { return trimmed(chain_[k].squarefree_part()); }
 
  private:
   std::vector<SturmSequence> chain_;
@@ -101,22 +86,9 @@ class RootCounter {
 // roots of a characteristic polynomial and proving claimed values of it, in a body and
 // then in its check, need the same chain of Sturm sequences, the costliest part of each.
 ScriptResultOf<std::shared_ptr<const RootCounter>> counter_of(const Poly& q) {
-  thread_local Poly last;
-  thread_local std::shared_ptr<const RootCounter> counter;
-  if (counter && last == q) return counter;
-  auto built = std::make_shared<const RootCounter>(OV_TRY(RootCounter::of(q)));
-  last = q;
-  counter = built;
-  return built;
-}
-
-// The point halfway between the adjacent doubles a < b, exactly; the largest double
-// and the infinity above it meet at 2^1024 - 2^970, where rounding turns to overflow.
-Rational rounding_midpoint(double a, double b) {
-  const Rational upper = std::isinf(b) ? power_of_two(kAboveDoubles) : Rational(b);
-  Rational m = Rational(a) + upper;
-  mpq_div_2exp(m.get_mpq_t(), m.get_mpq_t(), 1);
-  return m;
+  thread_local KeptOnThread<Poly, std::shared_ptr<const RootCounter>> kept;
+  if (const auto* counter = kept.find(q)) return *counter;
+  return kept.keep(q, std::make_shared<const RootCounter>(OV_TRY(RootCounter::of(q))));
 }
 
 // How many of the chain's members vanish at x: the multiplicity of x as a root of p.
@@ -221,106 +193,14 @@ ScriptResultOf<double> root_from_zero(const RootCounter& counter, const std::vec
   }
 }
 
-// ---- Exact complex arithmetic ------------------------------------------------------------
-//
-// A complex point is a Gaussian integer over a power of two, (a + b i) / 2^e, and a
-// polynomial is evaluated there as the Gaussian integer 2^(e deg) g(z), so that no step
-// reduces a fraction.
-
-struct GaussianInteger {
-  ExactInt re, im;
-};
-
-struct DyadicComplex {
-  ExactInt re, im;  // over 2^shift
-  unsigned long shift = 0;
-};
-
-ExactInt squared_modulus(const GaussianInteger& z) { return z.re * z.re + z.im * z.im; }
-
-// m 2^k for a finite double: its 53-bit integer significand and exponent.
-std::pair<ExactInt, long> integer_and_exponent(double x) {
-  int exponent = 0;
-  const double fraction = std::frexp(x, &exponent);
-  return {ExactInt(static_cast<long>(std::ldexp(fraction, 53))), static_cast<long>(exponent) - 53};
-}
-
-// (re 2^re_exponent) + (im 2^im_exponent) i as one Gaussian integer over a power of
-// two; a zero part takes the other's exponent.
-DyadicComplex aligned(ExactInt re, long re_exponent, bool re_zero, ExactInt im, long im_exponent, bool im_zero) {
-  if (re_zero) re_exponent = im_exponent;
-  if (im_zero) im_exponent = re_exponent;
-  const long low = std::min(re_exponent, im_exponent);
-  const long shift_up = std::max(low, 0L);
-  mpz_mul_2exp(re.get_mpz_t(), re.get_mpz_t(), static_cast<unsigned long>(re_exponent - low + shift_up));
-  mpz_mul_2exp(im.get_mpz_t(), im.get_mpz_t(), static_cast<unsigned long>(im_exponent - low + shift_up));
-  return DyadicComplex{std::move(re), std::move(im), low < 0 ? static_cast<unsigned long>(-low) : 0};
-}
-
-// The point z exactly.
-DyadicComplex dyadic_of(Complex z) {
-  auto [re, re_exponent] = integer_and_exponent(z.re);
-  auto [im, im_exponent] = integer_and_exponent(z.im);
-  return aligned(std::move(re), re_exponent, z.re == 0.0, std::move(im), im_exponent, z.im == 0.0);
-}
-
-// The point x + y i of two MPFR numbers exactly.
-DyadicComplex dyadic_of(mpfr_srcptr x, mpfr_srcptr y) {
-  ExactInt re, im;
-  const bool re_zero = mpfr_zero_p(x) != 0, im_zero = mpfr_zero_p(y) != 0;
-  const long re_exponent = re_zero ? 0 : mpfr_get_z_2exp(re.get_mpz_t(), x);
-  const long im_exponent = im_zero ? 0 : mpfr_get_z_2exp(im.get_mpz_t(), y);
-  return aligned(std::move(re), re_exponent, re_zero, std::move(im), im_exponent, im_zero);
-}
-
-// 2^(shift deg) g(z) and 2^(shift (deg - 1)) g'(z) for the integer polynomial g, by
-// Horner's rule on g and on its derivative's coefficients (deg - i) g_i.
-ScriptResultOf<std::pair<GaussianInteger, GaussianInteger>> value_and_slope(const std::vector<ExactInt>& g,
-                                                                           const DyadicComplex& z) {
-  OV_TRY(charge_steps(16 * g.size()));
-  const std::size_t degree = g.size() - 1;
-  GaussianInteger value{g[0], ExactInt(0)}, slope{g[0] * static_cast<long>(degree), ExactInt(0)};
-  ExactInt re, scaled;
-  auto step = [&](GaussianInteger& v, const ExactInt& c, std::size_t i) {
-    re = v.re * z.re - v.im * z.im;
-    v.im = v.re * z.im + v.im * z.re;
-    v.re = re;
-    mpz_mul_2exp(scaled.get_mpz_t(), c.get_mpz_t(), z.shift * i);
-    v.re += scaled;
-  };
-  for (std::size_t i = 1; i <= degree; ++i) {
-    step(value, g[i], i);
-    if (i < degree) step(slope, g[i] * static_cast<long>(degree - i), i);
-  }
-  return std::pair{std::move(value), std::move(slope)};
-}
-
-// Whether Newton's inclusion disc of g about m lies within the radius r: the disc of
-// radius deg(g) |g(m) / g'(m)| about m holds a root of g. With m = M / 2^e and
-// r = R 2^f, the test is deg^2 |2^(e deg) g(m)|^2 <= R^2 |2^(e (deg-1)) g'(m)|^2 2^(2e + 2f).
-ScriptResultOf<bool> disc_holds_root(const Poly& g, Complex m, double r) {
-  const std::vector<ExactInt> integers = scale_to_integers(g).nums;
-  const DyadicComplex z = dyadic_of(m);
-  const auto [value, slope] = OV_TRY(value_and_slope(integers, z));
-  const auto [radius, radius_exponent] = integer_and_exponent(r);
-  const auto degree = static_cast<long>(integers.size() - 1);
-  ExactInt left = squared_modulus(value) * (degree * degree);
-  ExactInt right = squared_modulus(slope) * (radius * radius);
-  const long shift = 2 * static_cast<long>(z.shift) + 2 * radius_exponent;
-  if (shift >= 0) {
-    mpz_mul_2exp(right.get_mpz_t(), right.get_mpz_t(), static_cast<unsigned long>(shift));
-  } else {
-    mpz_mul_2exp(left.get_mpz_t(), left.get_mpz_t(), static_cast<unsigned long>(-shift));
-  }
-  return left <= right;
-}
-
 // A disc about complex values that overlap: their weighted centre, a radius that
-// covers each value's own disc, and how many values it stands for.
+// covers each value's own disc, and how many values it stands for. A disc of one value
+// has the radius of Newton's inclusion disc of the polynomial about it.
 struct Disc {
   Complex centre;
   double radius;
   std::vector<Complex> values;
+  bool included = false;  // one value, within its own radius of a root by the inclusion disc
 };
 
 // A little more than rounding can take off a distance or a radius formed in doubles.
@@ -332,10 +212,26 @@ double distance(Complex a, Complex b) { return ov::complex_abs(a.re - b.re, a.im
 // grants of its two parts, each rounded once.
 double own_radius(Complex z, int bits) { return std::ldexp(ov::complex_abs(z), -bits) + kTwoRoundingsGrant; }
 
+// A double no smaller than the rational r >= 0.
+double upper_double(const Rational& r) {
+  const double d = ov::rational_to_float(r);
+  return Rational(d) < r ? std::nextafter(d, std::numeric_limits<double>::infinity()) : d;
+}
+
 // The discs of the values (upper half plane), overlapping ones merged until none meet.
-std::vector<Disc> merged_discs(std::span<const Complex> values, int bits) {
+// Each value starts with the inclusion disc of q about it where that lies within its
+// own radius, so that values far closer together than their own radii are told apart
+// wherever the polynomial parts them; otherwise (a multiple root, where the slope of q
+// vanishes) with its own disc. A merged disc covers the own discs of all its values.
+ScriptResultOf<std::vector<Disc>> merged_discs(const std::vector<ExactInt>& q, std::span<const Complex> values,
+                                               int bits) {
   std::vector<Disc> discs;
-  for (const Complex& z : values) discs.push_back({z, own_radius(z, bits), {z}});
+  for (const Complex& z : values) {
+    const double own = own_radius(z, bits);
+    const auto r = OV_TRY(inclusion_radius(q, dyadic_of(z)));
+    const double included = r ? upper_double(*r) : own;
+    discs.push_back({z, included <= own ? included : own, {z}, r && included <= own});
+  }
   for (bool merged = true; merged;) {
     merged = false;
     for (std::size_t i = 0; i < discs.size() && !merged; ++i) {
@@ -346,10 +242,11 @@ std::vector<Disc> merged_discs(std::span<const Complex> values, int bits) {
         const auto wa = static_cast<double>(a.values.size()), wb = static_cast<double>(b.values.size());
         const Complex centre{(wa * a.centre.re + wb * b.centre.re) / (wa + wb),
                              (wa * a.centre.im + wb * b.centre.im) / (wa + wb)};
-        const double radius = widened(std::max(distance(centre, a.centre) + a.radius, distance(centre, b.centre) + b.radius));
         std::vector<Complex> joined = a.values;
         joined.insert(joined.end(), b.values.begin(), b.values.end());
-        discs[i] = {centre, radius, std::move(joined)};
+        double radius = 0.0;
+        for (const Complex& z : joined) radius = std::max(radius, distance(centre, z) + own_radius(z, bits));
+        discs[i] = {centre, widened(radius), std::move(joined)};
         discs.erase(discs.begin() + static_cast<std::ptrdiff_t>(j));
         merged = true;
       }
@@ -395,52 +292,6 @@ ScriptResultOf<std::vector<double>> rounded_real_roots(std::span<const Rational>
   const std::int64_t positive = OV_TRY(counter.count(zero, std::nullopt));
   for (std::int64_t k = 1; k <= positive; ++k) roots.push_back(OV_TRY(root_from_zero(counter, integers, 1, k)));
   return roots;
-}
-
-ScriptResultOf<Complex> refined_complex_root(std::span<const Rational> p, Complex z) {
-  const Poly q = trimmed(p);
-  if (q.size() < 2 || !std::isfinite(z.re) || !std::isfinite(z.im)) return z;
-  const std::vector<ExactInt> g = scale_to_integers(OV_TRY(SturmSequence::of(q)).squarefree_part()).nums;
-  // z = x + y i at kNewtonBits; each step is formed exactly and rounded once.
-  mpfr_t x, y, move_re, move_im, size, bound;
-  mpfr_inits2(kNewtonBits, x, y, move_re, move_im, size, bound, static_cast<mpfr_ptr>(nullptr));
-  mpfr_set_d(x, z.re, MPFR_RNDN);
-  mpfr_set_d(y, z.im, MPFR_RNDN);
-  ExactInt numerator, denominator;
-  bool settled = false;
-  ScriptStatus status = ov::Ok{};
-  for (int step = 0; step < kNewtonSteps && !settled; ++step) {
-    const DyadicComplex point = dyadic_of(x, y);
-    auto evaluated = value_and_slope(g, point);
-    if (!evaluated.ok()) {
-      status = std::move(evaluated).error();
-      break;
-    }
-    const auto& [value, slope] = evaluated.value();
-    // g / g' = 2^-shift value conj(slope) / |slope|^2.
-    denominator = squared_modulus(slope);
-    if (sgn(denominator) == 0) break;
-    mpfr_set_z(size, denominator.get_mpz_t(), MPFR_RNDN);
-    mpfr_mul_2ui(size, size, point.shift, MPFR_RNDN);
-    numerator = value.re * slope.re + value.im * slope.im;
-    mpfr_set_z(move_re, numerator.get_mpz_t(), MPFR_RNDN);
-    mpfr_div(move_re, move_re, size, MPFR_RNDN);
-    numerator = value.im * slope.re - value.re * slope.im;
-    mpfr_set_z(move_im, numerator.get_mpz_t(), MPFR_RNDN);
-    mpfr_div(move_im, move_im, size, MPFR_RNDN);
-    mpfr_sub(x, x, move_re, MPFR_RNDN);
-    mpfr_sub(y, y, move_im, MPFR_RNDN);
-    // Settled once |move| <= 2^-kSettledBits |z|.
-    mpfr_hypot(size, move_re, move_im, MPFR_RNDU);
-    mpfr_hypot(bound, x, y, MPFR_RNDD);
-    mpfr_div_2ui(bound, bound, kSettledBits, MPFR_RNDD);
-    settled = mpfr_lessequal_p(size, bound) != 0;
-  }
-  const Complex refined{mpfr_get_d(x, MPFR_RNDN), mpfr_get_d(y, MPFR_RNDN)};
-  mpfr_clears(x, y, move_re, move_im, size, bound, static_cast<mpfr_ptr>(nullptr));
-  if (!status.ok()) return std::move(status).error();
-  if (!settled) return z;
-  return refined;
 }
 
 namespace {
@@ -498,20 +349,23 @@ ScriptResultOf<bool> confirm_roots(std::span<const Rational> p, std::span<const 
 
   // Complex values: each disc, or each disc shared by several values, holds a root of
   // the multiplicity they need and keeps off the real axis, so its mirror image holds
-  // the conjugate root.
+  // the conjugate root. A disc of one value is the inclusion disc of q about it, which
+  // must lie within its own radius.
   // Several values in one disc each find, in a disc of their own radius about them, a
   // root of multiplicity at least their number; the disc can hold no more roots than
   // values, so they all find the same one, and each is proved on its own.
-  for (const Disc& disc : merged_discs(upper, bits)) {
+  for (const Disc& disc : OV_TRY(merged_discs(integers, upper, bits))) {
     if (!(widened(disc.radius) < disc.centre.im)) return false;
     if (disc.values.size() == 1) {
-      if (!OV_TRY(disc_holds_root(q, disc.centre, disc.radius))) return false;
+      if (!disc.included) return false;
       continue;
     }
     const Poly* g = OV_TRY(counted())->member(disc.values.size() - 1);
     if (!g) return false;
+    const std::vector<ExactInt> g_integers = scale_to_integers(*g).nums;
     for (const Complex& z : disc.values) {
-      if (!OV_TRY(disc_holds_root(*g, z, own_radius(z, bits)))) return false;
+      const auto r = OV_TRY(inclusion_radius(g_integers, dyadic_of(z)));
+      if (!r || !(upper_double(*r) <= own_radius(z, bits))) return false;
     }
   }
   return true;
@@ -519,27 +373,47 @@ ScriptResultOf<bool> confirm_roots(std::span<const Rational> p, std::span<const 
 
 }  // namespace
 
+ScriptResultOf<std::vector<MultiplicityFactor>> multiplicity_factors(std::span<const Rational> p) {
+  Poly q = trimmed(p);
+  std::vector<MultiplicityFactor> factors;
+  if (q.size() < 2) return factors;
+  const std::shared_ptr<const RootCounter> counter = OV_TRY(counter_of(q));
+  if (counter->members() == 1) {
+    factors.push_back({std::move(q), 1});
+    return factors;
+  }
+  // Member k - 1 has the roots of multiplicity at least k; those of exactly k are the
+  // roots of its square-free part that the next member's square-free part lacks.
+  Poly above = counter->squarefree_member(0);
+  for (std::size_t k = 1; k <= counter->members(); ++k) {
+    Poly next = k < counter->members() ? counter->squarefree_member(k) : Poly{Rational(1)};
+    Poly exactly = OV_TRY(exact_quotient(above, next));
+    if (exactly.size() > 1) factors.push_back({std::move(exactly), static_cast<int>(k)});
+    above = std::move(next);
+  }
+  return factors;
+}
+
 ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<const Complex> values, int bits) {
   // The last proof on this thread: a body proves its values and its check proves the
   // same values again.
-  struct Proved {
+  struct Claim {
     Poly p;
     std::vector<Complex> values;
     int bits = 0;
-    bool result = false;
+    bool operator==(const Claim& o) const {
+      return bits == o.bits && p == o.p && values.size() == o.values.size() &&
+             std::equal(values.begin(), values.end(), o.values.begin(), [](const Complex& a, const Complex& b) {
+               return std::bit_cast<std::uint64_t>(a.re) == std::bit_cast<std::uint64_t>(b.re) &&
+                      std::bit_cast<std::uint64_t>(a.im) == std::bit_cast<std::uint64_t>(b.im);
+             });
+    }
   };
-  thread_local std::optional<Proved> last;
-  auto same_values = [&](const Proved& k) {
-    return k.bits == bits && k.values.size() == values.size() &&
-           std::equal(values.begin(), values.end(), k.values.begin(), [](const Complex& a, const Complex& b) {
-             return std::bit_cast<std::uint64_t>(a.re) == std::bit_cast<std::uint64_t>(b.re) &&
-                    std::bit_cast<std::uint64_t>(a.im) == std::bit_cast<std::uint64_t>(b.im);
-           });
-  };
-  if (last && same_values(*last) && std::equal(p.begin(), p.end(), last->p.begin(), last->p.end())) return last->result;
-  const bool result = OV_TRY(confirm_roots(p, values, bits));
-  last = Proved{Poly(p.begin(), p.end()), std::vector<Complex>(values.begin(), values.end()), bits, result};
-  return result;
+  thread_local KeptOnThread<Claim, bool> kept;
+  Claim claim{Poly(p.begin(), p.end()), std::vector<Complex>(values.begin(), values.end()), bits};
+  if (const bool* proved = kept.find(claim)) return *proved;
+  const bool proved = OV_TRY(confirm_roots(p, values, bits));
+  return kept.keep(std::move(claim), proved);
 }
 
 }  // namespace la

@@ -12,6 +12,7 @@
 #include <numbers>
 
 #include "kernels/exact_support.hpp"
+#include "la/wide_double.hpp"
 #include "ov/math.hpp"
 
 namespace la {
@@ -29,7 +30,7 @@ int most_steps(mpfr_prec_t bits) { return 60 + static_cast<int>(bits); }
 // Settled: the step moved the root by no more than 2^-(bits - kSettledSlack) of itself.
 constexpr mpfr_prec_t kSettledSlack = 16;
 
-struct MpComplex {
+struct Point {
   mpfr_t re, im;
 };
 struct MpBound {
@@ -40,7 +41,7 @@ struct MpBound {
 class Workspace {
  public:
   Workspace(std::size_t degree, mpfr_prec_t bits) : bits_(bits), coefficients(degree + 1), roots(degree) {
-    for (MpComplex* z : all()) {
+    for (Point* z : all()) {
       mpfr_init2(z->re, bits);
       mpfr_init2(z->im, bits);
     }
@@ -50,7 +51,7 @@ class Workspace {
     mpfr_inits2(kBoundBits, bound, radius, static_cast<mpfr_ptr>(nullptr));
   }
   ~Workspace() {
-    for (MpComplex* z : all()) {
+    for (Point* z : all()) {
       mpfr_clear(z->re);
       mpfr_clear(z->im);
     }
@@ -66,25 +67,25 @@ class Workspace {
   static constexpr mpfr_prec_t kBoundBits = 32;
 
  private:
-  std::vector<MpComplex*> all() {
-    std::vector<MpComplex*> list;
-    for (MpComplex& c : coefficients) list.push_back(&c);
-    for (MpComplex& z : roots) list.push_back(&z);
-    for (MpComplex* z : {&value, &slope, &sum, &step, &a, &b}) list.push_back(z);
+  std::vector<Point*> all() {
+    std::vector<Point*> list;
+    for (Point& c : coefficients) list.push_back(&c);
+    for (Point& z : roots) list.push_back(&z);
+    for (Point* z : {&value, &slope, &sum, &step, &a, &b}) list.push_back(z);
     return list;
   }
   mpfr_prec_t bits_;
 
  public:
-  std::vector<MpComplex> coefficients;  // real: only re is used
-  std::vector<MpComplex> roots;
+  std::vector<Point> coefficients;  // real: only re is used
+  std::vector<Point> roots;
   std::vector<MpBound> magnitudes;  // |c_k|, for the rounding bound
-  MpComplex value, slope, sum, step, a, b;
+  Point value, slope, sum, step, a, b;
   mpfr_t t, u, size, bound, radius;
 };
 
 // x = x * y, complex; t and u are scratch.
-void multiply(MpComplex& x, const MpComplex& y, mpfr_t t, mpfr_t u) {
+void multiply(Point& x, const Point& y, mpfr_t t, mpfr_t u) {
   mpfr_mul(t, x.re, y.re, MPFR_RNDN);
   mpfr_mul(u, x.im, y.im, MPFR_RNDN);
   mpfr_sub(t, t, u, MPFR_RNDN);
@@ -94,7 +95,7 @@ void multiply(MpComplex& x, const MpComplex& y, mpfr_t t, mpfr_t u) {
 }
 
 // x = x / y, complex; false when y is 0. t and u are scratch; `size` too.
-bool divide(MpComplex& x, const MpComplex& y, mpfr_t t, mpfr_t u, mpfr_t size) {
+bool divide(Point& x, const Point& y, mpfr_t t, mpfr_t u, mpfr_t size) {
   mpfr_sqr(size, y.re, MPFR_RNDN);
   mpfr_fma(size, y.im, y.im, size, MPFR_RNDN);
   if (mpfr_zero_p(size)) return false;
@@ -107,14 +108,6 @@ bool divide(MpComplex& x, const MpComplex& y, mpfr_t t, mpfr_t u, mpfr_t size) {
   mpfr_div(x.re, t, size, MPFR_RNDN);
   mpfr_div(x.im, x.im, size, MPFR_RNDN);
   return true;
-}
-
-// log2 |r| of a nonzero rational, as a double (its exponent may lie past the doubles').
-double log2_magnitude(const ov::Rational& r) {
-  long num_exponent = 0, den_exponent = 0;
-  const double num = mpz_get_d_2exp(&num_exponent, r.get_num_mpz_t());
-  const double den = mpz_get_d_2exp(&den_exponent, r.get_den_mpz_t());
-  return static_cast<double>(num_exponent - den_exponent) + std::log2(std::fabs(num)) - std::log2(den);
 }
 
 // Starts on the circles of the Newton polygon: for each edge of the upper convex hull of
@@ -175,7 +168,7 @@ bool seeded_starts(std::span<const Complex> seeds, Workspace& w) {
 
 // value = p(z), slope = p'(z) by Horner's rule; bound = the most rounding at this
 // precision can leave in value, 4 n 2^-bits sum |c_k| |z|^k.
-void evaluate(Workspace& w, const MpComplex& z) {
+void evaluate(Workspace& w, const Point& z) {
   const std::size_t n = w.coefficients.size() - 1;
   mpfr_set(w.value.re, w.coefficients[0].re, MPFR_RNDN);
   mpfr_set_zero(w.value.im, 1);
@@ -197,7 +190,7 @@ void evaluate(Workspace& w, const MpComplex& z) {
 
 // One Aberth step on root i; whether it has settled.
 bool aberth_step(Workspace& w, std::size_t i) {
-  MpComplex& z = w.roots[i];
+  Point& z = w.roots[i];
   evaluate(w, z);
   mpfr_hypot(w.size, w.value.re, w.value.im, MPFR_RNDN);
   // p(z) is within rounding of 0: no step can tell a better z at this precision.
@@ -242,14 +235,14 @@ bool aberth_step(Workspace& w, std::size_t i) {
 
 }  // namespace
 
-ScriptResultOf<std::optional<std::vector<Complex>>> simultaneous_roots(std::span<const ov::Rational> p,
-                                                                      std::span<const Complex> seeds, mpfr_prec_t bits) {
-  using Found = std::optional<std::vector<Complex>>;
+ScriptResultOf<std::optional<std::vector<MpComplex>>> simultaneous_roots(std::span<const ov::Rational> p,
+                                                                        std::span<const Complex> seeds, mpfr_prec_t bits) {
+  using Found = std::optional<std::vector<MpComplex>>;
   std::size_t first = 0;
   while (first < p.size() && sgn(p[first]) == 0) ++first;
   std::size_t last = p.size();
   while (last > first + 1 && sgn(p[last - 1]) == 0) --last;
-  std::vector<Complex> found(p.size() - last, Complex{0.0, 0.0});
+  std::vector<MpComplex> found(p.size() - last, MpComplex{MpReal(bits), MpReal(bits)});
   if (last - first < 2) return Found(std::move(found));
   const std::span<const ov::Rational> q = p.subspan(first, last - first);
   const std::size_t n = q.size() - 1;
@@ -283,7 +276,12 @@ ScriptResultOf<std::optional<std::vector<Complex>>> simultaneous_roots(std::span
     }
   }
   if (!all) return Found();
-  for (const MpComplex& z : w.roots) found.push_back({mpfr_get_d(z.re, MPFR_RNDN), mpfr_get_d(z.im, MPFR_RNDN)});
+  for (const Point& z : w.roots) {
+    MpComplex root{MpReal(bits), MpReal(bits)};
+    mpfr_set(root.re.get(), z.re, MPFR_RNDN);
+    mpfr_set(root.im.get(), z.im, MPFR_RNDN);
+    found.push_back(std::move(root));
+  }
   return Found(std::move(found));
 }
 

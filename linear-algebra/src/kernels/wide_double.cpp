@@ -114,6 +114,13 @@ ov::Rational rational_of_wide(WideDouble x) {
   return times_power_of_two(ov::Rational(x.significand()), static_cast<long>(x.exponent()));
 }
 
+double log2_magnitude(const ov::Rational& q) {
+  long num_exponent = 0, den_exponent = 0;
+  const double num = mpz_get_d_2exp(&num_exponent, q.get_num_mpz_t());
+  const double den = mpz_get_d_2exp(&den_exponent, q.get_den_mpz_t());
+  return static_cast<double>(num_exponent - den_exponent) + std::log2(std::fabs(num)) - std::log2(den);
+}
+
 ov::Rational times_power_of_two(ov::Rational q, long k) {
   if (k > 0) {
     mpz_mul_2exp(q.get_num_mpz_t(), q.get_num_mpz_t(), static_cast<mp_bitcnt_t>(k));

@@ -105,6 +105,10 @@ TEST(ExactRoots, RootsAtBinadeEndsAndBesideTies) {
 TEST(ExactRoots, ValuesProvedAtTheirOwnSizes) {
   const Poly graded = from_roots({Rational(1, 1000000), Rational(7), Rational(123456789)});
   const Poly double_pair = Poly{Rational(1), Rational(0), Rational(2), Rational(0), Rational(1)};  // (x^2 + 1)^2
+  // (x^2 - 2x + 2)(x^2 - 2x + 1 + b^2), b = 1.00000000000001; and x^2 - 2x + 1 + 1e-26.
+  const Rational b = Rational(100000000000001, 100000000000000);
+  Poly close_pairs{Rational(1), Rational(-4), Rational(7) + b * b, Rational(-6) - 2 * b * b, Rational(2) + 2 * b * b};
+  const Poly tiny_pair{Rational(1), Rational(-2), Rational(1) + Rational(1, ov::ExactInt("100000000000000000000000000"))};
   struct Case {
     const char* what;
     Poly p;
@@ -129,25 +133,18 @@ TEST(ExactRoots, ValuesProvedAtTheirOwnSizes) {
        {{0, 1}, {0, 1 + 1.9 * 0x1p-40}, {0, -1}, {0, -1 - 1.9 * 0x1p-40}}, false},
       {"a double pair, one value 0.25 x 2^-40 off", double_pair,
        {{0, 1}, {0, 1 + 0.25 * 0x1p-40}, {0, -1}, {0, -1 - 0.25 * 0x1p-40}}, true},
+      // Distinct roots far closer together than 2^-40 of their size, each value placed by
+      // the polynomial's own inclusion disc about it.
+      {"two pairs 1e-14 apart", close_pairs, {{1, 1}, {1, 1.00000000000001}, {1, -1}, {1, -1.00000000000001}}, true},
+      {"two pairs 1e-14 apart, claimed as a double pair", close_pairs, {{1, 1}, {1, 1}, {1, -1}, {1, -1}}, false},
+      {"a pair whose imaginary part is 1e-13 of its size", tiny_pair, {{1, 1e-13}, {1, -1e-13}}, true},
+      {"that pair claimed as a double real root", tiny_pair, {{1, 0}, {1, 0}}, false},
   };
   for (const Case& c : cases) {
     const auto proved = roots_confirmed(c.p, c.values, 40);
     ASSERT_TRUE(proved.ok()) << c.what;
     EXPECT_EQ(proved.value(), c.proved) << c.what;
   }
-}
-
-TEST(ExactRoots, ComplexRootsRefined) {
-  // x^2 - 2x + 5: 1 -+ 2i, from a start 1e-3 off; the square-free part serves for the
-  // double pair of (x^2 + 1)^2.
-  const auto z = refined_complex_root(Poly{Rational(1), Rational(-2), Rational(5)}, {1.001, 1.999});
-  ASSERT_TRUE(z.ok());
-  EXPECT_EQ(z.value().re, 1.0);
-  EXPECT_EQ(z.value().im, 2.0);
-  const auto w = refined_complex_root(Poly{Rational(1), Rational(0), Rational(2), Rational(0), Rational(1)}, {1e-9, 1.0 + 1e-8});
-  ASSERT_TRUE(w.ok());
-  EXPECT_LE(std::fabs(w.value().re), 1e-30);  // right beside |z| = 1, as the steps settle
-  EXPECT_EQ(w.value().im, 1.0);
 }
 
 }  // namespace

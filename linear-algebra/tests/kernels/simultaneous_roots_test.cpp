@@ -1,6 +1,6 @@
 // Every root of a polynomial at once, from the Newton polygon or from seeds: roots of
 // every size beside each other, complex pairs far smaller than a real root, multiple
-// roots, and the proof that the values found are the roots.
+// roots.
 #include "la/simultaneous_roots.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "la/exact_roots.hpp"
 #include "ov/math.hpp"
 
 namespace la {
@@ -40,9 +39,10 @@ Rational ten_to(int k) {
 }
 
 // Each expected root has a value of its own within 2^-40 of it relative to its size.
-void expect_roots(const std::vector<Complex>& got, std::vector<Complex> expected, const char* what) {
-  ASSERT_EQ(got.size(), expected.size()) << what;
-  for (const Complex& z : got) {
+void expect_roots(const std::vector<MpComplex>& found, std::vector<Complex> expected, const char* what) {
+  ASSERT_EQ(found.size(), expected.size()) << what;
+  for (const MpComplex& w : found) {
+    const Complex z{mpfr_get_d(w.re.get(), MPFR_RNDN), mpfr_get_d(w.im.get(), MPFR_RNDN)};
     std::size_t best = 0;
     double best_distance = INFINITY;
     for (std::size_t k = 0; k < expected.size(); ++k) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,7 @@
 #include "la/householder_qr.hpp"
 #include "la/input_parsing.hpp"
 #include "la/jacobi_svd.hpp"
+#include "la/nearest_roots.hpp"
 #include "la/own_scale.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/reconstruction_residual.hpp"
@@ -145,13 +147,34 @@ ov::ScriptResultOf<std::vector<Rational>> exact_gram_traces(const ScriptValue& A
 
 // ---- Singular values --------------------------------------------------------------------
 
+namespace {
+
+// The singular values as the rotations found them (`found`, any order), each replaced by
+// the double nearest to it: the square roots of the roots of the exact characteristic
+// polynomial of the Gram matrix, placed by that polynomial (an exact 0 as 0), descending.
+// The rotations' values keep only the digits of the largest, and carry rounding noise in
+// their last digits besides (2.8e-16 for an exact 0).
+ov::ScriptResultOf<std::vector<double>> nearest_singular_values(const ScriptValue& A, std::vector<double> found) {
+  const std::vector<Rational> p = OV_TRY(newton_coefficients(OV_TRY(exact_gram_traces(A, found.size()))));
+  const auto nearest = OV_TRY(nearest_square_roots_of_roots(p, found));
+  if (nearest && nearest->size() == found.size()) found = *nearest;
+  std::sort(found.begin(), found.end(), std::greater<>());
+  return found;
+}
+
+}  // namespace
+
 ScriptResult singular_values_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/false));
   const DoubleMatrix M = OV_TRY(input_doubles(A));
-  if (const auto o = OV_TRY(decompose(M))) return result_dict({{"singular_values", ov::value_new_float_list(o->svd.sigma)}});
-  const Oriented<WideSvdColumns> o = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
   std::vector<double> sigma;
-  for (const WideDouble& s : o.svd.sigma) sigma.push_back(s.to_double());
+  if (const auto o = OV_TRY(decompose(M))) {
+    sigma = o->svd.sigma;
+  } else {
+    const Oriented<WideSvdColumns> wide = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
+    for (const WideDouble& s : wide.svd.sigma) sigma.push_back(s.to_double());
+  }
+  sigma = OV_TRY(nearest_singular_values(A, std::move(sigma)));
   return result_dict({{"singular_values", ov::value_new_float_list(sigma)}});
 }
 

@@ -14,6 +14,7 @@
 #include "la/exact_sqrt.hpp"
 #include "la/exact_traces.hpp"
 #include "la/float_kernels.hpp"
+#include "la/nearest_roots.hpp"
 #include "la/input_parsing.hpp"
 #include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
@@ -25,6 +26,7 @@
 #include "procedures/eigenvalues/eigen_inputs.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
 #include "procedures/eigenvalues/eigenvector_measures.hpp"
+#include "procedures/eigenvalues/proved_spectrum.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
 
@@ -55,57 +57,38 @@ ScriptValue float_list(const std::vector<Rational>& xs, bool& all_finite) {
 
 namespace {
 
-// The roots of x^2 - tr x + det from the exact trace, determinant and discriminant:
-// real ones ascending, or re and im >= 0 of a complex pair.
+// The roots of x^2 - tr x + det from the exact trace, determinant and discriminant, each
+// part the double nearest to it: real ones ascending, or re and im >= 0 of a complex pair.
+// A pair's parts are tr / 2 and sqrt(-disc) / 2, each rounded once; real roots are
+// placed by the exact polynomial (nearest_double_roots), seeded by the double formulas
+// (the root of larger magnitude first, the other from the product of the roots).
 struct QuadraticRoots {
   double first = 0.0, second = 0.0;
   bool complex = false;
 };
 
-QuadraticRoots quadratic_roots(const Rational& tr, const Rational& det, const Rational& disc) {
+ScriptResultOf<std::optional<QuadraticRoots>> quadratic_roots(const Rational& tr, const Rational& det, const Rational& disc) {
   QuadraticRoots roots;
-  // Roots, products and quotients that would pass through a double below or above the
-  // normal range (a discriminant of 4e-400 for diag(1e-200, -1e-200)) are taken of the
-  // exact values and rounded once; in the range the digits are those of the plain
-  // double formulas.
-  if (sgn(disc) >= 0) {
-    const double s = sqrt_through_float(disc);
-    double r1, r2;
-    if (sgn(disc) == 0) {
-      r1 = r2 = ov::rational_to_float(Rational(tr / 2));
-    } else {
-      // The root of larger magnitude first, the other from the product of the roots:
-      // no difference of nearly equal numbers is ever formed.
-      const double beta = -ov::rational_to_float(tr);
-      const double qq = -(beta + std::copysign(s, beta)) / 2;
-      if (qq != 0.0) {
-        r1 = qq;
-        const double det_float = ov::rational_to_float(det);
-        const bool det_out_of_range = sgn(det) != 0 && !std::isnormal(det_float);
-        r2 = det_out_of_range && std::isfinite(qq) ? ov::rational_to_float(det / Rational(qq)) : det_float / qq;
-      } else {
-        r1 = s / 2;
-        r2 = -s / 2;
-      }
-    }
-    if (r2 < r1) std::swap(r1, r2);
-    roots.first = r1;
-    roots.second = r2;
-  } else {
+  if (sgn(disc) < 0) {
     // + 0.0 turns a negative zero real part into +0.0.
-    roots.first = ov::rational_to_float(tr) / 2 + 0.0;
-    roots.second = sqrt_through_float(Rational(-disc)) / 2;
+    roots.first = ov::rational_to_float(tr / 2) + 0.0;
+    roots.second = sqrt_of_rational(-disc / 4);
     roots.complex = true;
+    return std::optional<QuadraticRoots>(roots);
   }
-  return roots;
-}
-
-// Whether the roots hold their digits: finite and, unless zero, normal.
-bool roots_in_range(const QuadraticRoots& r) {
-  for (double x : {r.first, r.second}) {
-    if (!std::isfinite(x) || is_subnormal(x)) return false;
+  if (sgn(disc) == 0) {
+    roots.first = roots.second = ov::rational_to_float(tr / 2) + 0.0;
+    return std::optional<QuadraticRoots>(roots);
   }
-  return true;
+  std::vector<Complex> seeds;
+  const double beta = -ov::rational_to_float(tr);
+  const double qq = -(beta + std::copysign(std::sqrt(ov::rational_to_float(disc)), beta)) / 2;
+  if (std::isfinite(qq) && qq != 0.0) seeds = {{qq, 0.0}, {ov::rational_to_float(det) / qq, 0.0}};
+  const auto found = OV_TRY(nearest_double_roots(std::vector<Rational>{Rational(1), Rational(-tr), det}, seeds));
+  if (!found || found->size() != 2) return std::optional<QuadraticRoots>();
+  roots.first = std::min((*found)[0].value.re, (*found)[1].value.re);
+  roots.second = std::max((*found)[0].value.re, (*found)[1].value.re);
+  return std::optional<QuadraticRoots>(roots);
 }
 
 }  // namespace
@@ -125,18 +108,9 @@ ScriptResult eigenvalues_2x2_body(ScriptValue A) {
   const Rational det = a * dd - b * c;
   const Rational disc = tr * tr - 4 * det;
   OV_TRY(charge_steps(sgn(disc) >= 0 ? 6 : 4));
-  QuadraticRoots roots = quadratic_roots(tr, det, disc);
-  if (!roots_in_range(roots)) {
-    // Roots past the double range on the way (a trace of 3e308 for eigenvalues 1.6e308
-    // and 1.4e308) or below the normal range: taken for A / 2^e, its largest entry in
-    // [1, 2), where the formulas keep every digit, and scaled back, each rounded once.
-    const DoubleMatrix M = OV_TRY(read_double_matrix(A));
-    const long e = unit_scale_exponent(M.entries);
-    roots = quadratic_roots(times_power_of_two(tr, -e), times_power_of_two(det, -2 * e),
-                            times_power_of_two(disc, -2 * e));
-    roots.first = std::ldexp(roots.first, static_cast<int>(e));
-    roots.second = std::ldexp(roots.second, static_cast<int>(e));
-  }
+  const auto found = OV_TRY(quadratic_roots(tr, det, disc));
+  if (!found) return refuse(kSpectrumUnresolved);
+  const QuadraticRoots roots = *found;
   if (!std::isfinite(roots.first) || !std::isfinite(roots.second)) return refuse(kResultTooLarge);
   ScriptValue lambda1, lambda2;
   if (roots.complex) {

@@ -36,16 +36,6 @@ double subnormal_rounding(Complex z) {
   return (is_subnormal(z.re) ? kSubnormalGrantAsDouble : 0.0) + (is_subnormal(z.im) ? kSubnormalGrantAsDouble : 0.0);
 }
 
-bool round_unit_vector(std::span<const WideDouble> v, std::vector<double>& unit) {
-  std::vector<double> scratch;
-  const WideDouble length = wide_length(v, scratch);
-  if (length.is_zero() || length.is_nan()) return false;
-  unit.resize(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) unit[i] = (v[i] / length).to_double();
-  apply_sign_convention(unit, kSignTolerance);
-  return true;
-}
-
 double entrywise_eigen_residual(const WideMatrix& A, double lambda, std::span<const double> v) {
   const std::size_t n = A.rows;
   std::vector<WideDouble> terms(n + 1), sizes(n + 1);

@@ -24,11 +24,6 @@ inline constexpr double kShownVectorTolerance = 1e-10;
 // lies closer to the exact value.
 double subnormal_rounding(ov::Complex z);
 
-// v divided by its length, each entry rounded once, under the sign convention, into
-// `unit`: an eigenvector a wide computation gives, as shown. False, and `unit` left as
-// it is, where v has no length (all 0, or a NaN).
-bool round_unit_vector(std::span<const WideDouble> v, std::vector<double>& unit);
-
 // The error of the eigenvector v of lambda at the sizes of A's own entries: the largest
 // |A v - lambda v|_i / ((|A| |v|)_i + |lambda v_i|) over the rows, formed in wide doubles
 // (each product rounded once, each sum rounded once), so that it is a few rounding units

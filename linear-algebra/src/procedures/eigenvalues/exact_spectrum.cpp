@@ -13,7 +13,7 @@
 #include "kernels/exact_support.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/wide_double.hpp"
-#include "procedures/eigenvalues/own_scale_spectrum.hpp"
+#include "procedures/eigenvalues/characteristic_data.hpp"
 
 namespace la {
 
@@ -93,14 +93,6 @@ ScriptResultOf<bool> top_real_magnitude_taken_twice(const Poly& p, const Rationa
     if (above == 1) return OV_TRY(roots_repeated.count(below, std::nullopt)) >= 1;
   }
   return false;
-}
-
-// log2 |q| for q != 0, to double precision.
-double log2_magnitude(const Rational& q) {
-  long num_exponent = 0, den_exponent = 0;
-  const double num = mpz_get_d_2exp(&num_exponent, q.get_num_mpz_t());
-  const double den = mpz_get_d_2exp(&den_exponent, q.get_den_mpz_t());
-  return std::log2(std::fabs(num)) - std::log2(den) + static_cast<double>(num_exponent - den_exponent);
 }
 
 // Whether every real root of p lies strictly inside a circle that some root reaches. The

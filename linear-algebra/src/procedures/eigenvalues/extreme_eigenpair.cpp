@@ -61,20 +61,18 @@ ov::ScriptStatus polish_by_shifted_inverse_iteration(const DoubleMatrix& A, doub
 }
 
 // The value the iteration is held against: the spectrum's extreme value where it is
-// singled out beside |A|, or the value singled out at its own size, in A's units, which
-// then also serves as the polishing shift (a shift from the Rayleigh quotient is off by a
+// singled out beside |A|, or the value proved at its own size, in A's units, which then
+// also serves as the polishing shift (a shift from the Rayleigh quotient is off by a
 // rounding error of |A|, which swamps a small eigenvalue).
 struct Target {
   double value = 0.0;
   bool at_own_scale = false;
 };
 std::optional<Target> target_of(std::span<const SpectrumValue> spectrum, ExtremeMode mode, double s,
-                                const OwnScaleSpectrum* own) {
+                                const KnownSpectrum* known) {
   if (singled_out_beside_norm(spectrum, mode, s)) return Target{spectrum[extreme_value(spectrum, mode).index].re, false};
-  if (!own) return std::nullopt;
-  const std::optional<SingleExtreme> singled = single_extreme(own->values, mode);
-  if (!singled) return std::nullopt;
-  return Target{std::ldexp(singled->value, -own->exponent), true};
+  if (!known || !known->proved) return std::nullopt;
+  return Target{*known->proved, true};
 }
 
 // The extreme magnitude among the real values of the spectrum, -1 where there is none.
@@ -145,14 +143,6 @@ bool singled_out_beside_norm(std::span<const SpectrumValue> spectrum, ExtremeMod
   return !spectrum[e.index].complex && kGapTolerance * s < std::fabs(e.magnitude - e.runner_up);
 }
 
-std::optional<SingleExtreme> single_extreme(std::span<const SpectrumValue> values, ExtremeMode mode) {
-  if (values.size() < 2) return std::nullopt;
-  const ExtremeValue e = extreme_value(values, mode);
-  const double gap = std::fabs(e.magnitude - e.runner_up);
-  if (values[e.index].complex || !(kGapTolerance * std::max(e.magnitude, e.runner_up) < gap)) return std::nullopt;
-  return SingleExtreme{values[e.index].re, e.runner_up};
-}
-
 std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly) {
   const char* extreme = mode == ExtremeMode::Largest ? "largest" : "smallest";
   if (known_exactly) {
@@ -164,20 +154,20 @@ std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly) {
 
 ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix& A, IterationStep step,
                                                             ExtremeMode mode, std::optional<ExtremeMagnitudes>* refused,
-                                                            const OwnScaleSpectrum* own) {
+                                                            const KnownSpectrum* known) {
   const std::size_t n = A.rows;
   // A 1 x 1 matrix is its own eigenvalue: there is no runner-up to compare with and
   // nothing to iterate.
   if (n == 1) return ExtremeEigenpair{A(0, 0), {1.0}, 0};
   std::vector<SpectrumValue> computed_here;
-  if (!own) computed_here = OV_TRY(qr_spectrum(A));
-  const std::vector<SpectrumValue>& spectrum = own ? own->computed : computed_here;
+  if (!known) computed_here = OV_TRY(qr_spectrum(A));
+  const std::vector<SpectrumValue>& spectrum = known ? known->computed : computed_here;
   if (spectrum.size() < 2) return ScriptError::value(no_single_extreme_message(mode, false));
   // Every tolerance is relative to |A|_F, with no floor: a tiny matrix is judged as the
   // same matrix of ordinary size would be.
   const double s = frobenius_norm(A);
   OV_TRY(charge_steps(4));
-  const std::optional<Target> target = target_of(spectrum, mode, s, own);
+  const std::optional<Target> target = target_of(spectrum, mode, s, known);
   if (!target) {
     // What the spectrum shows in double precision; the caller may prove more.
     if (refused) *refused = ExtremeMagnitudes{extreme_real_magnitude(spectrum, mode), 0};

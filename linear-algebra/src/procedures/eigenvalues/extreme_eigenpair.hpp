@@ -19,19 +19,19 @@ struct ExtremeEigenpair {
   double eigenvalue = 0.0;
   std::vector<double> eigenvector;
   int start = 0;  // which start vector (1, 2 or 3) gave it; 0 for a 1 x 1 matrix
-  // Singled out only at its own size (OwnScaleSpectrum): the eigenvalue is the
-  // spectrum's, and the eigenvector is judged at the sizes of the entries of A.
+  // Singled out only at its own size (KnownSpectrum::proved): the eigenvalue is that one.
   bool at_own_scale = false;
 };
 
-// The spectrum of A right at each value's own size (spectrum_at_own_scale), for an
-// iteration on M = A / 2^exponent: where the QR spectrum of M cannot tell the extreme
-// eigenvalue from the next one beside |M| (the smallest eigenvalues of a matrix graded
-// on both sides), these values can, relative to their own sizes.
-struct OwnScaleSpectrum {
-  std::vector<SpectrumValue> values;  // eigenvalues of A
-  int exponent = 0;
-  std::vector<SpectrumValue> computed;  // the QR spectrum of M they were proved from
+// What the caller knows of the spectrum of the matrix M it iterates on: its QR spectrum
+// (or the values the QR steps found where they failed), and, where the exact
+// characteristic polynomial proves it, the extreme eigenvalue at its own size, in M's
+// units. Where the QR spectrum cannot tell the extreme eigenvalue from the next one
+// beside |M| (the smallest eigenvalues of a matrix graded on both sides), the proved one
+// can.
+struct KnownSpectrum {
+  std::vector<SpectrumValue> computed;
+  std::optional<double> proved;
 };
 
 enum class ExtremeMode { Largest, Smallest };
@@ -41,8 +41,8 @@ using IterationStep = FunctionRef<ov::ScriptStatus(const std::vector<double>& x,
 
 // The eigenpair of largest (or smallest) magnitude, held against the QR spectrum:
 // refused unless one real eigenvalue is strictly extreme in that spectrum (apart from the
-// next beside |A|, or, with `own`, relative to their own sizes in that spectrum; with
-// `own`, its QR spectrum of A is the one held against); iterated
+// next beside |A|), or, with `known`, the proved one stands (`known` gives the QR
+// spectrum held against, which is otherwise computed here); iterated
 // from up to three start vectors, each result polished by four steps of shifted inverse
 // iteration and accepted only near the spectrum's extreme value with a small residual.
 // The refusal for want of a single extreme eigenvalue says what double precision shows
@@ -52,7 +52,7 @@ using IterationStep = FunctionRef<ov::ScriptStatus(const std::vector<double>& x,
 ov::ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix& A, IterationStep step,
                                                                 ExtremeMode mode,
                                                                 std::optional<ExtremeMagnitudes>* refused = nullptr,
-                                                                const OwnScaleSpectrum* own = nullptr);
+                                                                const KnownSpectrum* known = nullptr);
 // "there is no single real eigenvalue of largest magnitude, ..." when the exact matrix
 // is known to lack one; otherwise the sentence of what double precision can tell.
 std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly);
@@ -79,14 +79,5 @@ ExtremeValue extreme_value(std::span<const SpectrumValue> values, ExtremeMode mo
 // in doubles can tell it from the rest, and a residual relative to s bounds its
 // eigenvector's error.
 bool singled_out_beside_norm(std::span<const SpectrumValue> spectrum, ExtremeMode mode, double s);
-
-// The one real value of extreme magnitude among the values, apart from the magnitude of
-// the next one (the runner-up) by more than kGapTolerance of the larger of the two: apart
-// at their own sizes. Nothing when there is no such value.
-struct SingleExtreme {
-  double value = 0.0;
-  double runner_up = 0.0;
-};
-std::optional<SingleExtreme> single_extreme(std::span<const SpectrumValue> values, ExtremeMode mode);
 
 }  // namespace la

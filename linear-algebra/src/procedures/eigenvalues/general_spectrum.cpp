@@ -4,10 +4,12 @@
 // first), with the spectral radius.
 //
 // The QR steps are backward stable at the size of the matrix they work on: their error
-// is some 1e-16 of its norm. For a graded A (D A D^-1 of a modest matrix, with D of
-// widely spread powers of ten) that norm is enormous beside the eigenvalues, so A is
-// balanced first, by a diagonal similarity of powers of two that rounds nothing, and
-// both the spectrum and its check work at the balanced size.
+// is some 1e-16 of its norm, which for a graded A (D A D^-1 of a modest matrix, with D of
+// widely spread powers of ten) is enormous beside its small eigenvalues, and which leaves
+// noise in the last digits of every eigenvalue. A is balanced first, by a diagonal
+// similarity of powers of two that rounds nothing, and the values the steps find seed
+// the proof on the exact characteristic polynomial (proved_spectrum.hpp), which shows
+// each eigenvalue as the double nearest to it.
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +24,8 @@
 #include "ov/math.hpp"
 #include "procedures/eigenvalues/eigen_inputs.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
-#include "procedures/eigenvalues/own_scale_spectrum.hpp"
+#include "procedures/eigenvalues/characteristic_data.hpp"
+#include "procedures/eigenvalues/proved_spectrum.hpp"
 #include "procedures/eigenvalues/power_sum_check.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
@@ -51,29 +54,39 @@ ScriptResultOf<double> largest_modulus(const ValueVec& values) {
   return best;
 }
 
-// The canonical List of the spectrum where each value is right at its own size, and
-// otherwise the spectrum at its own size (spectrum_at_own_scale) in canonical order;
-// refused where no list right at its own size can be had, for beside |B| the QR values
-// can show a complex pair as two real values.
-ScriptResult right_at_own_scale(const std::vector<ov::Rational>& p, std::span<const SpectrumValue> spectrum) {
-  const auto values = OV_TRY(spectrum_at_own_scale(p, spectrum));
-  if (!values) return refuse(kSpectrumUnresolved);
-  for (const SpectrumValue& v : *values) {
-    if (!std::isfinite(v.re) || !std::isfinite(v.im)) return refuse(kResultTooLarge);
+// The eigenvalues the QR steps find for A = 2^exponent M (balanced), scaled to A's size,
+// as seeds of the proof: where the steps cannot class their values into conjugate pairs
+// or do not converge, the values they found, each real where its imaginary part is 0.
+ScriptResultOf<std::vector<SpectrumValue>> qr_seeds(const ScaledSquareMatrix& read) {
+  std::vector<ov::Complex> found;
+  auto computed = qr_spectrum(read.M, found);
+  std::vector<SpectrumValue> seeds;
+  if (computed.ok()) {
+    seeds = std::move(computed).value();
+  } else if (computed.error().kind() == ov::ErrorKind::Value) {
+    for (const ov::Complex& z : found) seeds.push_back({z.re, z.im, z.im != 0.0});
+  } else {
+    return std::move(computed).error();
   }
-  // The QR values, where they are proved, are already in this order.
-  return spectrum_value(proved_eigenvalue_order(std::move(*values)));
+  for (SpectrumValue& v : seeds) {
+    v.re = std::ldexp(v.re, read.exponent);
+    v.im = std::ldexp(v.im, read.exponent);
+  }
+  return seeds;
 }
 
 }  // namespace
 
 ScriptResult general_eigenvalues_body(ScriptValue A) {
   const EigenInput in = OV_TRY(read_eigen_input(OV_TRY(parse_square_matrix_input(A))));
-  const ScaledSquareMatrix read = OV_TRY(balanced_kernel_matrix(in));
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
-  std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(p, read.M, read.exponent));
-  if (read.exponent != 0) spectrum = OV_TRY(scale_spectrum_back(std::move(spectrum), read.exponent, frobenius_norm(read.M)));
-  const ScriptValue eigenvalues = OV_TRY(right_at_own_scale(p, spectrum));
+  const std::vector<SpectrumValue> seeds = OV_TRY(qr_seeds(OV_TRY(balanced_kernel_matrix(in))));
+  const auto values = OV_TRY(proved_eigenvalues(p, seeds));
+  if (!values) return refuse(kSpectrumUnresolved);
+  for (const SpectrumValue& v : *values) {
+    if (!std::isfinite(v.re) || !std::isfinite(v.im)) return refuse(kResultTooLarge);
+  }
+  const ScriptValue eigenvalues = spectrum_value(*values);
   const double radius = OV_TRY(largest_modulus(*OV_TRY(items(eigenvalues))));
   if (!std::isfinite(radius)) return refuse(kResultTooLarge);
   return result_dict({{"eigenvalues", eigenvalues}, {"spectral_radius", flt(radius)}});

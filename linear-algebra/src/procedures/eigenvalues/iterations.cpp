@@ -9,6 +9,7 @@
 // the spectrum nor a residual tells one eigenvalue from another. The check measures in
 // the same frame.
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -36,7 +37,8 @@
 #include "procedures/eigenvalues/eigenvector_measures.hpp"
 #include "procedures/eigenvalues/exact_spectrum.hpp"
 #include "procedures/eigenvalues/extreme_eigenpair.hpp"
-#include "procedures/eigenvalues/own_scale_spectrum.hpp"
+#include "procedures/eigenvalues/characteristic_data.hpp"
+#include "procedures/eigenvalues/proved_spectrum.hpp"
 #include "procedures/eigenvalues/sign_convention.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
@@ -51,25 +53,19 @@ using ov::ValueVec;
 
 namespace {
 
-// Within this much of its length in every entry, the iterate of the doubles is shown:
-// far inside the accepted error, and closer than any method in doubles comes to a wrong
-// vector by chance.
-constexpr double kAgreementTolerance = 0x1p-40;
-
 const char* const kEigenvectorUnresolved =
     "the eigenvector is so sensitive to the digits of A that no precision up to 8192 bits settles it";
 
-// The eigenvector shown for lambda (proved right at its own size): the one computed on
-// the exact entries of A at a precision whose rounding is right (exact_eigenvector),
-// under the sign convention, or the iterate v of the doubles where it agrees with that
-// one within 2^-40 in every entry (relative to its length). The refusal where the exact
-// entries settle no eigenvector.
-ScriptResultOf<std::vector<double>> shown_eigenvector(const EigenInput& in, double lambda, std::vector<double> v) {
-  const std::optional<std::vector<double>> exact = OV_TRY(exact_eigenvector(in.exact, lambda, v));
+// The eigenvector shown for lambda (the double nearest the extreme eigenvalue): the one
+// computed on the exact entries of A, each entry the double nearest to it
+// (exact_eigenvector), `start` (the iteration's vector, or empty) its start, under the
+// sign convention. The refusal where the exact entries settle no eigenvector.
+ScriptResultOf<std::vector<double>> shown_eigenvector(const EigenInput& in, double lambda, std::span<const double> start) {
+  OV_TRY(charge_steps(4 * in.doubles.rows * in.doubles.rows));
+  std::optional<std::vector<double>> exact = OV_TRY(exact_eigenvector(in.exact, lambda, start));
   if (!exact) return ScriptError::value(kEigenvectorUnresolved);
-  std::vector<double> shown = v.size() == exact->size() && entrywise_distance(v, *exact) <= kAgreementTolerance ? std::move(v) : *exact;
-  apply_sign_convention(shown, kSignTolerance);
-  return shown;
+  apply_sign_convention(*exact, kSignTolerance);
+  return std::move(*exact);
 }
 
 // Whether x lies within 2^-kOwnScaleBits of t's own magnitude of t, or one spacing of
@@ -98,78 +94,81 @@ ScriptResultOf<WorkingMatrix> working_matrix(const EigenInput& in) {
   return WorkingMatrix{std::move(read), std::move(balance)};
 }
 
-// The spectrum of A at its own size (spectrum_at_own_scale) from the QR spectrum
-// `computed` of the matrix A / 2^exponent an iteration or a check works on; nothing
-// where it cannot be proved.
-ScriptResultOf<std::optional<OwnScaleSpectrum>> own_scale_spectrum(const std::vector<ov::Rational>& p,
-                                                                   std::vector<SpectrumValue> computed, int exponent) {
-  std::vector<SpectrumValue> scaled = computed;
-  for (SpectrumValue& v : scaled) {
-    v.re = std::ldexp(v.re, exponent);
-    v.im = std::ldexp(v.im, exponent);
+// What the iteration on the working matrix M (A = 2^exponent D M D^-1) is held against:
+// the QR spectrum of M, or the values the steps found where they fail; and the extreme
+// eigenvalue of A proved from its exact characteristic polynomial p, seeded by the
+// extreme real value among those, both in A's units (`of_a`) and in M's.
+struct HeldAgainst {
+  KnownSpectrum known;
+  std::optional<double> of_a;
+};
+
+ScriptResultOf<HeldAgainst> held_against(const std::vector<ov::Rational>& p, const WorkingMatrix& W, ExtremeMode mode) {
+  std::vector<ov::Complex> found;
+  auto computed = qr_spectrum(W.scaled.M, found);
+  HeldAgainst held;
+  if (computed.ok()) {
+    held.known.computed = std::move(computed).value();
+  } else if (computed.error().kind() == ov::ErrorKind::Value) {
+    for (const ov::Complex& z : found) held.known.computed.push_back({z.re, z.im, z.im != 0.0});
+  } else {
+    return std::move(computed).error();
   }
-  auto values = OV_TRY(spectrum_at_own_scale(p, scaled));
-  if (!values) return std::optional<OwnScaleSpectrum>();
-  return std::optional<OwnScaleSpectrum>(OwnScaleSpectrum{std::move(*values), exponent, std::move(computed)});
+  double seed = std::numeric_limits<double>::quiet_NaN();
+  for (const SpectrumValue& v : held.known.computed) {
+    if (v.complex) continue;
+    if (std::isnan(seed) || (mode == ExtremeMode::Largest ? std::fabs(seed) < std::fabs(v.re) : std::fabs(v.re) < std::fabs(seed))) {
+      seed = v.re;
+    }
+  }
+  held.of_a = OV_TRY(proved_extreme_eigenvalue(p, std::ldexp(seed, W.scaled.exponent), mode == ExtremeMode::Largest));
+  if (held.of_a) held.known.proved = std::ldexp(*held.of_a, -W.scaled.exponent);
+  return held;
 }
 
-// The outputs of an iteration on the working matrix of A. A refusal for want of a single
-// extreme eigenvalue states it as a fact where the exact matrix is proved to lack one.
-// The eigenvalue shown is right at its own size: the spectrum's own value (`own`) where
-// the iteration's differs from it by more than that; where the iteration in doubles
-// fails but the spectrum at its own size singles the eigenvalue out, it is that value.
-// The eigenvector is right in every entry (shown_eigenvector).
+// The outputs of an iteration on the working matrix of A: the extreme eigenvalue proved
+// from the exact polynomial, as the double nearest to it, and its eigenvector from the
+// exact entries (the iteration's, turned into A's frame, their start). Where the
+// iteration in doubles fails but the exact polynomial proves the extreme eigenvalue, the
+// eigenpair still comes from the exact entries. Where none is proved, the refusal says
+// what is true: the iteration's own, stated as a fact where the exact matrix is proved to
+// lack a single extreme eigenvalue.
 ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Rational>& p,
                               ScriptResultOf<ExtremeEigenpair> found, const WorkingMatrix& W, ExtremeMode mode,
-                              std::optional<ExtremeMagnitudes>& refused, const OwnScaleSpectrum* own) {
-  std::optional<SingleExtreme> extreme;
-  if (own) extreme = single_extreme(own->values, mode);
+                              std::optional<ExtremeMagnitudes>& refused, const HeldAgainst& held) {
   const std::size_t n = in.doubles.rows;
-  if (!found.ok()) {
-    if (extreme && found.error().kind() == ov::ErrorKind::Value) {
-      // Double precision cannot reach the eigenpair that the exact entries single out.
-      if (!std::isfinite(extreme->value)) return refuse(kResultTooLarge);
-      OV_TRY(charge_steps(4 * n * n));
-      const std::vector<double> eigenvector = OV_TRY(shown_eigenvector(in, extreme->value, {}));
-      return result_dict({{"eigenvalue", flt(extreme->value)}, {"eigenvector", ov::value_new_float_list(eigenvector)}});
+  if (!held.of_a) {
+    if (!found.ok() && found.error().kind() != ov::ErrorKind::Value) return std::move(found).error();
+    ExtremeMagnitudes hints = refused.value_or(ExtremeMagnitudes{});
+    hints.exponent = W.scaled.exponent;
+    if (OV_TRY(lacks_single_extreme_real_eigenvalue(p, mode == ExtremeMode::Largest, hints))) {
+      return refuse(no_single_extreme_message(mode, true));
     }
-    if (refused) {
-      refused->exponent = W.scaled.exponent;
-      if (OV_TRY(lacks_single_extreme_real_eigenvalue(p, mode == ExtremeMode::Largest, *refused))) {
-        return refuse(no_single_extreme_message(mode, true));
-      }
-    }
-    return std::move(found).error();
+    if (!found.ok()) return std::move(found).error();
+    return refuse(kSpectrumUnresolved);
   }
-  // Every eigenvalue shown is proved at its own size.
-  if (!own) return refuse(kSpectrumUnresolved);
-  const ExtremeEigenpair& pair = found.value();
-  double eigenvalue = std::ldexp(pair.eigenvalue, W.scaled.exponent);
-  const SpectrumValue& nearest = own->values[extreme_value(own->values, mode).index];
-  if (extreme) {
-    if (!within_own_scale(eigenvalue, extreme->value)) eigenvalue = extreme->value;
-  } else if (!nearest.complex && !within_own_scale(eigenvalue, nearest.re)) {
-    eigenvalue = nearest.re;
-  }
+  if (!found.ok() && found.error().kind() != ov::ErrorKind::Value) return std::move(found).error();
+  const double eigenvalue = *held.of_a;
   if (!std::isfinite(eigenvalue)) return refuse(kResultTooLarge);
-  std::vector<double> eigenvector = pair.eigenvector;
-  if (!W.balance.identity()) {
-    OV_TRY(charge_steps(2 * n * n + 16 * n));
-    eigenvector = eigenvector_of_graded(eigenvector, W.balance);
+  std::vector<double> start;
+  if (found.ok()) {
+    start = found.value().eigenvector;
+    if (!W.balance.identity()) {
+      OV_TRY(charge_steps(2 * n * n + 16 * n));
+      start = eigenvector_of_graded(start, W.balance);
+    }
   }
-  OV_TRY(charge_steps(4 * n * n));
-  eigenvector = OV_TRY(shown_eigenvector(in, eigenvalue, std::move(eigenvector)));
+  const std::vector<double> eigenvector = OV_TRY(shown_eigenvector(in, eigenvalue, start));
   return result_dict({{"eigenvalue", flt(eigenvalue)}, {"eigenvector", ov::value_new_float_list(eigenvector)}});
 }
 
-// The shared check of both iterations: the form of the eigenvector; the eigenvector
-// entry by entry, relative to its length, against the one the exact entries of A give
+// The shared check of both iterations: the form of the eigenvector; the eigenvalue
+// against the extreme one proved from the exact polynomial (within 2^-kOwnScaleBits of
+// its own size, where it is not that double itself); and the eigenvector entry by
+// entry, relative to its length, against the one the exact entries of A give
 // (exact_eigenvector), or where they give none, its eigen-equation measured in the frame
 // of the balanced B = D^-1 A D, in which the eigenvalues are determined
-// (graded_eigen_residual; |A v - lambda v| / |A|_F for a balanced A); the eigenvalue
-// against the extreme one of the spectrum at its own size; and |lambda| against the
-// extreme modulus of that spectrum relative to its own size, or, where none is proved,
-// of the QR spectrum of B relative to |B|_F.
+// (graded_eigen_residual; |A v - lambda v| / |A|_F for a balanced A).
 ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValue& outputs, ExtremeMode mode) {
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue lambda_value = OV_TRY(dict_get(outputs, "eigenvalue"));
@@ -195,31 +194,10 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   const double reported = OV_TRY(ov::value_to_float(lambda_value));
   const double lambda = std::ldexp(reported, -measured.exponent);
   const double rounding = std::ldexp(subnormal_rounding({reported, 0.0}), -measured.exponent);
-  const double s = frobenius_norm(M);
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
-  const std::vector<SpectrumValue> spectrum = OV_TRY(reference_spectrum(p, M, measured.exponent));
-  if (spectrum.empty()) return read_failure_residual();
-  // The eigenvalue right at its own size: the extreme one of the spectrum at its own size,
-  // against which |lambda| is measured (relative to that size: the QR spectrum, right
-  // only beside |B|, can miss it by a rounding of |B|). Without it, against the extreme
-  // modulus of the QR spectrum, beside |B|.
-  double dominance;
-  const auto own = OV_TRY(own_scale_spectrum(p, spectrum, measured.exponent));
-  if (own) {
-    if (const std::optional<SingleExtreme> extreme = single_extreme(own->values, mode)) {
-      if (!within_own_scale(reported, extreme->value)) return read_failure_residual();
-    }
-    const double t = extreme_value(own->values, mode).magnitude;
-    const double gap = excess(std::fabs(std::fabs(reported) - t), subnormal_rounding({reported, 0.0}) + kSubnormalGrantAsDouble);
-    dominance = error_relative_to(gap, t);
-  } else {
-    double t = magnitude(spectrum[0]);
-    for (const SpectrumValue& mu : spectrum) {
-      const double m = magnitude(mu);
-      if (mode == ExtremeMode::Largest ? t < m : m < t) t = m;
-    }
-    dominance = error_relative_to(excess(std::fabs(std::fabs(lambda) - t), rounding), s);
-  }
+  // Every eigenvalue shown is the extreme one proved at its own size.
+  const auto extreme = OV_TRY(proved_extreme_eigenvalue(p, reported, mode == ExtremeMode::Largest));
+  if (!extreme || !within_own_scale(reported, *extreme)) return read_failure_residual();
   double res;
   OV_TRY(charge_steps(4 * M.rows * M.rows));
   if (const auto exact = OV_TRY(exact_eigenvector(in.exact, reported, x))) {
@@ -230,8 +208,7 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
     OV_TRY(charge_steps(2 * M.rows * M.rows + 8 * M.rows));
     res = graded_eigen_residual(M, lambda, rounding, matrix_rounding, x, balance);
   }
-  const double residual = res < dominance ? dominance : res;
-  return flt(std::isnan(residual) || std::isnan(dominance) ? failure_residual() : residual);
+  return flt(std::isnan(res) ? failure_residual() : res);
 }
 
 }  // namespace
@@ -249,10 +226,9 @@ ScriptResult power_iteration_body(ScriptValue A) {
   };
   std::optional<ExtremeMagnitudes> refused;
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
-  const auto own = OV_TRY(own_scale_spectrum(p, OV_TRY(reference_spectrum(p, M, W.scaled.exponent)), W.scaled.exponent));
-  const OwnScaleSpectrum* spectrum = own ? &*own : nullptr;
-  return eigenpair_result(in, p, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused, spectrum), W,
-                          ExtremeMode::Largest, refused, spectrum);
+  const HeldAgainst held = OV_TRY(held_against(p, W, ExtremeMode::Largest));
+  return eigenpair_result(in, p, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused, &held.known), W,
+                          ExtremeMode::Largest, refused, held);
 }
 
 ScriptResult check_power_iteration(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -283,11 +259,9 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
     return solver.solve(shrunk, y);
   };
   std::optional<ExtremeMagnitudes> refused;
-  const auto own =
-      OV_TRY(own_scale_spectrum(p, OV_TRY(reference_spectrum(p, W.scaled.M, W.scaled.exponent)), W.scaled.exponent));
-  const OwnScaleSpectrum* spectrum = own ? &*own : nullptr;
-  return eigenpair_result(in, p, extreme_eigenpair_iteration(W.scaled.M, solve, ExtremeMode::Smallest, &refused, spectrum),
-                          W, ExtremeMode::Smallest, refused, spectrum);
+  const HeldAgainst held = OV_TRY(held_against(p, W, ExtremeMode::Smallest));
+  return eigenpair_result(in, p, extreme_eigenpair_iteration(W.scaled.M, solve, ExtremeMode::Smallest, &refused, &held.known),
+                          W, ExtremeMode::Smallest, refused, held);
 }
 
 ScriptResult check_inverse_iteration(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -5,7 +5,8 @@
 // multiplicities, whatever their order, and values of 0 for a tiny nonzero matrix fail.
 #include "procedures/eigenvalues/eigen_inputs.hpp"
 #include "procedures/eigenvalues/eigenvector_measures.hpp"
-#include "procedures/eigenvalues/own_scale_spectrum.hpp"
+#include "procedures/eigenvalues/characteristic_data.hpp"
+#include "procedures/eigenvalues/proved_spectrum.hpp"
 #include "procedures/eigenvalues/power_sum_check.hpp"
 
 #include <algorithm>
@@ -17,7 +18,6 @@
 #include "kernels/exact_support.hpp"
 #include "la/balancing.hpp"
 #include "la/conventions.hpp"
-#include "la/exact_roots.hpp"
 #include "la/exact_traces.hpp"
 #include "la/input_parsing.hpp"
 #include "la/own_scale.hpp"
@@ -130,7 +130,7 @@ ScriptResult check_eigenvalues(const EigenInput& in, const ScriptValue& lambda) 
   // nor the imaginary parts of a pair far smaller than |B|: every value must be proved
   // right at its own size. The bodies find such a list wherever one can be had, and
   // refuse where it cannot.
-  if (!OV_TRY(roots_confirmed(spectral.polynomial, zs, kOwnScaleBits))) return read_failure_residual();
+  if (!OV_TRY(eigenvalues_proved(spectral.polynomial, zs))) return read_failure_residual();
   if (scale == 0.0) {
     // The zero matrix: every eigenvalue is exactly 0.
     for (const Complex& z : zs) {

@@ -11,7 +11,6 @@
 #include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_eigenvector.hpp"
-#include "la/exact_roots.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/jacobi_eigen.hpp"
@@ -28,7 +27,8 @@
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
 #include "procedures/eigenvalues/eigenvector_measures.hpp"
 #include "procedures/eigenvalues/exact_spectrum.hpp"
-#include "procedures/eigenvalues/own_scale_spectrum.hpp"
+#include "procedures/eigenvalues/characteristic_data.hpp"
+#include "procedures/eigenvalues/proved_spectrum.hpp"
 #include "procedures/eigenvalues/power_sum_check.hpp"
 #include "procedures/eigenvalues/sign_convention.hpp"
 #include "procedures/steps/result_values.hpp"
@@ -62,172 +62,52 @@ ScriptResultOf<Decomposition> decompose(const ScriptValue& A) {
   return Decomposition{std::move(input), std::move(eigen), exponent};
 }
 
-// The eigenvalues at the size of A, or the refusal of one past the double range.
-ScriptResultOf<std::vector<double>> scaled_back(std::vector<double> values, int exponent) {
-  for (double& v : values) {
-    v = std::ldexp(v, exponent);
-    if (!std::isfinite(v)) return ScriptError::value(std::string(kResultTooLarge));
+// The eigenvalues, ascending, each the double nearest to it (proved_eigenvalues, seeded
+// by the rotations' values at A's size): every eigenvalue of a symmetric matrix is a real
+// root of its characteristic polynomial, which the rotations in doubles find only to
+// within a rounding error of |A|.
+ScriptResultOf<std::vector<double>> proved_ascending(const Decomposition& d, std::span<const std::size_t> order) {
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(d.input.exact));
+  std::vector<SpectrumValue> seeds;
+  seeds.reserve(order.size());
+  for (std::size_t i : order) seeds.push_back({std::ldexp(d.eigen.values[i], d.exponent), 0.0, false});
+  const auto proved = OV_TRY(proved_eigenvalues(p, seeds));
+  if (!proved || proved->size() != seeds.size()) return ScriptError::value(kSpectrumUnresolved);
+  std::vector<double> values;
+  values.reserve(proved->size());
+  for (const SpectrumValue& v : *proved) {
+    if (v.complex) return ScriptError::value(kSpectrumUnresolved);
+    if (!std::isfinite(v.re)) return ScriptError::value(std::string(kResultTooLarge));
+    values.push_back(v.re);
   }
   return values;
 }
 
-// The ascending eigenvalues as the rotations gave them where each is right at its own
-// size, and otherwise the real roots of the exact characteristic polynomial, each
-// rounded once (spectrum_at_own_scale): the rotations stop when the off-diagonal part is
-// small beside |A|, which leaves the small eigenvalues of a graded matrix wrong, while
-// every eigenvalue of a symmetric matrix is a real root of that polynomial.
-ScriptResultOf<std::vector<double>> right_at_own_scale(const std::vector<ov::Rational>& p, std::vector<double> values) {
-  std::vector<SpectrumValue> computed;
-  computed.reserve(values.size());
-  for (double v : values) computed.push_back({v, 0.0, false});
-  const auto found = OV_TRY(spectrum_at_own_scale(p, computed));
-  // Every eigenvalue of a symmetric matrix is a real root, found and rounded exactly; a
-  // list that is still not proved holds roots closer than the proof can part.
-  if (!found || found->size() != values.size()) {
-    return ScriptError::value(kSpectrumUnresolved);
-  }
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    if (!std::isfinite((*found)[k].re)) return ScriptError::value(std::string(kResultTooLarge));
-    values[k] = (*found)[k].re;
-  }
-  return values;
+// The indices of the rotations' eigenvalues, ascending.
+std::vector<std::size_t> ascending_order(const SymmetricEigen& eigen) {
+  std::vector<std::size_t> order(eigen.values.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return eigen.values[a] < eigen.values[b]; });
+  return order;
 }
 
-// Whether two neighbours of the ascending values lie at most `gap` apart. The callers
-// give a gap relative to the largest eigenvalue, with no floor, so that a tiny matrix is
-// judged as the same matrix of ordinary size would be, and measure it on the values the
-// rotations gave, before any rounding into the subnormal range merges them.
+// Whether two neighbours of the ascending values lie at most `gap` apart.
 bool lie_close(std::span<const double> values, double gap) {
   bool close = false;
   for (std::size_t k = 0; k + 1 < values.size(); ++k) close = (values[k + 1] - values[k] <= gap) || close;
   return close;
 }
 
-// The refusal for two eigenvalues that lie within kRepeatedGap of the largest eigenvalue
-// (`beside_largest`) or of the larger of the two: stated as a repeated eigenvalue where
-// the exact matrix is proved to have one, and otherwise as what double precision shows,
-// which holds of equal eigenvalues as well.
+// The refusal for two eigenvalues that lie within kRepeatedGap of the larger of the two:
+// stated as a repeated eigenvalue where the exact matrix is proved to have one, and
+// otherwise as what double precision shows, which holds of equal eigenvalues as well;
+// the gap is named beside the largest eigenvalue where it is that small beside it too.
 ScriptResult refuse_close_eigenvalues(const std::vector<ov::Rational>& p, bool beside_largest) {
   if (OV_TRY(has_repeated_eigenvalue(p))) {
     return refuse("A has a repeated eigenvalue, so its eigenvectors are not determined up to sign");
   }
   return refuse(std::string("two eigenvalues of A lie too close together (a gap of at most 1e-08 of the ") +
                 (beside_largest ? "largest" : "larger of them") + ") for double precision to determine their eigenvectors");
-}
-
-// The condition number max |mu| / min |mu| of the eigenvalues mu of A scaled to a unit
-// diagonal, S = D^-1 A D^-1 with D = sqrt(|diag A|): how much relative changes of the
-// entries of A move its eigenvalues and eigenvectors relative to their own sizes. An
-// infinity where a diagonal entry is 0 or S is singular in double precision.
-ScriptResultOf<double> scaled_condition(const WideMatrix& M) {
-  const std::size_t n = M.rows;
-  std::vector<WideDouble> d(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    if (M(i, i).is_zero()) return std::numeric_limits<double>::infinity();
-    d[i] = sqrt(M(i, i).abs());
-  }
-  DoubleMatrix S(n, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) S(i, j) = (M(i, j) / (d[i] * d[j])).to_double();
-  }
-  const SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(std::move(S)));
-  double largest = 0.0, smallest = std::numeric_limits<double>::infinity();
-  for (double mu : e.values) {
-    largest = std::max(largest, std::fabs(mu));
-    smallest = std::min(smallest, std::fabs(mu));
-  }
-  return smallest > 0.0 ? largest / smallest : std::numeric_limits<double>::infinity();
-}
-
-// The eigenvalues, each simple and rounded once, with the eigenvector of each from the
-// exact entries of A at a precision whose rounding is right (exact_eigenvector), under
-// the sign convention; the refusal where the exact entries settle no eigenvector.
-ScriptResult exact_eigenvectors(const EigenInput& in, std::span<const double> values) {
-  const std::size_t n = values.size();
-  ValueVec rows;
-  rows.reserve(n);
-  for (double lambda : values) {
-    OV_TRY(charge_steps(4 * n * n));
-    const std::optional<std::vector<double>> v = OV_TRY(exact_eigenvector(in.exact, lambda, {}));
-    if (!v) return refuse("the eigenvectors of A are so sensitive to its digits that no precision up to 8192 bits settles them");
-    std::vector<double> unit = *v;
-    apply_sign_convention(unit, kSignTolerance);
-    rows.push_back(ov::value_new_float_list(unit));
-  }
-  return result_dict({{"eigenvalues", ov::value_new_float_list(values)}, {"eigenvectors", ov::value_new_list(std::move(rows))}});
-}
-
-// The eigenvalues as the real roots of the exact characteristic polynomial p, each
-// rounded once, and the eigenvectors by Jacobi rotations with the relative stop in
-// wide doubles on the decimals of A, each column rounded once. Their error relative to
-// their own sizes is about a rounding unit times the condition of the scaled form of A
-// (scaled_condition) over the relative gap of the eigenvalue to its neighbours; they are
-// shown where that factor stays within 1e8, as the rotations in doubles are where the
-// gaps stay above 1e-8 of the largest eigenvalue, and where each eigenvector solves
-// A v = lambda v to rounding at the size of every row's own terms
-// (entrywise_eigen_residual); otherwise the eigenvectors come from the exact entries
-// (exact_eigenvectors). `close_beside_largest` says that two eigenvalues lie within 1e-8
-// of the largest, so that a refusal can say so.
-ScriptResult eigenvectors_at_own_scale(const EigenInput& in, const std::vector<ov::Rational>& p, bool close_beside_largest) {
-  const std::vector<double> values = OV_TRY(real_eigenvalues_of(p));
-  const std::size_t n = in.doubles.rows;
-  if (values.size() != n) return ScriptError::value("the eigenvalues of A could not be found");
-  for (double v : values) {
-    if (!std::isfinite(v)) return refuse(kResultTooLarge);
-  }
-  std::vector<double> relative_gaps(n, std::numeric_limits<double>::infinity());
-  for (std::size_t k = 0; k + 1 < n; ++k) {
-    const double gap = (values[k + 1] - values[k]) / std::max(std::fabs(values[k]), std::fabs(values[k + 1]));
-    relative_gaps[k] = std::min(relative_gaps[k], gap);
-    relative_gaps[k + 1] = gap;
-  }
-  for (double gap : relative_gaps) {
-    if (!(gap > kRepeatedGap)) return refuse_close_eigenvalues(p, close_beside_largest);
-  }
-  const WideMatrix M = decimals_of(in);
-  const double condition = OV_TRY(scaled_condition(M));
-  for (double gap : relative_gaps) {
-    if (!(condition * kRepeatedGap <= gap)) return exact_eigenvectors(in, values);
-  }
-  const WideEigen e = OV_TRY(relative_jacobi_eigen(M));
-  // The rotated diagonal holds the eigenvalues in no order: ascending, it pairs with
-  // the ascending roots.
-  std::vector<std::size_t> order(n);
-  for (std::size_t k = 0; k < n; ++k) order[k] = k;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return (e.rotated(a, a) + -e.rotated(b, b)).significand() < 0;
-  });
-  ValueVec rows;
-  rows.reserve(n);
-  std::vector<WideDouble> column(n);
-  std::vector<double> rounded(n);
-  OV_TRY(charge_steps(6 * n * n));
-  for (std::size_t k = 0; k < n; ++k) {
-    for (std::size_t r = 0; r < n; ++r) column[r] = e.vectors(r, order[k]);
-    if (!round_unit_vector(column, rounded) || !(entrywise_eigen_residual(M, values[k], rounded) <= kShownVectorTolerance)) {
-      return exact_eigenvectors(in, values);
-    }
-    rows.push_back(ov::value_new_float_list(rounded));
-  }
-  return result_dict({{"eigenvalues", ov::value_new_float_list(values)}, {"eigenvectors", ov::value_new_list(std::move(rows))}});
-}
-
-// The rotations' columns in the given order, each divided by its own length (the
-// rotations keep them of unit length to rounding, and this makes the reported vector
-// as close to unit as it can be) under the sign convention.
-ScriptValue rotation_vectors(const SymmetricEigen& eigen, std::span<const std::size_t> order) {
-  const std::size_t n = eigen.n;
-  ValueVec rows;
-  rows.reserve(n);
-  std::vector<double> column(n);
-  for (std::size_t i : order) {
-    for (std::size_t r = 0; r < n; ++r) column[r] = eigen.vectors(r, i);
-    const double norm = euclidean_length(column);
-    for (double& x : column) x /= norm;
-    apply_sign_convention(column, kSignTolerance);
-    rows.push_back(ov::value_new_float_list(column));
-  }
-  return ov::value_new_list(std::move(rows));
 }
 
 ScriptResult eigen_result(ScriptValue values, ScriptValue vectors) {
@@ -255,9 +135,7 @@ ScriptValue sort_index_key_closure(ov::CellRef cell) {
 
 ScriptResult symmetric_eigenvalues_body(ScriptValue A) {
   const Decomposition d = OV_TRY(decompose(A));
-  std::vector<double> values = OV_TRY(scaled_back(d.eigen.values, d.exponent));
-  std::stable_sort(values.begin(), values.end());
-  values = OV_TRY(right_at_own_scale(OV_TRY(exact_characteristic_polynomial(d.input.exact)), std::move(values)));
+  const std::vector<double> values = OV_TRY(proved_ascending(d, ascending_order(d.eigen)));
   return result_dict({{"eigenvalues", ov::value_new_float_list(values)}});
 }
 
@@ -291,30 +169,33 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
       OV_TRY(ov::builtin_sorted_key(ov::value_new_list(std::move(indices)), sort_index_key_closure(cell), false));
   std::vector<std::size_t> order;
   for (const ScriptValue& i : *OV_TRY(items(order_value))) order.push_back(static_cast<std::size_t>(i.as_int()));
-  std::vector<double> values;
-  for (std::size_t i : order) values.push_back(eigen.values[i]);
   OV_TRY(charge_steps(3 * n * n));
 
-  const std::vector<double> shown = OV_TRY(scaled_back(values, d.exponent));
-  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(d.input.exact));
-  std::vector<ov::Complex> claimed;
-  for (double v : shown) claimed.push_back({v, 0.0});
-  // The rotations' eigenvectors serve where their eigenvalues are right at their own
-  // sizes and lie apart beside the largest: their error is then a rounding error of |A|
-  // over a gap of the size of |A|. Otherwise the eigenvalues and eigenvectors are
-  // taken at their own sizes where double precision determines them there.
-  const bool close = lie_close(values, kRepeatedGap * largest_finite_magnitude(values));
-  if (!close && OV_TRY(roots_confirmed(p, claimed, kOwnScaleBits))) {
-    return eigen_result(ov::value_new_float_list(shown), rotation_vectors(d.eigen, order));
+  const std::vector<double> values = OV_TRY(proved_ascending(d, order));
+  // The eigenvectors of eigenvalues that close are not determined by the digits of A.
+  std::vector<double> rotated;
+  for (std::size_t i : order) rotated.push_back(eigen.values[i]);
+  const bool beside_largest = lie_close(rotated, kRepeatedGap * largest_finite_magnitude(rotated));
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    if (!(values[k + 1] - values[k] > kRepeatedGap * std::max(std::fabs(values[k]), std::fabs(values[k + 1])))) {
+      return refuse_close_eigenvalues(OV_TRY(exact_characteristic_polynomial(d.input.exact)), beside_largest);
+    }
   }
-  ScriptResult own = eigenvectors_at_own_scale(d.input, p, close);
-  if (own.ok() || close || own.error().kind() != ov::ErrorKind::Value) return own;
-  // Apart beside the largest, the rotations' eigenvectors are as right as for any
-  // matrix, beside |A| (a singular A's among them, whose scaled form has no condition
-  // to speak of): they are shown with the eigenvalues right at their own sizes.
-  const std::vector<double> exact = OV_TRY(real_eigenvalues_of(p));
-  if (exact.size() != n || !std::all_of(exact.begin(), exact.end(), [](double v) { return std::isfinite(v); })) return own;
-  return eigen_result(ov::value_new_float_list(exact), rotation_vectors(d.eigen, order));
+  // Each eigenvector from the exact entries, each entry the double nearest to it, the
+  // rotations' column its start.
+  ValueVec rows;
+  rows.reserve(n);
+  std::vector<double> start(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t r = 0; r < n; ++r) start[r] = eigen.vectors(r, order[k]);
+    OV_TRY(charge_steps(4 * n * n));
+    const std::optional<std::vector<double>> v = OV_TRY(exact_eigenvector(d.input.exact, values[k], start));
+    if (!v) return refuse("the eigenvectors of A are so sensitive to its digits that no precision up to 8192 bits settles them");
+    std::vector<double> unit = *v;
+    apply_sign_convention(unit, kSignTolerance);
+    rows.push_back(ov::value_new_float_list(unit));
+  }
+  return eigen_result(ov::value_new_float_list(values), ov::value_new_list(std::move(rows)));
 }
 
 ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -606,6 +606,9 @@ TEST(EigenvalueProcedures, TextbookMatrices) {
       // (2, 1) / sqrt 5, and 5 beside 5.0001 with (0.8, -0.6).
       {"power_iteration", "[[-1.99985, -0.0003], [0.00005, -2.0001]]", {-2, 2 / std::sqrt(5.0), 1 / std::sqrt(5.0)}, 1e-11, 0},
       {"inverse_iteration", "[[5.000036, 0.000048], [0.000048, 5.000064]]", {5, 0.8, -0.6}, 1e-11, 0},
+      // 1 + 1e-7 beside 1: too close for the iteration in doubles to settle, but proved the
+      // single largest.
+      {"power_iteration", "[[1, 0], [0, 1.0000001]]", {1.0000001, 0, 1}, 0, 0},
       // A star graph: -2, 0, 0, 0, 2.
       {"symmetric_eigenvalues", "[[0, 1, 1, 1, 1], [1, 0, 0, 0, 0], [1, 0, 0, 0, 0], [1, 0, 0, 0, 0], [1, 0, 0, 0, 0]]",
        {-2, 0, 0, 0, 2}, 0, 0},
@@ -644,8 +647,6 @@ TEST(EigenvalueProcedures, NoSingleExtremeEigenvalueIsStatedOnlyWhenProved) {
       // 3 and -3 beside 1.
       {"power_iteration", "[[1, 0, 0], [0, 0, 3], [0, 3, 0]]", fact},
       {"inverse_iteration", "[[4, 0], [0, -4]]", fact},
-      // 1 and 1 + 1e-7: a single largest, too close for the iteration.
-      {"power_iteration", "[[1, 0], [0, 1.0000001]]", precision},
       // 1.1 +- 1e-20: a single smallest, not told apart in double precision.
       {"inverse_iteration", "[[1.1, 1e-20], [1e-20, 1.1]]", precision},
   };

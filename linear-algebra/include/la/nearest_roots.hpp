@@ -1,0 +1,52 @@
+// The roots of a polynomial with rational coefficients shown as the doubles nearest to
+// them, each placed there by a proof on the exact coefficients. Implemented in
+// src/kernels/nearest_roots.cpp.
+//
+// A root is placed in the rounding cell of a double (the interval of the reals that
+// round to it): a real one by a change of sign of p across the cell, a complex one by
+// Newton's inclusion disc of p about an approximation at a precision far beyond a
+// double, each part of the disc inside the cell of that part's double. Regions that are
+// disjoint, each holding a root, as many as p has roots, hold one root each: the values
+// are then the roots one for one, with their multiplicities, each part the nearest
+// double. Approximations come from seeds (a spectrum found in doubles) moved by Newton
+// steps on the exact coefficients and, where those do not prove every root, from the
+// exact multiplicities, the real roots counted exactly (Sturm) and every complex root
+// found at once (Aberth's steps) at rising precision.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "ov/exact.hpp"
+#include "ov/value.hpp"
+
+namespace la {
+
+// A root as shown: each part of `value` the double nearest to that part of the root (a
+// part that is exactly 0 as +0.0, an infinity past the double range) where `nearest`;
+// otherwise, where no precision up to the last (2048 bits) places it in a cell, the
+// parts of an approximation proved within 2^-kNearestFallbackBits of the root's modulus.
+struct RoundedRoot {
+  ov::Complex value;
+  bool nearest = true;
+};
+inline constexpr int kNearestFallbackBits = 40;
+
+// Every root of p (not the zero polynomial) with multiplicity: the real ones with an
+// imaginary part of exactly 0, each complex pair as two conjugate values, in no
+// particular order. `seeds` (any number, the roots of p as a method in doubles found
+// them; a real one with imaginary part 0) save work where they lie near the roots.
+// Nothing where no precision up to the last tells every root apart.
+ov::ScriptResultOf<std::optional<std::vector<RoundedRoot>>> nearest_double_roots(std::span<const ov::Rational> p,
+                                                                               std::span<const ov::Complex> seeds);
+
+// For p whose roots are all real and at least 0 (the characteristic polynomial of a
+// Gram matrix): the square roots of its roots with multiplicity, ascending, each the
+// double nearest to it (an exact 0 as 0). `seeds` (the square roots as a method in
+// doubles found them) save work. Nothing where p has a root that is not real and at
+// least 0.
+ov::ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots(std::span<const ov::Rational> p,
+                                                                                   std::span<const double> seeds);
+
+}  // namespace la

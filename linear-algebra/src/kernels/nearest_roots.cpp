@@ -1,0 +1,395 @@
+// The roots of a rational polynomial placed in the rounding cells of doubles. The seeds
+// are tried first: each moved by Newton steps on the exact coefficients at 128 bits,
+// a real one placed by a change of sign across the cell of its double, a complex one by
+// its inclusion disc inside the cells of both its parts. That proves every root of a
+// polynomial whose roots are simple and whose seeds lie near them, at the cost of two
+// exact evaluations a root. Otherwise p is split by the multiplicities of its roots:
+// each square-free factor has its real roots counted and rounded exactly by Sturm
+// sequences, and its complex ones found together by Aberth's steps at rising precision
+// and proved by disjoint inclusion discs off the real axis, as many as the real roots
+// leave room for.
+#include "la/nearest_roots.hpp"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "kernels/complex_evaluation.hpp"
+#include "kernels/exact_support.hpp"
+#include "kernels/rational_polynomials.hpp"
+#include "la/exact_roots.hpp"
+#include "la/exact_sqrt.hpp"
+#include "la/mp_matrix.hpp"
+#include "la/polynomial_kernels.hpp"
+#include "la/scaled_integers.hpp"
+#include "la/simultaneous_roots.hpp"
+#include "la/wide_double.hpp"
+#include "ov/math.hpp"
+
+namespace la {
+
+using ov::Complex;
+using ov::ExactInt;
+using ov::Rational;
+using ov::ScriptResultOf;
+
+namespace {
+
+using Poly = RationalPolynomial;
+using Found = std::optional<std::vector<RoundedRoot>>;
+
+// The precisions at which complex roots are sought and placed: the first serves ordinary
+// roots; the later ones roots that crowd together or rest on long coefficients.
+constexpr std::array<mpfr_prec_t, 5> kLadder{128, 256, 512, 1024, 2048};
+// Newton steps at one precision: a simple root's steps double their correct bits, so a
+// few suffice from a seed of double precision; the bound ends steps that wander.
+constexpr int kMostNewtonSteps = 40;
+// A step settles once it moves the point by no more than 2^-(bits - kSettledSlack) of it.
+constexpr long kSettledSlack = 8;
+
+// A square-free polynomial as the proofs read it: its rational and integer forms, and,
+// made when first asked for, the polynomial whose real roots y give its roots i y on the
+// imaginary axis.
+struct Polynomial {
+  explicit Polynomial(Poly p) : rational(std::move(p)), integers(scale_to_integers(rational).nums) {}
+  std::size_t degree() const { return rational.size() - 1; }
+  Poly rational;
+  std::vector<ExactInt> integers;
+  std::optional<std::vector<ExactInt>> axis;
+};
+
+// gcd(Re f(i y), Im f(i y)) as integers, made once: its real roots are the y with
+// f(i y) = 0. Empty when f has no root on the imaginary axis.
+ScriptResultOf<const std::vector<ExactInt>*> axis_polynomial(Polynomial& f) {
+  if (!f.axis) {
+    const std::size_t d = f.degree();
+    // Coefficients by power of y: i^j is 1, i, -1, -i for j = 0, 1, 2, 3 mod 4.
+    Poly even(d + 1, Rational(0)), odd(d + 1, Rational(0));
+    for (std::size_t k = 0; k <= d; ++k) {
+      const std::size_t power = d - k;
+      Poly& part = power % 2 == 0 ? even : odd;
+      if (power % 4 < 2) {
+        part[k] += f.rational[k];
+      } else {
+        part[k] -= f.rational[k];
+      }
+    }
+    const Poly g = OV_TRY(polynomial_gcd(std::move(even), std::move(odd)));
+    f.axis = g.size() > 1 ? scale_to_integers(g).nums : std::vector<ExactInt>();
+  }
+  return &*f.axis;
+}
+
+// Whether q changes sign strictly between a < b: an odd number of roots lies between.
+ScriptResultOf<bool> changes_sign(const std::vector<ExactInt>& q, const Rational& a, const Rational& b) {
+  const int sa = OV_TRY(integer_polynomial_sign(q, a));
+  if (sa == 0) return false;
+  const int sb = OV_TRY(integer_polynomial_sign(q, b));
+  return sa * sb < 0;
+}
+
+// Whether the open interval (lo, hi) lies inside the rounding cell of the finite d.
+bool inside_cell(const Rational& lo, const Rational& hi, double d) {
+  if (!std::isfinite(d)) return false;
+  const RoundingCell cell = rounding_cell(d);
+  return cell.lo < lo && hi < cell.hi;
+}
+
+MpComplex point_at(Complex z, mpfr_prec_t bits) { return MpComplex{MpReal(z.re, bits), MpReal(z.im, bits)}; }
+
+// z moved by Newton steps on f at the precision of its parts.
+ov::ScriptStatus polish(const Polynomial& f, MpComplex& z) {
+  OV_TRY(newton_steps(f.integers, z.re.get(), z.im.get(), kMostNewtonSteps,
+                      static_cast<long>(z.re.precision()) - kSettledSlack));
+  return ov::Ok{};
+}
+
+// A complex approximation and its proof: Newton's inclusion disc about it.
+struct Enclosed {
+  MpComplex z;
+  Rational re, im, radius;  // the centre's parts exactly, and the disc's radius
+};
+
+// The inclusion disc of f about z, where f' does not vanish there.
+ScriptResultOf<std::optional<Enclosed>> enclosed(const Polynomial& f, MpComplex z) {
+  if (!mpfr_number_p(z.re.get()) || !mpfr_number_p(z.im.get())) return std::optional<Enclosed>();
+  const DyadicComplex point = dyadic_of(z.re.get(), z.im.get());
+  auto radius = OV_TRY(inclusion_radius(f.integers, point));
+  if (!radius) return std::optional<Enclosed>();
+  return std::optional<Enclosed>(Enclosed{std::move(z), real_part(point), imaginary_part(point), std::move(*radius)});
+}
+
+// Whether the discs lie apart from each other.
+bool apart(const Enclosed& a, const Enclosed& b) {
+  const Rational dx = a.re - b.re, dy = a.im - b.im, r = a.radius + b.radius;
+  return r * r < dx * dx + dy * dy;
+}
+
+// The value shown for the root in the disc: each part's double, placed there where the
+// disc lies inside that double's cell. A disc that meets the imaginary axis holds a
+// root with a real part of exactly 0 where f has a root i y on the part of the axis
+// inside the disc (f's one root in the disc is then that one).
+ScriptResultOf<RoundedRoot> placed(Polynomial& f, const Enclosed& e) {
+  RoundedRoot out{{mpfr_get_d(e.z.re.get(), MPFR_RNDN) + 0.0, mpfr_get_d(e.z.im.get(), MPFR_RNDN)}, false};
+  // The centre itself is the root: each part rounded once is the nearest double.
+  if (sgn(e.radius) == 0) {
+    out.nearest = true;
+    return out;
+  }
+  Rational im_lo = e.im - e.radius, im_hi = e.im + e.radius;
+  bool re_placed = false;
+  if (abs(e.re) <= e.radius) {
+    // Within sqrt(3)/2 of the radius from the axis, the axis from im - r/2 to im + r/2
+    // lies inside the disc.
+    if (4 * e.re * e.re < 3 * e.radius * e.radius) {
+      const Rational half = e.radius / 2;
+      const std::vector<ExactInt>& axis = *OV_TRY(axis_polynomial(f));
+      if (!axis.empty() && OV_TRY(changes_sign(axis, e.im - half, e.im + half))) {
+        out.value.re = 0.0;
+        re_placed = true;
+        im_lo = e.im - half;
+        im_hi = e.im + half;
+      }
+    }
+  } else {
+    re_placed = inside_cell(e.re - e.radius, e.re + e.radius, out.value.re);
+  }
+  out.nearest = re_placed && inside_cell(im_lo, im_hi, out.value.im);
+  return out;
+}
+
+// The roots of f (square-free, its roots simple) from as many seeds, each placed in the
+// cell of its double; nothing where one is not.
+ScriptResultOf<Found> from_seeds(Polynomial& f, std::span<const Complex> seeds) {
+  const std::size_t n = f.degree();
+  if (seeds.size() != n) return Found();
+  std::vector<double> reals;
+  std::vector<Complex> uppers;
+  std::size_t lowers = 0;
+  for (const Complex& s : seeds) {
+    if (!std::isfinite(s.re) || !std::isfinite(s.im)) return Found();
+    if (s.im == 0.0) {
+      reals.push_back(s.re);
+    } else if (s.im > 0.0) {
+      uppers.push_back(s);
+    } else {
+      ++lowers;
+    }
+  }
+  if (uppers.size() != lowers) return Found();
+  std::vector<RoundedRoot> roots;
+  for (double s : reals) {
+    MpComplex z = point_at({s, 0.0}, kLadder.front());
+    OV_TRY(polish(f, z));
+    if (!mpfr_number_p(z.re.get())) return Found();
+    const double d = mpfr_get_d(z.re.get(), MPFR_RNDN);
+    if (!std::isfinite(d)) return Found();
+    const RoundingCell cell = rounding_cell(d);
+    if (!OV_TRY(changes_sign(f.integers, cell.lo, cell.hi))) return Found();
+    roots.push_back({{d, 0.0}, true});
+  }
+  // Two roots claimed in one cell are not proved by one change of sign.
+  std::sort(roots.begin(), roots.end(), [](const RoundedRoot& a, const RoundedRoot& b) { return a.value.re < b.value.re; });
+  for (std::size_t k = 1; k < roots.size(); ++k) {
+    if (roots[k].value.re == roots[k - 1].value.re) return Found();
+  }
+  std::vector<Enclosed> discs;
+  for (const Complex& s : uppers) {
+    MpComplex z = point_at(s, kLadder.front());
+    OV_TRY(polish(f, z));
+    auto e = OV_TRY(enclosed(f, std::move(z)));
+    if (!e || !(e->radius < e->im)) return Found();
+    for (const Enclosed& other : discs) {
+      if (!apart(*e, other)) return Found();
+    }
+    const RoundedRoot root = OV_TRY(placed(f, *e));
+    if (!root.nearest) return Found();
+    roots.push_back(root);
+    roots.push_back({{root.value.re, -root.value.im}, true});
+    discs.push_back(std::move(*e));
+  }
+  return Found(std::move(roots));
+}
+
+// The c roots of f in the upper half plane, where the real roots leave room for exactly
+// c there: found together at rising precision until their discs are proved apart and off
+// the real axis, each within 2^-kNearestFallbackBits of its modulus, and then refined
+// until each lies in the cells of its doubles or the last precision is reached.
+ScriptResultOf<Found> complex_roots(Polynomial& f, std::size_t c) {
+  std::optional<std::vector<MpComplex>> proved;
+  std::vector<RoundedRoot> shown;
+  for (const mpfr_prec_t bits : kLadder) {
+    std::vector<MpComplex> candidates;
+    if (proved) {
+      candidates = std::move(*proved);
+      proved.reset();
+      for (MpComplex& z : candidates) {
+        mpfr_prec_round(z.re.get(), bits, MPFR_RNDN);
+        mpfr_prec_round(z.im.get(), bits, MPFR_RNDN);
+      }
+    } else {
+      const auto all = OV_TRY(simultaneous_roots(f.rational, {}, bits));
+      if (!all) continue;
+      // The complex roots are those the steps leave farthest from the real axis
+      // relative to their size.
+      std::vector<std::pair<double, std::size_t>> order;
+      for (std::size_t k = 0; k < all->size(); ++k) {
+        const double re = mpfr_get_d((*all)[k].re.get(), MPFR_RNDN), im = mpfr_get_d((*all)[k].im.get(), MPFR_RNDN);
+        if (im > 0.0) order.push_back({im / ov::complex_abs(re, im), k});
+      }
+      if (order.size() < c) continue;
+      std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (std::size_t k = 0; k < c; ++k) candidates.push_back((*all)[order[k].second]);
+    }
+    std::vector<Enclosed> discs;
+    bool proof = true;
+    for (MpComplex& z : candidates) {
+      OV_TRY(polish(f, z));
+      auto e = OV_TRY(enclosed(f, z));
+      if (!e || !(e->radius < e->im) || !(times_power_of_two(e->radius, kNearestFallbackBits) * times_power_of_two(e->radius, kNearestFallbackBits) <= e->re * e->re + e->im * e->im)) {
+        proof = false;
+        break;
+      }
+      for (const Enclosed& other : discs) proof = proof && apart(*e, other);
+      if (!proof) break;
+      discs.push_back(std::move(*e));
+    }
+    if (!proof) continue;
+    shown.clear();
+    bool all_nearest = true;
+    for (const Enclosed& e : discs) {
+      shown.push_back(OV_TRY(placed(f, e)));
+      all_nearest = all_nearest && shown.back().nearest;
+    }
+    if (all_nearest) break;
+    proved = std::move(candidates);
+  }
+  if (shown.size() != c) return Found();
+  std::vector<RoundedRoot> roots;
+  for (const RoundedRoot& r : shown) {
+    roots.push_back(r);
+    roots.push_back({{r.value.re, -r.value.im}, r.nearest});
+  }
+  return Found(std::move(roots));
+}
+
+// The roots of f, square-free: a linear one's exactly, otherwise the real roots rounded
+// exactly and the complex ones as complex_roots finds them.
+ScriptResultOf<Found> simple_roots(Polynomial& f) {
+  if (f.degree() == 1) {
+    const double root = ov::rational_to_float(-f.rational[1] / f.rational[0]) + 0.0;
+    return Found(std::vector<RoundedRoot>{{{root, 0.0}, true}});
+  }
+  std::vector<RoundedRoot> roots;
+  for (double r : OV_TRY(rounded_real_roots(f.rational))) roots.push_back({{r, 0.0}, true});
+  if (roots.size() == f.degree()) return Found(std::move(roots));
+  const auto complex = OV_TRY(complex_roots(f, (f.degree() - roots.size()) / 2));
+  if (!complex) return Found();
+  roots.insert(roots.end(), complex->begin(), complex->end());
+  return Found(std::move(roots));
+}
+
+// The seeds of the nonzero roots: all of them less the `zeros` of smallest modulus where
+// they stand for every root, none otherwise.
+std::vector<Complex> nonzero_seeds(std::span<const Complex> seeds, std::size_t roots, std::size_t zeros) {
+  if (seeds.size() != roots) return {};
+  std::vector<Complex> kept(seeds.begin(), seeds.end());
+  std::stable_sort(kept.begin(), kept.end(), [](const Complex& a, const Complex& b) {
+    return ov::complex_abs(a) < ov::complex_abs(b);
+  });
+  kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(zeros));
+  return kept;
+}
+
+}  // namespace
+
+ScriptResultOf<Found> nearest_double_roots(std::span<const Rational> p, std::span<const Complex> seeds) {
+  Poly q = trimmed(p);
+  if (q.empty()) return Found();
+  const std::size_t degree = q.size() - 1;
+  const std::size_t zeros = strip_zero_roots(q);
+  std::vector<RoundedRoot> roots(zeros, RoundedRoot{{0.0, 0.0}, true});
+  if (q.size() == 1) return Found(std::move(roots));
+  const std::vector<Complex> starts = nonzero_seeds(seeds, degree, zeros);
+  // Seeds that place every root prove them simple: no multiplicities need be found.
+  if (!starts.empty()) {
+    Polynomial whole(q);
+    if (const auto found = OV_TRY(from_seeds(whole, starts))) {
+      roots.insert(roots.end(), found->begin(), found->end());
+      return Found(std::move(roots));
+    }
+  }
+  for (const MultiplicityFactor& factor : OV_TRY(multiplicity_factors(q))) {
+    Polynomial f(factor.polynomial);
+    const auto found = OV_TRY(simple_roots(f));
+    if (!found) return Found();
+    for (int k = 0; k < factor.multiplicity; ++k) roots.insert(roots.end(), found->begin(), found->end());
+  }
+  return Found(std::move(roots));
+}
+
+ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots(std::span<const Rational> p,
+                                                                               std::span<const double> seeds) {
+  using Roots = std::optional<std::vector<double>>;
+  Poly q = trimmed(p);
+  if (q.empty()) return Roots();
+  const std::size_t degree = q.size() - 1;
+  const std::size_t zeros = strip_zero_roots(q);
+  std::vector<double> roots(zeros, 0.0);
+  if (q.size() == 1) return Roots(std::move(roots));
+  std::vector<Complex> complex_seeds;
+  for (double s : seeds) complex_seeds.push_back({s, 0.0});
+  const std::vector<Complex> starts = nonzero_seeds(complex_seeds, degree, zeros);
+
+  // From the seeds: sigma placed in the cell (lo, hi) of its double where q changes sign
+  // between lo^2 and hi^2, sigma^2 found by Newton steps from the seed's square.
+  auto from_seeds = [&]() -> ScriptResultOf<bool> {
+    if (starts.size() != q.size() - 1) return false;
+    const std::vector<ExactInt> integers = scale_to_integers(q).nums;
+    const std::size_t first = roots.size();
+    for (const Complex& s : starts) {
+      if (!std::isfinite(s.re)) return false;
+      MpComplex z{MpReal(s.re, kLadder.front()), MpReal(0.0, kLadder.front())};
+      mpfr_sqr(z.re.get(), z.re.get(), MPFR_RNDN);
+      OV_TRY(newton_steps(integers, z.re.get(), z.im.get(), kMostNewtonSteps,
+                          static_cast<long>(kLadder.front()) - kSettledSlack));
+      if (mpfr_sgn(z.re.get()) <= 0) return false;
+      mpfr_sqrt(z.re.get(), z.re.get(), MPFR_RNDN);
+      const double d = mpfr_get_d(z.re.get(), MPFR_RNDN);
+      if (!std::isfinite(d) || d == 0.0) return false;
+      const RoundingCell cell = rounding_cell(d);
+      if (!OV_TRY(changes_sign(integers, cell.lo * cell.lo, cell.hi * cell.hi))) return false;
+      roots.push_back(d);
+    }
+    std::sort(roots.begin() + static_cast<std::ptrdiff_t>(first), roots.end());
+    return std::adjacent_find(roots.begin() + static_cast<std::ptrdiff_t>(first), roots.end()) == roots.end();
+  };
+  if (OV_TRY(from_seeds())) return Roots(std::move(roots));
+  roots.resize(zeros);
+
+  // Otherwise each factor by multiplicity: a linear one's root exactly, the others' as
+  // the positive roots of f(s^2), rounded exactly.
+  for (const MultiplicityFactor& factor : OV_TRY(multiplicity_factors(q))) {
+    const Poly& f = factor.polynomial;
+    std::vector<double> found;
+    if (f.size() == 2) {
+      const Rational root = -f[1] / f[0];
+      if (sgn(root) < 0) return Roots();
+      found.push_back(sqrt_of_rational(root));
+    } else {
+      Poly squared(2 * f.size() - 1, Rational(0));
+      for (std::size_t k = 0; k < f.size(); ++k) squared[2 * k] = f[k];
+      for (double r : OV_TRY(rounded_real_roots(squared))) {
+        if (r > 0.0) found.push_back(r);
+      }
+      if (found.size() != f.size() - 1) return Roots();
+    }
+    for (int k = 0; k < factor.multiplicity; ++k) roots.insert(roots.end(), found.begin(), found.end());
+  }
+  std::sort(roots.begin(), roots.end());
+  return Roots(std::move(roots));
+}
+
+}  // namespace la

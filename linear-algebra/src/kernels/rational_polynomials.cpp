@@ -1,0 +1,85 @@
+// Polynomials over the rationals taken apart exactly, and the rounding cells of doubles.
+#include "kernels/rational_polynomials.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "kernels/exact_support.hpp"
+#include "la/wide_double.hpp"
+
+namespace la {
+
+using ov::Rational;
+using ov::ScriptResultOf;
+
+RationalPolynomial trimmed(std::span<const Rational> p) {
+  std::size_t zeros = 0;
+  while (zeros < p.size() && sgn(p[zeros]) == 0) ++zeros;
+  return RationalPolynomial(p.begin() + static_cast<std::ptrdiff_t>(zeros), p.end());
+}
+
+std::size_t strip_zero_roots(RationalPolynomial& p) {
+  std::size_t zeros = 0;
+  while (p.size() > 1 && sgn(p.back()) == 0) {
+    p.pop_back();
+    ++zeros;
+  }
+  return zeros;
+}
+
+namespace {
+
+// The remainder of a divided by b (b trimmed, not zero), trimmed, and the quotient's
+// coefficients in `quotient` when asked for.
+ScriptResultOf<RationalPolynomial> divide(RationalPolynomial a, const RationalPolynomial& b,
+                                          RationalPolynomial* quotient) {
+  a = trimmed(a);
+  if (quotient) quotient->clear();
+  OV_TRY(charge_steps(2 * a.size() * b.size() + 1));
+  while (a.size() >= b.size() && !a.empty()) {
+    const Rational factor = a[0] / b[0];
+    for (std::size_t i = 0; i < b.size(); ++i) a[i] -= factor * b[i];
+    a.erase(a.begin());
+    if (quotient) quotient->push_back(factor);
+  }
+  return trimmed(a);
+}
+
+}  // namespace
+
+ScriptResultOf<RationalPolynomial> exact_quotient(const RationalPolynomial& a, const RationalPolynomial& b) {
+  RationalPolynomial q;
+  OV_TRY(divide(a, trimmed(b), &q));
+  return trimmed(q);
+}
+
+ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, RationalPolynomial b) {
+  a = trimmed(a);
+  b = trimmed(b);
+  while (!b.empty()) {
+    RationalPolynomial r = OV_TRY(divide(std::move(a), b, nullptr));
+    a = std::move(b);
+    b = std::move(r);
+  }
+  if (a.empty()) return a;
+  const Rational lead = a[0];
+  for (Rational& c : a) c /= lead;
+  return a;
+}
+
+Rational rounding_midpoint(double a, double b) {
+  const Rational upper = std::isinf(b) ? times_power_of_two(Rational(1), 1024) : Rational(b);
+  Rational m = Rational(a) + upper;
+  mpq_div_2exp(m.get_mpq_t(), m.get_mpq_t(), 1);
+  return m;
+}
+
+RoundingCell rounding_cell(double d) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double below = std::nextafter(d, -inf), above = std::nextafter(d, inf);
+  // The cell of -max mirrors that of max: its lower end is where rounding turns to -inf.
+  Rational lo = std::isinf(below) ? -rounding_midpoint(-d, inf) : rounding_midpoint(below, d);
+  return RoundingCell{std::move(lo), rounding_midpoint(d, above)};
+}
+
+}  // namespace la

@@ -1,0 +1,42 @@
+// Polynomials with rational coefficients, highest power first, as the root kernels take
+// them apart: leading zeros dropped, the root 0 divided out, exact quotients and greatest
+// common divisors; and the rounding cell of a double, the interval of the reals that
+// round to it, which a root is placed in to show it as its nearest double. Private to
+// the kernels; implemented in rational_polynomials.cpp.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "ov/exact.hpp"
+#include "ov/value.hpp"
+
+namespace la {
+
+using RationalPolynomial = std::vector<ov::Rational>;  // highest power first
+
+// p without its leading zeros (empty for the zero polynomial).
+RationalPolynomial trimmed(std::span<const ov::Rational> p);
+// The multiplicity of the root 0 of p (trimmed, not zero), with p divided by that power
+// of x.
+std::size_t strip_zero_roots(RationalPolynomial& p);
+// a / b for a b that divides a exactly (b not zero), trimmed. Charged to the thread's
+// budget.
+ov::ScriptResultOf<RationalPolynomial> exact_quotient(const RationalPolynomial& a, const RationalPolynomial& b);
+// gcd(a, b), monic, by Euclid's algorithm on the rationals; [1] when they share no root,
+// empty when both are zero. Charged to the thread's budget.
+ov::ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, RationalPolynomial b);
+
+// The point halfway between the adjacent doubles a < b, exactly; the largest double and
+// the infinity above it meet at 2^1024 - 2^970, where rounding turns to overflow.
+ov::Rational rounding_midpoint(double a, double b);
+
+// The open interval (lo, hi) of the reals that round to the finite double d and are no
+// tie: every real strictly inside it rounds to d, and so does neither end for certain.
+struct RoundingCell {
+  ov::Rational lo, hi;
+};
+RoundingCell rounding_cell(double d);
+
+}  // namespace la

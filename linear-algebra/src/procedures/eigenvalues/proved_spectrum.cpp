@@ -1,0 +1,69 @@
+// The proofs of the eigenvalues shown, on the exact characteristic polynomial.
+#include "procedures/eigenvalues/proved_spectrum.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "la/circle_root_count.hpp"
+#include "la/exact_roots.hpp"
+#include "la/kept_on_thread.hpp"
+#include "la/nearest_roots.hpp"
+
+namespace la {
+
+using ov::Complex;
+using ov::Rational;
+using ov::ScriptResultOf;
+
+namespace {
+
+using Proved = std::optional<std::vector<SpectrumValue>>;
+
+bool by_parts(const Complex& a, const Complex& b) { return a.re < b.re || (a.re == b.re && a.im < b.im); }
+
+}  // namespace
+
+ScriptResultOf<Proved> proved_eigenvalues(const std::vector<Rational>& p, std::span<const SpectrumValue> seeds) {
+  thread_local KeptOnThread<std::vector<Rational>, Proved> kept;
+  if (const Proved* found = kept.find(p)) return *found;
+  std::vector<Complex> starts;
+  starts.reserve(seeds.size());
+  for (const SpectrumValue& v : seeds) starts.push_back({v.re, v.complex ? v.im : 0.0});
+  const auto roots = OV_TRY(nearest_double_roots(p, starts));
+  Proved proved;
+  if (roots) {
+    std::vector<SpectrumValue> values;
+    values.reserve(roots->size());
+    for (const RoundedRoot& r : *roots) values.push_back({r.value.re, r.value.im, r.value.im != 0.0});
+    proved = proved_eigenvalue_order(std::move(values));
+  }
+  return kept.keep(p, std::move(proved));
+}
+
+ScriptResultOf<bool> eigenvalues_proved(const std::vector<Rational>& p, std::span<const Complex> values) {
+  std::vector<SpectrumValue> seeds;
+  seeds.reserve(values.size());
+  for (const Complex& z : values) seeds.push_back({z.re, z.im, z.im != 0.0});
+  if (const auto proved = OV_TRY(proved_eigenvalues(p, seeds)); proved && proved->size() == values.size()) {
+    std::vector<Complex> shown(values.begin(), values.end()), exact;
+    for (const SpectrumValue& v : *proved) exact.push_back({v.re, v.im});
+    std::sort(shown.begin(), shown.end(), by_parts);
+    std::sort(exact.begin(), exact.end(), by_parts);
+    if (std::equal(shown.begin(), shown.end(), exact.begin(),
+                   [](const Complex& a, const Complex& b) { return a.re == b.re && a.im == b.im; })) {
+      return true;
+    }
+  }
+  return roots_confirmed(p, values, kOwnScaleBits);
+}
+
+ScriptResultOf<std::optional<double>> proved_extreme_eigenvalue(const std::vector<Rational>& p, double seed,
+                                                                bool largest) {
+  thread_local KeptOnThread<std::pair<std::vector<Rational>, bool>, std::optional<double>> kept;
+  std::pair<std::vector<Rational>, bool> key{p, largest};
+  if (const auto* found = kept.find(key)) return *found;
+  return kept.keep(std::move(key), OV_TRY(nearest_extreme_real_root(p, seed, largest)));
+}
+
+}  // namespace la

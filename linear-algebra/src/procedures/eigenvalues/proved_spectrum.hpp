@@ -1,0 +1,54 @@
+// Where every eigenvalue an eigenvalue capability shows is proved: the one door from the
+// capabilities to the proofs on the exact characteristic polynomial of "A" (every number
+// as its shortest decimal). Implemented in proved_spectrum.cpp.
+//
+// A method in doubles (the QR steps, the Jacobi rotations, an iteration) finds the
+// eigenvalues to within a rounding error of |A|: the small eigenvalues of a graded matrix
+// can be wrong in every digit, and even ordinary ones carry noise in their last digits
+// (0.9999999999999998 for 1). What these methods find serves only as seeds: the values
+// shown are the roots of the exact polynomial, each part the double nearest to it
+// (nearest_double_roots), or, where no precision up to 2048 bits places a part that
+// closely, an approximation proved within 2^-kOwnScaleBits of the root's modulus.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "la/eigen_spectrum.hpp"
+#include "ov/exact.hpp"
+#include "ov/value.hpp"
+
+namespace la {
+
+// How close to its own modulus a value a check is shown must lie to its eigenvalue, where
+// it is not the proved one itself (about 9e-13).
+inline constexpr int kOwnScaleBits = 40;
+
+// The refusal where no list of eigenvalues can be proved: distinct roots closer together
+// than any precision up to the last parts.
+inline constexpr const char* kSpectrumUnresolved =
+    "the eigenvalues of A lie too close together to be told apart at their own sizes";
+
+// The eigenvalues of A, p its exact characteristic polynomial, in canonical order (real
+// ones ascending, then conjugate pairs by real part, the member of positive imaginary
+// part first), with multiplicity; an infinite part stands for one past the double range.
+// `seeds` (any number; eigenvalues a method in doubles found) save work where they lie
+// near the eigenvalues. Nothing where no proof tells them apart. Kept for the last p on
+// this thread, for the check of the same answer.
+ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> proved_eigenvalues(const std::vector<ov::Rational>& p,
+                                                                                std::span<const SpectrumValue> seeds);
+
+// Whether the values (in any order) are the eigenvalues one for one: the proved list
+// itself, or each value within 2^-kOwnScaleBits of its own modulus of its eigenvalue
+// (roots_confirmed).
+ov::ScriptResultOf<bool> eigenvalues_proved(const std::vector<ov::Rational>& p, std::span<const ov::Complex> values);
+
+// The eigenvalue of largest (or smallest) modulus where it is real, simple and strictly
+// the extreme one, as the double nearest to it (nearest_extreme_real_root), proved
+// without the rest of the spectrum; `seed` is where a method in doubles found it.
+// Nothing where that is not proved. Kept for the last p on this thread.
+ov::ScriptResultOf<std::optional<double>> proved_extreme_eigenvalue(const std::vector<ov::Rational>& p, double seed,
+                                                                  bool largest);
+
+}  // namespace la

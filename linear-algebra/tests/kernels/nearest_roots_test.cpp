@@ -1,0 +1,167 @@
+// The roots of a rational polynomial shown as their nearest doubles, with seeds and
+// without: whole and fractional roots whatever noise the seeds carry, exact zeros (a
+// root at 0, a real part of 0), multiple roots, pairs far closer together than their
+// size, a pair whose imaginary part is tiny beside its real part; the square roots of a
+// Gram polynomial's roots; and the count of roots inside a circle with the extreme real
+// root it singles out.
+#include "la/nearest_roots.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "la/circle_root_count.hpp"
+
+namespace la {
+namespace {
+
+using ov::Complex;
+using ov::Rational;
+using Poly = std::vector<Rational>;
+
+Poly times(const Poly& a, const Poly& b) {
+  Poly c(a.size() + b.size() - 1, Rational(0));
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < b.size(); ++j) c[i + j] += a[i] * b[j];
+  }
+  return c;
+}
+
+// The product of (x - r) over real roots and (x^2 - 2 a x + a^2 + b^2) over pairs a +- b i.
+Poly from_roots(const std::vector<Rational>& reals, const std::vector<std::pair<Rational, Rational>>& pairs = {}) {
+  Poly p{Rational(1)};
+  for (const Rational& r : reals) p = times(p, {Rational(1), -r});
+  for (const auto& [a, b] : pairs) p = times(p, {Rational(1), -2 * a, a * a + b * b});
+  return p;
+}
+
+Rational ten_to(int k) {
+  const Rational power(ov::ExactInt("1" + std::string(static_cast<std::size_t>(std::abs(k)), '0')));
+  return k >= 0 ? power : Rational(1) / power;
+}
+
+bool by_parts(const Complex& a, const Complex& b) { return a.re < b.re || (a.re == b.re && a.im < b.im); }
+
+std::vector<Complex> sorted(std::vector<Complex> v) {
+  std::sort(v.begin(), v.end(), by_parts);
+  return v;
+}
+
+TEST(NearestRoots, EachPartIsTheNearestDouble) {
+  const Rational b(100000000000001, 100000000000000);  // 1.00000000000001
+  struct Case {
+    const char* what;
+    Poly p;
+    std::vector<Complex> seeds;  // as the QR steps might give them
+    std::vector<Complex> expected;
+  } cases[] = {
+      {"whole numbers from noisy seeds", from_roots({Rational(1), Rational(2), Rational(3)}),
+       {{0.999999999999998, 0}, {1.9999999999999991, 0}, {3.0000000000000018, 0}}, {{1, 0}, {2, 0}, {3, 0}}},
+      {"thirds", from_roots({Rational(1, 3), Rational(2, 3)}), {{0.3333333333333333, 0}, {0.6666666666666666, 0}},
+       {{1.0 / 3.0, 0}, {2.0 / 3.0, 0}}},
+      {"a root at 0 beside +-1", from_roots({Rational(-1), Rational(0), Rational(1)}), {{-1, 0}, {5e-16, 0}, {1, 0}},
+       {{-1, 0}, {0, 0}, {1, 0}}},
+      // x^3 - 3 x^2 + 17 x - 51 = (x - 3)(x^2 + 17).
+      {"3 and +-sqrt(17) i: a real part of exactly 0", Poly{Rational(1), Rational(-3), Rational(17), Rational(-51)},
+       {{3.0000000000000004, 0}, {5.05e-16, 4.123105625617661}, {5.05e-16, -4.123105625617661}},
+       {{3, 0}, {0, 4.123105625617661}, {0, -4.123105625617661}}},
+      {"1 +- sqrt(2) i", Poly{Rational(1), Rational(-2), Rational(3)}, {{1.0000000000000002, 1.414213562373095}, {1.0000000000000002, -1.414213562373095}},
+       {{1, std::sqrt(2.0)}, {1, -std::sqrt(2.0)}}},
+      {"a double pair +-i", Poly{Rational(1), Rational(0), Rational(2), Rational(0), Rational(1)}, {}, {{0, 1}, {0, 1}, {0, -1}, {0, -1}}},
+      {"a triple root", from_roots({Rational(2), Rational(2), Rational(2), Rational(5)}), {}, {{2, 0}, {2, 0}, {2, 0}, {5, 0}}},
+      {"two pairs 1e-14 apart", from_roots({}, {{Rational(1), Rational(1)}, {Rational(1), b}}),
+       {{1, 1}, {1, 1}, {1, -1}, {1, -1}}, {{1, 1}, {1, 1.00000000000001}, {1, -1}, {1, -1.00000000000001}}},
+      {"a pair 1e-13 off the real axis", from_roots({}, {{Rational(1), ten_to(-13)}}), {{1, 0}, {1, 0}}, {{1, 1e-13}, {1, -1e-13}}},
+      // (x - 2)^3 - 1e-36: 2 + 1e-12 and 2 - 5e-13 +- (sqrt(3) / 2) 1e-12 i.
+      {"a cluster 1e-12 wide", Poly{Rational(1), Rational(-6), Rational(12), Rational(-8) - ten_to(-36)}, {},
+       {{2.000000000001, 0}, {1.9999999999995, 8.660254037844386e-13}, {1.9999999999995, -8.660254037844386e-13}}},
+      {"roots from 1e-200 to 1e200", from_roots({ten_to(-200), ten_to(200)}, {{ten_to(-100), ten_to(-100)}}), {},
+       {{1e-200, 0}, {1e200, 0}, {1e-100, 1e-100}, {1e-100, -1e-100}}},
+  };
+  for (const Case& c : cases) {
+    for (const bool seeded : {true, false}) {
+      const auto found = nearest_double_roots(c.p, seeded ? c.seeds : std::vector<Complex>());
+      ASSERT_TRUE(found.ok()) << c.what;
+      ASSERT_TRUE(found.value().has_value()) << c.what;
+      std::vector<Complex> values;
+      for (const RoundedRoot& r : *found.value()) {
+        EXPECT_TRUE(r.nearest) << c.what;
+        values.push_back(r.value);
+      }
+      const std::vector<Complex> got = sorted(values), want = sorted(c.expected);
+      ASSERT_EQ(got.size(), want.size()) << c.what;
+      for (std::size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].re, want[k].re) << c.what << (seeded ? " (seeded) " : " ") << k;
+        EXPECT_EQ(got[k].im, want[k].im) << c.what << (seeded ? " (seeded) " : " ") << k;
+        EXPECT_FALSE(std::signbit(got[k].re) && got[k].re == 0.0) << c.what << ": a -0.0";
+      }
+    }
+  }
+}
+
+TEST(NearestRoots, SquareRootsOfAGramPolynomialsRoots) {
+  struct Case {
+    const char* what;
+    Poly p;
+    std::vector<double> seeds;
+    std::vector<double> expected;
+  } cases[] = {
+      {"0, 2 and 9", from_roots({Rational(0), Rational(2), Rational(9)}), {2.8e-16, 1.4142135623730951, 3.0000000000000004},
+       {0.0, std::sqrt(2.0), 3.0}},
+      {"a repeated 1 and 4", from_roots({Rational(1), Rational(1), Rational(4)}), {1, 1, 2}, {1.0, 1.0, 2.0}},
+      {"1/4 and 1e-300 squared", from_roots({Rational(1, 4), ten_to(-300) * ten_to(-300)}), {}, {1e-300, 0.5}},
+  };
+  for (const Case& c : cases) {
+    const auto found = nearest_square_roots_of_roots(c.p, c.seeds);
+    ASSERT_TRUE(found.ok()) << c.what;
+    ASSERT_TRUE(found.value().has_value()) << c.what;
+    EXPECT_EQ(*found.value(), c.expected) << c.what;
+  }
+}
+
+TEST(CircleRootCount, RootsInsideACircle) {
+  const Poly p = from_roots({Rational(-3), Rational(1, 2)}, {{Rational(1), Rational(1)}});  // -3, 0.5, 1 +- i
+  struct Case {
+    Rational r;
+    std::optional<std::size_t> inside;
+  } cases[] = {
+      {Rational(1, 4), 0}, {Rational(1), 1}, {Rational(3, 2), 3}, {Rational(4), 4},
+      {Rational(3), std::nullopt},  // -3 lies on the circle
+  };
+  for (const Case& c : cases) {
+    const auto counted = roots_inside_circle(p, c.r);
+    ASSERT_TRUE(counted.ok());
+    EXPECT_EQ(counted.value(), c.inside) << c.r.get_str();
+  }
+}
+
+TEST(CircleRootCount, ExtremeRealRootSingledOut) {
+  struct Case {
+    const char* what;
+    Poly p;
+    double seed;
+    bool largest;
+    std::optional<double> expected;
+  } cases[] = {
+      {"the largest of 1, 2, 3", from_roots({Rational(1), Rational(2), Rational(3)}), 3.0000000000000018, true, 3.0},
+      {"the smallest of 1, 2, 3", from_roots({Rational(1), Rational(2), Rational(3)}), 0.999999999999998, false, 1.0},
+      {"a pair beyond the real root", from_roots({Rational(2)}, {{Rational(0), Rational(3)}}), 2, true, std::nullopt},
+      {"a pair 1e-14 apart below 10", from_roots({Rational(10)}, {{Rational(1), Rational(1)}, {Rational(1), Rational(100000000000001, 100000000000000)}}),
+       10, true, 10.0},
+      {"-5 beside 5", from_roots({Rational(-5), Rational(1), Rational(5)}), 5, true, std::nullopt},
+      {"a seed far off: the extreme real root is found anyway", from_roots({Rational(-7), Rational(1)}), 100, true, -7.0},
+      {"1e-100 beside 1", from_roots({ten_to(-100), Rational(1), Rational(2)}), 0, false, 1e-100},
+  };
+  for (const Case& c : cases) {
+    const auto found = nearest_extreme_real_root(c.p, c.seed, c.largest);
+    ASSERT_TRUE(found.ok()) << c.what;
+    EXPECT_EQ(found.value(), c.expected) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace la
