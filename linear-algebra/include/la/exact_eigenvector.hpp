@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "la/scaled_integers.hpp"
+#include "ov/exact.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -38,7 +39,8 @@ namespace la {
 // precisions never agree, or where sigma is an eigenvalue whose eigenvectors span more
 // than a line. The answers for the last E are kept on this thread, one per sigma: the
 // check of an answer asks for the vectors its body found.
-ov::ScriptResultOf<std::optional<std::vector<double>>> exact_eigenvector(const ScaledMatrix& E, double sigma,
+ov::ScriptResultOf<std::optional<std::vector<double>>> exact_eigenvector(const ScaledMatrix& E,
+                                                                         std::span<const ov::Rational> p, double sigma,
                                                                          std::span<const double> start);
 
 }  // namespace la

@@ -9,6 +9,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -22,14 +23,19 @@
 
 namespace la {
 
+using ov::ExactInt;
 using ov::ScriptResultOf;
 
 namespace {
 
 using Found = std::optional<std::vector<double>>;
 
-constexpr mpfr_prec_t kFirstBits = 128;
-constexpr mpfr_prec_t kLastBits = 8192;
+// The precisions, rising: the first two a bit short of two and three 64-bit words, where
+// MPFR's products and sums take their fast paths (at exactly 128 bits they do not), and
+// then doubling to the last.
+constexpr std::array<mpfr_prec_t, 8> kPrecisions{127, 191, 383, 767, 1535, 3071, 6143, 8192};
+constexpr mpfr_prec_t kFirstBits = kPrecisions.front();
+constexpr mpfr_prec_t kLastBits = kPrecisions.back();
 // Steps at one precision: each shrinks the other eigenvectors' share of the iterate by
 // the shift's distance from the eigenvalue over their gap, at least 2^-20 where the
 // eigenvalue stands 1e-6 of itself apart.
@@ -47,6 +53,10 @@ constexpr long kSettledBits = 44;
 // close to another shrinks the other's part by 2^-10 a step at least where the two stand
 // 1e-6 of themselves apart.
 constexpr long kNearBits = 30;
+
+// The polynomial path serves where every integer of E takes at most this many bits: its
+// integers then stay a few hundred bits long.
+constexpr std::size_t kPolynomialPathBits = 128;
 
 // The binade of a sum of no terms, below every other.
 constexpr long kNoTerm = std::numeric_limits<long>::min() / 4;
@@ -133,10 +143,12 @@ class ShiftedFactor {
       for (std::size_t i = k + 1; i < n_; ++i) {
         mpfr_ptr l = lu_(i, k).get();
         mpfr_div(l, l, pivot, MPFR_RNDN);
-        mpfr_neg(t_.get(), l, MPFR_RNDN);
         const long l_size = binade(l);
         for (std::size_t j = k + 1; j < n_; ++j) {
-          mpfr_fma(lu_(i, j).get(), t_.get(), lu_(k, j).get(), lu_(i, j).get(), MPFR_RNDN);
+          // A product and a difference, each rounded: MPFR's fused multiply-add costs several
+          // times as much, and the precision is far beyond what the vector needs.
+          mpfr_mul(t_.get(), l, lu_(k, j).get(), MPFR_RNDN);
+          mpfr_sub(lu_(i, j).get(), lu_(i, j).get(), t_.get(), MPFR_RNDN);
           const long u_size = binade(lu_(k, j).get());
           if (l_size != kNoTerm && u_size != kNoTerm) size[i * n_ + j] = std::max(size[i * n_ + j], l_size + u_size);
         }
@@ -153,14 +165,14 @@ class ShiftedFactor {
     for (std::size_t i = 0; i < n_; ++i) {
       mpfr_set(z[i].get(), x[row_[i]].get(), MPFR_RNDN);
       for (std::size_t j = 0; j < i; ++j) {
-        mpfr_neg(t_.get(), lu_(i, j).get(), MPFR_RNDN);
-        mpfr_fma(z[i].get(), t_.get(), z[j].get(), z[i].get(), MPFR_RNDN);
+        mpfr_mul(t_.get(), lu_(i, j).get(), z[j].get(), MPFR_RNDN);
+        mpfr_sub(z[i].get(), z[i].get(), t_.get(), MPFR_RNDN);
       }
     }
     for (std::size_t i = n_; i-- > 0;) {
       for (std::size_t j = i + 1; j < n_; ++j) {
-        mpfr_neg(t_.get(), lu_(i, j).get(), MPFR_RNDN);
-        mpfr_fma(z[i].get(), t_.get(), z[j].get(), z[i].get(), MPFR_RNDN);
+        mpfr_mul(t_.get(), lu_(i, j).get(), z[j].get(), MPFR_RNDN);
+        mpfr_sub(z[i].get(), z[i].get(), t_.get(), MPFR_RNDN);
       }
       mpfr_div(z[i].get(), z[i].get(), lu_(i, i).get(), MPFR_RNDN);
     }
@@ -213,8 +225,10 @@ std::optional<std::vector<double>> rounded_unit(const Level& coarse, const Level
       mpfr_set_zero(v[i].get(), 1);
       mpfr_set_zero(c[i].get(), 1);
     }
-    mpfr_fma(fine_norm.get(), v[i].get(), v[i].get(), fine_norm.get(), MPFR_RNDN);
-    mpfr_fma(coarse_norm.get(), c[i].get(), c[i].get(), coarse_norm.get(), MPFR_RNDN);
+    mpfr_sqr(t.get(), v[i].get(), MPFR_RNDN);
+    mpfr_add(fine_norm.get(), fine_norm.get(), t.get(), MPFR_RNDN);
+    mpfr_sqr(t.get(), c[i].get(), MPFR_RNDN);
+    mpfr_add(coarse_norm.get(), coarse_norm.get(), t.get(), MPFR_RNDN);
   }
   mpfr_sqrt(fine_norm.get(), fine_norm.get(), MPFR_RNDN);
   mpfr_sqrt(coarse_norm.get(), coarse_norm.get(), MPFR_RNDN);
@@ -245,21 +259,32 @@ std::optional<std::vector<double>> rounded_unit(const Level& coarse, const Level
   return unit;
 }
 
-// E at `bits` balanced, B = D^-1 E D with D = diag(2^e_i): scaling by powers of two
-// rounds nothing, and the solves' rounding errors, which are of the size of |B|, are
-// then of the size of the eigenvalues rather than of the largest entries of a graded E.
-MpMatrix balanced_at(const ScaledMatrix& E, std::span<const int> exponents, mpfr_prec_t bits) {
+// E at `bits` balanced, B = D^-1 E D with D = diag(2^e_i), and |B|_inf: scaling by
+// powers of two rounds nothing, and the solves' rounding errors, which are of the size
+// of |B|, are then of the size of the eigenvalues rather than of the largest entries of
+// a graded E.
+struct Balanced {
+  MpMatrix B;
+  MpReal norm;
+};
+
+Balanced balanced_at(const ScaledMatrix& E, std::span<const int> exponents, mpfr_prec_t bits) {
   const std::size_t n = E.rows;
-  MpMatrix B(n, n, bits);
+  Balanced b{MpMatrix(n, n, bits), MpReal(bits)};
+  MpReal row_sum(bits), t(bits);
   for (std::size_t i = 0; i < n; ++i) {
+    mpfr_set_zero(row_sum.get(), 1);
     for (std::size_t j = 0; j < n; ++j) {
-      mpfr_ptr x = B(i, j).get();
+      mpfr_ptr x = b.B(i, j).get();
       mpfr_set_z(x, E.at(i, j).get_mpz_t(), MPFR_RNDN);
-      mpfr_div_z(x, x, E.den.get_mpz_t(), MPFR_RNDN);
+      if (E.den != 1) mpfr_div_z(x, x, E.den.get_mpz_t(), MPFR_RNDN);
       if (!exponents.empty()) mpfr_mul_2si(x, x, exponents[j] - exponents[i], MPFR_RNDN);
+      mpfr_abs(t.get(), x, MPFR_RNDN);
+      mpfr_add(row_sum.get(), row_sum.get(), t.get(), MPFR_RNDU);
     }
+    if (mpfr_cmp(row_sum.get(), b.norm.get()) > 0) mpfr_set(b.norm.get(), row_sum.get(), MPFR_RNDN);
   }
-  return B;
+  return b;
 }
 
 // Inverse iteration at one precision from x (a vector of E, any scale) with the shift
@@ -268,41 +293,23 @@ MpMatrix balanced_at(const ScaledMatrix& E, std::span<const int> exponents, mpfr
 // (|B|_inf + |lambda|) |w|_inf, lambda = mu + x_k / y_k refined at each step. Nothing where
 // the steps do not settle, or where mu is an eigenvalue whose eigenvectors span more than
 // a line.
-ScriptResultOf<std::optional<Level>> iterate_at(const ScaledMatrix& E, std::span<const int> exponents,
-                                                 const MpReal& mu_given, std::span<const MpReal> start,
-                                                 mpfr_prec_t bits) {
-  const std::size_t n = E.rows;
+ScriptResultOf<std::optional<Level>> iterate_at(const Balanced& balanced, std::span<const int> exponents,
+                                                 const MpReal& mu_given, std::span<const MpReal> start) {
+  const MpMatrix& Bm = balanced.B;
+  const std::size_t n = Bm.rows;
+  const mpfr_prec_t bits = Bm.precision();
   const std::size_t per_operation = steps_per_operation(bits);
   OV_TRY(charge_steps(n * n * n * per_operation));
   MpReal mu(bits);
   mpfr_set(mu.get(), mu_given.get(), MPFR_RNDN);
-  ShiftedFactor factor(balanced_at(E, exponents, bits), mu);
+  ShiftedFactor factor(Bm, mu);
   if (factor.small_pivots() > 1) return std::optional<Level>();
   MpReal t(bits), r(bits), worst(bits), bound(bits);
   // A shift rounded below the normal range lies up to a spacing of the subnormal doubles
   // from the eigenvalue (B has those of E), whatever its size: two spacings are allowed.
   MpReal subnormal_shift_error(bits);
   mpfr_set_ui_2exp(subnormal_shift_error.get(), 1, -1073, MPFR_RNDN);
-  // B and |B|_inf, for the residual: made once a step needs them.
-  std::optional<MpMatrix> B;
-  MpReal norm(bits), row_sum(bits);
-  auto balanced = [&]() -> const MpMatrix& {
-    if (B) return *B;
-    B = balanced_at(E, exponents, bits);
-    for (std::size_t i = 0; i < n; ++i) {
-      mpfr_set_zero(row_sum.get(), 1);
-      for (std::size_t j = 0; j < n; ++j) {
-        mpfr_abs(t.get(), (*B)(i, j).get(), MPFR_RNDN);
-        mpfr_add(row_sum.get(), row_sum.get(), t.get(), MPFR_RNDU);
-      }
-      if (mpfr_cmp(row_sum.get(), norm.get()) > 0) mpfr_set(norm.get(), row_sum.get(), MPFR_RNDN);
-    }
-    return *B;
-  };
-  auto balanced_size = [&]() -> mpfr_srcptr {
-    balanced();
-    return norm.get();
-  };
+  mpfr_srcptr norm = balanced.norm.get();
   auto scale_by_exponents = [&](std::vector<MpReal>& v, int sign) {
     if (exponents.empty()) return;
     for (std::size_t i = 0; i < n; ++i) mpfr_mul_2si(v[i].get(), v[i].get(), sign * exponents[i], MPFR_RNDN);
@@ -323,30 +330,34 @@ ScriptResultOf<std::optional<Level>> iterate_at(const ScaledMatrix& E, std::span
     // near another eigenvector, which the steps have not yet turned) is no answer, and a
     // shift far from every eigenvalue hardly moves any start and proves nothing of it.
     const bool near = within(t.get(), mu.get(), -kNearBits) || mpfr_cmpabs(t.get(), subnormal_shift_error.get()) <= 0 ||
-                      (mu.is_zero() && within(t.get(), balanced_size(), -static_cast<long>(bits / 2)));
-    mpfr_set(t.get(), y[k].get(), MPFR_RNDN);
-    for (MpReal& e : y) mpfr_div(e.get(), e.get(), t.get(), MPFR_RNDN);
+                      (mu.is_zero() && within(t.get(), norm, -static_cast<long>(bits / 2)));
+    mpfr_ui_div(t.get(), 1, y[k].get(), MPFR_RNDN);
+    for (MpReal& e : y) mpfr_mul(e.get(), e.get(), t.get(), MPFR_RNDN);
     x.swap(y);
     // |B x - lambda x|_inf against 2^-(bits - slack) (|B|_inf + |lambda|), |x|_inf = 1.
-    const MpMatrix& Bm = balanced();
     mpfr_set_zero(worst.get(), 1);
     for (std::size_t i = 0; i < n; ++i) {
       mpfr_neg(r.get(), level.lambda.get(), MPFR_RNDN);
       mpfr_mul(r.get(), r.get(), x[i].get(), MPFR_RNDN);
-      for (std::size_t j = 0; j < n; ++j) mpfr_fma(r.get(), Bm(i, j).get(), x[j].get(), r.get(), MPFR_RNDN);
+      for (std::size_t j = 0; j < n; ++j) {
+        mpfr_mul(t.get(), Bm(i, j).get(), x[j].get(), MPFR_RNDN);
+        mpfr_add(r.get(), r.get(), t.get(), MPFR_RNDN);
+      }
       if (mpfr_cmpabs(r.get(), worst.get()) > 0) mpfr_abs(worst.get(), r.get(), MPFR_RNDN);
     }
     mpfr_abs(bound.get(), level.lambda.get(), MPFR_RNDN);
-    mpfr_add(bound.get(), bound.get(), norm.get(), MPFR_RNDN);
+    mpfr_add(bound.get(), bound.get(), norm, MPFR_RNDN);
     mpfr_div_2ui(bound.get(), bound.get(), static_cast<unsigned long>(bits - kResidualSlack), MPFR_RNDN);
     if (near && mpfr_lessequal_p(worst.get(), bound.get())) {
       scale_by_exponents(x, 1);  // v = D w, |w|_inf = 1
-      mpfr_set(t.get(), x[largest_entry(x)].get(), MPFR_RNDN);
-      for (MpReal& e : x) mpfr_div(e.get(), e.get(), t.get(), MPFR_RNDN);
+      const mpfr_srcptr largest = x[largest_entry(x)].get();
+      const long largest_exponent = static_cast<long>(mpfr_get_exp(largest));
+      mpfr_ui_div(t.get(), 1, largest, MPFR_RNDN);
+      for (MpReal& e : x) mpfr_mul(e.get(), e.get(), t.get(), MPFR_RNDN);
       level.noise.resize(n);
       for (std::size_t i = 0; i < n; ++i) {
         level.noise[i] = (exponents.empty() ? 0L : exponents[i]) - static_cast<long>(bits - kResidualSlack) -
-                         static_cast<long>(mpfr_get_exp(t.get())) + 1;
+                         largest_exponent + 1;
       }
       level.v = std::move(x);
       return std::optional<Level>(std::move(level));
@@ -371,8 +382,217 @@ ScriptResultOf<std::vector<int>> balancing_exponents(const ScaledMatrix& E) {
   return OV_TRY(balance_matrix(M)).exponents;
 }
 
-ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, double sigma, std::span<const double> start) {
+// ---- The eigenvector as a polynomial in its eigenvalue ----------------------------------
+//
+// For a simple eigenvalue lambda of A and a vector b, g(A) b with g(x) = p(x) / (x - lambda)
+// is an eigenvector of lambda, or 0: (A - lambda I) g(A) b = p(A) b = 0. With A = N / D,
+// N integer, mu = D lambda is a simple root of P(y) = det(y I - N) = D^n p(y / D), and
+// g(N) b = sum_m mu^m w_m with w_m = sum_{i < n - m} P_i N^(n-1-i-m) b (P_i the
+// coefficient of y^(n-i)): integer vectors, the same for every eigenvalue. Evaluated at
+// mu in MPFR at two precisions, each mu refined there by Newton's steps on P, it needs no
+// factorisation and no iteration; where the terms cancel too far for the two to agree
+// (a graded or far from normal A), inverse iteration takes over.
+
+// The vectors w_m for b = e_j, w[m][i], exactly and as MPFR numbers at the first two
+// precisions.
+struct KrylovForm {
+  std::vector<std::vector<ExactInt>> w;
+  std::array<std::vector<std::vector<MpReal>>, 2> rounded;
+};
+
+KrylovForm krylov_form(const ScaledMatrix& E, std::span<const ExactInt> P, std::size_t j) {
   const std::size_t n = E.rows;
+  // K_k = N^k e_j for k = 0 .. n - 1.
+  std::vector<std::vector<ExactInt>> K(n, std::vector<ExactInt>(n, ExactInt(0)));
+  K[0][j] = 1;
+  for (std::size_t k = 1; k < n; ++k) {
+    for (std::size_t r = 0; r < n; ++r) {
+      ExactInt& sum = K[k][r];
+      for (std::size_t c = 0; c < n; ++c) {
+        if (sgn(K[k - 1][c]) != 0) mpz_addmul(sum.get_mpz_t(), E.at(r, c).get_mpz_t(), K[k - 1][c].get_mpz_t());
+      }
+    }
+  }
+  KrylovForm form;
+  form.w.assign(n, std::vector<ExactInt>(n, ExactInt(0)));
+  for (std::size_t m = 0; m < n; ++m) {
+    for (std::size_t i = 0; i + m < n; ++i) {
+      const std::vector<ExactInt>& k = K[n - 1 - i - m];
+      for (std::size_t r = 0; r < n; ++r) {
+        if (sgn(k[r]) != 0) mpz_addmul(form.w[m][r].get_mpz_t(), P[i].get_mpz_t(), k[r].get_mpz_t());
+      }
+    }
+  }
+  for (std::size_t level = 0; level < 2; ++level) {
+    form.rounded[level].assign(n, std::vector<MpReal>(n, MpReal(kPrecisions[level])));
+    for (std::size_t m = 0; m < n; ++m) {
+      for (std::size_t r = 0; r < n; ++r) mpfr_set_z(form.rounded[level][m][r].get(), form.w[m][r].get_mpz_t(), MPFR_RNDN);
+    }
+  }
+  return form;
+}
+
+// The root of P (highest power first, rounded to the precision wanted) near y0, by
+// Newton's steps; NaN where the steps do not settle.
+MpReal refined_root(std::span<const MpReal> P, double y0) {
+  const std::size_t n = P.size() - 1;
+  const mpfr_prec_t bits = P.front().precision();
+  MpReal y(y0, bits), value(bits), slope(bits), t(bits);
+  for (int step = 0; step < 24; ++step) {
+    mpfr_set(value.get(), P[0].get(), MPFR_RNDN);
+    mpfr_set_zero(slope.get(), 1);
+    for (std::size_t k = 1; k <= n; ++k) {
+      mpfr_mul(slope.get(), slope.get(), y.get(), MPFR_RNDN);
+      mpfr_add(slope.get(), slope.get(), value.get(), MPFR_RNDN);
+      mpfr_mul(value.get(), value.get(), y.get(), MPFR_RNDN);
+      mpfr_add(value.get(), value.get(), P[k].get(), MPFR_RNDN);
+    }
+    if (value.is_zero()) return y;
+    if (slope.is_zero()) break;
+    mpfr_div(t.get(), value.get(), slope.get(), MPFR_RNDN);
+    mpfr_sub(y.get(), y.get(), t.get(), MPFR_RNDN);
+    if (within(t.get(), y.get(), -static_cast<long>(bits) + 4)) return y;
+  }
+  mpfr_set_nan(y.get());
+  return y;
+}
+
+// g(N) e_j at mu as a level of mu's precision: its largest entry 1, and each entry's
+// noise the rounding of its terms (terms[r], the binade of sum_m |w_m| |mu|^m). Nothing
+// where every entry lies within its terms' rounding: e_j has no part along the
+// eigenvector.
+std::optional<Level> polynomial_level(const std::vector<std::vector<MpReal>>& w, const MpReal& mu,
+                                      std::span<const long> terms) {
+  const std::size_t n = w.size();
+  const mpfr_prec_t bits = mu.precision();
+  Level level(bits);
+  level.v.assign(n, MpReal(bits));
+  for (std::size_t r = 0; r < n; ++r) {
+    mpfr_ptr v = level.v[r].get();
+    for (std::size_t m = n; m-- > 0;) {
+      mpfr_mul(v, v, mu.get(), MPFR_RNDN);
+      mpfr_add(v, v, w[m][r].get(), MPFR_RNDN);
+    }
+  }
+  const std::size_t k = largest_entry(level.v);
+  if (level.v[k].is_zero()) return std::nullopt;
+  const long largest = static_cast<long>(mpfr_get_exp(level.v[k].get()));
+  bool above_noise = false;
+  level.noise.resize(n);
+  for (std::size_t r = 0; r < n; ++r) {
+    const long rounding = terms[r] - static_cast<long>(bits - kResidualSlack);
+    if (!level.v[r].is_zero() && static_cast<long>(mpfr_get_exp(level.v[r].get())) > rounding + kNoiseSlack) above_noise = true;
+    level.noise[r] = rounding - largest + 1;
+  }
+  if (!above_noise) return std::nullopt;
+  MpReal reciprocal(bits);
+  mpfr_ui_div(reciprocal.get(), 1, level.v[k].get(), MPFR_RNDN);
+  for (MpReal& e : level.v) mpfr_mul(e.get(), e.get(), reciprocal.get(), MPFR_RNDN);
+  return level;
+}
+
+// The binade of sum_m |w_m| |mu|^m for each entry, the size of the terms whose sum the
+// entry is.
+std::vector<long> term_sizes(const KrylovForm& form, const MpReal& mu) {
+  const std::size_t n = form.w.size();
+  std::vector<long> terms(n);
+  MpReal size(64), magnitude(64), term(64);
+  mpfr_abs(magnitude.get(), mu.get(), MPFR_RNDU);
+  for (std::size_t r = 0; r < n; ++r) {
+    mpfr_set_zero(size.get(), 1);
+    for (std::size_t m = n; m-- > 0;) {
+      mpfr_set_z(term.get(), form.w[m][r].get_mpz_t(), MPFR_RNDU);
+      mpfr_abs(term.get(), term.get(), MPFR_RNDU);
+      mpfr_mul(size.get(), size.get(), magnitude.get(), MPFR_RNDU);
+      mpfr_add(size.get(), size.get(), term.get(), MPFR_RNDU);
+    }
+    terms[r] = size.is_zero() ? kNoTerm : static_cast<long>(mpfr_get_exp(size.get()));
+  }
+  return terms;
+}
+
+// What every eigenvalue of one matrix shares: the exponents that balance it, made once,
+// and the balanced matrix at each precision, made when first needed; and the answers
+// found, one for each shift asked.
+struct MatrixForms {
+  struct Answer {
+    double sigma = 0.0;
+    Found vector;
+  };
+  std::optional<std::vector<int>> exponents;
+  std::vector<Balanced> balanced;  // at kPrecisions[0], kPrecisions[1], ...
+  std::vector<Answer> answers;
+  // For the eigenvector as a polynomial in its eigenvalue: P, empty where it does not
+  // serve, and w for each b = e_j tried.
+  std::optional<std::vector<ExactInt>> P;
+  std::vector<MpReal> P_rounded;  // at the second precision
+  std::vector<std::optional<KrylovForm>> krylov;
+};
+
+// The coefficients of P(y) = det(y I - N), P_i = D^i p_i, where the integers of E are
+// short enough for the polynomial path to be cheap; empty otherwise.
+std::vector<ExactInt> integer_characteristic_polynomial(const ScaledMatrix& E, std::span<const ov::Rational> p) {
+  if (p.size() != E.rows + 1) return {};
+  for (const ExactInt& x : E.nums) {
+    if (mpz_sizeinbase(x.get_mpz_t(), 2) > kPolynomialPathBits) return {};
+  }
+  std::vector<ExactInt> P;
+  ov::Rational power = 1;
+  for (const ov::Rational& c : p) {
+    const ov::Rational scaled = c * power;
+    if (scaled.get_den() != 1) return {};
+    P.push_back(scaled.get_num());
+    power *= E.den;
+  }
+  return P;
+}
+
+// The eigenvector as a polynomial in its eigenvalue, at the first two precisions, for
+// b = e_0, e_1, ... until one has a part along it; nothing where the two precisions do
+// not settle it.
+Found polynomial_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational> p, MatrixForms& forms, double sigma) {
+  if (!forms.P) {
+    forms.P = integer_characteristic_polynomial(E, p);
+    for (const ExactInt& c : *forms.P) {
+      forms.P_rounded.emplace_back(kPrecisions[1]);
+      mpfr_set_z(forms.P_rounded.back().get(), c.get_mpz_t(), MPFR_RNDN);
+    }
+  }
+  if (forms.P->empty()) return Found();
+  const double seed = sigma * mpz_get_d(E.den.get_mpz_t());
+  if (!std::isfinite(seed)) return Found();
+  // mu = D lambda at the second precision, and rounded to the first for the coarse level.
+  const MpReal fine_mu = refined_root(forms.P_rounded, seed);
+  if (fine_mu.is_nan()) return Found();
+  MpReal coarse_mu(kPrecisions[0]);
+  mpfr_set(coarse_mu.get(), fine_mu.get(), MPFR_RNDN);
+  const std::size_t n = E.rows;
+  forms.krylov.resize(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    if (!forms.krylov[j]) forms.krylov[j] = krylov_form(E, *forms.P, j);
+    const KrylovForm& form = *forms.krylov[j];
+    const std::vector<long> terms = term_sizes(form, fine_mu);
+    const std::optional<Level> coarse = polynomial_level(form.rounded[0], coarse_mu, terms);
+    if (!coarse) continue;
+    const std::optional<Level> fine = polynomial_level(form.rounded[1], fine_mu, terms);
+    if (!fine) return Found();
+    return rounded_unit(*coarse, *fine, false);
+  }
+  return Found();
+}
+
+const Balanced& balanced_for(const ScaledMatrix& E, MatrixForms& forms, std::size_t level) {
+  while (forms.balanced.size() <= level) {
+    forms.balanced.push_back(balanced_at(E, *forms.exponents, kPrecisions[forms.balanced.size()]));
+  }
+  return forms.balanced[level];
+}
+
+ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational> p, MatrixForms& forms,
+                                          double sigma, std::span<const double> start) {
+  const std::size_t n = E.rows;
+  OV_TRY(charge_steps(4 * n * n * n));
+  if (Found v = polynomial_eigenvector(E, p, forms, sigma)) return v;
   std::vector<MpReal> x, standard;
   const bool started = start.size() == n && std::any_of(start.begin(), start.end(), [](double e) { return e != 0.0; }) &&
                        std::all_of(start.begin(), start.end(), [](double e) { return std::isfinite(e); });
@@ -381,19 +601,22 @@ ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, double sigma, s
     x.emplace_back(started ? start[i] : 0.0, kFirstBits);
   }
   if (!started) x = standard;
-  const std::vector<int> exponents = OV_TRY(balancing_exponents(E));
+  if (!forms.exponents) forms.exponents = OV_TRY(balancing_exponents(E));
+  const std::vector<int>& exponents = *forms.exponents;
   const MpReal shift(sigma, kFirstBits);
   std::optional<Level> coarse;
-  for (mpfr_prec_t bits = kFirstBits; bits <= kLastBits; bits *= 2) {
+  for (std::size_t level = 0; level < kPrecisions.size(); ++level) {
+    const mpfr_prec_t bits = kPrecisions[level];
+    const Balanced& balanced = balanced_for(E, forms, level);
     // A shift of 0 stays 0: an eigenvalue that rounds to 0 is 0 (a singular E) or lies
     // below the doubles, and the refined one there is rounding noise, far from it
     // relative to its own size.
-    std::optional<Level> fine = OV_TRY(iterate_at(E, exponents, coarse && sigma != 0.0 ? coarse->lambda : shift,
-                                                  coarse ? std::span<const MpReal>(coarse->v) : x, bits));
+    std::optional<Level> fine = OV_TRY(iterate_at(balanced, exponents, coarse && sigma != 0.0 ? coarse->lambda : shift,
+                                                  coarse ? std::span<const MpReal>(coarse->v) : x));
     if (!fine && !coarse && started) {
       // A start with no part along the eigenvector, as a vector of another eigenvalue of a
       // matrix with exact zeros keeps: the steps never turn it. The standard start has one.
-      fine = OV_TRY(iterate_at(E, exponents, shift, standard, bits));
+      fine = OV_TRY(iterate_at(balanced, exponents, shift, standard));
     }
     if (!fine) continue;
     if (coarse) {
@@ -406,29 +629,24 @@ ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, double sigma, s
 
 }  // namespace
 
-ScriptResultOf<Found> exact_eigenvector(const ScaledMatrix& E, double sigma, std::span<const double> start) {
+ScriptResultOf<Found> exact_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational> p, double sigma,
+                                        std::span<const double> start) {
   const std::size_t n = E.rows;
   if (n == 0 || E.cols != n || !std::isfinite(sigma)) return Found();
   // Every nonzero number is a 1 x 1 matrix's eigenvector; no shift is needed to find one.
   if (n == 1) return Found(std::vector<double>{1.0});
-  // The answers for the last matrix on this thread, one for each shift asked, found or
-  // not: a body finds them and its check asks for the same ones.
-  struct Kept {
-    double sigma = 0.0;
-    bool found = false;
-    std::vector<double> vector;
-  };
-  thread_local KeptOnThread<ScaledMatrix, std::vector<Kept>> kept_for_matrix;
-  std::vector<Kept>* kept = kept_for_matrix.find(E);
-  if (!kept) kept = &kept_for_matrix.keep(E, {});
-  auto known = std::find_if(kept->begin(), kept->end(), [sigma](const Kept& k) { return k.sigma == sigma; });
-  if (known == kept->end()) {
-    const Found found = OV_TRY(compute_eigenvector(E, sigma, start));
-    kept->push_back(Kept{sigma, found.has_value(), found ? *found : std::vector<double>()});
-    known = kept->end() - 1;
-  }
-  if (!known->found) return Found();
-  return Found(known->vector);
+  // What the last matrix on this thread shares among its eigenvalues, with the answer
+  // for each shift asked, found or not: a body finds them and its check asks for the
+  // same ones.
+  thread_local KeptOnThread<ScaledMatrix, MatrixForms> kept;
+  MatrixForms* forms = kept.find(E);
+  if (!forms) forms = &kept.keep(E, MatrixForms{});
+  auto known = std::find_if(forms->answers.begin(), forms->answers.end(),
+                            [sigma](const MatrixForms::Answer& a) { return a.sigma == sigma; });
+  if (known != forms->answers.end()) return known->vector;
+  Found found = OV_TRY(compute_eigenvector(E, p, *forms, sigma, start));
+  forms->answers.push_back({sigma, found});
+  return found;
 }
 
 }  // namespace la

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "kernels/complex_evaluation.hpp"
 #include "kernels/exact_support.hpp"
@@ -160,6 +161,40 @@ ScriptResultOf<RoundedRoot> placed(Polynomial& f, const Enclosed& e) {
   return out;
 }
 
+// The double near d whose rounding cell holds a root of q between ends where q has
+// opposite signs: the cell of d, then those of up to `walk` doubles on either side,
+// nearest first. A seed from the doubles is mostly that close, and a sign is far cheaper
+// than a Newton step. Nothing where no such cell lies among them.
+constexpr int kCellWalk = 3;
+
+ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q, double d, int walk) {
+  using Placed = std::optional<double>;
+  if (!std::isfinite(d)) return Placed();
+  const RoundingCell cell = rounding_cell(d);
+  const int lo = OV_TRY(integer_polynomial_sign(q, cell.lo));
+  const int hi = OV_TRY(integer_polynomial_sign(q, cell.hi));
+  if (lo * hi < 0) return Placed(d);
+  if (lo == 0 || hi == 0) return Placed();
+  const double inf = std::numeric_limits<double>::infinity();
+  double below = d, above = d;
+  for (int k = 0; k < walk; ++k) {
+    const double next_above = std::nextafter(above, inf), next_below = std::nextafter(below, -inf);
+    if (std::isfinite(next_above)) {
+      const int s = OV_TRY(integer_polynomial_sign(q, rounding_cell(next_above).hi));
+      if (s == 0) return Placed();
+      if (s != hi) return Placed(next_above);
+    }
+    if (std::isfinite(next_below)) {
+      const int s = OV_TRY(integer_polynomial_sign(q, rounding_cell(next_below).lo));
+      if (s == 0) return Placed();
+      if (s != lo) return Placed(next_below);
+    }
+    above = next_above;
+    below = next_below;
+  }
+  return Placed();
+}
+
 // The roots of f (square-free, its roots simple) from as many seeds, each placed in the
 // cell of its double; nothing where one is not.
 ScriptResultOf<Found> from_seeds(Polynomial& f, std::span<const Complex> seeds) {
@@ -181,14 +216,28 @@ ScriptResultOf<Found> from_seeds(Polynomial& f, std::span<const Complex> seeds) 
   if (uppers.size() != lowers) return Found();
   std::vector<RoundedRoot> roots;
   for (double s : reals) {
-    MpComplex z = point_at({s, 0.0}, kLadder.front());
-    OV_TRY(polish(f, z));
-    if (!mpfr_number_p(z.re.get())) return Found();
-    const double d = mpfr_get_d(z.re.get(), MPFR_RNDN);
-    if (!std::isfinite(d)) return Found();
-    const RoundingCell cell = rounding_cell(d);
-    if (!OV_TRY(changes_sign(f.integers, cell.lo, cell.hi))) return Found();
-    roots.push_back({{d, 0.0}, true});
+    std::optional<double> d = OV_TRY(cell_near(f.integers, s, 0));
+    if (!d && std::isfinite(s)) {
+      // A seed a few units off: one Newton step formed exactly at it.
+      const auto [value, slope] = OV_TRY(value_and_slope(f.integers, dyadic_of(Complex{s, 0.0})));
+      if (sgn(slope.re) != 0) {
+        long value_exponent = 0, slope_exponent = 0;
+        const double v = mpz_get_d_2exp(&value_exponent, value.re.get_mpz_t());
+        const double w = mpz_get_d_2exp(&slope_exponent, slope.re.get_mpz_t());
+        const long shift = static_cast<long>(dyadic_of(Complex{s, 0.0}).shift);
+        const double step = std::ldexp(v / w, static_cast<int>(std::clamp(value_exponent - slope_exponent - shift, -2000L, 2000L)));
+        d = OV_TRY(cell_near(f.integers, s - step, kCellWalk));
+      }
+    }
+    if (!d) {
+      // Farther off: Newton steps from the seed first.
+      MpComplex z = point_at({s, 0.0}, kLadder.front());
+      OV_TRY(polish(f, z));
+      if (!mpfr_number_p(z.re.get())) return Found();
+      d = OV_TRY(cell_near(f.integers, mpfr_get_d(z.re.get(), MPFR_RNDN), kCellWalk));
+      if (!d) return Found();
+    }
+    roots.push_back({{*d, 0.0}, true});
   }
   // Two roots claimed in one cell are not proved by one change of sign.
   std::sort(roots.begin(), roots.end(), [](const RoundedRoot& a, const RoundedRoot& b) { return a.value.re < b.value.re; });

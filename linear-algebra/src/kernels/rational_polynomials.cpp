@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "kernels/exact_support.hpp"
 #include "la/wide_double.hpp"
@@ -67,10 +68,39 @@ ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, Rational
   return a;
 }
 
+namespace {
+
+// M 2^e for a finite double: its integer significand (below 2^53 in magnitude) and
+// exponent.
+std::pair<long, long> significand_and_exponent(double x) {
+  if (x == 0.0) return {0, 0};
+  int e = 0;
+  const double fraction = std::frexp(x, &e);
+  return {static_cast<long>(std::ldexp(fraction, 53)), static_cast<long>(e) - 53};
+}
+
+}  // namespace
+
 Rational rounding_midpoint(double a, double b) {
-  const Rational upper = std::isinf(b) ? times_power_of_two(Rational(1), 1024) : Rational(b);
-  Rational m = Rational(a) + upper;
-  mpq_div_2exp(m.get_mpq_t(), m.get_mpq_t(), 1);
+  // Formed from the significands: the sum of two doubles over a power of two, with no
+  // exact conversion of either and no sum of fractions.
+  auto [ma, ea] = significand_and_exponent(a);
+  auto [mb, eb] = std::isinf(b) ? std::pair<long, long>{1L << 53, 971} : significand_and_exponent(b);
+  if (ma == 0) ea = eb;
+  if (mb == 0) eb = ea;
+  const long e = std::min(ea, eb);
+  // Adjacent doubles differ in exponent by at most one binade: no shift overflows.
+  ov::ExactInt sum(ma);
+  sum <<= static_cast<mp_bitcnt_t>(ea - e);
+  ov::ExactInt other(mb);
+  other <<= static_cast<mp_bitcnt_t>(eb - e);
+  sum += other;
+  Rational m(sum);
+  if (e - 1 >= 0) {
+    mpq_mul_2exp(m.get_mpq_t(), m.get_mpq_t(), static_cast<mp_bitcnt_t>(e - 1));
+  } else {
+    mpq_div_2exp(m.get_mpq_t(), m.get_mpq_t(), static_cast<mp_bitcnt_t>(1 - e));
+  }
   return m;
 }
 

@@ -1,6 +1,7 @@
-// The eigenvector of a simple eigenvalue of an exact matrix by inverse iteration on its
-// exact entries at rising precision: every entry rounded once, however small beside the
-// largest.
+// The eigenvector of a simple eigenvalue of an exact matrix, every entry its nearest
+// double however small beside the largest, whether it comes as a polynomial in the
+// eigenvalue (given the characteristic polynomial) or by inverse iteration on the exact
+// entries at rising precision (without it).
 #include "la/exact_eigenvector.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,11 @@ ScaledMatrix exact_of(const std::vector<std::vector<double>>& rows) {
   return scaled_integer_matrix(ov::value_new_list(std::move(values))).value();
 }
 
+// det(x I - E), highest power first.
+std::vector<ov::Rational> polynomial_of(const ScaledMatrix& E) {
+  return newton_coefficients(exact_power_traces(E, E.rows).value()).value();
+}
+
 // v up to sign.
 std::vector<double> signed_as(std::vector<double> v, const std::vector<double>& like) {
   double dot = 0;
@@ -32,10 +38,7 @@ std::vector<double> signed_as(std::vector<double> v, const std::vector<double>& 
   return v;
 }
 
-// Every entry rounded once, however small beside the largest (tolerance 0); and a start
-// from doubles that one step hardly moves is right beside its length, the vector then
-// coming from that step, right there too, though not in its far smaller entries.
-TEST(ExactEigenvector, EveryEntryRight) {
+TEST(ExactEigenvector, EveryEntryTheNearestDouble) {
   const double r2 = std::sqrt(0.5);
   const double golden = (5 + std::sqrt(5.0)) / 2;  // of [[2, 1], [1, 3]]
   const std::vector<std::vector<double>> graded4 = {{24.375, 5.5375e79, 2.425e28, 8.4875e19},
@@ -48,31 +51,37 @@ TEST(ExactEigenvector, EveryEntryRight) {
     double sigma;
     std::vector<double> start;
     std::vector<double> expected;
-    double tolerance;  // of the largest entry
   } cases[] = {
-      {"an exact eigenvalue: the null vector", {{2, 1}, {1, 2}}, 3, {1, 0.9}, {r2, r2}, 0},
-      {"an eigenvector with an exact 0", {{2, 0, 1}, {0, 5, 0}, {1, 0, 2}}, 1, {0.7, 1e-3, -0.7}, {r2, 0, -r2}, 0},
-      {"an irrational eigenvalue, rounded", {{2, 1}, {1, 3}}, golden, {0.5, 0.9}, {0.52573111211913359, 0.85065080835203993}, 0},
+      {"an exact eigenvalue: the null vector", {{2, 1}, {1, 2}}, 3, {1, 0.9}, {r2, r2}},
+      {"an eigenvector with an exact 0", {{2, 0, 1}, {0, 5, 0}, {1, 0, 2}}, 1, {0.7, 1e-3, -0.7}, {r2, 0, -r2}},
+      {"an irrational eigenvalue", {{2, 1}, {1, 3}}, golden, {0.5, 0.9}, {0.5257311121191336, 0.8506508083520399}},
+      {"an eigenvalue of exactly 0", {{0, 0}, {0, 2e-8}}, 0, {}, {1, 0}},
+      {"beside an eigenvalue of 0", {{0, 0}, {0, 2e-8}}, 2e-8, {}, {0, 1}},
+      {"a singular block", {{4, 2, 0}, {2, 1, 0}, {0, 0, 1e9}}, 0, {}, {-0.4472135954999579, 0.8944271909999159, 0}},
       // [[4, 1], [2, 3]] graded by (1, 1e150): 5 with (1e-150, 1).
-      {"a graded matrix's small entry", {{4, 1e-150}, {2e150, 3}}, 5, {}, {1e-150, 1}, 0},
-      {"a graded matrix's small entry lost in the start", {{4, 1e-150}, {2e150, 3}}, 5, {0, 1}, {1e-150, 1}, 0x1p-40},
+      {"a graded matrix's small entry", {{4, 1e-150}, {2e150, 3}}, 5, {}, {1e-150, 1}},
+      {"a graded matrix's small entry lost in the start", {{4, 1e-150}, {2e150, 3}}, 5, {0, 1}, {1e-150, 1}},
       // Eigenvalues 0.125, -12 and -2.5 twice: -12 has (1, 0, 9e-27, -3e-18) exactly.
-      {"a graded 4 x 4 with an exact 0", graded4, -12, {1, 1, 1, 1}, {1, 0, 9e-27, -3e-18}, 0},
+      {"a graded 4 x 4 with an exact 0", graded4, -12, {1, 1, 1, 1}, {1, 0, 9e-27, -3e-18}},
       {"a graded 4 x 4 from a start right beside its length", graded4, -12, {1, -3.26e-95, 9.000000000000008e-27, -3e-18},
-       {1, 0, 9e-27, -3e-18}, 0x1p-40},
+       {1, 0, 9e-27, -3e-18}},
   };
   for (const Case& c : cases) {
-    const auto v = exact_eigenvector(exact_of(c.A), c.sigma, c.start);
-    ASSERT_TRUE(v.ok()) << c.what;
-    ASSERT_TRUE(v.value().has_value()) << c.what;
-    const std::vector<double> got = signed_as(*v.value(), c.expected);
-    ASSERT_EQ(got.size(), c.expected.size()) << c.what;
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_LE(std::fabs(got[i] - c.expected[i]), c.tolerance) << c.what << " #" << i;
+    const ScaledMatrix E = exact_of(c.A);
+    for (const bool polynomial : {true, false}) {
+      const std::vector<ov::Rational> p = polynomial ? polynomial_of(E) : std::vector<ov::Rational>();
+      const auto v = exact_eigenvector(E, p, c.sigma, c.start);
+      ASSERT_TRUE(v.ok()) << c.what;
+      ASSERT_TRUE(v.value().has_value()) << c.what << (polynomial ? " (polynomial)" : "");
+      const std::vector<double> got = signed_as(*v.value(), c.expected);
+      EXPECT_EQ(got, c.expected) << c.what << (polynomial ? " (polynomial)" : "");
+    }
   }
 }
 
 TEST(ExactEigenvector, NoEntryIsNegativeZero) {
-  const auto v = exact_eigenvector(exact_of({{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}), 2, std::vector<double>{0.5, 0.5, 0.5});
+  const ScaledMatrix E = exact_of({{1, 0, 0}, {0, 2, 0}, {0, 0, 3}});
+  const auto v = exact_eigenvector(E, polynomial_of(E), 2, std::vector<double>{0.5, 0.5, 0.5});
   ASSERT_TRUE(v.ok());
   ASSERT_TRUE(v.value().has_value());
   const std::vector<double>& got = *v.value();
@@ -92,14 +101,16 @@ TEST(ExactEigenvector, NothingFromAShiftFarFromTheSpectrum) {
     for (int j = 0; j < 10; ++j) A[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = ((i * 7 + j * 13 + i * j) % 19) - 9;
   }
   const std::vector<double> start(10, 1.0);
-  const auto v = exact_eigenvector(exact_of(A), 1e300, start);
+  const ScaledMatrix E = exact_of(A);
+  const auto v = exact_eigenvector(E, polynomial_of(E), 1e300, start);
   ASSERT_TRUE(v.ok());
   EXPECT_FALSE(v.value().has_value());
 }
 
 TEST(ExactEigenvector, NothingWhereTheEigenvectorsSpanMoreThanALine) {
   // 2 is an eigenvalue of the identity's double with a plane of eigenvectors.
-  const auto v = exact_eigenvector(exact_of({{2, 0}, {0, 2}}), 2, std::vector<double>{1, 1});
+  const ScaledMatrix E = exact_of({{2, 0}, {0, 2}});
+  const auto v = exact_eigenvector(E, polynomial_of(E), 2, std::vector<double>{1, 1});
   ASSERT_TRUE(v.ok());
   EXPECT_FALSE(v.value().has_value());
 }

@@ -60,9 +60,10 @@ const char* const kEigenvectorUnresolved =
 // computed on the exact entries of A, each entry the double nearest to it
 // (exact_eigenvector), `start` (the iteration's vector, or empty) its start, under the
 // sign convention. The refusal where the exact entries settle no eigenvector.
-ScriptResultOf<std::vector<double>> shown_eigenvector(const EigenInput& in, double lambda, std::span<const double> start) {
+ScriptResultOf<std::vector<double>> shown_eigenvector(const EigenInput& in, const std::vector<ov::Rational>& p, double lambda,
+                                                     std::span<const double> start) {
   OV_TRY(charge_steps(4 * in.doubles.rows * in.doubles.rows));
-  std::optional<std::vector<double>> exact = OV_TRY(exact_eigenvector(in.exact, lambda, start));
+  std::optional<std::vector<double>> exact = OV_TRY(exact_eigenvector(in.exact, p, lambda, start));
   if (!exact) return ScriptError::value(kEigenvectorUnresolved);
   apply_sign_convention(*exact, kSignTolerance);
   return std::move(*exact);
@@ -158,7 +159,7 @@ ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Ration
       start = eigenvector_of_graded(start, W.balance);
     }
   }
-  const std::vector<double> eigenvector = OV_TRY(shown_eigenvector(in, eigenvalue, start));
+  const std::vector<double> eigenvector = OV_TRY(shown_eigenvector(in, p, eigenvalue, start));
   return result_dict({{"eigenvalue", flt(eigenvalue)}, {"eigenvector", ov::value_new_float_list(eigenvector)}});
 }
 
@@ -200,7 +201,7 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   if (!extreme || !within_own_scale(reported, *extreme)) return read_failure_residual();
   double res;
   OV_TRY(charge_steps(4 * M.rows * M.rows));
-  if (const auto exact = OV_TRY(exact_eigenvector(in.exact, reported, x))) {
+  if (const auto exact = OV_TRY(exact_eigenvector(in.exact, p, reported, x))) {
     res = entrywise_distance(x, *exact);
   } else if (balance.identity()) {
     res = plain_eigen_residual(M, lambda, rounding, x);

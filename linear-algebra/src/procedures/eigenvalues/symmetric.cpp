@@ -183,13 +183,14 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   }
   // Each eigenvector from the exact entries, each entry the double nearest to it, the
   // rotations' column its start.
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(d.input.exact));
   ValueVec rows;
   rows.reserve(n);
   std::vector<double> start(n);
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t r = 0; r < n; ++r) start[r] = eigen.vectors(r, order[k]);
     OV_TRY(charge_steps(4 * n * n));
-    const std::optional<std::vector<double>> v = OV_TRY(exact_eigenvector(d.input.exact, values[k], start));
+    const std::optional<std::vector<double>> v = OV_TRY(exact_eigenvector(d.input.exact, p, values[k], start));
     if (!v) return refuse("the eigenvectors of A are so sensitive to its digits that no precision up to 8192 bits settles them");
     std::vector<double> unit = *v;
     apply_sign_convention(unit, kSignTolerance);
@@ -246,7 +247,9 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
       // The equation at the size of every row's own terms cannot hold for entries that
       // round below the subnormal range; the vector the exact entries give decides then.
       if (!(e <= kShownVectorTolerance)) {
-        if (const auto exact = OV_TRY(exact_eigenvector(in.exact, reported, v))) e = std::min(e, entrywise_distance(v, *exact));
+        if (const auto exact = OV_TRY(exact_eigenvector(in.exact, OV_TRY(exact_characteristic_polynomial(in.exact)), reported, v))) {
+          e = std::min(e, entrywise_distance(v, *exact));
+        }
       }
       if (!(e <= entrywise)) entrywise = e;
       continue;
