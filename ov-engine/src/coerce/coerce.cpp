@@ -48,28 +48,40 @@ std::optional<std::vector<Entries>> list_rows(const InputValue& value) {
   return rows;
 }
 
-bool is_vector_separator(std::int32_t c) { return c == ',' || c == ';' || detail::is_white_space(c); }
+bool is_entry_separator(std::int32_t c) { return c == ',' || c == ';'; }
+
+bool only_white(std::string_view s) { return detail::trim_white(s).empty(); }
 
 // "[1, 2, 3]", "1 2 3", "1;2;3": one pair of outer brackets dropped, then split at
-// white space, "," and ";".
+// white space, "," and ";". White space beside a "," or ";" belongs to it, so an entry is
+// empty only where two of them stand with nothing but white space between (or one opens
+// the text); that entry is kept as an empty text, which the reading of the numbers
+// refuses by its position, rather than dropped, which would read a vector other than the
+// one typed. A "," or ";" that ends the text closes the last entry and opens none.
 Entries split_vector_entries(std::string_view text) {
   std::string_view t = detail::trim_white(text);
   if (t.size() >= 2 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
   Entries out;
+  bool entry_since_separator = false;
   std::size_t i = 0, piece = 0;
   while (i < t.size()) {
     std::size_t start = i;
     std::int32_t c = detail::next_scalar(t, i);
-    if (is_vector_separator(c)) {
-      if (start > piece) out.push_back(InputValue::text(std::string(t.substr(piece, start - piece))));
-      piece = i;
+    const bool separator = is_entry_separator(c);
+    if (!separator && !detail::is_white_space(c)) continue;
+    if (start > piece) {
+      out.push_back(InputValue::text(std::string(t.substr(piece, start - piece))));
+      entry_since_separator = true;
     }
+    if (separator) {
+      if (!entry_since_separator) out.push_back(InputValue::text(""));
+      entry_since_separator = false;
+    }
+    piece = i;
   }
   if (t.size() > piece) out.push_back(InputValue::text(std::string(t.substr(piece))));
   return out;
 }
-
-bool only_white(std::string_view s) { return detail::trim_white(s).empty(); }
 
 // Rows of "[[1, 2], [3, 4]]" after the outer brackets are gone: "]", optional blanks,
 // at most one ",", optional blanks and "[" end a row.
@@ -140,11 +152,23 @@ std::vector<Entries> matrix_text_rows(std::string_view text) {
   return rows;
 }
 
-// Reads every entry as a finite double; the first refusal wins.
-std::variant<std::vector<double>, CoerceFailure> read_numbers(const InputSpec& spec, const Entries& entries) {
+// An entry with nothing in it: what two separators of a text leave between them, or an
+// empty text in a JSON list.
+bool is_empty_entry(const InputValue& entry) {
+  return entry.kind() == InputValue::Kind::Text && entry.as_text().empty();
+}
+
+// Reads every entry as a finite double; the first refusal wins. `place` says where the
+// entries stand for the message about an empty one: "" for a vector, "row 2, " for a
+// matrix row.
+std::variant<std::vector<double>, CoerceFailure> read_numbers(const InputSpec& spec, const Entries& entries,
+                                                              const std::string& place) {
   std::vector<double> out;
   out.reserve(entries.size());
   for (const InputValue& e : entries) {
+    if (is_empty_entry(e)) {
+      return refuse(spec.symbol + ": " + place + "entry " + std::to_string(out.size() + 1) + " is empty");
+    }
     auto x = read_input_number(spec.symbol, e);
     if (auto* msg = std::get_if<std::string>(&x)) return refuse(std::move(*msg));
     out.push_back(std::get<double>(x));
@@ -235,7 +259,7 @@ CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
   } else {
     return refuse_silently();
   }
-  auto numbers = read_numbers(spec, entries);
+  auto numbers = read_numbers(spec, entries, "");
   if (auto* f = std::get_if<CoerceFailure>(&numbers)) return std::move(*f);
   auto& v = std::get<std::vector<double>>(numbers);
   if (auto f = check_count(spec, v.size())) return *f;
@@ -254,7 +278,7 @@ CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
   std::vector<std::vector<double>> matrix;
   matrix.reserve(rows.size());
   for (const Entries& row : rows) {
-    auto numbers = read_numbers(spec, row);
+    auto numbers = read_numbers(spec, row, "row " + std::to_string(matrix.size() + 1) + ", ");
     if (auto* f = std::get_if<CoerceFailure>(&numbers)) return std::move(*f);
     matrix.push_back(std::move(std::get<std::vector<double>>(numbers)));
   }

@@ -58,6 +58,17 @@ JsonValue list_number(double value) {
 
 bool is_comma(const Token& t) { return t.kind == TokenKind::Punct && t.text == ","; }
 
+// Two commas with nothing between them beside a number ("1, 2, , 3", "4, 5, 6, ,"): a
+// list typed with an empty entry, which no list the reader forms may stand for.
+bool empty_entry_beside_number(std::span<const Token> t) {
+  for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+    if (!is_comma(t[k]) || !is_comma(t[k + 1])) continue;
+    if (k > 0 && t[k - 1].kind == TokenKind::Number) return true;
+    if (k + 2 < t.size() && t[k + 2].kind == TokenKind::Number) return true;
+  }
+  return false;
+}
+
 // The positions of a run of numbers starting at `first`: "1, 2, 3", "1, 2 and 3",
 // "1, 2, 3, and 4". A run stops before "and" when a comma follows the number after it.
 std::vector<std::size_t> number_run(const ReadingState& s, std::size_t first) {
@@ -93,6 +104,7 @@ std::string point_groups(std::size_t size) {
 std::vector<StatedList> collect_lists(ReadingState& s) {
   bool list_capable = false;
   for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
+  if (list_capable && empty_entry_beside_number(s.tokens)) s.doubt("a list that is not a list of numbers");
   std::size_t pairs = 0;
   for (const Token& t : s.tokens) pairs += t.kind == TokenKind::Group && t.text.starts_with('(') ? 1 : 0;
 

@@ -172,6 +172,80 @@ TEST(CoerceInput, VectorsAndMatrices) {
   }
 }
 
+// Two separators with nothing but white space between them leave an entry empty: it is
+// refused by its place, never dropped, so no vector other than the one typed is read.
+TEST(CoerceInput, EmptyEntryIsRefusedByItsPlace) {
+  InputSpec at_most_two = spec("u", "vector");
+  at_most_two.max_length = 2;
+  struct Case {
+    InputSpec spec;
+    InputValue value;
+    const char* message;
+  } cases[] = {
+      {spec("u", "vector"), InputValue::text("1, , 3"), "u: entry 2 is empty"},
+      {spec("u", "vector"), InputValue::text("1,,3"), "u: entry 2 is empty"},
+      {spec("u", "vector"), InputValue::text("[1, \t , 3]"), "u: entry 2 is empty"},
+      {spec("u", "vector"), InputValue::text(", 2, 3"), "u: entry 1 is empty"},
+      {spec("u", "vector"), InputValue::text("[ ,2,3]"), "u: entry 1 is empty"},
+      {spec("u", "vector"), InputValue::text("1, 2, , "), "u: entry 3 is empty"},
+      {spec("u", "vector"), InputValue::text("[1, 2,,]"), "u: entry 3 is empty"},
+      {spec("u", "vector"), InputValue::text("1;;3"), "u: entry 2 is empty"},
+      {spec("u", "vector"), InputValue::text("1 2,\n, 4"), "u: entry 3 is empty"},
+      {spec("u", "vector"), InputValue::text(","), "u: entry 1 is empty"},
+      {spec("u", "vector"), InputValue::text("1, x, , 4"), "u: 'x' is not a number"},  // the first fault typed
+      {spec("u", "vector"), InputValue::text("1, , x"), "u: entry 2 is empty"},
+      {at_most_two, InputValue::text("1, , 3"), "u: entry 2 is empty"},  // before any count
+      {spec("u", "vector"), InputValue::json(json(R"([1, "", 3])")), "u: entry 2 is empty"},
+      {spec("A", "matrix"), InputValue::text("[[1, , 0], [2, 3, 1], [0, 1, 1]]"), "A: row 1, entry 2 is empty"},
+      {spec("A", "matrix"), InputValue::text("[[1 2 3], [4, 5,, 6]]"), "A: row 2, entry 3 is empty"},
+      {spec("A", "matrix"), InputValue::text("[[, 2], [3, 4]]"), "A: row 1, entry 1 is empty"},
+      {spec("A", "matrix"), InputValue::text("1, 2; 3, , 4"), "A: row 2, entry 2 is empty"},
+      {spec("A", "matrix"), InputValue::text("[1, , 2]; [3, 4, 5]"), "A: row 1, entry 2 is empty"},
+      {spec("A", "matrix"), InputValue::text("1 2;\n ,4"), "A: row 2, entry 1 is empty"},
+      {spec("A", "matrix"), InputValue::json(json(R"([[1, 2], [3, ""]])")), "A: row 2, entry 2 is empty"},
+  };
+  for (const auto& c : cases) {
+    CoerceResult r = coerce_input(c.spec, c.value);
+    ASSERT_TRUE(std::holds_alternative<CoerceFailure>(r)) << c.message;
+    EXPECT_EQ(failure_message(r), std::optional<std::string>(c.message)) << input_value_literal(c.value);
+  }
+}
+
+// White space beside a separator, a separator that ends the text or a row, semicolon rows
+// and nested brackets keep their reading.
+TEST(CoerceInput, SeparatorsKeepTheirReading) {
+  using Rows = std::vector<std::vector<double>>;
+  struct Case {
+    InputSpec spec;
+    InputValue value;
+    CoercedValue::Payload expected;
+  } cases[] = {
+      {spec("u", "vector"), InputValue::text("1, 2, 3,"), std::vector<double>{1, 2, 3}},
+      {spec("u", "vector"), InputValue::text("[1, 2, 3, ]"), std::vector<double>{1, 2, 3}},
+      {spec("u", "vector"), InputValue::text("1;2;3;"), std::vector<double>{1, 2, 3}},
+      {spec("u", "vector"), InputValue::text("  1 ,\t2 ,\n 3  "), std::vector<double>{1, 2, 3}},
+      {spec("u", "vector"), InputValue::text("1   2\n\n3"), std::vector<double>{1, 2, 3}},
+      {spec("u", "vector"), InputValue::text("1 , 2 ; 3"), std::vector<double>{1, 2, 3}},
+      {spec("u", "vector"), InputValue::text("[ 4\u00a0, 5 ]"), std::vector<double>{4, 5}},
+      {spec("u", "vector"), InputValue::text("  [1,000.5, \u22121e3;  2_000 ]"), std::vector<double>{1, 0.5, -1000, 2000}},
+      {spec("u", "vector"), InputValue::text("[]"), std::vector<double>{}},
+      {spec("A", "matrix"), InputValue::text("[[1, 2,], [3, 4,]]"), Rows{{1, 2}, {3, 4}}},
+      {spec("A", "matrix"), InputValue::text("1, 2,; 3, 4,"), Rows{{1, 2}, {3, 4}}},
+      {spec("A", "matrix"), InputValue::text("1 2; 3 4;"), Rows{{1, 2}, {3, 4}}},
+      {spec("A", "matrix"), InputValue::text("1 2;; 3 4"), Rows{{1, 2}, {3, 4}}},
+      {spec("A", "matrix"), InputValue::text("[[1 , 2] , [3 ,4]]"), Rows{{1, 2}, {3, 4}}},
+      {spec("A", "matrix"), InputValue::text("[[1; 2], [3; 4]]"), Rows{{1, 2}, {3, 4}}},
+      {spec("A", "matrix"), InputValue::text("[1, 2,]; [3, 4]"), Rows{{1, 2}, {3, 4}}},
+      {spec("A", "matrix"), InputValue::text("[[1, 0, 2],\n [0, 1, 3]]"), Rows{{1, 0, 2}, {0, 1, 3}}},
+  };
+  for (const auto& c : cases) {
+    CoerceResult r = coerce_input(c.spec, c.value);
+    ASSERT_TRUE(std::holds_alternative<CoercedValue>(r)) << input_value_literal(c.value) << ": "
+                                                        << failure_message(r).value_or("(no message)");
+    EXPECT_EQ(std::get<CoercedValue>(r).payload, c.expected) << input_value_literal(c.value);
+  }
+}
+
 TEST(CoerceInput, EdgeLists) {
   auto edge = [](std::string u, std::string v, std::optional<double> w = std::nullopt) {
     return Edge{std::move(u), std::move(v), w};

@@ -129,6 +129,30 @@ TEST(StatedValues, ListDoubts) {
   EXPECT_EQ(loose.unplaced, 0u);
 }
 
+// Two commas with nothing between them beside a number are a list typed with an empty
+// entry: the reading doubts it rather than stand for the list without it.
+TEST(StatedValues, AnEmptyEntryBesideNumbersIsDoubted) {
+  struct Case {
+    const char* key;
+    const char* question;
+    std::size_t doubts;
+  } cases[] = {
+      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, , 4 at 5.", 1},
+      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, , at 5.", 1},
+      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3,, and 4 at 5.", 1},
+      {"polynomial_evaluation", "Evaluate coefficients , , 1, 2, 3 at 5.", 1},
+      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, and 4 at 5.", 0},
+      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, at 5.", 0},
+      {"polynomial_evaluation", "Evaluate, , coefficients [1, 2, 3] at 5.", 0},
+      // Without array inputs no list is read, so there is none to doubt.
+      {"beam_load", "Load m = 5 kg with k = 2 and values 1, , 3.", 0},
+  };
+  for (const Case& c : cases) {
+    const Reading r = read_as(c.key, c.question);
+    EXPECT_EQ(doubt_count(r, kNotAList), c.doubts) << c.question << ": " << doubts_text(r);
+  }
+}
+
 TEST(StatedValues, NumberAndChoiceDoubts) {
   // The words before 3 name the tip deflection, a result, better than the rate it goes to.
   const Reading r = read_as("beam_load", "Load m = 5 kg, k = 2, the tip deflection of 3 % rate.");
