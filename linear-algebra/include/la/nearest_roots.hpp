@@ -27,9 +27,12 @@ namespace la {
 // part that is exactly 0 as +0.0, an infinity past the double range) where `nearest`;
 // otherwise, where no precision up to the last (2048 bits) places it in a cell, the
 // parts of an approximation proved within 2^-kNearestFallbackBits of the root's modulus.
+// `modulus` is the double nearest to the root's modulus where a proof places it, and
+// otherwise the modulus of `value`.
 struct RoundedRoot {
   ov::Complex value;
   bool nearest = true;
+  double modulus = 0.0;
 };
 inline constexpr int kNearestFallbackBits = 40;
 

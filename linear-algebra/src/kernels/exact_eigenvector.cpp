@@ -15,6 +15,8 @@
 #include <limits>
 
 #include "kernels/exact_support.hpp"
+#include "kernels/rational_polynomials.hpp"
+#include "la/polynomial_kernels.hpp"
 #include "la/balancing.hpp"
 #include "la/float_kernels.hpp"
 #include "la/kept_on_thread.hpp"
@@ -57,6 +59,9 @@ constexpr long kNearBits = 30;
 // The polynomial path serves where every integer of E takes at most this many bits: its
 // integers then stay a few hundred bits long.
 constexpr std::size_t kPolynomialPathBits = 128;
+
+// The binade below which every number rounds to 0: 2^-1075, half the least subnormal.
+constexpr long kBelowHalfSubnormal = -1075;
 
 // The binade of a sum of no terms, below every other.
 constexpr long kNoTerm = std::numeric_limits<long>::min() / 4;
@@ -196,35 +201,50 @@ std::size_t largest_entry(std::span<const MpReal> v) {
   return k;
 }
 
+// Whether entry i of `fine` is shown as 0: its value, with the error the step from
+// `coarse` suggests (their difference, shrunk by the bits the finer precision adds),
+// lies below 2^-1075 of the largest entry, and so does the rounding the precision leaves
+// in it, so that whatever the entry is, its unit vector's entry rounds to 0 (those are
+// no larger, the largest being 1). A computed 0 at a lower precision proves nothing: a
+// tiny entry stays hidden there until a precision sees it.
+bool below_every_double(const Level& coarse, const Level& fine, std::size_t i) {
+  if (!(fine.noise[i] + kNoiseSlack < kBelowHalfSubnormal)) return false;
+  const mpfr_prec_t bits = fine.bits;
+  MpReal bound(bits), step(bits);
+  mpfr_sub(step.get(), fine.v[i].get(), coarse.v[i].get(), MPFR_RNDU);
+  mpfr_abs(step.get(), step.get(), MPFR_RNDU);
+  mpfr_mul_2si(step.get(), step.get(), -static_cast<long>(fine.bits - coarse.bits) + kNoiseSlack, MPFR_RNDU);
+  mpfr_abs(bound.get(), fine.v[i].get(), MPFR_RNDU);
+  mpfr_add(bound.get(), bound.get(), step.get(), MPFR_RNDU);
+  return mpfr_cmp_ui_2exp(bound.get(), 1, kBelowHalfSubnormal) < 0;
+}
+
 // The unit vector of `fine`, each entry the double nearest to it, where `coarse` agrees
 // with it closely enough to decide every rounding: the distance of an entry from the
 // coarse one (or the finer precision's own rounding, where that is larger) bounds the
 // error of the fine one, and the interval that wide about it must round to one double.
-// An entry no larger than the rounding the finer precision leaves in it, and shrinking
-// by half the bits that precision adds, is 0: an entry merely far below the largest,
-// but above that rounding, must settle like any other. Both vectors are scaled to the
-// same largest entry first. At the last precision (`last`) a vector whose every entry
-// agrees within 2^-kSettledBits of the largest is taken, rounded from the fine one,
-// where a rounding stays undecided. Nothing where they disagree.
-std::optional<std::vector<double>> rounded_unit(const Level& coarse, const Level& fine, bool last) {
+// The entries `zero` marks are 0. Both vectors are scaled to the same largest entry
+// first. At the last precision (`last`) a vector whose every entry agrees within
+// 2^-kSettledBits of the largest is taken, rounded from the fine one, where a rounding
+// stays undecided. Nothing where they disagree.
+std::optional<std::vector<double>> rounded_unit(const Level& coarse, const Level& fine, bool last,
+                                                const std::vector<bool>& zero) {
   const std::size_t n = fine.v.size();
   const std::size_t k = largest_entry(fine.v);
-  if (coarse.v[k].is_zero()) return std::nullopt;
+  if (coarse.v[k].is_zero() || zero[k]) return std::nullopt;
   const mpfr_prec_t bits = fine.bits;
-  MpReal scale(bits), t(bits), fine_norm(bits), coarse_norm(bits), low(bits), high(bits);
+  MpReal scale(bits), t(bits), fine_norm(bits), coarse_norm(bits), low(bits), high(bits), reciprocal(bits);
   mpfr_div(scale.get(), fine.v[k].get(), coarse.v[k].get(), MPFR_RNDN);
+  mpfr_ui_div(reciprocal.get(), 1, fine.v[k].get(), MPFR_RNDN);
   std::vector<MpReal> v = fine.v, c(n, MpReal(bits));
-  const long added = static_cast<long>(fine.bits - coarse.bits);
   for (std::size_t i = 0; i < n; ++i) {
-    mpfr_div(v[i].get(), v[i].get(), fine.v[k].get(), MPFR_RNDN);
-    mpfr_mul(c[i].get(), coarse.v[i].get(), scale.get(), MPFR_RNDN);
-    mpfr_div(c[i].get(), c[i].get(), fine.v[k].get(), MPFR_RNDN);
-    const bool vanishing = (v[i].is_zero() || static_cast<long>(mpfr_get_exp(v[i].get())) <= fine.noise[i] + kNoiseSlack) &&
-                           (c[i].is_zero() || within(v[i].get(), c[i].get(), -added / 2));
-    if (vanishing) {
+    if (zero[i]) {
       mpfr_set_zero(v[i].get(), 1);
-      mpfr_set_zero(c[i].get(), 1);
+      continue;
     }
+    mpfr_mul(v[i].get(), v[i].get(), reciprocal.get(), MPFR_RNDN);
+    mpfr_mul(c[i].get(), coarse.v[i].get(), scale.get(), MPFR_RNDN);
+    mpfr_mul(c[i].get(), c[i].get(), reciprocal.get(), MPFR_RNDN);
     mpfr_sqr(t.get(), v[i].get(), MPFR_RNDN);
     mpfr_add(fine_norm.get(), fine_norm.get(), t.get(), MPFR_RNDN);
     mpfr_sqr(t.get(), c[i].get(), MPFR_RNDN);
@@ -232,17 +252,19 @@ std::optional<std::vector<double>> rounded_unit(const Level& coarse, const Level
   }
   mpfr_sqrt(fine_norm.get(), fine_norm.get(), MPFR_RNDN);
   mpfr_sqrt(coarse_norm.get(), coarse_norm.get(), MPFR_RNDN);
+  mpfr_ui_div(fine_norm.get(), 1, fine_norm.get(), MPFR_RNDN);
+  mpfr_ui_div(coarse_norm.get(), 1, coarse_norm.get(), MPFR_RNDN);
   std::vector<double> unit(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
-    if (v[i].is_zero()) continue;
-    mpfr_div(v[i].get(), v[i].get(), fine_norm.get(), MPFR_RNDN);
-    mpfr_div(c[i].get(), c[i].get(), coarse_norm.get(), MPFR_RNDN);
+    if (zero[i]) continue;
+    mpfr_mul(v[i].get(), v[i].get(), fine_norm.get(), MPFR_RNDN);
+    mpfr_mul(c[i].get(), c[i].get(), coarse_norm.get(), MPFR_RNDN);
     mpfr_sub(t.get(), v[i].get(), c[i].get(), MPFR_RNDU);
     mpfr_abs(t.get(), t.get(), MPFR_RNDU);
     mpfr_mul_2si(low.get(), v[i].get(), -static_cast<long>(bits - kResidualSlack), MPFR_RNDU);
     mpfr_abs(low.get(), low.get(), MPFR_RNDU);
     if (mpfr_less_p(t.get(), low.get())) mpfr_set(t.get(), low.get(), MPFR_RNDU);
-    unit[i] = mpfr_get_d(v[i].get(), MPFR_RNDN);
+    unit[i] = mpfr_get_d(v[i].get(), MPFR_RNDN) + 0.0;
     if (!within(t.get(), v[i].get(), -kSettledBits)) {
       // Beside the largest entry (of the unit vector, at most 1 and at least 1 / sqrt(n))
       // the entry agrees at the last precision: shown as the fine one has it.
@@ -547,10 +569,51 @@ std::vector<ExactInt> integer_characteristic_polynomial(const ScaledMatrix& E, s
   return P;
 }
 
+// Whether entry r of g(N) e_j is exactly 0 at mu = D lambda, sigma the double nearest to
+// lambda, whose rounding cell holds no other eigenvalue: W_r(y) = sum_m w_m[r] y^m is the
+// zero polynomial; or mu is a whole number (a rational eigenvalue of A, mu being a root of
+// the monic integer P) and W_r(mu) = 0; or gcd(W_r, P), whose roots are among P's, has
+// mu as a root, a change of sign across D times the cell of sigma.
+ScriptResultOf<bool> exactly_zero(const KrylovForm& form, std::size_t r, std::span<const ExactInt> P, const ExactInt& den,
+                                  double sigma) {
+  const std::size_t n = form.w.size();
+  std::vector<ov::Rational> W;
+  for (std::size_t m = n; m-- > 0;) W.emplace_back(form.w[m][r]);
+  const RationalPolynomial w = trimmed(W);
+  if (w.empty()) return true;
+  OV_TRY(charge_steps(4 * n * n));
+  const double y = sigma * mpz_get_d(den.get_mpz_t());
+  if (std::fabs(y) < 0x1p62) {
+    const ExactInt whole(static_cast<long>(std::llround(y)));
+    ov::Rational at_whole(whole, den);
+    at_whole.canonicalize();
+    if (ov::rational_to_float(at_whole) == sigma) {
+      ExactInt value = 0;
+      for (const ExactInt& c : P) value = value * whole + c;
+      if (sgn(value) == 0) {
+        ExactInt at = 0;
+        for (const ov::Rational& c : W) at = at * whole + c.get_num();
+        return sgn(at) == 0;
+      }
+    }
+  }
+  RationalPolynomial Pq;
+  for (const ExactInt& c : P) Pq.emplace_back(c);
+  const RationalPolynomial g = OV_TRY(polynomial_gcd(w, Pq));
+  if (g.size() < 2) return false;
+  const RoundingCell cell = rounding_cell(sigma);
+  const std::vector<ExactInt> integers = scale_to_integers(g).nums;
+  const int a = OV_TRY(integer_polynomial_sign(integers, cell.lo * den));
+  const int b = OV_TRY(integer_polynomial_sign(integers, cell.hi * den));
+  return a * b < 0;
+}
+
 // The eigenvector as a polynomial in its eigenvalue, at the first two precisions, for
-// b = e_0, e_1, ... until one has a part along it; nothing where the two precisions do
-// not settle it.
-Found polynomial_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational> p, MatrixForms& forms, double sigma) {
+// b = e_0, e_1, ... until one has a part along it; an entry as small as its terms'
+// rounding is 0 only where it is exactly. Nothing where the two precisions do not settle
+// it, or where such an entry is not exactly 0.
+ScriptResultOf<Found> polynomial_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational> p, MatrixForms& forms,
+                                             double sigma) {
   if (!forms.P) {
     forms.P = integer_characteristic_polynomial(E, p);
     for (const ExactInt& c : *forms.P) {
@@ -576,7 +639,14 @@ Found polynomial_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational
     if (!coarse) continue;
     const std::optional<Level> fine = polynomial_level(form.rounded[1], fine_mu, terms);
     if (!fine) return Found();
-    return rounded_unit(*coarse, *fine, false);
+    std::vector<bool> zero(n, false);
+    for (std::size_t r = 0; r < n; ++r) {
+      const mpfr_srcptr v = fine->v[r].get();
+      if (!mpfr_zero_p(v) && static_cast<long>(mpfr_get_exp(v)) > fine->noise[r] + kNoiseSlack) continue;
+      if (!OV_TRY(exactly_zero(form, r, *forms.P, E.den, sigma))) return Found();
+      zero[r] = true;
+    }
+    return rounded_unit(*coarse, *fine, false, zero);
   }
   return Found();
 }
@@ -592,7 +662,7 @@ ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, std::span<const
                                           double sigma, std::span<const double> start) {
   const std::size_t n = E.rows;
   OV_TRY(charge_steps(4 * n * n * n));
-  if (Found v = polynomial_eigenvector(E, p, forms, sigma)) return v;
+  if (Found v = OV_TRY(polynomial_eigenvector(E, p, forms, sigma))) return v;
   std::vector<MpReal> x, standard;
   const bool started = start.size() == n && std::any_of(start.begin(), start.end(), [](double e) { return e != 0.0; }) &&
                        std::all_of(start.begin(), start.end(), [](double e) { return std::isfinite(e); });
@@ -620,7 +690,9 @@ ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, std::span<const
     }
     if (!fine) continue;
     if (coarse) {
-      if (auto unit = rounded_unit(*coarse, *fine, bits == kLastBits)) return Found(std::move(*unit));
+      std::vector<bool> zero(n, false);
+      for (std::size_t i = 0; i < n; ++i) zero[i] = below_every_double(*coarse, *fine, i);
+      if (auto unit = rounded_unit(*coarse, *fine, bits == kLastBits, zero)) return Found(std::move(*unit));
     }
     coarse = std::move(fine);
   }

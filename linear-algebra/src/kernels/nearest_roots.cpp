@@ -128,12 +128,28 @@ bool apart(const Enclosed& a, const Enclosed& b) {
   return r * r < dx * dx + dy * dy;
 }
 
+// The double nearest to the modulus of the root in the disc, where |centre| - radius and
+// |centre| + radius round to it; otherwise the modulus of the centre's doubles.
+double modulus_of(const Enclosed& e) {
+  const mpfr_prec_t bits = e.z.re.precision();
+  MpReal low(bits), high(bits), radius(bits);
+  mpfr_set_q(radius.get(), e.radius.get_mpq_t(), MPFR_RNDU);
+  mpfr_hypot(low.get(), e.z.re.get(), e.z.im.get(), MPFR_RNDD);
+  mpfr_sub(low.get(), low.get(), radius.get(), MPFR_RNDD);
+  mpfr_hypot(high.get(), e.z.re.get(), e.z.im.get(), MPFR_RNDU);
+  mpfr_add(high.get(), high.get(), radius.get(), MPFR_RNDU);
+  const double a = mpfr_get_d(low.get(), MPFR_RNDN), b = mpfr_get_d(high.get(), MPFR_RNDN);
+  if (a == b) return a;
+  return ov::complex_abs(mpfr_get_d(e.z.re.get(), MPFR_RNDN), mpfr_get_d(e.z.im.get(), MPFR_RNDN));
+}
+
 // The value shown for the root in the disc: each part's double, placed there where the
 // disc lies inside that double's cell. A disc that meets the imaginary axis holds a
 // root with a real part of exactly 0 where f has a root i y on the part of the axis
 // inside the disc (f's one root in the disc is then that one).
 ScriptResultOf<RoundedRoot> placed(Polynomial& f, const Enclosed& e) {
-  RoundedRoot out{{mpfr_get_d(e.z.re.get(), MPFR_RNDN) + 0.0, mpfr_get_d(e.z.im.get(), MPFR_RNDN)}, false};
+  RoundedRoot out{{mpfr_get_d(e.z.re.get(), MPFR_RNDN) + 0.0, mpfr_get_d(e.z.im.get(), MPFR_RNDN)}, false, 0.0};
+  out.modulus = modulus_of(e);
   // The centre itself is the root: each part rounded once is the nearest double.
   if (sgn(e.radius) == 0) {
     out.nearest = true;
@@ -149,6 +165,7 @@ ScriptResultOf<RoundedRoot> placed(Polynomial& f, const Enclosed& e) {
       const std::vector<ExactInt>& axis = *OV_TRY(axis_polynomial(f));
       if (!axis.empty() && OV_TRY(changes_sign(axis, e.im - half, e.im + half))) {
         out.value.re = 0.0;
+        out.modulus = std::fabs(out.value.im);
         re_placed = true;
         im_lo = e.im - half;
         im_hi = e.im + half;
@@ -237,7 +254,7 @@ ScriptResultOf<Found> from_seeds(Polynomial& f, std::span<const Complex> seeds) 
       d = OV_TRY(cell_near(f.integers, mpfr_get_d(z.re.get(), MPFR_RNDN), kCellWalk));
       if (!d) return Found();
     }
-    roots.push_back({{*d, 0.0}, true});
+    roots.push_back({{*d, 0.0}, true, std::fabs(*d)});
   }
   // Two roots claimed in one cell are not proved by one change of sign.
   std::sort(roots.begin(), roots.end(), [](const RoundedRoot& a, const RoundedRoot& b) { return a.value.re < b.value.re; });
@@ -256,7 +273,7 @@ ScriptResultOf<Found> from_seeds(Polynomial& f, std::span<const Complex> seeds) 
     const RoundedRoot root = OV_TRY(placed(f, *e));
     if (!root.nearest) return Found();
     roots.push_back(root);
-    roots.push_back({{root.value.re, -root.value.im}, true});
+    roots.push_back({{root.value.re, -root.value.im}, true, root.modulus});
     discs.push_back(std::move(*e));
   }
   return Found(std::move(roots));
@@ -319,7 +336,7 @@ ScriptResultOf<Found> complex_roots(Polynomial& f, std::size_t c) {
   std::vector<RoundedRoot> roots;
   for (const RoundedRoot& r : shown) {
     roots.push_back(r);
-    roots.push_back({{r.value.re, -r.value.im}, r.nearest});
+    roots.push_back({{r.value.re, -r.value.im}, r.nearest, r.modulus});
   }
   return Found(std::move(roots));
 }
@@ -329,10 +346,10 @@ ScriptResultOf<Found> complex_roots(Polynomial& f, std::size_t c) {
 ScriptResultOf<Found> simple_roots(Polynomial& f) {
   if (f.degree() == 1) {
     const double root = ov::rational_to_float(-f.rational[1] / f.rational[0]) + 0.0;
-    return Found(std::vector<RoundedRoot>{{{root, 0.0}, true}});
+    return Found(std::vector<RoundedRoot>{{{root, 0.0}, true, std::fabs(root)}});
   }
   std::vector<RoundedRoot> roots;
-  for (double r : OV_TRY(rounded_real_roots(f.rational))) roots.push_back({{r, 0.0}, true});
+  for (double r : OV_TRY(rounded_real_roots(f.rational))) roots.push_back({{r, 0.0}, true, std::fabs(r)});
   if (roots.size() == f.degree()) return Found(std::move(roots));
   const auto complex = OV_TRY(complex_roots(f, (f.degree() - roots.size()) / 2));
   if (!complex) return Found();
@@ -359,7 +376,7 @@ ScriptResultOf<Found> nearest_double_roots(std::span<const Rational> p, std::spa
   if (q.empty()) return Found();
   const std::size_t degree = q.size() - 1;
   const std::size_t zeros = strip_zero_roots(q);
-  std::vector<RoundedRoot> roots(zeros, RoundedRoot{{0.0, 0.0}, true});
+  std::vector<RoundedRoot> roots(zeros, RoundedRoot{{0.0, 0.0}, true, 0.0});
   if (q.size() == 1) return Found(std::move(roots));
   const std::vector<Complex> starts = nonzero_seeds(seeds, degree, zeros);
   // Seeds that place every root prove them simple: no multiplicities need be found.

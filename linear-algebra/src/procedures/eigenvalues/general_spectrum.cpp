@@ -81,15 +81,15 @@ ScriptResult general_eigenvalues_body(ScriptValue A) {
   const EigenInput in = OV_TRY(read_eigen_input(OV_TRY(parse_square_matrix_input(A))));
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
   const std::vector<SpectrumValue> seeds = OV_TRY(qr_seeds(OV_TRY(balanced_kernel_matrix(in))));
-  const auto values = OV_TRY(proved_eigenvalues(p, seeds));
-  if (!values) return refuse(kSpectrumUnresolved);
-  for (const SpectrumValue& v : *values) {
+  const auto proved = OV_TRY(proved_eigenvalues(p, seeds));
+  if (!proved) return refuse(kSpectrumUnresolved);
+  for (const SpectrumValue& v : proved->values) {
     if (!std::isfinite(v.re) || !std::isfinite(v.im)) return refuse(kResultTooLarge);
   }
-  const ScriptValue eigenvalues = spectrum_value(*values);
-  const double radius = OV_TRY(largest_modulus(*OV_TRY(items(eigenvalues))));
-  if (!std::isfinite(radius)) return refuse(kResultTooLarge);
-  return result_dict({{"eigenvalues", eigenvalues}, {"spectral_radius", flt(radius)}});
+  // The radius is the largest modulus, as the double nearest to it: of the values shown,
+  // each part rounded once, it can lie a unit off.
+  if (!std::isfinite(proved->spectral_radius)) return refuse(kResultTooLarge);
+  return result_dict({{"eigenvalues", spectrum_value(proved->values)}, {"spectral_radius", flt(proved->spectral_radius)}});
 }
 
 ScriptResult check_general_eigenvalues(const ScriptValue& inputs, const ScriptValue& outputs) {

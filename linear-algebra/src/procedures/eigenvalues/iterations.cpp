@@ -108,12 +108,30 @@ ScriptResultOf<HeldAgainst> held_against(const std::vector<ov::Rational>& p, con
   std::vector<ov::Complex> found;
   auto computed = qr_spectrum(W.scaled.M, found);
   HeldAgainst held;
-  if (computed.ok()) {
+  const bool converged = computed.ok();
+  if (converged) {
     held.known.computed = std::move(computed).value();
   } else if (computed.error().kind() == ov::ErrorKind::Value) {
     for (const ov::Complex& z : found) held.known.computed.push_back({z.re, z.im, z.im != 0.0});
   } else {
     return std::move(computed).error();
+  }
+  // Where the QR steps converged to a complex pair beyond every real eigenvalue, apart
+  // beside |M| by more than their error, no real eigenvalue is the extreme one: nothing
+  // to prove.
+  if (converged && !held.known.computed.empty()) {
+    const ExtremeValue extreme = extreme_value(held.known.computed, mode);
+    double real = std::numeric_limits<double>::quiet_NaN();
+    for (const SpectrumValue& v : held.known.computed) {
+      if (v.complex) continue;
+      const double m = magnitude(v);
+      if (std::isnan(real) || (mode == ExtremeMode::Largest ? real < m : m < real)) real = m;
+    }
+    const double apart = kGapTolerance * frobenius_norm(W.scaled.M);
+    if (held.known.computed[extreme.index].complex &&
+        (std::isnan(real) || (mode == ExtremeMode::Largest ? extreme.magnitude - real : real - extreme.magnitude) > apart)) {
+      return held;
+    }
   }
   double seed = std::numeric_limits<double>::quiet_NaN();
   for (const SpectrumValue& v : held.known.computed) {

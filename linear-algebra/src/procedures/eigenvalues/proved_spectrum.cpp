@@ -18,7 +18,7 @@ using ov::ScriptResultOf;
 
 namespace {
 
-using Proved = std::optional<std::vector<SpectrumValue>>;
+using Proved = std::optional<ProvedSpectrum>;
 
 bool by_parts(const Complex& a, const Complex& b) { return a.re < b.re || (a.re == b.re && a.im < b.im); }
 
@@ -35,8 +35,12 @@ ScriptResultOf<Proved> proved_eigenvalues(const std::vector<Rational>& p, std::s
   if (roots) {
     std::vector<SpectrumValue> values;
     values.reserve(roots->size());
-    for (const RoundedRoot& r : *roots) values.push_back({r.value.re, r.value.im, r.value.im != 0.0});
-    proved = proved_eigenvalue_order(std::move(values));
+    double radius = 0.0;
+    for (const RoundedRoot& r : *roots) {
+      values.push_back({r.value.re, r.value.im, r.value.im != 0.0});
+      if (!(r.modulus <= radius)) radius = r.modulus;
+    }
+    proved = ProvedSpectrum{proved_eigenvalue_order(std::move(values)), radius};
   }
   return kept.keep(p, std::move(proved));
 }
@@ -45,9 +49,9 @@ ScriptResultOf<bool> eigenvalues_proved(const std::vector<Rational>& p, std::spa
   std::vector<SpectrumValue> seeds;
   seeds.reserve(values.size());
   for (const Complex& z : values) seeds.push_back({z.re, z.im, z.im != 0.0});
-  if (const auto proved = OV_TRY(proved_eigenvalues(p, seeds)); proved && proved->size() == values.size()) {
+  if (const auto proved = OV_TRY(proved_eigenvalues(p, seeds)); proved && proved->values.size() == values.size()) {
     std::vector<Complex> shown(values.begin(), values.end()), exact;
-    for (const SpectrumValue& v : *proved) exact.push_back({v.re, v.im});
+    for (const SpectrumValue& v : proved->values) exact.push_back({v.re, v.im});
     std::sort(shown.begin(), shown.end(), by_parts);
     std::sort(exact.begin(), exact.end(), by_parts);
     if (std::equal(shown.begin(), shown.end(), exact.begin(),

@@ -33,11 +33,17 @@ inline constexpr const char* kSpectrumUnresolved =
 // The eigenvalues of A, p its exact characteristic polynomial, in canonical order (real
 // ones ascending, then conjugate pairs by real part, the member of positive imaginary
 // part first), with multiplicity; an infinite part stands for one past the double range.
+// And the spectral radius, the largest modulus, as the double nearest to it where the
+// proof places it (the largest modulus of the values otherwise).
+struct ProvedSpectrum {
+  std::vector<SpectrumValue> values;
+  double spectral_radius = 0.0;
+};
 // `seeds` (any number; eigenvalues a method in doubles found) save work where they lie
 // near the eigenvalues. Nothing where no proof tells them apart. Kept for the last p on
 // this thread, for the check of the same answer.
-ov::ScriptResultOf<std::optional<std::vector<SpectrumValue>>> proved_eigenvalues(const std::vector<ov::Rational>& p,
-                                                                                std::span<const SpectrumValue> seeds);
+ov::ScriptResultOf<std::optional<ProvedSpectrum>> proved_eigenvalues(const std::vector<ov::Rational>& p,
+                                                                    std::span<const SpectrumValue> seeds);
 
 // Whether the values (in any order) are the eigenvalues one for one: the proved list
 // itself, or each value within 2^-kOwnScaleBits of its own modulus of its eigenvalue

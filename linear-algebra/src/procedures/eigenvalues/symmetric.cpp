@@ -72,10 +72,10 @@ ScriptResultOf<std::vector<double>> proved_ascending(const Decomposition& d, std
   seeds.reserve(order.size());
   for (std::size_t i : order) seeds.push_back({std::ldexp(d.eigen.values[i], d.exponent), 0.0, false});
   const auto proved = OV_TRY(proved_eigenvalues(p, seeds));
-  if (!proved || proved->size() != seeds.size()) return ScriptError::value(kSpectrumUnresolved);
+  if (!proved || proved->values.size() != seeds.size()) return ScriptError::value(kSpectrumUnresolved);
   std::vector<double> values;
-  values.reserve(proved->size());
-  for (const SpectrumValue& v : *proved) {
+  values.reserve(proved->values.size());
+  for (const SpectrumValue& v : proved->values) {
     if (v.complex) return ScriptError::value(kSpectrumUnresolved);
     if (!std::isfinite(v.re)) return ScriptError::value(std::string(kResultTooLarge));
     values.push_back(v.re);
