@@ -8,6 +8,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -25,6 +26,169 @@ using ov::ExactInt;
 using ov::Rational;
 using ov::ScriptResultOf;
 
+namespace {
+
+// The precisions at which an extreme root is refined and its interval narrowed.
+constexpr std::array<mpfr_prec_t, 5> kRisingBits{127, 255, 511, 1023, 2047};
+
+// The exact value of a finite MPFR number.
+Rational dyadic_value(mpfr_srcptr x) {
+  if (mpfr_zero_p(x)) return Rational(0);
+  ExactInt m;
+  const long e = mpfr_get_z_2exp(m.get_mpz_t(), x);
+  Rational q(m);
+  if (e >= 0) {
+    mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
+  } else {
+    mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-e));
+  }
+  return q;
+}
+
+}  // namespace
+
+namespace {
+
+// An interval of MPFR numbers at one precision, every operation rounded outward, so that
+// it holds the exact result of the same operations on any numbers it holds: the Routh
+// array of a polynomial whose coefficients run to thousands of bits is then formed at a
+// few hundred, and its signs are certain wherever no interval holds 0.
+struct Interval {
+  MpReal lo, hi;
+  explicit Interval(mpfr_prec_t bits) : lo(bits), hi(bits) {}
+};
+
+Interval interval_of(const Rational& q, mpfr_prec_t bits) {
+  Interval x(bits);
+  mpfr_set_q(x.lo.get(), q.get_mpq_t(), MPFR_RNDD);
+  mpfr_set_q(x.hi.get(), q.get_mpq_t(), MPFR_RNDU);
+  return x;
+}
+
+Interval operator+(const Interval& a, const Interval& b) {
+  Interval c(a.lo.precision());
+  mpfr_add(c.lo.get(), a.lo.get(), b.lo.get(), MPFR_RNDD);
+  mpfr_add(c.hi.get(), a.hi.get(), b.hi.get(), MPFR_RNDU);
+  return c;
+}
+
+Interval operator-(const Interval& a, const Interval& b) {
+  Interval c(a.lo.precision());
+  mpfr_sub(c.lo.get(), a.lo.get(), b.hi.get(), MPFR_RNDD);
+  mpfr_sub(c.hi.get(), a.hi.get(), b.lo.get(), MPFR_RNDU);
+  return c;
+}
+
+Interval operator*(const Interval& a, const Interval& b) {
+  const mpfr_prec_t bits = a.lo.precision();
+  Interval c(bits);
+  MpReal t(bits);
+  bool first = true;
+  for (mpfr_srcptr x : {a.lo.get(), a.hi.get()}) {
+    for (mpfr_srcptr y : {b.lo.get(), b.hi.get()}) {
+      mpfr_mul(t.get(), x, y, MPFR_RNDD);
+      if (first || mpfr_less_p(t.get(), c.lo.get())) mpfr_set(c.lo.get(), t.get(), MPFR_RNDD);
+      mpfr_mul(t.get(), x, y, MPFR_RNDU);
+      if (first || mpfr_greater_p(t.get(), c.hi.get())) mpfr_set(c.hi.get(), t.get(), MPFR_RNDU);
+      first = false;
+    }
+  }
+  return c;
+}
+
+// a / b for b that holds no 0 (the caller has its sign).
+Interval operator/(const Interval& a, const Interval& b) {
+  Interval reciprocal(b.lo.precision());
+  mpfr_ui_div(reciprocal.lo.get(), 1, b.hi.get(), MPFR_RNDD);
+  mpfr_ui_div(reciprocal.hi.get(), 1, b.lo.get(), MPFR_RNDU);
+  return a * reciprocal;
+}
+
+// The sign where it is certain; nothing where the interval holds 0 and more.
+std::optional<int> sign_of(const Interval& x) {
+  if (mpfr_sgn(x.lo.get()) > 0) return 1;
+  if (mpfr_sgn(x.hi.get()) < 0) return -1;
+  if (x.lo.is_zero() && x.hi.is_zero()) return 0;
+  return std::nullopt;
+}
+std::optional<int> sign_of(const Rational& x) { return sgn(x); }
+
+Interval scaled(const Interval& x, long m) {
+  Interval c(x.lo.precision());
+  mpfr_mul_si(c.lo.get(), m >= 0 ? x.lo.get() : x.hi.get(), m, MPFR_RNDD);
+  mpfr_mul_si(c.hi.get(), m >= 0 ? x.hi.get() : x.lo.get(), m, MPFR_RNDU);
+  return c;
+}
+Rational scaled(const Rational& x, long m) { return x * m; }
+
+// The number of roots of P(w) = sum_j P[j] w^j (degree n = P.size() - 1) in the right half
+// plane, by the Routh array, written once for exact rationals and for intervals: the
+// sign changes down its first column. Nothing where an entry of that column is 0, or
+// may be.
+template <class Number>
+std::optional<std::size_t> right_half_plane_roots(const std::vector<Number>& P) {
+  const std::size_t n = P.size() - 1;
+  std::vector<Number> above, row;
+  for (std::size_t j = n + 1; j-- > 0;) ((n - j) % 2 == 0 ? above : row).push_back(P[j]);
+  std::size_t changes = 0;
+  std::optional<int> last = sign_of(above[0]);
+  if (!last || *last == 0) return std::nullopt;
+  for (std::size_t level = 1; level <= n; ++level) {
+    if (row.empty()) return std::nullopt;
+    const std::optional<int> s = sign_of(row[0]);
+    if (!s || *s == 0) return std::nullopt;
+    if (*s != *last) ++changes;
+    last = s;
+    std::vector<Number> next;
+    for (std::size_t j = 0; j + 1 < above.size(); ++j) {
+      Number t = row[0] * above[j + 1];
+      if (j + 1 < row.size()) t = t - above[0] * row[j + 1];
+      next.push_back(t / row[0]);
+    }
+    above = std::move(row);
+    row = std::move(next);
+  }
+  return changes;
+}
+
+// The coefficients of (1 - w)^n p(r (1 + w) / (1 - w)), P_j that of w^j: the sum over k of
+// c_k r^k [w^j] (1 + w)^k (1 - w)^(n - k), c_k the coefficient of z^k, from the numbers of
+// c_k r^k.
+template <class Number>
+std::vector<Number> moved_to_half_plane(const std::vector<Number>& terms) {
+  const std::size_t n = terms.size() - 1;
+  std::vector<std::vector<long>> binomial(n + 1, std::vector<long>(n + 1, 0));
+  for (std::size_t i = 0; i <= n; ++i) {
+    binomial[i][0] = 1;
+    for (std::size_t j = 1; j <= i; ++j) binomial[i][j] = binomial[i - 1][j - 1] + (j < i ? binomial[i - 1][j] : 0);
+  }
+  std::vector<Number> P;
+  for (std::size_t j = 0; j <= n; ++j) {
+    std::optional<Number> sum;
+    for (std::size_t k = 0; k <= n; ++k) {
+      long b = 0;
+      for (std::size_t i = 0; i <= std::min(j, k); ++i) {
+        if (j - i > n - k) continue;
+        const long term = binomial[k][i] * binomial[n - k][j - i];
+        b += (j - i) % 2 == 0 ? term : -term;
+      }
+      if (b == 0) continue;
+      Number t = scaled(terms[k], b);
+      sum = sum ? *sum + t : t;
+    }
+    P.push_back(sum ? *sum : terms[0] - terms[0]);
+  }
+  return P;
+}
+
+// The precisions at which the array is formed in intervals before it is formed exactly.
+constexpr std::array<mpfr_prec_t, 2> kIntervalBits{256, 1024};
+// Coefficients up to this many bits are taken exactly where the intervals cannot decide;
+// beyond it the exact array costs seconds.
+constexpr std::size_t kExactArrayBits = 4096;
+
+}  // namespace
+
 ScriptResultOf<std::optional<std::size_t>> roots_inside_circle(std::span<const Rational> p, const Rational& r) {
   using Count = std::optional<std::size_t>;
   const RationalPolynomial q = trimmed(p);
@@ -32,50 +196,27 @@ ScriptResultOf<std::optional<std::size_t>> roots_inside_circle(std::span<const R
   const std::size_t n = q.size() - 1;
   if (n == 0) return Count(0);
   OV_TRY(charge_steps(4 * (n + 1) * (n + 1) * (n + 1)));
-  // P_j, the coefficient of w^j: sum over k of c_k r^k [w^j] (1 + w)^k (1 - w)^(n - k),
-  // c_k the coefficient of z^k.
-  std::vector<std::vector<long>> binomial(n + 1, std::vector<long>(n + 1, 0));
-  for (std::size_t i = 0; i <= n; ++i) {
-    binomial[i][0] = 1;
-    for (std::size_t j = 1; j <= i; ++j) binomial[i][j] = binomial[i - 1][j - 1] + (j < i ? binomial[i - 1][j] : 0);
+  // The leading coefficient of P is (-1)^n p(-r) and its last p(r): either 0 puts a root
+  // on the circle, as does an array that meets a 0.
+  auto inside = [n](std::optional<std::size_t> right) { return right ? Count(n - *right) : Count(); };
+  for (const mpfr_prec_t bits : kIntervalBits) {
+    std::vector<Interval> terms;
+    Interval power = interval_of(Rational(1), bits), radius = interval_of(r, bits);
+    for (std::size_t k = 0; k <= n; ++k) {
+      terms.push_back(interval_of(q[n - k], bits) * power);
+      power = power * radius;
+    }
+    if (const Count right = right_half_plane_roots(moved_to_half_plane(terms))) return inside(right);
   }
-  std::vector<Rational> P(n + 1, Rational(0));
+  std::size_t longest = 0;
+  for (const Rational& c : q) {
+    longest = std::max(longest, mpz_sizeinbase(c.get_num_mpz_t(), 2) + mpz_sizeinbase(c.get_den_mpz_t(), 2));
+  }
+  if (longest > kExactArrayBits) return Count();
+  std::vector<Rational> terms;
   Rational power = 1;
-  for (std::size_t k = 0; k <= n; ++k, power *= r) {
-    const Rational c = q[n - k] * power;
-    if (sgn(c) == 0) continue;
-    for (std::size_t j = 0; j <= n; ++j) {
-      long b = 0;
-      for (std::size_t i = 0; i <= std::min(j, k); ++i) {
-        if (j - i > n - k) continue;
-        const long term = binomial[k][i] * binomial[n - k][j - i];
-        b += (j - i) % 2 == 0 ? term : -term;
-      }
-      if (b != 0) P[j] += c * b;
-    }
-  }
-  // The leading coefficient is (-1)^n p(-r) and the last p(r): either 0 puts a root on
-  // the circle.
-  if (sgn(P[n]) == 0 || sgn(P[0]) == 0) return Count();
-  // The Routh array, its first two rows the coefficients of alternate powers.
-  std::vector<Rational> above, row;
-  for (std::size_t j = n + 1; j-- > 0;) ((n - j) % 2 == 0 ? above : row).push_back(P[j]);
-  std::size_t changes = 0;
-  int last_sign = sgn(above[0]);
-  for (std::size_t level = 1; level <= n; ++level) {
-    if (row.empty() || sgn(row[0]) == 0) return Count();
-    const int s = sgn(row[0]);
-    if (s != last_sign) ++changes;
-    last_sign = s;
-    std::vector<Rational> next;
-    for (std::size_t j = 0; j + 1 < above.size(); ++j) {
-      const Rational& b = j + 1 < row.size() ? row[j + 1] : Rational(0);
-      next.push_back((row[0] * above[j + 1] - above[0] * b) / row[0]);
-    }
-    above = std::move(row);
-    row = std::move(next);
-  }
-  return Count(n - changes);
+  for (std::size_t k = 0; k <= n; ++k, power *= r) terms.push_back(q[n - k] * power);
+  return inside(right_half_plane_roots(moved_to_half_plane(terms)));
 }
 
 ScriptResultOf<std::optional<double>> nearest_extreme_real_root(std::span<const Rational> p, double seed, bool largest) {
@@ -88,6 +229,24 @@ ScriptResultOf<std::optional<double>> nearest_extreme_real_root(std::span<const 
   if (n == 1) return Root(ov::rational_to_float(-q[1] / q[0]) + 0.0);
   const std::vector<ExactInt> integers = scale_to_integers(q).nums;
   const double inf = std::numeric_limits<double>::infinity();
+  // Whether q changes sign between lo and hi, of one sign, and every other root lies
+  // inside the circle through the near end (outside the one through the far end, for
+  // the smallest): then the root between them is real, simple and alone at the extreme.
+  // Never where another root lies beyond the far end (within the near one, for the
+  // smallest): no narrower interval about this root can change that.
+  enum class Alone { Yes, Maybe, Never };
+  auto alone = [&](const Rational& lo, const Rational& hi) -> ScriptResultOf<Alone> {
+    if (sgn(lo) == 0 || sgn(lo) != sgn(hi)) return Alone::Maybe;
+    const int a = OV_TRY(integer_polynomial_sign(integers, lo));
+    const int b = OV_TRY(integer_polynomial_sign(integers, hi));
+    if (a * b >= 0) return Alone::Maybe;
+    const Rational near = sgn(lo) > 0 ? lo : Rational(-hi), far = sgn(lo) > 0 ? hi : Rational(-lo);
+    const auto inside = OV_TRY(roots_inside_circle(q, largest ? near : far));
+    if (inside && *inside == (largest ? n - 1 : 1)) return Alone::Yes;
+    const auto beyond = OV_TRY(roots_inside_circle(q, largest ? far : near));
+    if (beyond && *beyond != (largest ? n : 0)) return Alone::Never;
+    return Alone::Maybe;
+  };
   // Whether the root in the cell of d is real, alone at the extreme and rounds to d.
   auto proved = [&](double d) -> ScriptResultOf<bool> {
     if (d == 0.0 || std::isnan(d)) return false;
@@ -104,25 +263,54 @@ ScriptResultOf<std::optional<double>> nearest_extreme_real_root(std::span<const 
       return at_edge * beyond < 0;
     }
     const RoundingCell cell = rounding_cell(d);
-    if (sgn(cell.lo) != sgn(cell.hi)) return false;
-    const int a = OV_TRY(integer_polynomial_sign(integers, cell.lo));
-    const int b = OV_TRY(integer_polynomial_sign(integers, cell.hi));
-    if (a * b >= 0) return false;
-    const Rational near = d > 0 ? cell.lo : Rational(-cell.hi), far = d > 0 ? cell.hi : Rational(-cell.lo);
-    const auto inside = OV_TRY(roots_inside_circle(q, largest ? near : far));
-    return inside && *inside == (largest ? n - 1 : 1);
+    return OV_TRY(alone(cell.lo, cell.hi)) == Alone::Yes;
+  };
+  // The root near `start` by Newton's steps at rising precision, in intervals about it
+  // that shrink with the precision: the cell of its double first, then intervals of
+  // 2^(8 - bits) of its size, so that an extreme eigenvalue whose modulus lies closer to
+  // the next one's than a double's spacing is still proved alone. Each interval must round
+  // to one double. A root that another root outdoes beyond the interval is no extreme one,
+  // and the narrowing stops there.
+  auto proved_near = [&](double start) -> ScriptResultOf<std::optional<double>> {
+    MpReal x(start, kRisingBits.front()), y(0.0, kRisingBits.front());
+    for (const mpfr_prec_t bits : kRisingBits) {
+      mpfr_prec_round(x.get(), bits, MPFR_RNDN);
+      mpfr_set_prec(y.get(), bits);
+      mpfr_set_zero(y.get(), 1);
+      OV_TRY(newton_steps(integers, x.get(), y.get(), 40, static_cast<long>(bits) - 8));
+      if (!mpfr_number_p(x.get()) || x.is_zero()) return std::optional<double>();
+      const double d = mpfr_get_d(x.get(), MPFR_RNDN);
+      if (!std::isfinite(d)) return OV_TRY(proved(d)) ? std::optional<double>(d) : std::optional<double>();
+      Rational lo, hi;
+      if (bits == kRisingBits.front()) {
+        const RoundingCell cell = rounding_cell(d);
+        lo = cell.lo;
+        hi = cell.hi;
+      } else {
+        MpReal width(bits), low(bits), high(bits);
+        mpfr_abs(width.get(), x.get(), MPFR_RNDU);
+        mpfr_mul_2si(width.get(), width.get(), 8 - static_cast<long>(bits), MPFR_RNDU);
+        mpfr_sub(low.get(), x.get(), width.get(), MPFR_RNDD);
+        mpfr_add(high.get(), x.get(), width.get(), MPFR_RNDU);
+        if (mpfr_get_d(low.get(), MPFR_RNDN) != d || mpfr_get_d(high.get(), MPFR_RNDN) != d) continue;
+        lo = dyadic_value(low.get());
+        hi = dyadic_value(high.get());
+      }
+      const Alone verdict = OV_TRY(alone(lo, hi));
+      if (verdict == Alone::Yes) return std::optional<double>(d);
+      if (verdict == Alone::Never) return std::optional<double>();
+    }
+    return std::optional<double>();
   };
   if (std::isfinite(seed) && seed != 0.0) {
-    MpReal x(seed, 128), y(0.0, 128);
-    OV_TRY(newton_steps(integers, x.get(), y.get(), 40, 120));
-    const double d = mpfr_get_d(x.get(), MPFR_RNDN);
-    if (OV_TRY(proved(d))) return Root(d);
+    if (const auto d = OV_TRY(proved_near(seed))) return Root(*d);
   }
   const std::vector<double> reals = OV_TRY(rounded_real_roots(q));
   if (reals.empty()) return Root();
   const auto extreme = largest ? std::max_element(reals.begin(), reals.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); })
                                : std::min_element(reals.begin(), reals.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
-  if (OV_TRY(proved(*extreme))) return Root(*extreme);
+  if (std::isinf(*extreme)) return OV_TRY(proved(*extreme)) ? Root(*extreme) : Root();
+  if (*extreme != 0.0) return proved_near(*extreme);
   return Root();
 }
 
