@@ -576,7 +576,8 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
       {"Approximate the derivative from y = (1, 4, 9) with h = 0.5.", "NEEDS_INPUT", "numerical_derivative",
        R"({"y":[1,4,9],"h":0.5})"},
       {"Use Newton's method on x^3 \u2212 2x \u2212 5 from x0 = 2.", "NEEDS_INPUT", "newton_root", R"({"x0":2.0})"},
-      {"Find the best rank k = 1 approximation of [[2, 0], [0, 3]].", "NEEDS_INPUT", "low_rank_approximation",
+      // The name and its value inside the asked phrase do not cut it: "best rank approximation".
+      {"Find the best rank k = 1 approximation of [[2, 0], [0, 3]].", "SOLVED", "low_rank_approximation",
        R"({"A":[[2,0],[0,3]],"k":1.0})"},
   };
   for (const Case& c : cases) {
