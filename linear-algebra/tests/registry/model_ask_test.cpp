@@ -730,6 +730,9 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
        R"({"u":[1,2,3],"v":[4,5,6]})", "sum", {5, 7, 9}},
       {"Find the cross product of p = (1, 2, 3) and q = (4, 5, 6).", "SOLVED", "cross_product",
        R"({"u":[1,2,3],"v":[4,5,6]})", "cross", {-3, 6, -3}},
+      // The word before a stated value describes it: "coefficients" names no result here.
+      {"Use Newton's method on the polynomial with coefficients c = [1, 0, -2] starting at x0 = 1.", "NEEDS_INPUT",
+       "newton_root", R"({"coefficients":[1,0,-2],"x0":1.0})", nullptr, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -239,6 +239,10 @@ TEST(ModelReading, ALookAlikeThatComputesAnotherQuantityTellsNothingApart) {
       {"cross_product", "Find the vector product of u = [2, -1, 0] and v = [1, 3, 2].", true},
       {"dot_product", "What is the scalar product of u=(1,-2,3) and v=(0,2,1)?", true},
       {"triple_scalar_product", "What is the scalar product of u=(1,-2,3) and v=(0,2,1)?", false},
+      // "coefficients" right before the value it describes names no result of the
+      // interpolating polynomial.
+      {"interpolating_polynomial",
+       "Use Newton's method on the polynomial with coefficients c = [1, 0, -2] starting at x0 = 1.", false},
       // The 2 x 2 eigenvalues have no word for a symmetric matrix; the symmetric ones do.
       {"eigenvalues_2x2", "Find the eigenvalues of the symmetric matrix [[1, 2], [3, 4]] in problem 7.", false},
       {"symmetric_eigenvalues", "Find the eigenvalues of the symmetric matrix [[1, 2], [3, 4]] in problem 7.", true},

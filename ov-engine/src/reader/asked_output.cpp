@@ -84,12 +84,21 @@ std::optional<AskedOutput> named(std::string symbol, std::string key_word) {
   return AskedOutput{std::move(symbol), false, std::move(key_word), word};
 }
 
-// The normalised words of the request sentence, stop words and list nouns left out.
-WordSet request_sentence_words(std::span<const Token> tokens) {
+// Whether the word at `i` stands right before a value the question states, or before the
+// name it gives one: it describes that value ("the polynomial with coefficients c = [...]").
+bool describes_a_value(std::span<const Token> tokens, std::size_t i) {
+  if (i + 1 >= tokens.size()) return false;
+  const Token& next = tokens[i + 1];
+  return next.kind == TokenKind::Number || next.kind == TokenKind::Group || assigns_value(tokens, i + 1);
+}
+
+// The normalised words of the request sentence, stop words and list nouns left out; with
+// `naming`, also the words that describe a stated value.
+WordSet request_sentence_words(std::span<const Token> tokens, bool naming = false) {
   const auto [start, end] = find_request_span(tokens);
   WordSet sentence;
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
-    if (tokens[i].kind != TokenKind::Word) continue;
+    if (tokens[i].kind != TokenKind::Word || (naming && describes_a_value(tokens, i))) continue;
     std::string w = normalise_word(without_apostrophes(tokens[i].word));
     if (!skipped_asked_word(w)) sentence.insert(std::move(w));
   }
@@ -125,14 +134,16 @@ std::optional<AskedOutput> by_sentence_overlap(const Procedure& procedure, std::
   const WordSet sentence = request_sentence_words(tokens);
   const auto best = most_shared(sentence, all, [&](std::size_t k) -> const WordSet& { return words[k].words; });
   if (!best) return std::nullopt;
-  // What names the output, rather than describes it: its symbol and its meaning's head.
+  // What names the output, rather than describes it: its symbol and its meaning's head,
+  // written in the sentence as no description of a value the question states.
   WordSet naming;
   const std::string symbol = detail::lower_full(outputs[*best].symbol);
   add_symbol_parts(naming, symbol);
   naming.insert(normalise_word(symbol));
   if (words[*best].head) naming.insert(*words[*best].head);
+  const WordSet asked = request_sentence_words(tokens, true);
   const bool named_by_words = std::any_of(naming.begin(), naming.end(), [&](const std::string& w) {
-    return detail::count_scalars(w) > 2 && sentence.contains(w);
+    return detail::count_scalars(w) > 2 && asked.contains(w);
   });
   return AskedOutput{outputs[*best].symbol, false, "", named_by_words};
 }
