@@ -195,7 +195,7 @@ bool has_documented_shape(const TemplateMatch& match, std::span<const Token> tri
 enum class StatedSizes {
   kTaken,         // one documented question holds lists of exactly the stated sizes, in any order
   kFitting,       // no declared size of the capability rules out a stated list
-  kContradicted,  // a stated list fits none of the capability's list inputs
+  kContradicted,  // a stated list fits none of the capability's list inputs, by size or symmetry
 };
 
 // Whether `stated` and `documented` pair off one to one by their sizes. Equal sizes are an
@@ -605,7 +605,8 @@ JsonValue answer_among_rivals(const Model& model, std::span<const Reading* const
 }
 
 // The incomplete reading an answer says the question looks like, among the candidates in
-// rank order less those whose declared sizes contradict the stated lists: the best one,
+// rank order less those whose declared shapes contradict the stated lists (and, with
+// `only_asked_results`, less those that do not compute the quantity asked): the best one,
 // unless a later one is documented with exactly the stated lists and the best one lacks
 // more inputs than it (the triple product read from two vectors, against the dot product)
 // or scores the same (the 2 x 2 and 3 x 3 determinants, ranked by key alone). Rank order
@@ -676,8 +677,10 @@ std::optional<JsonValue> answer_refusing_values(const Model& model, std::span<co
 }
 
 // The best reading up to the first complete one whose capability is not contradicted by
-// the sizes of the stated lists: a capability made for other sizes is no reading the
-// question could be (a 2 x 2 capability and a 3 x 3 matrix), however well its words score.
+// the shapes of the stated lists (and, with `only_asked_results`, that computes the
+// quantity asked): a capability made for other sizes, or for symmetric matrices, is no
+// reading the question could be (a 2 x 2 capability and a 3 x 3 matrix), however well its
+// words score.
 const Reading& best_taking_reading(const Model& model, std::span<const Reading> candidates,
                                    std::span<const Reading>::iterator complete,
                                    std::span<const JsonValue> stated_lists, bool only_asked_results) {
