@@ -217,6 +217,10 @@ TEST(ModelReading, ALookAlikeThatComputesAnotherQuantityTellsNothingApart) {
   EXPECT_EQ(doubt_count(power, "the result is the 'dominant' one, which the question does not say"), 1u)
       << joined(power.doubts);
   EXPECT_FALSE(read_as("inverse_iteration", named).names_target);
+  // A question that says the look-alike's own method still asks which one it means.
+  const ov::Reading by_power =
+      read_as("general_eigenvalues", "Find the eigenvalues of A = [[4, 1, 2], [0, 3, 1], [0, 0, 5]] by the power method.");
+  EXPECT_FALSE(by_power.complete()) << joined(by_power.doubts);
   // A symmetric matrix: the symmetric capability takes it, so the general one still asks.
   EXPECT_FALSE(read_as("general_eigenvalues", "Find the eigenvalues of A = [[2, 1, 0], [1, 2, 1], [0, 1, 2]].")
                    .complete());

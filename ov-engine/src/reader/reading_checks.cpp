@@ -236,6 +236,27 @@ bool refuses_placed_values(const ReadingState& s, const Procedure& twin) {
   return false;
 }
 
+// Whether the question says a word of the look-alike's name that is no word of this
+// capability's name (`mine`, its significant words) nor of the result this reading names
+// ("positive" and "definite" of positive_definite, also words of "Square root of a
+// positive definite matrix").
+bool says_own_word(ReadingState& s, const Procedure& twin, const WordSet& mine) {
+  const WordSet& question = s.question_word_set();
+  WordSet result;
+  if (const OutputSpec* out = find_output(s.procedure, s.reading.target)) {
+    add_all(result, out->meaning);
+    const std::string symbol = detail::lower_full(out->symbol);
+    add_symbol_parts(result, symbol);
+    result.insert(normalise_word(symbol));
+  }
+  auto own = [&](const std::string& w) { return !mine.contains(w) && !result.contains(w) && question.contains(w); };
+  if (const std::vector<std::string>* title = indexed_title(s, twin))
+    return std::any_of(title->begin(), title->end(),
+                       [&](const std::string& w) { return is_significant_word(w) && own(w); });
+  const WordSet theirs = significant_word_set(twin.name);
+  return std::any_of(theirs.begin(), theirs.end(), own);
+}
+
 // 3. A capability with the same inputs whose name lacks a word of this one's name, when the
 // question says none of those words and the look-alike takes the values it states. Names
 // are compared through the index's title words, which hold the same content words already
@@ -289,8 +310,10 @@ void check_twins(ReadingState& s) {
                       std::any_of(apart.begin(), apart.end(), [&](const std::string* w) { return question.contains(*w); });
     // Where the question's words name this capability's result, a look-alike that does not
     // compute it ("the dominant eigenvalue" when the eigenvalues are asked) is told apart
-    // by those words already.
-    if (!said && !refuses_placed_values(s, *twin) && (!s.reading.names_target || gives_asked_result(s, *twin))) {
+    // by those words already, unless the question says a word of the look-alike's own name
+    // that this one lacks ("the power method").
+    if (!said && !refuses_placed_values(s, *twin) &&
+        (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {
       s.doubt("the question does not say '" + *apart[0] + "', which tells this capability from " + twin->name);
       return;
     }
