@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -576,7 +577,8 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
       {"Approximate the derivative from y = (1, 4, 9) with h = 0.5.", "NEEDS_INPUT", "numerical_derivative",
        R"({"y":[1,4,9],"h":0.5})"},
       {"Use Newton's method on x^3 \u2212 2x \u2212 5 from x0 = 2.", "NEEDS_INPUT", "newton_root", R"({"x0":2.0})"},
-      {"Find the best rank k = 1 approximation of [[2, 0], [0, 3]].", "NEEDS_INPUT", "low_rank_approximation",
+      // The name and its value inside the asked phrase do not cut it: "best rank approximation".
+      {"Find the best rank k = 1 approximation of [[2, 0], [0, 3]].", "SOLVED", "low_rank_approximation",
        R"({"A":[[2,0],[0,3]],"k":1.0})"},
   };
   for (const Case& c : cases) {
@@ -644,6 +646,159 @@ TEST(ModelAsk, AValueOfAnotherSizeIsAnsweredByTheCapabilityThatTakesIt) {
   ASSERT_EQ(eigenvalues.size(), 3u);
   for (std::size_t k = 0; k < 3; ++k)
     EXPECT_NEAR(ov::detail::read_decimal(eigenvalues[k].number_text()).value_or(0.0), static_cast<double>(k + 1), 1e-9);
+}
+
+// The numbers of an output of a solved answer, its lists flattened row by row; empty when
+// the answer has no such output.
+std::vector<double> output_numbers(const ov::JsonValue& answer, std::string_view symbol) {
+  std::vector<double> out;
+  const ov::JsonValue* solved = answer.find("answer");
+  const ov::JsonValue* values = solved == nullptr ? nullptr : solved->find("values");
+  if (values == nullptr) return out;
+  auto flatten = [&](auto& self, const ov::JsonValue& v) -> void {
+    if (v.is_array()) {
+      for (const ov::JsonValue& item : v.as_array()) self(self, item);
+    } else if (v.is_number()) {
+      out.push_back(ov::detail::read_decimal(v.number_text()).value_or(-1e300));
+    }
+  };
+  for (const ov::JsonValue& entry : values->as_array())
+    if (entry.as_array()[0].as_string() == symbol) flatten(flatten, entry.as_array()[1]);
+  return out;
+}
+
+// What the question asks decides the capability: the quantity its words name (eigenvalues,
+// positive definite, a cross or vector product), or the formula it writes ("A^n", "a·b"),
+// leads whatever names the question gives its values and whatever their sizes; a name
+// matching another capability's input opens no capability that computes something else;
+// a capability whose declared shape refuses the value (its size, a symmetric matrix) does
+// not lead. A question that reads fully as it does without the name is answered; one that
+// does not is asked back with the form of the capability computing the quantity, prefilled;
+// and where no such capability takes the value, that capability's own message refuses it.
+TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* inputs;   // the inputs read, as JSON
+    const char* output;   // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;  // closed forms of that output, rows flattened
+  } cases[] = {
+      // A triangular matrix: the eigenvalues are its diagonal.
+      {"Find the eigenvalues of A = [[4, 1, 2], [0, 3, 1], [0, 0, 5]].", "SOLVED", "general_eigenvalues",
+       R"({"A":[[4,1,2],[0,3,1],[0,0,5]]})", "eigenvalues", {3, 4, 5}},
+      // The companion matrix of (x - 1)(x - 2)(x - 3).
+      {"Determine the eigenvalues of M = [[0, 1, 0], [0, 0, 1], [6, -11, 6]]", "SOLVED", "general_eigenvalues",
+       R"({"A":[[0,1,0],[0,0,1],[6,-11,6]]})", "eigenvalues", {1, 2, 3}},
+      // Trace 7, determinant 6.
+      {"Determine the eigenvalues of B = [[5, 4], [1, 2]].", "SOLVED", "eigenvalues_2x2", R"({"A":[[5,4],[1,2]]})",
+       "lambda2", {6}},
+      {"Find the eigenvalues of the 3x3 matrix [[2, 0, 0], [1, 3, 0], [4, 5, 6]]", "NEEDS_INPUT",
+       "general_eigenvalues", R"({"A":[[2,0,0],[1,3,0],[4,5,6]]})", nullptr, {}},
+      {"Is [[2, 1], [1, 2]] positive definite?", "NEEDS_INPUT", "positive_definiteness", R"({"A":[[2,1],[1,2]]})",
+       nullptr, {}},
+      {"Is B = [[2, 3], [3, 4]] positive definite?", "NEEDS_INPUT", "positive_definiteness", R"({"A":[[2,3],[3,4]]})",
+       nullptr, {}},
+      // Not symmetric: the test of positive definiteness refuses it, as it refuses its
+      // documented "Is the matrix [[2, 1], [0, 2]] positive definite?".
+      {"Is [[1, 2], [3, 4]] positive definite?", "INVALID_INPUT", "positive_definiteness", R"({"A":[[1,2],[3,4]]})",
+       nullptr, {}},
+      {"Find the cross product of u = (1, 2, 3, 4) and v = (0, 1, 0, 1).", "INVALID_INPUT", "cross_product",
+       R"({"u":[1,2,3,4],"v":[0,1,0,1]})", nullptr, {}},
+      {"Find the vector product of u = [2, -1, 0] and v = [1, 3, 2].", "SOLVED", "cross_product",
+       R"({"u":[2,-1,0],"v":[1,3,2]})", "cross", {-2, -4, 7}},
+      // A^6 of the Fibonacci matrix is [[F7, F6], [F6, F5]].
+      {"Compute A^n for A = [[1, 1], [1, 0]] and n = 6.", "SOLVED", "matrix_power", R"({"A":[[1,1],[1,0]],"k":6.0})",
+       "power", {13, 8, 8, 5}},
+      {"Compute A^6 for A = [[1, 1], [1, 0]].", "SOLVED", "matrix_power", R"({"A":[[1,1],[1,0]],"k":6.0})", "power",
+       {13, 8, 8, 5}},
+      {"Find A^-1 where A = [[4, 7], [2, 6]].", "SOLVED", "matrix_inverse", R"({"A":[[4,7],[2,6]]})", "inverse",
+       {0.6, -0.7, -0.2, 0.4}},
+      {"Find A^T for A = [[1, 2], [3, 4]].", "SOLVED", "matrix_transpose", R"({"A":[[1,2],[3,4]]})", "transpose",
+       {1, 3, 2, 4}},
+      // The dot written as an operator stays a doubt of every reading; the form is the dot product's.
+      {"Calculate a\u00B7b for a = [3, -2, 5] and b = [1, 4, -1].", "NEEDS_INPUT", "dot_product",
+       R"({"u":[3,-2,5],"v":[1,4,-1]})", nullptr, {}},
+      {"Calculate p\u00B7q for p = [2, -1, 3] and q = [4, 0, -2].", "NEEDS_INPUT", "dot_product",
+       R"({"u":[2,-1,3],"v":[4,0,-2]})", nullptr, {}},
+      // Values named as another capability's inputs, or by no capability's: the dot product of
+      // a and b, the sum of two vectors a and b (not the matrices A and B).
+      {"Find the dot product of a = (1, 2) and b = (3, 4).", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})",
+       "dot", {11}},
+      {"Find the sum of a = (1, 2, 3) and b = (4, 5, 6).", "SOLVED", "vector_addition",
+       R"({"u":[1,2,3],"v":[4,5,6]})", "sum", {5, 7, 9}},
+      {"Find the cross product of p = (1, 2, 3) and q = (4, 5, 6).", "SOLVED", "cross_product",
+       R"({"u":[1,2,3],"v":[4,5,6]})", "cross", {-3, 6, -3}},
+      // The word before a stated value describes it: "coefficients" names no result here.
+      {"Use Newton's method on the polynomial with coefficients c = [1, 0, -2] starting at x0 = 1.", "NEEDS_INPUT",
+       "newton_root", R"({"coefficients":[1,0,-2],"x0":1.0})", nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    if (c.output == nullptr) continue;
+    const std::vector<double> numbers = output_numbers(a, c.output);
+    ASSERT_EQ(numbers.size(), c.numbers.size());
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+  }
+  // Where no capability computing the cross product takes 4-D vectors, its own message says so,
+  // as it does for the same question without the names.
+  for (const char* q : {"Find the cross product of u = (1, 2, 3, 4) and v = (0, 1, 0, 1).",
+                        "Find the cross product of (1, 2, 3, 4) and (0, 1, 0, 1)."}) {
+    EXPECT_EQ(text_of(ov::ask(model, q), "message"), "u: allows at most 3 entries, got 4.") << q;
+  }
+  EXPECT_EQ(text_of(ov::ask(model, "Is [[1, 2], [3, 4]] positive definite?"), "message"),
+            "Positive definiteness test (Sylvester's criterion): A must be symmetric.");
+}
+
+// The documented questions near those the reader now reads by what they ask keep their
+// outcomes, and the questions that the issue's ones read as without their names are
+// answered as before.
+TEST(ModelAsk, DocumentedQuestionsNearTheAskedQuantityKeepTheirOutcomes) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;  // "null" for a documented refusal without one
+    const char* reading;
+  } cases[] = {
+      {"Find the eigenvalues of [[4, 1, 2], [0, 3, 1], [0, 0, 5]].", "SOLVED", "general_eigenvalues", "form"},
+      {"Find the eigenvalues of the matrix [[4, 1, 2], [0, 3, 1], [0, 0, 5]].", "SOLVED", "general_eigenvalues",
+       "reader"},
+      {"Find the eigenvalues of [[1, 2, 0], [0, 3, 0], [2, -4, 2]].", "SOLVED", "general_eigenvalues", "form"},
+      {"Find the eigenvalues of [[2, 1, 0], [1, 2, 1], [0, 1, 2]].", "SOLVED", "symmetric_eigenvalues", "form"},
+      {"Find the eigenvalues of the 2 x 2 matrix [[2, 1], [1, 2]].", "SOLVED", "eigenvalues_2x2", "form"},
+      {"Find the eigenvalues of [[1, 2, 3], [4, 5, 6]].", "INVALID_INPUT", "null", "form"},
+      {"Find the eigenvalues of the symmetric matrix [[1, 2], [3, 4]].", "INVALID_INPUT", "null", "form"},
+      {"Find the dominant eigenvalue of [[4, 1], [2, 3]] by power iteration.", "SOLVED", "power_iteration", "form"},
+      {"Find the smallest eigenvalue of [[4, 1], [2, 3]] by inverse iteration.", "SOLVED", "inverse_iteration",
+       "form"},
+      {"Is the matrix [[2, 1], [1, 2]] positive definite?", "SOLVED", "positive_definiteness", "form"},
+      {"Is the matrix [[2, -1], [-1, 2]] positive definite?", "SOLVED", "positive_definiteness", "form"},
+      {"Is the matrix [[2, 1], [0, 2]] positive definite?", "INVALID_INPUT", "positive_definiteness", "form"},
+      {"Find the square root of the matrix [[5, 4], [4, 5]].", "SOLVED", "matrix_square_root", "form"},
+      {"Find the cross product of (1, 2, 3, 4) and (0, 1, 0, 1).", "INVALID_INPUT", "cross_product", "form"},
+      {"Find the cross product of (1, 2) and (3, 4).", "INVALID_INPUT", "cross_product", "form"},
+      {"Compute the vector product of [1, 0, 0] and [0, 1, 0].", "SOLVED", "cross_product", "form"},
+      {"What is u x v for u = (2, -1, 0) and v = (1, 3, 2)?", "SOLVED", "cross_product", "form"},
+      {"Compute A^3 for A = [[1, 1], [0, 1]].", "SOLVED", "matrix_power", "form"},
+      {"Compute A^2 for A = [[1, 2, 3], [4, 5, 6]].", "INVALID_INPUT", "null", "form"},
+      {"Compute A^-1 for A = [[2, 1], [1, 1]].", "SOLVED", "matrix_inverse", "form"},
+      {"Compute the inner product of u = (1, 1) and v = (2, -3).", "SOLVED", "dot_product", "form"},
+      {"Find the dot product of (1, 2, 3) and (4, 5).", "INVALID_INPUT", "dot_product", "form"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "reading"), c.reading);
+  }
 }
 
 // An asked word shared by several outputs of the capability being read ("angle" of the

@@ -137,8 +137,9 @@ TEST(ModelReading, Doubts) {
 }
 
 // A value of a size its capability declares it is not made for (a 2 x 2 matrix, a vector
-// of 3 entries, "2 or 3 entries") is a doubt that names the input and both sizes; a
-// limit ("up to 10 x 10") and an input that declares no size give none.
+// of 3 entries, "2 or 3 entries") is a doubt that names the input and both sizes, and a
+// value of another form (a vector for a matrix) one that names both forms; a limit ("up
+// to 10 x 10") and an input that declares no size give none.
 TEST(ModelReading, ASizeTheCapabilityIsNotMadeForIsADoubt) {
   struct Case {
     const char* key;
@@ -164,6 +165,11 @@ TEST(ModelReading, ASizeTheCapabilityIsNotMadeForIsADoubt) {
       {"parallelogram_area", "Find the area of the parallelogram spanned by u = (1, 2, 3, 4) and v = (1, 0, 1).",
        "u must have 2 or 3 entries, but the question's vector has 4"},
       {"dot_product", "Find the dot product of u = (1, 2, 3, 4) and v = (1, 0, 0, 1).", ""},
+      // The form of a value: a list of numbers named as the matrix A, rows named as a vector.
+      {"matrix_addition", "Find the sum of a = (1, 2, 3) and b = (4, 5, 6).",
+       "A must be a matrix, but the question's value is a vector"},
+      {"dot_product", "Find the dot product of u = [[1, 2]] and v = (3, 4).",
+       "u must be a vector, but the question's value is a matrix"},
   };
   for (const Case& c : cases) {
     const ov::Reading r = read_as(c.key, c.question);
@@ -194,6 +200,104 @@ TEST(ModelReading, ALookAlikeThatRefusesTheValueTellsNothingApart) {
                         "square matrix (QR algorithm)"),
             1u)
       << joined(read_as("symmetric_eigenvalues", general).doubts);
+}
+
+// A look-alike whose result is a more particular one than the question asks, in the words
+// its name gives it ("Dominant eigenvalue", "Smallest eigenvalue"), or that gives no result
+// the question names, tells nothing apart: the general eigenvalues of a named matrix that
+// is not symmetric read completely. Such a capability's own reading does not name the
+// quantity asked, nor does one that names no result or lacks an asked word.
+TEST(ModelReading, ALookAlikeThatComputesAnotherQuantityTellsNothingApart) {
+  const char* named = "Find the eigenvalues of A = [[4, 1, 2], [0, 3, 1], [0, 0, 5]].";
+  const ov::Reading general = read_as("general_eigenvalues", named);
+  EXPECT_TRUE(general.complete()) << joined(general.doubts);
+  EXPECT_TRUE(general.names_target);
+  const ov::Reading power = read_as("power_iteration", named);
+  EXPECT_FALSE(power.names_target);
+  EXPECT_EQ(doubt_count(power, "the result is the 'dominant' one, which the question does not say"), 1u)
+      << joined(power.doubts);
+  EXPECT_FALSE(read_as("inverse_iteration", named).names_target);
+  // A question that says the look-alike's own method still asks which one it means.
+  const ov::Reading by_power =
+      read_as("general_eigenvalues", "Find the eigenvalues of A = [[4, 1, 2], [0, 3, 1], [0, 0, 5]] by the power method.");
+  EXPECT_FALSE(by_power.complete()) << joined(by_power.doubts);
+  // A symmetric matrix: the symmetric capability takes it, so the general one still asks.
+  EXPECT_FALSE(read_as("general_eigenvalues", "Find the eigenvalues of A = [[2, 1, 0], [1, 2, 1], [0, 1, 2]].")
+                   .complete());
+
+  struct Case {
+    const char* key;
+    const char* question;
+    bool names_target;
+  } cases[] = {
+      {"general_eigenvalues", "Find the eigenvalues of the 3x3 matrix [[2, 0, 0], [1, 3, 0], [4, 5, 6]]", true},
+      {"determinant_3x3", "Find the eigenvalues of the 3x3 matrix [[2, 0, 0], [1, 3, 0], [4, 5, 6]]", false},
+      // "positive definite" names the symbol positive_definite of the test; it only describes
+      // the square root's input and the polar factor P.
+      {"positive_definiteness", "Is [[2, 1], [1, 2]] positive definite?", true},
+      {"matrix_square_root", "Is [[2, 1], [1, 2]] positive definite?", false},
+      {"polar_decomposition", "Is [[2, 1], [1, 2]] positive definite?", false},
+      {"cross_product", "Find the cross product of u = (1, 2, 3, 4) and v = (0, 1, 0, 1).", true},
+      {"dot_product", "Find the cross product of u = (1, 2, 3, 4) and v = (0, 1, 0, 1).", false},
+      // Documented as "the vector product" and "the scalar product" however named.
+      {"cross_product", "Find the vector product of u = [2, -1, 0] and v = [1, 3, 2].", true},
+      {"dot_product", "What is the scalar product of u=(1,-2,3) and v=(0,2,1)?", true},
+      {"triple_scalar_product", "What is the scalar product of u=(1,-2,3) and v=(0,2,1)?", false},
+      // "coefficients" right before the value it describes names no result of the
+      // interpolating polynomial.
+      {"interpolating_polynomial",
+       "Use Newton's method on the polynomial with coefficients c = [1, 0, -2] starting at x0 = 1.", false},
+      // The 2 x 2 eigenvalues have no word for a symmetric matrix; the symmetric ones do.
+      {"eigenvalues_2x2", "Find the eigenvalues of the symmetric matrix [[1, 2], [3, 4]] in problem 7.", false},
+      {"symmetric_eigenvalues", "Find the eigenvalues of the symmetric matrix [[1, 2], [3, 4]] in problem 7.", true},
+  };
+  for (const Case& c : cases) {
+    const ov::Reading r = read_as(c.key, c.question);
+    EXPECT_EQ(r.names_target, c.names_target) << c.key << ": " << c.question << " -> " << joined(r.doubts);
+  }
+}
+
+// A name the question gives a value is a clue for placing it: a value named as no input of
+// the capability is placed as a value without a name would be (the B of "the eigenvalues of
+// B = [[...]]", the p and q of a dot product), unless the capability writes that name for
+// its own result; a name inside the asked phrase is no word of it. A quantity written in the
+// formula of an output places the names and numbers it writes where the formula writes the
+// inputs ("n" and "6" of "A^n" and "A^6" for the "k" of "A^k", "p" and "q" of "p·q" for the
+// "u" and "v" of "u . v"), and a number written as the formula's own ("-1" of "A^-1") is
+// none of its values.
+TEST(ModelReading, NamesAndFormulasPlaceTheValues) {
+  struct Case {
+    const char* key;
+    const char* question;
+    const char* inputs;
+    std::uint64_t unplaced;
+    const char* target;  // "-" for none
+  };
+  const Case cases[] = {
+      {"eigenvalues_2x2", "Determine the eigenvalues of B = [[5, 4], [1, 2]].", "A=[[5,4],[1,2]]", 0, "lambda1"},
+      {"positive_definiteness", "Is B = [[2, 3], [3, 4]] positive definite?", "A=[[2,3],[3,4]]", 0,
+       "positive_definite"},
+      {"dot_product", "Find the dot product of p = (1, 2) and q = (3, 4).", "u=[1,2] v=[3,4]", 0, "dot"},
+      {"matrix_power", "Compute A^n for A = [[1, 1], [1, 0]] and n = 6.", "A=[[1,1],[1,0]] k=6.0", 0, "power"},
+      {"matrix_power", "Compute A^6 for A = [[1, 1], [1, 0]].", "A=[[1,1],[1,0]] k=6.0", 0, "power"},
+      {"dot_product", "Calculate p\u00B7q for p = [2, -1, 3] and q = [4, 0, -2].", "u=[2,-1,3] v=[4,0,-2]", 0, "dot"},
+      {"cross_product", "What is u \u00D7 v for u = (1, 0, 0) and v = (0, 1, 0)?", "u=[1,0,0] v=[0,1,0]", 0, "cross"},
+      {"matrix_inverse", "Find A^-1 where A = [[4, 7], [2, 6]].", "A=[[4,7],[2,6]]", 0, "inverse"},
+      {"matrix_transpose", "Find A^T for A = [[1, 2], [3, 4]].", "A=[[1,2],[3,4]]", 0, "transpose"},
+      // No formula: a power with an exponent the inverse's formula does not write, a
+      // polynomial's variable that names no value, a side of an equation.
+      {"matrix_power", "Find A^-1 where A = [[4, 7], [2, 6]].", "A=[[4,7],[2,6]] k=-1.0", 0, "power"},
+      {"matrix_power", "Integrate x^4 on [-2, 1] by Gaussian quadrature.", "", 1, "-"},
+      {"vector_addition", "Solve x + y = 3, x - y = 1.", "", 2, "-"},
+      // x is the unknown of the system's own result ("the solution vector x").
+      {"solve_linear_system", "Solve it with A = [[4, 1], [2, 5]] and x = (6, 12).", "A=[[4,1],[2,5]]", 1, "-"},
+  };
+  for (const Case& c : cases) {
+    const ov::Reading r = read_as(c.key, c.question);
+    EXPECT_EQ(inputs_text(r), c.inputs) << c.question;
+    EXPECT_EQ(r.unplaced, c.unplaced) << c.question;
+    EXPECT_EQ(r.target.value_or("-"), c.target) << c.question;
+  }
 }
 
 TEST(ModelReading, PlusIsADoubtForEveryCapability) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "declared_shapes.hpp"
+#include "notation.hpp"
 #include "reader_text.hpp"
 #include "ov/answer.hpp"
 #include "ov/ask.hpp"
@@ -58,12 +59,56 @@ bool takes_input_named(const Model& model, std::string_view key, std::string_vie
   return false;
 }
 
+void order_scores(const ReaderIndex& index, std::vector<ScoredCapability>& scored) {
+  std::stable_sort(scored.begin(), scored.end(), [&](const ScoredCapability& x, const ScoredCapability& y) {
+    if (x.score != y.score) return x.score > y.score;
+    return bytes_less(index.capabilities[x.index].key, index.capabilities[y.index].key);
+  });
+}
+
+void add_score(std::vector<ScoredCapability>& scored, const ScoredCapability& s) {
+  const auto it = std::find_if(scored.begin(), scored.end(), [&](const ScoredCapability& c) { return c.index == s.index; });
+  if (it == scored.end()) scored.push_back(s);
+  else it->score = it->score + s.score;
+}
+
+// A quantity the question writes in the formula of a capability's output ("A^n" in the
+// "A^k" of the power of a matrix, "a·b" in the "u . v" of the dot product) is named as the
+// capability's own name names it: the capability gains what its name would score as the
+// question's words. Of the capabilities whose formulas the question writes, those that
+// match it with the most operands written the same gain it ("A^-1" is the inverse's).
+void add_notation_scores(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                         std::vector<ScoredCapability>& scored) {
+  if (!reader_detail::writes_notation(tokens)) return;
+  std::vector<std::pair<std::size_t, std::size_t>> written;  // (capability position, literal operands)
+  for (std::size_t k = 0; k < index.capabilities.size(); ++k) {
+    const Procedure* p = find_procedure(model.procedures, index.capabilities[k].key);
+    if (p == nullptr) continue;
+    if (auto match = reader_detail::match_notation(*p, tokens)) written.emplace_back(k, match->literal_operands);
+  }
+  std::size_t most = 0;
+  for (const auto& w : written) most = std::max(most, w.second);
+  for (const auto& [position, literal] : written) {
+    if (literal != most) continue;
+    std::vector<std::vector<WordExpansion>> name_words;
+    for (std::string& w : content_words(find_procedure(model.procedures, index.capabilities[position].key)->name))
+      name_words.push_back({WordExpansion{std::move(w), 1.0f}});
+    for (const ScoredCapability& s : score_capabilities_by_words(index, name_words))
+      if (s.index == position) add_score(scored, s);
+  }
+  order_scores(index, scored);
+}
+
 // A name the question assigns a value to is no question word, but it still points to a
 // capability that takes an input of that very name, written the same ("u = (1, 2)" to the
 // u of a dot product, never "D = [[...]]" to the d of a tridiagonal system): each such
 // capability gains what the name would score as a word, and the scores are ordered again.
+// It is only a clue for placing values, never a reason to read the question as a
+// capability that computes something else: where the words or the formulas of the question
+// name any capability, a name adds to those alone.
 void add_input_name_scores(const Model& model, const ReaderIndex& index, std::span<const Token* const> names,
                            std::vector<ScoredCapability>& scored) {
+  const bool named_by_words = !scored.empty();
   std::unordered_set<std::string_view> done;
   for (const Token* name : names) {
     if (!done.insert(name->text).second) continue;
@@ -71,16 +116,13 @@ void add_input_name_scores(const Model& model, const ReaderIndex& index, std::sp
         {WordExpansion{normalise_word(reader_detail::without_apostrophes(name->word)), 1.0f}}};
     for (const ScoredCapability& s : score_capabilities_by_words(index, word)) {
       if (!takes_input_named(model, index.capabilities[s.index].key, name->text)) continue;
-      const auto it =
-          std::find_if(scored.begin(), scored.end(), [&](const ScoredCapability& c) { return c.index == s.index; });
-      if (it == scored.end()) scored.push_back(s);
-      else it->score = it->score + s.score;
+      if (named_by_words &&
+          std::none_of(scored.begin(), scored.end(), [&](const ScoredCapability& c) { return c.index == s.index; }))
+        continue;
+      add_score(scored, s);
     }
   }
-  std::stable_sort(scored.begin(), scored.end(), [&](const ScoredCapability& x, const ScoredCapability& y) {
-    if (x.score != y.score) return x.score > y.score;
-    return bytes_less(index.capabilities[x.index].key, index.capabilities[y.index].key);
-  });
+  order_scores(index, scored);
 }
 
 struct TemplateMatch {
@@ -153,7 +195,7 @@ bool has_documented_shape(const TemplateMatch& match, std::span<const Token> tri
 enum class StatedSizes {
   kTaken,         // one documented question holds lists of exactly the stated sizes, in any order
   kFitting,       // no declared size of the capability rules out a stated list
-  kContradicted,  // a stated list fits none of the capability's list inputs
+  kContradicted,  // a stated list fits none of the capability's list inputs, by size or symmetry
 };
 
 // Whether `stated` and `documented` pair off one to one by their sizes. Equal sizes are an
@@ -177,7 +219,8 @@ using reader_detail::within;
 // Whether a stated list can be the value of a list input, or a part of it: a list of
 // numbers is a vector or one row of a matrix (the rows of a matrix, the vectors of a
 // basis are often written one by one), a list of rows is a matrix or a list of edges; the
-// sizes the model fixes for the input admit it.
+// sizes the model fixes for the input admit it, and a whole matrix is symmetric where the
+// input is declared so.
 bool input_holds(const Procedure& procedure, const InputSpec& input, const JsonValue& list) {
   if (!list.is_array()) return false;
   const JsonArray& items = list.as_array();
@@ -188,6 +231,7 @@ bool input_holds(const Procedure& procedure, const InputSpec& input, const JsonV
   const DeclaredSizes sizes = declared_sizes(procedure, input);
   if (input.type == "vector") return within(items.size(), sizes.min_rows, sizes.max_rows);
   if (!rows) return within(items.size(), sizes.min_columns, sizes.max_columns);
+  if (reader_detail::symmetry_refuses(procedure, input, list)) return false;
   return within(items.size(), sizes.min_rows, sizes.max_rows) &&
          std::all_of(items.begin(), items.end(), [&](const JsonValue& row) {
            return row.is_array() && within(row.as_array().size(), sizes.min_columns, sizes.max_columns);
@@ -426,6 +470,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
     words.push_back({WordExpansion{std::move(w), 1.0f}});
   }
   std::vector<ScoredCapability> scored = score_capabilities_by_words(*index, words);
+  add_notation_scores(model, *index, tokens, scored);
   add_input_name_scores(model, *index, names, scored);
   if (scored.empty()) return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kNoWordScore));
 
@@ -560,7 +605,8 @@ JsonValue answer_among_rivals(const Model& model, std::span<const Reading* const
 }
 
 // The incomplete reading an answer says the question looks like, among the candidates in
-// rank order less those whose declared sizes contradict the stated lists: the best one,
+// rank order less those whose declared shapes contradict the stated lists (and, with
+// `only_asked_results`, less those that do not compute the quantity asked): the best one,
 // unless a later one is documented with exactly the stated lists and the best one lacks
 // more inputs than it (the triple product read from two vectors, against the dot product)
 // or scores the same (the 2 x 2 and 3 x 3 determinants, ranked by key alone). Rank order
@@ -568,11 +614,16 @@ JsonValue answer_among_rivals(const Model& model, std::span<const Reading* const
 // than one that takes them as well. Nothing when every candidate is contradicted; the best
 // reading when the question states no list.
 const Reading* named_incomplete_reading(const Model& model, std::span<const Reading> candidates,
-                                        std::span<const JsonValue> stated_lists) {
-  if (stated_lists.empty()) return &candidates.front();
+                                        std::span<const JsonValue> stated_lists, bool only_asked_results) {
+  const auto leads = [&](const Reading& r) { return !only_asked_results || r.names_target; };
+  if (stated_lists.empty()) {
+    const auto first = std::find_if(candidates.begin(), candidates.end(), leads);
+    return first == candidates.end() ? nullptr : &*first;
+  }
   const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
   const Reading* best = nullptr;
   for (const Reading& r : candidates) {
+    if (!leads(r)) continue;
     const StatedSizes sizes = meet_stated_sizes(model, *index, r.key, stated_lists);
     if (sizes == StatedSizes::kContradicted) continue;
     if (best == nullptr) {
@@ -585,9 +636,10 @@ const Reading* named_incomplete_reading(const Model& model, std::span<const Read
   return best;
 }
 
-// Whether a reading lacks nothing but values of the sizes its capability is made for: no
-// need, nothing unplaced, and every doubt the refusal of the size of one of its values.
-bool refused_only_by_size(const Model& model, const Reading& r) {
+// Whether a reading lacks nothing but values of the shape its capability is made for: no
+// need, nothing unplaced, and every doubt the refusal of the form or size of one of its
+// values.
+bool refused_only_by_shape(const Model& model, const Reading& r) {
   if (!r.needs.empty() || r.unplaced > 0 || r.doubts.empty()) return false;
   const Procedure* procedure = find_procedure(model.procedures, r.key);
   if (procedure == nullptr) return false;
@@ -596,22 +648,48 @@ bool refused_only_by_size(const Model& model, const Reading& r) {
     if (named.value.kind() != InputValue::Kind::Json) continue;
     const auto input = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
                                     [&](const InputSpec& in) { return in.symbol == named.name; });
-    if (input != procedure->inputs.end() && reader_detail::size_refusal(*procedure, *input, named.value.as_json()))
+    if (input != procedure->inputs.end() && reader_detail::shape_refusal(*procedure, *input, named.value.as_json()))
       ++refusals;
   }
   return refusals == r.doubts.size();
 }
 
+// The answer when no capability the question can be read as takes the values it states.
+// Where the words name the quantity, the best reading that computes it is the question's:
+// with every value placed, the engine says what is wrong with them ("u: allows at most 3
+// entries, got 4", "A must be symmetric"); otherwise its form is asked back. Where they do
+// not, the best reading that lacks nothing but values of its shape is refused by the
+// engine; failing that, no capability reads the question.
+std::optional<JsonValue> answer_refusing_values(const Model& model, std::span<const Reading> candidates,
+                                                bool only_asked_results) {
+  if (only_asked_results) {
+    const auto asked = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
+    if (asked->needs.empty() && asked->unplaced == 0) {
+      Answer solved = solve_reading(model, *asked);
+      if (solved.outcome == "INVALID_INPUT") return answer_with_solved_reading(model, *asked, "reader", solved, {});
+    }
+    return answer_with_capability(model, *asked, "reader", {});
+  }
+  const auto sized = std::find_if(candidates.begin(), candidates.end(),
+                                  [&](const Reading& r) { return refused_only_by_shape(model, r); });
+  if (sized == candidates.end()) return std::nullopt;
+  return answer_with_solved_reading(model, *sized, "reader", solve_reading(model, *sized), {});
+}
+
 // The best reading up to the first complete one whose capability is not contradicted by
-// the sizes of the stated lists: a capability made for other sizes is no reading the
-// question could be (a 2 x 2 capability and a 3 x 3 matrix), however well its words score.
+// the shapes of the stated lists (and, with `only_asked_results`, that computes the
+// quantity asked): a capability made for other sizes, or for symmetric matrices, is no
+// reading the question could be (a 2 x 2 capability and a 3 x 3 matrix), however well its
+// words score.
 const Reading& best_taking_reading(const Model& model, std::span<const Reading> candidates,
                                    std::span<const Reading>::iterator complete,
-                                   std::span<const JsonValue> stated_lists) {
-  if (stated_lists.empty()) return candidates.front();
+                                   std::span<const JsonValue> stated_lists, bool only_asked_results) {
   const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
-  for (auto it = candidates.begin(); it != complete; ++it)
-    if (meet_stated_sizes(model, *index, it->key, stated_lists) != StatedSizes::kContradicted) return *it;
+  for (auto it = candidates.begin(); it != complete; ++it) {
+    if (only_asked_results && !it->names_target) continue;
+    if (stated_lists.empty() || meet_stated_sizes(model, *index, it->key, stated_lists) != StatedSizes::kContradicted)
+      return *it;
+  }
   return *complete;
 }
 
@@ -631,17 +709,16 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
     put(answer, "alternatives", alternatives_to_json(build_alternatives(model, scored_keys.first(n))));
     return answer;
   }
+  // What the question asks decides: where some reading's capability computes the quantity
+  // the words name, only such readings lead; the others (a capability that a name of the
+  // question, or a word of its matrix, points to) are no reading of the question.
+  const bool only_asked_results =
+      std::any_of(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
   const auto complete = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.complete(); });
   if (complete == candidates.end()) {
-    const Reading* named = named_incomplete_reading(model, candidates, stated_lists);
+    const Reading* named = named_incomplete_reading(model, candidates, stated_lists, only_asked_results);
     if (named == nullptr) {
-      // No capability the words fit is made for the stated sizes: the best reading that
-      // lacks nothing else is the question's, and the engine says what is wrong with its
-      // value ("u: allows at most 3 entries, got 4").
-      const auto sized = std::find_if(candidates.begin(), candidates.end(),
-                                      [&](const Reading& r) { return refused_only_by_size(model, r); });
-      if (sized != candidates.end())
-        return answer_with_solved_reading(model, *sized, "reader", solve_reading(model, *sized), {});
+      if (auto refusal = answer_refusing_values(model, candidates, only_asked_results)) return std::move(*refusal);
       return decide_by_readings(model, {}, notes, scored_keys);
     }
     std::vector<std::string> keys;
@@ -662,7 +739,7 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
     rivals.insert(rivals.begin(), &a);
     return answer_among_rivals(model, rivals);
   }
-  const Reading& b = best_taking_reading(model, candidates, complete, stated_lists);
+  const Reading& b = best_taking_reading(model, candidates, complete, stated_lists, only_asked_results);
   if (b.key == a.key || a.score * 1.5f > b.score) return answer_with_capability(model, a, "reader", {});
   const std::vector<std::string> a_key{a.key};
   JsonValue answer = answer_with_capability(model, b, "reader", build_alternatives(model, a_key));

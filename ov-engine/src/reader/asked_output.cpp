@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "notation.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/reader.hpp"
@@ -66,16 +67,38 @@ std::optional<std::string> head_word(std::string_view text) {
   return std::move(p.phrase.back());
 }
 
+// Whether the word at `i` names the value that follows it ("k = 1"), as the question's
+// assigned names do.
+bool assigns_value(std::span<const Token> tokens, std::size_t i) {
+  if (i + 2 >= tokens.size() || tokens[i].kind != TokenKind::Word || tokens[i + 1].kind != TokenKind::Punct ||
+      tokens[i + 1].text != "=")
+    return false;
+  const TokenKind value = tokens[i + 2].kind;
+  return (value == TokenKind::Number || value == TokenKind::Group) && !reader_detail::ends_a_term(tokens, i);
+}
+
 bool skipped_asked_word(std::string_view w) { return in_word_list(STOP_WORDS, w) || in_word_list(LIST_NOUNS, w); }
 
-std::optional<AskedOutput> named(std::string symbol) { return AskedOutput{std::move(symbol), false}; }
+std::optional<AskedOutput> named(std::string symbol, std::string key_word) {
+  const bool word = detail::count_scalars(key_word) > 2;
+  return AskedOutput{std::move(symbol), false, std::move(key_word), word};
+}
 
-// The normalised words of the request sentence, stop words and list nouns left out.
-WordSet request_sentence_words(std::span<const Token> tokens) {
+// Whether the word at `i` stands right before a value the question states, or before the
+// name it gives one: it describes that value ("the polynomial with coefficients c = [...]").
+bool describes_a_value(std::span<const Token> tokens, std::size_t i) {
+  if (i + 1 >= tokens.size()) return false;
+  const Token& next = tokens[i + 1];
+  return next.kind == TokenKind::Number || next.kind == TokenKind::Group || assigns_value(tokens, i + 1);
+}
+
+// The normalised words of the request sentence, stop words and list nouns left out; with
+// `naming`, also the words that describe a stated value.
+WordSet request_sentence_words(std::span<const Token> tokens, bool naming = false) {
   const auto [start, end] = find_request_span(tokens);
   WordSet sentence;
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
-    if (tokens[i].kind != TokenKind::Word) continue;
+    if (tokens[i].kind != TokenKind::Word || (naming && describes_a_value(tokens, i))) continue;
     std::string w = normalise_word(without_apostrophes(tokens[i].word));
     if (!skipped_asked_word(w)) sentence.insert(std::move(w));
   }
@@ -96,19 +119,39 @@ std::optional<std::size_t> most_shared(const WordSet& sentence, std::span<const 
   return std::nullopt;
 }
 
+// The output the request sentence shares most words with: of its meaning, its whole
+// symbol and its symbol's "_" parts ("positive" and "definite" of positive_definite, asked
+// as "Is A positive definite?").
 std::optional<AskedOutput> by_sentence_overlap(const Procedure& procedure, std::span<const Token> tokens) {
   const std::vector<OutputSpec>& outputs = procedure.outputs;
-  std::vector<WordSet> words(outputs.size());
+  std::vector<OutputWords> words;
+  words.reserve(outputs.size());
   std::vector<std::size_t> all(outputs.size());
   for (std::size_t k = 0; k < outputs.size(); ++k) {
-    for (std::string& w : content_words(outputs[k].meaning)) words[k].insert(std::move(w));
-    words[k].insert(normalise_word(detail::lower_full(outputs[k].symbol)));
+    words.push_back(output_words(outputs[k]));
     all[k] = k;
   }
-  const auto best = most_shared(request_sentence_words(tokens), all, [&](std::size_t k) -> const WordSet& { return words[k]; });
-  return best ? named(outputs[*best].symbol) : std::nullopt;
+  const WordSet sentence = request_sentence_words(tokens);
+  const auto best = most_shared(sentence, all, [&](std::size_t k) -> const WordSet& { return words[k].words; });
+  if (!best) return std::nullopt;
+  // What names the output, rather than describes it: its symbol and its meaning's head,
+  // written in the sentence as no description of a value the question states.
+  WordSet naming;
+  const std::string symbol = detail::lower_full(outputs[*best].symbol);
+  add_symbol_parts(naming, symbol);
+  naming.insert(normalise_word(symbol));
+  if (words[*best].head) naming.insert(*words[*best].head);
+  const WordSet asked = request_sentence_words(tokens, true);
+  const bool named_by_words = std::any_of(naming.begin(), naming.end(), [&](const std::string& w) {
+    return detail::count_scalars(w) > 2 && asked.contains(w);
+  });
+  return AskedOutput{outputs[*best].symbol, false, "", named_by_words};
 }
 
+}  // namespace
+
+namespace {
+std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure, std::span<const Token> tokens);
 }  // namespace
 
 WordSet collect_word_set(std::span<const std::string> words) { return WordSet(words.begin(), words.end()); }
@@ -146,6 +189,12 @@ TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from,
   std::size_t j = from;
   for (; j < stop; ++j) {
     const Token& t = tokens[j];
+    // A name given its value within the phrase ("the rank k = 1 approximation") stands
+    // for that value: it and its value are passed over.
+    if (assigns_value(tokens, j) && j + 2 < stop) {
+      j += 2;
+      continue;
+    }
     if (out.phrase.empty()) {
       if (t.kind == TokenKind::Word) {
         std::string w = without_apostrophes(t.word);
@@ -192,6 +241,19 @@ std::optional<std::string> find_asked_output(const Procedure& procedure, std::sp
 }
 
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens) {
+  std::optional<AskedOutput> asked = read_asked_output_by_words(procedure, tokens);
+  if ((asked && asked->named_by_words) || !reader_detail::writes_notation(tokens)) return asked;
+  // The question may write the quantity in the output's own formula ("A^n" of "A^k"),
+  // which names it more surely than a letter of the request does.
+  if (auto written = reader_detail::match_notation(procedure, tokens))
+    return AskedOutput{written->output->symbol, false, "", true, true};
+  return asked;
+}
+
+namespace {
+
+// The output the question's words ask for.
+std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure, std::span<const Token> tokens) {
   // 1. The asked words: each phrase word normalised, then its "-" parts.
   std::vector<std::string> asked;
   for (const std::string& p : question_target_phrase(tokens)) {
@@ -245,15 +307,16 @@ std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::sp
       best.push_back(k);
     }
   }
-  if (best.size() == 1) return named(outputs[best[0]].symbol);
+  if (best.size() == 1) return named(outputs[best[0]].symbol, *key);
   if (!best.empty()) {
     // An even tie: the rest of the request sentence may still single one out ("the angle
     // ... in radians"); otherwise the primary stands for the tied outputs, when it is one.
     const auto by_sentence = most_shared(request_sentence_words(tokens), best,
                                          [&](std::size_t k) -> const WordSet& { return words[k].words; });
-    if (by_sentence) return named(outputs[*by_sentence].symbol);
+    if (by_sentence) return named(outputs[*by_sentence].symbol, *key);
     for (std::size_t k : best)
-      if (outputs[k].symbol == procedure.primary) return AskedOutput{procedure.primary, true};
+      if (outputs[k].symbol == procedure.primary)
+        return AskedOutput{procedure.primary, true, *key, detail::count_scalars(*key) > 2};
     return std::nullopt;
   }
 
@@ -261,10 +324,12 @@ std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::sp
   const auto head = head_word(procedure.name);
   if (!head || normalise_word(*head) != *key || outputs.empty()) return std::nullopt;
   for (const OutputSpec& out : outputs)
-    if (out.symbol == procedure.primary) return named(out.symbol);
-  if (outputs.size() == 1) return named(outputs[0].symbol);
+    if (out.symbol == procedure.primary) return named(out.symbol, *key);
+  if (outputs.size() == 1) return named(outputs[0].symbol, *key);
   return std::nullopt;
 }
+
+}  // namespace
 
 std::optional<std::vector<std::string>> target_meaning_words(const std::vector<Procedure>& procedures,
                                                              std::string_view key,

@@ -113,11 +113,12 @@ DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input)
   return sizes;
 }
 
-std::optional<std::string> size_refusal(const Procedure& procedure, const InputSpec& input, const JsonValue& value) {
+std::optional<std::string> shape_refusal(const Procedure& procedure, const InputSpec& input, const JsonValue& value) {
   if (input.type == "vector") {
     if (!value.is_array()) return std::nullopt;
     const JsonArray& items = value.as_array();
-    if (!items.empty() && items.front().is_array()) return std::nullopt;
+    if (!items.empty() && items.front().is_array())
+      return input.symbol + " must be a vector, but the question's value is a matrix";
     const DeclaredSizes sizes = declared_sizes(procedure, input);
     if (within(items.size(), sizes.min_rows, sizes.max_rows)) return std::nullopt;
     std::string wanted;
@@ -131,7 +132,13 @@ std::optional<std::string> size_refusal(const Procedure& procedure, const InputS
   }
   if (input.type != "matrix") return std::nullopt;
   const JsonArray* rows = rows_of(value);
-  if (rows == nullptr) return std::nullopt;
+  if (rows == nullptr) {
+    // A list of numbers named as a matrix input ("the sum of a = (1, 2) and b = (3, 4)")
+    // is a vector, which a matrix input does not take.
+    if (value.is_array() && !value.as_array().empty() && !value.as_array().front().is_array())
+      return input.symbol + " must be a matrix, but the question's value is a vector";
+    return std::nullopt;
+  }
   const DeclaredSizes sizes = declared_sizes(procedure, input);
   const bool fits = within(rows->size(), sizes.min_rows, sizes.max_rows) &&
                     std::all_of(rows->begin(), rows->end(), [&](const JsonValue& row) {
@@ -150,11 +157,14 @@ std::optional<std::string> size_refusal(const Procedure& procedure, const InputS
          " x " + std::to_string(columns);
 }
 
-bool shape_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value) {
-  if (size_refusal(procedure, input, value)) return true;
+bool symmetry_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value) {
   if (!declared_symmetric(procedure, input)) return false;
   const JsonArray* rows = rows_of(value);
   return rows != nullptr && !is_symmetric(*rows);
+}
+
+bool shape_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value) {
+  return shape_refusal(procedure, input, value).has_value() || symmetry_refuses(procedure, input, value);
 }
 
 }  // namespace ov::reader_detail

@@ -30,11 +30,15 @@ DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input)
 
 inline bool within(std::uint64_t n, std::uint64_t least, std::uint64_t most) { return least <= n && n <= most; }
 
-// Why the declared sizes of a vector or matrix input refuse a whole value placed into it
-// ("A must be 2 x 2, but the question's matrix is 3 x 3"), or nothing when they take it.
-// A value of another form (a flat list for a matrix) is not judged here: the engine says
-// what is wrong with it.
-std::optional<std::string> size_refusal(const Procedure& procedure, const InputSpec& input, const JsonValue& value);
+// Why the declared form or sizes of a vector or matrix input refuse a whole value placed
+// into it ("A must be 2 x 2, but the question's matrix is 3 x 3", "A must be a matrix,
+// but the question's value is a vector"), or nothing when they take it.
+std::optional<std::string> shape_refusal(const Procedure& procedure, const InputSpec& input, const JsonValue& value);
+
+// Whether the input is a matrix the model declares symmetric and the value a square
+// matrix that is not: in its meaning ("a symmetric matrix"), or in an assumption that
+// begins with it ("A is symmetric positive definite").
+bool symmetry_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value);
 
 // Whether a capability refuses a value for this input by what it declares of its shape:
 // its sizes, or a symmetric matrix ("a symmetric matrix", "A is symmetric") for a square

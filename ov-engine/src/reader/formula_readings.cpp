@@ -62,6 +62,8 @@ std::optional<Reading> read_formula(const Model& model, const ReaderIndex& index
   Reading reading;
   reading.key = relation.key;
   reading.target = target->name;
+  // The asked words name the quantity by its label: the relation computes what is asked.
+  reading.names_target = true;
   reading.score = score;
   for (const std::string& tag : relation.requires_) {
     if (!facts.context_tags.contains(tag))
@@ -138,6 +140,7 @@ std::optional<Reading> read_formula(const Model& model, const ReaderIndex& index
   for (const std::string& w : facts.unlabelled_words) {
     if (target_words.contains(w) || in_word_list(LIST_NOUNS, w)) continue;
     reading.doubts.push_back("the asked '" + w + "' is not part of " + target->desc);
+    reading.names_target = false;
     break;
   }
   return reading;

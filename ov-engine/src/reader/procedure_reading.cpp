@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "declared_shapes.hpp"
+#include "notation.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/reader_words.hpp"
@@ -43,6 +44,23 @@ const WordSet& ReadingState::question_word_set() {
     question_words_ = std::move(set);
   }
   return *question_words_;
+}
+
+const std::vector<std::string>& ReadingState::asked_phrase_words() {
+  if (!asked_phrase_words_) asked_phrase_words_ = reader_detail::asked_phrase_words(tokens);
+  return *asked_phrase_words_;
+}
+
+std::vector<std::string> asked_phrase_words(std::span<const Token> tokens) {
+  WordSet names;
+  for (const Token* name : assigned_names(tokens)) names.insert(without_apostrophes(name->word));
+  std::vector<std::string> out;
+  for (const std::string& w : question_target_phrase(tokens)) {
+    if (names.contains(w)) continue;
+    std::string n = normalise_word(w);
+    if (!in_word_list(STOP_WORDS, n) && !in_word_list(LIST_NOUNS, n)) out.push_back(std::move(n));
+  }
+  return out;
 }
 
 std::optional<std::size_t> ReadingState::entry_position() {
@@ -119,7 +137,35 @@ std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input
   return std::nullopt;
 }
 
-void read_explicit_assignments(ReadingState& s) {
+// Whether the capability writes `name` for one of its results: an output's symbol, or a
+// symbol in an output's meaning ("x" of "the solution vector x"), written the same; the
+// "x" between two symbols ("u x v") is the cross product's sign, no symbol.
+bool names_own_result(const Procedure& procedure, std::string_view name) {
+  auto is_symbol = [](const Token& t) { return t.kind == TokenKind::Word && detail::count_scalars(t.text) <= 2; };
+  for (const OutputSpec& out : procedure.outputs) {
+    if (out.symbol == name) return true;
+    const std::vector<Token> meaning = tokenize_question(out.meaning);
+    for (std::size_t k = 0; k < meaning.size(); ++k) {
+      const Token& t = meaning[k];
+      if (t.kind != TokenKind::Word || t.text != name || in_word_list(STOP_WORDS, t.word)) continue;
+      const bool sign = t.word == "x" && k > 0 && k + 1 < meaning.size() && is_symbol(meaning[k - 1]) &&
+                        is_symbol(meaning[k + 1]);
+      if (!sign) return true;
+    }
+  }
+  return false;
+}
+
+const InputSpec* input_written_as(const Procedure& procedure, const NotationMatch& written, std::string_view name) {
+  for (const auto& [as_written, symbol] : written.names) {
+    if (as_written != name) continue;
+    for (const InputSpec& in : procedure.inputs)
+      if (in.symbol == symbol) return &in;
+  }
+  return nullptr;
+}
+
+void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatch>& written) {
   const std::span<const Token> tokens = s.tokens;
   if (tokens.size() <= 2) return;
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
@@ -133,11 +179,16 @@ void read_explicit_assignments(ReadingState& s) {
         input = &in;
         break;
       }
+    // A name the question writes where the capability's formula writes an input ("n" of
+    // "A^n" for the "k" of "A^k", "a" and "b" of "a·b" for the "u" and "v" of "u . v").
+    if (input == nullptr && written.has_value()) input = input_written_as(s.procedure, *written, name.text);
     if (input == nullptr) {
-      // A symbol of another capability: its value belongs to no input of this one.
+      // A name this capability gives its own result (the x of "the solution vector x")
+      // names no input of it: its value goes into none. Any other name says only which
+      // value the question means ("the eigenvalues of B = [[...]]"): the value stays free,
+      // to be placed as a value written without a name would be.
       const TokenKind k = tokens[i + 2].kind;
-      if (!s.index.symbols.empty() && s.index.symbols.contains(name.word) &&
-          (k == TokenKind::Number || k == TokenKind::Group)) {
+      if (names_own_result(s.procedure, name.text) && (k == TokenKind::Number || k == TokenKind::Group)) {
         s.used_tokens[i + 2] = true;
         ++s.reading.unplaced;
       }
@@ -151,13 +202,26 @@ void read_explicit_assignments(ReadingState& s) {
   }
 }
 
+// A number the question writes in the formula of an output, where the formula writes a
+// number input ("6" of "A^6" for the "k" of "A^k"), is that input's value; one where the
+// formula writes that very number ("-1" of "A^-1") is part of the formula, no value.
+void place_written_numbers(ReadingState& s, const NotationMatch& written) {
+  for (std::size_t t : written.literal_tokens) s.used_tokens[t] = true;
+  for (const NotationMatch::Number& n : written.numbers) {
+    if (s.placed_symbols.contains(n.symbol) || s.used_tokens[n.first] || s.used_tokens[n.last]) continue;
+    s.place(n.symbol, InputValue::floating(n.value));
+    for (std::size_t k = n.first; k <= n.last; ++k) s.used_tokens[k] = true;
+  }
+}
+
 void assemble_inputs(ReadingState& s) {
   for (const InputSpec& in : s.procedure.inputs) {
     if (auto it = s.placed_values.find(in.symbol); it != s.placed_values.end()) {
-      // A value of a size the capability is not made for is no reading of its question:
-      // another capability may take it, and the engine's refusal would call it invalid.
+      // A value of a form or size the capability is not made for is no reading of its
+      // question: another capability may take it, and the engine's refusal would call it
+      // invalid.
       if (it->second.kind() == InputValue::Kind::Json)
-        if (auto refusal = size_refusal(s.procedure, in, it->second.as_json())) s.doubt(std::move(*refusal));
+        if (auto refusal = shape_refusal(s.procedure, in, it->second.as_json())) s.doubt(std::move(*refusal));
       s.reading.inputs.push_back(NamedInput{in.symbol, clone_input_value(it->second)});
       continue;
     }
@@ -199,7 +263,10 @@ Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, c
   Reading reading;
   reading.key = procedure.key;
   reader_detail::ReadingState state(model, index, procedure, tokens, reading);
-  reader_detail::read_explicit_assignments(state);
+  const std::optional<reader_detail::NotationMatch> written =
+      reader_detail::writes_notation(tokens) ? reader_detail::match_notation(procedure, tokens) : std::nullopt;
+  reader_detail::read_explicit_assignments(state, written);
+  if (written) reader_detail::place_written_numbers(state, *written);
   reader_detail::collect_and_place_lists(state);
   reader_detail::place_free_numbers(state);
   reader_detail::read_choice_inputs(state);

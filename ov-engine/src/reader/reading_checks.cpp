@@ -13,6 +13,7 @@
 #include "declared_shapes.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "ov/question_template.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
 
@@ -49,6 +50,95 @@ bool is_abbreviation(const Token& t, bool needs_letter) {
   return count >= 2 && (letter || !needs_letter);
 }
 
+// The phrase of a result's meaning and what qualifies it, up to where the result is
+// written out: the letters of "the vector u x v" or "the matrix A^k" are its formula, so
+// the head of the phrase is the word before them ("vector", "matrix").
+TargetPhrase result_phrase(const OutputSpec& out) {
+  const std::vector<Token> meaning = tokenize_question(out.meaning);
+  TargetPhrase p = read_target_phrase(meaning, 0, meaning.size());
+  while (p.phrase.size() > 1 && detail::count_scalars(p.phrase.back()) <= 2) p.phrase.pop_back();
+  return p;
+}
+
+// Calls f on every significant word of a result's own name that the question does not
+// say, in order, until f returns true: the words of its phrase before the head ("dominant"
+// of "the dominant eigenvalue"), then, with `qualifier`, those of what follows the head
+// ("smallest" of "the eigenvalue of smallest magnitude").
+template <typename F>
+bool any_unsaid_result_word(const TargetPhrase& result, const WordSet& question, bool qualifier, F f) {
+  auto walk = [&](std::span<const std::string> words) {
+    for (const std::string& word : words) {
+      const std::vector<std::string> parts = hyphen_parts(word);
+      std::size_t cursor = 0;
+      while (auto w = next_significant_word(parts, cursor, question))
+        if (f(*w)) return true;
+    }
+    return false;
+  };
+  if (!result.phrase.empty() && walk(std::span(result.phrase).first(result.phrase.size() - 1))) return true;
+  return qualifier && walk(result.qualifier);
+}
+
+// The phrase of a capability's name: "Dominant eigenvalue by power iteration" names a
+// dominant eigenvalue.
+TargetPhrase name_phrase(const Procedure& p) {
+  const std::vector<Token> name = tokenize_question(p.name);
+  return read_target_phrase(name, 0, name.size());
+}
+
+// Whether one of the capability's documented questions asks for the quantity in the very
+// words of the question, two words at least: "the vector product" is the cross product's,
+// "the scalar product" the dot product's, however their names call them.
+bool documents_asked_phrase(ReadingState& s, const Procedure& p) {
+  const std::vector<std::string>& asked = s.asked_phrase_words();
+  if (asked.size() < 2) return false;
+  return std::any_of(s.index.templates.begin(), s.index.templates.end(), [&](const QuestionTemplate& t) {
+    return t.key == p.key && asked_phrase_words(t.tokens) == asked;
+  });
+}
+
+// Whether the question asks a capability for the result it computes: a word of more than
+// two characters names the output, a word the capability has, and the output is its main
+// result or a thing its name names ("the eigenvalues" of "Eigenvalues of a general square
+// matrix", "the derivative" of "Evaluate a polynomial and its derivative"); and the result
+// is no more particular a one than asked, in the words its name particularises it by:
+// "Dominant eigenvalue by power iteration" or "Scalar triple product" when the eigenvalues
+// or a scalar product are asked, "the eigenvalue of smallest magnitude" of "Smallest
+// eigenvalue by inverse iteration". A word that only says how the result is given ("unit
+// eigenvectors") is no other quantity. A result the question writes in its formula, or
+// asks for as the capability's documented questions do, is named all the same.
+bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked) {
+  if (!asked.named_by_words) return false;
+  if (asked.by_notation || documents_asked_phrase(s, p)) return true;
+  const std::span<const CapabilityEntry> caps = s.index.capabilities;
+  const auto entry = std::find_if(caps.begin(), caps.end(), [&](const CapabilityEntry& e) { return e.key == p.key; });
+  if (!asked.key_word.empty() && entry != caps.end() &&
+      !capability_has_word(caps, static_cast<std::size_t>(entry - caps.begin()), asked.key_word))
+    return false;
+  const std::vector<std::string> name_words = content_words(p.name);
+  const bool in_name = std::find(name_words.begin(), name_words.end(), asked.key_word) != name_words.end();
+  if (asked.symbol != p.primary && !in_name) return false;
+  const TargetPhrase name = name_phrase(p);
+  WordSet particular;
+  for (std::size_t k = 0; k + 1 < name.phrase.size(); ++k)
+    for (const std::string& w : hyphen_parts(name.phrase[k])) particular.insert(w);
+  const WordSet& question = s.question_word_set();
+  const bool head = !name.phrase.empty() && normalise_word(name.phrase.back()) == asked.key_word;
+  if (head && std::any_of(particular.begin(), particular.end(), [&](const std::string& w) {
+        return is_significant_word(w) && !in_word_list(STOP_WORDS, w) && !question.contains(w);
+      }))
+    return false;
+  const OutputSpec* out = asked.primary_of_tie ? nullptr : find_output(p, asked.symbol);
+  return out == nullptr || !any_unsaid_result_word(result_phrase(*out), question, true,
+                                                   [&](const std::string& w) { return particular.contains(w); });
+}
+
+// Whether the question asks a look-alike for the result it computes.
+bool gives_asked_result(ReadingState& s, const Procedure& p) {
+  const std::optional<AskedOutput> asked = read_asked_output(p, s.tokens);
+  return asked && names_result(s, p, *asked);
+}
+
 // 1. The asked output, and a word of its meaning that tells it from a plainer result. A
 // primary output that stands for several outputs the asked word names equally was not
 // singled out by its own words, so none of them is asked for.
@@ -58,20 +148,16 @@ void check_target(ReadingState& s) {
     s.doubt("the question does not name a result this capability gives");
     return;
   }
+  s.reading.names_target = names_result(s, s.procedure, *asked);
+  s.target_written = asked->by_notation;
   s.reading.target = std::move(asked->symbol);
   if (asked->primary_of_tie) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
-  const std::vector<Token> meaning = tokenize_question(out->meaning);
-  const std::vector<std::string> phrase = read_target_phrase(meaning, 0, meaning.size()).phrase;
-  for (std::size_t k = 0; k + 1 < phrase.size(); ++k) {
-    const std::vector<std::string> parts = hyphen_parts(phrase[k]);
-    std::size_t cursor = 0;
-    if (auto w = next_significant_word(parts, cursor, s.question_word_set())) {
-      s.doubt("the result is the '" + *w + "' one, which the question does not say");
-      return;
-    }
-  }
+  any_unsaid_result_word(result_phrase(*out), s.question_word_set(), false, [&](const std::string& w) {
+    s.doubt("the result is the '" + w + "' one, which the question does not say");
+    return true;
+  });
 }
 
 // 2. Abbreviations anywhere, and distinctive words, arithmetic words and operators of the
@@ -150,6 +236,27 @@ bool refuses_placed_values(const ReadingState& s, const Procedure& twin) {
   return false;
 }
 
+// Whether the question says a word of the look-alike's name that is no word of this
+// capability's name (`mine`, its significant words) nor of the result this reading names
+// ("positive" and "definite" of positive_definite, also words of "Square root of a
+// positive definite matrix").
+bool says_own_word(ReadingState& s, const Procedure& twin, const WordSet& mine) {
+  const WordSet& question = s.question_word_set();
+  WordSet result;
+  if (const OutputSpec* out = find_output(s.procedure, s.reading.target)) {
+    add_all(result, out->meaning);
+    const std::string symbol = detail::lower_full(out->symbol);
+    add_symbol_parts(result, symbol);
+    result.insert(normalise_word(symbol));
+  }
+  auto own = [&](const std::string& w) { return !mine.contains(w) && !result.contains(w) && question.contains(w); };
+  if (const std::vector<std::string>* title = indexed_title(s, twin))
+    return std::any_of(title->begin(), title->end(),
+                       [&](const std::string& w) { return is_significant_word(w) && own(w); });
+  const WordSet theirs = significant_word_set(twin.name);
+  return std::any_of(theirs.begin(), theirs.end(), own);
+}
+
 // 3. A capability with the same inputs whose name lacks a word of this one's name, when the
 // question says none of those words and the look-alike takes the values it states. Names
 // are compared through the index's title words, which hold the same content words already
@@ -201,7 +308,12 @@ void check_twins(ReadingState& s) {
     const WordSet& question = s.question_word_set();
     const bool said = !question.empty() &&
                       std::any_of(apart.begin(), apart.end(), [&](const std::string* w) { return question.contains(*w); });
-    if (!said && !refuses_placed_values(s, *twin)) {
+    // Where the question's words name this capability's result, a look-alike that does not
+    // compute it ("the dominant eigenvalue" when the eigenvalues are asked) is told apart
+    // by those words already, unless the question says a word of the look-alike's own name
+    // that this one lacks ("the power method").
+    if (!said && !refuses_placed_values(s, *twin) &&
+        (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {
       s.doubt("the question does not say '" + *apart[0] + "', which tells this capability from " + twin->name);
       return;
     }
@@ -270,10 +382,26 @@ void check_reading(ReadingState& s) {
                          in_word_list(REQUEST_WORDS, s.tokens[start].word);
     asked = read_target_phrase(s.tokens, request ? start + 1 : start, end);
   }
-  if (asked.phrase.empty()) s.doubt("the question does not say which quantity it asks for");
+  // A quantity written in its formula ("Compute A^n") needs no words besides.
+  if (asked.phrase.empty() && !s.target_written) s.doubt("the question does not say which quantity it asks for");
+  // A name the question assigns a value to ("the eigenvalues of M = [[...]]") stands for
+  // that value: it is no word of the asked quantity nor of its qualifier.
+  WordSet names;
+  for (const Token* name : assigned_names(s.tokens)) names.insert(without_apostrophes(name->word));
+  std::erase_if(asked.phrase, [&](const std::string& w) { return names.contains(w); });
+  std::erase_if(asked.qualifier, [&](const std::string& w) { return names.contains(w); });
   WordSet asked_words;
   for (const std::string& w : asked.phrase) add_content_word(asked_words, w);
   for (const std::string& w : asked.qualifier) add_content_word(asked_words, w);
+  // A capability that lacks a word of the quantity asked or of what it is asked of ("the
+  // eigenvalues of the symmetric matrix" of the 2 x 2 eigenvalues) computes something else,
+  // unless it is documented asking for that very quantity.
+  const bool documented = documents_asked_phrase(s, p);
+  if (const auto entry = s.entry_position(); entry && s.reading.names_target && !documented) {
+    s.reading.names_target = std::all_of(asked_words.begin(), asked_words.end(), [&](const std::string& w) {
+      return detail::count_scalars(w) <= 2 || capability_has_word(s.index.capabilities, *entry, w);
+    });
+  }
 
   // 5. The reading's own score, and an asked quantity that is one of the inputs.
   const OutputSpec* target = find_output(p, s.reading.target);
@@ -305,7 +433,9 @@ void check_reading(ReadingState& s) {
   auto is_capability_word = [&](const std::string& w) {
     return capability_words.contains(w) || texts.name_or_keyword(w);
   };
-  for (const std::string& word : asked.phrase) {
+  // The letters before a formula ("Compute A^n") are the formula's, not asked words.
+  const std::span<const std::string> asked_phrase = s.target_written ? std::span<const std::string>() : asked.phrase;
+  for (const std::string& word : asked_phrase) {
     const std::string n = normalise_word(word);
     if (skipped_word(n)) continue;
     if (detail::count_scalars(n) < 3) {
@@ -319,6 +449,7 @@ void check_reading(ReadingState& s) {
       if (known) continue;
     }
     s.doubt("the asked '" + n + "' is not a word of this capability");
+    if (!documented) s.reading.names_target = false;
     break;
   }
 

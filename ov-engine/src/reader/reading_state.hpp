@@ -46,12 +46,21 @@ struct ReadingState {
   const WordSet& question_word_set();
   // The capability's position in the index, or nothing when it has no entry.
   std::optional<std::size_t> entry_position();
+  // The question writes its asked quantity in the formula of the target ("A^n").
+  bool target_written = false;
+  // asked_phrase_words of the tokens; built on first use.
+  const std::vector<std::string>& asked_phrase_words();
 
  private:
   std::optional<std::vector<std::string>> question_pieces_;
   std::optional<WordSet> question_words_;
   std::optional<std::optional<std::size_t>> entry_;
+  std::optional<std::vector<std::string>> asked_phrase_words_;
 };
+
+// The normalised words of the phrase that names the quantity asked in the request
+// sentence, stop words, list nouns and the names of the question's values left out.
+std::vector<std::string> asked_phrase_words(std::span<const Token> tokens);
 
 // Adds normalise_word of every non-empty "_" piece of a lower-cased symbol.
 void add_symbol_parts(WordSet& set, std::string_view symbol_lower);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/builtins.hpp"
 #include "ov/convert.hpp"
@@ -101,12 +102,20 @@ std::string point_groups(std::size_t size) {
   return "groups of " + std::to_string(size) + " numbers";
 }
 
+// Whether the group at `i` is the value of a name the question assigns ("a = (1, 2)"): a
+// vector the question names, never a point.
+bool named_value(std::span<const Token> t, std::size_t i) {
+  return i >= 2 && t[i - 1].kind == TokenKind::Punct && t[i - 1].text == "=" && t[i - 2].kind == TokenKind::Word &&
+         !ends_a_term(t, i - 2);
+}
+
 std::vector<StatedList> collect_lists(ReadingState& s) {
   bool list_capable = false;
   for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
   if (list_capable && empty_entry_beside_number(s.tokens)) s.doubt("a list that is not a list of numbers");
   std::size_t pairs = 0;
-  for (const Token& t : s.tokens) pairs += t.kind == TokenKind::Group && t.text.starts_with('(') ? 1 : 0;
+  for (std::size_t i = 0; i < s.tokens.size(); ++i)
+    pairs += s.tokens[i].kind == TokenKind::Group && s.tokens[i].text.starts_with('(') && !named_value(s.tokens, i);
 
   std::vector<StatedList> lists;
   for (std::size_t i = 0; i < s.tokens.size(); ++i) {
@@ -116,7 +125,7 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
       auto list = parse_bracket_list(t.text);
       // Several parenthesised groups are more likely points (x, y) than vectors; the doubt
       // names the groups as written, once for each size seen.
-      if (t.text.starts_with('(') && pairs > 1) {
+      if (t.text.starts_with('(') && pairs > 1 && !named_value(s.tokens, i)) {
         const auto size = static_cast<std::size_t>(1 + std::count(t.text.begin(), t.text.end(), ','));
         s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
       }

@@ -308,6 +308,30 @@ TEST(AskDecision, WithoutACompleteReadingTheBestOneAsksForInput) {
             R"("Velocity under constant acceleration"},{"capability":"kinetic_energy","name":"Kinetic energy"}]})");
 }
 
+// Where some reading's capability computes the quantity the question asks, only such
+// readings lead: the best-ranked reading that computes something else is neither named by
+// an incomplete question nor offered as the better reading of a complete one.
+TEST(AskDecision, OnlyReadingsComputingTheAskedQuantityLead) {
+  const Model& m = formula_reader_model();
+  Reading velocity = reading("final_velocity", 2.0f, {}, {"a", "t"}, "vf");
+  const Reading drop = reading("free_fall_drop", 5.0f, {}, {"t"});
+  EXPECT_EQ(member_text(decide_by_readings(m, std::vector<Reading>{drop, velocity}, {}, {}), "capability"),
+            R"("free_fall_drop")");
+  velocity.names_target = true;
+  const JsonValue named = decide_by_readings(m, std::vector<Reading>{drop, velocity}, {}, {});
+  EXPECT_EQ(member_text(named, "capability"), R"("final_velocity")");
+  EXPECT_EQ(member_text(named, "outcome"), R"("NEEDS_INPUT")");
+
+  // An incomplete reading 1.5 times better than the complete one offers no choice when it
+  // does not compute what the complete one names.
+  Reading known = energy(2.0f);
+  known.names_target = true;
+  const Reading better = reading("free_fall_drop", 3.0f, {}, {"t"});
+  const JsonValue a = decide_by_readings(m, std::vector<Reading>{better, known}, {}, {});
+  EXPECT_EQ(member_text(a, "outcome"), R"("SOLVED")");
+  EXPECT_EQ(member_text(a, "capability"), R"("kinetic_energy")");
+}
+
 // ---- Answers ---------------------------------------------------------------------------------
 
 TEST(AskAnswer, ReasonsOfAnIncompleteReading) {

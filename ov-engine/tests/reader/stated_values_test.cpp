@@ -58,8 +58,10 @@ TEST(StatedValues, PlacesValuesIntoInputs) {
        "coefficients a b", 2},
       {"midpoint_rule", "Use the midpoint rule with 2.5 subintervals on [1, 0] from a = 0 to b = 1.",
        "coefficients=[1,0] a=0.0 b=1.0", "n", 1},
-      // The 1 of "^-1" follows "-", so it is free, and the inverse has no number input.
-      {"matrix_inverse", "Compute A^-1 for A = [[2, 1], [1, 1]].", "A=[[2,1],[1,1]]", "", 1},
+      // The "-1" of "A^-1" is the inverse's own formula ("the matrix A^-1"), no value; the 2 of
+      // "A^-2" follows "-", so it is free, and the inverse has no number input.
+      {"matrix_inverse", "Compute A^-1 for A = [[2, 1], [1, 1]].", "A=[[2,1],[1,1]]", "", 0},
+      {"matrix_inverse", "Compute A^-2 for A = [[2, 1], [1, 1]].", "A=[[2,1],[1,1]]", "", 1},
       // Without array inputs, numbers separated by commas stay numbers.
       {"beam_load", "Load m = 5 kg with k = 2 and values 1, 2, 3.", "m='5 kg' k=2.0", "", 3},
       // A percent: a fraction, unless the input's meaning is in percent.

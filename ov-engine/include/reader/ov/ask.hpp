@@ -70,7 +70,8 @@ JsonValue ask(const Model& model, std::string_view question);
 std::string ask_json(const Model& model, std::string_view question);
 
 // The decision among candidate readings, best first: the rivalry and clear-winner tests
-// and the refusals. `scored_keys` are the word-scored capabilities' keys, best first (the
+// and the refusals. Where some reading names the quantity asked (`names_target`), only
+// such readings lead. `scored_keys` are the word-scored capabilities' keys, best first (the
 // alternatives when no reading was made); `notes` the formula notes; `stated_lists` the
 // lists the question states, which the capability an incomplete reading names must be
 // able to hold.

@@ -49,6 +49,16 @@ std::vector<std::string> question_target_phrase(std::span<const Token> tokens);
 struct AskedOutput {
   std::string symbol;
   bool primary_of_tie = false;
+  // The asked word that selected the output ("norm" of "the Frobenius norm"); empty when
+  // the rest of the request sentence did.
+  std::string key_word;
+  // Whether a word of more than two characters names the output: the key word, or a word
+  // of the request sentence that is a part of its symbol or the head of its meaning
+  // ("positive" of positive_definite); not a letter ("x" of "at x = 2"), nor a word that
+  // only describes it ("positive" of "symmetric positive definite factor").
+  bool named_by_words = true;
+  // The question writes the output in its own formula ("A^n" for the "A^k" of a power).
+  bool by_notation = false;
 };
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens);
 // The symbol of read_asked_output, or nothing when the question's words single out none.
@@ -129,6 +139,10 @@ struct Reading {
   std::uint64_t unplaced = 0;  // values written in the question that went into no input
   float score = 0.0f;          // set by the caller: word score plus fit
   float fit = 0.0f;            // the reader's own score of the asked output
+  // The question's words name `target` as what the capability computes (its main result,
+  // or what its name names), not a more particular result than asked, and hold no asked
+  // word the capability does not have: the capability computes the quantity asked.
+  bool names_target = false;
 
   bool complete() const { return needs.empty() && unplaced == 0 && doubts.empty(); }
 };
