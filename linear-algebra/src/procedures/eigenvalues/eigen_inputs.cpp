@@ -7,6 +7,7 @@
 #include "la/conventions.hpp"
 #include "la/exact_traces.hpp"
 #include "la/float_kernels.hpp"
+#include "la/kept_on_thread.hpp"
 #include "la/input_parsing.hpp"
 #include "la/own_scale.hpp"
 
@@ -26,12 +27,19 @@ ScriptResultOf<ScaledSquareMatrix> balanced_kernel_matrix(const EigenInput& in) 
 }
 
 ScriptResultOf<EigenInput> read_eigen_input(const ScriptValue& A) {
+  // The forms of the last matrix on this thread, for the entries' doubles: a body and
+  // then the check of the same answer read the same "A", and its exact form, each number
+  // from its shortest decimal, is the costly one. The doubles decide it, for the
+  // decimals are theirs.
+  thread_local KeptOnThread<std::vector<double>, EigenInput> kept;
+  DoubleMatrix doubles = OV_TRY(read_double_matrix(A));
+  if (doubles.rows != doubles.cols) return ov::ScriptError::index();
+  if (const EigenInput* known = kept.find(doubles.entries)) return *known;
   EigenInput in;
-  in.doubles = OV_TRY(read_double_matrix(A));
-  if (in.doubles.rows != in.doubles.cols) return ov::ScriptError::index();
-  in.kernel = kernel_matrix_of(in.doubles);
+  in.kernel = kernel_matrix_of(doubles);
   in.exact = OV_TRY(scaled_integer_matrix(A));
-  return in;
+  in.doubles = std::move(doubles);
+  return kept.keep(in.doubles.entries, in);
 }
 
 WideMatrix decimals_of(const EigenInput& in) {

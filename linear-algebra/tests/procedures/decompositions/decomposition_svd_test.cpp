@@ -69,6 +69,9 @@ TEST(DecompositionSvd, SolvedResults) {
   for (const SolvedCase& c : cases) expect_solved(c);
 }
 
+// Each singular value shown is the double nearest to its exact value: the square roots
+// of whole numbers rounded once (IEEE square roots are), an exact 0 as 0, and values
+// worked out to 300 digits elsewhere.
 TEST(DecompositionSvd, RoundedSingularValues) {
   struct Case {
     const char* A;
@@ -76,14 +79,17 @@ TEST(DecompositionSvd, RoundedSingularValues) {
   } cases[] = {
       {"[[3, 0], [4, 5]]", {std::sqrt(45.0), std::sqrt(5.0)}},
       {"[[1, 2], [2, 4]]", {5.0, 0.0}},
-      {"[[0.1, 0.2, 0.3]]", {std::sqrt(0.14)}},
+      {"[[0.1, 0.2, 0.3]]", {0.37416573867739417}},  // sqrt(0.14)
+      {"[[1, 2, 3], [4, 5, 6], [7, 8, 9]]", {16.84810335261421, 1.0683695145547085, 0.0}},
+      {"[[1, 1], [1, 1], [1, 1]]", {std::sqrt(6.0), 0.0}},
+      {"[[0, 1, 0], [0, 0, 1], [1, 0, 0]]", {1.0, 1.0, 1.0}},
   };
   for (const Case& c : cases) {
     const ov::Answer a = solve_text("singular_values", {{"A", c.A}});
     ASSERT_EQ(a.outcome, "SOLVED") << c.A << ": " << a.message;
     const std::vector<double> got = numbers_of(a.values.at(0).value);
     ASSERT_EQ(got.size(), c.expected.size()) << c.A;
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-12) << c.A << " " << i;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.expected[i]) << c.A << " " << i;
   }
 }
 

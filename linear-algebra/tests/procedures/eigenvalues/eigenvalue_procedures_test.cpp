@@ -630,6 +630,71 @@ TEST(EigenvalueProcedures, TextbookMatrices) {
   }
 }
 
+// Every number shown is the double nearest to its exact value, the value of the decimals
+// as typed: eigenvalues that are whole numbers, decimal fractions, +-sqrt(k) i and exact
+// zeros, and the matrices whose spectra the QR steps, the rotations or the iteration in
+// doubles leave with noise in the last digits, tell apart only beside |A| or cannot
+// reach. The references are closed forms, or nearest doubles of values worked out to
+// 300 digits elsewhere. A complex value counts as its real, then imaginary part.
+TEST(EigenvalueProcedures, EveryNumberShownIsTheNearestDouble) {
+  const double r2 = 0.7071067811865476;        // 1 / sqrt(2)
+  const double s17 = 4.123105625617661;        // sqrt(17)
+  const double s5a = 0.4472135954999579, s5b = 0.8944271909999159;  // (1, 2) / sqrt(5)
+  const double b = 1.00000000000001;
+  struct Case {
+    const char* key;
+    const char* A;
+    std::vector<double> expected;
+  } cases[] = {
+      // Whole numbers, decimal fractions and exact zeros.
+      {"general_eigenvalues", "[[1, 2, 0], [0, 3, 0], [2, -4, 2]]", {1, 2, 3, 3}},
+      {"general_eigenvalues", "[[10, -35, 50, -24], [1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0]]", {1, 2, 3, 4, 4}},
+      {"general_eigenvalues", "[[0.3, 0.2], [0.1, 0.4]]", {0.2, 0.5, 0.5}},
+      {"general_eigenvalues", "[[1, 2, 3], [-4, 1, 2], [0, -3, 1]]", {3, 0, s17, 0, -s17, s17}},
+      {"general_eigenvalues", "[[1, 2, 3], [4, 5, 6], [7, 8, 9]]", {-1.116843969807043, 0, 16.116843969807043, 16.116843969807043}},
+      {"symmetric_eigenvalues", "[[2, 1], [1, 2]]", {1, 3}},
+      {"symmetric_eigenvalues", "[[1, 1, 1], [1, 1, 1], [1, 1, 1]]", {0, 0, 3}},
+      {"eigenvalues_2x2", "[[0.3, 0.2], [0.1, 0.4]]", {0.2, 0.5}},
+      {"eigenvalues_2x2", "[[0, -17], [1, 0]]", {0, s17, 0, -s17}},
+      {"symmetric_eigenvectors", "[[1, -1, -1], [-1, 5, -1], [-1, -1, 5]]",
+       {0.4384471871911697, 4.56155281280883, 6, 0.9294102633145921, 0.2609564738088524, 0.2609564738088524,
+        -0.3690481844495384, 0.6571922996941229, 0.6571922996941229, 0, r2, -r2}},
+      {"power_iteration", "[[1, 0, 0], [0, 5, -1], [0, -1, 0]]", {5.192582403567252, 0, 0.9819563867314218, -0.18910752115495127}},
+      {"inverse_iteration", "[[2, 1], [1, 2]]", {1, r2, -r2}},
+      // Close complex pairs, a pair near the real axis, a cluster 1e-12 wide.
+      {"general_eigenvalues", "[[1, -1, 0, 0], [1, 1, 0, 0], [0, 0, 1, -1.00000000000001], [0, 0, 1.00000000000001, 1]]",
+       {1, b, 1, 1, 1, -1, 1, -b, 1.414213562373102}},
+      {"general_eigenvalues", "[[1, 1, 0, 0], [-1, 1, 0, 0], [0, 0, 1.000000000001, 1], [0, 0, -1, 1.000000000001]]",
+       {1, 1, 1, -1, 1.000000000001, 1, 1.000000000001, -1, 1.4142135623738021}},
+      {"general_eigenvalues", "[[2, 1, 0], [0, 2, 1], [1e-36, 0, 2]]",
+       {2.000000000001, 1.9999999999995, 8.660254037844386e-13, 1.9999999999995, -8.660254037844386e-13, 2.000000000001}},
+      {"general_eigenvalues", "[[1, -1e-13], [1e-13, 1]]", {1, 1e-13, 1, -1e-13, 1}},
+      {"general_eigenvalues", "[[2, -1e-14, 0], [1e-14, 2, 0], [0, 0, 3]]", {3, 2, 1e-14, 2, -1e-14, 3}},
+      // Only the extreme eigenvalue is asked: the pairs beside it need no proof.
+      {"power_iteration", "[[2, 1, 0], [-1e-26, 2, 0], [0, 0, 5]]", {5, 0, 0, 1}},
+      {"power_iteration", "[[1, -1, 0, 0, 0], [1, 1, 0, 0, 0], [0, 0, 1, -1.00000000000001, 0], [0, 0, 1.00000000000001, 1, 0], [0, 0, 0, 0, 10]]",
+       {10, 0, 0, 0, 0, 1}},
+      {"inverse_iteration", "[[1.0, -1e-50, 1e-150], [1, 0, 0], [0, 1, 0]]", {1e-100, 1e-200, 1e-100, 1}},
+      // Eigenvectors of an exact zero eigenvalue, of a diagonal and of a block-diagonal matrix.
+      {"symmetric_eigenvectors", "[[1e10, 0, 0], [0, 1, 0], [0, 0, 0]]", {0, 1, 1e10, 0, 0, 1, 0, 1, 0, 1, 0, 0}},
+      {"symmetric_eigenvectors", "[[4, 2, 0], [2, 1, 0], [0, 0, 1e9]]", {0, 5, 1e9, -s5a, s5b, 0, s5b, s5a, 0, 0, 0, 1}},
+      {"symmetric_eigenvectors", "[[-1e-200, 0, 0], [0, 1, 1e50], [0, 1e50, 1e100]]",
+       {-1e-200, 0, 1e100, 1, 0, 0, 0, 1, -1e-50, 0, 1e-50, 1}},
+      {"symmetric_eigenvectors", "[[8e-6, 0, 1e5, -2e-13], [0, 6e-22, 0, 0], [1e5, 0, 4e16, 0], [-2e-13, 0, 0, 7e-20]]",
+       {6e-22, 6.483870967741931e-20, 7.750000000000005e-6, 4e16}},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = ask(c.key, c.A);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
+    const std::vector<double> got = answer_numbers(a);
+    ASSERT_GE(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(a);
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(got[i], c.expected[i]) << c.key << " " << c.A << " #" << i << ": " << answer_outputs(a);
+      EXPECT_FALSE(got[i] == 0.0 && std::signbit(got[i])) << c.key << " " << c.A << " #" << i << ": a -0.0";
+    }
+  }
+}
+
 // A refusal for want of a single extreme eigenvalue states it as a fact only where the
 // exact matrix is proved to lack one; otherwise it says what double precision can tell.
 TEST(EigenvalueProcedures, NoSingleExtremeEigenvalueIsStatedOnlyWhenProved) {
