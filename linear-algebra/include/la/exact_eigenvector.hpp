@@ -1,14 +1,13 @@
-// The eigenvector of a simple eigenvalue of an exact matrix, each entry rounded once.
-// Implemented in src/kernels/exact_eigenvector.cpp.
+// The eigenvector of a simple eigenvalue of an exact matrix, each entry the double
+// nearest to it. Implemented in src/kernels/exact_eigenvector.cpp.
 //
 // An iteration in doubles finds an eigenvector whose error is a rounding error of the
 // largest entries of A over the eigenvalue's separation: the small entries of the
 // eigenvector of a graded matrix, or of one far from normal, can be wrong in every
-// digit, though the vector solves A v = lambda v to a rounding of each row's own terms.
-// Inverse iteration on the exact entries of E at a precision far beyond a double, and
-// then at twice that, gives two vectors whose errors differ by the ratio of the
-// precisions: where they agree, both are right, and the finer one rounds to the vector
-// shown.
+// digit, and even ordinary ones carry noise in their last digits (-2.4e-16 for an exact
+// 0). Here the vector is worked out at two precisions far beyond a double, whose
+// difference bounds the finer one's error, and each entry is shown once that bound
+// leaves one double for it.
 #pragma once
 
 #include <optional>
@@ -22,23 +21,30 @@
 namespace la {
 
 // The unit eigenvector, each entry the double nearest to it (+0.0 for an entry that is
-// 0), of the exact square matrix E for its simple eigenvalue nearest sigma, with the
-// sign the iteration leaves it. sigma lies within 2^-30 of that eigenvalue's own size
-// (or of a spacing of the subnormal doubles). Inverse iteration in MPFR on E - mu I at
-// 128 bits and then at doubling precisions (to 8192), each precision's shift mu the
-// eigenvalue the one before refined (sigma at the first), and each stopped once the
-// vector solves E v = lambda v to within that precision's rounding beside |E| and
-// |lambda|, lambda within 2^-30 of mu. The vector is taken once two precisions agree:
-// every entry within 2^-44 of itself, or shrinking toward 0 with the precision (an
-// entry that is 0, which a rounding error of the solve keeps from being 0, rounds to 0),
-// or, at the last precision, every entry within 2^-44 of the largest. `start` (a vector
-// from a method in doubles, or empty) starts the first iteration; where one step at the
-// first precision moves it by no more than 2^-40 of its largest entry, and the step's
-// rounding cannot reach that far, the step's vector is taken as it is: it is then right
-// beside its length, if not in entries far smaller, and so is `start`. Nothing where the
-// precisions never agree, or where sigma is an eigenvalue whose eigenvectors span more
-// than a line. The answers for the last E are kept on this thread, one per sigma: the
-// check of an answer asks for the vectors its body found.
+// 0), of the exact square matrix E, whose characteristic polynomial is p, for its simple
+// eigenvalue whose nearest double is sigma (its rounding cell holds no other
+// eigenvalue), with the sign the computation leaves it.
+//
+// First as a polynomial in the eigenvalue, where E's integers are short: g(E) e_j with
+// g(x) = p(x) / (x - lambda), an eigenvector wherever it is not 0, as the integer
+// vectors w_m of sum_m mu^m w_m (mu = D lambda), evaluated at 127 and 191 bits, mu
+// refined by Newton's steps on the exact polynomial. An entry no larger than its terms'
+// rounding is shown as 0 only where it is exactly 0 (its polynomial is 0, or vanishes at
+// a whole mu, or shares the root mu with p).
+//
+// Otherwise by inverse iteration in MPFR on the exact entries, balanced by powers of
+// two, at 127 and 191 bits and then doubling to 8192, each precision factoring E - mu I
+// once with complete pivoting, its shift mu the eigenvalue the precision before refined
+// (sigma at the first, and 0 throughout where sigma is 0), and stopped once the vector
+// solves E v = lambda v to within that precision's rounding beside |E| and |lambda|,
+// lambda within 2^-30 of mu. An entry is shown as 0 where it and the error two
+// precisions suggest, and the precision's own rounding, lie below 2^-1075 of the
+// largest; at the last precision every entry within 2^-44 of the largest is taken.
+//
+// `start` (a vector from a method in doubles, or empty) starts the first iteration.
+// Nothing where the precisions never settle the vector, or where sigma is an eigenvalue
+// whose eigenvectors span more than a line. The answers for the last E are kept on this
+// thread, one per sigma: the check of an answer asks for the vectors its body found.
 ov::ScriptResultOf<std::optional<std::vector<double>>> exact_eigenvector(const ScaledMatrix& E,
                                                                          std::span<const ov::Rational> p, double sigma,
                                                                          std::span<const double> start);

@@ -1,7 +1,8 @@
 // The roots of a polynomial with rational coefficients at their own sizes: every real
-// root rounded once to a double, complex roots refined to double precision, and the
-// proof that claimed values stand for the roots one for one, each within a given
-// fraction of its own magnitude. Implemented in src/kernels/exact_roots.cpp.
+// root rounded once to a double, the factors of the polynomial by the multiplicities of
+// their roots, and the proof that claimed values stand for the roots one for one, each
+// within a given fraction of its own magnitude. Implemented in
+// src/kernels/exact_roots.cpp.
 //
 // A method that works at the size of the largest root (the QR steps, a normwise stopping
 // test) can miss the small roots completely; these work on the exact coefficients, so a
@@ -40,8 +41,11 @@ ov::ScriptResultOf<std::vector<MultiplicityFactor>> multiplicity_factors(std::sp
 // rounding a root into or below the subnormal range leaves of it): real values by sign
 // changes of p (or exact counts with multiplicity, by Sturm sequences, where values
 // crowd together or a root is multiple), complex values, in conjugate pairs, by
-// inclusion discs about them that hold a root (of multiplicity at least the number of
-// values that share the disc) and lie apart from each other and from the real axis.
+// Newton's inclusion discs of p about them, deg(p) |p(z) / p'(z)| wide, each within the
+// value's own radius and apart from the others and from the real axis, so that values
+// far closer together than their own radii are told apart wherever p parts them; values
+// whose discs meet (a multiple root) share a disc that holds a root of multiplicity at
+// least their number.
 // Every region then holds at least as many roots as values, and there are no more roots
 // than values, so each holds exactly its own. False when a test fails, which proves
 // nothing about the values.

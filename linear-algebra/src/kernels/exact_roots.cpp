@@ -2,8 +2,8 @@
 // arithmetic. Real roots come from Sturm counts with multiplicity (the Sturm sequences
 // of p, gcd(p, p'), gcd of that and its derivative, ...: a root of multiplicity m is a
 // root of the first m of them) at dyadic points, bisected until both ends of the bracket
-// round to the same double; complex roots from Newton steps on the square-free part. The
-// proof that claimed values are the roots uses the cheapest test that holds: a sign
+// round to the same double; the same chain splits p by the multiplicities of its roots.
+// The proof that claimed values are the roots uses the cheapest test that holds: a sign
 // change of p about a lone real value, a count where values crowd, and for a complex
 // value Newton's inclusion disc (the disc about m of radius deg(g) |g(m) / g'(m)| holds
 // a root of g).

@@ -1,13 +1,15 @@
 // Power and inverse iteration: the eigenpair of largest or smallest magnitude of a
 // real square matrix, by the extreme eigenpair iteration (extreme_eigenpair.hpp).
 //
-// Both iterate on the balanced B = D^-1 A D (balance_matrix), D of powers of two, and
-// hand back the eigenvector D w of A for the eigenvector w of B. The spectrum, the
-// Rayleigh quotient and every tolerance relative to the norm are then those of B: for a
+// Both iterate on the balanced B = D^-1 A D (balance_matrix), D of powers of two: for a
 // graded A (rows and columns differing in scale by many powers of ten) the norm of A
 // exceeds its eigenvalues by as much as the grading spreads, and at that size neither
-// the spectrum nor a residual tells one eigenvalue from another. The check measures in
-// the same frame.
+// the spectrum nor a residual tells one eigenvalue from another. The eigenvalue shown is
+// the extreme one proved alone from the exact characteristic polynomial
+// (proved_extreme_eigenvalue), as the double nearest to it, and the eigenvector the one
+// of the exact entries, each entry its nearest double (exact_eigenvector), the
+// iteration's vector its start: the iteration in doubles decides what is refused and
+// seeds the exact work.
 #include <algorithm>
 #include <limits>
 #include <cmath>

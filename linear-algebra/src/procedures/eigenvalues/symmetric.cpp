@@ -1,8 +1,11 @@
 // The symmetric eigenvalue capabilities: eigenvalues, and eigenvalues with unit
-// eigenvectors, of a real symmetric matrix by cyclic Jacobi rotations. Eigenvalues are
-// reported ascending; each eigenvector is scaled to length 1 and signed so that its
-// first entry of largest magnitude is positive, which fixes it completely only when
-// the eigenvalues are distinct, so close eigenvalues are refused for the eigenvectors.
+// eigenvectors, of a real symmetric matrix by cyclic Jacobi rotations. The rotations'
+// values seed the proof on the exact characteristic polynomial, which shows each
+// eigenvalue as the double nearest to it, ascending; each eigenvector comes from the
+// exact entries, each entry its nearest double, the rotations' column its start, scaled
+// to length 1 and signed so that its first entry of largest magnitude is positive,
+// which fixes it completely only when the eigenvalues are distinct, so close eigenvalues
+// are refused for the eigenvectors.
 #include <algorithm>
 #include <cmath>
 #include <limits>
