@@ -113,13 +113,13 @@ std::optional<int> sign_of(const Interval& x) {
 }
 std::optional<int> sign_of(const Rational& x) { return sgn(x); }
 
-Interval scaled(const Interval& x, long m) {
+Interval times_whole(const Interval& x, long m) {
   Interval c(x.lo.precision());
   mpfr_mul_si(c.lo.get(), m >= 0 ? x.lo.get() : x.hi.get(), m, MPFR_RNDD);
   mpfr_mul_si(c.hi.get(), m >= 0 ? x.hi.get() : x.lo.get(), m, MPFR_RNDU);
   return c;
 }
-Rational scaled(const Rational& x, long m) { return x * m; }
+Rational times_whole(const Rational& x, long m) { return x * m; }
 
 // The number of roots of P(w) = sum_j P[j] w^j (degree n = P.size() - 1) in the right half
 // plane, by the Routh array, written once for exact rationals and for intervals: the
@@ -173,7 +173,7 @@ std::vector<Number> moved_to_half_plane(const std::vector<Number>& terms) {
         b += (j - i) % 2 == 0 ? term : -term;
       }
       if (b == 0) continue;
-      Number t = scaled(terms[k], b);
+      Number t = times_whole(terms[k], b);
       sum = sum ? *sum + t : t;
     }
     P.push_back(sum ? *sum : terms[0] - terms[0]);

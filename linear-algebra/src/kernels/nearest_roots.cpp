@@ -38,8 +38,7 @@ using ov::ScriptResultOf;
 
 namespace {
 
-using Poly = RationalPolynomial;
-using Found = std::optional<std::vector<RoundedRoot>>;
+using FoundRoots = std::optional<std::vector<RoundedRoot>>;
 
 // The precisions at which complex roots are sought and placed: the first serves ordinary
 // roots; the later ones roots that crowd together or rest on long coefficients.
@@ -47,16 +46,16 @@ constexpr std::array<mpfr_prec_t, 5> kLadder{128, 256, 512, 1024, 2048};
 // Newton steps at one precision: a simple root's steps double their correct bits, so a
 // few suffice from a seed of double precision; the bound ends steps that wander.
 constexpr int kMostNewtonSteps = 40;
-// A step settles once it moves the point by no more than 2^-(bits - kSettledSlack) of it.
-constexpr long kSettledSlack = 8;
+// A step settles once it moves the point by no more than 2^-(bits - kNewtonSlack) of it.
+constexpr long kNewtonSlack = 8;
 
 // A square-free polynomial as the proofs read it: its rational and integer forms, and,
 // made when first asked for, the polynomial whose real roots y give its roots i y on the
 // imaginary axis.
 struct Polynomial {
-  explicit Polynomial(Poly p) : rational(std::move(p)), integers(scale_to_integers(rational).nums) {}
+  explicit Polynomial(RationalPolynomial p) : rational(std::move(p)), integers(scale_to_integers(rational).nums) {}
   std::size_t degree() const { return rational.size() - 1; }
-  Poly rational;
+  RationalPolynomial rational;
   std::vector<ExactInt> integers;
   std::optional<std::vector<ExactInt>> axis;
 };
@@ -67,17 +66,17 @@ ScriptResultOf<const std::vector<ExactInt>*> axis_polynomial(Polynomial& f) {
   if (!f.axis) {
     const std::size_t d = f.degree();
     // Coefficients by power of y: i^j is 1, i, -1, -i for j = 0, 1, 2, 3 mod 4.
-    Poly even(d + 1, Rational(0)), odd(d + 1, Rational(0));
+    RationalPolynomial even(d + 1, Rational(0)), odd(d + 1, Rational(0));
     for (std::size_t k = 0; k <= d; ++k) {
       const std::size_t power = d - k;
-      Poly& part = power % 2 == 0 ? even : odd;
+      RationalPolynomial& part = power % 2 == 0 ? even : odd;
       if (power % 4 < 2) {
         part[k] += f.rational[k];
       } else {
         part[k] -= f.rational[k];
       }
     }
-    const Poly g = OV_TRY(polynomial_gcd(std::move(even), std::move(odd)));
+    const RationalPolynomial g = OV_TRY(polynomial_gcd(std::move(even), std::move(odd)));
     f.axis = g.size() > 1 ? scale_to_integers(g).nums : std::vector<ExactInt>();
   }
   return &*f.axis;
@@ -101,9 +100,9 @@ bool inside_cell(const Rational& lo, const Rational& hi, double d) {
 MpComplex point_at(Complex z, mpfr_prec_t bits) { return MpComplex{MpReal(z.re, bits), MpReal(z.im, bits)}; }
 
 // z moved by Newton steps on f at the precision of its parts.
-ov::ScriptStatus polish(const Polynomial& f, MpComplex& z) {
+ov::ScriptStatus polished(const Polynomial& f, MpComplex& z) {
   OV_TRY(newton_steps(f.integers, z.re.get(), z.im.get(), kMostNewtonSteps,
-                      static_cast<long>(z.re.precision()) - kSettledSlack));
+                      static_cast<long>(z.re.precision()) - kNewtonSlack));
   return ov::Ok{};
 }
 
@@ -147,7 +146,7 @@ double modulus_of(const Enclosed& e) {
 // disc lies inside that double's cell. A disc that meets the imaginary axis holds a
 // root with a real part of exactly 0 where f has a root i y on the part of the axis
 // inside the disc (f's one root in the disc is then that one).
-ScriptResultOf<RoundedRoot> placed(Polynomial& f, const Enclosed& e) {
+ScriptResultOf<RoundedRoot> placed_root(Polynomial& f, const Enclosed& e) {
   RoundedRoot out{{mpfr_get_d(e.z.re.get(), MPFR_RNDN) + 0.0, mpfr_get_d(e.z.im.get(), MPFR_RNDN)}, false, 0.0};
   out.modulus = modulus_of(e);
   // The centre itself is the root: each part rounded once is the nearest double.
@@ -214,14 +213,14 @@ ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q, 
 
 // The roots of f (square-free, its roots simple) from as many seeds, each placed in the
 // cell of its double; nothing where one is not.
-ScriptResultOf<Found> from_seeds(Polynomial& f, std::span<const Complex> seeds) {
+ScriptResultOf<FoundRoots> from_seeds(Polynomial& f, std::span<const Complex> seeds) {
   const std::size_t n = f.degree();
-  if (seeds.size() != n) return Found();
+  if (seeds.size() != n) return FoundRoots();
   std::vector<double> reals;
   std::vector<Complex> uppers;
   std::size_t lowers = 0;
   for (const Complex& s : seeds) {
-    if (!std::isfinite(s.re) || !std::isfinite(s.im)) return Found();
+    if (!std::isfinite(s.re) || !std::isfinite(s.im)) return FoundRoots();
     if (s.im == 0.0) {
       reals.push_back(s.re);
     } else if (s.im > 0.0) {
@@ -230,7 +229,7 @@ ScriptResultOf<Found> from_seeds(Polynomial& f, std::span<const Complex> seeds) 
       ++lowers;
     }
   }
-  if (uppers.size() != lowers) return Found();
+  if (uppers.size() != lowers) return FoundRoots();
   std::vector<RoundedRoot> roots;
   for (double s : reals) {
     std::optional<double> d = OV_TRY(cell_near(f.integers, s, 0));
@@ -249,41 +248,41 @@ ScriptResultOf<Found> from_seeds(Polynomial& f, std::span<const Complex> seeds) 
     if (!d) {
       // Farther off: Newton steps from the seed first.
       MpComplex z = point_at({s, 0.0}, kLadder.front());
-      OV_TRY(polish(f, z));
-      if (!mpfr_number_p(z.re.get())) return Found();
+      OV_TRY(polished(f, z));
+      if (!mpfr_number_p(z.re.get())) return FoundRoots();
       d = OV_TRY(cell_near(f.integers, mpfr_get_d(z.re.get(), MPFR_RNDN), kCellWalk));
-      if (!d) return Found();
+      if (!d) return FoundRoots();
     }
     roots.push_back({{*d, 0.0}, true, std::fabs(*d)});
   }
   // Two roots claimed in one cell are not proved by one change of sign.
   std::sort(roots.begin(), roots.end(), [](const RoundedRoot& a, const RoundedRoot& b) { return a.value.re < b.value.re; });
   for (std::size_t k = 1; k < roots.size(); ++k) {
-    if (roots[k].value.re == roots[k - 1].value.re) return Found();
+    if (roots[k].value.re == roots[k - 1].value.re) return FoundRoots();
   }
   std::vector<Enclosed> discs;
   for (const Complex& s : uppers) {
     MpComplex z = point_at(s, kLadder.front());
-    OV_TRY(polish(f, z));
+    OV_TRY(polished(f, z));
     auto e = OV_TRY(enclosed(f, std::move(z)));
-    if (!e || !(e->radius < e->im)) return Found();
+    if (!e || !(e->radius < e->im)) return FoundRoots();
     for (const Enclosed& other : discs) {
-      if (!apart(*e, other)) return Found();
+      if (!apart(*e, other)) return FoundRoots();
     }
-    const RoundedRoot root = OV_TRY(placed(f, *e));
-    if (!root.nearest) return Found();
+    const RoundedRoot root = OV_TRY(placed_root(f, *e));
+    if (!root.nearest) return FoundRoots();
     roots.push_back(root);
     roots.push_back({{root.value.re, -root.value.im}, true, root.modulus});
     discs.push_back(std::move(*e));
   }
-  return Found(std::move(roots));
+  return FoundRoots(std::move(roots));
 }
 
 // The c roots of f in the upper half plane, where the real roots leave room for exactly
 // c there: found together at rising precision until their discs are proved apart and off
 // the real axis, each within 2^-kNearestFallbackBits of its modulus, and then refined
 // until each lies in the cells of its doubles or the last precision is reached.
-ScriptResultOf<Found> complex_roots(Polynomial& f, std::size_t c) {
+ScriptResultOf<FoundRoots> complex_roots(Polynomial& f, std::size_t c) {
   std::optional<std::vector<MpComplex>> proved;
   std::vector<RoundedRoot> shown;
   for (const mpfr_prec_t bits : kLadder) {
@@ -312,7 +311,7 @@ ScriptResultOf<Found> complex_roots(Polynomial& f, std::size_t c) {
     std::vector<Enclosed> discs;
     bool proof = true;
     for (MpComplex& z : candidates) {
-      OV_TRY(polish(f, z));
+      OV_TRY(polished(f, z));
       auto e = OV_TRY(enclosed(f, z));
       if (!e || !(e->radius < e->im) || !(times_power_of_two(e->radius, kNearestFallbackBits) * times_power_of_two(e->radius, kNearestFallbackBits) <= e->re * e->re + e->im * e->im)) {
         proof = false;
@@ -326,40 +325,40 @@ ScriptResultOf<Found> complex_roots(Polynomial& f, std::size_t c) {
     shown.clear();
     bool all_nearest = true;
     for (const Enclosed& e : discs) {
-      shown.push_back(OV_TRY(placed(f, e)));
+      shown.push_back(OV_TRY(placed_root(f, e)));
       all_nearest = all_nearest && shown.back().nearest;
     }
     if (all_nearest) break;
     proved = std::move(candidates);
   }
-  if (shown.size() != c) return Found();
+  if (shown.size() != c) return FoundRoots();
   std::vector<RoundedRoot> roots;
   for (const RoundedRoot& r : shown) {
     roots.push_back(r);
     roots.push_back({{r.value.re, -r.value.im}, r.nearest, r.modulus});
   }
-  return Found(std::move(roots));
+  return FoundRoots(std::move(roots));
 }
 
 // The roots of f, square-free: a linear one's exactly, otherwise the real roots rounded
 // exactly and the complex ones as complex_roots finds them.
-ScriptResultOf<Found> simple_roots(Polynomial& f) {
+ScriptResultOf<FoundRoots> simple_roots(Polynomial& f) {
   if (f.degree() == 1) {
     const double root = ov::rational_to_float(-f.rational[1] / f.rational[0]) + 0.0;
-    return Found(std::vector<RoundedRoot>{{{root, 0.0}, true, std::fabs(root)}});
+    return FoundRoots(std::vector<RoundedRoot>{{{root, 0.0}, true, std::fabs(root)}});
   }
   std::vector<RoundedRoot> roots;
   for (double r : OV_TRY(rounded_real_roots(f.rational))) roots.push_back({{r, 0.0}, true, std::fabs(r)});
-  if (roots.size() == f.degree()) return Found(std::move(roots));
+  if (roots.size() == f.degree()) return FoundRoots(std::move(roots));
   const auto complex = OV_TRY(complex_roots(f, (f.degree() - roots.size()) / 2));
-  if (!complex) return Found();
+  if (!complex) return FoundRoots();
   roots.insert(roots.end(), complex->begin(), complex->end());
-  return Found(std::move(roots));
+  return FoundRoots(std::move(roots));
 }
 
 // The seeds of the nonzero roots: all of them less the `zeros` of smallest modulus where
 // they stand for every root, none otherwise.
-std::vector<Complex> nonzero_seeds(std::span<const Complex> seeds, std::size_t roots, std::size_t zeros) {
+std::vector<Complex> seeds_of_nonzero_roots(std::span<const Complex> seeds, std::size_t roots, std::size_t zeros) {
   if (seeds.size() != roots) return {};
   std::vector<Complex> kept(seeds.begin(), seeds.end());
   std::stable_sort(kept.begin(), kept.end(), [](const Complex& a, const Complex& b) {
@@ -371,35 +370,35 @@ std::vector<Complex> nonzero_seeds(std::span<const Complex> seeds, std::size_t r
 
 }  // namespace
 
-ScriptResultOf<Found> nearest_double_roots(std::span<const Rational> p, std::span<const Complex> seeds) {
-  Poly q = trimmed(p);
-  if (q.empty()) return Found();
+ScriptResultOf<FoundRoots> nearest_double_roots(std::span<const Rational> p, std::span<const Complex> seeds) {
+  RationalPolynomial q = trimmed(p);
+  if (q.empty()) return FoundRoots();
   const std::size_t degree = q.size() - 1;
   const std::size_t zeros = strip_zero_roots(q);
   std::vector<RoundedRoot> roots(zeros, RoundedRoot{{0.0, 0.0}, true, 0.0});
-  if (q.size() == 1) return Found(std::move(roots));
-  const std::vector<Complex> starts = nonzero_seeds(seeds, degree, zeros);
+  if (q.size() == 1) return FoundRoots(std::move(roots));
+  const std::vector<Complex> starts = seeds_of_nonzero_roots(seeds, degree, zeros);
   // Seeds that place every root prove them simple: no multiplicities need be found.
   if (!starts.empty()) {
     Polynomial whole(q);
     if (const auto found = OV_TRY(from_seeds(whole, starts))) {
       roots.insert(roots.end(), found->begin(), found->end());
-      return Found(std::move(roots));
+      return FoundRoots(std::move(roots));
     }
   }
   for (const MultiplicityFactor& factor : OV_TRY(multiplicity_factors(q))) {
     Polynomial f(factor.polynomial);
     const auto found = OV_TRY(simple_roots(f));
-    if (!found) return Found();
+    if (!found) return FoundRoots();
     for (int k = 0; k < factor.multiplicity; ++k) roots.insert(roots.end(), found->begin(), found->end());
   }
-  return Found(std::move(roots));
+  return FoundRoots(std::move(roots));
 }
 
 ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots(std::span<const Rational> p,
                                                                                std::span<const double> seeds) {
   using Roots = std::optional<std::vector<double>>;
-  Poly q = trimmed(p);
+  RationalPolynomial q = trimmed(p);
   if (q.empty()) return Roots();
   const std::size_t degree = q.size() - 1;
   const std::size_t zeros = strip_zero_roots(q);
@@ -407,7 +406,7 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
   if (q.size() == 1) return Roots(std::move(roots));
   std::vector<Complex> complex_seeds;
   for (double s : seeds) complex_seeds.push_back({s, 0.0});
-  const std::vector<Complex> starts = nonzero_seeds(complex_seeds, degree, zeros);
+  const std::vector<Complex> starts = seeds_of_nonzero_roots(complex_seeds, degree, zeros);
 
   // From the seeds: sigma placed in the cell (lo, hi) of its double where q changes sign
   // between lo^2 and hi^2, sigma^2 found by Newton steps from the seed's square.
@@ -420,7 +419,7 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
       MpComplex z{MpReal(s.re, kLadder.front()), MpReal(0.0, kLadder.front())};
       mpfr_sqr(z.re.get(), z.re.get(), MPFR_RNDN);
       OV_TRY(newton_steps(integers, z.re.get(), z.im.get(), kMostNewtonSteps,
-                          static_cast<long>(kLadder.front()) - kSettledSlack));
+                          static_cast<long>(kLadder.front()) - kNewtonSlack));
       if (mpfr_sgn(z.re.get()) <= 0) return false;
       mpfr_sqrt(z.re.get(), z.re.get(), MPFR_RNDN);
       const double d = mpfr_get_d(z.re.get(), MPFR_RNDN);
@@ -438,14 +437,14 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
   // Otherwise each factor by multiplicity: a linear one's root exactly, the others' as
   // the positive roots of f(s^2), rounded exactly.
   for (const MultiplicityFactor& factor : OV_TRY(multiplicity_factors(q))) {
-    const Poly& f = factor.polynomial;
+    const RationalPolynomial& f = factor.polynomial;
     std::vector<double> found;
     if (f.size() == 2) {
       const Rational root = -f[1] / f[0];
       if (sgn(root) < 0) return Roots();
       found.push_back(sqrt_of_rational(root));
     } else {
-      Poly squared(2 * f.size() - 1, Rational(0));
+      RationalPolynomial squared(2 * f.size() - 1, Rational(0));
       for (std::size_t k = 0; k < f.size(); ++k) squared[2 * k] = f[k];
       for (double r : OV_TRY(rounded_real_roots(squared))) {
         if (r > 0.0) found.push_back(r);

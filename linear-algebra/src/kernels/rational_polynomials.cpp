@@ -32,7 +32,7 @@ namespace {
 
 // The remainder of a divided by b (b trimmed, not zero), trimmed, and the quotient's
 // coefficients in `quotient` when asked for.
-ScriptResultOf<RationalPolynomial> divide(RationalPolynomial a, const RationalPolynomial& b,
+ScriptResultOf<RationalPolynomial> remainder_of(RationalPolynomial a, const RationalPolynomial& b,
                                           RationalPolynomial* quotient) {
   a = trimmed(a);
   if (quotient) quotient->clear();
@@ -50,7 +50,7 @@ ScriptResultOf<RationalPolynomial> divide(RationalPolynomial a, const RationalPo
 
 ScriptResultOf<RationalPolynomial> exact_quotient(const RationalPolynomial& a, const RationalPolynomial& b) {
   RationalPolynomial q;
-  OV_TRY(divide(a, trimmed(b), &q));
+  OV_TRY(remainder_of(a, trimmed(b), &q));
   return trimmed(q);
 }
 
@@ -58,7 +58,7 @@ ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, Rational
   a = trimmed(a);
   b = trimmed(b);
   while (!b.empty()) {
-    RationalPolynomial r = OV_TRY(divide(std::move(a), b, nullptr));
+    RationalPolynomial r = OV_TRY(remainder_of(std::move(a), b, nullptr));
     a = std::move(b);
     b = std::move(r);
   }
