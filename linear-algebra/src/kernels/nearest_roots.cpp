@@ -183,12 +183,14 @@ ScriptResultOf<RoundedRoot> placed_root(Polynomial& f, const Enclosed& e) {
 // than a Newton step. Nothing where no such cell lies among them.
 constexpr int kCellWalk = 3;
 
-ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q, double d, int walk) {
+ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q, double d, int walk, bool squared = false) {
   using Placed = std::optional<double>;
   if (!std::isfinite(d)) return Placed();
+  // With `squared`, the roots of q are the squares of the values placed (d > 0).
+  auto sign_at = [&](const Rational& x) { return integer_polynomial_sign(q, squared ? Rational(x * x) : x); };
   const RoundingCell cell = rounding_cell(d);
-  const int lo = OV_TRY(integer_polynomial_sign(q, cell.lo));
-  const int hi = OV_TRY(integer_polynomial_sign(q, cell.hi));
+  const int lo = OV_TRY(sign_at(cell.lo));
+  const int hi = OV_TRY(sign_at(cell.hi));
   if (lo * hi < 0) return Placed(d);
   if (lo == 0 || hi == 0) return Placed();
   const double inf = std::numeric_limits<double>::infinity();
@@ -196,12 +198,12 @@ ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q, 
   for (int k = 0; k < walk; ++k) {
     const double next_above = std::nextafter(above, inf), next_below = std::nextafter(below, -inf);
     if (std::isfinite(next_above)) {
-      const int s = OV_TRY(integer_polynomial_sign(q, rounding_cell(next_above).hi));
+      const int s = OV_TRY(sign_at(rounding_cell(next_above).hi));
       if (s == 0) return Placed();
       if (s != hi) return Placed(next_above);
     }
-    if (std::isfinite(next_below)) {
-      const int s = OV_TRY(integer_polynomial_sign(q, rounding_cell(next_below).lo));
+    if (std::isfinite(next_below) && !(squared && next_below <= 0.0)) {
+      const int s = OV_TRY(sign_at(rounding_cell(next_below).lo));
       if (s == 0) return Placed();
       if (s != lo) return Placed(next_below);
     }
@@ -209,6 +211,20 @@ ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q, 
     below = next_below;
   }
   return Placed();
+}
+
+// x moved by one Newton step on q formed exactly at it and rounded to a double; nothing
+// where q' vanishes there.
+ScriptResultOf<std::optional<double>> newton_step_at(const std::vector<ExactInt>& q, double x) {
+  const DyadicComplex point = dyadic_of(Complex{x, 0.0});
+  const auto [value, slope] = OV_TRY(value_and_slope(q, point));
+  if (sgn(slope.re) == 0) return std::optional<double>();
+  long value_exponent = 0, slope_exponent = 0;
+  const double v = mpz_get_d_2exp(&value_exponent, value.re.get_mpz_t());
+  const double w = mpz_get_d_2exp(&slope_exponent, slope.re.get_mpz_t());
+  const long shift = static_cast<long>(point.shift);
+  return std::optional<double>(
+      x - std::ldexp(v / w, static_cast<int>(std::clamp(value_exponent - slope_exponent - shift, -2000L, 2000L))));
 }
 
 // The roots of f (square-free, its roots simple) from as many seeds, each placed in the
@@ -235,15 +251,7 @@ ScriptResultOf<FoundRoots> from_seeds(Polynomial& f, std::span<const Complex> se
     std::optional<double> d = OV_TRY(cell_near(f.integers, s, 0));
     if (!d && std::isfinite(s)) {
       // A seed a few units off: one Newton step formed exactly at it.
-      const auto [value, slope] = OV_TRY(value_and_slope(f.integers, dyadic_of(Complex{s, 0.0})));
-      if (sgn(slope.re) != 0) {
-        long value_exponent = 0, slope_exponent = 0;
-        const double v = mpz_get_d_2exp(&value_exponent, value.re.get_mpz_t());
-        const double w = mpz_get_d_2exp(&slope_exponent, slope.re.get_mpz_t());
-        const long shift = static_cast<long>(dyadic_of(Complex{s, 0.0}).shift);
-        const double step = std::ldexp(v / w, static_cast<int>(std::clamp(value_exponent - slope_exponent - shift, -2000L, 2000L)));
-        d = OV_TRY(cell_near(f.integers, s - step, kCellWalk));
-      }
+      if (const auto moved = OV_TRY(newton_step_at(f.integers, s))) d = OV_TRY(cell_near(f.integers, *moved, kCellWalk));
     }
     if (!d) {
       // Farther off: Newton steps from the seed first.
@@ -409,24 +417,31 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
   const std::vector<Complex> starts = seeds_of_nonzero_roots(complex_seeds, degree, zeros);
 
   // From the seeds: sigma placed in the cell (lo, hi) of its double where q changes sign
-  // between lo^2 and hi^2, sigma^2 found by Newton steps from the seed's square.
+  // between lo^2 and hi^2; a seed a few units off after one Newton step on q from its
+  // square, one farther off after Newton's steps at 127 bits.
   auto from_seeds = [&]() -> ScriptResultOf<bool> {
     if (starts.size() != q.size() - 1) return false;
     const std::vector<ExactInt> integers = scale_to_integers(q).nums;
     const std::size_t first = roots.size();
     for (const Complex& s : starts) {
-      if (!std::isfinite(s.re)) return false;
-      MpComplex z{MpReal(s.re, kLadder.front()), MpReal(0.0, kLadder.front())};
-      mpfr_sqr(z.re.get(), z.re.get(), MPFR_RNDN);
-      OV_TRY(newton_steps(integers, z.re.get(), z.im.get(), kMostNewtonSteps,
-                          static_cast<long>(kLadder.front()) - kNewtonSlack));
-      if (mpfr_sgn(z.re.get()) <= 0) return false;
-      mpfr_sqrt(z.re.get(), z.re.get(), MPFR_RNDN);
-      const double d = mpfr_get_d(z.re.get(), MPFR_RNDN);
-      if (!std::isfinite(d) || d == 0.0) return false;
-      const RoundingCell cell = rounding_cell(d);
-      if (!OV_TRY(changes_sign(integers, cell.lo * cell.lo, cell.hi * cell.hi))) return false;
-      roots.push_back(d);
+      if (!std::isfinite(s.re) || !(s.re > 0.0)) return false;
+      std::optional<double> d = OV_TRY(cell_near(integers, s.re, 0, true));
+      if (!d) {
+        if (const auto moved = OV_TRY(newton_step_at(integers, s.re * s.re)); moved && *moved > 0.0) {
+          d = OV_TRY(cell_near(integers, std::sqrt(*moved), kCellWalk, true));
+        }
+      }
+      if (!d) {
+        MpComplex z{MpReal(s.re, kLadder.front()), MpReal(0.0, kLadder.front())};
+        mpfr_sqr(z.re.get(), z.re.get(), MPFR_RNDN);
+        OV_TRY(newton_steps(integers, z.re.get(), z.im.get(), kMostNewtonSteps,
+                            static_cast<long>(kLadder.front()) - kNewtonSlack));
+        if (!(mpfr_sgn(z.re.get()) > 0)) return false;
+        mpfr_sqrt(z.re.get(), z.re.get(), MPFR_RNDN);
+        d = OV_TRY(cell_near(integers, mpfr_get_d(z.re.get(), MPFR_RNDN), kCellWalk, true));
+      }
+      if (!d || *d == 0.0) return false;
+      roots.push_back(*d);
     }
     std::sort(roots.begin() + static_cast<std::ptrdiff_t>(first), roots.end());
     return std::adjacent_find(roots.begin() + static_cast<std::ptrdiff_t>(first), roots.end()) == roots.end();

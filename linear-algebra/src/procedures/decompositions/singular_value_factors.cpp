@@ -27,6 +27,7 @@
 #include "la/householder_qr.hpp"
 #include "la/input_parsing.hpp"
 #include "la/jacobi_svd.hpp"
+#include "la/kept_on_thread.hpp"
 #include "la/nearest_roots.hpp"
 #include "la/own_scale.hpp"
 #include "la/polynomial_kernels.hpp"
@@ -119,6 +120,18 @@ ov::ScriptResultOf<Oriented<WideSvdColumns>> decompose_wide(const WideMatrix& A)
 // G = N^T N (or N N^T) / D^2 is a product of integer matrices, so the powers stay
 // integer and only the traces are divided.
 ov::ScriptResultOf<std::vector<Rational>> exact_gram_traces(const ScriptValue& A, std::size_t k) {
+  // Kept for the last matrix on the thread, by its doubles (the decimals are theirs) and
+  // k: the body of the singular values and its check ask for the same traces.
+  struct Key {
+    DoubleMatrix doubles;
+    std::size_t k = 0;
+    bool operator==(const Key& o) const {
+      return k == o.k && doubles.cols == o.doubles.cols && doubles.entries == o.doubles.entries;
+    }
+  };
+  thread_local KeptOnThread<Key, std::vector<Rational>> kept;
+  Key key{OV_TRY(read_double_matrix(A)), k};
+  if (const std::vector<Rational>* traces = kept.find(key)) return *traces;
   const std::size_t n = sequence_items(sequence_items(A)->front())->size();
   const ScaledMatrix S = OV_TRY(scale_number_rows(A, n, "A", true));
   const bool tall = S.cols <= S.rows;
@@ -140,7 +153,7 @@ ov::ScriptResultOf<std::vector<Rational>> exact_gram_traces(const ScriptValue& A
     multiply_scaled(P, G, next);
     std::swap(P, next);
   }
-  return traces;
+  return kept.keep(std::move(key), std::move(traces));
 }
 
 }  // namespace
