@@ -18,6 +18,7 @@
 #include "kernels/rational_polynomials.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/balancing.hpp"
+#include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/mp_matrix.hpp"
@@ -233,47 +234,45 @@ std::optional<std::vector<double>> rounded_unit(const Level& coarse, const Level
   const std::size_t k = largest_entry(fine.v);
   if (coarse.v[k].is_zero() || zero[k]) return std::nullopt;
   const mpfr_prec_t bits = fine.bits;
-  MpReal scale(bits), t(bits), fine_norm(bits), coarse_norm(bits), low(bits), high(bits), reciprocal(bits);
-  mpfr_div(scale.get(), fine.v[k].get(), coarse.v[k].get(), MPFR_RNDN);
-  mpfr_ui_div(reciprocal.get(), 1, fine.v[k].get(), MPFR_RNDN);
-  std::vector<MpReal> v = fine.v, c(n, MpReal(bits));
+  // Entry i of each vector scaled to the same largest entry 1: fine_i / fine_k and
+  // coarse_i (fine_k / coarse_k) / fine_k = coarse_i / coarse_k; then divided by its norm.
+  MpReal fine_scale(bits), coarse_scale(bits), fine_norm(bits), coarse_norm(bits), v(bits), c(bits), t(bits), low(bits),
+      high(bits);
+  mpfr_ui_div(fine_scale.get(), 1, fine.v[k].get(), MPFR_RNDN);
+  mpfr_ui_div(coarse_scale.get(), 1, coarse.v[k].get(), MPFR_RNDN);
   for (std::size_t i = 0; i < n; ++i) {
-    if (zero[i]) {
-      mpfr_set_zero(v[i].get(), 1);
-      continue;
-    }
-    mpfr_mul(v[i].get(), v[i].get(), reciprocal.get(), MPFR_RNDN);
-    mpfr_mul(c[i].get(), coarse.v[i].get(), scale.get(), MPFR_RNDN);
-    mpfr_mul(c[i].get(), c[i].get(), reciprocal.get(), MPFR_RNDN);
-    mpfr_sqr(t.get(), v[i].get(), MPFR_RNDN);
+    if (zero[i]) continue;
+    mpfr_mul(v.get(), fine.v[i].get(), fine_scale.get(), MPFR_RNDN);
+    mpfr_sqr(t.get(), v.get(), MPFR_RNDN);
     mpfr_add(fine_norm.get(), fine_norm.get(), t.get(), MPFR_RNDN);
-    mpfr_sqr(t.get(), c[i].get(), MPFR_RNDN);
+    mpfr_mul(c.get(), coarse.v[i].get(), coarse_scale.get(), MPFR_RNDN);
+    mpfr_sqr(t.get(), c.get(), MPFR_RNDN);
     mpfr_add(coarse_norm.get(), coarse_norm.get(), t.get(), MPFR_RNDN);
   }
-  mpfr_sqrt(fine_norm.get(), fine_norm.get(), MPFR_RNDN);
-  mpfr_sqrt(coarse_norm.get(), coarse_norm.get(), MPFR_RNDN);
-  mpfr_ui_div(fine_norm.get(), 1, fine_norm.get(), MPFR_RNDN);
-  mpfr_ui_div(coarse_norm.get(), 1, coarse_norm.get(), MPFR_RNDN);
+  mpfr_rec_sqrt(fine_norm.get(), fine_norm.get(), MPFR_RNDN);
+  mpfr_rec_sqrt(coarse_norm.get(), coarse_norm.get(), MPFR_RNDN);
+  mpfr_mul(fine_scale.get(), fine_scale.get(), fine_norm.get(), MPFR_RNDN);
+  mpfr_mul(coarse_scale.get(), coarse_scale.get(), coarse_norm.get(), MPFR_RNDN);
   std::vector<double> unit(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     if (zero[i]) continue;
-    mpfr_mul(v[i].get(), v[i].get(), fine_norm.get(), MPFR_RNDN);
-    mpfr_mul(c[i].get(), c[i].get(), coarse_norm.get(), MPFR_RNDN);
-    mpfr_sub(t.get(), v[i].get(), c[i].get(), MPFR_RNDU);
+    mpfr_mul(v.get(), fine.v[i].get(), fine_scale.get(), MPFR_RNDN);
+    mpfr_mul(c.get(), coarse.v[i].get(), coarse_scale.get(), MPFR_RNDN);
+    mpfr_sub(t.get(), v.get(), c.get(), MPFR_RNDU);
     mpfr_abs(t.get(), t.get(), MPFR_RNDU);
-    mpfr_mul_2si(low.get(), v[i].get(), -static_cast<long>(bits - kResidualSlack), MPFR_RNDU);
+    mpfr_mul_2si(low.get(), v.get(), -static_cast<long>(bits - kResidualSlack), MPFR_RNDU);
     mpfr_abs(low.get(), low.get(), MPFR_RNDU);
     if (mpfr_less_p(t.get(), low.get())) mpfr_set(t.get(), low.get(), MPFR_RNDU);
-    unit[i] = mpfr_get_d(v[i].get(), MPFR_RNDN) + 0.0;
-    if (!within(t.get(), v[i].get(), -kSettledBits)) {
+    unit[i] = mpfr_get_d(v.get(), MPFR_RNDN) + 0.0;
+    if (!within(t.get(), v.get(), -kSettledBits)) {
       // Beside the largest entry (of the unit vector, at most 1 and at least 1 / sqrt(n))
       // the entry agrees at the last precision: shown as the fine one has it.
       if (last && mpfr_cmp_ui_2exp(t.get(), 1, -kSettledBits) <= 0) continue;
       return std::nullopt;
     }
     // Every value in [v - t, v + t] rounds to one double where both ends do.
-    mpfr_sub(low.get(), v[i].get(), t.get(), MPFR_RNDD);
-    mpfr_add(high.get(), v[i].get(), t.get(), MPFR_RNDU);
+    mpfr_sub(low.get(), v.get(), t.get(), MPFR_RNDD);
+    mpfr_add(high.get(), v.get(), t.get(), MPFR_RNDU);
     if (mpfr_get_d(low.get(), MPFR_RNDN) != unit[i] || mpfr_get_d(high.get(), MPFR_RNDN) != unit[i]) {
       if (!last) return std::nullopt;
     }
@@ -569,10 +568,53 @@ std::vector<ExactInt> integer_characteristic_polynomial(const ScaledMatrix& E, s
   return P;
 }
 
-// Whether entry r of g(N) e_j is exactly 0 at mu = D lambda, sigma the double nearest to
-// lambda, whose rounding cell holds no other eigenvalue: W_r(y) = sum_m w_m[r] y^m is the
-// zero polynomial; or mu is a whole number (a rational eigenvalue of A, mu being a root of
-// the monic integer P) and W_r(mu) = 0; or gcd(W_r, P), whose roots are among P's, has
+// mu = D lambda where it is a whole number, as it is for every rational eigenvalue of A (a
+// rational root of the monic integer P is whole): the whole number nearest D sigma where
+// it is a root of P and its lambda rounds to sigma (whose cell holds no other root).
+std::optional<ExactInt> whole_root(std::span<const ExactInt> P, const ExactInt& den, double sigma, double seed) {
+  if (!(std::fabs(seed) < 0x1p62)) return std::nullopt;
+  const ExactInt whole(static_cast<long>(std::llround(seed)));
+  ov::Rational at_whole(whole, den);
+  at_whole.canonicalize();
+  if (ov::rational_to_float(at_whole) != sigma) return std::nullopt;
+  ExactInt value = 0;
+  for (const ExactInt& c : P) value = value * whole + c;
+  if (sgn(value) != 0) return std::nullopt;
+  return whole;
+}
+
+// The unit eigenvector of the whole root mu exactly: g(N) e_j = sum_m mu^m w_m in integers,
+// for the first j that gives a vector that is not 0, each entry v_i / |v| the double
+// nearest to it (the root of the exact v_i^2 / |v|^2, rounded once, with v_i's sign).
+Found exact_unit_vector(const ScaledMatrix& E, MatrixForms& forms, const ExactInt& mu) {
+  const std::size_t n = E.rows;
+  forms.krylov.resize(n);
+  std::vector<ExactInt> v(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    if (!forms.krylov[j]) forms.krylov[j] = krylov_form(E, *forms.P, j);
+    const KrylovForm& form = *forms.krylov[j];
+    ExactInt length = 0;
+    for (std::size_t r = 0; r < n; ++r) {
+      v[r] = 0;
+      for (std::size_t m = n; m-- > 0;) v[r] = v[r] * mu + form.w[m][r];
+      length += v[r] * v[r];
+    }
+    if (sgn(length) == 0) continue;
+    std::vector<double> unit(n, 0.0);
+    for (std::size_t r = 0; r < n; ++r) {
+      if (sgn(v[r]) == 0) continue;
+      ov::Rational share(v[r] * v[r], length);
+      share.canonicalize();
+      unit[r] = sgn(v[r]) > 0 ? sqrt_of_rational(share) : -sqrt_of_rational(share);
+    }
+    return unit;
+  }
+  return std::nullopt;
+}
+
+// Whether entry r of g(N) e_j is exactly 0 at mu = D lambda (not a whole number), sigma the
+// double nearest to lambda, whose rounding cell holds no other eigenvalue: W_r(y) =
+// sum_m w_m[r] y^m is the zero polynomial, or gcd(W_r, P), whose roots are among P's, has
 // mu as a root, a change of sign across D times the cell of sigma.
 ScriptResultOf<bool> exactly_zero(const KrylovForm& form, std::size_t r, std::span<const ExactInt> P, const ExactInt& den,
                                   double sigma) {
@@ -582,21 +624,6 @@ ScriptResultOf<bool> exactly_zero(const KrylovForm& form, std::size_t r, std::sp
   const RationalPolynomial w = trimmed(W);
   if (w.empty()) return true;
   OV_TRY(charge_steps(4 * n * n));
-  const double y = sigma * mpz_get_d(den.get_mpz_t());
-  if (std::fabs(y) < 0x1p62) {
-    const ExactInt whole(static_cast<long>(std::llround(y)));
-    ov::Rational at_whole(whole, den);
-    at_whole.canonicalize();
-    if (ov::rational_to_float(at_whole) == sigma) {
-      ExactInt value = 0;
-      for (const ExactInt& c : P) value = value * whole + c;
-      if (sgn(value) == 0) {
-        ExactInt at = 0;
-        for (const ov::Rational& c : W) at = at * whole + c.get_num();
-        return sgn(at) == 0;
-      }
-    }
-  }
   RationalPolynomial Pq;
   for (const ExactInt& c : P) Pq.emplace_back(c);
   const RationalPolynomial g = OV_TRY(polynomial_gcd(w, Pq));
@@ -624,6 +651,7 @@ ScriptResultOf<Found> polynomial_eigenvector(const ScaledMatrix& E, std::span<co
   if (forms.P->empty()) return Found();
   const double seed = sigma * mpz_get_d(E.den.get_mpz_t());
   if (!std::isfinite(seed)) return Found();
+  if (const auto whole = whole_root(*forms.P, E.den, sigma, seed)) return exact_unit_vector(E, forms, *whole);
   // mu = D lambda at the second precision, and rounded to the first for the coarse level.
   const MpReal fine_mu = refined_root(forms.P_rounded, seed);
   if (fine_mu.is_nan()) return Found();
