@@ -28,9 +28,10 @@ namespace la {
 // First as a polynomial in the eigenvalue, where E's integers are short: g(E) e_j with
 // g(x) = p(x) / (x - lambda), an eigenvector wherever it is not 0, as the integer
 // vectors w_m of sum_m mu^m w_m (mu = D lambda), evaluated at 127 and 191 bits, mu
-// refined by Newton's steps on the exact polynomial. An entry no larger than its terms'
-// rounding is shown as 0 only where it is exactly 0 (its polynomial is 0, or vanishes at
-// a whole mu, or shares the root mu with p).
+// refined by Newton's steps on the exact polynomial; where mu is a whole number (lambda
+// rational), in integers, each entry the root of its exact share of the length rounded
+// once. An entry no larger than its terms' rounding is shown as 0 only where it is
+// exactly 0 (its polynomial is 0, or shares the root mu with p).
 //
 // Otherwise by inverse iteration in MPFR on the exact entries, balanced by powers of
 // two, at 127 and 191 bits and then doubling to 8192, each precision factoring E - mu I
