@@ -17,6 +17,7 @@
 
 namespace la {
 
+using ov::ExactInt;
 using ov::ScriptResultOf;
 
 namespace {
@@ -57,20 +58,38 @@ ScriptResultOf<Poly> product(const Poly& a, const Poly& b) {
   return c;
 }
 
-// The power sums s_1 .. s_count of the roots of p by Newton's identities, on p divided by
-// its leading coefficient.
-ScriptResultOf<std::vector<Rational>> power_sums(const Poly& p, std::size_t count) {
+// The power sums s_1 .. s_count of the roots of p, as s_k = S_k / L^k: L the least common
+// denominator of the coefficients of p divided by its leading one, so that those times
+// L^i are integers P_i, the coefficients of a monic integer polynomial whose roots are L
+// times those of p, and S_k its power sums, integers by Newton's identities without a
+// division. Fractions here would spend nearly all their time on greatest common divisors.
+struct PowerSums {
+  std::vector<ExactInt> S;
+  ExactInt L;
+};
+
+ScriptResultOf<PowerSums> power_sums(const Poly& p, std::size_t count) {
   const std::size_t n = p.size() - 1;
   std::vector<Rational> a(n + 1);
-  for (std::size_t i = 1; i <= n; ++i) a[i] = p[i] / p[0];
-  std::vector<Rational> s(count + 1, Rational(0));
+  PowerSums sums{std::vector<ExactInt>(count + 1, ExactInt(0)), ExactInt(1)};
+  for (std::size_t i = 1; i <= n; ++i) {
+    a[i] = p[i] / p[0];
+    mpz_lcm(sums.L.get_mpz_t(), sums.L.get_mpz_t(), a[i].get_den_mpz_t());
+  }
+  std::vector<ExactInt> P(n + 1);
+  ExactInt power = 1;
+  for (std::size_t i = 1; i <= n; ++i) {
+    power *= sums.L;
+    P[i] = a[i].get_num() * (power / a[i].get_den());
+  }
+  std::vector<ExactInt>& S = sums.S;
   for (std::size_t k = 1; k <= count; ++k) {
     OV_TRY(charge_steps(2 * n + 2));
-    Rational sum = k <= n ? Rational(static_cast<long>(k)) * a[k] : Rational(0);
-    for (std::size_t i = 1; i < k && i <= n; ++i) sum += a[i] * s[k - i];
-    s[k] = -sum;
+    ExactInt sum = k <= n ? ExactInt(static_cast<long>(k)) * P[k] : ExactInt(0);
+    for (std::size_t i = 1; i < k && i <= n; ++i) mpz_addmul(sum.get_mpz_t(), P[i].get_mpz_t(), S[k - i].get_mpz_t());
+    S[k] = -sum;
   }
-  return s;
+  return sums;
 }
 
 // Whether the largest magnitude m among the real roots of p is taken twice: by m and
@@ -103,13 +122,14 @@ ScriptResultOf<bool> top_real_magnitude_taken_twice(const Poly& p, const Rationa
 ScriptResultOf<bool> radius_above_real_roots(const Poly& p, const SturmSequence& roots_of_p) {
   const std::size_t n = p.size() - 1;
   const std::size_t powers = 4 * n;
-  const std::vector<Rational> s = OV_TRY(power_sums(p, powers));
+  const PowerSums sums = OV_TRY(power_sums(p, powers));
   const double log2_n = std::log2(static_cast<double>(n));
+  const double log2_L = log2_magnitude(Rational(sums.L));
   std::size_t best_k = 0;
   double best = 0.0;
   for (std::size_t k = 1; k <= powers; ++k) {
-    if (sgn(s[k]) == 0) continue;
-    const double bound = (log2_magnitude(s[k]) - log2_n) / static_cast<double>(k);
+    if (sgn(sums.S[k]) == 0) continue;
+    const double bound = (log2_magnitude(Rational(sums.S[k])) - log2_n) / static_cast<double>(k) - log2_L;
     if (best_k == 0 || best < bound) {
       best_k = k;
       best = bound;
@@ -119,10 +139,12 @@ ScriptResultOf<bool> radius_above_real_roots(const Poly& p, const SturmSequence&
   // rho = 2^best, a little below it so that rounding cannot put it above the bound.
   const double whole = std::floor(best);
   const Rational rho = times_power_of_two(Rational(std::exp2(best - whole) * (1 - 1e-9)), static_cast<long>(whole));
+  // n rho^k <= |S_k| / L^k, as n (rho L)^k <= |S_k|.
+  const Rational scaled_rho = rho * sums.L;
   Rational power = 1;
   OV_TRY(charge_steps(2 * best_k + 2));
-  for (std::size_t k = 0; k < best_k; ++k) power *= rho;
-  if (!(Rational(static_cast<long>(n)) * power <= abs(s[best_k]))) return false;
+  for (std::size_t k = 0; k < best_k; ++k) power *= scaled_rho;
+  if (!(Rational(static_cast<long>(n)) * power <= Rational(abs(sums.S[best_k])))) return false;
   // A margin below rho, so that the counts need not decide a root at rho itself.
   Rational margin = rho;
   mpq_div_2exp(margin.get_mpq_t(), margin.get_mpq_t(), 20);
