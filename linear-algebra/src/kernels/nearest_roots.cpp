@@ -227,62 +227,143 @@ ScriptResultOf<std::optional<double>> newton_step_at(const std::vector<ExactInt>
       x - std::ldexp(v / w, static_cast<int>(std::clamp(value_exponent - slope_exponent - shift, -2000L, 2000L))));
 }
 
-// The roots of f (square-free, its roots simple) from as many seeds, each placed in the
-// cell of its double; nothing where one is not.
-ScriptResultOf<FoundRoots> from_seeds(Polynomial& f, std::span<const Complex> seeds) {
+// The double whose cell holds a root of q found from the seed s: the cell of s itself,
+// of a double a few units off after one Newton step formed exactly at s, or, farther
+// off, after Newton's steps at 128 bits. With `squared`, the roots of q are the squares
+// of the values placed (s > 0). Nothing where no cell is found.
+ScriptResultOf<std::optional<double>> real_root_near(const std::vector<ExactInt>& q, double s, bool squared) {
+  using Placed = std::optional<double>;
+  if (!std::isfinite(s) || (squared && !(s > 0.0))) return Placed();
+  if (const Placed d = OV_TRY(cell_near(q, s, 0, squared))) return d;
+  const double at = squared ? s * s : s;
+  if (std::isfinite(at)) {
+    if (const Placed moved = OV_TRY(newton_step_at(q, at)); moved && (!squared || *moved > 0.0)) {
+      if (const Placed d = OV_TRY(cell_near(q, squared ? std::sqrt(*moved) : *moved, kCellWalk, squared))) return d;
+    }
+  }
+  MpComplex z = point_at({s, 0.0}, kLadder.front());
+  if (squared) mpfr_sqr(z.re.get(), z.re.get(), MPFR_RNDN);
+  OV_TRY(newton_steps(q, z.re.get(), z.im.get(), kMostNewtonSteps, static_cast<long>(kLadder.front()) - kNewtonSlack));
+  if (!mpfr_number_p(z.re.get())) return Placed();
+  if (squared) {
+    if (!(mpfr_sgn(z.re.get()) > 0)) return Placed();
+    mpfr_sqrt(z.re.get(), z.re.get(), MPFR_RNDN);
+  }
+  const Placed d = OV_TRY(cell_near(q, mpfr_get_d(z.re.get(), MPFR_RNDN), kCellWalk, squared));
+  if (squared && d && *d == 0.0) return Placed();
+  return d;
+}
+
+// t(z + M) in place of t (highest power first), by Horner's rule in integers.
+void shift_by(std::vector<ExactInt>& t, const ExactInt& M) {
+  const std::size_t n = t.size() - 1;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 1; j <= n - i; ++j) t[j] += M * t[j - 1];
+  }
+}
+
+// How many roots q has in the open cell of d (of its square, with `squared`), where all
+// of q's roots are real, as those of a Gram matrix are: then the sign changes of the
+// coefficients of (1 + z)^n q((lo + hi z) / (1 + z)), whose roots z > 0 are those of q
+// in (lo, hi), count them exactly (Descartes' rule is exact where every root is real).
+// Nothing where an end of the cell is a root.
+ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<ExactInt>& q, double d, bool squared) {
+  using Count = std::optional<std::size_t>;
+  const std::size_t n = q.size() - 1;
+  if (!std::isfinite(d) || (squared && !(d > 0.0))) return Count();
+  RoundingCell cell = rounding_cell(d);
+  if (squared) {
+    cell.lo *= cell.lo;
+    cell.hi *= cell.hi;
+  }
+  OV_TRY(charge_steps(32 * (n + 1) * (n + 1)));
+  // Over a common denominator 2^s the ends are the integers L < H: t(y) = 2^(s n) q(y / 2^s)
+  // has integer coefficients and its roots in (L, H) are 2^s times those of q in the cell.
+  const ExactInt& den = cell.lo.get_den() > cell.hi.get_den() ? cell.lo.get_den() : cell.hi.get_den();
+  const mp_bitcnt_t s = mpz_sizeinbase(den.get_mpz_t(), 2) - 1;
+  const ExactInt L = cell.lo.get_num() * (den / cell.lo.get_den()), W = cell.hi.get_num() * (den / cell.hi.get_den()) - L;
+  std::vector<ExactInt> t(n + 1);
+  for (std::size_t i = 0; i <= n; ++i) mpz_mul_2exp(t[i].get_mpz_t(), q[i].get_mpz_t(), s * i);
+  // y = L + W x maps (0, 1) onto (L, H); x = 1 / (1 + z) maps (0, inf) onto (0, 1) once
+  // the coefficients are reversed.
+  shift_by(t, L);
+  ExactInt power = 1;
+  for (std::size_t j = 0; j <= n; ++j) {
+    t[n - j] *= power;
+    power *= W;
+  }
+  std::reverse(t.begin(), t.end());
+  shift_by(t, ExactInt(1));
+  if (sgn(t.front()) == 0 || sgn(t.back()) == 0) return Count();
+  std::size_t changes = 0;
+  int last = sgn(t.front());
+  for (const ExactInt& c : t) {
+    if (const int sign = sgn(c); sign != 0 && sign != last) {
+      ++changes;
+      last = sign;
+    }
+  }
+  return Count(changes);
+}
+
+// Places roots of q (of q(x^2) with `squared`, whose roots are then real and at least 0)
+// from the real seeds until `wanted` are placed, each in the cell of a double not yet in
+// `placed`: one change of sign proves only one root in a cell, so a root two seeds reach
+// is placed once. With `squared`, a double that k seeds share is placed k times where
+// Pellet's test proves k roots in its cell.
+ov::ScriptStatus place_real_roots(const std::vector<ExactInt>& q, std::span<const double> seeds, std::size_t wanted,
+                                  bool squared, std::vector<double>& placed) {
+  std::vector<double> sorted(seeds.begin(), seeds.end());
+  std::sort(sorted.begin(), sorted.end());
+  auto is_placed = [&](double d) { return std::find(placed.begin(), placed.end(), d) != placed.end(); };
+  for (std::size_t i = 0, next = 0; i < sorted.size() && placed.size() < wanted; i = next) {
+    next = i + 1;
+    while (next < sorted.size() && sorted[next] == sorted[i]) ++next;
+    const double s = sorted[i];
+    if (is_placed(s)) continue;
+    const std::size_t copies = next - i;
+    if (squared && copies > 1) {
+      if (const auto count = OV_TRY(real_roots_in_cell(q, s, true)); count && *count > 0 &&
+                                                                   placed.size() + *count <= wanted) {
+        placed.insert(placed.end(), *count, s);
+        continue;
+      }
+    }
+    const std::optional<double> d = OV_TRY(real_root_near(q, s, squared));
+    if (d && !is_placed(*d)) placed.push_back(*d);
+  }
+  return ov::Ok{};
+}
+
+// The roots of f placed from the seeds, which may also stand for roots of other
+// polynomials: the real ones in the cells of their doubles, the complex ones (from the
+// seeds above the real axis) by discs apart from each other and off the axis, inside
+// the cells of their doubles. Regions that are disjoint, as many as f has roots, prove
+// every root of f, simple; nothing where fewer are placed.
+ScriptResultOf<FoundRoots> from_seeds(Polynomial& f, std::span<const double> reals, std::span<const Complex> uppers) {
   const std::size_t n = f.degree();
-  if (seeds.size() != n) return FoundRoots();
-  std::vector<double> reals;
-  std::vector<Complex> uppers;
-  std::size_t lowers = 0;
-  for (const Complex& s : seeds) {
-    if (!std::isfinite(s.re) || !std::isfinite(s.im)) return FoundRoots();
-    if (s.im == 0.0) {
-      reals.push_back(s.re);
-    } else if (s.im > 0.0) {
-      uppers.push_back(s);
-    } else {
-      ++lowers;
-    }
-  }
-  if (uppers.size() != lowers) return FoundRoots();
+  if (reals.size() + 2 * uppers.size() < n) return FoundRoots();
+  std::vector<double> placed;
+  OV_TRY(place_real_roots(f.integers, reals, n, false, placed));
   std::vector<RoundedRoot> roots;
-  for (double s : reals) {
-    std::optional<double> d = OV_TRY(cell_near(f.integers, s, 0));
-    if (!d && std::isfinite(s)) {
-      // A seed a few units off: one Newton step formed exactly at it.
-      if (const auto moved = OV_TRY(newton_step_at(f.integers, s))) d = OV_TRY(cell_near(f.integers, *moved, kCellWalk));
-    }
-    if (!d) {
-      // Farther off: Newton steps from the seed first.
-      MpComplex z = point_at({s, 0.0}, kLadder.front());
-      OV_TRY(polished(f, z));
-      if (!mpfr_number_p(z.re.get())) return FoundRoots();
-      d = OV_TRY(cell_near(f.integers, mpfr_get_d(z.re.get(), MPFR_RNDN), kCellWalk));
-      if (!d) return FoundRoots();
-    }
-    roots.push_back({{*d, 0.0}, true, std::fabs(*d)});
-  }
-  // Two roots claimed in one cell are not proved by one change of sign.
-  std::sort(roots.begin(), roots.end(), [](const RoundedRoot& a, const RoundedRoot& b) { return a.value.re < b.value.re; });
-  for (std::size_t k = 1; k < roots.size(); ++k) {
-    if (roots[k].value.re == roots[k - 1].value.re) return FoundRoots();
-  }
+  for (double d : placed) roots.push_back({{d, 0.0}, true, std::fabs(d)});
+  if (roots.size() + 2 * uppers.size() < n) return FoundRoots();
   std::vector<Enclosed> discs;
   for (const Complex& s : uppers) {
+    if (roots.size() >= n) break;
+    if (!std::isfinite(s.re) || !std::isfinite(s.im)) continue;
     MpComplex z = point_at(s, kLadder.front());
     OV_TRY(polished(f, z));
     auto e = OV_TRY(enclosed(f, std::move(z)));
-    if (!e || !(e->radius < e->im)) return FoundRoots();
-    for (const Enclosed& other : discs) {
-      if (!apart(*e, other)) return FoundRoots();
-    }
+    if (!e || !(e->radius < e->im)) continue;
+    if (!std::all_of(discs.begin(), discs.end(), [&](const Enclosed& other) { return apart(*e, other); })) continue;
     const RoundedRoot root = OV_TRY(placed_root(f, *e));
-    if (!root.nearest) return FoundRoots();
+    if (!root.nearest) continue;
     roots.push_back(root);
     roots.push_back({{root.value.re, -root.value.im}, true, root.modulus});
     discs.push_back(std::move(*e));
   }
+  if (roots.size() != n) return FoundRoots();
   return FoundRoots(std::move(roots));
 }
 
@@ -385,18 +466,32 @@ ScriptResultOf<FoundRoots> nearest_double_roots(std::span<const Rational> p, std
   const std::size_t zeros = strip_zero_roots(q);
   std::vector<RoundedRoot> roots(zeros, RoundedRoot{{0.0, 0.0}, true, 0.0});
   if (q.size() == 1) return FoundRoots(std::move(roots));
-  const std::vector<Complex> starts = seeds_of_nonzero_roots(seeds, degree, zeros);
+  std::vector<double> reals;
+  std::vector<Complex> uppers;
+  for (const Complex& s : seeds_of_nonzero_roots(seeds, degree, zeros)) {
+    if (s.im == 0.0) {
+      reals.push_back(s.re);
+    } else if (s.im > 0.0) {
+      uppers.push_back(s);
+    }
+  }
+  const bool seeded = !reals.empty() || !uppers.empty();
   // Seeds that place every root prove them simple: no multiplicities need be found.
-  if (!starts.empty()) {
+  if (seeded) {
     Polynomial whole(q);
-    if (const auto found = OV_TRY(from_seeds(whole, starts))) {
+    if (const auto found = OV_TRY(from_seeds(whole, reals, uppers))) {
       roots.insert(roots.end(), found->begin(), found->end());
       return FoundRoots(std::move(roots));
     }
   }
-  for (const MultiplicityFactor& factor : OV_TRY(multiplicity_factors(q))) {
+  const std::vector<MultiplicityFactor> factors = OV_TRY(multiplicity_factors(q));
+  for (const MultiplicityFactor& factor : factors) {
     Polynomial f(factor.polynomial);
-    const auto found = OV_TRY(simple_roots(f));
+    // The seeds place the roots of a repeated factor as they would a simple one's; a
+    // single simple factor is q itself, which they did not place.
+    FoundRoots found;
+    if (seeded && factors.size() > 1) found = OV_TRY(from_seeds(f, reals, uppers));
+    if (!found) found = OV_TRY(simple_roots(f));
     if (!found) return FoundRoots();
     for (int k = 0; k < factor.multiplicity; ++k) roots.insert(roots.end(), found->begin(), found->end());
   }
@@ -412,46 +507,48 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
   const std::size_t zeros = strip_zero_roots(q);
   std::vector<double> roots(zeros, 0.0);
   if (q.size() == 1) return Roots(std::move(roots));
-  std::vector<Complex> complex_seeds;
-  for (double s : seeds) complex_seeds.push_back({s, 0.0});
-  const std::vector<Complex> starts = seeds_of_nonzero_roots(complex_seeds, degree, zeros);
-
-  // From the seeds: sigma placed in the cell (lo, hi) of its double where q changes sign
-  // between lo^2 and hi^2; a seed a few units off after one Newton step on q from its
-  // square, one farther off after Newton's steps at 127 bits.
-  auto from_seeds = [&]() -> ScriptResultOf<bool> {
-    if (starts.size() != q.size() - 1) return false;
-    const std::vector<ExactInt> integers = scale_to_integers(q).nums;
-    const std::size_t first = roots.size();
-    for (const Complex& s : starts) {
-      if (!std::isfinite(s.re) || !(s.re > 0.0)) return false;
-      std::optional<double> d = OV_TRY(cell_near(integers, s.re, 0, true));
-      if (!d) {
-        if (const auto moved = OV_TRY(newton_step_at(integers, s.re * s.re)); moved && *moved > 0.0) {
-          d = OV_TRY(cell_near(integers, std::sqrt(*moved), kCellWalk, true));
-        }
-      }
-      if (!d) {
-        MpComplex z{MpReal(s.re, kLadder.front()), MpReal(0.0, kLadder.front())};
-        mpfr_sqr(z.re.get(), z.re.get(), MPFR_RNDN);
-        OV_TRY(newton_steps(integers, z.re.get(), z.im.get(), kMostNewtonSteps,
-                            static_cast<long>(kLadder.front()) - kNewtonSlack));
-        if (!(mpfr_sgn(z.re.get()) > 0)) return false;
-        mpfr_sqrt(z.re.get(), z.re.get(), MPFR_RNDN);
-        d = OV_TRY(cell_near(integers, mpfr_get_d(z.re.get(), MPFR_RNDN), kCellWalk, true));
-      }
-      if (!d || *d == 0.0) return false;
-      roots.push_back(*d);
+  std::vector<double> starts;
+  {
+    std::vector<Complex> complex_seeds;
+    for (double s : seeds) complex_seeds.push_back({s, 0.0});
+    for (const Complex& s : seeds_of_nonzero_roots(complex_seeds, degree, zeros)) starts.push_back(s.re);
+  }
+  // sigma placed in the cell (lo, hi) of its double where q changes sign between lo^2
+  // and hi^2, from the seeds and, where they leave some unplaced, from the roots Aberth's
+  // steps find at 128 bits: the seeds of a graded matrix's small values carry only the
+  // digits of the largest.
+  auto placed_from_seeds = [&](const RationalPolynomial& f) -> ScriptResultOf<std::vector<double>> {
+    const std::vector<ExactInt> integers = scale_to_integers(f).nums;
+    const std::size_t n = f.size() - 1;
+    std::vector<double> placed;
+    OV_TRY(place_real_roots(integers, starts, n, true, placed));
+    if (placed.size() == n) return placed;
+    const auto all = OV_TRY(simultaneous_roots(f, {}, kLadder.front()));
+    if (!all) return placed;
+    std::vector<double> found;
+    MpReal root(kLadder.front());
+    for (const MpComplex& z : *all) {
+      if (!(mpfr_sgn(z.re.get()) > 0)) continue;
+      mpfr_sqrt(root.get(), z.re.get(), MPFR_RNDN);
+      found.push_back(mpfr_get_d(root.get(), MPFR_RNDN));
     }
-    std::sort(roots.begin() + static_cast<std::ptrdiff_t>(first), roots.end());
-    return std::adjacent_find(roots.begin() + static_cast<std::ptrdiff_t>(first), roots.end()) == roots.end();
+    OV_TRY(place_real_roots(integers, found, n, true, placed));
+    return placed;
   };
-  if (OV_TRY(from_seeds())) return Roots(std::move(roots));
-  roots.resize(zeros);
+  {
+    std::vector<double> found = OV_TRY(placed_from_seeds(q));
+    if (found.size() == q.size() - 1) {
+      roots.insert(roots.end(), found.begin(), found.end());
+      std::sort(roots.begin(), roots.end());
+      return Roots(std::move(roots));
+    }
+  }
 
-  // Otherwise each factor by multiplicity: a linear one's root exactly, the others' as
-  // the positive roots of f(s^2), rounded exactly.
-  for (const MultiplicityFactor& factor : OV_TRY(multiplicity_factors(q))) {
+  // Otherwise each factor by multiplicity: a linear one's root exactly, the others' from
+  // the seeds where they place every root, else as the positive roots of f(s^2), rounded
+  // exactly.
+  const std::vector<MultiplicityFactor> factors = OV_TRY(multiplicity_factors(q));
+  for (const MultiplicityFactor& factor : factors) {
     const RationalPolynomial& f = factor.polynomial;
     std::vector<double> found;
     if (f.size() == 2) {
@@ -459,12 +556,16 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
       if (sgn(root) < 0) return Roots();
       found.push_back(sqrt_of_rational(root));
     } else {
-      RationalPolynomial squared(2 * f.size() - 1, Rational(0));
-      for (std::size_t k = 0; k < f.size(); ++k) squared[2 * k] = f[k];
-      for (double r : OV_TRY(rounded_real_roots(squared))) {
-        if (r > 0.0) found.push_back(r);
+      if (factors.size() > 1) found = OV_TRY(placed_from_seeds(f));
+      if (found.size() != f.size() - 1) {
+        found.clear();
+        RationalPolynomial squared(2 * f.size() - 1, Rational(0));
+        for (std::size_t k = 0; k < f.size(); ++k) squared[2 * k] = f[k];
+        for (double r : OV_TRY(rounded_real_roots(squared))) {
+          if (r > 0.0) found.push_back(r);
+        }
+        if (found.size() != f.size() - 1) return Roots();
       }
-      if (found.size() != f.size() - 1) return Roots();
     }
     for (int k = 0; k < factor.multiplicity; ++k) roots.insert(roots.end(), found.begin(), found.end());
   }

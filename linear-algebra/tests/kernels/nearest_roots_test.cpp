@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "la/circle_root_count.hpp"
+#include "la/wide_double.hpp"
 
 namespace la {
 namespace {
@@ -114,6 +115,12 @@ TEST(NearestRoots, SquareRootsOfAGramPolynomialsRoots) {
        {0.0, std::sqrt(2.0), 3.0}},
       {"a repeated 1 and 4", from_roots({Rational(1), Rational(1), Rational(4)}), {1, 1, 2}, {1.0, 1.0, 2.0}},
       {"1/4 and 1e-300 squared", from_roots({Rational(1, 4), ten_to(-300) * ten_to(-300)}), {}, {1e-300, 0.5}},
+      // Two distinct squares whose roots share the cell of 2, which no change of sign shows.
+      {"4 and 4 + 2^-60 beside 1", from_roots({Rational(1), Rational(4), Rational(4) + times_power_of_two(Rational(1), -60)}),
+       {1, 2, 2}, {1.0, 2.0, 2.0}},
+      // Seeds that carry only the digits of the largest value, as a graded matrix's do.
+      {"1e-200 squared under 1e100 squared", from_roots({ten_to(-400), Rational(9), ten_to(200)}), {3.1e84, 3.0000000000000004, 1e100},
+       {1e-200, 3.0, 1e100}},
   };
   for (const Case& c : cases) {
     const auto found = nearest_square_roots_of_roots(c.p, c.seeds);
