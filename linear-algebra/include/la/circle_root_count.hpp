@@ -30,9 +30,13 @@ ov::ScriptResultOf<std::optional<std::size_t>> roots_inside_circle(std::span<con
 // of its double by a change of sign, and every other root counted inside the circle
 // through the cell's near end (outside the one through its far end, for the smallest).
 // Where the seed does not lead there, the real root of extreme modulus among those
-// counted exactly (Sturm) is tried. Nothing where no such root is proved; p has no root
-// at 0 when the smallest is asked for.
-ov::ScriptResultOf<std::optional<double>> nearest_extreme_real_root(std::span<const ov::Rational> p, double seed,
-                                                                   bool largest);
+// counted exactly (Sturm) is tried. `nearest` is empty where no such root is proved; p
+// has no root at 0 when the smallest is asked for. `shared` where the proof found two
+// roots of the extreme modulus instead: r and -r, or one root repeated.
+struct ExtremeRealRoot {
+  std::optional<double> nearest;
+  bool shared = false;
+};
+ov::ScriptResultOf<ExtremeRealRoot> nearest_extreme_real_root(std::span<const ov::Rational> p, double seed, bool largest);
 
 }  // namespace la

@@ -22,6 +22,16 @@ ov::ScriptResultOf<ScaledMatrix> scaled_integer_matrix(const ov::ScriptValue& A)
 // tr(E^k) for k = 1 .. count, exact.
 ov::ScriptResultOf<std::vector<ov::Rational>> exact_power_traces(const ScaledMatrix& E, std::size_t count);
 
+// What the exact E gives the eigenvalue proofs and checks: the power traces tr(E^k) for
+// k = 1 .. n and the characteristic polynomial det(x I - E) they determine, highest
+// power first (leading coefficient 1). Newton's identities run on the integer traces of
+// N, where each division by k is exact, and the powers of d divide once at the end.
+struct ExactSpectralData {
+  std::vector<ov::Rational> traces;
+  std::vector<ov::Rational> polynomial;
+};
+ov::ScriptResultOf<ExactSpectralData> exact_traces_and_polynomial(const ScaledMatrix& E);
+
 // The coefficients [1, c1, ..., cn] of det(lambda I - E) by the Faddeev-LeVerrier
 // recursion M1 = I, Mk = E M(k-1) + c(k-1) I, ck = -tr(E Mk) / k.
 ov::ScriptResultOf<std::vector<ov::Rational>> faddeev_leverrier_coefficients(const ScaledMatrix& E);

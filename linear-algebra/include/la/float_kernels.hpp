@@ -129,6 +129,7 @@ struct DoubleMatrix {
   double operator()(std::size_t i, std::size_t j) const { return entries[i * cols + j]; }
   std::span<double> row(std::size_t i) { return {entries.data() + i * cols, cols}; }
   std::span<const double> row(std::size_t i) const { return {entries.data() + i * cols, cols}; }
+  bool operator==(const DoubleMatrix&) const = default;
 };
 
 DoubleMatrix transpose(const DoubleMatrix& a);

@@ -33,6 +33,15 @@ ExactInt trace(const ScaledMatrix& X) {
   return t;
 }
 
+// tr(X Y) = sum over i, j of X_ij Y_ji, without forming X Y.
+ExactInt trace_of_product(const ScaledMatrix& X, const ScaledMatrix& Y) {
+  ExactInt t = 0;
+  for (std::size_t i = 0; i < X.rows; ++i) {
+    for (std::size_t j = 0; j < X.cols; ++j) mpz_addmul(t.get_mpz_t(), X.at(i, j).get_mpz_t(), Y.at(j, i).get_mpz_t());
+  }
+  return t;
+}
+
 // c / d^k for the integer coefficients of N's polynomial.
 std::vector<Rational> divide_by_powers(const std::vector<ExactInt>& coefficients, const ExactInt& d) {
   std::vector<Rational> out;
@@ -47,6 +56,30 @@ std::vector<Rational> divide_by_powers(const std::vector<ExactInt>& coefficients
   return out;
 }
 
+// tr(N^k) for k = 0 .. count (the first, n, unused). tr(N^k) = tr(N^a N^b) with
+// a = k / 2 and b = k - a pairs the entries of two powers no higher than half of
+// `count`: only those are multiplied out, half the products that forming every power
+// would take.
+ScriptResultOf<std::vector<ExactInt>> integer_power_traces(const ScaledMatrix& E, std::size_t count) {
+  const std::size_t n = E.rows;
+  std::vector<ScaledMatrix> powers{E};
+  const std::size_t half = (count + 1) / 2;
+  while (powers.size() < half) {
+    ScaledMatrix next;
+    OV_TRY(multiply(powers.back(), E, next));
+    powers.push_back(std::move(next));
+  }
+  std::vector<ExactInt> traces;
+  traces.reserve(count + 1);
+  traces.emplace_back(static_cast<unsigned long>(n));
+  for (std::size_t k = 1; k <= count; ++k) {
+    OV_TRY(charge_steps(n * n));
+    const std::size_t a = k / 2, b = k - a;
+    traces.push_back(a == 0 ? trace(E) : trace_of_product(powers[a - 1], powers[b - 1]));
+  }
+  return traces;
+}
+
 }  // namespace
 
 ScriptResultOf<ScaledMatrix> scaled_integer_matrix(const ScriptValue& A) {
@@ -56,21 +89,28 @@ ScriptResultOf<ScaledMatrix> scaled_integer_matrix(const ScriptValue& A) {
 }
 
 ScriptResultOf<std::vector<Rational>> exact_power_traces(const ScaledMatrix& E, std::size_t count) {
-  const std::size_t n = E.rows;
-  std::vector<ExactInt> traces;
-  traces.reserve(count + 1);
-  traces.emplace_back(0);  // the place of k = 0, dropped below
-  ScaledMatrix P = E, next;
-  for (std::size_t k = 1; k <= count; ++k) {
-    OV_TRY(charge_steps(n));
-    traces.push_back(trace(P));
-    if (k < count) {
-      OV_TRY(multiply(P, E, next));
-      std::swap(P, next);
-    }
-  }
-  std::vector<Rational> out = divide_by_powers(traces, E.den);
+  std::vector<Rational> out = divide_by_powers(OV_TRY(integer_power_traces(E, count)), E.den);
   out.erase(out.begin());
+  return out;
+}
+
+ScriptResultOf<ExactSpectralData> exact_traces_and_polynomial(const ScaledMatrix& E) {
+  const std::size_t n = E.rows;
+  const std::vector<ExactInt> T = OV_TRY(integer_power_traces(E, n));
+  // c_k of N's polynomial: k c_k = -(T_k + sum_{i=1}^{k-1} c_i T_(k-i)), an integer.
+  std::vector<ExactInt> c{ExactInt(1)};
+  for (std::size_t k = 1; k <= n; ++k) {
+    OV_TRY(charge_steps(2 * k + 1));
+    ExactInt s = T[k];
+    for (std::size_t i = 1; i < k; ++i) mpz_addmul(s.get_mpz_t(), c[i].get_mpz_t(), T[k - i].get_mpz_t());
+    mpz_neg(s.get_mpz_t(), s.get_mpz_t());
+    mpz_divexact_ui(s.get_mpz_t(), s.get_mpz_t(), static_cast<unsigned long>(k));
+    c.push_back(std::move(s));
+  }
+  ExactSpectralData out;
+  out.traces = divide_by_powers(T, E.den);
+  out.traces.erase(out.traces.begin());
+  out.polynomial = divide_by_powers(c, E.den);
   return out;
 }
 

@@ -309,28 +309,47 @@ ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<
 // Places roots of q (of q(x^2) with `squared`, whose roots are then real and at least 0)
 // from the real seeds until `wanted` are placed, each in the cell of a double not yet in
 // `placed`: one change of sign proves only one root in a cell, so a root two seeds reach
-// is placed once. With `squared`, a double that k seeds share is placed k times where
-// Pellet's test proves k roots in its cell.
+// is placed once. With `squared`, where several seeds share a double or a seed finds no
+// change of sign (a repeated root has none), the roots in the cells about it are counted
+// (real_roots_in_cell) and each double placed as many times as its cell holds roots.
 ov::ScriptStatus place_real_roots(const std::vector<ExactInt>& q, std::span<const double> seeds, std::size_t wanted,
                                   bool squared, std::vector<double>& placed) {
   std::vector<double> sorted(seeds.begin(), seeds.end());
   std::sort(sorted.begin(), sorted.end());
   auto is_placed = [&](double d) { return std::find(placed.begin(), placed.end(), d) != placed.end(); };
+  // The cells of s and of the doubles up to kCellWalk on either side, nearest first, until
+  // they hold `copies` roots; whether any were found.
+  auto placed_by_count = [&](double s, std::size_t copies) -> ScriptResultOf<bool> {
+    std::size_t found = 0;
+    double above = s, below = s;
+    for (int k = 0; k <= 2 * kCellWalk && found < copies && placed.size() < wanted; ++k) {
+      double d = s;
+      if (k > 0) {
+        d = k % 2 == 1 ? (above = std::nextafter(above, std::numeric_limits<double>::infinity()))
+                       : (below = std::nextafter(below, 0.0));
+      }
+      if (!(d > 0.0) || !std::isfinite(d) || is_placed(d)) continue;
+      const auto count = OV_TRY(real_roots_in_cell(q, d, true));
+      if (count && *count > 0 && placed.size() + *count <= wanted) {
+        placed.insert(placed.end(), *count, d);
+        found += *count;
+      }
+    }
+    return found > 0;
+  };
   for (std::size_t i = 0, next = 0; i < sorted.size() && placed.size() < wanted; i = next) {
     next = i + 1;
     while (next < sorted.size() && sorted[next] == sorted[i]) ++next;
     const double s = sorted[i];
     if (is_placed(s)) continue;
     const std::size_t copies = next - i;
-    if (squared && copies > 1) {
-      if (const auto count = OV_TRY(real_roots_in_cell(q, s, true)); count && *count > 0 &&
-                                                                   placed.size() + *count <= wanted) {
-        placed.insert(placed.end(), *count, s);
-        continue;
-      }
-    }
+    if (squared && copies > 1 && OV_TRY(placed_by_count(s, copies))) continue;
     const std::optional<double> d = OV_TRY(real_root_near(q, s, squared));
-    if (d && !is_placed(*d)) placed.push_back(*d);
+    if (d && !is_placed(*d)) {
+      placed.push_back(*d);
+    } else if (!d && squared && copies == 1) {
+      OV_TRY(placed_by_count(s, 1));
+    }
   }
   return ov::Ok{};
 }

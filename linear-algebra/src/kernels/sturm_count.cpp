@@ -133,13 +133,15 @@ ov::ScriptResultOf<Poly> divide_exactly(const Poly& a, const Poly& b) {
 
 ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, const Rational& x) {
   OV_TRY(charge_steps(2 * c.size()));
-  ExactInt value = 0;
+  // The signs are asked for by the thousand, at points whose values take about as many
+  // limbs each time: the working integers keep their limbs between calls.
+  thread_local ExactInt value, shifted;
+  value = 0;
   const mpz_srcptr den = x.get_den_mpz_t();
   if (mpz_popcount(den) == 1) {
     // x = u / 2^k, every point of a bisection and every rounding cell's end: the powers
     // of the denominator are shifts.
     const mp_bitcnt_t k = mpz_scan1(den, 0);
-    ExactInt shifted;
     for (std::size_t i = 0; i < c.size(); ++i) {
       value *= x.get_num();
       mpz_mul_2exp(shifted.get_mpz_t(), c[i].get_mpz_t(), k * i);

@@ -41,9 +41,14 @@ TEST(ExactTraces, FaddeevLeverrierMeetsNewtonsIdentities) {
     const auto E = scaled_integer_matrix(ov::value_new_list(rows));
     ASSERT_TRUE(E.ok());
     const auto c = faddeev_leverrier_coefficients(E.value());
-    const auto e = newton_coefficients(exact_power_traces(E.value(), n).value());
-    ASSERT_TRUE(c.ok() && e.ok());
+    const auto traces = exact_power_traces(E.value(), n);
+    const auto e = newton_coefficients(traces.value());
+    // The same identities on the integer traces, with their divisions exact.
+    const auto both = exact_traces_and_polynomial(E.value());
+    ASSERT_TRUE(c.ok() && e.ok() && both.ok());
     EXPECT_EQ(c.value(), e.value()) << "trial " << trial;
+    EXPECT_EQ(both.value().polynomial, c.value()) << "trial " << trial;
+    EXPECT_EQ(both.value().traces, traces.value()) << "trial " << trial;
     EXPECT_EQ(c.value()[0], 1);
   }
 }

@@ -153,20 +153,27 @@ TEST(CircleRootCount, ExtremeRealRootSingledOut) {
     double seed;
     bool largest;
     std::optional<double> expected;
+    bool shared = false;  // two roots proved to share the extreme modulus
   } cases[] = {
       {"the largest of 1, 2, 3", from_roots({Rational(1), Rational(2), Rational(3)}), 3.0000000000000018, true, 3.0},
       {"the smallest of 1, 2, 3", from_roots({Rational(1), Rational(2), Rational(3)}), 0.999999999999998, false, 1.0},
       {"a pair beyond the real root", from_roots({Rational(2)}, {{Rational(0), Rational(3)}}), 2, true, std::nullopt},
       {"a pair 1e-14 apart below 10", from_roots({Rational(10)}, {{Rational(1), Rational(1)}, {Rational(1), Rational(100000000000001, 100000000000000)}}),
        10, true, 10.0},
-      {"-5 beside 5", from_roots({Rational(-5), Rational(1), Rational(5)}), 5, true, std::nullopt},
+      {"-5 beside 5", from_roots({Rational(-5), Rational(1), Rational(5)}), 5, true, std::nullopt, true},
+      {"-sqrt 2 beside sqrt 2", times(from_roots({Rational(1)}), {Rational(1), Rational(0), Rational(-2)}), 1.4142135623730951,
+       true, std::nullopt, true},
+      {"3 twice above 2", from_roots({Rational(2), Rational(3), Rational(3)}), 3, true, std::nullopt, true},
+      {"the smallest: -1 beside 1", from_roots({Rational(-1), Rational(1), Rational(5)}), 1, false, std::nullopt, true},
+      {"5 and -(5 - 1e-20): no tie", from_roots({Rational(5), Rational(-5) + ten_to(-20), Rational(1)}), 5, true, 5.0},
       {"a seed far off: the extreme real root is found anyway", from_roots({Rational(-7), Rational(1)}), 100, true, -7.0},
       {"1e-100 beside 1", from_roots({ten_to(-100), Rational(1), Rational(2)}), 0, false, 1e-100},
   };
   for (const Case& c : cases) {
     const auto found = nearest_extreme_real_root(c.p, c.seed, c.largest);
     ASSERT_TRUE(found.ok()) << c.what;
-    EXPECT_EQ(found.value(), c.expected) << c.what;
+    EXPECT_EQ(found.value().nearest, c.expected) << c.what;
+    EXPECT_EQ(found.value().shared, c.shared) << c.what;
   }
 }
 

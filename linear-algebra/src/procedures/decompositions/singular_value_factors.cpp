@@ -116,44 +116,22 @@ ov::ScriptResultOf<Oriented<WideSvdColumns>> decompose_wide(const WideMatrix& A)
 
 // ---- Exact traces of powers of the Gram matrix ----------------------------------------
 
-// trace(G^p) for p = 1..k, exactly: with A = N / D over one common denominator,
-// G = N^T N (or N N^T) / D^2 is a product of integer matrices, so the powers stay
-// integer and only the traces are divided.
-ov::ScriptResultOf<std::vector<Rational>> exact_gram_traces(const ScriptValue& A, std::size_t k) {
-  // Kept for the last matrix on the thread, by its doubles (the decimals are theirs) and
-  // k: the body of the singular values and its check ask for the same traces.
-  struct Key {
-    DoubleMatrix doubles;
-    std::size_t k = 0;
-    bool operator==(const Key& o) const {
-      return k == o.k && doubles.cols == o.doubles.cols && doubles.entries == o.doubles.entries;
-    }
-  };
-  thread_local KeptOnThread<Key, std::vector<Rational>> kept;
-  Key key{OV_TRY(read_double_matrix(A)), k};
-  if (const std::vector<Rational>* traces = kept.find(key)) return *traces;
+// The exact traces of the powers of the smaller Gram matrix G and its characteristic
+// polynomial: with A = N / D over one common denominator, G = N^T N (or N N^T) / D^2 is
+// a product of integer matrices, and both are formed in integers.
+ov::ScriptResultOf<const ExactSpectralData*> exact_gram_data(const ScriptValue& A) {
+  // Kept for the last matrix on the thread, by its doubles (the decimals are theirs): the
+  // body of the singular values and its check ask for the same.
+  thread_local KeptOnThread<DoubleMatrix, ExactSpectralData> kept;
+  DoubleMatrix key = OV_TRY(read_double_matrix(A));
+  if (const ExactSpectralData* data = kept.find(key)) return data;
   const std::size_t n = sequence_items(sequence_items(A)->front())->size();
   const ScaledMatrix S = OV_TRY(scale_number_rows(A, n, "A", true));
   const bool tall = S.cols <= S.rows;
   const std::size_t g = tall ? S.cols : S.rows, inner = tall ? S.rows : S.cols;
   OV_TRY(charge_steps(2 * g * g * inner));
   const ScaledMatrix St = scaled_transpose(S);
-  const ScaledMatrix G = tall ? multiply_scaled(St, S) : multiply_scaled(S, St);
-  ScaledMatrix P = G, next;
-  std::vector<Rational> traces;
-  traces.reserve(k);
-  for (std::size_t p = 1; p <= k; ++p) {
-    ov::ExactInt trace = 0;
-    for (std::size_t i = 0; i < g; ++i) trace += P.at(i, i);
-    Rational t(trace, P.den);  // P = G^p over D^(2p)
-    t.canonicalize();
-    traces.push_back(std::move(t));
-    if (p == k) break;
-    OV_TRY(charge_steps(2 * g * g * g));
-    multiply_scaled(P, G, next);
-    std::swap(P, next);
-  }
-  return kept.keep(std::move(key), std::move(traces));
+  return &kept.keep(std::move(key), OV_TRY(exact_traces_and_polynomial(tall ? multiply_scaled(St, S) : multiply_scaled(S, St))));
 }
 
 }  // namespace
@@ -168,8 +146,7 @@ namespace {
 // The rotations' values keep only the digits of the largest, and carry rounding noise in
 // their last digits besides (2.8e-16 for an exact 0).
 ov::ScriptResultOf<std::vector<double>> nearest_singular_values(const ScriptValue& A, std::vector<double> found) {
-  const std::vector<Rational> p = OV_TRY(newton_coefficients(OV_TRY(exact_gram_traces(A, found.size()))));
-  const auto nearest = OV_TRY(nearest_square_roots_of_roots(p, found));
+  const auto nearest = OV_TRY(nearest_square_roots_of_roots(OV_TRY(exact_gram_data(A))->polynomial, found));
   if (nearest && nearest->size() == found.size()) found = *nearest;
   std::sort(found.begin(), found.end(), std::greater<>());
   return found;
@@ -216,7 +193,7 @@ ScriptResult check_singular_values(const ScriptValue& inputs, const ScriptValue&
   for (std::size_t i = 0; i + 1 < k; ++i) {
     if (sv[i] < sv[i + 1]) return read_failure_residual();
   }
-  const std::vector<Rational> traces = OV_TRY(exact_gram_traces(A, k));
+  const std::vector<Rational>& traces = OV_TRY(exact_gram_data(A))->traces;
   if (sgn(traces[0]) == 0) {
     for (double s : sv) {
       if (s != 0.0) return read_failure_residual();
@@ -436,8 +413,7 @@ ov::ScriptResultOf<bool> equal_singular_values(const ScriptValue& A, const std::
   const Rational bottom = s[high] - half;
   const Rational a = sgn(bottom) > 0 ? bottom * bottom : Rational(-1);
   const Rational b = (s[low] + half) * (s[low] + half);
-  const std::vector<Rational> traces = OV_TRY(exact_gram_traces(A, r));
-  const SturmSequence sturm = OV_TRY(SturmSequence::of(OV_TRY(newton_coefficients(traces))));
+  const SturmSequence sturm = OV_TRY(SturmSequence::of(OV_TRY(exact_gram_data(A))->polynomial));
   return OV_TRY(sturm.count(a, b)) == 1;
 }
 

@@ -1,5 +1,5 @@
-// The exact characteristic polynomial of "A" from its exact power traces (Newton's
-// identities), on integers with exact divisions.
+// The exact characteristic polynomial of "A" and its power traces, kept for the last
+// matrix on the thread.
 #include "procedures/eigenvalues/characteristic_data.hpp"
 
 #include "la/exact_traces.hpp"
@@ -12,10 +12,7 @@ using ov::ScriptResultOf;
 ScriptResultOf<const ExactSpectralData*> exact_spectral_data(const ScaledMatrix& E) {
   thread_local KeptOnThread<ScaledMatrix, ExactSpectralData> kept;
   if (const ExactSpectralData* data = kept.find(E)) return data;
-  ExactSpectralData computed;
-  computed.traces = OV_TRY(exact_power_traces(E, E.rows));
-  computed.polynomial = OV_TRY(newton_coefficients(computed.traces));
-  return &kept.keep(E, std::move(computed));
+  return &kept.keep(E, OV_TRY(exact_traces_and_polynomial(E)));
 }
 
 ScriptResultOf<std::vector<ov::Rational>> exact_characteristic_polynomial(const ov::ScriptValue& A) {

@@ -5,19 +5,13 @@
 
 #include <vector>
 
+#include "la/exact_traces.hpp"
 #include "la/scaled_integers.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
 namespace la {
 
-// What the exact "A" gives the eigenvalue proofs and checks: the power traces tr(A^k)
-// for k = 1 .. n and the characteristic polynomial det(x I - A) they determine, highest
-// power first (leading coefficient 1).
-struct ExactSpectralData {
-  std::vector<ov::Rational> traces;
-  std::vector<ov::Rational> polynomial;
-};
 // The spectral data of E, kept for the last matrix asked of on this thread: the body that
 // proves its eigenvalues and then the check of the same answer both need them, and they
 // are the costliest part of either.

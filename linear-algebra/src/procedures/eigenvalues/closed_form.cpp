@@ -203,8 +203,7 @@ ScriptResult check_characteristic_polynomial(const ScriptValue& inputs, const Sc
   // Newton's identities on the traces of the powers: a route independent of the body's
   // recursion that reaches the same exact rationals.
   const ScaledMatrix E = OV_TRY(scaled_integer_matrix(A));
-  const std::vector<Rational> traces = OV_TRY(exact_power_traces(E, static_cast<std::size_t>(n)));
-  const std::vector<Rational> e = OV_TRY(newton_coefficients(traces));
+  const std::vector<Rational> e = OV_TRY(exact_traces_and_polynomial(E)).polynomial;
   bool finite = true;
   return compute_value_discrepancy(r, float_list(e, finite));
 }

@@ -104,6 +104,7 @@ ScriptResultOf<WorkingMatrix> working_matrix(const EigenInput& in) {
 struct HeldAgainst {
   KnownSpectrum known;
   std::optional<double> of_a;
+  bool shared = false;  // two eigenvalues proved to share the extreme modulus
 };
 
 ScriptResultOf<HeldAgainst> held_against(const std::vector<ov::Rational>& p, const WorkingMatrix& W, ExtremeMode mode) {
@@ -142,7 +143,9 @@ ScriptResultOf<HeldAgainst> held_against(const std::vector<ov::Rational>& p, con
       seed = v.re;
     }
   }
-  held.of_a = OV_TRY(proved_extreme_eigenvalue(p, std::ldexp(seed, W.scaled.exponent), mode == ExtremeMode::Largest));
+  const ExtremeRealRoot extreme = OV_TRY(proved_extreme_eigenvalue(p, std::ldexp(seed, W.scaled.exponent), mode == ExtremeMode::Largest));
+  held.of_a = extreme.nearest;
+  held.shared = extreme.shared;
   if (held.of_a) held.known.proved = std::ldexp(*held.of_a, -W.scaled.exponent);
   return held;
 }
@@ -162,7 +165,7 @@ ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Ration
     if (!found.ok() && found.error().kind() != ov::ErrorKind::Value) return std::move(found).error();
     ExtremeMagnitudes hints = refused.value_or(ExtremeMagnitudes{});
     hints.exponent = W.scaled.exponent;
-    if (OV_TRY(lacks_single_extreme_real_eigenvalue(p, mode == ExtremeMode::Largest, hints))) {
+    if (held.shared || OV_TRY(lacks_single_extreme_real_eigenvalue(p, mode == ExtremeMode::Largest, hints))) {
       return refuse(no_single_extreme_message(mode, true));
     }
     if (!found.ok()) return std::move(found).error();
@@ -217,7 +220,7 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   const double rounding = std::ldexp(subnormal_rounding({reported, 0.0}), -measured.exponent);
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
   // Every eigenvalue shown is the extreme one proved at its own size.
-  const auto extreme = OV_TRY(proved_extreme_eigenvalue(p, reported, mode == ExtremeMode::Largest));
+  const std::optional<double> extreme = OV_TRY(proved_extreme_eigenvalue(p, reported, mode == ExtremeMode::Largest)).nearest;
   if (!extreme || !within_own_scale(reported, *extreme)) return read_failure_residual();
   double res;
   OV_TRY(charge_steps(4 * M.rows * M.rows));

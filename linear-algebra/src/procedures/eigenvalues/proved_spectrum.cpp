@@ -62,9 +62,8 @@ ScriptResultOf<bool> eigenvalues_proved(const std::vector<Rational>& p, std::spa
   return roots_confirmed(p, values, kOwnScaleBits);
 }
 
-ScriptResultOf<std::optional<double>> proved_extreme_eigenvalue(const std::vector<Rational>& p, double seed,
-                                                                bool largest) {
-  thread_local KeptOnThread<std::pair<std::vector<Rational>, bool>, std::optional<double>> kept;
+ScriptResultOf<ExtremeRealRoot> proved_extreme_eigenvalue(const std::vector<Rational>& p, double seed, bool largest) {
+  thread_local KeptOnThread<std::pair<std::vector<Rational>, bool>, ExtremeRealRoot> kept;
   std::pair<std::vector<Rational>, bool> key{p, largest};
   if (const auto* found = kept.find(key)) return *found;
   return kept.keep(std::move(key), OV_TRY(nearest_extreme_real_root(p, seed, largest)));

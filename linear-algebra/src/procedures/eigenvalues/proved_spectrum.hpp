@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+#include "la/circle_root_count.hpp"
 #include "la/eigen_spectrum.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
@@ -53,8 +54,9 @@ ov::ScriptResultOf<bool> eigenvalues_proved(const std::vector<ov::Rational>& p, 
 // The eigenvalue of largest (or smallest) modulus where it is real, simple and strictly
 // the extreme one, as the double nearest to it (nearest_extreme_real_root), proved
 // without the rest of the spectrum; `seed` is where a method in doubles found it.
-// Nothing where that is not proved. Kept for the last p on this thread.
-ov::ScriptResultOf<std::optional<double>> proved_extreme_eigenvalue(const std::vector<ov::Rational>& p, double seed,
-                                                                  bool largest);
+// Nothing where that is not proved, and `shared` where two eigenvalues are proved to
+// share the extreme modulus. Kept for the last p on this thread.
+ov::ScriptResultOf<ExtremeRealRoot> proved_extreme_eigenvalue(const std::vector<ov::Rational>& p, double seed,
+                                                             bool largest);
 
 }  // namespace la
