@@ -264,8 +264,8 @@ ScriptResultOf<ExtremeRealRoot> nearest_extreme_real_root(std::span<const Ration
   // Never where another root lies beyond the far end (within the near one, for the
   // smallest): no narrower interval about this root can change that. Shared where the
   // roots between the two circles, those of the extreme modulus, are r and -r with r
-  // between lo and hi, or the double `cell_of` (whose cell lo..hi is) as many times as
-  // they are.
+  // between lo and hi, or d and -d for the double d = `cell_of` (whose cell lo..hi is)
+  // as many times as they are, two or more.
   enum class Alone { Yes, Maybe, Never, Shared };
   auto alone = [&](const Rational& lo, const Rational& hi, std::optional<double> cell_of) -> ScriptResultOf<Alone> {
     if (sgn(lo) == 0 || sgn(lo) != sgn(hi)) return Alone::Maybe;
@@ -281,7 +281,9 @@ ScriptResultOf<ExtremeRealRoot> nearest_extreme_real_root(std::span<const Ration
     if (cell_of && inside && beyond) {
       const std::size_t between = largest ? n - *inside : *inside;
       if (between == 2 && OV_TRY(mirrored_root_between(lo, hi))) return Alone::Shared;
-      if (between >= 2 && OV_TRY(multiplicity_at(*cell_of)) == between) return Alone::Shared;
+      if (between >= 2 && OV_TRY(multiplicity_at(*cell_of)) + OV_TRY(multiplicity_at(-*cell_of)) == between) {
+        return Alone::Shared;
+      }
     }
     return Alone::Maybe;
   };

@@ -68,17 +68,27 @@ ScriptResultOf<std::pair<GaussianInteger, GaussianInteger>> value_and_slope(cons
   OV_TRY(charge_steps(16 * g.size()));
   const std::size_t degree = g.size() - 1;
   GaussianInteger value{g[0], ExactInt(0)}, slope{g[0] * static_cast<long>(degree), ExactInt(0)};
-  ExactInt re, scaled;
-  auto step = [&](GaussianInteger& v, const ExactInt& c, std::size_t i) {
-    re = v.re * z.re - v.im * z.im;
-    v.im = v.re * z.im + v.im * z.re;
-    v.re = re;
+  // Newton's steps ask for these by the thousand: the working integers keep their limbs
+  // between calls, and a real point takes no imaginary parts.
+  thread_local ExactInt re, scaled;
+  const bool real = sgn(z.im) == 0;
+  auto step = [&](GaussianInteger& v, const ExactInt& c, unsigned long factor, std::size_t i) {
+    if (real) {
+      mpz_mul(v.re.get_mpz_t(), v.re.get_mpz_t(), z.re.get_mpz_t());
+    } else {
+      mpz_mul(re.get_mpz_t(), v.re.get_mpz_t(), z.re.get_mpz_t());
+      mpz_submul(re.get_mpz_t(), v.im.get_mpz_t(), z.im.get_mpz_t());
+      mpz_mul(v.im.get_mpz_t(), v.im.get_mpz_t(), z.re.get_mpz_t());
+      mpz_addmul(v.im.get_mpz_t(), v.re.get_mpz_t(), z.im.get_mpz_t());
+      mpz_swap(v.re.get_mpz_t(), re.get_mpz_t());
+    }
     mpz_mul_2exp(scaled.get_mpz_t(), c.get_mpz_t(), z.shift * i);
-    v.re += scaled;
+    if (factor != 1) mpz_mul_ui(scaled.get_mpz_t(), scaled.get_mpz_t(), factor);
+    mpz_add(v.re.get_mpz_t(), v.re.get_mpz_t(), scaled.get_mpz_t());
   };
   for (std::size_t i = 1; i <= degree; ++i) {
-    step(value, g[i], i);
-    if (i < degree) step(slope, g[i] * static_cast<long>(degree - i), i);
+    step(value, g[i], 1, i);
+    if (i < degree) step(slope, g[i], static_cast<unsigned long>(degree - i), i);
   }
   return std::pair{std::move(value), std::move(slope)};
 }

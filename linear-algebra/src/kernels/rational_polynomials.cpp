@@ -1,7 +1,9 @@
 // Polynomials over the rationals taken apart exactly, and the rounding cells of doubles.
 #include "kernels/rational_polynomials.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -104,7 +106,39 @@ Rational rounding_midpoint(double a, double b) {
   return m;
 }
 
+namespace {
+
+// num 2^exponent, num odd (so already in lowest terms).
+Rational odd_times_power_of_two(long num, long exponent) {
+  Rational q;
+  mpz_set_si(mpq_numref(q.get_mpq_t()), num);
+  if (exponent >= 0) {
+    mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(exponent));
+  } else {
+    mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-exponent));
+  }
+  return q;
+}
+
+}  // namespace
+
 RoundingCell rounding_cell(double d) {
+  if (std::isfinite(d)) {
+    // |d| = M 2^e: its cell runs half a spacing 2^e to either side, (2M +- 1) 2^(e - 1),
+    // except below a power of two above the subnormals, where the spacing is half as
+    // wide: (4M - 1) 2^(e - 2). The cell of -d mirrors that of d. Formed from the bits,
+    // with no sum of fractions: the cells are asked for by the thousand.
+    const auto bits = std::bit_cast<std::uint64_t>(std::fabs(d));
+    const long field = static_cast<long>(bits >> 52);
+    const long fraction = static_cast<long>(bits & ((std::uint64_t{1} << 52) - 1));
+    const long M = field == 0 ? fraction : fraction | (1L << 52);
+    const long e = field == 0 ? -1074 : field - 1075;
+    const bool power = fraction == 0 && field > 1;
+    Rational lo = power ? odd_times_power_of_two(4 * M - 1, e - 2) : odd_times_power_of_two(2 * M - 1, e - 1);
+    Rational hi = odd_times_power_of_two(2 * M + 1, e - 1);
+    if (!std::signbit(d)) return RoundingCell{std::move(lo), std::move(hi)};
+    return RoundingCell{-hi, -lo};
+  }
   const double inf = std::numeric_limits<double>::infinity();
   const double below = std::nextafter(d, -inf), above = std::nextafter(d, inf);
   // The cell of -max mirrors that of max: its lower end is where rounding turns to -inf.

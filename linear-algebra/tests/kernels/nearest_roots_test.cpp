@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kernels/rational_polynomials.hpp"
 #include "la/circle_root_count.hpp"
 #include "la/wide_double.hpp"
 
@@ -104,6 +106,25 @@ TEST(NearestRoots, EachPartIsTheNearestDouble) {
   }
 }
 
+// The cell of d runs from the midpoint with the double below to the one with the double
+// above, at every kind of double.
+TEST(NearestRoots, RoundingCellsMeetTheirNeighbours) {
+  const double inf = std::numeric_limits<double>::infinity(), max = std::numeric_limits<double>::max();
+  const double tiny = std::numeric_limits<double>::denorm_min(), smallest_normal = std::numeric_limits<double>::min();
+  for (const double x : {1.0, 0.1, 3.0, 0.75, 1e300, 1e-300, 0x1p-1000, smallest_normal, smallest_normal * 2, tiny, 5 * tiny,
+                         smallest_normal - tiny, max, 0x1p1023, 0.0}) {
+    for (const double d : {x, -x}) {
+      const RoundingCell cell = rounding_cell(d);
+      const double below = std::nextafter(d, -inf), above = std::nextafter(d, inf);
+      const Rational lo = std::isinf(below) ? -rounding_midpoint(-d, inf) : rounding_midpoint(below, d);
+      const Rational hi = std::isinf(above) ? rounding_midpoint(d, inf) : rounding_midpoint(d, above);
+      EXPECT_EQ(cell.lo, lo) << d;
+      EXPECT_EQ(cell.hi, hi) << d;
+      EXPECT_EQ(ov::rational_to_float((cell.lo + cell.hi) / 2), d) << d;
+    }
+  }
+}
+
 TEST(NearestRoots, SquareRootsOfAGramPolynomialsRoots) {
   struct Case {
     const char* what;
@@ -164,6 +185,7 @@ TEST(CircleRootCount, ExtremeRealRootSingledOut) {
       {"-sqrt 2 beside sqrt 2", times(from_roots({Rational(1)}), {Rational(1), Rational(0), Rational(-2)}), 1.4142135623730951,
        true, std::nullopt, true},
       {"3 twice above 2", from_roots({Rational(2), Rational(3), Rational(3)}), 3, true, std::nullopt, true},
+      {"3 twice beside -3", from_roots({Rational(-3), Rational(-1), Rational(3), Rational(3)}), 3, true, std::nullopt, true},
       {"the smallest: -1 beside 1", from_roots({Rational(-1), Rational(1), Rational(5)}), 1, false, std::nullopt, true},
       {"5 and -(5 - 1e-20): no tie", from_roots({Rational(5), Rational(-5) + ten_to(-20), Rational(1)}), 5, true, 5.0},
       {"a seed far off: the extreme real root is found anyway", from_roots({Rational(-7), Rational(1)}), 100, true, -7.0},

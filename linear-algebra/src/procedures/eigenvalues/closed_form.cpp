@@ -59,9 +59,10 @@ namespace {
 
 // The roots of x^2 - tr x + det from the exact trace, determinant and discriminant, each
 // part the double nearest to it: real ones ascending, or re and im >= 0 of a complex pair.
-// A pair's parts are tr / 2 and sqrt(-disc) / 2, each rounded once; real roots are
-// placed by the exact polynomial (nearest_double_roots), seeded by the double formulas
-// (the root of larger magnitude first, the other from the product of the roots).
+// A pair's parts are tr / 2 and sqrt(-disc) / 2, each rounded once, as are rational
+// roots; irrational real roots are placed by the exact polynomial (nearest_double_roots),
+// seeded by the double formulas (the root of larger magnitude first, the other from the
+// product of the roots).
 struct QuadraticRoots {
   double first = 0.0, second = 0.0;
   bool complex = false;
@@ -78,6 +79,15 @@ ScriptResultOf<std::optional<QuadraticRoots>> quadratic_roots(const Rational& tr
   }
   if (sgn(disc) == 0) {
     roots.first = roots.second = ov::rational_to_float(tr / 2) + 0.0;
+    return std::optional<QuadraticRoots>(roots);
+  }
+  if (mpz_perfect_square_p(disc.get_num_mpz_t()) != 0 && mpz_perfect_square_p(disc.get_den_mpz_t()) != 0) {
+    // Rational roots, as a matrix with whole eigenvalues has: each rounded once.
+    Rational root;
+    mpz_sqrt(mpq_numref(root.get_mpq_t()), disc.get_num_mpz_t());
+    mpz_sqrt(mpq_denref(root.get_mpq_t()), disc.get_den_mpz_t());
+    roots.first = ov::rational_to_float((tr - root) / 2) + 0.0;
+    roots.second = ov::rational_to_float((tr + root) / 2) + 0.0;
     return std::optional<QuadraticRoots>(roots);
   }
   std::vector<Complex> seeds;
