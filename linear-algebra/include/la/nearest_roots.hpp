@@ -47,7 +47,9 @@ ov::ScriptResultOf<std::optional<std::vector<RoundedRoot>>> nearest_double_roots
 // For p whose roots are all real and at least 0 (the characteristic polynomial of a
 // Gram matrix): the square roots of its roots with multiplicity, ascending, each the
 // double nearest to it (an exact 0 as 0). `seeds` (the square roots as a method in
-// doubles found them) save work. Nothing where p has a root that is not real and at
+// doubles found them) save work. Since every root is real, the roots in a double's cell
+// are counted exactly, so that roots that share a cell, or a repeated one, are placed
+// there as often as they lie in it. Nothing where p has a root that is not real and at
 // least 0.
 ov::ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots(std::span<const ov::Rational> p,
                                                                                    std::span<const double> seeds);

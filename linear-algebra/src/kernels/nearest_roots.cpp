@@ -7,7 +7,8 @@
 // each square-free factor has its real roots counted and rounded exactly by Sturm
 // sequences, and its complex ones found together by Aberth's steps at rising precision
 // and proved by disjoint inclusion discs off the real axis, as many as the real roots
-// leave room for.
+// leave room for. The square roots of a Gram polynomial's roots, all real, are placed
+// the same way, with the roots in a cell counted where several share it.
 #include "la/nearest_roots.hpp"
 
 #include <mpfr.h>
