@@ -19,6 +19,7 @@
 #include "la/mp_matrix.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
+#include "la/wide_double.hpp"
 
 namespace la {
 
@@ -36,13 +37,7 @@ Rational dyadic_value(mpfr_srcptr x) {
   if (mpfr_zero_p(x)) return Rational(0);
   ExactInt m;
   const long e = mpfr_get_z_2exp(m.get_mpz_t(), x);
-  Rational q(m);
-  if (e >= 0) {
-    mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
-  } else {
-    mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-e));
-  }
-  return q;
+  return times_power_of_two(Rational(std::move(m)), e);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "kernels/exact_support.hpp"
+#include "la/wide_double.hpp"
 
 namespace la {
 
@@ -113,13 +114,7 @@ ScriptResultOf<std::optional<Rational>> inclusion_radius(const std::vector<Exact
   ExactInt m;
   const long e = mpfr_get_z_2exp(m.get_mpz_t(), r);
   mpfr_clears(r, s, static_cast<mpfr_ptr>(nullptr));
-  Rational radius(m);
-  if (e >= 0) {
-    mpq_mul_2exp(radius.get_mpq_t(), radius.get_mpq_t(), static_cast<unsigned long>(e));
-  } else {
-    mpq_div_2exp(radius.get_mpq_t(), radius.get_mpq_t(), static_cast<unsigned long>(-e));
-  }
-  return std::optional<Rational>(std::move(radius));
+  return std::optional<Rational>(times_power_of_two(Rational(std::move(m)), e));
 }
 
 ScriptResultOf<bool> newton_steps(const std::vector<ExactInt>& g, mpfr_ptr x, mpfr_ptr y, int steps,

@@ -97,27 +97,14 @@ Rational rounding_midpoint(double a, double b) {
   ov::ExactInt other(mb);
   other <<= static_cast<mp_bitcnt_t>(eb - e);
   sum += other;
-  Rational m(sum);
-  if (e - 1 >= 0) {
-    mpq_mul_2exp(m.get_mpq_t(), m.get_mpq_t(), static_cast<mp_bitcnt_t>(e - 1));
-  } else {
-    mpq_div_2exp(m.get_mpq_t(), m.get_mpq_t(), static_cast<mp_bitcnt_t>(1 - e));
-  }
-  return m;
+  return times_power_of_two(Rational(std::move(sum)), e - 1);
 }
 
 namespace {
 
 // num 2^exponent, num odd (so already in lowest terms).
 Rational odd_times_power_of_two(long num, long exponent) {
-  Rational q;
-  mpz_set_si(mpq_numref(q.get_mpq_t()), num);
-  if (exponent >= 0) {
-    mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(exponent));
-  } else {
-    mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-exponent));
-  }
-  return q;
+  return times_power_of_two(Rational(num), exponent);
 }
 
 }  // namespace

@@ -122,12 +122,12 @@ double log2_magnitude(const ov::Rational& q) {
 }
 
 ov::Rational times_power_of_two(ov::Rational q, long k) {
+  // GMP removes the factors of two a shift leaves in common, with no gcd.
   if (k > 0) {
-    mpz_mul_2exp(q.get_num_mpz_t(), q.get_num_mpz_t(), static_cast<mp_bitcnt_t>(k));
+    mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(k));
   } else if (k < 0) {
-    mpz_mul_2exp(q.get_den_mpz_t(), q.get_den_mpz_t(), static_cast<mp_bitcnt_t>(-k));
+    mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-k));
   }
-  q.canonicalize();
   return q;
 }
 

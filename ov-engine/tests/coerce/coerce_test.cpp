@@ -19,6 +19,33 @@ std::optional<std::string> failure_message(const CoerceResult& r) {
   return std::get<CoerceFailure>(r).message;
 }
 
+// A value the spec reads, and what it reads as.
+struct ReadCase {
+  InputSpec spec;
+  InputValue value;
+  CoercedValue::Payload expected;
+};
+
+void expect_read(const ReadCase& c) {
+  CoerceResult r = coerce_input(c.spec, c.value);
+  ASSERT_TRUE(std::holds_alternative<CoercedValue>(r)) << input_value_literal(c.value) << ": "
+                                                      << failure_message(r).value_or("(no message)");
+  EXPECT_EQ(std::get<CoercedValue>(r).payload, c.expected) << input_value_literal(c.value);
+}
+
+// A value the spec refuses, and the message it refuses with.
+struct RefusalCase {
+  InputSpec spec;
+  InputValue value;
+  const char* message;
+};
+
+void expect_refused(const RefusalCase& c) {
+  CoerceResult r = coerce_input(c.spec, c.value);
+  ASSERT_TRUE(std::holds_alternative<CoerceFailure>(r)) << c.message;
+  EXPECT_EQ(failure_message(r), std::optional<std::string>(c.message)) << input_value_literal(c.value);
+}
+
 // Every refusal with a message: the message is the contract.
 TEST(CoerceInput, RefusalMessages) {
   InputSpec text4 = spec("x", "text");
@@ -33,11 +60,7 @@ TEST(CoerceInput, RefusalMessages) {
   InputSpec vec_max = spec("u", "vector");
   vec_max.max_length = 2;
 
-  struct Case {
-    InputSpec spec;
-    InputValue value;
-    const char* message;
-  } cases[] = {
+  const RefusalCase cases[] = {
       {text4, InputValue::text("h\u00e9llo"), "x: allows at most 4 entries, got 5"},
       {spec("x", "text"), InputValue::integer(3), "x: expected text, got 3"},
       {spec("x", "text"), InputValue::json(json("null")), "x: expected text, got None"},
@@ -79,9 +102,7 @@ TEST(CoerceInput, RefusalMessages) {
       {spec("x", "Vector"), InputValue::integer(1), "x: unknown input type 'Vector'"},
   };
   for (const auto& c : cases) {
-    CoerceResult r = coerce_input(c.spec, c.value);
-    ASSERT_TRUE(std::holds_alternative<CoerceFailure>(r)) << c.message;
-    EXPECT_EQ(failure_message(r), std::optional<std::string>(c.message));
+    expect_refused(c);
   }
 }
 
@@ -109,11 +130,7 @@ TEST(CoerceInput, ScalarTypes) {
   text5.max_length = 5;
   InputSpec choice = spec("metric", "choice");
   choice.choices = {"Euclidean", "Manhattan"};
-  struct Case {
-    InputSpec spec;
-    InputValue value;
-    CoercedValue::Payload expected;
-  } cases[] = {
+  const ReadCase cases[] = {
       {text5, InputValue::text("h\u00e9llo"), std::string("h\u00e9llo")},
       {spec("x", "text"), InputValue::text("  a "), std::string("  a ")},
       {text5, InputValue::json(json("\"longer than five\"")), std::string("longer than five")},
@@ -134,20 +151,13 @@ TEST(CoerceInput, ScalarTypes) {
       {spec("n", "integer"), InputValue::floating(-0.0), std::int64_t{0}},
   };
   for (const auto& c : cases) {
-    CoerceResult r = coerce_input(c.spec, c.value);
-    ASSERT_TRUE(std::holds_alternative<CoercedValue>(r)) << input_value_literal(c.value) << ": "
-                                                        << failure_message(r).value_or("(no message)");
-    EXPECT_EQ(std::get<CoercedValue>(r).payload, c.expected) << input_value_literal(c.value);
+    expect_read(c);
   }
 }
 
 TEST(CoerceInput, VectorsAndMatrices) {
   using Rows = std::vector<std::vector<double>>;
-  struct Case {
-    InputSpec spec;
-    InputValue value;
-    CoercedValue::Payload expected;
-  } cases[] = {
+  const ReadCase cases[] = {
       {spec("u", "vector"), InputValue::text("1, 2, 3"), std::vector<double>{1, 2, 3}},
       {spec("u", "vector"), InputValue::text("[1 2 3]"), std::vector<double>{1, 2, 3}},
       {spec("u", "vector"), InputValue::text("1;2;3"), std::vector<double>{1, 2, 3}},
@@ -165,10 +175,7 @@ TEST(CoerceInput, VectorsAndMatrices) {
       {spec("A", "matrix"), InputValue::json(json("[[1, 2], [3, 4]]")), Rows{{1, 2}, {3, 4}}},
   };
   for (const auto& c : cases) {
-    CoerceResult r = coerce_input(c.spec, c.value);
-    ASSERT_TRUE(std::holds_alternative<CoercedValue>(r)) << input_value_literal(c.value) << ": "
-                                                        << failure_message(r).value_or("(no message)");
-    EXPECT_EQ(std::get<CoercedValue>(r).payload, c.expected) << input_value_literal(c.value);
+    expect_read(c);
   }
 }
 
@@ -177,11 +184,7 @@ TEST(CoerceInput, VectorsAndMatrices) {
 TEST(CoerceInput, EmptyEntryIsRefusedByItsPlace) {
   InputSpec at_most_two = spec("u", "vector");
   at_most_two.max_length = 2;
-  struct Case {
-    InputSpec spec;
-    InputValue value;
-    const char* message;
-  } cases[] = {
+  const RefusalCase cases[] = {
       {spec("u", "vector"), InputValue::text("1, , 3"), "u: entry 2 is empty"},
       {spec("u", "vector"), InputValue::text("1,,3"), "u: entry 2 is empty"},
       {spec("u", "vector"), InputValue::text("[1, \t , 3]"), "u: entry 2 is empty"},
@@ -205,9 +208,7 @@ TEST(CoerceInput, EmptyEntryIsRefusedByItsPlace) {
       {spec("A", "matrix"), InputValue::json(json(R"([[1, 2], [3, ""]])")), "A: row 2, entry 2 is empty"},
   };
   for (const auto& c : cases) {
-    CoerceResult r = coerce_input(c.spec, c.value);
-    ASSERT_TRUE(std::holds_alternative<CoerceFailure>(r)) << c.message;
-    EXPECT_EQ(failure_message(r), std::optional<std::string>(c.message)) << input_value_literal(c.value);
+    expect_refused(c);
   }
 }
 
@@ -215,11 +216,7 @@ TEST(CoerceInput, EmptyEntryIsRefusedByItsPlace) {
 // and nested brackets keep their reading.
 TEST(CoerceInput, SeparatorsKeepTheirReading) {
   using Rows = std::vector<std::vector<double>>;
-  struct Case {
-    InputSpec spec;
-    InputValue value;
-    CoercedValue::Payload expected;
-  } cases[] = {
+  const ReadCase cases[] = {
       {spec("u", "vector"), InputValue::text("1, 2, 3,"), std::vector<double>{1, 2, 3}},
       {spec("u", "vector"), InputValue::text("[1, 2, 3, ]"), std::vector<double>{1, 2, 3}},
       {spec("u", "vector"), InputValue::text("1;2;3;"), std::vector<double>{1, 2, 3}},
@@ -239,10 +236,7 @@ TEST(CoerceInput, SeparatorsKeepTheirReading) {
       {spec("A", "matrix"), InputValue::text("[[1, 0, 2],\n [0, 1, 3]]"), Rows{{1, 0, 2}, {0, 1, 3}}},
   };
   for (const auto& c : cases) {
-    CoerceResult r = coerce_input(c.spec, c.value);
-    ASSERT_TRUE(std::holds_alternative<CoercedValue>(r)) << input_value_literal(c.value) << ": "
-                                                        << failure_message(r).value_or("(no message)");
-    EXPECT_EQ(std::get<CoercedValue>(r).payload, c.expected) << input_value_literal(c.value);
+    expect_read(c);
   }
 }
 
