@@ -696,10 +696,11 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
        "lambda2", {6}},
       {"Find the eigenvalues of the 3x3 matrix [[2, 0, 0], [1, 3, 0], [4, 5, 6]]", "NEEDS_INPUT",
        "general_eigenvalues", R"({"A":[[2,0,0],[1,3,0],[4,5,6]]})", nullptr, {}},
-      {"Is [[2, 1], [1, 2]] positive definite?", "NEEDS_INPUT", "positive_definiteness", R"({"A":[[2,1],[1,2]]})",
-       nullptr, {}},
-      {"Is B = [[2, 3], [3, 4]] positive definite?", "NEEDS_INPUT", "positive_definiteness", R"({"A":[[2,3],[3,4]]})",
-       nullptr, {}},
+      // A question whether the value has the property asks for the test's result.
+      {"Is [[2, 1], [1, 2]] positive definite?", "SOLVED", "positive_definiteness", R"({"A":[[2,1],[1,2]]})",
+       "leading_minors", {2, 3}},
+      {"Is B = [[2, 3], [3, 4]] positive definite?", "SOLVED", "positive_definiteness", R"({"A":[[2,3],[3,4]]})",
+       "leading_minors", {2, -1}},
       // Not symmetric: the test of positive definiteness refuses it, as it refuses its
       // documented "Is the matrix [[2, 1], [0, 2]] positive definite?".
       {"Is [[1, 2], [3, 4]] positive definite?", "INVALID_INPUT", "positive_definiteness", R"({"A":[[1,2],[3,4]]})",
@@ -717,11 +718,18 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
        {0.6, -0.7, -0.2, 0.4}},
       {"Find A^T for A = [[1, 2], [3, 4]].", "SOLVED", "matrix_transpose", R"({"A":[[1,2],[3,4]]})", "transpose",
        {1, 3, 2, 4}},
-      // The dot written as an operator stays a doubt of every reading; the form is the dot product's.
+      // The dot written as an operator stays a doubt of every reading; the form is the dot
+      // product's, whether the dot is typed "\u00B7" or as a "." between two names.
       {"Calculate a\u00B7b for a = [3, -2, 5] and b = [1, 4, -1].", "NEEDS_INPUT", "dot_product",
        R"({"u":[3,-2,5],"v":[1,4,-1]})", nullptr, {}},
       {"Calculate p\u00B7q for p = [2, -1, 3] and q = [4, 0, -2].", "NEEDS_INPUT", "dot_product",
        R"({"u":[2,-1,3],"v":[4,0,-2]})", nullptr, {}},
+      {"Calculate u . v for u = [3, -2, 5] and v = [1, 4, -1].", "NEEDS_INPUT", "dot_product",
+       R"({"u":[3,-2,5],"v":[1,4,-1]})", nullptr, {}},
+      {"Find u.v for u = (1, 2) and v = (3, 4).", "NEEDS_INPUT", "dot_product", R"({"u":[1,2],"v":[3,4]})", nullptr,
+       {}},
+      // A "." that ends a sentence is no dot: the unit vector of v, not a product.
+      {"Find the unit vector of v. v = (3, 4)", "SOLVED", "unit_vector", R"({"v":[3,4]})", "unit", {0.6, 0.8}},
       // Values named as another capability's inputs, or by no capability's: the dot product of
       // a and b, the sum of two vectors a and b (not the matrices A and B).
       {"Find the dot product of a = (1, 2) and b = (3, 4).", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})",

@@ -174,7 +174,7 @@ std::pair<std::size_t, std::size_t> find_request_span(std::span<const Token> tok
     }
   std::size_t end = tokens.size();
   for (std::size_t i = start + 1; i < tokens.size(); ++i)
-    if (in_punctuation_set(tokens[i], SENTENCE_PUNCTUATION)) {
+    if (in_punctuation_set(tokens[i], SENTENCE_PUNCTUATION) && !reader_detail::is_formula_dot(tokens, i)) {
       end = i;
       break;
     }

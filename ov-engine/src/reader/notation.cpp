@@ -165,6 +165,11 @@ std::optional<NotationMatch> written_as(const Procedure& p, std::span<const Toke
 
 }  // namespace
 
+bool is_formula_dot(std::span<const Token> tokens, std::size_t i) {
+  return i > 0 && i + 1 < tokens.size() && tokens[i].text == "." && tokens[i].spaced == tokens[i + 1].spaced &&
+         is_name_token(tokens[i - 1]) && is_name_token(tokens[i + 1]);
+}
+
 bool writes_notation(std::span<const Token> tokens) { return !request_expressions(tokens).empty(); }
 
 std::optional<NotationMatch> match_notation(const Procedure& procedure, std::span<const Token> tokens) {

@@ -14,6 +14,10 @@
 
 namespace ov::reader_detail {
 
+// Whether the "." at `i` is the dot of a formula between two names, spaced alike on both
+// sides ("u . v", "u.v"), rather than the end of a sentence ("... of v. Then ...").
+bool is_formula_dot(std::span<const Token> tokens, std::size_t i);
+
 // Whether the question's request sentence writes an expression in symbols at all: two
 // names or numbers joined by an operator, apart from any equation.
 bool writes_notation(std::span<const Token> tokens);

@@ -382,8 +382,13 @@ void check_reading(ReadingState& s) {
                          in_word_list(REQUEST_WORDS, s.tokens[start].word);
     asked = read_target_phrase(s.tokens, request ? start + 1 : start, end);
   }
-  // A quantity written in its formula ("Compute A^n") needs no words besides.
-  if (asked.phrase.empty() && !s.target_written) s.doubt("the question does not say which quantity it asks for");
+  // A quantity written in its formula ("Compute A^n") needs no words besides, and a
+  // question whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks
+  // for the result its words name.
+  const bool asks_whether = !s.tokens.empty() && s.tokens.front().kind == TokenKind::Word &&
+                            (s.tokens.front().word == "is" || s.tokens.front().word == "are");
+  if (asked.phrase.empty() && !s.target_written && !(asks_whether && s.reading.names_target))
+    s.doubt("the question does not say which quantity it asks for");
   // A name the question assigns a value to ("the eigenvalues of M = [[...]]") stands for
   // that value: it is no word of the asked quantity nor of its qualifier.
   WordSet names;
