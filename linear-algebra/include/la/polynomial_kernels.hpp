@@ -41,6 +41,17 @@ ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValu
 // fraction. Two steps per coefficient.
 ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ov::ExactInt> c, const ov::Rational& x);
 
+// A filter before integer_polynomial_sign, in the x87 extended format (a 64-bit
+// significand): the coefficients of c there, where every one is exact (below 2^64 in
+// magnitude); nothing otherwise, or where long double is not that format.
+std::optional<std::vector<long double>> extended_coefficients(std::span<const ov::ExactInt> c);
+
+// The sign of the polynomial of extended_coefficients at x (at x^2 with `squared`), x
+// exact in the extended format, by Horner's rule where the value clears the rule's error
+// bound (a few units of 2^-64 of the sum of the terms' moduli); nothing where it does not,
+// as near a root, or where a value leaves the format's range.
+std::optional<int> extended_polynomial_sign(std::span<const long double> c, long double x, bool squared);
+
 // The Sturm sequence of a polynomial with rational coefficients (highest power first;
 // leading zeros are dropped), built once and asked many times: exact counts of its
 // distinct real roots in intervals with rational or infinite ends, whether or not an end

@@ -17,6 +17,9 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "kernels/complex_evaluation.hpp"
 #include "kernels/exact_support.hpp"
@@ -184,14 +187,36 @@ ScriptResultOf<RoundedRoot> placed_root(Polynomial& f, const Enclosed& e) {
 // than a Newton step. Nothing where no such cell lies among them.
 constexpr int kCellWalk = 3;
 
+// The ends of the rounding cell of d in the x87 extended format, where a midpoint of two
+// adjacent doubles (54 bits) is exact; nothing at the ends of the doubles' range.
+std::optional<std::pair<long double, long double>> extended_cell(double d) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double below = std::nextafter(d, -inf), above = std::nextafter(d, inf);
+  if (!std::isfinite(below) || !std::isfinite(above)) return std::nullopt;
+  const long double at = d;
+  return std::pair{(static_cast<long double>(below) + at) / 2, (at + static_cast<long double>(above)) / 2};
+}
+
 ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q, double d, int walk, bool squared = false) {
   using Placed = std::optional<double>;
   if (!std::isfinite(d)) return Placed();
-  // With `squared`, the roots of q are the squares of the values placed (d > 0).
-  auto sign_at = [&](const Rational& x) { return integer_polynomial_sign(q, squared ? Rational(x * x) : x); };
-  const RoundingCell cell = rounding_cell(d);
-  const int lo = OV_TRY(sign_at(cell.lo));
-  const int hi = OV_TRY(sign_at(cell.hi));
+  // The sign of q at the lower or upper end of the cell of e (with `squared` at its
+  // square: the roots of q are then the squares of the values placed, d > 0): from the
+  // extended format where Horner's rule there decides it, as it does but beside a root,
+  // else exactly.
+  const std::optional<std::vector<long double>> extended = extended_coefficients(q);
+  auto sign_at_end = [&](double e, bool upper) -> ScriptResultOf<int> {
+    if (extended) {
+      if (const auto ends = extended_cell(e)) {
+        if (const auto s = extended_polynomial_sign(*extended, upper ? ends->second : ends->first, squared)) return *s;
+      }
+    }
+    const RoundingCell cell = rounding_cell(e);
+    const Rational& x = upper ? cell.hi : cell.lo;
+    return integer_polynomial_sign(q, squared ? Rational(x * x) : x);
+  };
+  const int lo = OV_TRY(sign_at_end(d, false));
+  const int hi = OV_TRY(sign_at_end(d, true));
   if (lo * hi < 0) return Placed(d);
   if (lo == 0 || hi == 0) return Placed();
   const double inf = std::numeric_limits<double>::infinity();
@@ -199,12 +224,12 @@ ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q, 
   for (int k = 0; k < walk; ++k) {
     const double next_above = std::nextafter(above, inf), next_below = std::nextafter(below, -inf);
     if (std::isfinite(next_above)) {
-      const int s = OV_TRY(sign_at(rounding_cell(next_above).hi));
+      const int s = OV_TRY(sign_at_end(next_above, true));
       if (s == 0) return Placed();
       if (s != hi) return Placed(next_above);
     }
     if (std::isfinite(next_below) && !(squared && next_below <= 0.0)) {
-      const int s = OV_TRY(sign_at(rounding_cell(next_below).lo));
+      const int s = OV_TRY(sign_at_end(next_below, false));
       if (s == 0) return Placed();
       if (s != lo) return Placed(next_below);
     }

@@ -8,6 +8,10 @@
 // size of the reduced ones, with no gcd at every operation. Every + - * / and
 // comparison of the textbook construction charges one step of the thread's budget, as
 // the runtime's operators would.
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "kernels/exact_support.hpp"
@@ -156,6 +160,47 @@ ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, con
     mpz_addmul(value.get_mpz_t(), c[i].get_mpz_t(), den_power.get_mpz_t());
   }
   return sgn(value);
+}
+
+namespace {
+
+// The filter needs the x87 format: a point between two adjacent doubles (54 bits) and
+// every coefficient below 2^64 exact in it.
+constexpr bool kExtendedFormat = std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::radix == 2;
+
+}  // namespace
+
+std::optional<std::vector<long double>> extended_coefficients(std::span<const ExactInt> c) {
+  if (!kExtendedFormat) return std::nullopt;
+  std::vector<long double> out;
+  out.reserve(c.size());
+  for (const ExactInt& k : c) {
+    const mpz_srcptr z = k.get_mpz_t();
+    if (mpz_sizeinbase(z, 2) > 64) return std::nullopt;
+    const long double m = static_cast<long double>(mpz_getlimbn(z, 0));
+    out.push_back(mpz_sgn(z) < 0 ? -m : m);
+  }
+  return out;
+}
+
+std::optional<int> extended_polynomial_sign(std::span<const long double> c, long double x, bool squared) {
+  if (!kExtendedFormat || c.empty() || !std::isfinite(x)) return std::nullopt;
+  // t = x^2 rounded once; Horner's rule on exact coefficients then errs by at most
+  // gamma(2n) of the sum of the terms' moduli, the rounding of t by gamma(n) more, and
+  // the sum computed below by a factor of at most 1 - gamma(2n): (4n + 4) units of 2^-64
+  // of the computed sum cover them all, and 2^-16000 whatever underflow leaves.
+  const long double t = squared ? x * x : x;
+  const long double at = std::fabs(t);
+  long double value = 0.0L, size = 0.0L;
+  for (const long double k : c) {
+    value = value * t + k;
+    size = size * at + std::fabs(k);
+  }
+  if (!std::isfinite(value) || !std::isfinite(size)) return std::nullopt;
+  const std::size_t n = c.size() - 1;
+  const long double bound = static_cast<long double>(4 * n + 4) * std::ldexp(size, -64) + std::ldexp(1.0L, -16000);
+  if (std::fabs(value) <= bound) return std::nullopt;
+  return value > 0.0L ? 1 : -1;
 }
 
 ov::ScriptResultOf<SturmSequence> SturmSequence::of(std::span<const ov::Rational> coefficients) {

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
+#include "la/wide_double.hpp"
 #include "la_test_values.hpp"
 #include "ov/ops.hpp"
 
@@ -217,6 +221,79 @@ TEST(SturmSequence, CountsAndRepeatedPart) {
   EXPECT_EQ(simple.value().count(std::nullopt, std::nullopt).value(), 2);
   EXPECT_EQ(simple.value().repeated_part().size(), 1u);
   EXPECT_EQ(SturmSequence::of(std::vector<Rational>{1, 0, 1}).value().count(std::nullopt, std::nullopt).value(), 0);
+}
+
+// The exact value of a long double (a 64-bit significand times a power of two).
+ov::Rational exact_of(long double x) {
+  int e = 0;
+  const long double f = std::frexp(x, &e);
+  const auto m = static_cast<std::int64_t>(std::ldexp(f, 63));
+  return times_power_of_two(ov::Rational(ov::ExactInt(std::to_string(m))), static_cast<long>(e) - 63);
+}
+
+// Where the extended format's Horner decides a sign, it is the exact one: at the ends of
+// the cells of the doubles about the roots of integer polynomials, plain and squared,
+// where the value is smallest beside the terms' sizes, and far from the roots, where it
+// must decide. At a root it leaves the sign to the exact evaluation, and so it does for
+// coefficients of 2^64 and more.
+TEST(ExtendedPolynomialSign, AgreesWithTheExactSignWhereItDecides) {
+  if (!extended_coefficients(std::vector<ov::ExactInt>{1}).has_value()) GTEST_SKIP() << "no x87 extended format";
+  auto from_roots = [](std::initializer_list<long> roots) {
+    std::vector<ov::ExactInt> c{1};
+    for (long r : roots) {
+      c.push_back(0);
+      for (std::size_t i = c.size() - 1; i > 0; --i) c[i] -= r * c[i - 1];
+    }
+    return c;
+  };
+  struct Case {
+    const char* what;
+    std::vector<ov::ExactInt> c;
+    std::vector<double> roots;  // near the real roots (of c(x^2) with `squared`)
+    bool squared;
+    bool well_conditioned;  // most ends lie farther from a root than the rule's error bound
+  } cases[] = {
+      {"(x - 1)(x - 2)", from_roots({1, 2}), {1.0, 2.0}, false, true},
+      {"x^2 - 2", {1, 0, -2}, {std::sqrt(2.0), -std::sqrt(2.0)}, false, true},
+      // Wilkinson's: its terms are 1e17 times its value a unit from a root, so it leaves
+      // these to the exact evaluation.
+      {"(x - 1)...(x - 20)", from_roots({1, 2, 3, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 4, 6, 7}),
+       {1, 2, 7, 10, 15, 20}, false, false},
+      {"a Gram polynomial, squared", {1, -91, 24}, {std::sqrt((91 - std::sqrt(8185.0)) / 2), std::sqrt((91 + std::sqrt(8185.0)) / 2)},
+       true, true},
+      {"x^2 - 3, squared", {1, 0, -3}, {std::sqrt(std::sqrt(3.0))}, true, true},
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Case& c : cases) {
+    const auto extended = extended_coefficients(c.c);
+    ASSERT_TRUE(extended.has_value()) << c.what;
+    std::size_t decided = 0, asked = 0;
+    for (double r : c.roots) {
+      double d = r;
+      for (int k = 0; k < 6; ++k) d = std::nextafter(d, -inf);
+      for (int k = 0; k < 12; ++k, d = std::nextafter(d, inf)) {
+        const long double below = std::nextafter(d, -inf), above = std::nextafter(d, inf);
+        for (const long double x : {(below + d) / 2, (static_cast<long double>(d) + above) / 2}) {
+          const ov::Rational exact = exact_of(x);
+          const int sign = integer_polynomial_sign(c.c, c.squared ? ov::Rational(exact * exact) : exact).value();
+          ++asked;
+          if (const auto s = extended_polynomial_sign(*extended, x, c.squared)) {
+            ++decided;
+            EXPECT_EQ(*s, sign) << c.what << " at " << static_cast<double>(x);
+          }
+        }
+      }
+    }
+    if (c.well_conditioned) {
+      EXPECT_GT(decided, asked / 2) << c.what;
+    }
+    EXPECT_EQ(extended_polynomial_sign(*extended, 1e6L, c.squared), 1) << c.what;
+  }
+  const auto two_roots = extended_coefficients(from_roots({1, 2}));
+  EXPECT_FALSE(extended_polynomial_sign(*two_roots, 1.0L, false).has_value());  // the root itself
+  EXPECT_FALSE(extended_polynomial_sign(*two_roots, 1e4900L, false).has_value());  // beyond the range
+  EXPECT_FALSE(extended_coefficients(std::vector<ov::ExactInt>{1, ov::ExactInt("18446744073709551616")}).has_value());
+  EXPECT_TRUE(extended_coefficients(std::vector<ov::ExactInt>{1, ov::ExactInt("-18446744073709551615")}).has_value());
 }
 
 }  // namespace
