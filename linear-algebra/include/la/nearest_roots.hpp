@@ -11,7 +11,9 @@
 // double. Approximations come from seeds (a spectrum found in doubles) moved by Newton
 // steps on the exact coefficients and, where those do not prove every root, from the
 // exact multiplicities, the real roots counted exactly (Sturm) and every complex root
-// found at once (Aberth's steps) at rising precision.
+// found at once (Aberth's steps) at rising precision. A quadratic's roots whose parts are
+// rationals or square roots of rationals (a complex pair, a double root, a square
+// discriminant) are rounded once from their closed forms.
 #pragma once
 
 #include <optional>

@@ -84,6 +84,14 @@ TEST(NearestRoots, EachPartIsTheNearestDouble) {
        {{2.000000000001, 0}, {1.9999999999995, 8.660254037844386e-13}, {1.9999999999995, -8.660254037844386e-13}}},
       {"roots from 1e-200 to 1e200", from_roots({ten_to(-200), ten_to(200)}, {{ten_to(-100), ten_to(-100)}}), {},
        {{1e-200, 0}, {1e200, 0}, {1e-100, 1e-100}, {1e-100, -1e-100}}},
+      // Quadratics: closed forms where the parts are rationals or their square roots.
+      {"+-sqrt(34) i", Poly{Rational(1), Rational(0), Rational(34)}, {{5e-16, 5.830951894845301}, {5e-16, -5.830951894845301}},
+       {{0, std::sqrt(34.0)}, {0, -std::sqrt(34.0)}}},
+      {"-1/2 +- i, leading coefficient 4", Poly{Rational(4), Rational(4), Rational(5)}, {}, {{-0.5, 1}, {-0.5, -1}}},
+      {"a double root 1/2", Poly{Rational(4), Rational(-4), Rational(1)}, {{0.5000000001, 0}, {0.4999999999, 0}},
+       {{0.5, 0}, {0.5, 0}}},
+      {"+-sqrt(2), placed by signs", Poly{Rational(1), Rational(0), Rational(-2)}, {{1.4142135623730951, 0}, {-1.414213562373095, 0}},
+       {{std::sqrt(2.0), 0}, {-std::sqrt(2.0), 0}}},
   };
   for (const Case& c : cases) {
     for (const bool seeded : {true, false}) {
@@ -104,6 +112,13 @@ TEST(NearestRoots, EachPartIsTheNearestDouble) {
       }
     }
   }
+}
+
+// A complex pair's modulus is its own nearest double: sqrt(c / a) rounded once.
+TEST(NearestRoots, ModulusOfAQuadraticsPair) {
+  const auto found = nearest_double_roots(Poly{Rational(1), Rational(-2), Rational(35)}, std::vector<Complex>());
+  ASSERT_TRUE(found.ok() && found.value().has_value());
+  for (const RoundedRoot& r : *found.value()) EXPECT_EQ(r.modulus, std::sqrt(35.0));
 }
 
 // The cell of d runs from the midpoint with the double below to the one with the double

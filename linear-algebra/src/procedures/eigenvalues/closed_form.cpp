@@ -59,45 +59,34 @@ namespace {
 
 // The roots of x^2 - tr x + det from the exact trace, determinant and discriminant, each
 // part the double nearest to it: real ones ascending, or re and im >= 0 of a complex pair.
-// A pair's parts are tr / 2 and sqrt(-disc) / 2, each rounded once, as are rational
-// roots; irrational real roots are placed by the exact polynomial (nearest_double_roots),
-// seeded by the double formulas (the root of larger magnitude first, the other from the
-// product of the roots).
+// nearest_double_roots gives a pair's parts tr / 2 and sqrt(-disc) / 2 and rational roots
+// each rounded once, and places irrational real roots by the exact polynomial, seeded here
+// by the double formulas (the root of larger magnitude first, the other from the product
+// of the roots).
 struct QuadraticRoots {
   double first = 0.0, second = 0.0;
   bool complex = false;
 };
 
 ScriptResultOf<std::optional<QuadraticRoots>> quadratic_roots(const Rational& tr, const Rational& det, const Rational& disc) {
-  QuadraticRoots roots;
-  if (sgn(disc) < 0) {
-    // + 0.0 turns a negative zero real part into +0.0.
-    roots.first = ov::rational_to_float(tr / 2) + 0.0;
-    roots.second = sqrt_of_rational(-disc / 4);
-    roots.complex = true;
-    return std::optional<QuadraticRoots>(roots);
-  }
-  if (sgn(disc) == 0) {
-    roots.first = roots.second = ov::rational_to_float(tr / 2) + 0.0;
-    return std::optional<QuadraticRoots>(roots);
-  }
-  if (mpz_perfect_square_p(disc.get_num_mpz_t()) != 0 && mpz_perfect_square_p(disc.get_den_mpz_t()) != 0) {
-    // Rational roots, as a matrix with whole eigenvalues has: each rounded once.
-    Rational root;
-    mpz_sqrt(mpq_numref(root.get_mpq_t()), disc.get_num_mpz_t());
-    mpz_sqrt(mpq_denref(root.get_mpq_t()), disc.get_den_mpz_t());
-    roots.first = ov::rational_to_float((tr - root) / 2) + 0.0;
-    roots.second = ov::rational_to_float((tr + root) / 2) + 0.0;
-    return std::optional<QuadraticRoots>(roots);
-  }
   std::vector<Complex> seeds;
-  const double beta = -ov::rational_to_float(tr);
-  const double qq = -(beta + std::copysign(std::sqrt(ov::rational_to_float(disc)), beta)) / 2;
-  if (std::isfinite(qq) && qq != 0.0) seeds = {{qq, 0.0}, {ov::rational_to_float(det) / qq, 0.0}};
+  if (sgn(disc) > 0) {
+    const double beta = -ov::rational_to_float(tr);
+    const double qq = -(beta + std::copysign(std::sqrt(ov::rational_to_float(disc)), beta)) / 2;
+    if (std::isfinite(qq) && qq != 0.0) seeds = {{qq, 0.0}, {ov::rational_to_float(det) / qq, 0.0}};
+  }
   const auto found = OV_TRY(nearest_double_roots(std::vector<Rational>{Rational(1), Rational(-tr), det}, seeds));
   if (!found || found->size() != 2) return std::optional<QuadraticRoots>();
-  roots.first = std::min((*found)[0].value.re, (*found)[1].value.re);
-  roots.second = std::max((*found)[0].value.re, (*found)[1].value.re);
+  const ov::Complex z0 = (*found)[0].value, z1 = (*found)[1].value;
+  QuadraticRoots roots;
+  if (sgn(disc) < 0) {
+    roots.first = z0.re;
+    roots.second = std::fabs(z0.im);
+    roots.complex = true;
+  } else {
+    roots.first = std::min(z0.re, z1.re);
+    roots.second = std::max(z0.re, z1.re);
+  }
   return std::optional<QuadraticRoots>(roots);
 }
 
