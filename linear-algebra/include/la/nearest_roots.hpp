@@ -38,6 +38,17 @@ struct RoundedRoot {
 };
 inline constexpr int kNearestFallbackBits = 40;
 
+// The roots of a x^2 + b x + c (a != 0) in closed form where each part is a rational or the
+// square root of one, rounded once: a complex pair as its real part `first` and imaginary
+// part `second` > 0, a double root or two rational roots (a square discriminant)
+// ascending. Nothing for irrational real roots, which nearest_double_roots places.
+struct QuadraticRoots {
+  double first = 0.0, second = 0.0;
+  bool complex = false;
+};
+std::optional<QuadraticRoots> closed_form_quadratic_roots(const ov::Rational& a, const ov::Rational& b,
+                                                          const ov::Rational& c);
+
 // Every root of p (not the zero polynomial) with multiplicity: the real ones with an
 // imaginary part of exactly 0, each complex pair as two conjugate values, in no
 // particular order. `seeds` (any number, the roots of p as a method in doubles found

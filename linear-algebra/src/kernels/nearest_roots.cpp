@@ -490,39 +490,6 @@ ScriptResultOf<FoundRoots> simple_roots(Polynomial& f) {
   return FoundRoots(std::move(roots));
 }
 
-// The roots of a x^2 + b x + c (c != 0) in closed form where each part is a rational or
-// the square root of one, each rounded once: a complex pair (-b / 2a and sqrt(-disc) / 2|a|,
-// its modulus sqrt(c / a)), a double root, or two rational roots (a discriminant that is a
-// square). Nothing for irrational real roots, which are placed by their signs.
-std::optional<std::vector<RoundedRoot>> quadratic_roots(const RationalPolynomial& q) {
-  const Rational& a = q[0];
-  const Rational& b = q[1];
-  const Rational& c = q[2];
-  const Rational disc = b * b - 4 * a * c;
-  const Rational centre = -b / (2 * a);
-  // + 0.0 turns a negative zero into +0.0.
-  if (sgn(disc) < 0) {
-    const double re = ov::rational_to_float(centre) + 0.0;
-    const double im = sqrt_of_rational(-disc / (4 * a * a));
-    const double modulus = sqrt_of_rational(c / a);
-    return std::vector<RoundedRoot>{{{re, im}, true, modulus}, {{re, -im}, true, modulus}};
-  }
-  Rational root;
-  if (sgn(disc) > 0) {
-    if (mpz_perfect_square_p(disc.get_num_mpz_t()) == 0 || mpz_perfect_square_p(disc.get_den_mpz_t()) == 0)
-      return std::nullopt;
-    mpz_sqrt(mpq_numref(root.get_mpq_t()), disc.get_num_mpz_t());
-    mpz_sqrt(mpq_denref(root.get_mpq_t()), disc.get_den_mpz_t());
-    root /= 2 * a;
-  }
-  std::vector<RoundedRoot> roots;
-  for (const Rational& r : {Rational(centre - root), Rational(centre + root)}) {
-    const double value = ov::rational_to_float(r) + 0.0;
-    roots.push_back({{value, 0.0}, true, std::fabs(value)});
-  }
-  return roots;
-}
-
 // The seeds of the nonzero roots: all of them less the `zeros` of smallest modulus where
 // they stand for every root, none otherwise.
 std::vector<Complex> seeds_of_nonzero_roots(std::span<const Complex> seeds, std::size_t roots, std::size_t zeros) {
@@ -537,6 +504,43 @@ std::vector<Complex> seeds_of_nonzero_roots(std::span<const Complex> seeds, std:
 
 }  // namespace
 
+std::optional<QuadraticRoots> closed_form_quadratic_roots(const Rational& a, const Rational& b, const Rational& c) {
+  const Rational disc = b * b - 4 * a * c;
+  // Monic, as a characteristic polynomial is: halves and quarters are shifts.
+  const bool monic = a == 1;
+  Rational centre = -b;
+  if (monic) {
+    mpq_div_2exp(centre.get_mpq_t(), centre.get_mpq_t(), 1);
+  } else {
+    centre /= 2 * a;
+  }
+  QuadraticRoots roots;
+  // + 0.0 turns a negative zero into +0.0.
+  if (sgn(disc) < 0) {
+    Rational square = -disc;
+    if (monic) {
+      mpq_div_2exp(square.get_mpq_t(), square.get_mpq_t(), 2);
+    } else {
+      square /= 4 * a * a;
+    }
+    roots.first = ov::rational_to_float(centre) + 0.0;
+    roots.second = sqrt_of_rational(square);
+    roots.complex = true;
+    return roots;
+  }
+  Rational root;
+  if (sgn(disc) > 0) {
+    if (mpz_perfect_square_p(disc.get_num_mpz_t()) == 0 || mpz_perfect_square_p(disc.get_den_mpz_t()) == 0)
+      return std::nullopt;
+    mpz_sqrt(mpq_numref(root.get_mpq_t()), disc.get_num_mpz_t());
+    mpz_sqrt(mpq_denref(root.get_mpq_t()), disc.get_den_mpz_t());
+    root /= 2 * abs(a);
+  }
+  roots.first = ov::rational_to_float(centre - root) + 0.0;
+  roots.second = ov::rational_to_float(centre + root) + 0.0;
+  return roots;
+}
+
 ScriptResultOf<FoundRoots> nearest_double_roots(std::span<const Rational> p, std::span<const Complex> seeds) {
   RationalPolynomial q = trimmed(p);
   if (q.empty()) return FoundRoots();
@@ -545,8 +549,15 @@ ScriptResultOf<FoundRoots> nearest_double_roots(std::span<const Rational> p, std
   std::vector<RoundedRoot> roots(zeros, RoundedRoot{{0.0, 0.0}, true, 0.0});
   if (q.size() == 1) return FoundRoots(std::move(roots));
   if (q.size() == 3) {
-    if (const auto found = quadratic_roots(q)) {
-      roots.insert(roots.end(), found->begin(), found->end());
+    if (const auto found = closed_form_quadratic_roots(q[0], q[1], q[2])) {
+      if (found->complex) {
+        const double modulus = sqrt_of_rational(q[2] / q[0]);
+        roots.push_back({{found->first, found->second}, true, modulus});
+        roots.push_back({{found->first, -found->second}, true, modulus});
+      } else {
+        roots.push_back({{found->first, 0.0}, true, std::fabs(found->first)});
+        roots.push_back({{found->second, 0.0}, true, std::fabs(found->second)});
+      }
       return FoundRoots(std::move(roots));
     }
   }

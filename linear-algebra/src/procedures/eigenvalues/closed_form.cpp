@@ -59,34 +59,21 @@ namespace {
 
 // The roots of x^2 - tr x + det from the exact trace, determinant and discriminant, each
 // part the double nearest to it: real ones ascending, or re and im >= 0 of a complex pair.
-// nearest_double_roots gives a pair's parts tr / 2 and sqrt(-disc) / 2 and rational roots
-// each rounded once, and places irrational real roots by the exact polynomial, seeded here
-// by the double formulas (the root of larger magnitude first, the other from the product
-// of the roots).
-struct QuadraticRoots {
-  double first = 0.0, second = 0.0;
-  bool complex = false;
-};
-
+// A pair's parts tr / 2 and sqrt(-disc) / 2 and rational roots are rounded once from their
+// closed forms; irrational real roots are placed by the exact polynomial, seeded by the
+// double formulas (the root of larger magnitude first, the other from the product of the
+// roots).
 ScriptResultOf<std::optional<QuadraticRoots>> quadratic_roots(const Rational& tr, const Rational& det, const Rational& disc) {
+  if (const auto closed = closed_form_quadratic_roots(Rational(1), -tr, det)) return closed;
   std::vector<Complex> seeds;
-  if (sgn(disc) > 0) {
-    const double beta = -ov::rational_to_float(tr);
-    const double qq = -(beta + std::copysign(std::sqrt(ov::rational_to_float(disc)), beta)) / 2;
-    if (std::isfinite(qq) && qq != 0.0) seeds = {{qq, 0.0}, {ov::rational_to_float(det) / qq, 0.0}};
-  }
+  const double beta = -ov::rational_to_float(tr);
+  const double qq = -(beta + std::copysign(std::sqrt(ov::rational_to_float(disc)), beta)) / 2;
+  if (std::isfinite(qq) && qq != 0.0) seeds = {{qq, 0.0}, {ov::rational_to_float(det) / qq, 0.0}};
   const auto found = OV_TRY(nearest_double_roots(std::vector<Rational>{Rational(1), Rational(-tr), det}, seeds));
   if (!found || found->size() != 2) return std::optional<QuadraticRoots>();
-  const ov::Complex z0 = (*found)[0].value, z1 = (*found)[1].value;
   QuadraticRoots roots;
-  if (sgn(disc) < 0) {
-    roots.first = z0.re;
-    roots.second = std::fabs(z0.im);
-    roots.complex = true;
-  } else {
-    roots.first = std::min(z0.re, z1.re);
-    roots.second = std::max(z0.re, z1.re);
-  }
+  roots.first = std::min((*found)[0].value.re, (*found)[1].value.re);
+  roots.second = std::max((*found)[0].value.re, (*found)[1].value.re);
   return std::optional<QuadraticRoots>(roots);
 }
 
