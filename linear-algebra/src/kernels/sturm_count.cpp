@@ -168,6 +168,14 @@ namespace {
 // every coefficient below 2^64 exact in it.
 constexpr bool kExtendedFormat = std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::radix == 2;
 
+// Whether this thread's long double arithmetic rounds to 64 bits: the x87's precision
+// control may have been set lower, and an emulator may compute in doubles.
+bool rounds_to_64_bits() {
+  volatile long double one = 1.0L, tiny = 0x1p-63L;
+  const long double sum = one + tiny;
+  return sum - one == tiny;
+}
+
 }  // namespace
 
 std::optional<std::vector<long double>> extended_coefficients(std::span<const ExactInt> c) {
@@ -184,7 +192,7 @@ std::optional<std::vector<long double>> extended_coefficients(std::span<const Ex
 }
 
 std::optional<int> extended_polynomial_sign(std::span<const long double> c, long double x, bool squared) {
-  if (!kExtendedFormat || c.empty() || !std::isfinite(x)) return std::nullopt;
+  if (!kExtendedFormat || c.empty() || !std::isfinite(x) || !rounds_to_64_bits()) return std::nullopt;
   // t = x^2 rounded once; Horner's rule on exact coefficients then errs by at most
   // gamma(2n) of the sum of the terms' moduli, the rounding of t by gamma(n) more, and
   // the sum computed below by a factor of at most 1 - gamma(2n): (4n + 4) units of 2^-64

@@ -237,7 +237,8 @@ ov::Rational exact_of(long double x) {
 // must decide. At a root it leaves the sign to the exact evaluation, and so it does for
 // coefficients of 2^64 and more.
 TEST(ExtendedPolynomialSign, AgreesWithTheExactSignWhereItDecides) {
-  if (!extended_coefficients(std::vector<ov::ExactInt>{1}).has_value()) GTEST_SKIP() << "no x87 extended format";
+  const auto one = extended_coefficients(std::vector<ov::ExactInt>{1});
+  if (!one || !extended_polynomial_sign(*one, 1.0L, false)) GTEST_SKIP() << "no arithmetic in the x87 extended format";
   auto from_roots = [](std::initializer_list<long> roots) {
     std::vector<ov::ExactInt> c{1};
     for (long r : roots) {
