@@ -19,7 +19,7 @@ std::optional<std::string> failure_message(const CoerceResult& r) {
   return std::get<CoerceFailure>(r).message;
 }
 
-// A value the spec reads, and what it reads as.
+// A value an input reads, and what it reads as.
 struct ReadCase {
   InputSpec spec;
   InputValue value;
@@ -33,7 +33,7 @@ void expect_read(const ReadCase& c) {
   EXPECT_EQ(std::get<CoercedValue>(r).payload, c.expected) << input_value_literal(c.value);
 }
 
-// A value the spec refuses, and the message it refuses with.
+// A value an input refuses, and the message it refuses with.
 struct RefusalCase {
   InputSpec spec;
   InputValue value;
