@@ -32,14 +32,6 @@ namespace {
 // The precisions at which an extreme root is refined and its interval narrowed.
 constexpr std::array<mpfr_prec_t, 5> kRisingBits{127, 255, 511, 1023, 2047};
 
-// The exact value of a finite MPFR number.
-Rational dyadic_value(mpfr_srcptr x) {
-  if (mpfr_zero_p(x)) return Rational(0);
-  ExactInt m;
-  const long e = mpfr_get_z_2exp(m.get_mpz_t(), x);
-  return times_power_of_two(Rational(std::move(m)), e);
-}
-
 }  // namespace
 
 namespace {
@@ -236,9 +228,7 @@ ScriptResultOf<ExtremeRealRoot> nearest_extreme_real_root(std::span<const Ration
       mirrored = g.size() > 1 ? scale_to_integers(g).nums : std::vector<ExactInt>();
     }
     if (mirrored->empty()) return false;
-    const int a = OV_TRY(integer_polynomial_sign(*mirrored, lo));
-    const int b = OV_TRY(integer_polynomial_sign(*mirrored, hi));
-    return a * b < 0;
+    return changes_sign(*mirrored, lo, hi);
   };
   // How many times the double d is a root of q: the derivatives that vanish there.
   auto multiplicity_at = [&](double d) -> ScriptResultOf<std::size_t> {
@@ -264,9 +254,7 @@ ScriptResultOf<ExtremeRealRoot> nearest_extreme_real_root(std::span<const Ration
   enum class Alone { Yes, Maybe, Never, Shared };
   auto alone = [&](const Rational& lo, const Rational& hi, std::optional<double> cell_of) -> ScriptResultOf<Alone> {
     if (sgn(lo) == 0 || sgn(lo) != sgn(hi)) return Alone::Maybe;
-    const int a = OV_TRY(integer_polynomial_sign(integers, lo));
-    const int b = OV_TRY(integer_polynomial_sign(integers, hi));
-    const bool changes = a * b < 0;
+    const bool changes = OV_TRY(changes_sign(integers, lo, hi));
     if (!changes && !cell_of) return Alone::Maybe;
     const Rational near = sgn(lo) > 0 ? lo : Rational(-hi), far = sgn(lo) > 0 ? hi : Rational(-lo);
     const auto inside = OV_TRY(roots_inside_circle(q, largest ? near : far));
@@ -316,7 +304,7 @@ ScriptResultOf<ExtremeRealRoot> nearest_extreme_real_root(std::span<const Ration
       mpfr_prec_round(x.get(), bits, MPFR_RNDN);
       mpfr_set_prec(y.get(), bits);
       mpfr_set_zero(y.get(), 1);
-      OV_TRY(newton_steps(integers, x.get(), y.get(), 40, static_cast<long>(bits) - 8));
+      OV_TRY(newton_steps(integers, x.get(), y.get(), kMostNewtonSteps, static_cast<long>(bits) - kNewtonSlack));
       if (!mpfr_number_p(x.get()) || x.is_zero()) return Verdict{};
       const double d = mpfr_get_d(x.get(), MPFR_RNDN);
       if (!std::isfinite(d)) return Verdict{OV_TRY(proved(d)) ? Alone::Yes : Alone::Maybe, d};
@@ -333,8 +321,8 @@ ScriptResultOf<ExtremeRealRoot> nearest_extreme_real_root(std::span<const Ration
         mpfr_sub(low.get(), x.get(), width.get(), MPFR_RNDD);
         mpfr_add(high.get(), x.get(), width.get(), MPFR_RNDU);
         if (mpfr_get_d(low.get(), MPFR_RNDN) != d || mpfr_get_d(high.get(), MPFR_RNDN) != d) continue;
-        lo = dyadic_value(low.get());
-        hi = dyadic_value(high.get());
+        lo = rational_of(low.get());
+        hi = rational_of(high.get());
       }
       const Alone verdict = OV_TRY(alone(lo, hi, first ? std::optional<double>(d) : std::nullopt));
       if (verdict != Alone::Maybe) return Verdict{verdict, d};

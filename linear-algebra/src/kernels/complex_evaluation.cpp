@@ -37,12 +37,6 @@ DyadicComplex aligned(ExactInt re, long re_exponent, bool re_zero, ExactInt im, 
   return DyadicComplex{std::move(re), std::move(im), low < 0 ? static_cast<unsigned long>(-low) : 0};
 }
 
-Rational over_power_of_two(const ExactInt& n, unsigned long shift) {
-  Rational q(n);
-  mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), shift);
-  return q;
-}
-
 }  // namespace
 
 ExactInt squared_modulus(const GaussianInteger& z) { return z.re * z.re + z.im * z.im; }
@@ -61,8 +55,15 @@ DyadicComplex dyadic_of(mpfr_srcptr x, mpfr_srcptr y) {
   return aligned(std::move(re), re_exponent, re_zero, std::move(im), im_exponent, im_zero);
 }
 
-Rational real_part(const DyadicComplex& z) { return over_power_of_two(z.re, z.shift); }
-Rational imaginary_part(const DyadicComplex& z) { return over_power_of_two(z.im, z.shift); }
+Rational rational_of(mpfr_srcptr x) {
+  if (mpfr_zero_p(x)) return Rational(0);
+  ExactInt m;
+  const long e = mpfr_get_z_2exp(m.get_mpz_t(), x);
+  return times_power_of_two(Rational(std::move(m)), e);
+}
+
+Rational real_part(const DyadicComplex& z) { return times_power_of_two(Rational(z.re), -static_cast<long>(z.shift)); }
+Rational imaginary_part(const DyadicComplex& z) { return times_power_of_two(Rational(z.im), -static_cast<long>(z.shift)); }
 
 ScriptResultOf<std::pair<GaussianInteger, GaussianInteger>> value_and_slope(const std::vector<ExactInt>& g,
                                                                            const DyadicComplex& z) {
@@ -111,10 +112,9 @@ ScriptResultOf<std::optional<Rational>> inclusion_radius(const std::vector<Exact
   mpfr_div(r, r, s, MPFR_RNDU);
   mpfr_div_2ui(r, r, 2 * z.shift, MPFR_RNDU);
   mpfr_sqrt(r, r, MPFR_RNDU);
-  ExactInt m;
-  const long e = mpfr_get_z_2exp(m.get_mpz_t(), r);
+  Rational radius = rational_of(r);
   mpfr_clears(r, s, static_cast<mpfr_ptr>(nullptr));
-  return std::optional<Rational>(times_power_of_two(Rational(std::move(m)), e));
+  return std::optional<Rational>(std::move(radius));
 }
 
 ScriptResultOf<bool> newton_steps(const std::vector<ExactInt>& g, mpfr_ptr x, mpfr_ptr y, int steps,

@@ -31,6 +31,8 @@ ov::ExactInt squared_modulus(const GaussianInteger& z);
 DyadicComplex dyadic_of(ov::Complex z);
 // The point x + y i of two MPFR numbers exactly.
 DyadicComplex dyadic_of(mpfr_srcptr x, mpfr_srcptr y);
+// A finite MPFR number exactly.
+ov::Rational rational_of(mpfr_srcptr x);
 // Its parts as exact rationals.
 ov::Rational real_part(const DyadicComplex& z);
 ov::Rational imaginary_part(const DyadicComplex& z);
@@ -48,6 +50,13 @@ ov::ScriptResultOf<std::pair<GaussianInteger, GaussianInteger>> value_and_slope(
 // a root; nothing where g'(z) = 0 and z is not a root.
 ov::ScriptResultOf<std::optional<ov::Rational>> inclusion_radius(const std::vector<ov::ExactInt>& g,
                                                                 const DyadicComplex& z);
+
+// How the root refinements call newton_steps: a simple root's steps double their correct
+// bits, so a few suffice from a seed of double precision, and the bound ends steps that
+// wander; a step settles once it moves the point by no more than 2^-(bits - kNewtonSlack)
+// of it.
+inline constexpr int kMostNewtonSteps = 40;
+inline constexpr long kNewtonSlack = 8;
 
 // Newton steps on g from x + y i at the precision of x and y, each step formed exactly
 // (value_and_slope) and rounded once, at most `steps` of them, until a step moves the

@@ -630,9 +630,7 @@ ScriptResultOf<bool> exactly_zero(const KrylovForm& form, std::size_t r, std::sp
   if (g.size() < 2) return false;
   const RoundingCell cell = rounding_cell(sigma);
   const std::vector<ExactInt> integers = scale_to_integers(g).nums;
-  const int a = OV_TRY(integer_polynomial_sign(integers, cell.lo * den));
-  const int b = OV_TRY(integer_polynomial_sign(integers, cell.hi * den));
-  return a * b < 0;
+  return changes_sign(integers, cell.lo * den, cell.hi * den);
 }
 
 // The eigenvector as a polynomial in its eigenvalue, at the first two precisions, for

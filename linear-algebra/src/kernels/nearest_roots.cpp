@@ -47,11 +47,6 @@ using FoundRoots = std::optional<std::vector<RoundedRoot>>;
 // The precisions at which complex roots are sought and placed: the first serves ordinary
 // roots; the later ones roots that crowd together or rest on long coefficients.
 constexpr std::array<mpfr_prec_t, 5> kLadder{128, 256, 512, 1024, 2048};
-// Newton steps at one precision: a simple root's steps double their correct bits, so a
-// few suffice from a seed of double precision; the bound ends steps that wander.
-constexpr int kMostNewtonSteps = 40;
-// A step settles once it moves the point by no more than 2^-(bits - kNewtonSlack) of it.
-constexpr long kNewtonSlack = 8;
 
 // A square-free polynomial as the proofs read it: its rational and integer forms, and,
 // made when first asked for, the polynomial whose real roots y give its roots i y on the
@@ -84,14 +79,6 @@ ScriptResultOf<const std::vector<ExactInt>*> axis_polynomial(Polynomial& f) {
     f.axis = g.size() > 1 ? scale_to_integers(g).nums : std::vector<ExactInt>();
   }
   return &*f.axis;
-}
-
-// Whether q changes sign strictly between a < b: an odd number of roots lies between.
-ScriptResultOf<bool> changes_sign(const std::vector<ExactInt>& q, const Rational& a, const Rational& b) {
-  const int sa = OV_TRY(integer_polynomial_sign(q, a));
-  if (sa == 0) return false;
-  const int sb = OV_TRY(integer_polynomial_sign(q, b));
-  return sa * sb < 0;
 }
 
 // Whether the open interval (lo, hi) lies inside the rounding cell of the finite d.

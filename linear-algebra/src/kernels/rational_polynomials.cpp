@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "kernels/exact_support.hpp"
+#include "la/polynomial_kernels.hpp"
 #include "la/wide_double.hpp"
 
 namespace la {
@@ -108,6 +109,13 @@ Rational odd_times_power_of_two(long num, long exponent) {
 }
 
 }  // namespace
+
+ScriptResultOf<bool> changes_sign(std::span<const ov::ExactInt> q, const Rational& a, const Rational& b) {
+  const int sa = OV_TRY(integer_polynomial_sign(q, a));
+  if (sa == 0) return false;
+  const int sb = OV_TRY(integer_polynomial_sign(q, b));
+  return sa * sb < 0;
+}
 
 RoundingCell rounding_cell(double d) {
   if (std::isfinite(d)) {

@@ -39,4 +39,8 @@ struct RoundingCell {
 };
 RoundingCell rounding_cell(double d);
 
+// Whether the integer polynomial q (highest power first) has opposite signs at a and b:
+// an odd number of roots lies strictly between them. Charged to the thread's budget.
+ov::ScriptResultOf<bool> changes_sign(std::span<const ov::ExactInt> q, const ov::Rational& a, const ov::Rational& b);
+
 }  // namespace la
