@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "kernels/complex_evaluation.hpp"
 #include "kernels/exact_support.hpp"
 #include "kernels/rational_polynomials.hpp"
 #include "la/polynomial_kernels.hpp"
@@ -453,31 +454,6 @@ KrylovForm krylov_form(const ScaledMatrix& E, std::span<const ExactInt> P, std::
   return form;
 }
 
-// The root of P (highest power first, rounded to the precision wanted) near y0, by
-// Newton's steps; NaN where the steps do not settle.
-MpReal refined_root(std::span<const MpReal> P, double y0) {
-  const std::size_t n = P.size() - 1;
-  const mpfr_prec_t bits = P.front().precision();
-  MpReal y(y0, bits), value(bits), slope(bits), t(bits);
-  for (int step = 0; step < 24; ++step) {
-    mpfr_set(value.get(), P[0].get(), MPFR_RNDN);
-    mpfr_set_zero(slope.get(), 1);
-    for (std::size_t k = 1; k <= n; ++k) {
-      mpfr_mul(slope.get(), slope.get(), y.get(), MPFR_RNDN);
-      mpfr_add(slope.get(), slope.get(), value.get(), MPFR_RNDN);
-      mpfr_mul(value.get(), value.get(), y.get(), MPFR_RNDN);
-      mpfr_add(value.get(), value.get(), P[k].get(), MPFR_RNDN);
-    }
-    if (value.is_zero()) return y;
-    if (slope.is_zero()) break;
-    mpfr_div(t.get(), value.get(), slope.get(), MPFR_RNDN);
-    mpfr_sub(y.get(), y.get(), t.get(), MPFR_RNDN);
-    if (within(t.get(), y.get(), -static_cast<long>(bits) + 4)) return y;
-  }
-  mpfr_set_nan(y.get());
-  return y;
-}
-
 // g(N) e_j at mu as a level of mu's precision: its largest entry 1, and each entry's
 // noise the rounding of its terms (terms[r], the binade of sum_m |w_m| |mu|^m). Nothing
 // where every entry lies within its terms' rounding: e_j has no part along the
@@ -546,7 +522,6 @@ struct MatrixForms {
   // For the eigenvector as a polynomial in its eigenvalue: P, empty where it does not
   // serve, and w for each b = e_j tried.
   std::optional<std::vector<ExactInt>> P;
-  std::vector<MpReal> P_rounded;  // at the second precision
   std::vector<std::optional<KrylovForm>> krylov;
 };
 
@@ -641,18 +616,17 @@ ScriptResultOf<Found> polynomial_eigenvector(const ScaledMatrix& E, std::span<co
                                              double sigma) {
   if (!forms.P) {
     forms.P = integer_characteristic_polynomial(E, p);
-    for (const ExactInt& c : *forms.P) {
-      forms.P_rounded.emplace_back(kPrecisions[1]);
-      mpfr_set_z(forms.P_rounded.back().get(), c.get_mpz_t(), MPFR_RNDN);
-    }
   }
   if (forms.P->empty()) return Found();
   const double seed = sigma * mpz_get_d(E.den.get_mpz_t());
   if (!std::isfinite(seed)) return Found();
   if (const auto whole = whole_root(*forms.P, E.den, sigma, seed)) return exact_unit_vector(E, forms, *whole);
-  // mu = D lambda at the second precision, and rounded to the first for the coarse level.
-  const MpReal fine_mu = refined_root(forms.P_rounded, seed);
-  if (fine_mu.is_nan()) return Found();
+  // mu = D lambda at the second precision by Newton's steps on P, and rounded to the first
+  // for the coarse level.
+  MpReal fine_mu(seed, kPrecisions[1]), imaginary(0.0, kPrecisions[1]);
+  if (!OV_TRY(newton_steps(*forms.P, fine_mu.get(), imaginary.get(), kMostNewtonSteps,
+                           static_cast<long>(kPrecisions[1]) - 4)))
+    return Found();
   MpReal coarse_mu(kPrecisions[0]);
   mpfr_set(coarse_mu.get(), fine_mu.get(), MPFR_RNDN);
   const std::size_t n = E.rows;
