@@ -119,28 +119,24 @@ ScriptResultOf<HeldAgainst> held_against(const std::vector<ov::Rational>& p, con
   } else {
     return std::move(computed).error();
   }
-  // Where the QR steps converged to a complex pair beyond every real eigenvalue, apart
-  // beside |M| by more than their error, no real eigenvalue is the extreme one: nothing
-  // to prove.
-  if (converged && !held.known.computed.empty()) {
-    const ExtremeValue extreme = extreme_value(held.known.computed, mode);
-    double real = std::numeric_limits<double>::quiet_NaN();
-    for (const SpectrumValue& v : held.known.computed) {
-      if (v.complex) continue;
-      const double m = magnitude(v);
-      if (std::isnan(real) || (mode == ExtremeMode::Largest ? real < m : m < real)) real = m;
-    }
-    const double apart = kGapTolerance * frobenius_norm(W.scaled.M);
-    if (held.known.computed[extreme.index].complex &&
-        (std::isnan(real) || (mode == ExtremeMode::Largest ? extreme.magnitude - real : real - extreme.magnitude) > apart)) {
-      return held;
-    }
-  }
+  // The real value of extreme magnitude: the seed of the proof.
   double seed = std::numeric_limits<double>::quiet_NaN();
   for (const SpectrumValue& v : held.known.computed) {
     if (v.complex) continue;
     if (std::isnan(seed) || (mode == ExtremeMode::Largest ? std::fabs(seed) < std::fabs(v.re) : std::fabs(v.re) < std::fabs(seed))) {
       seed = v.re;
+    }
+  }
+  // Where the QR steps converged to a complex pair beyond every real eigenvalue, apart
+  // beside |M| by more than their error, no real eigenvalue is the extreme one: nothing
+  // to prove.
+  if (converged && !held.known.computed.empty()) {
+    const ExtremeValue extreme = extreme_value(held.known.computed, mode);
+    const double real = std::fabs(seed);
+    const double apart = kGapTolerance * frobenius_norm(W.scaled.M);
+    if (held.known.computed[extreme.index].complex &&
+        (std::isnan(real) || (mode == ExtremeMode::Largest ? extreme.magnitude - real : real - extreme.magnitude) > apart)) {
+      return held;
     }
   }
   const ExtremeRealRoot extreme = OV_TRY(proved_extreme_eigenvalue(p, std::ldexp(seed, W.scaled.exponent), mode == ExtremeMode::Largest));
