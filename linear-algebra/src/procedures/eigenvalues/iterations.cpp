@@ -64,10 +64,8 @@ const char* const kEigenvectorUnresolved =
 // sign convention. The refusal where the exact entries settle no eigenvector.
 ScriptResultOf<std::vector<double>> shown_eigenvector(const EigenInput& in, const std::vector<ov::Rational>& p, double lambda,
                                                      std::span<const double> start) {
-  OV_TRY(charge_steps(4 * in.doubles.rows * in.doubles.rows));
-  std::optional<std::vector<double>> exact = OV_TRY(exact_eigenvector(in.exact, p, lambda, start));
+  std::optional<std::vector<double>> exact = OV_TRY(signed_exact_eigenvector(in.exact, p, lambda, start));
   if (!exact) return ScriptError::value(kEigenvectorUnresolved);
-  apply_sign_convention(*exact, kSignTolerance);
   return std::move(*exact);
 }
 

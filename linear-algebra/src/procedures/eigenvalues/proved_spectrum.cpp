@@ -5,10 +5,13 @@
 #include <cmath>
 #include <utility>
 
+#include "kernels/exact_support.hpp"
 #include "la/circle_root_count.hpp"
+#include "la/exact_eigenvector.hpp"
 #include "la/exact_roots.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/nearest_roots.hpp"
+#include "procedures/eigenvalues/sign_convention.hpp"
 
 namespace la {
 
@@ -67,6 +70,15 @@ ScriptResultOf<ExtremeRealRoot> proved_extreme_eigenvalue(const std::vector<Rati
   std::pair<std::vector<Rational>, bool> key{p, largest};
   if (const auto* found = kept.find(key)) return *found;
   return kept.keep(std::move(key), OV_TRY(nearest_extreme_real_root(p, seed, largest)));
+}
+
+ScriptResultOf<std::optional<std::vector<double>>> signed_exact_eigenvector(const ScaledMatrix& E,
+                                                                           std::span<const Rational> p, double lambda,
+                                                                           std::span<const double> start) {
+  OV_TRY(charge_steps(4 * E.rows * E.rows));
+  std::optional<std::vector<double>> v = OV_TRY(exact_eigenvector(E, p, lambda, start));
+  if (v) apply_sign_convention(*v, kSignTolerance);
+  return v;
 }
 
 }  // namespace la

@@ -17,6 +17,7 @@
 
 #include "la/circle_root_count.hpp"
 #include "la/eigen_spectrum.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
@@ -58,5 +59,13 @@ ov::ScriptResultOf<bool> eigenvalues_proved(const std::vector<ov::Rational>& p, 
 // share the extreme modulus. Kept for the last p on this thread.
 ov::ScriptResultOf<ExtremeRealRoot> proved_extreme_eigenvalue(const std::vector<ov::Rational>& p, double seed,
                                                              bool largest);
+
+// The eigenvector of the eigenvalue shown as `lambda` (its nearest double) from the exact
+// entries E of A (exact_eigenvector, `start` a vector found in doubles, or empty), each
+// entry its nearest double, under the sign convention. Nothing where no precision up to
+// the last settles it.
+ov::ScriptResultOf<std::optional<std::vector<double>>> signed_exact_eigenvector(const ScaledMatrix& E,
+                                                                               std::span<const ov::Rational> p,
+                                                                               double lambda, std::span<const double> start);
 
 }  // namespace la

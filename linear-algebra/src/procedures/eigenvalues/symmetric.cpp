@@ -192,12 +192,9 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   std::vector<double> start(n);
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t r = 0; r < n; ++r) start[r] = eigen.vectors(r, order[k]);
-    OV_TRY(charge_steps(4 * n * n));
-    const std::optional<std::vector<double>> v = OV_TRY(exact_eigenvector(d.input.exact, p, values[k], start));
+    const std::optional<std::vector<double>> v = OV_TRY(signed_exact_eigenvector(d.input.exact, p, values[k], start));
     if (!v) return refuse("the eigenvectors of A are so sensitive to its digits that no precision up to 8192 bits settles them");
-    std::vector<double> unit = *v;
-    apply_sign_convention(unit, kSignTolerance);
-    rows.push_back(ov::value_new_float_list(unit));
+    rows.push_back(ov::value_new_float_list(*v));
   }
   return eigen_result(ov::value_new_float_list(values), ov::value_new_list(std::move(rows)));
 }
