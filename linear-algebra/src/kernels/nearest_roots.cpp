@@ -168,12 +168,6 @@ ScriptResultOf<RoundedRoot> placed_root(Polynomial& f, const Enclosed& e) {
   return out;
 }
 
-// The double near d whose rounding cell holds a root of q between ends where q has
-// opposite signs: the cell of d, then those of up to `walk` doubles on either side,
-// nearest first. A seed from the doubles is mostly that close, and a sign is far cheaper
-// than a Newton step. Nothing where no such cell lies among them.
-constexpr int kCellWalk = 3;
-
 // The ends of the rounding cell of d in the x87 extended format, where a midpoint of two
 // adjacent doubles (54 bits) is exact; nothing at the ends of the doubles' range.
 std::optional<std::pair<long double, long double>> extended_cell(double d) {
@@ -184,14 +178,22 @@ std::optional<std::pair<long double, long double>> extended_cell(double d) {
   return std::pair{(static_cast<long double>(below) + at) / 2, (at + static_cast<long double>(above)) / 2};
 }
 
-ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q, double d, int walk, bool squared = false) {
+// The double near d whose rounding cell holds a root of q between ends where q has
+// opposite signs: the cell of d, then those of up to `walk` doubles on either side,
+// nearest first. A seed from the doubles is mostly that close, and a sign is far cheaper
+// than a Newton step. Nothing where no such cell lies among them. `extended` is q in the
+// extended format (extended_coefficients), made once by the caller.
+constexpr int kCellWalk = 3;
+
+ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q,
+                                                const std::optional<std::vector<long double>>& extended, double d,
+                                                int walk, bool squared) {
   using Placed = std::optional<double>;
   if (!std::isfinite(d)) return Placed();
   // The sign of q at the lower or upper end of the cell of e (with `squared` at its
   // square: the roots of q are then the squares of the values placed, d > 0): from the
   // extended format where Horner's rule there decides it, as it does but beside a root,
   // else exactly.
-  const std::optional<std::vector<long double>> extended = extended_coefficients(q);
   auto sign_at_end = [&](double e, bool upper) -> ScriptResultOf<int> {
     if (extended) {
       if (const auto ends = extended_cell(e)) {
@@ -243,15 +245,18 @@ ScriptResultOf<std::optional<double>> newton_step_at(const std::vector<ExactInt>
 // The double whose cell holds a root of q found from the seed s: the cell of s itself,
 // of a double a few units off after one Newton step formed exactly at s, or, farther
 // off, after Newton's steps at 128 bits. With `squared`, the roots of q are the squares
-// of the values placed (s > 0). Nothing where no cell is found.
-ScriptResultOf<std::optional<double>> real_root_near(const std::vector<ExactInt>& q, double s, bool squared) {
+// of the values placed (s > 0); `extended` is q in the extended format. Nothing where no
+// cell is found.
+ScriptResultOf<std::optional<double>> real_root_near(const std::vector<ExactInt>& q,
+                                                     const std::optional<std::vector<long double>>& extended, double s,
+                                                     bool squared) {
   using Placed = std::optional<double>;
   if (!std::isfinite(s) || (squared && !(s > 0.0))) return Placed();
-  if (const Placed d = OV_TRY(cell_near(q, s, 0, squared))) return d;
+  if (const Placed d = OV_TRY(cell_near(q, extended, s, 0, squared))) return d;
   const double at = squared ? s * s : s;
   if (std::isfinite(at)) {
     if (const Placed moved = OV_TRY(newton_step_at(q, at)); moved && (!squared || *moved > 0.0)) {
-      if (const Placed d = OV_TRY(cell_near(q, squared ? std::sqrt(*moved) : *moved, kCellWalk, squared))) return d;
+      if (const Placed d = OV_TRY(cell_near(q, extended, squared ? std::sqrt(*moved) : *moved, kCellWalk, squared))) return d;
     }
   }
   MpComplex z = point_at({s, 0.0}, kLadder.front());
@@ -262,7 +267,7 @@ ScriptResultOf<std::optional<double>> real_root_near(const std::vector<ExactInt>
     if (!(mpfr_sgn(z.re.get()) > 0)) return Placed();
     mpfr_sqrt(z.re.get(), z.re.get(), MPFR_RNDN);
   }
-  const Placed d = OV_TRY(cell_near(q, mpfr_get_d(z.re.get(), MPFR_RNDN), kCellWalk, squared));
+  const Placed d = OV_TRY(cell_near(q, extended, mpfr_get_d(z.re.get(), MPFR_RNDN), kCellWalk, squared));
   if (squared && d && *d == 0.0) return Placed();
   return d;
 }
@@ -327,6 +332,7 @@ ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<
 // (real_roots_in_cell) and each double placed as many times as its cell holds roots.
 ov::ScriptStatus place_real_roots(const std::vector<ExactInt>& q, std::span<const double> seeds, std::size_t wanted,
                                   bool squared, std::vector<double>& placed) {
+  const std::optional<std::vector<long double>> extended = extended_coefficients(q);
   std::vector<double> sorted(seeds.begin(), seeds.end());
   std::sort(sorted.begin(), sorted.end());
   auto is_placed = [&](double d) { return std::find(placed.begin(), placed.end(), d) != placed.end(); };
@@ -357,7 +363,7 @@ ov::ScriptStatus place_real_roots(const std::vector<ExactInt>& q, std::span<cons
     if (is_placed(s)) continue;
     const std::size_t copies = next - i;
     if (squared && copies > 1 && OV_TRY(placed_by_count(s, copies))) continue;
-    const std::optional<double> d = OV_TRY(real_root_near(q, s, squared));
+    const std::optional<double> d = OV_TRY(real_root_near(q, extended, s, squared));
     if (d && !is_placed(*d)) {
       placed.push_back(*d);
     } else if (!d && squared && copies == 1) {
