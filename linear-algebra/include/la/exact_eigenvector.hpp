@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "la/isolated_root.hpp"
 #include "la/scaled_integers.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
@@ -22,32 +23,34 @@ namespace la {
 
 // The unit eigenvector, each entry the double nearest to it (+0.0 for an entry that is
 // 0), of the exact square matrix E, whose characteristic polynomial is p, for its simple
-// eigenvalue whose nearest double is sigma (its rounding cell holds no other
-// eigenvalue), with the sign the computation leaves it.
+// eigenvalue lambda, held alone in its interval among the roots of p (as integers,
+// scale_to_integers), with the sign the computation leaves it. The interval, not a double
+// near lambda, names the eigenvalue: two eigenvalues that round to one double, or lie as
+// far from it, each get their own vector.
 //
 // First as a polynomial in the eigenvalue, where E's integers are short: g(E) e_j with
 // g(x) = p(x) / (x - lambda), an eigenvector wherever it is not 0, as the integer
 // vectors w_m of sum_m mu^m w_m (mu = D lambda), evaluated at 127 and 191 bits, mu
-// refined by Newton's steps on the exact polynomial; where mu is a whole number (lambda
-// rational), in integers, each entry the root of its exact share of the length rounded
-// once. An entry no larger than its terms' rounding is shown as 0 only where it is
-// exactly 0 (its polynomial is 0, or shares the root mu with p).
+// narrowed in its interval to each; where mu is a whole number (lambda rational), in
+// integers, each entry the root of its exact share of the length rounded once. An entry
+// no larger than its terms' rounding is shown as 0 only where it is exactly 0 (its
+// polynomial is 0, or shares the root mu with p).
 //
 // Otherwise by inverse iteration in MPFR on the exact entries, balanced by powers of
 // two, at 127 and 191 bits and then doubling to 8192, each precision factoring E - mu I
-// once with complete pivoting, its shift mu the eigenvalue the precision before refined
-// (sigma at the first, and 0 throughout where sigma is 0), and stopped once the vector
-// solves E v = lambda v to within that precision's rounding beside |E| and |lambda|,
-// lambda within 2^-30 of mu. An entry is shown as 0 where it and the error two
-// precisions suggest, and the precision's own rounding, lie below 2^-1075 of the
-// largest; at the last precision every entry within 2^-44 of the largest is taken.
+// once with complete pivoting, its shift mu the eigenvalue narrowed to that precision,
+// and stopped once the vector solves E v = lambda v to within that precision's rounding
+// beside |E| and |lambda|, lambda within 2^-30 of mu. An entry is shown as 0 where it and
+// the error two precisions suggest, and the precision's own rounding, lie below 2^-1075
+// of the largest; at the last precision every entry within 2^-44 of the largest is taken.
 //
 // `start` (a vector from a method in doubles, or empty) starts the first iteration.
-// Nothing where the precisions never settle the vector, or where sigma is an eigenvalue
-// whose eigenvectors span more than a line. The answers for the last E are kept on this
-// thread, one per sigma: the check of an answer asks for the vectors its body found.
+// Nothing where the precisions never settle the vector, or where lambda's eigenvectors
+// span more than a line. The answers for the last E are kept on this thread, one per
+// interval: the check of an answer asks for the vectors its body found.
 ov::ScriptResultOf<std::optional<std::vector<double>>> exact_eigenvector(const ScaledMatrix& E,
-                                                                         std::span<const ov::Rational> p, double sigma,
+                                                                         std::span<const ov::Rational> p,
+                                                                         const IsolatedRoot& lambda,
                                                                          std::span<const double> start);
 
 }  // namespace la

@@ -38,7 +38,9 @@ ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValu
 
 // The sign of the polynomial with integer coefficients c (highest power first) at the
 // rational x = u / v (v > 0): that of the integer v^n c(u / v), formed without a
-// fraction. Two steps per coefficient.
+// fraction where Horner's rule on the leading bits of each number, with no bound on
+// their exponents, leaves it in doubt (near a root); far from one, the leading bits tell
+// it at a cost that does not grow with the numbers' lengths. Two steps per coefficient.
 ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ov::ExactInt> c, const ov::Rational& x);
 
 // A filter before integer_polynomial_sign, in the x87 extended format (a 64-bit
@@ -63,6 +65,12 @@ class SturmSequence {
   // The number of distinct real roots in (a, b]: an absent a stands for minus infinity,
   // an absent b for plus infinity.
   ov::ScriptResultOf<std::int64_t> count(const std::optional<ov::Rational>& a, const std::optional<ov::Rational>& b) const;
+  // The sign changes of the sequence at x (at plus infinity where x is absent): the count
+  // in (a, b] is their drop from a to b, so a search that moves one end at a time forms
+  // them once per point.
+  ov::ScriptResultOf<std::int64_t> variations(const std::optional<ov::Rational>& x) const;
+  // The sequence of p(-x): its members m_i(x) become (-1)^i m_i(-x), no remainder formed.
+  SturmSequence reflected() const;
   // gcd(p, p') up to a constant factor, highest power first: a constant when every root
   // of p is simple, and otherwise a polynomial whose roots are the repeated roots of p.
   std::vector<ov::Rational> repeated_part() const;

@@ -109,6 +109,10 @@ bool lowers_norms(ScaledSum c, ScaledSum r, int p) {
 
 ScriptResultOf<DiagonalBalance> balance_matrix(DoubleMatrix& A) {
   const std::size_t n = A.rows;
+  // An entry past the double range has no size the norms could be evened out by.
+  if (!std::all_of(A.entries.begin(), A.entries.end(), [](double a) { return std::isfinite(a); })) {
+    return DiagonalBalance{};
+  }
   std::vector<int> exponents(n, 0);
   const Balancing B{A, exponents};
   bool changed = true;

@@ -29,13 +29,6 @@ using ov::ScriptResultOf;
 
 namespace {
 
-// The precisions at which an extreme root is refined and its interval narrowed.
-constexpr std::array<mpfr_prec_t, 5> kRisingBits{127, 255, 511, 1023, 2047};
-
-}  // namespace
-
-namespace {
-
 // An interval of MPFR numbers at one precision, every operation rounded outward, so that
 // it holds the exact result of the same operations on any numbers it holds: the Routh
 // array of a polynomial whose coefficients run to thousands of bits is then formed at a
@@ -170,13 +163,16 @@ std::vector<Number> moved_to_half_plane(const std::vector<Number>& terms) {
 
 // The precisions at which the array is formed in intervals before it is formed exactly.
 constexpr std::array<mpfr_prec_t, 2> kIntervalBits{256, 1024};
+// The finest intervals a root close to the circle is counted in.
+constexpr long kMostIntervalBits = 1L << 16;
 // Coefficients up to this many bits are taken exactly where the intervals cannot decide;
 // beyond it the exact array costs seconds.
 constexpr std::size_t kExactArrayBits = 4096;
 
 }  // namespace
 
-ScriptResultOf<std::optional<std::size_t>> roots_inside_circle(std::span<const Rational> p, const Rational& r) {
+ScriptResultOf<std::optional<std::size_t>> roots_inside_circle(std::span<const Rational> p, const Rational& r,
+                                                               long closeness_bits) {
   using Count = std::optional<std::size_t>;
   const RationalPolynomial q = trimmed(p);
   if (q.empty() || sgn(r) <= 0) return Count();
@@ -186,7 +182,10 @@ ScriptResultOf<std::optional<std::size_t>> roots_inside_circle(std::span<const R
   // The leading coefficient of P is (-1)^n p(-r) and its last p(r): either 0 puts a root
   // on the circle, as does an array that meets a 0.
   auto inside = [n](std::optional<std::size_t> right) { return right ? Count(n - *right) : Count(); };
-  for (const mpfr_prec_t bits : kIntervalBits) {
+  // Where a root lies close to the circle, the precision that array needs besides.
+  const auto close = static_cast<mpfr_prec_t>(std::min(4L * (static_cast<long>(n) + 1) * closeness_bits, kMostIntervalBits));
+  for (const mpfr_prec_t bits : {kIntervalBits[0], kIntervalBits[1], close}) {
+    if (bits <= kIntervalBits[1] && bits == close) continue;
     std::vector<Interval> terms;
     Interval power = interval_of(Rational(1), bits), radius = interval_of(r, bits);
     for (std::size_t k = 0; k <= n; ++k) {
@@ -204,145 +203,6 @@ ScriptResultOf<std::optional<std::size_t>> roots_inside_circle(std::span<const R
   Rational power = 1;
   for (std::size_t k = 0; k <= n; ++k, power *= r) terms.push_back(q[n - k] * power);
   return inside(right_half_plane_roots(moved_to_half_plane(terms)));
-}
-
-ScriptResultOf<ExtremeRealRoot> nearest_extreme_real_root(std::span<const Rational> p, double seed, bool largest) {
-  const RationalPolynomial q = trimmed(p);
-  if (q.size() < 2) return ExtremeRealRoot{};
-  const std::size_t n = q.size() - 1;
-  if (!largest && sgn(q.back()) == 0) return ExtremeRealRoot{};
-  // A 1 x 1 matrix's eigenvalue is its own extreme, even 0.
-  if (n == 1) return ExtremeRealRoot{ov::rational_to_float(-q[1] / q[0]) + 0.0};
-  const std::vector<ExactInt> integers = scale_to_integers(q).nums;
-  const double inf = std::numeric_limits<double>::infinity();
-  // gcd(q(x), q(-x)) as integers, made when first asked for: its roots are the r with -r
-  // a root of q too. Empty where there is none.
-  std::optional<std::vector<ExactInt>> mirrored;
-  auto mirrored_root_between = [&](const Rational& lo, const Rational& hi) -> ScriptResultOf<bool> {
-    if (!mirrored) {
-      RationalPolynomial reflected = q;
-      for (std::size_t k = 0; k <= n; ++k) {
-        if ((n - k) % 2 == 1) reflected[k] = -reflected[k];
-      }
-      const RationalPolynomial g = OV_TRY(polynomial_gcd(q, std::move(reflected)));
-      mirrored = g.size() > 1 ? scale_to_integers(g).nums : std::vector<ExactInt>();
-    }
-    if (mirrored->empty()) return false;
-    return changes_sign(*mirrored, lo, hi);
-  };
-  // How many times the double d is a root of q: the derivatives that vanish there.
-  auto multiplicity_at = [&](double d) -> ScriptResultOf<std::size_t> {
-    const Rational x(d);
-    std::vector<ExactInt> derivative = integers;
-    std::size_t m = 0;
-    while (derivative.size() > 1 && OV_TRY(integer_polynomial_sign(derivative, x)) == 0) {
-      ++m;
-      const std::size_t degree = derivative.size() - 1;
-      derivative.pop_back();
-      for (std::size_t k = 0; k < derivative.size(); ++k) derivative[k] *= static_cast<unsigned long>(degree - k);
-    }
-    return m;
-  };
-  // Whether q changes sign between lo and hi, of one sign, and every other root lies
-  // inside the circle through the near end (outside the one through the far end, for
-  // the smallest): then the root between them is real, simple and alone at the extreme.
-  // Never where another root lies beyond the far end (within the near one, for the
-  // smallest): no narrower interval about this root can change that. Shared where the
-  // roots between the two circles, those of the extreme modulus, are r and -r with r
-  // between lo and hi, or d and -d for the double d = `cell_of` (whose cell lo..hi is)
-  // as many times as they are, two or more.
-  enum class Alone { Yes, Maybe, Never, Shared };
-  auto alone = [&](const Rational& lo, const Rational& hi, std::optional<double> cell_of) -> ScriptResultOf<Alone> {
-    if (sgn(lo) == 0 || sgn(lo) != sgn(hi)) return Alone::Maybe;
-    const bool changes = OV_TRY(changes_sign(integers, lo, hi));
-    if (!changes && !cell_of) return Alone::Maybe;
-    const Rational near = sgn(lo) > 0 ? lo : Rational(-hi), far = sgn(lo) > 0 ? hi : Rational(-lo);
-    const auto inside = OV_TRY(roots_inside_circle(q, largest ? near : far));
-    if (changes && inside && *inside == (largest ? n - 1 : 1)) return Alone::Yes;
-    const auto beyond = OV_TRY(roots_inside_circle(q, largest ? far : near));
-    if (beyond && *beyond != (largest ? n : 0)) return Alone::Never;
-    if (cell_of && inside && beyond) {
-      const std::size_t between = largest ? n - *inside : *inside;
-      if (between == 2 && OV_TRY(mirrored_root_between(lo, hi))) return Alone::Shared;
-      if (between >= 2 && OV_TRY(multiplicity_at(*cell_of)) + OV_TRY(multiplicity_at(-*cell_of)) == between) {
-        return Alone::Shared;
-      }
-    }
-    return Alone::Maybe;
-  };
-  // Whether the root in the cell of d is real, alone at the extreme and rounds to d.
-  auto proved = [&](double d) -> ScriptResultOf<bool> {
-    if (d == 0.0 || std::isnan(d)) return false;
-    if (std::isinf(d)) {
-      // Past the doubles: one root beyond the point where rounding turns to overflow, and
-      // no other. It is real (a complex one's conjugate would share its modulus), on the
-      // side where p changes sign between that point and infinity.
-      if (!largest) return false;
-      const Rational edge = rounding_midpoint(std::numeric_limits<double>::max(), inf);
-      const auto inside = OV_TRY(roots_inside_circle(q, edge));
-      if (!inside || *inside != n - 1) return false;
-      const int at_edge = OV_TRY(integer_polynomial_sign(integers, d > 0 ? edge : Rational(-edge)));
-      const int beyond = sgn(q[0]) * (d > 0 || n % 2 == 0 ? 1 : -1);
-      return at_edge * beyond < 0;
-    }
-    const RoundingCell cell = rounding_cell(d);
-    return OV_TRY(alone(cell.lo, cell.hi, std::nullopt)) == Alone::Yes;
-  };
-  // The root near `start` by Newton's steps at rising precision, in intervals about it
-  // that shrink with the precision: the cell of its double first, then intervals of
-  // 2^(8 - bits) of its size, so that an extreme eigenvalue whose modulus lies closer to
-  // the next one's than a double's spacing is still proved alone. Each interval must round
-  // to one double. A root that another root outdoes beyond the interval is no extreme one,
-  // and the narrowing stops there, as it does where two roots share the extreme modulus.
-  struct Verdict {
-    Alone alone = Alone::Maybe;
-    double value = 0.0;
-  };
-  auto proved_near = [&](double start) -> ScriptResultOf<Verdict> {
-    MpReal x(start, kRisingBits.front()), y(0.0, kRisingBits.front());
-    for (const mpfr_prec_t bits : kRisingBits) {
-      mpfr_prec_round(x.get(), bits, MPFR_RNDN);
-      mpfr_set_prec(y.get(), bits);
-      mpfr_set_zero(y.get(), 1);
-      OV_TRY(newton_steps(integers, x.get(), y.get(), kMostNewtonSteps, static_cast<long>(bits) - kNewtonSlack));
-      if (!mpfr_number_p(x.get()) || x.is_zero()) return Verdict{};
-      const double d = mpfr_get_d(x.get(), MPFR_RNDN);
-      if (!std::isfinite(d)) return Verdict{OV_TRY(proved(d)) ? Alone::Yes : Alone::Maybe, d};
-      Rational lo, hi;
-      const bool first = bits == kRisingBits.front();
-      if (first) {
-        const RoundingCell cell = rounding_cell(d);
-        lo = cell.lo;
-        hi = cell.hi;
-      } else {
-        MpReal width(bits), low(bits), high(bits);
-        mpfr_abs(width.get(), x.get(), MPFR_RNDU);
-        mpfr_mul_2si(width.get(), width.get(), 8 - static_cast<long>(bits), MPFR_RNDU);
-        mpfr_sub(low.get(), x.get(), width.get(), MPFR_RNDD);
-        mpfr_add(high.get(), x.get(), width.get(), MPFR_RNDU);
-        if (mpfr_get_d(low.get(), MPFR_RNDN) != d || mpfr_get_d(high.get(), MPFR_RNDN) != d) continue;
-        lo = rational_of(low.get());
-        hi = rational_of(high.get());
-      }
-      const Alone verdict = OV_TRY(alone(lo, hi, first ? std::optional<double>(d) : std::nullopt));
-      if (verdict != Alone::Maybe) return Verdict{verdict, d};
-    }
-    return Verdict{};
-  };
-  auto outcome = [](const Verdict& v) {
-    return v.alone == Alone::Yes ? ExtremeRealRoot{v.value} : ExtremeRealRoot{std::nullopt, v.alone == Alone::Shared};
-  };
-  if (std::isfinite(seed) && seed != 0.0) {
-    const Verdict v = OV_TRY(proved_near(seed));
-    if (v.alone == Alone::Yes || v.alone == Alone::Shared) return outcome(v);
-  }
-  const std::vector<double> reals = OV_TRY(rounded_real_roots(q));
-  if (reals.empty()) return ExtremeRealRoot{};
-  const auto extreme = largest ? std::max_element(reals.begin(), reals.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); })
-                               : std::min_element(reals.begin(), reals.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
-  if (std::isinf(*extreme)) return OV_TRY(proved(*extreme)) ? ExtremeRealRoot{*extreme} : ExtremeRealRoot{};
-  if (*extreme != 0.0) return outcome(OV_TRY(proved_near(*extreme)));
-  return ExtremeRealRoot{};
 }
 
 }  // namespace la

@@ -21,6 +21,7 @@
 #include "la/balancing.hpp"
 #include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
+#include "la/isolated_root.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/mp_matrix.hpp"
 #include "ov/exact.hpp"
@@ -393,13 +394,26 @@ ScriptResultOf<std::optional<Level>> iterate_at(const Balanced& balanced, std::s
 // keeps the rounding of the solves at the size of the eigenvalues): empty where E is
 // balanced as it is.
 ScriptResultOf<std::vector<int>> balancing_exponents(const ScaledMatrix& E) {
-  DoubleMatrix M(E.rows, E.cols);
-  long den_exponent = 0;
-  const double den = mpz_get_d_2exp(&den_exponent, E.den.get_mpz_t());
+  // Only the entries' sizes beside one another matter, so all of them are moved by one
+  // power of two into the double range: their binades centred on 1, or the largest at
+  // 2^1000 where they span more than the range holds (an entry then far below it reads
+  // as 0 and leaves its row and column as they are).
+  std::vector<long> exponents(E.nums.size(), 0);
+  long top = std::numeric_limits<long>::min(), bottom = std::numeric_limits<long>::max();
   for (std::size_t k = 0; k < E.nums.size(); ++k) {
+    if (sgn(E.nums[k]) == 0) continue;
+    exponents[k] = static_cast<long>(mpz_sizeinbase(E.nums[k].get_mpz_t(), 2));
+    top = std::max(top, exponents[k]);
+    bottom = std::min(bottom, exponents[k]);
+  }
+  if (top < bottom) return std::vector<int>();
+  const long shift = std::min(-(top + bottom) / 2, 1000 - top);
+  DoubleMatrix M(E.rows, E.cols);
+  for (std::size_t k = 0; k < E.nums.size(); ++k) {
+    if (sgn(E.nums[k]) == 0) continue;
     long exponent = 0;
     const double num = mpz_get_d_2exp(&exponent, E.nums[k].get_mpz_t());
-    M.entries[k] = std::ldexp(num / den, static_cast<int>(std::clamp(exponent - den_exponent, -2000L, 2000L)));
+    M.entries[k] = std::ldexp(num, static_cast<int>(std::max(exponent + shift, -1100L)));
   }
   return OV_TRY(balance_matrix(M)).exponents;
 }
@@ -513,12 +527,14 @@ std::vector<long> term_sizes(const KrylovForm& form, const MpReal& mu) {
 // found, one for each shift asked.
 struct MatrixForms {
   struct Answer {
-    double sigma = 0.0;
+    IsolatedRoot lambda;
     Found vector;
   };
   std::optional<std::vector<int>> exponents;
   std::vector<Balanced> balanced;  // at kPrecisions[0], kPrecisions[1], ...
   std::vector<Answer> answers;
+  // The characteristic polynomial as integers, whose roots the eigenvalues are held by.
+  std::vector<ExactInt> roots_of;
   // For the eigenvector as a polynomial in its eigenvalue: P, empty where it does not
   // serve, and w for each b = e_j tried.
   std::optional<std::vector<ExactInt>> P;
@@ -544,18 +560,18 @@ std::vector<ExactInt> integer_characteristic_polynomial(const ScaledMatrix& E, s
 }
 
 // mu = D lambda where it is a whole number, as it is for every rational eigenvalue of A (a
-// rational root of the monic integer P is whole): the whole number nearest D sigma where
-// it is a root of P and its lambda rounds to sigma (whose cell holds no other root).
-std::optional<ExactInt> whole_root(std::span<const ExactInt> P, const ExactInt& den, double sigma, double seed) {
-  if (!(std::fabs(seed) < 0x1p62)) return std::nullopt;
-  const ExactInt whole(static_cast<long>(std::llround(seed)));
-  ov::Rational at_whole(whole, den);
-  at_whole.canonicalize();
-  if (ov::rational_to_float(at_whole) != sigma) return std::nullopt;
-  ExactInt value = 0;
-  for (const ExactInt& c : P) value = value * whole + c;
-  if (sgn(value) != 0) return std::nullopt;
-  return whole;
+// rational root of the monic integer P is whole): the only whole number in mu's interval,
+// once that is narrower than 1, where it is a root of P.
+ScriptResultOf<std::optional<ExactInt>> whole_root(const std::vector<ExactInt>& P, IsolatedRoot mu) {
+  using Whole = std::optional<ExactInt>;
+  if (mu.exact()) return mu.lo.get_den() == 1 ? Whole(mu.lo.get_num()) : Whole();
+  OV_TRY(narrow_root(P, mu, 128));
+  if (mu.exact()) return mu.lo.get_den() == 1 ? Whole(mu.lo.get_num()) : Whole();
+  if (mu.hi - mu.lo >= 1) return Whole();
+  ExactInt whole;
+  mpz_cdiv_q(whole.get_mpz_t(), mu.lo.get_num_mpz_t(), mu.lo.get_den_mpz_t());
+  if (Rational(whole) > mu.hi || OV_TRY(integer_polynomial_sign(P, Rational(whole))) != 0) return Whole();
+  return Whole(std::move(whole));
 }
 
 // The unit eigenvector of the whole root mu exactly: g(N) e_j = sum_m mu^m w_m in integers,
@@ -587,12 +603,12 @@ Found exact_unit_vector(const ScaledMatrix& E, MatrixForms& forms, const ExactIn
   return std::nullopt;
 }
 
-// Whether entry r of g(N) e_j is exactly 0 at mu = D lambda (not a whole number), sigma the
-// double nearest to lambda, whose rounding cell holds no other eigenvalue: W_r(y) =
-// sum_m w_m[r] y^m is the zero polynomial, or gcd(W_r, P), whose roots are among P's, has
-// mu as a root, a change of sign across D times the cell of sigma.
-ScriptResultOf<bool> exactly_zero(const KrylovForm& form, std::size_t r, std::span<const ExactInt> P, const ExactInt& den,
-                                  double sigma) {
+// Whether entry r of g(N) e_j is exactly 0 at mu = D lambda (not a whole number), held
+// alone in its interval among the roots of P: W_r(y) = sum_m w_m[r] y^m is the zero
+// polynomial, or gcd(W_r, P), whose roots are simple roots of P, has mu as a root, a
+// change of sign across its interval.
+ScriptResultOf<bool> exactly_zero(const KrylovForm& form, std::size_t r, std::span<const ExactInt> P,
+                                  const IsolatedRoot& mu) {
   const std::size_t n = form.w.size();
   std::vector<ov::Rational> W;
   for (std::size_t m = n; m-- > 0;) W.emplace_back(form.w[m][r]);
@@ -603,9 +619,9 @@ ScriptResultOf<bool> exactly_zero(const KrylovForm& form, std::size_t r, std::sp
   for (const ExactInt& c : P) Pq.emplace_back(c);
   const RationalPolynomial g = OV_TRY(polynomial_gcd(w, Pq));
   if (g.size() < 2) return false;
-  const RoundingCell cell = rounding_cell(sigma);
   const std::vector<ExactInt> integers = scale_to_integers(g).nums;
-  return changes_sign(integers, cell.lo * den, cell.hi * den);
+  if (mu.exact()) return OV_TRY(integer_polynomial_sign(integers, mu.lo)) == 0;
+  return changes_sign(integers, mu.lo, mu.hi);
 }
 
 // The eigenvector as a polynomial in its eigenvalue, at the first two precisions, for
@@ -613,20 +629,17 @@ ScriptResultOf<bool> exactly_zero(const KrylovForm& form, std::size_t r, std::sp
 // rounding is 0 only where it is exactly. Nothing where the two precisions do not settle
 // it, or where such an entry is not exactly 0.
 ScriptResultOf<Found> polynomial_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational> p, MatrixForms& forms,
-                                             double sigma) {
+                                             const IsolatedRoot& lambda) {
   if (!forms.P) {
     forms.P = integer_characteristic_polynomial(E, p);
   }
   if (forms.P->empty()) return Found();
-  const double seed = sigma * mpz_get_d(E.den.get_mpz_t());
-  if (!std::isfinite(seed)) return Found();
-  if (const auto whole = whole_root(*forms.P, E.den, sigma, seed)) return exact_unit_vector(E, forms, *whole);
-  // mu = D lambda at the second precision by Newton's steps on P, and rounded to the first
-  // for the coarse level.
-  MpReal fine_mu(seed, kPrecisions[1]), imaginary(0.0, kPrecisions[1]);
-  if (!OV_TRY(newton_steps(*forms.P, fine_mu.get(), imaginary.get(), kMostNewtonSteps,
-                           static_cast<long>(kPrecisions[1]) - 4)))
-    return Found();
+  // mu = D lambda, a root of P alone in D times lambda's interval.
+  IsolatedRoot mu = scaled_root(lambda, Rational(E.den));
+  if (const auto whole = OV_TRY(whole_root(*forms.P, mu))) return exact_unit_vector(E, forms, *whole);
+  // mu at the second precision, and rounded to the first for the coarse level.
+  MpReal fine_mu(kPrecisions[1]);
+  OV_TRY(root_at_precision(*forms.P, mu, fine_mu.get()));
   MpReal coarse_mu(kPrecisions[0]);
   mpfr_set(coarse_mu.get(), fine_mu.get(), MPFR_RNDN);
   const std::size_t n = E.rows;
@@ -643,7 +656,7 @@ ScriptResultOf<Found> polynomial_eigenvector(const ScaledMatrix& E, std::span<co
     for (std::size_t r = 0; r < n; ++r) {
       const mpfr_srcptr v = fine->v[r].get();
       if (!mpfr_zero_p(v) && static_cast<long>(mpfr_get_exp(v)) > fine->noise[r] + kNoiseSlack) continue;
-      if (!OV_TRY(exactly_zero(form, r, *forms.P, E.den, sigma))) return Found();
+      if (!OV_TRY(exactly_zero(form, r, *forms.P, mu))) return Found();
       zero[r] = true;
     }
     return rounded_unit(*coarse, *fine, false, zero);
@@ -659,10 +672,10 @@ const Balanced& balanced_for(const ScaledMatrix& E, MatrixForms& forms, std::siz
 }
 
 ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational> p, MatrixForms& forms,
-                                          double sigma, std::span<const double> start) {
+                                          IsolatedRoot lambda, std::span<const double> start) {
   const std::size_t n = E.rows;
   OV_TRY(charge_steps(4 * n * n * n));
-  if (Found v = OV_TRY(polynomial_eigenvector(E, p, forms, sigma))) return v;
+  if (Found v = OV_TRY(polynomial_eigenvector(E, p, forms, lambda))) return v;
   std::vector<MpReal> x, standard;
   const bool started = start.size() == n && std::any_of(start.begin(), start.end(), [](double e) { return e != 0.0; }) &&
                        std::all_of(start.begin(), start.end(), [](double e) { return std::isfinite(e); });
@@ -673,7 +686,6 @@ ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, std::span<const
   if (!started) x = standard;
   if (!forms.exponents) forms.exponents = OV_TRY(balancing_exponents(E));
   const std::vector<int>& exponents = *forms.exponents;
-  const MpReal shift(sigma, kFirstBits);
   std::optional<Level> coarse;
   for (std::size_t level = 0; level < kPrecisions.size(); ++level) {
     const mpfr_prec_t bits = kPrecisions[level];
@@ -681,8 +693,13 @@ ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, std::span<const
     // A shift of 0 stays 0: an eigenvalue that rounds to 0 is 0 (a singular E) or lies
     // below the doubles, and the refined one there is rounding noise, far from it
     // relative to its own size.
-    std::optional<Level> fine = OV_TRY(iterate_at(balanced, exponents, coarse && sigma != 0.0 ? coarse->lambda : shift,
-                                                  coarse ? std::span<const MpReal>(coarse->v) : x));
+    // The shift is the eigenvalue itself at this precision, from its interval: it lies
+    // nearer to it than to any other eigenvalue, however close, at every precision that
+    // tells the two apart.
+    MpReal shift(bits);
+    OV_TRY(root_at_precision(forms.roots_of, lambda, shift.get()));
+    std::optional<Level> fine =
+        OV_TRY(iterate_at(balanced, exponents, shift, coarse ? std::span<const MpReal>(coarse->v) : x));
     if (!fine && !coarse && started) {
       // A start with no part along the eigenvector, as a vector of another eigenvalue of a
       // matrix with exact zeros keeps: the steps never turn it. The standard start has one.
@@ -701,10 +718,10 @@ ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, std::span<const
 
 }  // namespace
 
-ScriptResultOf<Found> exact_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational> p, double sigma,
+ScriptResultOf<Found> exact_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational> p, const IsolatedRoot& lambda,
                                         std::span<const double> start) {
   const std::size_t n = E.rows;
-  if (n == 0 || E.cols != n || !std::isfinite(sigma)) return Found();
+  if (n == 0 || E.cols != n) return Found();
   // Every nonzero number is a 1 x 1 matrix's eigenvector; no shift is needed to find one.
   if (n == 1) return Found(std::vector<double>{1.0});
   // What the last matrix on this thread shares among its eigenvalues, with the answer
@@ -712,12 +729,16 @@ ScriptResultOf<Found> exact_eigenvector(const ScaledMatrix& E, std::span<const o
   // same ones.
   thread_local KeptOnThread<ScaledMatrix, MatrixForms> kept;
   MatrixForms* forms = kept.find(E);
-  if (!forms) forms = &kept.keep(E, MatrixForms{});
-  auto known = std::find_if(forms->answers.begin(), forms->answers.end(),
-                            [sigma](const MatrixForms::Answer& a) { return a.sigma == sigma; });
+  if (!forms) {
+    forms = &kept.keep(E, MatrixForms{});
+    forms->roots_of = scale_to_integers(p).nums;
+  }
+  auto known = std::find_if(forms->answers.begin(), forms->answers.end(), [&lambda](const MatrixForms::Answer& a) {
+    return a.lambda.lo == lambda.lo && a.lambda.hi == lambda.hi;
+  });
   if (known != forms->answers.end()) return known->vector;
-  Found found = OV_TRY(compute_eigenvector(E, p, *forms, sigma, start));
-  forms->answers.push_back({sigma, found});
+  Found found = OV_TRY(compute_eigenvector(E, p, *forms, lambda, start));
+  forms->answers.push_back({lambda, found});
   return found;
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -133,10 +134,61 @@ ov::ScriptResultOf<Poly> divide_exactly(const Poly& a, const Poly& b) {
   return integers;
 }
 
+// A number m 2^e, m a double of magnitude in [1/2, 1) or 0, with no bound on e: enough
+// arithmetic for a filter that sees the sizes of integers of any length.
+struct Scaled {
+  double m = 0.0;
+  long e = 0;
+};
+Scaled normalized(double m, long e) {
+  int k = 0;
+  const double f = std::frexp(m, &k);
+  return f == 0.0 ? Scaled{} : Scaled{f, e + k};
+}
+// Truncated to 53 bits: within 2^-53 of itself.
+Scaled scaled_of(mpz_srcptr z) {
+  long e = 0;
+  const double m = mpz_get_d_2exp(&e, z);
+  return m == 0.0 ? Scaled{} : Scaled{m, e};
+}
+Scaled times(Scaled a, Scaled b) { return normalized(a.m * b.m, a.e + b.e); }
+Scaled plus(Scaled a, Scaled b) {
+  if (b.m == 0.0) return a;
+  if (a.m == 0.0) return b;
+  if (a.e < b.e) std::swap(a, b);
+  // A term more than 2^-1100 below the other is lost whole: less than a rounding of it.
+  const long gap = a.e - b.e;
+  return gap > 1100 ? a : normalized(a.m + std::ldexp(b.m, static_cast<int>(-gap)), a.e);
+}
+
+// The sign of c(x) where Horner's rule in these numbers decides it: the coefficients and x
+// each within a few units of 2^-53 of themselves, every step rounding by one more, the
+// value errs by less than (8 n + 8) 2^-53 of the sum of the terms' moduli. Nothing where
+// the value does not clear that bound, as near a root.
+std::optional<int> filtered_sign(std::span<const ExactInt> c, const Rational& x) {
+  const Scaled num = scaled_of(x.get_num_mpz_t()), den = scaled_of(x.get_den_mpz_t());
+  const Scaled t = num.m == 0.0 ? Scaled{} : normalized(num.m / den.m, num.e - den.e);
+  const Scaled at{std::fabs(t.m), t.e};
+  Scaled value, size;
+  for (const ExactInt& k : c) {
+    const Scaled ck = scaled_of(k.get_mpz_t());
+    value = plus(times(value, t), ck);
+    size = plus(times(size, at), Scaled{std::fabs(ck.m), ck.e});
+  }
+  if (size.m == 0.0) return 0;
+  const auto n = static_cast<double>(c.size());
+  const Scaled bound = normalized(size.m * (8.0 * n + 8.0), size.e - 53);
+  // |value| > bound, compared by exponents and then significands.
+  const bool clears = value.e > bound.e || (value.e == bound.e && std::fabs(value.m) > bound.m);
+  if (value.m == 0.0 || !clears) return std::nullopt;
+  return value.m > 0.0 ? 1 : -1;
+}
+
 }  // namespace
 
 ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, const Rational& x) {
   OV_TRY(charge_steps(2 * c.size()));
+  if (const std::optional<int> sign = filtered_sign(c, x)) return *sign;
   // The signs are asked for by the thousand, at points whose values take about as many
   // limbs each time: the working integers keep their limbs between calls.
   thread_local ExactInt value, shifted;
@@ -240,6 +292,26 @@ ov::ScriptResultOf<std::int64_t> SturmSequence::count(const std::optional<ov::Ra
   const std::int64_t va = a ? OV_TRY(sign_changes(members_, *a)) : sign_changes_at_infinity(members_, false);
   const std::int64_t vb = b ? OV_TRY(sign_changes(members_, *b)) : sign_changes_at_infinity(members_, true);
   return va - vb;
+}
+
+ov::ScriptResultOf<std::int64_t> SturmSequence::variations(const std::optional<ov::Rational>& x) const {
+  if (members_.empty()) return std::int64_t{0};
+  if (!x) return sign_changes_at_infinity(members_, true);
+  return sign_changes(members_, *x);
+}
+
+SturmSequence SturmSequence::reflected() const {
+  // p(-x) negated where `negate`: the coefficient of x^k changes sign with k odd.
+  auto reflect = [](Poly& p, bool negate) {
+    const std::size_t degree = p.empty() ? 0 : p.size() - 1;
+    for (std::size_t j = 0; j < p.size(); ++j) {
+      if (((degree - j) % 2 == 1) != negate) mpz_neg(p[j].get_mpz_t(), p[j].get_mpz_t());
+    }
+  };
+  SturmSequence s = *this;
+  for (std::size_t i = 0; i < s.members_.size(); ++i) reflect(s.members_[i], i % 2 == 1);
+  reflect(s.repeated_, false);
+  return s;
 }
 
 std::vector<ov::Rational> SturmSequence::repeated_part() const {

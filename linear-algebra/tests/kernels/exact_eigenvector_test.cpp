@@ -1,15 +1,18 @@
 // The eigenvector of a simple eigenvalue of an exact matrix, every entry its nearest
 // double however small beside the largest, whether it comes as a polynomial in the
-// eigenvalue (given the characteristic polynomial) or by inverse iteration on the exact
-// entries at rising precision (without it).
+// eigenvalue (where the matrix's integers are short) or by inverse iteration on the exact
+// entries at rising precision (the same matrix times 1e40, whose integers are not).
 #include "la/exact_eigenvector.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "la/exact_traces.hpp"
+#include "la/isolated_root.hpp"
+#include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
 #include "ov/value.hpp"
 
@@ -26,6 +29,26 @@ ScaledMatrix exact_of(const std::vector<std::vector<double>>& rows) {
 // det(x I - E), highest power first.
 std::vector<ov::Rational> polynomial_of(const ScaledMatrix& E) {
   return newton_coefficients(exact_power_traces(E, E.rows).value()).value();
+}
+
+// The eigenvalue of p nearest to `value` (0, or within 2^-40 of it), held alone in an
+// interval about it.
+IsolatedRoot eigenvalue_near(const std::vector<ov::Rational>& p, const ov::Rational& value) {
+  const std::vector<ov::ExactInt> P = scale_to_integers(p).nums;
+  if (integer_polynomial_sign(P, value).value() == 0) return IsolatedRoot{value, value};
+  ov::Rational width = sgn(value) == 0 ? ov::Rational(1) : ov::Rational(abs(value));
+  mpq_div_2exp(width.get_mpq_t(), width.get_mpq_t(), sgn(value) == 0 ? 1000 : 40);
+  IsolatedRoot root{value - width, value + width};
+  EXPECT_EQ(integer_polynomial_sign(P, root.lo).value() * integer_polynomial_sign(P, root.hi).value(), -1)
+      << "no eigenvalue near " << value.get_str();
+  return root;
+}
+
+// E times 10^40, exactly.
+ScaledMatrix scaled_up(ScaledMatrix E) {
+  const ov::ExactInt factor("1" + std::string(40, '0'));
+  for (ov::ExactInt& x : E.nums) x *= factor;
+  return E;
 }
 
 // v up to sign.
@@ -67,21 +90,23 @@ TEST(ExactEigenvector, EveryEntryTheNearestDouble) {
        {1, 0, 9e-27, -3e-18}},
   };
   for (const Case& c : cases) {
-    const ScaledMatrix E = exact_of(c.A);
     for (const bool polynomial : {true, false}) {
-      const std::vector<ov::Rational> p = polynomial ? polynomial_of(E) : std::vector<ov::Rational>();
-      const auto v = exact_eigenvector(E, p, c.sigma, c.start);
+      const ScaledMatrix E = polynomial ? exact_of(c.A) : scaled_up(exact_of(c.A));
+      const std::vector<ov::Rational> p = polynomial_of(E);
+      const ov::Rational sigma = ov::Rational(c.sigma) * (polynomial ? ov::Rational(1) : ov::Rational(ov::ExactInt("1" + std::string(40, '0'))));
+      const auto v = exact_eigenvector(E, p, eigenvalue_near(p, sigma), c.start);
       ASSERT_TRUE(v.ok()) << c.what;
-      ASSERT_TRUE(v.value().has_value()) << c.what << (polynomial ? " (polynomial)" : "");
+      ASSERT_TRUE(v.value().has_value()) << c.what << (polynomial ? " (polynomial)" : " (iteration)");
       const std::vector<double> got = signed_as(*v.value(), c.expected);
-      EXPECT_EQ(got, c.expected) << c.what << (polynomial ? " (polynomial)" : "");
+      EXPECT_EQ(got, c.expected) << c.what << (polynomial ? " (polynomial)" : " (iteration)");
     }
   }
 }
 
 TEST(ExactEigenvector, NoEntryIsNegativeZero) {
   const ScaledMatrix E = exact_of({{1, 0, 0}, {0, 2, 0}, {0, 0, 3}});
-  const auto v = exact_eigenvector(E, polynomial_of(E), 2, std::vector<double>{0.5, 0.5, 0.5});
+  const std::vector<ov::Rational> p = polynomial_of(E);
+  const auto v = exact_eigenvector(E, p, eigenvalue_near(p, ov::Rational(2)), std::vector<double>{0.5, 0.5, 0.5});
   ASSERT_TRUE(v.ok());
   ASSERT_TRUE(v.value().has_value());
   const std::vector<double>& got = *v.value();
@@ -93,24 +118,10 @@ TEST(ExactEigenvector, NoEntryIsNegativeZero) {
   }
 }
 
-// A shift far from every eigenvalue moves the start too little for any step to notice:
-// the iterate stops changing without solving the eigen-equation, and is no eigenvector.
-TEST(ExactEigenvector, NothingFromAShiftFarFromTheSpectrum) {
-  std::vector<std::vector<double>> A(10, std::vector<double>(10));
-  for (int i = 0; i < 10; ++i) {
-    for (int j = 0; j < 10; ++j) A[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = ((i * 7 + j * 13 + i * j) % 19) - 9;
-  }
-  const std::vector<double> start(10, 1.0);
-  const ScaledMatrix E = exact_of(A);
-  const auto v = exact_eigenvector(E, polynomial_of(E), 1e300, start);
-  ASSERT_TRUE(v.ok());
-  EXPECT_FALSE(v.value().has_value());
-}
-
 TEST(ExactEigenvector, NothingWhereTheEigenvectorsSpanMoreThanALine) {
   // 2 is an eigenvalue of the identity's double with a plane of eigenvectors.
   const ScaledMatrix E = exact_of({{2, 0}, {0, 2}});
-  const auto v = exact_eigenvector(E, polynomial_of(E), 2, std::vector<double>{1, 1});
+  const auto v = exact_eigenvector(E, polynomial_of(E), IsolatedRoot{ov::Rational(2), ov::Rational(2)}, std::vector<double>{1, 1});
   ASSERT_TRUE(v.ok());
   EXPECT_FALSE(v.value().has_value());
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "la/wide_double.hpp"
+#include "polynomials_from_roots.hpp"
 
 namespace la {
 namespace {
@@ -17,21 +18,8 @@ using ov::Complex;
 using ov::Rational;
 using Poly = std::vector<Rational>;
 
-// The product of (x - r) over the roots, highest power first.
-Poly from_roots(const std::vector<Rational>& roots) {
-  Poly p{Rational(1)};
-  for (const Rational& r : roots) {
-    Poly next(p.size() + 1, Rational(0));
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      next[i] += p[i];
-      next[i + 1] -= p[i] * r;
-    }
-    p = std::move(next);
-  }
-  return p;
-}
-
-Rational two_to(long k) { return times_power_of_two(Rational(1), k); }
+using test::from_roots;
+using test::two_to;
 
 TEST(ExactRoots, RealRootsRoundedOnce) {
   const double inf = std::numeric_limits<double>::infinity();

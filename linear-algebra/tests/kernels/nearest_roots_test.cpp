@@ -2,8 +2,7 @@
 // without: whole and fractional roots whatever noise the seeds carry, exact zeros (a
 // root at 0, a real part of 0), multiple roots, pairs far closer together than their
 // size, a pair whose imaginary part is tiny beside its real part; the square roots of a
-// Gram polynomial's roots; and the count of roots inside a circle with the extreme real
-// root it singles out.
+// Gram polynomial's roots; and the count of roots inside a circle.
 #include "la/nearest_roots.hpp"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "kernels/rational_polynomials.hpp"
 #include "la/circle_root_count.hpp"
 #include "la/wide_double.hpp"
+#include "polynomials_from_roots.hpp"
 
 namespace la {
 namespace {
@@ -25,27 +25,9 @@ namespace {
 using ov::Complex;
 using ov::Rational;
 using Poly = std::vector<Rational>;
-
-Poly times(const Poly& a, const Poly& b) {
-  Poly c(a.size() + b.size() - 1, Rational(0));
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    for (std::size_t j = 0; j < b.size(); ++j) c[i + j] += a[i] * b[j];
-  }
-  return c;
-}
-
-// The product of (x - r) over real roots and (x^2 - 2 a x + a^2 + b^2) over pairs a +- b i.
-Poly from_roots(const std::vector<Rational>& reals, const std::vector<std::pair<Rational, Rational>>& pairs = {}) {
-  Poly p{Rational(1)};
-  for (const Rational& r : reals) p = times(p, {Rational(1), -r});
-  for (const auto& [a, b] : pairs) p = times(p, {Rational(1), -2 * a, a * a + b * b});
-  return p;
-}
-
-Rational ten_to(int k) {
-  const Rational power(ov::ExactInt("1" + std::string(static_cast<std::size_t>(std::abs(k)), '0')));
-  return k >= 0 ? power : Rational(1) / power;
-}
+using test::from_roots;
+using test::ten_to;
+using test::times;
 
 bool by_parts(const Complex& a, const Complex& b) { return a.re < b.re || (a.re == b.re && a.im < b.im); }
 
@@ -179,38 +161,6 @@ TEST(CircleRootCount, RootsInsideACircle) {
     const auto counted = roots_inside_circle(p, c.r);
     ASSERT_TRUE(counted.ok());
     EXPECT_EQ(counted.value(), c.inside) << c.r.get_str();
-  }
-}
-
-TEST(CircleRootCount, ExtremeRealRootSingledOut) {
-  struct Case {
-    const char* what;
-    Poly p;
-    double seed;
-    bool largest;
-    std::optional<double> expected;
-    bool shared = false;  // two roots proved to share the extreme modulus
-  } cases[] = {
-      {"the largest of 1, 2, 3", from_roots({Rational(1), Rational(2), Rational(3)}), 3.0000000000000018, true, 3.0},
-      {"the smallest of 1, 2, 3", from_roots({Rational(1), Rational(2), Rational(3)}), 0.999999999999998, false, 1.0},
-      {"a pair beyond the real root", from_roots({Rational(2)}, {{Rational(0), Rational(3)}}), 2, true, std::nullopt},
-      {"a pair 1e-14 apart below 10", from_roots({Rational(10)}, {{Rational(1), Rational(1)}, {Rational(1), Rational(100000000000001, 100000000000000)}}),
-       10, true, 10.0},
-      {"-5 beside 5", from_roots({Rational(-5), Rational(1), Rational(5)}), 5, true, std::nullopt, true},
-      {"-sqrt 2 beside sqrt 2", times(from_roots({Rational(1)}), {Rational(1), Rational(0), Rational(-2)}), 1.4142135623730951,
-       true, std::nullopt, true},
-      {"3 twice above 2", from_roots({Rational(2), Rational(3), Rational(3)}), 3, true, std::nullopt, true},
-      {"3 twice beside -3", from_roots({Rational(-3), Rational(-1), Rational(3), Rational(3)}), 3, true, std::nullopt, true},
-      {"the smallest: -1 beside 1", from_roots({Rational(-1), Rational(1), Rational(5)}), 1, false, std::nullopt, true},
-      {"5 and -(5 - 1e-20): no tie", from_roots({Rational(5), Rational(-5) + ten_to(-20), Rational(1)}), 5, true, 5.0},
-      {"a seed far off: the extreme real root is found anyway", from_roots({Rational(-7), Rational(1)}), 100, true, -7.0},
-      {"1e-100 beside 1", from_roots({ten_to(-100), Rational(1), Rational(2)}), 0, false, 1e-100},
-  };
-  for (const Case& c : cases) {
-    const auto found = nearest_extreme_real_root(c.p, c.seed, c.largest);
-    ASSERT_TRUE(found.ok()) << c.what;
-    EXPECT_EQ(found.value().nearest, c.expected) << c.what;
-    EXPECT_EQ(found.value().shared, c.shared) << c.what;
   }
 }
 

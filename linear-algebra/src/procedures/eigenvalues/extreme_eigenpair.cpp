@@ -75,17 +75,6 @@ std::optional<Target> target_of(std::span<const SpectrumValue> spectrum, Extreme
   return Target{*known->proved, true};
 }
 
-// The extreme magnitude among the real values of the spectrum, -1 where there is none.
-double extreme_real_magnitude(std::span<const SpectrumValue> spectrum, ExtremeMode mode) {
-  double found = -1.0;
-  for (const SpectrumValue& v : spectrum) {
-    if (v.complex) continue;
-    const double m = magnitude(v);
-    if (found < 0 || (mode == ExtremeMode::Largest ? found < m : m < found)) found = m;
-  }
-  return found;
-}
-
 // The three start vectors: increasing positive entries, alternating growing ones, e_1.
 std::vector<std::vector<double>> start_vectors(std::size_t n) {
   std::vector<std::vector<double>> starts(3, std::vector<double>(n, 0.0));
@@ -143,18 +132,13 @@ bool singled_out_beside_norm(std::span<const SpectrumValue> spectrum, ExtremeMod
   return !spectrum[e.index].complex && kGapTolerance * s < std::fabs(e.magnitude - e.runner_up);
 }
 
-std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly) {
+std::string no_single_extreme_message(ExtremeMode mode) {
   const char* extreme = mode == ExtremeMode::Largest ? "largest" : "smallest";
-  if (known_exactly) {
-    return std::string("there is no single real eigenvalue of ") + extreme + " magnitude, so the iteration does not converge";
-  }
-  return std::string("double precision cannot single out a real eigenvalue of ") + extreme +
-         " magnitude, so the iteration does not converge";
+  return std::string("there is no single real eigenvalue of ") + extreme + " magnitude, so the iteration does not converge";
 }
 
 ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix& A, IterationStep step,
-                                                            ExtremeMode mode, std::optional<ExtremeMagnitudes>* refused,
-                                                            const KnownSpectrum* known) {
+                                                            ExtremeMode mode, const KnownSpectrum* known) {
   const std::size_t n = A.rows;
   // A 1 x 1 matrix is its own eigenvalue: there is no runner-up to compare with and
   // nothing to iterate.
@@ -162,17 +146,13 @@ ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix&
   std::vector<SpectrumValue> computed_here;
   if (!known) computed_here = OV_TRY(qr_spectrum(A));
   const std::vector<SpectrumValue>& spectrum = known ? known->computed : computed_here;
-  if (spectrum.size() < 2) return ScriptError::value(no_single_extreme_message(mode, false));
+  if (spectrum.size() < 2) return ScriptError::value(no_single_extreme_message(mode));
   // Every tolerance is relative to |A|_F, with no floor: a tiny matrix is judged as the
   // same matrix of ordinary size would be.
   const double s = frobenius_norm(A);
   OV_TRY(charge_steps(4));
   const std::optional<Target> target = target_of(spectrum, mode, s, known);
-  if (!target) {
-    // What the spectrum shows in double precision; the caller may prove more.
-    if (refused) *refused = ExtremeMagnitudes{extreme_real_magnitude(spectrum, mode), 0};
-    return ScriptError::value(no_single_extreme_message(mode, false));
-  }
+  if (!target) return ScriptError::value(no_single_extreme_message(mode));
   const double lambda_star = target->value;
 
   const std::vector<std::vector<double>> starts = start_vectors(n);

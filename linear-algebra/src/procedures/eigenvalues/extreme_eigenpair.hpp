@@ -11,7 +11,6 @@
 #include "la/eigen_spectrum.hpp"
 #include "la/function_ref.hpp"
 #include "ov/value.hpp"
-#include "procedures/eigenvalues/exact_spectrum.hpp"
 
 namespace la {
 
@@ -45,17 +44,11 @@ using IterationStep = FunctionRef<ov::ScriptStatus(const std::vector<double>& x,
 // spectrum held against, which is otherwise computed here); iterated
 // from up to three start vectors, each result polished by four steps of shifted inverse
 // iteration and accepted only near the spectrum's extreme value with a small residual.
-// The refusal for want of a single extreme eigenvalue says what double precision shows
-// (no_single_extreme_message(mode, false)); `refused`, when given, then receives the
-// extreme real magnitude the spectrum found (exponent 0), for a caller that can prove
-// the exact matrix lacks one too.
 ov::ScriptResultOf<ExtremeEigenpair> extreme_eigenpair_iteration(const DoubleMatrix& A, IterationStep step,
-                                                                ExtremeMode mode,
-                                                                std::optional<ExtremeMagnitudes>* refused = nullptr,
-                                                                const KnownSpectrum* known = nullptr);
-// "there is no single real eigenvalue of largest magnitude, ..." when the exact matrix
-// is known to lack one; otherwise the sentence of what double precision can tell.
-std::string no_single_extreme_message(ExtremeMode mode, bool known_exactly);
+                                                                ExtremeMode mode, const KnownSpectrum* known = nullptr);
+// "there is no single real eigenvalue of largest magnitude, so the iteration does not
+// converge" (smallest, for the smallest).
+std::string no_single_extreme_message(ExtremeMode mode);
 
 // An extreme eigenvalue must lie apart from the next in magnitude by more than this
 // much of the size it is judged at.

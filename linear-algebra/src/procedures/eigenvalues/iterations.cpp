@@ -37,7 +37,6 @@
 #include "procedures/eigenvalues/eigen_inputs.hpp"
 #include "procedures/eigenvalues/eigenvalue_procedures.hpp"
 #include "procedures/eigenvalues/eigenvector_measures.hpp"
-#include "procedures/eigenvalues/exact_spectrum.hpp"
 #include "procedures/eigenvalues/extreme_eigenpair.hpp"
 #include "procedures/eigenvalues/characteristic_data.hpp"
 #include "procedures/eigenvalues/proved_spectrum.hpp"
@@ -58,12 +57,21 @@ namespace {
 const char* const kEigenvectorUnresolved =
     "the eigenvector is so sensitive to the digits of A that no precision up to 8192 bits settles it";
 
-// The eigenvector shown for lambda (the double nearest the extreme eigenvalue): the one
+// The refusal where another eigenvalue's modulus lies within 2^-bits of the extreme real
+// one's, apart from it but closer than the counts were taken: a power of ten above that.
+std::string too_close_message(ExtremeMode mode, long bits) {
+  const auto tens = static_cast<long>(std::floor(static_cast<double>(bits - 1) * std::log10(2.0)));
+  return std::string("A's real eigenvalue of ") + (mode == ExtremeMode::Largest ? "largest" : "smallest") +
+         " magnitude and another eigenvalue differ in magnitude by less than 1e-" + std::to_string(tens) +
+         " of it, too little for the iteration to single it out";
+}
+
+// The eigenvector shown for the extreme eigenvalue, held alone in its interval: the one
 // computed on the exact entries of A, each entry the double nearest to it
 // (exact_eigenvector), `start` (the iteration's vector, or empty) its start, under the
 // sign convention. The refusal where the exact entries settle no eigenvector.
-ScriptResultOf<std::vector<double>> shown_eigenvector(const EigenInput& in, const std::vector<ov::Rational>& p, double lambda,
-                                                     std::span<const double> start) {
+ScriptResultOf<std::vector<double>> shown_eigenvector(const EigenInput& in, const std::vector<ov::Rational>& p,
+                                                     const IsolatedRoot& lambda, std::span<const double> start) {
   std::optional<std::vector<double>> exact = OV_TRY(signed_exact_eigenvector(in.exact, p, lambda, start));
   if (!exact) return ScriptError::value(kEigenvectorUnresolved);
   return std::move(*exact);
@@ -96,21 +104,20 @@ ScriptResultOf<WorkingMatrix> working_matrix(const EigenInput& in) {
 }
 
 // What the iteration on the working matrix M (A = 2^exponent D M D^-1) is held against:
-// the QR spectrum of M, or the values the steps found where they fail; and the extreme
-// eigenvalue of A proved from its exact characteristic polynomial p, seeded by the
-// extreme real value among those, both in A's units (`of_a`) and in M's.
+// the QR spectrum of M (or the values the steps found where they fail), which only seeds
+// the proof, and the verdict on A's exact characteristic polynomial p: whether one real
+// eigenvalue is strictly extreme, and which (in A's units, its nearest double also in
+// M's units for the iteration).
 struct HeldAgainst {
   KnownSpectrum known;
-  std::optional<double> of_a;
-  bool shared = false;  // two eigenvalues proved to share the extreme modulus
+  ExtremeRealRoot extreme;
 };
 
 ScriptResultOf<HeldAgainst> held_against(const std::vector<ov::Rational>& p, const WorkingMatrix& W, ExtremeMode mode) {
   std::vector<ov::Complex> found;
   auto computed = qr_spectrum(W.scaled.M, found);
   HeldAgainst held;
-  const bool converged = computed.ok();
-  if (converged) {
+  if (computed.ok()) {
     held.known.computed = std::move(computed).value();
   } else if (computed.error().kind() == ov::ErrorKind::Value) {
     for (const ov::Complex& z : found) held.known.computed.push_back({z.re, z.im, z.im != 0.0});
@@ -125,49 +132,25 @@ ScriptResultOf<HeldAgainst> held_against(const std::vector<ov::Rational>& p, con
       seed = v.re;
     }
   }
-  // Where the QR steps converged to a complex pair beyond every real eigenvalue, apart
-  // beside |M| by more than their error, no real eigenvalue is the extreme one: nothing
-  // to prove.
-  if (converged && !held.known.computed.empty()) {
-    const ExtremeValue extreme = extreme_value(held.known.computed, mode);
-    const double real = std::fabs(seed);
-    const double apart = kGapTolerance * frobenius_norm(W.scaled.M);
-    if (held.known.computed[extreme.index].complex &&
-        (std::isnan(real) || (mode == ExtremeMode::Largest ? extreme.magnitude - real : real - extreme.magnitude) > apart)) {
-      return held;
-    }
-  }
-  const ExtremeRealRoot extreme = OV_TRY(proved_extreme_eigenvalue(p, std::ldexp(seed, W.scaled.exponent), mode == ExtremeMode::Largest));
-  held.of_a = extreme.nearest;
-  held.shared = extreme.shared;
-  if (held.of_a) held.known.proved = std::ldexp(*held.of_a, -W.scaled.exponent);
+  held.extreme = OV_TRY(proved_extreme_eigenvalue(p, std::ldexp(seed, W.scaled.exponent), mode == ExtremeMode::Largest));
+  if (held.extreme.verdict == ExtremeVerdict::Single) held.known.proved = std::ldexp(held.extreme.nearest, -W.scaled.exponent);
   return held;
 }
 
-// The outputs of an iteration on the working matrix of A: the extreme eigenvalue proved
-// from the exact polynomial, as the double nearest to it, and its eigenvector from the
-// exact entries (the iteration's, turned into A's frame, their start). Where the
-// iteration in doubles fails but the exact polynomial proves the extreme eigenvalue, the
-// eigenpair still comes from the exact entries. Where none is proved, the refusal says
-// what is true: the iteration's own, stated as a fact where the exact matrix is proved to
-// lack a single extreme eigenvalue.
-ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Rational>& p,
-                              ScriptResultOf<ExtremeEigenpair> found, const WorkingMatrix& W, ExtremeMode mode,
-                              std::optional<ExtremeMagnitudes>& refused, const HeldAgainst& held) {
+// The outputs of an iteration on the working matrix of A, from the verdict on A's exact
+// polynomial: the extreme eigenvalue as the double nearest to it, and its eigenvector
+// from the exact entries (the iteration's, turned into A's frame, their start); or the
+// refusal that states what the verdict found. The iteration in doubles runs only where
+// there is an eigenvalue to find, and its failure leaves the exact answer standing.
+ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Rational>& p, const WorkingMatrix& W,
+                              IterationStep step, ExtremeMode mode, const HeldAgainst& held) {
   const std::size_t n = in.doubles.rows;
-  if (!held.of_a) {
-    if (!found.ok() && found.error().kind() != ov::ErrorKind::Value) return std::move(found).error();
-    ExtremeMagnitudes hints = refused.value_or(ExtremeMagnitudes{});
-    hints.exponent = W.scaled.exponent;
-    if (held.shared || OV_TRY(lacks_single_extreme_real_eigenvalue(p, mode == ExtremeMode::Largest, hints))) {
-      return refuse(no_single_extreme_message(mode, true));
-    }
-    if (!found.ok()) return std::move(found).error();
-    return refuse(kSpectrumUnresolved);
-  }
-  if (!found.ok() && found.error().kind() != ov::ErrorKind::Value) return std::move(found).error();
-  const double eigenvalue = *held.of_a;
-  if (!std::isfinite(eigenvalue)) return refuse(kResultTooLarge);
+  const ExtremeRealRoot& extreme = held.extreme;
+  if (extreme.verdict == ExtremeVerdict::NoSingle) return refuse(no_single_extreme_message(mode));
+  if (extreme.verdict == ExtremeVerdict::TooClose) return refuse(too_close_message(mode, extreme.closeness_bits));
+  if (!std::isfinite(extreme.nearest)) return refuse(kResultTooLarge);
+  const auto found = extreme_eigenpair_iteration(W.scaled.M, step, mode, &held.known);
+  if (!found.ok() && found.error().kind() != ov::ErrorKind::Value) return found.error();
   std::vector<double> start;
   if (found.ok()) {
     start = found.value().eigenvector;
@@ -176,8 +159,8 @@ ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Ration
       start = eigenvector_of_graded(start, W.balance);
     }
   }
-  const std::vector<double> eigenvector = OV_TRY(shown_eigenvector(in, p, eigenvalue, start));
-  return result_dict({{"eigenvalue", flt(eigenvalue)}, {"eigenvector", ov::value_new_float_list(eigenvector)}});
+  const std::vector<double> eigenvector = OV_TRY(shown_eigenvector(in, p, extreme.root, start));
+  return result_dict({{"eigenvalue", flt(extreme.nearest)}, {"eigenvector", ov::value_new_float_list(eigenvector)}});
 }
 
 // The shared check of both iterations: the form of the eigenvector; the eigenvalue
@@ -214,11 +197,13 @@ ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValu
   const double rounding = std::ldexp(subnormal_rounding({reported, 0.0}), -measured.exponent);
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
   // Every eigenvalue shown is the extreme one proved at its own size.
-  const std::optional<double> extreme = OV_TRY(proved_extreme_eigenvalue(p, reported, mode == ExtremeMode::Largest)).nearest;
-  if (!extreme || !within_own_scale(reported, *extreme)) return read_failure_residual();
+  const ExtremeRealRoot extreme = OV_TRY(proved_extreme_eigenvalue(p, reported, mode == ExtremeMode::Largest));
+  if (extreme.verdict != ExtremeVerdict::Single || !within_own_scale(reported, extreme.nearest)) {
+    return read_failure_residual();
+  }
   double res;
   OV_TRY(charge_steps(4 * M.rows * M.rows));
-  if (const auto exact = OV_TRY(exact_eigenvector(in.exact, p, reported, x))) {
+  if (const auto exact = OV_TRY(exact_eigenvector(in.exact, p, extreme.root, x))) {
     res = entrywise_distance(x, *exact);
   } else if (balance.identity()) {
     res = plain_eigen_residual(M, lambda, rounding, x);
@@ -242,11 +227,9 @@ ScriptResult power_iteration_body(ScriptValue A) {
     float_matvec(M, x, y);
     return ov::Ok{};
   };
-  std::optional<ExtremeMagnitudes> refused;
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
   const HeldAgainst held = OV_TRY(held_against(p, W, ExtremeMode::Largest));
-  return eigenpair_result(in, p, extreme_eigenpair_iteration(M, multiply, ExtremeMode::Largest, &refused, &held.known), W,
-                          ExtremeMode::Largest, refused, held);
+  return eigenpair_result(in, p, W, multiply, ExtremeMode::Largest, held);
 }
 
 ScriptResult check_power_iteration(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -276,10 +259,8 @@ ScriptResult inverse_iteration_body(ScriptValue A) {
     for (std::size_t i = 0; i < x.size(); ++i) shrunk[i] = std::ldexp(x[i], -600);
     return solver.solve(shrunk, y);
   };
-  std::optional<ExtremeMagnitudes> refused;
   const HeldAgainst held = OV_TRY(held_against(p, W, ExtremeMode::Smallest));
-  return eigenpair_result(in, p, extreme_eigenpair_iteration(W.scaled.M, solve, ExtremeMode::Smallest, &refused, &held.known),
-                          W, ExtremeMode::Smallest, refused, held);
+  return eigenpair_result(in, p, W, solve, ExtremeMode::Smallest, held);
 }
 
 ScriptResult check_inverse_iteration(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "kernels/exact_support.hpp"
-#include "la/circle_root_count.hpp"
+#include "la/extreme_real_root.hpp"
 #include "la/exact_eigenvector.hpp"
 #include "la/exact_roots.hpp"
 #include "la/kept_on_thread.hpp"
@@ -69,11 +69,16 @@ ScriptResultOf<ExtremeRealRoot> proved_extreme_eigenvalue(const std::vector<Rati
   thread_local KeptOnThread<std::pair<std::vector<Rational>, bool>, ExtremeRealRoot> kept;
   std::pair<std::vector<Rational>, bool> key{p, largest};
   if (const auto* found = kept.find(key)) return *found;
-  return kept.keep(std::move(key), OV_TRY(nearest_extreme_real_root(p, seed, largest)));
+  return kept.keep(std::move(key), OV_TRY(extreme_real_root(p, seed, largest)));
+}
+
+ScriptResultOf<std::optional<IsolatedRoot>> eigenvalue_in_cell(std::span<const Rational> p, double d) {
+  return root_in_cell(scale_to_integers(p).nums, d);
 }
 
 ScriptResultOf<std::optional<std::vector<double>>> signed_exact_eigenvector(const ScaledMatrix& E,
-                                                                           std::span<const Rational> p, double lambda,
+                                                                           std::span<const Rational> p,
+                                                                           const IsolatedRoot& lambda,
                                                                            std::span<const double> start) {
   OV_TRY(charge_steps(4 * E.rows * E.rows));
   std::optional<std::vector<double>> v = OV_TRY(exact_eigenvector(E, p, lambda, start));

@@ -15,7 +15,8 @@
 #include <span>
 #include <vector>
 
-#include "la/circle_root_count.hpp"
+#include "la/extreme_real_root.hpp"
+#include "la/isolated_root.hpp"
 #include "la/eigen_spectrum.hpp"
 #include "la/scaled_integers.hpp"
 #include "ov/exact.hpp"
@@ -52,20 +53,26 @@ ov::ScriptResultOf<std::optional<ProvedSpectrum>> proved_eigenvalues(const std::
 // (roots_confirmed).
 ov::ScriptResultOf<bool> eigenvalues_proved(const std::vector<ov::Rational>& p, std::span<const ov::Complex> values);
 
-// The eigenvalue of largest (or smallest) modulus where it is real, simple and strictly
-// the extreme one, as the double nearest to it (nearest_extreme_real_root), proved
-// without the rest of the spectrum; `seed` is where a method in doubles found it.
-// Nothing where that is not proved, and `shared` where two eigenvalues are proved to
-// share the extreme modulus. Kept for the last p on this thread.
+// Whether one real eigenvalue of A (p its exact characteristic polynomial) is strictly
+// the largest (or smallest) in modulus, decided exactly (extreme_real_root), with that
+// eigenvalue held alone in an interval and its nearest double; proved without the rest
+// of the spectrum. `seed` is where a method in doubles found it (or NaN). Kept for the
+// last p on this thread.
 ov::ScriptResultOf<ExtremeRealRoot> proved_extreme_eigenvalue(const std::vector<ov::Rational>& p, double seed,
                                                              bool largest);
 
-// The eigenvector of the eigenvalue shown as `lambda` (its nearest double) from the exact
+// The eigenvalue of A whose nearest double is d, held alone in d's rounding cell, where
+// the cell holds it alone (the symmetric eigenvalues, proved apart by far more than a
+// cell, do).
+ov::ScriptResultOf<std::optional<IsolatedRoot>> eigenvalue_in_cell(std::span<const ov::Rational> p, double d);
+
+// The eigenvector of the eigenvalue lambda, held alone in its interval, from the exact
 // entries E of A (exact_eigenvector, `start` a vector found in doubles, or empty), each
 // entry its nearest double, under the sign convention. Nothing where no precision up to
 // the last settles it.
 ov::ScriptResultOf<std::optional<std::vector<double>>> signed_exact_eigenvector(const ScaledMatrix& E,
                                                                                std::span<const ov::Rational> p,
-                                                                               double lambda, std::span<const double> start);
+                                                                               const IsolatedRoot& lambda,
+                                                                               std::span<const double> start);
 
 }  // namespace la

@@ -192,7 +192,10 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   std::vector<double> start(n);
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t r = 0; r < n; ++r) start[r] = eigen.vectors(r, order[k]);
-    const std::optional<std::vector<double>> v = OV_TRY(signed_exact_eigenvector(d.input.exact, p, values[k], start));
+    // Each eigenvalue shown lies alone in its cell: its neighbours stand 1e-8 of it apart.
+    const std::optional<IsolatedRoot> eigenvalue = OV_TRY(eigenvalue_in_cell(p, values[k]));
+    std::optional<std::vector<double>> v;
+    if (eigenvalue) v = OV_TRY(signed_exact_eigenvector(d.input.exact, p, *eigenvalue, start));
     if (!v) return refuse("the eigenvectors of A are so sensitive to its digits that no precision up to 8192 bits settles them");
     rows.push_back(ov::value_new_float_list(*v));
   }
@@ -247,8 +250,11 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
       // The equation at the size of every row's own terms cannot hold for entries that
       // round below the subnormal range; the vector the exact entries give decides then.
       if (!(e <= kShownVectorTolerance)) {
-        if (const auto exact = OV_TRY(exact_eigenvector(in.exact, OV_TRY(exact_characteristic_polynomial(in.exact)), reported, v))) {
-          e = std::min(e, entrywise_distance(v, *exact));
+        const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
+        if (const auto eigenvalue = OV_TRY(eigenvalue_in_cell(p, reported))) {
+          if (const auto exact = OV_TRY(exact_eigenvector(in.exact, p, *eigenvalue, v))) {
+            e = std::min(e, entrywise_distance(v, *exact));
+          }
         }
       }
       if (!(e <= entrywise)) entrywise = e;

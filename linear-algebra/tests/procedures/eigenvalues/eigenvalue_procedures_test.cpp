@@ -233,15 +233,6 @@ TEST(EigenvalueProcedures, Refusals) {
        "Smallest eigenvalue by inverse iteration: there is no single real eigenvalue of smallest magnitude, so the "
        "iteration does not converge."},
       {"inverse_iteration", eleven, "Smallest eigenvalue by inverse iteration: A may have at most 10 rows and columns."},
-      // Huge entries are no reason to refuse; two eigenvalues equal to working precision
-      // are, for the iterations, which say so as what double precision can tell: the exact
-      // matrix has the single largest 1e200 + 1 and the single smallest 1e200 - 1.
-      {"power_iteration", huge,
-       "Dominant eigenvalue by power iteration: double precision cannot single out a real eigenvalue of largest "
-       "magnitude, so the iteration does not converge."},
-      {"inverse_iteration", huge,
-       "Smallest eigenvalue by inverse iteration: double precision cannot single out a real eigenvalue of smallest "
-       "magnitude, so the iteration does not converge."},
       // The eigenvalues 0 and 3e308: the second lies past the largest double.
       {"general_eigenvalues", "[[1.5e308, 1.5e308], [1.5e308, 1.5e308]]",
        "Eigenvalues of a general square matrix (QR algorithm): the result is too large for double precision (beyond "
@@ -695,30 +686,83 @@ TEST(EigenvalueProcedures, EveryNumberShownIsTheNearestDouble) {
   }
 }
 
-// A refusal for want of a single extreme eigenvalue states it as a fact only where the
-// exact matrix is proved to lack one; otherwise it says what double precision can tell.
-TEST(EigenvalueProcedures, NoSingleExtremeEigenvalueIsStatedOnlyWhenProved) {
-  const std::string fact = "there is no single real eigenvalue of ";
-  const std::string precision = "double precision cannot single out a real eigenvalue of ";
-  struct Case {
+// Power and inverse iteration answer wherever one real eigenvalue is strictly extreme in
+// the exact matrix, however close the next modulus lies, with the eigenvector of that
+// eigenvalue and not of a neighbour that shares its double or lies as near it; and refuse
+// with the fact where none is. References: closed forms, and nearest doubles of values
+// worked out to 400 digits elsewhere.
+TEST(EigenvalueProcedures, IterationsDecidedOnTheExactMatrix) {
+  const double r2 = 0.7071067811865476, s5a = 0.4472135954999579, s5b = 0.8944271909999159;
+  const double M = 1.7976931348623157e308;
+  struct Answered {
     const char* key;
     const char* A;
-    const std::string& opening;
-  } cases[] = {
-      // -4.84 +- 5.96i (modulus 7.68) beyond the real 5.68.
-      {"power_iteration", "[[2, 4, 5], [-5, 1, 8], [9, -6, -7]]", fact},
-      // 0 twice.
-      {"power_iteration", "[[0, 1], [0, 0]]", fact},
-      // 3 and -3 beside 1.
-      {"power_iteration", "[[1, 0, 0], [0, 0, 3], [0, 3, 0]]", fact},
-      {"inverse_iteration", "[[4, 0], [0, -4]]", fact},
-      // 1.1 +- 1e-20: a single smallest, not told apart in double precision.
-      {"inverse_iteration", "[[1.1, 1e-20], [1e-20, 1.1]]", precision},
+    std::vector<double> expected;  // the eigenvalue, then the eigenvector
+  } answered[] = {
+      // 1 + 2^-53, halfway to the next double, rounds to 1; its neighbour 1 - 2^-53 is a double.
+      {"power_iteration", "[[1, 1.1102230246251565e-16], [1.1102230246251565e-16, 1]]", {1, r2, r2}},
+      {"power_iteration", "[[-8388608, 9.313225746154784e-10], [9.313225746154784e-10, -8388608]]", {-8388608, r2, -r2}},
+      {"power_iteration", "[[1, 1e-16], [1e-16, 1]]", {1, r2, r2}},
+      {"power_iteration", "[[3, 1e-30], [1e-30, 3]]", {3, r2, r2}},
+      {"inverse_iteration", "[[1.1, 1e-20], [1e-20, 1.1]]", {1.1, r2, -r2}},
+      // 1 - 5e-17 beside the eigenvalue exactly 1 and 1 + 5e-17: all three round to 1.
+      {"inverse_iteration", "[[6, 0, 0, 0, 0], [0, 1, 0, 0, 2.5e-17], [0, 0, -5, 0, 0], [0, 0, 0, 1, 0], [0, 1e-16, -1, -1, 1]]",
+       {1, 0, -s5a, 0, 0, s5b}},
+      // 2 + 1e-50^(1/3) beside a pair of modulus 2 - 1.1e-17.
+      {"power_iteration", "[[2, 1, 0], [0, 2, 1], [1e-50, 0, 2]]", {2, 1, 2.1544346900318837e-17, 4.641588833612779e-34}},
+      // Companions of (x - 1)^n - 1e-15: the real roots 1 -+ 1e-15^(1/n) are extreme.
+      {"power_iteration", "[[0, 0, 0, -0.999999999999999], [1, 0, 0, 4], [0, 1, 0, -6], [0, 0, 1, 4]]",
+       {1.0001778279410038, 0.22358691969339442, -0.6708005120125665, 0.6708402720128737, -0.2236266796949591}},
+      {"inverse_iteration", "[[0, 0, 0, -0.999999999999999], [1, 0, 0, 4], [0, 1, 0, -6], [0, 0, 1, 4]]",
+       {0.9998221720589962, -0.2236266832311845, 0.6708402755479675, -0.6708005084765926, 0.2235869161585522}},
+      {"power_iteration",
+       "[[0, 0, 0, 0, 0, -0.999999999999999], [1, 0, 0, 0, 0, 6], [0, 1, 0, 0, 0, -15], [0, 0, 1, 0, 0, 20], [0, 0, 0, 1, 0, -15], [0, 0, 0, 0, 1, 6]]",
+       {1.0031622776601683, -0.06289479913609178, 0.31467225953335526, -0.6297416717614666, 0.6301394514153456, -0.3152689300054632,
+        0.06309368995434068}},
+      // The ends of the double range.
+      {"power_iteration", "[[0, -1e-310], [1.7976931348623157e+308, 1.7976931348623157e+308]]", {M, 0, 1}},
+      {"inverse_iteration", "[[0, -1e-310], [1.7976931348623157e+308, 1.7976931348623157e+308]]", {1e-310, r2, -r2}},
+      {"power_iteration", "[[0, 1.7976931348623157e+308, 1.7976931348623157e+308], [0, 0, 0], [3e-310, 0, -1]]",
+       {-1.0512991874162971, 1, 0, -5.848045848474663e-309}},
+      // -1e-400, below every double.
+      {"inverse_iteration", "[[0, 1e-200], [1e-200, 1]]", {0, 1, -1e-200}},
+      {"power_iteration", "[[1e200, 1], [1, 1e200]]", {1e200, r2, r2}},
+      {"inverse_iteration", "[[1e200, 1], [1, 1e200]]", {1e200, r2, -r2}},
+      {"symmetric_eigenvectors", "[[3e-310, -1.7976931348623157e+308], [-1.7976931348623157e+308, 1e-300]]", {-M, M, r2, r2, r2, -r2}},
   };
-  for (const Case& c : cases) {
+  for (const Answered& c : answered) {
+    const ov::Answer a = ask(c.key, c.A);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
+    const std::vector<double> got = answer_numbers(a);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.key << " " << c.A << ": " << answer_outputs(a);
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(got[i], c.expected[i]) << c.key << " " << c.A << " #" << i << ": " << answer_outputs(a);
+    }
+  }
+  const std::string largest = "there is no single real eigenvalue of largest magnitude, so the iteration does not converge";
+  const std::string smallest = "there is no single real eigenvalue of smallest magnitude, so the iteration does not converge";
+  const std::string too_large = "the result is too large for double precision (beyond about 1.8e308)";
+  struct Refused {
+    const char* key;
+    const char* A;
+    const std::string& message;
+  } refused[] = {
+      {"power_iteration", "[[0, -3, 0], [3, 0, 0], [0, 0, 3]]", largest},           // 3 and +-3i
+      {"power_iteration", "[[0, 1, -1], [0, 1, -1], [1, 0, -1]]", largest},         // nilpotent
+      {"power_iteration", "[[0, 1, 0], [0, 0, 1], [1e-8, 0, 0]]", largest},         // the cube roots of 1e-8
+      {"power_iteration", "[[2, 4, 5], [-5, 1, 8], [9, -6, -7]]", largest},         // -4.84 +- 5.96i beyond 5.68
+      {"power_iteration", "[[0, 1], [0, 0]]", largest},                             // 0 twice
+      {"power_iteration", "[[1, 0, 0], [0, 0, 3], [0, 3, 0]]", largest},            // 3 and -3 beside 1
+      {"power_iteration", "[[3, 0, 0], [0, 3, 0], [0, 0, 1]]", largest},            // 3 twice
+      {"power_iteration", "[[2e-300, 0], [0, -2e-300]]", largest},
+      {"inverse_iteration", "[[4, 0], [0, -4]]", smallest},
+      // (1 +- sqrt 5) / 2 times the largest double: twice the other in magnitude, past the range.
+      {"power_iteration", "[[1.7976931348623157e308, 1.7976931348623157e308], [1.7976931348623157e308, 0]]", too_large},
+  };
+  for (const Refused& c : refused) {
     const ov::Answer answer = ask(c.key, c.A);
     EXPECT_EQ(answer.outcome, "INVALID_INPUT") << c.key << " " << c.A;
-    EXPECT_NE(answer.message.find(": " + c.opening), std::string::npos) << c.key << " " << c.A << ": " << answer.message;
+    EXPECT_NE(answer.message.find(": " + c.message), std::string::npos) << c.key << " " << c.A << ": " << answer.message;
   }
 }
 

@@ -99,36 +99,30 @@ TEST(ExtremeEigenpairIteration, ZeroIterates) {
             "the iteration did not converge to the extreme eigenvalue");
 }
 
-// The kernel knows only the float spectrum: it refuses with what double precision
-// shows, and hands the caller the extreme real magnitude it found.
+// Alone, the kernel knows only the float spectrum: it refuses where that shows no single
+// real eigenvalue of extreme magnitude apart from the next beside |A|.
 TEST(ExtremeEigenpairIteration, NoSingleExtremeValue) {
   auto never = [](const std::vector<double>&, std::vector<double>&) -> ov::ScriptStatus {
     ADD_FAILURE() << "the step must not run";
     return ov::Ok{};
   };
-  const char* const kLargest =
-      "double precision cannot single out a real eigenvalue of largest magnitude, so the iteration does not converge";
-  const char* const kSmallest =
-      "double precision cannot single out a real eigenvalue of smallest magnitude, so the iteration does not converge";
+  const char* const kLargest = "there is no single real eigenvalue of largest magnitude, so the iteration does not converge";
+  const char* const kSmallest = "there is no single real eigenvalue of smallest magnitude, so the iteration does not converge";
   struct Case {
     const char* what;
     DoubleMatrix A;
     ExtremeMode mode;
     const char* message;
-    double real;  // the extreme real magnitude handed on, -1 for none
   } cases[] = {
-      {"a conjugate pair", square(2, {0, 1, -1, 0}), ExtremeMode::Largest, kLargest, -1.0},
-      {"2 and -2", square(2, {2, 0, 0, -2}), ExtremeMode::Smallest, kSmallest, 2.0},
+      {"a conjugate pair", square(2, {0, 1, -1, 0}), ExtremeMode::Largest, kLargest},
+      {"2 and -2", square(2, {2, 0, 0, -2}), ExtremeMode::Smallest, kSmallest},
       // Magnitudes 1 and 1 + 1e-7: within the gap tolerance 1e-6 x |A|_F.
-      {"a gap below the tolerance", square(2, {1, 0, 0, 1.0000001}), ExtremeMode::Largest, kLargest, 1.0000001},
-      {"a pair above a real value", square(3, {0, 2, 0, -2, 0, 0, 0, 0, 1}), ExtremeMode::Largest, kLargest, 1.0},
+      {"a gap below the tolerance", square(2, {1, 0, 0, 1.0000001}), ExtremeMode::Largest, kLargest},
+      {"a pair above a real value", square(3, {0, 2, 0, -2, 0, 0, 0, 0, 1}), ExtremeMode::Largest, kLargest},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::optional<ExtremeMagnitudes> refused;
-    EXPECT_EQ(error_text(extreme_eigenpair_iteration(c.A, never, c.mode, &refused)), c.message);
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_NEAR(refused->real, c.real, 1e-12);
+    EXPECT_EQ(error_text(extreme_eigenpair_iteration(c.A, never, c.mode)), c.message);
   }
 }
 

@@ -1,0 +1,550 @@
+// The real root of extreme modulus, decided in these steps, each exact:
+// 1. the seed's double, where its cell holds a root that a circle count leaves alone at
+//    the extreme (most answers end here);
+// 2. the extreme positive and the extreme negative root, each isolated by Sturm counts
+//    on its own half line; r and -r both roots (a root of gcd(p(x), p(-x))) or a repeated
+//    root take the extreme real modulus twice, and otherwise the two are narrowed until
+//    their moduli part;
+// 3. a complex pair z, conj(z) of the same modulus m would make m^2 = z conj(z) a product
+//    of two roots: the polynomial of the products of pairs of roots shares the root m^2
+//    with the polynomial of the squares (G, G(x^2) = +-p(x) p(-x)) exactly where some
+//    pair's product is m^2, which needs a root of modulus m besides the real one or one
+//    beyond it, whichever of the two the extreme is;
+// 4. otherwise the real root alone has modulus m, and the count of roots inside a circle
+//    just short of it or just past it tells whether a complex pair lies beyond it,
+//    closing in until the circles part them;
+// 5. the root rounded once by the signs of p at the ends of a double's cell.
+#include "la/extreme_real_root.hpp"
+
+#include <mpfr.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <variant>
+
+#include "kernels/complex_evaluation.hpp"
+#include "kernels/exact_support.hpp"
+#include "kernels/rational_polynomials.hpp"
+#include "la/circle_root_count.hpp"
+#include "la/exact_traces.hpp"
+#include "la/mp_matrix.hpp"
+#include "la/polynomial_kernels.hpp"
+#include "la/prime_residues.hpp"
+#include "la/scaled_integers.hpp"
+#include "la/wide_double.hpp"
+
+namespace la {
+
+using ov::ExactInt;
+using ov::Rational;
+using ov::ScriptResultOf;
+
+namespace {
+
+// How far the circles close in on the real root: 2^-k of the way from where they start.
+constexpr std::array<long, 5> kClosingSteps{1, 4, 16, 64, 256};
+// Halvings that isolate the extreme root on a half line: two real roots of one sign
+// closer than 2^-kMostHalvings of their size are taken as too close to tell apart.
+constexpr long kMostHalvings = 2200;
+// What the halvings may spend, in limb products: a halving evaluates the Sturm sequence
+// at a point, where the members beside a root, f among them, need their exact values,
+// at about the limbs of f's coefficients times those of the point. A polynomial of
+// ordinary entries gets every halving, one of 10 x 10 entries near 1e308 beside 1e-310 a
+// few hundred.
+constexpr std::size_t kHalvingWork = std::size_t{1} << 24;
+// The extreme positive and negative roots are narrowed until their moduli part, or to
+// 2^-kMostPartingBits of their size.
+constexpr long kMostPartingBits = 2048;
+// The precision at which the seed is refined before its cell is tried.
+constexpr mpfr_prec_t kSeedBits = 128;
+
+using Integers = std::vector<ExactInt>;
+
+// A root below the least subnormal of either sign shows as 0.
+ExtremeRealRoot single(const IsolatedRoot& root, double nearest) {
+  return ExtremeRealRoot{ExtremeVerdict::Single, root, nearest + 0.0, 0};
+}
+ExtremeRealRoot no_single() { return ExtremeRealRoot{}; }
+// The bits to which a and b > 0 agree: floor(-log2 |a - b| / min(a, b)).
+long closeness_bits(const Rational& a, const Rational& b) {
+  if (a == b) return 0;
+  const Rational gap = abs(a - b) / (a < b ? a : b);
+  return std::max(0L, static_cast<long>(std::floor(-log2_magnitude(gap))));
+}
+
+ExtremeRealRoot too_close(long bits) { return ExtremeRealRoot{ExtremeVerdict::TooClose, {}, 0.0, bits}; }
+
+// q (no root 0) as a monic integer polynomial Q whose roots are L times those of q.
+struct MonicForm {
+  Integers Q;
+  ExactInt L;
+};
+MonicForm monic_form(const RationalPolynomial& q) {
+  const std::size_t n = q.size() - 1;
+  std::vector<Rational> a(n + 1);
+  MonicForm form{Integers(n + 1), ExactInt(1)};
+  for (std::size_t i = 1; i <= n; ++i) {
+    a[i] = q[i] / q[0];
+    mpz_lcm(form.L.get_mpz_t(), form.L.get_mpz_t(), a[i].get_den_mpz_t());
+  }
+  form.Q[0] = 1;
+  ExactInt power = 1;
+  for (std::size_t i = 1; i <= n; ++i) {
+    power *= form.L;
+    form.Q[i] = a[i].get_num() * (power / a[i].get_den());
+  }
+  return form;
+}
+
+// G with G(x^2) = (-1)^n Q(x) Q(-x): monic, its roots the squares of Q's.
+ScriptResultOf<Integers> graeffe(const Integers& Q) {
+  const std::size_t n = Q.size() - 1;
+  OV_TRY(charge_steps(2 * (n + 1) * (n + 1)));
+  Integers G(n + 1, ExactInt(0));
+  // The coefficient of x^(2n - 2j) in Q(x) Q(-x) sums Q_i Q_k (-1)^(n - k) over i + k = 2j.
+  for (std::size_t j = 0; j <= n; ++j) {
+    for (std::size_t i = 0; i <= 2 * j && i <= n; ++i) {
+      const std::size_t k = 2 * j - i;
+      if (k > n) continue;
+      if ((n - k) % 2 == 0) {
+        mpz_addmul(G[j].get_mpz_t(), Q[i].get_mpz_t(), Q[k].get_mpz_t());
+      } else {
+        mpz_submul(G[j].get_mpz_t(), Q[i].get_mpz_t(), Q[k].get_mpz_t());
+      }
+    }
+    if (n % 2 == 1) mpz_neg(G[j].get_mpz_t(), G[j].get_mpz_t());
+  }
+  return G;
+}
+
+// The monic polynomial whose roots are the products r_i r_j, i < j, of the roots of Q:
+// their power sums are (T_k^2 - T_2k) / 2 from the power sums T of Q's roots.
+ScriptResultOf<Integers> pairwise_products(const Integers& Q) {
+  const std::size_t n = Q.size() - 1;
+  const std::size_t pairs = n * (n - 1) / 2;
+  const Integers T = OV_TRY(root_power_sums(Q, 2 * pairs));
+  Integers S(pairs + 1, ExactInt(0));
+  for (std::size_t k = 1; k <= pairs; ++k) {
+    OV_TRY(charge_steps(4));
+    mpz_mul(S[k].get_mpz_t(), T[k].get_mpz_t(), T[k].get_mpz_t());
+    mpz_sub(S[k].get_mpz_t(), S[k].get_mpz_t(), T[2 * k].get_mpz_t());
+    mpz_divexact_ui(S[k].get_mpz_t(), S[k].get_mpz_t(), 2);
+  }
+  return monic_polynomial_of_power_sums(S, pairs);
+}
+
+std::vector<Rational> as_rationals(const Integers& c) { return std::vector<Rational>(c.begin(), c.end()); }
+
+// The extreme positive root of f (integer coefficients, f(0) != 0) isolated: an interval
+// (lo, hi) in which f changes sign and has no other root, or lo == hi, the root. Found by
+// Sturm counts, first about `hint`, else by the root's binade and halving within it, as
+// many halvings as the length of f's coefficients affords (kHalvingWork). Nothing where
+// f has no positive root; `too_close` (with the halvings done, the bits to which two
+// positive roots agree) where they ran out before the two parted.
+struct Isolation {
+  std::optional<IsolatedRoot> root;
+  long too_close = 0;
+  // Every other positive root lies at or below it (above it, for the smallest), where
+  // known.
+  std::optional<Rational> others;
+};
+ScriptResultOf<Isolation> extreme_positive_root(const Integers& f, const SturmSequence& S, std::optional<Rational> hint,
+                                                bool largest) {
+  using V = std::int64_t;
+  const V at_zero = OV_TRY(S.variations(Rational(0))), at_infinity = OV_TRY(S.variations(std::nullopt));
+  if (at_zero == at_infinity) return Isolation{};
+  // Roots beyond t, on the extreme side of it: above it for the largest, in (0, t] for
+  // the smallest, from the variations at t.
+  auto beyond = [&](V at_t) { return largest ? at_t - at_infinity : at_zero - at_t; };
+  // (lo, hi] holds one root and none lies beyond it.
+  auto isolated = [&](V at_lo, V at_hi) { return at_lo - at_hi == 1 && beyond(largest ? at_hi : at_lo) == 0; };
+  Rational lo, hi;
+  V at_lo = 0, at_hi = 0;
+  bool found = false;
+  if (hint && sgn(*hint) > 0) {
+    Rational width = *hint;
+    mpq_div_2exp(width.get_mpq_t(), width.get_mpq_t(), 24);
+    lo = *hint - width;
+    hi = *hint + width;
+    at_lo = OV_TRY(S.variations(lo));
+    at_hi = OV_TRY(S.variations(hi));
+    found = isolated(at_lo, at_hi);
+  }
+  if (!found) {
+    // Every root lies between 2^-bound and 2^bound (Cauchy's bounds for integer
+    // coefficients with a nonzero constant term): the binade of the root by halving the
+    // exponents, then the root by halving its binade.
+    long bound = 2;
+    std::size_t limbs = 0;
+    for (const ExactInt& c : f) {
+      bound = std::max(bound, static_cast<long>(mpz_sizeinbase(c.get_mpz_t(), 2)) + 2);
+      limbs += mpz_size(c.get_mpz_t()) + 1;
+    }
+    std::size_t spent = 0;
+    long low = -bound, high = bound;
+    while (high - low > 1) {
+      const long middle = low + (high - low) / 2;
+      const V at_middle = OV_TRY(S.variations(times_power_of_two(Rational(1), middle)));
+      ((beyond(at_middle) > 0) == largest ? low : high) = middle;
+    }
+    lo = times_power_of_two(Rational(1), low);
+    hi = times_power_of_two(Rational(1), high);
+    at_lo = OV_TRY(S.variations(lo));
+    at_hi = OV_TRY(S.variations(hi));
+    for (long halvings = 0; !isolated(at_lo, at_hi); ++halvings) {
+      if (halvings == kMostHalvings || spent > kHalvingWork) return Isolation{std::nullopt, halvings, std::nullopt};
+      const Rational middle = (lo + hi) / 2;
+      spent += limbs * (mpz_size(middle.get_num_mpz_t()) + mpz_size(middle.get_den_mpz_t()) + 1);
+      const V at_middle = OV_TRY(S.variations(middle));
+      if ((beyond(at_middle) > 0) == largest) {
+        lo = middle;
+        at_lo = at_middle;
+      } else {
+        hi = middle;
+        at_hi = at_middle;
+      }
+    }
+  }
+  // The root lies in (lo, hi], alone there; an end that is a root is the root itself (hi)
+  // or another one (lo), which the interval must not touch.
+  const std::optional<Rational> others = largest ? std::optional<Rational>(lo) : std::optional<Rational>(hi);
+  if (OV_TRY(integer_polynomial_sign(f, hi)) == 0) return Isolation{IsolatedRoot{hi, hi}, 0, largest ? others : std::nullopt};
+  for (long moves = 0; OV_TRY(integer_polynomial_sign(f, lo)) == 0; ++moves) {
+    if (moves == kMostHalvings) return Isolation{std::nullopt, moves, std::nullopt};
+    const Rational middle = (lo + hi) / 2;
+    const V at_middle = OV_TRY(S.variations(middle));
+    if (at_middle - at_hi == 1) {
+      lo = middle;
+    } else {
+      hi = middle;
+      at_hi = at_middle;
+      if (OV_TRY(integer_polynomial_sign(f, hi)) == 0) return Isolation{IsolatedRoot{hi, hi}, 0, largest ? others : std::nullopt};
+    }
+  }
+  return Isolation{IsolatedRoot{lo, hi}, 0, others};
+}
+
+// Whether the root isolated in `root` is a multiple root of the polynomial of S.
+ScriptResultOf<bool> multiple_root(const SturmSequence& S, const IsolatedRoot& root) {
+  const std::vector<Rational> repeated = S.repeated_part();
+  if (repeated.size() < 2) return false;
+  const std::vector<ExactInt> R = scale_to_integers(repeated).nums;
+  if (root.exact()) return OV_TRY(integer_polynomial_sign(R, root.lo)) == 0;
+  const SturmSequence roots = OV_TRY(SturmSequence::of(repeated));
+  return OV_TRY(roots.count(root.lo, root.hi)) > 0;
+}
+
+// Whether the polynomial c (rational) has the root isolated in `root` (a root of a
+// polynomial c divides, simple there).
+ScriptResultOf<bool> shares_root(const RationalPolynomial& c, const IsolatedRoot& root) {
+  if (c.size() < 2) return false;
+  const std::vector<ExactInt> C = scale_to_integers(c).nums;
+  if (root.exact()) return OV_TRY(integer_polynomial_sign(C, root.lo)) == 0;
+  return changes_sign(C, root.lo, root.hi);
+}
+
+// ---- Modulo a prime, a filter before an exact gcd ---------------------------------------
+
+using Words = std::vector<std::uint64_t>;
+
+// The degree of gcd(a, b) over the integers modulo the prime of M.
+template <class M>
+std::size_t gcd_degree_mod(Words a, Words b) {
+  auto trim = [](Words& r) {
+    std::size_t zeros = 0;
+    while (zeros < r.size() && r[zeros] == 0) ++zeros;
+    r.erase(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(zeros));
+  };
+  trim(a);
+  trim(b);
+  while (!b.empty()) {
+    const std::uint64_t lead = *M::inverse(b[0]);
+    while (!a.empty() && a.size() >= b.size()) {
+      const std::uint64_t factor = M::mul(a[0], lead);
+      for (std::size_t i = 0; i < b.size(); ++i) a[i] = M::sub(a[i], M::mul(factor, b[i]));
+      trim(a);
+    }
+    std::swap(a, b);
+  }
+  return a.empty() ? 0 : a.size() - 1;
+}
+
+// The pairwise products and the squares of the roots of the monic Q, modulo the prime of
+// M (beyond deg^2): the power sums and Newton's identities of pairwise_products and
+// graeffe, each division by k a product with an inverse.
+template <class M>
+std::pair<Words, Words> products_and_squares_mod(const Integers& Q) {
+  Words q;
+  for (const ExactInt& c : Q) q.push_back(M::of_integer(c.get_mpz_t()));
+  const std::size_t n = q.size() - 1;
+  const std::size_t pairs = n * (n - 1) / 2;
+  Words T(2 * pairs + 1, 0);
+  for (std::size_t k = 1; k <= 2 * pairs; ++k) {
+    std::uint64_t s = k <= n ? M::mul(q[k], k) : 0;
+    for (std::size_t i = 1; i < k && i <= n; ++i) s = M::add(s, M::mul(q[i], T[k - i]));
+    T[k] = M::sub(0, s);
+  }
+  const std::uint64_t half = *M::inverse(2);
+  Words S(pairs + 1, 0), products{1};
+  for (std::size_t k = 1; k <= pairs; ++k) S[k] = M::mul(M::sub(M::mul(T[k], T[k]), T[2 * k]), half);
+  for (std::size_t k = 1; k <= pairs; ++k) {
+    std::uint64_t s = S[k];
+    for (std::size_t i = 1; i < k; ++i) s = M::add(s, M::mul(products[i], S[k - i]));
+    products.push_back(M::mul(M::sub(0, s), *M::inverse(k)));
+  }
+  Words squares(n + 1, 0);
+  for (std::size_t j = 0; j <= n; ++j) {
+    for (std::size_t i = 0; i <= 2 * j && i <= n; ++i) {
+      const std::size_t k = 2 * j - i;
+      if (k > n) continue;
+      const std::uint64_t t = M::mul(q[i], q[k]);
+      squares[j] = (n - k) % 2 == 0 ? M::add(squares[j], t) : M::sub(squares[j], t);
+    }
+    if (n % 2 == 1) squares[j] = M::sub(0, squares[j]);
+  }
+  return {std::move(products), std::move(squares)};
+}
+
+// Whether the integer polynomials a and b share no root, proved modulo the prime of M
+// where it divides neither leading coefficient: their gcd over the rationals is, up to a
+// constant, an integer polynomial dividing both, and its degree is no more than that of
+// their gcd modulo such a prime.
+template <class M>
+ScriptResultOf<bool> coprime_mod(const Integers& a, const Integers& b) {
+  OV_TRY(charge_steps(a.size() * b.size()));
+  Words x, y;
+  for (const ExactInt& c : a) x.push_back(M::of_integer(c.get_mpz_t()));
+  for (const ExactInt& c : b) y.push_back(M::of_integer(c.get_mpz_t()));
+  if (x.empty() || y.empty() || x[0] == 0 || y[0] == 0) return false;
+  return gcd_degree_mod<M>(std::move(x), std::move(y)) == 0;
+}
+
+// Whether the pairwise products and the squares of Q's roots share no root, proved modulo
+// the prime of M: both are monic integer polynomials, so their gcd over the rationals is
+// too, and its degree is no more than that of their gcd modulo any prime.
+template <class M>
+ScriptResultOf<bool> share_no_root_mod(const Integers& Q) {
+  OV_TRY(charge_steps(Q.size() * Q.size() * Q.size() * Q.size()));
+  const auto [products, squares] = products_and_squares_mod<M>(Q);
+  return gcd_degree_mod<M>(products, squares) == 0;
+}
+
+// Whether m^2, m the modulus of the simple real root of Q isolated in `root` (m and -m not
+// both roots), is the product of two roots of Q: a root of the pairwise products that
+// the squares' polynomial G shares. They seldom share any root, which a prime shows at
+// the cost of word products; only otherwise is the gcd formed exactly, and m^2, a simple
+// root of G alone among G's real roots in the squares of root's interval, tried against it.
+ScriptResultOf<bool> square_is_product_of_two_roots(const Integers& Q, const IsolatedRoot& root) {
+  if (Q.size() < 3) return false;
+  if (OV_TRY(share_no_root_mod<residues>(Q)) || OV_TRY(share_no_root_mod<word_residues>(Q))) return false;
+  const Integers G = OV_TRY(graeffe(Q));
+  const Integers pairs = OV_TRY(pairwise_products(Q));
+  const RationalPolynomial common = OV_TRY(polynomial_gcd(as_rationals(pairs), as_rationals(G)));
+  const Rational a = root.lo * root.lo, b = root.hi * root.hi;
+  return shares_root(common, sgn(root.lo) >= 0 ? IsolatedRoot{a, b} : IsolatedRoot{b, a});
+}
+
+// f(-x), highest power first.
+Integers reflected(Integers f) {
+  const std::size_t n = f.size() - 1;
+  for (std::size_t i = 0; i <= n; ++i) {
+    if ((n - i) % 2 == 1) mpz_neg(f[i].get_mpz_t(), f[i].get_mpz_t());
+  }
+  return f;
+}
+
+// The extreme real root of f on each half line, the one on the negative half line as its
+// mirror image, a root of f(-x).
+struct Sides {
+  Integers positive, negative;
+  std::optional<SturmSequence> positive_roots, negative_roots;
+};
+
+// How r > 0, a root of f, and s > 0, a root of g(x) = f(-x) (so that -s is a root of f),
+// compare: their intervals narrowed until they part, or r = s, decided by gcd(f, g)
+// vanishing where the intervals meet (only r lies there among f's roots, only s among
+// g's). Unparted where 2^-kMostPartingBits of their size has not parted them.
+enum class Comparison { FirstLarger, SecondLarger, Equal, Unparted };
+ScriptResultOf<Comparison> compare_moduli(const Integers& f, IsolatedRoot& r, const Integers& g, IsolatedRoot& s) {
+  bool tie_tested = false;
+  for (long bits = 32;; bits *= 2) {
+    if (r.hi < s.lo || (r.exact() && s.exact() && r.lo < s.lo)) return Comparison::SecondLarger;
+    if (s.hi < r.lo || (r.exact() && s.exact() && s.lo < r.lo)) return Comparison::FirstLarger;
+    if (bits > 64 && !tie_tested) {
+      tie_tested = true;
+      const IsolatedRoot meet{std::max(r.lo, s.lo), std::min(r.hi, s.hi)};
+      if (meet.lo <= meet.hi && !OV_TRY(coprime_mod<residues>(f, g))) {
+        const RationalPolynomial common = OV_TRY(polynomial_gcd(as_rationals(f), as_rationals(g)));
+        if (common.size() > 1) {
+          const std::vector<ExactInt> C = scale_to_integers(common).nums;
+          if (meet.exact() ? OV_TRY(integer_polynomial_sign(C, meet.lo)) == 0 : OV_TRY(changes_sign(C, meet.lo, meet.hi))) {
+            return Comparison::Equal;
+          }
+        }
+      }
+    }
+    if (bits > kMostPartingBits) return Comparison::Unparted;
+    OV_TRY(narrow_root(f, r, bits));
+    OV_TRY(narrow_root(g, s, bits));
+  }
+}
+
+// Step 2: the real root of Q of extreme modulus, held alone in an interval of Q's units,
+// and a bound every other real root's modulus keeps to (at most `others` for the
+// largest, above it for the smallest; nothing where none is known). Or the verdict
+// where two real roots share the extreme modulus, or lie too close to tell which does.
+struct Candidate {
+  IsolatedRoot root;
+  std::optional<Rational> others;
+};
+ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const Integers& f, std::optional<Rational> hint,
+                                                                        double seed, bool largest) {
+  using Found = std::variant<Candidate, ExtremeRealRoot>;
+  // The signs and the narrowing work on the square-free parts, whose roots are simple and
+  // change their signs; a multiple candidate is found by the Sturm sequence's repeated part.
+  const SturmSequence f_roots = OV_TRY(SturmSequence::of(as_rationals(f)));
+  const SturmSequence g_roots = f_roots.reflected();
+  const Integers f1 = scale_to_integers(f_roots.squarefree_part()).nums;
+  const Integers g1 = reflected(f1);
+  const Isolation positive = OV_TRY(extreme_positive_root(f1, f_roots, seed > 0 ? hint : std::nullopt, largest));
+  const Isolation negative = OV_TRY(extreme_positive_root(g1, g_roots, seed < 0 ? hint : std::nullopt, largest));
+  if (positive.too_close > 0 || negative.too_close > 0) {
+    return Found(too_close(std::max(positive.too_close, negative.too_close)));
+  }
+  if (!positive.root && !negative.root) return Found(no_single());  // no real root but 0
+  const bool both = positive.root && negative.root;
+  IsolatedRoot r = positive.root.value_or(IsolatedRoot{}), s = negative.root.value_or(IsolatedRoot{});
+  bool on_positive = positive.root.has_value();
+  if (both) {
+    const Comparison comparison = OV_TRY(compare_moduli(f1, r, g1, s));
+    if (comparison == Comparison::Equal) return Found(no_single());  // m and -m
+    if (comparison == Comparison::Unparted) return Found(too_close(kMostPartingBits));
+    on_positive = (comparison == Comparison::FirstLarger) == largest;
+  }
+  const Isolation& chosen = on_positive ? positive : negative;
+  IsolatedRoot root = on_positive ? r : s;
+  if (OV_TRY(multiple_root(on_positive ? f_roots : g_roots, root))) return Found(no_single());
+  // The others on the candidate's side lie beyond the bound its search found; the
+  // extreme one of the other side, parted from it, within its own interval.
+  std::optional<Rational> others = chosen.others;
+  if (both) {
+    const Rational other = on_positive ? (largest ? s.hi : s.lo) : (largest ? r.hi : r.lo);
+    if (!others || (largest ? *others < other : other < *others)) others = other;
+  }
+  if (!on_positive) root = IsolatedRoot{-root.hi, -root.lo};
+  return Found(Candidate{root, others});
+}
+
+// Step 4: the counts inside circles about 0 closing in on m, the modulus of the real
+// root (q0's units): for the largest, an inner circle from halfway between m and the
+// other real roots' bound towards m, so that every other real root stays inside it, and
+// an outer one just past m (the other way about for the smallest). They end wherever
+// the circles fall between m and the nearest other modulus; only a complex pair of
+// modulus m itself keeps them from ending, which the products of pairs of roots decide
+// once the first counts have not.
+ScriptResultOf<ExtremeRealRoot> settled_by_circles(const RationalPolynomial& q, const Integers& P, const Integers& Q,
+                                                   const Rational& scale, IsolatedRoot root, std::optional<Rational> others,
+                                                   bool largest) {
+  const std::size_t n = q.size() - 1;
+  bool pairs_tested = false;
+  Rational inner, outer;
+  for (const long k : kClosingSteps) {
+    OV_TRY(narrow_root(P, root, k + 40));
+    const Rational near = sgn(root.lo) > 0 ? root.lo : Rational(-root.hi);
+    const Rational far = sgn(root.lo) > 0 ? root.hi : Rational(-root.lo);
+    // A step 2^-k of the way from the bound of the other real roots (0 or twice m where
+    // there is none) to m.
+    auto towards = [k](const Rational& from, const Rational& to) {
+      Rational step = to - from;
+      mpq_div_2exp(step.get_mpq_t(), step.get_mpq_t(), static_cast<mp_bitcnt_t>(k));
+      return Rational(to - step);
+    };
+    inner = towards(largest ? others.value_or(Rational(0)) : Rational(0), near);
+    outer = towards(largest ? Rational(2 * far) : others.value_or(Rational(2 * far)), far);
+    const long inner_closeness = closeness_bits(inner, near), outer_closeness = closeness_bits(outer, far);
+    // Alone: every other root inside the inner circle (outside the outer one, for the
+    // smallest). Not alone: a root, complex, beyond the outer circle (inside the inner).
+    const auto alone = largest ? OV_TRY(roots_inside_circle(q, inner, inner_closeness))
+                               : OV_TRY(roots_inside_circle(q, outer, outer_closeness));
+    if (alone && *alone == (largest ? n - 1 : 1)) return single(root, OV_TRY(nearest_double(P, root)));
+    const auto beyond = largest ? OV_TRY(roots_inside_circle(q, outer, outer_closeness))
+                                : OV_TRY(roots_inside_circle(q, inner, inner_closeness));
+    if (beyond && *beyond != (largest ? n : 0)) return no_single();
+    if (!pairs_tested) {
+      pairs_tested = true;
+      if (OV_TRY(square_is_product_of_two_roots(Q, scaled_root(root, scale)))) return no_single();
+    }
+  }
+  // Another root's modulus lies between the last two circles, as m does.
+  return too_close(closeness_bits(inner, outer));
+}
+
+// Steps 2 to 4 for q without its zero roots (q0, degree at least 2).
+ScriptResultOf<ExtremeRealRoot> decided_exactly(const RationalPolynomial& q, const RationalPolynomial& q0,
+                                                const Integers& P, double seed, bool largest) {
+  const MonicForm form = monic_form(q0);
+  std::optional<Rational> hint;
+  if (std::isfinite(seed) && seed != 0.0) hint = abs(Rational(seed) * form.L);
+  const auto candidate = OV_TRY(real_candidate(form.Q, hint, seed, largest));
+  if (const auto* verdict = std::get_if<ExtremeRealRoot>(&candidate)) return *verdict;
+  const Candidate& c = std::get<Candidate>(candidate);
+  const Rational to_q0 = Rational(1) / Rational(form.L);
+  std::optional<Rational> others;
+  if (c.others) others = *c.others * to_q0;
+  return settled_by_circles(q, P, form.Q, Rational(form.L), scaled_root(c.root, to_q0), others, largest);
+}
+
+// Step 1: the root in the cell of the seed's double, refined by Newton's steps, where p
+// changes sign across the cell and every other root lies inside the circle through its
+// near end (outside the one through its far end, for the smallest).
+ScriptResultOf<std::optional<ExtremeRealRoot>> seeded(const RationalPolynomial& q, const Integers& P, double seed,
+                                                      bool largest) {
+  using Found = std::optional<ExtremeRealRoot>;
+  if (!std::isfinite(seed) || seed == 0.0) return Found();
+  MpReal x(seed, kSeedBits), y(0.0, kSeedBits);
+  OV_TRY(newton_steps(P, x.get(), y.get(), kMostNewtonSteps, kSeedBits - kNewtonSlack));
+  if (!mpfr_number_p(x.get()) || x.is_zero()) return Found();
+  const double d = mpfr_get_d(x.get(), MPFR_RNDN);
+  if (!std::isfinite(d) || d == 0.0) return Found();
+  const RoundingCell cell = rounding_cell(d);
+  if (!OV_TRY(changes_sign(P, cell.lo, cell.hi))) return Found();
+  const Rational near = d > 0 ? cell.lo : Rational(-cell.hi), far = d > 0 ? cell.hi : Rational(-cell.lo);
+  const std::size_t n = q.size() - 1;
+  const auto inside = OV_TRY(roots_inside_circle(q, largest ? near : far));
+  if (!inside || *inside != (largest ? n - 1 : 1)) return Found();
+  return Found(single(IsolatedRoot{cell.lo, cell.hi}, d));
+}
+
+}  // namespace
+
+ScriptResultOf<ExtremeRealRoot> extreme_real_root(std::span<const Rational> p, double seed, bool largest) {
+  const RationalPolynomial q = trimmed(p);
+  if (q.size() < 2) return no_single();
+  const std::size_t n = q.size() - 1;
+  if (n == 1) {
+    // A 1 x 1 matrix's eigenvalue is its own extreme, even 0.
+    const Rational r = -q[1] / q[0];
+    return single(IsolatedRoot{r, r}, ov::rational_to_float(r) + 0.0);
+  }
+  const Integers P = scale_to_integers(q).nums;
+  if (const auto found = OV_TRY(seeded(q, P, seed, largest))) return *found;
+  RationalPolynomial q0 = q;
+  const std::size_t zeros = strip_zero_roots(q0);
+  if (largest) {
+    if (zeros == n) return no_single();  // every root 0
+    if (zeros == n - 1) {
+      // One root apart from 0, every other 0.
+      const Rational r = -q0[1] / q0[0];
+      return single(IsolatedRoot{r, r}, ov::rational_to_float(r));
+    }
+  } else if (zeros > 0) {
+    if (zeros > 1) return no_single();
+    return single(IsolatedRoot{Rational(0), Rational(0)}, 0.0);
+  }
+  return decided_exactly(q, q0, P, seed, largest);
+}
+
+}  // namespace la

@@ -1,0 +1,195 @@
+// A simple real root held in an interval where the polynomial changes sign once: narrowed
+// by Newton's steps formed exactly, each step's landing point bracketed by two exact signs,
+// and by halving where a step leaves the interval; rounded to a double by the signs at the
+// ends of that double's cell, so that no approximation decides a digit.
+#include "la/isolated_root.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "kernels/complex_evaluation.hpp"
+#include "kernels/exact_support.hpp"
+#include "kernels/rational_polynomials.hpp"
+#include "la/mp_matrix.hpp"
+#include "la/polynomial_kernels.hpp"
+
+namespace la {
+
+using ov::ExactInt;
+using ov::Rational;
+using ov::ScriptResultOf;
+
+namespace {
+
+// Steps of narrowing before it gives up on Newton and halves only: each halving gains a
+// bit, each Newton step about doubles the bits, so far fewer are ever taken.
+constexpr long kStepsPerBit = 2;
+constexpr long kFixedSteps = 64;
+// Bits beyond those asked for at which the Newton steps run.
+constexpr mpfr_prec_t kGuardBits = 32;
+
+ScriptResultOf<int> sign_at(const std::vector<ExactInt>& P, const Rational& x) { return integer_polynomial_sign(P, x); }
+
+bool even_significand(double d) { return (std::bit_cast<std::uint64_t>(d) & 1U) == 0; }
+
+// Whether hi - lo <= 2^-bits min(|lo|, |hi|).
+bool narrow_enough(const IsolatedRoot& r, long bits) {
+  if (sgn(r.lo) != sgn(r.hi) || sgn(r.lo) == 0) return false;
+  Rational width = r.hi - r.lo;
+  Rational size = sgn(r.lo) > 0 ? r.lo : Rational(-r.hi);
+  mpq_mul_2exp(width.get_mpq_t(), width.get_mpq_t(), static_cast<mp_bitcnt_t>(bits));
+  return width <= size;
+}
+
+// Moves an end of the interval that is 0 towards the root, by powers of two: the root's
+// binade is found in about twice as many signs as it lies binades from the other end.
+// The root lies above a point where P keeps the sign it has at the lower end.
+ov::ScriptStatus leave_zero(const std::vector<ExactInt>& P, IsolatedRoot& r, int sign_lo) {
+  for (unsigned long k = 1; !r.exact() && (sgn(r.lo) == 0 || sgn(r.hi) == 0); k = std::min(2 * k, 1UL << 20)) {
+    Rational m = sgn(r.lo) == 0 ? r.hi : r.lo;
+    mpq_div_2exp(m.get_mpq_t(), m.get_mpq_t(), k);
+    const int s = OV_TRY(sign_at(P, m));
+    if (s == 0) {
+      r = IsolatedRoot{m, m};
+    } else {
+      (s == sign_lo ? r.lo : r.hi) = m;
+    }
+  }
+  return ov::Ok{};
+}
+
+// -1, 0 or 1 as the root lies below, at or above t.
+ScriptResultOf<int> side_of(const std::vector<ExactInt>& P, const IsolatedRoot& r, int sign_lo, const Rational& t) {
+  if (r.exact()) return r.lo < t ? -1 : (r.lo == t ? 0 : 1);
+  if (t <= r.lo) return 1;
+  if (t >= r.hi) return -1;
+  const int s = OV_TRY(sign_at(P, t));
+  if (s == 0) return 0;
+  return s == sign_lo ? 1 : -1;
+}
+
+}  // namespace
+
+ScriptResultOf<std::optional<IsolatedRoot>> root_in_cell(const std::vector<ExactInt>& P, double d) {
+  using Found = std::optional<IsolatedRoot>;
+  if (!std::isfinite(d) || P.size() < 2) return Found();
+  const RoundingCell cell = rounding_cell(d);
+  const int s_lo = OV_TRY(sign_at(P, cell.lo));
+  const int s_hi = OV_TRY(sign_at(P, cell.hi));
+  if (s_lo != 0 && s_hi != 0) return s_lo != s_hi ? Found(IsolatedRoot{cell.lo, cell.hi}) : Found();
+  // A tie at an end rounds to d where d is the even one of the two.
+  if (!even_significand(d) || (s_lo == 0 && s_hi == 0)) return Found();
+  return s_lo == 0 ? Found(IsolatedRoot{cell.lo, cell.lo}) : Found(IsolatedRoot{cell.hi, cell.hi});
+}
+
+ov::ScriptStatus narrow_root(const std::vector<ExactInt>& P, IsolatedRoot& r, long bits) {
+  if (r.exact()) return ov::Ok{};
+  const int sign_lo = OV_TRY(sign_at(P, r.lo));
+  if (sgn(r.lo) < 0 && sgn(r.hi) > 0) {
+    const int s = OV_TRY(sign_at(P, Rational(0)));
+    if (s == 0) {
+      r = IsolatedRoot{Rational(0), Rational(0)};
+      return ov::Ok{};
+    }
+    (s == sign_lo ? r.lo : r.hi) = 0;
+  }
+  OV_TRY(leave_zero(P, r, sign_lo));
+  const mpfr_prec_t precision = static_cast<mpfr_prec_t>(bits) + kGuardBits;
+  MpReal x(precision), y(precision), previous(precision), delta(precision), t(precision);
+  mpfr_set_q(x.get(), Rational((r.lo + r.hi) / 2).get_mpq_t(), MPFR_RNDN);
+  const long most_steps = kFixedSteps + kStepsPerBit * bits;
+  for (long step = 0; step < most_steps && !r.exact() && !narrow_enough(r, bits); ++step) {
+    const Rational width = r.hi - r.lo;
+    mpfr_set(previous.get(), x.get(), MPFR_RNDN);
+    mpfr_set_zero(y.get(), 1);
+    OV_TRY(newton_steps(P, x.get(), y.get(), 1, precision));
+    bool bracketed = false;
+    if (mpfr_number_p(x.get())) {
+      const Rational landing = rational_of(x.get());
+      if (r.lo < landing && landing < r.hi) {
+        // The root lies within about the square of the step of where it landed: twice the
+        // step, and the precision's own rounding, bracket it once the steps converge.
+        mpfr_sub(delta.get(), x.get(), previous.get(), MPFR_RNDU);
+        mpfr_abs(delta.get(), delta.get(), MPFR_RNDU);
+        mpfr_mul_2ui(delta.get(), delta.get(), 1, MPFR_RNDU);
+        mpfr_abs(t.get(), x.get(), MPFR_RNDU);
+        mpfr_div_2ui(t.get(), t.get(), static_cast<unsigned long>(precision - 4), MPFR_RNDU);
+        if (mpfr_less_p(delta.get(), t.get())) mpfr_set(delta.get(), t.get(), MPFR_RNDN);
+        const Rational half = rational_of(delta.get());
+        const Rational a = landing - half, b = landing + half;
+        const int side_a = OV_TRY(side_of(P, r, sign_lo, a));
+        const int side_b = side_a > 0 ? OV_TRY(side_of(P, r, sign_lo, b)) : -1;
+        if (side_a == 0) {
+          r = IsolatedRoot{a, a};
+        } else if (side_b == 0) {
+          r = IsolatedRoot{b, b};
+        } else if (side_a < 0) {
+          r.hi = a;
+        } else if (side_b > 0) {
+          r.lo = b;
+        } else {
+          r = IsolatedRoot{std::max(a, r.lo), std::min(b, r.hi)};
+        }
+        bracketed = true;
+      }
+    }
+    // Halved besides where the step left the interval, met a critical point of P, or
+    // gained less than halving would: every pass gains a bit at least.
+    if (bracketed && (r.exact() || narrow_enough(r, bits) || (r.hi - r.lo) * 2 <= width)) continue;
+    const Rational mid = (r.lo + r.hi) / 2;
+    const int side = OV_TRY(side_of(P, r, sign_lo, mid));
+    if (side == 0) {
+      r = IsolatedRoot{mid, mid};
+    } else {
+      (side > 0 ? r.lo : r.hi) = mid;
+    }
+    if (!bracketed) mpfr_set_q(x.get(), mid.get_mpq_t(), MPFR_RNDN);
+  }
+  return ov::Ok{};
+}
+
+ov::ScriptStatus root_at_precision(const std::vector<ExactInt>& P, IsolatedRoot& r, mpfr_ptr x) {
+  OV_TRY(narrow_root(P, r, static_cast<long>(mpfr_get_prec(x)) + 2));
+  mpfr_set_q(x, Rational((r.lo + r.hi) / 2).get_mpq_t(), MPFR_RNDN);
+  return ov::Ok{};
+}
+
+ScriptResultOf<double> nearest_double(const std::vector<ExactInt>& P, IsolatedRoot& r) {
+  if (r.exact()) return ov::rational_to_float(r.lo);
+  OV_TRY(narrow_root(P, r, 64));
+  if (r.exact()) return ov::rational_to_float(r.lo);
+  const int sign_lo = OV_TRY(sign_at(P, r.lo));
+  const double inf = std::numeric_limits<double>::infinity();
+  const double largest = std::numeric_limits<double>::max();
+  double d = ov::rational_to_float((r.lo + r.hi) / 2);
+  // The interval is 2^-64 of the root wide: the double nearest to it is d or a neighbour.
+  for (int moves = 0; moves < 4; ++moves) {
+    if (std::isinf(d)) {
+      // Past the point where rounding turns to overflow (a tie there rounds to the
+      // infinity, whose significand is even), or back to the largest double.
+      const Rational edge = rounding_midpoint(largest, inf);
+      const int side = OV_TRY(side_of(P, r, sign_lo, d > 0 ? edge : Rational(-edge)));
+      if (d > 0 ? side >= 0 : side <= 0) return d;
+      d = std::copysign(largest, d);
+      continue;
+    }
+    const RoundingCell cell = rounding_cell(d);
+    const int below = OV_TRY(side_of(P, r, sign_lo, cell.lo));
+    const int above = OV_TRY(side_of(P, r, sign_lo, cell.hi));
+    if (below > 0 && above < 0) return d;
+    if (below == 0 || above == 0) {
+      const double other = std::nextafter(d, below == 0 ? -inf : inf);
+      return even_significand(d) ? d : other;
+    }
+    d = std::nextafter(d, below < 0 ? -inf : inf);
+  }
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+IsolatedRoot scaled_root(const IsolatedRoot& root, const Rational& factor) {
+  return IsolatedRoot{root.lo * factor, root.hi * factor};
+}
+
+}  // namespace la

@@ -1,0 +1,167 @@
+// The real root of extreme modulus decided on the exact polynomial, and a root held alone
+// in an interval, narrowed and rounded once.
+#include "la/extreme_real_root.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "la/isolated_root.hpp"
+#include "la/scaled_integers.hpp"
+#include "polynomials_from_roots.hpp"
+
+namespace la {
+namespace {
+
+using ov::Rational;
+using test::from_roots;
+using test::ten_to;
+using test::times;
+using test::two_to;
+using Poly = std::vector<Rational>;
+
+std::string verdict_name(ExtremeVerdict v) {
+  switch (v) {
+    case ExtremeVerdict::Single: return "single";
+    case ExtremeVerdict::NoSingle: return "no single";
+    case ExtremeVerdict::TooClose: return "too close";
+  }
+  return "?";
+}
+
+TEST(ExtremeRealRoot, DecidedOnTheExactPolynomial) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const ExtremeVerdict single = ExtremeVerdict::Single, none = ExtremeVerdict::NoSingle;
+  struct Case {
+    const char* what;
+    Poly p;
+    double seed;
+    bool largest;
+    ExtremeVerdict verdict;
+    double nearest = 0.0;
+  } cases[] = {
+      {"the largest of 1, 2, 3", from_roots({Rational(1), Rational(2), Rational(3)}), 3.0000000000000018, true, single, 3.0},
+      {"the smallest of 1, 2, 3", from_roots({Rational(1), Rational(2), Rational(3)}), 0.999999999999998, false, single, 1.0},
+      {"a seed far off: the extreme real root is found anyway", from_roots({Rational(-7), Rational(1)}), 100, true, single, -7.0},
+      {"no seed", from_roots({Rational(-7), Rational(1)}), nan, true, single, -7.0},
+      {"1e-100 beside 1", from_roots({ten_to(-100), Rational(1), Rational(2)}), 0, false, single, 1e-100},
+      {"5 and -(5 - 1e-20): no tie", from_roots({Rational(5), Rational(-5) + ten_to(-20), Rational(1)}), 5, true, single, 5.0},
+      {"a pair 1e-14 apart below 10",
+       from_roots({Rational(10)}, {{Rational(1), Rational(1)}, {Rational(1), Rational(100000000000001, 100000000000000)}}), 10, true,
+       single, 10.0},
+      // Ties: the extreme modulus taken twice.
+      {"-5 beside 5", from_roots({Rational(-5), Rational(1), Rational(5)}), 5, true, none},
+      {"-sqrt 2 beside sqrt 2", times(from_roots({Rational(1)}), {Rational(1), Rational(0), Rational(-2)}), 1.4142135623730951, true, none},
+      {"3 twice above 2", from_roots({Rational(2), Rational(3), Rational(3)}), 3, true, none},
+      {"3 twice beside -3", from_roots({Rational(-3), Rational(-1), Rational(3), Rational(3)}), 3, true, none},
+      {"the smallest: -1 beside 1", from_roots({Rational(-1), Rational(1), Rational(5)}), 1, false, none},
+      {"every root 0", Poly{Rational(1), Rational(0), Rational(0), Rational(0)}, nan, true, none},
+      {"3 and +-3i", from_roots({Rational(3)}, {{Rational(0), Rational(3)}}), 3, true, none},
+      // The cube roots of 1e-8: a real one and a pair of the same irrational modulus.
+      {"a pair on the circle through an irrational root", Poly{Rational(1), Rational(0), Rational(0), -ten_to(-8)}, 0.0021544346900318843,
+       true, none},
+      {"a pair beyond the real root", from_roots({Rational(2)}, {{Rational(0), Rational(3)}}), 2, true, none},
+      {"a pair beyond by 2^-81 of it", times(from_roots({Rational(2)}), {Rational(1), Rational(-2), 4 + two_to(-80)}), 2, true, none},
+      {"a pair inside by 2^-81 of it", times(from_roots({Rational(2)}), {Rational(1), Rational(-2), 4 - two_to(-80)}), 2, true, single,
+       2.0},
+      // Roots that share a double, or lie as far from one.
+      {"3 + 1e-30 beside 3 - 1e-30, seeded at the critical point 3", from_roots({3 + ten_to(-30), 3 - ten_to(-30)}), 3, true, single, 3.0},
+      {"1 + 2^-53, halfway to the next double: the even one", from_roots({1 + two_to(-53), 1 - two_to(-53)}), 1, true, single, 1.0},
+      {"1 - 2^-53, a double", from_roots({1 + two_to(-53), 1 - two_to(-53)}), 1, false, single, 1 - 0x1p-53},
+      // The ends of the double range.
+      {"past the largest double", from_roots({two_to(1100), Rational(1)}), nan, true, single, inf},
+      {"below the least subnormal", Poly{Rational(1), Rational(-1), -ten_to(-400)}, nan, false, single, 0.0},
+      {"a subnormal root", from_roots({3 * two_to(-1074), Rational(1)}), nan, false, single, 3 * 0x1p-1074},
+  };
+  for (const Case& c : cases) {
+    const auto found = extreme_real_root(c.p, c.seed, c.largest);
+    ASSERT_TRUE(found.ok()) << c.what;
+    EXPECT_EQ(verdict_name(found.value().verdict), verdict_name(c.verdict)) << c.what;
+    if (c.verdict == single) {
+      EXPECT_EQ(found.value().nearest, c.nearest) << c.what;
+      EXPECT_FALSE(std::signbit(found.value().nearest) && found.value().nearest == 0.0) << c.what << ": a -0.0";
+    }
+  }
+}
+
+// Two positive roots 2^-400 apart are told apart; 2^-3000 apart, closer than the
+// halvings reach, they are not, and the refusal says how close they lie.
+TEST(ExtremeRealRoot, TooCloseToTellApart) {
+  const auto parted = extreme_real_root(from_roots({Rational(1), 1 + two_to(-400), Rational(1, 2)}), 1.0, true);
+  ASSERT_TRUE(parted.ok());
+  EXPECT_EQ(verdict_name(parted.value().verdict), verdict_name(ExtremeVerdict::Single));
+  EXPECT_EQ(parted.value().nearest, 1.0);
+  const auto close = extreme_real_root(from_roots({Rational(1), 1 + two_to(-3000), Rational(1, 2)}), 1.0, true);
+  ASSERT_TRUE(close.ok());
+  EXPECT_EQ(verdict_name(close.value().verdict), verdict_name(ExtremeVerdict::TooClose));
+  EXPECT_GE(close.value().closeness_bits, 1000);
+  EXPECT_LE(close.value().closeness_bits, 3000);
+}
+
+// The interval a root is held in names it whatever its neighbours: narrowed past them,
+// and rounded by the signs at a cell's ends, ties to the even double.
+TEST(IsolatedRoot, RoundedOnceBySigns) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    Rational root;
+    double nearest;
+  } cases[] = {
+      {"a whole number", Rational(3), 3.0},
+      {"a third", Rational(1, 3), 1.0 / 3.0},
+      {"halfway between 1 + 2^-52 and 1 + 2^-51: the even one", 1 + 3 * two_to(-53), 1 + 0x1p-51},
+      {"a hair below that tie", 1 + 3 * two_to(-53) - two_to(-120), 1 + 0x1p-52},
+      {"halfway between 1 - 2^-53 and 1: the even one", 1 - two_to(-54), 1.0},
+      {"the point where rounding turns to overflow", two_to(1024) - two_to(970), inf},
+      {"just below it", two_to(1024) - two_to(970) - two_to(900), 1.7976931348623157e308},
+      {"half the least subnormal: the even 0", two_to(-1075), 0.0},
+      {"a subnormal", 3 * two_to(-1074), 3 * 0x1p-1074},
+      {"a negative root", Rational(-5, 2), -2.5},
+  };
+  for (const Case& c : cases) {
+    // (x - root)(x - 2 root), the root held in (root / 2, 3 root / 2) about a neighbour.
+    const std::vector<ov::ExactInt> P = scale_to_integers(from_roots({c.root, 2 * c.root})).nums;
+    const Rational a = c.root / 2, b = 3 * c.root / 2;
+    IsolatedRoot root{std::min(a, b), std::max(a, b)};
+    const auto nearest = nearest_double(P, root);
+    ASSERT_TRUE(nearest.ok()) << c.what;
+    EXPECT_EQ(nearest.value(), c.nearest) << c.what;
+    EXPECT_TRUE(root.lo <= c.root && c.root <= root.hi) << c.what;
+  }
+}
+
+TEST(IsolatedRoot, HeldInACell) {
+  const std::vector<ov::ExactInt> P = scale_to_integers(from_roots({Rational(1), Rational(2)})).nums;
+  const auto at_one = root_in_cell(P, 1.0);
+  ASSERT_TRUE(at_one.ok());
+  ASSERT_TRUE(at_one.value().has_value());
+  EXPECT_TRUE(at_one.value()->lo < 1 && 1 < at_one.value()->hi);
+  const auto at_one_and_a_half = root_in_cell(P, 1.5);
+  ASSERT_TRUE(at_one_and_a_half.ok());
+  EXPECT_FALSE(at_one_and_a_half.value().has_value());
+  // 1 + 2^-53 is the tie at the upper end of 1's cell, and rounds to 1.
+  const std::vector<ov::ExactInt> Q = scale_to_integers(from_roots({1 + two_to(-53), Rational(3)})).nums;
+  const auto tie = root_in_cell(Q, 1.0);
+  ASSERT_TRUE(tie.ok());
+  ASSERT_TRUE(tie.value().has_value());
+  EXPECT_TRUE(tie.value()->exact());
+  EXPECT_EQ(tie.value()->lo, 1 + two_to(-53));
+}
+
+// Beside a nearly double root (3 -+ 1e-30) Newton's steps gain a bit a step at best and
+// land past the root once they reach it: the halvings keep the narrowing going.
+TEST(IsolatedRoot, NarrowedBesideANearlyDoubleRoot) {
+  const std::vector<ov::ExactInt> P = scale_to_integers(from_roots({3 - ten_to(-30), 3 + ten_to(-30)})).nums;
+  // (2, 3) holds 3 - 1e-30 alone.
+  IsolatedRoot root{Rational(2), Rational(3)};
+  ASSERT_TRUE(narrow_root(P, root, 200).ok());
+  EXPECT_TRUE(root.lo < 3 - ten_to(-30) && 3 - ten_to(-30) < root.hi);
+  EXPECT_LT(root.hi - root.lo, ten_to(-55));
+}
+
+}  // namespace
+}  // namespace la
