@@ -22,7 +22,7 @@ struct Scratch {
 
 Scratch& scratch(mpfr_prec_t precision) {
   thread_local Scratch s;
-  // Setting a precision no larger than the largest so far reuses the limbs.
+  // A precision the limbs already hold is set without allocating.
   if (mpfr_get_prec(s.t1) != precision) {
     for (mpfr_ptr t : {s.t1, s.t2, s.t3, s.t4}) mpfr_set_prec(t, precision);
   }
