@@ -1,11 +1,14 @@
-// Enclosures of exact rational values: a midpoint in binary floating point of a chosen
-// precision (MPFR) and a radius that bounds its distance to the exact value. Sums,
-// differences, products and quotients of enclosures enclose the exact results, so a
-// loop over exact rationals can run once in enclosures instead; when every value in
-// an enclosure rounds to the same double, that double is the correctly rounded exact
-// result, found without forming the exact numbers (whose size grows with the loop).
-// Where an enclosure is too wide to decide, the caller tries a higher precision and,
-// past the last, computes exactly.
+// Enclosures of exact rational values: intervals whose ends are binary floating-point
+// numbers of a chosen precision (MPFR), the lower end of every operation rounded down and
+// the upper end up. Sums, differences, products and quotients of enclosures enclose the
+// exact results, so a loop over exact rationals can run once in enclosures instead; when
+// every value in an enclosure rounds to the same double, that double is the correctly
+// rounded exact result, found without forming the exact numbers (whose size grows with
+// the loop). Where an enclosure is too wide to decide, the caller tries a higher precision
+// and, past the last, computes exactly. The same arithmetic gives signs: where an
+// enclosure does not hold 0, every value in it has one sign, so an array formed from
+// coefficients that run to thousands of bits (the Routh array of roots_inside_circle) is
+// formed at a few hundred, its signs certain wherever they are known.
 // Implemented in src/kernels/enclosure.cpp.
 #pragma once
 
@@ -18,7 +21,7 @@
 
 namespace la {
 
-// The precisions (bits of the midpoint) a caller tries in turn before it computes
+// The precisions (bits of each end) a caller tries in turn before it computes
 // exactly: enough for the cancellation of ordinary data at the first, and for inputs
 // whose exponents span the double range at the last.
 inline constexpr std::array<mpfr_prec_t, 5> kEnclosurePrecisions = {128, 512, 2048, 8192, 32768};
@@ -50,30 +53,44 @@ class Enclosure {
   ~Enclosure();
   Enclosure(Enclosure&& other) noexcept;
   Enclosure& operator=(Enclosure&& other) noexcept;
-  Enclosure(const Enclosure&) = delete;
-  Enclosure& operator=(const Enclosure&) = delete;
+  Enclosure(const Enclosure& other);
+  Enclosure& operator=(const Enclosure& other);
+
+  mpfr_prec_t precision() const;
 
   void set(const ov::Rational& q);
   // Each result may be one of its operands.
   void set_sum(const Enclosure& a, const Enclosure& b);
   void set_difference(const Enclosure& a, const Enclosure& b);
   void set_product(const Enclosure& a, const Enclosure& b);
+  void set_multiple(const Enclosure& a, long m);  // a times the integer m
   // False (and this unchanged) when b's enclosure holds zero.
   bool set_quotient(const Enclosure& a, const Enclosure& b);
+  // The enclosure of everything: what is left of a value nothing is known about.
+  void set_unbounded();
 
   // The double that every value of the enclosure rounds to (to nearest, ties to even,
   // as ov::rational_to_float rounds), or nothing when two of them round apart.
   std::optional<double> rounded() const;
   // Whether zero lies in the enclosure: an exact zero can only be settled exactly.
   bool holds_zero() const;
+  // The sign of every value in the enclosure (0 for an exact zero), or nothing where it
+  // holds 0 beside other values.
+  std::optional<int> sign() const;
 
  private:
-  // Adds the rounding error of the midpoint just computed (inexact when `inexact` is
-  // nonzero) to `radius`, and makes the result this enclosure's radius.
-  void finish(int inexact, mpfr_srcptr radius);
-
-  mpfr_t mid_;
-  mpfr_t rad_;
+  // [lo_, hi_], both of the enclosure's precision.
+  mpfr_t lo_;
+  mpfr_t hi_;
 };
+
+// The operations as values, at the precision of the first operand, for code written once
+// over enclosures and exact rationals; a loop that must not allocate uses the set_ forms.
+// The reciprocal of an enclosure that holds zero encloses everything.
+Enclosure operator+(const Enclosure& a, const Enclosure& b);
+Enclosure operator-(const Enclosure& a, const Enclosure& b);
+Enclosure operator*(const Enclosure& a, const Enclosure& b);
+Enclosure operator*(const Enclosure& a, long m);
+Enclosure reciprocal(const Enclosure& b);
 
 }  // namespace la

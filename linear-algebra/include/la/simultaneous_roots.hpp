@@ -10,7 +10,10 @@
 // every size, 1e-300 beside 1e300 included: no seed from elsewhere is needed, though
 // good seeds (a spectrum the QR steps found) save steps.
 //
-// The values are approximations, not proofs: a caller proves them (roots_confirmed).
+// The values are approximations, not proofs: the caller proves them where it places them
+// (nearest_double_roots and nearest_square_roots_of_roots: a real root by a change of sign
+// across the rounding cell of its double, a complex one by Newton's inclusion disc about it,
+// the discs proved apart).
 #pragma once
 
 #include <mpfr.h>

@@ -5,8 +5,8 @@
 #include "kernels/complex_evaluation.hpp"
 
 #include <algorithm>
-#include <cmath>
 
+#include "kernels/double_significand.hpp"
 #include "kernels/exact_support.hpp"
 #include "la/wide_double.hpp"
 
@@ -17,13 +17,6 @@ using ov::Rational;
 using ov::ScriptResultOf;
 
 namespace {
-
-// m 2^k for a finite double: its 53-bit integer significand and exponent.
-std::pair<ExactInt, long> integer_and_exponent(double x) {
-  int exponent = 0;
-  const double fraction = std::frexp(x, &exponent);
-  return {ExactInt(static_cast<long>(std::ldexp(fraction, 53))), static_cast<long>(exponent) - 53};
-}
 
 // (re 2^re_exponent) + (im 2^im_exponent) i as one Gaussian integer over a power of
 // two; a zero part takes the other's exponent.
@@ -42,9 +35,10 @@ DyadicComplex aligned(ExactInt re, long re_exponent, bool re_zero, ExactInt im, 
 ExactInt squared_modulus(const GaussianInteger& z) { return z.re * z.re + z.im * z.im; }
 
 DyadicComplex dyadic_of(ov::Complex z) {
-  auto [re, re_exponent] = integer_and_exponent(z.re);
-  auto [im, im_exponent] = integer_and_exponent(z.im);
-  return aligned(std::move(re), re_exponent, z.re == 0.0, std::move(im), im_exponent, z.im == 0.0);
+  const auto [re, re_exponent] = significand_and_exponent(z.re);
+  const auto [im, im_exponent] = significand_and_exponent(z.im);
+  return aligned(ExactInt(static_cast<long>(re)), static_cast<long>(re_exponent), z.re == 0.0,
+                 ExactInt(static_cast<long>(im)), static_cast<long>(im_exponent), z.im == 0.0);
 }
 
 DyadicComplex dyadic_of(mpfr_srcptr x, mpfr_srcptr y) {

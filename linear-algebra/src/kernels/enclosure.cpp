@@ -1,7 +1,7 @@
-// Midpoint-radius arithmetic over MPFR. The midpoint is rounded to nearest; every
-// radius is computed with rounding away from zero, so it only ever overestimates. A
-// midpoint rounded to nearest is off by at most half a unit in its last place, which
-// for x = m 2^e (1/2 <= |m| < 1) at precision p is 2^(e - p - 1).
+// Interval arithmetic over MPFR, rounded outward: a lower end is always rounded down and
+// an upper end up, so an enclosure only ever widens past the exact range. MPFR rounds
+// each end of an overflow to infinity or to its largest number and each end of an
+// underflow to 0 or its least number, on the outer side, so no range needs care of its own.
 #include "la/enclosure.hpp"
 
 #include <cstring>
@@ -10,137 +10,204 @@ namespace la {
 
 namespace {
 
-// Radii need only a few bits: they bound an error, they are not the value.
-constexpr mpfr_prec_t kRadiusBits = 32;
-
-// Scratch radii of this thread, made on first use.
+// Working ends of this thread, made on first use and given the precision of each result:
+// a product or quotient may be written over one of its operands.
 struct Scratch {
-  mpfr_t t1, t2, t3;
-  Scratch() {
-    mpfr_inits2(kRadiusBits, t1, t2, t3, static_cast<mpfr_ptr>(nullptr));
-  }
-  ~Scratch() { mpfr_clears(t1, t2, t3, static_cast<mpfr_ptr>(nullptr)); }
+  mpfr_t t1, t2, t3, t4;
+  Scratch() { mpfr_inits2(64, t1, t2, t3, t4, static_cast<mpfr_ptr>(nullptr)); }
+  ~Scratch() { mpfr_clears(t1, t2, t3, t4, static_cast<mpfr_ptr>(nullptr)); }
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
 };
 
-Scratch& scratch() {
+Scratch& scratch(mpfr_prec_t precision) {
   thread_local Scratch s;
+  // A precision the limbs already hold is set without allocating.
+  if (mpfr_get_prec(s.t1) != precision) {
+    for (mpfr_ptr t : {s.t1, s.t2, s.t3, s.t4}) mpfr_set_prec(t, precision);
+  }
   return s;
 }
 
-// out = |x| * y for y >= 0, rounded up.
-void magnitude_times(mpfr_ptr out, mpfr_srcptr x, mpfr_srcptr y) {
-  mpfr_mul(out, x, y, MPFR_RNDA);
-  mpfr_abs(out, out, MPFR_RNDU);
+// Which side of 0 the interval [lo, hi] lies on: 1 for lo >= 0, -1 for hi <= 0, 0 where it
+// holds numbers of both signs.
+int side_of(mpfr_srcptr lo, mpfr_srcptr hi) {
+  if (mpfr_sgn(lo) >= 0) return 1;
+  if (mpfr_sgn(hi) <= 0) return -1;
+  return 0;
+}
+
+// [lo, hi] = [a_lo, a_hi] [b_lo, b_hi]: the least and the largest of the products of the
+// ends, read off the sides of 0 the two lie on, each rounded outward.
+void interval_product(mpfr_ptr lo, mpfr_ptr hi, mpfr_srcptr a_lo, mpfr_srcptr a_hi, mpfr_srcptr b_lo,
+                      mpfr_srcptr b_hi, mpfr_ptr spare_lo, mpfr_ptr spare_hi) {
+  const int a = side_of(a_lo, a_hi), b = side_of(b_lo, b_hi);
+  auto ends = [&](mpfr_srcptr x_lo, mpfr_srcptr y_lo, mpfr_srcptr x_hi, mpfr_srcptr y_hi) {
+    mpfr_mul(lo, x_lo, y_lo, MPFR_RNDD);
+    mpfr_mul(hi, x_hi, y_hi, MPFR_RNDU);
+  };
+  if (a > 0 && b > 0) return ends(a_lo, b_lo, a_hi, b_hi);
+  if (a > 0 && b < 0) return ends(a_hi, b_lo, a_lo, b_hi);
+  if (a > 0) return ends(a_hi, b_lo, a_hi, b_hi);
+  if (a < 0 && b > 0) return ends(a_lo, b_hi, a_hi, b_lo);
+  if (a < 0 && b < 0) return ends(a_hi, b_hi, a_lo, b_lo);
+  if (a < 0) return ends(a_lo, b_hi, a_lo, b_lo);
+  if (b > 0) return ends(a_lo, b_hi, a_hi, b_hi);
+  if (b < 0) return ends(a_hi, b_lo, a_lo, b_lo);
+  // Both hold 0 inside: the least of the two negative products, the largest positive.
+  ends(a_lo, b_hi, a_lo, b_lo);
+  mpfr_mul(spare_lo, a_hi, b_lo, MPFR_RNDD);
+  mpfr_mul(spare_hi, a_hi, b_hi, MPFR_RNDU);
+  mpfr_min(lo, lo, spare_lo, MPFR_RNDD);
+  mpfr_max(hi, hi, spare_hi, MPFR_RNDU);
 }
 
 }  // namespace
 
 Enclosure::Enclosure(mpfr_prec_t precision) {
-  mpfr_init2(mid_, precision);
-  mpfr_init2(rad_, kRadiusBits);
-  mpfr_set_zero(mid_, 1);
-  mpfr_set_zero(rad_, 1);
+  mpfr_inits2(precision, lo_, hi_, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_zero(lo_, 1);
+  mpfr_set_zero(hi_, 1);
 }
 
-Enclosure::~Enclosure() {
-  mpfr_clear(mid_);
-  mpfr_clear(rad_);
-}
+Enclosure::~Enclosure() { mpfr_clears(lo_, hi_, static_cast<mpfr_ptr>(nullptr)); }
 
 Enclosure::Enclosure(Enclosure&& other) noexcept {
-  mpfr_init2(mid_, mpfr_get_prec(other.mid_));
-  mpfr_init2(rad_, kRadiusBits);
-  mpfr_swap(mid_, other.mid_);
-  mpfr_swap(rad_, other.rad_);
+  mpfr_inits2(mpfr_get_prec(other.lo_), lo_, hi_, static_cast<mpfr_ptr>(nullptr));
+  mpfr_swap(lo_, other.lo_);
+  mpfr_swap(hi_, other.hi_);
 }
 
 Enclosure& Enclosure::operator=(Enclosure&& other) noexcept {
-  mpfr_swap(mid_, other.mid_);
-  mpfr_swap(rad_, other.rad_);
+  mpfr_swap(lo_, other.lo_);
+  mpfr_swap(hi_, other.hi_);
   return *this;
 }
 
-void Enclosure::finish(int inexact, mpfr_srcptr radius) {
-  if (inexact == 0) {
-    mpfr_set(rad_, radius, MPFR_RNDU);
-    return;
-  }
-  if (!mpfr_regular_p(mid_)) {
-    // An inexact zero is an underflow and an infinity an overflow of MPFR's own range:
-    // nothing is known about the value any more.
-    mpfr_set_inf(rad_, 1);
-    return;
-  }
-  mpfr_t& half_ulp = scratch().t3;
-  mpfr_set_ui_2exp(half_ulp, 1, mpfr_get_exp(mid_) - static_cast<mpfr_exp_t>(mpfr_get_prec(mid_)) - 1, MPFR_RNDU);
-  mpfr_add(rad_, radius, half_ulp, MPFR_RNDU);
+Enclosure::Enclosure(const Enclosure& other) {
+  mpfr_inits2(mpfr_get_prec(other.lo_), lo_, hi_, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set(lo_, other.lo_, MPFR_RNDD);
+  mpfr_set(hi_, other.hi_, MPFR_RNDU);
 }
 
+Enclosure& Enclosure::operator=(const Enclosure& other) {
+  if (this == &other) return *this;
+  mpfr_set_prec(lo_, mpfr_get_prec(other.lo_));
+  mpfr_set_prec(hi_, mpfr_get_prec(other.hi_));
+  mpfr_set(lo_, other.lo_, MPFR_RNDD);
+  mpfr_set(hi_, other.hi_, MPFR_RNDU);
+  return *this;
+}
+
+mpfr_prec_t Enclosure::precision() const { return mpfr_get_prec(lo_); }
+
 void Enclosure::set(const ov::Rational& q) {
-  mpfr_t& zero = scratch().t1;
-  mpfr_set_zero(zero, 1);
-  finish(mpfr_set_q(mid_, q.get_mpq_t(), MPFR_RNDN), zero);
+  mpfr_set_q(lo_, q.get_mpq_t(), MPFR_RNDD);
+  mpfr_set_q(hi_, q.get_mpq_t(), MPFR_RNDU);
 }
 
 void Enclosure::set_sum(const Enclosure& a, const Enclosure& b) {
-  mpfr_t& r = scratch().t1;
-  mpfr_add(r, a.rad_, b.rad_, MPFR_RNDU);
-  finish(mpfr_add(mid_, a.mid_, b.mid_, MPFR_RNDN), r);
+  mpfr_add(lo_, a.lo_, b.lo_, MPFR_RNDD);
+  mpfr_add(hi_, a.hi_, b.hi_, MPFR_RNDU);
 }
 
 void Enclosure::set_difference(const Enclosure& a, const Enclosure& b) {
-  mpfr_t& r = scratch().t1;
-  mpfr_add(r, a.rad_, b.rad_, MPFR_RNDU);
-  finish(mpfr_sub(mid_, a.mid_, b.mid_, MPFR_RNDN), r);
+  // Written over b, b's lower end is still needed for the upper end.
+  Scratch& s = scratch(precision());
+  mpfr_sub(s.t1, a.lo_, b.hi_, MPFR_RNDD);
+  mpfr_sub(hi_, a.hi_, b.lo_, MPFR_RNDU);
+  mpfr_swap(lo_, s.t1);
 }
 
 void Enclosure::set_product(const Enclosure& a, const Enclosure& b) {
-  // |ab - AB| <= |A| rb + |B| ra + ra rb for a = A + da, b = B + db, |da| <= ra, |db| <= rb.
-  Scratch& s = scratch();
-  magnitude_times(s.t1, a.mid_, b.rad_);
-  magnitude_times(s.t2, b.mid_, a.rad_);
-  mpfr_add(s.t1, s.t1, s.t2, MPFR_RNDU);
-  mpfr_mul(s.t2, a.rad_, b.rad_, MPFR_RNDU);
-  mpfr_add(s.t1, s.t1, s.t2, MPFR_RNDU);
-  finish(mpfr_mul(mid_, a.mid_, b.mid_, MPFR_RNDN), s.t1);
+  Scratch& s = scratch(precision());
+  interval_product(s.t1, s.t2, a.lo_, a.hi_, b.lo_, b.hi_, s.t3, s.t4);
+  mpfr_swap(lo_, s.t1);
+  mpfr_swap(hi_, s.t2);
+}
+
+void Enclosure::set_multiple(const Enclosure& a, long m) {
+  // A negative factor turns the ends over.
+  Scratch& s = scratch(precision());
+  mpfr_mul_si(s.t1, m >= 0 ? a.lo_ : a.hi_, m, MPFR_RNDD);
+  mpfr_mul_si(hi_, m >= 0 ? a.hi_ : a.lo_, m, MPFR_RNDU);
+  mpfr_swap(lo_, s.t1);
 }
 
 bool Enclosure::set_quotient(const Enclosure& a, const Enclosure& b) {
-  // |a/b - A/B| = |(a - A) B - A (b - B)| / |b B| <= (ra + |A/B| rb) / (|B| - rb).
-  Scratch& s = scratch();
-  mpfr_abs(s.t1, b.mid_, MPFR_RNDZ);  // |B|, rounded down
-  if (mpfr_zero_p(s.t1)) return false;
-  magnitude_times(s.t2, a.mid_, b.rad_);  // |A| rb, rounded up
-  mpfr_div(s.t2, s.t2, s.t1, MPFR_RNDU);  // |A/B| rb, rounded up
-  mpfr_add(s.t2, s.t2, a.rad_, MPFR_RNDU);
-  mpfr_sub(s.t1, s.t1, b.rad_, MPFR_RNDD);  // the least |b|
-  if (mpfr_sgn(s.t1) <= 0) return false;
-  mpfr_div(s.t2, s.t2, s.t1, MPFR_RNDU);
-  finish(mpfr_div(mid_, a.mid_, b.mid_, MPFR_RNDN), s.t2);
+  if (b.holds_zero()) return false;
+  // The least and the largest quotient of the ends, read off the sides of 0 a and b lie
+  // on (b on one side only).
+  Scratch& s = scratch(precision());
+  const int side = side_of(a.lo_, a.hi_);
+  const bool positive = mpfr_sgn(b.lo_) > 0;
+  mpfr_srcptr lo_over = positive ? (side > 0 ? b.hi_ : b.lo_) : (side < 0 ? b.lo_ : b.hi_);
+  mpfr_srcptr hi_over = positive ? (side < 0 ? b.hi_ : b.lo_) : (side > 0 ? b.lo_ : b.hi_);
+  mpfr_div(s.t1, positive ? a.lo_ : a.hi_, lo_over, MPFR_RNDD);
+  mpfr_div(s.t2, positive ? a.hi_ : a.lo_, hi_over, MPFR_RNDU);
+  mpfr_swap(lo_, s.t1);
+  mpfr_swap(hi_, s.t2);
   return true;
 }
 
+void Enclosure::set_unbounded() {
+  mpfr_set_inf(lo_, -1);
+  mpfr_set_inf(hi_, 1);
+}
+
 std::optional<double> Enclosure::rounded() const {
-  if (!mpfr_number_p(mid_) || !mpfr_number_p(rad_)) return std::nullopt;
+  if (!mpfr_number_p(lo_) || !mpfr_number_p(hi_)) return std::nullopt;
   // An exact zero is +0.0 whatever the sign MPFR kept, as ov::rational_to_float has it.
   auto nearest = [](mpfr_srcptr x) { return mpfr_zero_p(x) ? 0.0 : mpfr_get_d(x, MPFR_RNDN); };
-  if (mpfr_zero_p(rad_)) return nearest(mid_);
-  mpfr_t lo, hi;
-  mpfr_inits2(mpfr_get_prec(mid_), lo, hi, static_cast<mpfr_ptr>(nullptr));
-  mpfr_sub(lo, mid_, rad_, MPFR_RNDD);
-  mpfr_add(hi, mid_, rad_, MPFR_RNDU);
-  // Rounding to nearest is monotonic: when both ends round to the same double, so
-  // does everything between them. The doubles are compared bit for bit, so that an
-  // enclosure of tiny values of both signs (-0.0 and +0.0) stays undecided.
-  const double a = nearest(lo);
-  const double b = nearest(hi);
-  mpfr_clears(lo, hi, static_cast<mpfr_ptr>(nullptr));
+  // Rounding to nearest is monotonic: when both ends round to the same double, so does
+  // everything between them. The doubles are compared bit for bit, so that an enclosure
+  // of tiny values of both signs (-0.0 and +0.0) stays undecided.
+  const double a = nearest(lo_);
+  const double b = nearest(hi_);
   if (std::memcmp(&a, &b, sizeof a) != 0) return std::nullopt;
   return a;
 }
 
-bool Enclosure::holds_zero() const { return mpfr_cmpabs(mid_, rad_) <= 0; }
+// Written so that an end that is not a number (what is left of infinity less infinity)
+// counts as holding 0: nothing is known of such a value.
+bool Enclosure::holds_zero() const { return !(mpfr_sgn(lo_) > 0) && !(mpfr_sgn(hi_) < 0); }
+
+std::optional<int> Enclosure::sign() const {
+  if (mpfr_sgn(lo_) > 0) return 1;
+  if (mpfr_sgn(hi_) < 0) return -1;
+  if (mpfr_zero_p(lo_) && mpfr_zero_p(hi_)) return 0;
+  return std::nullopt;
+}
+
+Enclosure operator+(const Enclosure& a, const Enclosure& b) {
+  Enclosure c(a.precision());
+  c.set_sum(a, b);
+  return c;
+}
+
+Enclosure operator-(const Enclosure& a, const Enclosure& b) {
+  Enclosure c(a.precision());
+  c.set_difference(a, b);
+  return c;
+}
+
+Enclosure operator*(const Enclosure& a, const Enclosure& b) {
+  Enclosure c(a.precision());
+  c.set_product(a, b);
+  return c;
+}
+
+Enclosure operator*(const Enclosure& a, long m) {
+  Enclosure c(a.precision());
+  c.set_multiple(a, m);
+  return c;
+}
+
+Enclosure reciprocal(const Enclosure& b) {
+  Enclosure one(b.precision()), c(b.precision());
+  one.set(ov::Rational(1));
+  if (!c.set_quotient(one, b)) c.set_unbounded();
+  return c;
+}
 
 }  // namespace la

@@ -1,12 +1,10 @@
 // Polynomials over the rationals taken apart exactly, and the rounding cells of doubles.
 #include "kernels/rational_polynomials.hpp"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <utility>
 
+#include "kernels/double_significand.hpp"
 #include "kernels/exact_support.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/wide_double.hpp"
@@ -73,36 +71,6 @@ ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, Rational
 
 namespace {
 
-// M 2^e for a finite double: its integer significand (below 2^53 in magnitude) and
-// exponent.
-std::pair<long, long> significand_and_exponent(double x) {
-  if (x == 0.0) return {0, 0};
-  int e = 0;
-  const double fraction = std::frexp(x, &e);
-  return {static_cast<long>(std::ldexp(fraction, 53)), static_cast<long>(e) - 53};
-}
-
-}  // namespace
-
-Rational rounding_midpoint(double a, double b) {
-  // Formed from the significands: the sum of two doubles over a power of two, with no
-  // exact conversion of either and no sum of fractions.
-  auto [ma, ea] = significand_and_exponent(a);
-  auto [mb, eb] = std::isinf(b) ? std::pair<long, long>{1L << 53, 971} : significand_and_exponent(b);
-  if (ma == 0) ea = eb;
-  if (mb == 0) eb = ea;
-  const long e = std::min(ea, eb);
-  // Adjacent doubles differ in exponent by at most one binade: no shift overflows.
-  ov::ExactInt sum(ma);
-  sum <<= static_cast<mp_bitcnt_t>(ea - e);
-  ov::ExactInt other(mb);
-  other <<= static_cast<mp_bitcnt_t>(eb - e);
-  sum += other;
-  return times_power_of_two(Rational(std::move(sum)), e - 1);
-}
-
-namespace {
-
 // num 2^exponent, num odd (so already in lowest terms).
 Rational odd_times_power_of_two(long num, long exponent) {
   return times_power_of_two(Rational(num), exponent);
@@ -118,27 +86,23 @@ ScriptResultOf<bool> changes_sign(std::span<const ov::ExactInt> q, const Rationa
 }
 
 RoundingCell rounding_cell(double d) {
-  if (std::isfinite(d)) {
-    // |d| = M 2^e: its cell runs half a spacing 2^e to either side, (2M +- 1) 2^(e - 1),
-    // except below a power of two above the subnormals, where the spacing is half as
-    // wide: (4M - 1) 2^(e - 2). The cell of -d mirrors that of d. Formed from the bits,
-    // with no sum of fractions: the cells are asked for by the thousand.
-    const auto bits = std::bit_cast<std::uint64_t>(std::fabs(d));
-    const long field = static_cast<long>(bits >> 52);
-    const long fraction = static_cast<long>(bits & ((std::uint64_t{1} << 52) - 1));
-    const long M = field == 0 ? fraction : fraction | (1L << 52);
-    const long e = field == 0 ? -1074 : field - 1075;
-    const bool power = fraction == 0 && field > 1;
-    Rational lo = power ? odd_times_power_of_two(4 * M - 1, e - 2) : odd_times_power_of_two(2 * M - 1, e - 1);
-    Rational hi = odd_times_power_of_two(2 * M + 1, e - 1);
-    if (!std::signbit(d)) return RoundingCell{std::move(lo), std::move(hi)};
-    return RoundingCell{-hi, -lo};
-  }
-  const double inf = std::numeric_limits<double>::infinity();
-  const double below = std::nextafter(d, -inf), above = std::nextafter(d, inf);
-  // The cell of -max mirrors that of max: its lower end is where rounding turns to -inf.
-  Rational lo = std::isinf(below) ? -rounding_midpoint(-d, inf) : rounding_midpoint(below, d);
-  return RoundingCell{std::move(lo), rounding_midpoint(d, above)};
+  // |d| = M 2^e: its cell runs half a spacing 2^e to either side, (2M +- 1) 2^(e - 1),
+  // except below a power of two above the subnormals, where the spacing is half as wide:
+  // (4M - 1) 2^(e - 2). The cell of -d mirrors that of d; the upper end of the cell of
+  // the largest double is where rounding turns to overflow. Formed from the significand,
+  // with no sum of fractions: the cells are asked for by the thousand.
+  const auto [significand, e] = significand_and_exponent(d);
+  const long M = static_cast<long>(significand < 0 ? -significand : significand);
+  const bool power = M == (1L << 52) && e > -1074;
+  Rational lo = power ? odd_times_power_of_two(4 * M - 1, e - 2) : odd_times_power_of_two(2 * M - 1, e - 1);
+  Rational hi = odd_times_power_of_two(2 * M + 1, e - 1);
+  if (!std::signbit(d)) return RoundingCell{std::move(lo), std::move(hi)};
+  return RoundingCell{-hi, -lo};
+}
+
+Rational rounding_midpoint(double a, double b) {
+  // The upper end of the cell of a, or, below the lowest double, the lower end of b's.
+  return std::isinf(a) ? rounding_cell(b).lo : rounding_cell(a).hi;
 }
 
 }  // namespace la

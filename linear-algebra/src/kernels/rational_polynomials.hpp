@@ -28,16 +28,17 @@ ov::ScriptResultOf<RationalPolynomial> exact_quotient(const RationalPolynomial& 
 // empty when both are zero. Charged to the thread's budget.
 ov::ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, RationalPolynomial b);
 
-// The point halfway between the adjacent doubles a < b, exactly; the largest double and
-// the infinity above it meet at 2^1024 - 2^970, where rounding turns to overflow.
-ov::Rational rounding_midpoint(double a, double b);
-
 // The open interval (lo, hi) of the reals that round to the finite double d and are no
 // tie: every real strictly inside it rounds to d, and so does neither end for certain.
 struct RoundingCell {
   ov::Rational lo, hi;
 };
 RoundingCell rounding_cell(double d);
+
+// The point halfway between the adjacent doubles a < b, exactly, where the cells of the
+// two meet; the largest double and the infinity above it meet at 2^1024 - 2^970, where
+// rounding turns to overflow (and -max and -infinity at its negative).
+ov::Rational rounding_midpoint(double a, double b);
 
 // Whether the integer polynomial q (highest power first) has opposite signs at a and b:
 // an odd number of roots lies strictly between them. Charged to the thread's budget.

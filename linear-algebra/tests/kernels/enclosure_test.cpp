@@ -74,21 +74,31 @@ Rational random_rational(std::mt19937_64& rng) {
 }
 
 // Every operation encloses its exact result: whenever the enclosure settles, it settles
-// on the rounding of the exact value. Pairs that nearly cancel are part of the mix.
+// on the rounding of the exact value, a known sign is the exact value's sign, and the
+// difference from the exact value holds 0. Pairs that nearly cancel are part of the mix:
+// at a low precision their enclosures hold both signs, so the products and quotients of
+// ends of every sign are met.
 TEST(Enclosure, ArithmeticEnclosesTheExactResult) {
   std::mt19937_64 rng(41);
-  int settled = 0;
+  int settled = 0, both_signs = 0;
   for (int trial = 0; trial < 3000; ++trial) {
     const Rational a = random_rational(rng);
     Rational b = random_rational(rng);
     if (trial % 3 == 0) b = a + a * power_of_two(-100 - trial % 150) * (trial % 2 ? 1 : -1);
-    auto expect = [&](const Enclosure& r, const Rational& exact) {
-      if (const std::optional<double> v = r.rounded()) {
-        EXPECT_TRUE(same_bits(*v, ov::rational_to_float(exact))) << trial << ": " << *v;
-        ++settled;
-      }
-    };
-    for (mpfr_prec_t precision : {64, 128, 512}) {
+    const long m = static_cast<long>(trial % 7) - 3;
+    for (mpfr_prec_t precision : {32, 64, 128, 512}) {
+      auto expect = [&](const Enclosure& r, const Rational& exact) {
+        if (const std::optional<double> v = r.rounded()) {
+          EXPECT_TRUE(same_bits(*v, ov::rational_to_float(exact))) << trial << ": " << *v;
+          ++settled;
+        }
+        if (const std::optional<int> s = r.sign()) {
+          EXPECT_EQ(*s, sgn(exact)) << trial;
+        }
+        Enclosure e(precision);
+        e.set(exact);
+        EXPECT_TRUE((r - e).holds_zero()) << trial << " at " << precision;
+      };
       Enclosure x(precision), y(precision), r(precision);
       x.set(a);
       y.set(b);
@@ -98,13 +108,20 @@ TEST(Enclosure, ArithmeticEnclosesTheExactResult) {
       expect(r, a - b);
       r.set_product(x, y);
       expect(r, a * b);
-      // A chain through the result itself: ((a - b) * a) / b.
+      expect(x * m, a * m);
+      if (sgn(b) != 0) expect(reciprocal(y), 1 / b);
+      // A chain through the result itself: ((a - b) * a) / b, and (a - b)^2 (a - b) m.
       r.set_difference(x, y);
+      const Enclosure d = r;
+      both_signs += !d.sign().has_value();
+      expect(d * d * (d * m), (a - b) * (a - b) * (a - b) * m);
       r.set_product(r, x);
       if (r.set_quotient(r, y)) expect(r, (a - b) * a / b);
+      if (r.set_quotient(x, d)) expect(r, a / (a - b));
     }
   }
-  EXPECT_GT(settled, 20000);
+  EXPECT_GT(settled, 30000);
+  EXPECT_GT(both_signs, 100);
 }
 
 // Cancellation leaves a low precision undecided and a higher one settled; a divisor

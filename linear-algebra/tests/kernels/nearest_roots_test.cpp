@@ -104,19 +104,32 @@ TEST(NearestRoots, ModulusOfAQuadraticsPair) {
 }
 
 // The cell of d runs from the midpoint with the double below to the one with the double
-// above, at every kind of double.
+// above, at every kind of double, and rounding_midpoint is where two neighbours' cells
+// meet: the midpoints formed here as exact sums of the two doubles, and 2^1024 - 2^970
+// where rounding turns to overflow.
 TEST(NearestRoots, RoundingCellsMeetTheirNeighbours) {
   const double inf = std::numeric_limits<double>::infinity(), max = std::numeric_limits<double>::max();
   const double tiny = std::numeric_limits<double>::denorm_min(), smallest_normal = std::numeric_limits<double>::min();
+  const Rational overflow = times_power_of_two(Rational(1), 1024) - times_power_of_two(Rational(1), 970);
+  auto exact = [](double x) {
+    Rational q;
+    mpq_set_d(q.get_mpq_t(), x);
+    return q;
+  };
+  auto midpoint = [&](double a, double b) {
+    if (std::isinf(a)) return Rational(-overflow);
+    if (std::isinf(b)) return overflow;
+    return Rational((exact(a) + exact(b)) / 2);
+  };
   for (const double x : {1.0, 0.1, 3.0, 0.75, 1e300, 1e-300, 0x1p-1000, smallest_normal, smallest_normal * 2, tiny, 5 * tiny,
                          smallest_normal - tiny, max, 0x1p1023, 0.0}) {
     for (const double d : {x, -x}) {
       const RoundingCell cell = rounding_cell(d);
       const double below = std::nextafter(d, -inf), above = std::nextafter(d, inf);
-      const Rational lo = std::isinf(below) ? -rounding_midpoint(-d, inf) : rounding_midpoint(below, d);
-      const Rational hi = std::isinf(above) ? rounding_midpoint(d, inf) : rounding_midpoint(d, above);
-      EXPECT_EQ(cell.lo, lo) << d;
-      EXPECT_EQ(cell.hi, hi) << d;
+      EXPECT_EQ(cell.lo, midpoint(below, d)) << d;
+      EXPECT_EQ(cell.hi, midpoint(d, above)) << d;
+      EXPECT_EQ(rounding_midpoint(below, d), cell.lo) << d;
+      EXPECT_EQ(rounding_midpoint(d, above), cell.hi) << d;
       EXPECT_EQ(ov::rational_to_float((cell.lo + cell.hi) / 2), d) << d;
     }
   }

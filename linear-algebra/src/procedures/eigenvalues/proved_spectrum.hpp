@@ -1,6 +1,12 @@
-// Where every eigenvalue an eigenvalue capability shows is proved: the one door from the
+// Where the eigenvalues an eigenvalue capability shows are proved: the one door from the
 // capabilities to the proofs on the exact characteristic polynomial of "A" (every number
 // as its shortest decimal). Implemented in proved_spectrum.cpp.
+//
+// The 2 x 2 eigenvalues alone reach the kernels without it: their parts are closed forms
+// (closed_form_quadratic_roots) or nearest_double_roots on x^2 - tr x + det, the same
+// doubles the door would give, without what the door adds for a list of any length (the
+// proof kept on the thread, the canonical order, each root's modulus for the spectral
+// radius), which costs about a tenth of a 2 x 2 answer.
 //
 // A method in doubles (the QR steps, the Jacobi rotations, an iteration) finds the
 // eigenvalues to within a rounding error of |A|: the small eigenvalues of a graded matrix
