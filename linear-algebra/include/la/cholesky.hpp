@@ -2,14 +2,17 @@
 // d_j = a_jj - sum_{k<j} l_jk^2 gives l_jj = sqrt(d_j), and below it
 // l_ij = (a_ij - sum_{k<j} l_ik l_jk) / l_jj, each entry needing only earlier columns
 // and its own pivot. The factorisation stops at the first pivot that is not positive, L
-// then being complete only before that column. Beside it, the inverse of a lower
+// then being complete only before that column. Beside it, the factor of exact entries
+// with each entry the double nearest its exact value, and the inverse of a lower
 // triangular factor, column by column.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 
 #include "la/float_kernels.hpp"
 #include "la/mp_matrix.hpp"
+#include "la/scaled_integers.hpp"
 #include "la/wide_double.hpp"
 #include "ov/result.hpp"
 
@@ -36,6 +39,18 @@ struct CholeskyRule {
 // every pivot was positive.
 template <class Number>
 ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Number>& L, CholeskyRule rule);
+
+// The factor of the exact symmetric A (its integers N over its denominator), each entry
+// the double nearest its exact value, however far the entries' sizes lie apart and
+// however near singular A is: the recursion in any fixed precision loses the digits of
+// a pivot that cancels, and with them every entry below it. Fraction-free elimination
+// on the lower triangle of N gives its leading minors p_j and, after j steps, column j's
+// entries b_ij, each a minor of N; N's factor has l_ij = b_ij / sqrt(p_j p_(j-1))
+// (p_(-1) = 1), so A's is sign(b_ij) sqrt(b_ij^2 / (p_j p_(j-1) den)), one square root of
+// an exact quotient rounded once (sqrt_of_quotient). Nothing where a leading minor is not
+// positive, A not being positive definite. The elimination charges 3 steps for each
+// entry it updates and 2 for each entry of L.
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_cholesky_factor(const ScaledMatrix& A);
 
 // Z = L^-1 for a lower triangular L with a nonzero diagonal, column by column:
 // z_jj = 1 / l_jj, then z_ij = -(sum_{j<=k<i} l_ik z_kj) / l_ii below it, each sum plain

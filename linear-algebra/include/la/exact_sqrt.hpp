@@ -10,6 +10,8 @@ namespace la {
 // without the underflow or overflow of float(q) and without its second rounding): a
 // length of tiny or huge entries keeps its digits. NaN for q < 0.
 double sqrt_of_rational(const ov::Rational& q);
+// The same for q = n / d, d > 0, taken as it stands: no gcd is needed.
+double sqrt_of_quotient(const ov::ExactInt& n, const ov::ExactInt& d);
 // The same for an Int, BigInt or Fraction value as a Float; any other value goes to
 // math.sqrt.
 ov::ScriptResult compute_exact_sqrt(const ov::ScriptValue& x);

@@ -49,6 +49,12 @@ ScriptResult to_exact_matrix(const ScriptValue& A);
 
 // The exact value of a finite double's shortest decimal text.
 ov::Rational shortest_decimal_rational(double x);
+// The same as its digits d and power of ten e, the value d 10^e (|d| < 10^17).
+struct ShortestDecimal {
+  std::int64_t digits = 0;
+  int exponent = 0;
+};
+ShortestDecimal shortest_decimal(double x);
 
 // The n x n identity of Floats; n <= 0 gives [].
 ScriptResult make_float_identity_matrix(const ScriptValue& n);

@@ -140,7 +140,7 @@ ScriptResult parse_symmetric_matrix_input(const ScriptValue& value, std::string_
   return A;
 }
 
-ov::Rational shortest_decimal_rational(double x) {
+ShortestDecimal shortest_decimal(double x) {
   char buf[64];
   // Scientific form always: the plain shortest form of a whole number of 1e16 and above
   // writes the double's binary integer in full (19673447007991992 for the double whose
@@ -148,8 +148,7 @@ ov::Rational shortest_decimal_rational(double x) {
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
   (void)ec;
   // buf holds [-]d[.digits]e[+-]digits: gather the digits and the decimal exponent.
-  std::string digits;
-  std::int64_t exponent = 0;
+  ShortestDecimal d;
   bool negative = false, after_point = false;
   const char* p = buf;
   if (p < end && *p == '-') {
@@ -160,20 +159,25 @@ ov::Rational shortest_decimal_rational(double x) {
     if (*p == '.') {
       after_point = true;
     } else {
-      digits += *p;
-      if (after_point) --exponent;
+      d.digits = 10 * d.digits + (*p - '0');
+      if (after_point) --d.exponent;
     }
   }
   if (p < end) {
     int e = 0;
     std::from_chars(p + 1 + (p[1] == '+'), end, e);
-    exponent += e;
+    d.exponent += e;
   }
-  ov::ExactInt mantissa(digits, 10);
-  if (negative) mantissa = -mantissa;
+  if (negative) d.digits = -d.digits;
+  return d;
+}
+
+ov::Rational shortest_decimal_rational(double x) {
+  const ShortestDecimal d = shortest_decimal(x);
+  ov::ExactInt mantissa = ov::exact_int_from_i64(d.digits);
   ov::ExactInt scale;
-  mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
-  ov::Rational r = exponent < 0 ? ov::Rational(mantissa, scale) : ov::Rational(mantissa * scale);
+  mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(d.exponent < 0 ? -d.exponent : d.exponent));
+  ov::Rational r = d.exponent < 0 ? ov::Rational(mantissa, scale) : ov::Rational(mantissa * scale);
   r.canonicalize();
   return r;
 }

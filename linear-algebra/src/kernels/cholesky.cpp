@@ -1,6 +1,7 @@
 // The Cholesky recursion, written once over doubles, doubles with an unbounded exponent
 // and MPFR, with the way each entry's sum of products is rounded chosen by the caller;
-// and the inverse of its factor, written once over doubles and MPFR.
+// the factor of exact entries, each rounded once; and the inverse of a factor, written
+// once over doubles and MPFR.
 #include "la/cholesky.hpp"
 
 #include <cassert>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "la/exact_sqrt.hpp"
 #include "ov/builtins.hpp"
 
 namespace la {
@@ -75,6 +77,49 @@ ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Numb
 template ov::ScriptResultOf<bool> cholesky_lower<double>(const DoubleMatrix&, DoubleMatrix&, CholeskyRule);
 template ov::ScriptResultOf<bool> cholesky_lower<WideDouble>(const WideMatrix&, WideMatrix&, CholeskyRule);
 template ov::ScriptResultOf<bool> cholesky_lower<MpReal>(const MpMatrix&, MpMatrix&, CholeskyRule);
+
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_cholesky_factor(const ScaledMatrix& A) {
+  using ov::ExactInt;
+  const std::size_t n = A.rows;
+  if (A.cols != n) {
+    assert(false && "the Cholesky factor of a matrix that is not square");
+    return std::optional<DoubleMatrix>();
+  }
+  // B holds N's lower triangle, updated in place: after k steps, entry (i, j) with
+  // i >= j >= k is the minor of N on rows 0 .. k-1, i and columns 0 .. k-1, j, so that
+  // every division below is exact (Bareiss).
+  std::vector<ExactInt> B = A.nums;
+  DoubleMatrix L(n, n);
+  ExactInt previous = 1, quotient_den, square, t;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t below = n - k - 1;
+    OV_TRY(charge_steps(2 * (below + 1) + 3 * below * (below + 1) / 2));
+    const ExactInt& p = B[k * n + k];
+    if (sgn(p) <= 0) return std::optional<DoubleMatrix>();
+    // l_kk^2 = p_k / (p_(k-1) den), and l_ik^2 = b_ik^2 / (p_k p_(k-1) den).
+    mpz_mul(quotient_den.get_mpz_t(), previous.get_mpz_t(), A.den.get_mpz_t());
+    L(k, k) = sqrt_of_quotient(p, quotient_den);
+    mpz_mul(quotient_den.get_mpz_t(), quotient_den.get_mpz_t(), p.get_mpz_t());
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const ExactInt& b = B[i * n + k];
+      if (sgn(b) == 0) continue;
+      mpz_mul(square.get_mpz_t(), b.get_mpz_t(), b.get_mpz_t());
+      const double l = sqrt_of_quotient(square, quotient_den);
+      L(i, k) = sgn(b) < 0 ? -l : l;
+    }
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const ExactInt& b_ik = B[i * n + k];
+      for (std::size_t j = k + 1; j <= i; ++j) {
+        ExactInt& b = B[i * n + j];
+        mpz_mul(t.get_mpz_t(), p.get_mpz_t(), b.get_mpz_t());
+        mpz_submul(t.get_mpz_t(), b_ik.get_mpz_t(), B[j * n + k].get_mpz_t());
+        mpz_divexact(b.get_mpz_t(), t.get_mpz_t(), previous.get_mpz_t());
+      }
+    }
+    previous = p;
+  }
+  return std::optional<DoubleMatrix>(std::move(L));
+}
 
 namespace {
 

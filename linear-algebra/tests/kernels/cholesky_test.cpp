@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "la_test_values.hpp"
@@ -111,6 +113,8 @@ TEST(Cholesky, AMatrixThatIsNotSquareHasNoFactor) {
 }
 
 // j + 2 steps for each entry of column j: 2 + 2 + 3 for a 2 x 2 matrix, 16 for a 3 x 3.
+// The factor of exact entries: 2 for each of the 6 entries of L and 3 for each of the 4
+// entries its elimination steps update, 24 for a 3 x 3.
 TEST(Cholesky, TheWorkLimitEndsOnlyACharged) {
   const DoubleMatrix product(3, 3, kProduct);
   DoubleMatrix L;
@@ -124,6 +128,56 @@ TEST(Cholesky, TheWorkLimitEndsOnlyACharged) {
   EXPECT_TRUE(
       cholesky_lower<double>(DoubleMatrix(2, 2, std::vector<double>{4, 2, 2, 10}), M, {CholeskySums::kRoundedSum, true})
           .value());
+  ScaledMatrix exact;
+  exact.rows = exact.cols = 3;
+  for (double x : kProduct) exact.nums.push_back(static_cast<long>(x));
+  {
+    ov::StepLimitGuard limit(ov::step_budget().step_count + 23);
+    EXPECT_EQ(error_text(nearest_cholesky_factor(exact)), "work limit");
+  }
+  ov::StepLimitGuard limit(ov::step_budget().step_count + 24);
+  EXPECT_EQ(nearest_cholesky_factor(exact).value(), DoubleMatrix(3, 3, kFactor));
+}
+
+// The factor of exact entries, over a few hundred L L^T of random integer L with a
+// positive diagonal, each row scaled by its own power of two from 2^-300 to 2^300 (the
+// product's rows and columns then far apart, as graded data): the factor is that L,
+// every entry exactly. Dropping a diagonal entry to 0 leaves L L^T singular: no factor.
+TEST(Cholesky, TheFactorOfExactEntriesIsTheIntegerFactor) {
+  std::mt19937 rng(71);
+  std::uniform_int_distribution<int> entry(-9, 9), diagonal(1, 9), exponent(-300, 300);
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t n = 1 + round % 6;
+    std::vector<ov::ExactInt> L(n * n);
+    std::vector<int> e(n);
+    const int shift = 300 * 2 + 2;  // every (L L^T)_ij 2^(e_i + e_j) an integer over 2^shift
+    for (std::size_t i = 0; i < n; ++i) {
+      e[i] = exponent(rng);
+      for (std::size_t j = 0; j < i; ++j) L[i * n + j] = entry(rng);
+      L[i * n + i] = diagonal(rng);
+    }
+    const bool singular = round % 10 == 9;
+    if (singular) L[(n - 1) * n + n - 1] = 0;
+    ScaledMatrix A;
+    A.rows = A.cols = n;
+    A.nums.resize(n * n);
+    mpz_ui_pow_ui(A.den.get_mpz_t(), 2, shift);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        ov::ExactInt s = 0;
+        for (std::size_t k = 0; k < n; ++k) s += L[i * n + k] * L[j * n + k];
+        mpz_mul_2exp(A.at(i, j).get_mpz_t(), s.get_mpz_t(), static_cast<mp_bitcnt_t>(e[i] + e[j] + shift));
+      }
+    }
+    const std::optional<DoubleMatrix> factor = nearest_cholesky_factor(A).value();
+    ASSERT_EQ(factor.has_value(), !singular) << round;
+    if (singular) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        ASSERT_EQ((*factor)(i, j), std::ldexp(L[i * n + j].get_d(), e[i])) << round << ": " << i << "," << j;
+      }
+    }
+  }
 }
 
 TEST(Cholesky, TheTriangularInverseUndoesTheFactor) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -32,6 +33,12 @@ TEST(ExactSqrt, RoundsTheExactRootOnce) {
       // 10^-64 rounded to a double first has the root 9.999999999999999e-33.
       {"the square of the decimal 1e-32", Rational(1, ov::ExactInt("1" + std::string(64, '0'))), 1e-32},
       {"a root in the subnormal range", exact(tiny) * exact(tiny) * 64, 8 * tiny},
+      {"the smallest normal root", exact(DBL_MIN) * exact(DBL_MIN), DBL_MIN},
+      {"the largest subnormal root", exact(DBL_MIN - tiny) * exact(DBL_MIN - tiny), DBL_MIN - tiny},
+      // (1 + 2^-53)^2 has the tie between 1 and the next double as its root, which rounds
+      // to even; a little more, and only the fraction left over says it lies past it.
+      {"a root at a tie", (1 + exact(0x1p-53)) * (1 + exact(0x1p-53)), 1.0},
+      {"a root just past a tie", (1 + exact(0x1p-53)) * (1 + exact(0x1p-53)) + exact(0x1p-300), 1 + 0x1p-52},
       {"a square beyond the double range", exact(largest) * exact(largest), largest},
       {"a root beyond the double range", exact(largest) * exact(largest) * 4, HUGE_VAL},
       {"below half the smallest subnormal", exact(tiny) * exact(tiny) / 5, 0.0},
@@ -40,6 +47,8 @@ TEST(ExactSqrt, RoundsTheExactRootOnce) {
     EXPECT_EQ(sqrt_of_rational(c.q), c.root) << c.what;
   }
   EXPECT_TRUE(std::isnan(sqrt_of_rational(Rational(-1))));
+  // A quotient taken as it stands, not in lowest terms.
+  EXPECT_EQ(sqrt_of_quotient(ov::ExactInt(18), ov::ExactInt(8)), 1.5);
 }
 
 // Properties over random doubles of every magnitude: the root of an exact square is the

@@ -1,30 +1,32 @@
-// LU decomposition with partial pivoting and the Cholesky decomposition: Gaussian
-// elimination in double precision after an exact test that the input can be factored.
-// Data of ordinary size, or all tiny or all huge alike, is factored scaled to unit size;
-// other data with an unbounded exponent (decomposition_steps.hpp).
+// LU decomposition with partial pivoting and the Cholesky decomposition.
 //
-// The exact test passing does not make the double-precision elimination safe: for an
-// input within rounding of singular, a pivot can round to zero (LU) or below zero
-// (Cholesky). LU then has nothing left to eliminate in that column and goes on, which
-// still factors the rounded matrix; Cholesky has no real square root to take and
-// refuses, saying so.
+// LU is Gaussian elimination in double precision after an exact test that the input is
+// nonsingular. Data of ordinary size, or all tiny or all huge alike, is factored scaled
+// to unit size; other data with an unbounded exponent (decomposition_steps.hpp). The
+// exact test passing does not make the double-precision elimination safe: for an input
+// within rounding of singular, a pivot can round to zero; LU then has nothing left to
+// eliminate in that column and goes on, which still factors the rounded matrix.
+//
+// The Cholesky factor is found exactly from the decimals of A, which decides positive
+// definiteness on the way, and each entry is rounded once to its nearest double.
+#include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "la/cholesky.hpp"
 #include "la/conventions.hpp"
-#include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/kept_on_thread.hpp"
+#include "la/own_scale.hpp"
 #include "la/result_comparison.hpp"
 #include "la/result_builder.hpp"
+#include "la/scaled_integers.hpp"
 #include "la/wide_double.hpp"
-#include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
-#include "ov/ops.hpp"
 #include "procedures/decompositions/decomposition_procedures.hpp"
 #include "procedures/decompositions/decomposition_steps.hpp"
 
@@ -181,67 +183,104 @@ ov::NativeOutcome lu_decomposition_build_result(ScriptResult body, const ov::Coe
 
 namespace {
 
-// Every leading principal minor of the exact matrix, in increasing order, is > 0.
-ov::ScriptResultOf<bool> leading_minors_positive(const ScriptValue& exact_rows) {
-  const ValueVec& rows = *sequence_items(exact_rows);
-  const ScriptValue zero = ScriptValue::from_int(0);
-  for (std::size_t k = 1; k <= rows.size(); ++k) {
-    ValueVec block;
-    block.reserve(k);
-    for (std::size_t i = 0; i < k; ++i) {
-      const ValueVec& row = *sequence_items(rows[i]);
-      block.push_back(ov::value_new_list(ValueVec(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(k))));
+// The entries of the validated square A over one denominator, a power of ten: each Float
+// as the digits of its shortest decimal, scaled to the smallest exponent among them.
+// Where an entry is neither a Float nor an Int, over their least common denominator.
+ov::ScriptResultOf<ScaledMatrix> exact_entries(const ScriptValue& A) {
+  const std::size_t n = shape_of(A).first;
+  std::vector<ShortestDecimal> decimals(n * n);
+  int smallest = 0;
+  const ValueVec& rows = *sequence_items(A);
+  for (std::size_t i = 0; i < n; ++i) {
+    const ValueVec* row = sequence_items(rows[i]);
+    if (!row || row->size() != n) return scale_number_rows(A, n, "A", true);
+    for (std::size_t j = 0; j < n; ++j) {
+      const ScriptValue& x = (*row)[j];
+      ShortestDecimal& d = decimals[i * n + j];
+      if (x.is(ov::Tag::Int)) {
+        d.digits = x.as_int();
+      } else if (x.is(ov::Tag::Float) && std::isfinite(x.as_float())) {
+        if (x.as_float() != 0.0) d = shortest_decimal(x.as_float());
+      } else {
+        return scale_number_rows(A, n, "A", true);
+      }
+      smallest = std::min(smallest, d.exponent);
     }
-    const ScriptValue minor = OV_TRY(compute_exact_determinant(ov::value_new_list(std::move(block))));
-    if (OV_TRY(ov::op_le(minor, zero)).as_bool()) return false;
+  }
+  ScaledMatrix M;
+  M.rows = M.cols = n;
+  M.nums.resize(n * n);
+  mpz_ui_pow_ui(M.den.get_mpz_t(), 10, static_cast<unsigned long>(-smallest));
+  ov::ExactInt power;
+  for (std::size_t k = 0; k < n * n; ++k) {
+    mpz_ptr m = M.nums[k].get_mpz_t();
+    mpz_set_si(m, decimals[k].digits);
+    if (decimals[k].exponent == smallest || decimals[k].digits == 0) continue;
+    mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(decimals[k].exponent - smallest));
+    mpz_mul(m, m, power.get_mpz_t());
+  }
+  return M;
+}
+
+// Whether the doubles of A name its decimals exactly: every entry a Float (whose
+// shortest decimal its double fixes) or an Int that its double holds.
+bool doubles_name_entries(const ScriptValue& A) {
+  constexpr std::int64_t kWholeDoubles = std::int64_t{1} << 53;
+  for (const ScriptValue& row : *sequence_items(A)) {
+    const ValueVec* items = sequence_items(row);
+    if (!items) return false;
+    for (const ScriptValue& x : *items) {
+      if (x.is(ov::Tag::Float)) continue;
+      if (!x.is(ov::Tag::Int) || x.as_int() > kWholeDoubles || x.as_int() < -kWholeDoubles) return false;
+    }
   }
   return true;
 }
 
+// The factor of A's decimals, each entry its nearest double (nearest_cholesky_factor),
+// which also decides positive definiteness: its leading minors are those of A's integers.
+// Nothing where A is not positive definite. The body and then its check ask for the
+// factor of one A: the last is kept on the thread under A's doubles (none where A has
+// an entry beyond the double range) where those name its entries, so that the check
+// reads no decimal again.
+ov::ScriptResultOf<std::optional<DoubleMatrix>> exact_factor_of(const ScriptValue& A, const DoubleMatrix* doubles) {
+  thread_local KeptOnThread<DoubleMatrix, std::optional<DoubleMatrix>> kept;
+  const bool keyed = doubles && doubles_name_entries(A);
+  if (keyed) {
+    if (const std::optional<DoubleMatrix>* L = kept.find(*doubles)) return *L;
+  }
+  std::optional<DoubleMatrix> L = OV_TRY(nearest_cholesky_factor(OV_TRY(exact_entries(A))));
+  if (keyed) kept.keep(*doubles, L);
+  return L;
+}
+
 }  // namespace
 
-// The recursion runs on A divided by an even power of two that brings it to unit size
-// (L multiplied back by half of it), which keeps the digits of data of ordinary size;
-// data that no one power of two brings into range (subnormal entries, or entries of
-// 1e200 beside 1e-200) is factored with an unbounded exponent from its decimals, and L
-// rounded once at the end.
+// The factor is found from A's exact decimals, each entry rounded once: a recursion in
+// doubles, however its sums are rounded, loses a pivot that cancels (an A near singular,
+// or graded so that a column's pivot is far below its diagonal entry) and every entry
+// below it with it.
 ScriptResult cholesky_body(ScriptValue A) {
   A = OV_TRY(parse_symmetric_matrix_input(A, "A"));
-  if (!OV_TRY(leading_minors_positive(OV_TRY(to_exact_matrix(A))))) {
-    return refuse("A is not positive definite (a leading principal minor is not positive)");
-  }
-  const std::string_view too_close =
-      "A is positive definite but too close to singular to factor in double precision "
-      "(a pivot rounds to zero or below)";
-  DoubleMatrix M = OV_TRY(input_doubles(A));
-  DoubleMatrix L;
-  if (within_unit_scaling_range(M.entries)) {
-    const int half = unit_scale_exponent(M.entries) >> 1;  // floor(e / 2)
-    for (double& x : M.entries) x = std::ldexp(x, -2 * half);
-    CholeskyFactor f = OV_TRY(cholesky_factor(M));
-    if (f.failed) return refuse(too_close);
-    L = std::move(f.L);
-    for (double& x : L.entries) x = std::ldexp(x, half);
-  } else {
-    // Column by column as cholesky_factor forms it, with an unbounded exponent.
-    const WideMatrix W = OV_TRY(exact_wide_matrix(A));
-    WideMatrix F;
-    if (!OV_TRY(cholesky_lower<WideDouble>(W, F, {CholeskySums::kRoundedSum, true}))) {
-      return refuse(too_close);
-    }
-    L = rounded(F);
-  }
-  for (std::size_t j = 0; j < L.rows; ++j) {
+  // An integer beyond the double range is refused once A is known positive definite.
+  const ov::ScriptResultOf<DoubleMatrix> doubles = input_doubles(A);
+  const std::optional<DoubleMatrix> L = OV_TRY(exact_factor_of(A, doubles.ok() ? &doubles.value() : nullptr));
+  if (!L) return refuse("A is not positive definite (a leading principal minor is not positive)");
+  if (!doubles.ok()) return doubles.error();
+  for (std::size_t j = 0; j < L->rows; ++j) {
     // A diagonal entry below the double range rounds to 0, which no factor may have.
-    if (L(j, j) == 0.0) return ScriptError::value(std::string(kNumbersTooSmall));
+    if ((*L)(j, j) == 0.0) return ScriptError::value(std::string(kNumbersTooSmall));
   }
-  return result_dict({{"L", double_matrix_value(L)}});
+  return result_dict({{"L", double_matrix_value(*L)}});
 }
 
 // Form first (L lower triangular with a positive diagonal, with no tolerance), then the
 // reconstruction error of L L^T entry by entry, (i, j) against sqrt(a_ii a_jj): the size
 // that rows i and j of a Cholesky factor give it, however far A's diagonal entries lie
-// apart.
+// apart; and each entry against the factor of A's decimals rounded once, at its own size,
+// for a small reconstruction error leaves an entry below a pivot that cancels free to be
+// far off. Two roundings below the normal range, the reported one and the reference's,
+// are granted.
 ScriptResult check_cholesky(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue L_value = OV_TRY(dict_get(outputs, "L"));
@@ -253,7 +292,16 @@ ScriptResult check_cholesky(const ScriptValue& inputs, const ScriptValue& output
   }
   const DoubleMatrix A = OV_TRY(read_double_matrix(A_value));
   if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
-  return ScriptValue::from_float(OV_TRY(symmetric_product_error(L, A)));
+  const double backward = OV_TRY(symmetric_product_error(L, A));
+  const std::optional<DoubleMatrix> exact = OV_TRY(exact_factor_of(A_value, &A));
+  if (!exact) return read_failure_residual();
+  double forward = 0.0;
+  for (std::size_t k = 0; k < L.entries.size(); ++k) {
+    const double reference = exact->entries[k];
+    const double error = excess(std::fabs(L.entries[k] - reference), kTwoRoundingsGrant);
+    forward = worse(forward, error_relative_to(error, std::fabs(reference)));
+  }
+  return ScriptValue::from_float(worse(backward, forward));
 }
 
 ov::NativeOutcome cholesky_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -4,8 +4,9 @@
 // rounded once; the 2-norm, the exponential and the square root are computed in double
 // precision, with every sum of products correctly rounded. The square root decides
 // positive definiteness exactly before any floating-point work, and is shown only where
-// it is proven within 1e-12 of the exact root of the decimals (root_accuracy.hpp): where
-// the double root cannot be, it is computed again in MPFR and rounded once.
+// it is proven within 1e-12 of the exact root of the decimals (root_accuracy.hpp), each
+// entry at the size of its row and column, or for a graded A at its own: where the
+// double root cannot be, it is computed again in MPFR and rounded once.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -22,6 +23,7 @@
 #include "la/input_parsing.hpp"
 #include "la/jacobi_eigen.hpp"
 #include "la/jacobi_svd.hpp"
+#include "la/kept_on_thread.hpp"
 #include "la/matrix_exponential.hpp"
 #include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
@@ -265,16 +267,40 @@ ov::ScriptResultOf<RootPrecisions> root_precisions(const ScriptValue& A, std::sp
 }
 
 // The root computed again in MPFR from the exact decimals of A: newton_root from the
-// double root where there is one, else rotated_root, A's exact determinant asked of
-// `determinant` only then. Nothing where neither shows it close enough.
+// double root where there is one, else rotated_root (at every entry's own size where the
+// blocks of a graded A are given), A's exact determinant asked of `determinant` only
+// then. Nothing where neither shows it close enough.
 ov::ScriptResultOf<std::optional<PreciseRoot>> recomputed_root(const ScriptValue& A, std::span<const ov::Rational> decimals,
                                                                std::size_t n, const std::optional<RootStart>& start,
-                                                               FunctionRef<ScriptResult()> determinant) {
+                                                               FunctionRef<ScriptResult()> determinant,
+                                                               const RootBlocks* blocks) {
   std::optional<PreciseRoot> root;
   if (start) root = OV_TRY(newton_root(decimals, n, *start));
-  if (!root) root = OV_TRY(rotated_root(decimals, n, OV_TRY(root_precisions(A, decimals, OV_TRY(determinant()), n))));
+  if (root) return root;
+  // The root at own sizes is the costliest answer here, asked by the body and then by its
+  // check: the last one is kept on the thread.
+  thread_local KeptOnThread<std::vector<ov::Rational>, std::optional<PreciseRoot>> kept_at_own_sizes;
+  std::vector<ov::Rational> key;
+  if (blocks) {
+    key.assign(decimals.begin(), decimals.end());
+    if (const std::optional<PreciseRoot>* kept = kept_at_own_sizes.find(key)) return *kept;
+  }
+  const RootPrecisions precisions = OV_TRY(root_precisions(A, decimals, OV_TRY(determinant()), n));
+  root = OV_TRY(rotated_root(decimals, n, precisions, blocks));
+  if (blocks) kept_at_own_sizes.keep(std::move(key), root);
   return root;
 }
+
+// The root computed again in MPFR, each entry rounded once, where it is shown within
+// kRootTolerance of the exact root (error_against); nothing elsewhere.
+std::optional<DoubleMatrix> rounded_if_close(const std::optional<PreciseRoot>& root, const RootBlocks* blocks) {
+  if (!root) return std::nullopt;
+  DoubleMatrix S = rounded_root(*root);
+  if (!(error_against(*root, S, blocks) <= kRootTolerance)) return std::nullopt;
+  return S;
+}
+
+constexpr std::string_view kRootTooClose = "A is too close to singular for its square root to be computed accurately";
 
 // The root computed again in MPFR (recomputed_root), each entry rounded once: for an A
 // too ill-conditioned for the double root to be shown within kRootTolerance of the
@@ -283,12 +309,42 @@ ScriptResult precise_square_root(const ScriptValue& A, const ValueVec& M, const 
                                  const std::optional<RootStart>& start) {
   const std::vector<ov::Rational> decimals = rationals_of(M);
   const std::optional<PreciseRoot> root =
-      OV_TRY(recomputed_root(A, decimals, n, start, [&]() -> ScriptResult { return determinant; }));
-  if (root) {
-    const DoubleMatrix S = rounded_root(*root);
-    if (error_against(*root, S) <= kRootTolerance) return result_dict({{"sqrt", double_matrix_value(S)}});
+      OV_TRY(recomputed_root(A, decimals, n, start, [&]() -> ScriptResult { return determinant; }, nullptr));
+  if (const std::optional<DoubleMatrix> S = rounded_if_close(root, nullptr)) {
+    return result_dict({{"sqrt", double_matrix_value(*S)}});
   }
-  return refuse("A is too close to singular for its square root to be computed accurately");
+  return refuse(kRootTooClose);
+}
+
+// The root of a graded A, shown at every entry's own size: the root from the rotations
+// in wide numbers where its bound shows it so, else the root computed again in MPFR at
+// the precision each entry needs. Where no precision up to kLargestRootPrecision shows
+// every entry at its own size (an entry of the root that is 0 inside a block of A, or
+// lies far below the double range), the root shown at the size of its rows and columns:
+// the wide one where it is, else the MPFR one.
+ScriptResult graded_square_root_answer(const ScriptValue& A, const ValueVec& M, const ScriptValue& determinant,
+                                       std::size_t n) {
+  const WideMatrix decimals = OV_TRY(decimal_matrix(A, n, n));
+  const RootBlocks blocks(decimals);
+  const std::optional<DoubleMatrix> S = OV_TRY(graded_square_root(decimals));
+  GradedRootError error;
+  if (S) {
+    error = OV_TRY(graded_root_error(*S, decimals, blocks));
+    if (error.own_size <= kRootTolerance) return result_dict({{"sqrt", double_matrix_value(*S)}});
+  }
+  const std::vector<ov::Rational> rationals = rationals_of(M);
+  const std::optional<PreciseRoot> root = OV_TRY(
+      recomputed_root(A, rationals, n, std::nullopt, [&]() -> ScriptResult { return determinant; }, &blocks));
+  if (root && root->own_size) {
+    if (const std::optional<DoubleMatrix> Y = rounded_if_close(root, &blocks)) {
+      return result_dict({{"sqrt", double_matrix_value(*Y)}});
+    }
+  }
+  if (S && error.rows_and_columns <= kRootTolerance) return result_dict({{"sqrt", double_matrix_value(*S)}});
+  if (const std::optional<DoubleMatrix> Y = rounded_if_close(root, &blocks)) {
+    return result_dict({{"sqrt", double_matrix_value(*Y)}});
+  }
+  return refuse(kRootTooClose);
 }
 
 }  // namespace
@@ -315,14 +371,7 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
   DoubleMatrix F = OV_TRY(read_double_matrix(A));
   // The double root wherever it can be shown within kRootTolerance of the exact root,
   // and the MPFR one where it cannot.
-  if (graded_root(F)) {
-    const WideMatrix decimals = OV_TRY(decimal_matrix(A, n, n));
-    const std::optional<DoubleMatrix> S = OV_TRY(graded_square_root(decimals));
-    if (S && OV_TRY(graded_root_error(*S, decimals)) <= kRootTolerance) {
-      return result_dict({{"sqrt", double_matrix_value(*S)}});
-    }
-    return precise_square_root(A, M, determinant, n, std::nullopt);
-  }
+  if (graded_root(F)) return graded_square_root_answer(A, M, determinant, n);
   // The root is taken of A / 4^k with its largest entry near 1 and scaled back by 2^k:
   // an eigenvalue of A past the double range still has a root that fits. Scaling by a
   // power of four is exact, so entries of ordinary size keep their digits.
@@ -387,15 +436,21 @@ ScriptResult check_graded_root(const WideMatrix& A, const DoubleMatrix& reported
 constexpr double kAcceptedResidual = 1e-9;
 
 // The forward bound of a reported root against the root computed again in MPFR from
-// the exact decimals of A (recomputed_root); an infinity when that cannot be shown.
+// the exact decimals of A (recomputed_root). For a graded A (its blocks given) where no
+// precision shows the root at every entry's own size, the better of that root's bound
+// and `rows_and_columns` at the size of the rows and columns, as the body shows it then;
+// otherwise an infinity when no bound can be shown.
 ov::ScriptResultOf<double> recomputed_root_error(const ScriptValue& a_value, const DoubleMatrix& reported,
-                                                 const std::optional<RootStart>& start) {
+                                                 const std::optional<RootStart>& start, const RootBlocks* blocks,
+                                                 double rows_and_columns) {
   const std::size_t n = reported.rows;
   const ScriptValue exact = OV_TRY(to_exact_matrix(a_value));
   const std::vector<ov::Rational> decimals = rationals_of(*OV_TRY(items(exact)));
   const std::optional<PreciseRoot> root =
-      OV_TRY(recomputed_root(a_value, decimals, n, start, [&] { return compute_exact_determinant(exact); }));
-  return root ? error_against(*root, reported) : std::numeric_limits<double>::infinity();
+      OV_TRY(recomputed_root(a_value, decimals, n, start, [&] { return compute_exact_determinant(exact); }, blocks));
+  if (!root) return rows_and_columns;
+  const double error = error_against(*root, reported, blocks);
+  return blocks && !root->own_size ? std::fmin(error, rows_and_columns) : error;
 }
 
 }  // namespace
@@ -407,8 +462,9 @@ ov::ScriptResultOf<double> recomputed_root_error(const ScriptValue& a_value, con
 // graded A, whose root was taken entry by entry, is checked so too (check_graded_root).
 // A residual that passes does not make S accurate, so S must then also be shown within
 // kRootTolerance of the exact root of A's decimals, each entry relative to the size of
-// its row and column (root_accuracy.hpp): at double cost where the data allow it, else
-// against the root computed again in MPFR. The residual of a root so shown is its
+// its row and column, or for a graded A to its own size as the body shows it
+// (root_accuracy.hpp): at double cost where the data allow it, else against the root
+// computed again in MPFR. The residual of a root so shown is its
 // backward one; a bound past kRootTolerance is the residual, scaled so that it fails as
 // surely as it exceeds kRootTolerance.
 ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -421,13 +477,17 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < i; ++j)
       if (reported(i, j) != reported(j, i)) return read_failure_residual();
-  double backward = 0.0, forward = 0.0;
+  double backward = 0.0, forward = 0.0, rows_and_columns = std::numeric_limits<double>::infinity();
   std::optional<RootStart> start;
+  std::optional<RootBlocks> blocks;
   if (graded_root(A)) {
     const WideMatrix decimals = OV_TRY(decimal_matrix(a_value, n, n));
     backward = OV_TRY(check_graded_root(decimals, reported)).as_float();
     if (!(backward <= kAcceptedResidual)) return flt(backward);
-    forward = OV_TRY(graded_root_error(reported, decimals));
+    blocks.emplace(decimals);
+    const GradedRootError error = OV_TRY(graded_root_error(reported, decimals, *blocks));
+    forward = error.own_size;
+    rows_and_columns = error.rows_and_columns;
   } else {
     DoubleMatrix S = reported;
     const int half_exponent = unit_scale_exponent(A.entries) / 2;
@@ -450,7 +510,9 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
       start = RootStart{S, std::move(e.vectors), half_exponent};
     }
   }
-  if (!(forward <= kRootTolerance)) forward = OV_TRY(recomputed_root_error(a_value, reported, start));
+  if (!(forward <= kRootTolerance)) {
+    forward = OV_TRY(recomputed_root_error(a_value, reported, start, blocks ? &*blocks : nullptr, rows_and_columns));
+  }
   if (forward <= kRootTolerance) return flt(backward);
   const double residual = forward * (kAcceptedResidual / kRootTolerance);
   return std::isfinite(residual) ? flt(residual) : read_failure_residual();

@@ -24,6 +24,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kUnit = 0x1p-53;
 // Covers the roundings of a bound's own arithmetic, each a few units in the last place.
 constexpr double kMargin = 0x1p-40;
+constexpr double kMarginFactor = 1.0 + kMargin;
 
 // ---- Entrywise bound --------------------------------------------------------------------------
 //
@@ -39,29 +40,31 @@ constexpr double kMargin = 0x1p-40;
 constexpr int kEntrywiseRounds = 16;
 constexpr double kEntrywiseGrowth = 1.25;
 
-double entrywise_root_error(const WideMatrix& S, const WideMatrix& r) {
+// G >= |E| entry by entry for the root S, at unit size or graded, and r >= |R|; nothing
+// where none is found within kRootTolerance of each entry's row and column. The measures
+// below take G with a margin for their own roundings.
+std::optional<WideMatrix> entrywise_root_bounds(const WideMatrix& S, const WideMatrix& r) {
   const std::size_t n = S.rows;
-  const WideDouble zero, growth(kEntrywiseGrowth), margin(1.0 + kMargin), tolerance(kRootTolerance);
+  const WideDouble zero, growth(kEntrywiseGrowth), margin(kMarginFactor), tolerance(kRootTolerance);
   const WideDouble grant = subnormal_grant();
   std::vector<WideDouble> row;
   std::vector<double> scratch;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!smaller_magnitude(zero, S(i, i)) || S(i, i).significand() < 0) return kInfinity;
+    if (!smaller_magnitude(zero, S(i, i)) || S(i, i).significand() < 0) return std::nullopt;
     // The search settles quickly where each row's off-diagonal entries are small beside
     // its diagonal one; where they add up to half of it or more, it is not begun.
     row.clear();
     for (std::size_t k = 0; k < n; ++k)
       if (k != i) row.push_back(S(i, k).abs());
-    if (!smaller_magnitude(WideDouble(2.0) * wide_sum(row, scratch), S(i, i))) return kInfinity;
+    if (!smaller_magnitude(WideDouble(2.0) * wide_sum(row, scratch), S(i, i))) return std::nullopt;
   }
   // rs: the larger of r_ij and r_ji, as E is symmetric and its bound may be.
-  WideMatrix off(n, n), denominator(n, n), scale(n, n), limit(n, n), rs(n, n), B(n, n);
+  WideMatrix off(n, n), denominator(n, n), limit(n, n), rs(n, n), B(n, n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       if (i != j) off(i, j) = S(i, j).abs();
       denominator(i, j) = S(i, i) + S(j, j);
-      scale(i, j) = sqrt(S(i, i) * S(j, j));
-      limit(i, j) = growth * (tolerance * scale(i, j) + grant);
+      limit(i, j) = growth * (tolerance * sqrt(S(i, i) * S(j, j)) + grant);
       rs(i, j) = smaller_magnitude(r(i, j), r(j, i)) ? r(j, i) : r(i, j);
       B(i, j) = rs(i, j) / denominator(i, j);
     }
@@ -74,28 +77,54 @@ double entrywise_root_error(const WideMatrix& S, const WideMatrix& r) {
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = 0; j < n; ++j) {
         G(i, j) = margin * ((rs(i, j) + C(i, j) + C(j, i) + Q(i, j)) / denominator(i, j));
-        if (G(i, j).is_nan()) return kInfinity;
+        if (G(i, j).is_nan()) return std::nullopt;
         below = below && smaller_magnitude(G(i, j), B(i, j));
       }
     }
-    if (below) {
-      double worst = 0.0;
-      for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-          if (smaller_magnitude(grant, G(i, j))) worst = worse(worst, margin.to_double() * ((G(i, j) + -grant) / scale(i, j)).to_double());
-        }
-      }
-      return worst;
-    }
+    if (below) return G;
     // Past the first rounds, an entry that still doubles is not settling.
     const WideDouble doubled(round < 3 ? kInfinity : 2.0);
     for (std::size_t k = 0; k < n * n; ++k) {
       const WideDouble next = growth * G.entries[k];
-      if (smaller_magnitude(limit.entries[k], next) || smaller_magnitude(doubled * B.entries[k], next)) return kInfinity;
+      if (smaller_magnitude(limit.entries[k], next) || smaller_magnitude(doubled * B.entries[k], next)) return std::nullopt;
       B.entries[k] = next;
     }
   }
-  return kInfinity;
+  return std::nullopt;
+}
+
+// The largest bound of G beyond the grant, each relative to sqrt(s_ii s_jj).
+double error_at_rows_and_columns(const WideMatrix& S, const WideMatrix& G) {
+  const std::size_t n = S.rows;
+  const WideDouble grant = subnormal_grant();
+  double worst = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (smaller_magnitude(grant, G(i, j)))
+        worst = worse(worst, kMarginFactor * ((G(i, j) + -grant) / sqrt(S(i, i) * S(j, j))).to_double());
+    }
+  }
+  return worst;
+}
+
+// The largest bound of G beyond the grant, each relative to the least size |s_ij| - g_ij
+// its exact entry can have; an entry the blocks of A make 0 must be 0.
+double error_at_own_sizes(const WideMatrix& S, const WideMatrix& G, const RootBlocks& blocks) {
+  const std::size_t n = S.rows;
+  const WideDouble grant = subnormal_grant();
+  double worst = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (blocks.apart(i, j)) {
+        if (!is_zero(S(i, j))) return kInfinity;
+        continue;
+      }
+      if (!smaller_magnitude(grant, G(i, j))) continue;
+      if (!smaller_magnitude(G(i, j), S(i, j))) return kInfinity;
+      worst = worse(worst, kMarginFactor * ((G(i, j) + -grant) / (S(i, j).abs() + -G(i, j))).to_double());
+    }
+  }
+  return worst;
 }
 
 // ---- Normwise bound ---------------------------------------------------------------------------
@@ -238,6 +267,35 @@ bool close_enough(const MpMatrix& Y, const MpReal& error) {
   return mpfr_sgn(w.get()) > 0 && mpfr_cmp(error.get(), w.get()) <= 0;
 }
 
+// The same for every entry at its own size: `error` at most 2^-64 of |y_ij|, or
+// |y_ij| + error at most 2^-1075, so that X's entry rounds to 0 (as Y's does); an entry
+// the blocks of A make 0 is 0 in Y as in X. The bits `short_by` that the precision lacks
+// for the smallest entry, beside 2^-64 of it.
+bool close_at_own_sizes(const MpMatrix& Y, const MpReal& error, const RootBlocks& blocks, double& short_by) {
+  const std::size_t n = Y.rows;
+  MpReal w(64), tiny(64);
+  mpfr_set_ui_2exp(tiny.get(), 1, kSubnormalGrantExponent, MPFR_RNDN);
+  short_by = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i; j < n; ++j) {
+      if (blocks.apart(i, j)) continue;
+      const mpfr_srcptr y = Y(i, j).get();
+      mpfr_abs(w.get(), y, MPFR_RNDD);
+      mpfr_mul_2si(w.get(), w.get(), -64, MPFR_RNDD);
+      if (mpfr_cmp(error.get(), w.get()) <= 0) continue;
+      mpfr_abs(w.get(), y, MPFR_RNDU);
+      mpfr_add(w.get(), w.get(), error.get(), MPFR_RNDU);
+      if (mpfr_cmp(w.get(), tiny.get()) <= 0) continue;
+      // log2(error / (2^-64 |y_ij|)), or of error / 2^-1075 for an entry below that.
+      const long error_exponent = mpfr_get_exp(error.get());
+      const long entry_exponent =
+          mpfr_zero_p(y) ? kSubnormalGrantExponent : std::max<long>(mpfr_get_exp(y) - 64, kSubnormalGrantExponent);
+      short_by = std::max(short_by, static_cast<double>(error_exponent - entry_exponent + 1));
+    }
+  }
+  return short_by == 0;
+}
+
 }  // namespace
 
 ov::ScriptResultOf<double> ordinary_root_error(const DoubleMatrix& S, const DoubleMatrix& A, const DoubleMatrix& P) {
@@ -262,10 +320,30 @@ ov::ScriptResultOf<double> ordinary_root_error(const DoubleMatrix& S, const Doub
   const double normwise = normwise_root_error(S, r);
   if (normwise <= kRootTolerance) return normwise;
   OV_TRY(charge_steps(4 * kEntrywiseRounds * n * n * n));
-  return std::fmin(normwise, entrywise_root_error(WideMatrix(n, n, S.entries), WideMatrix(n, n, r.entries)));
+  const WideMatrix root(n, n, S.entries);
+  const std::optional<WideMatrix> G = entrywise_root_bounds(root, WideMatrix(n, n, r.entries));
+  return G ? std::fmin(normwise, error_at_rows_and_columns(root, *G)) : normwise;
 }
 
-ov::ScriptResultOf<double> graded_root_error(const DoubleMatrix& S, const WideMatrix& A) {
+RootBlocks::RootBlocks(const WideMatrix& A) : block_(A.rows) {
+  const std::size_t n = A.rows;
+  for (std::size_t i = 0; i < n; ++i) block_[i] = i;
+  // Each index takes the least label of those it is joined to, until none changes: at
+  // most n passes over the n^2 entries.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        if (is_zero(A(i, j)) || block_[i] == block_[j]) continue;
+        block_[i] = block_[j] = std::min(block_[i], block_[j]);
+        changed = true;
+      }
+    }
+  }
+}
+
+ov::ScriptResultOf<GradedRootError> graded_root_error(const DoubleMatrix& S, const WideMatrix& A,
+                                                      const RootBlocks& blocks) {
   // |R| as for ordinary_root_error, in wide numbers: each product rounds once and no
   // product underflows.
   const std::size_t n = S.rows;
@@ -284,7 +362,9 @@ ov::ScriptResultOf<double> graded_root_error(const DoubleMatrix& S, const WideMa
       r(i, j) = residual_rounding * (P(i, j) + -a).abs() + product_rounding * rows[i] * rows[j] + decimal_rounding * a.abs();
     }
   }
-  return entrywise_root_error(root, r);
+  const std::optional<WideMatrix> G = entrywise_root_bounds(root, r);
+  if (!G) return GradedRootError{};
+  return GradedRootError{error_at_own_sizes(root, *G, blocks), error_at_rows_and_columns(root, *G)};
 }
 
 namespace {
@@ -325,21 +405,32 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> newton_root(std::span<const ov::R
   if (!Y) return std::optional<PreciseRoot>();
   std::optional<MpReal> error = OV_TRY(precise_root_error(*Y, Ap));
   if (!error || !close_enough(*Y, *error)) return std::optional<PreciseRoot>();
-  return std::optional<PreciseRoot>(PreciseRoot{std::move(*Y), std::move(*error)});
+  return std::optional<PreciseRoot>(PreciseRoot{std::move(*Y), std::move(*error), false});
 }
 
 ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root(std::span<const ov::Rational> A, std::size_t n,
-                                                            RootPrecisions precisions) {
-  const mpfr_prec_t last = std::min(precisions.sufficient, kLargestRootPrecision);
-  for (mpfr_prec_t p = std::max<mpfr_prec_t>(precisions.estimated, 128);; p *= 2) {
+                                                            RootPrecisions precisions, const RootBlocks* blocks) {
+  const mpfr_prec_t last = blocks ? kLargestRootPrecision : std::min(precisions.sufficient, kLargestRootPrecision);
+  std::optional<PreciseRoot> close;
+  for (mpfr_prec_t p = std::max<mpfr_prec_t>(precisions.estimated, 128);;) {
     const mpfr_prec_t precision = std::min(p, last);
     const MpMatrix Ap = decimals_at(A, n, precision);
     std::optional<MpMatrix> Y = OV_TRY(root_from_rotations(OV_TRY(relative_jacobi_eigen(Ap))));
+    double short_by = 0;
     if (Y) {
       std::optional<MpReal> error = OV_TRY(precise_root_error(*Y, Ap));
-      if (error && close_enough(*Y, *error)) return std::optional<PreciseRoot>(PreciseRoot{std::move(*Y), std::move(*error)});
+      if (error && blocks && close_at_own_sizes(*Y, *error, *blocks, short_by)) {
+        return std::optional<PreciseRoot>(PreciseRoot{std::move(*Y), std::move(*error), true});
+      }
+      if (error && !close && close_enough(*Y, *error)) {
+        close = PreciseRoot{std::move(*Y), std::move(*error), false};
+        if (!blocks) return close;
+      }
     }
-    if (precision == last) return std::optional<PreciseRoot>();
+    if (precision == last) return close;
+    // The error falls with the precision bit for bit: a precision short of the smallest
+    // entry by many bits goes there at once.
+    p = std::max(2 * precision, precision_of(static_cast<double>(precision) + short_by + 16));
   }
 }
 
@@ -351,9 +442,10 @@ DoubleMatrix rounded_root(const PreciseRoot& root) {
   return S;
 }
 
-double error_against(const PreciseRoot& root, const DoubleMatrix& S) {
+double error_against(const PreciseRoot& root, const DoubleMatrix& S, const RootBlocks* blocks) {
   const std::size_t n = root.Y.rows;
   if (S.rows != n || S.cols != n) return kInfinity;
+  const bool own_sizes = blocks && root.own_size;
   MpReal d(root.Y.precision()), scale(64), w(64), grant(64);
   // Half the subnormal spacing, exactly (as a double it would round to 0).
   mpfr_set_ui_2exp(grant.get(), 1, kSubnormalGrantExponent, MPFR_RNDN);
@@ -361,14 +453,25 @@ double error_against(const PreciseRoot& root, const DoubleMatrix& S) {
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
       if (!(S(i, i) > 0 && S(j, j) > 0) || !std::isfinite(S(i, j))) return kInfinity;
+      if (own_sizes && blocks->apart(i, j)) {
+        if (S(i, j) != 0) return kInfinity;
+        continue;
+      }
       mpfr_sub_d(d.get(), root.Y(i, j).get(), S(i, j), MPFR_RNDA);
       mpfr_abs(d.get(), d.get(), MPFR_RNDU);
       mpfr_add(d.get(), d.get(), root.error.get(), MPFR_RNDU);
       mpfr_sub(d.get(), d.get(), grant.get(), MPFR_RNDU);
       if (mpfr_sgn(d.get()) <= 0) continue;
-      mpfr_set_d(scale.get(), S(i, i), MPFR_RNDD);
-      mpfr_mul_d(scale.get(), scale.get(), S(j, j), MPFR_RNDD);
-      mpfr_sqrt(scale.get(), scale.get(), MPFR_RNDD);
+      if (own_sizes) {
+        // The least size the exact entry can have: |y_ij| less the error.
+        mpfr_abs(scale.get(), root.Y(i, j).get(), MPFR_RNDD);
+        mpfr_sub(scale.get(), scale.get(), root.error.get(), MPFR_RNDD);
+        if (mpfr_sgn(scale.get()) <= 0) return kInfinity;
+      } else {
+        mpfr_set_d(scale.get(), S(i, i), MPFR_RNDD);
+        mpfr_mul_d(scale.get(), scale.get(), S(j, j), MPFR_RNDD);
+        mpfr_sqrt(scale.get(), scale.get(), MPFR_RNDD);
+      }
       mpfr_div(w.get(), d.get(), scale.get(), MPFR_RNDU);
       worst = worse(worst, mpfr_get_d(w.get(), MPFR_RNDU));
     }

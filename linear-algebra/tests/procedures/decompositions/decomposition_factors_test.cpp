@@ -129,18 +129,28 @@ TEST(DecompositionProcedures, Refusals) {
   }
 }
 
-// Inputs within rounding of singular pass the exact test; the double-precision
-// Cholesky recursion then meets a pivot at or below zero. That is refused in words,
-// never answered with a bare runtime error or an internal error.
-TEST(DecompositionProcedures, CholeskyNearlySingularIsRefusedInWords) {
-  const char* const message =
-      "Cholesky decomposition: A is positive definite but too close to singular to factor in double precision "
-      "(a pivot rounds to zero or below).";
-  for (const char* A : {"[[3, 1], [1, 0.33333333333333337]]", "[[3, 1], [1, 0.3333333333333334]]",
-                        "[[3, 1, 0], [1, 0.3333333333333334, 0], [0, 0, 1]]"}) {
-    const ov::Answer a = solve_text("cholesky", {{"A", A}});
-    EXPECT_EQ(a.outcome, "INVALID_INPUT") << A;
-    EXPECT_EQ(a.message, message) << A;
+// Each entry of L is the double nearest the exact factor of the decimals, where the
+// recursion in doubles cancels: a pivot within rounding of zero (which it takes for zero
+// or below), and an entry exactly 0 (1.764631583609569e-16 in doubles). The factors are
+// computed apart in exact rationals.
+TEST(DecompositionProcedures, CholeskyEntriesAreTheNearestDoubles) {
+  const struct {
+    const char* A;
+    const char* L;
+  } cases[] = {
+      {"[[3, 1], [1, 0.33333333333333337]]", "L=[[1.7320508075688772,0.0],[0.5773502691896257,6.0553007081949836e-9]]"},
+      {"[[3, 1, 0], [1, 0.3333333333333334, 0], [0, 0, 1]]",
+       "L=[[1.7320508075688772,0.0,0.0],[0.5773502691896257,8.16496580927726e-9,0.0],[0.0,0.0,1.0]]"},
+      {"[[24, 16, 11, -9, -16], [16, 36, 13, -6, -8], [11, 13, 17, -15, -9], [-9, -6, -15, 31, 1], [-16, -8, -9, 1, 28]]",
+       "L=[[4.898979485566356,0.0,0.0,0.0,0.0],[3.265986323710904,5.033222956847166,0.0,0.0,0.0],"
+       "[2.2453655975512468,1.1258525035052873,3.269677273628731,0.0,0.0],"
+       "[-1.8371173070873836,0.0,-3.326016328189718,4.069719325041395,0.0],"
+       "[-3.265986323710904,0.5298129428260175,-0.692165527463559,-1.7942647300571701,3.6543333920171177]]"},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text("cholesky", {{"A", c.A}});
+    EXPECT_EQ(a.outcome, "SOLVED") << c.A << ": " << a.message;
+    EXPECT_EQ(answer_outputs(a), c.L) << c.A;
   }
 }
 

@@ -193,6 +193,45 @@ TEST(DecompositionRange, Cholesky) {
   });
 }
 
+// Graded matrices whose pivots cancel far below their diagonal entries: each entry is
+// the double nearest the exact factor of the decimals (computed apart in exact
+// rationals). The recursion in doubles gives 5.9385957461368466e-105 for the last pivot
+// of the first, 7.140744739258702e-23 for that of the second, 0.0 for the -3.2e-153 of
+// the third and -2.5416941565997257e-168 for the -6.8e-169 of the fourth.
+TEST(DecompositionRange, GradedCholeskyFactorsAreRoundedOnce) {
+  const struct {
+    const char* A;
+    const char* L;
+  } cases[] = {
+      {"[[1.6091335576121405e-272, 4.410915530949391e-286, 1.029402633066374e-235], "
+       "[4.410915530949391e-286, 1.7464905223420414e-298, 1.3168269462990786e-248], "
+       "[1.029402633066374e-235, 1.3168269462990786e-248, 1.3170687740404365e-198]]",
+       "L=[[1.2685162819657225e-136,0.0,0.0],[3.477224213562425e-150,1.2749822116516737e-149,0.0],"
+       "[8.115013166966904e-100,8.115013166993061e-100,5.938598998197748e-105]]"},
+      {"[[1.2941310494997472e-263, -3.2087743169785506e-152], [-3.2087743169785506e-152, 7.956607255308811e-41]]",
+       "L=[[3.59740329890846e-132,0.0],[-8.91969582046075e-21,7.140744739268636e-23]]"},
+      {"[[1.3076522264882152e-49, -3.016518484099344e-169, -9.239471468422641e-162, 9.594936503467969e+128], "
+       "[-3.016518484099344e-169, 1.3917131146329309e-288, 2.1313798809225352e-281, -6640137812.68123], "
+       "[-9.239471468422641e-162, 2.1313798809225352e-281, 1.065849551433441e-273, -1.3558978491276731e+17], "
+       "[9.594936503467969e+128, -6640137812.68123, -1.3558978491276731e+17, 8.096359669401258e+307]]",
+       "L=[[3.61614743406324e-25,0.0,0.0,0.0],[-8.34180170776353e-145,8.34180170776353e-145,0.0,0.0],"
+       "[-2.555059393151131e-137,-3.2336442782517857e-153,2.0322812334429956e-137,0.0],"
+       "[2.6533587688062643e+153,-5.306717537612529e+153,-3.3359011213978854e+153,5.885048565837281e+153]]"},
+      {"[[7.187719898476638e-241, -1.1932787245709437e-273, 5.2522817563374706e-166, 6.388114847433001e-272], "
+       "[-1.1932787245709437e-273, 6.537423055245876e-305, -7.847679858749278e-198, -1.0605312456837854e-304], "
+       "[5.2522817563374706e-166, -7.847679858749278e-198, 1.4968197112108965e-89, 4.2011878022548875e-196], "
+       "[6.388114847433001e-272, -1.0605312456837854e-304, 4.2011878022548875e-196, 3.02798008309647e-302]]",
+       "L=[[8.47804216696086e-121,0.0,0.0,0.0],[-1.407493264448696e-153,7.961984254128509e-153,0.0,0.0],"
+       "[6.1951588030615645e-46,-8.761277600344735e-46,3.7170952818369384e-45,0.0],"
+       "[7.534893931440496e-152,-6.84332061144152e-169,1.0046525241920661e-151,1.2045360613740013e-151]]"},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text("cholesky", {{"A", c.A}});
+    EXPECT_EQ(a.outcome, "SOLVED") << c.A << ": " << a.message;
+    EXPECT_EQ(answer_outputs(a), c.L) << c.A;
+  }
+}
+
 TEST(DecompositionRange, LowRankApproximation) {
   expect_answers({
       {"diagonal apart", "low_rank_approximation", {{"A", "[[1e200, 0], [0, 1e-200]]"}, {"k", "1"}},
@@ -267,6 +306,10 @@ TEST(DecompositionRangeChecks, ErrorsInSmallColumnsFail) {
   using CheckFn = ScriptResult (*)(const ScriptValue&, const ScriptValue&);
   const ScriptValue A = float_matrix({{3e-200, 1e200}, {4e-200, 2e200}});
   const ScriptValue spd = float_matrix({{4e200, 2.0}, {2.0, 3e-200}});
+  const ScriptValue pivot_cancels =
+      float_matrix({{1.6091335576121405e-272, 4.410915530949391e-286, 1.029402633066374e-235},
+                    {4.410915530949391e-286, 1.7464905223420414e-298, 1.3168269462990786e-248},
+                    {1.029402633066374e-235, 1.3168269462990786e-248, 1.3170687740404365e-198}});
   const struct {
     const char* what;
     CheckFn check;
@@ -302,6 +345,13 @@ TEST(DecompositionRangeChecks, ErrorsInSmallColumnsFail) {
        dict({{"L", float_matrix({{2e100, 0.0}, {1e-100, 1.4142135623730951e-100}})}}), false},
       {"L_11 of the matrix without its coupling", check_cholesky, dict({{"A", spd}}),
        dict({{"L", float_matrix({{2e100, 0.0}, {1e-100, 1.7320508075688772e-100}})}}), true},
+      // L L^T is within rounding of A entry by entry, but the last pivot cancels: its
+      // root is 5.5e-7 off its own size.
+      {"the last pivot of a graded factor from the recursion in doubles", check_cholesky, dict({{"A", pivot_cancels}}),
+       dict({{"L", float_matrix({{1.2685162819657225e-136, 0.0, 0.0},
+                                 {3.4772242135624253e-150, 1.2749822116516735e-149, 0.0},
+                                 {8.115013166966904e-100, 8.115013166993061e-100, 5.9385957461368466e-105}})}}),
+       true},
       // The double nearest 8.837416e-318 holds about seven digits; it is the answer.
       {"a subnormal singular value", check_singular_values, dict({{"A", float_matrix({{-8.837416e-318}})}}),
        dict({{"singular_values", L({D(8.837416e-318)})}}), false},

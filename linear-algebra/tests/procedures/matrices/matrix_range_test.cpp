@@ -207,6 +207,19 @@ TEST(MatrixRange, GradedRootsAgainstClosedForms) {
   for (const SolvedCase& c : cases) expect_solved(c);
 }
 
+// A graded root shown at each entry's own size: entry (0, 2) is 2.8e-421, of the second
+// order in the couplings, which rounds to 0 (the rotations in wide numbers leave
+// -1.0096279809319068e-168 there, from their rounding). Computed apart at 1100 digits.
+TEST(MatrixRange, GradedRootAtEachEntrysOwnSize) {
+  expect_solved({"matrix_square_root",
+                 {{"A", "[[4.017459869595497e-303, -4.887178293218792e-304, 0.0], "
+                        "[-4.887178293218792e-304, 2.705055722389026e-303, 5.745208846570146e-36], "
+                        "[0.0, 5.745208846570146e-36, 9.016013663948233e+232]]"}},
+                 "sqrt=[[6.323141483860961e-152,-4.3872596348014224e-153,0.0],"
+                 "[-4.3872596348014224e-153,4.816336687095286e-152,1.913368147900106e-152],"
+                 "[0.0,1.913368147900106e-152,3.0026677578360603e+116]]"});
+}
+
 // At the largest size: S with diagonal 10^e_i, e_i from -150 to 150, and small
 // off-diagonal entries of the size of the smaller of the two diagonals is diagonally
 // dominant, so symmetric positive definite and the principal root of S^2. S^2, typed
@@ -262,6 +275,9 @@ TEST(MatrixRangeChecks, WrongResultsAreCaughtAtTheDataSize) {
   const ov::CoercedInputs graded = matrix_in({{4e-230, 7.000000000000001e-230}, {2e+92, 6e+92}});
   const ov::CoercedInputs columns = matrix_in({{4e-200, 7e+200}, {2e-200, 6e+200}});
   const ov::CoercedInputs apart = matrix_in({{1e200, 0}, {0, 1e-200}});
+  const ov::CoercedInputs second_order = matrix_in({{4.017459869595497e-303, -4.887178293218792e-304, 0.0},
+                                                    {-4.887178293218792e-304, 2.705055722389026e-303, 5.745208846570146e-36},
+                                                    {0.0, 5.745208846570146e-36, 9.016013663948233e+232}});
   const ov::CoercedInputs cancelling{{"A", ov::CoercedValue{Rows{{1e308, -1e308}}}},
                                      {"B", ov::CoercedValue{Rows{{10}, {10}}}}};
   const ov::CoercedInputs tiny{{"A", ov::CoercedValue{Rows{{1e-162, 3e-163}}}},
@@ -289,12 +305,21 @@ TEST(MatrixRangeChecks, WrongResultsAreCaughtAtTheDataSize) {
        residual(matrix_square_root_build_result, "sqrt", {{1e100, 0}, {0, 1e-100}}, apart), true},
       {"a root whose small entry is 1e-120",
        residual(matrix_square_root_build_result, "sqrt", {{1e100, 0}, {0, 1e-120}}, apart), false},
-      // 1e-110 off the diagonal is 1e-10 of the size of that entry's row and column;
-      // 1e-95 is not.
+      // 1e-110 off the diagonal is 1e-10 of the size of that entry's row and column, but
+      // the root of a diagonal A has 0 there: wrong at that entry's own size.
       {"a root with 1e-110 off its diagonal",
-       residual(matrix_square_root_build_result, "sqrt", {{1e100, 1e-110}, {1e-110, 1e-100}}, apart), true},
+       residual(matrix_square_root_build_result, "sqrt", {{1e100, 1e-110}, {1e-110, 1e-100}}, apart), false},
       {"a root with 1e-95 off its diagonal",
        residual(matrix_square_root_build_result, "sqrt", {{1e100, 1e-95}, {1e-95, 1e-100}}, apart), false},
+      // What the rotations in wide numbers give: 1e-168 where the root has 2.8e-421,
+      // within 1e-151 of the size of that entry's row and column.
+      {"a graded root with its second-order entry from rounding",
+       residual(matrix_square_root_build_result, "sqrt",
+                {{6.323141483860961e-152, -4.387259634801423e-153, -1.0096279809319068e-168},
+                 {-4.387259634801423e-153, 4.816336687095286e-152, 1.913368147900106e-152},
+                 {-1.0096279809319068e-168, 1.913368147900106e-152, 3.0026677578360603e+116}},
+                second_order),
+       false},
       {"a product that cancels near the largest double",
        residual(matrix_multiplication_build_result, "product", {{0}}, cancelling), true},
       // Measured against the terms, 1e309 each: 1e302 is 5e-8 of them.
