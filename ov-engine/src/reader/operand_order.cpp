@@ -64,12 +64,15 @@ bool fits_kind(const JsonValue& list, const std::string& type) {
   return type == "matrix" ? rows : !rows;
 }
 
-// The list values the question states, in the order written; nothing when a bracket group
-// is no list of the operands' kind, which the later steps report.
-std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token> t, const std::string& type) {
+// The list values the question states, in the order written, when there are `count` of
+// them; nothing when a bracket group is no list of the operands' kind, which the later
+// steps report, or when the question states another number of lists.
+std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token> t, const std::string& type,
+                                                          std::size_t count) {
   std::vector<StatedOperand> out;
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t[i].kind != TokenKind::Group) continue;
+    if (out.size() == count) return std::nullopt;
     auto list = parse_bracket_list(t[i].text);
     if (!list || !fits_kind(*list, type)) return std::nullopt;
     StatedOperand o{i, std::nullopt, std::move(*list)};
@@ -78,6 +81,7 @@ std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token>
       o.name = i - 2;
     out.push_back(std::move(o));
   }
+  if (out.size() != count) return std::nullopt;
   return out;
 }
 
@@ -170,7 +174,8 @@ std::vector<Atom> result_formula(const OutputSpec& out, std::span<const InputSpe
     ++end;
     --open;
   }
-  return std::vector<Atom>(atoms.begin() + static_cast<std::ptrdiff_t>(*first), atoms.begin() + static_cast<std::ptrdiff_t>(end));
+  const auto at = [&](std::size_t a) { return atoms.begin() + static_cast<std::ptrdiff_t>(a); };
+  return std::vector<Atom>(at(*first), at(end));
 }
 
 // A formula the question writes: where it stands and the stated operands in the order of
@@ -305,11 +310,13 @@ std::optional<Order> phrase_order(const ReadingState& s, std::span<const StatedO
   if (mentioned.size() != stated.size()) return std::nullopt;
   Order order;
   for (std::size_t k : firsts) order.push_back(k);
+  const auto among = [](const std::vector<std::size_t>& list, std::size_t k) {
+    return std::find(list.begin(), list.end(), k) != list.end();
+  };
   for (std::size_t k : mentioned)
-    if (std::find(firsts.begin(), firsts.end(), k) == firsts.end() && std::find(lasts.begin(), lasts.end(), k) == lasts.end())
-      order.push_back(k);
+    if (!among(firsts, k) && !among(lasts, k)) order.push_back(k);
   for (std::size_t k : lasts)
-    if (std::find(firsts.begin(), firsts.end(), k) == firsts.end()) order.push_back(k);
+    if (!among(firsts, k)) order.push_back(k);
   return order;
 }
 
@@ -343,8 +350,8 @@ void place_ordered_operands(ReadingState& s) {
   const std::vector<const InputSpec*> inputs = operand_inputs(s.procedure);
   if (inputs.size() < 2) return;
   const std::string& type = inputs.front()->type;
-  auto stated = stated_operands(s.tokens, type);
-  if (!stated || stated->size() != inputs.size()) return;
+  auto stated = stated_operands(s.tokens, type, inputs.size());
+  if (!stated) return;
   const std::size_t n = inputs.size();
   for (std::size_t a = 0; a < n; ++a)
     for (std::size_t b = a + 1; b < n; ++b)
@@ -352,9 +359,10 @@ void place_ordered_operands(ReadingState& s) {
           s.tokens[*(*stated)[a].name].text == s.tokens[*(*stated)[b].name].text)
         return;  // a name given twice: the assignments say so
 
-  const auto [start, end] = find_request_span(s.tokens);
-  const std::vector<WrittenFormula> formulas = written_formulas(s, inputs, *stated, start, std::min(end, s.tokens.size()));
-  const std::optional<Order> phrase = phrase_order(s, *stated, formulas, start, std::min(end, s.tokens.size()), type);
+  const auto [start, request_end] = find_request_span(s.tokens);
+  const std::size_t end = std::min(request_end, s.tokens.size());
+  const std::vector<WrittenFormula> formulas = written_formulas(s, inputs, *stated, start, end);
+  const std::optional<Order> phrase = phrase_order(s, *stated, formulas, start, end, type);
 
   Order written(n);
   for (std::size_t k = 0; k < n; ++k) written[k] = k;
