@@ -546,7 +546,7 @@ TEST(ModelAsk, ANameTheQuestionAssignsAValueToIsNoWordOfACapability) {
 // word of the question, so three unknowns open the three-equation form and two the
 // two-equation one. A name that opens what the question writes, or that follows another
 // value's assignment, still names its value ("Let u = (1, 2)", "u = (1, 2) v = (3, 4)"),
-// and a value so named goes to its input as before ("h = 0.5", "x0 = 2", "n = 4").
+// and a value so named goes to the input of that name ("h = 0.5", "x0 = 2", "n = 4").
 TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -764,9 +764,9 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
             "Positive definiteness test (Sylvester's criterion): A must be symmetric.");
 }
 
-// The documented questions near those the reader now reads by what they ask keep their
-// outcomes, and the questions that the issue's ones read as without their names are
-// answered as before.
+// The documented questions beside those read by what they ask (the eigenvalues of a named
+// matrix, a property asked of a value, a quantity written in its formula) keep their
+// outcomes, read from their forms.
 TEST(ModelAsk, DocumentedQuestionsNearTheAskedQuantityKeepTheirOutcomes) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -806,6 +806,123 @@ TEST(ModelAsk, DocumentedQuestionsNearTheAskedQuantityKeepTheirOutcomes) {
     EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
     EXPECT_EQ(text_of(a, "capability"), c.capability);
     EXPECT_EQ(text_of(a, "reading"), c.reading);
+  }
+}
+
+// The operands of an operation whose result depends on their order go where the question
+// puts them: by a formula it writes ("v x u", "B - A", "N M", "v u^T"), else by the order its
+// request names them ("the product of B and A", "the projection of v onto u", "subtract u
+// from v"), else by the capability's own input names. Where these disagree, or names that
+// match only some inputs cross the order written, the question is asked back with the
+// values in the order written; an operator the capability does not mention ("×", "⊗") is
+// asked back with the values where its formula puts them. Operands whose order does not
+// matter, and inputs with roles of their own, keep being placed by their names.
+TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* inputs;
+    const char* output;  // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;
+  } cases[] = {
+      {"Find the cross product of v = [1, 0, 0] and w = [0, 1, 0].", "SOLVED", R"({"u":[1,0,0],"v":[0,1,0]})",
+       "cross", {0, 0, 1}},
+      {"Let u = [0, 1, 0] and v = [1, 0, 0]. Find v x u.", "SOLVED", R"({"u":[1,0,0],"v":[0,1,0]})", "cross",
+       {0, 0, 1}},
+      {"Let u = [0, 1, 0] and v = [1, 0, 0]. Find the cross product.", "SOLVED", R"({"u":[0,1,0],"v":[1,0,0]})",
+       "cross", {0, 0, -1}},
+      {"Find the cross product of b and a, where a = (1, 0, 0) and b = (0, 1, 0).", "SOLVED",
+       R"({"u":[0,1,0],"v":[1,0,0]})", "cross", {0, 0, -1}},
+      {"Let v = [1, 0, 0] and w = [0, 1, 0]. Find the cross product.", "NEEDS_INPUT", R"({"u":[1,0,0],"v":[0,1,0]})",
+       nullptr, {}},
+      {"Let u = [0, 1, 0] and v = [1, 0, 0]. Find v × u.", "NEEDS_INPUT", R"({"u":[1,0,0],"v":[0,1,0]})", nullptr,
+       {}},
+      {"Let B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1]]. Compute B - A.", "SOLVED",
+       R"({"A":[[5,6],[7,8]],"B":[[1,1],[1,1]]})", "difference", {4, 5, 6, 7}},
+      {"Find the difference of the matrices B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1]].", "SOLVED",
+       R"({"A":[[5,6],[7,8]],"B":[[1,1],[1,1]]})", "difference", {4, 5, 6, 7}},
+      {"Find the difference v - u of the vectors v = [5, 3] and u = [2, 7].", "SOLVED", R"({"u":[5,3],"v":[2,7]})",
+       "difference", {3, -4}},
+      {"Subtract u = (2, 7) from v = (5, 3).", "NEEDS_INPUT", R"({"u":[5,3],"v":[2,7]})", nullptr, {}},
+      {"Find the product of B = [[0, 1], [1, 1]] and A = [[1, 2], [3, 4]].", "SOLVED",
+       R"({"A":[[0,1],[1,1]],"B":[[1,2],[3,4]]})", "product", {3, 4, 4, 6}},
+      {"Find the matrix product N M where M = [[5, 6], [7, 8]] and N = [[1, 1], [1, 1]].", "SOLVED",
+       R"({"A":[[1,1],[1,1]],"B":[[5,6],[7,8]]})", "product", {12, 14, 12, 14}},
+      {"Multiply B = [[0, 1], [1, 1]] on the left by A = [[1, 2], [3, 4]].", "NEEDS_INPUT",
+       R"({"A":[[0,1],[1,1]],"B":[[1,2],[3,4]]})", nullptr, {}},
+      {"Find the Kronecker product of B = [[0, 1], [1, 0]] and A = [[1, 2], [3, 4]].", "SOLVED",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "kron", {0, 0, 1, 2, 0, 0, 3, 4, 1, 2, 0, 0, 3, 4, 0, 0}},
+      {"Compute B ⊗ A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "NEEDS_INPUT",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", nullptr, {}},
+      {"Find the outer product of v = (1, 2) and w = (3, 4, 5).", "SOLVED", R"({"u":[1,2],"v":[3,4,5]})", "outer",
+       {3, 4, 5, 6, 8, 10}},
+      {"Compute the outer product v u^T for v = (5, 3) and u = (2, 7).", "SOLVED", R"({"u":[5,3],"v":[2,7]})",
+       "outer", {10, 35, 6, 21}},
+      {"Find the scalar triple product of v = (1, 0, 0), a = (0, 1, 0) and b = (0, 0, 1).", "SOLVED",
+       R"({"u":[1,0,0],"v":[0,1,0],"w":[0,0,1]})", "triple", {1}},
+      {"Let v = (1, 0, 0), a = (0, 1, 0) and b = (0, 0, 1). Find the scalar triple product.", "NEEDS_INPUT",
+       R"({"u":[1,0,0],"v":[0,1,0],"w":[0,0,1]})", nullptr, {}},
+      {"Find the vector projection of v = (3, 4) onto u = (1, 2).", "SOLVED", R"({"u":[3,4],"v":[1,2]})",
+       "projection", {2.2, 4.4}},
+      {"Find the vector projection of [1, -1] onto [2, 3].", "SOLVED", R"({"u":[1,-1],"v":[2,3]})", "projection",
+       {-2.0 / 13, -3.0 / 13}},
+      {"Find the dot product of v = (1, 2) and u = (3, 4).", "SOLVED", R"({"u":[3,4],"v":[1,2]})", "dot", {11}},
+      {"Find the least squares line for y = (1, 3, 7) and x = (0, 1, 2).", "SOLVED", R"({"x":[0,1,2],"y":[1,3,7]})",
+       "slope", {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    if (c.output == nullptr) continue;
+    const std::vector<double> numbers = output_numbers(a, c.output);
+    ASSERT_EQ(numbers.size(), c.numbers.size());
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+  }
+}
+
+// A question whether a value has a property is answered only by a result that says yes or
+// no: a truth value (positive definiteness, linear independence) or the one of a result's
+// alternatives that the question asks about ("unique" of the number of solutions). A
+// capability that computes another quantity whose name shares a word (the singular values
+// of "singular", the unit vector of "a unit vector", the inverse of "invertible") asks the
+// question back instead.
+TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* answer;  // the first output as JSON, or "<absent>"
+  } cases[] = {
+      {"Is the matrix [[1, 2], [3, 4]] singular?", "NEEDS_INPUT", "singular_values", "<absent>"},
+      {"Is [[1, 2], [2, 4]] singular?", "NEEDS_INPUT", "singular_values", "<absent>"},
+      {"Is v = (0.6, 0.8) a unit vector?", "NEEDS_INPUT", "unit_vector", "<absent>"},
+      {"Is the matrix [[1, 2], [3, 4]] invertible?", "NEEDS_INPUT", nullptr, "<absent>"},
+      {"Is the matrix [[0, 1], [1, 0]] orthogonal?", "NEEDS_INPUT", nullptr, "<absent>"},
+      {"Is A = [[2, 1], [1, 2]] positive definite?", "SOLVED", "positive_definiteness", "true"},
+      {"Are the vectors V = [[1, 0, 0], [0, 1, 0], [1, 1, 0]] linearly independent?", "SOLVED", "linear_independence",
+       "false"},
+      {"Is there a unique solution to [[2, 1], [1, 3]] x = (3, 5)?", "SOLVED", "linear_system_classification",
+       "\"unique\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    if (c.capability != nullptr) {
+      EXPECT_EQ(text_of(a, "capability"), c.capability);
+    }
+    const ov::JsonValue* answer = a.find("answer");
+    const ov::JsonValue* values = answer == nullptr ? nullptr : answer->find("values");
+    EXPECT_EQ(values == nullptr ? "<absent>" : ov::write_json(values->as_array().front().as_array()[1]), c.answer);
+    if (std::string_view(c.outcome) != "SOLVED") {
+      EXPECT_NE(text_of(a, "message").find("the question asks for a yes or no, which this capability does not give"),
+                std::string::npos);
+    }
   }
 }
 

@@ -105,9 +105,14 @@ TEST(ModelReading, Doubts) {
   const ov::Reading twice = read_as("adjugate", "Find the adjugate of A = [[1, 2], [3, 4]] if A = [[1, 0], [0, 1]].");
   EXPECT_EQ(doubt_count(twice, "A is given twice"), 1u) << joined(twice.doubts);
 
+  const ov::Reading dot = read_as("dot_product", "Find the dot product of the vectors [5, 3] and [2, 7].");
+  EXPECT_EQ(doubt_count(dot, "which list is which is not clear from the words before them"), 1u)
+      << joined(dot.doubts);
+  // The operands of a difference go in the order the question names them.
   const ov::Reading sub = read_as("vector_subtraction", "Find the difference of the vectors [5, 3] and [2, 7].");
-  EXPECT_EQ(doubt_count(sub, "which list is which is not clear from the words before them"), 1u)
+  EXPECT_EQ(doubt_count(sub, "which list is which is not clear from the words before them"), 0u)
       << joined(sub.doubts);
+  EXPECT_EQ(inputs_text(sub), "u=[5,3] v=[2,7]");
 
   const ov::Reading pairs = read_as("vector_addition", "Add the vectors (1, 2, 3) and (4, 5, 6).");
   EXPECT_EQ(doubt_count(pairs, "points written as triples are read only by a documented form"), 1u)

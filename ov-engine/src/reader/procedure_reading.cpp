@@ -10,6 +10,7 @@
 
 #include "declared_shapes.hpp"
 #include "notation.hpp"
+#include "operand_order.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/reader_words.hpp"
@@ -171,6 +172,8 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
     const Token& name = tokens[i];
     if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
+    // A value an ordered operand took is placed already, wherever its name points.
+    if (s.used_tokens[i + 2]) continue;
     // The unknown that ends a side of an equation ("2x + y + z = 1") is given no value.
     if (ends_a_term(tokens, i)) continue;
     const InputSpec* input = nullptr;
@@ -265,6 +268,7 @@ Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, c
   reader_detail::ReadingState state(model, index, procedure, tokens, reading);
   const std::optional<reader_detail::NotationMatch> written =
       reader_detail::writes_notation(tokens) ? reader_detail::match_notation(procedure, tokens) : std::nullopt;
+  reader_detail::place_ordered_operands(state);
   reader_detail::read_explicit_assignments(state, written);
   if (written) reader_detail::place_written_numbers(state, *written);
   reader_detail::collect_and_place_lists(state);

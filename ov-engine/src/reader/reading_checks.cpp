@@ -160,6 +160,41 @@ void check_target(ReadingState& s) {
   });
 }
 
+// Whether the question asks whether a value has a property ("Is the matrix ... singular?"):
+// it opens with "is" or "are".
+bool asks_whether(std::span<const Token> tokens) {
+  return !tokens.empty() && tokens.front().kind == TokenKind::Word &&
+         (tokens.front().word == "is" || tokens.front().word == "are");
+}
+
+// Whether a result says yes or no: it is a truth value, its meaning saying when it is true
+// ("true when no vector is a combination of the others"), or it names which of the cases its
+// meaning lists in words holds ("unique / infinitely many / none" of a system's solutions).
+bool says_yes_or_no(const OutputSpec& out) {
+  const std::string meaning = detail::lower_full(out.meaning);
+  if (meaning.starts_with("true when") || meaning.starts_with("true if")) return true;
+  if (meaning.find('/') == std::string::npos) return false;
+  bool cases = true;
+  for_each_piece(meaning, '/', [&](std::string_view alternative) {
+    const std::vector<Token> tokens = tokenize_question(alternative);
+    cases = cases && !tokens.empty() && std::all_of(tokens.begin(), tokens.end(), [](const Token& t) {
+              return t.kind == TokenKind::Word && detail::count_scalars(t.word) > 1;
+            });
+  });
+  return cases;
+}
+
+// 1b. A question whether a value has a property asks for a yes or no, which only a result
+// that says it answers: another quantity whose name shares a word with the property (the
+// singular values of "singular", the unit vector of "a unit vector") answers another
+// question.
+void check_yes_or_no(ReadingState& s) {
+  if (!asks_whether(s.tokens)) return;
+  const OutputSpec* out = find_output(s.procedure, s.reading.target);
+  if (out == nullptr || says_yes_or_no(*out)) return;
+  s.doubt("the question asks for a yes or no, which this capability does not give");
+}
+
 // 2. Abbreviations anywhere, and distinctive words, arithmetic words and operators of the
 // request sentence, that the capability does not mention.
 void check_unmentioned_words(ReadingState& s) {
@@ -371,6 +406,7 @@ class CapabilityTexts {
 void check_reading(ReadingState& s) {
   const Procedure& p = s.procedure;
   check_target(s);
+  check_yes_or_no(s);
   check_unmentioned_words(s);
   check_twins(s);
 
@@ -385,9 +421,7 @@ void check_reading(ReadingState& s) {
   // A quantity written in its formula ("Compute A^n") needs no words besides, and a
   // question whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks
   // for the result its words name.
-  const bool asks_whether = !s.tokens.empty() && s.tokens.front().kind == TokenKind::Word &&
-                            (s.tokens.front().word == "is" || s.tokens.front().word == "are");
-  if (asked.phrase.empty() && !s.target_written && !(asks_whether && s.reading.names_target))
+  if (asked.phrase.empty() && !s.target_written && !(asks_whether(s.tokens) && s.reading.names_target))
     s.doubt("the question does not say which quantity it asks for");
   // A name the question assigns a value to ("the eigenvalues of M = [[...]]") stands for
   // that value: it is no word of the asked quantity nor of its qualifier.

@@ -119,16 +119,16 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
 
   std::vector<StatedList> lists;
   for (std::size_t i = 0; i < s.tokens.size(); ++i) {
-    if (s.used_tokens[i]) continue;
     const Token& t = s.tokens[i];
+    // Several parenthesised groups are more likely points (x, y) than vectors, whichever
+    // step places them; the doubt names the groups as written, once for each size seen.
+    if (t.kind == TokenKind::Group && t.text.starts_with('(') && pairs > 1 && !named_value(s.tokens, i)) {
+      const auto size = static_cast<std::size_t>(1 + std::count(t.text.begin(), t.text.end(), ','));
+      s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
+    }
+    if (s.used_tokens[i]) continue;
     if (t.kind == TokenKind::Group) {
       auto list = parse_bracket_list(t.text);
-      // Several parenthesised groups are more likely points (x, y) than vectors; the doubt
-      // names the groups as written, once for each size seen.
-      if (t.text.starts_with('(') && pairs > 1 && !named_value(s.tokens, i)) {
-        const auto size = static_cast<std::size_t>(1 + std::count(t.text.begin(), t.text.end(), ','));
-        s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
-      }
       if (list) lists.push_back(StatedList{i, std::move(*list)});
       else s.doubt("a list that is not a list of numbers");
       s.used_tokens[i] = true;

@@ -1,5 +1,6 @@
-// Procedure readings: explicit assignments, the assembly of inputs and needs, the doubt
-// about optional inputs, and the question's word pieces; on copies of the model's entries.
+// Procedure readings: explicit assignments, the order of ordered operands, the assembly of
+// inputs and needs, the doubt about optional inputs, and the question's word pieces; on
+// copies of the model's entries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +113,45 @@ TEST(ExplicitAssignments, AnUnknownThatEndsATermTakesNoValue) {
     const Reading r = read_as(c.key, c.question);
     EXPECT_EQ(inputs_text(r), c.inputs) << c.question;
     EXPECT_EQ(r.unplaced, c.unplaced) << c.question;
+  }
+}
+
+// The operands of a difference go where the question puts them: by a formula it writes,
+// else by the order its request names them, else by names the capability gives its own
+// inputs. Where these disagree, the values keep the order written and the reading is
+// doubted. A sum, whose operands the fixture does not mark as ordered, places them by name.
+TEST(OrderedOperands, GoWhereTheQuestionPutsThem) {
+  struct Case {
+    const char* key;
+    const char* question;
+    const char* inputs;
+    bool unclear;
+  };
+  const Case cases[] = {
+      {"vector_subtraction", "Let u = (1, 2) and v = (3, 4). Find v - u.", "u=[3,4] v=[1,2]", false},
+      {"vector_subtraction", "Find v-u for u = (1, 2) and v = (3, 4).", "u=[3,4] v=[1,2]", false},
+      {"vector_subtraction", "Find the difference of v = (1, 2) and u = (3, 4).", "u=[1,2] v=[3,4]", false},
+      {"vector_subtraction", "Subtract u = (1, 2) from v = (3, 4).", "u=[3,4] v=[1,2]", false},
+      {"vector_subtraction", "Subtract (1, 2) from the vector (3, 4).", "u=[3,4] v=[1,2]", false},
+      {"vector_subtraction", "Let v = (1, 2) and u = (3, 4). Find the difference.", "u=[3,4] v=[1,2]", false},
+      {"vector_subtraction", "Let a = (1, 2) and b = (3, 4). Find the difference.", "u=[1,2] v=[3,4]", false},
+      {"vector_subtraction", "Let w = (1, 2) and v = (3, 4). Find the difference.", "u=[1,2] v=[3,4]", false},
+      {"vector_subtraction", "Let v = (1, 2) and w = (3, 4). Find the difference.", "u=[1,2] v=[3,4]", true},
+      {"vector_subtraction", "Find the difference of u and v, that is v - u, for u = (1, 2) and v = (3, 4).",
+       "u=[1,2] v=[3,4]", true},
+      {"matrix_subtraction", "Let B = [[1, 2], [3, 4]] and A = [[0, 1], [1, 0]]. Compute B - A.",
+       "A=[[1,2],[3,4]] B=[[0,1],[1,0]]", false},
+      {"matrix_subtraction", "Subtract B = [[1, 2], [3, 4]] from A = [[0, 1], [1, 0]] on the left.",
+       "A=[[1,2],[3,4]] B=[[0,1],[1,0]]", true},
+      {"matrix_addition", "Find the sum of B = [[1, 2], [3, 4]] and A = [[0, 1], [1, 0]].",
+       "A=[[0,1],[1,0]] B=[[1,2],[3,4]]", false},
+  };
+  for (const Case& c : cases) {
+    const Reading r = read_as(c.key, c.question);
+    EXPECT_EQ(inputs_text(r), c.inputs) << c.question;
+    EXPECT_EQ(has_doubt(r, "the order of the values is not clear from the question"), c.unclear)
+        << c.question << " -> " << test::doubts_text(r);
+    EXPECT_EQ(r.unplaced, 0u) << c.question;
   }
 }
 

@@ -87,8 +87,11 @@ TEST(StatedValues, PlacesValuesIntoInputs) {
 }
 
 TEST(StatedValues, ListDoubts) {
+  const Reading dot = read_as("dot_product", "Find the dot product of the vectors [5, 3] and [2, 7].");
+  EXPECT_EQ(doubt_count(dot, kWhichList), 1u) << doubts_text(dot);
+  // Operands whose order the model marks are placed in the order the question names them.
   const Reading sub = read_as("vector_subtraction", "Find the difference of the vectors [5, 3] and [2, 7].");
-  EXPECT_EQ(doubt_count(sub, kWhichList), 1u) << doubts_text(sub);
+  EXPECT_EQ(doubt_count(sub, kWhichList), 0u) << doubts_text(sub);
 
   // All scores 0: order decides without a doubt.
   const Reading add = read_as("matrix_addition", "Add the matrices [[1, 2], [3, 4]] and [[5, 6], [7, 8]].");

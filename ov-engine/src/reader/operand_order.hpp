@@ -1,0 +1,29 @@
+// Private: the operands of an operation whose result depends on their order (a cross
+// product, a difference, a matrix product), placed where the question puts them rather
+// than where their names happen to match the capability's own. Implemented in
+// operand_order.cpp.
+#pragma once
+
+#include <string_view>
+
+#include "ov/model.hpp"
+#include "reading_state.hpp"
+
+namespace ov::reader_detail {
+
+// Whether the model marks the capability's operands as ordered: its key is in the terms'
+// "ordered_operands" list.
+bool orders_operands(const Model& model, std::string_view key);
+
+// For a capability whose operands are ordered, and a question that states exactly one
+// list value of the operands' kind for each of them, places those values into the
+// operand inputs and marks their tokens used. The order is the one of a formula the
+// question writes ("v x u", "B - A", "BA"), else of the request sentence naming them ("the
+// product of B and A", "subtract u from v"), else of names the capability gives its own
+// inputs; names that match only some inputs must agree with the order the values are
+// written in. Where these disagree, or the question says the order in words this reader
+// does not read ("on the left"), the values go in the order written, with a doubt. Any
+// other question is left to the steps that place stated values.
+void place_ordered_operands(ReadingState& state);
+
+}  // namespace ov::reader_detail
