@@ -1,7 +1,8 @@
 // Vector and matrix inputs as the user types them, through the engine's solve and the
-// question reader: an entry left empty between two separators is refused by its place,
-// never dropped; white space, a separator that ends a row, semicolon rows, nested
-// brackets and every documented input keep their reading.
+// question reader: an entry or a row left empty between two separators is refused by its
+// place, never dropped, and a question's value with one stays in its own input as typed;
+// white space, one separator that ends a row or the text, semicolon rows, nested brackets
+// and every documented input keep their reading.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +22,7 @@ namespace input_texts_test {
 
 using test::SolveInputs;
 
-TEST(InputTexts, AnEmptyEntryIsRefusedByItsPlace) {
+TEST(InputTexts, AnEmptyEntryOrRowIsRefusedByItsPlace) {
   struct Case {
     const char* key;
     SolveInputs inputs;
@@ -39,6 +40,13 @@ TEST(InputTexts, AnEmptyEntryIsRefusedByItsPlace) {
       {"determinant", {{"A", "1 2 0; 2 3 1; 0 1,,"}}, "A: row 3, entry 3 is empty."},
       {"determinant", {{"A", "[1, 2]; [, 4]"}}, "A: row 2, entry 1 is empty."},
       {"determinant", {{"A", "[[1 2] [3 , , 4]]"}}, "A: row 2, entry 2 is empty."},
+      // With the row dropped each of these reads as [[1, 2], [3, 4]], determinant -2.
+      {"determinant", {{"A", "[[1, 2], [], [3, 4]]"}}, "A: row 2 is empty."},
+      {"determinant", {{"A", "1 2; ; 3 4"}}, "A: row 2 is empty."},
+      {"determinant", {{"A", "1 2;;3 4"}}, "A: row 2 is empty."},
+      {"determinant", {{"A", "[[], [1, 2], [3, 4]]"}}, "A: row 1 is empty."},
+      {"matrix_rank", {{"A", "1 2; 3 4;;"}}, "A: row 3 is empty."},
+      {"matrix_vector_product", {{"A", "[1, 2]; [ ]; [3, 4]"}, {"x", "5, 6"}}, "A: row 2 is empty."},
   };
   for (const auto& c : cases) {
     const ov::Answer a = test::solve_text(c.key, c.inputs);
@@ -49,8 +57,10 @@ TEST(InputTexts, AnEmptyEntryIsRefusedByItsPlace) {
   // The same in a JSON list, as a request may give it.
   const auto vector = ov::parse_json_text(R"({"u": [1, "", 3], "v": [4, 5, 6]})");
   const auto matrix = ov::parse_json_text(R"({"A": [[1, 2], [3, ""]]})");
+  const auto rows = ov::parse_json_text(R"({"A": [[1, 2], [], [3, 4]]})");
   EXPECT_EQ(test::solve_stored("dot_product", std::get<ov::JsonValue>(vector)).message, "u: entry 2 is empty.");
   EXPECT_EQ(test::solve_stored("determinant", std::get<ov::JsonValue>(matrix)).message, "A: row 2, entry 2 is empty.");
+  EXPECT_EQ(test::solve_stored("determinant", std::get<ov::JsonValue>(rows)).message, "A: row 2 is empty.");
 }
 
 TEST(InputTexts, NearbyFormsKeepTheirReading) {
@@ -70,6 +80,8 @@ TEST(InputTexts, NearbyFormsKeepTheirReading) {
       {"matrix_vector_product", {{"A", "[[1, 2,], [3, 4,]]"}, {"x", "5, 6,"}}, "image", {17, 39}},
       // det [[1, 2, 0], [2, 3, 1], [0, 1, 1]] = 1·(3 - 1) - 2·(2 - 0) = -2
       {"determinant", {{"A", "1 2 0; 2 3 1; 0 1 1;"}}, "det", {-2}},
+      {"determinant", {{"A", "[1, 2, 0]; [2, 3, 1]; [0, 1, 1];\n"}}, "det", {-2}},
+      {"determinant", {{"A", "[[1, 2, 0,] [2, 3, 1,] [0, 1, 1,]]"}}, "det", {-2}},
       {"determinant", {{"A", "1, 2, 0,; 2, 3, 1,; 0, 1, 1,"}}, "det", {-2}},
       {"determinant", {{"A", "[1, 2, 0]; [2, 3, 1]; [0, 1, 1]"}}, "det", {-2}},
       {"determinant", {{"A", "[[1 2 0] [2 3 1] [0 1 1]]"}}, "det", {-2}},
@@ -164,23 +176,58 @@ TEST(InputTexts, DocumentedInputsKeepTheirReading) {
   EXPECT_GT(seen, 2000u);
 }
 
-// A list typed in a question with an empty piece is asked back, never answered as the
-// list without it; the same lists without the empty piece are answered.
-TEST(InputTexts, TheQuestionReaderAsksBackAListWithAnEmptyEntry) {
-  const char* asked_back[] = {
-      "Find the dot product of 1, 2, 3, , 4, 5, 6.",
-      "Find the dot product of 1, 2, 3, , and 4, 5, 6.",
-      "Find the dot product of 1, 2, 3 and 4, 5, 6, , .",
-      "Find the norm of the vector 3, 4, 12, , .",
-      "Find the dot product of [1, , 3] and [4, 5, 6].",
-      "Find the determinant of [[1, , 0], [2, 3, 1], [0, 1, 1]].",
+// A value a question types with an empty entry or row is refused by its place as the form
+// refuses it, kept as typed in its own input: no other value takes its place, and no
+// capability of another size is opened for it.
+TEST(InputTexts, AQuestionsValueWithAnEmptyPlaceIsRefusedByItsPlace) {
+  struct Refused {
+    const char* question;
+    const char* key;  // the capability shown
+    const char* symbol;
+    const char* typed;  // the value of `symbol` as typed
+    const char* message;
+  } refused[] = {
+      // Without its empty entry u would take v's value.
+      {"Find the dot product of u = 1, , 3 and v = 4, 5, 6.", "dot_product", "u", "1, , 3", "u: entry 2 is empty."},
+      {"Find the dot product of v = 4, 5, 6 and u = 1,,3.", "dot_product", "u", "1, , 3", "u: entry 2 is empty."},
+      {"Find the dot product of (1, , 3) and (4, 5, 6).", "dot_product", "u", "1, , 3", "u: entry 2 is empty."},
+      {"Find the dot product of [1, 2, 3] and [4, , 6].", "dot_product", "v", "4, , 6", "v: entry 2 is empty."},
+      {"Find the dot product of 1, 2, 3, , and 4, 5, 6.", "dot_product", "u", "1, 2, 3, ,", "u: entry 4 is empty."},
+      {"Find the norm of the vector 3, 4, 12, , .", "vector_norm", "v", "3, 4, 12, ,", "v: entry 4 is empty."},
+      {"Solve Ax = b with A = [[2, 1], [1, 3]] and b = [3, , 5].", "solve_linear_system", "b", "3, , 5",
+       "b: entry 2 is empty."},
+      // A 3 x 3 matrix, never the 2 x 2 eigenvalue page.
+      {"Find the eigenvalues of A = [[1, , 0], [2, 3, 1], [0, 1, 1]].", nullptr, "A", "[[1, , 0], [2, 3, 1], [0, 1, 1]]",
+       "A: row 1, entry 2 is empty."},
+      {"Find the determinant of the matrix [[1, 2, 3], [4, , 6], [7, 8, 10]].", "determinant_3x3", "A",
+       "[[1, 2, 3], [4, , 6], [7, 8, 10]]", "A: row 2, entry 2 is empty."},
+      // With the row dropped this reads as the determinant of [[1, 2], [3, 4]], -2.
+      {"Find the determinant of [[1, 2], [], [3, 4]].", "determinant", "A", "[[1, 2], [], [3, 4]]", "A: row 2 is empty."},
+      {"Find the determinant of A = [[1, 2], , [3, 4]].", "determinant", "A", "[[1, 2], [], [3, 4]]",
+       "A: row 2 is empty."},
+      {"Use Cramer's rule on [[1, 1, 1], [], [0, 2, 5], [2, 5, -1]] x = (6, -4, 27).", "solve_3x3_system", "A",
+       "[[1, 1, 1], [], [0, 2, 5], [2, 5, -1]]", "A: row 2 is empty."},
   };
-  for (const char* q : asked_back) {
-    const ov::JsonValue a = ov::ask(linear_algebra_model(), q);
-    EXPECT_EQ(a.find("outcome")->as_string(), "NEEDS_INPUT") << q << ": " << ov::write_json(a);
-    EXPECT_NE(a.find("message")->as_string().find("a list that is not a list of numbers"), std::string::npos) << q;
+  for (const Refused& c : refused) {
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    ASSERT_EQ(a.find("outcome")->as_string(), "INVALID_INPUT") << c.question << ": " << ov::write_json(a);
+    EXPECT_EQ(a.find("message")->as_string(), c.message) << c.question;
+    const std::string& key = a.find("capability")->as_string();
+    if (c.key != nullptr) {
+      EXPECT_EQ(key, c.key) << c.question;
+    }
+    // A capability that takes the 3 x 3 matrix typed, not the 2 x 2 one.
+    EXPECT_NE(key, "eigenvalues_2x2") << c.question;
+    const ov::JsonValue* inputs = a.find("inputs");
+    ASSERT_NE(inputs->find(c.symbol), nullptr) << c.question;
+    EXPECT_EQ(inputs->find(c.symbol)->as_string(), c.typed) << c.question;
+    for (const auto& [symbol, value] : inputs->as_object().members()) {
+      if (symbol == c.symbol) continue;
+      EXPECT_FALSE(value.is_string() && value.as_string() == c.typed) << c.question << ": " << symbol;
+    }
   }
 
+  // One separator that ends a list, a row or a matrix keeps the reading of the list.
   struct Answered {
     const char* question;
     double value;
@@ -188,8 +235,10 @@ TEST(InputTexts, TheQuestionReaderAsksBackAListWithAnEmptyEntry) {
       {"Find the dot product of 1, 2, 3 and 4, 5, 6.", 32},
       {"Find the dot product of 1, 2, 3, and 4, 5, 6.", 32},
       {"Find the dot product of [1, 2, 3,] and [4, 5, 6].", 32},
+      {"Find the dot product of u = (1, 2, 3,) and v = (4, 5, 6,).", 32},
       {"Find the norm of the vector 3, 4, 12,.", 13},
       {"Find the norm of the vector 3, 4, 12.", 13},
+      {"Find the determinant of [[1, 2,], [3, 4,]].", -2},
   };
   for (const Answered& c : answered) {
     const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);

@@ -1,5 +1,6 @@
 #include "ov/coerce.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "edge_text.hpp"
@@ -84,7 +85,9 @@ Entries split_vector_entries(std::string_view text) {
 }
 
 // Rows of "[[1, 2], [3, 4]]" after the outer brackets are gone: "]", optional blanks,
-// at most one ",", optional blanks and "[" end a row.
+// at most one ",", optional blanks and "[" end a row. Every row between two ends is kept,
+// an empty one too ("[[1, 2], [], [3, 4]]"), so that it is refused by its place rather
+// than dropped, which would read a matrix other than the one typed.
 std::vector<std::string_view> split_bracket_rows(std::string_view t) {
   std::vector<std::string_view> rows;
   std::size_t row_start = 0;
@@ -116,23 +119,21 @@ std::vector<std::string_view> split_bracket_rows(std::string_view t) {
     }
   }
   rows.push_back(t.substr(row_start));
-  std::vector<std::string_view> kept;
-  for (std::string_view r : rows) {
-    if (!only_white(r)) kept.push_back(r);
-  }
-  return kept;
+  return rows;
 }
 
+// "1 2; 3 4": a row between every two ";", an empty one kept for the same reason; a ";"
+// that ends the text closes the last row and opens none, as a "," ends a vector.
 std::vector<std::string_view> split_semicolon_rows(std::string_view t) {
   std::vector<std::string_view> rows;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= t.size(); ++i) {
     if (i == t.size() || t[i] == ';') {
-      std::string_view r = t.substr(start, i - start);
-      if (!only_white(r)) rows.push_back(r);
+      rows.push_back(t.substr(start, i - start));
       start = i + 1;
     }
   }
+  if (rows.size() > 1 && only_white(rows.back())) rows.pop_back();
   return rows;
 }
 
@@ -140,8 +141,10 @@ std::vector<Entries> matrix_text_rows(std::string_view text) {
   std::string_view t = detail::trim_white(text);
   std::vector<std::string_view> row_texts;
   if (t.starts_with("[[")) {
-    while (!t.empty() && (t.front() == '[' || t.front() == ']')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == '[' || t.back() == ']')) t.remove_suffix(1);
+    // Only the brackets that open the first row and close the last go: a "]" at the front
+    // or a "[" at the end belongs to an empty row ("[[], [1, 2]]").
+    while (!t.empty() && t.front() == '[') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ']') t.remove_suffix(1);
     row_texts = split_bracket_rows(t);
   } else {
     row_texts = split_semicolon_rows(t);
@@ -275,10 +278,15 @@ CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
   } else {
     return refuse_silently();
   }
+  // A row without entries among rows with some was left out or mistyped: it is refused by
+  // its place. A matrix with no entry at all is no matrix, and is refused as one below.
+  const bool any_entry = std::any_of(rows.begin(), rows.end(), [](const Entries& row) { return !row.empty(); });
   std::vector<std::vector<double>> matrix;
   matrix.reserve(rows.size());
   for (const Entries& row : rows) {
-    auto numbers = read_numbers(spec, row, "row " + std::to_string(matrix.size() + 1) + ", ");
+    const std::string place = "row " + std::to_string(matrix.size() + 1);
+    if (row.empty() && any_entry) return refuse(spec.symbol + ": " + place + " is empty");
+    auto numbers = read_numbers(spec, row, place + ", ");
     if (auto* f = std::get_if<CoerceFailure>(&numbers)) return std::move(*f);
     matrix.push_back(std::move(std::get<std::vector<double>>(numbers)));
   }

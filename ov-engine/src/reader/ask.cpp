@@ -176,16 +176,28 @@ bool same_list_shape(const JsonValue& a, const JsonValue& b) {
   return true;
 }
 
+// A list of rows without its empty rows: the rows typed, whose sizes tell a matrix typed
+// with an empty row ("[[1, 2], [], [3, 4]]") apart from a matrix of other sizes.
+JsonValue without_empty_rows(JsonValue list) {
+  if (!list.is_array()) return list;
+  JsonArray& items = list.as_array();
+  if (std::any_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_array() && !v.as_array().empty(); }))
+    std::erase_if(items, [](const JsonValue& v) { return v.is_array() && v.as_array().empty(); });
+  return list;
+}
+
 // Whether every list the question holds where the form's documented question holds one has
 // that list's sizes: the values have the shape of this form's capability (a 2 x 2 system
-// for the 2 x 2 capability).
+// for the 2 x 2 capability). An empty entry counts as an entry, an empty row as no row.
 bool has_documented_shape(const TemplateMatch& match, std::span<const Token> trimmed) {
   const QuestionTemplate& tmpl = *match.tmpl;
   for (const TemplateSlot& slot : tmpl.slots) {
     const auto* read = std::get_if<ReadSource>(&slot.source);
     if (read == nullptr || tmpl.tokens[read->token].kind != TokenKind::Group) continue;
     const auto documented = parse_bracket_list(tmpl.tokens[read->token].text);
-    const auto asked = parse_bracket_list(trimmed[read->token].text);
+    auto asked = parse_bracket_list(trimmed[read->token].text);
+    if (!asked) asked = reader_detail::parse_list_with_empty_place(trimmed[read->token].text);
+    if (asked) asked = without_empty_rows(std::move(*asked));
     if (!documented || !asked || !same_list_shape(*documented, *asked)) return false;
   }
   return true;
@@ -289,6 +301,15 @@ JsonValue refusal_with_every_reason(const Model& model, std::span<const Answer> 
   return answer;
 }
 
+// Whether the question types a list with an empty place ("[1, , 3]", "[[1, 2], [], [3, 4]]").
+bool types_empty_place(std::span<const Token> tokens) {
+  return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+    if (t.kind != TokenKind::Group) return false;
+    if (const auto list = parse_bracket_list(t.text)) return reader_detail::has_empty_place(*list);
+    return reader_detail::parse_list_with_empty_place(t.text).has_value();
+  });
+}
+
 // Forms of several capabilities share one shape ("Use Cramer's rule on ..." of the 2 x 2
 // and of the 3 x 3 system): the question is the one capability's whose own input checks
 // accept its values. Each capability is solved once on what its forms read; a refusal of
@@ -327,9 +348,12 @@ std::optional<JsonValue> answer_by_accepting_capability(const Model& model, std:
   }
   if (accepted) return answer_with_solved_reading(model, accepted->reading, "form", accepted->answer);
   const auto shaped = std::count_if(refused.begin(), refused.end(), [](const Solved& r) { return r.shaped; });
-  if (shaped == 1) {
-    const Solved& own = *std::find_if(refused.begin(), refused.end(), [](const Solved& r) { return r.shaped; });
-    return answer_with_solved_reading(model, own.reading, "form", own.answer);
+  // A list typed with an empty place is refused by its place whichever capability reads
+  // it: the first form with the question's sizes says so, as its own form would.
+  if (shaped == 1 || (!refused.empty() && types_empty_place(trimmed))) {
+    const auto own = std::find_if(refused.begin(), refused.end(), [](const Solved& r) { return r.shaped; });
+    const Solved& shown = own == refused.end() ? refused.front() : *own;
+    return answer_with_solved_reading(model, shown.reading, "form", shown.answer);
   }
   std::vector<Answer> refusals;
   for (Solved& r : refused) refusals.push_back(std::move(r.answer));
@@ -532,6 +556,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   for (const Token& t : tokens) {
     if (t.kind != TokenKind::Group) continue;
     auto list = parse_bracket_list(t.text);
+    if (!list) list = reader_detail::parse_list_with_empty_place(t.text);
     if (!list) {
       stated_lists.clear();
       break;
@@ -579,6 +604,13 @@ namespace {
 // make the question AMBIGUOUS among them, and when none does the refusal gives each
 // capability's reason.
 JsonValue answer_among_rivals(const Model& model, std::span<const Reading* const> readings) {
+  // A value typed with an empty place is refused by its place, whichever capability reads
+  // it: the best reading says so as its form would, the others are offered beside it.
+  if (readings.front()->typed_empty_place) {
+    std::vector<std::string> keys;
+    for (const Reading* r : readings.subspan(1)) keys.push_back(r->key);
+    return answer_with_capability(model, *readings.front(), "reader", build_alternatives(model, keys));
+  }
   std::vector<std::pair<const Reading*, Answer>> taken;
   std::vector<Answer> refusals;
   for (const Reading* r : readings) {

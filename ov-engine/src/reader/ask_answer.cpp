@@ -126,7 +126,10 @@ JsonValue answer_with_capability(const Model& model, const Reading& reading, std
   auto [name, kind] = find_capability_name_kind(model, reading.key);
   JsonObject obj = read_capability_members(reading, name, kind, reading_kind, alternatives);
 
-  if (!reading.needs.empty() || reading.unplaced > 0 || !reading.doubts.empty()) {
+  // A value typed with an empty place is refused by its place, as the form refuses it,
+  // whatever else the reading lacks: the engine reads every value given before it asks
+  // for one missing, and no other value can stand in for it.
+  if (!reading.typed_empty_place && (!reading.needs.empty() || reading.unplaced > 0 || !reading.doubts.empty())) {
     std::vector<std::string> reasons;
     if (!reading.needs.empty()) reasons.push_back("it needs: " + join_texts(reading.needs, ", "));
     if (reading.unplaced > 0) reasons.push_back(std::to_string(reading.unplaced) + " stated value(s) could not be placed");

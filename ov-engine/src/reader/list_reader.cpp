@@ -1,6 +1,8 @@
 // Lists of numbers written as bracket groups, read as JSON arrays: strict JSON first,
 // then a loose syntax that allows a comma before "]" and numbers such as ".5" and "+2".
-// Both readings keep at most three levels and 2000 entries per array.
+// Both readings keep at most three levels and 2000 entries per array. A list typed with
+// an empty entry ("[1, , 3]") is no list of numbers; it is read apart, with its empty
+// places kept, so that it can be handed on as typed.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -31,9 +33,16 @@ bool valid_list_entry(const JsonValue& v, int depth) {
   return true;
 }
 
+// The empty place of a list typed with an empty entry: "", as the engine reads an empty
+// text in a list.
+bool is_empty_place(const JsonValue& v) { return v.is_string() && v.as_string().empty(); }
+
 class LooseListReader {
  public:
-  explicit LooseListReader(std::string_view text) : s_(text) {}
+  // With `empty_entries`, a "," with nothing but white space since the "[" or the "," before
+  // it stands after an empty entry ("[1, , 3]", "[, 2]"), read as "".
+  explicit LooseListReader(std::string_view text, bool empty_entries = false)
+      : s_(text), empty_entries_(empty_entries) {}
 
   std::optional<JsonValue> read() {
     JsonValue out;
@@ -60,6 +69,12 @@ class LooseListReader {
       skip_white();
       if (i_ >= s_.size()) return false;
       if (s_[i_] == ']') break;  // "[]", and a comma before "]"
+      if (empty_entries_ && s_[i_] == ',') {
+        if (items.size() == kListEntryLimit) return false;
+        items.push_back(JsonValue::string(""));
+        ++i_;
+        continue;
+      }
       JsonValue entry;
       if (s_[i_] == '[') {
         if (level + 1 > kListDepthLimit) return false;
@@ -79,6 +94,10 @@ class LooseListReader {
       break;
     }
     ++i_;
+    // Among rows, an empty place is an empty row ("[[1, 2], , [3, 4]]").
+    if (std::any_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_array(); }))
+      for (JsonValue& v : items)
+        if (is_empty_place(v)) v = JsonValue::array(JsonArray{});
     out = JsonValue::array(std::move(items));
     return true;
   }
@@ -93,18 +112,48 @@ class LooseListReader {
   }
 
   std::string_view s_;
+  bool empty_entries_ = false;
   std::size_t i_ = 0;
 };
 
-}  // namespace
-
-std::optional<JsonValue> parse_bracket_list(std::string_view text) {
+// "(1, 2)" as "[1, 2]"; any other text as it is. `rewritten` holds the text made.
+std::string_view as_bracket_list(std::string_view text, std::string& rewritten) {
   std::string_view trimmed = detail::trim_white(text);
-  std::string rewritten;
   if (trimmed.size() >= 2 && trimmed.front() == '(' && trimmed.back() == ')') {
     rewritten = reader_detail::in_brackets(trimmed.substr(1, trimmed.size() - 2));
     trimmed = rewritten;
   }
+  return trimmed;
+}
+
+bool holds_a_number(const JsonValue& v) {
+  if (v.is_number()) return true;
+  return v.is_array() && std::any_of(v.as_array().begin(), v.as_array().end(), holds_a_number);
+}
+
+void append_list_entries(std::string& out, const JsonArray& items) {
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (k > 0) out += ", ";
+    const JsonValue& v = items[k];
+    if (v.is_array()) {
+      out.push_back('[');
+      append_list_entries(out, v.as_array());
+      out.push_back(']');
+    } else if (v.is_number()) {
+      const auto x = detail::read_decimal(v.number_text());
+      const auto whole = x ? reader_integer(*x) : std::nullopt;
+      out += whole ? std::to_string(*whole) : v.number_text();
+    }
+  }
+  // A last empty entry needs a "," of its own: one "," that ends a list opens no entry.
+  if (!items.empty() && is_empty_place(items.back())) out.push_back(',');
+}
+
+}  // namespace
+
+std::optional<JsonValue> parse_bracket_list(std::string_view text) {
+  std::string rewritten;
+  const std::string_view trimmed = as_bracket_list(text, rewritten);
   std::optional<JsonValue> list;
   if (!trimmed.empty() && trimmed.front() == '[') {
     auto strict = parse_json_text(trimmed);
@@ -114,6 +163,43 @@ std::optional<JsonValue> parse_bracket_list(std::string_view text) {
   if (!list || !list->is_array() || !valid_list_entry(*list, 1)) return std::nullopt;
   return list;
 }
+
+namespace reader_detail {
+
+bool has_empty_place(const JsonValue& list) {
+  if (!list.is_array()) return is_empty_place(list);
+  const JsonArray& items = list.as_array();
+  const bool rows = std::any_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_array(); });
+  for (const JsonValue& v : items) {
+    if (is_empty_place(v) || has_empty_place(v)) return true;
+    if (rows && v.is_array() && v.as_array().empty() && holds_a_number(list)) return true;
+  }
+  return false;
+}
+
+std::optional<JsonValue> parse_list_with_empty_place(std::string_view text) {
+  std::string rewritten;
+  const std::string_view trimmed = as_bracket_list(text, rewritten);
+  if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
+  std::optional<JsonValue> list = LooseListReader(trimmed, true).read();
+  if (!list || !holds_a_number(*list) || !has_empty_place(*list)) return std::nullopt;
+  return list;
+}
+
+std::string list_text_with_empty_place(const JsonValue& list) {
+  std::string out;
+  if (!list.is_array()) return out;
+  const JsonArray& items = list.as_array();
+  const bool rows = std::any_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_array(); });
+  // A vector as the forms write one ("1, , 3"); rows inside their brackets, which the
+  // matrix grammar reads row by row ("[[1, , 0], [2, 3, 1]]", "[[1, 2], [], [3, 4]]").
+  if (rows) out.push_back('[');
+  append_list_entries(out, items);
+  if (rows) out.push_back(']');
+  return out;
+}
+
+}  // namespace reader_detail
 
 bool reader_numbers_equal(double x, double y, double tolerance) {
   if (!std::isfinite(x) || !std::isfinite(y)) return false;

@@ -99,6 +99,12 @@ std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input
   const Token& v = s.tokens[i + 2];
   switch (v.kind) {
     case TokenKind::Number: {
+      if (input.type == "vector" || input.type == "matrix") {
+        // A list typed with an empty entry ("u = 1, , 3") is this input's, as typed; any
+        // other run of numbers is read with the stated lists.
+        if (auto typed = named_run_with_empty_entries(s, i + 2)) return InputValue::json(std::move(*typed));
+        return std::nullopt;
+      }
       if (!is_number_type(input.type)) return std::nullopt;
       const auto unit = read_unit_after(s.tokens, i + 2);
       if (const DimensionVector* dims = kind_dimensions(s.model, input.kind)) {
@@ -124,6 +130,7 @@ std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input
       if (input.type == "integer" || input.type == "number") return std::nullopt;
       // A group that is no list stays free: the stated-list step reports it.
       auto list = parse_bracket_list(v.text);
+      if (!list) list = parse_list_with_empty_place(v.text);
       if (!list) return std::nullopt;
       return InputValue::json(std::move(*list));
     }
@@ -223,8 +230,16 @@ void assemble_inputs(ReadingState& s) {
       // A value of a form or size the capability is not made for is no reading of its
       // question: another capability may take it, and the engine's refusal would call it
       // invalid.
-      if (it->second.kind() == InputValue::Kind::Json)
-        if (auto refusal = shape_refusal(s.procedure, in, it->second.as_json())) s.doubt(std::move(*refusal));
+      if (it->second.kind() == InputValue::Kind::Json) {
+        const JsonValue& value = it->second.as_json();
+        if (auto refusal = shape_refusal(s.procedure, in, value)) s.doubt(std::move(*refusal));
+        // A list typed with an empty place, sized by its places, goes in as typed.
+        if (has_empty_place(value)) {
+          s.reading.inputs.push_back(NamedInput{in.symbol, InputValue::text(list_text_with_empty_place(value))});
+          s.reading.typed_empty_place = true;
+          continue;
+        }
+      }
       s.reading.inputs.push_back(NamedInput{in.symbol, clone_input_value(it->second)});
       continue;
     }

@@ -1,6 +1,7 @@
 // Private: small text helpers shared by the reader's files.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,5 +64,19 @@ inline std::string in_brackets(std::string_view text) {
   out.push_back(']');
   return out;
 }
+
+// Lists typed with an empty place: an empty entry ("[1, , 3]", "(1, , 3)", "[[1, , 0],
+// [2, 3, 1]]") or an empty row among rows ("[[1, 2], [], [3, 4]]"). Such a value is no
+// list of numbers, and no other value may take its place: it goes into its input as
+// typed, for the engine to refuse by its place as it refuses it in a form. Its JSON holds
+// "" in each empty entry and [] for each empty row, and serves for its sizes alone.
+// Implemented in list_reader.cpp.
+bool has_empty_place(const JsonValue& list);
+// A bracket or parenthesised group typed with an empty place, read as that JSON; nothing
+// for a group without one, or one that is no list of numbers.
+std::optional<JsonValue> parse_list_with_empty_place(std::string_view text);
+// The list as the engine's vector or matrix grammar reads it back, every empty place where
+// it was typed: "1, , 3", "[[1, , 0], [2, 3, 1]]".
+std::string list_text_with_empty_place(const JsonValue& list);
 
 }  // namespace ov::reader_detail

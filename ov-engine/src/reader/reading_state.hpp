@@ -71,6 +71,10 @@ bool is_significant_word(std::string_view word);
 const DimensionVector* kind_dimensions(const Model& model, const std::string& kind);
 bool is_dimensionless(const DimensionVector& dims);
 
+// The list of a run of numbers typed with an empty entry that starts at the number
+// `first` ("u = 1, , 3"), its tokens used; nothing, and no token used, for any other.
+std::optional<JsonValue> named_run_with_empty_entries(ReadingState& state, std::size_t first);
+
 // Steps of read_procedure_candidate, in the order it calls them.
 void collect_and_place_lists(ReadingState& state);  // stated lists
 void place_free_numbers(ReadingState& state);       // free numbers

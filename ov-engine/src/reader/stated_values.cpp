@@ -1,5 +1,6 @@
 // The values a question states without a name: bracket groups and runs of numbers become
-// lists, placed into the array inputs by the words before them or else by their order;
+// lists, placed into the array inputs by the words before them or else by their order (a
+// list typed with an empty entry too, with its empty places, to go in as typed);
 // free numbers go to the number inputs their words point at (one unexplained number may
 // still fill the one required number input whose meaning says nothing); choice inputs take
 // a choice whose words the question writes. Every close call becomes a doubt and every
@@ -59,11 +60,13 @@ JsonValue list_number(double value) {
 
 bool is_comma(const Token& t) { return t.kind == TokenKind::Punct && t.text == ","; }
 
-// Two commas with nothing between them beside a number ("1, 2, , 3", "4, 5, 6, ,"): a
-// list typed with an empty entry, which no list the reader forms may stand for.
-bool empty_entry_beside_number(std::span<const Token> t) {
+// Two commas with nothing between them beside a number ("4, 5, 6, ,") that no list read
+// with its empty entry holds: a list typed with an empty entry, which no list the reader
+// forms may stand for.
+bool empty_entry_beside_number(const ReadingState& s) {
+  const std::span<const Token> t = s.tokens;
   for (std::size_t k = 0; k + 1 < t.size(); ++k) {
-    if (!is_comma(t[k]) || !is_comma(t[k + 1])) continue;
+    if (!is_comma(t[k]) || !is_comma(t[k + 1]) || s.used_tokens[k] || s.used_tokens[k + 1]) continue;
     if (k > 0 && t[k - 1].kind == TokenKind::Number) return true;
     if (k + 2 < t.size() && t[k + 2].kind == TokenKind::Number) return true;
   }
@@ -94,6 +97,45 @@ std::vector<std::size_t> number_run(const ReadingState& s, std::size_t first) {
   return run;
 }
 
+// The positions of a run of numbers typed with an empty entry, starting at the number
+// `first`, as the vector grammar reads it: "1, , 3", "1,,3", "1, 2, , 4", and "1, 2, 3, ,"
+// at its end, each entry closed by one ","; the position of every further "," of a row
+// stands for an empty entry. Nothing when no entry is empty, or the run has fewer than
+// three entries or two numbers.
+std::vector<std::size_t> run_with_empty_entries(const ReadingState& s, std::size_t first) {
+  const std::span<const Token> t = s.tokens;
+  std::vector<std::size_t> run = {first};
+  bool empty = false;
+  std::size_t p = first;
+  while (run.size() < kRunLimit && p + 1 < t.size() && is_comma(t[p + 1])) {
+    std::size_t q = p + 2;
+    while (q < t.size() && is_comma(t[q])) ++q;
+    const bool number_follows = q < t.size() && t[q].kind == TokenKind::Number && !s.used_tokens[q];
+    // A "," that ends a clause closes the list; two or more leave the last entries empty.
+    if (!number_follows && q == p + 2) break;
+    for (std::size_t k = p + 2; k < q; ++k) run.push_back(k);
+    empty = empty || q > p + 2;
+    if (!number_follows) break;
+    run.push_back(q);
+    p = q;
+  }
+  const auto numbers =
+      std::count_if(run.begin(), run.end(), [&](std::size_t k) { return t[k].kind == TokenKind::Number; });
+  if (!empty || run.size() < 3 || numbers < 2) return {};
+  return run;
+}
+
+// The run's list, its empty entries "" as has_empty_place reads them; every token from its
+// first number to its last is used.
+JsonValue take_run(ReadingState& s, std::span<const std::size_t> run) {
+  JsonArray items;
+  items.reserve(run.size());
+  for (std::size_t k : run)
+    items.push_back(s.tokens[k].kind == TokenKind::Number ? list_number(s.tokens[k].value) : JsonValue::string(""));
+  for (std::size_t k = run.front(); k <= run.back(); ++k) s.used_tokens[k] = true;
+  return JsonValue::array(std::move(items));
+}
+
 // Parenthesised groups of `size` numbers (the tokenizer makes them of two or more), as the
 // doubt about points names them.
 std::string point_groups(std::size_t size) {
@@ -109,32 +151,43 @@ bool named_value(std::span<const Token> t, std::size_t i) {
          !ends_a_term(t, i - 2);
 }
 
+// Whether the group at `i` may be a point (x, y): parenthesised, no name's value, and a
+// number in every entry (a list typed with an empty entry is a vector mistyped).
+bool point_like(std::span<const Token> t, std::size_t i) {
+  return t[i].kind == TokenKind::Group && t[i].text.starts_with('(') && !named_value(t, i) &&
+         parse_bracket_list(t[i].text).has_value();
+}
+
 std::vector<StatedList> collect_lists(ReadingState& s) {
   bool list_capable = false;
   for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
-  if (list_capable && empty_entry_beside_number(s.tokens)) s.doubt("a list that is not a list of numbers");
   std::size_t pairs = 0;
-  for (std::size_t i = 0; i < s.tokens.size(); ++i)
-    pairs += s.tokens[i].kind == TokenKind::Group && s.tokens[i].text.starts_with('(') && !named_value(s.tokens, i);
+  for (std::size_t i = 0; i < s.tokens.size(); ++i) pairs += point_like(s.tokens, i);
 
   std::vector<StatedList> lists;
   for (std::size_t i = 0; i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
     // Several parenthesised groups are more likely points (x, y) than vectors, whichever
     // step places them; the doubt names the groups as written, once for each size seen.
-    if (t.kind == TokenKind::Group && t.text.starts_with('(') && pairs > 1 && !named_value(s.tokens, i)) {
+    if (pairs > 1 && point_like(s.tokens, i)) {
       const auto size = static_cast<std::size_t>(1 + std::count(t.text.begin(), t.text.end(), ','));
       s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
     }
     if (s.used_tokens[i]) continue;
     if (t.kind == TokenKind::Group) {
       auto list = parse_bracket_list(t.text);
+      if (!list) list = parse_list_with_empty_place(t.text);
       if (list) lists.push_back(StatedList{i, std::move(*list)});
       else s.doubt("a list that is not a list of numbers");
       s.used_tokens[i] = true;
       continue;
     }
     if (t.kind != TokenKind::Number || !list_capable) continue;
+    if (const std::vector<std::size_t> typed = run_with_empty_entries(s, i); !typed.empty()) {
+      lists.push_back(StatedList{i, take_run(s, typed)});
+      i = typed.back();
+      continue;
+    }
     const std::vector<std::size_t> run = number_run(s, i);
     if (run.size() < 3) continue;
     JsonArray items;
@@ -146,6 +199,7 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
     lists.push_back(StatedList{i, JsonValue::array(std::move(items))});
     i = run.back();
   }
+  if (list_capable && empty_entry_beside_number(s)) s.doubt("a list that is not a list of numbers");
   return lists;
 }
 
@@ -193,7 +247,9 @@ void place_lists(ReadingState& s, std::vector<StatedList>& lists) {
       if (in.required) break;
       ++next;
     }
-    if (!placed) ++s.reading.unplaced;
+    // A list typed with an empty entry that no input takes is reported as what it is.
+    if (!placed && has_empty_place(list.value)) s.doubt("a list that is not a list of numbers");
+    else if (!placed) ++s.reading.unplaced;
   }
 }
 
@@ -241,6 +297,12 @@ InputValue number_value(const ReadingState& s, const FreeNumber& n, const InputS
 }
 
 }  // namespace
+
+std::optional<JsonValue> named_run_with_empty_entries(ReadingState& s, std::size_t first) {
+  const std::vector<std::size_t> run = run_with_empty_entries(s, first);
+  if (run.empty()) return std::nullopt;
+  return take_run(s, run);
+}
 
 void collect_and_place_lists(ReadingState& state) {
   std::vector<StatedList> lists = collect_lists(state);

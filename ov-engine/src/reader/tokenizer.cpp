@@ -154,19 +154,29 @@ class Splitter {
   }
 
   // "(1, 2)" and "( 1,2 )" are one group, rebuilt as "(1, 2)"; "(5)", "(x, 2)" and
-  // "(1-2, 3)" are not lists of numbers.
+  // "(1-2, 3)" are not lists of numbers. A list typed with an empty entry ("(1, , 3)") is
+  // one group too, rebuilt as "(1, , 3)", so that it is read as one list with its empty
+  // place; a "," before the ")" alone ("(1, 2,)") is no empty entry and stays apart.
   bool number_list(bool spaced) {
     std::size_t j = i_ + 1;
     const std::size_t limit = std::min(n_, i_ + 1 + kParenLookahead);
     while (j < limit && c_[j] != U'(' && c_[j] != U')') ++j;
     if (j >= limit || c_[j] != U')') return false;
     std::vector<std::string> pieces;
+    std::size_t empty_pieces = 0;
     std::size_t start = i_ + 1;
     for (std::size_t k = i_ + 1; k <= j; ++k) {
       if (k < j && c_[k] != U',') continue;
       std::size_t b = start, e = k;
       while (b < e && is_space(c_[b])) ++b;
       while (e > b && is_space(c_[e - 1])) --e;
+      if (b == e) {
+        ++empty_pieces;
+        pieces.emplace_back();
+        if (pieces.size() > kListPieceLimit) return false;
+        start = k + 1;
+        continue;
+      }
       bool digit = false;
       for (std::size_t m = b; m < e; ++m) {
         const char32_t ch = c_[m];
@@ -180,7 +190,8 @@ class Splitter {
       if (pieces.size() > kListPieceLimit) return false;
       start = k + 1;
     }
-    if (pieces.size() < 2) return false;
+    const bool only_a_last_comma = empty_pieces == 1 && pieces.back().empty();
+    if (pieces.size() < 2 || empty_pieces == pieces.size() || only_a_last_comma) return false;
     std::string text = "(";
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       if (k > 0) text += ", ";

@@ -179,8 +179,9 @@ TEST(CoerceInput, VectorsAndMatrices) {
   }
 }
 
-// Two separators with nothing but white space between them leave an entry empty: it is
-// refused by its place, never dropped, so no vector other than the one typed is read.
+// Two separators with nothing but white space between them leave an entry or a row
+// empty: it is refused by its place, never dropped, so no vector or matrix other than the
+// one typed is read.
 TEST(CoerceInput, EmptyEntryIsRefusedByItsPlace) {
   InputSpec at_most_two = spec("u", "vector");
   at_most_two.max_length = 2;
@@ -206,14 +207,31 @@ TEST(CoerceInput, EmptyEntryIsRefusedByItsPlace) {
       {spec("A", "matrix"), InputValue::text("[1, , 2]; [3, 4, 5]"), "A: row 1, entry 2 is empty"},
       {spec("A", "matrix"), InputValue::text("1 2;\n ,4"), "A: row 2, entry 1 is empty"},
       {spec("A", "matrix"), InputValue::json(json(R"([[1, 2], [3, ""]])")), "A: row 2, entry 2 is empty"},
+      {spec("A", "matrix"), InputValue::text("[[1, 2], [], [3, 4]]"), "A: row 2 is empty"},
+      {spec("A", "matrix"), InputValue::text("[[1, 2],[ \t],[3, 4]]"), "A: row 2 is empty"},
+      {spec("A", "matrix"), InputValue::text("[[], [1, 2], [3, 4]]"), "A: row 1 is empty"},
+      {spec("A", "matrix"), InputValue::text("[[1, 2], [3, 4], []]"), "A: row 3 is empty"},
+      {spec("A", "matrix"), InputValue::text("[[][1, 2] [3, 4]]"), "A: row 1 is empty"},
+      {spec("A", "matrix"), InputValue::text("1 2; ; 3 4"), "A: row 2 is empty"},
+      {spec("A", "matrix"), InputValue::text("1 2;;3 4"), "A: row 2 is empty"},
+      {spec("A", "matrix"), InputValue::text("; 1 2; 3 4"), "A: row 1 is empty"},
+      {spec("A", "matrix"), InputValue::text("1 2; 3 4;;"), "A: row 3 is empty"},
+      {spec("A", "matrix"), InputValue::text("[1, 2]; []; [3, 4]"), "A: row 2 is empty"},
+      {spec("A", "matrix"), InputValue::text("1 x; ; 3 4"), "A: 'x' is not a number"},  // the first fault typed
+      {spec("A", "matrix"), InputValue::json(json("[[1, 2], [], [3, 4]]")), "A: row 2 is empty"},
+      {spec("A", "matrix"), InputValue::json(json(R"(["12", "", "34"])")), "A: row 2 is empty"},
+      // With no entry anywhere there is no matrix, rather than an empty row of one.
+      {spec("A", "matrix"), InputValue::text("[[], []]"), "A: expected a rectangular matrix (rows of equal length)"},
+      {spec("A", "matrix"), InputValue::text(";"), "A: expected a rectangular matrix (rows of equal length)"},
+      {spec("A", "matrix"), InputValue::json(json("[[], []]")), "A: expected a rectangular matrix (rows of equal length)"},
   };
   for (const auto& c : cases) {
     expect_refused(c);
   }
 }
 
-// White space beside a separator, a separator that ends the text or a row, semicolon rows
-// and nested brackets keep their reading.
+// White space beside a separator, one separator that ends the text or a row, semicolon
+// rows and nested brackets keep their reading.
 TEST(CoerceInput, SeparatorsKeepTheirReading) {
   using Rows = std::vector<std::vector<double>>;
   const ReadCase cases[] = {
@@ -229,7 +247,10 @@ TEST(CoerceInput, SeparatorsKeepTheirReading) {
       {spec("A", "matrix"), InputValue::text("[[1, 2,], [3, 4,]]"), Rows{{1, 2}, {3, 4}}},
       {spec("A", "matrix"), InputValue::text("1, 2,; 3, 4,"), Rows{{1, 2}, {3, 4}}},
       {spec("A", "matrix"), InputValue::text("1 2; 3 4;"), Rows{{1, 2}, {3, 4}}},
-      {spec("A", "matrix"), InputValue::text("1 2;; 3 4"), Rows{{1, 2}, {3, 4}}},
+      {spec("A", "matrix"), InputValue::text("1 2; 3 4 ;\n"), Rows{{1, 2}, {3, 4}}},
+      {spec("A", "matrix"), InputValue::text("[1, 2]; [3, 4];"), Rows{{1, 2}, {3, 4}}},
+      {spec("A", "matrix"), InputValue::text("[[[1, 2], [3, 4]]]"), Rows{{1, 2}, {3, 4}}},
+      {spec("A", "matrix"), InputValue::text("[[1, 2]\n[3, 4]]"), Rows{{1, 2}, {3, 4}}},
       {spec("A", "matrix"), InputValue::text("[[1 , 2] , [3 ,4]]"), Rows{{1, 2}, {3, 4}}},
       {spec("A", "matrix"), InputValue::text("[[1; 2], [3; 4]]"), Rows{{1, 2}, {3, 4}}},
       {spec("A", "matrix"), InputValue::text("[1, 2,]; [3, 4]"), Rows{{1, 2}, {3, 4}}},

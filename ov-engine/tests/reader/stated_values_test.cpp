@@ -134,27 +134,34 @@ TEST(StatedValues, ListDoubts) {
   EXPECT_EQ(loose.unplaced, 0u);
 }
 
-// Two commas with nothing between them beside a number are a list typed with an empty
-// entry: the reading doubts it rather than stand for the list without it.
-TEST(StatedValues, AnEmptyEntryBesideNumbersIsDoubted) {
+// Two commas with nothing between them inside or at the end of a run of numbers are a
+// list typed with an empty entry: it goes into its input as typed, for the engine to
+// refuse by its place, never as the list without it; two commas no run holds are doubted.
+TEST(StatedValues, AnEmptyEntryBesideNumbersIsKeptOrDoubted) {
   struct Case {
     const char* key;
     const char* question;
+    const char* inputs;
     std::size_t doubts;
   } cases[] = {
-      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, , 4 at 5.", 1},
-      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, , at 5.", 1},
-      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3,, and 4 at 5.", 1},
-      {"polynomial_evaluation", "Evaluate coefficients , , 1, 2, 3 at 5.", 1},
-      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, and 4 at 5.", 0},
-      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, at 5.", 0},
-      {"polynomial_evaluation", "Evaluate, , coefficients [1, 2, 3] at 5.", 0},
+      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, , 4 at 5.", "coefficients='1, 2, 3, , 4' x=5.0", 0},
+      {"polynomial_evaluation", "Evaluate coefficients 1,,3 at 5.", "coefficients='1, , 3' x=5.0", 0},
+      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, , at 5.", "coefficients='1, 2, 3, ,' x=5.0", 0},
+      {"polynomial_evaluation", "Evaluate x = 5 in coefficients = 1, , 3.", "coefficients='1, , 3' x=5.0", 0},
+      {"polynomial_evaluation", "Evaluate coefficients , , 1, 2, 3 at 5.", "coefficients=[1,2,3] x=5.0", 1},
+      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, and 4 at 5.", "coefficients=[1,2,3,4] x=5.0", 0},
+      {"polynomial_evaluation", "Evaluate coefficients 1, 2, 3, at 5.", "coefficients=[1,2,3] x=5.0", 0},
+      {"polynomial_evaluation", "Evaluate, , coefficients [1, 2, 3] at 5.", "coefficients=[1,2,3] x=5.0", 0},
       // Without array inputs no list is read, so there is none to doubt.
-      {"beam_load", "Load m = 5 kg with k = 2 and values 1, , 3.", 0},
+      {"beam_load", "Load m = 5 kg with k = 2 and values 1, , 3.", "", 0},
   };
   for (const Case& c : cases) {
     const Reading r = read_as(c.key, c.question);
     EXPECT_EQ(doubt_count(r, kNotAList), c.doubts) << c.question << ": " << doubts_text(r);
+    if (c.key == std::string_view("polynomial_evaluation")) {
+      EXPECT_EQ(inputs_text(r), c.inputs) << c.question;
+      EXPECT_EQ(r.typed_empty_place, std::string_view(c.inputs).find('\'') != std::string_view::npos) << c.question;
+    }
   }
 }
 

@@ -37,6 +37,12 @@ TEST(Tokenizer, SplitsIntoKindsAndTexts) {
       {"(5)", "P:( N:5 P:)"},
       {"(x, 2)", "P:( W:x P:, N:2 P:)"},
       {"(1,2,)", "P:( N:1 P:, N:2 P:, P:)"},
+      // A list typed with an empty entry stays one list, its empty place kept.
+      {"(1, , 3)", "G:(1, , 3)"},
+      {"( ,2,3)", "G:(, 2, 3)"},
+      {"(1, 2, ,)", "G:(1, 2, , )"},
+      {"(,)", "P:( P:, P:)"},
+      {"(x, , 3)", "P:( W:x P:, P:, N:3 P:)"},
       {"(1-2, 3)", "P:( N:1 P:- N:2 P:, N:3 P:)"},
       {"(1e3, .5, 5., +2)", "G:(1e3, .5, 5., +2)"},
       {"-2", "N:-2"},

@@ -133,6 +133,9 @@ InputValue clone_input_value(const InputValue& value);
 struct Reading {
   std::string key;
   std::vector<NamedInput> inputs;   // in the capability's declared order
+  // One of `inputs` is a list the question types with an empty entry or row ("u = 1, , 3"),
+  // kept as typed: the engine refuses it by its place, as it does in a form.
+  bool typed_empty_place = false;
   std::vector<std::string> needs;   // required inputs without a value, declared order
   std::vector<std::string> doubts;  // lower-case clauses without a final period
   std::optional<std::string> target;
