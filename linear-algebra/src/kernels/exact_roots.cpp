@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -70,6 +71,12 @@ class RootCounter {
     for (const SturmSequence& s : chain_) total += OV_TRY(s.count(a, b));
     return total;
   }
+  // The chain's sign changes at x: the count in (a, b] is their drop from a to b.
+  ScriptResultOf<std::int64_t> variations(const Rational& x) const {
+    std::int64_t total = 0;
+    for (const SturmSequence& s : chain_) total += OV_TRY(s.variations(x));
+    return total;
+  }
 
   // The polynomial whose roots are those of p of multiplicity more than k, or nothing.
   const Poly* member(std::size_t k) const { return k < members_.size() ? &members_[k] : nullptr; }
@@ -114,29 +121,40 @@ ScriptResultOf<std::int64_t> multiplicity_at(const RootCounter& counter, const R
 // doubles, the root lies below, at or above the point halfway between them, and the
 // exact count there (or the sign, for a lone simple root) says which: a root a hair
 // off that point rounds away from the tie.
+// The counts at the powers of two, by exponent, for one side: the searches for the
+// roots of one polynomial, one after another, pass the same binade ends.
+using BinadeCounts = std::map<long, std::int64_t>;
+
 ScriptResultOf<double> root_from_zero(const RootCounter& counter, const std::vector<ExactInt>& q, int side,
-                                      std::int64_t k) {
-  const Rational zero(0);
+                                      std::int64_t k, std::int64_t at_zero, BinadeCounts& binades) {
   auto at = [side](const Rational& magnitude) { return side > 0 ? magnitude : Rational(-magnitude); };
-  // The roots of magnitude at most x (positive side) or below x (negative side), x > 0.
+  // The roots of magnitude at most x (positive side) or below x (negative side), x > 0,
+  // from the sign changes there and at 0 (`at_zero`, formed once).
   auto within = [&](const Rational& x) -> ScriptResultOf<std::int64_t> {
-    return side > 0 ? counter.count(zero, x) : counter.count(Rational(-x), zero);
+    const std::int64_t at_x = OV_TRY(counter.variations(at(x)));
+    return side > 0 ? at_zero - at_x : at_x - at_zero;
   };
-  auto reaches = [&](const Rational& x) -> ScriptResultOf<bool> { return OV_TRY(within(x)) >= k; };
+  auto within_binade = [&](long e) -> ScriptResultOf<std::int64_t> {
+    if (const auto found = binades.find(e); found != binades.end()) return found->second;
+    const std::int64_t counted = OV_TRY(within(power_of_two(e)));
+    binades.emplace(e, counted);
+    return counted;
+  };
+  auto reaches = [&](long e) -> ScriptResultOf<bool> { return OV_TRY(within_binade(e)) >= k; };
   auto signed_double = [side](double x) { return side > 0 || x == 0.0 ? x : -x; };
-  if (!OV_TRY(reaches(power_of_two(kAboveDoubles)))) return signed_double(std::numeric_limits<double>::infinity());
-  if (OV_TRY(reaches(power_of_two(kBelowHalfSubnormal)))) return 0.0;
+  if (!OV_TRY(reaches(kAboveDoubles))) return signed_double(std::numeric_limits<double>::infinity());
+  if (OV_TRY(reaches(kBelowHalfSubnormal))) return 0.0;
   long below = kBelowHalfSubnormal, above = kAboveDoubles;
   while (above - below > 1) {
     const long middle = below + (above - below) / 2;
-    if (OV_TRY(reaches(power_of_two(middle)))) {
+    if (OV_TRY(reaches(middle))) {
       above = middle;
     } else {
       below = middle;
     }
   }
   Rational lo = power_of_two(above - 1), hi = power_of_two(above);
-  std::int64_t below_count = OV_TRY(within(lo)), above_count = OV_TRY(within(hi));
+  std::int64_t below_count = OV_TRY(within_binade(above - 1)), above_count = OV_TRY(within_binade(above));
   int sign_closed = 0;  // the sign of q at the closed end, once the root is lone
   Rational mid;
   for (;;) {
@@ -285,12 +303,16 @@ ScriptResultOf<std::vector<double>> rounded_real_roots(std::span<const Rational>
   const RootCounter& counter = *shared;
   const std::vector<ExactInt> integers = scale_to_integers(q).nums;
   const Rational zero(0);
+  const std::int64_t at_zero = OV_TRY(counter.variations(zero));
+  BinadeCounts negative_binades, positive_binades;
   for (std::int64_t k = OV_TRY(counter.count(std::nullopt, zero)); k >= 1; --k) {
-    roots.push_back(OV_TRY(root_from_zero(counter, integers, -1, k)));
+    roots.push_back(OV_TRY(root_from_zero(counter, integers, -1, k, at_zero, negative_binades)));
   }
   roots.insert(roots.end(), zeros, 0.0);
   const std::int64_t positive = OV_TRY(counter.count(zero, std::nullopt));
-  for (std::int64_t k = 1; k <= positive; ++k) roots.push_back(OV_TRY(root_from_zero(counter, integers, 1, k)));
+  for (std::int64_t k = 1; k <= positive; ++k) {
+    roots.push_back(OV_TRY(root_from_zero(counter, integers, 1, k, at_zero, positive_binades)));
+  }
   return roots;
 }
 

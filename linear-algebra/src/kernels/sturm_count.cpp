@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "la/enclosure.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
@@ -184,11 +185,33 @@ std::optional<int> filtered_sign(std::span<const ExactInt> c, const Rational& x)
   return value.m > 0.0 ? 1 : -1;
 }
 
+// A second filter, where the leading bits leave the sign in doubt and the exact value
+// would be long: Horner's rule in enclosures of kEnclosedSignBits, whose every value has
+// the sign it gives wherever it gives one. Beside a root at a point far shorter than the
+// coefficients it decides at a small part of the exact evaluation's cost.
+constexpr mpfr_prec_t kEnclosedSignBits = 320;
+constexpr std::size_t kLongPolynomialLimbs = 64;
+
+std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x) {
+  std::size_t limbs = 0;
+  for (const ExactInt& k : c) limbs += mpz_size(k.get_mpz_t());
+  if (limbs < kLongPolynomialLimbs) return std::nullopt;
+  Enclosure t(kEnclosedSignBits), value(kEnclosedSignBits), term(kEnclosedSignBits);
+  t.set(x);
+  for (const ExactInt& k : c) {
+    value.set_product(value, t);
+    term.set(Rational(k));
+    value.set_sum(value, term);
+  }
+  return value.sign();
+}
+
 }  // namespace
 
 ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, const Rational& x) {
   OV_TRY(charge_steps(2 * c.size()));
   if (const std::optional<int> sign = filtered_sign(c, x)) return *sign;
+  if (const std::optional<int> sign = enclosed_sign(c, x)) return *sign;
   // The signs are asked for by the thousand, at points whose values take about as many
   // limbs each time: the working integers keep their limbs between calls.
   thread_local ExactInt value, shifted;

@@ -162,7 +162,14 @@ ScriptResult singular_values_body(ScriptValue A) {
     sigma = o->svd.sigma;
   } else {
     const Oriented<WideSvdColumns> wide = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
-    for (const WideDouble& s : wide.svd.sigma) sigma.push_back(s.to_double());
+    // A value past the largest double by far more than the rotations' error is refused
+    // whatever its nearest double: placing the others exactly would cost seconds on
+    // entries near 1e308 beside 1e-310, for an answer no one is shown.
+    const WideDouble past_the_doubles = WideDouble(DBL_MAX) * WideDouble(1.0 + 0x1p-20);
+    for (const WideDouble& s : wide.svd.sigma) {
+      if (smaller_magnitude(past_the_doubles, s)) return refuse(std::string(kResultTooLarge));
+      sigma.push_back(s.to_double());
+    }
   }
   sigma = OV_TRY(nearest_singular_values(A, std::move(sigma)));
   return result_dict({{"singular_values", ov::value_new_float_list(sigma)}});
