@@ -59,6 +59,7 @@ class Enclosure {
   mpfr_prec_t precision() const;
 
   void set(const ov::Rational& q);
+  void set(mpz_srcptr n);
   // Each result may be one of its operands.
   void set_sum(const Enclosure& a, const Enclosure& b);
   void set_difference(const Enclosure& a, const Enclosure& b);

@@ -106,6 +106,11 @@ void Enclosure::set(const ov::Rational& q) {
   mpfr_set_q(hi_, q.get_mpq_t(), MPFR_RNDU);
 }
 
+void Enclosure::set(mpz_srcptr n) {
+  mpfr_set_z(lo_, n, MPFR_RNDD);
+  mpfr_set_z(hi_, n, MPFR_RNDU);
+}
+
 void Enclosure::set_sum(const Enclosure& a, const Enclosure& b) {
   mpfr_add(lo_, a.lo_, b.lo_, MPFR_RNDD);
   mpfr_add(hi_, a.hi_, b.hi_, MPFR_RNDU);

@@ -561,11 +561,9 @@ std::vector<ExactInt> integer_characteristic_polynomial(const ScaledMatrix& E, s
 
 // mu = D lambda where it is a whole number, as it is for every rational eigenvalue of A (a
 // rational root of the monic integer P is whole): the only whole number in mu's interval,
-// once that is narrower than 1, where it is a root of P.
-ScriptResultOf<std::optional<ExactInt>> whole_root(const std::vector<ExactInt>& P, IsolatedRoot mu) {
+// narrower than 1, where it is a root of P.
+ScriptResultOf<std::optional<ExactInt>> whole_root(const std::vector<ExactInt>& P, const IsolatedRoot& mu) {
   using Whole = std::optional<ExactInt>;
-  if (mu.exact()) return mu.lo.get_den() == 1 ? Whole(mu.lo.get_num()) : Whole();
-  OV_TRY(narrow_root(P, mu, 128));
   if (mu.exact()) return mu.lo.get_den() == 1 ? Whole(mu.lo.get_num()) : Whole();
   if (mu.hi - mu.lo >= 1) return Whole();
   ExactInt whole;
@@ -636,10 +634,11 @@ ScriptResultOf<Found> polynomial_eigenvector(const ScaledMatrix& E, std::span<co
   if (forms.P->empty()) return Found();
   // mu = D lambda, a root of P alone in D times lambda's interval.
   IsolatedRoot mu = scaled_root(lambda, Rational(E.den));
-  if (const auto whole = OV_TRY(whole_root(*forms.P, mu))) return exact_unit_vector(E, forms, *whole);
-  // mu at the second precision, and rounded to the first for the coarse level.
+  // mu at the second precision, its interval narrowed to that; and rounded to the first
+  // for the coarse level. An interval that narrow holds one whole number at most.
   MpReal fine_mu(kPrecisions[1]);
   OV_TRY(root_at_precision(*forms.P, mu, fine_mu.get()));
+  if (const auto whole = OV_TRY(whole_root(*forms.P, mu))) return exact_unit_vector(E, forms, *whole);
   MpReal coarse_mu(kPrecisions[0]);
   mpfr_set(coarse_mu.get(), fine_mu.get(), MPFR_RNDN);
   const std::size_t n = E.rows;

@@ -28,7 +28,7 @@ namespace {
 constexpr long kStepsPerBit = 2;
 constexpr long kFixedSteps = 64;
 // Bits beyond those asked for at which the Newton steps run.
-constexpr mpfr_prec_t kGuardBits = 32;
+constexpr mpfr_prec_t kGuardBits = 16;
 
 ScriptResultOf<int> sign_at(const std::vector<ExactInt>& P, const Rational& x) { return integer_polynomial_sign(P, x); }
 
@@ -76,16 +76,49 @@ ScriptResultOf<std::optional<IsolatedRoot>> root_in_cell(const std::vector<Exact
   using Found = std::optional<IsolatedRoot>;
   if (!std::isfinite(d) || P.size() < 2) return Found();
   const RoundingCell cell = rounding_cell(d);
-  const int s_lo = OV_TRY(sign_at(P, cell.lo));
-  const int s_hi = OV_TRY(sign_at(P, cell.hi));
+  const std::optional<std::vector<long double>> extended = extended_coefficients(P);
+  const int s_lo = OV_TRY(sign_at_cell_end(P, extended, d, false, false));
+  const int s_hi = OV_TRY(sign_at_cell_end(P, extended, d, true, false));
   if (s_lo != 0 && s_hi != 0) return s_lo != s_hi ? Found(IsolatedRoot{cell.lo, cell.hi}) : Found();
   // A tie at an end rounds to d where d is the even one of the two.
   if (!even_significand(d) || (s_lo == 0 && s_hi == 0)) return Found();
   return s_lo == 0 ? Found(IsolatedRoot{cell.lo, cell.lo}) : Found(IsolatedRoot{cell.hi, cell.hi});
 }
 
+namespace {
+
+// Most intervals hold their root where Newton's steps from the middle settle on it: the
+// steps run unchecked, and a change of sign across a hair about where they settled
+// brackets the root at once, the only one in the interval.
+ScriptResultOf<bool> bracketed_by_newton(const std::vector<ExactInt>& P, IsolatedRoot& r, long bits,
+                                         mpfr_ptr landed = nullptr) {
+  const mpfr_prec_t precision = static_cast<mpfr_prec_t>(bits) + kGuardBits;
+  MpReal x(precision), y(0.0, precision);
+  mpfr_set_q(x.get(), Rational((r.lo + r.hi) / 2).get_mpq_t(), MPFR_RNDN);
+  if (!OV_TRY(newton_steps(P, x.get(), y.get(), kMostNewtonSteps, precision - kNewtonSlack)) || !mpfr_number_p(x.get())) {
+    return false;
+  }
+  // x -+ 2^-(precision - slack - 2) |x|, exact at two bits more, as dyadic rationals.
+  MpReal end(precision + 2), step(precision + 2);
+  mpfr_abs(step.get(), x.get(), MPFR_RNDN);
+  mpfr_div_2ui(step.get(), step.get(), static_cast<unsigned long>(precision - kNewtonSlack - 2), MPFR_RNDN);
+  mpfr_sub(end.get(), x.get(), step.get(), MPFR_RNDN);
+  const Rational a = rational_of(end.get());
+  mpfr_add(end.get(), x.get(), step.get(), MPFR_RNDN);
+  const Rational b = rational_of(end.get());
+  if (!(r.lo < a && b < r.hi) || !OV_TRY(changes_sign(P, a, b))) return false;
+  r = IsolatedRoot{a, b};
+  if (!narrow_enough(r, bits)) return false;
+  if (landed) mpfr_set(landed, x.get(), MPFR_RNDN);
+  return true;
+}
+
+}  // namespace
+
 ov::ScriptStatus narrow_root(const std::vector<ExactInt>& P, IsolatedRoot& r, long bits) {
-  if (r.exact()) return ov::Ok{};
+  if (r.exact() || narrow_enough(r, bits)) return ov::Ok{};
+  if (OV_TRY(bracketed_by_newton(P, r, bits))) return ov::Ok{};
+  // Otherwise every step is checked, and the interval halved where a step does not gain.
   const int sign_lo = OV_TRY(sign_at(P, r.lo));
   if (sgn(r.lo) < 0 && sgn(r.hi) > 0) {
     const int s = OV_TRY(sign_at(P, Rational(0)));
@@ -99,6 +132,7 @@ ov::ScriptStatus narrow_root(const std::vector<ExactInt>& P, IsolatedRoot& r, lo
   const mpfr_prec_t precision = static_cast<mpfr_prec_t>(bits) + kGuardBits;
   MpReal x(precision), y(precision), previous(precision), delta(precision), t(precision);
   mpfr_set_q(x.get(), Rational((r.lo + r.hi) / 2).get_mpq_t(), MPFR_RNDN);
+  mpfr_set_zero(y.get(), 1);
   const long most_steps = kFixedSteps + kStepsPerBit * bits;
   for (long step = 0; step < most_steps && !r.exact() && !narrow_enough(r, bits); ++step) {
     const Rational width = r.hi - r.lo;
@@ -151,7 +185,11 @@ ov::ScriptStatus narrow_root(const std::vector<ExactInt>& P, IsolatedRoot& r, lo
 }
 
 ov::ScriptStatus root_at_precision(const std::vector<ExactInt>& P, IsolatedRoot& r, mpfr_ptr x) {
-  OV_TRY(narrow_root(P, r, static_cast<long>(mpfr_get_prec(x)) + 2));
+  const long bits = static_cast<long>(mpfr_get_prec(x)) + 2;
+  // Where Newton's steps settle inside the interval and a hair about them brackets the
+  // root, the point they settled on is the root at this precision.
+  if (!r.exact() && !narrow_enough(r, bits) && OV_TRY(bracketed_by_newton(P, r, bits, x))) return ov::Ok{};
+  OV_TRY(narrow_root(P, r, bits));
   mpfr_set_q(x, Rational((r.lo + r.hi) / 2).get_mpq_t(), MPFR_RNDN);
   return ov::Ok{};
 }

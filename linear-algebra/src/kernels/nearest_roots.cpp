@@ -168,16 +168,6 @@ ScriptResultOf<RoundedRoot> placed_root(Polynomial& f, const Enclosed& e) {
   return out;
 }
 
-// The ends of the rounding cell of d in the x87 extended format, where a midpoint of two
-// adjacent doubles (54 bits) is exact; nothing at the ends of the doubles' range.
-std::optional<std::pair<long double, long double>> extended_cell(double d) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const double below = std::nextafter(d, -inf), above = std::nextafter(d, inf);
-  if (!std::isfinite(below) || !std::isfinite(above)) return std::nullopt;
-  const long double at = d;
-  return std::pair{(static_cast<long double>(below) + at) / 2, (at + static_cast<long double>(above)) / 2};
-}
-
 // The double near d whose rounding cell holds a root of q between ends where q has
 // opposite signs: the cell of d, then those of up to `walk` doubles on either side,
 // nearest first. A seed from the doubles is mostly that close, and a sign is far cheaper
@@ -190,20 +180,8 @@ ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q,
                                                 int walk, bool squared) {
   using Placed = std::optional<double>;
   if (!std::isfinite(d)) return Placed();
-  // The sign of q at the lower or upper end of the cell of e (with `squared` at its
-  // square: the roots of q are then the squares of the values placed, d > 0): from the
-  // extended format where Horner's rule there decides it, as it does but beside a root,
-  // else exactly.
-  auto sign_at_end = [&](double e, bool upper) -> ScriptResultOf<int> {
-    if (extended) {
-      if (const auto ends = extended_cell(e)) {
-        if (const auto s = extended_polynomial_sign(*extended, upper ? ends->second : ends->first, squared)) return *s;
-      }
-    }
-    const RoundingCell cell = rounding_cell(e);
-    const Rational& x = upper ? cell.hi : cell.lo;
-    return integer_polynomial_sign(q, squared ? Rational(x * x) : x);
-  };
+  // With `squared` the roots of q are the squares of the values placed, d > 0.
+  auto sign_at_end = [&](double e, bool upper) { return sign_at_cell_end(q, extended, e, upper, squared); };
   const int lo = OV_TRY(sign_at_end(d, false));
   const int hi = OV_TRY(sign_at_end(d, true));
   if (lo * hi < 0) return Placed(d);

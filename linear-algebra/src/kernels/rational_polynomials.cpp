@@ -2,7 +2,10 @@
 #include "kernels/rational_polynomials.hpp"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "kernels/double_significand.hpp"
 #include "kernels/exact_support.hpp"
@@ -77,6 +80,32 @@ Rational odd_times_power_of_two(long num, long exponent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ends of the rounding cell of d in the x87 extended format, where a midpoint of two
+// adjacent doubles (54 bits) is exact; nothing at the ends of the doubles' range.
+std::optional<std::pair<long double, long double>> extended_cell(double d) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double below = std::nextafter(d, -inf), above = std::nextafter(d, inf);
+  if (!std::isfinite(below) || !std::isfinite(above)) return std::nullopt;
+  const long double at = d;
+  return std::pair{(static_cast<long double>(below) + at) / 2, (at + static_cast<long double>(above)) / 2};
+}
+
+}  // namespace
+
+ScriptResultOf<int> sign_at_cell_end(std::span<const ov::ExactInt> q, const std::optional<std::vector<long double>>& extended,
+                                     double e, bool upper, bool squared) {
+  if (extended) {
+    if (const auto ends = extended_cell(e)) {
+      if (const auto s = extended_polynomial_sign(*extended, upper ? ends->second : ends->first, squared)) return *s;
+    }
+  }
+  const RoundingCell cell = rounding_cell(e);
+  const Rational& x = upper ? cell.hi : cell.lo;
+  return integer_polynomial_sign(q, squared ? Rational(x * x) : x);
+}
 
 ScriptResultOf<bool> changes_sign(std::span<const ov::ExactInt> q, const Rational& a, const Rational& b) {
   const int sa = OV_TRY(integer_polynomial_sign(q, a));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -39,6 +40,14 @@ RoundingCell rounding_cell(double d);
 // two meet; the largest double and the infinity above it meet at 2^1024 - 2^970, where
 // rounding turns to overflow (and -max and -infinity at its negative).
 ov::Rational rounding_midpoint(double a, double b);
+
+// The sign of the integer polynomial q at the lower or upper end of the rounding cell of
+// the finite double e (at its square with `squared`): from the x87 extended format, where
+// the end is exact and Horner's rule on `extended` (extended_coefficients of q, made once
+// by the caller) decides it, as it does but beside a root; else exactly.
+ov::ScriptResultOf<int> sign_at_cell_end(std::span<const ov::ExactInt> q,
+                                         const std::optional<std::vector<long double>>& extended, double e, bool upper,
+                                         bool squared);
 
 // Whether the integer polynomial q (highest power first) has opposite signs at a and b:
 // an odd number of roots lies strictly between them. Charged to the thread's budget.

@@ -200,7 +200,7 @@ std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x)
   t.set(x);
   for (const ExactInt& k : c) {
     value.set_product(value, t);
-    term.set(Rational(k));
+    term.set(k.get_mpz_t());
     value.set_sum(value, term);
   }
   return value.sign();
