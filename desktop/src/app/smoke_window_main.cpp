@@ -2,17 +2,24 @@
 // loop, theme, fonts, side panel and page view, reads questions asked in the Ask box
 // through the question reader, and can open one capability page; every computation runs
 // on a real worker thread through the engine. Figures are a test pattern in the theme's
-// colours, enough to put textures on screen. Writes progress lines on standard error:
+// colours, enough to put textures on screen. Writes progress lines on standard error, each
+// about a frame only once that frame has been drawn and swapped, so that a test reading a
+// line finds on screen what it says:
 //   window open after {} ms
 //   first frame after {} ms
 //   result shown: {outcome} with {} figures
+//   question read in {} ms                    (the reading alone; after the frame it was read in)
 //   answer shown {} ms after the question     (from the Ask box's Enter to the drawn answer)
+//   text field active                         (a click has put a text field in edit)
 // Options: --theme dark|light, --open-example.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include "capability_page.hpp"
 #include "desktop_app.hpp"
@@ -64,11 +71,12 @@ const WorkerServices kSmokeServices{&compute_result, &smoke_figures, &smoke_rast
 
 // When the last question was asked, until its answer is on screen.
 std::optional<std::chrono::steady_clock::time_point> asked_at;
+// How long the last question took to read, until the frame it was read in is on screen.
+std::optional<double> read_ms;
 void timed_ask(DesktopApp& app, ToolkitContext& ctx) {
   asked_at = std::chrono::steady_clock::now();
   ask_question(app, ctx);
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *asked_at).count();
-  std::fprintf(stderr, "question read in %.1f ms\n", ms);
+  read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - *asked_at).count();
 }
 
 }  // namespace
@@ -90,6 +98,7 @@ int main(int argc, char** argv) {
   window.title = app_title();
   window.app_id = "orvane-linear-algebra";
   bool reported_result = false;
+  bool editing = false;
   return run_window(
       window,
       [&](ToolkitContext& ctx) {
@@ -101,6 +110,17 @@ int main(int argc, char** argv) {
         if (frame == 1) {
           double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
           std::fprintf(stderr, "first frame after %.0f ms\n", ms);
+        }
+        // A field in edit once a frame has ended with it active: typing from here on
+        // reaches it.
+        const ImGuiContext& g = *ImGui::GetCurrentContext();
+        if ((g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId) != editing) {
+          editing = !editing;
+          if (editing) std::fprintf(stderr, "text field active\n");
+        }
+        if (read_ms) {
+          std::fprintf(stderr, "question read in %.1f ms\n", *read_ms);
+          read_ms.reset();
         }
         auto* page = std::get_if<CapabilityPage>(&app.page);
         if (asked_at && page && page->result && !page->busy) {

@@ -167,7 +167,6 @@ int run_window(const WindowOptions& options,
     ImGui::NewFrame();
     update_frame(*app, ctx);
     ++frame;
-    if (observer) observer(*app, ctx, frame);
     ImGui::Render();
     int fb_w = 0, fb_h = 0;
     glfwGetFramebufferSize(window, &fb_w, &fb_h);
@@ -178,6 +177,7 @@ int run_window(const WindowOptions& options,
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
     schedule.drew();
+    if (observer) observer(*app, ctx, frame);
   }
 
   // Workers still running will request repaints after GLFW is gone: from here on their

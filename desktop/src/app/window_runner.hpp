@@ -25,8 +25,9 @@ struct WindowOptions {
   std::vector<std::uint8_t> icon_rgba;
 };
 
-// Called once per frame after update_frame, with the frame's number (from 1), before the
-// frame is drawn; a test program uses it to look at the state. Optional.
+// Called once per frame after the frame is drawn and its buffers swapped, with the frame's
+// number (from 1): a test program looks at the state the frame showed, once the window
+// system has been handed its pixels. Optional.
 using FrameObserver = std::function<void(DesktopApp& app, ToolkitContext& ctx, unsigned long frame)>;
 
 // Opens the window, builds the application with `create` once the drawing context

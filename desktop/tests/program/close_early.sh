@@ -7,37 +7,19 @@
 set -euo pipefail
 source "$(dirname "$0")/../xvfb_window_test.sh"
 
-run_under_xvfb 160 "$0" "$@"
+start_x_server 160
 
 # Seconds after the window appears: while the computation starts, while it draws its
-# figures, and around the time it is done.
+# figures, and around the time it is done. The delay is when the test closes the window,
+# not a wait for the window to get anywhere.
 for delay in 0 0.3 0.8; do
-  err="$work/close-$delay.err"
-  "$program" --open linear_algebra/low_rank_approximation >"$work/close-$delay.out" 2>"$err" &
-  app_pid=$!
-  window=""
-  for _ in $(seq 1 400); do
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window appeared: $(cat "$err")"
-    window=$(xdotool search --name '^Orvane Linear Algebra$' 2>/dev/null | head -1 || true)
-    [[ -n "$window" ]] && break
-    sleep 0.05
-  done
-  [[ -n "$window" ]] || fail "no window titled Orvane Linear Algebra"
+  start_program "close-$delay" --open linear_algebra/low_rank_approximation
+  wait_for_window
   sleep "$delay"
   # The program waits a bounded time for its workers, then ends whatever they do.
-  close_window_and_wait 300
-  if kill -0 "$app_pid" 2>/dev/null; then
-    kill -9 "$app_pid"
-    fail "closed $delay s after it appeared, the program had not ended 15 s later"
-  fi
-  set +e
-  wait "$app_pid"
-  status=$?
-  set -e
-  [[ $status == 0 ]] || fail "closed $delay s after it appeared, the program ended with status $status: $(cat "$err")"
-  if grep -qE 'Sanitizer|runtime error:' "$err"; then
-    cat "$err" >&2
-    fail "closed $delay s after it appeared, the program reported the error above"
+  close_window "closed $delay s after it appeared" 15
+  if grep -qE 'Sanitizer|runtime error:' "$app_err"; then
+    fail "closed $delay s after it appeared, the program reported the error below"
   fi
   echo "closed $delay s after the window appeared: status 0, nothing reported"
 done

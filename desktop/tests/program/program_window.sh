@@ -7,8 +7,6 @@
 set -euo pipefail
 source "$(dirname "$0")/../xvfb_window_test.sh"
 
-run_under_xvfb 140 "$0" "$@"
-
 # Pixels of a region whose saturation is above 30 %: coloured marks, not text or paper.
 count_coloured() {
   convert "$1" -crop "$2" +repage -colorspace HSL -channel G -separate +channel -threshold 30% \
@@ -39,48 +37,43 @@ count_cell_ink() {
     }'
 }
 
-# The adjugate's page in one theme: the reading, the answer's heading and the figures.
-ask_in_theme() {
-  local theme=$1 accent=$2 good=$3 cell_fill=$4 cell_ink=$5
-  "$program" --theme "$theme" --ask "Find the adjugate of [[1, 2], [3, 4]]." >"$work/app.out" 2>"$work/app.err" &
-  app_pid=$!
-  window=""
-  for _ in $(seq 1 200); do
-    kill -0 "$app_pid" 2>/dev/null || fail "$theme: the program ended early: $(cat "$work/app.err")"
-    window=$(xdotool search --name '^Orvane Linear Algebra$' 2>/dev/null | head -1 || true)
-    [[ -n "$window" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$window" ]] || fail "$theme: no window titled Orvane Linear Algebra"
-
-  # The answer arrives from a worker thread: wait until its heading is on screen.
-  local shot="$work/asked-$theme.png"
-  for _ in $(seq 1 100); do
-    import -window root "$shot"
-    (( $(count_colour "$shot" 200x40+350+615 "$good") > 20 )) && break
-    sleep 0.2
-  done
-  (( $(count_colour "$shot" 200x40+350+615 "$good") > 20 )) || fail "$theme: no answer heading"
-  (( $(count_colour "$shot" 300x30+430+68 "$accent") > 50 )) || fail "$theme: no reading of the question in the accent colour"
-
-  # The figures stand below the answer and the explanation.
-  xdotool mousemove --sync 800 600
-  for _ in $(seq 1 10); do xdotool click 5; sleep 0.05; done
-  sleep 0.5
-  import -window root "$work/figures-$theme.png"
-  local coloured
-  coloured=$(count_coloured "$work/figures-$theme.png" 420x330+360+470)
-  echo "$theme: coloured figure pixels: $coloured"
-  (( coloured > 5000 )) || fail "$theme: no figure drawn below the answer"
-  local inked
-  inked=$(count_cell_ink "$work/figures-$theme.png" 420x330+360+470 "$cell_fill" "$cell_ink")
-  echo "$theme: $cell_ink ink pixels in the cell of the 4: $inked"
-  (( inked > 10 )) || fail "$theme: the value in the adjugate's largest cell does not stand out from its fill"
-
-  close_window_and_wait
-  wait "$app_pid" || fail "$theme: closing the window gave a non-zero status"
+# The checks on a screenshot, for see: each sets why to what it found when it fails.
+# The page the question is read as: the answer's heading, and the reading in the accent.
+answer_on_page() {
+  local shot=$1 theme=$2 accent=$3 good=$4
+  (($(count_colour "$shot" 200x40+350+615 "$good") > 20)) || { why="$theme: no answer heading"; return 1; }
+  (($(count_colour "$shot" 300x30+430+68 "$accent") > 50)) || { why="$theme: no reading of the question in the accent colour"; return 1; }
+}
+# The figures scrolled into view, and the value in the largest cell readable on its fill;
+# sets coloured and inked.
+figures_on_page() {
+  local shot=$1 theme=$2 cell_fill=$3 cell_ink=$4
+  coloured=$(count_coloured "$shot" 420x330+360+470)
+  ((coloured > 5000)) || { why="$theme: no figure drawn below the answer ($coloured coloured pixels)"; return 1; }
+  inked=$(count_cell_ink "$shot" 420x330+360+470 "$cell_fill" "$cell_ink")
+  ((inked > 10)) || { why="$theme: the value in the adjugate's largest cell does not stand out from its fill"; return 1; }
 }
 
+# The adjugate's page in one theme: the reading, the answer's heading and the figures.
+# The answer and its figures arrive from worker threads: screenshots are taken until they
+# are on screen.
+ask_in_theme() {
+  local theme=$1 accent=$2 good=$3 cell_fill=$4 cell_ink=$5
+  start_program "$theme" --theme "$theme" --ask "Find the adjugate of [[1, 2], [3, 4]]."
+  wait_for_window
+  see 60 "$work/asked-$theme.png" answer_on_page "$theme" "$accent" "$good"
+
+  # The figures stand below the answer and the explanation.
+  bounded xdotool mousemove 800 600 || fail "the pointer could not be moved"
+  bounded xdotool click --repeat 10 --delay 50 5 || fail "the page could not be scrolled"
+  see 60 "$work/figures-$theme.png" figures_on_page "$theme" "$cell_fill" "$cell_ink"
+  echo "$theme: coloured figure pixels: $coloured"
+  echo "$theme: $cell_ink ink pixels in the cell of the 4: $inked"
+
+  close_window "$theme"
+}
+
+start_x_server 140
 ask_in_theme light '#CE1F5D' '#107A53' '#E3457E' dark
 ask_in_theme dark '#FF5C93' '#3DD69B' '#CC2E68' light
 echo "program window test passed"
