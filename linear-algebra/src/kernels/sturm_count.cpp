@@ -190,6 +190,8 @@ std::optional<int> filtered_sign(std::span<const ExactInt> c, const Rational& x)
 // the sign it gives wherever it gives one. Beside a root at a point far shorter than the
 // coefficients it decides at a small part of the exact evaluation's cost.
 constexpr mpfr_prec_t kEnclosedSignBits = 320;
+// Below this many limbs in all, the exact value costs no more than the filters.
+constexpr std::size_t kFilteredLimbs = 24;
 constexpr std::size_t kLongPolynomialLimbs = 64;
 
 std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x) {
@@ -210,8 +212,14 @@ std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x)
 
 ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, const Rational& x) {
   OV_TRY(charge_steps(2 * c.size()));
-  if (const std::optional<int> sign = filtered_sign(c, x)) return *sign;
-  if (const std::optional<int> sign = enclosed_sign(c, x)) return *sign;
+  // The filters pay where the exact value would be long: the coefficients' limbs, and the
+  // point's, each a multiplication the exact evaluation makes per coefficient.
+  std::size_t limbs = mpz_size(x.get_num_mpz_t()) + mpz_size(x.get_den_mpz_t());
+  for (const ExactInt& k : c) limbs += mpz_size(k.get_mpz_t());
+  if (limbs >= kFilteredLimbs) {
+    if (const std::optional<int> sign = filtered_sign(c, x)) return *sign;
+    if (const std::optional<int> sign = enclosed_sign(c, x)) return *sign;
+  }
   // The signs are asked for by the thousand, at points whose values take about as many
   // limbs each time: the working integers keep their limbs between calls.
   thread_local ExactInt value, shifted;
