@@ -5,7 +5,8 @@
 // spectrum and a 10 x 10 symmetric eigendecomposition (target: under 10 ms each), and
 // every capability that shows eigenvalues at its largest size, 10 x 10, on 17-digit
 // decimals (target: 20 ms) and graded on both sides, D S D with D spread over 10^+-150
-// so that the entries reach 1e+-300 (target: 200 ms). The graded pairs alternate two
+// so that the entries reach 1e+-300 (target: 200 ms), and power and inverse iteration on
+// entries at the ends of the double range (target: well under 1 s). The graded pairs alternate two
 // matrices, so that no answer is served from what the last one left on the thread.
 #include <benchmark/benchmark.h>
 
@@ -108,7 +109,22 @@ const std::vector<std::string>& textbook_symmetric_matrices() {
   return matrices;
 }
 
+// Matrices whose entries lie at the ends of the double range, near 1.8e308 beside
+// subnormal ones, with a single real eigenvalue of largest and of smallest magnitude
+// (target: well under 1 s each, as for every input up to 10 x 10).
+const std::vector<std::string>& range_end_matrices() {
+  static const std::vector<std::string> matrices{
+      "[[0, -1e-310], [1.7976931348623157e+308, 1.7976931348623157e+308]]",
+      "[[5e-324, 1.7976931348623157e+308], [1e-300, 1]]",
+      "[[1e200, 1], [1, 1e200]]",
+      "[[0, 1e-200], [1e-200, 1]]",
+      "[[2, 3e-310, 0], [1.7976931348623157e+308, -1, 1e-300], [0, 5e-324, 0.5]]",
+  };
+  return matrices;
+}
+
 void BM_Textbook(benchmark::State& s, const char* key) { solve_cycle(s, key, textbook_matrices()); }
+void BM_RangeEnds(benchmark::State& s, const char* key) { solve_cycle(s, key, range_end_matrices()); }
 void BM_TextbookSymmetric(benchmark::State& s, const char* key) { solve_cycle(s, key, textbook_symmetric_matrices()); }
 
 // A symmetric positive definite 10 x 10 matrix S of 17-digit entries near 1, given
@@ -212,6 +228,8 @@ BENCHMARK_CAPTURE(BM_Textbook, general_eigenvalues, "general_eigenvalues")->Unit
 BENCHMARK_CAPTURE(BM_Textbook, power_iteration, "power_iteration")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Textbook, inverse_iteration, "inverse_iteration")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Textbook, characteristic_polynomial, "characteristic_polynomial")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RangeEnds, power_iteration, "power_iteration")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RangeEnds, inverse_iteration, "inverse_iteration")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TextbookSymmetric, symmetric_eigenvalues, "symmetric_eigenvalues")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TextbookSymmetric, symmetric_eigenvectors, "symmetric_eigenvectors")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Decimals10x10, symmetric_eigenvalues, "symmetric_eigenvalues")->Unit(benchmark::kMillisecond);
