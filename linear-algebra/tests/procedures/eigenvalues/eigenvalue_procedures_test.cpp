@@ -705,6 +705,7 @@ TEST(EigenvalueProcedures, IterationsDecidedOnTheExactMatrix) {
       {"power_iteration", "[[1, 1e-16], [1e-16, 1]]", {1, r2, r2}},
       {"power_iteration", "[[3, 1e-30], [1e-30, 3]]", {3, r2, r2}},
       {"inverse_iteration", "[[1.1, 1e-20], [1e-20, 1.1]]", {1.1, r2, -r2}},
+      {"power_iteration", "[[1, 0, 0, 0], [0, 2, 0, 1e-16], [0, 0, 1.5, 0], [0, 1e-16, 0, 2]]", {2, 0, r2, 0, r2}},
       // 1 - 5e-17 beside the eigenvalue exactly 1 and 1 + 5e-17: all three round to 1.
       {"inverse_iteration", "[[6, 0, 0, 0, 0], [0, 1, 0, 0, 2.5e-17], [0, 0, -5, 0, 0], [0, 0, 0, 1, 0], [0, 1e-16, -1, -1, 1]]",
        {1, 0, -s5a, 0, 0, s5b}},
