@@ -5,14 +5,16 @@
 //    on its own half line; r and -r both roots (a root of gcd(p(x), p(-x))) or a repeated
 //    root take the extreme real modulus twice, and otherwise the two are narrowed until
 //    their moduli part;
-// 3. a complex pair z, conj(z) of the same modulus m would make m^2 = z conj(z) a product
-//    of two roots: the polynomial of the products of pairs of roots shares the root m^2
-//    with the polynomial of the squares (G, G(x^2) = +-p(x) p(-x)) exactly where some
-//    pair's product is m^2, which needs a root of modulus m besides the real one or one
-//    beyond it, whichever of the two the extreme is;
-// 4. otherwise the real root alone has modulus m, and the count of roots inside a circle
-//    just short of it or just past it tells whether a complex pair lies beyond it,
-//    closing in until the circles part them;
+// 3. counts of the roots inside circles closing in on the candidate's modulus m, from
+//    the other real roots' bound on one side and from just past m on the other, which
+//    end wherever the circles fall between m and the nearest other modulus: all other
+//    roots inside (outside, for the smallest), or a complex pair beyond;
+// 4. only a complex pair z, conj(z) of modulus m itself keeps them from ending, and it
+//    makes m^2 = z conj(z) a product of two roots: the polynomial of the products of
+//    pairs of roots shares the root m^2 with the polynomial of the squares (G, G(x^2) =
+//    +-p(x) p(-x)) exactly where some pair's product is m^2, which needs a root of
+//    modulus m besides the real one or one beyond it, whichever of the two the extreme
+//    is; tried once the first circles have not decided;
 // 5. the root rounded once by the signs of p at the ends of a double's cell.
 #include "la/extreme_real_root.hpp"
 
@@ -147,6 +149,8 @@ std::vector<Rational> as_rationals(const Integers& c) { return std::vector<Ratio
 struct Isolation {
   std::optional<IsolatedRoot> root;
   long too_close = 0;
+  // Where they ran out: an interval that holds two roots or more and none lies beyond.
+  std::optional<IsolatedRoot> cluster;
   // Every other positive root lies at or below it (above it, for the smallest), where
   // known.
   std::optional<Rational> others;
@@ -195,7 +199,9 @@ ScriptResultOf<Isolation> extreme_positive_root(const Integers& f, const SturmSe
     at_lo = OV_TRY(S.variations(lo));
     at_hi = OV_TRY(S.variations(hi));
     for (long halvings = 0; !isolated(at_lo, at_hi); ++halvings) {
-      if (halvings == kMostHalvings || spent > kHalvingWork) return Isolation{std::nullopt, halvings, std::nullopt};
+      if (halvings == kMostHalvings || spent > kHalvingWork) {
+        return Isolation{std::nullopt, halvings, IsolatedRoot{lo, hi}, std::nullopt};
+      }
       const Rational middle = (lo + hi) / 2;
       spent += limbs * (mpz_size(middle.get_num_mpz_t()) + mpz_size(middle.get_den_mpz_t()) + 1);
       const V at_middle = OV_TRY(S.variations(middle));
@@ -211,9 +217,11 @@ ScriptResultOf<Isolation> extreme_positive_root(const Integers& f, const SturmSe
   // The root lies in (lo, hi], alone there; an end that is a root is the root itself (hi)
   // or another one (lo), which the interval must not touch.
   const std::optional<Rational> others = largest ? std::optional<Rational>(lo) : std::optional<Rational>(hi);
-  if (OV_TRY(integer_polynomial_sign(f, hi)) == 0) return Isolation{IsolatedRoot{hi, hi}, 0, largest ? others : std::nullopt};
+  if (OV_TRY(integer_polynomial_sign(f, hi)) == 0) {
+    return Isolation{IsolatedRoot{hi, hi}, 0, std::nullopt, largest ? others : std::nullopt};
+  }
   for (long moves = 0; OV_TRY(integer_polynomial_sign(f, lo)) == 0; ++moves) {
-    if (moves == kMostHalvings) return Isolation{std::nullopt, moves, std::nullopt};
+    if (moves == kMostHalvings) return Isolation{std::nullopt, moves, IsolatedRoot{lo, hi}, std::nullopt};
     const Rational middle = (lo + hi) / 2;
     const V at_middle = OV_TRY(S.variations(middle));
     if (at_middle - at_hi == 1) {
@@ -221,10 +229,12 @@ ScriptResultOf<Isolation> extreme_positive_root(const Integers& f, const SturmSe
     } else {
       hi = middle;
       at_hi = at_middle;
-      if (OV_TRY(integer_polynomial_sign(f, hi)) == 0) return Isolation{IsolatedRoot{hi, hi}, 0, largest ? others : std::nullopt};
+      if (OV_TRY(integer_polynomial_sign(f, hi)) == 0) {
+        return Isolation{IsolatedRoot{hi, hi}, 0, std::nullopt, largest ? others : std::nullopt};
+      }
     }
   }
-  return Isolation{IsolatedRoot{lo, hi}, 0, others};
+  return Isolation{IsolatedRoot{lo, hi}, 0, std::nullopt, others};
 }
 
 // Whether the root isolated in `root` is a multiple root of the polynomial of S.
@@ -392,6 +402,18 @@ ScriptResultOf<Comparison> compare_moduli(const Integers& f, IsolatedRoot& r, co
   }
 }
 
+// Whether the root held in s (of f, on the positive half line) lies beyond the cluster c
+// of the other half line's extreme roots, mirrored (above it for the largest, below it
+// for the smallest): s narrowed until it parts from c, or to 2^-kMostPartingBits.
+ScriptResultOf<bool> beyond_cluster(const Integers& f, IsolatedRoot& s, const IsolatedRoot& c, bool largest) {
+  for (long bits = 32;; bits *= 2) {
+    if (largest ? c.hi < s.lo : s.hi < c.lo) return true;
+    if (largest ? s.hi < c.lo : c.hi < s.lo) return false;
+    if (s.exact() || bits > kMostPartingBits) return false;
+    OV_TRY(narrow_root(f, s, bits));
+  }
+}
+
 // Step 2: the real root of Q of extreme modulus, held alone in an interval of Q's units,
 // and a bound every other real root's modulus keeps to (at most `others` for the
 // largest, above it for the smallest; nothing where none is known). Or the verdict
@@ -411,8 +433,24 @@ ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const In
   const Integers g1 = reflected(f1);
   const Isolation positive = OV_TRY(extreme_positive_root(f1, f_roots, seed > 0 ? hint : std::nullopt, largest));
   const Isolation negative = OV_TRY(extreme_positive_root(g1, g_roots, seed < 0 ? hint : std::nullopt, largest));
-  if (positive.too_close > 0 || negative.too_close > 0) {
-    return Found(too_close(std::max(positive.too_close, negative.too_close)));
+  // Where one half line's extreme roots lie too close to tell apart, the other half
+  // line's extreme root is the candidate only where it lies beyond all of them.
+  if (positive.cluster || negative.cluster) {
+    const bool cluster_positive = positive.cluster.has_value();
+    const Isolation& clustered = cluster_positive ? positive : negative;
+    const Isolation& other = cluster_positive ? negative : positive;
+    if (!other.root) {
+      // With a cluster on each side the extreme roots lie in one of them: the fewer bits.
+      return Found(too_close(other.cluster ? std::min(clustered.too_close, other.too_close) : clustered.too_close));
+    }
+    IsolatedRoot s = *other.root;
+    const IsolatedRoot& c = *clustered.cluster;
+    if (!OV_TRY(beyond_cluster(cluster_positive ? g1 : f1, s, c, largest))) return Found(too_close(clustered.too_close));
+    if (OV_TRY(multiple_root(cluster_positive ? g_roots : f_roots, s))) return Found(no_single());
+    std::optional<Rational> others = largest ? c.hi : c.lo;
+    if (other.others && (largest ? *others < *other.others : *other.others < *others)) others = other.others;
+    if (cluster_positive) s = IsolatedRoot{-s.hi, -s.lo};
+    return Found(Candidate{s, others});
   }
   if (!positive.root && !negative.root) return Found(no_single());  // no real root but 0
   const bool both = positive.root && negative.root;
@@ -438,7 +476,7 @@ ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const In
   return Found(Candidate{root, others});
 }
 
-// Step 4: the counts inside circles about 0 closing in on m, the modulus of the real
+// Steps 3 and 4: the counts inside circles about 0 closing in on m, the modulus of the real
 // root (q0's units): for the largest, an inner circle from halfway between m and the
 // other real roots' bound towards m, so that every other real root stays inside it, and
 // an outer one just past m (the other way about for the smallest). They end wherever

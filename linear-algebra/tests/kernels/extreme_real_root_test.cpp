@@ -89,7 +89,8 @@ TEST(ExtremeRealRoot, DecidedOnTheExactPolynomial) {
 }
 
 // Two positive roots 2^-400 apart are told apart; 2^-3000 apart, closer than the
-// halvings reach, they are not, and the refusal says how close they lie.
+// halvings reach, they are not, and the refusal says how close they lie, unless a root
+// of the other sign lies beyond them.
 TEST(ExtremeRealRoot, TooCloseToTellApart) {
   const auto parted = extreme_real_root(from_roots({Rational(1), 1 + two_to(-400), Rational(1, 2)}), 1.0, true);
   ASSERT_TRUE(parted.ok());
@@ -100,6 +101,21 @@ TEST(ExtremeRealRoot, TooCloseToTellApart) {
   EXPECT_EQ(verdict_name(close.value().verdict), verdict_name(ExtremeVerdict::TooClose));
   EXPECT_GE(close.value().closeness_bits, 1000);
   EXPECT_LE(close.value().closeness_bits, 3000);
+  // Such a pair beside a root of the other sign beyond it leaves that root the extreme.
+  struct Case {
+    Poly p;
+    bool largest;
+    double nearest;
+  } beyond[] = {
+      {from_roots({Rational(-10), Rational(5), 5 + two_to(-3000)}), true, -10.0},
+      {from_roots({Rational(1), 1 + two_to(-3000), Rational(-1, 2)}), false, -0.5},
+  };
+  for (const Case& c : beyond) {
+    const auto found = extreme_real_root(c.p, std::numeric_limits<double>::quiet_NaN(), c.largest);
+    ASSERT_TRUE(found.ok());
+    EXPECT_EQ(verdict_name(found.value().verdict), verdict_name(ExtremeVerdict::Single)) << c.nearest;
+    EXPECT_EQ(found.value().nearest, c.nearest);
+  }
 }
 
 // The interval a root is held in names it whatever its neighbours: narrowed past them,
