@@ -4,12 +4,12 @@
 // Both iterate on the balanced B = D^-1 A D (balance_matrix), D of powers of two: for a
 // graded A (rows and columns differing in scale by many powers of ten) the norm of A
 // exceeds its eigenvalues by as much as the grading spreads, and at that size neither
-// the spectrum nor a residual tells one eigenvalue from another. The eigenvalue shown is
-// the extreme one proved alone from the exact characteristic polynomial
-// (proved_extreme_eigenvalue), as the double nearest to it, and the eigenvector the one
-// of the exact entries, each entry its nearest double (exact_eigenvector), the
-// iteration's vector its start: the iteration in doubles decides what is refused and
-// seeds the exact work.
+// the spectrum nor a residual tells one eigenvalue from another. Whether one real
+// eigenvalue is strictly extreme is decided on the exact characteristic polynomial
+// (proved_extreme_eigenvalue), and so is every refusal for want of one; the eigenvalue
+// shown is the double nearest to it, and the eigenvector that of the eigenvalue held
+// alone in its interval, from the exact entries, each entry its nearest double
+// (exact_eigenvector). The QR spectrum and the iteration in doubles only seed that work.
 #include <algorithm>
 #include <limits>
 #include <cmath>
