@@ -21,8 +21,10 @@ namespace la {
 // polynomial) of modulus less than r > 0, with multiplicity: the roots of
 // (1 - w)^n p(r (1 + w) / (1 - w)) in the left half plane, counted by the Routh array.
 // Nothing where a root lies on the circle or the array meets a zero in its first column.
-// A root within 2^-closeness_bits of the circle (relative to r) calls for intervals of
-// about that many bits per degree: the count is formed at least that finely.
+// Enclosures of 256 and 1024 bits are tried first, then as many bits as the terms'
+// binades spread over and as a root within 2^-closeness_bits of the circle (relative to
+// r) calls for, twice that and then about that for every degree; exactly where none
+// decides and the coefficients are short.
 ov::ScriptResultOf<std::optional<std::size_t>> roots_inside_circle(std::span<const ov::Rational> p,
                                                                    const ov::Rational& r, long closeness_bits = 0);
 

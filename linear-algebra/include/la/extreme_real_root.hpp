@@ -23,7 +23,8 @@ enum class ExtremeVerdict {
   Single,    // one real root is strictly extreme: `root`, `nearest`
   NoSingle,  // none is: the extreme modulus is taken twice, or by a complex pair only
   TooClose,  // another root's modulus lies within 2^-closeness_bits of the real root's,
-             // apart from it, closer than the counts were taken
+             // apart from it, closer than the counts were taken (0: the counts could not
+             // be formed finely enough to say how close)
 };
 
 struct ExtremeRealRoot {

@@ -129,10 +129,26 @@ ScriptResultOf<std::optional<std::size_t>> roots_inside_circle(std::span<const R
   // The leading coefficient of P is (-1)^n p(-r) and its last p(r): either 0 puts a root
   // on the circle, as does an array that meets a 0.
   auto inside = [n](std::optional<std::size_t> right) { return right ? Count(n - *right) : Count(); };
-  // Where a root lies close to the circle, the precision that array needs besides.
-  const auto close = static_cast<mpfr_prec_t>(std::min(4L * (static_cast<long>(n) + 1) * closeness_bits, kMostEnclosureBits));
-  for (const mpfr_prec_t bits : {kEnclosureBits[0], kEnclosureBits[1], close}) {
-    if (bits <= kEnclosureBits[1] && bits == close) continue;
+  // Terms of sizes far apart, and a root close to the circle, call for more bits: the
+  // spread of the terms' binades, and twice the closeness's bits, then about them for
+  // every degree.
+  double top = -std::numeric_limits<double>::infinity(), bottom = std::numeric_limits<double>::infinity();
+  const double log2_r = log2_magnitude(r);
+  for (std::size_t k = 0; k <= n; ++k) {
+    if (sgn(q[n - k]) == 0) continue;
+    const double size = log2_magnitude(q[n - k]) + static_cast<double>(k) * log2_r;
+    top = std::max(top, size);
+    bottom = std::min(bottom, size);
+  }
+  const long spread = static_cast<long>(top - bottom) + 128;
+  const long close = std::max(closeness_bits, 0L);
+  const std::array<mpfr_prec_t, 4> ladder{
+      kEnclosureBits[0], kEnclosureBits[1], static_cast<mpfr_prec_t>(std::min(spread + 2 * close, kMostEnclosureBits)),
+      static_cast<mpfr_prec_t>(std::min(spread + 4L * (static_cast<long>(n) + 1) * close, kMostEnclosureBits))};
+  mpfr_prec_t tried = 0;
+  for (const mpfr_prec_t bits : ladder) {
+    if (bits <= tried) continue;
+    tried = bits;
     std::vector<Enclosure> terms;
     Enclosure power = enclosure_of(Rational(1), bits), radius = enclosure_of(r, bits);
     for (std::size_t k = 0; k <= n; ++k) {

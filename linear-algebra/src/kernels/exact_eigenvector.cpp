@@ -2,8 +2,10 @@
 // precision balances E by a diagonal of powers of two, factors B - mu I once by Gaussian
 // elimination with complete pivoting and solves with it until the iterate solves the
 // eigen-equation at that precision; its eigenvalue, refined from the iterates, is the
-// next precision's shift, so that every precision needs only a few steps. Two
-// precisions that agree settle the vector.
+// next precision's shift, so that every precision needs only a few steps, or, where that
+// settles on a neighbour's vector, the eigenvalue narrowed in its interval to each
+// precision is. Two precisions that agree settle the vector, where the solves place
+// every entry finely enough for their agreement to mean something.
 #include "la/exact_eigenvector.hpp"
 
 #include <mpfr.h>
@@ -58,6 +60,11 @@ constexpr long kSettledBits = 44;
 // close to another shrinks the other's part by 2^-10 a step at least where the two stand
 // 1e-6 of themselves apart.
 constexpr long kNearBits = 30;
+
+// The standard start's share of a given start: 2^-kStandardPartBits of its largest entry,
+// small enough that an eigenvector the start already holds to a double's precision needs
+// a step or two more, no more.
+constexpr long kStandardPartBits = 24;
 
 // The polynomial path serves where every integer of E takes at most this many bits: its
 // integers then stay a few hundred bits long.
@@ -258,6 +265,10 @@ std::optional<std::vector<double>> rounded_unit(const Level& coarse, const Level
   std::vector<double> unit(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     if (zero[i]) continue;
+    // An entry the solves place no closer than 2^-kSettledBits of the largest is not yet
+    // known, even where both precisions give the same number for it (0 from a sum that
+    // cancelled, say).
+    if (!last && fine.noise[i] > -kSettledBits) return std::nullopt;
     mpfr_mul(v.get(), fine.v[i].get(), fine_scale.get(), MPFR_RNDN);
     mpfr_mul(c.get(), coarse.v[i].get(), coarse_scale.get(), MPFR_RNDN);
     mpfr_sub(t.get(), v.get(), c.get(), MPFR_RNDU);
@@ -394,26 +405,24 @@ ScriptResultOf<std::optional<Level>> iterate_at(const Balanced& balanced, std::s
 // keeps the rounding of the solves at the size of the eigenvalues): empty where E is
 // balanced as it is.
 ScriptResultOf<std::vector<int>> balancing_exponents(const ScaledMatrix& E) {
-  // Only the entries' sizes beside one another matter, so all of them are moved by one
-  // power of two into the double range: their binades centred on 1, or the largest at
-  // 2^1000 where they span more than the range holds (an entry then far below it reads
-  // as 0 and leaves its row and column as they are).
-  std::vector<long> exponents(E.nums.size(), 0);
-  long top = std::numeric_limits<long>::min(), bottom = std::numeric_limits<long>::max();
-  for (std::size_t k = 0; k < E.nums.size(); ++k) {
-    if (sgn(E.nums[k]) == 0) continue;
-    exponents[k] = static_cast<long>(mpz_sizeinbase(E.nums[k].get_mpz_t(), 2));
-    top = std::max(top, exponents[k]);
-    bottom = std::min(bottom, exponents[k]);
-  }
-  if (top < bottom) return std::vector<int>();
-  const long shift = std::min(-(top + bottom) / 2, 1000 - top);
   DoubleMatrix M(E.rows, E.cols);
+  long den_exponent = 0;
+  const double den = mpz_get_d_2exp(&den_exponent, E.den.get_mpz_t());
+  std::vector<long> exponents(E.nums.size(), 0);
+  long top = std::numeric_limits<long>::min();
   for (std::size_t k = 0; k < E.nums.size(); ++k) {
-    if (sgn(E.nums[k]) == 0) continue;
-    long exponent = 0;
-    const double num = mpz_get_d_2exp(&exponent, E.nums[k].get_mpz_t());
-    M.entries[k] = std::ldexp(num, static_cast<int>(std::max(exponent + shift, -1100L)));
+    const double num = mpz_get_d_2exp(&exponents[k], E.nums[k].get_mpz_t());
+    M.entries[k] = num / den;
+    exponents[k] -= den_exponent;
+    if (num != 0.0) top = std::max(top, exponents[k]);
+  }
+  // Only the entries' sizes beside one another matter, so where the largest would leave
+  // the double range all of them move down together by one power of two, the largest to
+  // 2^1000 (an entry then far below the range reads as 0 and leaves its row and column
+  // as they are); otherwise each is the double of its value.
+  const long shift = top > 1000 ? 1000 - top : 0;
+  for (std::size_t k = 0; k < E.nums.size(); ++k) {
+    M.entries[k] = std::ldexp(M.entries[k], static_cast<int>(std::clamp(exponents[k] + shift, -1100L, 1100L)));
   }
   return OV_TRY(balance_matrix(M)).exponents;
 }
@@ -670,6 +679,68 @@ const Balanced& balanced_for(const ScaledMatrix& E, MatrixForms& forms, std::siz
   return forms.balanced[level];
 }
 
+// How the shift of each precision is chosen: from the double shown and then the eigenvalue
+// the precision before refined (the steps settle in few iterations from an ordinary start
+// and fill in every entry it lacks), or the eigenvalue itself narrowed in its interval to
+// each precision, which no neighbour can draw the steps to, however close.
+enum class Shifts { FromTheDouble, FromTheInterval };
+
+// Whether the eigenvalue `found` refined at a precision lies in lambda's interval, clear of
+// its ends by more than that precision's rounding: then the steps settled on lambda's
+// eigenvector, the interval holding no other eigenvalue.
+bool inside(const IsolatedRoot& lambda, const Level& found) {
+  if (lambda.exact()) return true;
+  if (!mpfr_number_p(found.lambda.get())) return false;
+  const ov::Rational at = rational_of(found.lambda.get());
+  ov::Rational margin = abs(at);
+  mpq_div_2exp(margin.get_mpq_t(), margin.get_mpq_t(), static_cast<mp_bitcnt_t>(found.bits - kResidualSlack - 8));
+  return lambda.lo + margin < at && at + margin < lambda.hi;
+}
+
+// Inverse iteration at rising precision from `x` (or the standard start where the steps
+// never turn that one), the shifts as `shifts` says; the vector where two precisions settle
+// it.
+ScriptResultOf<Found> iterated_eigenvector(const ScaledMatrix& E, MatrixForms& forms, IsolatedRoot lambda,
+                                           std::span<const MpReal> x, std::span<const MpReal> standard, bool started,
+                                           Shifts shifts) {
+  const std::size_t n = E.rows;
+  const std::vector<int>& exponents = *forms.exponents;
+  const double sigma = ov::rational_to_float((lambda.lo + lambda.hi) / 2);
+  std::optional<Level> coarse;
+  for (std::size_t level = 0; level < kPrecisions.size(); ++level) {
+    const mpfr_prec_t bits = kPrecisions[level];
+    const Balanced& balanced = balanced_for(E, forms, level);
+    MpReal shift(bits);
+    if (shifts == Shifts::FromTheInterval) {
+      OV_TRY(root_at_precision(forms.roots_of, lambda, shift.get()));
+    } else if (coarse && sigma != 0.0) {
+      mpfr_set(shift.get(), coarse->lambda.get(), MPFR_RNDN);
+    } else {
+      // A shift of 0 stays 0: an eigenvalue that rounds to 0 is 0 (a singular E) or lies
+      // below the doubles, and the refined one there is rounding noise, far from it
+      // relative to its own size.
+      mpfr_set_d(shift.get(), sigma, MPFR_RNDN);
+    }
+    std::optional<Level> fine = OV_TRY(iterate_at(balanced, exponents, shift, coarse ? std::span<const MpReal>(coarse->v) : x));
+    if (!fine && !coarse && started) {
+      // A start whose part along the eigenvector is too small for the steps of one
+      // precision to bring out: the standard start alone has one of its own size.
+      fine = OV_TRY(iterate_at(balanced, exponents, shift, standard));
+    }
+    if (!fine) continue;
+    if (coarse) {
+      std::vector<bool> zero(n, false);
+      for (std::size_t i = 0; i < n; ++i) zero[i] = below_every_double(*coarse, *fine, i);
+      if (auto unit = rounded_unit(*coarse, *fine, bits == kLastBits, zero)) {
+        if (shifts == Shifts::FromTheDouble && !inside(lambda, *fine)) return Found();
+        return Found(std::move(*unit));
+      }
+    }
+    coarse = std::move(fine);
+  }
+  return Found();
+}
+
 ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational> p, MatrixForms& forms,
                                           IsolatedRoot lambda, std::span<const double> start) {
   const std::size_t n = E.rows;
@@ -683,36 +754,31 @@ ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, std::span<const
     x.emplace_back(started ? start[i] : 0.0, kFirstBits);
   }
   if (!started) x = standard;
-  if (!forms.exponents) forms.exponents = OV_TRY(balancing_exponents(E));
-  const std::vector<int>& exponents = *forms.exponents;
-  std::optional<Level> coarse;
-  for (std::size_t level = 0; level < kPrecisions.size(); ++level) {
-    const mpfr_prec_t bits = kPrecisions[level];
-    const Balanced& balanced = balanced_for(E, forms, level);
-    // A shift of 0 stays 0: an eigenvalue that rounds to 0 is 0 (a singular E) or lies
-    // below the doubles, and the refined one there is rounding noise, far from it
-    // relative to its own size.
-    // The shift is the eigenvalue itself at this precision, from its interval: it lies
-    // nearer to it than to any other eigenvalue, however close, at every precision that
-    // tells the two apart.
-    MpReal shift(bits);
-    OV_TRY(root_at_precision(forms.roots_of, lambda, shift.get()));
-    std::optional<Level> fine =
-        OV_TRY(iterate_at(balanced, exponents, shift, coarse ? std::span<const MpReal>(coarse->v) : x));
-    if (!fine && !coarse && started) {
-      // A start with no part along the eigenvector, as a vector of another eigenvalue of a
-      // matrix with exact zeros keeps: the steps never turn it. The standard start has one.
-      fine = OV_TRY(iterate_at(balanced, exponents, shift, standard));
+  // The start has a small part of the standard one added: a start with no part along
+  // the eigenvector (one in a subspace that another eigenvalue's vectors span and the
+  // matrix keeps) is never turned towards it, and one whose part is only rounding is
+  // turned towards whatever the rounding favours.
+  if (started) {
+    double largest = 0.0;
+    for (const double e : start) largest = std::max(largest, std::abs(e));
+    MpReal part(kFirstBits);
+    for (std::size_t i = 0; i < n; ++i) {
+      mpfr_mul_d(part.get(), standard[i].get(), std::ldexp(largest, -kStandardPartBits), MPFR_RNDN);
+      mpfr_add(x[i].get(), x[i].get(), part.get(), MPFR_RNDN);
     }
-    if (!fine) continue;
-    if (coarse) {
-      std::vector<bool> zero(n, false);
-      for (std::size_t i = 0; i < n; ++i) zero[i] = below_every_double(*coarse, *fine, i);
-      if (auto unit = rounded_unit(*coarse, *fine, bits == kLastBits, zero)) return Found(std::move(*unit));
-    }
-    coarse = std::move(fine);
   }
-  return Found();
+  if (!forms.exponents) forms.exponents = OV_TRY(balancing_exponents(E));
+  // From the double shown first, where its cell holds the eigenvalue and so nothing else:
+  // the steps must then settle on a refined eigenvalue inside the interval, and where they
+  // settle on a neighbour's, lying as near that double, the interval's own shifts follow.
+  const double sigma = ov::rational_to_float((lambda.lo + lambda.hi) / 2);
+  if (std::isfinite(sigma) && !lambda.exact()) {
+    const RoundingCell cell = rounding_cell(sigma);
+    if (lambda.lo <= cell.lo && cell.hi <= lambda.hi) {
+      if (Found v = OV_TRY(iterated_eigenvector(E, forms, lambda, x, standard, started, Shifts::FromTheDouble))) return v;
+    }
+  }
+  return iterated_eigenvector(E, forms, lambda, x, standard, started, Shifts::FromTheInterval);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ using ov::ScriptResultOf;
 namespace {
 
 // How far the circles close in on the real root: 2^-k of the way from where they start.
-constexpr std::array<long, 5> kClosingSteps{1, 4, 16, 64, 256};
+constexpr std::array<long, 7> kClosingSteps{1, 4, 16, 64, 256, 1024, 4096};
 // Halvings that isolate the extreme root on a half line: two real roots of one sign
 // closer than 2^-kMostHalvings of their size are taken as too close to tell apart.
 constexpr long kMostHalvings = 2200;
@@ -447,8 +447,8 @@ ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const In
     const IsolatedRoot& c = *clustered.cluster;
     if (!OV_TRY(beyond_cluster(cluster_positive ? g1 : f1, s, c, largest))) return Found(too_close(clustered.too_close));
     if (OV_TRY(multiple_root(cluster_positive ? g_roots : f_roots, s))) return Found(no_single());
-    std::optional<Rational> others = largest ? c.hi : c.lo;
-    if (other.others && (largest ? *others < *other.others : *other.others < *others)) others = other.others;
+    std::optional<Rational> others;
+    if (other.others) others = largest ? std::max(c.hi, *other.others) : std::min(c.lo, *other.others);
     if (cluster_positive) s = IsolatedRoot{-s.hi, -s.lo};
     return Found(Candidate{s, others});
   }
@@ -467,10 +467,12 @@ ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const In
   if (OV_TRY(multiple_root(on_positive ? f_roots : g_roots, root))) return Found(no_single());
   // The others on the candidate's side lie beyond the bound its search found; the
   // extreme one of the other side, parted from it, within its own interval.
+  // Where the candidate's own side gives no bound, none is known: the other side's
+  // bounds only that side.
   std::optional<Rational> others = chosen.others;
-  if (both) {
+  if (both && others) {
     const Rational other = on_positive ? (largest ? s.hi : s.lo) : (largest ? r.hi : r.lo);
-    if (!others || (largest ? *others < other : other < *others)) others = other;
+    if (largest ? *others < other : other < *others) others = other;
   }
   if (!on_positive) root = IsolatedRoot{-root.hi, -root.lo};
   return Found(Candidate{root, others});
@@ -488,7 +490,7 @@ ScriptResultOf<ExtremeRealRoot> settled_by_circles(const RationalPolynomial& q, 
                                                    bool largest) {
   const std::size_t n = q.size() - 1;
   bool pairs_tested = false;
-  Rational inner, outer;
+  long closeness = 0;  // of the last circles whose counts showed another root between them
   for (const long k : kClosingSteps) {
     OV_TRY(narrow_root(P, root, k + 40));
     const Rational near = sgn(root.lo) > 0 ? root.lo : Rational(-root.hi);
@@ -500,8 +502,8 @@ ScriptResultOf<ExtremeRealRoot> settled_by_circles(const RationalPolynomial& q, 
       mpq_div_2exp(step.get_mpq_t(), step.get_mpq_t(), static_cast<mp_bitcnt_t>(k));
       return Rational(to - step);
     };
-    inner = towards(largest ? others.value_or(Rational(0)) : Rational(0), near);
-    outer = towards(largest ? Rational(2 * far) : others.value_or(Rational(2 * far)), far);
+    const Rational inner = towards(largest ? others.value_or(Rational(0)) : Rational(0), near);
+    const Rational outer = towards(largest ? Rational(2 * far) : others.value_or(Rational(2 * far)), far);
     const long inner_closeness = closeness_bits(inner, near), outer_closeness = closeness_bits(outer, far);
     // Alone: every other root inside the inner circle (outside the outer one, for the
     // smallest). Not alone: a root, complex, beyond the outer circle (inside the inner).
@@ -511,13 +513,14 @@ ScriptResultOf<ExtremeRealRoot> settled_by_circles(const RationalPolynomial& q, 
     const auto beyond = largest ? OV_TRY(roots_inside_circle(q, outer, outer_closeness))
                                 : OV_TRY(roots_inside_circle(q, inner, inner_closeness));
     if (beyond && *beyond != (largest ? n : 0)) return no_single();
+    // Counted both times: another root's modulus lies between the circles, as m does.
+    if (alone && beyond) closeness = std::max(closeness_bits(inner, outer), 1L);
     if (!pairs_tested) {
       pairs_tested = true;
       if (OV_TRY(square_is_product_of_two_roots(Q, scaled_root(root, scale)))) return no_single();
     }
   }
-  // Another root's modulus lies between the last two circles, as m does.
-  return too_close(closeness_bits(inner, outer));
+  return too_close(closeness);
 }
 
 // Steps 2 to 4 for q without its zero roots (q0, degree at least 2).

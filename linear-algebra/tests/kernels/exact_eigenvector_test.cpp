@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "la/exact_traces.hpp"
+#include "la/extreme_real_root.hpp"
 #include "la/isolated_root.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
@@ -100,6 +101,46 @@ TEST(ExactEigenvector, EveryEntryTheNearestDouble) {
       const std::vector<double> got = signed_as(*v.value(), c.expected);
       EXPECT_EQ(got, c.expected) << c.what << (polynomial ? " (polynomial)" : " (iteration)");
     }
+  }
+}
+
+// Entries at the ends of the double range, the eigenvalue held in the cell of its double
+// as the iterations hold it, and a start from the doubles that has no part along the
+// eigenvector, or one that only rounding gives: another eigenvalue's vector, or a
+// mixture of the two vectors of eigenvalues 2 +- 1.7e-310.
+TEST(ExactEigenvector, FromAStartThatMissesIt) {
+  const double r2 = std::sqrt(0.5);
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> A;
+    double seed;
+    bool largest;
+    std::vector<double> start;
+    std::vector<double> expected;
+  } cases[] = {
+      {"triangular, the start in the span of the other vectors",
+       {{-1e308, 5e-324, 3e-310, 1e-300}, {0, -1, 1, 0}, {0, 0, 1, 5e-324}, {0, 0, 0, 1e-310}}, 1e-310, false, {0, r2, r2, 0},
+       {0, -5e-324, -5e-324, 1}},
+      {"triangular, the start another eigenvalue's vector",
+       {{0.5, 1e-310, 1, 0.5}, {0, -1, -1e308, -1e308}, {0, 0, -1e308, -1e308}, {0, 0, 0, 1}}, 0.5, false, {0, 1, 0, 0},
+       {1, 0, 0, 0}},
+      {"an entry below the start's doubles",
+       {{0, 0, 8.98846567431158e307}, {-1, 0, 0}, {8.98846567431158e307, 1.7976931348623157e308, 1e308}}, 1.9999999999999996,
+       false, {0.8944271909999159, -0.447213595499958, 0}, {0.8944271909999159, -0.447213595499958, 1.99016656103194e-308}},
+      {"two eigenvalues 3.4e-310 apart, the start near neither's vector",
+       {{2, 1e-310, 3e-310}, {0, 2, 2}, {3e-310, 0, 1e-310}}, 2, true, {1, 7.175562584779906e-104, 1.5e-310},
+       {0.5, 0.8660254037844386, 7.5e-311}},
+  };
+  for (const Case& c : cases) {
+    const ScaledMatrix E = exact_of(c.A);
+    const std::vector<ov::Rational> p = polynomial_of(E);
+    const auto lambda = extreme_real_root(p, c.seed, c.largest);
+    ASSERT_TRUE(lambda.ok()) << c.what;
+    ASSERT_EQ(lambda.value().verdict, ExtremeVerdict::Single) << c.what;
+    const auto v = exact_eigenvector(E, p, lambda.value().root, c.start);
+    ASSERT_TRUE(v.ok()) << c.what;
+    ASSERT_TRUE(v.value().has_value()) << c.what;
+    EXPECT_EQ(signed_as(*v.value(), c.expected), c.expected) << c.what;
   }
 }
 

@@ -68,6 +68,10 @@ TEST(ExtremeRealRoot, DecidedOnTheExactPolynomial) {
       {"a pair beyond by 2^-81 of it", times(from_roots({Rational(2)}), {Rational(1), Rational(-2), 4 + two_to(-80)}), 2, true, none},
       {"a pair inside by 2^-81 of it", times(from_roots({Rational(2)}), {Rational(1), Rational(-2), 4 - two_to(-80)}), 2, true, single,
        2.0},
+      {"a pair inside by 2^-1031 of it", times(from_roots({Rational(2)}), {Rational(1), Rational(-2), 4 - two_to(-1028)}), 2, true,
+       single, 2.0},
+      {"a pair beyond by 2^-1031 of it", times(from_roots({Rational(2)}), {Rational(1), Rational(-2), 4 + two_to(-1028)}), 2, true,
+       none},
       // Roots that share a double, or lie as far from one.
       {"3 + 1e-30 beside 3 - 1e-30, seeded at the critical point 3", from_roots({3 + ten_to(-30), 3 - ten_to(-30)}), 3, true, single, 3.0},
       {"1 + 2^-53, halfway to the next double: the even one", from_roots({1 + two_to(-53), 1 - two_to(-53)}), 1, true, single, 1.0},

@@ -147,7 +147,9 @@ ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Ration
   const std::size_t n = in.doubles.rows;
   const ExtremeRealRoot& extreme = held.extreme;
   if (extreme.verdict == ExtremeVerdict::NoSingle) return refuse(no_single_extreme_message(mode));
-  if (extreme.verdict == ExtremeVerdict::TooClose) return refuse(too_close_message(mode, extreme.closeness_bits));
+  if (extreme.verdict == ExtremeVerdict::TooClose) {
+    return refuse(extreme.closeness_bits > 0 ? too_close_message(mode, extreme.closeness_bits) : kSpectrumUnresolved);
+  }
   if (!std::isfinite(extreme.nearest)) return refuse(kResultTooLarge);
   const auto found = extreme_eigenpair_iteration(W.scaled.M, step, mode, &held.known);
   if (!found.ok() && found.error().kind() != ov::ErrorKind::Value) return found.error();
