@@ -265,10 +265,14 @@ std::optional<std::vector<double>> rounded_unit(const Level& coarse, const Level
   std::vector<double> unit(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     if (zero[i]) continue;
-    // An entry the solves place no closer than 2^-kSettledBits of the largest is not yet
-    // known, even where both precisions give the same number for it (0 from a sum that
-    // cancelled, say).
-    if (!last && fine.noise[i] > -kSettledBits) return std::nullopt;
+    // An entry the solves place no closer than 2^-kSettledBits of the largest, or one no
+    // larger than their rounding, is not yet known, even where both precisions give the
+    // same number for it (0 from a sum that cancelled, say): only one below every double
+    // is settled that way.
+    if (!last && (fine.noise[i] > -kSettledBits || mpfr_zero_p(fine.v[i].get()) ||
+                  static_cast<long>(mpfr_get_exp(fine.v[i].get())) <= fine.noise[i] + kNoiseSlack)) {
+      return std::nullopt;
+    }
     mpfr_mul(v.get(), fine.v[i].get(), fine_scale.get(), MPFR_RNDN);
     mpfr_mul(c.get(), coarse.v[i].get(), coarse_scale.get(), MPFR_RNDN);
     mpfr_sub(t.get(), v.get(), c.get(), MPFR_RNDU);

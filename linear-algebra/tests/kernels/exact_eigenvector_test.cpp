@@ -106,8 +106,9 @@ TEST(ExactEigenvector, EveryEntryTheNearestDouble) {
 
 // Entries at the ends of the double range, the eigenvalue held in the cell of its double
 // as the iterations hold it, and a start from the doubles that has no part along the
-// eigenvector, or one that only rounding gives: another eigenvalue's vector, or a
-// mixture of the two vectors of eigenvalues 2 +- 1.7e-310.
+// eigenvector, or one that only rounding gives (another eigenvalue's vector, or a
+// mixture of the two vectors of eigenvalues 2 +- 1.7e-310), or that lacks an entry far
+// below the rounding of the first precisions.
 TEST(ExactEigenvector, FromAStartThatMissesIt) {
   const double r2 = std::sqrt(0.5);
   struct Case {
@@ -130,6 +131,14 @@ TEST(ExactEigenvector, FromAStartThatMissesIt) {
       {"two eigenvalues 3.4e-310 apart, the start near neither's vector",
        {{2, 1e-310, 3e-310}, {0, 2, 2}, {3e-310, 0, 1e-310}}, 2, true, {1, 7.175562584779906e-104, 1.5e-310},
        {0.5, 0.8660254037844386, 7.5e-311}},
+      {"a subnormal entry beside entries near 1",
+       {{1e-310, 0.5, -1e-310, -1, 2}, {-1, 0.5, 1, 1e-300, -3}, {0, 0, -1e-310, 3e-310, -1}, {0, 0, 0, -1e-310, 2.5e-320},
+        {-3, 0, 1, 2, 3e-310}},
+       -1e-310, false, {0.21320071635561044, 0.8528028654224418, -0.21320071635561044, 0.4264014327112209, 0},
+       {0.21320071635561044, 0.8528028654224418, -0.21320071635561044, 0.4264014327112209, 1.27920429813366e-310}},
+      {"a graded symmetric matrix's entry of 1e-275",
+       {{3.0000000000000002e50, 5e100, -3.0000000000000002e-25}, {5e100, -4e150, -5e25}, {-3.0000000000000002e-25, -5e25, -7e-100}},
+       -1e-99, false, {1e-75, 0, 1}, {1e-75, -1.3513513513513513e-275, 1}},
   };
   for (const Case& c : cases) {
     const ScaledMatrix E = exact_of(c.A);
