@@ -133,6 +133,20 @@ ScriptResultOf<bool> newton_steps(const std::vector<ExactInt>& g, mpfr_ptr x, mp
       settled = true;
       break;
     }
+    if (sgn(point.im) == 0 && sgn(slope.im) == 0) {
+      // A real point and real values: g / g' = 2^-shift value / slope, with no modulus.
+      if (sgn(slope.re) == 0) break;
+      mpfr_set_z(move_re, value.re.get_mpz_t(), MPFR_RNDN);
+      mpfr_set_z(size, slope.re.get_mpz_t(), MPFR_RNDN);
+      mpfr_div(move_re, move_re, size, MPFR_RNDN);
+      mpfr_div_2ui(move_re, move_re, point.shift, MPFR_RNDN);
+      mpfr_sub(x, x, move_re, MPFR_RNDN);
+      mpfr_abs(size, move_re, MPFR_RNDU);
+      mpfr_abs(bound, x, MPFR_RNDD);
+      mpfr_div_2ui(bound, bound, static_cast<unsigned long>(settled_bits), MPFR_RNDD);
+      settled = mpfr_lessequal_p(size, bound) != 0;
+      continue;
+    }
     // g / g' = 2^-shift value conj(slope) / |slope|^2.
     denominator = squared_modulus(slope);
     if (sgn(denominator) == 0) break;

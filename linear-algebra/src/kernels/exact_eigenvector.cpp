@@ -647,11 +647,17 @@ ScriptResultOf<Found> polynomial_eigenvector(const ScaledMatrix& E, std::span<co
   if (forms.P->empty()) return Found();
   // mu = D lambda, a root of P alone in D times lambda's interval.
   IsolatedRoot mu = scaled_root(lambda, Rational(E.den));
+  // A whole mu, as the eigenvalues of most matrices written by hand are, needs no
+  // narrowing where its interval is already narrower than 1.
+  if (const auto whole = OV_TRY(whole_root(*forms.P, mu))) return exact_unit_vector(E, forms, *whole);
   // mu at the second precision, its interval narrowed to that; and rounded to the first
   // for the coarse level. An interval that narrow holds one whole number at most.
   MpReal fine_mu(kPrecisions[1]);
+  const bool was_wide = mu.hi - mu.lo >= 1;
   OV_TRY(root_at_precision(*forms.P, mu, fine_mu.get()));
-  if (const auto whole = OV_TRY(whole_root(*forms.P, mu))) return exact_unit_vector(E, forms, *whole);
+  if (was_wide) {
+    if (const auto whole = OV_TRY(whole_root(*forms.P, mu))) return exact_unit_vector(E, forms, *whole);
+  }
   MpReal coarse_mu(kPrecisions[0]);
   mpfr_set(coarse_mu.get(), fine_mu.get(), MPFR_RNDN);
   const std::size_t n = E.rows;

@@ -93,22 +93,27 @@ namespace {
 ScriptResultOf<bool> bracketed_by_newton(const std::vector<ExactInt>& P, IsolatedRoot& r, long bits,
                                          mpfr_ptr landed = nullptr) {
   const mpfr_prec_t precision = static_cast<mpfr_prec_t>(bits) + kGuardBits;
-  MpReal x(precision), y(0.0, precision);
-  mpfr_set_q(x.get(), Rational((r.lo + r.hi) / 2).get_mpq_t(), MPFR_RNDN);
+  MpReal x(precision), y(0.0, precision), end(precision + 2), step(precision + 2);
+  // The middle of the interval, from its ends rounded (no sum of fractions).
+  mpfr_set_q(x.get(), r.lo.get_mpq_t(), MPFR_RNDN);
+  mpfr_set_q(end.get(), r.hi.get_mpq_t(), MPFR_RNDN);
+  mpfr_add(x.get(), x.get(), end.get(), MPFR_RNDN);
+  mpfr_div_2ui(x.get(), x.get(), 1, MPFR_RNDN);
   if (!OV_TRY(newton_steps(P, x.get(), y.get(), kMostNewtonSteps, precision - kNewtonSlack)) || !mpfr_number_p(x.get())) {
     return false;
   }
-  // x -+ 2^-(precision - slack - 2) |x|, exact at two bits more, as dyadic rationals.
-  MpReal end(precision + 2), step(precision + 2);
+  // x -+ 2^-(precision - slack - 2) |x|, exact at two bits more, as dyadic rationals: an
+  // interval narrower than 2^-bits of its ends, the guard bits being more than the slack
+  // and those two.
+  static_assert(kGuardBits > kNewtonSlack + 3);
   mpfr_abs(step.get(), x.get(), MPFR_RNDN);
   mpfr_div_2ui(step.get(), step.get(), static_cast<unsigned long>(precision - kNewtonSlack - 2), MPFR_RNDN);
   mpfr_sub(end.get(), x.get(), step.get(), MPFR_RNDN);
-  const Rational a = rational_of(end.get());
+  Rational a = rational_of(end.get());
   mpfr_add(end.get(), x.get(), step.get(), MPFR_RNDN);
-  const Rational b = rational_of(end.get());
+  Rational b = rational_of(end.get());
   if (!(r.lo < a && b < r.hi) || !OV_TRY(changes_sign(P, a, b))) return false;
-  r = IsolatedRoot{a, b};
-  if (!narrow_enough(r, bits)) return false;
+  r = IsolatedRoot{std::move(a), std::move(b)};
   if (landed) mpfr_set(landed, x.get(), MPFR_RNDN);
   return true;
 }

@@ -1,6 +1,8 @@
 // Polynomials over the rationals taken apart exactly, and the rounding cells of doubles.
 #include "kernels/rational_polynomials.hpp"
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -95,6 +97,45 @@ std::optional<std::pair<long double, long double>> extended_cell(double d) {
 
 }  // namespace
 
+namespace {
+
+// The exact signs at cells' ends last found for one polynomial: the roots placer asks for
+// those of every root it places, and the eigenvalue held in a cell asks again for the
+// same ones of the same polynomial.
+class CellEndSigns {
+ public:
+  std::optional<int> find(std::span<const ov::ExactInt> q, double e, bool upper, bool squared) const {
+    if (!holds(q)) return std::nullopt;
+    for (const Known& k : known_) {
+      if (k.e == e && k.upper == upper && k.squared == squared) return k.sign;
+    }
+    return std::nullopt;
+  }
+  void keep(std::span<const ov::ExactInt> q, double e, bool upper, bool squared, int sign) {
+    if (!holds(q)) {
+      polynomial_.assign(q.begin(), q.end());
+      known_.clear();
+    }
+    if (known_.size() == kMostKnown) known_.erase(known_.begin());
+    known_.push_back({e, upper, squared, sign});
+  }
+
+ private:
+  static constexpr std::size_t kMostKnown = 64;
+  struct Known {
+    double e;
+    bool upper, squared;
+    int sign;
+  };
+  bool holds(std::span<const ov::ExactInt> q) const {
+    return q.size() == polynomial_.size() && std::equal(q.begin(), q.end(), polynomial_.begin());
+  }
+  std::vector<ov::ExactInt> polynomial_;
+  std::vector<Known> known_;
+};
+
+}  // namespace
+
 ScriptResultOf<int> sign_at_cell_end(std::span<const ov::ExactInt> q, const std::optional<std::vector<long double>>& extended,
                                      double e, bool upper, bool squared) {
   if (extended) {
@@ -102,9 +143,13 @@ ScriptResultOf<int> sign_at_cell_end(std::span<const ov::ExactInt> q, const std:
       if (const auto s = extended_polynomial_sign(*extended, upper ? ends->second : ends->first, squared)) return *s;
     }
   }
+  thread_local CellEndSigns signs;
+  if (const std::optional<int> known = signs.find(q, e, upper, squared)) return *known;
   const RoundingCell cell = rounding_cell(e);
   const Rational& x = upper ? cell.hi : cell.lo;
-  return integer_polynomial_sign(q, squared ? Rational(x * x) : x);
+  const int sign = OV_TRY(integer_polynomial_sign(q, squared ? Rational(x * x) : x));
+  signs.keep(q, e, upper, squared, sign);
+  return sign;
 }
 
 ScriptResultOf<bool> changes_sign(std::span<const ov::ExactInt> q, const Rational& a, const Rational& b) {

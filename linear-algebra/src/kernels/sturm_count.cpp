@@ -192,6 +192,9 @@ std::optional<int> filtered_sign(std::span<const ExactInt> c, const Rational& x)
 constexpr mpfr_prec_t kEnclosedSignBits = 320;
 // Below this many limbs in all, the exact value costs no more than the filters.
 constexpr std::size_t kFilteredLimbs = 24;
+// Nor below this many limbs of the point's numerator (and denominator, but for a power
+// of two) that every step multiplies by.
+constexpr std::size_t kFilteredPointLimbs = 4;
 constexpr std::size_t kLongPolynomialLimbs = 64;
 
 std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x) {
@@ -212,11 +215,17 @@ std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x)
 
 ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, const Rational& x) {
   OV_TRY(charge_steps(2 * c.size()));
-  // The filters pay where the exact value would be long: the coefficients' limbs, and the
-  // point's, each a multiplication the exact evaluation makes per coefficient.
-  std::size_t limbs = mpz_size(x.get_num_mpz_t()) + mpz_size(x.get_den_mpz_t());
+  // The filters pay where the exact value would be long and its products many limbs
+  // wide: each step of the exact evaluation multiplies the value so far by the point's
+  // numerator (and by its denominator, unless that is a power of two and the product a
+  // shift), so a point of a limb or two, as a double's cell end is, costs about as little
+  // as the filters do.
+  const mpz_srcptr den = x.get_den_mpz_t();
+  const bool dyadic = mpz_popcount(den) == 1;
+  const std::size_t point_limbs = mpz_size(x.get_num_mpz_t()) + (dyadic ? 0 : mpz_size(den));
+  std::size_t limbs = point_limbs;
   for (const ExactInt& k : c) limbs += mpz_size(k.get_mpz_t());
-  if (limbs >= kFilteredLimbs) {
+  if (point_limbs >= kFilteredPointLimbs && limbs >= kFilteredLimbs) {
     if (const std::optional<int> sign = filtered_sign(c, x)) return *sign;
     if (const std::optional<int> sign = enclosed_sign(c, x)) return *sign;
   }
@@ -224,8 +233,7 @@ ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, con
   // limbs each time: the working integers keep their limbs between calls.
   thread_local ExactInt value, shifted;
   value = 0;
-  const mpz_srcptr den = x.get_den_mpz_t();
-  if (mpz_popcount(den) == 1) {
+  if (dyadic) {
     // x = u / 2^k, every point of a bisection and every rounding cell's end: the powers
     // of the denominator are shifts.
     const mp_bitcnt_t k = mpz_scan1(den, 0);
