@@ -99,21 +99,30 @@ ScriptResultOf<bool> bracketed_by_newton(const std::vector<ExactInt>& P, Isolate
   mpfr_set_q(end.get(), r.hi.get_mpq_t(), MPFR_RNDN);
   mpfr_add(x.get(), x.get(), end.get(), MPFR_RNDN);
   mpfr_div_2ui(x.get(), x.get(), 1, MPFR_RNDN);
-  if (!OV_TRY(newton_steps(P, x.get(), y.get(), kMostNewtonSteps, precision - kNewtonSlack)) || !mpfr_number_p(x.get())) {
-    return false;
-  }
+  // A step that moves x by 2^-k of itself leaves it about 2^-2k from a simple root: the
+  // steps stop at half the bits and the check below stands in for the last one, which is
+  // taken only where the check fails.
   // x -+ 2^-(precision - slack - 2) |x|, exact at two bits more, as dyadic rationals: an
   // interval narrower than 2^-bits of its ends, the guard bits being more than the slack
   // and those two.
   static_assert(kGuardBits > kNewtonSlack + 3);
-  mpfr_abs(step.get(), x.get(), MPFR_RNDN);
-  mpfr_div_2ui(step.get(), step.get(), static_cast<unsigned long>(precision - kNewtonSlack - 2), MPFR_RNDN);
-  mpfr_sub(end.get(), x.get(), step.get(), MPFR_RNDN);
-  Rational a = rational_of(end.get());
-  mpfr_add(end.get(), x.get(), step.get(), MPFR_RNDN);
-  Rational b = rational_of(end.get());
-  if (!(r.lo < a && b < r.hi) || !OV_TRY(changes_sign(P, a, b))) return false;
-  r = IsolatedRoot{std::move(a), std::move(b)};
+  const long full = static_cast<long>(precision) - kNewtonSlack;
+  bool found = false;
+  for (const long settled : {full / 2, full}) {
+    if (!OV_TRY(newton_steps(P, x.get(), y.get(), kMostNewtonSteps, settled)) || !mpfr_number_p(x.get())) return false;
+    mpfr_abs(step.get(), x.get(), MPFR_RNDN);
+    mpfr_div_2ui(step.get(), step.get(), static_cast<unsigned long>(full - 2), MPFR_RNDN);
+    mpfr_sub(end.get(), x.get(), step.get(), MPFR_RNDN);
+    Rational a = rational_of(end.get());
+    mpfr_add(end.get(), x.get(), step.get(), MPFR_RNDN);
+    Rational b = rational_of(end.get());
+    if (r.lo < a && b < r.hi && OV_TRY(changes_sign(P, a, b))) {
+      r = IsolatedRoot{std::move(a), std::move(b)};
+      found = true;
+      break;
+    }
+  }
+  if (!found) return false;
   if (landed) mpfr_set(landed, x.get(), MPFR_RNDN);
   return true;
 }

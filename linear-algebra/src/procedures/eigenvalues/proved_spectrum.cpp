@@ -76,6 +76,15 @@ ScriptResultOf<std::optional<IsolatedRoot>> eigenvalue_in_cell(std::span<const R
   return root_in_cell(scale_to_integers(p).nums, d);
 }
 
+ScriptResultOf<std::vector<std::optional<IsolatedRoot>>> eigenvalues_in_cells(std::span<const Rational> p,
+                                                                             std::span<const double> ds) {
+  const std::vector<ov::ExactInt> integers = scale_to_integers(p).nums;
+  std::vector<std::optional<IsolatedRoot>> cells;
+  cells.reserve(ds.size());
+  for (const double d : ds) cells.push_back(OV_TRY(root_in_cell(integers, d)));
+  return cells;
+}
+
 ScriptResultOf<std::optional<std::vector<double>>> signed_exact_eigenvector(const ScaledMatrix& E,
                                                                            std::span<const Rational> p,
                                                                            const IsolatedRoot& lambda,

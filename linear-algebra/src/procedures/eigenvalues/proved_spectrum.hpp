@@ -71,6 +71,9 @@ ov::ScriptResultOf<ExtremeRealRoot> proved_extreme_eigenvalue(const std::vector<
 // the cell holds it alone (the symmetric eigenvalues, proved apart by far more than a
 // cell, do).
 ov::ScriptResultOf<std::optional<IsolatedRoot>> eigenvalue_in_cell(std::span<const ov::Rational> p, double d);
+// The same for each of the doubles ds, the polynomial's integers formed once.
+ov::ScriptResultOf<std::vector<std::optional<IsolatedRoot>>> eigenvalues_in_cells(std::span<const ov::Rational> p,
+                                                                                 std::span<const double> ds);
 
 // The eigenvector of the eigenvalue lambda, held alone in its interval, from the exact
 // entries E of A (exact_eigenvector, `start` a vector found in doubles, or empty), each

@@ -190,10 +190,11 @@ ScriptResult symmetric_eigenvectors_body(ScriptValue A) {
   ValueVec rows;
   rows.reserve(n);
   std::vector<double> start(n);
+  // Each eigenvalue shown lies alone in its cell: its neighbours stand 1e-8 of it apart.
+  const std::vector<std::optional<IsolatedRoot>> eigenvalues = OV_TRY(eigenvalues_in_cells(p, values));
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t r = 0; r < n; ++r) start[r] = eigen.vectors(r, order[k]);
-    // Each eigenvalue shown lies alone in its cell: its neighbours stand 1e-8 of it apart.
-    const std::optional<IsolatedRoot> eigenvalue = OV_TRY(eigenvalue_in_cell(p, values[k]));
+    const std::optional<IsolatedRoot>& eigenvalue = eigenvalues[k];
     std::optional<std::vector<double>> v;
     if (eigenvalue) v = OV_TRY(signed_exact_eigenvector(d.input.exact, p, *eigenvalue, start));
     if (!v) return refuse("the eigenvectors of A are so sensitive to its digits that no precision up to 8192 bits settles them");
