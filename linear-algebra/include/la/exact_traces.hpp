@@ -33,17 +33,6 @@ struct ExactSpectralData {
 };
 ov::ScriptResultOf<ExactSpectralData> exact_traces_and_polynomial(const ScaledMatrix& E);
 
-// The power sums T_k = sum of r^k over the roots r of the monic integer polynomial P
-// (P[0] = 1, highest power first), k = 0 .. count: integers, by Newton's identities.
-ov::ScriptResultOf<std::vector<ov::ExactInt>> root_power_sums(std::span<const ov::ExactInt> P, std::size_t count);
-
-// The monic polynomial of the given degree whose roots have the power sums T_1 .. T_degree
-// (T[0] unused), highest power first, by Newton's identities k c_k = -(T_k + sum_{i<k} c_i
-// T_(k-i)): integers, each division by k exact, wherever the roots are algebraic
-// integers, as those of a monic integer polynomial and their products are.
-ov::ScriptResultOf<std::vector<ov::ExactInt>> monic_polynomial_of_power_sums(std::span<const ov::ExactInt> T,
-                                                                            std::size_t degree);
-
 // The coefficients [1, c1, ..., cn] of det(lambda I - E) by the Faddeev-LeVerrier
 // recursion M1 = I, Mk = E M(k-1) + c(k-1) I, ck = -tr(E Mk) / k.
 ov::ScriptResultOf<std::vector<ov::Rational>> faddeev_leverrier_coefficients(const ScaledMatrix& E);

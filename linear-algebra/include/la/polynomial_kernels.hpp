@@ -43,6 +43,10 @@ ScriptResult count_roots_sturm(const ScriptValue& coefficients, const ScriptValu
 // it at a cost that does not grow with the numbers' lengths. Two steps per coefficient.
 ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ov::ExactInt> c, const ov::Rational& x);
 
+// p(x) made p(-x), for integer coefficients p (highest power first): the coefficients
+// of odd powers change sign.
+void reflect_in_place(std::vector<ov::ExactInt>& p);
+
 // A filter before integer_polynomial_sign, in the x87 extended format (a 64-bit
 // significand): the coefficients of c there, where every one is exact (below 2^64 in
 // magnitude); nothing otherwise, or where long double is not that format.

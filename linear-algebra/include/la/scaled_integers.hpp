@@ -72,6 +72,11 @@ ScaledMatrix scale_fraction_rows(const ov::ScriptValue& rows, std::size_t cols);
 // exact_cols), Value("{name} must contain finite real numbers") for any other entry.
 ov::ScriptResultOf<ScaledMatrix> scale_number_rows(const ov::ScriptValue& rows, std::size_t cols, std::string_view name,
                                                    bool exact_cols);
+// The same for a square List of n row Lists of n numbers, over one power of ten and with
+// no gcd: each Float as the digits of its shortest decimal and each Int as it is, scaled
+// to the smallest decimal exponent among them. Where an entry is neither, or a row is
+// not n long, as scale_number_rows gives it.
+ov::ScriptResultOf<ScaledMatrix> scale_decimal_rows(const ov::ScriptValue& rows, std::size_t n);
 ScaledMatrix scaled_transpose(const ScaledMatrix& a);
 // a b, entry by entry an integer dot product over a.den * b.den; the step budget is the
 // caller's to charge. The second form writes into c (neither a nor b), reusing its

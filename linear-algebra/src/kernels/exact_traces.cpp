@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "kernels/exact_support.hpp"
+#include "kernels/newton_identities.hpp"
 #include "la/input_parsing.hpp"
 
 namespace la {
@@ -97,40 +98,12 @@ ScriptResultOf<std::vector<Rational>> exact_power_traces(const ScaledMatrix& E, 
 ScriptResultOf<ExactSpectralData> exact_traces_and_polynomial(const ScaledMatrix& E) {
   const std::size_t n = E.rows;
   const std::vector<ExactInt> T = OV_TRY(integer_power_traces(E, n));
-  const std::vector<ExactInt> c = OV_TRY(monic_polynomial_of_power_sums(T, n));
+  const std::vector<ExactInt> c = OV_TRY(monic_of_power_sums<IntegerArithmetic>(T, n));
   ExactSpectralData out;
   out.traces = divide_by_powers(T, E.den);
   out.traces.erase(out.traces.begin());
   out.polynomial = divide_by_powers(c, E.den);
   return out;
-}
-
-ScriptResultOf<std::vector<ExactInt>> root_power_sums(std::span<const ExactInt> P, std::size_t count) {
-  const std::size_t n = P.size() - 1;
-  std::vector<ExactInt> T(count + 1, ExactInt(0));
-  T[0] = static_cast<unsigned long>(n);
-  for (std::size_t k = 1; k <= count; ++k) {
-    OV_TRY(charge_steps(2 * n + 2));
-    ExactInt& s = T[k];
-    if (k <= n) mpz_mul_ui(s.get_mpz_t(), P[k].get_mpz_t(), static_cast<unsigned long>(k));
-    for (std::size_t i = 1; i < k && i <= n; ++i) mpz_addmul(s.get_mpz_t(), P[i].get_mpz_t(), T[k - i].get_mpz_t());
-    mpz_neg(s.get_mpz_t(), s.get_mpz_t());
-  }
-  return T;
-}
-
-ScriptResultOf<std::vector<ExactInt>> monic_polynomial_of_power_sums(std::span<const ExactInt> T, std::size_t degree) {
-  std::vector<ExactInt> c{ExactInt(1)};
-  c.reserve(degree + 1);
-  for (std::size_t k = 1; k <= degree; ++k) {
-    OV_TRY(charge_steps(2 * k + 1));
-    ExactInt s = T[k];
-    for (std::size_t i = 1; i < k; ++i) mpz_addmul(s.get_mpz_t(), c[i].get_mpz_t(), T[k - i].get_mpz_t());
-    mpz_neg(s.get_mpz_t(), s.get_mpz_t());
-    mpz_divexact_ui(s.get_mpz_t(), s.get_mpz_t(), static_cast<unsigned long>(k));
-    c.push_back(std::move(s));
-  }
-  return c;
 }
 
 // M_k is kept over d^(k-1) and E M_k over d^k, so the integer c_(k-1) d^(k-1) added to

@@ -23,15 +23,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <variant>
 
 #include "kernels/complex_evaluation.hpp"
 #include "kernels/exact_support.hpp"
+#include "kernels/newton_identities.hpp"
 #include "kernels/rational_polynomials.hpp"
 #include "la/circle_root_count.hpp"
-#include "la/exact_traces.hpp"
 #include "la/mp_matrix.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/prime_residues.hpp"
@@ -99,43 +98,6 @@ MonicForm monic_form(const RationalPolynomial& q) {
     form.Q[i] = a[i].get_num() * (power / a[i].get_den());
   }
   return form;
-}
-
-// G with G(x^2) = (-1)^n Q(x) Q(-x): monic, its roots the squares of Q's.
-ScriptResultOf<Integers> graeffe(const Integers& Q) {
-  const std::size_t n = Q.size() - 1;
-  OV_TRY(charge_steps(2 * (n + 1) * (n + 1)));
-  Integers G(n + 1, ExactInt(0));
-  // The coefficient of x^(2n - 2j) in Q(x) Q(-x) sums Q_i Q_k (-1)^(n - k) over i + k = 2j.
-  for (std::size_t j = 0; j <= n; ++j) {
-    for (std::size_t i = 0; i <= 2 * j && i <= n; ++i) {
-      const std::size_t k = 2 * j - i;
-      if (k > n) continue;
-      if ((n - k) % 2 == 0) {
-        mpz_addmul(G[j].get_mpz_t(), Q[i].get_mpz_t(), Q[k].get_mpz_t());
-      } else {
-        mpz_submul(G[j].get_mpz_t(), Q[i].get_mpz_t(), Q[k].get_mpz_t());
-      }
-    }
-    if (n % 2 == 1) mpz_neg(G[j].get_mpz_t(), G[j].get_mpz_t());
-  }
-  return G;
-}
-
-// The monic polynomial whose roots are the products r_i r_j, i < j, of the roots of Q:
-// their power sums are (T_k^2 - T_2k) / 2 from the power sums T of Q's roots.
-ScriptResultOf<Integers> pairwise_products(const Integers& Q) {
-  const std::size_t n = Q.size() - 1;
-  const std::size_t pairs = n * (n - 1) / 2;
-  const Integers T = OV_TRY(root_power_sums(Q, 2 * pairs));
-  Integers S(pairs + 1, ExactInt(0));
-  for (std::size_t k = 1; k <= pairs; ++k) {
-    OV_TRY(charge_steps(4));
-    mpz_mul(S[k].get_mpz_t(), T[k].get_mpz_t(), T[k].get_mpz_t());
-    mpz_sub(S[k].get_mpz_t(), S[k].get_mpz_t(), T[2 * k].get_mpz_t());
-    mpz_divexact_ui(S[k].get_mpz_t(), S[k].get_mpz_t(), 2);
-  }
-  return monic_polynomial_of_power_sums(S, pairs);
 }
 
 std::vector<Rational> as_rationals(const Integers& c) { return std::vector<Rational>(c.begin(), c.end()); }
@@ -260,62 +222,20 @@ ScriptResultOf<bool> shares_root(const RationalPolynomial& c, const IsolatedRoot
 
 using Words = std::vector<std::uint64_t>;
 
-// The degree of gcd(a, b) over the integers modulo the prime of M.
+// The residues of the integers modulo the prime of M.
 template <class M>
-std::size_t gcd_degree_mod(Words a, Words b) {
-  auto trim = [](Words& r) {
-    std::size_t zeros = 0;
-    while (zeros < r.size() && r[zeros] == 0) ++zeros;
-    r.erase(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(zeros));
-  };
-  trim(a);
-  trim(b);
-  while (!b.empty()) {
-    const std::uint64_t lead = *M::inverse(b[0]);
-    while (!a.empty() && a.size() >= b.size()) {
-      const std::uint64_t factor = M::mul(a[0], lead);
-      for (std::size_t i = 0; i < b.size(); ++i) a[i] = M::sub(a[i], M::mul(factor, b[i]));
-      trim(a);
-    }
-    std::swap(a, b);
-  }
-  return a.empty() ? 0 : a.size() - 1;
+Words residues_of(const Integers& c) {
+  Words r;
+  r.reserve(c.size());
+  for (const ExactInt& x : c) r.push_back(M::of_integer(x.get_mpz_t()));
+  return r;
 }
 
-// The pairwise products and the squares of the roots of the monic Q, modulo the prime of
-// M (beyond deg^2): the power sums and Newton's identities of pairwise_products and
-// graeffe, each division by k a product with an inverse.
+// The degree of gcd(a, b) over the integers modulo the prime of M.
 template <class M>
-std::pair<Words, Words> products_and_squares_mod(const Integers& Q) {
-  Words q;
-  for (const ExactInt& c : Q) q.push_back(M::of_integer(c.get_mpz_t()));
-  const std::size_t n = q.size() - 1;
-  const std::size_t pairs = n * (n - 1) / 2;
-  Words T(2 * pairs + 1, 0);
-  for (std::size_t k = 1; k <= 2 * pairs; ++k) {
-    std::uint64_t s = k <= n ? M::mul(q[k], k) : 0;
-    for (std::size_t i = 1; i < k && i <= n; ++i) s = M::add(s, M::mul(q[i], T[k - i]));
-    T[k] = M::sub(0, s);
-  }
-  const std::uint64_t half = *M::inverse(2);
-  Words S(pairs + 1, 0), products{1};
-  for (std::size_t k = 1; k <= pairs; ++k) S[k] = M::mul(M::sub(M::mul(T[k], T[k]), T[2 * k]), half);
-  for (std::size_t k = 1; k <= pairs; ++k) {
-    std::uint64_t s = S[k];
-    for (std::size_t i = 1; i < k; ++i) s = M::add(s, M::mul(products[i], S[k - i]));
-    products.push_back(M::mul(M::sub(0, s), *M::inverse(k)));
-  }
-  Words squares(n + 1, 0);
-  for (std::size_t j = 0; j <= n; ++j) {
-    for (std::size_t i = 0; i <= 2 * j && i <= n; ++i) {
-      const std::size_t k = 2 * j - i;
-      if (k > n) continue;
-      const std::uint64_t t = M::mul(q[i], q[k]);
-      squares[j] = (n - k) % 2 == 0 ? M::add(squares[j], t) : M::sub(squares[j], t);
-    }
-    if (n % 2 == 1) squares[j] = M::sub(0, squares[j]);
-  }
-  return {std::move(products), std::move(squares)};
+ScriptResultOf<std::size_t> gcd_degree_mod(Words a, Words b) {
+  const Words g = OV_TRY(gcd_over<ResidueArithmetic<M>>(std::move(a), std::move(b)));
+  return g.empty() ? std::size_t{0} : g.size() - 1;
 }
 
 // Whether the integer polynomials a and b share no root, proved modulo the prime of M
@@ -325,11 +245,9 @@ std::pair<Words, Words> products_and_squares_mod(const Integers& Q) {
 template <class M>
 ScriptResultOf<bool> coprime_mod(const Integers& a, const Integers& b) {
   OV_TRY(charge_steps(a.size() * b.size()));
-  Words x, y;
-  for (const ExactInt& c : a) x.push_back(M::of_integer(c.get_mpz_t()));
-  for (const ExactInt& c : b) y.push_back(M::of_integer(c.get_mpz_t()));
+  Words x = residues_of<M>(a), y = residues_of<M>(b);
   if (x.empty() || y.empty() || x[0] == 0 || y[0] == 0) return false;
-  return gcd_degree_mod<M>(std::move(x), std::move(y)) == 0;
+  return OV_TRY(gcd_degree_mod<M>(std::move(x), std::move(y))) == 0;
 }
 
 // Whether the pairwise products and the squares of Q's roots share no root, proved modulo
@@ -338,8 +256,10 @@ ScriptResultOf<bool> coprime_mod(const Integers& a, const Integers& b) {
 template <class M>
 ScriptResultOf<bool> share_no_root_mod(const Integers& Q) {
   OV_TRY(charge_steps(Q.size() * Q.size() * Q.size() * Q.size()));
-  const auto [products, squares] = products_and_squares_mod<M>(Q);
-  return gcd_degree_mod<M>(products, squares) == 0;
+  const Words q = residues_of<M>(Q);
+  const Words products = OV_TRY(pairwise_products_of_roots<ResidueArithmetic<M>>(q));
+  const Words squares = OV_TRY(squares_of_roots<ResidueArithmetic<M>>(q));
+  return OV_TRY(gcd_degree_mod<M>(products, squares)) == 0;
 }
 
 // Whether m^2, m the modulus of the simple real root of Q isolated in `root` (m and -m not
@@ -350,28 +270,12 @@ ScriptResultOf<bool> share_no_root_mod(const Integers& Q) {
 ScriptResultOf<bool> square_is_product_of_two_roots(const Integers& Q, const IsolatedRoot& root) {
   if (Q.size() < 3) return false;
   if (OV_TRY(share_no_root_mod<residues>(Q)) || OV_TRY(share_no_root_mod<word_residues>(Q))) return false;
-  const Integers G = OV_TRY(graeffe(Q));
-  const Integers pairs = OV_TRY(pairwise_products(Q));
+  const Integers G = OV_TRY(squares_of_roots<IntegerArithmetic>(Q));
+  const Integers pairs = OV_TRY(pairwise_products_of_roots<IntegerArithmetic>(Q));
   const RationalPolynomial common = OV_TRY(polynomial_gcd(as_rationals(pairs), as_rationals(G)));
   const Rational a = root.lo * root.lo, b = root.hi * root.hi;
   return shares_root(common, sgn(root.lo) >= 0 ? IsolatedRoot{a, b} : IsolatedRoot{b, a});
 }
-
-// f(-x), highest power first.
-Integers reflected(Integers f) {
-  const std::size_t n = f.size() - 1;
-  for (std::size_t i = 0; i <= n; ++i) {
-    if ((n - i) % 2 == 1) mpz_neg(f[i].get_mpz_t(), f[i].get_mpz_t());
-  }
-  return f;
-}
-
-// The extreme real root of f on each half line, the one on the negative half line as its
-// mirror image, a root of f(-x).
-struct Sides {
-  Integers positive, negative;
-  std::optional<SturmSequence> positive_roots, negative_roots;
-};
 
 // How r > 0, a root of f, and s > 0, a root of g(x) = f(-x) (so that -s is a root of f),
 // compare: their intervals narrowed until they part, or r = s, decided by gcd(f, g)
@@ -430,7 +334,8 @@ ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const In
   const SturmSequence f_roots = OV_TRY(SturmSequence::of(as_rationals(f)));
   const SturmSequence g_roots = f_roots.reflected();
   const Integers f1 = scale_to_integers(f_roots.squarefree_part()).nums;
-  const Integers g1 = reflected(f1);
+  Integers g1 = f1;
+  reflect_in_place(g1);
   const Isolation positive = OV_TRY(extreme_positive_root(f1, f_roots, seed > 0 ? hint : std::nullopt, largest));
   const Isolation negative = OV_TRY(extreme_positive_root(g1, g_roots, seed < 0 ? hint : std::nullopt, largest));
   // Where one half line's extreme roots lie too close to tell apart, the other half

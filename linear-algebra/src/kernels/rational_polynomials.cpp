@@ -34,40 +34,14 @@ std::size_t strip_zero_roots(RationalPolynomial& p) {
   return zeros;
 }
 
-namespace {
-
-// The remainder of a divided by b (b trimmed, not zero), trimmed, and the quotient's
-// coefficients in `quotient` when asked for.
-ScriptResultOf<RationalPolynomial> remainder_of(RationalPolynomial a, const RationalPolynomial& b,
-                                          RationalPolynomial* quotient) {
-  a = trimmed(a);
-  if (quotient) quotient->clear();
-  OV_TRY(charge_steps(2 * a.size() * b.size() + 1));
-  while (a.size() >= b.size() && !a.empty()) {
-    const Rational factor = a[0] / b[0];
-    for (std::size_t i = 0; i < b.size(); ++i) a[i] -= factor * b[i];
-    a.erase(a.begin());
-    if (quotient) quotient->push_back(factor);
-  }
-  return trimmed(a);
-}
-
-}  // namespace
-
 ScriptResultOf<RationalPolynomial> exact_quotient(const RationalPolynomial& a, const RationalPolynomial& b) {
   RationalPolynomial q;
-  OV_TRY(remainder_of(a, trimmed(b), &q));
+  OV_TRY(remainder_over<RationalArithmetic>(a, trimmed(b), &q));
   return trimmed(q);
 }
 
 ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, RationalPolynomial b) {
-  a = trimmed(a);
-  b = trimmed(b);
-  while (!b.empty()) {
-    RationalPolynomial r = OV_TRY(remainder_of(std::move(a), b, nullptr));
-    a = std::move(b);
-    b = std::move(r);
-  }
+  a = OV_TRY(gcd_over<RationalArithmetic>(std::move(a), std::move(b)));
   if (a.empty()) return a;
   const Rational lead = a[0];
   for (Rational& c : a) c /= lead;
@@ -81,10 +55,6 @@ Rational odd_times_power_of_two(long num, long exponent) {
   return times_power_of_two(Rational(num), exponent);
 }
 
-}  // namespace
-
-namespace {
-
 // The ends of the rounding cell of d in the x87 extended format, where a midpoint of two
 // adjacent doubles (54 bits) is exact; nothing at the ends of the doubles' range.
 std::optional<std::pair<long double, long double>> extended_cell(double d) {
@@ -94,10 +64,6 @@ std::optional<std::pair<long double, long double>> extended_cell(double d) {
   const long double at = d;
   return std::pair{(static_cast<long double>(below) + at) / 2, (at + static_cast<long double>(above)) / 2};
 }
-
-}  // namespace
-
-namespace {
 
 // The exact signs at cells' ends last found for one polynomial: the roots placer asks for
 // those of every root it places, and the eigenvalue held in a cell asks again for the

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
+#include "kernels/exact_arithmetic.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
@@ -28,6 +30,47 @@ ov::ScriptResultOf<RationalPolynomial> exact_quotient(const RationalPolynomial& 
 // gcd(a, b), monic, by Euclid's algorithm on the rationals; [1] when they share no root,
 // empty when both are zero. Charged to the thread's budget.
 ov::ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, RationalPolynomial b);
+
+// Euclid's algorithm, written once over a field F of exact_arithmetic.hpp (the rationals,
+// or residues modulo a prime where a gcd of degree 0 shows cheaply that two integer
+// polynomials share no root). Coefficients highest power first.
+template <class F>
+std::vector<typename F::Number> trimmed_over(std::vector<typename F::Number> p) {
+  std::size_t zeros = 0;
+  while (zeros < p.size() && F::is_zero(p[zeros])) ++zeros;
+  p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(zeros));
+  return p;
+}
+// The remainder of a divided by b (b trimmed, not zero), trimmed, and the quotient's
+// coefficients in `quotient` when asked for.
+template <class F>
+ov::ScriptResultOf<std::vector<typename F::Number>> remainder_over(std::vector<typename F::Number> a,
+                                                                  const std::vector<typename F::Number>& b,
+                                                                  std::vector<typename F::Number>* quotient) {
+  a = trimmed_over<F>(std::move(a));
+  if (quotient) quotient->clear();
+  OV_TRY(F::charge(2 * a.size() * b.size() + 1));
+  while (a.size() >= b.size() && !a.empty()) {
+    const typename F::Number factor = F::quotient(a[0], b[0]);
+    for (std::size_t i = 0; i < b.size(); ++i) F::subtract_product(a[i], factor, b[i]);
+    a.erase(a.begin());
+    if (quotient) quotient->push_back(factor);
+  }
+  return trimmed_over<F>(std::move(a));
+}
+// gcd(a, b) up to a constant factor; empty when both are zero.
+template <class F>
+ov::ScriptResultOf<std::vector<typename F::Number>> gcd_over(std::vector<typename F::Number> a,
+                                                            std::vector<typename F::Number> b) {
+  a = trimmed_over<F>(std::move(a));
+  b = trimmed_over<F>(std::move(b));
+  while (!b.empty()) {
+    std::vector<typename F::Number> r = OV_TRY(remainder_over<F>(std::move(a), b, nullptr));
+    a = std::move(b);
+    b = std::move(r);
+  }
+  return a;
+}
 
 // The open interval (lo, hi) of the reals that round to the finite double d and are no
 // tie: every real strictly inside it rounds to d, and so does neither end for certain.

@@ -1,5 +1,7 @@
 #include "la/scaled_integers.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "la/input_parsing.hpp"
@@ -145,6 +147,42 @@ ov::ScriptResultOf<ScaledMatrix> scale_number_rows(const ov::ScriptValue& rows, 
   }
   ScaledMatrix m = scale_matrix(values, cols);
   m.rows = row_values->size();
+  return m;
+}
+
+ov::ScriptResultOf<ScaledMatrix> scale_decimal_rows(const ov::ScriptValue& rows, std::size_t n) {
+  const ov::ValueVec* row_values = sequence_items(rows);
+  if (!row_values || row_values->size() != n) return scale_number_rows(rows, n, "A", true);
+  std::vector<ShortestDecimal> decimals(n * n);
+  int smallest = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const ov::ValueVec* row = sequence_items((*row_values)[i]);
+    if (!row || row->size() != n) return scale_number_rows(rows, n, "A", true);
+    for (std::size_t j = 0; j < n; ++j) {
+      const ov::ScriptValue& x = (*row)[j];
+      ShortestDecimal& d = decimals[i * n + j];
+      if (x.is(ov::Tag::Int)) {
+        d.digits = x.as_int();
+      } else if (x.is(ov::Tag::Float) && std::isfinite(x.as_float())) {
+        if (x.as_float() != 0.0) d = shortest_decimal(x.as_float());
+      } else {
+        return scale_number_rows(rows, n, "A", true);
+      }
+      smallest = std::min(smallest, d.exponent);
+    }
+  }
+  ScaledMatrix m;
+  m.rows = m.cols = n;
+  m.nums.resize(n * n);
+  mpz_ui_pow_ui(m.den.get_mpz_t(), 10, static_cast<unsigned long>(-smallest));
+  ExactInt power;
+  for (std::size_t k = 0; k < n * n; ++k) {
+    const mpz_ptr e = m.nums[k].get_mpz_t();
+    mpz_set_si(e, decimals[k].digits);
+    if (decimals[k].exponent == smallest || decimals[k].digits == 0) continue;
+    mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(decimals[k].exponent - smallest));
+    mpz_mul(e, e, power.get_mpz_t());
+  }
   return m;
 }
 

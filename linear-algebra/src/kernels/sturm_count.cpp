@@ -20,6 +20,7 @@
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
+#include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
 #include "ov/ops.hpp"
@@ -135,54 +136,24 @@ ov::ScriptResultOf<Poly> divide_exactly(const Poly& a, const Poly& b) {
   return integers;
 }
 
-// A number m 2^e, m a double of magnitude in [1/2, 1) or 0, with no bound on e: enough
-// arithmetic for a filter that sees the sizes of integers of any length.
-struct Scaled {
-  double m = 0.0;
-  long e = 0;
-};
-Scaled normalized(double m, long e) {
-  int k = 0;
-  const double f = std::frexp(m, &k);
-  return f == 0.0 ? Scaled{} : Scaled{f, e + k};
-}
-// Truncated to 53 bits: within 2^-53 of itself.
-Scaled scaled_of(mpz_srcptr z) {
-  long e = 0;
-  const double m = mpz_get_d_2exp(&e, z);
-  return m == 0.0 ? Scaled{} : Scaled{m, e};
-}
-Scaled times(Scaled a, Scaled b) { return normalized(a.m * b.m, a.e + b.e); }
-Scaled plus(Scaled a, Scaled b) {
-  if (b.m == 0.0) return a;
-  if (a.m == 0.0) return b;
-  if (a.e < b.e) std::swap(a, b);
-  // A term more than 2^-1100 below the other is lost whole: less than a rounding of it.
-  const long gap = a.e - b.e;
-  return gap > 1100 ? a : normalized(a.m + std::ldexp(b.m, static_cast<int>(-gap)), a.e);
-}
-
-// The sign of c(x) where Horner's rule in these numbers decides it: the coefficients and x
-// each within a few units of 2^-53 of themselves, every step rounding by one more, the
-// value errs by less than (8 n + 8) 2^-53 of the sum of the terms' moduli. Nothing where
-// the value does not clear that bound, as near a root.
+// The sign of c(x) where Horner's rule in wide doubles, which see the sizes of integers
+// of any length, decides it: the coefficients and x each within a few units of 2^-53 of
+// themselves, every step rounding by one more, the value errs by less than (8 n + 8)
+// 2^-53 of the sum of the terms' moduli. Nothing where the value does not clear that
+// bound, as near a root.
 std::optional<int> filtered_sign(std::span<const ExactInt> c, const Rational& x) {
-  const Scaled num = scaled_of(x.get_num_mpz_t()), den = scaled_of(x.get_den_mpz_t());
-  const Scaled t = num.m == 0.0 ? Scaled{} : normalized(num.m / den.m, num.e - den.e);
-  const Scaled at{std::fabs(t.m), t.e};
-  Scaled value, size;
+  const WideDouble t = WideDouble::of_integer(x.get_num()) / WideDouble::of_integer(x.get_den());
+  const WideDouble at = t.abs();
+  WideDouble value, size;
   for (const ExactInt& k : c) {
-    const Scaled ck = scaled_of(k.get_mpz_t());
-    value = plus(times(value, t), ck);
-    size = plus(times(size, at), Scaled{std::fabs(ck.m), ck.e});
+    const WideDouble ck = WideDouble::of_integer(k);
+    value = value * t + ck;
+    size = size * at + ck.abs();
   }
-  if (size.m == 0.0) return 0;
-  const auto n = static_cast<double>(c.size());
-  const Scaled bound = normalized(size.m * (8.0 * n + 8.0), size.e - 53);
-  // |value| > bound, compared by exponents and then significands.
-  const bool clears = value.e > bound.e || (value.e == bound.e && std::fabs(value.m) > bound.m);
-  if (value.m == 0.0 || !clears) return std::nullopt;
-  return value.m > 0.0 ? 1 : -1;
+  if (size.is_zero()) return 0;
+  const WideDouble bound = size * WideDouble(8.0 * static_cast<double>(c.size()) + 8.0, -53);
+  if (value.is_zero() || !smaller_magnitude(bound, value)) return std::nullopt;
+  return value.significand() > 0.0 ? 1 : -1;
 }
 
 // A second filter, where the leading bits leave the sign in doubt and the exact value
@@ -212,6 +183,13 @@ std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x)
 }
 
 }  // namespace
+
+void reflect_in_place(std::vector<ExactInt>& p) {
+  const std::size_t degree = p.empty() ? 0 : p.size() - 1;
+  for (std::size_t j = 0; j < p.size(); ++j) {
+    if ((degree - j) % 2 == 1) mpz_neg(p[j].get_mpz_t(), p[j].get_mpz_t());
+  }
+}
 
 ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, const Rational& x) {
   OV_TRY(charge_steps(2 * c.size()));
@@ -340,16 +318,16 @@ ov::ScriptResultOf<std::int64_t> SturmSequence::variations(const std::optional<o
 }
 
 SturmSequence SturmSequence::reflected() const {
-  // p(-x) negated where `negate`: the coefficient of x^k changes sign with k odd.
-  auto reflect = [](Poly& p, bool negate) {
-    const std::size_t degree = p.empty() ? 0 : p.size() - 1;
-    for (std::size_t j = 0; j < p.size(); ++j) {
-      if (((degree - j) % 2 == 1) != negate) mpz_neg(p[j].get_mpz_t(), p[j].get_mpz_t());
-    }
-  };
+  // The members of p(-x) are those of p reflected, every second one negated, so that
+  // each is still a positive multiple of the textbook one.
   SturmSequence s = *this;
-  for (std::size_t i = 0; i < s.members_.size(); ++i) reflect(s.members_[i], i % 2 == 1);
-  reflect(s.repeated_, false);
+  for (std::size_t i = 0; i < s.members_.size(); ++i) {
+    reflect_in_place(s.members_[i]);
+    if (i % 2 == 1) {
+      for (ExactInt& c : s.members_[i]) mpz_neg(c.get_mpz_t(), c.get_mpz_t());
+    }
+  }
+  reflect_in_place(s.repeated_);
   return s;
 }
 

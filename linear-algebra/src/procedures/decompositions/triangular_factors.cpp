@@ -183,45 +183,6 @@ ov::NativeOutcome lu_decomposition_build_result(ScriptResult body, const ov::Coe
 
 namespace {
 
-// The entries of the validated square A over one denominator, a power of ten: each Float
-// as the digits of its shortest decimal, scaled to the smallest exponent among them.
-// Where an entry is neither a Float nor an Int, over their least common denominator.
-ov::ScriptResultOf<ScaledMatrix> exact_entries(const ScriptValue& A) {
-  const std::size_t n = shape_of(A).first;
-  std::vector<ShortestDecimal> decimals(n * n);
-  int smallest = 0;
-  const ValueVec& rows = *sequence_items(A);
-  for (std::size_t i = 0; i < n; ++i) {
-    const ValueVec* row = sequence_items(rows[i]);
-    if (!row || row->size() != n) return scale_number_rows(A, n, "A", true);
-    for (std::size_t j = 0; j < n; ++j) {
-      const ScriptValue& x = (*row)[j];
-      ShortestDecimal& d = decimals[i * n + j];
-      if (x.is(ov::Tag::Int)) {
-        d.digits = x.as_int();
-      } else if (x.is(ov::Tag::Float) && std::isfinite(x.as_float())) {
-        if (x.as_float() != 0.0) d = shortest_decimal(x.as_float());
-      } else {
-        return scale_number_rows(A, n, "A", true);
-      }
-      smallest = std::min(smallest, d.exponent);
-    }
-  }
-  ScaledMatrix M;
-  M.rows = M.cols = n;
-  M.nums.resize(n * n);
-  mpz_ui_pow_ui(M.den.get_mpz_t(), 10, static_cast<unsigned long>(-smallest));
-  ov::ExactInt power;
-  for (std::size_t k = 0; k < n * n; ++k) {
-    mpz_ptr m = M.nums[k].get_mpz_t();
-    mpz_set_si(m, decimals[k].digits);
-    if (decimals[k].exponent == smallest || decimals[k].digits == 0) continue;
-    mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(decimals[k].exponent - smallest));
-    mpz_mul(m, m, power.get_mpz_t());
-  }
-  return M;
-}
-
 // Whether the doubles of A name its decimals exactly: every entry a Float (whose
 // shortest decimal its double fixes) or an Int that its double holds.
 bool doubles_name_entries(const ScriptValue& A) {
@@ -249,7 +210,7 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> exact_factor_of(const ScriptValu
   if (keyed) {
     if (const std::optional<DoubleMatrix>* L = kept.find(*doubles)) return *L;
   }
-  std::optional<DoubleMatrix> L = OV_TRY(nearest_cholesky_factor(OV_TRY(exact_entries(A))));
+  std::optional<DoubleMatrix> L = OV_TRY(nearest_cholesky_factor(OV_TRY(scale_decimal_rows(A, shape_of(A).first))));
   if (keyed) kept.keep(*doubles, L);
   return L;
 }
