@@ -195,8 +195,7 @@ bool has_documented_shape(const TemplateMatch& match, std::span<const Token> tri
     const auto* read = std::get_if<ReadSource>(&slot.source);
     if (read == nullptr || tmpl.tokens[read->token].kind != TokenKind::Group) continue;
     const auto documented = parse_bracket_list(tmpl.tokens[read->token].text);
-    auto asked = parse_bracket_list(trimmed[read->token].text);
-    if (!asked) asked = reader_detail::parse_list_with_empty_place(trimmed[read->token].text);
+    auto asked = reader_detail::parse_stated_list(trimmed[read->token].text);
     if (asked) asked = without_empty_rows(std::move(*asked));
     if (!documented || !asked || !same_list_shape(*documented, *asked)) return false;
   }
@@ -305,8 +304,8 @@ JsonValue refusal_with_every_reason(const Model& model, std::span<const Answer> 
 bool types_empty_place(std::span<const Token> tokens) {
   return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
     if (t.kind != TokenKind::Group) return false;
-    if (const auto list = parse_bracket_list(t.text)) return reader_detail::has_empty_place(*list);
-    return reader_detail::parse_list_with_empty_place(t.text).has_value();
+    const auto list = reader_detail::parse_stated_list(t.text);
+    return list && reader_detail::has_empty_place(*list);
   });
 }
 
@@ -555,8 +554,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::vector<JsonValue> stated_lists;
   for (const Token& t : tokens) {
     if (t.kind != TokenKind::Group) continue;
-    auto list = parse_bracket_list(t.text);
-    if (!list) list = reader_detail::parse_list_with_empty_place(t.text);
+    auto list = reader_detail::parse_stated_list(t.text);
     if (!list) {
       stated_lists.clear();
       break;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reader_text.hpp"
 #include "ov/ascii.hpp"
 #include "ov/number_text.hpp"
 #include "ov/reader.hpp"
@@ -78,14 +79,13 @@ const JsonArray* rows_of(const JsonValue& value) {
 // Whether a matrix value equals its transpose, entry by entry as numbers. An entry typed
 // empty ("") is not known, and so agrees with the one across the diagonal.
 bool is_symmetric(const JsonArray& rows) {
-  const auto empty = [](const JsonValue& v) { return v.is_string() && v.as_string().empty(); };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const JsonArray& row = rows[i].as_array();
     if (row.size() != rows.size()) return false;
     for (std::size_t j = 0; j < i; ++j) {
       const JsonValue& a = row[j];
       const JsonValue& b = rows[j].as_array()[i];
-      if (empty(a) || empty(b)) continue;
+      if (is_empty_place(a) || is_empty_place(b)) continue;
       if (!a.is_number() || !b.is_number()) return false;
       const auto x = detail::read_decimal(a.number_text());
       const auto y = detail::read_decimal(b.number_text());

@@ -18,19 +18,8 @@
 namespace ov {
 namespace {
 
-const JsonValue* terms_entry(const Model& model, std::string_view key) {
-  return model.terms.is_object() ? model.terms.find(key) : nullptr;
-}
-
-// The strings of an array entry of the terms; anything else is empty.
-std::vector<std::string> terms_strings(const Model& model, std::string_view key) {
-  std::vector<std::string> out;
-  const JsonValue* v = terms_entry(model, key);
-  if (v == nullptr || !v->is_array()) return out;
-  for (const JsonValue& item : v->as_array())
-    if (item.is_string()) out.push_back(item.as_string());
-  return out;
-}
+using reader_detail::for_each_terms_string;
+using reader_detail::terms_entry;
 
 std::string unread_wording(std::string_view phrase) { return "the wording '" + std::string(phrase) + "' is not read by this reader"; }
 
@@ -49,20 +38,20 @@ FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, 
   facts.question_words = question_word_pieces(tokens);
   const std::vector<std::string>& qwords = facts.question_words;
 
-  for (const std::string& phrase : terms_strings(model, "unsupported")) {
+  for_each_terms_string(model, "unsupported", [&](const std::string& phrase) {
     if (phrase_occurs(name_words(phrase), qwords)) facts.notes.push_back(unread_wording(phrase));
-  }
+  });
   // A single word of six bytes or more also matches the words it begins ("refine" is
   // found in "refined"); shorter words would begin too many unrelated ones.
   for (std::string_view key : {"sign", "refine"}) {
-    for (const std::string& phrase : terms_strings(model, key)) {
+    for_each_terms_string(model, key, [&](const std::string& phrase) {
       const std::vector<std::string> p = name_words(phrase);
       bool found = phrase_occurs(p, qwords);
       if (!found && p.size() == 1 && p.front().size() >= 6) {
         found = std::any_of(qwords.begin(), qwords.end(), [&](const std::string& w) { return w.starts_with(p.front()); });
       }
       if (found) facts.notes.push_back(unread_wording(phrase));
-    }
+    });
   }
   if (const JsonValue* context = terms_entry(model, "context"); context != nullptr && context->is_array()) {
     for (const JsonValue& item : context->as_array()) {

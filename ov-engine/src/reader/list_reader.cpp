@@ -33,9 +33,12 @@ bool valid_list_entry(const JsonValue& v, int depth) {
   return true;
 }
 
-// The empty place of a list typed with an empty entry: "", as the engine reads an empty
-// text in a list.
-bool is_empty_place(const JsonValue& v) { return v.is_string() && v.as_string().empty(); }
+using reader_detail::is_empty_place;
+
+// Whether some entry is itself a list: the entries are rows.
+bool holds_rows(const JsonArray& items) {
+  return std::any_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_array(); });
+}
 
 class LooseListReader {
  public:
@@ -95,7 +98,7 @@ class LooseListReader {
     }
     ++i_;
     // Among rows, an empty place is an empty row ("[[1, 2], , [3, 4]]").
-    if (std::any_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_array(); }))
+    if (holds_rows(items))
       for (JsonValue& v : items)
         if (is_empty_place(v)) v = JsonValue::array(JsonArray{});
     out = JsonValue::array(std::move(items));
@@ -149,6 +152,32 @@ void append_list_entries(std::string& out, const JsonArray& items) {
   if (!items.empty() && is_empty_place(items.back())) out.push_back(',');
 }
 
+// The list as the engine's vector or matrix grammar reads it back, every empty place where
+// it was typed: "1, , 3", "[[1, , 0], [2, 3, 1]]".
+std::string list_text_with_empty_place(const JsonValue& list) {
+  std::string out;
+  if (!list.is_array()) return out;
+  const JsonArray& items = list.as_array();
+  const bool rows = holds_rows(items);
+  // A vector as the forms write one ("1, , 3"); rows inside their brackets, which the
+  // matrix grammar reads row by row ("[[1, , 0], [2, 3, 1]]", "[[1, 2], [], [3, 4]]").
+  if (rows) out.push_back('[');
+  append_list_entries(out, items);
+  if (rows) out.push_back(']');
+  return out;
+}
+
+// A bracket or parenthesised group typed with an empty place, read as that JSON; nothing
+// for a group without one, or one that is no list of numbers.
+std::optional<JsonValue> parse_list_with_empty_place(std::string_view text) {
+  std::string rewritten;
+  const std::string_view trimmed = as_bracket_list(text, rewritten);
+  if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
+  std::optional<JsonValue> list = LooseListReader(trimmed, true).read();
+  if (!list || !holds_a_number(*list) || !reader_detail::has_empty_place(*list)) return std::nullopt;
+  return list;
+}
+
 }  // namespace
 
 std::optional<JsonValue> parse_bracket_list(std::string_view text) {
@@ -169,34 +198,21 @@ namespace reader_detail {
 bool has_empty_place(const JsonValue& list) {
   if (!list.is_array()) return is_empty_place(list);
   const JsonArray& items = list.as_array();
-  const bool rows = std::any_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_array(); });
-  for (const JsonValue& v : items) {
-    if (is_empty_place(v) || has_empty_place(v)) return true;
-    if (rows && v.is_array() && v.as_array().empty() && holds_a_number(list)) return true;
-  }
-  return false;
+  if (std::any_of(items.begin(), items.end(), has_empty_place)) return true;
+  // An empty row among rows ("[[1, 2], [], [3, 4]]") is an empty place of a list that
+  // holds a number; "[[]]" holds none.
+  const auto empty_row = [](const JsonValue& v) { return v.is_array() && v.as_array().empty(); };
+  return std::any_of(items.begin(), items.end(), empty_row) && holds_a_number(list);
 }
 
-std::optional<JsonValue> parse_list_with_empty_place(std::string_view text) {
-  std::string rewritten;
-  const std::string_view trimmed = as_bracket_list(text, rewritten);
-  if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
-  std::optional<JsonValue> list = LooseListReader(trimmed, true).read();
-  if (!list || !holds_a_number(*list) || !has_empty_place(*list)) return std::nullopt;
-  return list;
+std::optional<JsonValue> parse_stated_list(std::string_view text) {
+  if (auto list = parse_bracket_list(text)) return list;
+  return parse_list_with_empty_place(text);
 }
 
-std::string list_text_with_empty_place(const JsonValue& list) {
-  std::string out;
-  if (!list.is_array()) return out;
-  const JsonArray& items = list.as_array();
-  const bool rows = std::any_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_array(); });
-  // A vector as the forms write one ("1, , 3"); rows inside their brackets, which the
-  // matrix grammar reads row by row ("[[1, , 0], [2, 3, 1]]", "[[1, 2], [], [3, 4]]").
-  if (rows) out.push_back('[');
-  append_list_entries(out, items);
-  if (rows) out.push_back(']');
-  return out;
+std::optional<InputValue> empty_place_input(const JsonValue& list) {
+  if (!has_empty_place(list)) return std::nullopt;
+  return InputValue::text(list_text_with_empty_place(list));
 }
 
 }  // namespace reader_detail

@@ -37,24 +37,13 @@ bool is_name_token(const Token& t) {
   return n == 1 || (n == 2 && !in_word_list(STOP_WORDS, t.word));
 }
 
-// The operator at `i` as the formulas write it: the typed "·" and "⋅" are the "." of "u . v",
-// "×" and the word "x" the "x" of "u x v". A "." stands for the dot only when it is spaced
-// alike on both sides ("u . v", "u.v"), never as the end of a sentence ("v. u = ...").
+// The operator at `i` as the formulas write it. A "." stands for the dot only when it is
+// spaced alike on both sides ("u . v", "u.v"), never as the end of a sentence ("v. u = ...").
 std::optional<std::string> operator_at(std::span<const Token> t, std::size_t i) {
-  const Token& k = t[i];
-  if (k.kind == TokenKind::Word) {
-    if (k.word == "x") return std::string("x");
-    return std::nullopt;
-  }
-  if (k.kind != TokenKind::Punct) return std::nullopt;
-  if (k.text == "^" || k.text == "+" || k.text == "-" || k.text == "/") return k.text;
-  if (k.text == "*") {
-    if (k.written == "\u00B7" || k.written == "\u22C5") return std::string(".");
-    if (k.written == "\u00D7") return std::string("x");
-    return k.text;
-  }
-  if (k.text == "." && i + 1 < t.size() && k.spaced == t[i + 1].spaced) return std::string(".");
-  return std::nullopt;
+  const std::string_view op = formula_operator(t[i]);
+  if (op.empty()) return std::nullopt;
+  if (t[i].text == "." && (i + 1 >= t.size() || t[i].spaced != t[i + 1].spaced)) return std::nullopt;
+  return std::string(op);
 }
 
 // The operand at `i`, and the index after it: a name, a number, or after "^" a negative
@@ -163,7 +152,23 @@ std::optional<NotationMatch> written_as(const Procedure& p, std::span<const Toke
   return match;
 }
 
+constexpr std::string_view kFormulaOperators[] = {"^", "+", "-", "/", "*", ".", "x"};
+
 }  // namespace
+
+bool is_formula_operator(std::string_view literal) {
+  return std::find(std::begin(kFormulaOperators), std::end(kFormulaOperators), literal) != std::end(kFormulaOperators);
+}
+
+std::string_view formula_operator(const Token& t) {
+  if (t.kind == TokenKind::Word) return t.word == "x" ? std::string_view("x") : std::string_view();
+  if (t.kind != TokenKind::Punct) return {};
+  if (t.text == "*") {
+    if (t.written == "\u00B7" || t.written == "\u22C5") return ".";
+    if (t.written == "\u00D7") return "x";
+  }
+  return is_formula_operator(t.text) ? std::string_view(t.text) : std::string_view();
+}
 
 bool is_formula_dot(std::span<const Token> tokens, std::size_t i) {
   return i > 0 && i + 1 < tokens.size() && tokens[i].text == "." && tokens[i].spaced == tokens[i + 1].spaced &&

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,15 @@
 #include "ov/reader.hpp"
 
 namespace ov::reader_detail {
+
+// The operator a token writes, as formulas write it: "^", "+", "-", "/", "*" and ".",
+// the typed "·" and "⋅" as the "." of "u . v", "×" and the word "x" as the "x" of "u x v";
+// empty for any other token. Whether a "." is a formula's dot rather than the end of a
+// sentence depends on the tokens around it (`is_formula_dot`).
+std::string_view formula_operator(const Token& t);
+
+// Whether a piece of a formula is one of the operators `formula_operator` gives.
+bool is_formula_operator(std::string_view literal);
 
 // Whether the "." at `i` is the dot of a formula between two names, spaced alike on both
 // sides ("u . v", "u.v"), rather than the end of a sentence ("... of v. Then ...").

@@ -10,8 +10,10 @@
 #include "operand_order.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "notation.hpp"
@@ -42,10 +44,6 @@ struct Atom {
   std::size_t token = 0;  // the token it comes from
   bool product_sign = false;  // "*", "·", "×" or "times", which may stand between juxtaposed factors
 };
-
-bool is_operator_literal(std::string_view s) {
-  return s == "+" || s == "-" || s == "*" || s == "x" || s == "/" || s == "^" || s == ".";
-}
 
 // The operand inputs: every input, when all are lists of one kind.
 std::vector<const InputSpec*> operand_inputs(const Procedure& p) {
@@ -128,11 +126,7 @@ void token_atoms(const Token& t, OperandOf operand_of, Add add) {
     return add(t.word, -1, t.word == "x");
   }
   if (t.kind == TokenKind::Punct) {
-    if (t.text == "*") {
-      if (t.written == "\u00B7" || t.written == "\u22C5") return add(".", -1, true);
-      if (t.written == "\u00D7") return add("x", -1, true);
-      return add("*", -1, true);
-    }
+    if (t.text == "*") return add(formula_operator(t), -1, true);
     if (t.text == "\u2297") {  // the Kronecker product's sign, as the formulas write "(x)"
       add("(", -1, false);
       add("x", -1, false);
@@ -192,7 +186,7 @@ struct WrittenFormula {
 bool stands_apart(std::span<const Token> tokens, const Atom& a) {
   if (a.operand >= 0 || tokens[a.token].kind == TokenKind::Number) return false;
   if (a.literal == ".") return !is_formula_dot(tokens, a.token);
-  return !is_operator_literal(a.literal);
+  return !is_formula_operator(a.literal);
 }
 
 std::optional<WrittenFormula> match_at(std::span<const Token> tokens, std::span<const Atom> pattern,
@@ -336,14 +330,15 @@ bool says_order_otherwise(std::span<const Token> t) {
   return false;
 }
 
-}  // namespace
-
+// Whether the model marks the capability's operands as ordered: its key is in the terms'
+// "ordered_operands" list.
 bool orders_operands(const Model& model, std::string_view key) {
-  const JsonValue* keys = model.terms.is_object() ? model.terms.find("ordered_operands") : nullptr;
-  if (keys == nullptr || !keys->is_array()) return false;
-  return std::any_of(keys->as_array().begin(), keys->as_array().end(),
-                     [&](const JsonValue& k) { return k.is_string() && k.as_string() == key; });
+  bool ordered = false;
+  for_each_terms_string(model, "ordered_operands", [&](const std::string& k) { ordered = ordered || k == key; });
+  return ordered;
 }
+
+}  // namespace
 
 void place_ordered_operands(ReadingState& s) {
   if (!orders_operands(s.model, s.procedure.key)) return;
@@ -365,37 +360,36 @@ void place_ordered_operands(ReadingState& s) {
   const std::optional<Order> phrase = phrase_order(s, *stated, formulas, start, end, type);
 
   Order written(n);
-  for (std::size_t k = 0; k < n; ++k) written[k] = k;
-  // The capability's own names, compared as the explicit assignments compare them.
+  std::iota(written.begin(), written.end(), std::size_t{0});
+  // The capability's own names, compared as the explicit assignments compare them:
+  // by_name[i] is the stated operand named as the i-th input, n for none.
   Order by_name(n, n);
-  std::size_t named = 0;
-  bool names_agree_with_writing = true;
   for (std::size_t k = 0; k < n; ++k) {
     if (!(*stated)[k].name) continue;
     const std::string& name = s.tokens[*(*stated)[k].name].word;
     for (std::size_t i = 0; i < n; ++i)
       if (by_name[i] == n && detail::lower_full(inputs[i]->symbol) == name) {
         by_name[i] = k;
-        ++named;
-        names_agree_with_writing = names_agree_with_writing && i == k;
         break;
       }
   }
+  const bool all_named = std::find(by_name.begin(), by_name.end(), n) == by_name.end();
+  bool names_agree_with_writing = true;
+  for (std::size_t i = 0; i < n; ++i)
+    if (by_name[i] != n && by_name[i] != i) names_agree_with_writing = false;
 
-  std::optional<Order> order;
+  Order order = written;
   bool unclear = says_order_otherwise(s.tokens);
   for (const WrittenFormula& f : formulas)
     if (f.order != formulas.front().order) unclear = true;
   if (!formulas.empty()) {
     order = formulas.front().order;
-    if (phrase && *phrase != *order) unclear = true;
+    if (phrase && *phrase != order) unclear = true;
   } else if (phrase) {
     order = *phrase;
-  } else if (named == n) {
+  } else if (all_named) {
     order = by_name;
-  } else if (names_agree_with_writing) {
-    order = written;
-  } else {
+  } else if (!names_agree_with_writing) {
     unclear = true;
   }
   if (unclear) {
@@ -404,7 +398,7 @@ void place_ordered_operands(ReadingState& s) {
   }
 
   for (std::size_t i = 0; i < n; ++i) {
-    StatedOperand& o = (*stated)[(*order)[i]];
+    StatedOperand& o = (*stated)[order[i]];
     s.place(inputs[i]->symbol, InputValue::json(std::move(o.list)));
     s.used_tokens[o.value] = true;
     if (o.name) s.used_tokens[*o.name] = s.used_tokens[*o.name + 1] = true;

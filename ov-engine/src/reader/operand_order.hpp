@@ -4,16 +4,9 @@
 // operand_order.cpp.
 #pragma once
 
-#include <string_view>
-
-#include "ov/model.hpp"
 #include "reading_state.hpp"
 
 namespace ov::reader_detail {
-
-// Whether the model marks the capability's operands as ordered: its key is in the terms'
-// "ordered_operands" list.
-bool orders_operands(const Model& model, std::string_view key);
 
 // For a capability whose operands are ordered, and a question that states exactly one
 // list value of the operands' kind for each of them, places those values into the

@@ -103,7 +103,6 @@ std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input
         // A list typed with an empty entry ("u = 1, , 3") is this input's, as typed; any
         // other run of numbers is read with the stated lists.
         if (auto typed = named_run_with_empty_entries(s, i + 2)) return InputValue::json(std::move(*typed));
-        return std::nullopt;
       }
       if (!is_number_type(input.type)) return std::nullopt;
       const auto unit = read_unit_after(s.tokens, i + 2);
@@ -129,8 +128,7 @@ std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input
     case TokenKind::Group: {
       if (input.type == "integer" || input.type == "number") return std::nullopt;
       // A group that is no list stays free: the stated-list step reports it.
-      auto list = parse_bracket_list(v.text);
-      if (!list) list = parse_list_with_empty_place(v.text);
+      auto list = parse_stated_list(v.text);
       if (!list) return std::nullopt;
       return InputValue::json(std::move(*list));
     }
@@ -234,8 +232,8 @@ void assemble_inputs(ReadingState& s) {
         const JsonValue& value = it->second.as_json();
         if (auto refusal = shape_refusal(s.procedure, in, value)) s.doubt(std::move(*refusal));
         // A list typed with an empty place, sized by its places, goes in as typed.
-        if (has_empty_place(value)) {
-          s.reading.inputs.push_back(NamedInput{in.symbol, InputValue::text(list_text_with_empty_place(value))});
+        if (auto typed = empty_place_input(value)) {
+          s.reading.inputs.push_back(NamedInput{in.symbol, std::move(*typed)});
           s.reading.typed_empty_place = true;
           continue;
         }

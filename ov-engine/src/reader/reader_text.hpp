@@ -72,11 +72,15 @@ inline std::string in_brackets(std::string_view text) {
 // "" in each empty entry and [] for each empty row, and serves for its sizes alone.
 // Implemented in list_reader.cpp.
 bool has_empty_place(const JsonValue& list);
-// A bracket or parenthesised group typed with an empty place, read as that JSON; nothing
-// for a group without one, or one that is no list of numbers.
-std::optional<JsonValue> parse_list_with_empty_place(std::string_view text);
-// The list as the engine's vector or matrix grammar reads it back, every empty place where
-// it was typed: "1, , 3", "[[1, , 0], [2, 3, 1]]".
-std::string list_text_with_empty_place(const JsonValue& list);
+// An empty entry of such a list: "", as the engine reads an empty text in a list.
+inline bool is_empty_place(const JsonValue& v) { return v.is_string() && v.as_string().empty(); }
+// A bracket or parenthesised group read as a list: a list of numbers as
+// `parse_bracket_list` reads it, else one typed with an empty place; nothing for any
+// other group.
+std::optional<JsonValue> parse_stated_list(std::string_view text);
+// The input value that hands a list typed with an empty place on as typed, in the
+// engine's vector or matrix grammar with every empty place where it was typed ("1, , 3",
+// "[[1, , 0], [2, 3, 1]]"); nothing for a list without one.
+std::optional<InputValue> empty_place_input(const JsonValue& list);
 
 }  // namespace ov::reader_detail

@@ -1,6 +1,7 @@
 // Private: the working state of one procedure reading, shared by the files that make its
-// steps (procedure_reading.cpp, stated_values.cpp, reading_checks.cpp), and the word
-// helpers they share with the asked output and the word scanners.
+// steps (procedure_reading.cpp, stated_values.cpp, reading_checks.cpp), the word helpers
+// they share with the asked output and the word scanners, and the reader's look-ups of
+// the model's kinds and terms.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -66,6 +68,21 @@ std::vector<std::string> asked_phrase_words(std::span<const Token> tokens);
 void add_symbol_parts(WordSet& set, std::string_view symbol_lower);
 // More than 2 characters, no "-", no list noun: a word that can tell names apart.
 bool is_significant_word(std::string_view word);
+
+// The entry `key` of the model's terms, or nullptr.
+inline const JsonValue* terms_entry(const Model& model, std::string_view key) {
+  return model.terms.is_object() ? model.terms.find(key) : nullptr;
+}
+
+// Calls f on every string of the array entry `key` of the model's terms, in order; on none
+// when there is no such array.
+template <typename F>
+void for_each_terms_string(const Model& model, std::string_view key, F f) {
+  const JsonValue* v = terms_entry(model, key);
+  if (v == nullptr || !v->is_array()) return;
+  for (const JsonValue& item : v->as_array())
+    if (item.is_string()) f(item.as_string());
+}
 
 // The dimensions of a kind that has some; nullptr for a dimensionless or unknown kind.
 const DimensionVector* kind_dimensions(const Model& model, const std::string& kind);

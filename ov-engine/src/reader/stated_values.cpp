@@ -151,32 +151,37 @@ bool named_value(std::span<const Token> t, std::size_t i) {
          !ends_a_term(t, i - 2);
 }
 
-// Whether the group at `i` may be a point (x, y): parenthesised, no name's value, and a
-// number in every entry (a list typed with an empty entry is a vector mistyped).
-bool point_like(std::span<const Token> t, std::size_t i) {
-  return t[i].kind == TokenKind::Group && t[i].text.starts_with('(') && !named_value(t, i) &&
-         parse_bracket_list(t[i].text).has_value();
+// The list of the group at `i` when it may be a point (x, y): parenthesised, no name's
+// value, and a number in every entry (a list typed with an empty entry is a vector
+// mistyped); nothing for any other token.
+std::optional<JsonValue> point_list(std::span<const Token> t, std::size_t i) {
+  if (t[i].kind != TokenKind::Group || !t[i].text.starts_with('(') || named_value(t, i)) return std::nullopt;
+  return parse_bracket_list(t[i].text);
 }
 
 std::vector<StatedList> collect_lists(ReadingState& s) {
   bool list_capable = false;
   for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
-  std::size_t pairs = 0;
-  for (std::size_t i = 0; i < s.tokens.size(); ++i) pairs += point_like(s.tokens, i);
+  // The groups that may be points, each parsed once here for every step below.
+  std::vector<StatedList> points;
+  for (std::size_t i = 0; i < s.tokens.size(); ++i)
+    if (auto list = point_list(s.tokens, i)) points.push_back(StatedList{i, std::move(*list)});
 
   std::vector<StatedList> lists;
+  auto point = points.begin();
   for (std::size_t i = 0; i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
+    while (point != points.end() && point->position < i) ++point;
+    const bool is_point = point != points.end() && point->position == i;
     // Several parenthesised groups are more likely points (x, y) than vectors, whichever
     // step places them; the doubt names the groups as written, once for each size seen.
-    if (pairs > 1 && point_like(s.tokens, i)) {
+    if (points.size() > 1 && is_point) {
       const auto size = static_cast<std::size_t>(1 + std::count(t.text.begin(), t.text.end(), ','));
       s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
     }
     if (s.used_tokens[i]) continue;
     if (t.kind == TokenKind::Group) {
-      auto list = parse_bracket_list(t.text);
-      if (!list) list = parse_list_with_empty_place(t.text);
+      auto list = is_point ? std::optional<JsonValue>(std::move(point->value)) : parse_stated_list(t.text);
       if (list) lists.push_back(StatedList{i, std::move(*list)});
       else s.doubt("a list that is not a list of numbers");
       s.used_tokens[i] = true;

@@ -209,13 +209,11 @@ std::optional<InputValue> read_slot_value(const QuestionTemplate& tmpl, const Re
           if (!number) return std::nullopt;
           return whole_or_float(*number, kind.integer);
         } else {
-          auto list = parse_bracket_list(q.text);
-          if (!list) list = reader_detail::parse_list_with_empty_place(q.text);
+          auto list = reader_detail::parse_stated_list(q.text);
           const auto own = parse_bracket_list(tmpl.tokens[read.token].text);
           if (!list || !own || list_depth(*list) != list_depth(*own)) return std::nullopt;
           // A list typed with an empty place goes in as typed, to be refused by its place.
-          if (reader_detail::has_empty_place(*list))
-            return InputValue::text(reader_detail::list_text_with_empty_place(*list));
+          if (auto typed = reader_detail::empty_place_input(*list)) return typed;
           if constexpr (std::is_same_v<K, JsonListSlot>) {
             return InputValue::json(std::move(*list));
           } else {

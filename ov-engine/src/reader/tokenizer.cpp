@@ -2,6 +2,7 @@
 // normalised first, then the text is split into words, numbers, bracket groups,
 // parenthesised lists of numbers and single punctuation characters. Positions and limits
 // count Unicode scalar values, never bytes.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -162,34 +163,31 @@ class Splitter {
     const std::size_t limit = std::min(n_, i_ + 1 + kParenLookahead);
     while (j < limit && c_[j] != U'(' && c_[j] != U')') ++j;
     if (j >= limit || c_[j] != U')') return false;
-    std::vector<std::string> pieces;
-    std::size_t empty_pieces = 0;
+    std::vector<std::string> pieces;  // an empty entry as ""
     std::size_t start = i_ + 1;
     for (std::size_t k = i_ + 1; k <= j; ++k) {
       if (k < j && c_[k] != U',') continue;
       std::size_t b = start, e = k;
+      start = k + 1;
       while (b < e && is_space(c_[b])) ++b;
       while (e > b && is_space(c_[e - 1])) --e;
-      if (b == e) {
-        ++empty_pieces;
-        pieces.emplace_back();
-        if (pieces.size() > kListPieceLimit) return false;
-        start = k + 1;
-        continue;
+      std::string piece;
+      if (b < e) {
+        bool digit = false;
+        for (std::size_t m = b; m < e; ++m) {
+          const char32_t ch = c_[m];
+          digit = digit || is_ascii_digit(ch);
+          if (!is_ascii_digit(ch) && ch != U'+' && ch != U'-' && ch != U'.' && ch != U'e' && ch != U'E') return false;
+        }
+        if (!digit) return false;
+        piece = encode(c_, b, e);
+        if (!detail::read_decimal(piece)) return false;
       }
-      bool digit = false;
-      for (std::size_t m = b; m < e; ++m) {
-        const char32_t ch = c_[m];
-        digit = digit || is_ascii_digit(ch);
-        if (!is_ascii_digit(ch) && ch != U'+' && ch != U'-' && ch != U'.' && ch != U'e' && ch != U'E') return false;
-      }
-      if (!digit) return false;
-      std::string piece = encode(c_, b, e);
-      if (!detail::read_decimal(piece)) return false;
       pieces.push_back(std::move(piece));
       if (pieces.size() > kListPieceLimit) return false;
-      start = k + 1;
     }
+    const auto empty_pieces = static_cast<std::size_t>(
+        std::count_if(pieces.begin(), pieces.end(), [](const std::string& p) { return p.empty(); }));
     const bool only_a_last_comma = empty_pieces == 1 && pieces.back().empty();
     if (pieces.size() < 2 || empty_pieces == pieces.size() || only_a_last_comma) return false;
     std::string text = "(";
