@@ -5,6 +5,7 @@
 // entries) of the same input, one after the other, on one thread.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -19,6 +20,12 @@ class KeptOnThread {
   const Value* find(const Key& key) const { return kept_ && kept_->first == key ? &kept_->second : nullptr; }
   // The same, to be added to (a value that gathers answers about one key).
   Value* find(const Key& key) { return kept_ && kept_->first == key ? &kept_->second : nullptr; }
+  // The same for a key given as a range of its elements (a span of a vector key), so that
+  // a look-up copies nothing.
+  template <class Range>
+  Value* find_elements(const Range& key) {
+    return kept_ && std::ranges::equal(kept_->first, key) ? &kept_->second : nullptr;
+  }
 
   // Keeps `value` for `key` in place of whatever was kept, and hands it back.
   Value& keep(Key key, Value value) {

@@ -708,14 +708,13 @@ bool inside(const IsolatedRoot& lambda, const Level& found) {
 }
 
 // Inverse iteration at rising precision from `x` (or the standard start where the steps
-// never turn that one), the shifts as `shifts` says; the vector where two precisions settle
-// it.
-ScriptResultOf<Found> iterated_eigenvector(const ScaledMatrix& E, MatrixForms& forms, IsolatedRoot lambda,
+// never turn that one), the shifts as `shifts` says, sigma the double nearest lambda; the
+// vector where two precisions settle it.
+ScriptResultOf<Found> iterated_eigenvector(const ScaledMatrix& E, MatrixForms& forms, IsolatedRoot lambda, double sigma,
                                            std::span<const MpReal> x, std::span<const MpReal> standard, bool started,
                                            Shifts shifts) {
   const std::size_t n = E.rows;
   const std::vector<int>& exponents = *forms.exponents;
-  const double sigma = ov::rational_to_float((lambda.lo + lambda.hi) / 2);
   std::optional<Level> coarse;
   for (std::size_t level = 0; level < kPrecisions.size(); ++level) {
     const mpfr_prec_t bits = kPrecisions[level];
@@ -785,10 +784,10 @@ ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, std::span<const
   if (std::isfinite(sigma) && !lambda.exact()) {
     const RoundingCell cell = rounding_cell(sigma);
     if (lambda.lo <= cell.lo && cell.hi <= lambda.hi) {
-      if (Found v = OV_TRY(iterated_eigenvector(E, forms, lambda, x, standard, started, Shifts::FromTheDouble))) return v;
+      if (Found v = OV_TRY(iterated_eigenvector(E, forms, lambda, sigma, x, standard, started, Shifts::FromTheDouble))) return v;
     }
   }
-  return iterated_eigenvector(E, forms, lambda, x, standard, started, Shifts::FromTheInterval);
+  return iterated_eigenvector(E, forms, lambda, sigma, x, standard, started, Shifts::FromTheInterval);
 }
 
 }  // namespace

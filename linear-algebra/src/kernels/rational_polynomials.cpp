@@ -11,6 +11,7 @@
 
 #include "kernels/double_significand.hpp"
 #include "kernels/exact_support.hpp"
+#include "la/kept_on_thread.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/wide_double.hpp"
 
@@ -65,40 +66,15 @@ std::optional<std::pair<long double, long double>> extended_cell(double d) {
   return std::pair{(static_cast<long double>(below) + at) / 2, (at + static_cast<long double>(above)) / 2};
 }
 
-// The exact signs at cells' ends last found for one polynomial: the roots placer asks for
-// those of every root it places, and the eigenvalue held in a cell asks again for the
-// same ones of the same polynomial.
-class CellEndSigns {
- public:
-  std::optional<int> find(std::span<const ov::ExactInt> q, double e, bool upper, bool squared) const {
-    if (!holds(q)) return std::nullopt;
-    for (const Known& k : known_) {
-      if (k.e == e && k.upper == upper && k.squared == squared) return k.sign;
-    }
-    return std::nullopt;
-  }
-  void keep(std::span<const ov::ExactInt> q, double e, bool upper, bool squared, int sign) {
-    if (!holds(q)) {
-      polynomial_.assign(q.begin(), q.end());
-      known_.clear();
-    }
-    if (known_.size() == kMostKnown) known_.erase(known_.begin());
-    known_.push_back({e, upper, squared, sign});
-  }
-
- private:
-  static constexpr std::size_t kMostKnown = 64;
-  struct Known {
-    double e;
-    bool upper, squared;
-    int sign;
-  };
-  bool holds(std::span<const ov::ExactInt> q) const {
-    return q.size() == polynomial_.size() && std::equal(q.begin(), q.end(), polynomial_.begin());
-  }
-  std::vector<ov::ExactInt> polynomial_;
-  std::vector<Known> known_;
+// An exact sign at a cell's end, as kept for the last polynomial on the thread: the roots
+// placer asks for those of every root it places, and the eigenvalue held in a cell asks
+// again for the same ones of the same polynomial. The last kMostKnownSigns are kept.
+struct KnownSign {
+  double e;
+  bool upper, squared;
+  int sign;
 };
+constexpr std::size_t kMostKnownSigns = 64;
 
 }  // namespace
 
@@ -109,12 +85,19 @@ ScriptResultOf<int> sign_at_cell_end(std::span<const ov::ExactInt> q, const std:
       if (const auto s = extended_polynomial_sign(*extended, upper ? ends->second : ends->first, squared)) return *s;
     }
   }
-  thread_local CellEndSigns signs;
-  if (const std::optional<int> known = signs.find(q, e, upper, squared)) return *known;
+  thread_local KeptOnThread<std::vector<ov::ExactInt>, std::vector<KnownSign>> kept;
+  std::vector<KnownSign>* known = kept.find_elements(q);
+  if (known) {
+    for (const KnownSign& k : *known) {
+      if (k.e == e && k.upper == upper && k.squared == squared) return k.sign;
+    }
+  }
   const RoundingCell cell = rounding_cell(e);
   const Rational& x = upper ? cell.hi : cell.lo;
   const int sign = OV_TRY(integer_polynomial_sign(q, squared ? Rational(x * x) : x));
-  signs.keep(q, e, upper, squared, sign);
+  if (!known) known = &kept.keep(std::vector<ov::ExactInt>(q.begin(), q.end()), {});
+  if (known->size() == kMostKnownSigns) known->erase(known->begin());
+  known->push_back({e, upper, squared, sign});
   return sign;
 }
 
