@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <variant>
 
@@ -78,24 +79,52 @@ long closeness_bits(const Rational& a, const Rational& b) {
 
 ExtremeRealRoot too_close(long bits) { return ExtremeRealRoot{ExtremeVerdict::TooClose, {}, 0.0, bits}; }
 
-// q (no root 0) as a monic integer polynomial Q whose roots are L times those of q.
+// q (no root 0) as a monic integer polynomial Q whose roots are L times those of q, L > 0
+// as small as the primes of a decimal point let it be: Q_i = L^i q_i / q_0 must be whole,
+// and for 2 and 5 the least power that makes every one whole is taken, a negative one
+// where the roots are all large, while the other primes of the denominators are taken as
+// their least common multiple has them. A decimal matrix scaled by a power of ten then
+// has the monic form of the matrix unscaled, and the work on Q, whose integers grow with
+// the roots' sizes (the products of pairs of roots most of all), does not depend on the
+// scale.
 struct MonicForm {
   Integers Q;
-  ExactInt L;
+  Rational L;
 };
 MonicForm monic_form(const RationalPolynomial& q) {
   const std::size_t n = q.size() - 1;
   std::vector<Rational> a(n + 1);
-  MonicForm form{Integers(n + 1), ExactInt(1)};
+  ExactInt others = 1, rest, scratch;
+  constexpr std::array<unsigned long, 2> kDecimalPrimes{2, 5};
+  std::array<long, 2> least{std::numeric_limits<long>::min(), std::numeric_limits<long>::min()};
   for (std::size_t i = 1; i <= n; ++i) {
     a[i] = q[i] / q[0];
-    mpz_lcm(form.L.get_mpz_t(), form.L.get_mpz_t(), a[i].get_den_mpz_t());
+    if (sgn(a[i]) == 0) continue;
+    rest = a[i].get_den();
+    const auto count = static_cast<long>(i);
+    for (std::size_t k = 0; k < kDecimalPrimes.size(); ++k) {
+      const ExactInt prime(kDecimalPrimes[k]);
+      const auto up = static_cast<long>(mpz_remove(scratch.get_mpz_t(), a[i].get_num_mpz_t(), prime.get_mpz_t()));
+      const auto down = static_cast<long>(mpz_remove(rest.get_mpz_t(), rest.get_mpz_t(), prime.get_mpz_t()));
+      // The least e with i e + up - down >= 0.
+      const long needed = down - up;
+      least[k] = std::max(least[k], needed >= 0 ? (needed + count - 1) / count : -(-needed / count));
+    }
+    mpz_lcm(others.get_mpz_t(), others.get_mpz_t(), rest.get_mpz_t());
   }
+  MonicForm form{Integers(n + 1), Rational(others)};
+  for (std::size_t k = 0; k < kDecimalPrimes.size(); ++k) {
+    ExactInt power;
+    mpz_ui_pow_ui(power.get_mpz_t(), kDecimalPrimes[k], static_cast<unsigned long>(std::abs(least[k])));
+    form.L = least[k] >= 0 ? Rational(form.L * power) : Rational(form.L / power);
+  }
+  form.L.canonicalize();
   form.Q[0] = 1;
-  ExactInt power = 1;
+  Rational power = 1;
   for (std::size_t i = 1; i <= n; ++i) {
     power *= form.L;
-    form.Q[i] = a[i].get_num() * (power / a[i].get_den());
+    const Rational Qi = a[i] * power;
+    form.Q[i] = Qi.get_num();  // whole by the choice of L
   }
   return form;
 }
@@ -437,10 +466,10 @@ ScriptResultOf<ExtremeRealRoot> decided_exactly(const RationalPolynomial& q, con
   const auto candidate = OV_TRY(real_candidate(form.Q, hint, seed, largest));
   if (const auto* verdict = std::get_if<ExtremeRealRoot>(&candidate)) return *verdict;
   const Candidate& c = std::get<Candidate>(candidate);
-  const Rational to_q0 = Rational(1) / Rational(form.L);
+  const Rational to_q0 = Rational(1) / form.L;
   std::optional<Rational> others;
   if (c.others) others = *c.others * to_q0;
-  return settled_by_circles(q, P, form.Q, Rational(form.L), scaled_root(c.root, to_q0), others, largest);
+  return settled_by_circles(q, P, form.Q, form.L, scaled_root(c.root, to_q0), others, largest);
 }
 
 // Step 1: the root in the cell of the seed's double, refined by Newton's steps, where p

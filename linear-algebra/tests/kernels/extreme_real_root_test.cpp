@@ -61,6 +61,17 @@ TEST(ExtremeRealRoot, DecidedOnTheExactPolynomial) {
       {"the smallest: -1 beside 1", from_roots({Rational(-1), Rational(1), Rational(5)}), 1, false, none},
       {"every root 0", Poly{Rational(1), Rational(0), Rational(0), Rational(0)}, nan, true, none},
       {"3 and +-3i", from_roots({Rational(3)}, {{Rational(0), Rational(3)}}), 3, true, none},
+      // Ties and their absence at the ends of the range, where the roots' decimals carry
+      // hundreds of powers of ten.
+      {"3e-300 and +-3e-300 i beside 1e-301 .. 7e-301",
+       from_roots({3 * ten_to(-300), ten_to(-301), 2 * ten_to(-301), 7 * ten_to(-301)}, {{Rational(0), 3 * ten_to(-300)}}), 3e-300,
+       true, none},
+      {"-3e300 and +-3e300 i beside 1e299", from_roots({-3 * ten_to(300), ten_to(299)}, {{Rational(0), 3 * ten_to(300)}}), -3e300,
+       true, none},
+      {"-3e300 beside +-2.9e300 i", from_roots({-3 * ten_to(300), ten_to(299)}, {{Rational(0), 29 * ten_to(299)}}), -3e300, true,
+       single, -3e300},
+      {"the smallest: 1e-301 beside +-1e-301 i", from_roots({ten_to(-301), 3 * ten_to(-300)}, {{Rational(0), ten_to(-301)}}), 1e-301,
+       false, none},
       // The cube roots of 1e-8: a real one and a pair of the same irrational modulus.
       {"a pair on the circle through an irrational root", Poly{Rational(1), Rational(0), Rational(0), -ten_to(-8)}, 0.0021544346900318843,
        true, none},
