@@ -105,10 +105,6 @@ inline constexpr int kOrdinarySingularSpread = 20;
 // and so does the Frobenius norm of a matrix of the largest size (10 x 10, at most
 // 10 x 2^1000), which bounds them all.
 inline constexpr int kRotationScaleTop = 1000;
-// A matrix whose largest entry lies in [2^-900, 2^900) is measured at its own size: its
-// products with a unit vector, and their sums over a row, stay inside the normal range
-// with more than 100 binades to spare on either side.
-inline constexpr int kMeasuringRangeExponent = 900;
 // Powers up to the n-th of a norm within 2^(+-960 / n) stay within 2^+-960: inside the
 // double range, with 60 binades left for the sums of n such terms and their rounding.
 inline constexpr int kPowerRangeExponent = 960;

@@ -21,12 +21,15 @@
 #include "kernels/rational_polynomials.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/balancing.hpp"
+#include "la/exact_kernels.hpp"
 #include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
+#include "la/input_parsing.hpp"
 #include "la/isolated_root.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/mp_matrix.hpp"
 #include "ov/exact.hpp"
+#include "ov/value.hpp"
 
 namespace la {
 
@@ -170,7 +173,9 @@ class ShiftedFactor {
           // times as much, and the precision is far beyond what the vector needs.
           mpfr_mul(t_.get(), l, lu_(k, j).get(), MPFR_RNDN);
           mpfr_sub(lu_(i, j).get(), lu_(i, j).get(), t_.get(), MPFR_RNDN);
-          const long u_size = binade(lu_(k, j).get());
+          // The terms that went into u, not its value: a u that cancelled to 0 may stand for
+          // one that is not, and the entries it reaches are then no longer known to be 0.
+          const long u_size = size[k * n_ + j];
           if (l_size != kNoTerm && u_size != kNoTerm) size[i * n_ + j] = std::max(size[i * n_ + j], l_size + u_size);
         }
       }
@@ -610,33 +615,56 @@ ScriptResultOf<std::optional<ExactInt>> whole_root(const std::vector<ExactInt>& 
   return Whole(std::move(whole));
 }
 
-// The unit eigenvector of the whole root mu exactly: g(N) e_j = sum_m mu^m w_m in integers,
-// for the first j that gives a vector that is not 0, each entry v_i / |v| the double
-// nearest to it (the root of the exact v_i^2 / |v|^2, rounded once, with v_i's sign).
-Found exact_unit_vector(const ScaledMatrix& E, MatrixForms& forms, const ExactInt& mu) {
+// ---- The eigenvector of a rational eigenvalue, exactly ----------------------------------
+//
+// A rational eigenvalue r has the null vector of E - r I for its eigenvector: exact
+// elimination finds it at any size of E's integers, and each entry is rounded once. No
+// shift then stands off the eigenvalue: an iteration's shift, off it by its rounding,
+// sees the vectors of neighbours too, and for a matrix far from normal (entries of 1
+// beside eigenvalues of 1e-272, say) the solves carry those far above the eigenvector
+// until the shift is closer than any neighbour's pull, thousands of bits on.
+
+// The unit null vector of E - r I where it is a line, each entry v_i / |v| the double
+// nearest to it (the root of the exact v_i^2 / |v|^2, rounded once, with v_i's sign):
+// the free column of the reduced form, with -1 times its entries at the pivot columns.
+// Nothing where the null space is not a line.
+ScriptResultOf<Found> exact_null_vector(const ScaledMatrix& E, const Rational& r) {
   const std::size_t n = E.rows;
-  forms.krylov.resize(n);
-  std::vector<ExactInt> v(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    if (!forms.krylov[j]) forms.krylov[j] = krylov_form(E, *forms.P, j);
-    const KrylovForm& form = *forms.krylov[j];
-    ExactInt length = 0;
-    for (std::size_t r = 0; r < n; ++r) {
-      v[r] = 0;
-      for (std::size_t m = n; m-- > 0;) v[r] = v[r] * mu + form.w[m][r];
-      length += v[r] * v[r];
+  ov::ValueVec rows;
+  rows.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    ov::ValueVec row;
+    row.reserve(n);
+    for (std::size_t j = 0; j < n; ++j) {
+      Rational x(E.at(i, j), E.den);
+      x.canonicalize();
+      if (i == j) x -= r;
+      row.push_back(ov::new_fraction_value(std::move(x)));
     }
-    if (sgn(length) == 0) continue;
-    std::vector<double> unit(n, 0.0);
-    for (std::size_t r = 0; r < n; ++r) {
-      if (sgn(v[r]) == 0) continue;
-      ov::Rational share(v[r] * v[r], length);
-      share.canonicalize();
-      unit[r] = sgn(v[r]) > 0 ? sqrt_of_rational(share) : -sqrt_of_rational(share);
-    }
-    return unit;
+    rows.push_back(ov::value_new_list(std::move(row)));
   }
-  return std::nullopt;
+  const ScriptValue reduced = OV_TRY(compute_exact_rref(ov::value_new_list(std::move(rows))));
+  const ov::ValueVec& parts = *sequence_items(reduced);
+  const ov::ValueVec& R = *sequence_items(parts[0]);
+  const ov::ValueVec& pivot_list = *sequence_items(parts[1]);
+  if (pivot_list.size() + 1 != n) return Found();
+  std::vector<bool> pivot(n, false);
+  for (const ScriptValue& c : pivot_list) pivot[static_cast<std::size_t>(c.as_int())] = true;
+  const auto free_column = static_cast<std::size_t>(std::find(pivot.begin(), pivot.end(), false) - pivot.begin());
+  std::vector<Rational> v(n, Rational(0));
+  v[free_column] = 1;
+  for (std::size_t k = 0; k < pivot_list.size(); ++k) {
+    v[static_cast<std::size_t>(pivot_list[k].as_int())] = -exact_value((*sequence_items(R[k]))[free_column]);
+  }
+  Rational length = 0;
+  for (const Rational& x : v) length += x * x;
+  std::vector<double> unit(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (sgn(v[i]) == 0) continue;
+    const double magnitude = sqrt_of_rational(v[i] * v[i] / length);
+    unit[i] = sgn(v[i]) > 0 ? magnitude : -magnitude;
+  }
+  return Found(std::move(unit));
 }
 
 // Whether entry r of g(N) e_j is exactly 0 at mu = D lambda (not a whole number), held
@@ -674,14 +702,14 @@ ScriptResultOf<Found> polynomial_eigenvector(const ScaledMatrix& E, std::span<co
   IsolatedRoot mu = scaled_root(lambda, Rational(E.den));
   // A whole mu, as the eigenvalues of most matrices written by hand are, needs no
   // narrowing where its interval is already narrower than 1.
-  if (const auto whole = OV_TRY(whole_root(*forms.P, mu))) return exact_unit_vector(E, forms, *whole);
+  if (const auto whole = OV_TRY(whole_root(*forms.P, mu))) return exact_null_vector(E, Rational(*whole, E.den));
   // mu at the second precision, its interval narrowed to that; and rounded to the first
   // for the coarse level. An interval that narrow holds one whole number at most.
   MpReal fine_mu(kPrecisions[1]);
   const bool was_wide = mu.hi - mu.lo >= 1;
   OV_TRY(root_at_precision(*forms.P, mu, fine_mu.get()));
   if (was_wide) {
-    if (const auto whole = OV_TRY(whole_root(*forms.P, mu))) return exact_unit_vector(E, forms, *whole);
+    if (const auto whole = OV_TRY(whole_root(*forms.P, mu))) return exact_null_vector(E, Rational(*whole, E.den));
   }
   MpReal coarse_mu(kPrecisions[0]);
   mpfr_set(coarse_mu.get(), fine_mu.get(), MPFR_RNDN);
@@ -775,11 +803,28 @@ ScriptResultOf<Found> iterated_eigenvector(const ScaledMatrix& E, MatrixForms& f
   return Found();
 }
 
+// lambda where it is a decimal: the shortest decimal of the double nearest to it, or
+// that double's own value, where either is a root of p in lambda's interval. An
+// eigenvalue of a matrix of decimals is often one (an entry of a triangular matrix, or
+// of a block of one), whatever the size of the matrix's integers.
+ScriptResultOf<std::optional<Rational>> decimal_eigenvalue(const MatrixForms& forms, const IsolatedRoot& lambda) {
+  using Decimal = std::optional<Rational>;
+  if (lambda.exact()) return Decimal(lambda.lo);
+  const double sigma = ov::rational_to_float((lambda.lo + lambda.hi) / 2);
+  if (!std::isfinite(sigma)) return Decimal();
+  for (const Rational& r : {shortest_decimal_rational(sigma), Rational(sigma)}) {
+    if (r < lambda.lo || lambda.hi < r) continue;
+    if (OV_TRY(integer_polynomial_sign(forms.roots_of, r)) == 0) return Decimal(r);
+  }
+  return Decimal();
+}
+
 ScriptResultOf<Found> compute_eigenvector(const ScaledMatrix& E, std::span<const ov::Rational> p, MatrixForms& forms,
                                           IsolatedRoot lambda, std::span<const double> start) {
   const std::size_t n = E.rows;
   OV_TRY(charge_steps(4 * n * n * n));
   if (Found v = OV_TRY(polynomial_eigenvector(E, p, forms, lambda))) return v;
+  if (const auto r = OV_TRY(decimal_eigenvalue(forms, lambda))) return exact_null_vector(E, *r);
   std::vector<MpReal> x, standard;
   const bool started = start.size() == n && std::any_of(start.begin(), start.end(), [](double e) { return e != 0.0; }) &&
                        std::all_of(start.begin(), start.end(), [](double e) { return std::isfinite(e); });

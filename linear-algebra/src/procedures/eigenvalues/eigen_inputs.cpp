@@ -48,12 +48,4 @@ WideMatrix decimals_of(const EigenInput& in) {
   return m;
 }
 
-ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read) {
-  const int e = unit_scale_exponent(read.M.entries);
-  if (read.exponent == 0 && -kMeasuringRangeExponent <= e && e < kMeasuringRangeExponent) return read;
-  for (double& x : read.M.entries) x = std::ldexp(x, -e);
-  read.exponent += e;
-  return read;
-}
-
 }  // namespace la

@@ -1,5 +1,5 @@
 // "A" as the eigenvalue procedures read it: a square matrix, and its doubles as the
-// float kernels read them, balanced or at the size a check measures at. Implemented in
+// float kernels read them, balanced or as its decimals in wide doubles. Implemented in
 // eigen_inputs.cpp.
 #pragma once
 
@@ -15,13 +15,6 @@ using ov::ScriptValue;
 
 // "A" as a square matrix of at most MAX_DIMENSION rows and columns.
 ScriptResult parse_square_matrix_input(const ScriptValue& A);
-
-// "A" read (A = 2^exponent M, M balanced or not) at the size a check measures
-// A v - lambda v at: divided by the power of two that brings its largest entry into
-// [1, 2) when it was read from its decimals or that entry lies outside the measuring
-// range (kMeasuringRangeExponent), where the products of A with a unit vector could
-// underflow or overflow; otherwise as it is (exponent 0).
-ScaledSquareMatrix at_measuring_size(ScaledSquareMatrix read);
 
 // A validated "A" read once for an answer, in every form it is computed with: its doubles,
 // the matrix the float kernels take (read_kernel_matrix), and its exact entries, each

@@ -1,6 +1,7 @@
-// How an eigenvector shown is measured: at the sizes of the rows' own terms, beside the
-// norm, and in the frame of the balanced matrix; and a wide eigenvector rounded into a
-// unit vector. Implemented in eigenvector_measures.cpp.
+// How an eigenvector shown is measured, at its own scale: its eigen-equation at the sizes
+// of the rows' own terms, and entry by entry against the one the exact entries give; and
+// the eigenvector of a balanced matrix turned into one of the matrix. Implemented in
+// eigenvector_measures.cpp.
 #pragma once
 
 #include <span>
@@ -13,9 +14,8 @@
 
 namespace la {
 
-// The largest error a body lets its own eigenvector show by a measure the check uses too
-// (graded_eigen_residual, entrywise_eigen_residual): a tenth of the engine's accepted
-// error 1e-9, so that the check, which may measure at another size, agrees.
+// The largest error a measure of an eigenvector lets a grant for what the doubles shown
+// hide stand for (own_scale_eigen_residual): a tenth of the engine's accepted error 1e-9.
 inline constexpr double kShownVectorTolerance = 1e-10;
 
 // What rounding a computed number into the subnormal range can move it by: one spacing
@@ -24,43 +24,35 @@ inline constexpr double kShownVectorTolerance = 1e-10;
 // lies closer to the exact value.
 double subnormal_rounding(ov::Complex z);
 
-// The error of the eigenvector v of lambda at the sizes of A's own entries: the largest
-// |A v - lambda v|_i / ((|A| |v|)_i + |lambda v_i|) over the rows, formed in wide doubles
-// (each product rounded once, each sum rounded once), so that it is a few rounding units
-// for a v right in every entry, however graded A is, and large for one right only beside
-// |A|. A row whose terms are all 0 counts 0.
-double entrywise_eigen_residual(const WideMatrix& A, double lambda, std::span<const double> v);
+// Whether a row of the eigen-equation that the doubles shown cannot decide counts: as
+// measured with no grant (`Measured`), or not at all (`Skipped`), where a vector from the
+// exact entries decides the eigenvector instead.
+enum class UndecidedRows { Measured, Skipped };
 
-// The largest difference between the entries of the unit vectors v and w, w taken with
-// the sign that brings it nearest v: how far v lies from w relative to its length, the
-// measure of an eigenvector shown against the one the exact entries give.
-double entrywise_distance(std::span<const double> v, std::span<const double> w);
+// The eigen-equation of the unit vector v shown for the eigenvalue lambda shown, at the
+// size of each row's own terms: the largest |A v - lambda v|_i / ((|A| |v|)_i + |lambda
+// v_i|) over the rows, formed in wide doubles (each product and each sum rounded once),
+// so that no product underflows and a row of tiny terms is held to its own size rather
+// than to |A|: a few rounding units for a v right in every entry, however graded A is,
+// and large for one right only beside |A| or beside its own length. An entry v_j that is
+// 0 or below the normal range may lie 2^-1075 from its value, and so may lambda: row i
+// is granted 2^-1075 |a_ij| for each such v_j (|a_ii| + |lambda| for v_i), and
+// 2^-1075 |v_i| for such a lambda,
+// but only where that stays below kShownVectorTolerance of the row's terms, for a grant
+// that large would excuse a wrong vector as readily as a right one. A row it would swamp
+// is one the doubles shown cannot decide, counted as `undecided` says. A row whose terms
+// are all 0 counts 0; a NaN stays.
+double own_scale_eigen_residual(const WideMatrix& A, double lambda, std::span<const double> v, UndecidedRows undecided);
+
+// How far the unit vector v lies from w, the one the exact entries give (each entry its
+// nearest double), entry by entry at each entry's own size: the largest |v_i - w_i|
+// beyond two roundings below the normal range (kTwoRoundingsGrant), relative to |w_i|,
+// w taken with the sign that brings it nearest v. An entry where w has 0 must lie within
+// that grant of 0.
+double own_scale_distance(std::span<const double> v, std::span<const double> w);
 
 // The matrix-vector product, each entry a correctly rounded dot product (rounded_dot).
 void float_matvec(const DoubleMatrix& A, std::span<const double> x, std::vector<double>& y);
-
-// |M v - lambda v| / |M|_F, lambda in M's units, less what rounding lambda into the
-// subnormal range may move it by (`rounding` in M's units, times |v|).
-double plain_eigen_residual(const DoubleMatrix& M, double lambda, double rounding, std::span<const double> v);
-
-// The eigen-equation of a unit vector v of A = 2^exponent D M D^-1 (D != I), measured in
-// the balanced frame: w = D^-1 v, brought to a largest entry in [1, 2) by a power of two,
-// and |M w - lambda w| / (|M|_F |w|), lambda in M's units. That relative residual is
-// multiplied by the amplification k = |w| max_i d_i / |D w| >= 1 / sqrt(n), the most by
-// which an error of w relative to its length can move v = D w / |D w| relative to its
-// length: the answer must hold in A's own frame as well as in the balanced one. (A w
-// concentrated on entries whose d_i are small, beside tiny entries with large d_i, gives
-// a v whose larger entries rest on those tiny ones, and a large k.)
-//
-// Allowances, each of a rounding no double can avoid: lambda's own (`lambda_rounding`,
-// in M's units) times |w|; and for each entry of v that is 0 or below the normal range,
-// its spacing 2^-1074 carried into the frame, which moves M w - lambda w by at most
-// (|M|_F + |lambda|) times as much. The second is granted only while it stays below
-// kShownVectorTolerance |M|_F |w|: an allowance that large would excuse a wrong vector too.
-// What the balancing's own rounding moved M by (`matrix_rounding`, in M's units) is
-// added instead, for it is hidden from M w - lambda w. NaN when a term is NaN.
-double graded_eigen_residual(const DoubleMatrix& M, double lambda, double lambda_rounding, double matrix_rounding,
-                             std::span<const double> v, const DiagonalBalance& balance);
 
 // The unit eigenvector of A = D M D^-1 for the unit eigenvector w of M: D w divided by
 // its length under the sign convention, each entry w_i 2^e_i / |D w| rounded once (an

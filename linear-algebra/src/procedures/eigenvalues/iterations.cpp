@@ -167,52 +167,40 @@ ScriptResult eigenpair_result(const EigenInput& in, const std::vector<ov::Ration
 
 // The shared check of both iterations: the form of the eigenvector; the eigenvalue
 // against the extreme one proved from the exact polynomial (within 2^-kOwnScaleBits of
-// its own size, where it is not that double itself); and the eigenvector entry by
-// entry, relative to its length, against the one the exact entries of A give
-// (exact_eigenvector), or where they give none, its eigen-equation measured in the frame
-// of the balanced B = D^-1 A D, in which the eigenvalues are determined
-// (graded_eigen_residual; |A v - lambda v| / |A|_F for a balanced A).
+// its own size, where it is not that double itself); and the eigenvector at its own
+// scale: its eigen-equation row by row at the size of the row's own terms, and entry by
+// entry against the one the exact entries of A give (exact_eigenvector), each entry at
+// its own size. A residual beside |A| would pass a vector whose wrong entries are far
+// below |A|, or whose equation fails only in rows of tiny terms; one formed in doubles
+// would pass a vector whose A v - lambda v underflows. The rows the doubles shown cannot
+// decide (an entry rounded to 0 standing for one far below the least double beside
+// terms smaller still) are left to the vector from the exact entries, and where those
+// give none, measured as they stand.
 ScriptResult check_extreme_eigenpair(const ScriptValue& inputs, const ScriptValue& outputs, ExtremeMode mode) {
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue lambda_value = OV_TRY(dict_get(outputs, "eigenvalue"));
   const ScriptValue v = OV_TRY(dict_get(outputs, "eigenvector"));
-  // Measured for B / 2^exponent and lambda divided by the same power: relative to |B|_F
-  // at every size. A lambda rounded into the subnormal range may lie its own rounding
-  // away from the value whose residual is small.
   const EigenInput in = OV_TRY(read_eigen_input(A));
-  ScaledSquareMatrix read = in.kernel;
-  const DiagonalBalance balance = OV_TRY(balance_matrix(read.M));
-  const int read_exponent = read.exponent;
-  const ScaledSquareMatrix measured = at_measuring_size(std::move(read));
-  const double matrix_rounding = std::ldexp(balance.rounding, read_exponent - measured.exponent);
-  const DoubleMatrix& M = measured.M;
+  const std::size_t n = in.doubles.rows;
   const ValueVec& entries = *OV_TRY(items(v));
-  if (entries.size() != M.rows) return read_failure_residual();
+  if (entries.size() != n) return read_failure_residual();
   if (!ov::value_is_true(OV_TRY(has_sign_convention(v, kSignTolerance)))) return read_failure_residual();
   std::vector<double> x;
-  x.reserve(M.rows);
+  x.reserve(n);
   for (const ScriptValue& e : entries) x.push_back(OV_TRY(ov::value_to_float(e)));
-  OV_TRY(charge_steps(M.rows * M.rows + 4 * M.rows + 8));
+  OV_TRY(charge_steps(n * n + 4 * n + 8));
   if (1e-12 < std::fabs(euclidean_length(x) - 1.0)) return read_failure_residual();
   const double reported = OV_TRY(ov::value_to_float(lambda_value));
-  const double lambda = std::ldexp(reported, -measured.exponent);
-  const double rounding = std::ldexp(subnormal_rounding({reported, 0.0}), -measured.exponent);
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
   // Every eigenvalue shown is the extreme one proved at its own size.
   const ExtremeRealRoot extreme = OV_TRY(proved_extreme_eigenvalue(p, reported, mode == ExtremeMode::Largest));
   if (extreme.verdict != ExtremeVerdict::Single || !within_own_scale(reported, extreme.nearest)) {
     return read_failure_residual();
   }
-  double res;
-  OV_TRY(charge_steps(4 * M.rows * M.rows));
-  if (const auto exact = OV_TRY(exact_eigenvector(in.exact, p, extreme.root, x))) {
-    res = entrywise_distance(x, *exact);
-  } else if (balance.identity()) {
-    res = plain_eigen_residual(M, lambda, rounding, x);
-  } else {
-    OV_TRY(charge_steps(2 * M.rows * M.rows + 8 * M.rows));
-    res = graded_eigen_residual(M, lambda, rounding, matrix_rounding, x, balance);
-  }
+  OV_TRY(charge_steps(8 * n * n));
+  const auto exact = OV_TRY(exact_eigenvector(in.exact, p, extreme.root, x));
+  double res = own_scale_eigen_residual(decimals_of(in), reported, x, exact ? UndecidedRows::Skipped : UndecidedRows::Measured);
+  if (exact) res = worse(res, own_scale_distance(x, *exact));
   return flt(std::isnan(res) ? failure_residual() : res);
 }
 

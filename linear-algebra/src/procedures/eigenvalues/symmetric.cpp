@@ -218,60 +218,34 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
   for (const ScriptValue& row : rows) all_signed = ov::value_is_true(OV_TRY(has_sign_convention(row, kSignTolerance))) && all_signed;
   if (!all_signed) return read_failure_residual();
 
-  // Measured for A / 2^exponent, the eigenvalues divided by the same power: relative to
-  // |A|_F at every size. An eigenvalue rounded into the subnormal range may lie its own
-  // rounding away from the value whose residual is small. That measure bounds the error
-  // of an eigenvector only where its eigenvalue lies apart from the others beside the
-  // largest; one that lies closer to a neighbour than 1e-8 of the largest (the
-  // eigenvalues of a graded A, each right at its own size) is measured at the size of
-  // every row's own terms instead.
-  const ScaledSquareMatrix measured = at_measuring_size(in.kernel);
-  const DoubleMatrix& M = measured.M;
-  const double scale = frobenius_norm(M);
+  // Each eigenvector at its own scale, as the iterations' check measures one: its
+  // eigen-equation row by row at the size of the row's own terms (own_scale_eigen_residual,
+  // in wide doubles, which nothing underflows), and entry by entry against the vector
+  // the exact entries give for the eigenvalue held alone in its cell, each entry at its
+  // own size. A residual relative to |A|_F, the size at which the eigenvalue of largest
+  // magnitude is measured, would pass a vector right only beside |A|: wrong in its entries
+  // far below the largest, or belonging to an eigenvalue far below |A| by a residual no
+  // larger than that eigenvalue.
   const ValueVec& lambdas = *OV_TRY(items(values));
   std::vector<double> reported_values;
   for (const ScriptValue& x : lambdas) reported_values.push_back(OV_TRY(ov::value_to_float(x)));
-  const double close_gap = kRepeatedGap * largest_finite_magnitude(reported_values);
-  std::optional<WideMatrix> decimals;
-  std::vector<double> v, Av, r;
-  double residual = 0.0, entrywise = 0.0;
-  bool first = true;
-  OV_TRY(charge_steps(static_cast<std::size_t>(n * n * 4)));
+  const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
+  const std::vector<std::optional<IsolatedRoot>> cells = OV_TRY(eigenvalues_in_cells(p, reported_values));
+  const WideMatrix decimals = decimals_of(in);
+  std::vector<double> v;
+  double residual = 0.0;
+  OV_TRY(charge_steps(static_cast<std::size_t>(n * n * 8)));
   for (std::size_t k = 0; k < lambdas.size() && k < rows.size(); ++k) {
-    const double reported = reported_values[k];
-    const double lambda = std::ldexp(reported, -measured.exponent);
     v.clear();
     for (const ScriptValue& x : *OV_TRY(items(rows[k]))) v.push_back(OV_TRY(ov::value_to_float(x)));
-    const bool near_below = k > 0 && !(reported - reported_values[k - 1] > close_gap);
-    const bool near_above = k + 1 < reported_values.size() && !(reported_values[k + 1] - reported > close_gap);
-    if ((near_below || near_above) && v.size() == static_cast<std::size_t>(n)) {
-      if (!decimals) decimals = decimals_of(in);
-      OV_TRY(charge_steps(static_cast<std::size_t>(n * n * 4)));
-      double e = entrywise_eigen_residual(*decimals, reported, v);
-      // The equation at the size of every row's own terms cannot hold for entries that
-      // round below the subnormal range; the vector the exact entries give decides then.
-      if (!(e <= kShownVectorTolerance)) {
-        const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
-        if (const auto eigenvalue = OV_TRY(eigenvalue_in_cell(p, reported))) {
-          if (const auto exact = OV_TRY(exact_eigenvector(in.exact, p, *eigenvalue, v))) {
-            e = std::min(e, entrywise_distance(v, *exact));
-          }
-        }
-      }
-      if (!(e <= entrywise)) entrywise = e;
-      continue;
-    }
-    float_matvec(M, v, Av);
-    r.resize(std::min(Av.size(), v.size()));
-    for (std::size_t i = 0; i < r.size(); ++i) r[i] = Av[i] - lambda * v[i];
-    double e = euclidean_length(r);
-    const double rounding = subnormal_rounding({reported, 0.0});
-    if (rounding > 0.0) e = excess(e, std::ldexp(rounding, -measured.exponent) * euclidean_length(v));
-    if (first || residual < e || std::isnan(e)) residual = e;
-    first = false;
+    if (v.size() != static_cast<std::size_t>(n)) return read_failure_residual();
+    std::optional<std::vector<double>> exact;
+    if (cells[k]) exact = OV_TRY(exact_eigenvector(in.exact, p, *cells[k], v));
+    double e = own_scale_eigen_residual(decimals, reported_values[k], v,
+                                        exact ? UndecidedRows::Skipped : UndecidedRows::Measured);
+    if (exact) e = worse(e, own_scale_distance(v, *exact));
+    residual = worse(residual, e);
   }
-  residual = error_relative_to(residual, scale);
-  if (!(entrywise <= residual)) residual = entrywise;
 
   // Orthonormality of the rows: V V^T against the identity, unscaled.
   const ScriptValue P = OV_TRY(multiply_float_matrices(vectors, OV_TRY(transpose_matrix(vectors))));

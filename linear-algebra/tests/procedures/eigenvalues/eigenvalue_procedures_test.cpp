@@ -892,10 +892,10 @@ TEST(EigenvalueChecks, ExtremeEigenpairs) {
   EXPECT_GE(inverse(5, L({D(r2), D(r2)})), 3 / std::sqrt(30.0) - 1e-15);  // not the smallest
 }
 
-// The iterations' checks hold the eigenvector against the one the exact entries of A
-// give, entry by entry relative to its length, and the eigenvalue against the spectrum
-// at its own size: an entry of 1e-150 shown as 0 or 0.1% off is right beside the length,
-// one of 1e-3 is not.
+// The iterations' checks hold the eigenvector at its own scale, against the one the exact
+// entries of A give entry by entry at each entry's own size, and the eigenvalue against
+// the spectrum at its own size: an entry of 1e-150 shown as 0 or 0.1% off is wrong,
+// though right beside the vector's length.
 TEST(EigenvalueChecks, GradedExtremeEigenpairs) {
   const ScriptValue in = dict({{"A", float_matrix({{4, 1e-150}, {2e150, 3}})}});
   const ScriptValue rows = dict({{"A", float_matrix({{-8e-17, 8e-17, -6e-17}, {5e23, 0, -1e23}, {-2e-128, 6e-128, 4e-128}})}});
@@ -907,8 +907,8 @@ TEST(EigenvalueChecks, GradedExtremeEigenpairs) {
   } cases[] = {
       {"power, right", check_power_iteration(in, pair(5, L({D(1e-150), D(1)}))), true},
       {"power, the other eigenpair's value", check_power_iteration(in, pair(3, L({D(0), D(1)}))), false},
-      {"power, small entry 0", check_power_iteration(in, pair(5, L({D(0), D(1)}))), true},
-      {"power, small entry 0.1% off", check_power_iteration(in, pair(5, L({D(1.001e-150), D(1)}))), true},
+      {"power, small entry 0", check_power_iteration(in, pair(5, L({D(0), D(1)}))), false},
+      {"power, small entry 0.1% off", check_power_iteration(in, pair(5, L({D(1.001e-150), D(1)}))), false},
       {"power, small entry 1e-3", check_power_iteration(in, pair(5, L({D(1e-3), D(0.9999995)}))), false},
       {"inverse, right", check_inverse_iteration(in, pair(2, L({D(-5e-151), D(1)}))), true},
       {"inverse, not the smallest", check_inverse_iteration(in, pair(5, L({D(1e-150), D(1)}))), false},
