@@ -26,8 +26,10 @@
 #include "la/float_kernels.hpp"
 #include "la/householder_qr.hpp"
 #include "la/input_parsing.hpp"
+#include "la/jacobi_eigen.hpp"
 #include "la/jacobi_svd.hpp"
 #include "la/kept_on_thread.hpp"
+#include "la/mp_matrix.hpp"
 #include "la/nearest_roots.hpp"
 #include "la/own_scale.hpp"
 #include "la/polynomial_kernels.hpp"
@@ -424,13 +426,13 @@ ov::ScriptResultOf<bool> equal_singular_values(const ScriptValue& A, const std::
   return OV_TRY(sturm.count(a, b)) == 1;
 }
 
-// The approximation sum over t < k of S[t] W[t] V[t]^T, in A's orientation, and its two
-// errors, each entry one correctly rounded sum and each output rounded once.
+// The approximation sum over t < k of S[t] W[t] V[t]^T, in A's orientation, each entry
+// one correctly rounded sum, rounded once.
 template <class Svd>
-ScriptValue low_rank_outputs(const Oriented<Svd>& o, std::size_t k) {
+DoubleMatrix approximation_from(const Oriented<Svd>& o, std::size_t k) {
   using T = typename decltype(o.svd.sigma)::value_type;
   const auto& svd = o.svd;
-  const std::size_t p = svd.m, q = svd.n, r = svd.sigma.size();
+  const std::size_t p = svd.m, q = svd.n;
   DoubleMatrix B(p, q);
   std::vector<T> terms(k);
   std::vector<double> scratch;
@@ -440,18 +442,86 @@ ScriptValue low_rank_outputs(const Oriented<Svd>& o, std::size_t k) {
       B(i, j) = rounded_value(rounded_sum(terms, scratch));
     }
   }
-  const DoubleMatrix Ak = o.transposed ? transpose(B) : std::move(B);
+  return o.transposed ? transpose(B) : B;
+}
+
+// A_k and its two errors, each rounded once.
+template <class Svd>
+ScriptValue low_rank_outputs(const Oriented<Svd>& o, const DoubleMatrix& Ak, std::size_t k) {
+  using T = typename decltype(o.svd.sigma)::value_type;
+  const auto& svd = o.svd;
+  const std::size_t r = svd.sigma.size();
   const double e2 = k < r ? rounded_value(svd.sigma[k]) : 0.0;
   double eF = 0.0;
   if constexpr (std::is_same_v<T, double>) {
     std::vector<double> terms_F;
     eF = euclidean_length(std::span<const double>(svd.sigma.data() + k, r - k), terms_F);
   } else {
+    std::vector<double> scratch;
     eF = wide_length(std::span<const WideDouble>(svd.sigma.data() + k, r - k), scratch).to_double();
   }
   return result_dict({{"approximation", double_matrix_value(Ak)},
                       {"error2", ScriptValue::from_float(e2)},
                       {"errorF", ScriptValue::from_float(eF)}});
+}
+
+// Below this gap between sigma_k and sigma_(k+1), relative to sigma_k, a decomposition in
+// doubles leaves A_k off by up to about 2^-52 sigma_k / gap of |A|: its singular vectors
+// of k and k + 1 turn into each other by 2^-52 sigma_1 / gap, carrying sigma_k with them,
+// and two runs of it need not agree to 1e-9 of |A|. The approximation is formed at
+// kCloseGapPrecision bits from A's decimals instead.
+constexpr double kCloseGapRatio = 0x1p-14;
+// Enough for every gap the uniqueness test lets through, 1e-9 sigma_1 at least: the
+// eigenvectors of the Gram matrix turn by about 2^-precision sigma_1^2 / (sigma_k^2 -
+// sigma_(k+1)^2) under its rounding, at most 2^-191 1e18 of |A|.
+constexpr mpfr_prec_t kCloseGapPrecision = 191;
+
+// A_k from the exact decimals of A at kCloseGapPrecision bits: the smaller Gram matrix G
+// (A^T A, or A A^T for a wide A) formed exactly in integers, its eigenvectors by the
+// rotations with the relative stop, and A_k = A V_k V_k^T (V_k V_k^T A for a wide A), V_k
+// the eigenvectors of its k largest eigenvalues, each entry rounded once.
+ov::ScriptResultOf<DoubleMatrix> close_gap_approximation(const ScriptValue& A, std::size_t k) {
+  const std::size_t n = sequence_items(sequence_items(A)->front())->size();
+  const ScaledMatrix S = OV_TRY(scale_number_rows(A, n, "A", true));
+  const std::size_t m = S.rows;
+  const bool tall = S.cols <= S.rows;
+  const std::size_t g = tall ? n : m, inner = tall ? m : n;
+  const std::size_t per_operation = steps_per_operation(kCloseGapPrecision);
+  OV_TRY(charge_steps(2 * g * g * inner + 4 * m * n * k * per_operation));
+  const ScaledMatrix St = scaled_transpose(S);
+  const ScaledMatrix G = tall ? multiply_scaled(St, S) : multiply_scaled(S, St);
+  MpMatrix Gm(g, g, kCloseGapPrecision);
+  for (std::size_t i = 0; i < g * g; ++i) mpfr_set_z(Gm.entries[i].get(), G.nums[i].get_mpz_t(), MPFR_RNDN);
+  const MpEigen e = OV_TRY(relative_jacobi_eigen(std::move(Gm)));
+  std::vector<std::size_t> order(g);
+  for (std::size_t t = 0; t < g; ++t) order[t] = t;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return mpfr_greater_p(e.rotated(a, a).get(), e.rotated(b, b).get()) != 0;
+  });
+  // The projector V_k V_k^T onto the k leading eigenvectors.
+  MpMatrix P(g, g, kCloseGapPrecision);
+  for (std::size_t i = 0; i < g; ++i) {
+    for (std::size_t j = 0; j < g; ++j) {
+      for (std::size_t t = 0; t < k; ++t) add_product(P(i, j), e.vectors(i, order[t]), e.vectors(j, order[t]));
+    }
+  }
+  MpMatrix Am(m, n, kCloseGapPrecision);
+  for (std::size_t i = 0; i < m * n; ++i) mpfr_set_z(Am.entries[i].get(), S.nums[i].get_mpz_t(), MPFR_RNDN);
+  MpReal den(kCloseGapPrecision), x(kCloseGapPrecision);
+  mpfr_set_z(den.get(), S.den.get_mpz_t(), MPFR_RNDN);
+  DoubleMatrix Ak(m, n);
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      mpfr_set_zero(x.get(), 1);
+      for (std::size_t l = 0; l < inner; ++l) {
+        if (tall) add_product(x, Am(i, l), P(l, j));
+        else add_product(x, P(i, l), Am(l, j));
+      }
+      mpfr_div(x.get(), x.get(), den.get(), MPFR_RNDN);
+      Ak(i, j) = mpfr_get_d(x.get(), MPFR_RNDN) + 0.0;
+    }
+  }
+  return Ak;
 }
 
 // The answer from a decomposition, or the refusal of a k whose sigma_k and sigma_(k+1)
@@ -461,6 +531,7 @@ ScriptResult low_rank_from(const ScriptValue& A, const Oriented<Svd>& o, std::si
   using T = typename decltype(o.svd.sigma)::value_type;
   const std::vector<T>& S = o.svd.sigma;
   const std::size_t r = S.size();
+  bool close = false;
   if (k < r) {
     OV_TRY(charge_steps(3));
     // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of
@@ -474,9 +545,11 @@ ScriptResult low_rank_from(const ScriptValue& A, const Oriented<Svd>& o, std::si
       return refuse("sigma_k and sigma_(k+1) are too close to tell apart in double precision (they differ by at "
                     "most 1e-9 of sigma_1): the best rank-k approximation cannot be determined");
     }
+    close = at_most(gap, T(kCloseGapRatio) * S[k - 1]);
   }
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
-  return low_rank_outputs(o, k);
+  const DoubleMatrix Ak = close ? OV_TRY(close_gap_approximation(A, k)) : approximation_from(o, k);
+  return low_rank_outputs(o, Ak, k);
 }
 
 }  // namespace
