@@ -459,9 +459,6 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
   } cases[] = {
       // The triple product ranks first but needs a third vector; its documented sizes are three vectors.
       {"What is the scalar product of u=(1,-2,3) and v=(0,2,1)?", "NEEDS_INPUT", "dot_product", ""},
-      // The cross product ranks first by key among equal scores; its vectors are 3-D.
-      {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "NEEDS_INPUT", "dot_product",
-       "the question asks about '\u00B7', which this capability does not mention"},
       // The 2 x 2 and 3 x 3 determinants tie and the 2 x 2 comes first by key.
       {"In Problems 7-14, find the value of each determinant. [[1, 3, -2], [6, 1, -5], [8, 2, 3]]", "NEEDS_INPUT",
        "determinant_3x3",
@@ -520,11 +517,10 @@ TEST(ModelAsk, ANameTheQuestionAssignsAValueToIsNoWordOfACapability) {
     const char* outcome;
     const char* capability;  // "null" when none reads it
   } cases[] = {
-      {"If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|", "UNRECOGNIZED_FORMAT", "null"},
       {"Let D = (5, 6, 5)", "UNRECOGNIZED_FORMAT", "null"},
       // The d of a tridiagonal system's right-hand side, and the u and v of a dot product.
       {"Let d = (5, 6, 5)", "NEEDS_INPUT", "tridiagonal_solve"},
-      {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "NEEDS_INPUT", "dot_product"},
+      {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "SOLVED", "dot_product"},
       // Words no value is assigned to still count, the "2-D" of the name among them.
       {"Solve the 2-D Poisson equation with f = [[1, 1], [1, 1]] and h = 0.5", "NEEDS_INPUT", "poisson_2d"},
   };
@@ -718,16 +714,15 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
        {0.6, -0.7, -0.2, 0.4}},
       {"Find A^T for A = [[1, 2], [3, 4]].", "SOLVED", "matrix_transpose", R"({"A":[[1,2],[3,4]]})", "transpose",
        {1, 3, 2, 4}},
-      // The dot written as an operator stays a doubt of every reading; the form is the dot
-      // product's, whether the dot is typed "\u00B7" or as a "." between two names.
-      {"Calculate a\u00B7b for a = [3, -2, 5] and b = [1, 4, -1].", "NEEDS_INPUT", "dot_product",
-       R"({"u":[3,-2,5],"v":[1,4,-1]})", nullptr, {}},
-      {"Calculate p\u00B7q for p = [2, -1, 3] and q = [4, 0, -2].", "NEEDS_INPUT", "dot_product",
-       R"({"u":[2,-1,3],"v":[4,0,-2]})", nullptr, {}},
-      {"Calculate u . v for u = [3, -2, 5] and v = [1, 4, -1].", "NEEDS_INPUT", "dot_product",
-       R"({"u":[3,-2,5],"v":[1,4,-1]})", nullptr, {}},
-      {"Find u.v for u = (1, 2) and v = (3, 4).", "NEEDS_INPUT", "dot_product", R"({"u":[1,2],"v":[3,4]})", nullptr,
-       {}},
+      // The dot written as an operator is the dot product's own formula, whether it is
+      // typed "\u00B7" or as a "." between two names.
+      {"Calculate a\u00B7b for a = [3, -2, 5] and b = [1, 4, -1].", "SOLVED", "dot_product",
+       R"({"u":[3,-2,5],"v":[1,4,-1]})", "dot", {-10}},
+      {"Calculate p\u00B7q for p = [2, -1, 3] and q = [4, 0, -2].", "SOLVED", "dot_product",
+       R"({"u":[2,-1,3],"v":[4,0,-2]})", "dot", {2}},
+      {"Calculate u . v for u = [3, -2, 5] and v = [1, 4, -1].", "SOLVED", "dot_product",
+       R"({"u":[3,-2,5],"v":[1,4,-1]})", "dot", {-10}},
+      {"Find u.v for u = (1, 2) and v = (3, 4).", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})", "dot", {11}},
       // A "." that ends a sentence is no dot: the unit vector of v, not a product.
       {"Find the unit vector of v. v = (3, 4)", "SOLVED", "unit_vector", R"({"v":[3,4]})", "unit", {0.6, 0.8}},
       // Values named as another capability's inputs, or by no capability's: the dot product of
@@ -814,9 +809,9 @@ TEST(ModelAsk, DocumentedQuestionsNearTheAskedQuantityKeepTheirOutcomes) {
 // request names them ("the product of B and A", "the projection of v onto u", "subtract u
 // from v"), else by the capability's own input names. Where these disagree, or names that
 // match only some inputs cross the order written, the question is asked back with the
-// values in the order written; an operator the capability does not mention ("×", "⊗") is
-// asked back with the values where its formula puts them. Operands whose order does not
-// matter, and inputs with roles of their own, keep being placed by their names.
+// values in the order written. A formula typed in any notation ("×", "⊗") is the
+// capability's own. Operands whose order does not matter, and inputs with roles of their
+// own, keep being placed by their names.
 TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -836,8 +831,8 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
        R"({"u":[0,1,0],"v":[1,0,0]})", "cross", {0, 0, -1}},
       {"Let v = [1, 0, 0] and w = [0, 1, 0]. Find the cross product.", "NEEDS_INPUT", R"({"u":[1,0,0],"v":[0,1,0]})",
        nullptr, {}},
-      {"Let u = [0, 1, 0] and v = [1, 0, 0]. Find v × u.", "NEEDS_INPUT", R"({"u":[1,0,0],"v":[0,1,0]})", nullptr,
-       {}},
+      {"Let u = [0, 1, 0] and v = [1, 0, 0]. Find v × u.", "SOLVED", R"({"u":[1,0,0],"v":[0,1,0]})", "cross",
+       {0, 0, 1}},
       {"Let B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1]]. Compute B - A.", "SOLVED",
        R"({"A":[[5,6],[7,8]],"B":[[1,1],[1,1]]})", "difference", {4, 5, 6, 7}},
       {"Find the difference of the matrices B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1]].", "SOLVED",
@@ -853,8 +848,8 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
        R"({"A":[[0,1],[1,1]],"B":[[1,2],[3,4]]})", nullptr, {}},
       {"Find the Kronecker product of B = [[0, 1], [1, 0]] and A = [[1, 2], [3, 4]].", "SOLVED",
        R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "kron", {0, 0, 1, 2, 0, 0, 3, 4, 1, 2, 0, 0, 3, 4, 0, 0}},
-      {"Compute B ⊗ A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "NEEDS_INPUT",
-       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", nullptr, {}},
+      {"Compute B ⊗ A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "kron", {0, 0, 1, 2, 0, 0, 3, 4, 1, 2, 0, 0, 3, 4, 0, 0}},
       {"Find the outer product of v = (1, 2) and w = (3, 4, 5).", "SOLVED", R"({"u":[1,2],"v":[3,4,5]})", "outer",
        {3, 4, 5, 6, 8, 10}},
       {"Compute the outer product v u^T for v = (5, 3) and u = (2, 7).", "SOLVED", R"({"u":[5,3],"v":[2,7]})",

@@ -305,13 +305,15 @@ TEST(ModelReading, NamesAndFormulasPlaceTheValues) {
   }
 }
 
-TEST(ModelReading, PlusIsADoubtForEveryCapability) {
+// The "+" of "A + B" is the sum's own formula; every other capability is asked about it.
+TEST(ModelReading, PlusIsADoubtForEveryCapabilityButTheSum) {
   const auto tokens = ov::tokenize_question("Compute A + B for A = [[1, 0], [0, 1]] and B = [[2, 3], [4, 5]].");
   const std::string plus = "the question asks about '+', which this capability does not mention";
   for (const ov::Procedure& p : model().procedures) {
     const ov::Reading r = ov::read_procedure_candidate(model(), model_index(), p, tokens);
-    EXPECT_EQ(doubt_count(r, plus), 1u) << p.key << ": " << joined(r.doubts);
-    EXPECT_FALSE(r.complete()) << p.key;
+    const bool sum = p.key == "matrix_addition";
+    EXPECT_EQ(doubt_count(r, plus), sum ? 0u : 1u) << p.key << ": " << joined(r.doubts);
+    EXPECT_EQ(r.complete(), sum) << p.key;
   }
 }
 

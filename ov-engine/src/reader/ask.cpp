@@ -457,27 +457,46 @@ bool same_quantity(const Model& model, const Reading& a, const Reading& b) {
   return wa && wb && *wa == *wb;
 }
 
-JsonValue ask_unguarded(const Model& model, std::string_view question) {
-  if (detail::count_scalars(question) > kQuestionCharacterLimit) {
-    return make_refusal_answer("INVALID_INPUT", "The question is longer than " +
-                                                    std::to_string(kQuestionCharacterLimit) + " characters.");
-  }
-  const std::vector<Token> tokens = tokenize_question(question);
-  if (tokens.size() >= kQuestionTokenLimit) return make_refusal_answer("INVALID_INPUT", std::string(kTooManyTokens));
-  if (tokens.empty()) return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kEmptyQuestion));
-
-  const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
-  const auto [start, end] = trim_question_tokens(tokens);
-  const std::span<const Token> trimmed(tokens.data() + start, end - start);
-
+// The documented forms that match the trimmed question, at most kMaxTemplateMatches.
+std::vector<TemplateMatch> match_templates(const ReaderIndex& index, std::span<const Token> trimmed) {
   std::vector<TemplateMatch> matches;
-  for (const QuestionTemplate& t : index->templates) {
+  for (const QuestionTemplate& t : index.templates) {
     if (auto inputs = match_template(t, trimmed)) {
       matches.push_back({&t, std::move(*inputs)});
       if (matches.size() == kMaxTemplateMatches) break;
     }
   }
+  return matches;
+}
+
+// The range of the question that `trim_question_tokens` keeps.
+std::span<const Token> trimmed_tokens(std::span<const Token> tokens) {
+  const auto [start, end] = trim_question_tokens(tokens);
+  return tokens.subspan(start, end - start);
+}
+
+JsonValue ask_unguarded(const Model& model, std::string_view question) {
+  if (detail::count_scalars(question) > kQuestionCharacterLimit) {
+    return make_refusal_answer("INVALID_INPUT", "The question is longer than " +
+                                                    std::to_string(kQuestionCharacterLimit) + " characters.");
+  }
+  std::vector<Token> tokens = tokenize_question(question);
+  if (tokens.size() >= kQuestionTokenLimit) return make_refusal_answer("INVALID_INPUT", std::string(kTooManyTokens));
+  if (tokens.empty()) return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kEmptyQuestion));
+
+  const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
+  std::span<const Token> trimmed = trimmed_tokens(tokens);
+
+  std::vector<TemplateMatch> matches = match_templates(*index, trimmed);
   if (!matches.empty()) return decide_by_forms(model, tokens, trimmed, matches);
+  // A quantity written in a notation of its own ("det(A)", "||v||") reads as the words
+  // that name it, documented forms first, when no form reads it as written.
+  if (auto spelled = reader_detail::read_quantity_notations(tokens)) {
+    tokens = std::move(*spelled);
+    trimmed = trimmed_tokens(tokens);
+    matches = match_templates(*index, trimmed);
+    if (!matches.empty()) return decide_by_forms(model, tokens, trimmed, matches);
+  }
 
   // Question words: each normalised word once, stop words and the names of the question's
   // own values left out.

@@ -151,7 +151,8 @@ void check_target(ReadingState& s) {
   s.reading.names_target = names_result(s, s.procedure, *asked);
   s.target_written = asked->by_notation;
   s.reading.target = std::move(asked->symbol);
-  if (asked->primary_of_tie) return;
+  // A result the question writes in its own formula is named by it ("u · v", "A ⊗ B").
+  if (asked->primary_of_tie || (s.own_formula && s.own_formula_output == *s.reading.target)) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
   any_unsaid_result_word(result_phrase(*out), s.question_word_set(), false, [&](const std::string& w) {
@@ -205,14 +206,16 @@ void check_unmentioned_words(ReadingState& s) {
   auto doubt = [&](std::string_view w) {
     s.doubt("the question asks about '" + std::string(w) + "', which this capability does not mention");
   };
-  for (const Token& t : s.tokens) {
-    if (!is_abbreviation(t, true)) continue;
+  for (std::size_t i = 0; i < s.tokens.size(); ++i) {
+    const Token& t = s.tokens[i];
+    if (!is_abbreviation(t, true) || s.in_own_formula(i)) continue;
     const std::string w = normalise_word(t.word);
     if (s.index.word_weights.contains(w) && !mentions(w)) return doubt(w);
   }
   const auto [start, end] = find_request_span(s.tokens);
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
+    if (s.in_own_formula(i)) continue;
     if (in_punctuation_set(t, OPERATOR_CHARACTERS)) return doubt(t.written.empty() ? t.text : t.written);
     if (t.kind != TokenKind::Word) continue;
     const bool abbreviation = is_abbreviation(t, false);

@@ -50,6 +50,11 @@ struct ReadingState {
   std::optional<std::size_t> entry_position();
   // The question writes its asked quantity in the formula of the target ("A^n").
   bool target_written = false;
+  // The tokens of the formula of one of the capability's results that the question writes
+  // ("BA", "A*B", "a·b"), [first, last]: its own notation, not words it lacks.
+  std::optional<std::pair<std::size_t, std::size_t>> own_formula;
+  std::string own_formula_output;  // the output that formula is of
+  bool in_own_formula(std::size_t i) const { return own_formula && own_formula->first <= i && i <= own_formula->second; }
   // asked_phrase_words of the tokens; built on first use.
   const std::vector<std::string>& asked_phrase_words();
 

@@ -174,8 +174,10 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
     while (point != points.end() && point->position < i) ++point;
     const bool is_point = point != points.end() && point->position == i;
     // Several parenthesised groups are more likely points (x, y) than vectors, whichever
-    // step places them; the doubt names the groups as written, once for each size seen.
-    if (points.size() > 1 && is_point) {
+    // step places them, unless a formula of the capability's results takes them as its
+    // operands ("(1, 2, 3) × (4, 5, 6)"); the doubt names the groups as written, once for
+    // each size seen.
+    if (points.size() > 1 && is_point && !s.in_own_formula(i)) {
       const auto size = static_cast<std::size_t>(1 + std::count(t.text.begin(), t.text.end(), ','));
       s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
     }
