@@ -14,6 +14,7 @@
 
 #include "ask_steps.hpp"
 #include "notation.hpp"
+#include "operand_order.hpp"
 #include "reader_text.hpp"
 #include "ov/answer.hpp"
 #include "ov/ask.hpp"
@@ -164,7 +165,8 @@ std::vector<ScoredCapability> score_question(const Model& model, const ReaderInd
   for (std::size_t i = start; i < end; ++i) {
     const Token& t = tokens[i];
     if (words.size() == kMaxQuestionWords) break;
-    if (t.kind != TokenKind::Word) continue;
+    // A word that refers to a value by its place ("the second") stands for it, as a name does.
+    if (t.kind != TokenKind::Word || reader_detail::refers_by_place(tokens, i)) continue;
     std::string w = normalise_word(reader_detail::without_apostrophes(t.word));
     if (in_word_list(STOP_WORDS, w) || !seen.insert(w).second) continue;
     words.push_back({WordExpansion{std::move(w), 1.0f}});

@@ -198,6 +198,17 @@ std::vector<std::vector<FormulaAtom>> formula_of_symbols(const std::vector<Formu
   return {};
 }
 
+// The product of a vector and a transposed one ("u v^T") written with the tensor sign
+// ("u ⊗ v"), as the outer product of two vectors is; nothing for any other formula.
+std::optional<std::vector<FormulaAtom>> tensor_form(const std::vector<FormulaAtom>& formula) {
+  if (formula.size() != 4 || formula[0].kind != AtomKind::kOperand || formula[1].kind != AtomKind::kOperand ||
+      formula[2].notation != "^" || formula[3].notation != "t")
+    return std::nullopt;
+  FormulaAtom sign = formula[2];
+  sign.notation = "(x)";
+  return std::vector<FormulaAtom>{formula[0], sign, formula[1]};
+}
+
 // ---- The question's formulas -------------------------------------------------------------
 
 // The value token the question assigns to a name ("n = 6"), or nullptr.
@@ -411,6 +422,7 @@ std::vector<std::vector<FormulaAtom>> read_result_formulas(const OutputSpec& out
   std::vector<std::vector<FormulaAtom>> out;
   out.emplace_back(atoms.begin() + static_cast<std::ptrdiff_t>(begin), atoms.begin() + static_cast<std::ptrdiff_t>(end));
   if (auto other = mirrored(out.front())) out.push_back(std::move(*other));
+  if (auto other = tensor_form(out.front())) out.push_back(std::move(*other));
   return out;
 }
 
@@ -475,8 +487,16 @@ bool writes_notation(std::span<const Token> tokens) {
   const std::vector<FormulaAtom>& atoms = request_atoms(tokens);
   for (std::size_t k = 0; k < atoms.size(); ++k) {
     if (joins_terms(atoms, k)) return true;
-    if (k + 1 < atoms.size() && atoms[k].kind == AtomKind::kOperand && atoms[k + 1].kind == AtomKind::kOperand)
-      return true;
+    if (k + 1 >= atoms.size()) continue;
+    const bool juxtaposed = atoms[k].kind == AtomKind::kOperand && atoms[k + 1].kind == AtomKind::kOperand;
+    // A function applied to an operand ("tr(A)", "tr A").
+    const bool function = atoms[k].kind != AtomKind::kOperator && tokens[atoms[k].last].kind == TokenKind::Word;
+    const bool in_parentheses = k + 2 < atoms.size() && atoms[k + 1].kind == AtomKind::kOpen &&
+                                !tokens[atoms[k + 1].first].spaced && atoms[k + 2].kind == AtomKind::kOperand;
+    const bool before_operand = atoms[k].kind == AtomKind::kTerm && detail::count_scalars(atoms[k].notation) >= 2 &&
+                                atoms[k + 1].kind == AtomKind::kOperand;
+    const bool applied = function && (in_parentheses || before_operand);
+    if (juxtaposed || applied) return true;
   }
   return false;
 }
@@ -502,10 +522,10 @@ std::optional<NotationMatch> match_notation(const Procedure& procedure, std::spa
 
 namespace {
 
-Token word_token(std::string_view word, bool spaced) {
+Token word_token(std::string_view text, bool spaced) {
   Token t;
-  t.word = std::string(word);
-  t.text = t.word;
+  t.text = std::string(text);
+  t.word = detail::lower_full(text);
   t.value = std::numeric_limits<double>::quiet_NaN();
   t.spaced = spaced;
   t.kind = TokenKind::Word;
@@ -561,19 +581,23 @@ std::optional<QuantityReading> quantity_at(std::span<const Token> t, std::size_t
     if (!operand) return std::nullopt;
     return QuantityReading{operand->second, operand->first, "the vector projection of", "onto", w.text.substr(5)};
   }
-  // The norm between double bars, typed as one character or as two.
+  // The norm between double bars, typed as one character or as two: of a vector its
+  // length, the Euclidean norm.
+  const auto norm_of = [&](std::size_t operand) {
+    return shape_of(t, t[operand]) == ListShape::kVector ? "the Euclidean norm of" : "the norm of";
+  };
   if (is_double_bar(w) && i + 2 < t.size() && is_operand_token(t[i + 1]) && is_double_bar(t[i + 2]) &&
       !goes_on(t, i + 3))
-    return QuantityReading{i + 3, i + 1, "the norm of", {}, {}};
+    return QuantityReading{i + 3, i + 1, norm_of(i + 1), {}, {}};
   if (is_bar(w) && i + 4 < t.size() && is_bar(t[i + 1]) && is_operand_token(t[i + 2]) && is_bar(t[i + 3]) &&
       is_bar(t[i + 4]) && !goes_on(t, i + 5))
-    return QuantityReading{i + 5, i + 2, "the norm of", {}, {}};
-  // Single bars: the determinant of a matrix, the norm of a vector.
+    return QuantityReading{i + 5, i + 2, norm_of(i + 2), {}, {}};
+  // Single bars: the determinant of a matrix, the length of a vector.
   if (is_bar(w) && i + 2 < t.size() && is_operand_token(t[i + 1]) && is_bar(t[i + 2]) && !goes_on(t, i + 3) &&
       (i == 0 || !is_bar(t[i - 1]))) {
     switch (shape_of(t, t[i + 1])) {
       case ListShape::kMatrix: return QuantityReading{i + 3, i + 1, "the determinant of", {}, {}};
-      case ListShape::kVector: return QuantityReading{i + 3, i + 1, "the norm of", {}, {}};
+      case ListShape::kVector: return QuantityReading{i + 3, i + 1, "the Euclidean norm of", {}, {}};
       case ListShape::kUnknown: return std::nullopt;
     }
   }
@@ -602,10 +626,7 @@ std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token>
     out->push_back(tokens[q->operand]);
     out->back().spaced = true;
     if (!q->closing.empty()) append_words(*out, q->closing, true);
-    if (!q->after_name.empty()) {
-      out->push_back(word_token(q->after_name, true));
-      out->back().word = detail::lower_full(q->after_name);
-    }
+    if (!q->after_name.empty()) out->push_back(word_token(q->after_name, true));
     i = q->end - 1;
   }
   return out;

@@ -83,7 +83,8 @@ std::vector<FormulaAtom> formula_atoms(std::span<const Token> tokens, std::size_
 // that belong to them ("u v^T", "u . (v x w)", "tr(A)"); each input of `inputs` an
 // operand, numbered by its place there. Nothing unless every input stands in it once and
 // it is more than one atom. A formula whose two sides of a dot or a sum may change places
-// is given in both orders ("u . (v x w)" and "(v x w) . u"). Made once on each thread for
+// is given in both orders ("u . (v x w)" and "(v x w) . u"), and the product of a vector and
+// a transposed one also with the tensor sign ("u v^T" and "u ⊗ v"). Made once on each thread for
 // each output and inputs.
 using ResultFormulas = std::vector<std::vector<FormulaAtom>>;
 std::shared_ptr<const ResultFormulas> result_formulas(const OutputSpec& output,
@@ -120,7 +121,7 @@ bool joins_terms(std::span<const FormulaAtom> atoms, std::size_t k);
 // ---- Quantities written in symbols -------------------------------------------------------
 
 // Whether the question's request sentence writes an expression in symbols at all: names,
-// numbers or values joined by an operator or juxtaposed, apart from any equation.
+// numbers or values joined by an operator or juxtaposed, or a function applied to one.
 bool writes_notation(std::span<const Token> tokens);
 
 // How the question's request sentence writes one of a procedure's outputs in that output's

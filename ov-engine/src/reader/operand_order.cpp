@@ -171,28 +171,20 @@ constexpr std::array<Ordinal, 5> kOrdinals = {{{"first", 0}, {"second", 1}, {"th
 constexpr std::array<std::string_view, 13> kAfterReference = {"with", "and", "from", "onto", "on", "by", "to",
                                                               "into", "minus", "times", "cross", "or", "plus"};
 
-// The stated operand the word at `i` refers to by its place ("the second", "the former",
-// "the first matrix"), -1 for no reference: an ordinal after "the", not one that
-// describes a value written next to it ("the first vector u = ...", "the second is ..."),
-// nor one of something else ("the first column"). `count` when the place is none of the
-// stated operands ("the third" of two).
-std::optional<std::size_t> ordinal_reference(std::span<const Token> t, std::size_t i, std::size_t end,
-                                             const std::string& type, std::size_t count) {
-  if (t[i].kind != TokenKind::Word || i == 0 || t[i - 1].word != "the") return std::nullopt;
+bool is_any_kind_noun(std::string_view word) { return is_kind_noun(word, "vector") || is_kind_noun(word, "matrix"); }
+
+const Ordinal* ordinal_at(std::span<const Token> t, std::size_t i) {
+  if (i >= t.size() || t[i].kind != TokenKind::Word || i == 0 || t[i - 1].word != "the") return nullptr;
   const auto ordinal = std::find_if(kOrdinals.begin(), kOrdinals.end(), [&](const Ordinal& o) { return o.word == t[i].word; });
-  if (ordinal == kOrdinals.end()) return std::nullopt;
-  std::size_t next = i + 1;
-  if (next < end && t[next].kind == TokenKind::Word && (is_kind_noun(t[next].word, type) || t[next].word == "one"))
-    ++next;
-  if (next < end) {
-    const Token& after = t[next];
-    if (after.kind == TokenKind::Group || after.kind == TokenKind::Number || after.text == "=" || after.text == ":")
-      return std::nullopt;
-    if (after.kind == TokenKind::Word &&
-        std::find(kAfterReference.begin(), kAfterReference.end(), after.word) == kAfterReference.end())
-      return std::nullopt;
-  }
-  if (ordinal->place >= 0) return std::min(static_cast<std::size_t>(ordinal->place), count);
+  return ordinal == kOrdinals.end() ? nullptr : &*ordinal;
+}
+
+// The stated operand the word at `i` refers to by its place, or nothing; `count` when the
+// place is none of the stated operands ("the third" of two).
+std::optional<std::size_t> ordinal_reference(std::span<const Token> t, std::size_t i, std::size_t count) {
+  if (!refers_by_place(t, i)) return std::nullopt;
+  const int place = ordinal_at(t, i)->place;
+  if (place >= 0) return std::min(static_cast<std::size_t>(place), count);
   return count == 2 ? std::size_t{1} : count;
 }
 
@@ -221,7 +213,7 @@ std::optional<Order> phrase_order(const ReadingState& s, std::span<const StatedO
       i = formula->last_token;
       continue;
     }
-    if (const auto place = ordinal_reference(s.tokens, i, end, type, stated.size())) {
+    if (const auto place = ordinal_reference(s.tokens, i, stated.size())) {
       if (*place >= stated.size()) unstated = true;
       else mention(*place, i);
       continue;
@@ -289,6 +281,19 @@ Order order_by_names(const ReadingState& s, std::span<const InputSpec* const> in
 }
 
 }  // namespace
+
+bool refers_by_place(std::span<const Token> t, std::size_t i) {
+  if (ordinal_at(t, i) == nullptr) return false;
+  std::size_t next = i + 1;
+  if (next < t.size() && t[next].kind == TokenKind::Word && (is_any_kind_noun(t[next].word) || t[next].word == "one"))
+    ++next;
+  if (next >= t.size()) return true;
+  const Token& after = t[next];
+  if (after.kind == TokenKind::Group || after.kind == TokenKind::Number || after.text == "=" || after.text == ":")
+    return false;
+  return after.kind != TokenKind::Word ||
+         std::find(kAfterReference.begin(), kAfterReference.end(), after.word) != kAfterReference.end();
+}
 
 void place_ordered_operands(ReadingState& s) {
   if (!orders_operands(s.model, s.procedure.key)) return;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "declared_shapes.hpp"
+#include "notation.hpp"
+#include "operand_order.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/question_template.hpp"
@@ -152,7 +154,11 @@ void check_target(ReadingState& s) {
   s.target_written = asked->by_notation;
   s.reading.target = std::move(asked->symbol);
   // A result the question writes in its own formula is named by it ("u · v", "A ⊗ B").
-  if (asked->primary_of_tie || (s.own_formula && s.own_formula_output == *s.reading.target)) return;
+  if (s.own_formula && s.own_formula_output == *s.reading.target) {
+    s.reading.names_target = true;
+    return;
+  }
+  if (asked->primary_of_tie) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
   any_unsaid_result_word(result_phrase(*out), s.question_word_set(), false, [&](const std::string& w) {
@@ -215,7 +221,7 @@ void check_unmentioned_words(ReadingState& s) {
   const auto [start, end] = find_request_span(s.tokens);
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
-    if (s.in_own_formula(i)) continue;
+    if (s.in_own_formula(i) || refers_by_place(s.tokens, i)) continue;
     if (in_punctuation_set(t, OPERATOR_CHARACTERS)) return doubt(t.written.empty() ? t.text : t.written);
     if (t.kind != TokenKind::Word) continue;
     const bool abbreviation = is_abbreviation(t, false);
@@ -349,7 +355,9 @@ void check_twins(ReadingState& s) {
     // Where the question's words name this capability's result, a look-alike that does not
     // compute it ("the dominant eigenvalue" when the eigenvalues are asked) is told apart
     // by those words already, unless the question says a word of the look-alike's own name
-    // that this one lacks ("the power method").
+    // that this one lacks ("the power method"); where it writes the result's own formula
+    // ("u - v"), a look-alike whose formula it does not write is told apart by it.
+    if (s.own_formula && !match_notation(*twin, s.tokens)) continue;
     if (!said && !refuses_placed_values(s, *twin) &&
         (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {
       s.doubt("the question does not say '" + *apart[0] + "', which tells this capability from " + twin->name);
@@ -428,8 +436,11 @@ void check_reading(ReadingState& s) {
     s.doubt("the question does not say which quantity it asks for");
   // A name the question assigns a value to ("the eigenvalues of M = [[...]]") stands for
   // that value: it is no word of the asked quantity nor of its qualifier.
+  // So does a word that refers to a value by its place ("the latter").
   WordSet names;
   for (const Token* name : assigned_names(s.tokens)) names.insert(without_apostrophes(name->word));
+  for (std::size_t i = 0; i < s.tokens.size(); ++i)
+    if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
   std::erase_if(asked.phrase, [&](const std::string& w) { return names.contains(w); });
   std::erase_if(asked.qualifier, [&](const std::string& w) { return names.contains(w); });
   WordSet asked_words;
