@@ -879,6 +879,143 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
   }
 }
 
+// A formula the question writes places its operands whatever its notation: ASCII or
+// Unicode signs, a product sign or a dot between juxtaposed factors, the formula's own
+// parentheses left out or the whole formula in parentheses, the two sides of a dot
+// exchanged, values written in place. Values referred to by their places ("the second with
+// the first", "the latter and the former") go where those places say. A formula of the
+// values that is not the result's, or a place no stated value has, asks the question back
+// with the values in the order written, never placed by their names.
+TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* inputs;
+    const char* output;  // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;
+  } cases[] = {
+      // e1 . (e3 x e2) = e2 . (e1 x e3) = -1; with u = (2, 0, 1), v = (1, 3, 0), w = (0, 1, 4)
+      // u . (v x w) = 25 and u . (w x v) = (u x w) . v = -25.
+      {"Compute u . (w x v) with u = [1, 0, 0], v = [0, 1, 0], w = [0, 0, 1].", "SOLVED", "triple_scalar_product",
+       R"({"u":[1,0,0],"v":[0,0,1],"w":[0,1,0]})", "triple", {-1}},
+      {"Evaluate v . (u x w) where u = [1, 0, 0], v = [0, 1, 0], w = [0, 0, 1].", "SOLVED", "triple_scalar_product",
+       R"({"u":[0,1,0],"v":[1,0,0],"w":[0,0,1]})", "triple", {-1}},
+      {"Compute u*(v x w) for u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4).", "SOLVED", "triple_scalar_product",
+       R"({"u":[2,0,1],"v":[1,3,0],"w":[0,1,4]})", "triple", {25}},
+      {"Compute u \u00B7 w \u00D7 v for u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4).", "SOLVED",
+       "triple_scalar_product", R"({"u":[2,0,1],"v":[0,1,4],"w":[1,3,0]})", "triple", {-25}},
+      {"Find (u x w) . v for u = [2, 0, 1], v = [1, 3, 0] and w = [0, 1, 4].", "SOLVED", "triple_scalar_product",
+       R"({"u":[1,3,0],"v":[2,0,1],"w":[0,1,4]})", "triple", {-25}},
+      {"Compute (2, 0, 1) \u00B7 ((0, 1, 4) \u00D7 (1, 3, 0)).", "SOLVED", "triple_scalar_product",
+       R"({"u":[2,0,1],"v":[0,1,4],"w":[1,3,0]})", "triple", {-25}},
+      // With A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]: BA = [[3, 4], [1, 2]], B - A = -[[1, 1], [2, 4]].
+      {"Compute B*A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED", "matrix_multiplication",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      {"Calculate B \u00B7 A with A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED", "matrix_multiplication",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      {"Compute (B - A) for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED", "matrix_subtraction",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "difference", {-1, -1, -2, -4}},
+      {"Compute B \u2212 A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED", "matrix_subtraction",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "difference", {-1, -1, -2, -4}},
+      {"Find v minus u for u = [2, -1, 0] and v = [1, 3, 2].", "SOLVED", "vector_subtraction",
+       R"({"u":[1,3,2],"v":[2,-1,0]})", "difference", {-1, 4, 2}},
+      // The tensor sign: the outer product of vectors, the Kronecker product of matrices.
+      {"Compute v \u2297 u, where u = [1, 2] and v = [3, 4, 5].", "SOLVED", "outer_product",
+       R"({"u":[3,4,5],"v":[1,2]})", "outer", {3, 6, 4, 8, 5, 10}},
+      {"Compute [[2, 0], [1, 3]] \u2297 [[1, 1], [0, 1]].", "SOLVED", "kronecker_product",
+       R"({"A":[[2,0],[1,3]],"B":[[1,1],[0,1]]})", "kron", {2, 2, 0, 0, 0, 2, 0, 0, 1, 1, 3, 3, 0, 1, 0, 3}},
+      // Places: (4, 5, 6) x (1, 2, 3) = (3, -6, 3).
+      {"Find the cross product of the second with the first, where u = (1, 2, 3) and v = (4, 5, 6).", "SOLVED",
+       "cross_product", R"({"u":[4,5,6],"v":[1,2,3]})", "cross", {3, -6, 3}},
+      {"Given p = (1, 2, 3) and q = (4, 5, 6), find the cross product of the latter and the former.", "SOLVED",
+       "cross_product", R"({"u":[4,5,6],"v":[1,2,3]})", "cross", {3, -6, 3}},
+      {"Subtract the first from the second, where u = (2, -1, 0) and v = (1, 3, 2).", "NEEDS_INPUT",
+       "vector_subtraction", R"({"u":[1,3,2],"v":[2,-1,0]})", nullptr, {}},
+      {"Project the second onto the first, where u = (3, 4) and v = (1, 0).", "NEEDS_INPUT", "vector_projection",
+       R"({"u":[1,0],"v":[3,4]})", nullptr, {}},
+      // An ordinal that describes the value written beside it refers to nothing.
+      {"Find the cross product of the first vector u = (1, 2, 3) and the second vector v = (4, 5, 6).", "SOLVED",
+       "cross_product", R"({"u":[1,2,3],"v":[4,5,6]})", "cross", {-3, 6, -3}},
+      // Asked back, the values in the order written.
+      {"Find the cross product of the third with the first, where u = (1, 2, 3) and v = (4, 5, 6).", "NEEDS_INPUT",
+       "cross_product", R"({"u":[1,2,3],"v":[4,5,6]})", nullptr, {}},
+      {"Given u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4), compute u . (v x z).", "NEEDS_INPUT",
+       "triple_scalar_product", R"({"u":[2,0,1],"v":[1,3,0],"w":[0,1,4]})", nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    if (c.output == nullptr) continue;
+    const std::vector<double> numbers = output_numbers(a, c.output);
+    ASSERT_EQ(numbers.size(), c.numbers.size());
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+  }
+  EXPECT_NE(text_of(ov::ask(model, "Find the cross product of the third with the first, where u = (1, 2, 3) and "
+                                   "v = (4, 5, 6)."),
+                    "message")
+                .find("the order of the values is not clear from the question"),
+            std::string::npos);
+}
+
+// A quantity written as a formula leads to the capability that computes it and is solved
+// when its values are read: in a formula of the capability's result ("BA", "A*B", "Ax",
+// "tr(A)", "u · v"), or in a notation of its own read as the words it stands for ("det(A)",
+// "|A|" of a matrix, "||v||", "‖v‖" and "|v|" of a vector, "proj_v u").
+TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* capability;
+    const char* output;
+    std::vector<double> numbers;
+  } cases[] = {
+      {"Calculate det([[2, 1], [1, 3]]).", "determinant", "det", {5}},
+      {"What is |[[1, 2], [3, 4]]|?", "determinant", "det", {-2}},
+      {"Compute ||v|| for v = (3, 4).", "vector_norm", "norm", {5}},
+      {"Find \u2016u\u2016 where u = (1, 2, 2).", "vector_norm", "norm", {3}},
+      {"What is |v| for v = (3, 4)?", "vector_norm", "norm", {5}},
+      // The norms of a matrix, the Frobenius norm first: sqrt(1 + 4 + 9 + 16).
+      {"Compute ||A|| for A = [[1, 2], [3, 4]].", "matrix_norms", "frobenius", {std::sqrt(30.0)}},
+      {"Find the product BA for A = [[1, 1]] and B = [[1], [2]].", "matrix_multiplication", "product", {1, 1, 2, 2}},
+      {"Compute A*B for A = [[1, 2], [3, 4]] and B = [[2, 0], [1, 2]].", "matrix_multiplication", "product",
+       {4, 4, 10, 8}},
+      {"Evaluate Ax for A = [[1, 2], [3, 4]] and x = (1, 1).", "matrix_vector_product", "image", {3, 7}},
+      // (u . v / v . v) v: 11/25 (3, 4) and 5/13 (2, 3).
+      {"Compute proj_v u for u = (1, 2) and v = (3, 4).", "vector_projection", "projection", {33.0 / 25, 44.0 / 25}},
+      {"Given u = (2, 3) and v = (1, 1), compute proj_u v.", "vector_projection", "projection", {10.0 / 13, 15.0 / 13}},
+      {"Compute tr(A) for A = [[1, 2, 0], [0, 1, 3], [2, 0, 1]].", "matrix_trace", "trace", {3}},
+      {"What is tr A for A = [[2, 1], [1, 3]]?", "matrix_trace", "trace", {5}},
+      {"Calculate u \u00B7 v for u = (1, 2, 3) and v = (4, -5, 6).", "dot_product", "dot", {12}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    const std::vector<double> numbers = output_numbers(a, c.output);
+    ASSERT_EQ(numbers.size(), c.numbers.size());
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+  }
+  // A determinant of a named matrix leads to the determinants, and |D| of a matrix is one:
+  // D's is -23.
+  for (const char* q : {"Calculate det(B) where B = [[2, 1], [1, 3]].", "What is det A for A = [[2, 1], [1, 3]]?",
+                        "If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|"}) {
+    SCOPED_TRACE(q);
+    const ov::JsonValue a = ov::ask(model, q);
+    EXPECT_TRUE(text_of(a, "capability").starts_with("determinant")) << text_of(a, "message");
+    if (text_of(a, "outcome") != "SOLVED") continue;
+    const double det = output_numbers(a, "det").at(0);
+    EXPECT_EQ(det, std::string_view(q).starts_with("If D") ? -23.0 : 5.0);
+  }
+}
+
 // A question whether a value has a property is answered only by a result that says yes or
 // no: a truth value (positive definiteness, linear independence) or the one of a result's
 // alternatives that the question asks about ("unique" of the number of solutions). A
