@@ -576,7 +576,9 @@ std::optional<QuantityReading> quantity_at(std::span<const Token> t, std::size_t
     if (!operand) return std::nullopt;
     return QuantityReading{operand->second, operand->first, "the determinant of", {}, {}};
   }
-  if (w.kind == TokenKind::Word && w.word.starts_with("proj_") && w.word.size() > 5) {
+  // The projection onto a name written as its index ("proj_v").
+  if (w.kind == TokenKind::Word && w.word.starts_with("proj_") && w.text.size() > 5 &&
+      detail::count_scalars(std::string_view(w.text).substr(5)) <= 2) {
     const auto operand = applied_operand(t, i + 1);
     if (!operand) return std::nullopt;
     return QuantityReading{operand->second, operand->first, "the vector projection of", "onto", w.text.substr(5)};
