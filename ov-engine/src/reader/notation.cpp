@@ -466,19 +466,20 @@ std::vector<FormulaMatch> match_formula(std::span<const FormulaAtom> formula, st
   return out;
 }
 
-bool joins_terms(std::span<const FormulaAtom> atoms, std::size_t k) {
-  if (k >= atoms.size() || atoms[k].kind != AtomKind::kOperator) return false;
+std::optional<std::pair<std::size_t, std::size_t>> joined_terms(std::span<const FormulaAtom> atoms, std::size_t k) {
+  if (k >= atoms.size() || atoms[k].kind != AtomKind::kOperator) return std::nullopt;
   std::size_t left = k;
   while (left > 0 && atoms[left - 1].kind == AtomKind::kClose) --left;
   std::size_t right = k + 1;
   while (right < atoms.size() && atoms[right].kind == AtomKind::kOpen) ++right;
-  if (left == 0 || right >= atoms.size()) return false;
+  if (left == 0 || right >= atoms.size()) return std::nullopt;
   const FormulaAtom& a = atoms[left - 1];
   const FormulaAtom& b = atoms[right];
   const auto term = [](const FormulaAtom& x) { return x.kind == AtomKind::kOperand || x.kind == AtomKind::kTerm; };
   // A number's value is NaN for every other term.
   const auto bare_number = [](const FormulaAtom& x) { return x.value == x.value; };
-  return term(a) && term(b) && !(bare_number(a) && bare_number(b));
+  if (!term(a) || !term(b) || (bare_number(a) && bare_number(b))) return std::nullopt;
+  return std::pair{left - 1, right};
 }
 
 // ---- Quantities written in symbols ---------------------------------------------------------
@@ -486,7 +487,7 @@ bool joins_terms(std::span<const FormulaAtom> atoms, std::size_t k) {
 bool writes_notation(std::span<const Token> tokens) {
   const std::vector<FormulaAtom>& atoms = request_atoms(tokens);
   for (std::size_t k = 0; k < atoms.size(); ++k) {
-    if (joins_terms(atoms, k)) return true;
+    if (joined_terms(atoms, k)) return true;
     if (k + 1 >= atoms.size()) continue;
     const bool juxtaposed = atoms[k].kind == AtomKind::kOperand && atoms[k + 1].kind == AtomKind::kOperand;
     // A function applied to an operand ("tr(A)", "tr A").

@@ -114,9 +114,11 @@ struct FormulaMatch {
 std::vector<FormulaMatch> match_formula(std::span<const FormulaAtom> formula, std::size_t operands,
                                         std::span<const FormulaAtom> asked);
 
-// Whether the operator atom at `k` joins two terms of a formula, at least one of them a
-// name or a value rather than a bare number ("p x q", "2u - v", never the "x" of "3 x 3").
-bool joins_terms(std::span<const FormulaAtom> atoms, std::size_t k);
+// The two terms of a formula the operator atom at `k` joins, past the parentheses around
+// them, at least one of them a name or a value rather than a bare number ("p" and "q" of
+// "p x q", "u" and "v" of "2u - v", never the numbers of "3 x 3"); nothing for any other
+// atom.
+std::optional<std::pair<std::size_t, std::size_t>> joined_terms(std::span<const FormulaAtom> atoms, std::size_t k);
 
 // ---- Quantities written in symbols -------------------------------------------------------
 

@@ -126,10 +126,21 @@ RequestFormulas request_formulas(const ReadingState& s, std::span<const InputSpe
     return std::any_of(out.read.begin(), out.read.end(),
                        [&](const WrittenFormula& w) { return w.first_atom <= a && a < w.end_atom; });
   };
+  // A formula of the values, or of two names ("p x q"); not a symbol of the sentence that
+  // happens to hold an operator ("3-D", "R^3").
+  const auto of_values = [&](std::size_t a) {
+    const auto terms = joined_terms(atoms, a);
+    if (!terms) return false;
+    const auto operand = [](const FormulaAtom& x) { return x.kind == AtomKind::kOperand; };
+    const auto name = [](const FormulaAtom& x) { return x.kind == AtomKind::kTerm && x.value != x.value; };
+    const FormulaAtom& left = atoms[terms->first];
+    const FormulaAtom& right = atoms[terms->second];
+    return operand(left) || operand(right) || (name(left) && name(right));
+  };
   for (std::size_t a = 0; a < atoms.size() && !out.unread; ++a) {
     const bool juxtaposed =
         a + 1 < atoms.size() && atoms[a].kind == AtomKind::kOperand && atoms[a + 1].kind == AtomKind::kOperand;
-    out.unread = (joins_terms(atoms, a) || juxtaposed) && !read_at(a);
+    out.unread = (of_values(a) || juxtaposed) && !read_at(a);
   }
   return out;
 }
