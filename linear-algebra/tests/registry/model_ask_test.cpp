@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "la/builtin_data.hpp"
@@ -23,6 +25,7 @@
 #include "ov/model.hpp"
 #include "ov/number_text.hpp"
 #include "ov/question_template.hpp"
+#include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
 
 namespace la {
@@ -31,6 +34,52 @@ namespace {
 std::string text_of(const ov::JsonValue& obj, std::string_view key) {
   const ov::JsonValue* v = obj.find(key);
   return v == nullptr ? "<absent>" : v->is_string() ? v->as_string() : ov::write_json(*v);
+}
+
+// A number or a list of numbers written plainly ("[1, 2]", 2); any other value as JSON.
+void append_plain_value(std::string& out, const ov::JsonValue& v) {
+  if (v.is_number()) {
+    std::ostringstream number;
+    number << ov::detail::read_decimal(v.number_text()).value_or(-1e300);
+    out += number.str();
+  } else if (v.is_array()) {
+    out += '[';
+    for (std::size_t k = 0; k < v.as_array().size(); ++k) {
+      if (k > 0) out += ", ";
+      append_plain_value(out, v.as_array()[k]);
+    }
+    out += ']';
+  } else {
+    out += ov::write_json(v);
+  }
+}
+
+// The values of an answer's inputs (or of inputs written as JSON), whichever way they are
+// handed to the engine: a documented form reads a list as its text ("1, 2"), the general
+// readers as a JSON list ([1, 2]), and the engine takes both as the same value.
+std::string input_values(const ov::JsonValue& inputs) {
+  if (!inputs.is_object()) return "<absent>";
+  std::string out;
+  for (const ov::JsonMember& m : inputs.as_object().members()) {
+    out += m.first + " = ";
+    std::optional<ov::JsonValue> list;
+    if (m.second.is_string())
+      list = ov::parse_bracket_list(m.second.as_string().starts_with('[') ? m.second.as_string()
+                                                                          : "[" + m.second.as_string() + "]");
+    append_plain_value(out, list ? *list : m.second);
+    out += "; ";
+  }
+  return out;
+}
+
+std::string answer_values(const ov::JsonValue& answer) {
+  const ov::JsonValue* inputs = answer.find("inputs");
+  return inputs == nullptr ? "<absent>" : input_values(*inputs);
+}
+
+std::string expected_values(std::string_view json) {
+  auto parsed = ov::parse_json_text(json);
+  return std::holds_alternative<ov::JsonValue>(parsed) ? input_values(std::get<ov::JsonValue>(parsed)) : "<bad JSON>";
 }
 
 TEST(ModelAsk, EveryDocumentedQuestionGivesItsDocumentedOutcome) {
@@ -691,9 +740,9 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
       // The companion matrix of (x - 1)(x - 2)(x - 3).
       {"Determine the eigenvalues of M = [[0, 1, 0], [0, 0, 1], [6, -11, 6]]", "SOLVED", "general_eigenvalues",
        R"({"A":[[0,1,0],[0,0,1],[6,-11,6]]})", "eigenvalues", {1, 2, 3}},
-      // Trace 7, determinant 6.
-      {"Determine the eigenvalues of B = [[5, 4], [1, 2]].", "SOLVED", "eigenvalues_2x2", R"({"A":[[5,4],[1,2]]})",
-       "lambda2", {6}},
+      // Trace 7, determinant 6: read as "Determine the eigenvalues of [[5, 4], [1, 2]]." is.
+      {"Determine the eigenvalues of B = [[5, 4], [1, 2]].", "SOLVED", "general_eigenvalues",
+       R"({"A":[[5,4],[1,2]]})", "eigenvalues", {1, 6}},
       {"Find the eigenvalues of the 3x3 matrix [[2, 0, 0], [1, 3, 0], [4, 5, 6]]", "NEEDS_INPUT",
        "general_eigenvalues", R"({"A":[[2,0,0],[1,3,0],[4,5,6]]})", nullptr, {}},
       // A question whether the value has the property asks for the test's result.
@@ -747,7 +796,7 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
     const ov::JsonValue a = ov::ask(model, c.question);
     EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
     EXPECT_EQ(text_of(a, "capability"), c.capability);
-    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    EXPECT_EQ(answer_values(a), expected_values(c.inputs)) << text_of(a, "inputs");
     if (c.output == nullptr) continue;
     const std::vector<double> numbers = output_numbers(a, c.output);
     ASSERT_EQ(numbers.size(), c.numbers.size());
@@ -875,7 +924,7 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
     EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
-    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    EXPECT_EQ(answer_values(a), expected_values(c.inputs)) << text_of(a, "inputs");
     if (c.output == nullptr) continue;
     const std::vector<double> numbers = output_numbers(a, c.output);
     ASSERT_EQ(numbers.size(), c.numbers.size());
@@ -935,16 +984,22 @@ TEST(ModelAsk, AnAskedWordSharedByOutputsReadsAsThePrimary) {
     const char* question;
     const char* capability;
     const char* target;
+    const char* reading;
   } cases[] = {
-      {"What is the angle between u=[1,0,0] and v=[0,1,0]?", "angle_between_vectors", "angle_degrees"},
-      {"Find the angle between u = (1, 2) and v = (2, 1) in radians.", "angle_between_vectors", "angle_radians"},
-      {"What is the area of the parallelogram with sides u = (2, 0) and v = (1, 3)?", "parallelogram_area", "area"},
-      {"Area of the parallelogram formed by [2, 0] and [1, 3]", "parallelogram_area", "area"},
+      // Read with its values in place, the question is a documented one.
+      {"What is the angle between u=[1,0,0] and v=[0,1,0]?", "angle_between_vectors", "angle_degrees", "form"},
+      {"What is the angle between u=[1,0,0] and the vector v=[0,1,0]?", "angle_between_vectors", "angle_degrees",
+       "reader"},
+      {"Find the angle between u = (1, 2) and v = (2, 1) in radians.", "angle_between_vectors", "angle_radians",
+       "reader"},
+      {"What is the area of the parallelogram with sides u = (2, 0) and v = (1, 3)?", "parallelogram_area", "area",
+       "reader"},
+      {"Area of the parallelogram formed by [2, 0] and [1, 3]", "parallelogram_area", "area", "reader"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(text_of(a, "reading"), "reader");
+    EXPECT_EQ(text_of(a, "reading"), c.reading);
     EXPECT_EQ(text_of(a, "capability"), c.capability);
     EXPECT_EQ(text_of(a, "target"), c.target);
     EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
