@@ -975,6 +975,92 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
   }
 }
 
+// A value the question names reads as if it were written where its name stands, in every
+// way of naming it, for a matrix, a vector or a number, under the capability's own symbol
+// or another letter: the question gets the outcome, capability and inputs of the same
+// question written without the name, refusals included. A value written in a formula keeps
+// its name, and the formula places it ("u . (v x w)").
+TEST(ModelAsk, AValueTheQuestionNamesReadsAsTheValueWrittenInItsPlace) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* named;
+    const char* plain;
+    const char* output;  // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;  // closed forms of that output, rows flattened
+  } cases[] = {
+      // P A = L U with the rows of [[1, 2], [3, 4]] swapped: U = [[3, 4], [0, 2/3]].
+      {"Find the LU decomposition of A = [[1, 2], [3, 4]].", "Find the LU decomposition of [[1, 2], [3, 4]].", "U",
+       {3, 4, 0, 2.0 / 3}},
+      {"Let M = [[1, 2], [3, 4]]. Find the LU decomposition of M.", "Find the LU decomposition of [[1, 2], [3, 4]].",
+       nullptr, {}},
+      {"Find the LU decomposition of B, where B = [[1, 2], [3, 4]].",
+       "Find the LU decomposition of [[1, 2], [3, 4]].", nullptr, {}},
+      {"Given A = [[1, 2], [3, 4]], find the LU decomposition of A.",
+       "Find the LU decomposition of [[1, 2], [3, 4]].", nullptr, {}},
+      {"Let M be the matrix [[4, 2], [2, 3]]. Find the Cholesky decomposition of M.",
+       "Find the Cholesky decomposition of [[4, 2], [2, 3]].", "L", {2, 0, 1, std::sqrt(2.0)}},
+      {"Find the determinant of A for A = [[2, 1], [1, 3]].", "Find the determinant of [[2, 1], [1, 3]].", "det",
+       {5}},
+      {"If M = [[2, -1], [-1, 2]], is the matrix M positive definite?",
+       "Is the matrix [[2, -1], [-1, 2]] positive definite?", "leading_minors", {2, 3}},
+      {"Let A = [[1, 2], [2, 1]]. Find the Cholesky decomposition of A.",
+       "Find the Cholesky decomposition of [[1, 2], [2, 1]].", nullptr, {}},
+      {"Find the eigenvalues of A, where A = [[2, 0], [0, 3]].", "Find the eigenvalues of [[2, 0], [0, 3]].", nullptr,
+       {}},
+      {"Normalize the vector s = (1, 2, 2).", "Normalize the vector (1, 2, 2).", "unit", {1.0 / 3, 2.0 / 3, 2.0 / 3}},
+      {"Given p = (3, 4), find the length of the vector p.", "Find the length of the vector (3, 4).", "norm", {5}},
+      // Numbers, also where a formula or a hyphenated word writes the name.
+      {"Rotate the vector (1, 0) by t degrees, where t = 90.", "Rotate the vector (1, 0) by 90 degrees.", "rotated",
+       {0, 1}},
+      {"Let c = 4. Multiply the vector (1, -2, 3) by c.", "Multiply the vector (1, -2, 3) by 4.", "product",
+       {4, -8, 12}},
+      {"Compute A^k for A = [[1, 1], [0, 1]] and k = 3.", "Compute A^3 for A = [[1, 1], [0, 1]].", "power",
+       {1, 3, 0, 1}},
+      {"Find the best rank-k approximation of A, where A = [[3, 0], [0, 1]] and k = 1.",
+       "Find the best rank-1 approximation of [[3, 0], [0, 1]].", "approximation", {3, 0, 0, 0}},
+      // u . (v x w) = det [u; v; w] = 2 (12 - 0) - 0 + 1 (1 - 0) = 25.
+      {"Given u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4), find u . (v x w).",
+       "Find the scalar triple product of (2, 0, 1), (1, 3, 0) and (0, 1, 4).", "triple", {25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const ov::JsonValue a = ov::ask(model, c.named);
+    const ov::JsonValue plain = ov::ask(model, c.plain);
+    EXPECT_EQ(text_of(a, "outcome"), text_of(plain, "outcome")) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), text_of(plain, "capability"));
+    EXPECT_EQ(answer_values(a), answer_values(plain));
+    if (c.output == nullptr) continue;
+    EXPECT_EQ(text_of(a, "outcome"), "SOLVED");
+    const std::vector<double> numbers = output_numbers(a, c.output);
+    EXPECT_EQ(numbers.size(), c.numbers.size());
+    if (numbers.size() != c.numbers.size()) continue;
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-15 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+  }
+}
+
+// The answer tells, for each input whose value the question names, the name it gave it, so
+// that a value placed into an input of another name reads as the user's own.
+TEST(ModelAsk, TheAnswerTellsTheQuestionsNameOfEachValue) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* names;  // "question_names" as JSON, "<absent>" for none
+  } cases[] = {
+      {"Given u = (1, 2, 3) and v = (4, 5, 6), find v - u.", R"({"u":"v","v":"u"})"},
+      {"Let B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1]]. Compute B - A.", R"({"A":"B","B":"A"})"},
+      {"Let M = [[1, 2], [3, 4]]. Find the LU decomposition of M.", R"({"A":"M"})"},
+      {"Let c = 4. Multiply the vector (1, -2, 3) by c.", R"({"k":"c"})"},
+      // Two names of one value: the input's own name tells it.
+      {"Let u = (1, 2) and v = (1, 2). Find the dot product of u and v.", R"({"u":"u","v":"v"})"},
+      {"Find the LU decomposition of [[1, 2], [3, 4]].", "<absent>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    EXPECT_EQ(text_of(ov::ask(model, c.question), "question_names"), c.names);
+  }
+}
+
 // An asked word shared by several outputs of the capability being read ("angle" of the
 // angle in degrees and in radians) names its primary output, unless the rest of the
 // sentence says which; such a reading is complete and solved.
