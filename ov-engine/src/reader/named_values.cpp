@@ -188,6 +188,8 @@ std::optional<std::vector<Token>> rewritten_tokens(std::span<const Token> t, con
     if (!text.empty() && t[k].spaced) text.push_back(' ');
     if (r.written_as[k]) text += *r.written_as[k];
     else text += t[k].written.empty() ? t[k].text : t[k].written;
+    // A long value written for many mentions: past any count of characters the limit allows.
+    if (text.size() > 4 * kQuestionCharacterLimit) return std::nullopt;
   }
   if (detail::count_scalars(text) > kQuestionCharacterLimit) return std::nullopt;
   std::vector<Token> out = tokenize_question(text);
