@@ -32,9 +32,10 @@ struct NamedValues {
 // The values the question names, and the question read with them in place. A list value
 // (a matrix or a vector) is written in place of its name only where the name stands as a
 // word of the sentence ("of M", "M and N"); one that the question also writes in a formula
-// ("det(B)", "B - A", "u x v") keeps its name, so that the formula is read as written, and
-// with it every value its naming clause names. A number is written in place of its name
-// everywhere ("A^k" -> "A^3", "rank-k" -> "rank-1").
+// ("det(B)", "B - A", "u x v") keeps its name and its naming, so that the formula is read
+// as written, and so does a name the question never speaks of again ("Let u = ... and v =
+// .... Find the cross product."). A number is written in place of its name everywhere
+// ("A^k" -> "A^3", "rank-k" -> "rank-1"). A name given twice names nothing.
 NamedValues read_named_values(std::span<const Token> tokens);
 
 // Whether every input whose symbol the question gives a value as its name ("u = (1, 2)"
