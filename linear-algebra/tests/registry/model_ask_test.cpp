@@ -1018,6 +1018,9 @@ TEST(ModelAsk, AValueTheQuestionNamesReadsAsTheValueWrittenInItsPlace) {
        {1, 3, 0, 1}},
       {"Find the best rank-k approximation of A, where A = [[3, 0], [0, 1]] and k = 1.",
        "Find the best rank-1 approximation of [[3, 0], [0, 1]].", "approximation", {3, 0, 0, 0}},
+      // A name that is also an article: p(3) = 54 - 54 + 6 - 1.
+      {"Evaluate p(x) = 2x^3 - 6x^2 + 2x - 1 at x = a, where a = 3.",
+       "Evaluate p(x) = 2x^3 - 6x^2 + 2x - 1 at x = 3.", "value", {5}},
       // u . (v x w) = det [u; v; w] = 2 (12 - 0) - 0 + 1 (1 - 0) = 25.
       {"Given u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4), find u . (v x w).",
        "Find the scalar triple product of (2, 0, 1), (1, 3, 0) and (0, 1, 4).", "triple", {25}},
