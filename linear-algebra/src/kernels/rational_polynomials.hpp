@@ -31,9 +31,12 @@ ov::ScriptResultOf<RationalPolynomial> exact_quotient(const RationalPolynomial& 
 // empty when both are zero. Charged to the thread's budget.
 ov::ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, RationalPolynomial b);
 
-// Euclid's algorithm, written once over a field F of exact_arithmetic.hpp (the rationals,
-// or residues modulo a prime where a gcd of degree 0 shows cheaply that two integer
-// polynomials share no root). Coefficients highest power first.
+// Long division and Euclid's algorithm, written once over an arithmetic F of
+// exact_arithmetic.hpp: a field (the rationals, or residues modulo a prime, where a gcd of
+// degree 0 shows cheaply that two integer polynomials share no root), or the integers,
+// where each step multiplies by |b[0]| what a field divides by b[0] (pseudo-division), so
+// that a remainder is a positive multiple of the one over the rationals with no fraction
+// formed. Coefficients highest power first.
 template <class F>
 std::vector<typename F::Number> trimmed_over(std::vector<typename F::Number> p) {
   std::size_t zeros = 0;
@@ -41,35 +44,56 @@ std::vector<typename F::Number> trimmed_over(std::vector<typename F::Number> p) 
   p.erase(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(zeros));
   return p;
 }
-// The remainder of a divided by b (b trimmed, not zero), trimmed, and the quotient's
-// coefficients in `quotient` when asked for.
+// The remainder of a divided by b (b trimmed, not zero), trimmed, and over a field the
+// quotient's coefficients in `quotient` when asked for. Each step charges 2 deg(b) + 3, as
+// the runtime's operators would on the textbook division.
 template <class F>
 ov::ScriptResultOf<std::vector<typename F::Number>> remainder_over(std::vector<typename F::Number> a,
                                                                   const std::vector<typename F::Number>& b,
                                                                   std::vector<typename F::Number>* quotient) {
+  if (b.empty()) return ov::ScriptError::zero_division();
   a = trimmed_over<F>(std::move(a));
   if (quotient) quotient->clear();
-  OV_TRY(F::charge(2 * a.size() * b.size() + 1));
-  while (a.size() >= b.size() && !a.empty()) {
-    const typename F::Number factor = F::quotient(a[0], b[0]);
-    for (std::size_t i = 0; i < b.size(); ++i) F::subtract_product(a[i], factor, b[i]);
+  if (a.size() >= b.size()) OV_TRY(F::charge((a.size() - b.size() + 1) * (2 * b.size() + 1)));
+  const typename F::Divisor divisor = F::divisor(b[0]);
+  typename F::Number factor;
+  while (a.size() >= b.size()) {
+    // a[0] cancelled: a - factor b, a first scaled by the divisor's scale where F does so.
+    F::set_factor(factor, a[0], divisor);
+    for (std::size_t i = 0; i < b.size(); ++i) F::scale_and_subtract_product(a[i], divisor, factor, b[i]);
+    for (std::size_t i = b.size(); i < a.size(); ++i) F::scale(a[i], divisor);
     a.erase(a.begin());
     if (quotient) quotient->push_back(factor);
   }
   return trimmed_over<F>(std::move(a));
 }
+// Euclid's algorithm on a and b: their remainders in turn, each handed to
+// `on_remainder` (which may multiply it by a nonzero constant before it divides the
+// next, and may keep it) until one is 0 or a constant. The last nonzero one, gcd(a, b) up
+// to a constant factor; empty when both are zero.
+template <class F, class OnRemainder>
+ov::ScriptResultOf<std::vector<typename F::Number>> euclid_over(std::vector<typename F::Number> a,
+                                                               std::vector<typename F::Number> b,
+                                                               OnRemainder&& on_remainder) {
+  a = trimmed_over<F>(std::move(a));
+  b = trimmed_over<F>(std::move(b));
+  if (b.empty()) return a;
+  while (b.size() > 1) {
+    std::vector<typename F::Number> r = OV_TRY(remainder_over<F>(std::move(a), b, nullptr));
+    if (r.empty()) break;
+    OV_TRY(on_remainder(r));
+    a = std::move(b);
+    b = std::move(r);
+  }
+  return b;
+}
 // gcd(a, b) up to a constant factor; empty when both are zero.
 template <class F>
 ov::ScriptResultOf<std::vector<typename F::Number>> gcd_over(std::vector<typename F::Number> a,
                                                             std::vector<typename F::Number> b) {
-  a = trimmed_over<F>(std::move(a));
-  b = trimmed_over<F>(std::move(b));
-  while (!b.empty()) {
-    std::vector<typename F::Number> r = OV_TRY(remainder_over<F>(std::move(a), b, nullptr));
-    a = std::move(b);
-    b = std::move(r);
-  }
-  return a;
+  return euclid_over<F>(std::move(a), std::move(b), [](const std::vector<typename F::Number>&) -> ov::ScriptStatus {
+    return ov::Ok{};
+  });
 }
 
 // The open interval (lo, hi) of the reals that round to the finite double d and are no
