@@ -44,7 +44,8 @@ ov::ScriptStatus narrow_root(const std::vector<ov::ExactInt>& P, IsolatedRoot& r
 ov::ScriptStatus root_at_precision(const std::vector<ov::ExactInt>& P, IsolatedRoot& root, mpfr_ptr x);
 
 // The double nearest to the root, a tie to the even one, an infinity where it rounds past
-// the largest double: decided by the sign of P at the ends of a double's cell, exactly.
+// the largest double: decided by the sign of P where two doubles' cells meet, exactly
+// (nearest_double_of_root), once the interval is 2^-64 of the root wide.
 ov::ScriptResultOf<double> nearest_double(const std::vector<ov::ExactInt>& P, IsolatedRoot& root);
 
 // The root as an interval of a polynomial whose roots are `factor` times those of P

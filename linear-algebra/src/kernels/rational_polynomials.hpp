@@ -5,13 +5,18 @@
 // the kernels; implemented in rational_polynomials.cpp.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "kernels/exact_arithmetic.hpp"
+#include "la/wide_double.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
@@ -107,6 +112,45 @@ RoundingCell rounding_cell(double d);
 // two meet; the largest double and the infinity above it meet at 2^1024 - 2^970, where
 // rounding turns to overflow (and -max and -infinity at its negative).
 ov::Rational rounding_midpoint(double a, double b);
+
+// The double nearest a real root held between lo and hi, a tie to the even one and past
+// the largest double an infinity: the interval halved by the root's side of its middle
+// until its ends round to one double, or to two adjacent ones, where the root's side of
+// the point at which their cells meet decides. `side(t)` is -1, 0 or 1 as the root lies
+// below, at or above the rational t; it is asked of no end the root lies strictly inside
+// of (`lo_open`, `hi_open`; an end the halving moves is such an end). Every halving
+// halves the interval, and one narrower than the least spacing of the doubles, 2^-1074,
+// holds at most one point where two cells meet: so many halvings as the interval's width
+// lies binades above that spacing settle it, past which the interval was no bracket of a
+// root.
+template <class Side>
+ov::ScriptResultOf<double> nearest_double_of_root(ov::Rational lo, ov::Rational hi, bool lo_open, bool hi_open,
+                                                  Side&& side) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::int64_t most = 1076 + (lo < hi ? std::max<std::int64_t>(0, bit_length_difference(hi - lo) + 1) : 0);
+  ov::Rational middle;
+  for (std::int64_t halvings = 0;; ++halvings) {
+    const double a = ov::rational_to_float(lo), b = ov::rational_to_float(hi);
+    if (a == b) return a;
+    if (std::nextafter(a, inf) == b) {
+      const ov::Rational m = rounding_midpoint(a, b);
+      const int order = lo_open && m == lo ? 1 : hi_open && m == hi ? -1 : OV_TRY(side(m));
+      return order < 0 ? a : order > 0 ? b : ov::rational_to_float(m);
+    }
+    if (halvings == most) return ov::ScriptError::other("the interval of a root held no root");
+    middle = lo + hi;
+    mpq_div_2exp(middle.get_mpq_t(), middle.get_mpq_t(), 1);
+    const int order = OV_TRY(side(middle));
+    if (order == 0) return ov::rational_to_float(middle);
+    if (order < 0) {
+      hi = middle;
+      hi_open = true;
+    } else {
+      lo = middle;
+      lo_open = true;
+    }
+  }
+}
 
 // The sign of the integer polynomial q at the lower or upper end of the rounding cell of
 // the finite double e (at its square with `squared`): from the x87 extended format, where
