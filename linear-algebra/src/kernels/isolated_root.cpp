@@ -88,14 +88,12 @@ ScriptResultOf<int> side_of(const std::vector<ExactInt>& P, const IsolatedRoot& 
 ScriptResultOf<std::optional<IsolatedRoot>> root_in_cell(const std::vector<ExactInt>& P, double d) {
   using Found = std::optional<IsolatedRoot>;
   if (!std::isfinite(d) || P.size() < 2) return Found();
+  const CellSigns signs = OV_TRY(cell_signs(P, extended_coefficients(P), d, false));
   const RoundingCell cell = rounding_cell(d);
-  const std::optional<std::vector<long double>> extended = extended_coefficients(P);
-  const int s_lo = OV_TRY(sign_at_cell_end(P, extended, d, false, false));
-  const int s_hi = OV_TRY(sign_at_cell_end(P, extended, d, true, false));
-  if (s_lo != 0 && s_hi != 0) return s_lo != s_hi ? Found(IsolatedRoot{cell.lo, cell.hi}) : Found();
+  if (signs.change()) return Found(IsolatedRoot{cell.lo, cell.hi});
   // A tie at an end rounds to d where d is the even one of the two.
-  if (!even_significand(d) || (s_lo == 0 && s_hi == 0)) return Found();
-  return s_lo == 0 ? Found(IsolatedRoot{cell.lo, cell.lo}) : Found(IsolatedRoot{cell.hi, cell.hi});
+  if (!even_significand(d) || (signs.lower == 0) == (signs.upper == 0)) return Found();
+  return signs.lower == 0 ? Found(IsolatedRoot{cell.lo, cell.lo}) : Found(IsolatedRoot{cell.hi, cell.hi});
 }
 
 namespace {

@@ -160,6 +160,19 @@ ov::ScriptResultOf<int> sign_at_cell_end(std::span<const ov::ExactInt> q,
                                          const std::optional<std::vector<long double>>& extended, double e, bool upper,
                                          bool squared);
 
+// The signs of q at the lower and upper ends of the rounding cell of the finite double e
+// (at those of its square, with `squared`), by sign_at_cell_end, but where the caller knows
+// one (the end a neighbouring cell shares): a change of sign across the cell proves a root
+// of q inside it, and a zero an end that is a root.
+struct CellSigns {
+  int lower = 0, upper = 0;
+  bool change() const { return lower * upper < 0; }
+};
+ov::ScriptResultOf<CellSigns> cell_signs(std::span<const ov::ExactInt> q,
+                                         const std::optional<std::vector<long double>>& extended, double e, bool squared,
+                                         std::optional<int> known_lower = std::nullopt,
+                                         std::optional<int> known_upper = std::nullopt);
+
 // Whether the integer polynomial q (highest power first) has opposite signs at a and b:
 // an odd number of roots lies strictly between them. Charged to the thread's budget.
 ov::ScriptResultOf<bool> changes_sign(std::span<const ov::ExactInt> q, const ov::Rational& a, const ov::Rational& b);
