@@ -206,13 +206,18 @@ ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q,
   return Placed();
 }
 
-// x moved by one Newton step on q formed exactly at it and rounded to a double (left
-// where q' vanishes there); a step that lands on 0 gives +0, as a difference of doubles
-// does.
-ScriptResultOf<double> newton_step_at(const std::vector<ExactInt>& q, double x) {
-  MpReal re(x, std::numeric_limits<double>::digits), im(0.0, std::numeric_limits<double>::digits);
-  OV_TRY(newton_steps(q, re.get(), im.get(), 1, 0));
-  return mpfr_get_d(re.get(), MPFR_RNDN) + 0.0;
+// x moved by one Newton step on q formed exactly at it and rounded to a double; nothing
+// where q' vanishes there.
+ScriptResultOf<std::optional<double>> newton_step_at(const std::vector<ExactInt>& q, double x) {
+  const DyadicComplex point = dyadic_of(Complex{x, 0.0});
+  const auto [value, slope] = OV_TRY(value_and_slope(q, point));
+  if (sgn(slope.re) == 0) return std::optional<double>();
+  long value_exponent = 0, slope_exponent = 0;
+  const double v = mpz_get_d_2exp(&value_exponent, value.re.get_mpz_t());
+  const double w = mpz_get_d_2exp(&slope_exponent, slope.re.get_mpz_t());
+  const long shift = static_cast<long>(point.shift);
+  return std::optional<double>(
+      x - std::ldexp(v / w, static_cast<int>(std::clamp(value_exponent - slope_exponent - shift, -2000L, 2000L))));
 }
 
 // The double whose cell holds a root of q found from the seed s: the cell of s itself,
@@ -228,8 +233,8 @@ ScriptResultOf<std::optional<double>> real_root_near(const std::vector<ExactInt>
   if (const Placed d = OV_TRY(cell_near(q, extended, s, 0, squared))) return d;
   const double at = squared ? s * s : s;
   if (std::isfinite(at)) {
-    if (const double moved = OV_TRY(newton_step_at(q, at)); !squared || moved > 0.0) {
-      if (const Placed d = OV_TRY(cell_near(q, extended, squared ? std::sqrt(moved) : moved, kCellWalk, squared))) return d;
+    if (const Placed moved = OV_TRY(newton_step_at(q, at)); moved && (!squared || *moved > 0.0)) {
+      if (const Placed d = OV_TRY(cell_near(q, extended, squared ? std::sqrt(*moved) : *moved, kCellWalk, squared))) return d;
     }
   }
   MpComplex z = point_at({s, 0.0}, kLadder.front());
