@@ -154,28 +154,32 @@ ScriptResultOf<double> root_from_zero(const RootCounter& counter, const std::vec
       below = middle;
     }
   }
-  Rational lo = power_of_two(above - 1), hi = power_of_two(above);
+  // The counts take the root in (lo, hi] on the positive side, its magnitude in [lo, hi)
+  // on the negative one.
+  const bool positive = side > 0;
+  RootBracket r{power_of_two(above - 1), power_of_two(above), positive, !positive};
+  r.lo_double = ov::rational_to_float(r.lo);
+  r.hi_double = ov::rational_to_float(r.hi);
   std::int64_t below_count = OV_TRY(within_binade(above - 1)), above_count = OV_TRY(within_binade(above));
   // Counts at the middles, until the root lies alone in the bracket or its ends round
   // alike or to adjacent doubles.
   Rational mid;
-  for (;;) {
-    const double a = ov::rational_to_float(lo), b = ov::rational_to_float(hi);
-    if (above_count - below_count == 1 || a == b || std::nextafter(a, std::numeric_limits<double>::infinity()) == b) {
-      break;
-    }
-    mid = lo + hi;
+  while (above_count - below_count != 1 && r.lo_double != r.hi_double &&
+         std::nextafter(r.lo_double, std::numeric_limits<double>::infinity()) != r.hi_double) {
+    mid = r.lo + r.hi;
     mpq_div_2exp(mid.get_mpq_t(), mid.get_mpq_t(), 1);
     const std::int64_t mid_count = OV_TRY(within(mid));
     if (mid_count >= k) {
-      hi = mid;
+      r.hi = mid;
+      r.hi_double = ov::rational_to_float(r.hi);
       above_count = mid_count;
     } else {
-      lo = mid;
+      r.lo = mid;
+      r.lo_double = ov::rational_to_float(r.lo);
       below_count = mid_count;
     }
   }
-  const bool positive = side > 0;
+  if (r.lo_double == r.hi_double) return signed_double(r.lo_double);
   if (above_count - below_count != 1) {
     // Roots crowd the bracket: the exact count at the point where two cells meet, less
     // the multiplicity there, says whether the k-th lies below, at or above it.
@@ -184,21 +188,18 @@ ScriptResultOf<double> root_from_zero(const RootCounter& counter, const std::vec
       if (positive) return counted < k ? 1 : counted - OV_TRY(multiplicity_at(counter, m)) < k ? 0 : -1;
       return counted >= k ? -1 : counted + OV_TRY(multiplicity_at(counter, at(m))) >= k ? 0 : 1;
     };
-    return signed_double(OV_TRY(nearest_double_of_root(lo, hi, positive, !positive, counted_side)));
+    return signed_double(OV_TRY(nearest_double_of_root(std::move(r), counted_side)));
   }
   // A lone simple root: the sign of q places it against the sign at the closed end, an end
   // that is the root giving the root's double.
-  int sign_closed = 0;
-  if (ov::rational_to_float(lo) != ov::rational_to_float(hi)) {
-    sign_closed = OV_TRY(integer_polynomial_sign(q, at(positive ? hi : lo)));
-    if (sign_closed == 0) return signed_double(ov::rational_to_float(positive ? hi : lo));
-  }
+  const int sign_closed = OV_TRY(integer_polynomial_sign(q, at(positive ? r.hi : r.lo)));
+  if (sign_closed == 0) return signed_double(positive ? r.hi_double : r.lo_double);
   auto signed_side = [&](const Rational& t) -> ScriptResultOf<int> {
     const int sign = OV_TRY(integer_polynomial_sign(q, at(t)));
     // The sign of the closed end: the root lies on t's other side.
     return sign == 0 ? 0 : (sign == sign_closed) == positive ? -1 : 1;
   };
-  return signed_double(OV_TRY(nearest_double_of_root(lo, hi, positive, !positive, signed_side)));
+  return signed_double(OV_TRY(nearest_double_of_root(std::move(r), signed_side)));
 }
 
 // A disc about complex values that overlap: their weighted centre, a radius that

@@ -234,7 +234,8 @@ ScriptResultOf<double> nearest_double(const std::vector<ExactInt>& P, IsolatedRo
   OV_TRY(narrow_root(P, r, 64));
   if (r.exact()) return ov::rational_to_float(r.lo);
   std::optional<int> sign_lo;
-  return nearest_double_of_root(r.lo, r.hi, true, true, [&](const Rational& t) -> ScriptResultOf<int> {
+  RootBracket bracket{r.lo, r.hi, true, true, ov::rational_to_float(r.lo), ov::rational_to_float(r.hi)};
+  return nearest_double_of_root(std::move(bracket), [&](const Rational& t) -> ScriptResultOf<int> {
     if (!sign_lo) sign_lo = OV_TRY(sign_at(P, r.lo));
     return side_of(P, r, *sign_lo, t);
   });

@@ -101,14 +101,6 @@ ScriptResultOf<int> sign_at_cell_end(std::span<const ov::ExactInt> q, const std:
   return sign;
 }
 
-ScriptResultOf<CellSigns> cell_signs(std::span<const ov::ExactInt> q, const std::optional<std::vector<long double>>& extended,
-                                     double e, bool squared, std::optional<int> known_lower, std::optional<int> known_upper) {
-  CellSigns signs;
-  signs.lower = known_lower ? *known_lower : OV_TRY(sign_at_cell_end(q, extended, e, false, squared));
-  signs.upper = known_upper ? *known_upper : OV_TRY(sign_at_cell_end(q, extended, e, true, squared));
-  return signs;
-}
-
 ScriptResultOf<bool> changes_sign(std::span<const ov::ExactInt> q, const Rational& a, const Rational& b) {
   const int sa = OV_TRY(integer_polynomial_sign(q, a));
   if (sa == 0) return false;

@@ -113,41 +113,50 @@ RoundingCell rounding_cell(double d);
 // rounding turns to overflow (and -max and -infinity at its negative).
 ov::Rational rounding_midpoint(double a, double b);
 
-// The double nearest a real root held between lo and hi, a tie to the even one and past
-// the largest double an infinity: the interval halved by the root's side of its middle
-// until its ends round to one double, or to two adjacent ones, where the root's side of
-// the point at which their cells meet decides. `side(t)` is -1, 0 or 1 as the root lies
-// below, at or above the rational t; it is asked of no end the root lies strictly inside
-// of (`lo_open`, `hi_open`; an end the halving moves is such an end). Every halving
-// halves the interval, and one narrower than the least spacing of the doubles, 2^-1074,
-// holds at most one point where two cells meet: so many halvings as the interval's width
-// lies binades above that spacing settle it, past which the interval was no bracket of a
-// root.
+// An interval that holds a real root, lo <= root <= hi, strictly inside at an open end,
+// with the doubles its ends round to.
+struct RootBracket {
+  ov::Rational lo, hi;
+  bool lo_open = true, hi_open = true;
+  double lo_double = 0.0, hi_double = 0.0;
+};
+
+// The double nearest the root held in the bracket, a tie to the even one and past the
+// largest double an infinity: the bracket halved by the root's side of its middle until
+// its ends round to one double, or to two adjacent ones, where the root's side of the
+// point at which their cells meet decides. `side(t)` is -1, 0 or 1 as the root lies
+// below, at or above the rational t; it is asked of no open end (an end the halving
+// moves is one). Every halving halves the bracket, and one narrower than the least
+// spacing of the doubles, 2^-1074, holds at most one point where two cells meet: so many
+// halvings as the bracket's width lies binades above that spacing settle it, past which
+// the bracket held no root.
 template <class Side>
-ov::ScriptResultOf<double> nearest_double_of_root(ov::Rational lo, ov::Rational hi, bool lo_open, bool hi_open,
-                                                  Side&& side) {
+ov::ScriptResultOf<double> nearest_double_of_root(RootBracket bracket, Side&& side) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  const std::int64_t most = 1076 + (lo < hi ? std::max<std::int64_t>(0, bit_length_difference(hi - lo) + 1) : 0);
+  RootBracket& r = bracket;
+  const std::int64_t most = 1076 + (r.lo < r.hi ? std::max<std::int64_t>(0, bit_length_difference(r.hi - r.lo) + 1) : 0);
   ov::Rational middle;
   for (std::int64_t halvings = 0;; ++halvings) {
-    const double a = ov::rational_to_float(lo), b = ov::rational_to_float(hi);
+    const double a = r.lo_double, b = r.hi_double;
     if (a == b) return a;
     if (std::nextafter(a, inf) == b) {
       const ov::Rational m = rounding_midpoint(a, b);
-      const int order = lo_open && m == lo ? 1 : hi_open && m == hi ? -1 : OV_TRY(side(m));
+      const int order = r.lo_open && m == r.lo ? 1 : r.hi_open && m == r.hi ? -1 : OV_TRY(side(m));
       return order < 0 ? a : order > 0 ? b : ov::rational_to_float(m);
     }
-    if (halvings == most) return ov::ScriptError::other("the interval of a root held no root");
-    middle = lo + hi;
+    if (halvings == most) return ov::ScriptError::other("the bracket of a root held no root");
+    middle = r.lo + r.hi;
     mpq_div_2exp(middle.get_mpq_t(), middle.get_mpq_t(), 1);
     const int order = OV_TRY(side(middle));
     if (order == 0) return ov::rational_to_float(middle);
     if (order < 0) {
-      hi = middle;
-      hi_open = true;
+      r.hi = middle;
+      r.hi_open = true;
+      r.hi_double = ov::rational_to_float(r.hi);
     } else {
-      lo = middle;
-      lo_open = true;
+      r.lo = middle;
+      r.lo_open = true;
+      r.lo_double = ov::rational_to_float(r.lo);
     }
   }
 }
@@ -168,10 +177,15 @@ struct CellSigns {
   int lower = 0, upper = 0;
   bool change() const { return lower * upper < 0; }
 };
-ov::ScriptResultOf<CellSigns> cell_signs(std::span<const ov::ExactInt> q,
-                                         const std::optional<std::vector<long double>>& extended, double e, bool squared,
-                                         std::optional<int> known_lower = std::nullopt,
-                                         std::optional<int> known_upper = std::nullopt);
+inline ov::ScriptResultOf<CellSigns> cell_signs(std::span<const ov::ExactInt> q,
+                                                const std::optional<std::vector<long double>>& extended, double e,
+                                                bool squared, std::optional<int> known_lower = std::nullopt,
+                                                std::optional<int> known_upper = std::nullopt) {
+  CellSigns signs;
+  signs.lower = known_lower ? *known_lower : OV_TRY(sign_at_cell_end(q, extended, e, false, squared));
+  signs.upper = known_upper ? *known_upper : OV_TRY(sign_at_cell_end(q, extended, e, true, squared));
+  return signs;
+}
 
 // Whether the integer polynomial q (highest power first) has opposite signs at a and b:
 // an odd number of roots lies strictly between them. Charged to the thread's budget.
