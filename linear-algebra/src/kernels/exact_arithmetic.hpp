@@ -1,10 +1,10 @@
 // The exact arithmetics the polynomial kernels are written once over: integers,
 // rationals, and residues modulo a prime, each with the few operations those kernels
-// take, among them the step of long division (rational_polynomials.hpp): a field's divides
-// by the divisor's leading coefficient, the integers' multiplies by its modulus instead
-// (pseudo-division). The integers and the rationals charge the thread's step budget; residues, a
-// filter at the cost of word products, leave the charge to their caller. Private to the
-// kernels.
+// take, among them the step of long division (rational_polynomials.hpp): a field's
+// divides by the divisor's leading coefficient, the integers' multiplies by its modulus
+// instead (pseudo-division). The integers and the rationals charge the thread's step
+// budget; residues, a filter at the cost of word products, leave the charge to their
+// caller. Private to the kernels.
 #pragma once
 
 #include <cstddef>

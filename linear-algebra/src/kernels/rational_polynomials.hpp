@@ -1,8 +1,9 @@
 // Polynomials with rational coefficients, highest power first, as the root kernels take
-// them apart: leading zeros dropped, the root 0 divided out, exact quotients and greatest
-// common divisors; and the rounding cell of a double, the interval of the reals that
-// round to it, which a root is placed in to show it as its nearest double. Private to
-// the kernels; implemented in rational_polynomials.cpp.
+// them apart: leading zeros dropped, the root 0 divided out, long division and Euclid's
+// algorithm; and the rounding cell of a double, the interval of the reals that round to
+// it, which a root is placed in to show it as its nearest double, with the one rounding
+// of a root held in a bracket. Private to the kernels; implemented in
+// rational_polynomials.cpp but for its templates.
 #pragma once
 
 #include <algorithm>

@@ -1,14 +1,13 @@
 // The exact count of the distinct real roots of a polynomial in (a, b] by Sturm's
-// theorem. The sequence p, p', -rem(p, p'), ... is built exactly, so the count holds
-// for every input, however close its roots lie. Only the signs of its members count,
-// so each member is kept as a positive multiple of the textbook one: integer
-// coefficients (the inputs over their common denominator), pseudo-remainders that
-// multiply by |leading coefficient| instead of dividing by it (Euclid's algorithm over
-// the integers of rational_polynomials.hpp), and each member divided by the gcd of its
-// coefficients once it is formed. The coefficients then stay the
-// size of the reduced ones, with no gcd at every operation. Every + - * / and
-// comparison of the textbook construction charges one step of the thread's budget, as
-// the runtime's operators would.
+// theorem. The sequence p, p', -rem(p, p'), ... is built exactly, so the count holds for
+// every input, however close its roots lie. Only the signs of its members count, so each
+// member is kept as a positive multiple of the textbook one: integer coefficients (the
+// inputs over their common denominator), pseudo-remainders that multiply by |leading
+// coefficient| instead of dividing by it (Euclid's algorithm over the integers of
+// rational_polynomials.hpp), and each member divided by the gcd of its coefficients once
+// it is formed. The coefficients then stay the size of the reduced ones, with no gcd at
+// every operation. Every + - * / and comparison of the textbook construction charges one
+// step of the thread's budget, as the runtime's operators would.
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -30,7 +29,6 @@
 namespace la {
 
 using ov::Rational;
-using ov::ScriptError;
 
 namespace {
 
