@@ -205,6 +205,13 @@ JsonValue decide_by_forms(const Model& model, std::span<const Token> tokens, std
 
 }  // namespace
 
+bool a_form_reads(const ReaderIndex& index, std::span<const Token> tokens) {
+  const auto [start, end] = trim_question_tokens(tokens);
+  const std::span<const Token> trimmed(tokens.data() + start, end - start);
+  return std::any_of(index.templates.begin(), index.templates.end(),
+                     [&](const QuestionTemplate& t) { return match_template(t, trimmed).has_value(); });
+}
+
 std::optional<JsonValue> answer_by_forms(const Model& model, const ReaderIndex& index, std::span<const Token> tokens) {
   const auto [start, end] = trim_question_tokens(tokens);
   const std::span<const Token> trimmed(tokens.data() + start, end - start);

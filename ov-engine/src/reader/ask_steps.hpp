@@ -19,6 +19,8 @@ namespace ov::reader_detail {
 // The answer of the documented forms whose templates match the question (at most 17 are
 // collected), or nothing when none matches: a form decides alone.
 std::optional<JsonValue> answer_by_forms(const Model& model, const ReaderIndex& index, std::span<const Token> tokens);
+// Whether the template of some documented form matches the question.
+bool a_form_reads(const ReaderIndex& index, std::span<const Token> tokens);
 
 // Inserts a member into an answer object, replacing the value of a key it has where it stands.
 void put(JsonValue& answer, std::string key, JsonValue value);

@@ -162,13 +162,6 @@ std::string_view introducing_word(std::span<const Token> t, std::size_t i, std::
   return {};
 }
 
-// Whether the name at `i` is a mention of its value rather than a word of the sentence
-// that is written the same (the article of "a cross product" where a value is named a).
-bool mentions_name(std::span<const Token> t, std::size_t i) {
-  if (!in_word_list(STOP_WORDS, t[i].word)) return true;
-  return i + 1 >= t.size() || t[i + 1].kind != TokenKind::Word || t[i + 1].word == "and" || t[i + 1].word == "or";
-}
-
 // The words that refer to the stated values by their places, and the place each names
 // (the last of two for "latter"); -1 where the place depends on how many there are.
 struct Ordinal {
@@ -265,14 +258,6 @@ bool says_order_otherwise(std::span<const Token> t) {
   return false;
 }
 
-// Whether the model marks the capability's operands as ordered: its key is in the terms'
-// "ordered_operands" list.
-bool orders_operands(const Model& model, std::string_view key) {
-  bool ordered = false;
-  for_each_terms_string(model, "ordered_operands", [&](const std::string& k) { ordered = ordered || k == key; });
-  return ordered;
-}
-
 // The capability's own names, compared as the explicit assignments compare them:
 // by_name[i] is the stated operand named as the i-th input, n for none.
 Order order_by_names(const ReadingState& s, std::span<const InputSpec* const> inputs,
@@ -292,6 +277,12 @@ Order order_by_names(const ReadingState& s, std::span<const InputSpec* const> in
 }
 
 }  // namespace
+
+bool orders_operands(const Model& model, std::string_view key) {
+  bool ordered = false;
+  for_each_terms_string(model, "ordered_operands", [&](const std::string& k) { ordered = ordered || k == key; });
+  return ordered;
+}
 
 bool refers_by_place(std::span<const Token> t, std::size_t i) {
   if (ordinal_at(t, i) == nullptr) return false;

@@ -27,4 +27,8 @@ void place_ordered_operands(ReadingState& state);
 // column").
 bool refers_by_place(std::span<const Token> tokens, std::size_t i);
 
+// Whether the model marks the capability's operands as ordered: its key is in the terms'
+// "ordered_operands" list.
+bool orders_operands(const Model& model, std::string_view key);
+
 }  // namespace ov::reader_detail
