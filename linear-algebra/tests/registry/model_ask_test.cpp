@@ -1041,6 +1041,10 @@ TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
       {"Compute tr(A) for A = [[1, 2, 0], [0, 1, 3], [2, 0, 1]].", "matrix_trace", "trace", {3}},
       {"What is tr A for A = [[2, 1], [1, 3]]?", "matrix_trace", "trace", {5}},
       {"Calculate u \u00B7 v for u = (1, 2, 3) and v = (4, -5, 6).", "dot_product", "dot", {12}},
+      // Named matrices: 2 * 3 - 1 * 1 = 5, and D's determinant -23.
+      {"Calculate det(B) where B = [[2, 1], [1, 3]].", "determinant", "det", {5}},
+      {"What is det A for A = [[2, 1], [1, 3]]?", "determinant", "det", {5}},
+      {"Find |D| where D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]].", "determinant", "det", {-23}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -1052,17 +1056,9 @@ TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
     for (std::size_t k = 0; k < numbers.size(); ++k)
       EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
   }
-  // A determinant of a named matrix leads to the determinants, and |D| of a matrix is one:
-  // D's is -23.
-  for (const char* q : {"Calculate det(B) where B = [[2, 1], [1, 3]].", "What is det A for A = [[2, 1], [1, 3]]?",
-                        "If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|"}) {
-    SCOPED_TRACE(q);
-    const ov::JsonValue a = ov::ask(model, q);
-    EXPECT_TRUE(text_of(a, "capability").starts_with("determinant")) << text_of(a, "message");
-    if (text_of(a, "outcome") != "SOLVED") continue;
-    const double det = output_numbers(a, "det").at(0);
-    EXPECT_EQ(det, std::string_view(q).starts_with("If D") ? -23.0 : 5.0);
-  }
+  // Read with its value named after no comma, |D| still leads to the determinants.
+  const ov::JsonValue d = ov::ask(model, "If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|");
+  EXPECT_TRUE(text_of(d, "capability").starts_with("determinant")) << text_of(d, "message");
 }
 
 // A question whether a value has a property is answered only by a result that says yes or
