@@ -15,7 +15,6 @@
 #include "named_values.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <string_view>
 #include <unordered_map>
@@ -53,9 +52,6 @@ bool ends_value(std::span<const Token> t, std::size_t v) {
   if (!in_punctuation_set(next, CLAUSE_PUNCTUATION)) return false;
   return !(next.text == "," && v + 2 < t.size() && t[v + 2].kind == t[v].kind);
 }
-
-// Words that write an operation between two operands ("u cross v", "A times B").
-constexpr std::array<std::string_view, 5> OPERATOR_WORDS = {"cross", "dot", "times", "plus", "minus"};
 
 bool is_article(const Token& t) { return t.word == "the" || t.word == "a" || t.word == "an"; }
 bool is_value_noun(const Token& t) { return t.word == "matrix" || t.word == "vector"; }
@@ -120,7 +116,7 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
 bool in_formula(std::span<const Token> t, std::size_t m) {
   const auto operator_at = [&](std::size_t k) {
     const Token& o = t[k];
-    if (o.kind == TokenKind::Word) return !formula_operator(o).empty() || in_word_list(OPERATOR_WORDS, o.word);
+    if (o.kind == TokenKind::Word) return !formula_operator(o).empty();
     if (o.kind != TokenKind::Punct) return false;
     // A dot apart from the word before it is a product's ("u . (v x w)"), never a sentence's end.
     if (o.text == ".") return o.spaced || is_formula_dot(t, k);

@@ -29,9 +29,10 @@ struct OperatorNotation {
 
 // The formula operators. The tokenizer reads "·", "⋅" and "×" as "*" and "−" as "-",
 // keeping the character typed, which is what is looked up here.
-constexpr std::array<OperatorNotation, 16> kFormulaOperators = {{
+constexpr std::array<OperatorNotation, 18> kFormulaOperators = {{
     {"^", "^"},
     {"+", "+"},
+    {"plus", "+"},
     {"-", "-"},
     {"\u2212", "-"},
     {"minus", "-"},
@@ -39,6 +40,7 @@ constexpr std::array<OperatorNotation, 16> kFormulaOperators = {{
     {"*", "*", true},
     {"times", "*", true},
     {".", "."},
+    {"dot", "."},
     {"\u00B7", ".", true},
     {"\u22C5", ".", true},
     {"x", "x", true},

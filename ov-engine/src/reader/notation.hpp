@@ -27,7 +27,7 @@ namespace ov::reader_detail {
 
 // The operator a token writes, as the model's formulas write it: "^", "+", "-", "/", "*",
 // ".", "x" and the Kronecker sign "(x)", whether typed so or as "·", "×", "⊗", "−", or
-// spelled "minus", "cross", "times"; empty for any other token. Whether a "." is a
+// spelled "plus", "minus", "dot", "cross", "times"; empty for any other token. Whether a "." is a
 // formula's dot rather than the end of a sentence depends on the tokens around it
 // (`is_formula_dot`).
 std::string_view formula_operator(const Token& t);
