@@ -14,6 +14,7 @@
 #include "declared_shapes.hpp"
 #include "notation.hpp"
 #include "reader_text.hpp"
+#include "reading_state.hpp"
 #include "ov/answer.hpp"
 #include "ov/ask.hpp"
 #include "ov/join_texts.hpp"
@@ -495,7 +496,12 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::vector<ScoredCapability> scored = score_capabilities_by_words(*index, words);
   add_notation_scores(model, *index, tokens, scored);
   add_input_name_scores(model, *index, names, scored);
-  if (scored.empty()) return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kNoWordScore));
+  if (scored.empty()) {
+    // A question whether a value has a property that no capability decides says which.
+    if (auto undecided = reader_detail::undecided_property(model, tokens))
+      return decide_by_readings(model, {}, std::vector<std::string>{std::move(*undecided)}, {});
+    return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kNoWordScore));
+  }
 
   std::vector<Reading> candidates;
   std::vector<std::string> notes;

@@ -13,12 +13,15 @@
 #include "declared_shapes.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "ov/join_texts.hpp"
 #include "ov/question_template.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
 namespace {
+
+using detail::join_texts;
 
 constexpr std::size_t kMaxTwins = 64;
 
@@ -139,11 +142,43 @@ bool gives_asked_result(ReadingState& s, const Procedure& p) {
   return asked && names_result(s, p, *asked);
 }
 
+// Whether the question asks to apply this capability's own method ("Use bisection on ...",
+// "Apply the trapezoid rule to ..."): every word of the method is a word the capability
+// has, and one of them is a distinctive word of its name or key, so that "the method"
+// alone names none.
+bool applies_own_method(ReadingState& s) {
+  const std::vector<std::string> method = applied_method(s.tokens);
+  const auto entry = s.entry_position();
+  if (method.empty() || !entry) return false;
+  const std::span<const CapabilityEntry> caps = s.index.capabilities;
+  auto has = [&](const std::string& w) { return capability_has_word(caps, *entry, w); };
+  WordSet own = significant_word_set(s.procedure.name);
+  add_split_words(own, s.procedure.key, '_');
+  bool named = false;
+  for (const std::string& word : method) {
+    const std::string n = normalise_word(word);
+    if (in_word_list(STOP_WORDS, n) || detail::count_scalars(n) <= 2) continue;
+    const std::vector<std::string> parts = hyphen_parts(word);
+    if (!has(n) && !std::all_of(parts.begin(), parts.end(), has)) return false;
+    for (const std::string& w : parts) {
+      const auto weight = s.index.word_weights.find(w);
+      named = named || (own.contains(w) && weight != s.index.word_weights.end() &&
+                        weight->second >= s.distinctive_threshold);
+    }
+  }
+  return named;
+}
+
 // 1. The asked output, and a word of its meaning that tells it from a plainer result. A
 // primary output that stands for several outputs the asked word names equally was not
-// singled out by its own words, so none of them is asked for.
+// singled out by its own words, so none of them is asked for. A request to apply the
+// capability's own method that names no result asks for its main result.
 void check_target(ReadingState& s) {
   std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.tokens);
+  if ((!asked || !asked->named_by_words) && applies_own_method(s)) {
+    asked = AskedOutput{s.procedure.primary, false, "", true};
+    s.method_applied = true;
+  }
   if (!asked) {
     s.doubt("the question does not name a result this capability gives");
     return;
@@ -160,19 +195,17 @@ void check_target(ReadingState& s) {
   });
 }
 
-// Whether the question asks whether a value has a property ("Is the matrix ... singular?"):
-// it opens with "is" or "are".
-bool asks_whether(std::span<const Token> tokens) {
-  return !tokens.empty() && tokens.front().kind == TokenKind::Word &&
-         (tokens.front().word == "is" || tokens.front().word == "are");
+bool is_truth_value(const OutputSpec& out) {
+  const std::string meaning = detail::lower_full(out.meaning);
+  return meaning.starts_with("true when") || meaning.starts_with("true if");
 }
 
 // Whether a result says yes or no: it is a truth value, its meaning saying when it is true
-// ("true when no vector is a combination of the others"), or it names which of the cases its
+// ("true when the vectors are linearly independent"), or it names which of the cases its
 // meaning lists in words holds ("unique / infinitely many / none" of a system's solutions).
 bool says_yes_or_no(const OutputSpec& out) {
+  if (is_truth_value(out)) return true;
   const std::string meaning = detail::lower_full(out.meaning);
-  if (meaning.starts_with("true when") || meaning.starts_with("true if")) return true;
   if (meaning.find('/') == std::string::npos) return false;
   bool cases = true;
   for_each_piece(meaning, '/', [&](std::string_view alternative) {
@@ -187,12 +220,19 @@ bool says_yes_or_no(const OutputSpec& out) {
 // 1b. A question whether a value has a property asks for a yes or no, which only a result
 // that says it answers: another quantity whose name shares a word with the property (the
 // singular values of "singular", the unit vector of "a unit vector") answers another
-// question.
+// question. A truth value answers only the property it decides: the positive definiteness
+// test says nothing of "positive semidefinite". The doubt names a property that no
+// capability decides, so that the question is asked back with what cannot be answered.
 void check_yes_or_no(ReadingState& s) {
   if (!asks_whether(s.tokens)) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
-  if (out == nullptr || says_yes_or_no(*out)) return;
-  s.doubt("the question asks for a yes or no, which this capability does not give");
+  if (out != nullptr && !says_yes_or_no(*out))
+    s.doubt("the question asks for a yes or no, which this capability does not give");
+  if (auto undecided = undecided_property(s.model, s.tokens)) return s.doubt(std::move(*undecided));
+  const std::vector<std::string> property = asked_property(s.tokens);
+  if (!property.empty() && out != nullptr && is_truth_value(*out) && !decides_property(*out, property))
+    s.doubt("the question asks whether a value is '" + join_texts(property, " ") +
+            "', which this capability does not decide");
 }
 
 // 2. Abbreviations anywhere, and distinctive words, arithmetic words and operators of the
@@ -213,6 +253,11 @@ void check_unmentioned_words(ReadingState& s) {
   const auto [start, end] = find_request_span(s.tokens);
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
+    // The verb of a request to apply a method is the request itself ("Apply ...").
+    if (i == 0 && t.kind == TokenKind::Word && in_word_list(METHOD_REQUEST_WORDS, t.word)) continue;
+    // An operator or a word inside a value read ("+" of the polynomial "x^2 + 1", the
+    // "interval" of "on the interval [0, 1]") is the value's.
+    if (s.used_tokens[i]) continue;
     if (in_punctuation_set(t, OPERATOR_CHARACTERS)) return doubt(t.written.empty() ? t.text : t.written);
     if (t.kind != TokenKind::Word) continue;
     const bool abbreviation = is_abbreviation(t, false);
@@ -421,11 +466,14 @@ void check_reading(ReadingState& s) {
   // A quantity written in its formula ("Compute A^n") needs no words besides, and a
   // question whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks
   // for the result its words name.
-  if (asked.phrase.empty() && !s.target_written && !(asks_whether(s.tokens) && s.reading.names_target))
+  // A request to apply the capability's own method asks for its result.
+  if (asked.phrase.empty() && !s.target_written && !(asks_whether(s.tokens) && s.reading.names_target) &&
+      !s.method_applied)
     s.doubt("the question does not say which quantity it asks for");
-  // A name the question assigns a value to ("the eigenvalues of M = [[...]]") stands for
-  // that value: it is no word of the asked quantity nor of its qualifier.
-  WordSet names;
+  // A name the question assigns a value to ("the eigenvalues of M = [[...]]", the "f" of
+  // "f(x) = x^2 + 1") stands for that value: it is no word of the asked quantity nor of its
+  // qualifier.
+  WordSet names(s.value_names.begin(), s.value_names.end());
   for (const Token* name : assigned_names(s.tokens)) names.insert(without_apostrophes(name->word));
   std::erase_if(asked.phrase, [&](const std::string& w) { return names.contains(w); });
   std::erase_if(asked.qualifier, [&](const std::string& w) { return names.contains(w); });
