@@ -446,16 +446,10 @@ class CapabilityTexts {
   const WordSet* meanings_ = &own_meanings_;
 };
 
-}  // namespace
-
-void check_reading(ReadingState& s) {
-  const Procedure& p = s.procedure;
-  check_target(s);
-  check_yes_or_no(s);
-  check_unmentioned_words(s);
-  check_twins(s);
-
-  // 4. The asked phrase and its qualifier.
+// 4. The asked phrase and its qualifier, and a doubt when the question names no quantity.
+// A name the question gives a value ("the eigenvalues of M = [[...]]", the "f" of "f(x) =
+// x^2 + 1") stands for that value: it is no word of the asked quantity nor of its qualifier.
+TargetPhrase read_asked_phrase(ReadingState& s) {
   TargetPhrase asked;
   if (!question_target_phrase(s.tokens).empty()) {
     const auto [start, end] = find_request_span(s.tokens);
@@ -463,55 +457,65 @@ void check_reading(ReadingState& s) {
                          in_word_list(REQUEST_WORDS, s.tokens[start].word);
     asked = read_target_phrase(s.tokens, request ? start + 1 : start, end);
   }
-  // A quantity written in its formula ("Compute A^n") needs no words besides, and a
-  // question whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks
-  // for the result its words name.
-  // A request to apply the capability's own method asks for its result.
+  // A quantity written in its formula ("Compute A^n") needs no words besides; a question
+  // whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks for the
+  // result its words name, and a request to apply the capability's own method ("Use
+  // bisection on ...") for the method's result.
   if (asked.phrase.empty() && !s.target_written && !(asks_whether(s.tokens) && s.reading.names_target) &&
       !s.method_applied)
     s.doubt("the question does not say which quantity it asks for");
-  // A name the question assigns a value to ("the eigenvalues of M = [[...]]", the "f" of
-  // "f(x) = x^2 + 1") stands for that value: it is no word of the asked quantity nor of its
-  // qualifier.
   WordSet names(s.value_names.begin(), s.value_names.end());
   for (const Token* name : assigned_names(s.tokens)) names.insert(without_apostrophes(name->word));
   std::erase_if(asked.phrase, [&](const std::string& w) { return names.contains(w); });
   std::erase_if(asked.qualifier, [&](const std::string& w) { return names.contains(w); });
-  WordSet asked_words;
-  for (const std::string& w : asked.phrase) add_content_word(asked_words, w);
-  for (const std::string& w : asked.qualifier) add_content_word(asked_words, w);
-  // A capability that lacks a word of the quantity asked or of what it is asked of ("the
-  // eigenvalues of the symmetric matrix" of the 2 x 2 eigenvalues) computes something else,
-  // unless it is documented asking for that very quantity.
-  const bool documented = documents_asked_phrase(s, p);
-  if (const auto entry = s.entry_position(); entry && s.reading.names_target && !documented) {
-    s.reading.names_target = std::all_of(asked_words.begin(), asked_words.end(), [&](const std::string& w) {
-      return detail::count_scalars(w) <= 2 || capability_has_word(s.index.capabilities, *entry, w);
-    });
-  }
+  return asked;
+}
 
-  // 5. The reading's own score, and an asked quantity that is one of the inputs.
-  const OutputSpec* target = find_output(p, s.reading.target);
-  if (s.reading.target) {
-    WordSet target_words;
-    if (target != nullptr) {
-      add_all(target_words, target->meaning);
-      target_words.insert(normalise_word(detail::lower_full(target->symbol)));
+WordSet asked_word_set(const TargetPhrase& asked) {
+  WordSet words;
+  for (const std::string& w : asked.phrase) add_content_word(words, w);
+  for (const std::string& w : asked.qualifier) add_content_word(words, w);
+  return words;
+}
+
+// A capability that lacks a word of the quantity asked or of what it is asked of ("the
+// eigenvalues of the symmetric matrix" of the 2 x 2 eigenvalues) computes something else,
+// unless it is documented asking for that very quantity.
+void narrow_named_target(ReadingState& s, const WordSet& asked_words, bool documented) {
+  const auto entry = s.entry_position();
+  if (!entry || !s.reading.names_target || documented) return;
+  s.reading.names_target = std::all_of(asked_words.begin(), asked_words.end(), [&](const std::string& w) {
+    return detail::count_scalars(w) <= 2 || capability_has_word(s.index.capabilities, *entry, w);
+  });
+}
+
+// 5. The reading's own score, and an asked quantity that is one of the inputs.
+void score_fit(ReadingState& s, const WordSet& asked_words) {
+  if (!s.reading.target) return;
+  const Procedure& p = s.procedure;
+  WordSet target_words;
+  if (const OutputSpec* target = find_output(p, s.reading.target)) {
+    add_all(target_words, target->meaning);
+    target_words.insert(normalise_word(detail::lower_full(target->symbol)));
+  }
+  const std::size_t shared = count_shared_words(asked_words, target_words);
+  s.reading.fit = static_cast<float>(shared) + (*s.reading.target == p.primary ? 1.5f : 0.0f);
+  for (const InputSpec& in : p.inputs)
+    if (count_shared_words(input_word_set(in), asked_words) > shared) {
+      s.doubt("the asked quantity is the input " + in.symbol);
+      return;
     }
-    const std::size_t shared = count_shared_words(asked_words, target_words);
-    s.reading.fit = static_cast<float>(shared) + (*s.reading.target == p.primary ? 1.5f : 0.0f);
-    for (const InputSpec& in : p.inputs)
-      if (count_shared_words(input_word_set(in), asked_words) > shared) {
-        s.doubt("the asked quantity is the input " + in.symbol);
-        break;
-      }
-  }
+}
 
-  // 6. Asked words this capability does not have.
-  const CapabilityTexts texts(s);
+// 6. Asked words this capability does not have: the topic's, the target's, its name's and
+// its keywords'.
+void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<const std::string> phrase,
+                       bool documented) {
+  // The letters before a formula ("Compute A^n") are the formula's, not asked words.
+  if (s.target_written) return;
   WordSet capability_words;  // the topic's and the target's words; the rest through `texts`
-  add_all(capability_words, p.topic);
-  if (target != nullptr) {
+  add_all(capability_words, s.procedure.topic);
+  if (const OutputSpec* target = find_output(s.procedure, s.reading.target)) {
     add_all(capability_words, target->meaning);
     const std::string symbol = detail::lower_full(target->symbol);
     add_symbol_parts(capability_words, symbol);
@@ -520,14 +524,12 @@ void check_reading(ReadingState& s) {
   auto is_capability_word = [&](const std::string& w) {
     return capability_words.contains(w) || texts.name_or_keyword(w);
   };
-  // The letters before a formula ("Compute A^n") are the formula's, not asked words.
-  const std::span<const std::string> asked_phrase = s.target_written ? std::span<const std::string>() : asked.phrase;
-  for (const std::string& word : asked_phrase) {
+  for (const std::string& word : phrase) {
     const std::string n = normalise_word(word);
     if (skipped_word(n)) continue;
     if (detail::count_scalars(n) < 3) {
       s.doubt("the asked quantity is written as the symbol '" + n + "'");
-      break;
+      return;
     }
     if (is_capability_word(n)) continue;
     if (word.find('-') != std::string::npos) {
@@ -537,13 +539,16 @@ void check_reading(ReadingState& s) {
     }
     s.doubt("the asked '" + n + "' is not a word of this capability");
     if (!documented) s.reading.names_target = false;
-    break;
+    return;
   }
+}
 
-  // 7. Qualifier words that no result, input or name of the capability holds.
+// 7. Qualifier words that no result, input or name of the capability holds.
+void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const TargetPhrase& asked) {
   if (asked.qualifier.empty()) return;
   WordSet output_symbols;
-  for (const OutputSpec& out : p.outputs) output_symbols.insert(normalise_word(detail::lower_full(out.symbol)));
+  for (const OutputSpec& out : s.procedure.outputs)
+    output_symbols.insert(normalise_word(detail::lower_full(out.symbol)));
   auto is_result_word = [&](const std::string& w) {
     return texts.name_or_keyword(w) || texts.meaning(w) || output_symbols.contains(w);
   };
@@ -556,6 +561,23 @@ void check_reading(ReadingState& s) {
       s.doubt("the question asks about a result of '" + piece + "', which this capability does not name");
       return;
     }
+}
+
+}  // namespace
+
+void check_reading(ReadingState& s) {
+  check_target(s);
+  check_yes_or_no(s);
+  check_unmentioned_words(s);
+  check_twins(s);
+  const TargetPhrase asked = read_asked_phrase(s);
+  const WordSet asked_words = asked_word_set(asked);
+  const bool documented = documents_asked_phrase(s, s.procedure);
+  narrow_named_target(s, asked_words, documented);
+  score_fit(s, asked_words);
+  const CapabilityTexts texts(s);
+  check_asked_words(s, texts, asked.phrase, documented);
+  check_qualifier(s, texts, asked);
 }
 
 }  // namespace ov::reader_detail
