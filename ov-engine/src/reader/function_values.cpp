@@ -123,6 +123,7 @@ bool any_used(const ReadingState& s, std::size_t first, std::size_t last) {
 // The first polynomial goes into the coefficients input while it is free; every other one
 // is a value this capability cannot place.
 void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formulas) {
+  if (formulas.empty()) return;
   const std::optional<PolynomialInput> input = polynomial_input(s.procedure);
   for (const PolynomialFormula& f : formulas) {
     if (any_used(s, f.first, f.last)) continue;

@@ -3,6 +3,7 @@
 // one word. A formula that is part of a larger expression (a quotient, a product, a sum
 // with another unknown) is no polynomial in x: reading its polynomial part alone would
 // fill a form with a function the question does not write.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -182,6 +183,9 @@ class FormulaReader {
 
 std::vector<PolynomialFormula> find_polynomial_formulas(std::span<const Token> tokens) {
   std::vector<PolynomialFormula> out;
+  // Most questions write no x at all: nothing to read, and nothing made.
+  if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return power_in_word(t).has_value(); }))
+    return out;
   FormulaReader reader(tokens);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
