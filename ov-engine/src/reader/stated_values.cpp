@@ -165,18 +165,49 @@ std::optional<std::pair<const InputSpec*, const InputSpec*>> point_columns(const
   return std::nullopt;
 }
 
+// Whether the question calls its groups points or data: one of the three words right
+// before the first of them ("through the points (0, 2), ...", "the tabulated data (0, 1), ...").
+bool called_points(const ReadingState& s, const StatedList& first) {
+  constexpr std::size_t kWordsBefore = 3;
+  for (std::size_t k = first.position, seen = 0; k-- > 0 && seen < kWordsBefore; ++seen) {
+    const Token& t = s.tokens[k];
+    if (t.kind != TokenKind::Word) return false;
+    const std::string w = normalise_word(t.word);
+    if (w == "point" || w == "data") return true;
+  }
+  return false;
+}
+
+// Whether a vector input of the capability is a point ("coordinates of the first point").
+bool takes_points(const Procedure& p) {
+  return std::any_of(p.inputs.begin(), p.inputs.end(), [](const InputSpec& in) {
+    if (in.type != "vector") return false;
+    const std::vector<std::string> words = content_words(in.meaning);
+    return std::find(words.begin(), words.end(), "point") != words.end();
+  });
+}
+
 // Points (x, y) written one after the other fill the columns of tabulated points pairwise,
 // the first numbers x, the second y: read as lists, the first two points would pass for
 // the columns. Nothing is placed unless every group that may be a point is a pair of
-// numbers and there are two at least.
+// numbers and there are two at least. Where the capability has no such columns and takes no
+// point, points the question calls so are values it cannot place, never the lists of other
+// inputs (the coefficients of a polynomial "through the points ..."); they stay in
+// `points` for the doubt that names them.
 bool place_points_pairwise(ReadingState& s, std::span<const StatedList> points) {
-  const auto columns = point_columns(s);
-  if (!columns || points.size() < 2) return false;
+  if (points.size() < 2) return false;
   const auto is_pair = [](const StatedList& p) {
     const JsonArray& items = p.value.as_array();
     return items.size() == 2 && items[0].is_number() && items[1].is_number();
   };
   if (!std::all_of(points.begin(), points.end(), is_pair)) return false;
+  const auto columns = point_columns(s);
+  if (!columns) {
+    if (!called_points(s, points.front()) || takes_points(s.procedure)) return false;
+    for (const StatedList& p : points) s.used_tokens[p.position] = true;
+    s.reading.unplaced += points.size();
+    return false;
+  }
   JsonArray xs, ys;
   xs.reserve(points.size());
   ys.reserve(points.size());

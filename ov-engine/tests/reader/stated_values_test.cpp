@@ -187,6 +187,12 @@ TEST(StatedValues, FunctionsIntervalsAndPointsGoIntoTheirInputs) {
     EXPECT_EQ(r.unplaced, c.unplaced) << c.question;
     EXPECT_EQ(doubt_count(r, kPairs), 0u) << c.question;
   }
+  // Points the question calls so, read as a capability that takes no point, fill no other
+  // input; groups it does not call points stay vectors.
+  const Reading through = read_as("polynomial_evaluation", "Find the polynomial through the points (0, 2), (1, 3).");
+  EXPECT_EQ(inputs_text(through), "");
+  EXPECT_EQ(through.unplaced, 2u);
+  EXPECT_EQ(inputs_text(read_as("vector_addition", "Add the vectors (1, 2) and (4, 5).")), "u=[1,2] v=[4,5]");
 }
 
 // Two commas with nothing between them inside or at the end of a run of numbers are a
