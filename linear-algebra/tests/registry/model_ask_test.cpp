@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "la/builtin_data.hpp"
@@ -23,6 +25,7 @@
 #include "ov/model.hpp"
 #include "ov/number_text.hpp"
 #include "ov/question_template.hpp"
+#include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
 
 namespace la {
@@ -31,6 +34,52 @@ namespace {
 std::string text_of(const ov::JsonValue& obj, std::string_view key) {
   const ov::JsonValue* v = obj.find(key);
   return v == nullptr ? "<absent>" : v->is_string() ? v->as_string() : ov::write_json(*v);
+}
+
+// A number or a list of numbers written plainly ("[1, 2]", 2); any other value as JSON.
+void append_plain_value(std::string& out, const ov::JsonValue& v) {
+  if (v.is_number()) {
+    std::ostringstream number;
+    number << ov::detail::read_decimal(v.number_text()).value_or(-1e300);
+    out += number.str();
+  } else if (v.is_array()) {
+    out += '[';
+    for (std::size_t k = 0; k < v.as_array().size(); ++k) {
+      if (k > 0) out += ", ";
+      append_plain_value(out, v.as_array()[k]);
+    }
+    out += ']';
+  } else {
+    out += ov::write_json(v);
+  }
+}
+
+// The values of an answer's inputs (or of inputs written as JSON), whichever way they are
+// handed to the engine: a documented form reads a list as its text ("1, 2"), the general
+// readers as a JSON list ([1, 2]), and the engine takes both as the same value.
+std::string input_values(const ov::JsonValue& inputs) {
+  if (!inputs.is_object()) return "<absent>";
+  std::string out;
+  for (const ov::JsonMember& m : inputs.as_object().members()) {
+    out += m.first + " = ";
+    std::optional<ov::JsonValue> list;
+    if (m.second.is_string())
+      list = ov::parse_bracket_list(m.second.as_string().starts_with('[') ? m.second.as_string()
+                                                                          : "[" + m.second.as_string() + "]");
+    append_plain_value(out, list ? *list : m.second);
+    out += "; ";
+  }
+  return out;
+}
+
+std::string answer_values(const ov::JsonValue& answer) {
+  const ov::JsonValue* inputs = answer.find("inputs");
+  return inputs == nullptr ? "<absent>" : input_values(*inputs);
+}
+
+std::string expected_values(std::string_view json) {
+  auto parsed = ov::parse_json_text(json);
+  return std::holds_alternative<ov::JsonValue>(parsed) ? input_values(std::get<ov::JsonValue>(parsed)) : "<bad JSON>";
 }
 
 TEST(ModelAsk, EveryDocumentedQuestionGivesItsDocumentedOutcome) {
@@ -694,9 +743,9 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
       // The companion matrix of (x - 1)(x - 2)(x - 3).
       {"Determine the eigenvalues of M = [[0, 1, 0], [0, 0, 1], [6, -11, 6]]", "SOLVED", "general_eigenvalues",
        R"({"A":[[0,1,0],[0,0,1],[6,-11,6]]})", "eigenvalues", {1, 2, 3}},
-      // Trace 7, determinant 6.
-      {"Determine the eigenvalues of B = [[5, 4], [1, 2]].", "SOLVED", "eigenvalues_2x2", R"({"A":[[5,4],[1,2]]})",
-       "lambda2", {6}},
+      // Trace 7, determinant 6: read as "Determine the eigenvalues of [[5, 4], [1, 2]]." is.
+      {"Determine the eigenvalues of B = [[5, 4], [1, 2]].", "SOLVED", "general_eigenvalues",
+       R"({"A":[[5,4],[1,2]]})", "eigenvalues", {1, 6}},
       {"Find the eigenvalues of the 3x3 matrix [[2, 0, 0], [1, 3, 0], [4, 5, 6]]", "NEEDS_INPUT",
        "general_eigenvalues", R"({"A":[[2,0,0],[1,3,0],[4,5,6]]})", nullptr, {}},
       // A question whether the value has the property asks for the test's result.
@@ -751,7 +800,7 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
     const ov::JsonValue a = ov::ask(model, c.question);
     EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
     EXPECT_EQ(text_of(a, "capability"), c.capability);
-    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    EXPECT_EQ(answer_values(a), expected_values(c.inputs)) << text_of(a, "inputs");
     if (c.output == nullptr) continue;
     const std::vector<double> numbers = output_numbers(a, c.output);
     ASSERT_EQ(numbers.size(), c.numbers.size());
@@ -879,7 +928,7 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
     EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
-    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    EXPECT_EQ(answer_values(a), expected_values(c.inputs)) << text_of(a, "inputs");
     if (c.output == nullptr) continue;
     const std::vector<double> numbers = output_numbers(a, c.output);
     ASSERT_EQ(numbers.size(), c.numbers.size());
@@ -1048,6 +1097,95 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
   }
 }
 
+// A value the question names reads as if it were written where its name stands, in every
+// way of naming it, for a matrix, a vector or a number, under the capability's own symbol
+// or another letter: the question gets the outcome, capability and inputs of the same
+// question written without the name, refusals included. A value written in a formula keeps
+// its name, and the formula places it ("u . (v x w)").
+TEST(ModelAsk, AValueTheQuestionNamesReadsAsTheValueWrittenInItsPlace) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* named;
+    const char* plain;
+    const char* output;  // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;  // closed forms of that output, rows flattened
+  } cases[] = {
+      // P A = L U with the rows of [[1, 2], [3, 4]] swapped: U = [[3, 4], [0, 2/3]].
+      {"Find the LU decomposition of A = [[1, 2], [3, 4]].", "Find the LU decomposition of [[1, 2], [3, 4]].", "U",
+       {3, 4, 0, 2.0 / 3}},
+      {"Let M = [[1, 2], [3, 4]]. Find the LU decomposition of M.", "Find the LU decomposition of [[1, 2], [3, 4]].",
+       nullptr, {}},
+      {"Find the LU decomposition of B, where B = [[1, 2], [3, 4]].",
+       "Find the LU decomposition of [[1, 2], [3, 4]].", nullptr, {}},
+      {"Given A = [[1, 2], [3, 4]], find the LU decomposition of A.",
+       "Find the LU decomposition of [[1, 2], [3, 4]].", nullptr, {}},
+      {"Let M be the matrix [[4, 2], [2, 3]]. Find the Cholesky decomposition of M.",
+       "Find the Cholesky decomposition of [[4, 2], [2, 3]].", "L", {2, 0, 1, std::sqrt(2.0)}},
+      {"Find the determinant of A for A = [[2, 1], [1, 3]].", "Find the determinant of [[2, 1], [1, 3]].", "det",
+       {5}},
+      {"If M = [[2, -1], [-1, 2]], is the matrix M positive definite?",
+       "Is the matrix [[2, -1], [-1, 2]] positive definite?", "leading_minors", {2, 3}},
+      {"Let A = [[1, 2], [2, 1]]. Find the Cholesky decomposition of A.",
+       "Find the Cholesky decomposition of [[1, 2], [2, 1]].", nullptr, {}},
+      {"Find the eigenvalues of A, where A = [[2, 0], [0, 3]].", "Find the eigenvalues of [[2, 0], [0, 3]].", nullptr,
+       {}},
+      {"Normalize the vector s = (1, 2, 2).", "Normalize the vector (1, 2, 2).", "unit", {1.0 / 3, 2.0 / 3, 2.0 / 3}},
+      {"Given p = (3, 4), find the length of the vector p.", "Find the length of the vector (3, 4).", "norm", {5}},
+      // Numbers, also where a formula or a hyphenated word writes the name.
+      {"Rotate the vector (1, 0) by t degrees, where t = 90.", "Rotate the vector (1, 0) by 90 degrees.", "rotated",
+       {0, 1}},
+      {"Let c = 4. Multiply the vector (1, -2, 3) by c.", "Multiply the vector (1, -2, 3) by 4.", "product",
+       {4, -8, 12}},
+      {"Compute A^k for A = [[1, 1], [0, 1]] and k = 3.", "Compute A^3 for A = [[1, 1], [0, 1]].", "power",
+       {1, 3, 0, 1}},
+      {"Find the best rank-k approximation of A, where A = [[3, 0], [0, 1]] and k = 1.",
+       "Find the best rank-1 approximation of [[3, 0], [0, 1]].", "approximation", {3, 0, 0, 0}},
+      // A name that is also an article: p(3) = 54 - 54 + 6 - 1.
+      {"Evaluate p(x) = 2x^3 - 6x^2 + 2x - 1 at x = a, where a = 3.",
+       "Evaluate p(x) = 2x^3 - 6x^2 + 2x - 1 at x = 3.", "value", {5}},
+      // u . (v x w) = det [u; v; w] = 2 (12 - 0) - 0 + 1 (1 - 0) = 25.
+      {"Given u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4), find u . (v x w).",
+       "Find the scalar triple product of (2, 0, 1), (1, 3, 0) and (0, 1, 4).", "triple", {25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const ov::JsonValue a = ov::ask(model, c.named);
+    const ov::JsonValue plain = ov::ask(model, c.plain);
+    EXPECT_EQ(text_of(a, "outcome"), text_of(plain, "outcome")) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), text_of(plain, "capability"));
+    EXPECT_EQ(answer_values(a), answer_values(plain));
+    if (c.output == nullptr) continue;
+    EXPECT_EQ(text_of(a, "outcome"), "SOLVED");
+    const std::vector<double> numbers = output_numbers(a, c.output);
+    EXPECT_EQ(numbers.size(), c.numbers.size());
+    if (numbers.size() != c.numbers.size()) continue;
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-15 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+  }
+}
+
+// The answer tells, for each input whose value the question names, the name it gave it, so
+// that a value placed into an input of another name reads as the user's own.
+TEST(ModelAsk, TheAnswerTellsTheQuestionsNameOfEachValue) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* names;  // "question_names" as JSON, "<absent>" for none
+  } cases[] = {
+      {"Given u = (1, 2, 3) and v = (4, 5, 6), find v - u.", R"({"u":"v","v":"u"})"},
+      {"Let B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1]]. Compute B - A.", R"({"A":"B","B":"A"})"},
+      {"Let M = [[1, 2], [3, 4]]. Find the LU decomposition of M.", R"({"A":"M"})"},
+      {"Let c = 4. Multiply the vector (1, -2, 3) by c.", R"({"k":"c"})"},
+      // Two names of one value: the input's own name tells it.
+      {"Let u = (1, 2) and v = (1, 2). Find the dot product of u and v.", R"({"u":"u","v":"v"})"},
+      {"Find the LU decomposition of [[1, 2], [3, 4]].", "<absent>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    EXPECT_EQ(text_of(ov::ask(model, c.question), "question_names"), c.names);
+  }
+}
+
 // An asked word shared by several outputs of the capability being read ("angle" of the
 // angle in degrees and in radians) names its primary output, unless the rest of the
 // sentence says which; such a reading is complete and solved.
@@ -1057,16 +1195,22 @@ TEST(ModelAsk, AnAskedWordSharedByOutputsReadsAsThePrimary) {
     const char* question;
     const char* capability;
     const char* target;
+    const char* reading;
   } cases[] = {
-      {"What is the angle between u=[1,0,0] and v=[0,1,0]?", "angle_between_vectors", "angle_degrees"},
-      {"Find the angle between u = (1, 2) and v = (2, 1) in radians.", "angle_between_vectors", "angle_radians"},
-      {"What is the area of the parallelogram with sides u = (2, 0) and v = (1, 3)?", "parallelogram_area", "area"},
-      {"Area of the parallelogram formed by [2, 0] and [1, 3]", "parallelogram_area", "area"},
+      // Read with its values in place, the question is a documented one.
+      {"What is the angle between u=[1,0,0] and v=[0,1,0]?", "angle_between_vectors", "angle_degrees", "form"},
+      {"What is the angle between u=[1,0,0] and the vector v=[0,1,0]?", "angle_between_vectors", "angle_degrees",
+       "reader"},
+      {"Find the angle between u = (1, 2) and v = (2, 1) in radians.", "angle_between_vectors", "angle_radians",
+       "reader"},
+      {"What is the area of the parallelogram with sides u = (2, 0) and v = (1, 3)?", "parallelogram_area", "area",
+       "reader"},
+      {"Area of the parallelogram formed by [2, 0] and [1, 3]", "parallelogram_area", "area", "reader"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(text_of(a, "reading"), "reader");
+    EXPECT_EQ(text_of(a, "reading"), c.reading);
     EXPECT_EQ(text_of(a, "capability"), c.capability);
     EXPECT_EQ(text_of(a, "target"), c.target);
     EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");

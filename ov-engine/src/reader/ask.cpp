@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "ask_steps.hpp"
+#include "named_values.hpp"
 #include "notation.hpp"
+#include "operand_order.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/answer.hpp"
@@ -270,12 +272,58 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   return decide_by_readings(model, candidates, notes, scored_keys, stated_lists_of(tokens));
 }
 
+// The inputs an answer says it read; none for a refusal.
+std::vector<NamedInput> inputs_read(const JsonValue& answer) {
+  std::vector<NamedInput> read;
+  const JsonValue* inputs = answer.find("inputs");
+  if (inputs == nullptr || !inputs->is_object()) return read;
+  for (const JsonMember& m : inputs->as_object().members()) read.push_back({m.first, input_value_from_json(m.second)});
+  return read;
+}
+
+// Whether the forms' reading of the question with its values in place places them as the
+// question says. Operands whose order matters go where the request names them ("the
+// projection of v onto u"), as the values in place do; any other input of the name the
+// question gives a value takes that value, as the names say.
+bool places_named_values(const Model& model, const JsonValue& answer,
+                         std::span<const reader_detail::NamedValue> named) {
+  const JsonValue* key = answer.find("capability");
+  if (key != nullptr && key->is_string() && reader_detail::orders_operands(model, key->as_string())) return true;
+  return reader_detail::gives_each_name_its_value(inputs_read(answer), named);
+}
+
+// The question read as written, then as if each value it names were written where its
+// name stands: first by the documented forms, which decide alone when they match, then by
+// the general readers, which read the names as the user gave them.
+JsonValue answer_question(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                          const reader_detail::NamedValues& named) {
+  if (auto answer = reader_detail::answer_by_forms(model, index, tokens)) return std::move(*answer);
+  if (named.in_place) {
+    auto answer = reader_detail::answer_by_forms(model, index, *named.in_place);
+    if (answer && places_named_values(model, *answer, named.values)) return std::move(*answer);
+  }
+  return answer_by_readers(model, index, tokens);
+}
+
+// Where the question names the values it asks about, the answer tells each input's value
+// by the question's name for it ("question_names": input symbol -> name), so that a value
+// placed into an input of another name is not taken for a swap.
+void tell_question_names(JsonValue& answer, std::span<const reader_detail::NamedValue> named) {
+  if (named.empty()) return;
+  const std::vector<NamedInput> read = inputs_read(answer);
+  if (read.empty()) return;
+  JsonValue names = reader_detail::question_names_of(read, named);
+  if (!names.as_object().empty()) reader_detail::put(answer, "question_names", std::move(names));
+}
+
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::vector<Token> tokens = tokenize_question(question);
   if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
   const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
-  if (auto answer = reader_detail::answer_by_forms(model, *index, tokens)) return std::move(*answer);
-  return answer_by_readers(model, *index, tokens);
+  const reader_detail::NamedValues named = reader_detail::read_named_values(tokens);
+  JsonValue answer = answer_question(model, *index, tokens, named);
+  tell_question_names(answer, named.values);
+  return answer;
 }
 
 }  // namespace

@@ -263,13 +263,6 @@ std::string_view introducing_word(std::span<const Token> t, std::size_t i, std::
   return {};
 }
 
-// Whether the name at `i` is a mention of its value rather than a word of the sentence
-// that is written the same (the article of "a cross product" where a value is named a).
-bool mentions_name(std::span<const Token> t, std::size_t i) {
-  if (!in_word_list(STOP_WORDS, t[i].word)) return true;
-  return i + 1 >= t.size() || t[i + 1].kind != TokenKind::Word || t[i + 1].word == "and" || t[i + 1].word == "or";
-}
-
 // The order in which the request sentence names every stated operand, first mention each:
 // by its name, as the value itself, or inside a formula it writes. The operand that
 // "from" introduces is the first ("subtract u from v"), the one "onto" introduces the last
@@ -330,15 +323,13 @@ bool says_order_otherwise(std::span<const Token> t) {
   return false;
 }
 
-// Whether the model marks the capability's operands as ordered: its key is in the terms'
-// "ordered_operands" list.
+}  // namespace
+
 bool orders_operands(const Model& model, std::string_view key) {
   bool ordered = false;
   for_each_terms_string(model, "ordered_operands", [&](const std::string& k) { ordered = ordered || k == key; });
   return ordered;
 }
-
-}  // namespace
 
 void place_ordered_operands(ReadingState& s) {
   if (!orders_operands(s.model, s.procedure.key)) return;

@@ -19,4 +19,8 @@ namespace ov::reader_detail {
 // other question is left to the steps that place stated values.
 void place_ordered_operands(ReadingState& state);
 
+// Whether the model marks the capability's operands as ordered: its key is in the terms'
+// "ordered_operands" list.
+bool orders_operands(const Model& model, std::string_view key);
+
 }  // namespace ov::reader_detail

@@ -75,6 +75,10 @@ inline constexpr std::array<std::string_view, 29> TARGET_FILLER_WORDS = {
     "many", "their", "these", "would", "value", "exact", "total", "values", "needed", "required",
     "expected", "resulting", "numerical", "approximate", "corresponding"};
 
+// Words that open a clause naming values for the rest of the question ("Let A = ...",
+// "Given u = ...", "..., where B = ...").
+inline constexpr std::array<std::string_view, 6> VALUE_NAMING_OPENERS = {"let", "given", "if", "where", "for", "with"};
+
 inline constexpr std::array<std::string_view, 5> TARGET_QUALIFIER_OPENERS = {"of", "in", "for", "about",
                                                                              "around"};
 
