@@ -15,6 +15,7 @@
 #include "notation.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "ov/ascii.hpp"
 #include "ov/join_texts.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_words.hpp"
@@ -196,19 +197,39 @@ bool continues_a_value(std::span<const Token> tokens, std::size_t i) {
   return t.word == "and" || (i + 1 < tokens.size() && tokens[i + 1].text == "=");
 }
 
-// The truth clause of a result's meaning, after its opening "true when" or "true if", up
-// to the first mark that ends it: "the symmetric matrix is positive definite" of "true
-// when the symmetric matrix is positive definite: x^T A x > 0 ...". Empty for any other
-// meaning.
-std::string truth_clause(const OutputSpec& out) {
-  if (out.meaning.empty() || (out.meaning.front() != 't' && out.meaning.front() != 'T')) return {};
-  const std::string meaning = detail::lower_full(out.meaning);
-  for (std::string_view opening : {"true when ", "true if "}) {
-    if (!meaning.starts_with(opening)) continue;
-    const std::string_view rest = std::string_view(meaning).substr(opening.size());
-    return std::string(rest.substr(0, rest.find_first_of(":;(,")));
-  }
-  return {};
+// The length of the opening "true when " or "true if " of a meaning, in any case; 0 for a
+// meaning without one. The opening is ASCII, so no meaning is lower-cased to find it.
+std::size_t truth_opening(std::string_view meaning) {
+  for (std::string_view opening : {"true when ", "true if "})
+    if (meaning.size() >= opening.size() &&
+        std::equal(opening.begin(), opening.end(), meaning.begin(),
+                   [](char o, char m) { return o == detail::ascii_lower(m); }))
+      return opening.size();
+  return 0;
+}
+
+// The truth clause of a meaning, after its opening, lower-cased, up to the first mark that
+// ends it: "the symmetric matrix is positive definite" of "true when the symmetric matrix
+// is positive definite: x^T A x > 0 ...".
+std::string truth_clause(std::string_view meaning, std::size_t opening) {
+  const std::string rest = detail::lower_full(meaning.substr(opening));
+  return rest.substr(0, rest.find_first_of(":;(,"));
+}
+
+// The content words of a result's truth clause; empty for a result that is no truth value.
+// Every reading of a yes-or-no question asks the model's few truth values again, so their
+// words are made once a thread, found by the meaning they were made of.
+const std::vector<std::string>& truth_clause_words(const OutputSpec& out) {
+  static const std::vector<std::string> kNone;
+  constexpr std::size_t kKept = 16;
+  thread_local std::vector<std::pair<std::string, std::vector<std::string>>> kept;
+  const std::size_t opening = truth_opening(out.meaning);
+  if (opening == 0) return kNone;
+  for (const auto& [meaning, words] : kept)
+    if (meaning == out.meaning) return words;
+  if (kept.size() == kKept) kept.clear();
+  kept.emplace_back(out.meaning, content_words(truth_clause(out.meaning, opening)));
+  return kept.back().second;
 }
 
 // The word of a truth clause that a property word names: itself, or the word whose
@@ -223,6 +244,8 @@ std::string_view said_or_opposite(std::span<const std::string> said, const std::
 }
 
 }  // namespace
+
+bool is_truth_value(const OutputSpec& out) { return truth_opening(out.meaning) > 0; }
 
 bool opens_whether_clause(std::span<const Token> tokens, std::size_t i) {
   return i + 1 < tokens.size() && tokens[i].kind == TokenKind::Word && tokens[i + 1].kind == TokenKind::Word &&
@@ -281,9 +304,7 @@ std::vector<std::string> asked_property(std::span<const Token> tokens) {
 }
 
 bool decides_property(const OutputSpec& out, std::span<const std::string> property) {
-  const std::string clause = truth_clause(out);
-  if (clause.empty()) return false;
-  const std::vector<std::string> said = content_words(clause);
+  const std::vector<std::string>& said = truth_clause_words(out);
   if (said.empty()) return false;
   // The clause's head ("definite" of "positive definite") must be asked, and every word
   // asked must be the clause's: "positive semidefinite" and "negative definite" are other

@@ -195,11 +195,6 @@ void check_target(ReadingState& s) {
   });
 }
 
-bool is_truth_value(const OutputSpec& out) {
-  const std::string meaning = detail::lower_full(out.meaning);
-  return meaning.starts_with("true when") || meaning.starts_with("true if");
-}
-
 // Whether a result says yes or no: it is a truth value, its meaning saying when it is true
 // ("true when the vectors are linearly independent"), or it names which of the cases its
 // meaning lists in words holds ("unique / infinitely many / none" of a system's solutions).

@@ -83,6 +83,8 @@ bool asks_whether(std::span<const Token> tokens);
 // its value up to a connective ("orthogonal" of "... orthogonal to (2, -1)?"). Empty for
 // any other question, or when its clause names no property.
 std::vector<std::string> asked_property(std::span<const Token> tokens);
+// Whether a result is a truth value: its meaning opens with "true when" or "true if".
+bool is_truth_value(const OutputSpec& out);
 // Whether a truth value decides the property: its meaning's clause ("true when the
 // symmetric matrix is positive definite: ...") holds every word of the property and the
 // property holds the clause's last word.
