@@ -533,9 +533,10 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
       {"Find the determinant of the 2x2 matrix [[1,2],[3,4]]", "NEEDS_INPUT", "determinant_2x2",
        "1 stated value(s) could not be placed"},
       {"Find the determinant.", "NEEDS_INPUT", "determinant_2x2", "it needs: A"},
-      // Documented with its points written as pairs, as the question writes them.
+      // Documented with its points written as pairs, as the question writes them: they fill x
+      // and y pairwise, and the number of the problem is no value of the line.
       {"Find the least squares line for the points (1, 2), (2, 3), (3, 5), (4, 4) in problem 7", "NEEDS_INPUT",
-       "least_squares_line", "points written as pairs are read only by a documented form"},
+       "least_squares_line", "1 stated value(s) could not be placed"},
       // A matrix written [2 3; 1 -1] has no sizes the reader reads, so none is held against a capability.
       {"Solve the system A = [2 3; 1 -1], b = (7, 1) by Cramer's rule in problem 7", "NEEDS_INPUT",
        "solve_linear_system", "a list that is not a list of numbers"},
@@ -621,7 +622,9 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
       {"Let u = (1, 2) and v = (3, 4). Find the dot product.", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})"},
       {"Approximate the derivative from y = (1, 4, 9) with h = 0.5.", "NEEDS_INPUT", "numerical_derivative",
        R"({"y":[1,4,9],"h":0.5})"},
-      {"Use Newton's method on x^3 \u2212 2x \u2212 5 from x0 = 2.", "NEEDS_INPUT", "newton_root", R"({"x0":2.0})"},
+      // The polynomial written in x fills the coefficients: its unknown names no value.
+      {"Use Newton's method on x^3 \u2212 2x \u2212 5 from x0 = 2.", "SOLVED", "newton_root",
+       R"({"coefficients":[1,0,-2,-5],"x0":2.0})"},
       // The name and its value inside the asked phrase do not cut it: "best rank approximation".
       {"Find the best rank k = 1 approximation of [[2, 0], [0, 3]].", "SOLVED", "low_rank_approximation",
        R"({"A":[[2,0],[0,3]],"k":1.0})"},
@@ -782,9 +785,10 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
        R"({"u":[1,2,3],"v":[4,5,6]})", "sum", {5, 7, 9}},
       {"Find the cross product of p = (1, 2, 3) and q = (4, 5, 6).", "SOLVED", "cross_product",
        R"({"u":[1,2,3],"v":[4,5,6]})", "cross", {-3, 6, -3}},
-      // The word before a stated value describes it: "coefficients" names no result here.
-      {"Use Newton's method on the polynomial with coefficients c = [1, 0, -2] starting at x0 = 1.", "NEEDS_INPUT",
-       "newton_root", R"({"coefficients":[1,0,-2],"x0":1.0})", nullptr, {}},
+      // The word before a stated value describes it: "coefficients" names no result here;
+      // the method applied asks for its root, sqrt(2).
+      {"Use Newton's method on the polynomial with coefficients c = [1, 0, -2] starting at x0 = 1.", "SOLVED",
+       "newton_root", R"({"coefficients":[1,0,-2],"x0":1.0})", "root", {std::sqrt(2.0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -1100,6 +1104,124 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
       EXPECT_NE(text_of(a, "message").find("the question asks for a yes or no, which this capability does not give"),
                 std::string::npos);
     }
+  }
+}
+
+// A truth value answers only the property its meaning decides ("true when the symmetric
+// matrix is positive definite"), or that property's opposite; every other property, however
+// near ("positive semidefinite", "negative definite"), is asked back with a sentence that
+// names it, whichever capability reads the question.
+TEST(ModelAsk, APropertyIsAnsweredOnlyByTheTestThatDecidesIt) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;  // nullptr: whichever reads it, or none
+    const char* answer;      // the truth value as JSON; nullptr when not solved
+    const char* property;    // the property named as decided by no capability
+  } cases[] = {
+      // Leading minors 2, 3 and 4, 8: positive definite. [[1, 2], [2, 1]] has determinant -3.
+      {"Is A = [[2, 1], [1, 2]] positive definite?", "SOLVED", "positive_definiteness", "true", nullptr},
+      {"Test whether A = [[4, 2], [2, 3]] is positive-definite.", "SOLVED", "positive_definiteness", "true", nullptr},
+      {"Is [[1, 2], [2, 1]] a positive definite matrix?", "SOLVED", "positive_definiteness", "false", nullptr},
+      {"Is the matrix A positive definite, where A = [[2, -1], [-1, 2]]?", "SOLVED", "positive_definiteness",
+       "true", nullptr},
+      // (1, 1, 0) is the sum of the first two: dependent, so not independent.
+      {"Are the vectors V = [[1, 0, 0], [0, 1, 0], [1, 1, 0]] linearly dependent?", "SOLVED",
+       "linear_independence", "false", nullptr},
+      {"Are the vectors V = [[1, 2], [2, 4]] independent?", "SOLVED", "linear_independence", "false", nullptr},
+      {"Is [[1, 1], [1, 1]] positive semidefinite?", "NEEDS_INPUT", "positive_definiteness", nullptr, "positive semidefinite"},
+      {"Is the matrix [[1, 0], [0, 0]] positive semi-definite?", "NEEDS_INPUT", "positive_definiteness",
+       nullptr, "positive semi-definite"},
+      {"Is [[-2, 0], [0, -1]] negative definite?", "NEEDS_INPUT", "positive_definiteness", nullptr, "negative definite"},
+      {"Determine whether [[1, 1], [1, 1]] is positive semidefinite.", "NEEDS_INPUT", "positive_definiteness",
+       nullptr, "positive semidefinite"},
+      {"Is [[1, 2], [2, 1]] an indefinite matrix?", "NEEDS_INPUT", nullptr, nullptr, "an indefinite matrix"},
+      {"Is the matrix [[2, 1], [0, 2]] diagonalizable?", "NEEDS_INPUT", nullptr, nullptr, "diagonalizable"},
+      {"Is [[0, 1], [1, 0]] orthogonal?", "NEEDS_INPUT", nullptr, nullptr, "orthogonal"},
+      // No word of the question names any capability: the refusal names the property.
+      {"Let A = [[1, 2], [3, 4]]. Is A nilpotent?", "OUT_OF_SCOPE", nullptr, nullptr, "nilpotent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    const std::string message = text_of(a, "message");
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << message;
+    if (c.capability != nullptr) {
+      EXPECT_EQ(text_of(a, "capability"), c.capability);
+    }
+    const ov::JsonValue* answer = a.find("answer");
+    const ov::JsonValue* values = answer == nullptr ? nullptr : answer->find("values");
+    EXPECT_EQ(values == nullptr ? "<absent>" : ov::write_json(values->as_array().front().as_array()[1]),
+              c.answer != nullptr ? c.answer : "<absent>");
+    if (c.property != nullptr) {
+      EXPECT_NE(message.find("the question asks whether a value is '" + std::string(c.property) +
+                             "', which no capability of this model decides"),
+                std::string::npos)
+          << message;
+    }
+  }
+}
+
+// The form offered computes what is asked: "Determine whether ... is positive definite"
+// leads to the test of definiteness, in any of the verbs that ask it; and a prefilled form
+// holds each value in its own input, a polynomial's coefficients in the order the input
+// declares, an interval's ends in its ends, points (x, y) pairwise in x and y, and nothing
+// where the capability has no input for a value. Where every input is read, the question is
+// solved; the values are closed forms.
+TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
+  const ov::Model& model = linear_algebra_model();
+  // The real root of x^3 - x - 2 by Cardano's formula.
+  const double cardano = std::cbrt(1 + std::sqrt(26.0 / 27.0)) + std::cbrt(1 - std::sqrt(26.0 / 27.0));
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* inputs;   // the inputs read, as JSON
+    const char* output;   // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;
+  } cases[] = {
+      {"Determine whether [[4, 2], [2, 3]] is positive definite.", "SOLVED", "positive_definiteness",
+       R"({"A":[[4,2],[2,3]]})", "leading_minors", {4, 8}},
+      {"Check whether [[2, -1], [-1, 2]] is positive definite.", "SOLVED", "positive_definiteness",
+       R"({"A":[[2,-1],[-1,2]]})", "leading_minors", {2, 3}},
+      {"Decide if [[1, 2], [2, 1]] is positive definite.", "SOLVED", "positive_definiteness", R"({"A":[[1,2],[2,1]]})",
+       "leading_minors", {1, -3}},
+      {"Test whether A = [[1, 1], [1, 1]] is positive definite.", "SOLVED", "positive_definiteness",
+       R"({"A":[[1,1],[1,1]]})", "leading_minors", {1, 0}},
+      // h = 1/2: (1/2)(4 + 1/16 + 9/16 + 25/16 + 49/16) = 37/8.
+      {"Use the midpoint rule with n = 4 on x^2 + 1 over [0, 2].", "SOLVED", "midpoint_rule",
+       R"({"coefficients":[1,0,1],"a":0.0,"b":2.0,"n":4.0})", "integral", {37.0 / 8}},
+      {"Use bisection on x^3 - x - 2 over [1, 2].", "SOLVED", "bisection_root",
+       R"({"coefficients":[1,0,-1,-2],"a":1.0,"b":2.0})", "root", {cardano}},
+      {"Apply the bisection method to f(x) = x^2 - 2 between 1 and 2.", "SOLVED", "bisection_root",
+       R"({"coefficients":[1,0,-2],"a":1.0,"b":2.0})", "root", {std::sqrt(2.0)}},
+      {"Use Newton's method on x^3 - x - 2 = 0 starting at x0 = 2.", "SOLVED", "newton_root",
+       R"({"coefficients":[1,0,-1,-2],"x0":2.0})", "root", {cardano}},
+      // (2 + 3)/2 + (3 + 6)/2 + (6 + 11)/2.
+      {"Use the trapezoidal rule on the data (0, 2), (1, 3), (2, 6), (3, 11).", "SOLVED", "trapezoid_rule",
+       R"({"x":[0,1,2,3],"y":[2,3,6,11]})", "integral", {15.5}},
+      // (0 + 4 + 4)/3.
+      {"Use Simpson's rule on the data (0, 0), (1, 1), (2, 4).", "SOLVED", "simpson_rule", R"({"x":[0,1,2],"y":[0,1,4]})",
+       "integral", {8.0 / 3}},
+      // What is not read stays empty: the number of subintervals; the function and the
+      // interval, for a rule that integrates tabulated data.
+      {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",
+       R"({"coefficients":[1,0,1],"a":0.0,"b":2.0})", nullptr, {}},
+      {"Use the trapezoidal rule with n = 4 to integrate x^2 + 1 over [0, 2].", "NEEDS_INPUT", "trapezoid_rule", "{}",
+       nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    if (c.output == nullptr) continue;
+    const std::vector<double> numbers = output_numbers(a, c.output);
+    ASSERT_EQ(numbers.size(), c.numbers.size());
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
   }
 }
 

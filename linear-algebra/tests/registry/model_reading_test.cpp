@@ -290,9 +290,10 @@ TEST(ModelReading, NamesAndFormulasPlaceTheValues) {
       {"matrix_inverse", "Find A^-1 where A = [[4, 7], [2, 6]].", "A=[[4,7],[2,6]]", 0, "inverse"},
       {"matrix_transpose", "Find A^T for A = [[1, 2], [3, 4]].", "A=[[1,2],[3,4]]", 0, "transpose"},
       // No formula: a power with an exponent the inverse's formula does not write, a
-      // polynomial's variable that names no value, a side of an equation.
+      // polynomial's variable that names no value (the polynomial and its interval are
+      // values no input of the power takes), a side of an equation.
       {"matrix_power", "Find A^-1 where A = [[4, 7], [2, 6]].", "A=[[4,7],[2,6]] k=-1.0", 0, "power"},
-      {"matrix_power", "Integrate x^4 on [-2, 1] by Gaussian quadrature.", "", 1, "-"},
+      {"matrix_power", "Integrate x^4 on [-2, 1] by Gaussian quadrature.", "", 2, "-"},
       {"vector_addition", "Solve x + y = 3, x - y = 1.", "", 2, "-"},
       // x is the unknown of the system's own result ("the solution vector x").
       {"solve_linear_system", "Solve it with A = [[4, 1], [2, 5]] and x = (6, 12).", "A=[[4,1],[2,5]]", 1, "-"},

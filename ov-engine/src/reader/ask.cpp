@@ -17,6 +17,7 @@
 #include "notation.hpp"
 #include "operand_order.hpp"
 #include "reader_text.hpp"
+#include "reading_state.hpp"
 #include "ov/answer.hpp"
 #include "ov/ask.hpp"
 #include "ov/reader_words.hpp"
@@ -255,7 +256,12 @@ std::vector<JsonValue> stated_lists_of(std::span<const Token> tokens) {
 // decide.
 JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens) {
   const std::vector<ScoredCapability> scored = score_question(model, index, tokens);
-  if (scored.empty()) return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kNoWordScore));
+  if (scored.empty()) {
+    // A question whether a value has a property that no capability decides says which.
+    if (auto undecided = reader_detail::undecided_property(model, tokens))
+      return decide_by_readings(model, {}, std::vector<std::string>{std::move(*undecided)}, {});
+    return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kNoWordScore));
+  }
   std::vector<std::string> notes;
   std::vector<Reading> candidates = read_candidates(model, index, tokens, scored, notes);
   doubt_negations(tokens, candidates);

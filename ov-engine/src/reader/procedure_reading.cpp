@@ -288,6 +288,7 @@ Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, c
   reader_detail::place_ordered_operands(state);
   reader_detail::read_explicit_assignments(state, written);
   if (written) reader_detail::place_written_numbers(state, *written);
+  reader_detail::place_function_values(state);
   reader_detail::collect_and_place_lists(state);
   reader_detail::place_free_numbers(state);
   reader_detail::read_choice_inputs(state);
