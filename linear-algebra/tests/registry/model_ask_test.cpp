@@ -715,6 +715,15 @@ std::vector<double> output_numbers(const ov::JsonValue& answer, std::string_view
   return out;
 }
 
+// Every number of an output against its closed form, each within `tolerance` of 1 + its size.
+void expect_output_near(const ov::JsonValue& answer, const char* output, const std::vector<double>& expected,
+                        double tolerance = 1e-12) {
+  const std::vector<double> numbers = output_numbers(answer, output);
+  ASSERT_EQ(numbers.size(), expected.size()) << output;
+  for (std::size_t k = 0; k < numbers.size(); ++k)
+    EXPECT_NEAR(numbers[k], expected[k], tolerance * (1 + std::abs(expected[k]))) << output << "[" << k << "]";
+}
+
 // What the question asks decides the capability: the quantity its words name (eigenvalues,
 // positive definite, a cross or vector product), or the formula it writes ("A^n", "a·b"),
 // leads whatever names the question gives its values and whatever their sizes; a name
@@ -797,10 +806,7 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
     EXPECT_EQ(text_of(a, "capability"), c.capability);
     EXPECT_EQ(answer_values(a), expected_values(c.inputs)) << text_of(a, "inputs");
     if (c.output == nullptr) continue;
-    const std::vector<double> numbers = output_numbers(a, c.output);
-    ASSERT_EQ(numbers.size(), c.numbers.size());
-    for (std::size_t k = 0; k < numbers.size(); ++k)
-      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+    expect_output_near(a, c.output, c.numbers);
   }
   // Where no capability computing the cross product takes 4-D vectors, its own message says so,
   // as it does for the same question without the names.
@@ -925,10 +931,7 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
     EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
     EXPECT_EQ(answer_values(a), expected_values(c.inputs)) << text_of(a, "inputs");
     if (c.output == nullptr) continue;
-    const std::vector<double> numbers = output_numbers(a, c.output);
-    ASSERT_EQ(numbers.size(), c.numbers.size());
-    for (std::size_t k = 0; k < numbers.size(); ++k)
-      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+    expect_output_near(a, c.output, c.numbers);
   }
 }
 
@@ -1004,10 +1007,7 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
     EXPECT_EQ(text_of(a, "capability"), c.capability);
     EXPECT_EQ(text_of(a, "inputs"), c.inputs);
     if (c.output == nullptr) continue;
-    const std::vector<double> numbers = output_numbers(a, c.output);
-    ASSERT_EQ(numbers.size(), c.numbers.size());
-    for (std::size_t k = 0; k < numbers.size(); ++k)
-      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+    expect_output_near(a, c.output, c.numbers);
   }
   EXPECT_NE(text_of(ov::ask(model, "Find the cross product of the third with the first, where u = (1, 2, 3) and "
                                    "v = (4, 5, 6)."),
@@ -1055,10 +1055,7 @@ TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
     const ov::JsonValue a = ov::ask(model, c.question);
     EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
     EXPECT_EQ(text_of(a, "capability"), c.capability);
-    const std::vector<double> numbers = output_numbers(a, c.output);
-    ASSERT_EQ(numbers.size(), c.numbers.size());
-    for (std::size_t k = 0; k < numbers.size(); ++k)
-      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+    expect_output_near(a, c.output, c.numbers);
   }
   // Read with its value named after no comma, |D| still leads to the determinants.
   const ov::JsonValue d = ov::ask(model, "If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|");
@@ -1218,10 +1215,7 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
     EXPECT_EQ(text_of(a, "capability"), c.capability);
     EXPECT_EQ(text_of(a, "inputs"), c.inputs);
     if (c.output == nullptr) continue;
-    const std::vector<double> numbers = output_numbers(a, c.output);
-    ASSERT_EQ(numbers.size(), c.numbers.size());
-    for (std::size_t k = 0; k < numbers.size(); ++k)
-      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+    expect_output_near(a, c.output, c.numbers);
   }
 }
 
@@ -1284,11 +1278,7 @@ TEST(ModelAsk, AValueTheQuestionNamesReadsAsTheValueWrittenInItsPlace) {
     EXPECT_EQ(answer_values(a), answer_values(plain));
     if (c.output == nullptr) continue;
     EXPECT_EQ(text_of(a, "outcome"), "SOLVED");
-    const std::vector<double> numbers = output_numbers(a, c.output);
-    EXPECT_EQ(numbers.size(), c.numbers.size());
-    if (numbers.size() != c.numbers.size()) continue;
-    for (std::size_t k = 0; k < numbers.size(); ++k)
-      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-15 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+    expect_output_near(a, c.output, c.numbers, 1e-15);
   }
 }
 
