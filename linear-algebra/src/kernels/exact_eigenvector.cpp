@@ -151,17 +151,11 @@ class ShiftedFactor {
       long pivot_size = size[k * n_ + k];
       // No term at all: the rest of the matrix is 0 there, measured against its row.
       for (std::size_t j = k + 1; pivot_size == kNoTerm && j < n_; ++j) pivot_size = std::max(pivot_size, size[k * n_ + j]);
-      if (mpfr_zero_p(pivot)) {
-        // A row of no term at all is 0 with no rounding in it: B - mu I is singular,
-        // exactly as it stands at this precision, and its null vector is the eigenvector.
-        // A pivot of any size put there instead would be a perturbation, and one beside
-        // eigenvalues far below |B| (a matrix far from normal, whose other eigenvectors
-        // move under perturbations far smaller than |B|) would decide the vector.
-        if (pivot_size == kNoTerm) exactly_singular_ = true;
-        mpfr_set_ui_2exp(pivot, 1, (pivot_size == kNoTerm ? matrix_size : pivot_size) - 1 - static_cast<long>(bits),
-                         MPFR_RNDN);
-      }
+      // A row with no term at all is measured against the whole matrix.
       if (pivot_size == kNoTerm) pivot_size = matrix_size;
+      if (mpfr_zero_p(pivot)) {
+        mpfr_set_ui_2exp(pivot, 1, pivot_size - 1 - static_cast<long>(bits), MPFR_RNDN);
+      }
       // A pivot lost in half the precision: B - mu I is singular there.
       if (static_cast<long>(mpfr_get_exp(pivot)) <= pivot_size - static_cast<long>(bits / 2)) ++small_pivots_;
       for (std::size_t i = k + 1; i < n_; ++i) {
@@ -173,9 +167,7 @@ class ShiftedFactor {
           // times as much, and the precision is far beyond what the vector needs.
           mpfr_mul(t_.get(), l, lu_(k, j).get(), MPFR_RNDN);
           mpfr_sub(lu_(i, j).get(), lu_(i, j).get(), t_.get(), MPFR_RNDN);
-          // The terms that went into u, not its value: a u that cancelled to 0 may stand for
-          // one that is not, and the entries it reaches are then no longer known to be 0.
-          const long u_size = size[k * n_ + j];
+          const long u_size = binade(lu_(k, j).get());
           if (l_size != kNoTerm && u_size != kNoTerm) size[i * n_ + j] = std::max(size[i * n_ + j], l_size + u_size);
         }
       }
@@ -186,19 +178,8 @@ class ShiftedFactor {
   // to that precision, more where its eigenvectors span more than a line.
   int small_pivots() const { return small_pivots_; }
 
-  // Whether the last pivot is 0 with no term in it: mu is an eigenvalue of B exactly as B
-  // stands at this precision, and solve gives the null vector of the factors.
-  bool exactly_singular() const { return exactly_singular_; }
-
-  // y = (B - mu I)^-1 x, or where B - mu I is exactly singular, its null vector whatever
-  // x (the limit of the solves as the last pivot goes to 0); z is scratch.
+  // y = (B - mu I)^-1 x; z is scratch.
   void solve(std::span<const MpReal> x, std::vector<MpReal>& y, std::vector<MpReal>& z) {
-    if (exactly_singular_) {
-      for (std::size_t i = 0; i + 1 < n_; ++i) mpfr_set_zero(z[i].get(), 1);
-      mpfr_set_ui(z[n_ - 1].get(), 1, MPFR_RNDN);
-      back_substitute(n_ - 1, y, z);
-      return;
-    }
     for (std::size_t i = 0; i < n_; ++i) {
       mpfr_set(z[i].get(), x[row_[i]].get(), MPFR_RNDN);
       for (std::size_t j = 0; j < i; ++j) {
@@ -206,13 +187,7 @@ class ShiftedFactor {
         mpfr_sub(z[i].get(), z[i].get(), t_.get(), MPFR_RNDN);
       }
     }
-    back_substitute(n_, y, z);
-  }
-
- private:
-  // z = U^-1 z over rows [0, rows), the rows below taken as they stand, and y = Q z.
-  void back_substitute(std::size_t rows, std::vector<MpReal>& y, std::vector<MpReal>& z) {
-    for (std::size_t i = rows; i-- > 0;) {
+    for (std::size_t i = n_; i-- > 0;) {
       for (std::size_t j = i + 1; j < n_; ++j) {
         mpfr_mul(t_.get(), lu_(i, j).get(), z[j].get(), MPFR_RNDN);
         mpfr_sub(z[i].get(), z[i].get(), t_.get(), MPFR_RNDN);
@@ -222,12 +197,12 @@ class ShiftedFactor {
     for (std::size_t i = 0; i < n_; ++i) mpfr_set(y[column_[i]].get(), z[i].get(), MPFR_RNDN);
   }
 
+ private:
   std::size_t n_;
   MpMatrix lu_;
   std::vector<std::size_t> row_, column_;
   MpReal t_;
   int small_pivots_ = 0;
-  bool exactly_singular_ = false;
 };
 
 // The index of the entry of largest magnitude, the first of equals.
@@ -389,9 +364,7 @@ ScriptResultOf<std::optional<Level>> iterate_at(const Balanced& balanced, std::s
     factor.solve(x, y, z);
     const std::size_t k = largest_entry(y);
     if (y[k].is_zero() || y[k].is_nan()) return std::optional<Level>();
-    // The null vector of an exactly singular B - mu I is mu's own: the step moves no shift.
-    if (factor.exactly_singular()) mpfr_set_zero(t.get(), 1);
-    else mpfr_div(t.get(), x[k].get(), y[k].get(), MPFR_RNDN);
+    mpfr_div(t.get(), x[k].get(), y[k].get(), MPFR_RNDN);
     mpfr_add(level.lambda.get(), mu.get(), t.get(), MPFR_RNDN);
     // The step moved the shift by x_k / y_k. The eigenpair sought has its eigenvalue within
     // 2^-kNearBits of the shift: an iterate that solves the equation for another (a start
