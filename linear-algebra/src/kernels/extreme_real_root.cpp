@@ -342,6 +342,26 @@ ScriptResultOf<bool> beyond_cluster(const Integers& f, IsolatedRoot& s, const Is
   }
 }
 
+// Whether a root of f (integer coefficients, no root 0) that is not a real one lies beyond
+// every real root of modulus `bound` or more, far enough beyond for one circle to show it:
+// inside the circle of half that radius, for the smallest, or outside the circle of twice
+// it, for the largest, where the circle counts more roots than the Sturm sequences of f
+// and of f(-x) count real ones. A complex pair then takes the extreme modulus, whatever
+// real roots too close together to part lie at the bound. False where the count fails.
+ScriptResultOf<bool> complex_beyond(const Integers& f, const SturmSequence& f_roots, const SturmSequence& g_roots,
+                                    Rational bound, bool largest) {
+  const auto n = static_cast<std::int64_t>(f.size()) - 1;
+  if (largest) mpq_mul_2exp(bound.get_mpq_t(), bound.get_mpq_t(), 1);
+  else mpq_div_2exp(bound.get_mpq_t(), bound.get_mpq_t(), 1);
+  const auto inside = OV_TRY(roots_inside_circle(as_rationals(f), bound));
+  if (!inside) return false;
+  const std::optional<Rational> zero(Rational(0)), end(bound), infinity;
+  const std::int64_t real = largest ? OV_TRY(f_roots.count(end, infinity)) + OV_TRY(g_roots.count(end, infinity))
+                                    : OV_TRY(f_roots.count(zero, end)) + OV_TRY(g_roots.count(zero, end));
+  const std::int64_t there = largest ? n - static_cast<std::int64_t>(*inside) : static_cast<std::int64_t>(*inside);
+  return there > real;
+}
+
 // Step 2: the real root of Q of extreme modulus, held alone in an interval of Q's units,
 // and a bound every other real root's modulus keeps to (at most `others` for the
 // largest, above it for the smallest; nothing where none is known). Or the verdict
@@ -360,6 +380,12 @@ ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const In
   const Integers f1 = scale_to_integers(f_roots.squarefree_part()).nums;
   Integers g1 = f1;
   reflect_in_place(g1);
+  // Real roots too close together to part decide nothing where a complex pair lies beyond
+  // them: the verdict is then that none is single.
+  auto too_close_unless_complex = [&](long bits, const Rational& bound) -> ScriptResultOf<ExtremeRealRoot> {
+    if (OV_TRY(complex_beyond(f, f_roots, g_roots, bound, largest))) return no_single();
+    return too_close(bits);
+  };
   const Isolation positive = OV_TRY(extreme_positive_root(f1, f_roots, seed > 0 ? hint : std::nullopt, largest));
   const Isolation negative = OV_TRY(extreme_positive_root(g1, g_roots, seed < 0 ? hint : std::nullopt, largest));
   // Where one half line's extreme roots lie too close to tell apart, the other half
@@ -368,13 +394,18 @@ ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const In
     const bool cluster_positive = positive.cluster.has_value();
     const Isolation& clustered = cluster_positive ? positive : negative;
     const Isolation& other = cluster_positive ? negative : positive;
+    const IsolatedRoot& c = *clustered.cluster;
     if (!other.root) {
       // With a cluster on each side the extreme roots lie in one of them: the fewer bits.
-      return Found(too_close(other.cluster ? std::min(clustered.too_close, other.too_close) : clustered.too_close));
+      Rational bound = largest ? c.hi : c.lo;
+      if (other.cluster) bound = largest ? std::max(bound, other.cluster->hi) : std::min(bound, other.cluster->lo);
+      return Found(OV_TRY(too_close_unless_complex(
+          other.cluster ? std::min(clustered.too_close, other.too_close) : clustered.too_close, bound)));
     }
     IsolatedRoot s = *other.root;
-    const IsolatedRoot& c = *clustered.cluster;
-    if (!OV_TRY(beyond_cluster(cluster_positive ? g1 : f1, s, c, largest))) return Found(too_close(clustered.too_close));
+    if (!OV_TRY(beyond_cluster(cluster_positive ? g1 : f1, s, c, largest))) {
+      return Found(OV_TRY(too_close_unless_complex(clustered.too_close, largest ? std::max(c.hi, s.hi) : std::min(c.lo, s.lo))));
+    }
     if (OV_TRY(multiple_root(cluster_positive ? g_roots : f_roots, s))) return Found(no_single());
     std::optional<Rational> others;
     if (other.others) others = largest ? std::max(c.hi, *other.others) : std::min(c.lo, *other.others);
@@ -388,7 +419,9 @@ ScriptResultOf<std::variant<Candidate, ExtremeRealRoot>> real_candidate(const In
   if (both) {
     const Comparison comparison = OV_TRY(compare_moduli(f1, r, g1, s));
     if (comparison == Comparison::Equal) return Found(no_single());  // m and -m
-    if (comparison == Comparison::Unparted) return Found(too_close(kMostPartingBits));
+    if (comparison == Comparison::Unparted) {
+      return Found(OV_TRY(too_close_unless_complex(kMostPartingBits, largest ? std::max(r.hi, s.hi) : std::min(r.lo, s.lo))));
+    }
     on_positive = (comparison == Comparison::FirstLarger) == largest;
   }
   const Isolation& chosen = on_positive ? positive : negative;

@@ -131,6 +131,21 @@ TEST(ExtremeRealRoot, TooCloseToTellApart) {
     EXPECT_EQ(verdict_name(found.value().verdict), verdict_name(ExtremeVerdict::Single)) << c.nearest;
     EXPECT_EQ(found.value().nearest, c.nearest);
   }
+  // A complex pair beyond such a pair takes the extreme modulus: none is single, whatever
+  // the pair's closeness.
+  struct Paired {
+    const char* what;
+    Poly p;
+    bool largest;
+  } paired[] = {
+      {"+-0.1 i inside 1 and 1 + 2^-3000", from_roots({Rational(1), 1 + two_to(-3000)}, {{Rational(0), Rational(1, 10)}}), false},
+      {"3 +- 4 i outside -1 and -1 - 2^-3000", from_roots({Rational(-1), -1 - two_to(-3000)}, {{Rational(3), Rational(4)}}), true},
+  };
+  for (const Paired& c : paired) {
+    const auto found = extreme_real_root(c.p, std::numeric_limits<double>::quiet_NaN(), c.largest);
+    ASSERT_TRUE(found.ok()) << c.what;
+    EXPECT_EQ(verdict_name(found.value().verdict), verdict_name(ExtremeVerdict::NoSingle)) << c.what;
+  }
 }
 
 // The interval a root is held in names it whatever its neighbours: narrowed past them,
