@@ -25,8 +25,9 @@ namespace decomposition_range_test {
 using namespace la::test;
 
 // How an output's error is measured: each entry against the largest reference entry of
-// its column (a factor), or against its own reference value (a list of values).
-enum class Size { Column, Entry };
+// its column (a factor), of the whole matrix (a sum of products of the whole data, as a
+// best approximation is), or against its own reference value (a list of values).
+enum class Size { Column, Matrix, Entry };
 
 // An output and its reference: rows separated by ';', entries by ','.
 struct Reference {
@@ -65,11 +66,15 @@ void expect_near(const ov::Answer& a, const Reference& r, const char* what) {
   const std::vector<double> got = output_numbers(a, r.symbol);
   const std::size_t cols = want[0].size();
   ASSERT_EQ(got.size(), want.size() * cols) << what << " " << r.symbol;
+  double matrix = 0.0;
+  for (const auto& row : want) {
+    for (const double x : row) matrix = std::fmax(matrix, std::fabs(x));
+  }
   for (std::size_t j = 0; j < cols; ++j) {
     double column = 0.0;
     for (const auto& row : want) column = std::fmax(column, std::fabs(row[j]));
     for (std::size_t i = 0; i < want.size(); ++i) {
-      const double size = r.size == Size::Column ? column : std::fabs(want[i][j]);
+      const double size = r.size == Size::Column ? column : r.size == Size::Matrix ? matrix : std::fabs(want[i][j]);
       EXPECT_LE(std::fabs(got[i * cols + j] - want[i][j]), 1e-14 * size + 0x1p-1074)
           << what << " " << r.symbol << "[" << i << "][" << j << "] = " << got[i * cols + j];
     }
@@ -85,6 +90,7 @@ void expect_answers(const std::vector<RangeCase>& cases) {
 }
 
 constexpr Size kColumn = Size::Column;
+constexpr Size kMatrix = Size::Matrix;
 constexpr Size kEntry = Size::Entry;
 
 TEST(DecompositionRange, QrDecomposition) {
@@ -248,6 +254,19 @@ TEST(DecompositionRange, LowRankApproximation) {
          kColumn},
         {"error2", "5.083310198036344e306", kEntry},
         {"errorF", "5.083310198036344e306", kEntry}}},
+      // sigma_1 and sigma_2 within 5.6e-9 of each other, where a decomposition in doubles
+      // turns the first singular vector by 4e-8 and a run with the columns reversed by
+      // another amount; the reference was computed at 800 digits.
+      {"singular values close at the largest double", "low_rank_approximation",
+       {{"A", "[[-1.7976931348623157e+308, 1e300, 5e-324], [5e-324, 1e-310, 1e300], [1, 1.7976931348623157e+308, 3e-310]]"},
+        {"k", "1"}},
+       {{"approximation",
+         "-8.9884656993115785e307, 8.9884657243115786e307, 1.5000000027813674e-310; -5.0000000834400194e-311, "
+         "5.0000000973467312e-311, 8.3440271009114346e-929; -8.9884656743115785e307, 8.9884656993115785e307, "
+         "1.4999999986093539e-310",
+         kMatrix},
+        {"error2", "1.797693129862315707e308", kEntry},
+        {"errorF", "1.7976931298623157348e308", kEntry}}},
   });
 }
 

@@ -69,6 +69,17 @@ TEST(DecompositionSvd, SolvedResults) {
   for (const SolvedCase& c : cases) expect_solved(c);
 }
 
+// sigma_1 and sigma_2 1e-8 apart: A = U diag(1, 0.99999999) V^T, U and V turns by angles
+// of rational cosine, so that A_1 = u_1 v_1^T exactly, (0.6, 0.8)^T (0.28, 0.96). A
+// decomposition in doubles turns u_1 and v_1 by about 2^-52 / 1e-8 and shows A_1 off in
+// its tenth digit; the approximation is each exact entry's nearest double.
+TEST(DecompositionSvd, CloseSingularValuesKeepTheApproximation) {
+  const ov::Answer a = solve_text("low_rank_approximation",
+                                  {{"A", "[[0.93599999232, 0.35200000224], [-0.35199999424, 0.93599999832]]"}, {"k", "1"}});
+  ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+  EXPECT_EQ(output_numbers(a, "approximation"), (std::vector<double>{0.168, 0.576, 0.224, 0.768}));
+}
+
 // Each singular value shown is the double nearest to its exact value: the square roots
 // of whole numbers rounded once (IEEE square roots are), an exact 0 as 0, and values
 // worked out to 300 digits elsewhere.

@@ -354,6 +354,72 @@ TEST(EigenvalueProcedures, EndsOfTheDoubleRange) {
   }
 }
 
+// Matrices at the ends of the double range that were answered wrong, refused with a
+// false cause, slowly, or not at all. Each eigenvalue and eigenvector entry is the double
+// nearest the exact one, as an independent computation gives it (the eigenvector of a
+// diagonal entry whose column is 0 off the diagonal is a standard one; the others were
+// computed at 6000 digits); a tie of moduli is refused with its cause.
+TEST(EigenvalueProcedures, RangeEndReproducers) {
+  // Column 7 is 0 off the diagonal: its entry is the smallest eigenvalue, e_7 its vector,
+  // where solves shifted off it by a rounding see a pseudo-eigenvector of the O(1) chain.
+  const char* const chain7 =
+      "[[2.345346368299595e-272, -2, 0, 0, 0, 0, 0], [0, -3.8131089584479244e-272, 0, 0, 0, 0, 0], [0, 0, 0, "
+      "-1.1830521861667747e-271, 1, 0, 0], [0, 0, 1.1830521861667747e-271, 0, 0, 0, 0], [0, 0, 0, 0, "
+      "-1.1830521861667747e-271, 3, 0], [-1, 0, 0, 0, 0, 2.612473932804999e-272, 0], [0, 1, 0, 0, 0, 0, "
+      "-1.8811781418353846e-272]]";
+  // The same kind at 8 x 8 with the largest eigenvalue, column 4 0 off the diagonal.
+  const char* const chain8 =
+      "[[6.721279090445841e-272, 0, 0, 0, 3, 0, 0, -2], [-2, -6.962830298648887e-273, 0, 0, -3, 0, 0, -3], [0, 0, "
+      "-6.812548629657844e-272, 0, 0, 0, 2, 0], [0, 0, 0, 7.019902652625411e-272, 0, 0, -3, 0], [0, 0, 0, 0, "
+      "5.190743024413166e-272, -3, 2, 0], [0, 0, 0, 0, 0, -3.4137175899612126e-272, 3, 0], [0, 0, 0, 0, 0, 0, "
+      "-4.101663661588469e-272, 0], [0, 0, 0, 0, 0, 0, 0, 6.981512412202756e-272]]";
+  // A simple smallest eigenvalue of 1e-299 whose eigenvector no precision was said to settle.
+  const char* const chain10 =
+      "[[9.61740318005104e-299, 0, 0, 0, 0, 0, 0, 0, 0, 0], [1, 0, 0, -2.3238263139493465e-299, 0, 0, 0, 0, 0, 0], "
+      "[0, 0, -3.002442492352851e-299, 0, 0, 2, 0, 0, 0, 0], [0, 2.3238263139493465e-299, 1, 0, 0, 0, 2, 0, 0, 0], "
+      "[0, 0, 3, 0, 9.340120609571833e-299, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, -9.579906266707223e-299, 0, 0, 0, 0], "
+      "[0, 0, 2, 0, 0, 0, 5.165818904992451e-299, 0, 2, 0], [-1, 0, 1, 0, 0, 0, 2, 2.368839801573885e-299, 0, 0], "
+      "[0, 0, 1, 0, 0, 0, 0, 0, -1.0663016620242179e-299, 0], [0, -2, 0, 3, 2, -3, 2, 0, 0, 6.362021723992718e-299]]";
+  // The eigenvalues are -2.499999999e-301 (less 1e-901), 0 and 1e300 (plus 2.5e-301).
+  const char* const graded3 = "[[1e300, 0, 0.5], [0, 0, 0], [0.5, 0, 1e-310]]";
+  struct Case {
+    const char* key;
+    std::string A;
+    std::vector<double> expected;  // eigenvalues, then eigenvector entries, each exactly
+  } cases[] = {
+      {"inverse_iteration", chain7, {-1.8811781418353846e-272, 0, 0, 0, 0, 0, 0, 1}},
+      {"power_iteration", chain8, {7.019902652625411e-272, 0, 0, 0, 1, 0, 0, 0, 0}},
+      {"inverse_iteration", chain10,
+       {-1.0663016620242179e-299, 0, 1.191521066511889e-298, 0, 5.467365981406948e-299, 0, 0, 0, 9.757601504309873e-299, 0,
+        1}},
+      {"symmetric_eigenvectors", graded3, {-2.499999999e-301, 0, 1e300, -5e-301, 0, 1, 0, 1, 0, 1, 0, 5e-301}},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer answer = ask(c.key, c.A);
+    ASSERT_EQ(answer.outcome, "SOLVED") << c.key << " " << c.A << ": " << answer.message;
+    EXPECT_EQ(answer_numbers(answer), c.expected) << c.key << " " << c.A << ": " << answer_outputs(answer);
+  }
+  // A complex pair and a real eigenvalue of one modulus, 1e-300, above seven smaller
+  // ones: refused with that cause, as the same tie at unit size is.
+  std::string tie = "[[0, -1e-300, 0, 0, 0, 0, 0, 0, 0, 0], [1e-300, 0, 0, 0, 0, 0, 0, 0, 0, 0], [0, 0, -1e-300";
+  for (int k = 1; k <= 7; ++k) {
+    tie += ", 0";
+  }
+  tie += "]";
+  for (int k = 1; k <= 7; ++k) {
+    tie += ", [";
+    for (int j = 0; j < 10; ++j) tie += (j ? ", " : "") + (j == k + 2 ? std::to_string(k) + "e-301" : std::string("0"));
+    tie += "]";
+  }
+  tie += "]";
+  const ov::Answer refused = ask("power_iteration", tie);
+  EXPECT_EQ(refused.outcome, "INVALID_INPUT") << tie;
+  EXPECT_EQ(refused.message,
+            "Dominant eigenvalue by power iteration: there is no single real eigenvalue of largest magnitude, so the "
+            "iteration does not converge.")
+      << tie;
+}
+
 // Graded matrices, whose rows and columns differ in scale by up to 10^300: the QR steps
 // and the iterations see them balanced, so every eigenvalue keeps its digits, and every
 // eigenvector entry, however small, its own (each number within 1e-13 of its own size).
@@ -953,6 +1019,67 @@ TEST(EigenvalueChecks, EndsOfTheDoubleRange) {
       {"2 x 2, subnormal, 1e-318 off", check_eigenvalues_2x2(tiny, two(1.1e-317, 3e-317)), false},
       {"power, subnormal, right", check_power_iteration(tiny, pair(3e-317, up)), true},
       {"power, subnormal, 1e-318 off", check_power_iteration(tiny, pair(3.1e-317, up)), false},
+  };
+  for (const Case& c : cases) {
+    const double r = residual(c.residual);
+    if (c.passes) EXPECT_LE(r, 1e-15) << c.what;
+    else EXPECT_GT(r, 1e-3) << c.what;
+  }
+}
+
+// Eigenvectors wrong at their own scale that a residual beside |A|, or one formed in
+// doubles, let pass: rows whose A v - lambda v underflows, and entries far below the
+// largest. The checks hold each row of the eigen-equation to its own terms and each
+// entry to the exact eigenvector's at its own size.
+TEST(EigenvalueChecks, EigenvectorsAtTheirOwnScale) {
+  const ScriptValue chain7 = dict({{"A", float_matrix({{2.345346368299595e-272, -2, 0, 0, 0, 0, 0},
+                                                       {0, -3.8131089584479244e-272, 0, 0, 0, 0, 0},
+                                                       {0, 0, 0, -1.1830521861667747e-271, 1, 0, 0},
+                                                       {0, 0, 1.1830521861667747e-271, 0, 0, 0, 0},
+                                                       {0, 0, 0, 0, -1.1830521861667747e-271, 3, 0},
+                                                       {-1, 0, 0, 0, 0, 2.612473932804999e-272, 0},
+                                                       {0, 1, 0, 0, 0, 0, -1.8811781418353846e-272}})}});
+  const ScriptValue chain8 = dict({{"A", float_matrix({{6.721279090445841e-272, 0, 0, 0, 3, 0, 0, -2},
+                                                       {-2, -6.962830298648887e-273, 0, 0, -3, 0, 0, -3},
+                                                       {0, 0, -6.812548629657844e-272, 0, 0, 0, 2, 0},
+                                                       {0, 0, 0, 7.019902652625411e-272, 0, 0, -3, 0},
+                                                       {0, 0, 0, 0, 5.190743024413166e-272, -3, 2, 0},
+                                                       {0, 0, 0, 0, 0, -3.4137175899612126e-272, 3, 0},
+                                                       {0, 0, 0, 0, 0, 0, -4.101663661588469e-272, 0},
+                                                       {0, 0, 0, 0, 0, 0, 0, 6.981512412202756e-272}})}});
+  const ScriptValue graded3 = dict({{"A", float_matrix({{1e300, 0, 0.5}, {0, 0, 0}, {0.5, 0, 1e-310}})}});
+  auto pair = [](double lambda, ScriptValue v) { return dict({{"eigenvalue", D(lambda)}, {"eigenvector", v}}); };
+  auto unit = [](std::size_t n, std::size_t k) {
+    ValueVec v(n, D(0));
+    v[k] = D(1);
+    return ov::value_new_list(std::move(v));
+  };
+  auto vectors = [](ScriptValue v1, ScriptValue v2, ScriptValue v3) {
+    return dict({{"eigenvalues", L({D(-2.499999999e-301), D(0), D(1e300)})}, {"eigenvectors", L({v1, v2, v3})}});
+  };
+  const ScriptValue small_vector = L({D(-5e-301), D(0), D(1)}), zero_vector = L({D(0), D(1), D(0)});
+  struct Case {
+    const char* what;
+    ov::ScriptResult residual;
+    bool passes;
+  } cases[] = {
+      {"inverse, e_7", check_inverse_iteration(chain7, pair(-1.8811781418353846e-272, unit(7, 6))), true},
+      // Its A v - lambda v is 1.2e-542 in row 5, below every double: 0 in doubles.
+      {"inverse, a vector of the chain",
+       check_inverse_iteration(chain7, pair(-1.8811781418353846e-272,
+                                            L({D(0), D(0), D(-0.15703767407901106), D(0.9875926128317558),
+                                               D(1.1979151836449763e-271), D(0), D(0)}))),
+       false},
+      {"power, e_4", check_power_iteration(chain8, pair(7.019902652625411e-272, unit(8, 3))), true},
+      {"power, a vector of the chain",
+       check_power_iteration(chain8, pair(7.019902652625411e-272, L({D(-3.85809284124515e-272), D(1), D(0), D(0), D(0), D(0),
+                                                                     D(0), D(0)}))),
+       false},
+      {"eigenvectors, right", check_symmetric_eigenvectors(graded3, vectors(small_vector, zero_vector, L({D(1), D(0), D(5e-301)}))),
+       true},
+      // Right beside |A| = 1e300, wrong in the entry 5e-301.
+      {"eigenvectors, 1e300's small entry 0",
+       check_symmetric_eigenvectors(graded3, vectors(small_vector, zero_vector, L({D(1), D(0), D(0)}))), false},
   };
   for (const Case& c : cases) {
     const double r = residual(c.residual);
