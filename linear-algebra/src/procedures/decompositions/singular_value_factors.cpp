@@ -465,32 +465,42 @@ ScriptValue low_rank_outputs(const Oriented<Svd>& o, const DoubleMatrix& Ak, std
                       {"errorF", ScriptValue::from_float(eF)}});
 }
 
-// Below this gap between sigma_k and sigma_(k+1), relative to sigma_k, a decomposition in
-// doubles leaves A_k off by up to about 2^-52 sigma_k / gap of |A|: its singular vectors
-// of k and k + 1 turn into each other by 2^-52 sigma_1 / gap, carrying sigma_k with them,
-// and two runs of it need not agree to 1e-9 of |A|. The approximation is formed at
-// kCloseGapPrecision bits from A's decimals instead.
+// Where a decomposition in doubles cannot settle A_k to 1e-9 of |A|, so that two runs of
+// it need not agree, the approximation is formed at kDecimalApproximationPrecision bits
+// from A's decimals instead:
+// - below this gap between sigma_k and sigma_(k+1), relative to sigma_k: the singular
+//   vectors of k and k + 1 turn into each other by 2^-52 sigma_1 / gap, carrying sigma_k
+//   with them, and leave A_k off by up to about 2^-52 sigma_k / gap of |A|;
 constexpr double kCloseGapRatio = 0x1p-14;
+// - and where an entry overflows, though it may lie just below the largest double, which
+//   the decomposition's rounding passed (a run that does not overflow lies within that
+//   rounding of it, far closer than 1e-9 of |A|).
 // Enough for every gap the uniqueness test lets through, 1e-9 sigma_1 at least: the
 // eigenvectors of the Gram matrix turn by about 2^-precision sigma_1^2 / (sigma_k^2 -
 // sigma_(k+1)^2) under its rounding, at most 2^-191 1e18 of |A|.
-constexpr mpfr_prec_t kCloseGapPrecision = 191;
+constexpr mpfr_prec_t kDecimalApproximationPrecision = 191;
 
-// A_k from the exact decimals of A at kCloseGapPrecision bits: the smaller Gram matrix G
-// (A^T A, or A A^T for a wide A) formed exactly in integers, its eigenvectors by the
-// rotations with the relative stop, and A_k = A V_k V_k^T (V_k V_k^T A for a wide A), V_k
-// the eigenvectors of its k largest eigenvalues, each entry rounded once.
-ov::ScriptResultOf<DoubleMatrix> close_gap_approximation(const ScriptValue& A, std::size_t k) {
+// Whether an entry of the approximation left the double range.
+bool overflowed(const DoubleMatrix& Ak) {
+  return std::any_of(Ak.entries.begin(), Ak.entries.end(), [](double x) { return !std::isfinite(x); });
+}
+
+// A_k from the exact decimals of A at kDecimalApproximationPrecision bits: the smaller
+// Gram matrix G (A^T A, or A A^T for a wide A) formed exactly in integers, its
+// eigenvectors by the rotations with the relative stop, and A_k = A V_k V_k^T (V_k V_k^T A
+// for a wide A), V_k the eigenvectors of its k largest eigenvalues, each entry rounded
+// once (past the largest double, to an infinity, which the result builder refuses).
+ov::ScriptResultOf<DoubleMatrix> decimal_approximation(const ScriptValue& A, std::size_t k) {
   const std::size_t n = sequence_items(sequence_items(A)->front())->size();
   const ScaledMatrix S = OV_TRY(scale_number_rows(A, n, "A", true));
   const std::size_t m = S.rows;
   const bool tall = S.cols <= S.rows;
   const std::size_t g = tall ? n : m, inner = tall ? m : n;
-  const std::size_t per_operation = steps_per_operation(kCloseGapPrecision);
+  const std::size_t per_operation = steps_per_operation(kDecimalApproximationPrecision);
   OV_TRY(charge_steps(2 * g * g * inner + 4 * m * n * k * per_operation));
   const ScaledMatrix St = scaled_transpose(S);
   const ScaledMatrix G = tall ? multiply_scaled(St, S) : multiply_scaled(S, St);
-  MpMatrix Gm(g, g, kCloseGapPrecision);
+  MpMatrix Gm(g, g, kDecimalApproximationPrecision);
   for (std::size_t i = 0; i < g * g; ++i) mpfr_set_z(Gm.entries[i].get(), G.nums[i].get_mpz_t(), MPFR_RNDN);
   const MpEigen e = OV_TRY(relative_jacobi_eigen(std::move(Gm)));
   std::vector<std::size_t> order(g);
@@ -498,16 +508,18 @@ ov::ScriptResultOf<DoubleMatrix> close_gap_approximation(const ScriptValue& A, s
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return mpfr_greater_p(e.rotated(a, a).get(), e.rotated(b, b).get()) != 0;
   });
-  // The projector V_k V_k^T onto the k leading eigenvectors.
-  MpMatrix P(g, g, kCloseGapPrecision);
-  for (std::size_t i = 0; i < g; ++i) {
+  // The projector V_k V_k^T onto the k leading eigenvectors: the identity where they are
+  // all of them, and A_k is A.
+  MpMatrix P = MpMatrix::identity(g, kDecimalApproximationPrecision);
+  for (std::size_t i = 0; i < g && k < g; ++i) {
     for (std::size_t j = 0; j < g; ++j) {
+      mpfr_set_zero(P(i, j).get(), 1);
       for (std::size_t t = 0; t < k; ++t) add_product(P(i, j), e.vectors(i, order[t]), e.vectors(j, order[t]));
     }
   }
-  MpMatrix Am(m, n, kCloseGapPrecision);
+  MpMatrix Am(m, n, kDecimalApproximationPrecision);
   for (std::size_t i = 0; i < m * n; ++i) mpfr_set_z(Am.entries[i].get(), S.nums[i].get_mpz_t(), MPFR_RNDN);
-  MpReal den(kCloseGapPrecision), x(kCloseGapPrecision);
+  MpReal den(kDecimalApproximationPrecision), x(kDecimalApproximationPrecision);
   mpfr_set_z(den.get(), S.den.get_mpz_t(), MPFR_RNDN);
   DoubleMatrix Ak(m, n);
   for (std::size_t i = 0; i < m; ++i) {
@@ -548,7 +560,8 @@ ScriptResult low_rank_from(const ScriptValue& A, const Oriented<Svd>& o, std::si
     close = at_most(gap, T(kCloseGapRatio) * S[k - 1]);
   }
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
-  const DoubleMatrix Ak = close ? OV_TRY(close_gap_approximation(A, k)) : approximation_from(o, k);
+  DoubleMatrix Ak = close ? OV_TRY(decimal_approximation(A, k)) : approximation_from(o, k);
+  if (!close && overflowed(Ak)) Ak = OV_TRY(decimal_approximation(A, k));
   return low_rank_outputs(o, Ak, k);
 }
 
