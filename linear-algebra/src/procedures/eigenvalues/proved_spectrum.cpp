@@ -78,11 +78,17 @@ ScriptResultOf<std::optional<IsolatedRoot>> eigenvalue_in_cell(std::span<const R
 
 ScriptResultOf<std::vector<std::optional<IsolatedRoot>>> eigenvalues_in_cells(std::span<const Rational> p,
                                                                              std::span<const double> ds) {
+  // Kept for the last polynomial and list on the thread: a body and its check ask for the
+  // cells of the same eigenvalues.
+  using Key = std::pair<std::vector<Rational>, std::vector<double>>;
+  thread_local KeptOnThread<Key, std::vector<std::optional<IsolatedRoot>>> kept;
+  Key key{std::vector<Rational>(p.begin(), p.end()), std::vector<double>(ds.begin(), ds.end())};
+  if (const auto* found = kept.find(key)) return *found;
   const std::vector<ov::ExactInt> integers = scale_to_integers(p).nums;
   std::vector<std::optional<IsolatedRoot>> cells;
   cells.reserve(ds.size());
   for (const double d : ds) cells.push_back(OV_TRY(root_in_cell(integers, d)));
-  return cells;
+  return kept.keep(std::move(key), std::move(cells));
 }
 
 ScriptResultOf<std::optional<std::vector<double>>> signed_exact_eigenvector(const ScaledMatrix& E,

@@ -71,7 +71,8 @@ ov::ScriptResultOf<ExtremeRealRoot> proved_extreme_eigenvalue(const std::vector<
 // the cell holds it alone (the symmetric eigenvalues, proved apart by far more than a
 // cell, do).
 ov::ScriptResultOf<std::optional<IsolatedRoot>> eigenvalue_in_cell(std::span<const ov::Rational> p, double d);
-// The same for each of the doubles ds, the polynomial's integers formed once.
+// The same for each of the doubles ds, the polynomial's integers formed once; kept for the
+// last p and ds on this thread.
 ov::ScriptResultOf<std::vector<std::optional<IsolatedRoot>>> eigenvalues_in_cells(std::span<const ov::Rational> p,
                                                                                  std::span<const double> ds);
 
