@@ -31,10 +31,13 @@ namespace la {
 // First as a polynomial in the eigenvalue, where E's integers are short: g(E) e_j with
 // g(x) = p(x) / (x - lambda), an eigenvector wherever it is not 0, as the integer
 // vectors w_m of sum_m mu^m w_m (mu = D lambda), evaluated at 127 and 191 bits, mu
-// narrowed in its interval to each; where mu is a whole number (lambda rational), in
-// integers, each entry the root of its exact share of the length rounded once. An entry
-// no larger than its terms' rounding is shown as 0 only where it is exactly 0 (its
-// polynomial is 0, or shares the root mu with p).
+// narrowed in its interval to each. An entry no larger than its terms' rounding is shown
+// as 0 only where it is exactly 0 (its polynomial is 0, or shares the root mu with p).
+//
+// A rational lambda (a whole mu on that path, or, at any size of E's integers, the
+// shortest decimal of the double nearest lambda or that double itself, where it is a
+// root of p) has for its eigenvector the null vector of E - lambda I, found by exact
+// elimination, each entry the root of its exact share of the length rounded once.
 //
 // Otherwise by inverse iteration in MPFR on the exact entries, balanced by powers of
 // two, at 127 and 191 bits and then doubling to 8192, each precision factoring E - mu I
