@@ -4,19 +4,24 @@
 // F_pq = E_pq / (r_p + r_q), the solution of R F + F R = E. E is negligible beside L, but
 // not beside the small entries of the root of a graded A: the root of
 // [[5e-200, 4e-200], [4e-200, 5e200]] has 1.8e-300 off its diagonal, all of it from F.
-// Beside it, the root refined by Newton's method in MPFR from a double one.
+// Beside it, the root refined by Newton's method in MPFR from a double one, and the
+// bound on how far an MPFR root lies from the exact root of the decimals typed.
 #pragma once
 
 #include <mpfr.h>
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "la/float_kernels.hpp"
+#include "la/function_ref.hpp"
 #include "la/jacobi_eigen.hpp"
 #include "la/mp_matrix.hpp"
+#include "la/scaled_integers.hpp"
 #include "la/wide_double.hpp"
+#include "ov/exact.hpp"
 #include "ov/result.hpp"
 
 namespace la {
@@ -56,5 +61,104 @@ struct RootStart {
 // so from `start` for at most 24 steps, until the corrections settle, and scaled back by
 // 2^exponent; nothing when an eigenvalue sigma_p comes out not positive.
 ov::ScriptResultOf<std::optional<MpMatrix>> newton_square_root(const RootStart& start, const MpMatrix& Ap);
+
+// ---- How far a root lies from the exact one ----------------------------------------------
+//
+// For S and X positive definite, E = X - S solves S E + E X = -R with R = S S - A, so
+// ||E||_F <= ||R||_F / (s_min + x_min) (in the eigenvectors of S and X the equation
+// divides each entry by s_p + x_q). With r >= ||R||_F and 0 < s <= s_min this gives two
+// bounds, and both hold:
+//   r / s, since x_min > 0 (X is positive definite); and
+//   r / (s + sqrt(s^2 - r)) = s - sqrt(s^2 - r), about r / (2 s), where r < s^2: by Weyl
+//   x_min >= s_min - ||E||_2 >= s - e for e = ||E||_F, so e (2 s - e) <= r wherever e < s,
+//   which puts e at most s - sqrt(s^2 - r) or at least s + sqrt(s^2 - r); and e < s
+//   holds, for e <= r / s < s.
+// The second is the sharper by up to half, and both arithmetics take it. s comes from a
+// Cholesky factor L of S: s_min >= 1 / ||L^-1||_F^2 less what the rounding of L and its
+// inverse can move it, which is far below the margin taken wherever L is well enough
+// conditioned to be used at all.
+//
+// The bound from r and s, each rounded to nearest, for doubles and MPFR. Where
+// r <= s^2 / 2, s^2 - r keeps its digits to a few units of its last place, and so the
+// result: both arithmetics take it with a margin that covers a few roundings. Nearer
+// s^2, where s^2 - r may cancel, it is r / s, a bound past any tolerance anyway (at least
+// s / 2).
+template <class Number>
+Number normwise_bound(const Number& r, const Number& s) {
+  using std::sqrt;
+  const Number s2 = s * s;
+  if (smaller_magnitude(r + r, s2) || !smaller_magnitude(s2, r + r)) return r / (s + sqrt(s2 - r));
+  return r / s;
+}
+
+// Which entries of the root are 0 exactly: those whose row and column lie in different
+// blocks of A, the sets of indices its nonzero entries join. A permutation makes such an
+// A block diagonal with these blocks, and its root with it. Beside them, the blocks of
+// the indices 0 .. n-1 that any relation `joined(i, j)` joins.
+class RootBlocks {
+ public:
+  explicit RootBlocks(const WideMatrix& A);
+  explicit RootBlocks(const ScaledMatrix& A);
+  RootBlocks(std::size_t n, FunctionRef<bool(std::size_t, std::size_t)> joined);
+  bool apart(std::size_t i, std::size_t j) const { return block_[i] != block_[j]; }
+  std::size_t block(std::size_t i) const { return block_[i]; }
+
+ private:
+  std::vector<std::size_t> block_;
+};
+
+// The root of A (its exact decimals, row by row) computed at a precision high enough to
+// be shown within 2^-64 of the size of its smallest row and column, or of each entry's
+// own size, with that bound: rounded to doubles, it is the exact root rounded once, entry
+// by entry, but for entries of X within a few units of the 64th bit of a tie between
+// two doubles (and at own sizes, but for entries of X below half the subnormal spacing,
+// which round to 0).
+struct PreciseRoot {
+  MpMatrix Y;             // exactly symmetric
+  MpReal error{64};       // ||Y - X||_2 is at most this
+  bool own_size = false;  // within 2^-64 of each entry's own size
+};
+
+// A's decimals rounded to `precision`.
+MpMatrix decimals_at(std::span<const ov::Rational> A, std::size_t n, mpfr_prec_t precision);
+
+// An upper bound on ||Y - X||_2 for a symmetric Y and A's decimals rounded to Y's
+// precision (`Ap`, each within 2^-precision of its decimal), by the normwise bound with
+// r >= ||Y Y - A||_F and s <= the smallest eigenvalue of Y, each formed with its
+// roundings allowed for (rounded up or down); nothing when no bound can be shown.
+ov::ScriptResultOf<std::optional<MpReal>> precise_root_error(const MpMatrix& Y, const MpMatrix& Ap);
+
+// The precisions at which the rotations take the root: `estimated` from the condition
+// number of A as the double method finds it (far off where that is huge), then twice as
+// many each time the bound does not reach 2^-64, up to `sufficient`, at which the root
+// can surely be shown close enough, and at most kLargestRootPrecision.
+inline constexpr mpfr_prec_t kLargestRootPrecision = 8192;
+struct RootPrecisions {
+  mpfr_prec_t estimated = 128;
+  mpfr_prec_t sufficient = kLargestRootPrecision;
+};
+// Whole words of 64 bits, from 128 to kLargestRootPrecision, for `bits` (NaN for none).
+mpfr_prec_t precision_of(double bits);
+// The precision for a condition number of 2^log2_condition (128 for an unknown one).
+mpfr_prec_t precision_for_condition(double log2_condition);
+// Beyond the bits of tr(A)^n / det(A), which bounds ||A||_F / lambda_min(A) from above:
+// often far more than needed where the eigenvalues of A are spread.
+mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov::Rational& determinant, std::size_t n);
+
+// The root by Newton's method from `start` at 128 bits, enough for a condition number
+// up to about 1e15; nothing where it does not settle there.
+ov::ScriptResultOf<std::optional<PreciseRoot>> newton_root(std::span<const ov::Rational> A, std::size_t n,
+                                                           const RootStart& start);
+// The root by Jacobi rotations at one precision with its bound; nothing where an
+// eigenvalue comes out not positive or no bound can be shown.
+ov::ScriptResultOf<std::optional<PreciseRoot>> root_at_precision(std::span<const ov::Rational> A, std::size_t n,
+                                                                 mpfr_prec_t precision);
+// The root by Jacobi rotations at the `precisions`; nothing past them. With the blocks
+// of a graded A, the precisions go on past `sufficient` up to kLargestRootPrecision,
+// each the larger of twice the last and what the last one's error lacks for the
+// smallest entry, until the root is shown close at every entry's own size; where none
+// is, the first one shown close at the size of the rows and columns.
+ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root(std::span<const ov::Rational> A, std::size_t n,
+                                                            RootPrecisions precisions, const RootBlocks* blocks);
 
 }  // namespace la
