@@ -246,15 +246,18 @@ struct Attempt {
   double short_by = 0;
 };
 
-// Tries at rising precisions, from `first`: each the larger of twice the last and what
-// the last one lacked, up to kLargestRootPrecision, so that at most a dozen are tried.
+// Tries at rising precisions, from `first`, up to kLargestRootPrecision: after a try
+// that tells the bits it lacks, what it lacked and a margin (the error falls with the
+// precision bit for bit), at least a quarter more; after one that tells nothing (no
+// bound shown at all), twice the last. At most some twenty are tried.
 template <class Answer, class Try>
 ov::ScriptResultOf<std::optional<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt) {
   for (mpfr_prec_t p = first;;) {
     Attempt<Answer> a = OV_TRY(attempt(p));
     if (a.answer) return std::move(a.answer);
     if (p >= kLargestRootPrecision) return std::optional<Answer>();
-    p = std::max(2 * p, precision_of(static_cast<double>(p) + a.short_by + 16));
+    p = a.short_by > 0 ? std::max(p + p / 4, precision_of(static_cast<double>(p) + 1.125 * a.short_by + 32))
+                       : std::min(2 * p, kLargestRootPrecision);
   }
 }
 
@@ -275,7 +278,34 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> root_at(std::span<const Rational>
   return root_at_precision(a, n, p);
 }
 
-mpfr_prec_t first_precision(const RootSeed& seed) { return seed.start ? kNewtonPrecision : seed.estimated; }
+// The bits that the entries of M, other than those A's zeros make 0, ask beyond an
+// error bound at `scale`: log2(scale / |m_ij|) for the smallest.
+template <class Zero>
+double bits_below(const DoubleMatrix& M, double scale, Zero zero) {
+  double bits = 0;
+  for (std::size_t i = 0; i < M.rows; ++i) {
+    for (std::size_t j = 0; j < M.cols; ++j) {
+      const double m = std::fabs(M(i, j));
+      if (!zero(i, j) && m > 0 && std::isfinite(m)) bits = std::max(bits, std::log2(scale) - std::log2(m));
+    }
+  }
+  return bits;
+}
+
+// The smallest diagonal entry of a positive definite M: no smaller than its smallest
+// eigenvalue.
+double smallest_diagonal(const DoubleMatrix& M) {
+  double d = INFINITY;
+  for (std::size_t i = 0; i < M.rows; ++i) d = std::fmin(d, M(i, i));
+  return d;
+}
+
+// The first precision: Newton's where the seed has a start; else the seed's estimate,
+// which holds the root's entries of the size of its smallest eigenvalue, and the
+// `bits` its smaller entries ask beyond it.
+mpfr_prec_t first_precision(const RootSeed& seed, double bits) {
+  return seed.start ? kNewtonPrecision : precision_of(static_cast<double>(seed.estimated) + bits);
+}
 
 // ---- The orthogonal polar factor ----------------------------------------------------------------
 //
@@ -369,8 +399,9 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const Scaled
   const std::vector<Rational> a = rationals_of(A);
   const RootBlocks blocks(A);
   const auto zero = [&](std::size_t i, std::size_t j) { return blocks.apart(i, j); };
+  const double bits = seed.S.rows == n ? bits_below(seed.S, smallest_diagonal(seed.S), zero) : 0;
   return settle_at_rising_precisions<DoubleMatrix>(
-      first_precision(seed), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
+      first_precision(seed, bits), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
         Attempt<DoubleMatrix> attempt;
         const std::optional<PreciseRoot> root = OV_TRY(root_at(a, n, seed, p, attempt.short_by));
         if (!root) return attempt;
@@ -418,8 +449,13 @@ ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_factors(const Scal
   }
   const auto p_zero = [&](std::size_t i, std::size_t j) { return blocks.apart(i, j); };
   const auto u_zero = [&](std::size_t i, std::size_t j) { return row_block[i] != columns.block(j); };
+  // The error of U is about that of P over its smallest eigenvalue, as large as the
+  // bound holds P's entries of that size.
+  double bits = 0;
+  if (seed.U.rows == n) bits = bits_below(seed.U, 1.0, u_zero);
+  if (seed.P.S.rows == n) bits = std::max(bits, bits_below(seed.P.S, smallest_diagonal(seed.P.S), p_zero));
   return settle_at_rising_precisions<NearestPolar>(
-      first_precision(seed.P), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestPolar>> {
+      first_precision(seed.P, bits), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestPolar>> {
         Attempt<NearestPolar> attempt;
         const std::optional<PreciseRoot> root = OV_TRY(root_at(g, n, seed.P, p, attempt.short_by));
         if (!root) return attempt;

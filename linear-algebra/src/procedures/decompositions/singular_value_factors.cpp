@@ -28,6 +28,7 @@
 #include "la/input_parsing.hpp"
 #include "la/jacobi_svd.hpp"
 #include "la/kept_on_thread.hpp"
+#include "la/nearest_root.hpp"
 #include "la/nearest_roots.hpp"
 #include "la/own_scale.hpp"
 #include "la/polynomial_kernels.hpp"
@@ -35,6 +36,7 @@
 #include "la/result_comparison.hpp"
 #include "la/result_builder.hpp"
 #include "la/scaled_integers.hpp"
+#include "la/symmetric_root.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -297,39 +299,109 @@ auto polar_factors(const Oriented<Svd>& o, int scale) {
 
 }  // namespace
 
-ScriptResult polar_decomposition_body(ScriptValue A) {
-  A = OV_TRY(validated_matrix(A, /*square=*/true));
-  if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
-  const DoubleMatrix M = OV_TRY(input_doubles(A));
+namespace {
+
+// log2 of a positive number.
+double log2_of(double x) { return std::log2(x); }
+double log2_of(const WideDouble& x) { return static_cast<double>(x.exponent()) + std::log2(x.significand()); }
+
+// The polar factors in doubles from the decomposition (polar_factors): U and P at their
+// own size, P near 1 as well (each entry P_ij over 2^(e_i + e_j), 2^(2 e_i) near P_ii,
+// to judge whether P is positive definite in doubles at all), and the seed of the
+// factors' nearest doubles: U, and P as the root of A^T A, at unit size with its
+// eigenvectors (the right singular vectors) where the doubles found it so.
+struct DoublePolar {
+  DoubleMatrix U, P, P_near_one;
+  PolarSeed seed;
+};
+
+// P_ij over 2^(e_i + e_j) for e_i half the exponent of P_ii: exact scaling, and the
+// diagonal near 1 however far apart its entries lie.
+template <class Matrix>
+DoubleMatrix near_one(const Matrix& P) {
+  const std::size_t n = P.rows;
+  std::vector<std::int64_t> e(n);
+  for (std::size_t i = 0; i < n; ++i) e[i] = WideDouble(P(i, i)).exponent() / 2;
+  DoubleMatrix out(n, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const WideDouble x(P(i, j));
+      out(i, j) = WideDouble(x.significand(), x.exponent() - e[i] - e[j]).to_double();
+    }
+  }
+  return out;
+}
+
+ov::ScriptResultOf<DoublePolar> double_polar_factors(const ScriptValue& A, const DoubleMatrix& M) {
   const std::size_t n = M.rows;
   OV_TRY(charge_steps(3 * n * n * n + 2 * n * n));
-  // U, P at the size where P's diagonal lies near 1 (to judge whether P is positive
-  // definite in doubles at all), and P at its own size.
-  DoubleMatrix U(n, n), P_near_one(n, n), P(n, n);
+  DoublePolar d{DoubleMatrix(n, n), DoubleMatrix(n, n), DoubleMatrix(n, n), {}};
+  double log2_condition = std::nan("");
   if (const auto o = OV_TRY(decompose(M))) {
     const int scale = unit_scale_exponent(o->svd.sigma);
     const PolarFactors<double> f = polar_factors(*o, scale);
-    U = f.U;
-    P_near_one = f.P;
-    for (std::size_t k = 0; k < P.entries.size(); ++k) P.entries[k] = std::ldexp(f.P.entries[k], scale);
+    d.U = f.U;
+    d.P_near_one = f.P;
+    for (std::size_t k = 0; k < n * n; ++k) d.P.entries[k] = std::ldexp(f.P.entries[k], scale);
+    // P / 2^scale is the root of A^T A / 4^scale, its eigenvectors the right singular
+    // vectors.
+    const std::vector<double>& V = o->transposed ? o->svd.left : o->svd.right;
+    DoubleMatrix Q(n, n);
+    for (std::size_t k = 0; k < n; ++k)
+      for (std::size_t j = 0; j < n; ++j) Q(j, k) = V[k * n + j];
+    d.seed.P.start = RootStart{f.P, std::move(Q), scale};
+    if (o->svd.sigma.back() > 0) log2_condition = 2 * (log2_of(o->svd.sigma.front()) - log2_of(o->svd.sigma.back()));
   } else {
     const Oriented<WideSvdColumns> w = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
     const PolarFactors<WideDouble> f = polar_factors(w, 0);
     for (std::size_t k = 0; k < n * n; ++k) {
-      U.entries[k] = f.U.entries[k].to_double();
-      P.entries[k] = f.P.entries[k].to_double();
+      d.U.entries[k] = f.U.entries[k].to_double();
+      d.P.entries[k] = f.P.entries[k].to_double();
     }
-    // Each entry P_ij divided by 2^(e_i + e_j), 2^(2 e_i) near P_ii: exact scaling, and
-    // the diagonal near 1 however far apart its entries lie.
-    std::vector<std::int64_t> e(n);
-    for (std::size_t i = 0; i < n; ++i) e[i] = f.P(i, i).exponent() / 2;
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t j = 0; j < n; ++j) {
-        const WideDouble& x = f.P(i, j);
-        P_near_one(i, j) = WideDouble(x.significand(), x.exponent() - e[i] - e[j]).to_double();
-      }
-    }
+    d.P_near_one = near_one(f.P);
+    const std::vector<WideDouble>& sigma = w.svd.sigma;
+    if (sigma.back().significand() > 0) log2_condition = 2 * (log2_of(sigma.front()) - log2_of(sigma.back()));
   }
+  d.seed.U = d.U;
+  d.seed.P.S = d.P;
+  d.seed.P.estimated = precision_for_condition(log2_condition);
+  return d;
+}
+
+// The polar factors of A's decimals, each entry its nearest double (nearest_polar_factors),
+// from the seed of the double factors; nothing where no precision settles every entry, or
+// where A is singular (when no seed is given, the nonsingular A's seed is found here). The
+// body and then its check ask for the factors of one A: the last are kept on the thread.
+ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_of(const ScriptValue& A, const PolarSeed* seed) {
+  thread_local KeptOnThread<ScaledMatrix, std::optional<NearestPolar>> kept;
+  const std::size_t n = shape_of(A).first;
+  ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
+  if (const std::optional<NearestPolar>* factors = kept.find(decimals)) return *factors;
+  std::optional<NearestPolar> factors;
+  if (seed) {
+    factors = OV_TRY(nearest_polar_factors(decimals, *seed));
+  } else if (!OV_TRY(exactly_singular(A))) {
+    factors = OV_TRY(nearest_polar_factors(decimals, OV_TRY(double_polar_factors(A, OV_TRY(input_doubles(A)))).seed));
+  }
+  return kept.keep(std::move(decimals), std::move(factors));
+}
+
+}  // namespace
+
+// The factors shown are the exact ones' nearest doubles where a precision settles them;
+// the factors from the decomposition in doubles otherwise.
+ScriptResult polar_decomposition_body(ScriptValue A) {
+  A = OV_TRY(validated_matrix(A, /*square=*/true));
+  if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
+  const DoubleMatrix M = OV_TRY(input_doubles(A));
+  DoublePolar d = OV_TRY(double_polar_factors(A, M));
+  if (const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A, &d.seed))) {
+    d.U = nearest->U;
+    d.P = nearest->P;
+    d.P_near_one = near_one(d.P);
+  }
+  const DoubleMatrix& U = d.U;
+  const DoubleMatrix& P = d.P;
   const ScriptValue result = result_dict({{"U", double_matrix_value(U)}, {"P", double_matrix_value(P)}});
   // A factor past the double range is refused as such by the result builder.
   if (holds_non_finite_number(result)) return result;
@@ -338,7 +410,7 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   // working precision: the rotations are left a column they cannot make orthogonal to
   // the others, and U comes out no rotation or P no stretch. Such factors decompose
   // nothing; the cause is said instead.
-  if (!OV_TRY(positive_definite_in_doubles(P_near_one)) ||
+  if (!OV_TRY(positive_definite_in_doubles(d.P_near_one)) ||
       !(OV_TRY(orthogonality_error(U)) <= kOrthogonalToWorkingPrecision)) {
     return refuse("A is too close to singular for its polar factors to be computed in double precision");
   }
@@ -352,7 +424,9 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
 // with no tolerance), then the larger of the loss of orthogonality of U (absolute) and
 // the reconstruction error of U P, column by column against each column of A at its own
 // size (a column of U P is U times that column of P, whose length is that of the
-// column of A).
+// column of A); and each entry of U and P against the exact factors' nearest doubles,
+// at its own size, as the Cholesky factor is held, two roundings below the normal range
+// granted (the reported one and the reference's), where a precision settles them.
 ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue U_value = OV_TRY(dict_get(outputs, "U"));
@@ -371,7 +445,17 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
   if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
   const double orth = OV_TRY(orthogonality_error(U));
   const double rec = OV_TRY(columnwise_product_error(U, P, A));
-  return ScriptValue::from_float(worse(orth, rec));
+  double worst = worse(orth, rec);
+  if (!(worst <= kAcceptedResidual)) return ScriptValue::from_float(worst);
+  if (const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A_value, nullptr))) {
+    for (const auto& [reported, reference] : {std::pair(&U, &nearest->U), std::pair(&P, &nearest->P)}) {
+      for (std::size_t k = 0; k < n * n; ++k) {
+        const double error = excess(std::fabs(reported->entries[k] - reference->entries[k]), kTwoRoundingsGrant);
+        worst = worse(worst, error_relative_to(error, std::fabs(reference->entries[k])));
+      }
+    }
+  }
+  return ScriptValue::from_float(worst);
 }
 
 ov::NativeOutcome polar_decomposition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

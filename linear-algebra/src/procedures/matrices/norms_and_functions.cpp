@@ -491,9 +491,6 @@ ScriptResult check_graded_root(const WideMatrix& A, const DoubleMatrix& reported
   return flt(error_relative_to(WideDouble(worst), frobenius_norm(scaled)));
 }
 
-// The residual the engine accepts.
-constexpr double kAcceptedResidual = 1e-9;
-
 // The forward bound of a reported root against the root computed again in MPFR from
 // the exact decimals of A (recomputed_root). For a graded A (its blocks given) where no
 // precision shows the root at every entry's own size, the better of that root's bound
