@@ -39,6 +39,12 @@ ov::ScriptResultOf<std::optional<MpMatrix>> root_from_rotations(const MpEigen& e
 // unless it is already. Not charged.
 void square_residual(const MpMatrix& Y, const MpMatrix& A, MpMatrix& R);
 
+// A matrix as two doubles per entry, high and low, whose sum is the entry, or within
+// 2^-105 of it.
+struct DoublePairs {
+  DoubleMatrix high, low;
+};
+
 // A double root to start from, S at unit size (the root of A / 4^exponent), with its
 // eigenvectors (the columns of Q).
 struct RootStart {
@@ -61,6 +67,30 @@ struct RootStart {
 // so from `start` for at most 24 steps, until the corrections settle, and scaled back by
 // 2^exponent; nothing when an eigenvalue sigma_p comes out not positive.
 ov::ScriptResultOf<std::optional<MpMatrix>> newton_square_root(const RootStart& start, const MpMatrix& Ap);
+// The same, stopping at the first residual R = Y Y - A for which close(Y, R, off) holds:
+// Y and R at unit size as doubles, Y's each its nearest, R's within `off` of the exact
+// residual in the Frobenius norm; Y then scaled back as it stands. Y is held as pairs of
+// doubles, which `unit_root`, where given, receives at unit size. The residual is taken in
+// compensated doubles (compensated_residual), and in MPFR where that one's bound is what
+// holds it up and does not show the root close.
+ov::ScriptResultOf<std::optional<MpMatrix>> newton_square_root(
+    const RootStart& start, const MpMatrix& Ap,
+    FunctionRef<bool(std::span<const double>, std::span<const double>, double)> close, DoublePairs* unit_root);
+
+// M's entries split: high the nearest double, low the nearest double of the rest.
+DoublePairs split_into_pairs(const MpMatrix& M);
+// The pairs' sums at `precision` (at least 107 bits: exact).
+MpMatrix matrix_of_pairs(const DoublePairs& pairs, mpfr_prec_t precision);
+
+// X Y - A for matrices held as pairs of doubles whose entries lie far inside the double
+// range (below 2^500), as doubles R, each entry a compensated dot product
+// (compensated_dot) of the pairs; and a bound on ||X Y - A - R||_F: 2^-52 of each entry
+// for its final rounding, 2 gamma_m^2 of the terms' magnitudes for the compensated sum
+// (m terms, gamma_m = m 2^-53 / (1 - m 2^-53), Ogita, Rump and Oishi), 2^-102 of
+// sum_k |x_ik| |y_kj| for the low-by-low products left out and the parts of the entries
+// beyond their pairs, and a grant for subnormal terms. An infinity where an entry lies
+// beyond 2^500.
+double compensated_residual(const DoublePairs& X, const DoublePairs& Y, const DoublePairs& A, std::vector<double>& R);
 
 // ---- How far a root lies from the exact one ----------------------------------------------
 //
@@ -117,16 +147,33 @@ struct PreciseRoot {
   MpMatrix Y;             // exactly symmetric
   MpReal error{64};       // ||Y - X||_2 is at most this
   bool own_size = false;  // within 2^-64 of each entry's own size
+  MpReal smallest{64};    // Y's smallest eigenvalue is at least this
+  // Where Newton's method found it: pairs of doubles at unit size whose sums, times
+  // 2^unit_exponent, Y rounds; `error` holds for them as for Y.
+  std::optional<DoublePairs> unit_pairs;
+  int unit_exponent = 0;
 };
 
-// A's decimals rounded to `precision`.
-MpMatrix decimals_at(std::span<const ov::Rational> A, std::size_t n, mpfr_prec_t precision);
+// A lower bound s > 0 on the smallest eigenvalue of the symmetric positive definite S,
+// from its Cholesky factor L and the inverse Z = L^-1, each formed with every difference
+// rounded (CholeskySums::kRunning): lambda_min(S) = 1 / ||L^-1||_2^2 >= 1 / ||Z||_F^2, less
+// what the rounding of L and Z can move it, which is far below the margin taken where
+// n u ||Z||_F ||L||_F <= 2^-25 (u = 2^-53 in doubles, 2^-precision in MPFR); nothing
+// elsewhere, or where S has no Cholesky factor. Written once over doubles and MPFR.
+template <class Number>
+ov::ScriptResultOf<std::optional<Number>> smallest_eigenvalue_bound(const MatrixOf<Number>& S);
 
-// An upper bound on ||Y - X||_2 for a symmetric Y and A's decimals rounded to Y's
-// precision (`Ap`, each within 2^-precision of its decimal), by the normwise bound with
-// r >= ||Y Y - A||_F and s <= the smallest eigenvalue of Y, each formed with its
-// roundings allowed for (rounded up or down); nothing when no bound can be shown.
-ov::ScriptResultOf<std::optional<MpReal>> precise_root_error(const MpMatrix& Y, const MpMatrix& Ap);
+// A's decimals rounded to `precision`, each once: from its rationals, or from its integers
+// over their one denominator.
+MpMatrix decimals_at(std::span<const ov::Rational> A, std::size_t n, mpfr_prec_t precision);
+MpMatrix decimals_at(const ScaledMatrix& A, mpfr_prec_t precision);
+
+// An upper bound on ||Y - X||_2 for the root's symmetric Y and A's decimals rounded to
+// Y's precision (`Ap`, each within 2^-precision of its decimal), by the normwise bound
+// with r >= ||Y Y - A||_F and s <= the smallest eigenvalue of Y
+// (smallest_eigenvalue_bound), each formed with its roundings allowed for: the root's
+// error, with s; false when no bound can be shown.
+ov::ScriptResultOf<bool> precise_root_error(PreciseRoot& root, const MpMatrix& Ap);
 
 // The precisions at which the rotations take the root: `estimated` from the condition
 // number of A as the double method finds it (far off where that is huge), then twice as
@@ -145,14 +192,14 @@ mpfr_prec_t precision_for_condition(double log2_condition);
 // often far more than needed where the eigenvalues of A are spread.
 mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov::Rational& determinant, std::size_t n);
 
-// The root by Newton's method from `start` at 128 bits, enough for a condition number
-// up to about 1e15; nothing where it does not settle there.
-ov::ScriptResultOf<std::optional<PreciseRoot>> newton_root(std::span<const ov::Rational> A, std::size_t n,
-                                                           const RootStart& start);
-// The root by Jacobi rotations at one precision with its bound; nothing where an
-// eigenvalue comes out not positive or no bound can be shown.
-ov::ScriptResultOf<std::optional<PreciseRoot>> root_at_precision(std::span<const ov::Rational> A, std::size_t n,
-                                                                 mpfr_prec_t precision);
+// The root by Newton's method from `start`, of A's decimals rounded to kNewtonPrecision
+// (`Ap`), enough for a condition number up to about 1e15; nothing where it does not
+// settle there.
+inline constexpr mpfr_prec_t kNewtonPrecision = 128;
+ov::ScriptResultOf<std::optional<PreciseRoot>> newton_root(const MpMatrix& Ap, const RootStart& start);
+// The root by Jacobi rotations with its bound, at the precision of A's decimals as `Ap`
+// holds them; nothing where an eigenvalue comes out not positive or no bound can be shown.
+ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root_at(const MpMatrix& Ap);
 // The root by Jacobi rotations at the `precisions`; nothing past them. With the blocks
 // of a graded A, the precisions go on past `sufficient` up to kLargestRootPrecision,
 // each the larger of twice the last and what the last one's error lacks for the

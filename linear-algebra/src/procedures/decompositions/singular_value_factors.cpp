@@ -43,6 +43,7 @@
 #include "ov/exact.hpp"
 #include "procedures/decompositions/decomposition_procedures.hpp"
 #include "procedures/decompositions/decomposition_steps.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 
 namespace la {
 
@@ -371,19 +372,24 @@ ov::ScriptResultOf<DoublePolar> double_polar_factors(const ScriptValue& A, const
 // The polar factors of A's decimals, each entry its nearest double (nearest_polar_factors),
 // from the seed of the double factors; nothing where no precision settles every entry, or
 // where A is singular (when no seed is given, the nonsingular A's seed is found here). The
-// body and then its check ask for the factors of one A: the last are kept on the thread.
-ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_of(const ScriptValue& A, const PolarSeed* seed) {
-  thread_local KeptOnThread<ScaledMatrix, std::optional<NearestPolar>> kept;
-  const std::size_t n = shape_of(A).first;
-  ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
-  if (const std::optional<NearestPolar>* factors = kept.find(decimals)) return *factors;
+// body and then its check ask for the factors of one A: the last are kept on the thread
+// under A's doubles `M` where those name its entries.
+ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_of(const ScriptValue& A, const DoubleMatrix& M,
+                                                                 const PolarSeed* seed) {
+  thread_local KeptOnThread<DoubleMatrix, std::optional<NearestPolar>> kept;
+  const bool keyed = steps::doubles_name_entries(A);
+  if (keyed) {
+    if (const std::optional<NearestPolar>* factors = kept.find(M)) return *factors;
+  }
+  const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, M.rows));
   std::optional<NearestPolar> factors;
   if (seed) {
     factors = OV_TRY(nearest_polar_factors(decimals, *seed));
   } else if (!OV_TRY(exactly_singular(A))) {
-    factors = OV_TRY(nearest_polar_factors(decimals, OV_TRY(double_polar_factors(A, OV_TRY(input_doubles(A)))).seed));
+    factors = OV_TRY(nearest_polar_factors(decimals, OV_TRY(double_polar_factors(A, M)).seed));
   }
-  return kept.keep(std::move(decimals), std::move(factors));
+  if (keyed) kept.keep(M, factors);
+  return factors;
 }
 
 }  // namespace
@@ -395,7 +401,7 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
   const DoubleMatrix M = OV_TRY(input_doubles(A));
   DoublePolar d = OV_TRY(double_polar_factors(A, M));
-  if (const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A, &d.seed))) {
+  if (const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A, M, &d.seed))) {
     d.U = nearest->U;
     d.P = nearest->P;
     d.P_near_one = near_one(d.P);
@@ -447,7 +453,7 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
   const double rec = OV_TRY(columnwise_product_error(U, P, A));
   double worst = worse(orth, rec);
   if (!(worst <= kAcceptedResidual)) return ScriptValue::from_float(worst);
-  if (const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A_value, nullptr))) {
+  if (const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A_value, A, nullptr))) {
     for (const auto& [reported, reference] : {std::pair(&U, &nearest->U), std::pair(&P, &nearest->P)}) {
       for (std::size_t k = 0; k < n * n; ++k) {
         const double error = excess(std::fabs(reported->entries[k] - reference->entries[k]), kTwoRoundingsGrant);

@@ -310,16 +310,23 @@ ov::ScriptResultOf<RootSeed> root_seed(const ScriptValue& A, std::size_t n) {
 // The root of A's decimals, each entry its nearest double (nearest_square_root), from the
 // seed of the double methods; nothing where no precision settles every entry, or, unless
 // A is `known_definite`, where A is not positive definite. The body and then its check
-// ask for the root of one A: the last is kept on the thread.
+// ask for the root of one A: the last is kept on the thread under A's doubles where those
+// name its entries.
 ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_root_of(const ScriptValue& A, std::size_t n, bool known_definite) {
-  thread_local KeptOnThread<ScaledMatrix, std::optional<DoubleMatrix>> kept;
-  ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
-  if (const std::optional<DoubleMatrix>* root = kept.find(decimals)) return *root;
+  thread_local KeptOnThread<DoubleMatrix, std::optional<DoubleMatrix>> kept;
+  const bool keyed = doubles_name_entries(A);
+  DoubleMatrix key;
+  if (keyed) {
+    key = OV_TRY(read_double_matrix(A));
+    if (const std::optional<DoubleMatrix>* root = kept.find(key)) return *root;
+  }
+  const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
   std::optional<DoubleMatrix> root;
   if (known_definite || OV_TRY(nearest_cholesky_factor(decimals))) {
     root = OV_TRY(nearest_square_root(decimals, OV_TRY(root_seed(A, n))));
   }
-  return kept.keep(std::move(decimals), std::move(root));
+  if (keyed) kept.keep(std::move(key), root);
+  return root;
 }
 
 // The root computed again in MPFR from the exact decimals of A: newton_root from the
@@ -331,7 +338,7 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> recomputed_root(const ScriptValue
                                                                FunctionRef<ScriptResult()> determinant,
                                                                const RootBlocks* blocks) {
   std::optional<PreciseRoot> root;
-  if (start) root = OV_TRY(newton_root(decimals, n, *start));
+  if (start) root = OV_TRY(newton_root(decimals_at(decimals, n, kNewtonPrecision), *start));
   if (root) return root;
   // The root at own sizes is the costliest answer here, asked by the body and then by its
   // check: the last one is kept on the thread.

@@ -141,23 +141,14 @@ double sum_of_squares(std::span<const double> x) {
   return sum;
 }
 
-double normwise_root_error(const DoubleMatrix& S, const DoubleMatrix& r) {
+ov::ScriptResultOf<double> normwise_root_error(const DoubleMatrix& S, const DoubleMatrix& r) {
   const std::size_t n = S.rows;
   const double residual = std::sqrt(sum_of_squares(r.entries)) * (1.0 + kMargin);
-  // Plain sums: the bound allows for the rounding of the factorisation as it is.
-  DoubleMatrix L, Z;
-  if (!cholesky_lower<double>(S, L, {CholeskySums::kRunning}).value()) return kInfinity;
-  lower_triangular_inverse(L, Z);
-  const double z = std::sqrt(sum_of_squares(Z.entries)), l = std::sqrt(sum_of_squares(L.entries));
-  if (!(static_cast<double>(n) * kUnit * z * l <= 0x1p-25)) return kInfinity;
-  double trace = 0.0, smallest_diagonal = kInfinity;
-  for (std::size_t i = 0; i < n; ++i) {
-    trace += S(i, i);
-    smallest_diagonal = std::fmin(smallest_diagonal, S(i, i));
-  }
-  const double s = (1.0 - 0x1p-20) / (z * z) - 2.0 * static_cast<double>(n + 1) * kUnit * trace;
-  if (!(s > 0)) return kInfinity;
-  return normwise_bound(residual, s) / smallest_diagonal * (1.0 + kMargin);
+  const std::optional<double> s = OV_TRY(smallest_eigenvalue_bound<double>(S));
+  if (!s) return kInfinity;
+  double smallest_diagonal = kInfinity;
+  for (std::size_t i = 0; i < n; ++i) smallest_diagonal = std::fmin(smallest_diagonal, S(i, i));
+  return normwise_bound(residual, *s) / smallest_diagonal * (1.0 + kMargin);
 }
 
 }  // namespace
@@ -181,7 +172,7 @@ ov::ScriptResultOf<double> ordinary_root_error(const DoubleMatrix& S, const Doub
     }
   }
   OV_TRY(charge_steps(n * n * n));
-  const double normwise = normwise_root_error(S, r);
+  const double normwise = OV_TRY(normwise_root_error(S, r));
   if (normwise <= kRootTolerance) return normwise;
   OV_TRY(charge_steps(4 * kEntrywiseRounds * n * n * n));
   const WideMatrix root(n, n, S.entries);
