@@ -370,10 +370,14 @@ ov::ScriptResultOf<DoublePolar> double_polar_factors(const ScriptValue& A, const
 }
 
 // The polar factors of A's decimals, each entry its nearest double (nearest_polar_factors),
-// from the seed of the double factors; nothing where no precision settles every entry, or
-// where A is singular (when no seed is given, the nonsingular A's seed is found here). The
-// body and then its check ask for the factors of one A: the last are kept on the thread
-// under A's doubles `M` where those name its entries.
+// from the seed of the double factors; nothing where no precision settles every entry,
+// where A is singular (when no seed is given, the nonsingular A's seed is found here), or
+// where the nearest doubles are not factors in double precision: P not positive definite
+// to a Cholesky factorisation in doubles, at its own size or near 1, or U not orthogonal
+// to working precision, as the check demands of any factors shown (a P whose small
+// eigenvalues lie below the rounding of its large entries). The body and then its check
+// ask for the factors of one A: the last are kept on the thread under A's doubles `M`
+// where those name its entries.
 ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_of(const ScriptValue& A, const DoubleMatrix& M,
                                                                  const PolarSeed* seed) {
   thread_local KeptOnThread<DoubleMatrix, std::optional<NearestPolar>> kept;
@@ -388,24 +392,30 @@ ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_of(const ScriptVal
   } else if (!OV_TRY(exactly_singular(A))) {
     factors = OV_TRY(nearest_polar_factors(decimals, OV_TRY(double_polar_factors(A, M)).seed));
   }
+  if (factors && !(OV_TRY(positive_definite_in_doubles(factors->P)) &&
+                   OV_TRY(positive_definite_in_doubles(near_one(factors->P))) &&
+                   OV_TRY(orthogonality_error(factors->U)) <= kOrthogonalToWorkingPrecision)) {
+    factors.reset();
+  }
   if (keyed) kept.keep(M, factors);
   return factors;
 }
 
 }  // namespace
 
-// The factors shown are the exact ones' nearest doubles where a precision settles them;
-// the factors from the decomposition in doubles otherwise.
+// The factors shown are the exact ones' nearest doubles where a precision settles them
+// and they are factors in double precision; the factors from the decomposition in doubles
+// otherwise.
 ScriptResult polar_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
   const DoubleMatrix M = OV_TRY(input_doubles(A));
   DoublePolar d = OV_TRY(double_polar_factors(A, M));
+  // The nearest doubles are factors in double precision, as nearest_polar_of keeps them.
   if (const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A, M, &d.seed))) {
-    d.U = nearest->U;
-    d.P = nearest->P;
-    d.P_near_one = near_one(d.P);
+    return result_dict({{"U", double_matrix_value(nearest->U)}, {"P", double_matrix_value(nearest->P)}});
   }
+  // Otherwise the factors in doubles, as the decomposition gives them.
   const DoubleMatrix& U = d.U;
   const DoubleMatrix& P = d.P;
   const ScriptValue result = result_dict({{"U", double_matrix_value(U)}, {"P", double_matrix_value(P)}});

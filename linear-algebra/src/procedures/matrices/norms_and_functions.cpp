@@ -307,25 +307,41 @@ ov::ScriptResultOf<RootSeed> root_seed(const ScriptValue& A, std::size_t n) {
   return seed;
 }
 
+// Whether a root S of A is positive definite to the Cholesky factorisation its check runs:
+// in wide numbers for a graded A (graded_root), in doubles at unit size (A over 4^k, S
+// over 2^k) otherwise.
+ov::ScriptResultOf<bool> definite_as_checked(const DoubleMatrix& A, DoubleMatrix S) {
+  const std::size_t n = S.rows;
+  if (graded_root(A)) {
+    WideMatrix L;
+    return cholesky_lower<WideDouble>(WideMatrix(n, n, S.entries), L, {CholeskySums::kOneSum});
+  }
+  const int half_exponent = unit_scale_exponent(A.entries) / 2;
+  for (double& x : S.entries) x = std::ldexp(x, -half_exponent);
+  DoubleMatrix L;
+  return cholesky_lower<double>(S, L, {CholeskySums::kRoundedSum});
+}
+
 // The root of A's decimals, each entry its nearest double (nearest_square_root), from the
-// seed of the double methods; nothing where no precision settles every entry, or, unless
-// A is `known_definite`, where A is not positive definite. The body and then its check
-// ask for the root of one A: the last is kept on the thread under A's doubles where those
-// name its entries.
+// seed of the double methods; nothing where no precision settles every entry, where the
+// nearest doubles are not positive definite to the check's factorisation
+// (definite_as_checked), or, unless A is `known_definite`, where A is not positive
+// definite. The body and then its check ask for the root of one A: the last is kept on
+// the thread under A's doubles where those name its entries.
 ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_root_of(const ScriptValue& A, std::size_t n, bool known_definite) {
   thread_local KeptOnThread<DoubleMatrix, std::optional<DoubleMatrix>> kept;
   const bool keyed = doubles_name_entries(A);
-  DoubleMatrix key;
+  const DoubleMatrix doubles = OV_TRY(read_double_matrix(A));
   if (keyed) {
-    key = OV_TRY(read_double_matrix(A));
-    if (const std::optional<DoubleMatrix>* root = kept.find(key)) return *root;
+    if (const std::optional<DoubleMatrix>* root = kept.find(doubles)) return *root;
   }
   const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
   std::optional<DoubleMatrix> root;
   if (known_definite || OV_TRY(nearest_cholesky_factor(decimals))) {
     root = OV_TRY(nearest_square_root(decimals, OV_TRY(root_seed(A, n))));
   }
-  if (keyed) kept.keep(std::move(key), root);
+  if (root && !OV_TRY(definite_as_checked(doubles, *root))) root.reset();
+  if (keyed) kept.keep(doubles, root);
   return root;
 }
 
@@ -564,11 +580,10 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
     decimals = OV_TRY(decimal_matrix(a_value, n, n));
     backward = OV_TRY(check_graded_root(*decimals, reported)).as_float();
   } else {
+    if (!OV_TRY(definite_as_checked(A, reported))) return read_failure_residual();
     half_exponent = unit_scale_exponent(A.entries) / 2;
     for (double& x : A.entries) x = std::ldexp(x, -2 * half_exponent);
     for (double& x : S.entries) x = std::ldexp(x, -half_exponent);
-    DoubleMatrix L;
-    if (!OV_TRY(cholesky_lower<double>(S, L, {CholeskySums::kRoundedSum}))) return read_failure_residual();
     OV_TRY(charge_steps(n * n * n));
     P = OV_TRY(multiply_rounded_matrices(S, S));
     double worst = 0.0;
