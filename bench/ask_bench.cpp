@@ -1,8 +1,8 @@
 // `ask` on the built-in model: every capability's worked question (target: median under
 // 5 ms), every documented question and every re-worded check (target: the slowest under
-// 20 ms; a shape shared by two capabilities solves both), and questions that no form
-// matches, read by the word path. The per-question figures are the best of the
-// repetitions, reported as counters in milliseconds.
+// 20 ms; a shape shared by two capabilities solves both), questions that no form matches,
+// read by the word path, and questions that name their values. The per-question figures
+// are the best of the repetitions, reported as counters in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -87,5 +87,15 @@ void BM_AskWordPath(benchmark::State& state) {
                    "Compute the determinant without row swaps of [[1, 2], [3, 4]]."});
 }
 BENCHMARK(BM_AskWordPath)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Questions that name their values, read with each value where its name stands.
+void BM_AskNamedValues(benchmark::State& state) {
+  ask_each(state, {"Let M = [[1, 2], [3, 4]]. Find the LU decomposition of M.",
+                   "Find the determinant of A = [[2, 1], [1, 3]].",
+                   "Given u = (1, 2, 3) and v = (4, 5, 6), find v - u.",
+                   "Rotate the vector (1, 0) by t degrees, where t = 90.",
+                   "Compute the Cholesky factor of the matrix A, where A = [4 12 -16; 12 37 -43; -16 -43 98]."});
+}
+BENCHMARK(BM_AskNamedValues)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -67,6 +67,10 @@ std::string read_from_question_text(const RoutedQuestion& routed) {
     first = false;
     out += input.symbol + " = " + input.value;
     if (!input.unit.empty()) out += " " + input.unit;
+    // A value the question names otherwise: both names, so that the page does not seem to
+    // have swapped the user's values.
+    if (!input.question_name.empty() && input.question_name != input.symbol)
+      out += " (" + input.question_name + " in the question)";
   }
   out += ".";
   return out;

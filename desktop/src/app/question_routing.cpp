@@ -144,10 +144,12 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
   const ov::JsonValue* request = member_of_kind(answer, "request", ov::JsonValue::Kind::Object);
   const ov::JsonValue* inputs = request ? member_of_kind(*request, "inputs", ov::JsonValue::Kind::Object) : nullptr;
   if (!inputs) inputs = member_of_kind(answer, "inputs", ov::JsonValue::Kind::Object);
+  const ov::JsonValue* names = member_of_kind(answer, "question_names", ov::JsonValue::Kind::Object);
   if (inputs) {
     for (const ov::JsonMember& m : inputs->as_object().members()) {
       auto [value, unit] = read_value_text(m.second);
-      routed.inputs.push_back({m.first, std::move(value), std::move(unit)});
+      const std::string* name = names ? ov::json_string_member(*names, m.first) : nullptr;
+      routed.inputs.push_back({m.first, std::move(value), std::move(unit), name ? *name : std::string()});
     }
   }
   if (request) {

@@ -20,11 +20,13 @@ namespace orvane {
 struct DesktopApp;
 struct ToolkitContext;
 
-// One value read from a question; `unit` is empty when no unit was split off.
+// One value read from a question; `unit` is empty when no unit was split off, and
+// `question_name` when the question gave the value no name.
 struct ReadInput {
   std::string symbol;
   std::string value;
   std::string unit;
+  std::string question_name;  // the name the question gives the value ("v" of "v = (4, 5, 6)")
 };
 
 // A question read as one capability.

@@ -598,7 +598,7 @@ RoutedQuestion adjugate_question(bool complete) {
   RoutedQuestion q;
   q.capability = make_catalog_hit(kModelId, "adjugate", "", "", 3.0f);
   if (complete) {
-    q.inputs.push_back({"A", "[[1, 2], [3, 4]]", ""});
+    q.inputs.push_back({"A", "[[1, 2], [3, 4]]", "", ""});
     q.outcome = "SOLVED";
     q.answered = true;
   } else {
@@ -715,6 +715,41 @@ TEST_F(Page, AMatrixWrittenWithSemicolonsReachesTheFormWhole) {
   ASSERT_TRUE(shown.result.has_value());
   EXPECT_EQ(shown.result->outcome, "SOLVED") << shown.result->message;
   EXPECT_TRUE(contains(asked.frame_text(), "Read from the question: A = 2 3; 1 -1, b = 7, 1."));
+}
+
+// Values the question names go where its formula puts them, whatever their names: the
+// reading says which of the question's values each input holds, so that the page does not
+// seem to have swapped them.
+TEST_F(Page, TheReadingSaysWhichOfTheQuestionsNamesEachInputHolds) {
+  struct Case {
+    const char* question;
+    const char* key;
+    const char* line;
+  } cases[] = {
+      {"Given u = (1, 2, 3) and v = (4, 5, 6), find v - u.", "vector_subtraction",
+       "Read from the question: u = 4, 5, 6 (v in the question), v = 1, 2, 3 (u in the question)."},
+      {"Let B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1]]. Compute B - A.", "matrix_subtraction",
+       "Read from the question: A = [[5,6],[7,8]] (B in the question), B = [[1,1],[1,1]] (A in the question)."},
+      // A name the capability gives the same input is said once.
+      {"Let M = [[1, 2], [3, 4]]. Find the LU decomposition of M.", "lu_decomposition",
+       "Read from the question: A = [[1, 2], [3, 4]] (M in the question)."},
+      {"Find the LU decomposition of A = [[1, 2], [3, 4]].", "lu_decomposition",
+       "Read from the question: A = [[1, 2], [3, 4]]."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    HeadlessUi asked{1320.0f, 2400.0f};
+    RegionViews views;
+    views.central_page = &show_central_page;
+    views.open_capability = &open_capability;
+    views.ask_question = &ask_question;
+    asked.create({std::nullopt, std::nullopt, c.question}, kReaderServices, views);
+    RecordedThreads::run_all();
+    asked.frame();
+    ASSERT_EQ(std::get<CapabilityPage>(asked.app->page).key, c.key);
+    const std::string text = asked.frame_text();
+    EXPECT_TRUE(contains(text, c.line)) << text;
+  }
 }
 
 // ---- Where the page stands after a question or the title ----

@@ -37,14 +37,16 @@ ov::ScriptResultOf<std::optional<IsolatedRoot>> root_in_cell(const std::vector<o
 // Narrows the interval until its width is at most 2^-bits of its smaller end's modulus
 // (an interval about 0 first learns which side of 0 the root lies on), by Newton's steps
 // formed exactly where they stay inside, and halving where they do not (as at a critical
-// point of P). An exact root is left as it is.
+// point of P), as many passes as that takes: an error only where the interval held no
+// root. An exact root is left as it is.
 ov::ScriptStatus narrow_root(const std::vector<ov::ExactInt>& P, IsolatedRoot& root, long bits);
 
 // The root rounded to the precision of x, within the interval narrowed to that precision.
 ov::ScriptStatus root_at_precision(const std::vector<ov::ExactInt>& P, IsolatedRoot& root, mpfr_ptr x);
 
 // The double nearest to the root, a tie to the even one, an infinity where it rounds past
-// the largest double: decided by the sign of P at the ends of a double's cell, exactly.
+// the largest double: decided by the sign of P where two doubles' cells meet, exactly
+// (nearest_double_of_root), once the interval is 2^-64 of the root wide.
 ov::ScriptResultOf<double> nearest_double(const std::vector<ov::ExactInt>& P, IsolatedRoot& root);
 
 // The root as an interval of a polynomial whose roots are `factor` times those of P

@@ -1,8 +1,10 @@
 // The exact arithmetics the polynomial kernels are written once over: integers,
 // rationals, and residues modulo a prime, each with the few operations those kernels
-// take. The integers and the rationals charge the thread's step budget; residues, a
-// filter at the cost of word products, leave the charge to their caller. Private to the
-// kernels.
+// take, among them the step of long division (rational_polynomials.hpp): a field's
+// divides by the divisor's leading coefficient, the integers' multiplies by its modulus
+// instead (pseudo-division). The integers and the rationals charge the thread's step
+// budget; residues, a filter at the cost of word products, leave the charge to their
+// caller. Private to the kernels.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +36,23 @@ struct IntegerArithmetic {
   static void divide_exactly(Number& s, std::size_t k) {
     mpz_divexact_ui(s.get_mpz_t(), s.get_mpz_t(), static_cast<unsigned long>(k));
   }
+  static bool is_zero(const Number& x) { return sgn(x) == 0; }
+  // Pseudo-division by a divisor of leading coefficient b0: a step forms
+  // a |b0| - sgn(b0) a[0] b, |b0| times the field's a - (a[0] / b0) b.
+  struct Divisor {
+    Number scale;  // |b0|
+    bool negative;
+  };
+  static Divisor divisor(const Number& b0) { return Divisor{abs(b0), sgn(b0) < 0}; }
+  static void set_factor(Number& factor, const Number& a0, const Divisor& d) {
+    factor = a0;
+    if (d.negative) negate(factor);
+  }
+  static void scale(Number& s, const Divisor& d) { s *= d.scale; }
+  static void scale_and_subtract_product(Number& s, const Divisor& d, const Number& factor, const Number& b) {
+    s *= d.scale;
+    subtract_product(s, factor, b);
+  }
 };
 
 // Residues modulo the prime of M (PrimeModulus), k below it; the caller charges the work
@@ -49,8 +68,16 @@ struct ResidueArithmetic {
   static void negate(Number& s) { s = M::sub(0, s); }
   static void divide_exactly(Number& s, std::size_t k) { s = M::mul(s, *M::inverse(whole(k))); }
   static bool is_zero(Number x) { return x == 0; }
-  // a / b for b != 0.
-  static Number quotient(Number a, Number b) { return M::mul(a, *M::inverse(b)); }
+  // Division by a divisor of leading coefficient b0 != 0, through its inverse.
+  struct Divisor {
+    Number inverse;
+  };
+  static Divisor divisor(Number b0) { return Divisor{*M::inverse(b0)}; }
+  static void set_factor(Number& factor, Number a0, const Divisor& d) { factor = M::mul(a0, d.inverse); }
+  static void scale(Number&, const Divisor&) {}
+  static void scale_and_subtract_product(Number& s, const Divisor&, Number factor, Number b) {
+    subtract_product(s, factor, b);
+  }
 };
 
 // Exact rationals, a field.
@@ -58,8 +85,17 @@ struct RationalArithmetic {
   using Number = ov::Rational;
   static ov::ScriptStatus charge(std::size_t steps) { return charge_steps(steps); }
   static bool is_zero(const Number& x) { return sgn(x) == 0; }
-  static Number quotient(const Number& a, const Number& b) { return a / b; }
   static void subtract_product(Number& s, const Number& a, const Number& b) { s -= a * b; }
+  // Division by a divisor of leading coefficient b0 != 0.
+  struct Divisor {
+    const Number& lead;
+  };
+  static Divisor divisor(const Number& b0) { return Divisor{b0}; }
+  static void set_factor(Number& factor, const Number& a0, const Divisor& d) { factor = a0 / d.lead; }
+  static void scale(Number&, const Divisor&) {}
+  static void scale_and_subtract_product(Number& s, const Divisor&, const Number& factor, const Number& b) {
+    subtract_product(s, factor, b);
+  }
 };
 
 }  // namespace la

@@ -110,17 +110,18 @@ ScriptResultOf<std::int64_t> multiplicity_at(const RootCounter& counter, const R
 
 // The k-th root of q (k from 1, with multiplicity) counted from 0 outwards on the
 // positive side (`side` 1) or the negative one (`side` -1), rounded once: bisection over
-// binades, then within the binade, each step a count at a dyadic point, until both ends
-// of the bracket round alike. Once the bracket holds a single simple root, the sign of
-// q alone halves it. q has no root at 0.
+// binades, then within the binade, each step a count at a dyadic point, until the bracket
+// holds that root alone or its ends round alike or to adjacent doubles; then rounded by
+// nearest_double_of_root, the sign of q alone halving a single simple root. q has no
+// root at 0.
 //
 // The counts take roots in (lo, hi] on the positive side and magnitudes in [lo, hi) on
 // the negative one, so the bracket's closed end may be the root itself while its open
 // end may be the root before (a root at 2 beside the root 3 sought in (2, 4]): the sign
-// tests measure against the closed end. Once the ends round to two neighbouring
-// doubles, the root lies below, at or above the point halfway between them, and the
-// exact count there (or the sign, for a lone simple root) says which: a root a hair
-// off that point rounds away from the tie.
+// tests measure against the closed end, and the open end is never asked about. Once the
+// ends round to two neighbouring doubles, the root lies below, at or above the point
+// halfway between them, and the exact count there (or the sign, for a lone simple root)
+// says which: a root a hair off that point rounds away from the tie.
 // The counts at the powers of two, by exponent, for one side: the searches for the
 // roots of one polynomial, one after another, pass the same binade ends.
 using BinadeCounts = std::map<long, std::int64_t>;
@@ -153,62 +154,52 @@ ScriptResultOf<double> root_from_zero(const RootCounter& counter, const std::vec
       below = middle;
     }
   }
-  Rational lo = power_of_two(above - 1), hi = power_of_two(above);
+  // The counts take the root in (lo, hi] on the positive side, its magnitude in [lo, hi)
+  // on the negative one.
+  const bool positive = side > 0;
+  RootBracket r{power_of_two(above - 1), power_of_two(above), positive, !positive};
+  r.lo_double = ov::rational_to_float(r.lo);
+  r.hi_double = ov::rational_to_float(r.hi);
   std::int64_t below_count = OV_TRY(within_binade(above - 1)), above_count = OV_TRY(within_binade(above));
-  int sign_closed = 0;  // the sign of q at the closed end, once the root is lone
+  // Counts at the middles, until the root lies alone in the bracket or its ends round
+  // alike or to adjacent doubles.
   Rational mid;
-  for (;;) {
-    const double a = ov::rational_to_float(lo), b = ov::rational_to_float(hi);
-    if (a == b) return signed_double(a);
-    const bool lone = above_count - below_count == 1;
-    if (lone && sign_closed == 0) {
-      const Rational& closed = side > 0 ? hi : lo;
-      sign_closed = OV_TRY(integer_polynomial_sign(q, at(closed)));
-      if (sign_closed == 0) return signed_double(side > 0 ? b : a);
-    }
-    if (std::nextafter(a, std::numeric_limits<double>::infinity()) == b) {
-      // Below the midpoint the root rounds to a, above it to b, at it as the tie does.
-      const Rational m = rounding_midpoint(a, b);
-      int order;  // of the root against m
-      if (lone && m == (side > 0 ? lo : hi)) {
-        // m is the open end, which may be the root before: the root lies on the other side.
-        order = side;
-      } else if (lone) {
-        const int sign_m = OV_TRY(integer_polynomial_sign(q, at(m)));
-        // No sign change between m and the closed end puts the root on the other side.
-        order = sign_m == 0 ? 0 : (sign_m == sign_closed) == (side > 0) ? -1 : 1;
-      } else {
-        const std::int64_t counted = OV_TRY(within(m));
-        if (side > 0) {
-          order = counted < k ? 1 : counted - OV_TRY(multiplicity_at(counter, m)) < k ? 0 : -1;
-        } else {
-          order = counted >= k ? -1 : counted + OV_TRY(multiplicity_at(counter, at(m))) >= k ? 0 : 1;
-        }
-      }
-      return signed_double(order < 0 ? a : order > 0 ? b : ov::rational_to_float(m));
-    }
-    mid = lo + hi;
+  while (above_count - below_count != 1 && r.lo_double != r.hi_double &&
+         std::nextafter(r.lo_double, std::numeric_limits<double>::infinity()) != r.hi_double) {
+    mid = r.lo + r.hi;
     mpq_div_2exp(mid.get_mpq_t(), mid.get_mpq_t(), 1);
-    if (lone) {
-      const int sign_mid = OV_TRY(integer_polynomial_sign(q, at(mid)));
-      if (sign_mid == 0) return signed_double(ov::rational_to_float(mid));
-      // The same sign as the closed end: the root lies in the other half.
-      if ((sign_mid == sign_closed) == (side > 0)) {
-        hi = mid;
-      } else {
-        lo = mid;
-      }
-      continue;
-    }
     const std::int64_t mid_count = OV_TRY(within(mid));
     if (mid_count >= k) {
-      hi = mid;
+      r.hi = mid;
+      r.hi_double = ov::rational_to_float(r.hi);
       above_count = mid_count;
     } else {
-      lo = mid;
+      r.lo = mid;
+      r.lo_double = ov::rational_to_float(r.lo);
       below_count = mid_count;
     }
   }
+  if (r.lo_double == r.hi_double) return signed_double(r.lo_double);
+  if (above_count - below_count != 1) {
+    // Roots crowd the bracket: the exact count at the point where two cells meet, less
+    // the multiplicity there, says whether the k-th lies below, at or above it.
+    auto counted_side = [&](const Rational& m) -> ScriptResultOf<int> {
+      const std::int64_t counted = OV_TRY(within(m));
+      if (positive) return counted < k ? 1 : counted - OV_TRY(multiplicity_at(counter, m)) < k ? 0 : -1;
+      return counted >= k ? -1 : counted + OV_TRY(multiplicity_at(counter, at(m))) >= k ? 0 : 1;
+    };
+    return signed_double(OV_TRY(nearest_double_of_root(std::move(r), counted_side)));
+  }
+  // A lone simple root: the sign of q places it against the sign at the closed end, an end
+  // that is the root giving the root's double.
+  const int sign_closed = OV_TRY(integer_polynomial_sign(q, at(positive ? r.hi : r.lo)));
+  if (sign_closed == 0) return signed_double(positive ? r.hi_double : r.lo_double);
+  auto signed_side = [&](const Rational& t) -> ScriptResultOf<int> {
+    const int sign = OV_TRY(integer_polynomial_sign(q, at(t)));
+    // The sign of the closed end: the root lies on t's other side.
+    return sign == 0 ? 0 : (sign == sign_closed) == positive ? -1 : 1;
+  };
+  return signed_double(OV_TRY(nearest_double_of_root(std::move(r), signed_side)));
 }
 
 // A disc about complex values that overlap: their weighted centre, a radius that

@@ -41,8 +41,8 @@ double sqrt_of_quotient(const ov::ExactInt& n, const ov::ExactInt& d) {
   // (so that it lies below 2^114): the integer root t of floor(n 4^j / d) then has 56 or
   // 57 bits, so t and whether the root has a fraction decide its rounding to 53 bits, and
   // any root strictly between t and t + 1 rounds as they all do. Rounding the square
-  // first (sqrt(float(q))) rounds twice and can miss by an ulp: the length of (1e-32)
-  // came out as 9.999999999999999e-33.
+  // first (sqrt(float(q))) rounds twice and can miss by an ulp: 1e-64 rounds to a double
+  // just below it, whose root rounds to 9.999999999999999e-33, not to the exact 1e-32.
   const std::int64_t bits = static_cast<std::int64_t>(ov::exact_int_bit_length(n)) -
                             static_cast<std::int64_t>(ov::exact_int_bit_length(d));  // n / d > 2^(bits-1)
   const std::int64_t need = 112 - bits;

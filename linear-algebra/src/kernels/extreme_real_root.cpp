@@ -290,14 +290,9 @@ ScriptResultOf<Comparison> compare_moduli(const Integers& f, IsolatedRoot& r, co
     if (bits > 64 && !tie_tested) {
       tie_tested = true;
       const IsolatedRoot meet{std::max(r.lo, s.lo), std::min(r.hi, s.hi)};
-      if (meet.lo <= meet.hi && !OV_TRY(coprime_mod<residues>(f, g))) {
-        const RationalPolynomial common = OV_TRY(polynomial_gcd(as_rationals(f), as_rationals(g)));
-        if (common.size() > 1) {
-          const std::vector<ExactInt> C = scale_to_integers(common).nums;
-          if (meet.exact() ? OV_TRY(integer_polynomial_sign(C, meet.lo)) == 0 : OV_TRY(changes_sign(C, meet.lo, meet.hi))) {
-            return Comparison::Equal;
-          }
-        }
+      if (meet.lo <= meet.hi && !OV_TRY(coprime_mod<residues>(f, g)) &&
+          OV_TRY(shares_root(OV_TRY(polynomial_gcd(as_rationals(f), as_rationals(g))), meet))) {
+        return Comparison::Equal;
       }
     }
     if (bits > kMostPartingBits) return Comparison::Unparted;

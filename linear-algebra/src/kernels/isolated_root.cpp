@@ -1,19 +1,22 @@
 // A simple real root held in an interval where the polynomial changes sign once: narrowed
 // by Newton's steps formed exactly, each step's landing point bracketed by two exact signs,
-// and by halving where a step leaves the interval; rounded to a double by the signs at the
-// ends of that double's cell, so that no approximation decides a digit.
+// and by halving where a step leaves the interval; rounded to a double by the sign where
+// two doubles' cells meet, so that no approximation decides a digit.
 #include "la/isolated_root.hpp"
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "kernels/complex_evaluation.hpp"
+#include "kernels/double_significand.hpp"
 #include "kernels/exact_support.hpp"
 #include "kernels/rational_polynomials.hpp"
 #include "la/mp_matrix.hpp"
 #include "la/polynomial_kernels.hpp"
+#include "la/wide_double.hpp"
 
 namespace la {
 
@@ -23,16 +26,12 @@ using ov::ScriptResultOf;
 
 namespace {
 
-// Steps of narrowing before it gives up on Newton and halves only: each halving gains a
-// bit, each Newton step about doubles the bits, so far fewer are ever taken.
-constexpr long kStepsPerBit = 2;
-constexpr long kFixedSteps = 64;
 // Bits beyond those asked for at which the Newton steps run.
 constexpr mpfr_prec_t kGuardBits = 16;
 
 ScriptResultOf<int> sign_at(const std::vector<ExactInt>& P, const Rational& x) { return integer_polynomial_sign(P, x); }
 
-bool even_significand(double d) { return (std::bit_cast<std::uint64_t>(d) & 1U) == 0; }
+bool even_significand(double d) { return significand_and_exponent(d).significand % 2 == 0; }
 
 // Whether hi - lo <= 2^-bits min(|lo|, |hi|).
 bool narrow_enough(const IsolatedRoot& r, long bits) {
@@ -45,9 +44,23 @@ bool narrow_enough(const IsolatedRoot& r, long bits) {
 
 // Moves an end of the interval that is 0 towards the root, by powers of two: the root's
 // binade is found in about twice as many signs as it lies binades from the other end.
-// The root lies above a point where P keeps the sign it has at the lower end.
+// The root lies above a point where P keeps the sign it has at the lower end. P(0) is not
+// 0, so every root of P lies above 2^-(B + 1) in modulus, B the bit length of P's largest
+// coefficient (Cauchy's bound, |x| >= |p(0)| / (|p(0)| + max |a_i|)): the shifts have
+// passed the root once they add up to the binades between the other end and that bound.
 ov::ScriptStatus leave_zero(const std::vector<ExactInt>& P, IsolatedRoot& r, int sign_lo) {
-  for (unsigned long k = 1; !r.exact() && (sgn(r.lo) == 0 || sgn(r.hi) == 0); k = std::min(2 * k, 1UL << 20)) {
+  constexpr unsigned long kLongestShift = 1UL << 20;
+  std::int64_t binades = 2;
+  for (const ExactInt& c : P) {
+    binades = std::max(binades, static_cast<std::int64_t>(ov::exact_int_bit_length(c)) + 2);
+  }
+  const Rational& other = sgn(r.lo) == 0 ? r.hi : r.lo;
+  if (sgn(other) != 0) binades += std::max<std::int64_t>(0, bit_length_difference(other) + 1);
+  // 2^j - 1 binades after j doubling shifts, then kLongestShift more each.
+  const std::int64_t most = 22 + binades / static_cast<std::int64_t>(kLongestShift);
+  std::int64_t shifts = 0;
+  for (unsigned long k = 1; !r.exact() && (sgn(r.lo) == 0 || sgn(r.hi) == 0); k = std::min(2 * k, kLongestShift)) {
+    if (shifts++ == most) return ov::ScriptError::other("an interval about 0 held no root of its polynomial");
     Rational m = sgn(r.lo) == 0 ? r.hi : r.lo;
     mpq_div_2exp(m.get_mpq_t(), m.get_mpq_t(), k);
     const int s = OV_TRY(sign_at(P, m));
@@ -75,14 +88,12 @@ ScriptResultOf<int> side_of(const std::vector<ExactInt>& P, const IsolatedRoot& 
 ScriptResultOf<std::optional<IsolatedRoot>> root_in_cell(const std::vector<ExactInt>& P, double d) {
   using Found = std::optional<IsolatedRoot>;
   if (!std::isfinite(d) || P.size() < 2) return Found();
+  const CellSigns signs = OV_TRY(cell_signs(P, extended_coefficients(P), d, false));
   const RoundingCell cell = rounding_cell(d);
-  const std::optional<std::vector<long double>> extended = extended_coefficients(P);
-  const int s_lo = OV_TRY(sign_at_cell_end(P, extended, d, false, false));
-  const int s_hi = OV_TRY(sign_at_cell_end(P, extended, d, true, false));
-  if (s_lo != 0 && s_hi != 0) return s_lo != s_hi ? Found(IsolatedRoot{cell.lo, cell.hi}) : Found();
+  if (signs.change()) return Found(IsolatedRoot{cell.lo, cell.hi});
   // A tie at an end rounds to d where d is the even one of the two.
-  if (!even_significand(d) || (s_lo == 0 && s_hi == 0)) return Found();
-  return s_lo == 0 ? Found(IsolatedRoot{cell.lo, cell.lo}) : Found(IsolatedRoot{cell.hi, cell.hi});
+  if (!even_significand(d) || (signs.lower == 0) == (signs.upper == 0)) return Found();
+  return signs.lower == 0 ? Found(IsolatedRoot{cell.lo, cell.lo}) : Found(IsolatedRoot{cell.hi, cell.hi});
 }
 
 namespace {
@@ -147,7 +158,14 @@ ov::ScriptStatus narrow_root(const std::vector<ExactInt>& P, IsolatedRoot& r, lo
   MpReal x(precision), y(precision), previous(precision), delta(precision), t(precision);
   mpfr_set_q(x.get(), Rational((r.lo + r.hi) / 2).get_mpq_t(), MPFR_RNDN);
   mpfr_set_zero(y.get(), 1);
-  const long most_steps = kFixedSteps + kStepsPerBit * bits;
+  // Every pass at least halves the interval, which lies on one side of 0: `bits` passes
+  // and as many as the binades of its width over its end nearest 0 narrow it for certain.
+  // Newton's steps, each about doubling the bits, mostly take far fewer.
+  long most_steps = 0;
+  if (!r.exact()) {
+    const Rational near = sgn(r.lo) > 0 ? r.lo : Rational(-r.hi);
+    most_steps = bits + 2 + static_cast<long>(bit_length_difference((r.hi - r.lo) / near));
+  }
   for (long step = 0; step < most_steps && !r.exact() && !narrow_enough(r, bits); ++step) {
     const Rational width = r.hi - r.lo;
     mpfr_set(previous.get(), x.get(), MPFR_RNDN);
@@ -195,6 +213,7 @@ ov::ScriptStatus narrow_root(const std::vector<ExactInt>& P, IsolatedRoot& r, lo
     }
     if (!bracketed) mpfr_set_q(x.get(), mid.get_mpq_t(), MPFR_RNDN);
   }
+  if (!r.exact() && !narrow_enough(r, bits)) return ov::ScriptError::other("a root's interval did not narrow as it halved");
   return ov::Ok{};
 }
 
@@ -210,34 +229,16 @@ ov::ScriptStatus root_at_precision(const std::vector<ExactInt>& P, IsolatedRoot&
 
 ScriptResultOf<double> nearest_double(const std::vector<ExactInt>& P, IsolatedRoot& r) {
   if (r.exact()) return ov::rational_to_float(r.lo);
+  // 2^-64 of the root wide, the interval's ends round alike or to adjacent doubles, and a
+  // sign at the point their cells meet settles it.
   OV_TRY(narrow_root(P, r, 64));
   if (r.exact()) return ov::rational_to_float(r.lo);
-  const int sign_lo = OV_TRY(sign_at(P, r.lo));
-  const double inf = std::numeric_limits<double>::infinity();
-  const double largest = std::numeric_limits<double>::max();
-  double d = ov::rational_to_float((r.lo + r.hi) / 2);
-  // The interval is 2^-64 of the root wide: the double nearest to it is d or a neighbour.
-  for (int moves = 0; moves < 4; ++moves) {
-    if (std::isinf(d)) {
-      // Past the point where rounding turns to overflow (a tie there rounds to the
-      // infinity, whose significand is even), or back to the largest double.
-      const Rational edge = rounding_midpoint(largest, inf);
-      const int side = OV_TRY(side_of(P, r, sign_lo, d > 0 ? edge : Rational(-edge)));
-      if (d > 0 ? side >= 0 : side <= 0) return d;
-      d = std::copysign(largest, d);
-      continue;
-    }
-    const RoundingCell cell = rounding_cell(d);
-    const int below = OV_TRY(side_of(P, r, sign_lo, cell.lo));
-    const int above = OV_TRY(side_of(P, r, sign_lo, cell.hi));
-    if (below > 0 && above < 0) return d;
-    if (below == 0 || above == 0) {
-      const double other = std::nextafter(d, below == 0 ? -inf : inf);
-      return even_significand(d) ? d : other;
-    }
-    d = std::nextafter(d, below < 0 ? -inf : inf);
-  }
-  return std::numeric_limits<double>::quiet_NaN();
+  std::optional<int> sign_lo;
+  RootBracket bracket{r.lo, r.hi, true, true, ov::rational_to_float(r.lo), ov::rational_to_float(r.hi)};
+  return nearest_double_of_root(std::move(bracket), [&](const Rational& t) -> ScriptResultOf<int> {
+    if (!sign_lo) sign_lo = OV_TRY(sign_at(P, r.lo));
+    return side_of(P, r, *sign_lo, t);
+  });
 }
 
 IsolatedRoot scaled_root(const IsolatedRoot& root, const Rational& factor) {

@@ -181,24 +181,24 @@ ScriptResultOf<std::optional<double>> cell_near(const std::vector<ExactInt>& q,
   using Placed = std::optional<double>;
   if (!std::isfinite(d)) return Placed();
   // With `squared` the roots of q are the squares of the values placed, d > 0.
-  auto sign_at_end = [&](double e, bool upper) { return sign_at_cell_end(q, extended, e, upper, squared); };
-  const int lo = OV_TRY(sign_at_end(d, false));
-  const int hi = OV_TRY(sign_at_end(d, true));
-  if (lo * hi < 0) return Placed(d);
-  if (lo == 0 || hi == 0) return Placed();
+  const CellSigns own = OV_TRY(cell_signs(q, extended, d, squared));
+  if (own.change()) return Placed(d);
+  if (own.lower == 0 || own.upper == 0) return Placed();
   const double inf = std::numeric_limits<double>::infinity();
   double below = d, above = d;
   for (int k = 0; k < walk; ++k) {
+    // Each neighbour's cell shares its nearer end with the cell before it, whose sign is
+    // that of the same end of d's cell.
     const double next_above = std::nextafter(above, inf), next_below = std::nextafter(below, -inf);
     if (std::isfinite(next_above)) {
-      const int s = OV_TRY(sign_at_end(next_above, true));
-      if (s == 0) return Placed();
-      if (s != hi) return Placed(next_above);
+      const CellSigns cell = OV_TRY(cell_signs(q, extended, next_above, squared, own.upper));
+      if (cell.upper == 0) return Placed();
+      if (cell.change()) return Placed(next_above);
     }
     if (std::isfinite(next_below) && !(squared && next_below <= 0.0)) {
-      const int s = OV_TRY(sign_at_end(next_below, false));
-      if (s == 0) return Placed();
-      if (s != lo) return Placed(next_below);
+      const CellSigns cell = OV_TRY(cell_signs(q, extended, next_below, squared, std::nullopt, own.lower));
+      if (cell.lower == 0) return Placed();
+      if (cell.change()) return Placed(next_below);
     }
     above = next_above;
     below = next_below;

@@ -1,13 +1,13 @@
 // The exact count of the distinct real roots of a polynomial in (a, b] by Sturm's
-// theorem. The sequence p, p', -rem(p, p'), ... is built exactly, so the count holds
-// for every input, however close its roots lie. Only the signs of its members count,
-// so each member is kept as a positive multiple of the textbook one: integer
-// coefficients (the inputs over their common denominator), pseudo-remainders that
-// multiply by |leading coefficient| instead of dividing by it, and each member divided
-// by the gcd of its coefficients once it is formed. The coefficients then stay the
-// size of the reduced ones, with no gcd at every operation. Every + - * / and
-// comparison of the textbook construction charges one step of the thread's budget, as
-// the runtime's operators would.
+// theorem. The sequence p, p', -rem(p, p'), ... is built exactly, so the count holds for
+// every input, however close its roots lie. Only the signs of its members count, so each
+// member is kept as a positive multiple of the textbook one: integer coefficients (the
+// inputs over their common denominator), pseudo-remainders that multiply by |leading
+// coefficient| instead of dividing by it (Euclid's algorithm over the integers of
+// rational_polynomials.hpp), and each member divided by the gcd of its coefficients once
+// it is formed. The coefficients then stay the size of the reduced ones, with no gcd at
+// every operation. Every + - * / and comparison of the textbook construction charges one
+// step of the thread's budget, as the runtime's operators would.
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "kernels/rational_polynomials.hpp"
 #include "la/enclosure.hpp"
 #include "la/input_parsing.hpp"
 #include "la/polynomial_kernels.hpp"
@@ -28,7 +29,6 @@
 namespace la {
 
 using ov::Rational;
-using ov::ScriptError;
 
 namespace {
 
@@ -54,37 +54,16 @@ ov::ScriptResultOf<std::vector<Poly>> sturm_sequence(Poly p) {
     OV_TRY(ov::charge_step());
     derivative.push_back(p[i] * static_cast<long>(n - i));
   }
-  seq.push_back(std::move(p));
-  seq.push_back(std::move(derivative));
-  ExactInt lead, scale;
-  while (seq.back().size() > 1) {
-    Poly rem = seq[seq.size() - 2];
-    const Poly& div = seq.back();
-    const int sign = sgn(div[0]);
-    mpz_abs(scale.get_mpz_t(), div[0].get_mpz_t());
-    while (rem.size() >= div.size()) {
-      OV_TRY(ov::charge_step());
-      if (sign == 0) return ScriptError::zero_division();
-      // rem - (rem[0] / div[0]) div, times |div[0]|: rem[j] |div[0]| - sign rem[0] div[j].
-      lead = rem[0];
-      if (sign < 0) mpz_neg(lead.get_mpz_t(), lead.get_mpz_t());
-      for (std::size_t j = 0; j < div.size(); ++j) {
-        OV_TRY(ov::charge_step());
-        OV_TRY(ov::charge_step());
-        rem[j] *= scale;
-        mpz_submul(rem[j].get_mpz_t(), lead.get_mpz_t(), div[j].get_mpz_t());
-      }
-      for (std::size_t j = div.size(); j < rem.size(); ++j) rem[j] *= scale;
-      rem.erase(rem.begin());  // exactly zero by construction
-    }
-    std::size_t zeros = 0;
-    while (zeros < rem.size() && sgn(rem[zeros]) == 0) ++zeros;
-    rem.erase(rem.begin(), rem.begin() + static_cast<std::ptrdiff_t>(zeros));
-    if (rem.empty()) break;  // the last divisor is gcd(p, p') up to a constant
+  seq.push_back(p);
+  seq.push_back(derivative);
+  // Euclid's algorithm by pseudo-division: each remainder a positive multiple of the
+  // textbook one, made primitive and negated. It stops at gcd(p, p') up to a constant.
+  OV_TRY(euclid_over<IntegerArithmetic>(std::move(p), std::move(derivative), [&seq](Poly& rem) -> ov::ScriptStatus {
     make_primitive(rem);
     for (ExactInt& c : rem) mpz_neg(c.get_mpz_t(), c.get_mpz_t());
-    seq.push_back(std::move(rem));
-  }
+    seq.push_back(rem);
+    return ov::Ok{};
+  }));
   return seq;
 }
 
@@ -120,17 +99,10 @@ std::int64_t sign_changes_at_infinity(const std::vector<Poly>& seq, bool positiv
 }
 
 // a / b for a polynomial b that divides a exactly, as a primitive integer polynomial of
-// the sign of the rational quotient times that of b's leading coefficient.
+// the sign of the rational quotient.
 ov::ScriptResultOf<Poly> divide_exactly(const Poly& a, const Poly& b) {
-  std::vector<Rational> rest(a.begin(), a.end()), quotient;
-  const Rational lead(b[0]);
-  while (rest.size() >= b.size()) {
-    OV_TRY(charge_steps(2 * b.size() + 1));
-    const Rational q = rest[0] / lead;
-    for (std::size_t j = 0; j < b.size(); ++j) rest[j] -= q * Rational(b[j]);
-    rest.erase(rest.begin());
-    quotient.push_back(q);
-  }
+  const RationalPolynomial quotient =
+      OV_TRY(exact_quotient(RationalPolynomial(a.begin(), a.end()), RationalPolynomial(b.begin(), b.end())));
   Poly integers = scale_to_integers(quotient).nums;
   make_primitive(integers);
   return integers;

@@ -1,11 +1,11 @@
 #include "la/wide_double.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
 
+#include "kernels/double_significand.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/builtins.hpp"
@@ -24,10 +24,7 @@ bool finite_nonzero(double x) { return x != 0.0 && std::isfinite(x); }
 // a normal double, exactly by adding k to its exponent field; otherwise by ldexp, which
 // rounds into the subnormals, overflows and keeps 0, infinities and NaNs as it should.
 double scaled_significand(double s, std::int64_t k) {
-  const auto bits = std::bit_cast<std::uint64_t>(s);
-  if (k >= -1022 && k <= 1023 && ((bits >> 52) & 0x7FF) == 1023) {
-    return std::bit_cast<double>(bits + (static_cast<std::uint64_t>(k) << 52));
-  }
+  if (scales_by_exponent_field(s, k)) return unit_times_power_of_two(s, k);
   return std::ldexp(s, clamped(k));
 }
 
@@ -73,11 +70,10 @@ WideDouble::WideDouble(double x, std::int64_t exponent) : significand_(x) {
   // Scaling a double by a power of two into [1, 2) is exact, subnormals included. A
   // normal double is scaled by setting its exponent field, as every product and sum of
   // the checks is normalised here.
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  const auto field = static_cast<std::int64_t>((bits >> 52) & 0x7FF);
-  if (field != 0 && field != 0x7FF) {
-    significand_ = std::bit_cast<double>((bits & ~(std::uint64_t{0x7FF} << 52)) | (std::uint64_t{1023} << 52));
-    exponent_ = exponent + (field - 1023);
+  if (normal_format(x)) {
+    const UnitAndExponent normal = normal_unit_and_exponent(x);
+    significand_ = normal.unit;
+    exponent_ = exponent + normal.exponent;
     return;
   }
   if (!finite_nonzero(x)) return;

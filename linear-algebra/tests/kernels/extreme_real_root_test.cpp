@@ -183,5 +183,25 @@ TEST(IsolatedRoot, NarrowedBesideANearlyDoubleRoot) {
   EXPECT_LT(root.hi - root.lo, ten_to(-55));
 }
 
+// x^n = 3 2^-1000n held in (0, 1): from the interval's middle Newton's steps gain a
+// fraction of a binade each, a thousand binades above the root, and the halvings that
+// take over must go on until the interval is narrow, however far that is. The nearest
+// doubles of 3^(1/n) 2^-1000 by Python's decimal at 80 digits.
+TEST(IsolatedRoot, NarrowedFromFarAboveATinyRoot) {
+  struct Case {
+    int degree;
+    double nearest;
+  } cases[] = {{6, 1.1207907683817943e-301}, {12, 1.0227381131477385e-301}};
+  for (const Case& c : cases) {
+    std::vector<ov::ExactInt> P(static_cast<std::size_t>(c.degree) + 1);
+    P[0] = ov::ExactInt(1) << (1000 * c.degree);
+    P.back() = -3;
+    IsolatedRoot root{Rational(0), Rational(1)};
+    const auto nearest = nearest_double(P, root);
+    ASSERT_TRUE(nearest.ok()) << c.degree;
+    EXPECT_EQ(nearest.value(), c.nearest) << c.degree;
+  }
+}
+
 }  // namespace
 }  // namespace la

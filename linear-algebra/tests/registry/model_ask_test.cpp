@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "la/builtin_data.hpp"
@@ -23,6 +25,7 @@
 #include "ov/model.hpp"
 #include "ov/number_text.hpp"
 #include "ov/question_template.hpp"
+#include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
 
 namespace la {
@@ -31,6 +34,52 @@ namespace {
 std::string text_of(const ov::JsonValue& obj, std::string_view key) {
   const ov::JsonValue* v = obj.find(key);
   return v == nullptr ? "<absent>" : v->is_string() ? v->as_string() : ov::write_json(*v);
+}
+
+// A number or a list of numbers written plainly ("[1, 2]", 2); any other value as JSON.
+void append_plain_value(std::string& out, const ov::JsonValue& v) {
+  if (v.is_number()) {
+    std::ostringstream number;
+    number << ov::detail::read_decimal(v.number_text()).value_or(-1e300);
+    out += number.str();
+  } else if (v.is_array()) {
+    out += '[';
+    for (std::size_t k = 0; k < v.as_array().size(); ++k) {
+      if (k > 0) out += ", ";
+      append_plain_value(out, v.as_array()[k]);
+    }
+    out += ']';
+  } else {
+    out += ov::write_json(v);
+  }
+}
+
+// The values of an answer's inputs (or of inputs written as JSON), whichever way they are
+// handed to the engine: a documented form reads a list as its text ("1, 2"), the general
+// readers as a JSON list ([1, 2]), and the engine takes both as the same value.
+std::string input_values(const ov::JsonValue& inputs) {
+  if (!inputs.is_object()) return "<absent>";
+  std::string out;
+  for (const ov::JsonMember& m : inputs.as_object().members()) {
+    out += m.first + " = ";
+    std::optional<ov::JsonValue> list;
+    if (m.second.is_string())
+      list = ov::parse_bracket_list(m.second.as_string().starts_with('[') ? m.second.as_string()
+                                                                          : "[" + m.second.as_string() + "]");
+    append_plain_value(out, list ? *list : m.second);
+    out += "; ";
+  }
+  return out;
+}
+
+std::string answer_values(const ov::JsonValue& answer) {
+  const ov::JsonValue* inputs = answer.find("inputs");
+  return inputs == nullptr ? "<absent>" : input_values(*inputs);
+}
+
+std::string expected_values(std::string_view json) {
+  auto parsed = ov::parse_json_text(json);
+  return std::holds_alternative<ov::JsonValue>(parsed) ? input_values(std::get<ov::JsonValue>(parsed)) : "<bad JSON>";
 }
 
 TEST(ModelAsk, EveryDocumentedQuestionGivesItsDocumentedOutcome) {
@@ -459,9 +508,6 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
   } cases[] = {
       // The triple product ranks first but needs a third vector; its documented sizes are three vectors.
       {"What is the scalar product of u=(1,-2,3) and v=(0,2,1)?", "NEEDS_INPUT", "dot_product", ""},
-      // The cross product ranks first by key among equal scores; its vectors are 3-D.
-      {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "NEEDS_INPUT", "dot_product",
-       "the question asks about '\u00B7', which this capability does not mention"},
       // The 2 x 2 and 3 x 3 determinants tie and the 2 x 2 comes first by key.
       {"In Problems 7-14, find the value of each determinant. [[1, 3, -2], [6, 1, -5], [8, 2, 3]]", "NEEDS_INPUT",
        "determinant_3x3",
@@ -487,9 +533,10 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
       {"Find the determinant of the 2x2 matrix [[1,2],[3,4]]", "NEEDS_INPUT", "determinant_2x2",
        "1 stated value(s) could not be placed"},
       {"Find the determinant.", "NEEDS_INPUT", "determinant_2x2", "it needs: A"},
-      // Documented with its points written as pairs, as the question writes them.
+      // Documented with its points written as pairs, as the question writes them: they fill x
+      // and y pairwise, and the number of the problem is no value of the line.
       {"Find the least squares line for the points (1, 2), (2, 3), (3, 5), (4, 4) in problem 7", "NEEDS_INPUT",
-       "least_squares_line", "points written as pairs are read only by a documented form"},
+       "least_squares_line", "1 stated value(s) could not be placed"},
       // A matrix written [2 3; 1 -1] has no sizes the reader reads, so none is held against a capability.
       {"Solve the system A = [2 3; 1 -1], b = (7, 1) by Cramer's rule in problem 7", "NEEDS_INPUT",
        "solve_linear_system", "a list that is not a list of numbers"},
@@ -520,11 +567,10 @@ TEST(ModelAsk, ANameTheQuestionAssignsAValueToIsNoWordOfACapability) {
     const char* outcome;
     const char* capability;  // "null" when none reads it
   } cases[] = {
-      {"If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|", "UNRECOGNIZED_FORMAT", "null"},
       {"Let D = (5, 6, 5)", "UNRECOGNIZED_FORMAT", "null"},
       // The d of a tridiagonal system's right-hand side, and the u and v of a dot product.
       {"Let d = (5, 6, 5)", "NEEDS_INPUT", "tridiagonal_solve"},
-      {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "NEEDS_INPUT", "dot_product"},
+      {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "SOLVED", "dot_product"},
       // Words no value is assigned to still count, the "2-D" of the name among them.
       {"Solve the 2-D Poisson equation with f = [[1, 1], [1, 1]] and h = 0.5", "NEEDS_INPUT", "poisson_2d"},
   };
@@ -576,7 +622,9 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
       {"Let u = (1, 2) and v = (3, 4). Find the dot product.", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})"},
       {"Approximate the derivative from y = (1, 4, 9) with h = 0.5.", "NEEDS_INPUT", "numerical_derivative",
        R"({"y":[1,4,9],"h":0.5})"},
-      {"Use Newton's method on x^3 \u2212 2x \u2212 5 from x0 = 2.", "NEEDS_INPUT", "newton_root", R"({"x0":2.0})"},
+      // The polynomial written in x fills the coefficients: its unknown names no value.
+      {"Use Newton's method on x^3 \u2212 2x \u2212 5 from x0 = 2.", "SOLVED", "newton_root",
+       R"({"coefficients":[1,0,-2,-5],"x0":2.0})"},
       // The name and its value inside the asked phrase do not cut it: "best rank approximation".
       {"Find the best rank k = 1 approximation of [[2, 0], [0, 3]].", "SOLVED", "low_rank_approximation",
        R"({"A":[[2,0],[0,3]],"k":1.0})"},
@@ -667,6 +715,15 @@ std::vector<double> output_numbers(const ov::JsonValue& answer, std::string_view
   return out;
 }
 
+// Every number of an output against its closed form, each within `tolerance` of 1 + its size.
+void expect_output_near(const ov::JsonValue& answer, const char* output, const std::vector<double>& expected,
+                        double tolerance = 1e-12) {
+  const std::vector<double> numbers = output_numbers(answer, output);
+  ASSERT_EQ(numbers.size(), expected.size()) << output;
+  for (std::size_t k = 0; k < numbers.size(); ++k)
+    EXPECT_NEAR(numbers[k], expected[k], tolerance * (1 + std::abs(expected[k]))) << output << "[" << k << "]";
+}
+
 // What the question asks decides the capability: the quantity its words name (eigenvalues,
 // positive definite, a cross or vector product), or the formula it writes ("A^n", "a·b"),
 // leads whatever names the question gives its values and whatever their sizes; a name
@@ -691,9 +748,9 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
       // The companion matrix of (x - 1)(x - 2)(x - 3).
       {"Determine the eigenvalues of M = [[0, 1, 0], [0, 0, 1], [6, -11, 6]]", "SOLVED", "general_eigenvalues",
        R"({"A":[[0,1,0],[0,0,1],[6,-11,6]]})", "eigenvalues", {1, 2, 3}},
-      // Trace 7, determinant 6.
-      {"Determine the eigenvalues of B = [[5, 4], [1, 2]].", "SOLVED", "eigenvalues_2x2", R"({"A":[[5,4],[1,2]]})",
-       "lambda2", {6}},
+      // Trace 7, determinant 6: read as "Determine the eigenvalues of [[5, 4], [1, 2]]." is.
+      {"Determine the eigenvalues of B = [[5, 4], [1, 2]].", "SOLVED", "general_eigenvalues",
+       R"({"A":[[5,4],[1,2]]})", "eigenvalues", {1, 6}},
       {"Find the eigenvalues of the 3x3 matrix [[2, 0, 0], [1, 3, 0], [4, 5, 6]]", "NEEDS_INPUT",
        "general_eigenvalues", R"({"A":[[2,0,0],[1,3,0],[4,5,6]]})", nullptr, {}},
       // A question whether the value has the property asks for the test's result.
@@ -718,16 +775,15 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
        {0.6, -0.7, -0.2, 0.4}},
       {"Find A^T for A = [[1, 2], [3, 4]].", "SOLVED", "matrix_transpose", R"({"A":[[1,2],[3,4]]})", "transpose",
        {1, 3, 2, 4}},
-      // The dot written as an operator stays a doubt of every reading; the form is the dot
-      // product's, whether the dot is typed "\u00B7" or as a "." between two names.
-      {"Calculate a\u00B7b for a = [3, -2, 5] and b = [1, 4, -1].", "NEEDS_INPUT", "dot_product",
-       R"({"u":[3,-2,5],"v":[1,4,-1]})", nullptr, {}},
-      {"Calculate p\u00B7q for p = [2, -1, 3] and q = [4, 0, -2].", "NEEDS_INPUT", "dot_product",
-       R"({"u":[2,-1,3],"v":[4,0,-2]})", nullptr, {}},
-      {"Calculate u . v for u = [3, -2, 5] and v = [1, 4, -1].", "NEEDS_INPUT", "dot_product",
-       R"({"u":[3,-2,5],"v":[1,4,-1]})", nullptr, {}},
-      {"Find u.v for u = (1, 2) and v = (3, 4).", "NEEDS_INPUT", "dot_product", R"({"u":[1,2],"v":[3,4]})", nullptr,
-       {}},
+      // The dot written as an operator is the dot product's own formula, whether it is
+      // typed "\u00B7" or as a "." between two names.
+      {"Calculate a\u00B7b for a = [3, -2, 5] and b = [1, 4, -1].", "SOLVED", "dot_product",
+       R"({"u":[3,-2,5],"v":[1,4,-1]})", "dot", {-10}},
+      {"Calculate p\u00B7q for p = [2, -1, 3] and q = [4, 0, -2].", "SOLVED", "dot_product",
+       R"({"u":[2,-1,3],"v":[4,0,-2]})", "dot", {2}},
+      {"Calculate u . v for u = [3, -2, 5] and v = [1, 4, -1].", "SOLVED", "dot_product",
+       R"({"u":[3,-2,5],"v":[1,4,-1]})", "dot", {-10}},
+      {"Find u.v for u = (1, 2) and v = (3, 4).", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})", "dot", {11}},
       // A "." that ends a sentence is no dot: the unit vector of v, not a product.
       {"Find the unit vector of v. v = (3, 4)", "SOLVED", "unit_vector", R"({"v":[3,4]})", "unit", {0.6, 0.8}},
       // Values named as another capability's inputs, or by no capability's: the dot product of
@@ -738,21 +794,19 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
        R"({"u":[1,2,3],"v":[4,5,6]})", "sum", {5, 7, 9}},
       {"Find the cross product of p = (1, 2, 3) and q = (4, 5, 6).", "SOLVED", "cross_product",
        R"({"u":[1,2,3],"v":[4,5,6]})", "cross", {-3, 6, -3}},
-      // The word before a stated value describes it: "coefficients" names no result here.
-      {"Use Newton's method on the polynomial with coefficients c = [1, 0, -2] starting at x0 = 1.", "NEEDS_INPUT",
-       "newton_root", R"({"coefficients":[1,0,-2],"x0":1.0})", nullptr, {}},
+      // The word before a stated value describes it: "coefficients" names no result here;
+      // the method applied asks for its root, sqrt(2).
+      {"Use Newton's method on the polynomial with coefficients c = [1, 0, -2] starting at x0 = 1.", "SOLVED",
+       "newton_root", R"({"coefficients":[1,0,-2],"x0":1.0})", "root", {std::sqrt(2.0)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
     EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
     EXPECT_EQ(text_of(a, "capability"), c.capability);
-    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    EXPECT_EQ(answer_values(a), expected_values(c.inputs)) << text_of(a, "inputs");
     if (c.output == nullptr) continue;
-    const std::vector<double> numbers = output_numbers(a, c.output);
-    ASSERT_EQ(numbers.size(), c.numbers.size());
-    for (std::size_t k = 0; k < numbers.size(); ++k)
-      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+    expect_output_near(a, c.output, c.numbers);
   }
   // Where no capability computing the cross product takes 4-D vectors, its own message says so,
   // as it does for the same question without the names.
@@ -814,9 +868,9 @@ TEST(ModelAsk, DocumentedQuestionsNearTheAskedQuantityKeepTheirOutcomes) {
 // request names them ("the product of B and A", "the projection of v onto u", "subtract u
 // from v"), else by the capability's own input names. Where these disagree, or names that
 // match only some inputs cross the order written, the question is asked back with the
-// values in the order written; an operator the capability does not mention ("×", "⊗") is
-// asked back with the values where its formula puts them. Operands whose order does not
-// matter, and inputs with roles of their own, keep being placed by their names.
+// values in the order written. A formula typed in any notation ("×", "⊗") is the
+// capability's own. Operands whose order does not matter, and inputs with roles of their
+// own, keep being placed by their names.
 TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -836,8 +890,8 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
        R"({"u":[0,1,0],"v":[1,0,0]})", "cross", {0, 0, -1}},
       {"Let v = [1, 0, 0] and w = [0, 1, 0]. Find the cross product.", "NEEDS_INPUT", R"({"u":[1,0,0],"v":[0,1,0]})",
        nullptr, {}},
-      {"Let u = [0, 1, 0] and v = [1, 0, 0]. Find v × u.", "NEEDS_INPUT", R"({"u":[1,0,0],"v":[0,1,0]})", nullptr,
-       {}},
+      {"Let u = [0, 1, 0] and v = [1, 0, 0]. Find v × u.", "SOLVED", R"({"u":[1,0,0],"v":[0,1,0]})", "cross",
+       {0, 0, 1}},
       {"Let B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1]]. Compute B - A.", "SOLVED",
        R"({"A":[[5,6],[7,8]],"B":[[1,1],[1,1]]})", "difference", {4, 5, 6, 7}},
       {"Find the difference of the matrices B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1]].", "SOLVED",
@@ -853,8 +907,8 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
        R"({"A":[[0,1],[1,1]],"B":[[1,2],[3,4]]})", nullptr, {}},
       {"Find the Kronecker product of B = [[0, 1], [1, 0]] and A = [[1, 2], [3, 4]].", "SOLVED",
        R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "kron", {0, 0, 1, 2, 0, 0, 3, 4, 1, 2, 0, 0, 3, 4, 0, 0}},
-      {"Compute B ⊗ A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "NEEDS_INPUT",
-       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", nullptr, {}},
+      {"Compute B ⊗ A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "kron", {0, 0, 1, 2, 0, 0, 3, 4, 1, 2, 0, 0, 3, 4, 0, 0}},
       {"Find the outer product of v = (1, 2) and w = (3, 4, 5).", "SOLVED", R"({"u":[1,2],"v":[3,4,5]})", "outer",
        {3, 4, 5, 6, 8, 10}},
       {"Compute the outer product v u^T for v = (5, 3) and u = (2, 7).", "SOLVED", R"({"u":[5,3],"v":[2,7]})",
@@ -875,13 +929,137 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
     EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(answer_values(a), expected_values(c.inputs)) << text_of(a, "inputs");
+    if (c.output == nullptr) continue;
+    expect_output_near(a, c.output, c.numbers);
+  }
+}
+
+// A formula the question writes places its operands whatever its notation: ASCII or
+// Unicode signs, a product sign or a dot between juxtaposed factors, the formula's own
+// parentheses left out or the whole formula in parentheses, the two sides of a dot
+// exchanged, values written in place. Values referred to by their places ("the second with
+// the first", "the latter and the former") go where those places say. A formula of the
+// values that is not the result's, or a place no stated value has, asks the question back
+// with the values in the order written, never placed by their names.
+TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* inputs;
+    const char* output;  // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;
+  } cases[] = {
+      // e1 . (e3 x e2) = e2 . (e1 x e3) = -1; with u = (2, 0, 1), v = (1, 3, 0), w = (0, 1, 4)
+      // u . (v x w) = 25 and u . (w x v) = (u x w) . v = -25.
+      {"Compute u . (w x v) with u = [1, 0, 0], v = [0, 1, 0], w = [0, 0, 1].", "SOLVED", "triple_scalar_product",
+       R"({"u":[1,0,0],"v":[0,0,1],"w":[0,1,0]})", "triple", {-1}},
+      {"Evaluate v . (u x w) where u = [1, 0, 0], v = [0, 1, 0], w = [0, 0, 1].", "SOLVED", "triple_scalar_product",
+       R"({"u":[0,1,0],"v":[1,0,0],"w":[0,0,1]})", "triple", {-1}},
+      {"Compute u*(v x w) for u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4).", "SOLVED", "triple_scalar_product",
+       R"({"u":[2,0,1],"v":[1,3,0],"w":[0,1,4]})", "triple", {25}},
+      {"Compute u \u00B7 w \u00D7 v for u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4).", "SOLVED",
+       "triple_scalar_product", R"({"u":[2,0,1],"v":[0,1,4],"w":[1,3,0]})", "triple", {-25}},
+      {"Find (u x w) . v for u = [2, 0, 1], v = [1, 3, 0] and w = [0, 1, 4].", "SOLVED", "triple_scalar_product",
+       R"({"u":[1,3,0],"v":[2,0,1],"w":[0,1,4]})", "triple", {-25}},
+      {"Compute (2, 0, 1) \u00B7 ((0, 1, 4) \u00D7 (1, 3, 0)).", "SOLVED", "triple_scalar_product",
+       R"({"u":[2,0,1],"v":[0,1,4],"w":[1,3,0]})", "triple", {-25}},
+      // With A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]: BA = [[3, 4], [1, 2]], B - A = -[[1, 1], [2, 4]].
+      {"Compute B*A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED", "matrix_multiplication",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      {"Calculate B \u00B7 A with A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED", "matrix_multiplication",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      {"Compute (B - A) for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED", "matrix_subtraction",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "difference", {-1, -1, -2, -4}},
+      {"Compute B \u2212 A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED", "matrix_subtraction",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "difference", {-1, -1, -2, -4}},
+      {"Find v minus u for u = [2, -1, 0] and v = [1, 3, 2].", "SOLVED", "vector_subtraction",
+       R"({"u":[1,3,2],"v":[2,-1,0]})", "difference", {-1, 4, 2}},
+      // The tensor sign: the outer product of vectors, the Kronecker product of matrices.
+      {"Compute v \u2297 u, where u = [1, 2] and v = [3, 4, 5].", "SOLVED", "outer_product",
+       R"({"u":[3,4,5],"v":[1,2]})", "outer", {3, 6, 4, 8, 5, 10}},
+      {"Compute [[2, 0], [1, 3]] \u2297 [[1, 1], [0, 1]].", "SOLVED", "kronecker_product",
+       R"({"A":[[2,0],[1,3]],"B":[[1,1],[0,1]]})", "kron", {2, 2, 0, 0, 0, 2, 0, 0, 1, 1, 3, 3, 0, 1, 0, 3}},
+      // Places: (4, 5, 6) x (1, 2, 3) = (3, -6, 3).
+      {"Find the cross product of the second with the first, where u = (1, 2, 3) and v = (4, 5, 6).", "SOLVED",
+       "cross_product", R"({"u":[4,5,6],"v":[1,2,3]})", "cross", {3, -6, 3}},
+      {"Given p = (1, 2, 3) and q = (4, 5, 6), find the cross product of the latter and the former.", "SOLVED",
+       "cross_product", R"({"u":[4,5,6],"v":[1,2,3]})", "cross", {3, -6, 3}},
+      {"Subtract the first from the second, where u = (2, -1, 0) and v = (1, 3, 2).", "NEEDS_INPUT",
+       "vector_subtraction", R"({"u":[1,3,2],"v":[2,-1,0]})", nullptr, {}},
+      {"Project the second onto the first, where u = (3, 4) and v = (1, 0).", "NEEDS_INPUT", "vector_projection",
+       R"({"u":[1,0],"v":[3,4]})", nullptr, {}},
+      // An ordinal that describes the value written beside it refers to nothing.
+      {"Find the cross product of the first vector u = (1, 2, 3) and the second vector v = (4, 5, 6).", "SOLVED",
+       "cross_product", R"({"u":[1,2,3],"v":[4,5,6]})", "cross", {-3, 6, -3}},
+      // Asked back, the values in the order written.
+      {"Find the cross product of the third with the first, where u = (1, 2, 3) and v = (4, 5, 6).", "NEEDS_INPUT",
+       "cross_product", R"({"u":[1,2,3],"v":[4,5,6]})", nullptr, {}},
+      {"Given u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4), compute u . (v x z).", "NEEDS_INPUT",
+       "triple_scalar_product", R"({"u":[2,0,1],"v":[1,3,0],"w":[0,1,4]})", nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
     EXPECT_EQ(text_of(a, "inputs"), c.inputs);
     if (c.output == nullptr) continue;
-    const std::vector<double> numbers = output_numbers(a, c.output);
-    ASSERT_EQ(numbers.size(), c.numbers.size());
-    for (std::size_t k = 0; k < numbers.size(); ++k)
-      EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+    expect_output_near(a, c.output, c.numbers);
   }
+  EXPECT_NE(text_of(ov::ask(model, "Find the cross product of the third with the first, where u = (1, 2, 3) and "
+                                   "v = (4, 5, 6)."),
+                    "message")
+                .find("the order of the values is not clear from the question"),
+            std::string::npos);
+}
+
+// A quantity written as a formula leads to the capability that computes it and is solved
+// when its values are read: in a formula of the capability's result ("BA", "A*B", "Ax",
+// "tr(A)", "u · v"), or in a notation of its own read as the words it stands for ("det(A)",
+// "|A|" of a matrix, "||v||", "‖v‖" and "|v|" of a vector, "proj_v u").
+TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* capability;
+    const char* output;
+    std::vector<double> numbers;
+  } cases[] = {
+      {"Calculate det([[2, 1], [1, 3]]).", "determinant", "det", {5}},
+      {"What is |[[1, 2], [3, 4]]|?", "determinant", "det", {-2}},
+      {"Compute ||v|| for v = (3, 4).", "vector_norm", "norm", {5}},
+      {"Find \u2016u\u2016 where u = (1, 2, 2).", "vector_norm", "norm", {3}},
+      {"What is |v| for v = (3, 4)?", "vector_norm", "norm", {5}},
+      // The norms of a matrix, the Frobenius norm first: sqrt(1 + 4 + 9 + 16).
+      {"Compute ||A|| for A = [[1, 2], [3, 4]].", "matrix_norms", "frobenius", {std::sqrt(30.0)}},
+      {"Find the product BA for A = [[1, 1]] and B = [[1], [2]].", "matrix_multiplication", "product", {1, 1, 2, 2}},
+      {"Compute A*B for A = [[1, 2], [3, 4]] and B = [[2, 0], [1, 2]].", "matrix_multiplication", "product",
+       {4, 4, 10, 8}},
+      {"Evaluate Ax for A = [[1, 2], [3, 4]] and x = (1, 1).", "matrix_vector_product", "image", {3, 7}},
+      // (u . v / v . v) v: 11/25 (3, 4) and 5/13 (2, 3).
+      {"Compute proj_v u for u = (1, 2) and v = (3, 4).", "vector_projection", "projection", {33.0 / 25, 44.0 / 25}},
+      {"Given u = (2, 3) and v = (1, 1), compute proj_u v.", "vector_projection", "projection", {10.0 / 13, 15.0 / 13}},
+      {"Compute tr(A) for A = [[1, 2, 0], [0, 1, 3], [2, 0, 1]].", "matrix_trace", "trace", {3}},
+      {"What is tr A for A = [[2, 1], [1, 3]]?", "matrix_trace", "trace", {5}},
+      {"Calculate u \u00B7 v for u = (1, 2, 3) and v = (4, -5, 6).", "dot_product", "dot", {12}},
+      // Named matrices: 2 * 3 - 1 * 1 = 5, and D's determinant -23.
+      {"Calculate det(B) where B = [[2, 1], [1, 3]].", "determinant", "det", {5}},
+      {"What is det A for A = [[2, 1], [1, 3]]?", "determinant", "det", {5}},
+      {"Find |D| where D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]].", "determinant", "det", {-23}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    expect_output_near(a, c.output, c.numbers);
+  }
+  // Read with its value named after no comma, |D| still leads to the determinants.
+  const ov::JsonValue d = ov::ask(model, "If D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]] Find |D|");
+  EXPECT_TRUE(text_of(d, "capability").starts_with("determinant")) << text_of(d, "message");
 }
 
 // A question whether a value has a property is answered only by a result that says yes or
@@ -926,6 +1104,206 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
   }
 }
 
+// A truth value answers only the property its meaning decides ("true when the symmetric
+// matrix is positive definite"), or that property's opposite; every other property, however
+// near ("positive semidefinite", "negative definite"), is asked back with a sentence that
+// names it, whichever capability reads the question.
+TEST(ModelAsk, APropertyIsAnsweredOnlyByTheTestThatDecidesIt) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;  // nullptr: whichever reads it, or none
+    const char* answer;      // the truth value as JSON; nullptr when not solved
+    const char* property;    // the property named as decided by no capability
+  } cases[] = {
+      // Leading minors 2, 3 and 4, 8: positive definite. [[1, 2], [2, 1]] has determinant -3.
+      {"Is A = [[2, 1], [1, 2]] positive definite?", "SOLVED", "positive_definiteness", "true", nullptr},
+      {"Test whether A = [[4, 2], [2, 3]] is positive-definite.", "SOLVED", "positive_definiteness", "true", nullptr},
+      {"Is [[1, 2], [2, 1]] a positive definite matrix?", "SOLVED", "positive_definiteness", "false", nullptr},
+      {"Is the matrix A positive definite, where A = [[2, -1], [-1, 2]]?", "SOLVED", "positive_definiteness",
+       "true", nullptr},
+      // (1, 1, 0) is the sum of the first two: dependent, so not independent.
+      {"Are the vectors V = [[1, 0, 0], [0, 1, 0], [1, 1, 0]] linearly dependent?", "SOLVED",
+       "linear_independence", "false", nullptr},
+      {"Are the vectors V = [[1, 2], [2, 4]] independent?", "SOLVED", "linear_independence", "false", nullptr},
+      {"Is [[1, 1], [1, 1]] positive semidefinite?", "NEEDS_INPUT", "positive_definiteness", nullptr, "positive semidefinite"},
+      {"Is the matrix [[1, 0], [0, 0]] positive semi-definite?", "NEEDS_INPUT", "positive_definiteness",
+       nullptr, "positive semi-definite"},
+      {"Is [[-2, 0], [0, -1]] negative definite?", "NEEDS_INPUT", "positive_definiteness", nullptr, "negative definite"},
+      {"Determine whether [[1, 1], [1, 1]] is positive semidefinite.", "NEEDS_INPUT", "positive_definiteness",
+       nullptr, "positive semidefinite"},
+      {"Is [[1, 2], [2, 1]] an indefinite matrix?", "NEEDS_INPUT", nullptr, nullptr, "an indefinite matrix"},
+      {"Is the matrix [[2, 1], [0, 2]] diagonalizable?", "NEEDS_INPUT", nullptr, nullptr, "diagonalizable"},
+      {"Is [[0, 1], [1, 0]] orthogonal?", "NEEDS_INPUT", nullptr, nullptr, "orthogonal"},
+      // No word of the question names any capability: the refusal names the property.
+      {"Let A = [[1, 2], [3, 4]]. Is A nilpotent?", "OUT_OF_SCOPE", nullptr, nullptr, "nilpotent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    const std::string message = text_of(a, "message");
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << message;
+    if (c.capability != nullptr) {
+      EXPECT_EQ(text_of(a, "capability"), c.capability);
+    }
+    const ov::JsonValue* answer = a.find("answer");
+    const ov::JsonValue* values = answer == nullptr ? nullptr : answer->find("values");
+    EXPECT_EQ(values == nullptr ? "<absent>" : ov::write_json(values->as_array().front().as_array()[1]),
+              c.answer != nullptr ? c.answer : "<absent>");
+    if (c.property != nullptr) {
+      EXPECT_NE(message.find("the question asks whether a value is '" + std::string(c.property) +
+                             "', which no capability of this model decides"),
+                std::string::npos)
+          << message;
+    }
+  }
+}
+
+// The form offered computes what is asked: "Determine whether ... is positive definite"
+// leads to the test of definiteness, in any of the verbs that ask it; and a prefilled form
+// holds each value in its own input, a polynomial's coefficients in the order the input
+// declares, an interval's ends in its ends, points (x, y) pairwise in x and y, and nothing
+// where the capability has no input for a value. Where every input is read, the question is
+// solved; the values are closed forms.
+TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
+  const ov::Model& model = linear_algebra_model();
+  // The real root of x^3 - x - 2 by Cardano's formula.
+  const double cardano = std::cbrt(1 + std::sqrt(26.0 / 27.0)) + std::cbrt(1 - std::sqrt(26.0 / 27.0));
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* inputs;   // the inputs read, as JSON
+    const char* output;   // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;
+  } cases[] = {
+      {"Determine whether [[4, 2], [2, 3]] is positive definite.", "SOLVED", "positive_definiteness",
+       R"({"A":[[4,2],[2,3]]})", "leading_minors", {4, 8}},
+      {"Check whether [[2, -1], [-1, 2]] is positive definite.", "SOLVED", "positive_definiteness",
+       R"({"A":[[2,-1],[-1,2]]})", "leading_minors", {2, 3}},
+      {"Decide if [[1, 2], [2, 1]] is positive definite.", "SOLVED", "positive_definiteness", R"({"A":[[1,2],[2,1]]})",
+       "leading_minors", {1, -3}},
+      {"Test whether A = [[1, 1], [1, 1]] is positive definite.", "SOLVED", "positive_definiteness",
+       R"({"A":[[1,1],[1,1]]})", "leading_minors", {1, 0}},
+      // h = 1/2: (1/2)(4 + 1/16 + 9/16 + 25/16 + 49/16) = 37/8.
+      {"Use the midpoint rule with n = 4 on x^2 + 1 over [0, 2].", "SOLVED", "midpoint_rule",
+       R"({"coefficients":[1,0,1],"a":0.0,"b":2.0,"n":4.0})", "integral", {37.0 / 8}},
+      {"Use bisection on x^3 - x - 2 over [1, 2].", "SOLVED", "bisection_root",
+       R"({"coefficients":[1,0,-1,-2],"a":1.0,"b":2.0})", "root", {cardano}},
+      {"Apply the bisection method to f(x) = x^2 - 2 between 1 and 2.", "SOLVED", "bisection_root",
+       R"({"coefficients":[1,0,-2],"a":1.0,"b":2.0})", "root", {std::sqrt(2.0)}},
+      {"Use Newton's method on x^3 - x - 2 = 0 starting at x0 = 2.", "SOLVED", "newton_root",
+       R"({"coefficients":[1,0,-1,-2],"x0":2.0})", "root", {cardano}},
+      // (2 + 3)/2 + (3 + 6)/2 + (6 + 11)/2.
+      {"Use the trapezoidal rule on the data (0, 2), (1, 3), (2, 6), (3, 11).", "SOLVED", "trapezoid_rule",
+       R"({"x":[0,1,2,3],"y":[2,3,6,11]})", "integral", {15.5}},
+      // (0 + 4 + 4)/3.
+      {"Use Simpson's rule on the data (0, 0), (1, 1), (2, 4).", "SOLVED", "simpson_rule", R"({"x":[0,1,2],"y":[0,1,4]})",
+       "integral", {8.0 / 3}},
+      // What is not read stays empty: the number of subintervals; the function and the
+      // interval, for a rule that integrates tabulated data.
+      {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",
+       R"({"coefficients":[1,0,1],"a":0.0,"b":2.0})", nullptr, {}},
+      {"Use the trapezoidal rule with n = 4 to integrate x^2 + 1 over [0, 2].", "NEEDS_INPUT", "trapezoid_rule", "{}",
+       nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    if (c.output == nullptr) continue;
+    expect_output_near(a, c.output, c.numbers);
+  }
+}
+
+// A value the question names reads as if it were written where its name stands, in every
+// way of naming it, for a matrix, a vector or a number, under the capability's own symbol
+// or another letter: the question gets the outcome, capability and inputs of the same
+// question written without the name, refusals included. A value written in a formula keeps
+// its name, and the formula places it ("u . (v x w)").
+TEST(ModelAsk, AValueTheQuestionNamesReadsAsTheValueWrittenInItsPlace) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* named;
+    const char* plain;
+    const char* output;  // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;  // closed forms of that output, rows flattened
+  } cases[] = {
+      // P A = L U with the rows of [[1, 2], [3, 4]] swapped: U = [[3, 4], [0, 2/3]].
+      {"Find the LU decomposition of A = [[1, 2], [3, 4]].", "Find the LU decomposition of [[1, 2], [3, 4]].", "U",
+       {3, 4, 0, 2.0 / 3}},
+      {"Let M = [[1, 2], [3, 4]]. Find the LU decomposition of M.", "Find the LU decomposition of [[1, 2], [3, 4]].",
+       nullptr, {}},
+      {"Find the LU decomposition of B, where B = [[1, 2], [3, 4]].",
+       "Find the LU decomposition of [[1, 2], [3, 4]].", nullptr, {}},
+      {"Given A = [[1, 2], [3, 4]], find the LU decomposition of A.",
+       "Find the LU decomposition of [[1, 2], [3, 4]].", nullptr, {}},
+      {"Let M be the matrix [[4, 2], [2, 3]]. Find the Cholesky decomposition of M.",
+       "Find the Cholesky decomposition of [[4, 2], [2, 3]].", "L", {2, 0, 1, std::sqrt(2.0)}},
+      {"Find the determinant of A for A = [[2, 1], [1, 3]].", "Find the determinant of [[2, 1], [1, 3]].", "det",
+       {5}},
+      {"If M = [[2, -1], [-1, 2]], is the matrix M positive definite?",
+       "Is the matrix [[2, -1], [-1, 2]] positive definite?", "leading_minors", {2, 3}},
+      {"Let A = [[1, 2], [2, 1]]. Find the Cholesky decomposition of A.",
+       "Find the Cholesky decomposition of [[1, 2], [2, 1]].", nullptr, {}},
+      {"Find the eigenvalues of A, where A = [[2, 0], [0, 3]].", "Find the eigenvalues of [[2, 0], [0, 3]].", nullptr,
+       {}},
+      {"Normalize the vector s = (1, 2, 2).", "Normalize the vector (1, 2, 2).", "unit", {1.0 / 3, 2.0 / 3, 2.0 / 3}},
+      {"Given p = (3, 4), find the length of the vector p.", "Find the length of the vector (3, 4).", "norm", {5}},
+      // Numbers, also where a formula or a hyphenated word writes the name.
+      {"Rotate the vector (1, 0) by t degrees, where t = 90.", "Rotate the vector (1, 0) by 90 degrees.", "rotated",
+       {0, 1}},
+      {"Let c = 4. Multiply the vector (1, -2, 3) by c.", "Multiply the vector (1, -2, 3) by 4.", "product",
+       {4, -8, 12}},
+      {"Compute A^k for A = [[1, 1], [0, 1]] and k = 3.", "Compute A^3 for A = [[1, 1], [0, 1]].", "power",
+       {1, 3, 0, 1}},
+      {"Find the best rank-k approximation of A, where A = [[3, 0], [0, 1]] and k = 1.",
+       "Find the best rank-1 approximation of [[3, 0], [0, 1]].", "approximation", {3, 0, 0, 0}},
+      // A name that is also an article: p(3) = 54 - 54 + 6 - 1.
+      {"Evaluate p(x) = 2x^3 - 6x^2 + 2x - 1 at x = a, where a = 3.",
+       "Evaluate p(x) = 2x^3 - 6x^2 + 2x - 1 at x = 3.", "value", {5}},
+      // u . (v x w) = det [u; v; w] = 2 (12 - 0) - 0 + 1 (1 - 0) = 25.
+      {"Given u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4), find u . (v x w).",
+       "Find the scalar triple product of (2, 0, 1), (1, 3, 0) and (0, 1, 4).", "triple", {25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const ov::JsonValue a = ov::ask(model, c.named);
+    const ov::JsonValue plain = ov::ask(model, c.plain);
+    EXPECT_EQ(text_of(a, "outcome"), text_of(plain, "outcome")) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), text_of(plain, "capability"));
+    EXPECT_EQ(answer_values(a), answer_values(plain));
+    if (c.output == nullptr) continue;
+    EXPECT_EQ(text_of(a, "outcome"), "SOLVED");
+    expect_output_near(a, c.output, c.numbers, 1e-15);
+  }
+}
+
+// The answer tells, for each input whose value the question names, the name it gave it, so
+// that a value placed into an input of another name reads as the user's own.
+TEST(ModelAsk, TheAnswerTellsTheQuestionsNameOfEachValue) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* names;  // "question_names" as JSON, "<absent>" for none
+  } cases[] = {
+      {"Given u = (1, 2, 3) and v = (4, 5, 6), find v - u.", R"({"u":"v","v":"u"})"},
+      {"Let B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1]]. Compute B - A.", R"({"A":"B","B":"A"})"},
+      {"Let M = [[1, 2], [3, 4]]. Find the LU decomposition of M.", R"({"A":"M"})"},
+      {"Let c = 4. Multiply the vector (1, -2, 3) by c.", R"({"k":"c"})"},
+      // Two names of one value: the input's own name tells it.
+      {"Let u = (1, 2) and v = (1, 2). Find the dot product of u and v.", R"({"u":"u","v":"v"})"},
+      {"Find the LU decomposition of [[1, 2], [3, 4]].", "<absent>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    EXPECT_EQ(text_of(ov::ask(model, c.question), "question_names"), c.names);
+  }
+}
+
 // An asked word shared by several outputs of the capability being read ("angle" of the
 // angle in degrees and in radians) names its primary output, unless the rest of the
 // sentence says which; such a reading is complete and solved.
@@ -935,16 +1313,22 @@ TEST(ModelAsk, AnAskedWordSharedByOutputsReadsAsThePrimary) {
     const char* question;
     const char* capability;
     const char* target;
+    const char* reading;
   } cases[] = {
-      {"What is the angle between u=[1,0,0] and v=[0,1,0]?", "angle_between_vectors", "angle_degrees"},
-      {"Find the angle between u = (1, 2) and v = (2, 1) in radians.", "angle_between_vectors", "angle_radians"},
-      {"What is the area of the parallelogram with sides u = (2, 0) and v = (1, 3)?", "parallelogram_area", "area"},
-      {"Area of the parallelogram formed by [2, 0] and [1, 3]", "parallelogram_area", "area"},
+      // Read with its values in place, the question is a documented one.
+      {"What is the angle between u=[1,0,0] and v=[0,1,0]?", "angle_between_vectors", "angle_degrees", "form"},
+      {"What is the angle between u=[1,0,0] and the vector v=[0,1,0]?", "angle_between_vectors", "angle_degrees",
+       "reader"},
+      {"Find the angle between u = (1, 2) and v = (2, 1) in radians.", "angle_between_vectors", "angle_radians",
+       "reader"},
+      {"What is the area of the parallelogram with sides u = (2, 0) and v = (1, 3)?", "parallelogram_area", "area",
+       "reader"},
+      {"Area of the parallelogram formed by [2, 0] and [1, 3]", "parallelogram_area", "area", "reader"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(text_of(a, "reading"), "reader");
+    EXPECT_EQ(text_of(a, "reading"), c.reading);
     EXPECT_EQ(text_of(a, "capability"), c.capability);
     EXPECT_EQ(text_of(a, "target"), c.target);
     EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");

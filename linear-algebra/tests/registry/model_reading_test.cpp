@@ -290,9 +290,10 @@ TEST(ModelReading, NamesAndFormulasPlaceTheValues) {
       {"matrix_inverse", "Find A^-1 where A = [[4, 7], [2, 6]].", "A=[[4,7],[2,6]]", 0, "inverse"},
       {"matrix_transpose", "Find A^T for A = [[1, 2], [3, 4]].", "A=[[1,2],[3,4]]", 0, "transpose"},
       // No formula: a power with an exponent the inverse's formula does not write, a
-      // polynomial's variable that names no value, a side of an equation.
+      // polynomial's variable that names no value (the polynomial and its interval are
+      // values no input of the power takes), a side of an equation.
       {"matrix_power", "Find A^-1 where A = [[4, 7], [2, 6]].", "A=[[4,7],[2,6]] k=-1.0", 0, "power"},
-      {"matrix_power", "Integrate x^4 on [-2, 1] by Gaussian quadrature.", "", 1, "-"},
+      {"matrix_power", "Integrate x^4 on [-2, 1] by Gaussian quadrature.", "", 2, "-"},
       {"vector_addition", "Solve x + y = 3, x - y = 1.", "", 2, "-"},
       // x is the unknown of the system's own result ("the solution vector x").
       {"solve_linear_system", "Solve it with A = [[4, 1], [2, 5]] and x = (6, 12).", "A=[[4,1],[2,5]]", 1, "-"},
@@ -305,13 +306,15 @@ TEST(ModelReading, NamesAndFormulasPlaceTheValues) {
   }
 }
 
-TEST(ModelReading, PlusIsADoubtForEveryCapability) {
+// The "+" of "A + B" is the sum's own formula; every other capability is asked about it.
+TEST(ModelReading, PlusIsADoubtForEveryCapabilityButTheSum) {
   const auto tokens = ov::tokenize_question("Compute A + B for A = [[1, 0], [0, 1]] and B = [[2, 3], [4, 5]].");
   const std::string plus = "the question asks about '+', which this capability does not mention";
   for (const ov::Procedure& p : model().procedures) {
     const ov::Reading r = ov::read_procedure_candidate(model(), model_index(), p, tokens);
-    EXPECT_EQ(doubt_count(r, plus), 1u) << p.key << ": " << joined(r.doubts);
-    EXPECT_FALSE(r.complete()) << p.key;
+    const bool sum = p.key == "matrix_addition";
+    EXPECT_EQ(doubt_count(r, plus), sum ? 0u : 1u) << p.key << ": " << joined(r.doubts);
+    EXPECT_EQ(r.complete(), sum) << p.key;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ask_steps.hpp"
 #include "ov/answer.hpp"
 #include "ov/ask.hpp"
 #include "ov/engine.hpp"
@@ -152,6 +153,37 @@ JsonValue answer_with_solved_reading(const Model& model, const Reading& reading,
   JsonObject obj = read_capability_members(reading, name, kind, reading_kind, alternatives);
   put_engine_answer(obj, name, answer);
   return JsonValue::object(std::move(obj));
+}
+
+void reader_detail::put(JsonValue& answer, std::string key, JsonValue value) {
+  json_object_insert(answer.as_object(), std::move(key), std::move(value));
+}
+
+void reader_detail::rewrite_as_ambiguous(JsonValue& answer, std::string message) {
+  remove_answer_entry(answer);
+  put(answer, "outcome", JsonValue::string("AMBIGUOUS"));
+  put(answer, "message", JsonValue::string(std::move(message)));
+}
+
+namespace {
+
+// The engine's message without its closing period, to stand inside a sentence.
+std::string_view without_period(std::string_view message) {
+  if (!message.empty() && message.back() == '.') message.remove_suffix(1);
+  return message;
+}
+
+}  // namespace
+
+JsonValue reader_detail::refusal_with_every_reason(const Model& model, std::span<const Answer> refusals,
+                                                   std::span<const std::string> keys) {
+  std::vector<std::string> reasons;
+  for (const Answer& r : refusals) reasons.emplace_back(without_period(r.message));
+  JsonValue answer = make_refusal_answer("INVALID_INPUT",
+                                         "None of the capabilities that read this question takes these values (" +
+                                             join_texts(reasons, "; ") + ").");
+  put(answer, "alternatives", alternatives_to_json(build_alternatives(model, keys)));
+  return answer;
 }
 
 }  // namespace ov

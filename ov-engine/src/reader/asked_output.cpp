@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "notation.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "ov/ascii.hpp"
+#include "ov/join_texts.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/reading.hpp"
@@ -23,7 +26,9 @@ namespace ov {
 namespace {
 
 using reader_detail::add_symbol_parts;
+using reader_detail::assigned_names;
 using reader_detail::for_each_hyphen_piece;
+using reader_detail::opens_whether_clause;
 using reader_detail::for_each_piece;
 using reader_detail::without_apostrophes;
 
@@ -150,6 +155,193 @@ std::optional<AskedOutput> by_sentence_overlap(const Procedure& procedure, std::
 
 }  // namespace
 
+namespace reader_detail {
+namespace {
+
+bool is_word(const Token& t, std::string_view word) { return t.kind == TokenKind::Word && t.word == word; }
+
+bool ends_sentence(std::span<const Token> tokens, std::size_t i) {
+  return in_punctuation_set(tokens[i], SENTENCE_PUNCTUATION) && !is_formula_dot(tokens, i);
+}
+
+// The clause of a yes-or-no question: where its subject begins, and whether the clause
+// follows a verb ("Determine whether X is P") rather than opening with "is" ("Is X P?").
+struct YesOrNoClause {
+  std::size_t start = 0;
+  bool after_verb = false;
+};
+
+// The first sentence that asks whether a value has a property: one that opens with "is"
+// or "are", or with a verb followed by "whether" or "if".
+std::optional<YesOrNoClause> yes_or_no_clause(std::span<const Token> tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i > 0 && !ends_sentence(tokens, i - 1)) continue;
+    if (is_word(tokens[i], "is") || is_word(tokens[i], "are")) return YesOrNoClause{i + 1, false};
+    if (opens_whether_clause(tokens, i)) return YesOrNoClause{i + 2, true};
+  }
+  return std::nullopt;
+}
+
+// A word of the property, not of its subject: no verb, no name the question gives a value.
+bool property_word(const Token& t, const WordSet& names) {
+  return t.kind == TokenKind::Word && !is_word(t, "is") && !is_word(t, "are") &&
+         !names.contains(without_apostrophes(t.word));
+}
+
+// Whether the token goes on writing the value it follows: another value, the "=" and the
+// name of an assignment, a list's "," or "and".
+bool continues_a_value(std::span<const Token> tokens, std::size_t i) {
+  const Token& t = tokens[i];
+  if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return true;
+  if (t.kind == TokenKind::Punct) return t.text == "," || t.text == "=";
+  return t.word == "and" || (i + 1 < tokens.size() && tokens[i + 1].text == "=");
+}
+
+// The length of the opening "true when " or "true if " of a meaning, in any case; 0 for a
+// meaning without one. The opening is ASCII, so no meaning is lower-cased to find it.
+std::size_t truth_opening(std::string_view meaning) {
+  for (std::string_view opening : {"true when ", "true if "})
+    if (meaning.size() >= opening.size() &&
+        std::equal(opening.begin(), opening.end(), meaning.begin(),
+                   [](char o, char m) { return o == detail::ascii_lower(m); }))
+      return opening.size();
+  return 0;
+}
+
+// The truth clause of a meaning, after its opening, lower-cased, up to the first mark that
+// ends it: "the symmetric matrix is positive definite" of "true when the symmetric matrix
+// is positive definite: x^T A x > 0 ...".
+std::string truth_clause(std::string_view meaning, std::size_t opening) {
+  const std::string rest = detail::lower_full(meaning.substr(opening));
+  return rest.substr(0, rest.find_first_of(":;(,"));
+}
+
+// The content words of a result's truth clause; empty for a result that is no truth value.
+// Every reading of a yes-or-no question asks the model's few truth values again, so their
+// words are made once a thread, found by the meaning they were made of.
+const std::vector<std::string>& truth_clause_words(const OutputSpec& out) {
+  static const std::vector<std::string> kNone;
+  constexpr std::size_t kKept = 16;
+  thread_local std::vector<std::pair<std::string, std::vector<std::string>>> kept;
+  const std::size_t opening = truth_opening(out.meaning);
+  if (opening == 0) return kNone;
+  for (const auto& [meaning, words] : kept)
+    if (meaning == out.meaning) return words;
+  if (kept.size() == kKept) kept.clear();
+  kept.emplace_back(out.meaning, content_words(truth_clause(out.meaning, opening)));
+  return kept.back().second;
+}
+
+// The word of a truth clause that a property word names: itself, or the word whose
+// opposite it is ("dependent" for "independent"); empty when the clause has neither.
+std::string_view said_or_opposite(std::span<const std::string> said, const std::string& word) {
+  auto holds = [&](std::string_view w) { return std::find(said.begin(), said.end(), w) != said.end(); };
+  if (holds(word)) return word;
+  for (const auto& pair : OPPOSITE_PROPERTY_WORDS)
+    for (std::size_t k = 0; k < 2; ++k)
+      if (pair[k] == word && holds(pair[1 - k])) return pair[1 - k];
+  return {};
+}
+
+}  // namespace
+
+bool is_truth_value(const OutputSpec& out) { return truth_opening(out.meaning) > 0; }
+
+bool opens_whether_clause(std::span<const Token> tokens, std::size_t i) {
+  return i + 1 < tokens.size() && tokens[i].kind == TokenKind::Word && tokens[i + 1].kind == TokenKind::Word &&
+         in_word_list(WHETHER_WORDS, tokens[i + 1].word);
+}
+
+bool asks_whether(std::span<const Token> tokens) { return yes_or_no_clause(tokens).has_value(); }
+
+std::vector<std::string> asked_property(std::span<const Token> tokens) {
+  constexpr std::size_t kPropertyWords = 8;
+  const std::optional<YesOrNoClause> clause = yes_or_no_clause(tokens);
+  if (!clause) return {};
+  std::size_t end = clause->start;
+  while (end < tokens.size() && !ends_sentence(tokens, end)) ++end;
+  WordSet names;
+  for (const Token* name : assigned_names(tokens)) names.insert(without_apostrophes(name->word));
+  std::vector<std::string> property;
+  auto take = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to && property.size() < kPropertyWords; ++k)
+      property.push_back(without_apostrophes(tokens[k].word));
+  };
+  // 1. The words that close the clause ("positive definite", "a unit vector"), or that
+  // close it before the value it is given ("Is A positive definite, where A = ...?").
+  auto closes_before_value = [&](std::size_t k) {
+    return tokens[k].text == "," ||
+           (tokens[k].kind == TokenKind::Word && in_word_list(VALUE_OPENING_WORDS, tokens[k].word));
+  };
+  auto closing_words = [&](std::size_t stop) {
+    std::size_t first = stop;
+    while (first > clause->start && property_word(tokens[first - 1], names)) --first;
+    take(first, stop);
+    return !property.empty();
+  };
+  if (closing_words(end)) return property;
+  for (std::size_t k = clause->start; k < end; ++k)
+    if (closes_before_value(k) && closing_words(k)) return property;
+  // 2. The words after the verb, or after the value the clause is about, up to a
+  // connective ("orthogonal" of "Is (1, 2) orthogonal to (2, -1)?").
+  std::size_t from = end;
+  for (std::size_t k = clause->start; k < end; ++k) {
+    const Token& t = tokens[k];
+    if (clause->after_verb ? is_word(t, "is") || is_word(t, "are")
+                           : t.kind == TokenKind::Number || t.kind == TokenKind::Group) {
+      from = k + 1;
+      break;
+    }
+  }
+  if (!clause->after_verb)
+    while (from < end && continues_a_value(tokens, from)) ++from;
+  std::size_t to = from;
+  while (to < end && property_word(tokens[to], names) &&
+         (to == from || !in_word_list(CONNECTIVE_WORDS, without_apostrophes(tokens[to].word))))
+    ++to;
+  take(from, to);
+  return property;
+}
+
+bool decides_property(const OutputSpec& out, std::span<const std::string> property) {
+  const std::vector<std::string>& said = truth_clause_words(out);
+  if (said.empty()) return false;
+  // The clause's head ("definite" of "positive definite") must be asked, and every word
+  // asked must be the clause's: "positive semidefinite" and "negative definite" are other
+  // properties.
+  bool head = false, any = false;
+  for (const std::string& word : property) {
+    for (const std::string& part : hyphen_parts(word)) {
+      if (part.empty() || in_word_list(STOP_WORDS, part) || in_word_list(LIST_NOUNS, part)) continue;
+      const std::string_view meant = said_or_opposite(said, part);
+      if (meant.empty()) return false;
+      any = true;
+      head = head || meant == said.back();
+    }
+  }
+  return any && head;
+}
+
+std::optional<std::string> undecided_property(const Model& model, std::span<const Token> tokens) {
+  const std::vector<std::string> property = asked_property(tokens);
+  if (property.empty()) return std::nullopt;
+  for (const Procedure& p : model.procedures)
+    for (const OutputSpec& out : p.outputs)
+      if (decides_property(out, property)) return std::nullopt;
+  return "the question asks whether a value is '" + detail::join_texts(property, " ") +
+         "', which no capability of this model decides";
+}
+
+std::vector<std::string> applied_method(std::span<const Token> tokens) {
+  if (tokens.empty() || tokens[0].kind != TokenKind::Word || !in_word_list(METHOD_REQUEST_WORDS, tokens[0].word))
+    return {};
+  const auto [start, end] = find_request_span(tokens);
+  if (is_request_word(tokens[start])) return {};
+  return read_target_phrase(tokens, 1, end).phrase;
+}
+
+}  // namespace reader_detail
+
 namespace {
 std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure, std::span<const Token> tokens);
 }  // namespace
@@ -227,9 +419,12 @@ TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from,
 
 std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
   const auto [start, end] = find_request_span(tokens);
+  // "Determine whether ..." asks whether, not for a quantity named "whether".
   if (start < tokens.size() && is_request_word(tokens[start]))
-    return read_target_phrase(tokens, start + 1, end).phrase;
-  if (tokens.empty() || tokens[0].kind != TokenKind::Word || in_word_list(NON_REQUEST_OPENERS, tokens[0].word))
+    return opens_whether_clause(tokens, start) ? std::vector<std::string>{}
+                                               : read_target_phrase(tokens, start + 1, end).phrase;
+  if (tokens.empty() || tokens[0].kind != TokenKind::Word || in_word_list(NON_REQUEST_OPENERS, tokens[0].word) ||
+      in_word_list(METHOD_REQUEST_WORDS, tokens[0].word))
     return {};
   return read_target_phrase(tokens, 0, end).phrase;
 }
@@ -241,6 +436,10 @@ std::optional<std::string> find_asked_output(const Procedure& procedure, std::sp
 }
 
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens) {
+  // A question whether a value has a property asks for the truth value that decides it.
+  if (const std::vector<std::string> property = reader_detail::asked_property(tokens); !property.empty())
+    for (const OutputSpec& out : procedure.outputs)
+      if (reader_detail::decides_property(out, property)) return AskedOutput{out.symbol, false, "", true};
   std::optional<AskedOutput> asked = read_asked_output_by_words(procedure, tokens);
   if ((asked && asked->named_by_words) || !reader_detail::writes_notation(tokens)) return asked;
   // The question may write the quantity in the output's own formula ("A^n" of "A^k"),

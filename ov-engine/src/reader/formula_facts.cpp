@@ -33,16 +33,16 @@ bool phrase_occurs(std::span<const std::string> phrase, std::span<const std::str
   return false;
 }
 
-FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, const Model& model) {
-  FormulaQuestionFacts facts;
-  facts.question_words = question_word_pieces(tokens);
-  const std::vector<std::string>& qwords = facts.question_words;
+namespace {
 
+// 1. The wordings of the model's vocabulary that this reader does not read, each a note.
+// A single word of six bytes or more also matches the words it begins ("refine" is found
+// in "refined"); shorter words would begin too many unrelated ones.
+void note_unread_wordings(const Model& model, FormulaQuestionFacts& facts) {
+  const std::vector<std::string>& qwords = facts.question_words;
   for_each_terms_string(model, "unsupported", [&](const std::string& phrase) {
     if (phrase_occurs(name_words(phrase), qwords)) facts.notes.push_back(unread_wording(phrase));
   });
-  // A single word of six bytes or more also matches the words it begins ("refine" is
-  // found in "refined"); shorter words would begin too many unrelated ones.
   for (std::string_view key : {"sign", "refine"}) {
     for_each_terms_string(model, key, [&](const std::string& phrase) {
       const std::vector<std::string> p = name_words(phrase);
@@ -53,13 +53,21 @@ FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, 
       if (found) facts.notes.push_back(unread_wording(phrase));
     });
   }
-  if (const JsonValue* context = terms_entry(model, "context"); context != nullptr && context->is_array()) {
-    for (const JsonValue& item : context->as_array()) {
-      if (phrase_occurs(name_words(json_string_or(item, "phrase")), qwords))
-        facts.context_tags.insert(json_string_or(item, "tag"));
-    }
-  }
+}
 
+// 2. The situations the question's phrases set.
+void set_context_tags(const Model& model, FormulaQuestionFacts& facts) {
+  const JsonValue* context = terms_entry(model, "context");
+  if (context == nullptr || !context->is_array()) return;
+  for (const JsonValue& item : context->as_array()) {
+    if (phrase_occurs(name_words(json_string_or(item, "phrase")), facts.question_words))
+      facts.context_tags.insert(json_string_or(item, "tag"));
+  }
+}
+
+// 3. Every number the question states (not an exponent), with its unit and the words
+// around it; a list of values is a note, since no formula takes one.
+void read_stated_quantities(std::span<const Token> tokens, FormulaQuestionFacts& facts) {
   for (std::size_t i = 0; i < tokens.size();) {
     const Token& t = tokens[i];
     if (t.kind == TokenKind::Group) {
@@ -84,7 +92,11 @@ FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, 
     facts.quantities.push_back(std::move(q));
     i += span + 1;
   }
+}
 
+// 4. The situations set by the kinds of the stated quantities, and the note where one of
+// them leaves open which state a stated value belongs to.
+void set_kind_tags(const Model& model, FormulaQuestionFacts& facts) {
   if (const JsonValue* kind_tags = terms_entry(model, "kind_tags"); kind_tags != nullptr && kind_tags->is_object()) {
     for (const auto& [kind_name, tag] : kind_tags->as_object().members()) {
       auto kind = model.kinds.find(kind_name);
@@ -100,10 +112,14 @@ FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, 
         facts.notes.push_back("the wording sets which state a stated quantity belongs to");
     }
   }
+}
 
+// 5. The words of the asked quantity: "how" when the request opens with it, then each
+// part of the asked phrase's words (a hyphenated word asks for each of its parts); their
+// content words apart.
+void read_asked_words(std::span<const Token> tokens, FormulaQuestionFacts& facts) {
   const std::size_t request = find_request_span(tokens).first;
   if (request < tokens.size() && tokens[request].word == "how") facts.asked_words.push_back("how");
-  // A hyphenated word asks for each of its parts; a word without a hyphen is its one part.
   for (const std::string& word : question_target_phrase(tokens)) {
     reader_detail::for_each_piece(word, '-', [&](std::string_view piece) {
       if (!piece.empty()) facts.asked_words.emplace_back(piece);
@@ -113,9 +129,13 @@ FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, 
     std::string n = normalise_word(w);
     if (!in_word_list(STOP_WORDS, n)) facts.asked_content.insert(std::move(n));
   }
+}
 
-  // Labels in a fixed order (phrase, kind, role), so that the outcome does not depend on
-  // how the map stores them.
+// 6. The label of the asked quantity, the longest phrase of the model's labels among the
+// asked words, none when two longest disagree; and the asked words no label covers.
+// Labels are read in a fixed order (phrase, kind, role), so that the outcome does not
+// depend on how the map stores them.
+void read_asked_label(const Model& model, FormulaQuestionFacts& facts) {
   std::vector<std::tuple<const std::string*, const std::string*, const std::string*>> labels;
   labels.reserve(model.labels.size());
   for (const auto& [phrase, kind_role] : model.labels) labels.emplace_back(&phrase, &kind_role.first, &kind_role.second);
@@ -146,6 +166,19 @@ FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, 
   for (const std::string& w : facts.asked_content)
     if (!label_words.contains(w)) facts.unlabelled_words.push_back(w);
   sort_strings(facts.unlabelled_words);
+}
+
+}  // namespace
+
+FormulaQuestionFacts read_formula_question_facts(std::span<const Token> tokens, const Model& model) {
+  FormulaQuestionFacts facts;
+  facts.question_words = question_word_pieces(tokens);
+  note_unread_wordings(model, facts);
+  set_context_tags(model, facts);
+  read_stated_quantities(tokens, facts);
+  set_kind_tags(model, facts);
+  read_asked_words(tokens, facts);
+  read_asked_label(model, facts);
   return facts;
 }
 

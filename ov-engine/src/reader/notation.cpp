@@ -1,14 +1,18 @@
-// The quantity a question writes in symbols. An expression is a run of operands (a name of
-// at most two characters, a number, a negative exponent) joined by operators, standing
-// apart from what surrounds it: not a side of an equation ("x + y = 3"), not inside bars
-// or parentheses ("|u x v|", "u . (v x w)"), not a factor of a product written by
-// juxtaposition ("u v^T"). The question's expressions are read in its request sentence,
-// a formula's in the whole meaning of an output.
+// Formulas as the reader reads them. A formula is a run of atoms: operands (the names or
+// values the caller reads as such), the terms a formula writes itself ("T" of "A^T"), the
+// operators, and parentheses. The question's formulas are read in its request sentence,
+// a result's in the whole meaning of the output; the two are compared atom by atom, so
+// that every notation the question may use for the same formula ("u*(v x w)", "u · w × v",
+// "B*A", "(B - A)") reads as the model's. Each operator is named once, in the list below.
 #include "notation.hpp"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <string_view>
+#include <unordered_map>
 
+#include "reader_text.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/reading.hpp"
 #include "ov/unicode_text.hpp"
@@ -16,89 +20,198 @@
 namespace ov::reader_detail {
 namespace {
 
-struct Operand {
-  std::string text;  // as written; a negative exponent as "-1"
-  TokenKind kind = TokenKind::Word;
-  std::size_t first = 0;  // the tokens it spans
-  std::size_t last = 0;
-  double value = 0.0;  // a number's
+// An operator as the question may write it, and as the model's formulas write it.
+struct OperatorNotation {
+  std::string_view written;   // a word, or the character typed
+  std::string_view reads_as;
+  bool product_sign = false;  // may stand between juxtaposed factors ("B * A" for "BA")
 };
 
-struct Expression {
-  std::vector<Operand> operands;
-  std::vector<std::string> operators;  // one fewer than the operands
-};
+// The formula operators. The tokenizer reads "·", "⋅" and "×" as "*" and "−" as "-",
+// keeping the character typed, which is what is looked up here.
+constexpr std::array<OperatorNotation, 18> kFormulaOperators = {{
+    {"^", "^"},
+    {"+", "+"},
+    {"plus", "+"},
+    {"-", "-"},
+    {"\u2212", "-"},
+    {"minus", "-"},
+    {"/", "/"},
+    {"*", "*", true},
+    {"times", "*", true},
+    {".", "."},
+    {"dot", "."},
+    {"\u00B7", ".", true},
+    {"\u22C5", ".", true},
+    {"x", "x", true},
+    {"\u00D7", "x", true},
+    {"cross", "x"},
+    {"\u2297", "(x)"},
+    {"(x)", "(x)"},
+}};
 
-// A name as formulas write them: one letter, or two characters that are no word of the
-// sentence ("x0", "AB", never "of" or "is").
-bool is_name_token(const Token& t) {
-  if (t.kind != TokenKind::Word) return false;
-  const std::size_t n = detail::count_scalars(t.text);
-  return n == 1 || (n == 2 && !in_word_list(STOP_WORDS, t.word));
+const OperatorNotation* operator_written(std::string_view written) {
+  for (const OperatorNotation& op : kFormulaOperators)
+    if (op.written == written) return &op;
+  return nullptr;
 }
 
-// The operator at `i` as the formulas write it. A "." stands for the dot only when it is
-// spaced alike on both sides ("u . v", "u.v"), never as the end of a sentence ("v. u = ...").
-std::optional<std::string> operator_at(std::span<const Token> t, std::size_t i) {
-  const std::string_view op = formula_operator(t[i]);
-  if (op.empty()) return std::nullopt;
-  if (t[i].text == "." && (i + 1 >= t.size() || t[i].spaced != t[i + 1].spaced)) return std::nullopt;
-  return std::string(op);
+const OperatorNotation* operator_of(const Token& t) {
+  if (t.kind == TokenKind::Word) return operator_written(t.word);
+  if (t.kind != TokenKind::Punct) return nullptr;
+  return operator_written(t.written.empty() ? std::string_view(t.text) : std::string_view(t.written));
 }
 
-// The operand at `i`, and the index after it: a name, a number, or after "^" a negative
-// number ("A^-1").
-std::optional<std::pair<Operand, std::size_t>> operand_at(std::span<const Token> t, std::size_t i, bool exponent) {
-  if (i >= t.size()) return std::nullopt;
-  if (is_name_token(t[i])) return std::pair{Operand{t[i].text, TokenKind::Word, i, i, 0.0}, i + 1};
-  if (t[i].kind == TokenKind::Number) return std::pair{Operand{t[i].text, TokenKind::Number, i, i, t[i].value}, i + 1};
-  if (exponent && t[i].kind == TokenKind::Punct && t[i].text == "-" && i + 1 < t.size() &&
-      t[i + 1].kind == TokenKind::Number)
-    return std::pair{Operand{"-" + t[i + 1].text, TokenKind::Number, i, i + 1, -t[i + 1].value}, i + 2};
-  return std::nullopt;
+// Whether an atom may stand right beside a formula that is a whole: a word of the sentence
+// or punctuation that ends a clause, never a term, an operator, a bar ("|u x v|" is
+// another quantity) nor, after it, the "=" of an equation ("x + y = 3").
+bool bounds_formula(const FormulaAtom& a, bool after) {
+  if (a.kind != AtomKind::kOther) return false;
+  if (a.notation == "|" || a.notation == "\u2016") return false;
+  return !(after && a.notation == "=");
 }
 
-// Whether the token may stand right before or after an expression that is a whole: a word
-// of more than two characters, or punctuation that ends a clause.
-bool stands_apart(const Token& t) {
-  if (t.kind == TokenKind::Word) return !is_name_token(t);
-  return t.kind == TokenKind::Punct &&
-         (t.text == "," || t.text == ";" || t.text == ":" || t.text == "?" || t.text == "!" || t.text == ".");
+// A formula wrapped in parentheses is bounded by what stands outside them.
+bool apart_before(std::span<const FormulaAtom> asked, std::size_t at) {
+  while (at > 0 && asked[at - 1].kind == AtomKind::kOpen) --at;
+  return at == 0 || bounds_formula(asked[at - 1], false);
 }
 
-// The expressions that stand apart in tokens [from, to).
-std::vector<Expression> expressions(std::span<const Token> t, std::size_t from, std::size_t to) {
-  std::vector<Expression> out;
-  to = std::min(to, t.size());
-  for (std::size_t i = from; i < to; ++i) {
-    if (i > 0 && !stands_apart(t[i - 1])) continue;
-    auto first = operand_at(t, i, false);
-    if (!first || first->second > to) continue;
-    Expression e;
-    e.operands.push_back(std::move(first->first));
-    std::size_t j = first->second;
-    while (j + 1 < to) {
-      const auto op = operator_at(t, j);
-      if (!op) break;
-      auto next = operand_at(t, j + 1, *op == "^");
-      if (!next || next->second > to) break;
-      e.operators.push_back(*op);
-      e.operands.push_back(std::move(next->first));
-      j = next->second;
+bool apart_after(std::span<const FormulaAtom> asked, std::size_t end) {
+  while (end < asked.size() && asked[end].kind == AtomKind::kClose) ++end;
+  return end >= asked.size() || bounds_formula(asked[end], true);
+}
+
+bool same_notation(const FormulaAtom& formula, const FormulaAtom& asked) {
+  if (asked.kind == AtomKind::kOpen || asked.kind == AtomKind::kClose) return formula.kind == asked.kind;
+  // "u * (v x w)": a product sign typed for the dot.
+  return formula.notation == asked.notation || (formula.notation == "." && asked.notation == "*");
+}
+
+// The atom at `q`, or the one a pair of parentheses holds alone there ("(-1)" of
+// "A^(-1)"); the atom and the position after it.
+std::optional<std::pair<std::size_t, std::size_t>> single_atom_at(std::span<const FormulaAtom> asked, std::size_t q) {
+  if (q >= asked.size()) return std::nullopt;
+  if (asked[q].kind == AtomKind::kOpen && q + 2 < asked.size() && asked[q + 2].kind == AtomKind::kClose &&
+      (asked[q + 1].kind == AtomKind::kOperand || asked[q + 1].kind == AtomKind::kTerm))
+    return std::pair{q + 1, q + 3};
+  return std::pair{q, q + 1};
+}
+
+std::optional<FormulaMatch> match_at(std::span<const FormulaAtom> formula, std::size_t operands,
+                                     std::span<const FormulaAtom> asked, std::size_t at) {
+  FormulaMatch m;
+  m.operands.assign(operands, FormulaMatch::kNone);
+  std::vector<bool> left_out;  // for each open parenthesis of the formula: not written
+  std::size_t q = at;
+  for (std::size_t p = 0; p < formula.size(); ++p) {
+    const FormulaAtom& f = formula[p];
+    if (f.kind == AtomKind::kOpen) {
+      const bool written = q < asked.size() && asked[q].kind == AtomKind::kOpen;
+      left_out.push_back(!written);
+      if (written) ++q;
+      continue;
     }
-    if (e.operators.empty() || (j < t.size() && !stands_apart(t[j]))) continue;
-    // A "." right after the expression ends it only as a sentence's end.
-    if (j < t.size() && t[j].text == "." && operator_at(t, j)) continue;
-    out.push_back(std::move(e));
-    i = j - 1;
+    if (f.kind == AtomKind::kClose) {
+      const bool skipped = !left_out.empty() && left_out.back();
+      if (!left_out.empty()) left_out.pop_back();
+      if (skipped) continue;
+      if (q >= asked.size() || asked[q].kind != AtomKind::kClose) return std::nullopt;
+      ++q;
+      continue;
+    }
+    if (f.kind == AtomKind::kOperand) {
+      // Juxtaposed factors ("AB") may be written with a product sign between ("B * A").
+      if (p > 0 && formula[p - 1].kind == AtomKind::kOperand && q + 1 < asked.size() && asked[q].product_sign &&
+          asked[q + 1].kind != AtomKind::kOperator)
+        ++q;
+      const auto at_q = single_atom_at(asked, q);
+      if (!at_q || asked[at_q->first].kind != AtomKind::kOperand) return std::nullopt;
+      m.operands[static_cast<std::size_t>(f.operand)] = at_q->first;
+      q = at_q->second;
+      continue;
+    }
+    const auto at_q = single_atom_at(asked, q);
+    if (!at_q || !same_notation(f, asked[at_q->first])) return std::nullopt;
+    if (f.kind == AtomKind::kTerm) {
+      ++m.literal_operands;
+      for (std::size_t t = asked[at_q->first].first; t <= asked[at_q->first].last; ++t) m.literal_tokens.push_back(t);
+    }
+    q = at_q->second;
   }
+  if (q == at) return std::nullopt;
+  m.first_atom = at;
+  m.end_atom = q;
+  return m;
+}
+
+// The atoms of a result's meaning, each input an operand numbered by its place in `inputs`.
+std::vector<FormulaAtom> meaning_atoms(const std::vector<Token>& meaning, std::span<const InputSpec* const> inputs) {
+  return formula_atoms(meaning, 0, meaning.size(), [&](const Token& t, std::string_view piece) {
+    if (t.kind != TokenKind::Word) return -1;
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+      if (inputs[k]->symbol == piece) return static_cast<int>(k);
+    return -1;
+  });
+}
+
+// The formula with its two sides of a dot or a sum, the one operator outside every
+// parenthesis, exchanged; nothing when it has no such operator or several.
+std::optional<std::vector<FormulaAtom>> mirrored(const std::vector<FormulaAtom>& formula) {
+  int depth = 0;
+  std::optional<std::size_t> split;
+  for (std::size_t k = 0; k < formula.size(); ++k) {
+    const FormulaAtom& a = formula[k];
+    depth += (a.kind == AtomKind::kOpen) - (a.kind == AtomKind::kClose);
+    if (depth != 0 || a.kind != AtomKind::kOperator) continue;
+    if (split || (a.notation != "." && a.notation != "+")) return std::nullopt;
+    split = k;
+  }
+  if (!split || *split == 0 || *split + 1 == formula.size()) return std::nullopt;
+  std::vector<FormulaAtom> out(formula.begin() + static_cast<std::ptrdiff_t>(*split) + 1, formula.end());
+  out.push_back(formula[*split]);
+  out.insert(out.end(), formula.begin(), formula.begin() + static_cast<std::ptrdiff_t>(*split));
   return out;
 }
 
-std::vector<Expression> request_expressions(std::span<const Token> tokens) {
-  const auto [start, end] = find_request_span(tokens);
-  return expressions(tokens, start, end);
+// Whether atoms [begin, end) of a meaning are a formula of their own, not inside bars nor
+// joined to more ("|p - r|" is a distance, not the difference p - r).
+bool stands_apart_in_meaning(std::span<const FormulaAtom> atoms, std::size_t begin, std::size_t end) {
+  const auto part_of_more = [](const FormulaAtom& a) {
+    return a.kind == AtomKind::kOperand || a.kind == AtomKind::kTerm || a.kind == AtomKind::kOperator ||
+           a.notation == "|" || a.notation == "\u2016";
+  };
+  return !(begin > 0 && part_of_more(atoms[begin - 1])) && !(end < atoms.size() && part_of_more(atoms[end]));
 }
+
+// A meaning's formula written in symbols of its own and no input ("the determinant
+// ad - bc"): the first run of symbols joined by operators, as a formula of no operands.
+std::vector<std::vector<FormulaAtom>> formula_of_symbols(const std::vector<FormulaAtom>& atoms) {
+  const auto symbol = [&](std::size_t k) { return k < atoms.size() && atoms[k].kind == AtomKind::kTerm; };
+  const auto joined = [&](std::size_t k) { return atoms[k].kind == AtomKind::kOperator && symbol(k + 1); };
+  for (std::size_t k = 1; k + 1 < atoms.size(); ++k) {
+    if (!symbol(k - 1) || !joined(k)) continue;
+    std::size_t begin = k - 1, end = k + 2;
+    while (end + 1 < atoms.size() && joined(end)) end += 2;
+    if (!stands_apart_in_meaning(atoms, begin, end)) return {};
+    return {std::vector<FormulaAtom>(atoms.begin() + static_cast<std::ptrdiff_t>(begin),
+                                     atoms.begin() + static_cast<std::ptrdiff_t>(end))};
+  }
+  return {};
+}
+
+// The product of a vector and a transposed one ("u v^T") written with the tensor sign
+// ("u ⊗ v"), as the outer product of two vectors is; nothing for any other formula.
+std::optional<std::vector<FormulaAtom>> tensor_form(const std::vector<FormulaAtom>& formula) {
+  if (formula.size() != 4 || formula[0].kind != AtomKind::kOperand || formula[1].kind != AtomKind::kOperand ||
+      formula[2].notation != "^" || formula[3].notation != "t")
+    return std::nullopt;
+  FormulaAtom sign = formula[2];
+  sign.notation = "(x)";
+  return std::vector<FormulaAtom>{formula[0], sign, formula[1]};
+}
+
+// ---- The question's formulas -------------------------------------------------------------
 
 // The value token the question assigns to a name ("n = 6"), or nullptr.
 const Token* value_named(std::span<const Token> tokens, std::string_view name) {
@@ -109,89 +222,419 @@ const Token* value_named(std::span<const Token> tokens, std::string_view name) {
   return nullptr;
 }
 
+// The atoms of the request sentence, its operands every number, every value written in
+// place and every name the question gives a value.
+std::vector<FormulaAtom> read_request_atoms(std::span<const Token> tokens) {
+  std::vector<std::string_view> named;
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i)
+    if (tokens[i].kind == TokenKind::Word && value_named(tokens.subspan(i, 3), tokens[i].text) != nullptr)
+      named.push_back(tokens[i].text);
+  const auto [start, end] = find_request_span(tokens);
+  return formula_atoms(tokens, start, end, [&](const Token& t, std::string_view piece) {
+    if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return 0;
+    if (t.kind != TokenKind::Word) return -1;
+    if (piece.size() == t.text.size() && !is_name_token(t)) return -1;
+    return std::find(named.begin(), named.end(), piece) != named.end() ? 0 : -1;
+  });
+}
+
+// The atoms of the request sentence of the last question read on this thread: every
+// capability is read against the same question.
+const std::vector<FormulaAtom>& request_atoms(std::span<const Token> tokens) {
+  struct Kept {
+    std::vector<Token> tokens;
+    std::vector<FormulaAtom> atoms;
+  };
+  thread_local Kept kept;
+  const auto same = [](const Token& a, const Token& b) {
+    return a.kind == b.kind && a.spaced == b.spaced && a.text == b.text && a.written == b.written;
+  };
+  if (!std::equal(tokens.begin(), tokens.end(), kept.tokens.begin(), kept.tokens.end(), same)) {
+    kept.atoms = read_request_atoms(tokens);
+    kept.tokens.assign(tokens.begin(), tokens.end());
+  }
+  return kept.atoms;
+}
+
 bool numeric_input(const InputSpec& in) { return in.type.empty() || in.type == "number" || in.type == "integer"; }
 
+// Whether a list's text is a matrix (rows), a vector (a flat list), or nothing the reader
+// can tell ("[1 2; 3 4]" is a matrix in the loose syntax the engine reads).
+enum class ListShape { kUnknown, kVector, kMatrix };
+
+ListShape list_shape(const Token& value) {
+  if (value.kind != TokenKind::Group) return ListShape::kUnknown;
+  if (value.text.find(';') != std::string::npos) return ListShape::kMatrix;
+  const auto list = parse_bracket_list(value.text);
+  if (!list || !list->is_array()) return ListShape::kUnknown;
+  const JsonArray& items = list->as_array();
+  return !items.empty() && items.front().is_array() ? ListShape::kMatrix : ListShape::kVector;
+}
+
 // Whether what the question writes as an operand can be the input's value: a number, or a
-// name the question gives a number, for a number input; for a list input a name the
-// question gives a list of the input's depth. A name given no value is a variable ("x" of
-// "x^4"), not a value of the capability's.
-bool operand_fits(std::span<const Token> tokens, const Operand& q, const InputSpec& in) {
-  if (q.kind == TokenKind::Number) return numeric_input(in);
-  const Token* value = value_named(tokens, q.text);
+// name the question gives a number, for a number input; for a list input a value written
+// in place, or a name the question gives one, of the input's depth.
+bool operand_fits(std::span<const Token> tokens, const FormulaAtom& q, const InputSpec& in) {
+  const Token& first = tokens[q.first];
+  const Token* value = first.kind == TokenKind::Word ? value_named(tokens, q.written) : &tokens[q.last];
   if (value == nullptr) return false;
   if (numeric_input(in)) return value->kind == TokenKind::Number;
   if (value->kind != TokenKind::Group) return false;
-  const auto list = parse_bracket_list(value->text);
-  if (!list || !list->is_array()) return true;  // the engine says what is wrong with it
-  const JsonArray& items = list->as_array();
-  const bool rows = !items.empty() && items.front().is_array();
-  return in.type == "vector" ? !rows : rows;
+  switch (list_shape(*value)) {
+    case ListShape::kUnknown: return true;  // the engine says what is wrong with it
+    case ListShape::kVector: return in.type == "vector";
+    case ListShape::kMatrix: return in.type != "vector";
+  }
+  return false;
 }
 
-std::optional<NotationMatch> written_as(const Procedure& p, std::span<const Token> tokens, const Expression& asked,
-                                        const Expression& formula) {
-  if (asked.operators != formula.operators) return std::nullopt;
+std::optional<NotationMatch> written_as(const Procedure& p, std::span<const Token> tokens,
+                                        std::span<const FormulaAtom> asked, const FormulaMatch& m) {
   NotationMatch match;
-  for (std::size_t k = 0; k < formula.operands.size(); ++k) {
-    const Operand& f = formula.operands[k];
-    const Operand& q = asked.operands[k];
-    const auto input = std::find_if(p.inputs.begin(), p.inputs.end(),
-                                    [&](const InputSpec& in) { return f.kind == TokenKind::Word && in.symbol == f.text; });
-    if (input == p.inputs.end()) {
-      if (q.text != f.text) return std::nullopt;
-      ++match.literal_operands;
-      for (std::size_t t = q.first; t <= q.last; ++t) match.literal_tokens.push_back(t);
-      continue;
+  for (std::size_t k = 0; k < p.inputs.size(); ++k) {
+    if (m.operands[k] == FormulaMatch::kNone) continue;
+    const FormulaAtom& q = asked[m.operands[k]];
+    if (!operand_fits(tokens, q, p.inputs[k])) return std::nullopt;
+    if (tokens[q.first].kind == TokenKind::Word) {
+      for (const auto& [name, symbol] : match.names)
+        if ((symbol == p.inputs[k].symbol) != (name == q.written)) return std::nullopt;
+      match.names.emplace_back(q.written, p.inputs[k].symbol);
+    } else if (tokens[q.last].kind == TokenKind::Number) {
+      match.numbers.push_back({p.inputs[k].symbol, q.first, q.last, q.value});
     }
-    if (!operand_fits(tokens, q, *input)) return std::nullopt;
-    for (const auto& [name, symbol] : match.names)
-      if ((symbol == input->symbol) != (name == q.text)) return std::nullopt;
-    if (q.kind == TokenKind::Word) match.names.emplace_back(q.text, input->symbol);
-    else match.numbers.push_back({input->symbol, q.first, q.last, q.value});
   }
+  match.literal_operands = m.literal_operands;
+  match.literal_tokens = m.literal_tokens;
+  match.first_token = asked[m.first_atom].first;
+  match.last_token = asked[m.end_atom - 1].last;
   return match;
 }
 
-constexpr std::string_view kFormulaOperators[] = {"^", "+", "-", "/", "*", ".", "x"};
-
 }  // namespace
 
-bool is_formula_operator(std::string_view literal) {
-  return std::find(std::begin(kFormulaOperators), std::end(kFormulaOperators), literal) != std::end(kFormulaOperators);
+// ---- Operators and atoms -------------------------------------------------------------------
+
+bool is_formula_operator(std::string_view notation) {
+  return std::any_of(kFormulaOperators.begin(), kFormulaOperators.end(),
+                     [&](const OperatorNotation& op) { return op.reads_as == notation; });
 }
 
 std::string_view formula_operator(const Token& t) {
-  if (t.kind == TokenKind::Word) return t.word == "x" ? std::string_view("x") : std::string_view();
-  if (t.kind != TokenKind::Punct) return {};
-  if (t.text == "*") {
-    if (t.written == "\u00B7" || t.written == "\u22C5") return ".";
-    if (t.written == "\u00D7") return "x";
-  }
-  return is_formula_operator(t.text) ? std::string_view(t.text) : std::string_view();
+  const OperatorNotation* op = operator_of(t);
+  return op == nullptr ? std::string_view() : op->reads_as;
+}
+
+bool is_name_token(const Token& t) {
+  if (t.kind != TokenKind::Word) return false;
+  const std::size_t n = detail::count_scalars(t.text);
+  return n == 1 || (n == 2 && !in_word_list(STOP_WORDS, t.word));
 }
 
 bool is_formula_dot(std::span<const Token> tokens, std::size_t i) {
-  return i > 0 && i + 1 < tokens.size() && tokens[i].text == "." && tokens[i].spaced == tokens[i + 1].spaced &&
-         is_name_token(tokens[i - 1]) && is_name_token(tokens[i + 1]);
+  if (i == 0 || i + 1 >= tokens.size() || tokens[i].text != "." || tokens[i].spaced != tokens[i + 1].spaced)
+    return false;
+  const Token& before = tokens[i - 1];
+  const Token& after = tokens[i + 1];
+  const bool left = is_name_token(before) || before.kind == TokenKind::Group || before.text == ")";
+  const bool right = is_name_token(after) || after.kind == TokenKind::Group || after.text == "(";
+  return left && right;
 }
 
-bool writes_notation(std::span<const Token> tokens) { return !request_expressions(tokens).empty(); }
+namespace notation_detail {
+
+FormulaAtom plain_atom(std::span<const Token> tokens, std::size_t i) {
+  const Token& t = tokens[i];
+  FormulaAtom a;
+  a.first = a.last = i;
+  a.notation = t.word;
+  a.value = t.value;
+  if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) {
+    a.kind = AtomKind::kTerm;
+    a.notation = t.text;
+    return a;
+  }
+  if (t.text == "(" || t.text == ")") {
+    a.kind = t.text == "(" ? AtomKind::kOpen : AtomKind::kClose;
+    return a;
+  }
+  if (const OperatorNotation* op = operator_of(t); op != nullptr && (t.text != "." || is_formula_dot(tokens, i))) {
+    a.kind = AtomKind::kOperator;
+    a.notation = std::string(op->reads_as);
+    a.product_sign = op->product_sign;
+    return a;
+  }
+  a.kind = is_name_token(t) ? AtomKind::kTerm : AtomKind::kOther;
+  return a;
+}
+
+std::vector<std::string_view> juxtaposed_pieces(const Token& t) {
+  std::vector<std::string_view> pieces;
+  const std::string_view text = t.text;
+  // Names are written as letters: a word of more than a few is a word of the sentence.
+  constexpr std::size_t kMaxJuxtaposed = 4;
+  const bool hyphens = text.find('-') != std::string_view::npos;
+  if (!hyphens && detail::count_scalars(text) > kMaxJuxtaposed) return pieces;
+  if (hyphens) {
+    for_each_piece(text, '-', [&](std::string_view piece) { pieces.push_back(piece); });
+  } else if (detail::count_scalars(text) >= 2 && !in_word_list(STOP_WORDS, t.word)) {
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t from = i;
+      detail::next_scalar(text, i);
+      pieces.push_back(text.substr(from, i - from));
+    }
+  }
+  if (pieces.size() < 2) pieces.clear();
+  return pieces;
+}
+
+}  // namespace notation_detail
+
+namespace {
+
+std::vector<std::vector<FormulaAtom>> read_result_formulas(const OutputSpec& output,
+                                                           std::span<const InputSpec* const> inputs) {
+  const std::vector<Token> meaning = tokenize_question(output.meaning);
+  std::vector<FormulaAtom> atoms = meaning_atoms(meaning, inputs);
+  std::vector<int> seen(inputs.size(), 0);
+  std::optional<std::size_t> first, last;
+  for (std::size_t a = 0; a < atoms.size(); ++a) {
+    if (atoms[a].kind != AtomKind::kOperand) continue;
+    ++seen[static_cast<std::size_t>(atoms[a].operand)];
+    if (!first) first = a;
+    last = a;
+  }
+  if (!first) return formula_of_symbols(atoms);
+  if (std::any_of(seen.begin(), seen.end(), [](int n) { return n != 1; })) return {};
+  std::size_t begin = *first;
+  // A function applied to the operands ("tr(A)", "exp(A)").
+  if (begin >= 2 && atoms[begin - 1].kind == AtomKind::kOpen &&
+      (atoms[begin - 2].kind == AtomKind::kTerm || atoms[begin - 2].kind == AtomKind::kOther) &&
+      meaning[atoms[begin - 2].first].kind == TokenKind::Word && !meaning[atoms[begin - 1].first].spaced)
+    begin -= 2;
+  std::size_t end = *last + 1;
+  if (end + 1 < atoms.size() && atoms[end].notation == "^") end += 2;
+  int open = 0;
+  for (std::size_t a = begin; a < end; ++a)
+    open += (atoms[a].kind == AtomKind::kOpen) - (atoms[a].kind == AtomKind::kClose);
+  while (open > 0 && end < atoms.size() && atoms[end].kind == AtomKind::kClose) {
+    ++end;
+    --open;
+  }
+  if (open != 0 || end - begin < 2 || !stands_apart_in_meaning(atoms, begin, end)) return {};
+  std::vector<std::vector<FormulaAtom>> out;
+  out.emplace_back(atoms.begin() + static_cast<std::ptrdiff_t>(begin), atoms.begin() + static_cast<std::ptrdiff_t>(end));
+  if (auto other = mirrored(out.front())) out.push_back(std::move(*other));
+  if (auto other = tensor_form(out.front())) out.push_back(std::move(*other));
+  return out;
+}
+
+// The formulas of the outputs read so far on this thread, by output, with what they were
+// read from: an output of another model at the same address is read again.
+struct CachedFormulas {
+  std::string meaning;
+  std::vector<std::string> symbols;
+  std::shared_ptr<const ResultFormulas> formulas;
+};
+
+// Beyond this many outputs (several models read on one thread) the cache starts again.
+constexpr std::size_t kMaxCachedOutputs = 4096;
+
+}  // namespace
+
+std::shared_ptr<const ResultFormulas> result_formulas(const OutputSpec& output,
+                                                      std::span<const InputSpec* const> inputs) {
+  thread_local std::unordered_map<const OutputSpec*, CachedFormulas> cache;
+  const auto same_symbols = [&](const std::vector<std::string>& symbols) {
+    return std::equal(symbols.begin(), symbols.end(), inputs.begin(), inputs.end(),
+                      [](const std::string& s, const InputSpec* in) { return s == in->symbol; });
+  };
+  if (auto it = cache.find(&output); it != cache.end() && it->second.meaning == output.meaning &&
+                                     same_symbols(it->second.symbols))
+    return it->second.formulas;
+  if (cache.size() >= kMaxCachedOutputs) cache.clear();
+  CachedFormulas entry{output.meaning, {}, std::make_shared<const ResultFormulas>(read_result_formulas(output, inputs))};
+  for (const InputSpec* in : inputs) entry.symbols.push_back(in->symbol);
+  return cache.insert_or_assign(&output, std::move(entry)).first->second.formulas;
+}
+
+std::vector<FormulaMatch> match_formula(std::span<const FormulaAtom> formula, std::size_t operands,
+                                        std::span<const FormulaAtom> asked) {
+  std::vector<FormulaMatch> out;
+  for (std::size_t at = 0; at < asked.size(); ++at) {
+    if (!apart_before(asked, at)) continue;
+    auto m = match_at(formula, operands, asked, at);
+    if (m && apart_after(asked, m->end_atom)) out.push_back(std::move(*m));
+  }
+  return out;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> joined_terms(std::span<const FormulaAtom> atoms, std::size_t k) {
+  if (k >= atoms.size() || atoms[k].kind != AtomKind::kOperator) return std::nullopt;
+  std::size_t left = k;
+  while (left > 0 && atoms[left - 1].kind == AtomKind::kClose) --left;
+  std::size_t right = k + 1;
+  while (right < atoms.size() && atoms[right].kind == AtomKind::kOpen) ++right;
+  if (left == 0 || right >= atoms.size()) return std::nullopt;
+  const FormulaAtom& a = atoms[left - 1];
+  const FormulaAtom& b = atoms[right];
+  const auto term = [](const FormulaAtom& x) { return x.kind == AtomKind::kOperand || x.kind == AtomKind::kTerm; };
+  // A number's value is NaN for every other term.
+  const auto bare_number = [](const FormulaAtom& x) { return x.value == x.value; };
+  if (!term(a) || !term(b) || (bare_number(a) && bare_number(b))) return std::nullopt;
+  return std::pair{left - 1, right};
+}
+
+// ---- Quantities written in symbols ---------------------------------------------------------
+
+bool writes_notation(std::span<const Token> tokens) {
+  const std::vector<FormulaAtom>& atoms = request_atoms(tokens);
+  for (std::size_t k = 0; k < atoms.size(); ++k) {
+    if (joined_terms(atoms, k)) return true;
+    if (k + 1 >= atoms.size()) continue;
+    const bool juxtaposed = atoms[k].kind == AtomKind::kOperand && atoms[k + 1].kind == AtomKind::kOperand;
+    // A function applied to an operand ("tr(A)", "tr A").
+    const bool function = atoms[k].kind != AtomKind::kOperator && tokens[atoms[k].last].kind == TokenKind::Word;
+    const bool in_parentheses = k + 2 < atoms.size() && atoms[k + 1].kind == AtomKind::kOpen &&
+                                !tokens[atoms[k + 1].first].spaced && atoms[k + 2].kind == AtomKind::kOperand;
+    const bool before_operand = atoms[k].kind == AtomKind::kTerm && detail::count_scalars(atoms[k].notation) >= 2 &&
+                                atoms[k + 1].kind == AtomKind::kOperand;
+    const bool applied = function && (in_parentheses || before_operand);
+    if (juxtaposed || applied) return true;
+  }
+  return false;
+}
 
 std::optional<NotationMatch> match_notation(const Procedure& procedure, std::span<const Token> tokens) {
-  const std::vector<Expression> asked = request_expressions(tokens);
+  const std::vector<FormulaAtom>& asked = request_atoms(tokens);
   if (asked.empty()) return std::nullopt;
+  std::vector<const InputSpec*> inputs;
+  for (const InputSpec& in : procedure.inputs) inputs.push_back(&in);
   std::optional<NotationMatch> best;
-  for (const OutputSpec& out : procedure.outputs) {
-    const std::vector<Token> meaning = tokenize_question(out.meaning);
-    for (const Expression& formula : expressions(meaning, 0, meaning.size()))
-      for (const Expression& e : asked)
-        if (auto match = written_as(procedure, tokens, e, formula);
+  for (const OutputSpec& out : procedure.outputs)
+    for (const std::vector<FormulaAtom>& formula : *result_formulas(out, inputs))
+      for (const FormulaMatch& m : match_formula(formula, inputs.size(), asked))
+        if (auto match = written_as(procedure, tokens, asked, m);
             match && (!best || match->literal_operands > best->literal_operands)) {
           match->output = &out;
           best = std::move(match);
         }
-  }
   return best;
+}
+
+// ---- Quantities in notations the model's formulas do not write ------------------------------
+
+namespace {
+
+Token word_token(std::string_view text, bool spaced) {
+  Token t;
+  t.text = std::string(text);
+  t.word = detail::lower_full(text);
+  t.value = std::numeric_limits<double>::quiet_NaN();
+  t.spaced = spaced;
+  t.kind = TokenKind::Word;
+  return t;
+}
+
+// A quantity written in a notation of its own: the words it reads as, and where its
+// operand stands among them.
+struct QuantityReading {
+  std::size_t end = 0;      // the token after the notation
+  std::size_t operand = 0;  // the operand's token
+  std::string_view opening;  // the words before the operand ("the determinant of")
+  std::string_view closing;  // the words after it, if any ("onto")
+  std::string after_name;    // a name the notation writes, read after `closing` ("v" of "proj_v")
+};
+
+bool is_operand_token(const Token& t) { return is_name_token(t) || t.kind == TokenKind::Group; }
+
+ListShape shape_of(std::span<const Token> tokens, const Token& operand) {
+  if (operand.kind == TokenKind::Group) return list_shape(operand);
+  if (const Token* value = value_named(tokens, operand.text)) return list_shape(*value);
+  return ListShape::kUnknown;
+}
+
+bool is_bar(const Token& t) { return t.kind == TokenKind::Punct && t.text == "|"; }
+bool is_double_bar(const Token& t) { return t.kind == TokenKind::Punct && t.text == "\u2016"; }
+
+// Whether the notation ending before `end` goes on with a power or an index ("|v|^2",
+// "||x||_1"), which makes it another quantity.
+bool goes_on(std::span<const Token> t, std::size_t end) {
+  return end < t.size() && (t[end].text == "^" || (t[end].kind == TokenKind::Word && !t[end].spaced &&
+                                                   t[end].text.starts_with("_")));
+}
+
+// The operand at `i` alone or in parentheses ("det A", "det(A)"): its token and the token
+// after the notation.
+std::optional<std::pair<std::size_t, std::size_t>> applied_operand(std::span<const Token> t, std::size_t i) {
+  if (i < t.size() && is_operand_token(t[i])) return std::pair{i, i + 1};
+  if (i + 2 < t.size() && t[i].text == "(" && is_operand_token(t[i + 1]) && t[i + 2].text == ")")
+    return std::pair{i + 1, i + 3};
+  return std::nullopt;
+}
+
+std::optional<QuantityReading> quantity_at(std::span<const Token> t, std::size_t i) {
+  const Token& w = t[i];
+  if (w.kind == TokenKind::Word && w.word == "det") {
+    const auto operand = applied_operand(t, i + 1);
+    if (!operand) return std::nullopt;
+    return QuantityReading{operand->second, operand->first, "the determinant of", {}, {}};
+  }
+  // The projection onto a name written as its index ("proj_v").
+  if (w.kind == TokenKind::Word && w.word.starts_with("proj_") && w.text.size() > 5 &&
+      detail::count_scalars(std::string_view(w.text).substr(5)) <= 2) {
+    const auto operand = applied_operand(t, i + 1);
+    if (!operand) return std::nullopt;
+    return QuantityReading{operand->second, operand->first, "the vector projection of", "onto", w.text.substr(5)};
+  }
+  // The norm between double bars, typed as one character or as two: of a vector its
+  // length, the Euclidean norm.
+  const auto norm_of = [&](std::size_t operand) {
+    return shape_of(t, t[operand]) == ListShape::kVector ? "the Euclidean norm of" : "the norm of";
+  };
+  if (is_double_bar(w) && i + 2 < t.size() && is_operand_token(t[i + 1]) && is_double_bar(t[i + 2]) &&
+      !goes_on(t, i + 3))
+    return QuantityReading{i + 3, i + 1, norm_of(i + 1), {}, {}};
+  if (is_bar(w) && i + 4 < t.size() && is_bar(t[i + 1]) && is_operand_token(t[i + 2]) && is_bar(t[i + 3]) &&
+      is_bar(t[i + 4]) && !goes_on(t, i + 5))
+    return QuantityReading{i + 5, i + 2, norm_of(i + 2), {}, {}};
+  // Single bars: the determinant of a matrix, the length of a vector.
+  if (is_bar(w) && i + 2 < t.size() && is_operand_token(t[i + 1]) && is_bar(t[i + 2]) && !goes_on(t, i + 3) &&
+      (i == 0 || !is_bar(t[i - 1]))) {
+    switch (shape_of(t, t[i + 1])) {
+      case ListShape::kMatrix: return QuantityReading{i + 3, i + 1, "the determinant of", {}, {}};
+      case ListShape::kVector: return QuantityReading{i + 3, i + 1, "the Euclidean norm of", {}, {}};
+      case ListShape::kUnknown: return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+void append_words(std::vector<Token>& out, std::string_view words, bool spaced) {
+  for_each_piece(words, ' ', [&](std::string_view w) {
+    out.push_back(word_token(w, spaced));
+    spaced = true;
+  });
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token> tokens) {
+  std::optional<std::vector<Token>> out;  // made at the first notation
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const auto q = quantity_at(tokens, i);
+    if (!q || (out && out->size() + 8 > kQuestionTokenLimit)) {
+      if (out) out->push_back(tokens[i]);
+      continue;
+    }
+    if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i));
+    append_words(*out, q->opening, tokens[i].spaced);
+    out->push_back(tokens[q->operand]);
+    out->back().spaced = true;
+    if (!q->closing.empty()) append_words(*out, q->closing, true);
+    if (!q->after_name.empty()) out->push_back(word_token(q->after_name, true));
+    i = q->end - 1;
+  }
+  return out;
 }
 
 }  // namespace ov::reader_detail

@@ -4,12 +4,15 @@
 // does. What says it, strongest first: a formula the question writes, read against the
 // formula of the capability's result ("v x u" against "the vector u x v", "BA" against
 // "the matrix AB"); the order in which the request sentence names the values ("the
-// product of B and A", "subtract u from v"); the capability's own names. A reading placed
-// against what the question says would answer another question, so where these disagree
-// the values keep the order they are written in and the reading is doubted.
+// product of B and A", "subtract u from v", "the second with the first"); the
+// capability's own names. A reading placed against what the question says would answer
+// another question, so where these disagree, or where the question writes a formula of
+// the values that is not the result's, or refers to a value it does not state, the values
+// keep the order they are written in and the reading is doubted.
 #include "operand_order.hpp"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -35,15 +38,6 @@ struct StatedOperand {
 // order[k] is the stated operand, by its place in the question, that goes into the k-th
 // operand input.
 using Order = std::vector<std::size_t>;
-
-// A piece of a formula: an operand, or a literal as the formulas write it ("x" for "×",
-// "." for "·").
-struct Atom {
-  std::string literal;
-  int operand = -1;       // the input (in a result's formula) or stated operand (in the question)
-  std::size_t token = 0;  // the token it comes from
-  bool product_sign = false;  // "*", "·", "×" or "times", which may stand between juxtaposed factors
-};
 
 // The operand inputs: every input, when all are lists of one kind.
 std::vector<const InputSpec*> operand_inputs(const Procedure& p) {
@@ -83,165 +77,70 @@ std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token>
   return out;
 }
 
-// Calls add(literal, operand, product_sign) for the pieces of one token of a formula, where
-// operand_of(name) gives the operand a name stands for (or -1): a word that is no name but
-// whose pieces between hyphens, or whose letters, all are ("B-A", "AB"; never a word of the
-// sentence such as "an") is read as those names, with the minus between or juxtaposed.
-template <typename OperandOf, typename Add>
-void token_atoms(const Token& t, OperandOf operand_of, Add add) {
-  if (t.kind == TokenKind::Word) {
-    if (const int k = operand_of(t.text); k >= 0) return add("", k, false);
-    std::vector<int> parts;
-    if (t.text.find('-') != std::string::npos) {
-      bool all = true;
-      for_each_piece(t.text, '-', [&](std::string_view piece) {
-        const int k = operand_of(piece);
-        all = all && k >= 0;
-        parts.push_back(k);
-      });
-      if (all) {
-        for (std::size_t n = 0; n < parts.size(); ++n) {
-          if (n > 0) add("-", -1, false);
-          add("", parts[n], false);
-        }
-        return;
-      }
-    } else if (detail::count_scalars(t.text) >= 2 && !in_word_list(STOP_WORDS, t.word)) {
-      bool all = true;
-      for (std::size_t i = 0; all && i < t.text.size();) {
-        const std::size_t from = i;
-        detail::next_scalar(t.text, i);
-        const int k = operand_of(std::string_view(t.text).substr(from, i - from));
-        all = k >= 0;
-        parts.push_back(k);
-      }
-      if (all) {
-        for (int k : parts) add("", k, false);
-        return;
-      }
-    }
-    if (t.word == "minus") return add("-", -1, false);
-    if (t.word == "cross") return add("x", -1, false);
-    if (t.word == "times") return add("*", -1, true);
-    return add(t.word, -1, t.word == "x");
-  }
-  if (t.kind == TokenKind::Punct) {
-    if (t.text == "*") return add(formula_operator(t), -1, true);
-    if (t.text == "\u2297") {  // the Kronecker product's sign, as the formulas write "(x)"
-      add("(", -1, false);
-      add("x", -1, false);
-      return add(")", -1, false);
-    }
-  }
-  add(t.text, -1, false);
-}
-
-// The formula of a result's meaning from its first operand to its last, with the exponent
-// and the closing parentheses that belong to them ("u v^T", "u . (v x w)"); nothing unless
-// each operand input stands in it once.
-std::vector<Atom> result_formula(const OutputSpec& out, std::span<const InputSpec* const> inputs) {
-  const std::vector<Token> meaning = tokenize_question(out.meaning);
-  auto operand_of = [&](std::string_view name) {
-    for (std::size_t k = 0; k < inputs.size(); ++k)
-      if (inputs[k]->symbol == name) return static_cast<int>(k);
-    return -1;
-  };
-  std::vector<Atom> atoms;
-  for (std::size_t i = 0; i < meaning.size(); ++i)
-    token_atoms(meaning[i], operand_of, [&](std::string_view literal, int operand, bool sign) {
-      atoms.push_back(Atom{std::string(literal), operand, i, sign});
-    });
-  std::vector<int> seen(inputs.size(), 0);
-  std::optional<std::size_t> first, last;
-  for (std::size_t a = 0; a < atoms.size(); ++a) {
-    if (atoms[a].operand < 0) continue;
-    ++seen[static_cast<std::size_t>(atoms[a].operand)];
-    if (!first) first = a;
-    last = a;
-  }
-  if (!first || std::any_of(seen.begin(), seen.end(), [](int n) { return n != 1; })) return {};
-  std::size_t end = *last + 1;
-  if (end + 1 < atoms.size() && atoms[end].literal == "^") end += 2;
-  int open = 0;
-  for (std::size_t a = *first; a < end; ++a) open += (atoms[a].literal == "(") - (atoms[a].literal == ")");
-  while (open > 0 && end < atoms.size() && atoms[end].literal == ")") {
-    ++end;
-    --open;
-  }
-  const auto at = [&](std::size_t a) { return atoms.begin() + static_cast<std::ptrdiff_t>(a); };
-  return std::vector<Atom>(at(*first), at(end));
-}
-
 // A formula the question writes: where it stands and the stated operands in the order of
-// the result's inputs.
+// the result's inputs, which is also the order it names them in.
 struct WrittenFormula {
+  std::size_t first_atom = 0;
+  std::size_t end_atom = 0;
   std::size_t first_token = 0;
   std::size_t last_token = 0;
-  std::vector<std::size_t> written;  // the stated operands in the order written
   Order order;
 };
 
-// Whether the atom may stand right beside a formula that is a whole: no operand, no number
-// that multiplies it ("2u - v"), and no operator but a "." that ends a sentence.
-bool stands_apart(std::span<const Token> tokens, const Atom& a) {
-  if (a.operand >= 0 || tokens[a.token].kind == TokenKind::Number) return false;
-  if (a.literal == ".") return !is_formula_dot(tokens, a.token);
-  return !is_formula_operator(a.literal);
-}
+// What the request sentence writes in formulas: the formulas of the capability's results
+// it writes in the stated operands, and whether it writes a formula of them, or of names
+// it gives no value, that is none of those ("2u - v", "p x q").
+struct RequestFormulas {
+  std::vector<WrittenFormula> read;
+  bool unread = false;
+};
 
-std::optional<WrittenFormula> match_at(std::span<const Token> tokens, std::span<const Atom> pattern,
-                                       std::span<const Atom> asked, std::size_t at, std::size_t operands) {
-  if (at > 0 && !stands_apart(tokens, asked[at - 1])) return std::nullopt;
-  WrittenFormula w;
-  w.order.assign(operands, operands);
-  std::size_t q = at;
-  for (std::size_t p = 0; p < pattern.size(); ++p) {
-    if (pattern[p].operand < 0) {
-      if (q >= asked.size() || asked[q].operand >= 0 || asked[q].literal != pattern[p].literal) return std::nullopt;
-      ++q;
-      continue;
-    }
-    // Juxtaposed factors ("AB") may be written with a product sign between ("B * A").
-    if (p > 0 && pattern[p - 1].operand >= 0 && q + 1 < asked.size() && asked[q].product_sign &&
-        asked[q + 1].operand >= 0)
-      ++q;
-    if (q >= asked.size() || asked[q].operand < 0) return std::nullopt;
-    const auto input = static_cast<std::size_t>(pattern[p].operand);
-    const auto stated = static_cast<std::size_t>(asked[q].operand);
-    if (w.order[input] != operands || std::find(w.order.begin(), w.order.end(), stated) != w.order.end())
-      return std::nullopt;
-    w.order[input] = stated;
-    w.written.push_back(stated);
-    ++q;
-  }
-  if (q < asked.size() && !stands_apart(tokens, asked[q])) return std::nullopt;
-  w.first_token = asked[at].token;
-  w.last_token = asked[q - 1].token;
-  return w;
-}
-
-// Every formula of the capability's results that the request sentence writes in the names
-// of the stated operands.
-std::vector<WrittenFormula> written_formulas(const ReadingState& s, std::span<const InputSpec* const> inputs,
-                                             std::span<const StatedOperand> stated, std::size_t start,
-                                             std::size_t end) {
-  auto operand_of = [&](std::string_view name) {
-    for (std::size_t k = 0; k < stated.size(); ++k)
-      if (stated[k].name && s.tokens[*stated[k].name].text == name) return static_cast<int>(k);
-    return -1;
+RequestFormulas request_formulas(const ReadingState& s, std::span<const InputSpec* const> inputs,
+                                 std::span<const StatedOperand> stated, std::size_t start, std::size_t end) {
+  const std::vector<FormulaAtom> atoms =
+      formula_atoms(s.tokens, start, end, [&](const Token& t, std::string_view piece) {
+        for (std::size_t k = 0; k < stated.size(); ++k) {
+          const bool value = t.kind == TokenKind::Group && &t == &s.tokens[stated[k].value];
+          const bool name = t.kind == TokenKind::Word && stated[k].name && s.tokens[*stated[k].name].text == piece;
+          if (value || name) return static_cast<int>(k);
+        }
+        return -1;
+      });
+  RequestFormulas out;
+  for (const OutputSpec& result : s.procedure.outputs)
+    for (const std::vector<FormulaAtom>& formula : *result_formulas(result, inputs))
+      for (const FormulaMatch& m : match_formula(formula, inputs.size(), atoms)) {
+        if (std::find(m.operands.begin(), m.operands.end(), FormulaMatch::kNone) != m.operands.end()) continue;
+        WrittenFormula w;
+        w.first_atom = m.first_atom;
+        w.end_atom = m.end_atom;
+        w.first_token = atoms[m.first_atom].first;
+        w.last_token = atoms[m.end_atom - 1].last;
+        for (std::size_t atom : m.operands) w.order.push_back(static_cast<std::size_t>(atoms[atom].operand));
+        Order sorted = w.order;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) continue;  // an operand twice
+        out.read.push_back(std::move(w));
+      }
+  const auto read_at = [&](std::size_t a) {
+    return std::any_of(out.read.begin(), out.read.end(),
+                       [&](const WrittenFormula& w) { return w.first_atom <= a && a < w.end_atom; });
   };
-  std::vector<Atom> asked;
-  for (std::size_t i = start; i < end; ++i)
-    token_atoms(s.tokens[i], operand_of, [&](std::string_view literal, int operand, bool sign) {
-      asked.push_back(Atom{std::string(literal), operand, i, sign});
-    });
-  std::vector<WrittenFormula> out;
-  if (std::none_of(asked.begin(), asked.end(), [](const Atom& a) { return a.operand >= 0; })) return out;
-  for (const OutputSpec& result : s.procedure.outputs) {
-    const std::vector<Atom> pattern = result_formula(result, inputs);
-    if (pattern.empty()) continue;
-    for (std::size_t at = 0; at < asked.size(); ++at)
-      if (auto w = match_at(s.tokens, pattern, asked, at, inputs.size())) out.push_back(std::move(*w));
+  // A formula of the values, or of two names ("p x q"); not a symbol of the sentence that
+  // happens to hold an operator ("3-D", "R^3").
+  const auto of_values = [&](std::size_t a) {
+    const auto terms = joined_terms(atoms, a);
+    if (!terms) return false;
+    const auto operand = [](const FormulaAtom& x) { return x.kind == AtomKind::kOperand; };
+    const auto name = [](const FormulaAtom& x) { return x.kind == AtomKind::kTerm && x.value != x.value; };
+    const FormulaAtom& left = atoms[terms->first];
+    const FormulaAtom& right = atoms[terms->second];
+    return operand(left) || operand(right) || (name(left) && name(right));
+  };
+  for (std::size_t a = 0; a < atoms.size() && !out.unread; ++a) {
+    const bool juxtaposed =
+        a + 1 < atoms.size() && atoms[a].kind == AtomKind::kOperand && atoms[a + 1].kind == AtomKind::kOperand;
+    out.unread = (of_values(a) || juxtaposed) && !read_at(a);
   }
   return out;
 }
@@ -263,20 +162,44 @@ std::string_view introducing_word(std::span<const Token> t, std::size_t i, std::
   return {};
 }
 
-// Whether the name at `i` is a mention of its value rather than a word of the sentence
-// that is written the same (the article of "a cross product" where a value is named a).
-bool mentions_name(std::span<const Token> t, std::size_t i) {
-  if (!in_word_list(STOP_WORDS, t[i].word)) return true;
-  return i + 1 >= t.size() || t[i + 1].kind != TokenKind::Word || t[i + 1].word == "and" || t[i + 1].word == "or";
+// The words that refer to the stated values by their places, and the place each names
+// (the last of two for "latter"); -1 where the place depends on how many there are.
+struct Ordinal {
+  std::string_view word;
+  int place;
+};
+constexpr std::array<Ordinal, 5> kOrdinals = {{{"first", 0}, {"second", 1}, {"third", 2}, {"former", 0}, {"latter", -1}}};
+
+// The words that may follow a reference to a value by its place: those of the operation
+// and its operands ("the second with the first", "subtract the first from the second").
+constexpr std::array<std::string_view, 13> kAfterReference = {"with", "and", "from", "onto", "on", "by", "to",
+                                                              "into", "minus", "times", "cross", "or", "plus"};
+
+bool is_any_kind_noun(std::string_view word) { return is_kind_noun(word, "vector") || is_kind_noun(word, "matrix"); }
+
+const Ordinal* ordinal_at(std::span<const Token> t, std::size_t i) {
+  if (i >= t.size() || t[i].kind != TokenKind::Word || i == 0 || t[i - 1].word != "the") return nullptr;
+  const auto ordinal = std::find_if(kOrdinals.begin(), kOrdinals.end(), [&](const Ordinal& o) { return o.word == t[i].word; });
+  return ordinal == kOrdinals.end() ? nullptr : &*ordinal;
+}
+
+// The stated operand the word at `i` refers to by its place, or nothing; `count` when the
+// place is none of the stated operands ("the third" of two).
+std::optional<std::size_t> ordinal_reference(std::span<const Token> t, std::size_t i, std::size_t count) {
+  if (!refers_by_place(t, i)) return std::nullopt;
+  const int place = ordinal_at(t, i)->place;
+  if (place >= 0) return std::min(static_cast<std::size_t>(place), count);
+  return count == 2 ? std::size_t{1} : count;
 }
 
 // The order in which the request sentence names every stated operand, first mention each:
-// by its name, as the value itself, or inside a formula it writes. The operand that
-// "from" introduces is the first ("subtract u from v"), the one "onto" introduces the last
-// ("the projection onto u of v"). Nothing when some operand goes unnamed there.
+// by its name, as the value itself, by its place, or inside a formula it writes. The
+// operand that "from" introduces is the first ("subtract u from v"), the one "onto"
+// introduces the last ("the projection onto u of v"). Nothing when some operand goes
+// unnamed there; `unstated` is set when it refers to a place no stated value has.
 std::optional<Order> phrase_order(const ReadingState& s, std::span<const StatedOperand> stated,
                                   std::span<const WrittenFormula> formulas, std::size_t start, std::size_t end,
-                                  const std::string& type) {
+                                  const std::string& type, bool& unstated) {
   std::vector<std::size_t> mentioned;
   std::vector<std::size_t> firsts, lasts;
   auto mention = [&](std::size_t k, std::size_t token) {
@@ -290,8 +213,13 @@ std::optional<Order> phrase_order(const ReadingState& s, std::span<const StatedO
     const auto formula = std::find_if(formulas.begin(), formulas.end(),
                                       [&](const WrittenFormula& f) { return f.first_token <= i && i <= f.last_token; });
     if (formula != formulas.end()) {
-      for (std::size_t k : formula->written) mention(k, formula->first_token);
+      for (std::size_t k : formula->order) mention(k, formula->first_token);
       i = formula->last_token;
+      continue;
+    }
+    if (const auto place = ordinal_reference(s.tokens, i, stated.size())) {
+      if (*place >= stated.size()) unstated = true;
+      else mention(*place, i);
       continue;
     }
     for (std::size_t k = 0; k < stated.size(); ++k) {
@@ -330,15 +258,44 @@ bool says_order_otherwise(std::span<const Token> t) {
   return false;
 }
 
-// Whether the model marks the capability's operands as ordered: its key is in the terms'
-// "ordered_operands" list.
+// The capability's own names, compared as the explicit assignments compare them:
+// by_name[i] is the stated operand named as the i-th input, n for none.
+Order order_by_names(const ReadingState& s, std::span<const InputSpec* const> inputs,
+                     std::span<const StatedOperand> stated) {
+  const std::size_t n = inputs.size();
+  Order by_name(n, n);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!stated[k].name) continue;
+    const std::string& name = s.tokens[*stated[k].name].word;
+    for (std::size_t i = 0; i < n; ++i)
+      if (by_name[i] == n && detail::lower_full(inputs[i]->symbol) == name) {
+        by_name[i] = k;
+        break;
+      }
+  }
+  return by_name;
+}
+
+}  // namespace
+
 bool orders_operands(const Model& model, std::string_view key) {
   bool ordered = false;
   for_each_terms_string(model, "ordered_operands", [&](const std::string& k) { ordered = ordered || k == key; });
   return ordered;
 }
 
-}  // namespace
+bool refers_by_place(std::span<const Token> t, std::size_t i) {
+  if (ordinal_at(t, i) == nullptr) return false;
+  std::size_t next = i + 1;
+  if (next < t.size() && t[next].kind == TokenKind::Word && (is_any_kind_noun(t[next].word) || t[next].word == "one"))
+    ++next;
+  if (next >= t.size()) return true;
+  const Token& after = t[next];
+  if (after.kind == TokenKind::Group || after.kind == TokenKind::Number || after.text == "=" || after.text == ":")
+    return false;
+  return after.kind != TokenKind::Word ||
+         std::find(kAfterReference.begin(), kAfterReference.end(), after.word) != kAfterReference.end();
+}
 
 void place_ordered_operands(ReadingState& s) {
   if (!orders_operands(s.model, s.procedure.key)) return;
@@ -354,36 +311,30 @@ void place_ordered_operands(ReadingState& s) {
           s.tokens[*(*stated)[a].name].text == s.tokens[*(*stated)[b].name].text)
         return;  // a name given twice: the assignments say so
 
+  // 1. What the request sentence says: its formulas, the order it names the values in,
+  // and the capability's own names.
   const auto [start, request_end] = find_request_span(s.tokens);
   const std::size_t end = std::min(request_end, s.tokens.size());
-  const std::vector<WrittenFormula> formulas = written_formulas(s, inputs, *stated, start, end);
-  const std::optional<Order> phrase = phrase_order(s, *stated, formulas, start, end, type);
-
-  Order written(n);
-  std::iota(written.begin(), written.end(), std::size_t{0});
-  // The capability's own names, compared as the explicit assignments compare them:
-  // by_name[i] is the stated operand named as the i-th input, n for none.
-  Order by_name(n, n);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!(*stated)[k].name) continue;
-    const std::string& name = s.tokens[*(*stated)[k].name].word;
-    for (std::size_t i = 0; i < n; ++i)
-      if (by_name[i] == n && detail::lower_full(inputs[i]->symbol) == name) {
-        by_name[i] = k;
-        break;
-      }
-  }
+  const RequestFormulas formulas = request_formulas(s, inputs, *stated, start, end);
+  bool unstated = false;
+  const std::optional<Order> phrase = phrase_order(s, *stated, formulas.read, start, end, type, unstated);
+  const Order by_name = order_by_names(s, inputs, *stated);
   const bool all_named = std::find(by_name.begin(), by_name.end(), n) == by_name.end();
   bool names_agree_with_writing = true;
   for (std::size_t i = 0; i < n; ++i)
     if (by_name[i] != n && by_name[i] != i) names_agree_with_writing = false;
 
+  // 2. The strongest that speaks decides; a weaker one that contradicts it, a formula of
+  // the values that is not read, or a value referred to that is not stated, leaves the
+  // order unclear.
+  Order written(n);
+  std::iota(written.begin(), written.end(), std::size_t{0});
   Order order = written;
-  bool unclear = says_order_otherwise(s.tokens);
-  for (const WrittenFormula& f : formulas)
-    if (f.order != formulas.front().order) unclear = true;
-  if (!formulas.empty()) {
-    order = formulas.front().order;
+  bool unclear = says_order_otherwise(s.tokens) || formulas.unread || unstated;
+  for (const WrittenFormula& f : formulas.read)
+    if (f.order != formulas.read.front().order) unclear = true;
+  if (!formulas.read.empty()) {
+    order = formulas.read.front().order;
     if (phrase && *phrase != order) unclear = true;
   } else if (phrase) {
     order = *phrase;
@@ -397,6 +348,7 @@ void place_ordered_operands(ReadingState& s) {
     s.doubt("the order of the values is not clear from the question");
   }
 
+  // 3. The values go into their inputs; their tokens, and their names', are used.
   for (std::size_t i = 0; i < n; ++i) {
     StatedOperand& o = (*stated)[order[i]];
     s.place(inputs[i]->symbol, InputValue::json(std::move(o.list)));

@@ -19,4 +19,16 @@ namespace ov::reader_detail {
 // other question is left to the steps that place stated values.
 void place_ordered_operands(ReadingState& state);
 
+// Whether the word at `i` refers to a value the question states by its place among them
+// ("the second", "the former", "the first matrix" in "the cross product of the second
+// with the first"): such a word stands for that value, like a name the question gives it,
+// and is no word of what is asked. Not an ordinal that describes a value written next to it
+// ("the first vector u = ...", "the second is ...") nor one of something else ("the first
+// column").
+bool refers_by_place(std::span<const Token> tokens, std::size_t i);
+
+// Whether the model marks the capability's operands as ordered: its key is in the terms'
+// "ordered_operands" list.
+bool orders_operands(const Model& model, std::string_view key);
+
 }  // namespace ov::reader_detail

@@ -281,9 +281,14 @@ Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, c
   reader_detail::ReadingState state(model, index, procedure, tokens, reading);
   const std::optional<reader_detail::NotationMatch> written =
       reader_detail::writes_notation(tokens) ? reader_detail::match_notation(procedure, tokens) : std::nullopt;
+  if (written) {
+    state.own_formula = std::pair{written->first_token, written->last_token};
+    state.own_formula_output = written->output->symbol;
+  }
   reader_detail::place_ordered_operands(state);
   reader_detail::read_explicit_assignments(state, written);
   if (written) reader_detail::place_written_numbers(state, *written);
+  reader_detail::place_function_values(state);
   reader_detail::collect_and_place_lists(state);
   reader_detail::place_free_numbers(state);
   reader_detail::read_choice_inputs(state);

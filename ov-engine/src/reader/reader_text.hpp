@@ -55,6 +55,11 @@ bool ends_a_term(std::span<const Token> tokens, std::size_t i);
 // tokenizer.cpp.
 std::vector<const Token*> assigned_names(std::span<const Token> tokens);
 
+// Whether the word at `i`, written as the name of a value, is a mention of that value
+// rather than a word of the sentence written the same (the article of "a cross product"
+// where a value is named a). Implemented in tokenizer.cpp.
+bool mentions_name(std::span<const Token> tokens, std::size_t i);
+
 // "[" + text + "]", built without the temporaries that make g++ warn.
 inline std::string in_brackets(std::string_view text) {
   std::string out;

@@ -11,14 +11,19 @@
 #include <vector>
 
 #include "declared_shapes.hpp"
+#include "notation.hpp"
+#include "operand_order.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "ov/join_texts.hpp"
 #include "ov/question_template.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
 namespace {
+
+using detail::join_texts;
 
 constexpr std::size_t kMaxTwins = 64;
 
@@ -139,11 +144,43 @@ bool gives_asked_result(ReadingState& s, const Procedure& p) {
   return asked && names_result(s, p, *asked);
 }
 
+// Whether the question asks to apply this capability's own method ("Use bisection on ...",
+// "Apply the trapezoid rule to ..."): every word of the method is a word the capability
+// has, and one of them is a distinctive word of its name or key, so that "the method"
+// alone names none.
+bool applies_own_method(ReadingState& s) {
+  const std::vector<std::string> method = applied_method(s.tokens);
+  const auto entry = s.entry_position();
+  if (method.empty() || !entry) return false;
+  const std::span<const CapabilityEntry> caps = s.index.capabilities;
+  auto has = [&](const std::string& w) { return capability_has_word(caps, *entry, w); };
+  WordSet own = significant_word_set(s.procedure.name);
+  add_split_words(own, s.procedure.key, '_');
+  bool named = false;
+  for (const std::string& word : method) {
+    const std::string n = normalise_word(word);
+    if (in_word_list(STOP_WORDS, n) || detail::count_scalars(n) <= 2) continue;
+    const std::vector<std::string> parts = hyphen_parts(word);
+    if (!has(n) && !std::all_of(parts.begin(), parts.end(), has)) return false;
+    for (const std::string& w : parts) {
+      const auto weight = s.index.word_weights.find(w);
+      named = named || (own.contains(w) && weight != s.index.word_weights.end() &&
+                        weight->second >= s.distinctive_threshold);
+    }
+  }
+  return named;
+}
+
 // 1. The asked output, and a word of its meaning that tells it from a plainer result. A
 // primary output that stands for several outputs the asked word names equally was not
-// singled out by its own words, so none of them is asked for.
+// singled out by its own words, so none of them is asked for. A request to apply the
+// capability's own method that names no result asks for its main result.
 void check_target(ReadingState& s) {
   std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.tokens);
+  if ((!asked || !asked->named_by_words) && applies_own_method(s)) {
+    asked = AskedOutput{s.procedure.primary, false, "", true};
+    s.method_applied = true;
+  }
   if (!asked) {
     s.doubt("the question does not name a result this capability gives");
     return;
@@ -151,6 +188,11 @@ void check_target(ReadingState& s) {
   s.reading.names_target = names_result(s, s.procedure, *asked);
   s.target_written = asked->by_notation;
   s.reading.target = std::move(asked->symbol);
+  // A result the question writes in its own formula is named by it ("u · v", "A ⊗ B").
+  if (s.own_formula && s.own_formula_output == *s.reading.target) {
+    s.reading.names_target = true;
+    return;
+  }
   if (asked->primary_of_tie) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
@@ -160,19 +202,12 @@ void check_target(ReadingState& s) {
   });
 }
 
-// Whether the question asks whether a value has a property ("Is the matrix ... singular?"):
-// it opens with "is" or "are".
-bool asks_whether(std::span<const Token> tokens) {
-  return !tokens.empty() && tokens.front().kind == TokenKind::Word &&
-         (tokens.front().word == "is" || tokens.front().word == "are");
-}
-
 // Whether a result says yes or no: it is a truth value, its meaning saying when it is true
-// ("true when no vector is a combination of the others"), or it names which of the cases its
+// ("true when the vectors are linearly independent"), or it names which of the cases its
 // meaning lists in words holds ("unique / infinitely many / none" of a system's solutions).
 bool says_yes_or_no(const OutputSpec& out) {
+  if (is_truth_value(out)) return true;
   const std::string meaning = detail::lower_full(out.meaning);
-  if (meaning.starts_with("true when") || meaning.starts_with("true if")) return true;
   if (meaning.find('/') == std::string::npos) return false;
   bool cases = true;
   for_each_piece(meaning, '/', [&](std::string_view alternative) {
@@ -187,12 +222,19 @@ bool says_yes_or_no(const OutputSpec& out) {
 // 1b. A question whether a value has a property asks for a yes or no, which only a result
 // that says it answers: another quantity whose name shares a word with the property (the
 // singular values of "singular", the unit vector of "a unit vector") answers another
-// question.
+// question. A truth value answers only the property it decides: the positive definiteness
+// test says nothing of "positive semidefinite". The doubt names a property that no
+// capability decides, so that the question is asked back with what cannot be answered.
 void check_yes_or_no(ReadingState& s) {
   if (!asks_whether(s.tokens)) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
-  if (out == nullptr || says_yes_or_no(*out)) return;
-  s.doubt("the question asks for a yes or no, which this capability does not give");
+  if (out != nullptr && !says_yes_or_no(*out))
+    s.doubt("the question asks for a yes or no, which this capability does not give");
+  if (auto undecided = undecided_property(s.model, s.tokens)) return s.doubt(std::move(*undecided));
+  const std::vector<std::string> property = asked_property(s.tokens);
+  if (!property.empty() && out != nullptr && is_truth_value(*out) && !decides_property(*out, property))
+    s.doubt("the question asks whether a value is '" + join_texts(property, " ") +
+            "', which this capability does not decide");
 }
 
 // 2. Abbreviations anywhere, and distinctive words, arithmetic words and operators of the
@@ -205,14 +247,21 @@ void check_unmentioned_words(ReadingState& s) {
   auto doubt = [&](std::string_view w) {
     s.doubt("the question asks about '" + std::string(w) + "', which this capability does not mention");
   };
-  for (const Token& t : s.tokens) {
-    if (!is_abbreviation(t, true)) continue;
+  for (std::size_t i = 0; i < s.tokens.size(); ++i) {
+    const Token& t = s.tokens[i];
+    if (!is_abbreviation(t, true) || s.in_own_formula(i)) continue;
     const std::string w = normalise_word(t.word);
     if (s.index.word_weights.contains(w) && !mentions(w)) return doubt(w);
   }
   const auto [start, end] = find_request_span(s.tokens);
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
+    if (s.in_own_formula(i) || refers_by_place(s.tokens, i)) continue;
+    // The verb of a request to apply a method is the request itself ("Apply ...").
+    if (i == 0 && t.kind == TokenKind::Word && in_word_list(METHOD_REQUEST_WORDS, t.word)) continue;
+    // An operator or a word inside a value read ("+" of the polynomial "x^2 + 1", the
+    // "interval" of "on the interval [0, 1]") is the value's.
+    if (s.used_tokens[i]) continue;
     if (in_punctuation_set(t, OPERATOR_CHARACTERS)) return doubt(t.written.empty() ? t.text : t.written);
     if (t.kind != TokenKind::Word) continue;
     const bool abbreviation = is_abbreviation(t, false);
@@ -346,7 +395,9 @@ void check_twins(ReadingState& s) {
     // Where the question's words name this capability's result, a look-alike that does not
     // compute it ("the dominant eigenvalue" when the eigenvalues are asked) is told apart
     // by those words already, unless the question says a word of the look-alike's own name
-    // that this one lacks ("the power method").
+    // that this one lacks ("the power method"); where it writes the result's own formula
+    // ("u - v"), a look-alike whose formula it does not write is told apart by it.
+    if (s.own_formula && !match_notation(*twin, s.tokens)) continue;
     if (!said && !refuses_placed_values(s, *twin) &&
         (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {
       s.doubt("the question does not say '" + *apart[0] + "', which tells this capability from " + twin->name);
@@ -401,16 +452,11 @@ class CapabilityTexts {
   const WordSet* meanings_ = &own_meanings_;
 };
 
-}  // namespace
-
-void check_reading(ReadingState& s) {
-  const Procedure& p = s.procedure;
-  check_target(s);
-  check_yes_or_no(s);
-  check_unmentioned_words(s);
-  check_twins(s);
-
-  // 4. The asked phrase and its qualifier.
+// 4. The asked phrase and its qualifier, and a doubt when the question names no quantity.
+// A name the question gives a value ("the eigenvalues of M = [[...]]", the "f" of "f(x) =
+// x^2 + 1") stands for that value, and so does a word that refers to a value by its place
+// ("the latter"): it is no word of the asked quantity nor of its qualifier.
+TargetPhrase read_asked_phrase(ReadingState& s) {
   TargetPhrase asked;
   if (!question_target_phrase(s.tokens).empty()) {
     const auto [start, end] = find_request_span(s.tokens);
@@ -418,52 +464,67 @@ void check_reading(ReadingState& s) {
                          in_word_list(REQUEST_WORDS, s.tokens[start].word);
     asked = read_target_phrase(s.tokens, request ? start + 1 : start, end);
   }
-  // A quantity written in its formula ("Compute A^n") needs no words besides, and a
-  // question whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks
-  // for the result its words name.
-  if (asked.phrase.empty() && !s.target_written && !(asks_whether(s.tokens) && s.reading.names_target))
+  // A quantity written in its formula ("Compute A^n") needs no words besides; a question
+  // whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks for the
+  // result its words name, and a request to apply the capability's own method ("Use
+  // bisection on ...") for the method's result.
+  if (asked.phrase.empty() && !s.target_written && !(asks_whether(s.tokens) && s.reading.names_target) &&
+      !s.method_applied)
     s.doubt("the question does not say which quantity it asks for");
-  // A name the question assigns a value to ("the eigenvalues of M = [[...]]") stands for
-  // that value: it is no word of the asked quantity nor of its qualifier.
-  WordSet names;
+  WordSet names(s.value_names.begin(), s.value_names.end());
   for (const Token* name : assigned_names(s.tokens)) names.insert(without_apostrophes(name->word));
+  for (std::size_t i = 0; i < s.tokens.size(); ++i)
+    if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
   std::erase_if(asked.phrase, [&](const std::string& w) { return names.contains(w); });
   std::erase_if(asked.qualifier, [&](const std::string& w) { return names.contains(w); });
-  WordSet asked_words;
-  for (const std::string& w : asked.phrase) add_content_word(asked_words, w);
-  for (const std::string& w : asked.qualifier) add_content_word(asked_words, w);
-  // A capability that lacks a word of the quantity asked or of what it is asked of ("the
-  // eigenvalues of the symmetric matrix" of the 2 x 2 eigenvalues) computes something else,
-  // unless it is documented asking for that very quantity.
-  const bool documented = documents_asked_phrase(s, p);
-  if (const auto entry = s.entry_position(); entry && s.reading.names_target && !documented) {
-    s.reading.names_target = std::all_of(asked_words.begin(), asked_words.end(), [&](const std::string& w) {
-      return detail::count_scalars(w) <= 2 || capability_has_word(s.index.capabilities, *entry, w);
-    });
-  }
+  return asked;
+}
 
-  // 5. The reading's own score, and an asked quantity that is one of the inputs.
-  const OutputSpec* target = find_output(p, s.reading.target);
-  if (s.reading.target) {
-    WordSet target_words;
-    if (target != nullptr) {
-      add_all(target_words, target->meaning);
-      target_words.insert(normalise_word(detail::lower_full(target->symbol)));
+WordSet asked_word_set(const TargetPhrase& asked) {
+  WordSet words;
+  for (const std::string& w : asked.phrase) add_content_word(words, w);
+  for (const std::string& w : asked.qualifier) add_content_word(words, w);
+  return words;
+}
+
+// A capability that lacks a word of the quantity asked or of what it is asked of ("the
+// eigenvalues of the symmetric matrix" of the 2 x 2 eigenvalues) computes something else,
+// unless it is documented asking for that very quantity.
+void narrow_named_target(ReadingState& s, const WordSet& asked_words, bool documented) {
+  const auto entry = s.entry_position();
+  if (!entry || !s.reading.names_target || documented) return;
+  s.reading.names_target = std::all_of(asked_words.begin(), asked_words.end(), [&](const std::string& w) {
+    return detail::count_scalars(w) <= 2 || capability_has_word(s.index.capabilities, *entry, w);
+  });
+}
+
+// 5. The reading's own score, and an asked quantity that is one of the inputs.
+void score_fit(ReadingState& s, const WordSet& asked_words) {
+  if (!s.reading.target) return;
+  const Procedure& p = s.procedure;
+  WordSet target_words;
+  if (const OutputSpec* target = find_output(p, s.reading.target)) {
+    add_all(target_words, target->meaning);
+    target_words.insert(normalise_word(detail::lower_full(target->symbol)));
+  }
+  const std::size_t shared = count_shared_words(asked_words, target_words);
+  s.reading.fit = static_cast<float>(shared) + (*s.reading.target == p.primary ? 1.5f : 0.0f);
+  for (const InputSpec& in : p.inputs)
+    if (count_shared_words(input_word_set(in), asked_words) > shared) {
+      s.doubt("the asked quantity is the input " + in.symbol);
+      return;
     }
-    const std::size_t shared = count_shared_words(asked_words, target_words);
-    s.reading.fit = static_cast<float>(shared) + (*s.reading.target == p.primary ? 1.5f : 0.0f);
-    for (const InputSpec& in : p.inputs)
-      if (count_shared_words(input_word_set(in), asked_words) > shared) {
-        s.doubt("the asked quantity is the input " + in.symbol);
-        break;
-      }
-  }
+}
 
-  // 6. Asked words this capability does not have.
-  const CapabilityTexts texts(s);
+// 6. Asked words this capability does not have: the topic's, the target's, its name's and
+// its keywords'.
+void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<const std::string> phrase,
+                       bool documented) {
+  // The letters before a formula ("Compute A^n") are the formula's, not asked words.
+  if (s.target_written) return;
   WordSet capability_words;  // the topic's and the target's words; the rest through `texts`
-  add_all(capability_words, p.topic);
-  if (target != nullptr) {
+  add_all(capability_words, s.procedure.topic);
+  if (const OutputSpec* target = find_output(s.procedure, s.reading.target)) {
     add_all(capability_words, target->meaning);
     const std::string symbol = detail::lower_full(target->symbol);
     add_symbol_parts(capability_words, symbol);
@@ -472,14 +533,12 @@ void check_reading(ReadingState& s) {
   auto is_capability_word = [&](const std::string& w) {
     return capability_words.contains(w) || texts.name_or_keyword(w);
   };
-  // The letters before a formula ("Compute A^n") are the formula's, not asked words.
-  const std::span<const std::string> asked_phrase = s.target_written ? std::span<const std::string>() : asked.phrase;
-  for (const std::string& word : asked_phrase) {
+  for (const std::string& word : phrase) {
     const std::string n = normalise_word(word);
     if (skipped_word(n)) continue;
     if (detail::count_scalars(n) < 3) {
       s.doubt("the asked quantity is written as the symbol '" + n + "'");
-      break;
+      return;
     }
     if (is_capability_word(n)) continue;
     if (word.find('-') != std::string::npos) {
@@ -489,13 +548,16 @@ void check_reading(ReadingState& s) {
     }
     s.doubt("the asked '" + n + "' is not a word of this capability");
     if (!documented) s.reading.names_target = false;
-    break;
+    return;
   }
+}
 
-  // 7. Qualifier words that no result, input or name of the capability holds.
+// 7. Qualifier words that no result, input or name of the capability holds.
+void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const TargetPhrase& asked) {
   if (asked.qualifier.empty()) return;
   WordSet output_symbols;
-  for (const OutputSpec& out : p.outputs) output_symbols.insert(normalise_word(detail::lower_full(out.symbol)));
+  for (const OutputSpec& out : s.procedure.outputs)
+    output_symbols.insert(normalise_word(detail::lower_full(out.symbol)));
   auto is_result_word = [&](const std::string& w) {
     return texts.name_or_keyword(w) || texts.meaning(w) || output_symbols.contains(w);
   };
@@ -508,6 +570,23 @@ void check_reading(ReadingState& s) {
       s.doubt("the question asks about a result of '" + piece + "', which this capability does not name");
       return;
     }
+}
+
+}  // namespace
+
+void check_reading(ReadingState& s) {
+  check_target(s);
+  check_yes_or_no(s);
+  check_unmentioned_words(s);
+  check_twins(s);
+  const TargetPhrase asked = read_asked_phrase(s);
+  const WordSet asked_words = asked_word_set(asked);
+  const bool documented = documents_asked_phrase(s, s.procedure);
+  narrow_named_target(s, asked_words, documented);
+  score_fit(s, asked_words);
+  const CapabilityTexts texts(s);
+  check_asked_words(s, texts, asked.phrase, documented);
+  check_qualifier(s, texts, asked);
 }
 
 }  // namespace ov::reader_detail

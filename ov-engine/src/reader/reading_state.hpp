@@ -50,6 +50,16 @@ struct ReadingState {
   std::optional<std::size_t> entry_position();
   // The question writes its asked quantity in the formula of the target ("A^n").
   bool target_written = false;
+  // The tokens of the formula of one of the capability's results that the question writes
+  // ("BA", "A*B", "a·b"), [first, last]: its own notation, not words it lacks.
+  std::optional<std::pair<std::size_t, std::size_t>> own_formula;
+  std::string own_formula_output;  // the output that formula is of
+  bool in_own_formula(std::size_t i) const { return own_formula && own_formula->first <= i && i <= own_formula->second; }
+  // The question asks to apply the capability's own method ("Use bisection on ..."), which
+  // asks for its main result.
+  bool method_applied = false;
+  // The names of the functions whose formulas the reading placed ("f" of "f(x) = x^2").
+  std::vector<std::string> value_names;
   // asked_phrase_words of the tokens; built on first use.
   const std::vector<std::string>& asked_phrase_words();
 
@@ -63,6 +73,35 @@ struct ReadingState {
 // The normalised words of the phrase that names the quantity asked in the request
 // sentence, stop words, list nouns and the names of the question's values left out.
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens);
+
+// ---- Yes-or-no questions and requests to apply a method (asked_output.cpp) ----------
+
+// Whether the words at `i` open the clause of a yes-or-no question after a verb: a word,
+// then "whether" or "if" ("Determine whether", "Check if").
+bool opens_whether_clause(std::span<const Token> tokens, std::size_t i);
+// Whether a sentence of the question asks whether a value has a property: it opens with
+// "is" or "are" ("Is [[2, 1], [1, 2]] positive definite?"), or with a verb and "whether"
+// or "if" ("Determine whether [[4, 2], [2, 3]] is positive definite.").
+bool asks_whether(std::span<const Token> tokens);
+// The property a yes-or-no question asks about, its words as written: those that close
+// its clause ("positive semidefinite", "a unit vector"), or else those after its verb or
+// its value up to a connective ("orthogonal" of "... orthogonal to (2, -1)?"). Empty for
+// any other question, or when its clause names no property.
+std::vector<std::string> asked_property(std::span<const Token> tokens);
+// Whether a result is a truth value: its meaning opens with "true when" or "true if".
+bool is_truth_value(const OutputSpec& out);
+// Whether a truth value decides the property: its meaning's clause ("true when the
+// symmetric matrix is positive definite: ...") holds every word of the property and the
+// property holds the clause's last word.
+bool decides_property(const OutputSpec& out, std::span<const std::string> property);
+// The sentence that names the property a yes-or-no question asks about, when no truth
+// value of the model decides it ("the question asks whether a value is 'nilpotent', which
+// no capability of this model decides"); nothing otherwise.
+std::optional<std::string> undecided_property(const Model& model, std::span<const Token> tokens);
+// The method a question asks to apply when it holds no request word ("Use bisection on
+// ...", "Apply the composite midpoint rule to ..."): the phrase after its opening word.
+// Empty for any other question.
+std::vector<std::string> applied_method(std::span<const Token> tokens);
 
 // Adds normalise_word of every non-empty "_" piece of a lower-cased symbol.
 void add_symbol_parts(WordSet& set, std::string_view symbol_lower);
@@ -88,11 +127,16 @@ void for_each_terms_string(const Model& model, std::string_view key, F f) {
 const DimensionVector* kind_dimensions(const Model& model, const std::string& kind);
 bool is_dimensionless(const DimensionVector& dims);
 
+// A number as an entry of a list the reader forms: the shortest text that reads back to
+// it, "2" for a whole number; null for a number that is not finite.
+JsonValue list_number(double value);
+
 // The list of a run of numbers typed with an empty entry that starts at the number
 // `first` ("u = 1, , 3"), its tokens used; nothing, and no token used, for any other.
 std::optional<JsonValue> named_run_with_empty_entries(ReadingState& state, std::size_t first);
 
 // Steps of read_procedure_candidate, in the order it calls them.
+void place_function_values(ReadingState& state);    // a polynomial in x and its interval
 void collect_and_place_lists(ReadingState& state);  // stated lists
 void place_free_numbers(ReadingState& state);       // free numbers
 void read_choice_inputs(ReadingState& state);       // choice words

@@ -50,14 +50,6 @@ bool list_fits(const JsonValue& list, const InputSpec& input) {
   return (input.type == "matrix" || input.type == "edges") && depth == 2;
 }
 
-// The shortest text that reads back to the number: "2" for a whole number, else the JSON
-// float text.
-JsonValue list_number(double value) {
-  if (!std::isfinite(value)) return JsonValue::null();
-  if (auto whole = reader_integer(value)) return JsonValue::number(std::to_string(*whole));
-  return JsonValue::number(format_json_float(value));
-}
-
 bool is_comma(const Token& t) { return t.kind == TokenKind::Punct && t.text == ","; }
 
 // Two commas with nothing between them beside a number ("4, 5, 6, ,") that no list read
@@ -159,6 +151,76 @@ std::optional<JsonValue> point_list(std::span<const Token> t, std::size_t i) {
   return parse_bracket_list(t[i].text);
 }
 
+// The columns of tabulated points (x, y): a vector input x declared right before a vector
+// input y, both still free.
+std::optional<std::pair<const InputSpec*, const InputSpec*>> point_columns(const ReadingState& s) {
+  const std::vector<InputSpec>& inputs = s.procedure.inputs;
+  for (std::size_t k = 0; k + 1 < inputs.size(); ++k) {
+    const InputSpec& x = inputs[k];
+    const InputSpec& y = inputs[k + 1];
+    if (x.symbol == "x" && y.symbol == "y" && x.type == "vector" && y.type == "vector" &&
+        !s.placed_symbols.contains(x.symbol) && !s.placed_symbols.contains(y.symbol))
+      return std::pair(&x, &y);
+  }
+  return std::nullopt;
+}
+
+// Whether the question calls its groups points or data: one of the three words right
+// before the first of them ("through the points (0, 2), ...", "the tabulated data (0, 1), ...").
+bool called_points(const ReadingState& s, const StatedList& first) {
+  constexpr std::size_t kWordsBefore = 3;
+  for (std::size_t k = first.position, seen = 0; k-- > 0 && seen < kWordsBefore; ++seen) {
+    const Token& t = s.tokens[k];
+    if (t.kind != TokenKind::Word) return false;
+    const std::string w = normalise_word(t.word);
+    if (w == "point" || w == "data") return true;
+  }
+  return false;
+}
+
+// Whether a vector input of the capability is a point ("coordinates of the first point").
+bool takes_points(const Procedure& p) {
+  return std::any_of(p.inputs.begin(), p.inputs.end(), [](const InputSpec& in) {
+    if (in.type != "vector") return false;
+    const std::vector<std::string> words = content_words(in.meaning);
+    return std::find(words.begin(), words.end(), "point") != words.end();
+  });
+}
+
+// Points (x, y) written one after the other fill the columns of tabulated points pairwise,
+// the first numbers x, the second y: read as lists, the first two points would pass for
+// the columns. Nothing is placed unless every group that may be a point is a pair of
+// numbers and there are two at least. Where the capability has no such columns and takes no
+// point, points the question calls so are values it cannot place, never the lists of other
+// inputs (the coefficients of a polynomial "through the points ..."); they stay in
+// `points` for the doubt that names them.
+bool place_points_pairwise(ReadingState& s, std::span<const StatedList> points) {
+  if (points.size() < 2) return false;
+  const auto is_pair = [](const StatedList& p) {
+    const JsonArray& items = p.value.as_array();
+    return items.size() == 2 && items[0].is_number() && items[1].is_number();
+  };
+  if (!std::all_of(points.begin(), points.end(), is_pair)) return false;
+  const auto columns = point_columns(s);
+  if (!columns) {
+    if (!called_points(s, points.front()) || takes_points(s.procedure)) return false;
+    for (const StatedList& p : points) s.used_tokens[p.position] = true;
+    s.reading.unplaced += points.size();
+    return false;
+  }
+  JsonArray xs, ys;
+  xs.reserve(points.size());
+  ys.reserve(points.size());
+  for (const StatedList& p : points) {
+    xs.push_back(p.value.as_array()[0]);
+    ys.push_back(p.value.as_array()[1]);
+    s.used_tokens[p.position] = true;
+  }
+  s.place(columns->first->symbol, InputValue::json(JsonValue::array(std::move(xs))));
+  s.place(columns->second->symbol, InputValue::json(JsonValue::array(std::move(ys))));
+  return true;
+}
+
 std::vector<StatedList> collect_lists(ReadingState& s) {
   bool list_capable = false;
   for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
@@ -166,6 +228,7 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
   std::vector<StatedList> points;
   for (std::size_t i = 0; i < s.tokens.size(); ++i)
     if (auto list = point_list(s.tokens, i)) points.push_back(StatedList{i, std::move(*list)});
+  if (place_points_pairwise(s, points)) points.clear();
 
   std::vector<StatedList> lists;
   auto point = points.begin();
@@ -174,8 +237,10 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
     while (point != points.end() && point->position < i) ++point;
     const bool is_point = point != points.end() && point->position == i;
     // Several parenthesised groups are more likely points (x, y) than vectors, whichever
-    // step places them; the doubt names the groups as written, once for each size seen.
-    if (points.size() > 1 && is_point) {
+    // step places them, unless a formula of the capability's results takes them as its
+    // operands ("(1, 2, 3) × (4, 5, 6)"); the doubt names the groups as written, once for
+    // each size seen.
+    if (points.size() > 1 && is_point && !s.in_own_formula(i)) {
       const auto size = static_cast<std::size_t>(1 + std::count(t.text.begin(), t.text.end(), ','));
       s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
     }
@@ -302,6 +367,12 @@ InputValue number_value(const ReadingState& s, const FreeNumber& n, const InputS
 }
 
 }  // namespace
+
+JsonValue list_number(double value) {
+  if (!std::isfinite(value)) return JsonValue::null();
+  if (auto whole = reader_integer(value)) return JsonValue::number(std::to_string(*whole));
+  return JsonValue::number(format_json_float(value));
+}
 
 std::optional<JsonValue> named_run_with_empty_entries(ReadingState& s, std::size_t first) {
   const std::vector<std::size_t> run = run_with_empty_entries(s, first);

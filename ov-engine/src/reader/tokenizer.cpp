@@ -13,6 +13,7 @@
 #include "ov/ascii.hpp"
 #include "ov/number_text.hpp"
 #include "ov/reader.hpp"
+#include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
 #include "ov/utf8.hpp"
 
@@ -303,6 +304,15 @@ bool reader_detail::ends_a_term(std::span<const Token> tokens, std::size_t i) {
     case TokenKind::Word: break;
   }
   return false;
+}
+
+bool reader_detail::mentions_name(std::span<const Token> t, std::size_t i) {
+  if (!in_word_list(STOP_WORDS, t[i].word)) return true;
+  // A capital inside a sentence is no article ("Is the matrix A positive definite?").
+  const bool opens_sentence = i == 0 || in_punctuation_set(t[i - 1], SENTENCE_PUNCTUATION);
+  if (t[i].text != t[i].word && !opens_sentence) return true;
+  // An article goes on with its noun, never with a word that joins ("of A for A = ...").
+  return i + 1 >= t.size() || t[i + 1].kind != TokenKind::Word || in_word_list(CONNECTIVE_WORDS, t[i + 1].word);
 }
 
 std::vector<const Token*> reader_detail::assigned_names(std::span<const Token> tokens) {

@@ -117,9 +117,9 @@ TEST(ExplicitAssignments, AnUnknownThatEndsATermTakesNoValue) {
 }
 
 // The operands of a difference go where the question puts them: by a formula it writes,
-// else by the order its request names them, else by names the capability gives its own
-// inputs. Where these disagree, the values keep the order written and the reading is
-// doubted. A sum, whose operands the fixture does not mark as ordered, places them by name.
+// else by the order its request names them or their places, else by names the capability
+// gives its own inputs. Where these disagree, or a formula of the values is not read, the
+// values keep the order written and the reading is doubted. A sum, whose operands the fixture does not mark as ordered, places them by name.
 TEST(OrderedOperands, GoWhereTheQuestionPutsThem) {
   struct Case {
     const char* key;
@@ -138,6 +138,16 @@ TEST(OrderedOperands, GoWhereTheQuestionPutsThem) {
       {"vector_subtraction", "Let w = (1, 2) and v = (3, 4). Find the difference.", "u=[1,2] v=[3,4]", false},
       {"vector_subtraction", "Let v = (1, 2) and w = (3, 4). Find the difference.", "u=[1,2] v=[3,4]", true},
       {"vector_subtraction", "Find the difference of u and v, that is v - u, for u = (1, 2) and v = (3, 4).",
+       "u=[1,2] v=[3,4]", true},
+      // The formula in parentheses; values referred to by their places; a formula of the
+      // values that is not the difference's, and a place no value has.
+      {"vector_subtraction", "Find (v - u) for u = (1, 2) and v = (3, 4).", "u=[3,4] v=[1,2]", false},
+      {"vector_subtraction", "Subtract the first from the second, where u = (1, 2) and v = (3, 4).",
+       "u=[3,4] v=[1,2]", false},
+      {"vector_subtraction", "Find the difference of the latter and the former for u = (1, 2) and v = (3, 4).",
+       "u=[3,4] v=[1,2]", false},
+      {"vector_subtraction", "Find v + u for u = (1, 2) and v = (3, 4).", "u=[1,2] v=[3,4]", true},
+      {"vector_subtraction", "Subtract the third from the second, where u = (1, 2) and v = (3, 4).",
        "u=[1,2] v=[3,4]", true},
       {"matrix_subtraction", "Let B = [[1, 2], [3, 4]] and A = [[0, 1], [1, 0]]. Compute B - A.",
        "A=[[1,2],[3,4]] B=[[0,1],[1,0]]", false},

@@ -76,7 +76,7 @@ TEST(ReadingChecks, Doubts) {
        "Build the dense matrix with 2 columns from the CSR arrays data = [1, 2, 3], indices = [0, 2, 1], "
        "indptr = [0, 2, 3].",
        "the question asks about 'csr', which this capability does not mention"},
-      {"matrix_addition", "Compute A + B for A = [[1, 0], [0, 1]] and B = [[2, 3], [4, 5]].",
+      {"matrix_rank", "Compute A + B for A = [[1, 0], [0, 1]] and B = [[2, 3], [4, 5]].",
        "the question asks about '+', which this capability does not mention"},
       {"matrix_rank", "Find the square root of [[1, 2], [3, 4]].",  // arithmetic words
        "the question asks about 'square', which this capability does not mention"},
@@ -111,6 +111,9 @@ TEST(ReadingChecks, WhatIsNotADoubt) {
   EXPECT_EQ(doubts_starting(formed, "the question asks about a result"), 0u) << doubts_text(formed);
   const Reading basis = read_as("matrix_rank", "Find the rank of a basis formed by [[1, 2], [3, 4]].");
   EXPECT_EQ(doubts_starting(basis, "the question asks about a result of 'basis'"), 1u) << doubts_text(basis);
+  // An operator of the formula the capability writes its result in is its own.
+  const Reading sum = read_as("matrix_addition", "Compute A + B for A = [[1, 0], [0, 1]] and B = [[2, 3], [4, 5]].");
+  EXPECT_EQ(doubts_starting(sum, "the question asks about"), 0u) << doubts_text(sum);
   // An operator after the request sentence's end is not looked at.
   const Reading after = read_as("matrix_rank", "Find the rank of [[1, 2], [3, 4]]. A + B");
   EXPECT_EQ(doubts_starting(after, "the question asks about"), 0u) << doubts_text(after);

@@ -53,9 +53,10 @@ TEST(StatedValues, PlacesValuesIntoInputs) {
       {"polynomial_evaluation", "Evaluate the polynomial [1, 0, -1] at 3.", "coefficients=[1,0,-1] x=3.0", "", 0},
       {"midpoint_rule", "Use the midpoint rule for [1, 0] with a = 0, b = 2 and 4.", "coefficients=[1,0] a=0.0 b=2.0",
        "n", 1},
-      // The "2" after "^" is no value; 4 goes to n by its word, 0 and 2 stay unplaced.
-      {"midpoint_rule", "Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.", "n=4i",
-       "coefficients a b", 2},
+      // The polynomial in x fills the coefficients, "from 0 to 2" the ends of the interval;
+      // 4 goes to n by its word.
+      {"midpoint_rule", "Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.",
+       "coefficients=[1,0,0] a=0.0 b=2.0 n=4i", "", 0},
       {"midpoint_rule", "Use the midpoint rule with 2.5 subintervals on [1, 0] from a = 0 to b = 1.",
        "coefficients=[1,0] a=0.0 b=1.0", "n", 1},
       // The "-1" of "A^-1" is the inverse's own formula ("the matrix A^-1"), no value; the 2 of
@@ -132,6 +133,66 @@ TEST(StatedValues, ListDoubts) {
   EXPECT_EQ(doubt_count(loose, kNotAList), 1u);
   EXPECT_EQ(words_text(loose.needs), "A");
   EXPECT_EQ(loose.unplaced, 0u);
+}
+
+// A polynomial written out in x fills the coefficients in the order the input declares
+// (highest power first here), an interval fills its two ends, and points (x, y) fill x
+// and y pairwise; what is no such value, or has no input to go to, fills nothing.
+TEST(StatedValues, FunctionsIntervalsAndPointsGoIntoTheirInputs) {
+  struct Case {
+    const char* key;
+    const char* question;
+    const char* inputs;
+    const char* needs;
+    std::uint64_t unplaced;
+  };
+  const Case cases[] = {
+      // Each way of writing an interval, each way of writing terms.
+      {"midpoint_rule", "Use the midpoint rule with n = 4 on x^2 + 1 over [0, 2].",
+       "coefficients=[1,0,1] a=0.0 b=2.0 n=4.0", "", 0},
+      {"midpoint_rule", "Integrate 2x^2 - 3x + 1 on the interval [1, 2] with 3 subintervals.",
+       "coefficients=[2,-3,1] a=1.0 b=2.0 n=3i", "", 0},
+      {"midpoint_rule", "Integrate f(x) = x^3 - x - 2 from x = -1 to x = 2 by the midpoint rule with n = 2.",
+       "coefficients=[1,0,-1,-2] a=-1.0 b=2.0 n=2.0", "", 0},
+      {"midpoint_rule", "Integrate -x\u00B2 + 0.5x between 0 and 1 with 2 subintervals.",
+       "coefficients=[-1,0.5,0] a=0.0 b=1.0 n=2i", "", 0},
+      {"midpoint_rule", "Integrate x^3 -2 over [0, 1] with n = 2.", "coefficients=[1,0,0,-2] a=0.0 b=1.0 n=2.0", "", 0},
+      // No polynomial in x: a quotient, another unknown, a power written twice. Their numbers
+      // stay free numbers.
+      {"midpoint_rule", "Integrate 1/(1 + x^2) from 0 to 1 with n = 4.", "a=0.0 b=1.0 n=4.0", "coefficients", 2},
+      {"midpoint_rule", "Integrate 2x + y from 0 to 1 with n = 4.", "a=0.0 b=1.0 n=4.0", "coefficients", 1},
+      {"midpoint_rule", "Integrate x^2 + x^2 from 0 to 1 with n = 4.", "a=0.0 b=1.0 n=4.0", "coefficients", 0},
+      // The ends named outright keep their values; the group is then the coefficients.
+      {"midpoint_rule", "Use the midpoint rule on [1, 0] with a = 0, b = 2 and n = 4.",
+       "coefficients=[1,0] a=0.0 b=2.0 n=4.0", "", 0},
+      // An equation's right side 0 belongs to its polynomial, and x = 2 is the point.
+      {"polynomial_evaluation", "Evaluate x^3 - 2x - 5 = 0 at x = 2.", "coefficients=[1,0,-2,-5] x=2.0", "", 0},
+      // The interval of a function that no input holds goes nowhere; a second polynomial
+      // neither.
+      {"polynomial_evaluation", "Evaluate x^2 - 1 over [0, 2] at x = 1.", "coefficients=[1,0,-1] x=1.0", "", 1},
+      {"polynomial_evaluation", "Evaluate x^2 - 1 and x^3 + 1 at x = 1.", "coefficients=[1,0,-1] x=1.0", "", 1},
+      // Points (x, y), however many.
+      {"newton_divided_differences", "Compute the divided differences for the points (0, 2), (1, 3), (2, 6).",
+       "x=[0,1,2] y=[2,3,6]", "", 0},
+      {"newton_divided_differences", "Find the divided differences of (0, 1), (0.5, 2), (1, 4) and (2, 0).",
+       "x=[0,0.5,1,2] y=[1,2,4,0]", "", 0},
+      // Groups of three are no points (x, y): they are read as lists, the first two taken.
+      {"newton_divided_differences", "Compute the divided differences for (0, 1, 2), (3, 4, 5), (6, 7, 8).",
+       "x=[0,1,2] y=[3,4,5]", "", 1},
+  };
+  for (const Case& c : cases) {
+    const Reading r = read_as(c.key, c.question);
+    EXPECT_EQ(inputs_text(r), c.inputs) << c.question;
+    EXPECT_EQ(words_text(r.needs), c.needs) << c.question;
+    EXPECT_EQ(r.unplaced, c.unplaced) << c.question;
+    EXPECT_EQ(doubt_count(r, kPairs), 0u) << c.question;
+  }
+  // Points the question calls so, read as a capability that takes no point, fill no other
+  // input; groups it does not call points stay vectors.
+  const Reading through = read_as("polynomial_evaluation", "Find the polynomial through the points (0, 2), (1, 3).");
+  EXPECT_EQ(inputs_text(through), "");
+  EXPECT_EQ(through.unplaced, 2u);
+  EXPECT_EQ(inputs_text(read_as("vector_addition", "Add the vectors (1, 2) and (4, 5).")), "u=[1,2] v=[4,5]");
 }
 
 // Two commas with nothing between them inside or at the end of a run of numbers are a

@@ -75,11 +75,43 @@ inline constexpr std::array<std::string_view, 29> TARGET_FILLER_WORDS = {
     "many", "their", "these", "would", "value", "exact", "total", "values", "needed", "required",
     "expected", "resulting", "numerical", "approximate", "corresponding"};
 
+// Words that open a clause naming values for the rest of the question ("Let A = ...",
+// "Given u = ...", "..., where B = ...").
+inline constexpr std::array<std::string_view, 6> VALUE_NAMING_OPENERS = {"let", "given", "if", "where", "for", "with"};
+
 inline constexpr std::array<std::string_view, 5> TARGET_QUALIFIER_OPENERS = {"of", "in", "for", "about",
                                                                              "around"};
 
 inline constexpr std::array<std::string_view, 10> TARGET_QUALIFIER_FILLER_WORDS = {
     "a", "an", "of", "the", "its", "for", "this", "each", "these", "their"};
+
+// Words that open a request to apply a method ("Use bisection on ...", "Apply the midpoint
+// rule to ..."), which asks for the method's result.
+inline constexpr std::array<std::string_view, 2> METHOD_REQUEST_WORDS = {"use", "apply"};
+// Words that open the clause of a yes-or-no question after its verb ("Determine whether
+// ...", "Check if ...").
+inline constexpr std::array<std::string_view, 2> WHETHER_WORDS = {"whether", "if"};
+
+// Words after which a yes-or-no question gives the value it asks about ("Is A positive
+// definite, where A = ...?", "... for A = ...").
+inline constexpr std::array<std::string_view, 4> VALUE_OPENING_WORDS = {"where", "for", "with", "given"};
+// Words that name a property and its opposite, both decided by one truth value: the
+// vectors are linearly dependent exactly when the test of independence says false.
+inline constexpr std::array<std::array<std::string_view, 2>, 1> OPPOSITE_PROPERTY_WORDS = {{
+    {"dependent", "independent"},
+}};
+
+// Words after which a group of two numbers is an interval of x ("over [0, 2]", "on [1, 2]",
+// "on the interval [0, 1]").
+inline constexpr std::array<std::string_view, 3> INTERVAL_WORDS = {"over", "on", "interval"};
+// The words around the two ends of an interval written as numbers ("from 0 to 2",
+// "between 1 and 2"): the word before the first end, then the word between the ends.
+inline constexpr std::array<std::array<std::string_view, 2>, 2> INTERVAL_END_PHRASES = {{
+    {"from", "to"}, {"between", "and"},
+}};
+// The words an input's meaning names the lower and the upper end of an interval by.
+inline constexpr std::array<std::string_view, 2> LOWER_END_WORDS = {"lower", "left"};
+inline constexpr std::array<std::string_view, 2> UPPER_END_WORDS = {"upper", "right"};
 
 struct GreekLetterName {
   std::string_view letter;  // one character, UTF-8

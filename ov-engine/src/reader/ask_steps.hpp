@@ -1,0 +1,39 @@
+// Private: the steps of `ask` that its files share: the decision by the documented forms
+// (ask_forms.cpp), the answers they and the decision among readings (ask_readings.cpp)
+// both build, and the sizes of stated lists. Implemented in ask_forms.cpp,
+// ask_readings.cpp and ask_answer.cpp.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "ov/answer.hpp"
+#include "ov/json.hpp"
+#include "ov/model.hpp"
+#include "ov/reader.hpp"
+#include "ov/reader_index.hpp"
+
+namespace ov::reader_detail {
+
+// The answer of the documented forms whose templates match the question (at most 17 are
+// collected), or nothing when none matches: a form decides alone.
+std::optional<JsonValue> answer_by_forms(const Model& model, const ReaderIndex& index, std::span<const Token> tokens);
+// Whether the template of some documented form matches the question.
+bool a_form_reads(const ReaderIndex& index, std::span<const Token> tokens);
+
+// Inserts a member into an answer object, replacing the value of a key it has where it stands.
+void put(JsonValue& answer, std::string key, JsonValue value);
+// Replaces the outcome and message of a read-capability answer where they stand and drops
+// the engine's answer.
+void rewrite_as_ambiguous(JsonValue& answer, std::string message);
+// The refusal of values that no capability reading the question takes: each capability's
+// own reason, in the order of `keys`, which are offered as alternatives.
+JsonValue refusal_with_every_reason(const Model& model, std::span<const Answer> refusals,
+                                    std::span<const std::string> keys);
+
+// Whether two lists have the same length at every level ([[1, 2], [3, 4]] and
+// [[0, 5], [6, 7]]); the reader's lists are at most three levels deep.
+bool same_list_shape(const JsonValue& a, const JsonValue& b);
+
+}  // namespace ov::reader_detail

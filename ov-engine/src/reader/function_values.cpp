@@ -1,0 +1,171 @@
+// The function a question integrates, evaluates or finds a root of, written out as a
+// polynomial in x, and the interval of x it is taken over ("Use bisection on x^3 - x - 2
+// over [1, 2]."). Each goes into the inputs that hold it, the coefficients in the order
+// the input declares and the ends of the interval into its two ends; neither is ever a
+// list or a number of another input. A polynomial or an interval written as a group that
+// no input of the capability holds is a value it cannot place, and its form is left
+// empty there.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "polynomial_formula.hpp"
+#include "reading_state.hpp"
+#include "ov/json_members.hpp"
+#include "ov/reader_words.hpp"
+#include "ov/unicode_text.hpp"
+
+namespace ov::reader_detail {
+namespace {
+
+// The input that takes a polynomial's coefficients, and whether it lists them from the
+// highest power down, both as its meaning says ("polynomial coefficients, highest power
+// first"). An input whose meaning gives no order is none: a formula read into it in a
+// guessed order would be another polynomial.
+struct PolynomialInput {
+  const InputSpec* input = nullptr;
+  bool highest_first = true;
+};
+
+std::optional<PolynomialInput> polynomial_input(const Procedure& p) {
+  for (const InputSpec& in : p.inputs) {
+    if (in.type != "vector") continue;
+    const std::string meaning = detail::lower_full(in.meaning);
+    if (meaning.find("polynomial coefficients") == std::string::npos) continue;
+    if (meaning.find("highest power first") != std::string::npos) return PolynomialInput{&in, true};
+    if (meaning.find("lowest power first") != std::string::npos) return PolynomialInput{&in, false};
+  }
+  return std::nullopt;
+}
+
+bool meaning_says(const InputSpec& in, std::span<const std::string_view> words) {
+  for (const std::string& w : content_words(in.meaning))
+    if (in_word_list(words, w)) return true;
+  return false;
+}
+
+// The ends of the capability's interval: two number inputs, one right after the other,
+// whose meanings name the lower (left) and the upper (right) end ("lower limit", "right
+// end of the interval").
+struct IntervalInputs {
+  const InputSpec* lower = nullptr;
+  const InputSpec* upper = nullptr;
+};
+
+std::optional<IntervalInputs> interval_inputs(const Procedure& p) {
+  for (std::size_t k = 0; k + 1 < p.inputs.size(); ++k) {
+    const InputSpec& lower = p.inputs[k];
+    const InputSpec& upper = p.inputs[k + 1];
+    if (lower.type == "number" && upper.type == "number" && meaning_says(lower, LOWER_END_WORDS) &&
+        meaning_says(upper, UPPER_END_WORDS))
+      return IntervalInputs{&lower, &upper};
+  }
+  return std::nullopt;
+}
+
+struct WrittenInterval {
+  std::size_t first = 0;  // the tokens it spans: the group, or "from" to the last end
+  std::size_t last = 0;
+  double lower = 0.0;
+  double upper = 0.0;
+  bool group = false;  // written as a group "[0, 2]"
+};
+
+// The number at `i` that is an end of an interval: "0", or "x = 0".
+std::optional<std::size_t> interval_end(const ReadingState& s, std::size_t i) {
+  const std::span<const Token> t = s.tokens;
+  if (i < t.size() && t[i].kind == TokenKind::Number && !s.used_tokens[i]) return i;
+  if (i + 2 < t.size() && t[i].word == "x" && t[i + 1].text == "=" && t[i + 2].kind == TokenKind::Number &&
+      !s.used_tokens[i + 2])
+    return i + 2;
+  return std::nullopt;
+}
+
+// The interval the question writes first: a group of two numbers after "over", "on" or
+// "interval", or two numbers "from 0 to 2", "between 1 and 2", "from x = 1 to x = 2".
+std::optional<WrittenInterval> written_interval(const ReadingState& s) {
+  const std::span<const Token> t = s.tokens;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (s.used_tokens[i]) continue;
+    if (t[i].kind == TokenKind::Group && i > 0 && in_word_list(INTERVAL_WORDS, t[i - 1].word)) {
+      const auto list = parse_bracket_list(t[i].text);
+      if (!list || list->as_array().size() != 2) continue;
+      const auto a = finite_json_number(list->as_array()[0]);
+      const auto b = finite_json_number(list->as_array()[1]);
+      // The word "interval" before the group names it ("on the interval [0, 1]").
+      const std::size_t first = t[i - 1].word == "interval" ? i - 1 : i;
+      if (a && b) return WrittenInterval{first, i, *a, *b, true};
+      continue;
+    }
+    if (t[i].kind != TokenKind::Word) continue;
+    for (const auto& [opening, between] : INTERVAL_END_PHRASES) {
+      if (t[i].word != opening) continue;
+      const auto a = interval_end(s, i + 1);
+      if (!a || *a + 1 >= t.size() || t[*a + 1].word != between) continue;
+      if (const auto b = interval_end(s, *a + 2))
+        return WrittenInterval{i, *b, t[*a].value, t[*b].value, false};
+    }
+  }
+  return std::nullopt;
+}
+
+void use_tokens(ReadingState& s, std::size_t first, std::size_t last) {
+  for (std::size_t k = first; k <= last && k < s.used_tokens.size(); ++k) s.used_tokens[k] = true;
+}
+
+bool any_used(const ReadingState& s, std::size_t first, std::size_t last) {
+  for (std::size_t k = first; k <= last && k < s.used_tokens.size(); ++k)
+    if (s.used_tokens[k]) return true;
+  return false;
+}
+
+// The first polynomial goes into the coefficients input while it is free; every other one
+// is a value this capability cannot place.
+void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formulas) {
+  if (formulas.empty()) return;
+  const std::optional<PolynomialInput> input = polynomial_input(s.procedure);
+  for (const PolynomialFormula& f : formulas) {
+    if (any_used(s, f.first, f.last)) continue;
+    use_tokens(s, f.first, f.last);
+    if (f.named) s.value_names.push_back(s.tokens[f.first].word);
+    if (!input || s.placed_symbols.contains(input->input->symbol)) {
+      ++s.reading.unplaced;
+      continue;
+    }
+    JsonArray items;
+    items.reserve(f.ascending.size());
+    for (double c : f.ascending) items.push_back(list_number(c));
+    if (input->highest_first) std::reverse(items.begin(), items.end());
+    s.place(input->input->symbol, InputValue::json(JsonValue::array(std::move(items))));
+  }
+}
+
+// The interval fills the capability's two ends while both are free. A group written as
+// the interval of a function the question writes is no list of any other input; without
+// such a function, a group after "on" may be any list ("the midpoint rule on [1, 0]").
+void place_interval(ReadingState& s, bool writes_function) {
+  const std::optional<WrittenInterval> interval = written_interval(s);
+  if (!interval) return;
+  const std::optional<IntervalInputs> ends = interval_inputs(s.procedure);
+  if (ends && !s.placed_symbols.contains(ends->lower->symbol) && !s.placed_symbols.contains(ends->upper->symbol)) {
+    s.place(ends->lower->symbol, InputValue::floating(interval->lower));
+    s.place(ends->upper->symbol, InputValue::floating(interval->upper));
+    use_tokens(s, interval->first, interval->last);
+    return;
+  }
+  if (interval->group && writes_function) {
+    use_tokens(s, interval->first, interval->last);
+    ++s.reading.unplaced;
+  }
+}
+
+}  // namespace
+
+void place_function_values(ReadingState& s) {
+  const std::vector<PolynomialFormula> formulas = find_polynomial_formulas(s.tokens);
+  place_polynomials(s, formulas);
+  place_interval(s, !formulas.empty());
+}
+
+}  // namespace ov::reader_detail

@@ -1,0 +1,202 @@
+// A polynomial in x written out in a question, read term by term from its tokens: the
+// tokenizer gives "2x^2" as the number 2, the word x, "^" and the number 2, and "x²" as
+// one word. A formula that is part of a larger expression (a quotient, a product, a sum
+// with another unknown) is no polynomial in x: reading its polynomial part alone would
+// fill a form with a function the question does not write.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "polynomial_formula.hpp"
+#include "ov/unicode_text.hpp"
+
+namespace ov::reader_detail {
+namespace {
+
+// Far beyond the degree any capability takes; it bounds the list a formula makes.
+constexpr std::size_t kMaxPower = 64;
+
+bool is_punct(const Token& t, std::string_view text) { return t.kind == TokenKind::Punct && t.text == text; }
+bool is_sign(const Token& t) { return is_punct(t, "+") || is_punct(t, "-"); }
+
+// The digit a superscript character writes, or -1.
+int superscript_digit(std::int32_t c) {
+  switch (c) {
+    case 0x2070: return 0;
+    case 0x00B9: return 1;
+    case 0x00B2: return 2;
+    case 0x00B3: return 3;
+    default: return c >= 0x2074 && c <= 0x2079 ? static_cast<int>(c - 0x2074 + 4) : -1;
+  }
+}
+
+// The power of x a word writes: 1 for "x", 2 for "x²"; nothing for any other word.
+std::optional<std::size_t> power_in_word(const Token& t) {
+  if (t.kind != TokenKind::Word || !t.word.starts_with('x')) return std::nullopt;
+  if (t.word.size() == 1) return 1;
+  std::size_t power = 0;
+  for (std::size_t i = 1; i < t.word.size();) {
+    const int digit = superscript_digit(detail::next_scalar(t.word, i));
+    if (digit < 0) return std::nullopt;
+    power = power * 10 + static_cast<std::size_t>(digit);
+    if (power > kMaxPower) return std::nullopt;
+  }
+  return power;
+}
+
+// An exponent written after "^": a whole number in plain digits, no sign, no point.
+std::optional<std::size_t> exponent(const Token& t) {
+  if (t.kind != TokenKind::Number || t.text.empty() || t.text.size() > 2) return std::nullopt;
+  std::size_t power = 0;
+  for (char c : t.text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    power = power * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return power <= kMaxPower ? std::optional(power) : std::nullopt;
+}
+
+// Whether the token cannot stand next to a polynomial that stands alone: an operator that
+// would make it a part of a larger expression, or a bracket around it.
+bool joins_an_expression(const Token& t) {
+  static constexpr std::string_view kJoining[] = {"^", "*", "/", "(", ")", "=", "+", "-"};
+  if (t.kind != TokenKind::Punct) return false;
+  for (std::string_view j : kJoining)
+    if (t.text == j) return true;
+  return false;
+}
+
+class FormulaReader {
+ public:
+  explicit FormulaReader(std::span<const Token> tokens) : t_(tokens) {}
+
+  std::optional<PolynomialFormula> read(std::size_t start) {
+    i_ = start;
+    coefficients_.clear();
+    written_.clear();
+    written_as_formula_ = false;
+    has_x_ = false;
+    const bool named = read_name();
+    if (!named && !stands_apart_before(start)) return std::nullopt;
+    double sign = 1.0;
+    if (i_ < t_.size() && is_sign(t_[i_])) sign = t_[i_++].text == "-" ? -1.0 : 1.0;
+    if (!read_term(sign)) return std::nullopt;
+    std::size_t terms = 1;
+    while (i_ < t_.size()) {
+      if (is_sign(t_[i_])) {
+        sign = t_[i_++].text == "-" ? -1.0 : 1.0;
+        if (!read_term(sign)) return std::nullopt;
+      } else if (t_[i_].kind == TokenKind::Number && (t_[i_].text.starts_with('-') || t_[i_].text.starts_with('+'))) {
+        // "x^3 -2": the tokenizer keeps the sign with the number.
+        if (!read_term(1.0)) return std::nullopt;
+      } else {
+        break;
+      }
+      ++terms;
+    }
+    // "x^3 - 2x - 5 = 0": the equation's right side is part of the formula.
+    if (i_ + 1 < t_.size() && is_punct(t_[i_], "=") && t_[i_ + 1].kind == TokenKind::Number && t_[i_ + 1].value == 0.0)
+      i_ += 2;
+    if (i_ < t_.size() && (joins_an_expression(t_[i_]) || (!t_[i_].spaced && t_[i_].kind != TokenKind::Punct)))
+      return std::nullopt;
+    if (!has_x_ || !(named || written_as_formula_ || terms >= 2)) return std::nullopt;
+    while (!coefficients_.empty() && coefficients_.back() == 0.0) coefficients_.pop_back();
+    if (coefficients_.empty()) return std::nullopt;
+    return PolynomialFormula{start, i_ - 1, named, std::move(coefficients_)};
+  }
+
+ private:
+  // "f(x) =", "p(x) =": the name of the function the formula writes.
+  bool read_name() {
+    const std::size_t s = i_;
+    if (s + 4 >= t_.size() || t_[s].kind != TokenKind::Word || detail::count_scalars(t_[s].word) != 1 ||
+        !is_punct(t_[s + 1], "(") || t_[s + 2].word != "x" || !is_punct(t_[s + 3], ")") || !is_punct(t_[s + 4], "="))
+      return false;
+    i_ = s + 5;
+    return true;
+  }
+
+  // Nothing before the formula joins it to a larger expression: no operator ("1/x^2",
+  // "y - x^2"), no value written against it, and no term before a sign that opens it.
+  bool stands_apart_before(std::size_t start) const {
+    if (start == 0) return true;
+    const Token& before = t_[start - 1];
+    if (joins_an_expression(before)) return false;
+    if (!t_[start].spaced && before.kind != TokenKind::Punct) return false;
+    if (!is_sign(t_[start])) return true;
+    // A sign after a value or a one-letter unknown subtracts or adds it ("y - x^2").
+    const bool value = before.kind == TokenKind::Number || before.kind == TokenKind::Group ||
+                       (before.kind == TokenKind::Word && detail::count_scalars(before.word) == 1);
+    return !value;
+  }
+
+  // One term: a number, x or one of its powers, or a number against x or a power of it.
+  bool read_term(double sign) {
+    double coefficient = sign;
+    std::optional<std::size_t> power;
+    if (i_ < t_.size() && t_[i_].kind == TokenKind::Number) {
+      if (!std::isfinite(t_[i_].value)) return false;
+      coefficient = sign * t_[i_].value;
+      ++i_;
+      // A number against x is its coefficient; a number alone is the constant term.
+      if (i_ < t_.size() && !t_[i_].spaced && power_in_word(t_[i_])) {
+        written_as_formula_ = true;
+      } else {
+        return add(0, coefficient);
+      }
+    }
+    if (i_ >= t_.size() || !(power = power_in_word(t_[i_]))) return false;
+    written_as_formula_ = written_as_formula_ || *power != 1;
+    ++i_;
+    if (t_[i_ - 1].word == "x" && i_ + 1 < t_.size() && is_punct(t_[i_], "^")) {
+      power = exponent(t_[i_ + 1]);
+      if (!power) return false;
+      written_as_formula_ = true;
+      i_ += 2;
+    }
+    has_x_ = has_x_ || *power > 0;
+    return add(*power, coefficient);
+  }
+
+  // Each power once: a sum of like terms is no polynomial written out.
+  bool add(std::size_t power, double coefficient) {
+    if (written_.size() <= power) {
+      written_.resize(power + 1, false);
+      coefficients_.resize(power + 1, 0.0);
+    }
+    if (written_[power]) return false;
+    written_[power] = true;
+    coefficients_[power] = coefficient;
+    return true;
+  }
+
+  std::span<const Token> t_;
+  std::size_t i_ = 0;
+  std::vector<double> coefficients_;
+  std::vector<bool> written_;
+  bool written_as_formula_ = false;
+  bool has_x_ = false;
+};
+
+}  // namespace
+
+std::vector<PolynomialFormula> find_polynomial_formulas(std::span<const Token> tokens) {
+  std::vector<PolynomialFormula> out;
+  // Most questions write no x at all: nothing to read, and nothing made.
+  if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return power_in_word(t).has_value(); }))
+    return out;
+  FormulaReader reader(tokens);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    const bool may_open = t.kind == TokenKind::Number || t.kind == TokenKind::Word || is_sign(t);
+    if (!may_open) continue;
+    if (auto formula = reader.read(i)) {
+      i = formula->last;
+      out.push_back(std::move(*formula));
+    }
+  }
+  return out;
+}
+
+}  // namespace ov::reader_detail

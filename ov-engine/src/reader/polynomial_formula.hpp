@@ -1,0 +1,30 @@
+// Private: a polynomial in x that a question writes out as a formula ("x^3 - x - 2",
+// "2x^2 - 3x + 1", "f(x) = x^2 + 1", "x^3 - 2x - 5 = 0"), read into its coefficients.
+// Implemented in polynomial_formula.cpp.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "ov/reader.hpp"
+
+namespace ov::reader_detail {
+
+struct PolynomialFormula {
+  std::size_t first = 0;  // its first token ("f" of "f(x) = ...")
+  std::size_t last = 0;   // its last token ("0" of "... = 0")
+  bool named = false;     // its first token is the function's name ("f" of "f(x) =")
+  // The coefficient of x^k at k, as written; the last one is not 0.
+  std::vector<double> ascending;
+};
+
+// Every polynomial the tokens write out, in question order. A formula is a sum of terms
+// in x ("3x^2", "-x", "x²", "5") holding x at least once, written with a power, a
+// coefficient against x or two terms at least, so that a lone "x" ("at x = 2", "u x v")
+// is none; it stands apart from any other operator or product ("1/(1 + x^2)", "2x + y"
+// are no polynomials in x), each power once. Its name ("f(x) =") and a right side "= 0"
+// belong to it.
+std::vector<PolynomialFormula> find_polynomial_formulas(std::span<const Token> tokens);
+
+}  // namespace ov::reader_detail
