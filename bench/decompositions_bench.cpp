@@ -3,6 +3,7 @@
 // entries (target: under 10 ms).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "la/registration.hpp"
 #include "ov/engine.hpp"
+#include "ov/text.hpp"
 
 namespace {
 
@@ -98,5 +100,71 @@ BENCHMARK(BM_Polar10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lu10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRank10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Cholesky10)->Unit(benchmark::kMicrosecond);
+
+// The polar factors as textbooks ask for them, rational (a rotation with entries 3/5 and
+// 4/5 times a whole positive definite matrix) and irrational (small whole matrices),
+// 2 x 2 to 6 x 6; a 10 x 10 matrix of 17-digit decimals; and D S D for
+// D = diag(1e150 .. 1e-150), its entries from 1e300 to 1e-300. Each is solved in turn
+// with its rows and columns moved round by one, so that no solve finds the factors kept
+// on the thread for the one before.
+void solve_in_turn(benchmark::State& state, const char* key, const std::vector<std::string>& matrices) {
+  std::vector<std::vector<ov::NamedInput>> named;
+  for (const std::string& text : matrices) named.push_back({{"A", ov::InputValue::text(text)}});
+  const ov::Model& model = la::linear_algebra_model();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    ov::Answer a = ov::solve(model, key, named[next], std::nullopt);
+    next = (next + 1) % named.size();
+    if (a.outcome != "SOLVED") {
+      state.SkipWithError((std::string(key) + ": " + a.message).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(a);
+  }
+}
+
+void register_polar() {
+  using Rows = std::vector<std::vector<double>>;
+  auto rows_of = [](std::size_t n, auto f) {
+    Rows a(n, std::vector<double>(n));
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) a[i][j] = f(i, j);
+    return a;
+  };
+  auto text = [](const Rows& a, std::size_t moved) {
+    const std::size_t n = a.size();
+    std::string out = "[";
+    for (std::size_t i = 0; i < n; ++i) {
+      out += i ? ", [" : "[";
+      for (std::size_t j = 0; j < n; ++j) out += (j ? ", " : "") + ov::format_float_repr(a[(i + moved) % n][(j + moved) % n]);
+      out += "]";
+    }
+    return out + "]";
+  };
+  std::mt19937 rng(29);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  const std::vector<std::pair<std::string, Rows>> cases = {
+      {"Textbook/rational_2x2", {{0.4, -1.0}, {2.2, 2.0}}},
+      {"Textbook/irrational_2x2", {{1, 2}, {3, 4}}},
+      {"Textbook/irrational_3x3", {{2, 1, 0}, {0, 3, 1}, {1, 0, 4}}},
+      {"Textbook/rational_4x4", {{4.8, 2, 4, 2.2}, {6.4, 1, -3, -0.4}, {1, 4.8, -0.4, -4.2}, {2, 3.6, 2.2, 5.6}}},
+      {"Textbook/irrational_6x6", rows_of(6, [](std::size_t i, std::size_t j) {
+         return i == j ? 9.0 : static_cast<double>((i * 7 + j * 3) % 11) - 5.0;
+       })},
+      {"SeventeenDigits/10x10", rows_of(10, [&](std::size_t i, std::size_t j) { return unit(rng) + (i == j ? 2.0 : 0.0); })},
+      {"Graded/10x10", rows_of(10, [](std::size_t i, std::size_t j) {
+         auto d = [](std::size_t k) { return std::pow(10.0, 150.0 - 300.0 * static_cast<double>(k) / 9); };
+         const double s = i == j ? 12.0 : static_cast<double>((i * 5 + j * 3) % 7) - 3.0;
+         return s * d(i) * d(j);
+       })},
+  };
+  for (const auto& [name, a] : cases) {
+    benchmark::RegisterBenchmark(("Polar/" + name).c_str(), solve_in_turn, "polar_decomposition",
+                                 std::vector<std::string>{text(a, 0), text(a, 1)})
+        ->Unit(benchmark::kMicrosecond);
+  }
+}
+
+const bool polar_registered = (register_polar(), true);
 
 }  // namespace

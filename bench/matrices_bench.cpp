@@ -30,6 +30,20 @@ void solve_loop(benchmark::State& state, const std::string& key, const Inputs& i
   }
 }
 
+// The matrices solved one after another for "A", each solve counted alone.
+void solve_in_turn(benchmark::State& state, const std::string& key, const std::vector<std::string>& matrices) {
+  std::vector<std::vector<ov::NamedInput>> named;
+  for (const std::string& text : matrices) named.push_back({{"A", ov::InputValue::text(text)}});
+  const ov::Model& model = la::linear_algebra_model();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    ov::Answer a = ov::solve(model, key, named[next], std::nullopt);
+    next = (next + 1) % named.size();
+    if (a.outcome != "SOLVED") state.SkipWithError(("not solved: " + a.message).c_str());
+    benchmark::DoNotOptimize(a);
+  }
+}
+
 // entry (i, j) = f(i, j) as the text of a matrix input.
 template <class F>
 std::string matrix_text(std::size_t n, std::size_t m, F f) {
@@ -113,6 +127,59 @@ void register_all() {
   for (const auto& [name, text] : ill_conditioned) {
     benchmark::RegisterBenchmark(("IllConditioned/matrix_square_root/" + name).c_str(), solve_loop, "matrix_square_root",
                                  Inputs{{"A", text}})
+        ->Unit(benchmark::kMicrosecond);
+  }
+  // Square roots as textbooks write them: of squares of whole and half-integer matrices
+  // (rational roots) and of small whole matrices (irrational ones), 2 x 2 to 6 x 6. Each
+  // is solved in turn with its rows and columns moved round by one, so that no solve
+  // finds the root kept on the thread for the one before.
+  using Rows = std::vector<std::vector<double>>;
+  auto tridiagonal = [](std::size_t n, double diagonal, double beside, double two_off) {
+    Rows a(n, std::vector<double>(n, 0.0));
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t d = i > j ? i - j : j - i;
+        a[i][j] = d == 0 ? diagonal : d == 1 ? beside : d == 2 ? two_off : 0.0;
+      }
+    return a;
+  };
+  // The square of the tridiagonal matrix with 2.5 on its diagonal and 0.5 beside it.
+  Rows square_6x6 = tridiagonal(6, 6.75, 2.5, 0.25);
+  square_6x6[0][0] = square_6x6[5][5] = 6.5;
+  Rows whole_6x6(6, std::vector<double>(6));
+  for (std::size_t i = 0; i < 6; ++i)
+    for (std::size_t j = 0; j < 6; ++j) whole_6x6[i][j] = i == j ? 7.0 : static_cast<double>((i * 5 + j * 5 + i * j) % 5) - 2.0;
+  const std::vector<std::pair<std::string, Rows>> textbook = {
+      {"rational_2x2", {{25, -30}, {-30, 45}}},
+      {"irrational_2x2", {{2, 1}, {1, 3}}},
+      {"rational_3x3", {{40, 22, 0}, {22, 29, 0}, {0, 0, 16}}},
+      {"irrational_3x3", tridiagonal(3, 2, -1, 0)},
+      {"rational_4x4", {{5, 5, 1, 0}, {5, 11, 6, 1}, {1, 6, 11, 5}, {0, 1, 5, 5}}},
+      {"irrational_4x4", {{4, 1, 0, 1}, {1, 5, 2, 0}, {0, 2, 6, 1}, {1, 0, 1, 3}}},
+      {"rational_6x6", square_6x6},
+      {"irrational_6x6", whole_6x6},
+  };
+  for (const auto& [name, a] : textbook) {
+    const std::size_t n = a.size();
+    const std::vector<std::string> in_turn = {
+        matrix_text(n, n, [&a](std::size_t i, std::size_t j) { return a[i][j]; }),
+        matrix_text(n, n, [&a, n](std::size_t i, std::size_t j) { return a[(i + 1) % n][(j + 1) % n]; })};
+    benchmark::RegisterBenchmark(("Textbook/matrix_square_root/" + name).c_str(), solve_in_turn, "matrix_square_root",
+                                 in_turn)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  // The same in turn for the largest ones: 10 x 10 of 17-digit decimals, and D M D with
+  // entries from 1e300 to 1e-300.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> large = {
+      {"seventeen_digits_10x10", {random_spd(10, 7), random_spd(10, 8)}},
+      {"graded_10x10", {ill_conditioned[3].second, matrix_text(10, 10, [](std::size_t i, std::size_t j) {
+                          auto d = [](std::size_t k) { return std::pow(10.0, 150.0 - 300.0 * static_cast<double>(9 - k) / 9); };
+                          return (i == j ? 9.999982000009 : 9.999982000008) * (d(i) * d(j));
+                        })}},
+  };
+  for (const auto& [name, in_turn] : large) {
+    benchmark::RegisterBenchmark(("InTurn/matrix_square_root/" + name).c_str(), solve_in_turn, "matrix_square_root",
+                                 in_turn)
         ->Unit(benchmark::kMicrosecond);
   }
 }

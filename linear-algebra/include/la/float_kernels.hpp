@@ -113,6 +113,13 @@ double euclidean_length(std::span<const double> x);
 double rounded_dot(std::span<const double> x, std::span<const double> y, std::vector<double>& terms);
 // The same with scratch space of its own: on the stack for up to 16 products.
 double rounded_dot(std::span<const double> x, std::span<const double> y);
+// The products x_i y_i summed as if in twice the precision, then rounded (Ogita, Rump and
+// Oishi's compensated dot product): each product and each partial sum split exactly into
+// a double and its error, the errors summed apart. Within a few units of 2^-106 of the
+// sum of |x_i y_i| besides the final rounding, so that a residual that cancels to 2^-53
+// of its terms keeps its leading digits; where a product leaves the normal range, as
+// plain products would. Not charged.
+double compensated_dot(std::span<const double> x, std::span<const double> y);
 
 // A matrix of doubles, row by row: the twin of WideMatrix (wide_double.hpp).
 struct DoubleMatrix {

@@ -36,6 +36,9 @@ namespace la {
 using ov::ScriptResult;
 using ov::ScriptValue;
 
+// The largest residual the engine accepts as a passed check.
+inline constexpr double kAcceptedResidual = 1e-9;
+
 using CheckFn = FunctionRef<ScriptResult(const ScriptValue& inputs, const ScriptValue& outputs)>;
 // A check that reduces its own result to the residual (steps 6 and its line included).
 using FloatCheckFn = FunctionRef<double(const ScriptValue& inputs, const ScriptValue& outputs)>;

@@ -241,6 +241,41 @@ double rounded_dot(std::span<const double> x, std::span<const double> y, std::ve
   return dot_into(x, y, std::span<double>(terms));
 }
 
+namespace {
+
+// a b exactly as p + e: Dekker's product on Veltkamp's halves, exact where no half or
+// partial product leaves the normal range.
+void two_product(double a, double b, double& p, double& e) {
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  p = a * b;
+  double t = kSplit * a;
+  const double a_high = t - (t - a), a_low = a - a_high;
+  t = kSplit * b;
+  const double b_high = t - (t - b), b_low = b - b_high;
+  e = ((a_high * b_high - p) + a_high * b_low + a_low * b_high) + a_low * b_low;
+}
+
+// a + b exactly as s + e (Knuth's sum).
+void two_sum(double a, double b, double& s, double& e) {
+  s = a + b;
+  const double z = s - a;
+  e = (a - (s - z)) + (b - z);
+}
+
+}  // namespace
+
+double compensated_dot(std::span<const double> x, std::span<const double> y) {
+  const std::size_t n = std::min(x.size(), y.size());
+  double sum = 0.0, errors = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double product = 0.0, product_error = 0.0, sum_error = 0.0;
+    two_product(x[i], y[i], product, product_error);
+    two_sum(sum, product, sum, sum_error);
+    errors += sum_error + product_error;
+  }
+  return sum + errors;
+}
+
 double rounded_dot(std::span<const double> x, std::span<const double> y) {
   const std::size_t n = std::min(x.size(), y.size());
   double terms[16];

@@ -33,7 +33,6 @@ ov::NativeOutcome solved(Outputs outputs, double residual) {
   return ov::NativeOutcome{ov::NativeOutcome::Solved{std::move(outputs), residual}};
 }
 
-constexpr double kAcceptedResidual = 1e-9;
 constexpr int kMaxNesting = 256;
 
 // Whether a number inside v passes the test, through Lists, Tuples, Sets and Dict

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "la/jacobi_eigen.hpp"
 #include "la_test_values.hpp"
+#include "ov/exact.hpp"
 
 namespace la {
 namespace {
@@ -79,6 +81,59 @@ TEST(SymmetricRoot, TheResidualOfASquareIsFused) {
   EXPECT_EQ(mpfr_get_d(R(1, 2).get(), MPFR_RNDN), 1.0);
   EXPECT_EQ(mpfr_get_d(R(2, 1).get(), MPFR_RNDN), 1.0);
   for (std::size_t k : {1, 2, 3, 4, 6, 8}) EXPECT_TRUE(R.entries[k].is_zero()) << k;
+}
+
+// The residual X Y - A from pairs of doubles, against the exact residual of the pairs'
+// sums in rationals: within the bound it states, over random matrices and over ones whose
+// residual cancels to 2^-100 of their terms (Y the square of X's pairs nearly, A rounded
+// from it), where the doubles must keep its leading digits.
+TEST(SymmetricRoot, CompensatedResidualsStayWithinTheirBound) {
+  std::mt19937_64 rng(75);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int round = 0; round < 200; ++round) {
+    const std::size_t n = 1 + round % 6;
+    DoublePairs X{DoubleMatrix(n, n), DoubleMatrix(n, n)}, Y = X, A = X;
+    for (DoublePairs* M : {&X, &Y, &A}) {
+      for (std::size_t k = 0; k < n * n; ++k) {
+        M->high.entries[k] = std::ldexp(unit(rng), round % 3 == 0 ? -40 : 0);
+        M->low.entries[k] = std::ldexp(M->high.entries[k] * unit(rng), -53);
+      }
+    }
+    const bool cancelling = round % 2 == 1;
+    std::vector<ov::Rational> exact_A(n * n);
+    if (cancelling) {
+      // A = X Y to 2^-100, as two doubles.
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+          ov::Rational sum = 0;
+          for (std::size_t k = 0; k < n; ++k)
+            sum += (ov::Rational(X.high(i, k)) + X.low(i, k)) * (ov::Rational(Y.high(k, j)) + Y.low(k, j));
+          sum += ov::Rational(std::ldexp(unit(rng), -100));
+          A.high(i, j) = sum.get_d();
+          A.low(i, j) = ov::Rational(sum - A.high(i, j)).get_d();
+        }
+      }
+    }
+    std::vector<double> R;
+    const double bound = compensated_residual(X, Y, A, R);
+    ov::Rational worst2 = 0, size2 = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        ov::Rational exact = -(ov::Rational(A.high(i, j)) + A.low(i, j));
+        for (std::size_t k = 0; k < n; ++k)
+          exact += (ov::Rational(X.high(i, k)) + X.low(i, k)) * (ov::Rational(Y.high(k, j)) + Y.low(k, j));
+        const ov::Rational d = exact - R[i * n + j];
+        worst2 += d * d;
+        size2 += exact * exact;
+      }
+    }
+    EXPECT_LE(std::sqrt(worst2.get_d()), bound) << "round " << round;
+    // Where it cancels, at some 2^-90 of the terms, far below the 2^-53 of a dot product in
+    // doubles: the residual's leading digits are its own.
+    if (cancelling) {
+      EXPECT_LT(bound, 0x1p-10 * std::sqrt(size2.get_d()) + 0x1p-86) << "round " << round;
+    }
+  }
 }
 
 }  // namespace

@@ -111,8 +111,9 @@ TEST(DoubleRange, RankDeficientMatricesHaveSingularValues) {
 // the last place for a square root taken by rotations, and for iterations stopped once
 // every equation holds to its rounding.
 TEST(DoubleRange, FloatMethodsMeetTheirClosedForms) {
-  // sqrt(1e200 [[1, 0.1], [0.1, 1]]) = 1e100 (sqrt(1.1) [[1, 1], [1, 1]] + sqrt(0.9) [[1, -1], [-1, 1]]) / 2.
-  const double plus = 1e100 * (std::sqrt(1.1) + std::sqrt(0.9)) / 2, minus = 1e100 * (std::sqrt(1.1) - std::sqrt(0.9)) / 2;
+  // sqrt(1e200 [[1, 0.1], [0.1, 1]]) = 1e100 (sqrt(1.1) [[1, 1], [1, 1]] + sqrt(0.9) [[1, -1], [-1, 1]]) / 2,
+  // evaluated at 50 digits: 9.98746073110332673e99 and 5.00627750598188737e98.
+  const double plus = 9.987460731103327e+99, minus = 5.0062775059818875e+98;
   // x2 = 1e150 - 1e-300 x1 and x1 = (1 - 1e199 x2) / 1e200 give x1 = -1e149 to 1e-300.
   const struct {
     const char* key;

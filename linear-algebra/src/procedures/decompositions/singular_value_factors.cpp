@@ -30,6 +30,7 @@
 #include "la/jacobi_svd.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/mp_matrix.hpp"
+#include "la/nearest_root.hpp"
 #include "la/nearest_roots.hpp"
 #include "la/own_scale.hpp"
 #include "la/polynomial_kernels.hpp"
@@ -37,12 +38,14 @@
 #include "la/result_comparison.hpp"
 #include "la/result_builder.hpp"
 #include "la/scaled_integers.hpp"
+#include "la/symmetric_root.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/exact.hpp"
 #include "procedures/decompositions/decomposition_procedures.hpp"
 #include "procedures/decompositions/decomposition_steps.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 
 namespace la {
 
@@ -118,22 +121,33 @@ ov::ScriptResultOf<Oriented<WideSvdColumns>> decompose_wide(const WideMatrix& A)
 
 // ---- Exact traces of powers of the Gram matrix ----------------------------------------
 
+// A's decimals over one common denominator D, A = N / D, and its smaller Gram matrix
+// G = N^T N (or N N^T for a wide A), whose eigenvalues are D^2 times the squares of A's
+// singular values: a product of integer matrices, formed in integers.
+struct ExactGram {
+  ScaledMatrix N;
+  ScaledMatrix G;
+};
+ov::ScriptResultOf<ExactGram> exact_gram(const ScriptValue& A) {
+  const std::size_t n = sequence_items(sequence_items(A)->front())->size();
+  ScaledMatrix S = OV_TRY(scale_number_rows(A, n, "A", true));
+  const bool tall = S.cols <= S.rows;
+  const std::size_t g = tall ? S.cols : S.rows, inner = tall ? S.rows : S.cols;
+  OV_TRY(charge_steps(2 * g * g * inner));
+  const ScaledMatrix St = scaled_transpose(S);
+  ScaledMatrix G = tall ? multiply_scaled(St, S) : multiply_scaled(S, St);
+  return ExactGram{std::move(S), std::move(G)};
+}
+
 // The exact traces of the powers of the smaller Gram matrix G and its characteristic
-// polynomial: with A = N / D over one common denominator, G = N^T N (or N N^T) / D^2 is
-// a product of integer matrices, and both are formed in integers.
+// polynomial, both formed in integers.
 ov::ScriptResultOf<const ExactSpectralData*> exact_gram_data(const ScriptValue& A) {
   // Kept for the last matrix on the thread, by its doubles (the decimals are theirs): the
   // body of the singular values and its check ask for the same.
   thread_local KeptOnThread<DoubleMatrix, ExactSpectralData> kept;
   DoubleMatrix key = OV_TRY(read_double_matrix(A));
   if (const ExactSpectralData* data = kept.find(key)) return data;
-  const std::size_t n = sequence_items(sequence_items(A)->front())->size();
-  const ScaledMatrix S = OV_TRY(scale_number_rows(A, n, "A", true));
-  const bool tall = S.cols <= S.rows;
-  const std::size_t g = tall ? S.cols : S.rows, inner = tall ? S.rows : S.cols;
-  OV_TRY(charge_steps(2 * g * g * inner));
-  const ScaledMatrix St = scaled_transpose(S);
-  return &kept.keep(std::move(key), OV_TRY(exact_traces_and_polynomial(tall ? multiply_scaled(St, S) : multiply_scaled(S, St))));
+  return &kept.keep(std::move(key), OV_TRY(exact_traces_and_polynomial(OV_TRY(exact_gram(A)).G)));
 }
 
 }  // namespace
@@ -299,39 +313,124 @@ auto polar_factors(const Oriented<Svd>& o, int scale) {
 
 }  // namespace
 
-ScriptResult polar_decomposition_body(ScriptValue A) {
-  A = OV_TRY(validated_matrix(A, /*square=*/true));
-  if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
-  const DoubleMatrix M = OV_TRY(input_doubles(A));
+namespace {
+
+// log2 of a positive number.
+double log2_of(double x) { return std::log2(x); }
+double log2_of(const WideDouble& x) { return static_cast<double>(x.exponent()) + std::log2(x.significand()); }
+
+// The polar factors in doubles from the decomposition (polar_factors): U and P at their
+// own size, P near 1 as well (each entry P_ij over 2^(e_i + e_j), 2^(2 e_i) near P_ii,
+// to judge whether P is positive definite in doubles at all), and the seed of the
+// factors' nearest doubles: U, and P as the root of A^T A, at unit size with its
+// eigenvectors (the right singular vectors) where the doubles found it so.
+struct DoublePolar {
+  DoubleMatrix U, P, P_near_one;
+  PolarSeed seed;
+};
+
+// P_ij over 2^(e_i + e_j) for e_i half the exponent of P_ii: exact scaling, and the
+// diagonal near 1 however far apart its entries lie.
+template <class Matrix>
+DoubleMatrix near_one(const Matrix& P) {
+  const std::size_t n = P.rows;
+  std::vector<std::int64_t> e(n);
+  for (std::size_t i = 0; i < n; ++i) e[i] = WideDouble(P(i, i)).exponent() / 2;
+  DoubleMatrix out(n, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const WideDouble x(P(i, j));
+      out(i, j) = WideDouble(x.significand(), x.exponent() - e[i] - e[j]).to_double();
+    }
+  }
+  return out;
+}
+
+ov::ScriptResultOf<DoublePolar> double_polar_factors(const ScriptValue& A, const DoubleMatrix& M) {
   const std::size_t n = M.rows;
   OV_TRY(charge_steps(3 * n * n * n + 2 * n * n));
-  // U, P at the size where P's diagonal lies near 1 (to judge whether P is positive
-  // definite in doubles at all), and P at its own size.
-  DoubleMatrix U(n, n), P_near_one(n, n), P(n, n);
+  DoublePolar d{DoubleMatrix(n, n), DoubleMatrix(n, n), DoubleMatrix(n, n), {}};
+  double log2_condition = std::nan("");
   if (const auto o = OV_TRY(decompose(M))) {
     const int scale = unit_scale_exponent(o->svd.sigma);
     const PolarFactors<double> f = polar_factors(*o, scale);
-    U = f.U;
-    P_near_one = f.P;
-    for (std::size_t k = 0; k < P.entries.size(); ++k) P.entries[k] = std::ldexp(f.P.entries[k], scale);
+    d.U = f.U;
+    d.P_near_one = f.P;
+    for (std::size_t k = 0; k < n * n; ++k) d.P.entries[k] = std::ldexp(f.P.entries[k], scale);
+    // P / 2^scale is the root of A^T A / 4^scale, its eigenvectors the right singular
+    // vectors.
+    const std::vector<double>& V = o->transposed ? o->svd.left : o->svd.right;
+    DoubleMatrix Q(n, n);
+    for (std::size_t k = 0; k < n; ++k)
+      for (std::size_t j = 0; j < n; ++j) Q(j, k) = V[k * n + j];
+    d.seed.P.start = RootStart{f.P, std::move(Q), scale};
+    if (o->svd.sigma.back() > 0) log2_condition = 2 * (log2_of(o->svd.sigma.front()) - log2_of(o->svd.sigma.back()));
   } else {
     const Oriented<WideSvdColumns> w = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
     const PolarFactors<WideDouble> f = polar_factors(w, 0);
     for (std::size_t k = 0; k < n * n; ++k) {
-      U.entries[k] = f.U.entries[k].to_double();
-      P.entries[k] = f.P.entries[k].to_double();
+      d.U.entries[k] = f.U.entries[k].to_double();
+      d.P.entries[k] = f.P.entries[k].to_double();
     }
-    // Each entry P_ij divided by 2^(e_i + e_j), 2^(2 e_i) near P_ii: exact scaling, and
-    // the diagonal near 1 however far apart its entries lie.
-    std::vector<std::int64_t> e(n);
-    for (std::size_t i = 0; i < n; ++i) e[i] = f.P(i, i).exponent() / 2;
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t j = 0; j < n; ++j) {
-        const WideDouble& x = f.P(i, j);
-        P_near_one(i, j) = WideDouble(x.significand(), x.exponent() - e[i] - e[j]).to_double();
-      }
-    }
+    d.P_near_one = near_one(f.P);
+    const std::vector<WideDouble>& sigma = w.svd.sigma;
+    if (sigma.back().significand() > 0) log2_condition = 2 * (log2_of(sigma.front()) - log2_of(sigma.back()));
   }
+  d.seed.U = d.U;
+  d.seed.P.S = d.P;
+  d.seed.P.estimated = precision_for_condition(log2_condition);
+  return d;
+}
+
+// The polar factors of A's decimals, each entry its nearest double (nearest_polar_factors),
+// from the seed of the double factors; nothing where no precision settles every entry,
+// where A is singular (when no seed is given, the nonsingular A's seed is found here), or
+// where the nearest doubles are not factors in double precision: P not positive definite
+// to a Cholesky factorisation in doubles, at its own size or near 1, or U not orthogonal
+// to working precision, as the check demands of any factors shown (a P whose small
+// eigenvalues lie below the rounding of its large entries). The body and then its check
+// ask for the factors of one A: the last are kept on the thread under A's doubles `M`
+// where those name its entries.
+ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_of(const ScriptValue& A, const DoubleMatrix& M,
+                                                                 const PolarSeed* seed) {
+  thread_local KeptOnThread<DoubleMatrix, std::optional<NearestPolar>> kept;
+  const bool keyed = steps::doubles_name_entries(A);
+  if (keyed) {
+    if (const std::optional<NearestPolar>* factors = kept.find(M)) return *factors;
+  }
+  const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, M.rows));
+  std::optional<NearestPolar> factors;
+  if (seed) {
+    factors = OV_TRY(nearest_polar_factors(decimals, *seed));
+  } else if (!OV_TRY(exactly_singular(A))) {
+    factors = OV_TRY(nearest_polar_factors(decimals, OV_TRY(double_polar_factors(A, M)).seed));
+  }
+  if (factors && !(OV_TRY(positive_definite_in_doubles(factors->P)) &&
+                   OV_TRY(positive_definite_in_doubles(near_one(factors->P))) &&
+                   OV_TRY(orthogonality_error(factors->U)) <= kOrthogonalToWorkingPrecision)) {
+    factors.reset();
+  }
+  if (keyed) kept.keep(M, factors);
+  return factors;
+}
+
+}  // namespace
+
+// The factors shown are the exact ones' nearest doubles where a precision settles them
+// and they are factors in double precision; the factors from the decomposition in doubles
+// otherwise.
+ScriptResult polar_decomposition_body(ScriptValue A) {
+  A = OV_TRY(validated_matrix(A, /*square=*/true));
+  if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
+  const DoubleMatrix M = OV_TRY(input_doubles(A));
+  DoublePolar d = OV_TRY(double_polar_factors(A, M));
+  // The nearest doubles are factors in double precision, as nearest_polar_of keeps them.
+  if (const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A, M, &d.seed))) {
+    return result_dict({{"U", double_matrix_value(nearest->U)}, {"P", double_matrix_value(nearest->P)}});
+  }
+  // Otherwise the factors in doubles, as the decomposition gives them.
+  const DoubleMatrix& U = d.U;
+  const DoubleMatrix& P = d.P;
   const ScriptValue result = result_dict({{"U", double_matrix_value(U)}, {"P", double_matrix_value(P)}});
   // A factor past the double range is refused as such by the result builder.
   if (holds_non_finite_number(result)) return result;
@@ -340,7 +439,7 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   // working precision: the rotations are left a column they cannot make orthogonal to
   // the others, and U comes out no rotation or P no stretch. Such factors decompose
   // nothing; the cause is said instead.
-  if (!OV_TRY(positive_definite_in_doubles(P_near_one)) ||
+  if (!OV_TRY(positive_definite_in_doubles(d.P_near_one)) ||
       !(OV_TRY(orthogonality_error(U)) <= kOrthogonalToWorkingPrecision)) {
     return refuse("A is too close to singular for its polar factors to be computed in double precision");
   }
@@ -354,7 +453,9 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
 // with no tolerance), then the larger of the loss of orthogonality of U (absolute) and
 // the reconstruction error of U P, column by column against each column of A at its own
 // size (a column of U P is U times that column of P, whose length is that of the
-// column of A).
+// column of A); and each entry of U and P against the exact factors' nearest doubles,
+// at its own size, as the Cholesky factor is held, two roundings below the normal range
+// granted (the reported one and the reference's), where a precision settles them.
 ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue U_value = OV_TRY(dict_get(outputs, "U"));
@@ -373,7 +474,17 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
   if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
   const double orth = OV_TRY(orthogonality_error(U));
   const double rec = OV_TRY(columnwise_product_error(U, P, A));
-  return ScriptValue::from_float(worse(orth, rec));
+  double worst = worse(orth, rec);
+  if (!(worst <= kAcceptedResidual)) return ScriptValue::from_float(worst);
+  if (const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A_value, A, nullptr))) {
+    for (const auto& [reported, reference] : {std::pair(&U, &nearest->U), std::pair(&P, &nearest->P)}) {
+      for (std::size_t k = 0; k < n * n; ++k) {
+        const double error = excess(std::fabs(reported->entries[k] - reference->entries[k]), kTwoRoundingsGrant);
+        worst = worse(worst, error_relative_to(error, std::fabs(reference->entries[k])));
+      }
+    }
+  }
+  return ScriptValue::from_float(worst);
 }
 
 ov::NativeOutcome polar_decomposition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -491,15 +602,13 @@ bool overflowed(const DoubleMatrix& Ak) {
 // for a wide A), V_k the eigenvectors of its k largest eigenvalues, each entry rounded
 // once (past the largest double, to an infinity, which the result builder refuses).
 ov::ScriptResultOf<DoubleMatrix> decimal_approximation(const ScriptValue& A, std::size_t k) {
-  const std::size_t n = sequence_items(sequence_items(A)->front())->size();
-  const ScaledMatrix S = OV_TRY(scale_number_rows(A, n, "A", true));
-  const std::size_t m = S.rows;
-  const bool tall = S.cols <= S.rows;
+  const ExactGram exact = OV_TRY(exact_gram(A));
+  const ScaledMatrix& S = exact.N;
+  const ScaledMatrix& G = exact.G;
+  const std::size_t m = S.rows, n = S.cols;
+  const bool tall = n <= m;
   const std::size_t g = tall ? n : m, inner = tall ? m : n;
-  const std::size_t per_operation = steps_per_operation(kDecimalApproximationPrecision);
-  OV_TRY(charge_steps(2 * g * g * inner + 4 * m * n * k * per_operation));
-  const ScaledMatrix St = scaled_transpose(S);
-  const ScaledMatrix G = tall ? multiply_scaled(St, S) : multiply_scaled(S, St);
+  OV_TRY(charge_steps(4 * m * n * k * steps_per_operation(kDecimalApproximationPrecision)));
   MpMatrix Gm(g, g, kDecimalApproximationPrecision);
   for (std::size_t i = 0; i < g * g; ++i) mpfr_set_z(Gm.entries[i].get(), G.nums[i].get_mpz_t(), MPFR_RNDN);
   const MpEigen e = OV_TRY(relative_jacobi_eigen(std::move(Gm)));

@@ -29,6 +29,7 @@
 #include "ov/builtins.hpp"
 #include "procedures/decompositions/decomposition_procedures.hpp"
 #include "procedures/decompositions/decomposition_steps.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 
 namespace la {
 
@@ -183,21 +184,6 @@ ov::NativeOutcome lu_decomposition_build_result(ScriptResult body, const ov::Coe
 
 namespace {
 
-// Whether the doubles of A name its decimals exactly: every entry a Float (whose
-// shortest decimal its double fixes) or an Int that its double holds.
-bool doubles_name_entries(const ScriptValue& A) {
-  constexpr std::int64_t kWholeDoubles = std::int64_t{1} << 53;
-  for (const ScriptValue& row : *sequence_items(A)) {
-    const ValueVec* items = sequence_items(row);
-    if (!items) return false;
-    for (const ScriptValue& x : *items) {
-      if (x.is(ov::Tag::Float)) continue;
-      if (!x.is(ov::Tag::Int) || x.as_int() > kWholeDoubles || x.as_int() < -kWholeDoubles) return false;
-    }
-  }
-  return true;
-}
-
 // The factor of A's decimals, each entry its nearest double (nearest_cholesky_factor),
 // which also decides positive definiteness: its leading minors are those of A's integers.
 // Nothing where A is not positive definite. The body and then its check ask for the
@@ -206,7 +192,7 @@ bool doubles_name_entries(const ScriptValue& A) {
 // reads no decimal again.
 ov::ScriptResultOf<std::optional<DoubleMatrix>> exact_factor_of(const ScriptValue& A, const DoubleMatrix* doubles) {
   thread_local KeptOnThread<DoubleMatrix, std::optional<DoubleMatrix>> kept;
-  const bool keyed = doubles && doubles_name_entries(A);
+  const bool keyed = doubles && steps::doubles_name_entries(A);
   if (keyed) {
     if (const std::optional<DoubleMatrix>* L = kept.find(*doubles)) return *L;
   }

@@ -25,9 +25,11 @@
 #include "la/jacobi_svd.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/matrix_exponential.hpp"
+#include "la/nearest_root.hpp"
 #include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/scaled_integers.hpp"
 #include "la/symmetric_root.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
@@ -219,14 +221,19 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> graded_square_root(const WideMat
 // The principal root of A at unit size (its largest entry near 1) by the Jacobi
 // eigenvalues in doubles, exactly symmetric, with the eigenvectors; nothing when
 // rounding leaves a nearly singular A, exactly positive definite, with a negative
-// computed eigenvalue.
-ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const DoubleMatrix& a) {
+// computed eigenvalue. `log2_condition`, where given, is set to log2 of the ratio of the
+// largest eigenvalue to the smallest (NaN where the smallest is 0).
+ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const DoubleMatrix& a, double* log2_condition = nullptr) {
   const std::size_t n = a.rows;
   SymmetricEigen e = OV_TRY(jacobi_eigen_symmetric_floats(a));
   std::vector<double> roots(n);
   for (std::size_t k = 0; k < n; ++k) {
     if (e.values[k] < 0) return std::optional<RootStart>();
     roots[k] = std::sqrt(e.values[k]);
+  }
+  if (log2_condition) {
+    const auto [smallest, largest] = std::minmax_element(e.values.begin(), e.values.end());
+    *log2_condition = *smallest > 0 ? std::log2(*largest) - std::log2(*smallest) : std::nan("");
   }
   const DoubleMatrix& Q = e.vectors;
   // S = (Q diag(roots)) Q^T.
@@ -244,26 +251,98 @@ ov::ScriptResultOf<std::optional<RootStart>> unit_square_root(const DoubleMatrix
   return std::optional<RootStart>(RootStart{std::move(T), std::move(e.vectors), 0});
 }
 
+// log2 of the ratio of the largest eigenvalue on the diagonal of the rotated matrix to the
+// smallest, NaN where one is not positive.
+double log2_condition_of(const WideEigen& e) {
+  auto log2_of = [](WideDouble x) { return static_cast<double>(x.exponent()) + std::log2(x.significand()); };
+  double smallest = std::numeric_limits<double>::infinity(), largest = -smallest;
+  for (std::size_t k = 0; k < e.rotated.rows; ++k) {
+    const WideDouble lambda = e.rotated(k, k);
+    if (!(lambda.significand() > 0)) return std::numeric_limits<double>::quiet_NaN();
+    smallest = std::fmin(smallest, log2_of(lambda));
+    largest = std::fmax(largest, log2_of(lambda));
+  }
+  return largest - smallest;
+}
+
 // The precisions for the MPFR root of A: estimated from the eigenvalues that
 // relative_jacobi_eigen finds (each to nearly its own precision where the scaled form of A is
 // well conditioned), sufficient by the exact determinant.
 ov::ScriptResultOf<RootPrecisions> root_precisions(const ScriptValue& A, std::span<const ov::Rational> decimals,
                                                    const ScriptValue& determinant, std::size_t n) {
   const WideEigen e = OV_TRY(relative_jacobi_eigen(OV_TRY(decimal_matrix(A, n, n))));
-  auto log2_of = [](WideDouble x) { return static_cast<double>(x.exponent()) + std::log2(x.significand()); };
-  double smallest = std::numeric_limits<double>::infinity(), largest = -smallest;
-  for (std::size_t k = 0; k < n; ++k) {
-    const WideDouble lambda = e.rotated(k, k);
-    if (!(lambda.significand() > 0)) {
-      smallest = std::numeric_limits<double>::quiet_NaN();
-      break;
-    }
-    smallest = std::fmin(smallest, log2_of(lambda));
-    largest = std::fmax(largest, log2_of(lambda));
-  }
   const std::optional<ov::Rational> det = ov::value_to_rational(determinant);
   if (!det) return ov::ScriptError::type("expected a number");
-  return RootPrecisions{precision_for_condition(largest - smallest), sufficient_root_precision(decimals, *det, n)};
+  return RootPrecisions{precision_for_condition(log2_condition_of(e)), sufficient_root_precision(decimals, *det, n)};
+}
+
+// What the double methods find of the root of A, for its nearest doubles: for a graded A
+// (graded_root), the root from the rotations in wide numbers; otherwise the root at unit
+// size, where rounding leaves it one (unit_square_root), with its eigenvectors for
+// Newton's method, else the rotations' root in wide numbers; the precision from the
+// condition number their eigenvalues show.
+ov::ScriptResultOf<RootSeed> root_seed(const ScriptValue& A, std::size_t n) {
+  RootSeed seed;
+  DoubleMatrix F = OV_TRY(read_double_matrix(A));
+  if (!graded_root(F)) {
+    const int half_exponent = unit_scale_exponent(F.entries) / 2;
+    for (double& x : F.entries) x = std::ldexp(x, -2 * half_exponent);
+    double log2_condition = std::nan("");
+    std::optional<RootStart> unit = OV_TRY(unit_square_root(F, &log2_condition));
+    if (unit && !std::isnan(log2_condition)) {
+      unit->exponent = half_exponent;
+      seed.S = unit->S;
+      for (double& x : seed.S.entries) x = std::ldexp(x, half_exponent);
+      seed.estimated = precision_for_condition(log2_condition);
+      seed.start = std::move(unit);
+      return seed;
+    }
+  }
+  const WideEigen e = OV_TRY(relative_jacobi_eigen(OV_TRY(decimal_matrix(A, n, n))));
+  seed.estimated = precision_for_condition(log2_condition_of(e));
+  if (const std::optional<WideMatrix> root = OV_TRY(root_from_rotations(e))) {
+    seed.S = DoubleMatrix(n, n);
+    for (std::size_t k = 0; k < n * n; ++k) seed.S.entries[k] = root->entries[k].to_double();
+  }
+  return seed;
+}
+
+// Whether a root S of A is positive definite to the Cholesky factorisation its check runs:
+// in wide numbers for a graded A (graded_root), in doubles at unit size (A over 4^k, S
+// over 2^k) otherwise.
+ov::ScriptResultOf<bool> definite_as_checked(const DoubleMatrix& A, DoubleMatrix S) {
+  const std::size_t n = S.rows;
+  if (graded_root(A)) {
+    WideMatrix L;
+    return cholesky_lower<WideDouble>(WideMatrix(n, n, S.entries), L, {CholeskySums::kOneSum});
+  }
+  const int half_exponent = unit_scale_exponent(A.entries) / 2;
+  for (double& x : S.entries) x = std::ldexp(x, -half_exponent);
+  DoubleMatrix L;
+  return cholesky_lower<double>(S, L, {CholeskySums::kRoundedSum});
+}
+
+// The root of A's decimals, each entry its nearest double (nearest_square_root), from the
+// seed of the double methods; nothing where no precision settles every entry, where the
+// nearest doubles are not positive definite to the check's factorisation
+// (definite_as_checked), or, unless A is `known_definite`, where A is not positive
+// definite. The body and then its check ask for the root of one A: the last is kept on
+// the thread under A's doubles where those name its entries.
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_root_of(const ScriptValue& A, std::size_t n, bool known_definite) {
+  thread_local KeptOnThread<DoubleMatrix, std::optional<DoubleMatrix>> kept;
+  const bool keyed = doubles_name_entries(A);
+  const DoubleMatrix doubles = OV_TRY(read_double_matrix(A));
+  if (keyed) {
+    if (const std::optional<DoubleMatrix>* root = kept.find(doubles)) return *root;
+  }
+  const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
+  std::optional<DoubleMatrix> root;
+  if (known_definite || OV_TRY(nearest_cholesky_factor(decimals))) {
+    root = OV_TRY(nearest_square_root(decimals, OV_TRY(root_seed(A, n))));
+  }
+  if (root && !OV_TRY(definite_as_checked(doubles, *root))) root.reset();
+  if (keyed) kept.keep(doubles, root);
+  return root;
 }
 
 // The root computed again in MPFR from the exact decimals of A: newton_root from the
@@ -275,7 +354,7 @@ ov::ScriptResultOf<std::optional<PreciseRoot>> recomputed_root(const ScriptValue
                                                                FunctionRef<ScriptResult()> determinant,
                                                                const RootBlocks* blocks) {
   std::optional<PreciseRoot> root;
-  if (start) root = OV_TRY(newton_root(decimals, n, *start));
+  if (start) root = OV_TRY(newton_root(decimals_at(decimals, n, kNewtonPrecision), *start));
   if (root) return root;
   // The root at own sizes is the costliest answer here, asked by the body and then by its
   // check: the last one is kept on the thread.
@@ -368,9 +447,12 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
     }
     determinant = minor;
   }
+  if (const std::optional<DoubleMatrix> nearest = OV_TRY(nearest_root_of(A, n, true))) {
+    return result_dict({{"sqrt", double_matrix_value(*nearest)}});
+  }
   DoubleMatrix F = OV_TRY(read_double_matrix(A));
-  // The double root wherever it can be shown within kRootTolerance of the exact root,
-  // and the MPFR one where it cannot.
+  // Where no precision settles the nearest doubles: the double root wherever it can be
+  // shown within kRootTolerance of the exact root, and the MPFR one where it cannot.
   if (graded_root(F)) return graded_square_root_answer(A, M, determinant, n);
   // The root is taken of A / 4^k with its largest entry near 1 and scaled back by 2^k:
   // an eigenvalue of A past the double range still has a root that fits. Scaling by a
@@ -432,9 +514,6 @@ ScriptResult check_graded_root(const WideMatrix& A, const DoubleMatrix& reported
   return flt(error_relative_to(WideDouble(worst), frobenius_norm(scaled)));
 }
 
-// The residual the engine accepts.
-constexpr double kAcceptedResidual = 1e-9;
-
 // The forward bound of a reported root against the root computed again in MPFR from
 // the exact decimals of A (recomputed_root). For a graded A (its blocks given) where no
 // precision shows the root at every entry's own size, the better of that root's bound
@@ -453,6 +532,18 @@ ov::ScriptResultOf<double> recomputed_root_error(const ScriptValue& a_value, con
   return blocks && !root->own_size ? std::fmin(error, rows_and_columns) : error;
 }
 
+// Each entry of a reported root against the root's nearest double, at the reference's
+// own size, two roundings below the normal range granted (the reported one and the
+// reference's): the largest error.
+double error_against_nearest(const DoubleMatrix& reported, const DoubleMatrix& reference) {
+  double worst = 0.0;
+  for (std::size_t k = 0; k < reported.entries.size(); ++k) {
+    const double error = excess(std::fabs(reported.entries[k] - reference.entries[k]), kTwoRoundingsGrant);
+    worst = worse(worst, error_relative_to(error, std::fabs(reference.entries[k])));
+  }
+  return worst;
+}
+
 }  // namespace
 
 // A square, exactly symmetric, positive definite S (a float Cholesky factorisation
@@ -460,13 +551,16 @@ ov::ScriptResultOf<double> recomputed_root_error(const ScriptValue& a_value, con
 // relative to |A|_F. A and S are measured at unit size (A divided by 4^k, S by 2^k),
 // so that a root near 1.3e154 or 1e-154 squares without overflow or underflow; a
 // graded A, whose root was taken entry by entry, is checked so too (check_graded_root).
-// A residual that passes does not make S accurate, so S must then also be shown within
-// kRootTolerance of the exact root of A's decimals, each entry relative to the size of
-// its row and column, or for a graded A to its own size as the body shows it
-// (root_accuracy.hpp): at double cost where the data allow it, else against the root
-// computed again in MPFR. The residual of a root so shown is its
-// backward one; a bound past kRootTolerance is the residual, scaled so that it fails as
-// surely as it exceeds kRootTolerance.
+// A residual that passes does not make S accurate, so S must then also lie at each
+// entry within kRootTolerance of the root's nearest double, relative to the entry's own
+// size, as the Cholesky factor is held to its own (scaled so that it fails as surely as
+// it exceeds kRootTolerance). Where no precision settles the
+// nearest doubles, S must be shown within kRootTolerance of the exact root of A's
+// decimals, each entry relative to the size of its row and column, or for a graded A to
+// its own size as the body shows it (root_accuracy.hpp): at double cost where the data
+// allow it, else against the root computed again in MPFR. The residual of a root so
+// shown is its backward one; a bound past kRootTolerance is the residual, scaled so that
+// it fails as surely as it exceeds kRootTolerance.
 ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue a_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue s_value = OV_TRY(dict_get(outputs, "sqrt"));
@@ -477,32 +571,40 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < i; ++j)
       if (reported(i, j) != reported(j, i)) return read_failure_residual();
-  double backward = 0.0, forward = 0.0, rows_and_columns = std::numeric_limits<double>::infinity();
-  std::optional<RootStart> start;
-  std::optional<RootBlocks> blocks;
-  if (graded_root(A)) {
-    const WideMatrix decimals = OV_TRY(decimal_matrix(a_value, n, n));
-    backward = OV_TRY(check_graded_root(decimals, reported)).as_float();
-    if (!(backward <= kAcceptedResidual)) return flt(backward);
-    blocks.emplace(decimals);
-    const GradedRootError error = OV_TRY(graded_root_error(reported, decimals, *blocks));
-    forward = error.own_size;
-    rows_and_columns = error.rows_and_columns;
+  double backward = 0.0;
+  const bool graded = graded_root(A);
+  std::optional<WideMatrix> decimals;
+  DoubleMatrix S = reported, P;
+  int half_exponent = 0;
+  if (graded) {
+    decimals = OV_TRY(decimal_matrix(a_value, n, n));
+    backward = OV_TRY(check_graded_root(*decimals, reported)).as_float();
   } else {
-    DoubleMatrix S = reported;
-    const int half_exponent = unit_scale_exponent(A.entries) / 2;
+    if (!OV_TRY(definite_as_checked(A, reported))) return read_failure_residual();
+    half_exponent = unit_scale_exponent(A.entries) / 2;
     for (double& x : A.entries) x = std::ldexp(x, -2 * half_exponent);
     for (double& x : S.entries) x = std::ldexp(x, -half_exponent);
-    DoubleMatrix L;
-    if (!OV_TRY(cholesky_lower<double>(S, L, {CholeskySums::kRoundedSum}))) return read_failure_residual();
     OV_TRY(charge_steps(n * n * n));
-    const DoubleMatrix P = OV_TRY(multiply_rounded_matrices(S, S));
+    P = OV_TRY(multiply_rounded_matrices(S, S));
     double worst = 0.0;
     for (std::size_t r = 0; r < n; ++r)
       for (std::size_t c = 0; c < n; ++c) worst = worse(worst, std::fabs(P(r, c) - A(r, c)));
     std::vector<double> scratch;
     backward = error_relative_to(worst, euclidean_length(A.entries, scratch));
-    if (!(backward <= kAcceptedResidual)) return flt(backward);
+  }
+  if (!(backward <= kAcceptedResidual)) return flt(backward);
+  if (const std::optional<DoubleMatrix> nearest = OV_TRY(nearest_root_of(a_value, n, false))) {
+    return flt(worse(backward, error_against_nearest(reported, *nearest) * (kAcceptedResidual / kRootTolerance)));
+  }
+  double forward = 0.0, rows_and_columns = std::numeric_limits<double>::infinity();
+  std::optional<RootStart> start;
+  std::optional<RootBlocks> blocks;
+  if (graded) {
+    blocks.emplace(*decimals);
+    const GradedRootError error = OV_TRY(graded_root_error(reported, *decimals, *blocks));
+    forward = error.own_size;
+    rows_and_columns = error.rows_and_columns;
+  } else {
     forward = OV_TRY(ordinary_root_error(S, A, P));
     if (!(forward <= kRootTolerance)) {
       // Newton's method for the root again starts from S, in the eigenvectors of S.

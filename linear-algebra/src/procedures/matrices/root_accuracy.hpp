@@ -35,18 +35,6 @@ namespace la::matrices {
 // precision up to kLargestRootPrecision shows it so.
 inline constexpr double kRootTolerance = 1e-12;
 
-// Which entries of the root are 0 exactly: those whose row and column lie in different
-// blocks of A, the sets of indices its nonzero entries join. A permutation makes such an
-// A block diagonal with these blocks, and its root with it.
-class RootBlocks {
- public:
-  explicit RootBlocks(const WideMatrix& A);
-  bool apart(std::size_t i, std::size_t j) const { return block_[i] != block_[j]; }
-
- private:
-  std::vector<std::size_t> block_;
-};
-
 // The bound for S and A in doubles at unit size (A divided by 4^h, S by 2^h), A's
 // doubles standing for its decimals to within their rounding; `P` is S S with each
 // entry's products rounded one by one and summed once (multiply_rounded_matrices). The
@@ -63,45 +51,6 @@ struct GradedRootError {
 };
 ov::ScriptResultOf<GradedRootError> graded_root_error(const DoubleMatrix& S, const WideMatrix& A,
                                                       const RootBlocks& blocks);
-
-// The root of A (its exact decimals, row by row) computed at a precision high enough to
-// be shown within 2^-64 of the size of its smallest row and column, or of each entry's
-// own size, with that bound: rounded to doubles, it is the exact root rounded once, entry
-// by entry, but for entries of X within a few units of the 64th bit of a tie between
-// two doubles (and at own sizes, but for entries of X below half the subnormal spacing,
-// which round to 0).
-struct PreciseRoot {
-  MpMatrix Y;             // exactly symmetric
-  MpReal error{64};       // ||Y - X||_2 is at most this
-  bool own_size = false;  // within 2^-64 of each entry's own size
-};
-
-// The precisions at which the rotations take the root: `estimated` from the condition
-// number of A as the double method finds it (far off where that is huge), then twice as
-// many each time the bound does not reach 2^-64, up to `sufficient`, at which the root
-// can surely be shown close enough, and at most kLargestRootPrecision.
-inline constexpr mpfr_prec_t kLargestRootPrecision = 8192;
-struct RootPrecisions {
-  mpfr_prec_t estimated = 128;
-  mpfr_prec_t sufficient = kLargestRootPrecision;
-};
-// The precision for a condition number of 2^log2_condition (128 for an unknown one).
-mpfr_prec_t precision_for_condition(double log2_condition);
-// Beyond the bits of tr(A)^n / det(A), which bounds ||A||_F / lambda_min(A) from above:
-// often far more than needed where the eigenvalues of A are spread.
-mpfr_prec_t sufficient_root_precision(std::span<const ov::Rational> A, const ov::Rational& determinant, std::size_t n);
-
-// The root by Newton's method from `start` at 128 bits, enough for a condition number
-// up to about 1e15; nothing where it does not settle there.
-ov::ScriptResultOf<std::optional<PreciseRoot>> newton_root(std::span<const ov::Rational> A, std::size_t n,
-                                                           const RootStart& start);
-// The root by Jacobi rotations at the `precisions`; nothing past them. With the blocks
-// of a graded A, the precisions go on past `sufficient` up to kLargestRootPrecision,
-// each the larger of twice the last and what the last one's error lacks for the
-// smallest entry, until the root is shown close at every entry's own size; where none
-// is, the first one shown close at the size of the rows and columns.
-ov::ScriptResultOf<std::optional<PreciseRoot>> rotated_root(std::span<const ov::Rational> A, std::size_t n,
-                                                            RootPrecisions precisions, const RootBlocks* blocks);
 
 // Y rounded entry by entry to the nearest double, mirrored so that it is exactly
 // symmetric.

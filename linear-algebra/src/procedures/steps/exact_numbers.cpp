@@ -1,5 +1,7 @@
 #include "procedures/steps/exact_numbers.hpp"
 
+#include <cstdint>
+
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 
@@ -26,5 +28,18 @@ std::vector<ov::Rational> rationals_of(const ov::ValueVec& fractions) {
 }
 
 std::vector<ov::Rational> rationals_of(const ov::ScriptValue& fractions) { return rationals_of(ov::list_box(fractions).items); }
+
+bool doubles_name_entries(const ov::ScriptValue& A) {
+  constexpr std::int64_t kWholeDoubles = std::int64_t{1} << 53;
+  for (const ov::ScriptValue& row : *sequence_items(A)) {
+    const ov::ValueVec* items = sequence_items(row);
+    if (!items) return false;
+    for (const ov::ScriptValue& x : *items) {
+      if (x.is(ov::Tag::Float)) continue;
+      if (!x.is(ov::Tag::Int) || x.as_int() > kWholeDoubles || x.as_int() < -kWholeDoubles) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace la::steps

@@ -18,4 +18,9 @@ std::vector<ov::Rational> exact_items(const ov::ValueVec& items);
 std::vector<ov::Rational> rationals_of(const ov::ValueVec& fractions);
 std::vector<ov::Rational> rationals_of(const ov::ScriptValue& fractions);
 
+// Whether the doubles of a validated matrix A name its decimals exactly: every entry a
+// Float (whose shortest decimal its double fixes) or an Int that its double holds; so
+// that what is kept for A on the thread may be found by its doubles.
+bool doubles_name_entries(const ov::ScriptValue& A);
+
 }  // namespace la::steps

@@ -168,12 +168,63 @@ TEST(DecompositionSvd, LargestAndLargeInputsSolve) {
   EXPECT_EQ(solve_text("low_rank_approximation", {{"A", sized_matrix(4, 10)}, {"k", "3"}}).outcome, "SOLVED");
 }
 
+// Every entry of U and P is the double nearest the exact factor's: exact where the
+// factors are rational (a rotation with entries 3/5, 4/5 times a whole positive definite
+// matrix, one with zeros), and for irrational ones the references from
+// eigen-decompositions of A^T A at 400 digits (mpmath; at 1700 for the last, whose
+// A^T A spans 1e616 to 1e-620), each rounded once.
+TEST(DecompositionSvd, PolarFactorsAreTheNearestDoubles) {
+  using Rows = std::vector<std::vector<double>>;
+  const struct {
+    const char* A;
+    Rows U, P;
+  } cases[] = {
+      {"[[0.4, -1.0], [2.2, 2.0]]", {{0.6, -0.8}, {0.8, 0.6}}, {{2, 1}, {1, 2}}},
+      {"[[4.8, 2, 4, 2.2], [6.4, 1, -3, -0.4], [1, 4.8, -0.4, -4.2], [2, 3.6, 2.2, 5.6]]",
+       {{0.6, 0, 0.8, 0}, {0.8, 0, -0.6, 0}, {0, 0.8, 0, -0.6}, {0, 0.6, 0, 0.8}},
+       {{8, 2, 0, 1}, {2, 6, 1, 0}, {0, 1, 5, 2}, {1, 0, 2, 7}}},
+      {"[[1, 4], [2, 1]]", {{0, 1}, {1, 0}}, {{2, 1}, {1, 4}}},
+      {"[[1, 2], [3, 4]]",
+       {{-0.5144957554275265, 0.8574929257125442}, {0.8574929257125442, 0.5144957554275265}},
+       {{2.057983021710106, 2.400980191995124}, {2.400980191995124, 3.7729688731351945}}},
+      {"[[0.1, 0.2], [0.3, 0.5]]",
+       {{-0.6246950475544243, 0.7808688094430303}, {0.7808688094430303, 0.6246950475544243}},
+       {{0.17179113807746668, 0.2654953952106303}, {0.2654953952106303, 0.4685212856658182}}},
+      {"[[2, 1, 0], [0, 3, 1], [1, 0, 4]]",
+       {{0.9559161452507213, 0.2390448632137051, -0.1705340922517924},
+        {-0.20691608362243358, 0.9604326646341901, 0.1864264762366747},
+        {0.2083508041437707, -0.1429218320439896, 0.967555317456234}},
+       {{2.1201830946452134, 0.3351678943834206, 0.6264871329526492},
+        {0.3351678943834206, 3.1203428571162752, 0.38874533645823167},
+        {0.6264871329526492, 0.38874533645823167, 4.056647746061611}}},
+      // U's entries off the diagonal are 2.781342323134e-309, far below the rounding of
+      // the 1 beside them.
+      {"[[-1e-310, 1e-310], [0.5, 1.7976931348623157e+308]]",
+       {{-1, 2.781342323134e-309}, {2.781342323134e-309, 1}},
+       {{1.490671161567e-309, 0.5}, {0.5, 1.7976931348623157e+308}}},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text("polar_decomposition", {{"A", c.A}});
+    ASSERT_EQ(a.outcome, "SOLVED") << c.A << ": " << a.message;
+    for (const auto& [symbol, expected] : {std::pair("U", &c.U), std::pair("P", &c.P)}) {
+      const std::vector<double> got = output_numbers(a, symbol);
+      const std::size_t n = expected->size();
+      ASSERT_EQ(got.size(), n * n) << c.A;
+      for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j < n; ++j)
+          EXPECT_EQ(got[i * n + j], (*expected)[i][j]) << c.A << " " << symbol << "(" << i << ", " << j << ")";
+    }
+  }
+}
+
 TEST(DecompositionSvdChecks, WrongResultsFail) {
   using CheckFn = ScriptResult (*)(const ScriptValue&, const ScriptValue&);
   const ScriptValue A = float_matrix({{3.0, 0.0}, {4.0, 5.0}});
   const double s1 = std::sqrt(45.0), s2 = std::sqrt(5.0);
   const ScriptValue polar_A = float_matrix({{0.0, -2.0}, {1.0, 0.0}});
   const ScriptValue U = float_matrix({{0.0, -1.0}, {1.0, 0.0}});
+  const ScriptValue range_end_A = float_matrix({{-1e-310, 1e-310}, {0.5, 1.7976931348623157e+308}});
+  const ScriptValue range_end_P = float_matrix({{1.490671161567e-309, 0.5}, {0.5, 1.7976931348623157e+308}});
   const ScriptValue lr_A = float_matrix({{3.0, 0.0}, {0.0, 1.0}});
   const ScriptValue lr_in = dict({{"A", lr_A}, {"k", I(1)}});
   struct Case {
@@ -202,6 +253,13 @@ TEST(DecompositionSvdChecks, WrongResultsFail) {
        dict({{"U", float_matrix({{0.0, -1.0}})}, {"P", float_matrix({{1.0, 0.0}, {0.0, 2.0}})}}), true, true},
       {"U not orthogonal", check_polar_decomposition, dict({{"A", float_matrix({{2.0, 0.0}, {0.0, 2.0}})}}),
        dict({{"U", float_matrix({{2.0, 0.0}, {0.0, 2.0}})}, {"P", float_matrix({{1.0, 0.0}, {0.0, 1.0}})}}), false, true},
+      // Orthogonal and reproducing A to the rounding of its largest entry, yet 0 where U
+      // has 2.781342323134e-309.
+      {"U with a tiny entry rounded to 0", check_polar_decomposition, dict({{"A", range_end_A}}),
+       dict({{"U", float_matrix({{-1.0, 0.0}, {2.781342323134e-309, 1.0}})}, {"P", range_end_P}}), false, true},
+      {"the nearest doubles at the range's end", check_polar_decomposition, dict({{"A", range_end_A}}),
+       dict({{"U", float_matrix({{-1.0, 2.781342323134e-309}, {2.781342323134e-309, 1.0}})}, {"P", range_end_P}}), false,
+       false},
       {"the right approximation", check_low_rank_approximation, lr_in,
        dict({{"approximation", float_matrix({{3.0, 0.0}, {0.0, 0.0}})}, {"error2", D(1.0)}, {"errorF", D(1.0)}}), false, false},
       {"an approximation of the wrong shape", check_low_rank_approximation, lr_in,

@@ -627,6 +627,47 @@ TEST(MatrixRootAccuracy, IllConditionedRootsAreTheExactRoot) {
   }
 }
 
+// Every entry of the root is the double nearest the exact root's entry: exact where the
+// root is rational (squares of whole and half-integer matrices, a rational reflection
+// times powers of four, one with a 0 inside its one block), and for irrational roots the
+// references from eigen-decompositions at 400 digits (mpmath), each rounded once.
+TEST(MatrixRootAccuracy, EntriesAreTheNearestDoubles) {
+  const struct {
+    const char* A;
+    Rows root;
+  } cases[] = {
+      {"[[5, 4], [4, 5]]", {{2, 1}, {1, 2}}},
+      {"[[25, -30], [-30, 45]]", {{4, -3}, {-3, 6}}},
+      {"[[40, 22, 0], [22, 29, 0], [0, 0, 16]]", {{6, 2, 0}, {2, 5, 0}, {0, 0, 4}}},
+      {"[[2.5, 2], [2, 6.5]]", {{1.5, 0.5}, {0.5, 2.5}}},
+      {"[[5, 4, 1], [4, 6, 4], [1, 4, 5]]", {{2, 1, 0}, {1, 2, 1}, {0, 1, 2}}},
+      // Q diag(4, 1/4) Q for the reflection Q = [[0.6, -0.8], [-0.8, -0.6]].
+      {"[[1.6, -1.8], [-1.8, 2.65]]", {{1.04, -0.72}, {-0.72, 1.46}}},
+      {"[[1e-300]]", {{1e-150}}},
+      {"[[2, 1], [1, 2]]", {{1.3660254037844386, 0.36602540378443865}, {0.36602540378443865, 1.3660254037844386}}},
+      {"[[2, -1, 0], [-1, 2, -1], [0, -1, 2]]",
+       {{1.3603882636247357, -0.3826834323650898, -0.05382529874835926},
+        {-0.3826834323650898, 1.3065629648763766, -0.3826834323650898},
+        {-0.05382529874835926, -0.3826834323650898, 1.3603882636247357}}},
+      // 3.5355339059327374e-17 off the diagonal, where the root in doubles has 8.3e-17.
+      {"[[2, 1e-16], [1e-16, 2.0000000000000004]]",
+       {{1.4142135623730951, 3.535533905932737e-17}, {3.535533905932737e-17, 1.4142135623730951}}},
+      {"[[1e-310, 1e-311], [1e-311, 1e-310]]",
+       {{9.987460731103326e-156, 5.006277505981887e-157}, {5.006277505981887e-157, 9.987460731103326e-156}}},
+      // The off-diagonal entry is about 1e-450: it rounds to 0.
+      {"[[1e300, 1e-300], [1e-300, 1e-300]]", {{1e150, 0}, {0, 1e-150}}},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text("matrix_square_root", {{"A", c.A}});
+    ASSERT_EQ(a.outcome, "SOLVED") << c.A << ": " << a.message;
+    const std::vector<double> S = output_numbers(a, "sqrt");
+    const std::size_t n = c.root.size();
+    ASSERT_EQ(S.size(), n * n) << c.A;
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) EXPECT_EQ(S[i * n + j], c.root[i][j]) << c.A << " (" << i << ", " << j << ")";
+  }
+}
+
 // max |S S - A| / |A|_F, the residual alone, in long doubles.
 long double residual_alone(const Rows& A, const Rows& S) {
   const std::size_t n = A.size();
@@ -676,6 +717,15 @@ TEST(MatrixRootAccuracy, CheckFailsRootsWhoseResidualAloneIsSmall) {
       {"its small entry 1e-7 of itself off", apart, {{1, 0}, {0, 1.0000001e-3}}, false},
       {"the known 10 x 10 root", ten, ten_root, true},
       {"moved along a small eigenvector", ten, ten_moved, false},
+      // The root in doubles: 8.3e-17 off the diagonal, where the exact root has 3.5e-17.
+      {"a tiny entry more than twice its size",
+       {{2, 1e-16}, {1e-16, 2.0000000000000004}},
+       {{1.4142135623730958, 8.326672684688674e-17}, {8.326672684688674e-17, 1.414213562373096}},
+       false},
+      {"the nearest doubles",
+       {{2, 1e-16}, {1e-16, 2.0000000000000004}},
+       {{1.4142135623730951, 3.535533905932737e-17}, {3.535533905932737e-17, 1.4142135623730951}},
+       true},
   };
   for (const Case& c : cases) {
     EXPECT_LT(residual_alone(c.A, c.S), 1e-9L) << c.what;

@@ -1,0 +1,57 @@
+// The principal square root of an exact symmetric positive definite matrix, and the polar
+// factors of an exact nonsingular one, each entry the double nearest its exact value:
+// the digits a computation in doubles leaves in its last places are rounding noise, not
+// the answer's.
+//
+// Two ways reach the exact value. Where it is rational (the root of the square of a whole
+// matrix, the factors of a rotation with rational entries times one), the simplest
+// rationals near the entries found in doubles (or in MPFR) are proved to be it exactly:
+// X X = A with X positive definite, whose root is unique; U^T U = I with U^T A symmetric
+// positive definite. Otherwise the root refined in MPFR with its proved distance from the
+// exact one (symmetric_root.hpp) settles each entry where every value within that
+// distance rounds to one double, at precisions that rise, up to kLargestRootPrecision,
+// by the bits the unsettled entries lack; an entry that the zeros of A make 0 is 0. Where
+// no precision settles every entry, nothing, for the caller's own answer to stand.
+// Implemented in src/kernels/nearest_root.cpp.
+#pragma once
+
+#include <mpfr.h>
+
+#include <optional>
+
+#include "la/float_kernels.hpp"
+#include "la/scaled_integers.hpp"
+#include "la/symmetric_root.hpp"
+#include "ov/result.hpp"
+
+namespace la {
+
+// What the double computations found of a root: the root at its own size (for a rational
+// candidate; empty for none), the same at unit size with its eigenvectors (for Newton's
+// method, where the double method found them), and the precision the condition number of
+// the matrix calls for (the first the rotations take where Newton's method is not run or
+// does not settle).
+struct RootSeed {
+  DoubleMatrix S;
+  std::optional<RootStart> start;
+  mpfr_prec_t estimated = 128;
+};
+
+// The root of the exact symmetric positive definite A, each entry its nearest double
+// (exactly symmetric); nothing where no precision settles every entry.
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed);
+
+// The polar factors A = U P of the exact nonsingular A: P = (A^T A)^(1/2) and U = A P^-1,
+// each entry its nearest double (P exactly symmetric), from the factors found in doubles
+// (`U`, at A's size; empty for none) and the seed of P as the root of A^T A. Nothing where
+// no precision settles every entry.
+struct NearestPolar {
+  DoubleMatrix U, P;
+};
+struct PolarSeed {
+  DoubleMatrix U;
+  RootSeed P;
+};
+ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed);
+
+}  // namespace la

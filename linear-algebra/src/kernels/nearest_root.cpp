@@ -1,0 +1,674 @@
+// The principal square root and the polar factors of exact matrices, each entry the
+// double nearest its exact value: rational ones proved exactly, the others settled entry
+// by entry from an MPFR root whose distance from the exact one is proved.
+#include "la/nearest_root.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "kernels/complex_evaluation.hpp"
+#include "kernels/exact_support.hpp"
+#include "la/cholesky.hpp"
+#include "la/own_scale.hpp"
+#include "la/wide_double.hpp"
+
+namespace la {
+
+using ov::ExactInt;
+using ov::Rational;
+
+namespace {
+
+// ---- Rational candidates ------------------------------------------------------------------
+
+// A continued fraction of more terms than this stands for no matrix typed by hand.
+constexpr int kCandidateTerms = 64;
+// The candidate of an entry found in doubles lies within this of the size of its row and
+// column (of 1 for an orthogonal factor's entry), with a denominator up to
+// kSeedDenominator: the doubles of a well-conditioned matrix carry its rational entries
+// far closer, and an irrational entry has such a close rational of so small a
+// denominator seldom (for about one entry in 2^40 / kSeedDenominator^2), so that a
+// candidate to prove is rarely made in vain.
+constexpr double kSeedWindow = 0x1p-40;
+constexpr double kSeedDenominator = 0x1p12;
+// The integers of a candidate found in doubles are held exactly in doubles.
+constexpr double kSeedNumerator = 0x1p52;
+
+double floor_of(double x) { return std::floor(x); }
+ExactInt floor_of(const Rational& x) {
+  ExactInt f;
+  mpz_fdiv_q(f.get_mpz_t(), x.get_num_mpz_t(), x.get_den_mpz_t());
+  return f;
+}
+double number_of(double f) { return f; }
+Rational number_of(const ExactInt& f) { return Rational(f); }
+bool within(double h, double k, double largest) { return std::fabs(k) <= largest && std::fabs(h) <= kSeedNumerator; }
+bool within(const ExactInt&, const ExactInt& k, const ExactInt& largest) { return k <= largest; }
+
+// h / k (k > 0) for the simplest rational in [lo, hi], 0 < lo <= hi: the one of least
+// denominator, by the continued fraction the two ends share. At each term an integer in
+// the interval ends it; otherwise the common integer part is taken and the rest of the
+// interval inverted. Written once over doubles, for a guess from a double entry (its
+// roundings can only cost the guess: the proof is exact), with integers held exactly in
+// doubles, and over exact rationals. Nothing past kCandidateTerms terms or `largest`.
+template <class Number, class Int>
+std::optional<std::pair<Int, Int>> simplest_positive(Number lo, Number hi, const Int& largest) {
+  Int h2(0), h1(1), k2(1), k1(0);
+  for (int term = 0; term < kCandidateTerms; ++term) {
+    const Int f = floor_of(lo);
+    const Number whole = number_of(f);
+    const bool integer_lo = whole == lo;
+    const bool ends = integer_lo || number_of(Int(f + 1)) <= hi;
+    const Int a = ends && !integer_lo ? Int(f + 1) : f;
+    Int h = a * h1 + h2, k = a * k1 + k2;
+    if (!within(h, k, largest)) return std::nullopt;
+    if (ends) return std::pair<Int, Int>(std::move(h), std::move(k));
+    h2 = std::move(h1);
+    h1 = std::move(h);
+    k2 = std::move(k1);
+    k1 = std::move(k);
+    Number next_lo = Number(1) / (hi - whole);
+    hi = Number(1) / (lo - whole);
+    lo = std::move(next_lo);
+  }
+  return std::nullopt;
+}
+
+// The same for any interval lo <= hi: 0 / 1 where it holds 0.
+template <class Number, class Int>
+std::optional<std::pair<Int, Int>> simplest_between(const Number& lo, const Number& hi, const Int& largest) {
+  if (!(lo <= hi)) return std::nullopt;
+  if (lo <= Number(0) && Number(0) <= hi) return std::pair<Int, Int>(Int(0), Int(1));
+  if (!(hi < Number(0))) return simplest_positive<Number, Int>(lo, hi, largest);
+  std::optional<std::pair<Int, Int>> hk = simplest_positive<Number, Int>(-hi, -lo, largest);
+  if (hk) hk->first = -hk->first;
+  return hk;
+}
+
+// h / k in lowest terms (a continued fraction's convergents are).
+Rational rational_of_pair(const std::pair<double, double>& hk) {
+  Rational q;
+  mpq_set_d(q.get_mpq_t(), hk.first);
+  mpz_set_d(q.get_den_mpz_t(), hk.second);
+  return q;
+}
+Rational rational_of_pair(const std::pair<ExactInt, ExactInt>& hk) { return Rational(hk.first, hk.second); }
+
+// The candidate from entries found in doubles: each the simplest rational within
+// `window(i, j)` of its double; nothing where one has none. A symmetric matrix's lower
+// triangle mirrors its upper one.
+template <class Window>
+std::optional<ScaledMatrix> candidate_of_doubles(const DoubleMatrix& S, bool symmetric, Window window) {
+  const std::size_t n = S.rows;
+  // The integers first, so that an irrational entry costs no exact number.
+  std::vector<std::pair<double, double>> hk(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = symmetric ? i : 0; j < n; ++j) {
+      const double x = S(i, j), w = window(i, j);
+      if (!std::isfinite(x) || !(w > 0) || !(std::fabs(x) + w < kSeedNumerator)) return std::nullopt;
+      const std::optional<std::pair<double, double>> r = simplest_between(x - w, x + w, kSeedDenominator);
+      if (!r) return std::nullopt;
+      hk[i * n + j] = *r;
+      if (symmetric) hk[j * n + i] = *r;
+    }
+  }
+  std::vector<Rational> q(n * n);
+  for (std::size_t k = 0; k < n * n; ++k) q[k] = rational_of_pair(hk[k]);
+  return scale_matrix(q, n);
+}
+
+// Exact rationals past any candidate's denominator.
+const ExactInt& no_denominator_bound() {
+  static const ExactInt largest = ExactInt(1) << 65536;
+  return largest;
+}
+
+// The candidate from entries each within `error` of an MPFR one: the simplest rational
+// of each ball, an entry that the zeros of A make 0 being 0.
+template <class Zero>
+std::optional<ScaledMatrix> candidate_of_balls(const MpMatrix& Y, const MpReal& error, Zero zero) {
+  const std::size_t n = Y.rows;
+  MpReal end(Y.precision() + 64);
+  std::vector<Rational> q(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (zero(i, j)) continue;
+      mpfr_sub(end.get(), Y(i, j).get(), error.get(), MPFR_RNDD);
+      const Rational lo = rational_of(end.get());
+      mpfr_add(end.get(), Y(i, j).get(), error.get(), MPFR_RNDU);
+      const std::optional<std::pair<ExactInt, ExactInt>> r =
+          simplest_between(lo, rational_of(end.get()), no_denominator_bound());
+      if (!r) return std::nullopt;
+      q[i * n + j] = rational_of_pair(*r);
+    }
+  }
+  return scale_matrix(q, n);
+}
+
+// Each entry rounded once. A numerator and denominator both below 2^53 are doubles
+// exactly, whose quotient the division rounds once.
+DoubleMatrix rounded(const ScaledMatrix& X) {
+  DoubleMatrix out(X.rows, X.cols);
+  const bool small_den = mpz_sizeinbase(X.den.get_mpz_t(), 2) <= 53;
+  const double den = small_den ? X.den.get_d() : 0.0;
+  for (std::size_t k = 0; k < X.nums.size(); ++k) {
+    const mpz_srcptr num = X.nums[k].get_mpz_t();
+    out.entries[k] = (small_den && mpz_sizeinbase(num, 2) <= 53 ? mpz_get_d(num) / den
+                                                                 : signed_quotient_to_float(X.nums[k], X.den)) +
+                     0.0;
+  }
+  return out;
+}
+
+// Whether the symmetric X is the principal root of A: X X = A exactly, and X positive
+// definite (its leading minors, from the exact Cholesky factor). The positive definite
+// root of a positive definite matrix is unique.
+ov::ScriptResultOf<bool> is_principal_root(const ScaledMatrix& X, const ScaledMatrix& A) {
+  const std::size_t n = X.rows;
+  OV_TRY(charge_steps(2 * n * n * n));
+  const ScaledMatrix square = multiply_scaled(X, X);
+  for (std::size_t k = 0; k < n * n; ++k) {
+    if (square.nums[k] * A.den != A.nums[k] * square.den) return false;
+  }
+  return OV_TRY(nearest_cholesky_factor(X)).has_value();
+}
+
+// P = U^T A where the rational U is A's orthogonal polar factor: U^T U = I exactly, and
+// U^T A symmetric positive definite (A = U P with P so is the polar form, which is
+// unique); nothing otherwise.
+ov::ScriptResultOf<std::optional<ScaledMatrix>> stretch_of(const ScaledMatrix& U, const ScaledMatrix& A) {
+  const std::size_t n = U.rows;
+  OV_TRY(charge_steps(4 * n * n * n));
+  const ScaledMatrix Ut = scaled_transpose(U);
+  const ScaledMatrix gram = multiply_scaled(Ut, U);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (gram.at(i, j) != (i == j ? gram.den : ExactInt(0))) return std::optional<ScaledMatrix>();
+    }
+  }
+  ScaledMatrix P = multiply_scaled(Ut, A);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (P.at(i, j) != P.at(j, i)) return std::optional<ScaledMatrix>();
+    }
+  }
+  if (!OV_TRY(nearest_cholesky_factor(P))) return std::optional<ScaledMatrix>();
+  return std::optional<ScaledMatrix>(std::move(P));
+}
+
+// ---- Entries settled from MPFR balls ----------------------------------------------------------
+
+// An MPFR matrix whose every entry lies within `error` of the exact one's, rounded: each
+// entry whose ball rounds to one double, 0 where the zeros of A make it so; `short_by`
+// the bits the precision lacks for the entry that lacks most (64 for one that sits on a
+// rounding boundary, where more precision alone may never decide).
+struct Settled {
+  DoubleMatrix rounded;
+  bool settled = true;
+  double short_by = 0;
+};
+
+template <class Zero>
+Settled settle(const MpMatrix& Y, const MpReal& error, Zero zero) {
+  const std::size_t n = Y.rows;
+  Settled s{DoubleMatrix(n, n)};
+  MpReal end(Y.precision() + 64), boundary(64), distance(64);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (zero(i, j)) continue;
+      const mpfr_srcptr y = Y(i, j).get();
+      mpfr_sub(end.get(), y, error.get(), MPFR_RNDD);
+      const double lo = mpfr_get_d(end.get(), MPFR_RNDN);
+      mpfr_add(end.get(), y, error.get(), MPFR_RNDU);
+      const double hi = mpfr_get_d(end.get(), MPFR_RNDN);
+      // Rounding to nearest is monotonic: both ends rounding to one double settles the
+      // whole ball, a 0 of either sign at both ends among them.
+      if (lo == hi) {
+        s.rounded(i, j) = lo + 0.0;
+        continue;
+      }
+      s.settled = false;
+      // The distance from y to the nearer midpoint between its double and a neighbour.
+      const double x = mpfr_get_d(y, MPFR_RNDN);
+      mpfr_set_inf(distance.get(), 1);
+      for (double toward : {-INFINITY, INFINITY}) {
+        const double next = std::nextafter(x, toward);
+        if (!std::isfinite(next)) continue;
+        mpfr_set_d(boundary.get(), x, MPFR_RNDN);
+        mpfr_add_d(boundary.get(), boundary.get(), next, MPFR_RNDN);
+        mpfr_div_2ui(boundary.get(), boundary.get(), 1, MPFR_RNDN);
+        mpfr_sub(boundary.get(), boundary.get(), y, MPFR_RNDN);
+        mpfr_abs(boundary.get(), boundary.get(), MPFR_RNDN);
+        mpfr_min(distance.get(), distance.get(), boundary.get(), MPFR_RNDN);
+      }
+      const double bits = mpfr_zero_p(distance.get()) || mpfr_inf_p(distance.get())
+                              ? 64.0
+                              : static_cast<double>(mpfr_get_exp(error.get()) - mpfr_get_exp(distance.get()) + 2);
+      s.short_by = std::max(s.short_by, bits);
+    }
+  }
+  return s;
+}
+
+// The same from pairs of doubles whose sums, times 2^exponent, lie within `error` of
+// the exact entries, decided in double arithmetic: each entry whose ball lies inside its
+// high double's rounding cell by a margin for the arithmetic's own roundings (and for
+// the losses of subnormal scaled parts). Nothing where one is left in doubt or a high
+// double leaves the normal range, for settle to decide.
+template <class Zero>
+std::optional<DoubleMatrix> settle_pairs(const DoublePairs& pairs, int exponent, const MpReal& error, Zero zero) {
+  const std::size_t n = pairs.high.rows;
+  MpReal w(64);
+  mpfr_mul_2si(w.get(), error.get(), -exponent, MPFR_RNDU);
+  const double radius = std::ldexp(mpfr_get_d(w.get(), MPFR_RNDU), exponent);
+  if (!std::isfinite(radius)) return std::nullopt;
+  constexpr double kInside = 1.0 - 0x1p-50;
+  DoubleMatrix out(n, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      if (zero(i, j)) continue;
+      const double high = std::ldexp(pairs.high(i, j), exponent), low = std::ldexp(pairs.low(i, j), exponent);
+      if (!std::isfinite(high) || !(high == 0.0 || std::fabs(high) >= DBL_MIN)) return std::nullopt;
+      const double slack = radius + 0x1p-1073;
+      const double up = std::nextafter(high, INFINITY) - high, down = high - std::nextafter(high, -INFINITY);
+      if (!(low + slack < 0.5 * up * kInside && low - slack > -0.5 * down * kInside)) return std::nullopt;
+      out(i, j) = high + 0.0;
+    }
+  }
+  return out;
+}
+
+// One try at a precision: the answer where it settles, else the bits it lacks.
+template <class Answer>
+struct Attempt {
+  std::optional<Answer> answer;
+  double short_by = 0;
+};
+
+// Tries at rising precisions, from `first`, up to kLargestRootPrecision: after a try
+// that tells the bits it lacks, what it lacked and a margin (the error falls with the
+// precision bit for bit), at least a quarter more; after one that tells nothing (no
+// bound shown at all), twice the last. At most some twenty are tried.
+template <class Answer, class Try>
+ov::ScriptResultOf<std::optional<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt) {
+  for (mpfr_prec_t p = first;;) {
+    Attempt<Answer> a = OV_TRY(attempt(p));
+    if (a.answer) return std::move(a.answer);
+    if (p >= kLargestRootPrecision) return std::optional<Answer>();
+    p = a.short_by > 0 ? std::max(p + p / 4, precision_of(static_cast<double>(p) + 1.125 * a.short_by + 32))
+                       : std::min(2 * p, kLargestRootPrecision);
+  }
+}
+
+// The root of A with its bound at precision p: by Newton's method from the seed's start
+// at kNewtonPrecision, by the rotations otherwise. Where Newton's method does not settle,
+// the bits the seed's estimate asks beyond it.
+ov::ScriptResultOf<std::optional<PreciseRoot>> root_at(const ScaledMatrix& A, const RootSeed& seed, mpfr_prec_t p,
+                                                       double& short_by) {
+  short_by = 0;
+  if (seed.start && p == kNewtonPrecision) {
+    std::optional<PreciseRoot> root = OV_TRY(newton_root(decimals_at(A, p), *seed.start));
+    if (!root) short_by = static_cast<double>(seed.estimated - p);
+    return root;
+  }
+  return rotated_root_at(decimals_at(A, p));
+}
+
+// The bits that the entries of M, other than those A's zeros make 0, ask beyond an
+// error bound at `scale`: log2(scale / |m_ij|) for the smallest.
+template <class Zero>
+double bits_below(const DoubleMatrix& M, double scale, Zero zero) {
+  double bits = 0;
+  for (std::size_t i = 0; i < M.rows; ++i) {
+    for (std::size_t j = 0; j < M.cols; ++j) {
+      const double m = std::fabs(M(i, j));
+      if (!zero(i, j) && m > 0 && std::isfinite(m)) bits = std::max(bits, std::log2(scale) - std::log2(m));
+    }
+  }
+  return bits;
+}
+
+// The smallest diagonal entry of a positive definite M: no smaller than its smallest
+// eigenvalue.
+double smallest_diagonal(const DoubleMatrix& M) {
+  double d = INFINITY;
+  for (std::size_t i = 0; i < M.rows; ++i) d = std::fmin(d, M(i, i));
+  return d;
+}
+
+// The first precision: Newton's where the seed has a start; else the seed's estimate,
+// which holds the root's entries of the size of its smallest eigenvalue, and the
+// `bits` its smaller entries ask beyond it.
+mpfr_prec_t first_precision(const RootSeed& seed, double bits) {
+  return seed.start ? kNewtonPrecision : precision_of(static_cast<double>(seed.estimated) + bits);
+}
+
+// ---- The orthogonal polar factor ----------------------------------------------------------------
+//
+// With Y within e of P (2-norm) and s no more than Y's smallest eigenvalue, P's smallest
+// eigenvalue is at least s - e (Weyl). For any X,
+//   U - X = (A - X P) P^-1 = ((A - X Y) + X (Y - P)) P^-1,
+// so ||U - X|| <= (||A - X Y|| + ||X|| e) / (s - e), for X an approximation of A Y^-1 that
+// leaves A - X Y at the rounding. That residual's entries are fused sums of n products, each off by at most n 2^-p of the
+// products' sizes, and A's decimals were rounded to p bits: their share is taken with a
+// factor (n + 2) 2^(1-p).
+
+
+// |x| rounded up, and a positive x rounded down, as wide doubles.
+WideDouble magnitude_up(mpfr_srcptr x) {
+  long e = 0;
+  const double d = mpfr_get_d_2exp(&e, x, MPFR_RNDA);
+  return WideDouble(std::fabs(d), e);
+}
+WideDouble positive_down(mpfr_srcptr x) {
+  long e = 0;
+  const double d = mpfr_get_d_2exp(&e, x, MPFR_RNDZ);
+  return WideDouble(d, e);
+}
+
+// The norms and the bound are taken in wide doubles from numbers rounded away from 0,
+// their few hundred roundings covered by a margin of 2^-40 at each step.
+constexpr double kWideMargin = 1.0 + 0x1p-40;
+
+// ||M||_F from above.
+WideDouble frobenius_up(const MpMatrix& M) {
+  WideDouble sum;
+  for (const MpReal& x : M.entries) {
+    const WideDouble m = magnitude_up(x.get());
+    sum = sum + m * m;
+  }
+  return sqrt(sum) * WideDouble(kWideMargin);
+}
+
+// X = A Y^-1 from the inverse W = L^-1 of Y's Cholesky factor: (A W^T) W, W being lower
+// triangular; nothing where Y has no Cholesky factor.
+ov::ScriptResultOf<std::optional<MpMatrix>> inverse_by_factor(const MpMatrix& Ap, const MpMatrix& Y) {
+  const std::size_t n = Y.rows;
+  const mpfr_prec_t p = Y.precision();
+  OV_TRY(charge_steps(2 * n * n * n * steps_per_operation(p)));
+  MpMatrix L, W;
+  if (!OV_TRY(cholesky_lower<MpReal>(Y, L, {CholeskySums::kRunning}))) return std::optional<MpMatrix>();
+  lower_triangular_inverse(L, W);
+  MpMatrix T(n, n, p), X(n, n, p);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j)
+      for (std::size_t k = 0; k <= j; ++k) add_product(T(i, j), Ap(i, k), W(j, k));
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < n; ++j)
+      for (std::size_t k = j; k < n; ++k) add_product(X(i, j), T(i, k), W(k, j));
+  return std::optional<MpMatrix>(std::move(X));
+}
+
+// Y and A over 2^h as pairs of doubles (split_into_pairs), 2^h about Y's largest entry,
+// for their products in compensated doubles.
+struct UnitPairs {
+  DoublePairs Y, A;
+  long h = 0;
+};
+
+UnitPairs unit_pairs(const PreciseRoot& root, const MpMatrix& Ap) {
+  const MpMatrix& Y = root.Y;
+  UnitPairs u;
+  u.h = std::numeric_limits<long>::min();
+  for (const MpReal& y : Y.entries)
+    if (!y.is_zero()) u.h = std::max<long>(u.h, mpfr_get_exp(y.get()));
+  // Split, then scaled as doubles, where every entry and its low part are normal doubles
+  // (the scaling is then exact); else scaled in MPFR first.
+  auto in_range = [](const MpMatrix& M) {
+    for (const MpReal& x : M.entries) {
+      if (!x.is_zero() && (mpfr_get_exp(x.get()) < -960 || mpfr_get_exp(x.get()) > 1000)) return false;
+    }
+    return true;
+  };
+  if (in_range(Y) && in_range(Ap)) {
+    // Newton's pairs are Y at unit size already, to the rounding of its sums.
+    if (root.unit_pairs) {
+      u.h = root.unit_exponent;
+      u.Y = *root.unit_pairs;
+    } else {
+      u.Y = split_into_pairs(Y);
+    }
+    u.A = split_into_pairs(Ap);
+    for (DoublePairs* pairs : {&u.Y, &u.A}) {
+      if (pairs == &u.Y && root.unit_pairs) continue;
+      for (double& x : pairs->high.entries) x = std::ldexp(x, static_cast<int>(-u.h));
+      for (double& x : pairs->low.entries) x = std::ldexp(x, static_cast<int>(-u.h));
+    }
+    return u;
+  }
+  MpMatrix Y_unit = Y, A_unit = Ap;
+  for (std::size_t k = 0; k < Y.entries.size(); ++k) {
+    mpfr_mul_2si(Y_unit.entries[k].get(), Y.entries[k].get(), -u.h, MPFR_RNDN);
+    mpfr_mul_2si(A_unit.entries[k].get(), Ap.entries[k].get(), -u.h, MPFR_RNDN);
+  }
+  u.Y = split_into_pairs(Y_unit);
+  u.A = split_into_pairs(A_unit);
+  return u;
+}
+
+// X = A Y^-1 from the factor U0 found in doubles, where Y is the root Newton's method
+// refined from the start S (at unit size, Y / 2^e) with its eigenvectors Q: one step
+// X = U0 + (A - U0 Y) Y^-1 as a pair of doubles, the residual in compensated
+// doubles (compensated_residual) and the step in doubles, Y^-1 taken as
+// Q diag(1 / sigma) Q^T / 2^e with sigma_k = q_k^T S q_k. It leaves A - X Y some 50 bits
+// below A - U0 Y at the cost of double products, where Y's Cholesky factor and its
+// inverse would take three in MPFR; nothing where a number of the step is not finite.
+ov::ScriptResultOf<std::optional<DoublePairs>> inverse_by_step(const UnitPairs& unit, const DoubleMatrix& U0,
+                                                               const RootStart& start) {
+  const std::size_t n = U0.rows;
+  OV_TRY(charge_steps(16 * n * n * n));
+  const DoubleMatrix& Q = start.Q;
+  std::vector<double> sigma(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    double x = 0.0;
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) x += Q(i, k) * start.S(i, j) * Q(j, k);
+    if (!(x > 0)) return std::optional<DoublePairs>();
+    sigma[k] = x;
+  }
+  // D = (A - U0 Y) / 2^h, from the pairs at unit size: it steers the step only.
+  DoublePairs X{U0, DoubleMatrix(n, n)};
+  std::vector<double> residual;
+  if (!std::isfinite(compensated_residual(X, unit.Y, unit.A, residual))) return std::optional<DoublePairs>();
+  // E = D Q diag(1 / sigma) Q^T 2^(h - e), the low part of X.
+  DoubleMatrix E(n, n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t k = 0; k < n; ++k) {
+      double t = 0.0;
+      for (std::size_t m = 0; m < n; ++m) t -= residual[i * n + m] * Q(m, k);
+      E(i, k) = t / sigma[k];
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      double e = 0.0;
+      for (std::size_t k = 0; k < n; ++k) e += E(i, k) * Q(j, k);
+      e = std::ldexp(e, static_cast<int>(unit.h) - start.exponent);
+      if (!std::isfinite(e) || !std::isfinite(U0(i, j))) return std::optional<DoublePairs>();
+      // U0 + e as the nearest double and the rest (Knuth's exact sum).
+      const double sum = U0(i, j) + e, z = sum - U0(i, j);
+      X.high(i, j) = sum;
+      X.low(i, j) = (U0(i, j) - (sum - z)) + (e - z);
+    }
+  }
+  return std::optional<DoublePairs>(std::move(X));
+}
+
+// U within a proved distance of X: ||U - X|| <= (||A - X Y|| + ||X|| e) / (s - e), the
+// residual A - X Y in compensated doubles at unit size (Y and A over 2^h) from X's pairs
+// at Newton's precision, where its bound lies far below what is asked of the root
+// anyway, else in MPFR with its roundings, (n + 2) 2^(1-p) of ||X|| ||Y|| + ||A||; nothing
+// where s - e is not positive.
+ov::ScriptResultOf<std::optional<MpReal>> orthogonal_error(const MpMatrix& Ap, const PreciseRoot& root,
+                                                           const MpMatrix* X, const DoublePairs* X_pairs,
+                                                           const UnitPairs& unit) {
+  const MpMatrix& Y = root.Y;
+  const std::size_t n = Y.rows;
+  const mpfr_prec_t p = Y.precision();
+  OV_TRY(charge_steps(n * n * n * steps_per_operation(p)));
+  const WideDouble margin(kWideMargin);
+  std::optional<WideDouble> x, residual;
+  if (X_pairs && p <= kNewtonPrecision) {
+    std::vector<double> R;
+    const double off = compensated_residual(*X_pairs, unit.Y, unit.A, R);
+    if (std::isfinite(off)) {
+      double r2 = 0.0, x2 = 0.0, low2 = 0.0;
+      for (double r : R) r2 += r * r;
+      for (double v : X_pairs->high.entries) x2 += v * v;
+      for (double v : X_pairs->low.entries) low2 += v * v;
+      residual = WideDouble(std::sqrt(r2) + off, unit.h) * margin * margin;
+      x = WideDouble(std::sqrt(x2) + std::sqrt(low2)) * margin * margin;
+    }
+  }
+  if (!residual) {
+    if (!X) return std::optional<MpReal>();
+    MpMatrix R(n, n, p);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) {
+        mpfr_neg(R(i, j).get(), Ap(i, j).get(), MPFR_RNDN);
+        for (std::size_t k = 0; k < n; ++k) add_product(R(i, j), (*X)(i, k), Y(k, j));
+      }
+    }
+    x = frobenius_up(*X);
+    const WideDouble r = frobenius_up(R), y = frobenius_up(Y), a = frobenius_up(Ap);
+    const WideDouble rounding(static_cast<double>(n + 2), 1 - static_cast<std::int64_t>(p));
+    residual = (r + rounding * (*x * y + a)) * margin;
+  }
+  const WideDouble e = magnitude_up(root.error.get());
+  const WideDouble denominator = (positive_down(root.smallest.get()) + -(e * margin)) / margin;
+  if (!(denominator.significand() > 0)) return std::optional<MpReal>();
+  const WideDouble bound = (*residual + *x * e * margin) / denominator * margin;
+  MpReal error(64);
+  mpfr_set_d(error.get(), bound.significand(), MPFR_RNDU);
+  mpfr_mul_2si(error.get(), error.get(), static_cast<long>(bound.exponent()), MPFR_RNDU);
+  return std::optional<MpReal>(std::move(error));
+}
+
+}  // namespace
+
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed) {
+  const std::size_t n = A.rows;
+  if (seed.S.rows == n && seed.S.cols == n) {
+    const DoubleMatrix& S = seed.S;
+    const std::optional<ScaledMatrix> X = candidate_of_doubles(
+        S, true, [&](std::size_t i, std::size_t j) { return kSeedWindow * std::sqrt(S(i, i) * S(j, j)); });
+    if (X && OV_TRY(is_principal_root(*X, A))) return std::optional<DoubleMatrix>(rounded(*X));
+  }
+  const RootBlocks blocks(A);
+  const auto zero = [&](std::size_t i, std::size_t j) { return blocks.apart(i, j); };
+  const double bits = seed.S.rows == n ? bits_below(seed.S, smallest_diagonal(seed.S), zero) : 0;
+  return settle_at_rising_precisions<DoubleMatrix>(
+      first_precision(seed, bits), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
+        Attempt<DoubleMatrix> attempt;
+        const std::optional<PreciseRoot> root = OV_TRY(root_at(A, seed, p, attempt.short_by));
+        if (!root) return attempt;
+        if (root->unit_pairs) {
+          if (std::optional<DoubleMatrix> d = settle_pairs(*root->unit_pairs, root->unit_exponent, root->error, zero)) {
+            attempt.answer = std::move(d);
+            return attempt;
+          }
+        }
+        Settled s = settle(root->Y, root->error, zero);
+        if (s.settled) {
+          attempt.answer = std::move(s.rounded);
+          return attempt;
+        }
+        // An entry that no precision settles alone (an exact 0 inside a block of A, or a
+        // tie between two doubles) may belong to a rational root.
+        const std::optional<ScaledMatrix> X = candidate_of_balls(root->Y, root->error, zero);
+        if (X && OV_TRY(is_principal_root(*X, A))) attempt.answer = rounded(*X);
+        attempt.short_by = s.short_by;
+        return attempt;
+      });
+}
+
+ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed) {
+  const std::size_t n = A.rows;
+  if (seed.U.rows == n && seed.U.cols == n) {
+    const std::optional<ScaledMatrix> U =
+        candidate_of_doubles(seed.U, false, [](std::size_t, std::size_t) { return kSeedWindow; });
+    if (U) {
+      if (const std::optional<ScaledMatrix> P = OV_TRY(stretch_of(*U, A))) {
+        return std::optional<NearestPolar>(NearestPolar{rounded(*U), rounded(*P)});
+      }
+    }
+  }
+  OV_TRY(charge_steps(n * n * n));
+  const ScaledMatrix G = multiply_scaled(scaled_transpose(A), A);
+  // P's zeros are those of the root of G. U = A P^-1 is 0 at (i, j) where no column that
+  // row i of A touches is joined to column j: columns joined by a row of A that touches
+  // both share a block of G, and P^-1 with it, whatever G's own entries cancel to.
+  const RootBlocks blocks(G);
+  const RootBlocks columns(n, [&](std::size_t j, std::size_t k) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (sgn(A.at(i, j)) != 0 && sgn(A.at(i, k)) != 0) return true;
+    return false;
+  });
+  std::vector<std::size_t> row_block(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j)
+      if (sgn(A.at(i, j)) != 0) row_block[i] = columns.block(j);
+  }
+  const auto p_zero = [&](std::size_t i, std::size_t j) { return blocks.apart(i, j); };
+  const auto u_zero = [&](std::size_t i, std::size_t j) { return row_block[i] != columns.block(j); };
+  // The error of U is about that of P over its smallest eigenvalue, as large as the
+  // bound holds P's entries of that size.
+  double bits = 0;
+  if (seed.U.rows == n) bits = bits_below(seed.U, 1.0, u_zero);
+  if (seed.P.S.rows == n) bits = std::max(bits, bits_below(seed.P.S, smallest_diagonal(seed.P.S), p_zero));
+  return settle_at_rising_precisions<NearestPolar>(
+      first_precision(seed.P, bits), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<NearestPolar>> {
+        Attempt<NearestPolar> attempt;
+        const std::optional<PreciseRoot> root = OV_TRY(root_at(G, seed.P, p, attempt.short_by));
+        if (!root) return attempt;
+        const MpMatrix Ap = decimals_at(A, root->Y.precision());
+        const UnitPairs unit = unit_pairs(*root, Ap);
+        // From the double factor where Newton's method refined the double root, else
+        // from the root's Cholesky factor.
+        std::optional<DoublePairs> X_pairs;
+        std::optional<MpMatrix> X;
+        if (seed.P.start && p == kNewtonPrecision && seed.U.rows == n) X_pairs = OV_TRY(inverse_by_step(unit, seed.U, *seed.P.start));
+        if (!X_pairs) X = OV_TRY(inverse_by_factor(Ap, root->Y));
+        if (!X_pairs && !X) return attempt;
+        const std::optional<MpReal> U_error =
+            OV_TRY(orthogonal_error(Ap, *root, X ? &*X : nullptr, X_pairs ? &*X_pairs : nullptr, unit));
+        if (!U_error) return attempt;
+        if (root->unit_pairs && X_pairs) {
+          std::optional<DoubleMatrix> P = settle_pairs(*root->unit_pairs, root->unit_exponent, root->error, p_zero);
+          std::optional<DoubleMatrix> U = P ? settle_pairs(*X_pairs, 0, *U_error, u_zero) : std::nullopt;
+          if (P && U) {
+            attempt.answer = NearestPolar{std::move(*U), std::move(*P)};
+            return attempt;
+          }
+        }
+        MpReal error = *U_error;
+        if (!X) {
+          // The pairs' sums rounded to p bits, each within 2^-p of an entry no larger
+          // than about 1.
+          X = matrix_of_pairs(*X_pairs, p);
+          MpReal rounding(64);
+          mpfr_set_ui_2exp(rounding.get(), 1, 2 - static_cast<long>(p), MPFR_RNDU);
+          mpfr_add(error.get(), error.get(), rounding.get(), MPFR_RNDU);
+        }
+        Settled sp = settle(root->Y, root->error, p_zero), su = settle(*X, error, u_zero);
+        if (sp.settled && su.settled) {
+          attempt.answer = NearestPolar{std::move(su.rounded), std::move(sp.rounded)};
+          return attempt;
+        }
+        const std::optional<ScaledMatrix> candidate = candidate_of_balls(*X, error, u_zero);
+        if (candidate) {
+          if (const std::optional<ScaledMatrix> P = OV_TRY(stretch_of(*candidate, A))) {
+            attempt.answer = NearestPolar{rounded(*candidate), rounded(*P)};
+          }
+        }
+        attempt.short_by = std::max(sp.short_by, su.short_by);
+        return attempt;
+      });
+}
+
+}  // namespace la
