@@ -72,10 +72,6 @@ ScriptResultOf<ExtremeRealRoot> proved_extreme_eigenvalue(const std::vector<Rati
   return kept.keep(std::move(key), OV_TRY(extreme_real_root(p, seed, largest)));
 }
 
-ScriptResultOf<std::optional<IsolatedRoot>> eigenvalue_in_cell(std::span<const Rational> p, double d) {
-  return root_in_cell(scale_to_integers(p).nums, d);
-}
-
 ScriptResultOf<std::vector<std::optional<IsolatedRoot>>> eigenvalues_in_cells(std::span<const Rational> p,
                                                                              std::span<const double> ds) {
   // Kept for the last polynomial and list on the thread: a body and its check ask for the

@@ -67,12 +67,10 @@ ov::ScriptResultOf<bool> eigenvalues_proved(const std::vector<ov::Rational>& p, 
 ov::ScriptResultOf<ExtremeRealRoot> proved_extreme_eigenvalue(const std::vector<ov::Rational>& p, double seed,
                                                              bool largest);
 
-// The eigenvalue of A whose nearest double is d, held alone in d's rounding cell, where
-// the cell holds it alone (the symmetric eigenvalues, proved apart by far more than a
-// cell, do).
-ov::ScriptResultOf<std::optional<IsolatedRoot>> eigenvalue_in_cell(std::span<const ov::Rational> p, double d);
-// The same for each of the doubles ds, the polynomial's integers formed once; kept for the
-// last p and ds on this thread.
+// The eigenvalues of A whose nearest doubles are ds, each held alone in its double's
+// rounding cell where the cell holds it alone (the symmetric eigenvalues, proved apart by
+// far more than a cell, do), the polynomial's integers formed once; kept for the last p
+// and ds on this thread.
 ov::ScriptResultOf<std::vector<std::optional<IsolatedRoot>>> eigenvalues_in_cells(std::span<const ov::Rational> p,
                                                                                  std::span<const double> ds);
 

@@ -220,7 +220,7 @@ ScriptResult check_symmetric_eigenvectors(const ScriptValue& inputs, const Scrip
 
   // Each eigenvector at its own scale, as the iterations' check measures one: its
   // eigen-equation row by row at the size of the row's own terms (own_scale_eigen_residual,
-  // in wide doubles, which nothing underflows), and entry by entry against the vector
+  // formed so that nothing underflows), and entry by entry against the vector
   // the exact entries give for the eigenvalue held alone in its cell, each entry at its
   // own size. A residual relative to |A|_F, the size at which the eigenvalue of largest
   // magnitude is measured, would pass a vector right only beside |A|: wrong in its entries
