@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "la/registration.hpp"
+#include "solve_in_turn.hpp"
 #include "ov/engine.hpp"
 #include "ov/text.hpp"
 
@@ -107,22 +108,6 @@ BENCHMARK(BM_Cholesky10)->Unit(benchmark::kMicrosecond);
 // D = diag(1e150 .. 1e-150), its entries from 1e300 to 1e-300. Each is solved in turn
 // with its rows and columns moved round by one, so that no solve finds the factors kept
 // on the thread for the one before.
-void solve_in_turn(benchmark::State& state, const char* key, const std::vector<std::string>& matrices) {
-  std::vector<std::vector<ov::NamedInput>> named;
-  for (const std::string& text : matrices) named.push_back({{"A", ov::InputValue::text(text)}});
-  const ov::Model& model = la::linear_algebra_model();
-  std::size_t next = 0;
-  for (auto _ : state) {
-    ov::Answer a = ov::solve(model, key, named[next], std::nullopt);
-    next = (next + 1) % named.size();
-    if (a.outcome != "SOLVED") {
-      state.SkipWithError((std::string(key) + ": " + a.message).c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(a);
-  }
-}
-
 void register_polar() {
   using Rows = std::vector<std::vector<double>>;
   auto rows_of = [](std::size_t n, auto f) {
@@ -159,7 +144,7 @@ void register_polar() {
        })},
   };
   for (const auto& [name, a] : cases) {
-    benchmark::RegisterBenchmark(("Polar/" + name).c_str(), solve_in_turn, "polar_decomposition",
+    benchmark::RegisterBenchmark(("Polar/" + name).c_str(), bench::solve_in_turn, "polar_decomposition",
                                  std::vector<std::string>{text(a, 0), text(a, 1)})
         ->Unit(benchmark::kMicrosecond);
   }

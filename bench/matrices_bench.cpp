@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "la/registration.hpp"
+#include "solve_in_turn.hpp"
 #include "ov/engine.hpp"
 #include "ov/text.hpp"
 
@@ -25,20 +26,6 @@ void solve_loop(benchmark::State& state, const std::string& key, const Inputs& i
   const ov::Model& model = la::linear_algebra_model();
   for (auto _ : state) {
     ov::Answer a = ov::solve(model, key, named, std::nullopt);
-    if (a.outcome != "SOLVED") state.SkipWithError(("not solved: " + a.message).c_str());
-    benchmark::DoNotOptimize(a);
-  }
-}
-
-// The matrices solved one after another for "A", each solve counted alone.
-void solve_in_turn(benchmark::State& state, const std::string& key, const std::vector<std::string>& matrices) {
-  std::vector<std::vector<ov::NamedInput>> named;
-  for (const std::string& text : matrices) named.push_back({{"A", ov::InputValue::text(text)}});
-  const ov::Model& model = la::linear_algebra_model();
-  std::size_t next = 0;
-  for (auto _ : state) {
-    ov::Answer a = ov::solve(model, key, named[next], std::nullopt);
-    next = (next + 1) % named.size();
     if (a.outcome != "SOLVED") state.SkipWithError(("not solved: " + a.message).c_str());
     benchmark::DoNotOptimize(a);
   }
@@ -164,7 +151,7 @@ void register_all() {
     const std::vector<std::string> in_turn = {
         matrix_text(n, n, [&a](std::size_t i, std::size_t j) { return a[i][j]; }),
         matrix_text(n, n, [&a, n](std::size_t i, std::size_t j) { return a[(i + 1) % n][(j + 1) % n]; })};
-    benchmark::RegisterBenchmark(("Textbook/matrix_square_root/" + name).c_str(), solve_in_turn, "matrix_square_root",
+    benchmark::RegisterBenchmark(("Textbook/matrix_square_root/" + name).c_str(), bench::solve_in_turn, "matrix_square_root",
                                  in_turn)
         ->Unit(benchmark::kMicrosecond);
   }
@@ -178,7 +165,7 @@ void register_all() {
                         })}},
   };
   for (const auto& [name, in_turn] : large) {
-    benchmark::RegisterBenchmark(("InTurn/matrix_square_root/" + name).c_str(), solve_in_turn, "matrix_square_root",
+    benchmark::RegisterBenchmark(("InTurn/matrix_square_root/" + name).c_str(), bench::solve_in_turn, "matrix_square_root",
                                  in_turn)
         ->Unit(benchmark::kMicrosecond);
   }
