@@ -1066,8 +1066,8 @@ TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
 // no: a truth value (positive definiteness, linear independence) or the one of a result's
 // alternatives that the question asks about ("unique" of the number of solutions). A
 // capability that computes another quantity whose name shares a word (the singular values
-// of "singular", the unit vector of "a unit vector", the inverse of "invertible") asks the
-// question back instead.
+// of "singular", the unit vector of "a unit vector", the inverse of "invertible") never
+// answers it: the question is asked back, "singular" with the determinant that settles it.
 TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -1076,8 +1076,8 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
     const char* capability;
     const char* answer;  // the first output as JSON, or "<absent>"
   } cases[] = {
-      {"Is the matrix [[1, 2], [3, 4]] singular?", "NEEDS_INPUT", "singular_values", "<absent>"},
-      {"Is [[1, 2], [2, 4]] singular?", "NEEDS_INPUT", "singular_values", "<absent>"},
+      {"Is the matrix [[1, 2], [3, 4]] singular?", "NEEDS_INPUT", "determinant", "<absent>"},
+      {"Is [[1, 2], [2, 4]] singular?", "NEEDS_INPUT", "determinant", "<absent>"},
       {"Is v = (0.6, 0.8) a unit vector?", "NEEDS_INPUT", "unit_vector", "<absent>"},
       {"Is the matrix [[1, 2], [3, 4]] invertible?", "NEEDS_INPUT", nullptr, "<absent>"},
       {"Is the matrix [[0, 1], [1, 0]] orthogonal?", "NEEDS_INPUT", nullptr, "<absent>"},
@@ -1101,6 +1101,44 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
       EXPECT_NE(text_of(a, "message").find("the question asks for a yes or no, which this capability does not give"),
                 std::string::npos);
     }
+  }
+}
+
+// A property that no capability decides is asked back with the form of the capability
+// whose result settles it, the question's values in place: invertible or singular, the
+// determinant (zero exactly for a singular matrix); orthogonal or perpendicular vectors,
+// the dot product (zero exactly for orthogonal ones). The form is never solved as the
+// answer, and a value it cannot take (a matrix for two vectors) leaves it unoffered.
+TEST(ModelAsk, TheFormOfferedSettlesAPropertyNoCapabilityDecides) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* capability;  // nullptr: not the settling form
+    const char* inputs;
+  } cases[] = {
+      {"Is [[3, 6], [1, 2]] invertible?", "determinant", R"({"A":[[3,6],[1,2]]})"},
+      {"Is [[3, 6], [1, 2]] singular?", "determinant", R"({"A":[[3,6],[1,2]]})"},
+      {"Is the matrix A = [[2, 0], [0, 3]] non-singular?", "determinant", R"({"A":[[2,0],[0,3]]})"},
+      {"Let M = [[1, 2], [3, 4]]. Is M invertible?", "determinant", R"({"A":[[1,2],[3,4]]})"},
+      {"Is the matrix invertible?", "determinant", "{}"},
+      {"Are u = (1, 2) and v = (2, -1) orthogonal?", "dot_product", R"({"u":[1,2],"v":[2,-1]})"},
+      {"Is (1, 2, 3) perpendicular to (3, 0, -1)?", "dot_product", R"({"u":[1,2,3],"v":[3,0,-1]})"},
+      {"Check whether the vectors p = (1, 1, 0) and q = (1, -1, 5) are orthogonal.", "dot_product",
+       R"({"u":[1,1,0],"v":[1,-1,5]})"},
+      {"Is the matrix [[0, 1], [1, 0]] orthogonal?", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT") << text_of(a, "message");
+    EXPECT_EQ(a.find("answer"), nullptr);
+    if (c.capability == nullptr) {
+      EXPECT_NE(text_of(a, "capability"), "dot_product");
+      continue;
+    }
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    EXPECT_NE(text_of(a, "message").find("which no capability of this model decides"), std::string::npos);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ask_steps.hpp"
+#include "declared_shapes.hpp"
 #include "named_values.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
@@ -252,9 +253,36 @@ std::vector<JsonValue> stated_lists_of(std::span<const Token> tokens) {
   return stated_lists;
 }
 
+// A question whether a value has a property that no capability decides, where the model
+// names the capability whose result settles it ("Is [[3, 6], [1, 2]] invertible?" by the
+// determinant): that capability's form, asked back with the question's values in place,
+// when it takes every value the question states in the shape it is made for. Nothing
+// otherwise: a form that would leave out a value the question gave (the matrix of "Is
+// [[0, 1], [1, 0]] orthogonal?" for the dot product of two vectors) settles nothing.
+std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderIndex& index,
+                                             std::span<const Token> tokens) {
+  const std::optional<std::string> key = reader_detail::settling_capability(model, tokens);
+  const Procedure* procedure = key ? find_procedure(model.procedures, *key) : nullptr;
+  if (procedure == nullptr) return std::nullopt;
+  Reading reading = read_procedure_candidate(model, index, *procedure, tokens);
+  if (reading.unplaced > 0 || reading.typed_empty_place) return std::nullopt;
+  for (const NamedInput& in : reading.inputs) {
+    const auto spec = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
+                                   [&](const InputSpec& s) { return s.symbol == in.name; });
+    if (spec != procedure->inputs.end() && in.value.kind() == InputValue::Kind::Json &&
+        reader_detail::shape_refusal(*procedure, *spec, in.value.as_json()))
+      return std::nullopt;
+  }
+  // Its words name another quantity than the one offered: what is left to say is what the
+  // question asks that the form does not answer, which also keeps it from being solved.
+  reading.doubts = {std::string(reader_detail::kNoYesOrNo), *reader_detail::undecided_property(model, tokens)};
+  return answer_with_capability(model, reading, "reader", {});
+}
+
 // The word path: the capabilities the words point to are each read, and the readings
 // decide.
 JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens) {
+  if (auto offered = offer_settling_form(model, index, tokens)) return std::move(*offered);
   const std::vector<ScoredCapability> scored = score_question(model, index, tokens);
   if (scored.empty()) {
     // A question whether a value has a property that no capability decides says which.

@@ -332,6 +332,16 @@ std::optional<std::string> undecided_property(const Model& model, std::span<cons
          "', which no capability of this model decides";
 }
 
+std::optional<std::string> settling_capability(const Model& model, std::span<const Token> tokens) {
+  const JsonValue* settled = terms_entry(model, "settled_by");
+  if (settled == nullptr || !settled->is_object() || !undecided_property(model, tokens)) return std::nullopt;
+  // A word of the property, or a piece of one ("singular" of "non-singular").
+  for (const std::string& word : asked_property(tokens))
+    for (const std::string& piece : hyphen_parts(word))
+      if (const JsonValue* key = settled->find(piece); key != nullptr && key->is_string()) return key->as_string();
+  return std::nullopt;
+}
+
 std::vector<std::string> applied_method(std::span<const Token> tokens) {
   if (tokens.empty() || tokens[0].kind != TokenKind::Word || !in_word_list(METHOD_REQUEST_WORDS, tokens[0].word))
     return {};

@@ -229,7 +229,7 @@ void check_yes_or_no(ReadingState& s) {
   if (!asks_whether(s.tokens)) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out != nullptr && !says_yes_or_no(*out))
-    s.doubt("the question asks for a yes or no, which this capability does not give");
+    s.doubt(std::string(kNoYesOrNo));
   if (auto undecided = undecided_property(s.model, s.tokens)) return s.doubt(std::move(*undecided));
   const std::vector<std::string> property = asked_property(s.tokens);
   if (!property.empty() && out != nullptr && is_truth_value(*out) && !decides_property(*out, property))
