@@ -231,6 +231,21 @@ void prefer_formula_readings(const Model& model, std::vector<Reading>& candidate
     std::erase_if(candidates, [&](const Reading& r) { return find_relation(model.relations, r.key) == nullptr; });
 }
 
+// A method the question names ("Use Newton's method ...", "... by the Jacobi method") is
+// the capability used or offered: where some candidate's capability is named for that
+// method, the readings of the others, however complete (the secant method read from a
+// question that names Newton's), step aside.
+void keep_readings_of_named_method(const Model& model, std::span<const Token> tokens, std::vector<Reading>& candidates) {
+  const std::vector<std::string> method = reader_detail::named_method_words(tokens);
+  if (method.empty()) return;
+  const auto of_method = [&](const Reading& r) {
+    const Procedure* p = find_procedure(model.procedures, r.key);
+    return p != nullptr && reader_detail::is_named_method_of(*p, method);
+  };
+  if (std::any_of(candidates.begin(), candidates.end(), of_method))
+    std::erase_if(candidates, [&](const Reading& r) { return !of_method(r); });
+}
+
 void write_debug_lines(std::span<const Reading> candidates) {
   if (!ask_debug_enabled()) return;
   for (std::size_t i = 0; i < candidates.size() && i < kMaxAskDebugLines; ++i) {
@@ -294,6 +309,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<Reading> candidates = read_candidates(model, index, tokens, scored, notes);
   doubt_negations(tokens, candidates);
   prefer_formula_readings(model, candidates);
+  keep_readings_of_named_method(model, tokens, candidates);
   write_debug_lines(candidates);
   std::vector<std::string> scored_keys;
   for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)

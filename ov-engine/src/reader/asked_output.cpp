@@ -350,6 +350,39 @@ std::vector<std::string> applied_method(std::span<const Token> tokens) {
   return read_target_phrase(tokens, 1, end).phrase;
 }
 
+std::vector<std::string> named_method_words(std::span<const Token> tokens) {
+  std::vector<std::string> out;
+  const auto add = [&](const std::string& word) {
+    for (const std::string& piece : hyphen_parts(without_apostrophes(word)))
+      if (!piece.empty() && !in_word_list(METHOD_NOUNS, piece)) out.push_back(piece);
+  };
+  const auto names_part = [](const Token& t) {
+    return t.kind == TokenKind::Word && !in_word_list(STOP_WORDS, t.word) && !in_word_list(CONNECTIVE_WORDS, t.word);
+  };
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word || !in_word_list(METHOD_NOUNS, normalise_word(tokens[i].word))) continue;
+    std::size_t first = i;
+    while (first > 0 && names_part(tokens[first - 1])) --first;
+    for (std::size_t k = first; k < i; ++k) add(tokens[k].word);
+    if (!out.empty()) return out;
+  }
+  for (const std::string& word : applied_method(tokens)) {
+    const std::string n = normalise_word(word);
+    if (in_word_list(STOP_WORDS, n) || in_word_list(LIST_NOUNS, n) || n == "matrix" || n == "matrice" ||
+        n == "vector")
+      continue;
+    add(word);
+  }
+  return out;
+}
+
+bool is_named_method_of(const Procedure& procedure, std::span<const std::string> method) {
+  if (method.empty()) return false;
+  const std::vector<std::string> name = content_words(procedure.name);
+  return std::all_of(method.begin(), method.end(),
+                     [&](const std::string& w) { return std::find(name.begin(), name.end(), w) != name.end(); });
+}
+
 }  // namespace reader_detail
 
 namespace {

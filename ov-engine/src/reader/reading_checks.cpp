@@ -154,6 +154,18 @@ bool applies_own_method(ReadingState& s) {
   if (method.empty() || !entry) return false;
   const std::span<const CapabilityEntry> caps = s.index.capabilities;
   auto has = [&](const std::string& w) { return capability_has_word(caps, *entry, w); };
+  // A method used for a purpose the question states ("Use the Jacobi method to solve ...")
+  // is this capability's only where the purpose is a word of it: the eigenvalues by Jacobi
+  // rotations solve no system. A request word ("to find ...") names the result itself; what
+  // a method is applied to ("Apply Newton's method to p(x) = ...") is its value, no purpose.
+  for (std::size_t i = 1; s.tokens[0].word == "use" && i + 1 < s.tokens.size(); ++i) {
+    if (s.tokens[i].kind != TokenKind::Word || s.tokens[i].word != "to") continue;
+    const Token& purpose = s.tokens[i + 1];
+    if (purpose.kind == TokenKind::Word && !in_word_list(REQUEST_WORDS, purpose.word) &&
+        !has(normalise_word(without_apostrophes(purpose.word))))
+      return false;
+    break;
+  }
   WordSet own = significant_word_set(s.procedure.name);
   add_split_words(own, s.procedure.key, '_');
   bool named = false;

@@ -110,6 +110,15 @@ std::optional<std::string> settling_capability(const Model& model, std::span<con
 // Empty for any other question.
 std::vector<std::string> applied_method(std::span<const Token> tokens);
 
+// The words of the method a question names, normalised, each piece of a hyphenated name
+// apart ("newton" of "Newton's method", "gauss" and "seidel" of "Use Gauss-Seidel to
+// solve ..."): the words before a method noun, back to the first that is no word of a
+// name, or else the method a question opening with "use" or "apply" applies, less its
+// articles, method nouns and the kinds of the values. Empty when it names none.
+std::vector<std::string> named_method_words(std::span<const Token> tokens);
+// Whether a capability's name holds every word of a named method.
+bool is_named_method_of(const Procedure& procedure, std::span<const std::string> method);
+
 // Adds normalise_word of every non-empty "_" piece of a lower-cased symbol.
 void add_symbol_parts(WordSet& set, std::string_view symbol_lower);
 // More than 2 characters, no "-", no list noun: a word that can tell names apart.
