@@ -935,6 +935,87 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
   }
 }
 
+// A question asked back holds each value in its form where the phrase or ordinal puts
+// it, whether the values are named apart from the phrase ("Let u = ... . Subtract u from
+// v.") or listed before or after it, and whatever the names: "subtract u from v" fills the
+// first input of u - v with v; "project v onto u" projects v.
+TEST(ModelAsk, AFormAskedBackHoldsEachValueWhereThePhrasePutsIt) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* capability;
+    const char* inputs;
+  } cases[] = {
+      {"Let u = (5, 1) and v = (2, 4). Subtract u from v.", "vector_subtraction", R"({"u":[2,4],"v":[5,1]})"},
+      {"Let u = (1, 2, 3) and v = (4, 5, 6). Project v onto u.", "vector_projection", R"({"u":[4,5,6],"v":[1,2,3]})"},
+      {"Suppose p = (5, 1) and q = (2, 4). Subtract q from p.", "vector_subtraction", R"({"u":[5,1],"v":[2,4]})"},
+      {"Subtract the first from the second: (5, 1) and (2, 4).", "vector_subtraction", R"({"u":[2,4],"v":[5,1]})"},
+      {"Given the vectors (5, 1) and (2, 4), subtract the second from the first.", "vector_subtraction",
+       R"({"u":[5,1],"v":[2,4]})"},
+      {"Given (1, 2, 3) and (4, 5, 6), project the latter onto the former.", "vector_projection",
+       R"({"u":[4,5,6],"v":[1,2,3]})"},
+      {"Consider the vectors (1, 2, 3) and (4, 5, 6). Project the former onto the latter.", "vector_projection",
+       R"({"u":[1,2,3],"v":[4,5,6]})"},
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Subtract A from B.", "matrix_subtraction",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})"},
+      {"Given [[1, 2], [3, 4]] and [[0, 1], [1, 0]], multiply the second by the first.", "matrix_multiplication",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT") << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+  }
+}
+
+// A method the question names is the capability used or offered, never a neighbour that
+// takes the same values: Newton's method is not the secant method, the Jacobi method used
+// to solve a system is the Jacobi iteration, not the eigenvalues by Jacobi rotations.
+// Roots and eigenvalues are closed forms: x^3 - 2x - 5 has its real root at
+// 2.0945514815423265 (Newton's own example), [[2, 1], [1, 3]] its larger eigenvalue at
+// (5 + sqrt 5) / 2.
+TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;     // nullptr: asked back or answered, by this capability
+    const char* capability;
+    const char* output;      // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;
+  } cases[] = {
+      {"Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, x + y + 10z = 12.", "NEEDS_INPUT",
+       "jacobi_iteration", nullptr, {}},
+      {"Solve Ax = b by the Jacobi method, where A = [[4, 1], [1, 3]] and b = (1, 2).", "NEEDS_INPUT",
+       "jacobi_iteration", nullptr, {}},
+      {"Use the Jacobi method to find the eigenvalues of [[2, 1], [1, 2]].", "SOLVED", "symmetric_eigenvalues",
+       "eigenvalues", {1, 3}},
+      {"Use Gauss-Seidel to solve 4x + y = 1, x + 3y = 2.", "NEEDS_INPUT", "gauss_seidel", nullptr, {}},
+      {"Use the Gauss\u2013Seidel method to solve Ax = b with A = [[4, 1], [1, 3]] and b = (1, 2).", "NEEDS_INPUT",
+       "gauss_seidel", nullptr, {}},
+      {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.", nullptr, "newton_root", nullptr,
+       {}},
+      {"Find a root of x^3 - 2x - 5 by Newton's method starting at 2.", "SOLVED", "newton_root", "root",
+       {2.0945514815423265}},
+      {"Apply Newton's method to p(x) = x^2 - 2 with initial guess 1.", "NEEDS_INPUT", "newton_root", nullptr, {}},
+      {"Use the secant method to find a root of x^2 - 2 with x0 = 1 and x1 = 2.", "SOLVED", "secant_root", "root",
+       {std::sqrt(2.0)}},
+      {"Use the power method to find the dominant eigenvalue of [[2, 1], [1, 3]].", "SOLVED", "power_iteration",
+       "eigenvalue", {(5 + std::sqrt(5.0)) / 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    if (c.outcome != nullptr) {
+      EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    }
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    if (c.output == nullptr) continue;
+    expect_output_near(a, c.output, c.numbers);
+  }
+}
+
 // A formula the question writes places its operands whatever its notation: ASCII or
 // Unicode signs, a product sign or a dot between juxtaposed factors, the formula's own
 // parentheses left out or the whole formula in parentheses, the two sides of a dot
