@@ -935,41 +935,6 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
   }
 }
 
-// A question asked back holds each value in its form where the phrase or ordinal puts
-// it, whether the values are named apart from the phrase ("Let u = ... . Subtract u from
-// v.") or listed before or after it, and whatever the names: "subtract u from v" fills the
-// first input of u - v with v; "project v onto u" projects v.
-TEST(ModelAsk, AFormAskedBackHoldsEachValueWhereThePhrasePutsIt) {
-  const ov::Model& model = linear_algebra_model();
-  struct Case {
-    const char* question;
-    const char* capability;
-    const char* inputs;
-  } cases[] = {
-      {"Let u = (5, 1) and v = (2, 4). Subtract u from v.", "vector_subtraction", R"({"u":[2,4],"v":[5,1]})"},
-      {"Let u = (1, 2, 3) and v = (4, 5, 6). Project v onto u.", "vector_projection", R"({"u":[4,5,6],"v":[1,2,3]})"},
-      {"Suppose p = (5, 1) and q = (2, 4). Subtract q from p.", "vector_subtraction", R"({"u":[5,1],"v":[2,4]})"},
-      {"Subtract the first from the second: (5, 1) and (2, 4).", "vector_subtraction", R"({"u":[2,4],"v":[5,1]})"},
-      {"Given the vectors (5, 1) and (2, 4), subtract the second from the first.", "vector_subtraction",
-       R"({"u":[5,1],"v":[2,4]})"},
-      {"Given (1, 2, 3) and (4, 5, 6), project the latter onto the former.", "vector_projection",
-       R"({"u":[4,5,6],"v":[1,2,3]})"},
-      {"Consider the vectors (1, 2, 3) and (4, 5, 6). Project the former onto the latter.", "vector_projection",
-       R"({"u":[1,2,3],"v":[4,5,6]})"},
-      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Subtract A from B.", "matrix_subtraction",
-       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})"},
-      {"Given [[1, 2], [3, 4]] and [[0, 1], [1, 0]], multiply the second by the first.", "matrix_multiplication",
-       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.question);
-    const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT") << text_of(a, "message");
-    EXPECT_EQ(text_of(a, "capability"), c.capability);
-    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
-  }
-}
-
 // A method the question names is the capability used or offered, never a neighbour that
 // takes the same values: Newton's method is not the secant method, the Jacobi method used
 // to solve a system is the Jacobi iteration, not the eigenvalues by Jacobi rotations.
@@ -1020,7 +985,9 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
 // Unicode signs, a product sign or a dot between juxtaposed factors, the formula's own
 // parentheses left out or the whole formula in parentheses, the two sides of a dot
 // exchanged, values written in place. Values referred to by their places ("the second with
-// the first", "the latter and the former") go where those places say. A formula of the
+// the first", "the latter and the former") go where those places say, and so do values a
+// phrase orders ("subtract u from v") when they are named or listed apart from it: a form
+// asked back holds each where it goes. A formula of the
 // values that is not the result's, or a place no stated value has, asks the question back
 // with the values in the order written, never placed by their names.
 TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
@@ -1072,6 +1039,27 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
        "vector_subtraction", R"({"u":[1,3,2],"v":[2,-1,0]})", nullptr, {}},
       {"Project the second onto the first, where u = (3, 4) and v = (1, 0).", "NEEDS_INPUT", "vector_projection",
        R"({"u":[1,0],"v":[3,4]})", nullptr, {}},
+      // Asked back, each value where the phrase or the place puts it, also where the values
+      // are named or listed apart from the phrase: "subtract u from v" fills the first input
+      // of u - v with v, whatever the names.
+      {"Let u = (5, 1) and v = (2, 4). Subtract u from v.", "NEEDS_INPUT", "vector_subtraction",
+       R"({"u":[2,4],"v":[5,1]})", nullptr, {}},
+      {"Let u = (1, 2, 3) and v = (4, 5, 6). Project v onto u.", "NEEDS_INPUT", "vector_projection",
+       R"({"u":[4,5,6],"v":[1,2,3]})", nullptr, {}},
+      {"Suppose p = (5, 1) and q = (2, 4). Subtract q from p.", "NEEDS_INPUT", "vector_subtraction",
+       R"({"u":[5,1],"v":[2,4]})", nullptr, {}},
+      {"Subtract the first from the second: (5, 1) and (2, 4).", "NEEDS_INPUT", "vector_subtraction",
+       R"({"u":[2,4],"v":[5,1]})", nullptr, {}},
+      {"Given the vectors (5, 1) and (2, 4), subtract the second from the first.", "NEEDS_INPUT",
+       "vector_subtraction", R"({"u":[5,1],"v":[2,4]})", nullptr, {}},
+      {"Given (1, 2, 3) and (4, 5, 6), project the latter onto the former.", "NEEDS_INPUT", "vector_projection",
+       R"({"u":[4,5,6],"v":[1,2,3]})", nullptr, {}},
+      {"Consider the vectors (1, 2, 3) and (4, 5, 6). Project the former onto the latter.", "NEEDS_INPUT",
+       "vector_projection", R"({"u":[1,2,3],"v":[4,5,6]})", nullptr, {}},
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Subtract A from B.", "NEEDS_INPUT", "matrix_subtraction",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", nullptr, {}},
+      {"Given [[1, 2], [3, 4]] and [[0, 1], [1, 0]], multiply the second by the first.", "NEEDS_INPUT",
+       "matrix_multiplication", R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", nullptr, {}},
       // An ordinal that describes the value written beside it refers to nothing.
       {"Find the cross product of the first vector u = (1, 2, 3) and the second vector v = (4, 5, 6).", "SOLVED",
        "cross_product", R"({"u":[1,2,3],"v":[4,5,6]})", "cross", {-3, 6, -3}},
