@@ -172,7 +172,9 @@ constexpr std::array<Ordinal, 5> kOrdinals = {{{"first", 0}, {"second", 1}, {"th
 
 // The words that may follow a reference to a value by its place: those that join it to
 // the operation's other operand ("the second with the first", "subtract the first from
-// the second"), besides the operators written as words ("the first minus the second").
+// the second"), besides the formula operators written as words ("the first minus the
+// second", "the first dot the second"), though not the letter x, which after a place may
+// as well be a name ("the second x").
 constexpr std::array<std::string_view, 9> kAfterReference = {"with", "and", "from", "onto", "on",
                                                              "by",   "to",  "into", "or"};
 
@@ -349,7 +351,7 @@ bool refers_by_place(std::span<const Token> t, std::size_t i) {
   const Token& after = t[next];
   if (after.kind == TokenKind::Group || after.kind == TokenKind::Number || after.text == "=") return false;
   if (after.text == ":") return introduces_every_value(t, next);
-  return after.kind != TokenKind::Word || !formula_operator(after).empty() ||
+  return after.kind != TokenKind::Word || (!formula_operator(after).empty() && detail::count_scalars(after.word) > 1) ||
          std::find(kAfterReference.begin(), kAfterReference.end(), after.word) != kAfterReference.end();
 }
 
