@@ -29,8 +29,8 @@ std::string typed_number_text(const ov::JsonValue& v) {
   if (!text.ends_with(".0")) return text;
   const std::string_view whole = std::string_view(text).substr(0, text.size() - 2);
   const std::size_t sign = !whole.empty() && whole.front() == '-' ? 1 : 0;
-  if (whole.size() == sign || !std::all_of(whole.begin() + static_cast<std::ptrdiff_t>(sign), whole.end(), is_ascii_digit))
-    return text;
+  const auto digits = whole.begin() + static_cast<std::ptrdiff_t>(sign);
+  if (digits == whole.end() || !std::all_of(digits, whole.end(), is_ascii_digit)) return text;
   return std::string(whole);
 }
 

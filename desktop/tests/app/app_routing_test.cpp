@@ -220,8 +220,9 @@ TEST(ValueText, ANumberAndAUnitSplitOnlyAtWhiteSpace) {
 // list too; any other number text as it stands.
 TEST(ValueText, AWholeNumberShowsAsTyped) {
   const std::pair<const char*, const char*> cases[] = {
-      {"4.0", "4"},     {"0.0", "0"},         {"-3.0", "-3"},       {"120.0", "120"},  {"2.5", "2.5"},
-      {"12", "12"},     {"1e+20", "1e+20"},   {"-0.25", "-0.25"},   {"10.05", "10.05"}, {"[4.0, -1.0, 0.5]", "4, -1, 0.5"},
+      {"4.0", "4"},   {"0.0", "0"},         {"-3.0", "-3"},       {"120.0", "120"},
+      {"2.5", "2.5"}, {"12", "12"},         {"1e+20", "1e+20"},   {"-0.25", "-0.25"},
+      {"10.05", "10.05"}, {"[4.0, -1.0, 0.5]", "4, -1, 0.5"},
   };
   for (const auto& [json, shown] : cases) {
     auto parsed = ov::parse_json_text(json);

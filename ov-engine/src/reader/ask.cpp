@@ -235,7 +235,8 @@ void prefer_formula_readings(const Model& model, std::vector<Reading>& candidate
 // the capability used or offered: where some candidate's capability is named for that
 // method, the readings of the others, however complete (the secant method read from a
 // question that names Newton's), step aside.
-void keep_readings_of_named_method(const Model& model, std::span<const Token> tokens, std::vector<Reading>& candidates) {
+void keep_readings_of_named_method(const Model& model, std::span<const Token> tokens,
+                                   std::vector<Reading>& candidates) {
   const std::vector<std::string> method = reader_detail::named_method_words(tokens);
   if (method.empty()) return;
   const auto of_method = [&](const Reading& r) {
