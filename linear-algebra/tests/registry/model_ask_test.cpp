@@ -937,7 +937,8 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
 
 // A method the question names is the capability used or offered, never a neighbour that
 // takes the same values: Newton's method is not the secant method, the Jacobi method used
-// to solve a system is the Jacobi iteration, not the eigenvalues by Jacobi rotations.
+// to solve a system is the Jacobi iteration, not the eigenvalues by Jacobi rotations;
+// where the method's capability does not compute what is asked, the one that does stays.
 // Roots and eigenvalues are closed forms: x^3 - 2x - 5 has its real root at
 // 2.0945514815423265 (Newton's own example), [[2, 1], [1, 3]] its larger eigenvalue at
 // (5 + sqrt 5) / 2.
@@ -968,6 +969,12 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
        {std::sqrt(2.0)}},
       {"Use the power method to find the dominant eigenvalue of [[2, 1], [1, 3]].", "SOLVED", "power_iteration",
        "eigenvalue", {(5 + std::sqrt(5.0)) / 2}},
+      // A method named for a result it does not give leaves the result's capability; a
+      // purpose no capability has is no reason to doubt the method.
+      {"Find the QR decomposition of [[1, 2], [3, 4]] using the Gram-Schmidt method.", "NEEDS_INPUT",
+       "qr_decomposition", nullptr, {}},
+      {"Use the CSR format to store [[1, 0, 2], [0, 0, 3], [4, 5, 0]].", "SOLVED", "csr_format", "data",
+       {1, 2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -233,8 +233,10 @@ void prefer_formula_readings(const Model& model, std::vector<Reading>& candidate
 
 // A method the question names ("Use Newton's method ...", "... by the Jacobi method") is
 // the capability used or offered: where some candidate's capability is named for that
-// method, the readings of the others, however complete (the secant method read from a
-// question that names Newton's), step aside.
+// method and computes what the question asks (or the question's words name no result of
+// any), the readings of the others, however complete (the secant method read from a
+// question that names Newton's), step aside. A method named for a result it does not give
+// ("the QR decomposition ... using the Gram-Schmidt method") leaves the result's capability.
 void keep_readings_of_named_method(const Model& model, std::span<const Token> tokens,
                                    std::vector<Reading>& candidates) {
   const std::vector<std::string> method = reader_detail::named_method_words(tokens);
@@ -243,7 +245,9 @@ void keep_readings_of_named_method(const Model& model, std::span<const Token> to
     const Procedure* p = find_procedure(model.procedures, r.key);
     return p != nullptr && reader_detail::is_named_method_of(*p, method);
   };
-  if (std::any_of(candidates.begin(), candidates.end(), of_method))
+  const bool asked = std::any_of(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
+  if (std::any_of(candidates.begin(), candidates.end(),
+                  [&](const Reading& r) { return of_method(r) && (r.names_target || !asked); }))
     std::erase_if(candidates, [&](const Reading& r) { return !of_method(r); });
 }
 
