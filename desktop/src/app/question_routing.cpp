@@ -22,12 +22,24 @@ const ov::JsonValue* member_of_kind(const ov::JsonValue& obj, std::string_view n
   return v && v->kind() == kind ? v : nullptr;
 }
 
+// A number as a user types it: a whole number without the ".0" that the reader's JSON
+// keeps for a number read as a real one ("n = 4" fills its field as "4", never "4.0").
+std::string typed_number_text(const ov::JsonValue& v) {
+  const std::string& text = v.number_text();
+  if (!text.ends_with(".0")) return text;
+  const std::string_view whole = std::string_view(text).substr(0, text.size() - 2);
+  const std::size_t sign = !whole.empty() && whole.front() == '-' ? 1 : 0;
+  const auto digits = whole.begin() + static_cast<std::ptrdiff_t>(sign);
+  if (digits == whole.end() || !std::all_of(digits, whole.end(), is_ascii_digit)) return text;
+  return std::string(whole);
+}
+
 // The text of one element of a list of plain values.
 void append_scalar_text(std::string& out, const ov::JsonValue& v) {
   switch (v.kind()) {
     case ov::JsonValue::Kind::Null: out += "null"; break;
     case ov::JsonValue::Kind::Bool: out += v.as_bool() ? "true" : "false"; break;
-    case ov::JsonValue::Kind::Number: out += v.number_text(); break;
+    case ov::JsonValue::Kind::Number: out += typed_number_text(v); break;
     case ov::JsonValue::Kind::String: out += v.as_string(); break;
     default: out += ov::write_json(v); break;
   }
@@ -101,7 +113,7 @@ std::pair<std::string, std::string> read_value_text(const ov::JsonValue& value) 
   switch (value.kind()) {
     case ov::JsonValue::Kind::Null: return {};
     case ov::JsonValue::Kind::Bool: return {value.as_bool() ? "true" : "false", {}};
-    case ov::JsonValue::Kind::Number: return {value.number_text(), {}};
+    case ov::JsonValue::Kind::Number: return {typed_number_text(value), {}};
     case ov::JsonValue::Kind::Object: return {ov::write_json(value), {}};
     case ov::JsonValue::Kind::String: return split_number_unit(value.as_string());
     case ov::JsonValue::Kind::Array: break;

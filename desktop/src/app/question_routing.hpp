@@ -63,7 +63,8 @@ RouteOutcome route_question(const WorkerServices& services, std::string_view que
 // question); the services are used only for the score and the candidates.
 RouteOutcome route_answer(const WorkerServices& services, std::string_view question, const ov::JsonValue& answer);
 
-// A value read from a question as the form shows it: (value, unit).
+// A value read from a question as the form shows it: (value, unit); a whole number as it
+// is typed ("4", not the "4.0" of a number the reader read as a real one).
 std::pair<std::string, std::string> read_value_text(const ov::JsonValue& value);
 // A string value split into a leading number and a unit after white space ("3 kg" →
 // ("3", "kg")); a string that is not such a pair stays whole ("3kg" → ("3kg", "")).

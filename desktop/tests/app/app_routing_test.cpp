@@ -216,6 +216,22 @@ TEST(ValueText, ANumberAndAUnitSplitOnlyAtWhiteSpace) {
   }
 }
 
+// A number the reader read as a real one shows as typed: a whole one without ".0", in a
+// list too; any other number text as it stands.
+TEST(ValueText, AWholeNumberShowsAsTyped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"4.0", "4"},   {"0.0", "0"},         {"-3.0", "-3"},       {"120.0", "120"},
+      {"2.5", "2.5"}, {"12", "12"},         {"1e+20", "1e+20"},   {"-0.25", "-0.25"},
+      {"10.05", "10.05"}, {"[4.0, -1.0, 0.5]", "4, -1, 0.5"},
+  };
+  for (const auto& [json, shown] : cases) {
+    auto parsed = ov::parse_json_text(json);
+    const ov::JsonValue* value = std::get_if<ov::JsonValue>(&parsed);
+    ASSERT_NE(value, nullptr) << json;
+    EXPECT_EQ(read_value_text(*value).first, shown) << json;
+  }
+}
+
 // ---- Catalog search ----
 
 TEST_F(Routing, SearchHitsAreTitledFromTheCatalogAndOrderedByScoreThenKey) {
@@ -430,14 +446,14 @@ TEST_F(RealReader, AWorkedQuestionOpensItsCapabilityWithTheValuesReadAndComputes
   EXPECT_EQ(RecordedThreads::bodies().size(), 1u);
 }
 
-// A documented form stores its number inputs as numbers; the number read from the
-// question fills its field as the reader wrote it.
+// A documented form stores its number inputs as numbers; the whole number read from the
+// question fills its field as it was typed.
 TEST_F(RealReader, ANumberReadFromAFormFillsItsField) {
   app().ask_text = "Rotate the vector (1, 0) by 91 degrees.";
   ask_question(app(), ui.ctx);
   ASSERT_TRUE(app().routed.has_value()) << app().not_understood->message;
   EXPECT_EQ(app().routed->outcome, "SOLVED");
-  EXPECT_EQ(values(), (std::vector<std::string>{"1, 0", "91.0"}));
+  EXPECT_EQ(values(), (std::vector<std::string>{"1, 0", "91"}));
 }
 
 TEST_F(RealReader, AQuestionWithoutItsMatrixAsksForIt) {

@@ -935,11 +935,66 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
   }
 }
 
+// A method the question names is the capability used or offered, never a neighbour that
+// takes the same values: Newton's method is not the secant method, the Jacobi method used
+// to solve a system is the Jacobi iteration, not the eigenvalues by Jacobi rotations;
+// where the method's capability does not compute what is asked, the one that does stays.
+// Roots and eigenvalues are closed forms: x^3 - 2x - 5 has its real root at
+// 2.0945514815423265 (Newton's own example), [[2, 1], [1, 3]] its larger eigenvalue at
+// (5 + sqrt 5) / 2.
+TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;     // nullptr: asked back or answered, by this capability
+    const char* capability;
+    const char* output;      // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;
+  } cases[] = {
+      {"Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, x + y + 10z = 12.", "NEEDS_INPUT",
+       "jacobi_iteration", nullptr, {}},
+      {"Solve Ax = b by the Jacobi method, where A = [[4, 1], [1, 3]] and b = (1, 2).", "NEEDS_INPUT",
+       "jacobi_iteration", nullptr, {}},
+      {"Use the Jacobi method to find the eigenvalues of [[2, 1], [1, 2]].", "SOLVED", "symmetric_eigenvalues",
+       "eigenvalues", {1, 3}},
+      {"Use Gauss-Seidel to solve 4x + y = 1, x + 3y = 2.", "NEEDS_INPUT", "gauss_seidel", nullptr, {}},
+      {"Use the Gauss\u2013Seidel method to solve Ax = b with A = [[4, 1], [1, 3]] and b = (1, 2).", "NEEDS_INPUT",
+       "gauss_seidel", nullptr, {}},
+      {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.", nullptr, "newton_root", nullptr,
+       {}},
+      {"Find a root of x^3 - 2x - 5 by Newton's method starting at 2.", "SOLVED", "newton_root", "root",
+       {2.0945514815423265}},
+      {"Apply Newton's method to p(x) = x^2 - 2 with initial guess 1.", "NEEDS_INPUT", "newton_root", nullptr, {}},
+      {"Use the secant method to find a root of x^2 - 2 with x0 = 1 and x1 = 2.", "SOLVED", "secant_root", "root",
+       {std::sqrt(2.0)}},
+      {"Use the power method to find the dominant eigenvalue of [[2, 1], [1, 3]].", "SOLVED", "power_iteration",
+       "eigenvalue", {(5 + std::sqrt(5.0)) / 2}},
+      // A method named for a result it does not give leaves the result's capability; a
+      // purpose no capability has is no reason to doubt the method.
+      {"Find the QR decomposition of [[1, 2], [3, 4]] using the Gram-Schmidt method.", "NEEDS_INPUT",
+       "qr_decomposition", nullptr, {}},
+      {"Use the CSR format to store [[1, 0, 2], [0, 0, 3], [4, 5, 0]].", "SOLVED", "csr_format", "data",
+       {1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    if (c.outcome != nullptr) {
+      EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    }
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    if (c.output == nullptr) continue;
+    expect_output_near(a, c.output, c.numbers);
+  }
+}
+
 // A formula the question writes places its operands whatever its notation: ASCII or
 // Unicode signs, a product sign or a dot between juxtaposed factors, the formula's own
 // parentheses left out or the whole formula in parentheses, the two sides of a dot
 // exchanged, values written in place. Values referred to by their places ("the second with
-// the first", "the latter and the former") go where those places say. A formula of the
+// the first", "the latter and the former") go where those places say, and so do values a
+// phrase orders ("subtract u from v") when they are named or listed apart from it: a form
+// asked back holds each where it goes. A formula of the
 // values that is not the result's, or a place no stated value has, asks the question back
 // with the values in the order written, never placed by their names.
 TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
@@ -991,6 +1046,27 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
        "vector_subtraction", R"({"u":[1,3,2],"v":[2,-1,0]})", nullptr, {}},
       {"Project the second onto the first, where u = (3, 4) and v = (1, 0).", "NEEDS_INPUT", "vector_projection",
        R"({"u":[1,0],"v":[3,4]})", nullptr, {}},
+      // Asked back, each value where the phrase or the place puts it, also where the values
+      // are named or listed apart from the phrase: "subtract u from v" fills the first input
+      // of u - v with v, whatever the names.
+      {"Let u = (5, 1) and v = (2, 4). Subtract u from v.", "NEEDS_INPUT", "vector_subtraction",
+       R"({"u":[2,4],"v":[5,1]})", nullptr, {}},
+      {"Let u = (1, 2, 3) and v = (4, 5, 6). Project v onto u.", "NEEDS_INPUT", "vector_projection",
+       R"({"u":[4,5,6],"v":[1,2,3]})", nullptr, {}},
+      {"Suppose p = (5, 1) and q = (2, 4). Subtract q from p.", "NEEDS_INPUT", "vector_subtraction",
+       R"({"u":[5,1],"v":[2,4]})", nullptr, {}},
+      {"Subtract the first from the second: (5, 1) and (2, 4).", "NEEDS_INPUT", "vector_subtraction",
+       R"({"u":[2,4],"v":[5,1]})", nullptr, {}},
+      {"Given the vectors (5, 1) and (2, 4), subtract the second from the first.", "NEEDS_INPUT",
+       "vector_subtraction", R"({"u":[5,1],"v":[2,4]})", nullptr, {}},
+      {"Given (1, 2, 3) and (4, 5, 6), project the latter onto the former.", "NEEDS_INPUT", "vector_projection",
+       R"({"u":[4,5,6],"v":[1,2,3]})", nullptr, {}},
+      {"Consider the vectors (1, 2, 3) and (4, 5, 6). Project the former onto the latter.", "NEEDS_INPUT",
+       "vector_projection", R"({"u":[1,2,3],"v":[4,5,6]})", nullptr, {}},
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Subtract A from B.", "NEEDS_INPUT", "matrix_subtraction",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", nullptr, {}},
+      {"Given [[1, 2], [3, 4]] and [[0, 1], [1, 0]], multiply the second by the first.", "NEEDS_INPUT",
+       "matrix_multiplication", R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", nullptr, {}},
       // An ordinal that describes the value written beside it refers to nothing.
       {"Find the cross product of the first vector u = (1, 2, 3) and the second vector v = (4, 5, 6).", "SOLVED",
        "cross_product", R"({"u":[1,2,3],"v":[4,5,6]})", "cross", {-3, 6, -3}},
@@ -1066,8 +1142,8 @@ TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
 // no: a truth value (positive definiteness, linear independence) or the one of a result's
 // alternatives that the question asks about ("unique" of the number of solutions). A
 // capability that computes another quantity whose name shares a word (the singular values
-// of "singular", the unit vector of "a unit vector", the inverse of "invertible") asks the
-// question back instead.
+// of "singular", the unit vector of "a unit vector", the inverse of "invertible") never
+// answers it: the question is asked back, "singular" with the determinant that settles it.
 TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -1076,8 +1152,8 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
     const char* capability;
     const char* answer;  // the first output as JSON, or "<absent>"
   } cases[] = {
-      {"Is the matrix [[1, 2], [3, 4]] singular?", "NEEDS_INPUT", "singular_values", "<absent>"},
-      {"Is [[1, 2], [2, 4]] singular?", "NEEDS_INPUT", "singular_values", "<absent>"},
+      {"Is the matrix [[1, 2], [3, 4]] singular?", "NEEDS_INPUT", "determinant", "<absent>"},
+      {"Is [[1, 2], [2, 4]] singular?", "NEEDS_INPUT", "determinant", "<absent>"},
       {"Is v = (0.6, 0.8) a unit vector?", "NEEDS_INPUT", "unit_vector", "<absent>"},
       {"Is the matrix [[1, 2], [3, 4]] invertible?", "NEEDS_INPUT", nullptr, "<absent>"},
       {"Is the matrix [[0, 1], [1, 0]] orthogonal?", "NEEDS_INPUT", nullptr, "<absent>"},
@@ -1101,6 +1177,44 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
       EXPECT_NE(text_of(a, "message").find("the question asks for a yes or no, which this capability does not give"),
                 std::string::npos);
     }
+  }
+}
+
+// A property that no capability decides is asked back with the form of the capability
+// whose result settles it, the question's values in place: invertible or singular, the
+// determinant (zero exactly for a singular matrix); orthogonal or perpendicular vectors,
+// the dot product (zero exactly for orthogonal ones). The form is never solved as the
+// answer, and a value it cannot take (a matrix for two vectors) leaves it unoffered.
+TEST(ModelAsk, TheFormOfferedSettlesAPropertyNoCapabilityDecides) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* capability;  // nullptr: not the settling form
+    const char* inputs;
+  } cases[] = {
+      {"Is [[3, 6], [1, 2]] invertible?", "determinant", R"({"A":[[3,6],[1,2]]})"},
+      {"Is [[3, 6], [1, 2]] singular?", "determinant", R"({"A":[[3,6],[1,2]]})"},
+      {"Is the matrix A = [[2, 0], [0, 3]] non-singular?", "determinant", R"({"A":[[2,0],[0,3]]})"},
+      {"Let M = [[1, 2], [3, 4]]. Is M invertible?", "determinant", R"({"A":[[1,2],[3,4]]})"},
+      {"Is the matrix invertible?", "determinant", "{}"},
+      {"Are u = (1, 2) and v = (2, -1) orthogonal?", "dot_product", R"({"u":[1,2],"v":[2,-1]})"},
+      {"Is (1, 2, 3) perpendicular to (3, 0, -1)?", "dot_product", R"({"u":[1,2,3],"v":[3,0,-1]})"},
+      {"Check whether the vectors p = (1, 1, 0) and q = (1, -1, 5) are orthogonal.", "dot_product",
+       R"({"u":[1,1,0],"v":[1,-1,5]})"},
+      {"Is the matrix [[0, 1], [1, 0]] orthogonal?", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT") << text_of(a, "message");
+    EXPECT_EQ(a.find("answer"), nullptr);
+    if (c.capability == nullptr) {
+      EXPECT_NE(text_of(a, "capability"), "dot_product");
+      continue;
+    }
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    EXPECT_NE(text_of(a, "message").find("which no capability of this model decides"), std::string::npos);
   }
 }
 

@@ -59,6 +59,22 @@ TEST(ModelData, HoldsTheWholeModel) {
   EXPECT_EQ(model.forms.size(), kForms);
 }
 
+// The reader's terms that name capabilities name procedures of the model: a key mistyped
+// there would leave the reader silently without the rule.
+TEST(ModelData, TheReadersTermsNameProceduresOfTheModel) {
+  const ov::Model& model = linear_algebra_model();
+  const ov::JsonValue* ordered = model.terms.find("ordered_operands");
+  const ov::JsonValue* settled = model.terms.find("settled_by");
+  ASSERT_TRUE(ordered != nullptr && ordered->is_array());
+  ASSERT_TRUE(settled != nullptr && settled->is_object());
+  for (const ov::JsonValue& key : ordered->as_array())
+    EXPECT_NE(ov::find_procedure(model.procedures, key.as_string()), nullptr) << key.as_string();
+  for (const ov::JsonMember& m : settled->as_object().members()) {
+    ASSERT_TRUE(m.second.is_string()) << m.first;
+    EXPECT_NE(ov::find_procedure(model.procedures, m.second.as_string()), nullptr) << m.first;
+  }
+}
+
 // What can be checked of a documented question without solving it: its text, an outcome
 // the question reader can give, no repeated text (two forms with one text would make the
 // reader's templates disagree), and the key of a SOLVED form naming a procedure whose

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ask_steps.hpp"
+#include "declared_shapes.hpp"
 #include "named_values.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
@@ -230,6 +231,26 @@ void prefer_formula_readings(const Model& model, std::vector<Reading>& candidate
     std::erase_if(candidates, [&](const Reading& r) { return find_relation(model.relations, r.key) == nullptr; });
 }
 
+// A method the question names ("Use Newton's method ...", "... by the Jacobi method") is
+// the capability used or offered: where some candidate's capability is named for that
+// method and computes what the question asks (or the question's words name no result of
+// any), the readings of the others, however complete (the secant method read from a
+// question that names Newton's), step aside. A method named for a result it does not give
+// ("the QR decomposition ... using the Gram-Schmidt method") leaves the result's capability.
+void keep_readings_of_named_method(const Model& model, std::span<const Token> tokens,
+                                   std::vector<Reading>& candidates) {
+  const std::vector<std::string> method = reader_detail::named_method_words(tokens);
+  if (method.empty()) return;
+  const auto of_method = [&](const Reading& r) {
+    const Procedure* p = find_procedure(model.procedures, r.key);
+    return p != nullptr && reader_detail::is_named_method_of(*p, method);
+  };
+  const bool asked = std::any_of(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
+  if (std::any_of(candidates.begin(), candidates.end(),
+                  [&](const Reading& r) { return of_method(r) && (r.names_target || !asked); }))
+    std::erase_if(candidates, [&](const Reading& r) { return !of_method(r); });
+}
+
 void write_debug_lines(std::span<const Reading> candidates) {
   if (!ask_debug_enabled()) return;
   for (std::size_t i = 0; i < candidates.size() && i < kMaxAskDebugLines; ++i) {
@@ -252,9 +273,36 @@ std::vector<JsonValue> stated_lists_of(std::span<const Token> tokens) {
   return stated_lists;
 }
 
+// A question whether a value has a property that no capability decides, where the model
+// names the capability whose result settles it ("Is [[3, 6], [1, 2]] invertible?" by the
+// determinant): that capability's form, asked back with the question's values in place,
+// when it takes every value the question states in the shape it is made for. Nothing
+// otherwise: a form that would leave out a value the question gave (the matrix of "Is
+// [[0, 1], [1, 0]] orthogonal?" for the dot product of two vectors) settles nothing.
+std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderIndex& index,
+                                             std::span<const Token> tokens) {
+  const std::optional<std::string> key = reader_detail::settling_capability(model, tokens);
+  const Procedure* procedure = key ? find_procedure(model.procedures, *key) : nullptr;
+  if (procedure == nullptr) return std::nullopt;
+  Reading reading = read_procedure_candidate(model, index, *procedure, tokens);
+  if (reading.unplaced > 0 || reading.typed_empty_place) return std::nullopt;
+  for (const NamedInput& in : reading.inputs) {
+    const auto spec = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
+                                   [&](const InputSpec& s) { return s.symbol == in.name; });
+    if (spec != procedure->inputs.end() && in.value.kind() == InputValue::Kind::Json &&
+        reader_detail::shape_refusal(*procedure, *spec, in.value.as_json()))
+      return std::nullopt;
+  }
+  // Its words name another quantity than the one offered: what is left to say is what the
+  // question asks that the form does not answer, which also keeps it from being solved.
+  reading.doubts = {std::string(reader_detail::kNoYesOrNo), *reader_detail::undecided_property(model, tokens)};
+  return answer_with_capability(model, reading, "reader", {});
+}
+
 // The word path: the capabilities the words point to are each read, and the readings
 // decide.
 JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens) {
+  if (auto offered = offer_settling_form(model, index, tokens)) return std::move(*offered);
   const std::vector<ScoredCapability> scored = score_question(model, index, tokens);
   if (scored.empty()) {
     // A question whether a value has a property that no capability decides says which.
@@ -266,6 +314,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<Reading> candidates = read_candidates(model, index, tokens, scored, notes);
   doubt_negations(tokens, candidates);
   prefer_formula_readings(model, candidates);
+  keep_readings_of_named_method(model, tokens, candidates);
   write_debug_lines(candidates);
   std::vector<std::string> scored_keys;
   for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)

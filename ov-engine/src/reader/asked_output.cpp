@@ -332,12 +332,55 @@ std::optional<std::string> undecided_property(const Model& model, std::span<cons
          "', which no capability of this model decides";
 }
 
+std::optional<std::string> settling_capability(const Model& model, std::span<const Token> tokens) {
+  const JsonValue* settled = terms_entry(model, "settled_by");
+  if (settled == nullptr || !settled->is_object() || !undecided_property(model, tokens)) return std::nullopt;
+  // A word of the property, or a piece of one ("singular" of "non-singular").
+  for (const std::string& word : asked_property(tokens))
+    for (const std::string& piece : hyphen_parts(word))
+      if (const JsonValue* key = settled->find(piece); key != nullptr && key->is_string()) return key->as_string();
+  return std::nullopt;
+}
+
 std::vector<std::string> applied_method(std::span<const Token> tokens) {
   if (tokens.empty() || tokens[0].kind != TokenKind::Word || !in_word_list(METHOD_REQUEST_WORDS, tokens[0].word))
     return {};
   const auto [start, end] = find_request_span(tokens);
   if (is_request_word(tokens[start])) return {};
   return read_target_phrase(tokens, 1, end).phrase;
+}
+
+std::vector<std::string> named_method_words(std::span<const Token> tokens) {
+  std::vector<std::string> out;
+  const auto add = [&](const std::string& word) {
+    for (const std::string& piece : hyphen_parts(without_apostrophes(word)))
+      if (!piece.empty() && !in_word_list(METHOD_NOUNS, piece)) out.push_back(piece);
+  };
+  const auto names_part = [](const Token& t) {
+    return t.kind == TokenKind::Word && !in_word_list(STOP_WORDS, t.word) && !in_word_list(CONNECTIVE_WORDS, t.word);
+  };
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word || !in_word_list(METHOD_NOUNS, normalise_word(tokens[i].word))) continue;
+    std::size_t first = i;
+    while (first > 0 && names_part(tokens[first - 1])) --first;
+    for (std::size_t k = first; k < i; ++k) add(tokens[k].word);
+    if (!out.empty()) return out;
+  }
+  for (const std::string& word : applied_method(tokens)) {
+    const std::string n = normalise_word(word);
+    if (in_word_list(STOP_WORDS, n) || in_word_list(LIST_NOUNS, n) || n == "matrix" || n == "matrice" ||
+        n == "vector")
+      continue;
+    add(word);
+  }
+  return out;
+}
+
+bool is_named_method_of(const Procedure& procedure, std::span<const std::string> method) {
+  if (method.empty()) return false;
+  const std::vector<std::string> name = content_words(procedure.name);
+  return std::all_of(method.begin(), method.end(),
+                     [&](const std::string& w) { return std::find(name.begin(), name.end(), w) != name.end(); });
 }
 
 }  // namespace reader_detail

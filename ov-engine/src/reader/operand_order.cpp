@@ -170,12 +170,30 @@ struct Ordinal {
 };
 constexpr std::array<Ordinal, 5> kOrdinals = {{{"first", 0}, {"second", 1}, {"third", 2}, {"former", 0}, {"latter", -1}}};
 
-// The words that may follow a reference to a value by its place: those of the operation
-// and its operands ("the second with the first", "subtract the first from the second").
-constexpr std::array<std::string_view, 13> kAfterReference = {"with", "and", "from", "onto", "on", "by", "to",
-                                                              "into", "minus", "times", "cross", "or", "plus"};
+// The words that may follow a reference to a value by its place: those that join it to
+// the operation's other operand ("the second with the first", "subtract the first from
+// the second"), besides the formula operators written as words ("the first minus the
+// second", "the first dot the second"), though not the letter x, which after a place may
+// as well be a name ("the second x").
+constexpr std::array<std::string_view, 9> kAfterReference = {"with", "and", "from", "onto", "on",
+                                                             "by",   "to",  "into", "or"};
 
 bool is_any_kind_noun(std::string_view word) { return is_kind_noun(word, "vector") || is_kind_noun(word, "matrix"); }
+
+// Whether the colon at `colon` opens the list of the values rather than one value that a
+// word before it describes: "subtract the first from the second: (5, 1) and (2, 4)",
+// never "the second: (2, 4)".
+bool introduces_every_value(std::span<const Token> t, std::size_t colon) {
+  const auto value = [&](std::size_t k) {
+    return k < t.size() && (t[k].kind == TokenKind::Group || t[k].kind == TokenKind::Number);
+  };
+  std::size_t k = colon + 1;
+  if (!value(k)) return false;
+  ++k;
+  if (k < t.size() && t[k].text == ",") ++k;
+  if (k < t.size() && t[k].kind == TokenKind::Word && t[k].word == "and") ++k;
+  return k > colon + 2 && value(k);
+}
 
 const Ordinal* ordinal_at(std::span<const Token> t, std::size_t i) {
   if (i >= t.size() || t[i].kind != TokenKind::Word || i == 0 || t[i - 1].word != "the") return nullptr;
@@ -192,54 +210,94 @@ std::optional<std::size_t> ordinal_reference(std::span<const Token> t, std::size
   return count == 2 ? std::size_t{1} : count;
 }
 
+// One mention of a stated operand in the request sentence: the operand, the token that
+// mentions it, and whether it refers to a value stated elsewhere (by its name, by its
+// place, in a formula) rather than stating it there (the value, or its naming "u = (5, 1)").
+struct Mention {
+  std::size_t operand = 0;
+  std::size_t token = 0;
+  bool reference = false;
+};
+
 // The order in which the request sentence names every stated operand, first mention each:
-// by its name, as the value itself, by its place, or inside a formula it writes. The
-// operand that "from" introduces is the first ("subtract u from v"), the one "onto"
-// introduces the last ("the projection onto u of v"). Nothing when some operand goes
-// unnamed there; `unstated` is set when it refers to a place no stated value has.
+// by its name, as the value itself, by its place, or inside a formula it writes. Where
+// it refers to every operand, the references alone say it, wherever the values are
+// stated ("Given (5, 1) and (2, 4), subtract the first from the second"). The operand
+// that "from" introduces is the first ("subtract u from v"), the one "onto" introduces the
+// last ("the projection onto u of v"). Nothing when some operand goes unnamed there;
+// `unstated` is set when it refers to a place no stated value has.
 std::optional<Order> phrase_order(const ReadingState& s, std::span<const StatedOperand> stated,
                                   std::span<const WrittenFormula> formulas, std::size_t start, std::size_t end,
                                   const std::string& type, bool& unstated) {
-  std::vector<std::size_t> mentioned;
-  std::vector<std::size_t> firsts, lasts;
-  auto mention = [&](std::size_t k, std::size_t token) {
-    if (std::find(mentioned.begin(), mentioned.end(), k) != mentioned.end()) return;
-    mentioned.push_back(k);
-    const std::string_view by = introducing_word(s.tokens, token, start, type);
-    if (by == "from") firsts.push_back(k);
-    if (by == "onto") lasts.push_back(k);
-  };
+  std::vector<Mention> mentions;
   for (std::size_t i = start; i < end; ++i) {
     const auto formula = std::find_if(formulas.begin(), formulas.end(),
                                       [&](const WrittenFormula& f) { return f.first_token <= i && i <= f.last_token; });
     if (formula != formulas.end()) {
-      for (std::size_t k : formula->order) mention(k, formula->first_token);
+      for (std::size_t k : formula->order) mentions.push_back({k, formula->first_token, true});
       i = formula->last_token;
       continue;
     }
     if (const auto place = ordinal_reference(s.tokens, i, stated.size())) {
       if (*place >= stated.size()) unstated = true;
-      else mention(*place, i);
+      else mentions.push_back({*place, i, true});
       continue;
     }
     for (std::size_t k = 0; k < stated.size(); ++k) {
       const bool by_value = !stated[k].name && stated[k].value == i;
       const bool by_name = stated[k].name && s.tokens[i].kind == TokenKind::Word &&
                            s.tokens[i].text == s.tokens[*stated[k].name].text && mentions_name(s.tokens, i);
-      if (by_value || by_name) mention(k, i);
+      if (by_value || by_name) mentions.push_back({k, i, by_name && i != *stated[k].name});
     }
   }
-  if (mentioned.size() != stated.size()) return std::nullopt;
-  Order order;
-  for (std::size_t k : firsts) order.push_back(k);
   const auto among = [](const std::vector<std::size_t>& list, std::size_t k) {
     return std::find(list.begin(), list.end(), k) != list.end();
   };
-  for (std::size_t k : mentioned)
-    if (!among(firsts, k) && !among(lasts, k)) order.push_back(k);
-  for (std::size_t k : lasts)
-    if (!among(firsts, k)) order.push_back(k);
-  return order;
+  const auto order_of = [&](bool references_only) -> std::optional<Order> {
+    std::vector<std::size_t> mentioned, firsts, lasts;
+    for (const Mention& m : mentions) {
+      if ((references_only && !m.reference) || among(mentioned, m.operand)) continue;
+      mentioned.push_back(m.operand);
+      const std::string_view by = introducing_word(s.tokens, m.token, start, type);
+      if (by == "from") firsts.push_back(m.operand);
+      if (by == "onto") lasts.push_back(m.operand);
+    }
+    if (mentioned.size() != stated.size()) return std::nullopt;
+    Order order = firsts;
+    for (std::size_t k : mentioned)
+      if (!among(firsts, k) && !among(lasts, k)) order.push_back(k);
+    for (std::size_t k : lasts)
+      if (!among(firsts, k)) order.push_back(k);
+    return order;
+  };
+  if (auto by_references = order_of(true)) return by_references;
+  return order_of(false);
+}
+
+// The sentence that asks for the operation: the request sentence, or, in a question
+// without a request word, the first sentence that speaks of a stated operand by its name
+// or its place ("Let u = (5, 1) and v = (2, 4). Subtract u from v."), its namings aside.
+std::pair<std::size_t, std::size_t> operation_sentence(std::span<const Token> t,
+                                                       std::span<const StatedOperand> stated) {
+  const auto [start, end] = find_request_span(t);
+  const std::pair<std::size_t, std::size_t> request{start, std::min(end, t.size())};
+  if (t.empty() || in_word_list(REQUEST_WORDS, t[start].word)) return request;
+  const auto speaks_of_operand = [&](std::size_t i) {
+    if (refers_by_place(t, i)) return true;
+    return t[i].kind == TokenKind::Word && mentions_name(t, i) &&
+           std::any_of(stated.begin(), stated.end(), [&](const StatedOperand& o) {
+             return o.name && *o.name != i && t[*o.name].text == t[i].text;
+           });
+  };
+  std::size_t first = 0;
+  for (std::size_t i = 0; i <= t.size(); ++i) {
+    const bool ends = i == t.size() || (in_punctuation_set(t[i], SENTENCE_PUNCTUATION) && !is_formula_dot(t, i));
+    if (!ends) continue;
+    for (std::size_t k = first; k < i; ++k)
+      if (speaks_of_operand(k)) return {first, i};
+    first = i + 1;
+  }
+  return request;
 }
 
 // Whether the question says the order in words this reader does not read: a side ("on the
@@ -291,9 +349,9 @@ bool refers_by_place(std::span<const Token> t, std::size_t i) {
     ++next;
   if (next >= t.size()) return true;
   const Token& after = t[next];
-  if (after.kind == TokenKind::Group || after.kind == TokenKind::Number || after.text == "=" || after.text == ":")
-    return false;
-  return after.kind != TokenKind::Word ||
+  if (after.kind == TokenKind::Group || after.kind == TokenKind::Number || after.text == "=") return false;
+  if (after.text == ":") return introduces_every_value(t, next);
+  return after.kind != TokenKind::Word || (!formula_operator(after).empty() && detail::count_scalars(after.word) > 1) ||
          std::find(kAfterReference.begin(), kAfterReference.end(), after.word) != kAfterReference.end();
 }
 
@@ -313,8 +371,7 @@ void place_ordered_operands(ReadingState& s) {
 
   // 1. What the request sentence says: its formulas, the order it names the values in,
   // and the capability's own names.
-  const auto [start, request_end] = find_request_span(s.tokens);
-  const std::size_t end = std::min(request_end, s.tokens.size());
+  const auto [start, end] = operation_sentence(s.tokens, *stated);
   const RequestFormulas formulas = request_formulas(s, inputs, *stated, start, end);
   bool unstated = false;
   const std::optional<Order> phrase = phrase_order(s, *stated, formulas.read, start, end, type, unstated);

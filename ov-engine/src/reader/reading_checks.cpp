@@ -144,6 +144,20 @@ bool gives_asked_result(ReadingState& s, const Procedure& p) {
   return asked && names_result(s, p, *asked);
 }
 
+// The purpose a method is used for ("solve" of "Use the Jacobi method to solve ..."),
+// normalised; nothing where the question states none, or asks for the result itself ("to
+// find ...").
+std::optional<std::string> used_for(std::span<const Token> tokens) {
+  if (tokens.empty() || tokens[0].word != "use") return std::nullopt;
+  for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word || tokens[i].word != "to") continue;
+    const Token& purpose = tokens[i + 1];
+    if (purpose.kind != TokenKind::Word || in_word_list(REQUEST_WORDS, purpose.word)) return std::nullopt;
+    return normalise_word(without_apostrophes(purpose.word));
+  }
+  return std::nullopt;
+}
+
 // Whether the question asks to apply this capability's own method ("Use bisection on ...",
 // "Apply the trapezoid rule to ..."): every word of the method is a word the capability
 // has, and one of them is a distinctive word of its name or key, so that "the method"
@@ -154,6 +168,19 @@ bool applies_own_method(ReadingState& s) {
   if (method.empty() || !entry) return false;
   const std::span<const CapabilityEntry> caps = s.index.capabilities;
   auto has = [&](const std::string& w) { return capability_has_word(caps, *entry, w); };
+  // A method used for a purpose the question states ("Use the Jacobi method to solve ...")
+  // is not this capability's where another capability named for the method has the purpose
+  // among its words and this one has not: the eigenvalues by Jacobi rotations solve no
+  // system. A request word ("to find ...") names the result itself, and what a method is
+  // applied to ("Apply Newton's method to p(x) = ...") is its value, no purpose.
+  if (const std::optional<std::string> purpose = used_for(s.tokens); purpose && !has(*purpose)) {
+    const std::vector<std::string> named = named_method_words(s.tokens);
+    for (std::size_t k = 0; k < caps.size(); ++k) {
+      const Procedure* other = k == *entry ? nullptr : find_procedure(s.model.procedures, caps[k].key);
+      if (other != nullptr && is_named_method_of(*other, named) && capability_has_word(caps, k, *purpose))
+        return false;
+    }
+  }
   WordSet own = significant_word_set(s.procedure.name);
   add_split_words(own, s.procedure.key, '_');
   bool named = false;
@@ -229,7 +256,7 @@ void check_yes_or_no(ReadingState& s) {
   if (!asks_whether(s.tokens)) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out != nullptr && !says_yes_or_no(*out))
-    s.doubt("the question asks for a yes or no, which this capability does not give");
+    s.doubt(std::string(kNoYesOrNo));
   if (auto undecided = undecided_property(s.model, s.tokens)) return s.doubt(std::move(*undecided));
   const std::vector<std::string> property = asked_property(s.tokens);
   if (!property.empty() && out != nullptr && is_truth_value(*out) && !decides_property(*out, property))

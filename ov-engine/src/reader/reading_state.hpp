@@ -79,6 +79,8 @@ std::vector<std::string> asked_phrase_words(std::span<const Token> tokens);
 // Whether the words at `i` open the clause of a yes-or-no question after a verb: a word,
 // then "whether" or "if" ("Determine whether", "Check if").
 bool opens_whether_clause(std::span<const Token> tokens, std::size_t i);
+// The doubt of a reading whose capability gives no yes or no to a yes-or-no question.
+inline constexpr std::string_view kNoYesOrNo = "the question asks for a yes or no, which this capability does not give";
 // Whether a sentence of the question asks whether a value has a property: it opens with
 // "is" or "are" ("Is [[2, 1], [1, 2]] positive definite?"), or with a verb and "whether"
 // or "if" ("Determine whether [[4, 2], [2, 3]] is positive definite.").
@@ -98,10 +100,24 @@ bool decides_property(const OutputSpec& out, std::span<const std::string> proper
 // value of the model decides it ("the question asks whether a value is 'nilpotent', which
 // no capability of this model decides"); nothing otherwise.
 std::optional<std::string> undecided_property(const Model& model, std::span<const Token> tokens);
+// The capability whose result settles the property a yes-or-no question asks about when
+// no truth value of the model decides it, as the model's terms name it ("settled_by":
+// "invertible" and "singular" by the determinant, "orthogonal" by the dot product); nothing
+// for any other question.
+std::optional<std::string> settling_capability(const Model& model, std::span<const Token> tokens);
 // The method a question asks to apply when it holds no request word ("Use bisection on
 // ...", "Apply the composite midpoint rule to ..."): the phrase after its opening word.
 // Empty for any other question.
 std::vector<std::string> applied_method(std::span<const Token> tokens);
+
+// The words of the method a question names, normalised, each piece of a hyphenated name
+// apart ("newton" of "Newton's method", "gauss" and "seidel" of "Use Gauss-Seidel to
+// solve ..."): the words before a method noun, back to the first that is no word of a
+// name, or else the method a question opening with "use" or "apply" applies, less its
+// articles, method nouns and the kinds of the values. Empty when it names none.
+std::vector<std::string> named_method_words(std::span<const Token> tokens);
+// Whether a capability's name holds every word of a named method.
+bool is_named_method_of(const Procedure& procedure, std::span<const std::string> method);
 
 // Adds normalise_word of every non-empty "_" piece of a lower-cased symbol.
 void add_symbol_parts(WordSet& set, std::string_view symbol_lower);

@@ -88,6 +88,9 @@ inline constexpr std::array<std::string_view, 10> TARGET_QUALIFIER_FILLER_WORDS 
 // Words that open a request to apply a method ("Use bisection on ...", "Apply the midpoint
 // rule to ..."), which asks for the method's result.
 inline constexpr std::array<std::string_view, 2> METHOD_REQUEST_WORDS = {"use", "apply"};
+// Nouns after which a question names a method by the words before them ("Newton's method",
+// "the Jacobi method", "Gauss-Seidel iteration", "the QR algorithm", "Simpson's rule").
+inline constexpr std::array<std::string_view, 4> METHOD_NOUNS = {"method", "iteration", "algorithm", "rule"};
 // Words that open the clause of a yes-or-no question after its verb ("Determine whether
 // ...", "Check if ...").
 inline constexpr std::array<std::string_view, 2> WHETHER_WORDS = {"whether", "if"};
