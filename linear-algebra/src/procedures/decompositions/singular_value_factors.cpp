@@ -607,7 +607,7 @@ ov::ScriptResultOf<DoubleMatrix> decimal_approximation(const ScriptValue& A, std
   const ScaledMatrix& G = exact.G;
   const std::size_t m = S.rows, n = S.cols;
   const bool tall = n <= m;
-  const std::size_t g = tall ? n : m, inner = tall ? m : n;
+  const std::size_t g = tall ? n : m;
   OV_TRY(charge_steps(4 * m * n * k * steps_per_operation(kDecimalApproximationPrecision)));
   MpMatrix Gm(g, g, kDecimalApproximationPrecision);
   for (std::size_t i = 0; i < g * g; ++i) mpfr_set_z(Gm.entries[i].get(), G.nums[i].get_mpz_t(), MPFR_RNDN);
@@ -633,8 +633,10 @@ ov::ScriptResultOf<DoubleMatrix> decimal_approximation(const ScriptValue& A, std
   DoubleMatrix Ak(m, n);
   for (std::size_t i = 0; i < m; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
+      // The projector is g x g: it meets A's rows for a tall A (A V_k V_k^T) and its
+      // columns for a wide one (V_k V_k^T A), g terms either way.
       mpfr_set_zero(x.get(), 1);
-      for (std::size_t l = 0; l < inner; ++l) {
+      for (std::size_t l = 0; l < g; ++l) {
         if (tall) add_product(x, Am(i, l), P(l, j));
         else add_product(x, P(i, l), Am(l, j));
       }
