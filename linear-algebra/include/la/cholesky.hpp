@@ -3,8 +3,8 @@
 // l_ij = (a_ij - sum_{k<j} l_ik l_jk) / l_jj, each entry needing only earlier columns
 // and its own pivot. The factorisation stops at the first pivot that is not positive, L
 // then being complete only before that column. Beside it, the factor of exact entries
-// with each entry the double nearest its exact value, and the inverse of a lower
-// triangular factor, column by column.
+// with each entry the double nearest its exact value, whether exact entries are positive
+// definite, and the inverse of a lower triangular factor, column by column.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +51,12 @@ ov::ScriptResultOf<bool> cholesky_lower(const MatrixOf<Number>& A, MatrixOf<Numb
 // positive, A not being positive definite. The elimination charges 3 steps for each
 // entry it updates and 2 for each entry of L.
 ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_cholesky_factor(const ScaledMatrix& A);
+
+// Whether the exact symmetric A (its integers over its denominator) is positive definite:
+// every leading minor positive, by the same elimination, which stops at the first that
+// is not. Where a factorisation in doubles meets a pivot that rounding left not positive,
+// this decides. 3 steps for each entry the elimination updates and 1 for each pivot.
+ov::ScriptResultOf<bool> exactly_positive_definite(const ScaledMatrix& A);
 
 // Z = L^-1 for a lower triangular L with a nonzero diagonal, column by column:
 // z_jj = 1 / l_jj, then z_ij = -(sum_{j<=k<i} l_ik z_kj) / l_ii below it, each sum plain

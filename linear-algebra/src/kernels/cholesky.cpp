@@ -1,11 +1,13 @@
 // The Cholesky recursion, written once over doubles, doubles with an unbounded exponent
 // and MPFR, with the way each entry's sum of products is rounded chosen by the caller;
-// the factor of exact entries, each rounded once; and the inverse of a factor, written
-// once over doubles and MPFR.
+// the factor of exact entries, each rounded once, and the test of exact entries for
+// positive definiteness, by one fraction-free elimination; and the inverse of a factor,
+// written once over doubles and MPFR.
 #include "la/cholesky.hpp"
 
 #include <cassert>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "kernels/exact_support.hpp"
@@ -78,35 +80,31 @@ template ov::ScriptResultOf<bool> cholesky_lower<double>(const DoubleMatrix&, Do
 template ov::ScriptResultOf<bool> cholesky_lower<WideDouble>(const WideMatrix&, WideMatrix&, CholeskyRule);
 template ov::ScriptResultOf<bool> cholesky_lower<MpReal>(const MpMatrix&, MpMatrix&, CholeskyRule);
 
-ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_cholesky_factor(const ScaledMatrix& A) {
+namespace {
+
+// Fraction-free elimination on the lower triangle of A's integers N (Bareiss), column by
+// column: when column k is reached, entry (i, j) of B with i >= j >= k is the minor of N
+// on rows 0 .. k-1, i and columns 0 .. k-1, j, so that every division is exact. B(k, k)
+// is then the leading minor p_k; `column(k, B, p_(k-1))` reads column k before the rest is
+// updated. False at the first leading minor that is not positive, A not being positive
+// definite. Each updated entry is charged 3 steps, each column `column_steps(below)`.
+template <class Column>
+ov::ScriptResultOf<bool> leading_minors_positive(const ScaledMatrix& A, std::size_t (*column_steps)(std::size_t),
+                                                 Column column) {
   using ov::ExactInt;
   const std::size_t n = A.rows;
   if (A.cols != n) {
-    assert(false && "the Cholesky factor of a matrix that is not square");
-    return std::optional<DoubleMatrix>();
+    assert(false && "the leading minors of a matrix that is not square");
+    return false;
   }
-  // B holds N's lower triangle, updated in place: after k steps, entry (i, j) with
-  // i >= j >= k is the minor of N on rows 0 .. k-1, i and columns 0 .. k-1, j, so that
-  // every division below is exact (Bareiss).
   std::vector<ExactInt> B = A.nums;
-  DoubleMatrix L(n, n);
-  ExactInt previous = 1, quotient_den, square, t;
+  ExactInt previous = 1, t;
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t below = n - k - 1;
-    OV_TRY(charge_steps(2 * (below + 1) + 3 * below * (below + 1) / 2));
+    OV_TRY(charge_steps(column_steps(below) + 3 * below * (below + 1) / 2));
     const ExactInt& p = B[k * n + k];
-    if (sgn(p) <= 0) return std::optional<DoubleMatrix>();
-    // l_kk^2 = p_k / (p_(k-1) den), and l_ik^2 = b_ik^2 / (p_k p_(k-1) den).
-    mpz_mul(quotient_den.get_mpz_t(), previous.get_mpz_t(), A.den.get_mpz_t());
-    L(k, k) = sqrt_of_quotient(p, quotient_den);
-    mpz_mul(quotient_den.get_mpz_t(), quotient_den.get_mpz_t(), p.get_mpz_t());
-    for (std::size_t i = k + 1; i < n; ++i) {
-      const ExactInt& b = B[i * n + k];
-      if (sgn(b) == 0) continue;
-      mpz_mul(square.get_mpz_t(), b.get_mpz_t(), b.get_mpz_t());
-      const double l = sqrt_of_quotient(square, quotient_den);
-      L(i, k) = sgn(b) < 0 ? -l : l;
-    }
+    if (sgn(p) <= 0) return false;
+    column(k, std::as_const(B), std::as_const(previous));
     for (std::size_t i = k + 1; i < n; ++i) {
       const ExactInt& b_ik = B[i * n + k];
       for (std::size_t j = k + 1; j <= i; ++j) {
@@ -118,6 +116,38 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_cholesky_factor(const Sc
     }
     previous = p;
   }
+  return true;
+}
+
+std::size_t pivot_step(std::size_t) { return 1; }
+std::size_t factor_column_steps(std::size_t below) { return 2 * (below + 1); }
+
+}  // namespace
+
+ov::ScriptResultOf<bool> exactly_positive_definite(const ScaledMatrix& A) {
+  return leading_minors_positive(A, &pivot_step, [](std::size_t, const auto&, const auto&) {});
+}
+
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_cholesky_factor(const ScaledMatrix& A) {
+  using ov::ExactInt;
+  const std::size_t n = A.rows;
+  DoubleMatrix L(n, n);
+  ExactInt quotient_den, square;
+  auto factor_column = [&](std::size_t k, const std::vector<ExactInt>& B, const ExactInt& previous) {
+    const ExactInt& p = B[k * n + k];
+    // l_kk^2 = p_k / (p_(k-1) den), and l_ik^2 = b_ik^2 / (p_k p_(k-1) den).
+    mpz_mul(quotient_den.get_mpz_t(), previous.get_mpz_t(), A.den.get_mpz_t());
+    L(k, k) = sqrt_of_quotient(p, quotient_den);
+    mpz_mul(quotient_den.get_mpz_t(), quotient_den.get_mpz_t(), p.get_mpz_t());
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const ExactInt& b = B[i * n + k];
+      if (sgn(b) == 0) continue;
+      mpz_mul(square.get_mpz_t(), b.get_mpz_t(), b.get_mpz_t());
+      const double l = sqrt_of_quotient(square, quotient_den);
+      L(i, k) = sgn(b) < 0 ? -l : l;
+    }
+  };
+  if (!OV_TRY(leading_minors_positive(A, &factor_column_steps, factor_column))) return std::optional<DoubleMatrix>();
   return std::optional<DoubleMatrix>(std::move(L));
 }
 

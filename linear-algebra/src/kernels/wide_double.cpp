@@ -67,19 +67,18 @@ WideMatrix mismatched_shapes(std::size_t rows, std::size_t cols) {
 }  // namespace
 
 WideDouble::WideDouble(double x, std::int64_t exponent) : significand_(x) {
-  // Scaling a double by a power of two into [1, 2) is exact, subnormals included. A
-  // normal double is scaled by setting its exponent field, as every product and sum of
-  // the checks is normalised here.
-  if (normal_format(x)) {
-    const UnitAndExponent normal = normal_unit_and_exponent(x);
-    significand_ = normal.unit;
-    exponent_ = exponent + normal.exponent;
-    return;
+  // A normal double is scaled into [1, 2) by setting its exponent field, as every product
+  // and sum of the checks is normalised here. A subnormal is its integer significand
+  // times 2^-1074, and that integer, below 2^52, is itself a normal double exactly.
+  if (!normal_format(x)) {
+    if (!finite_nonzero(x)) return;
+    const SignificandAndExponent split = significand_and_exponent(x);
+    x = static_cast<double>(split.significand);
+    exponent += split.exponent;
   }
-  if (!finite_nonzero(x)) return;
-  const int k = std::ilogb(x);
-  significand_ = std::ldexp(x, -k);
-  exponent_ = exponent + k;
+  const UnitAndExponent normal = normal_unit_and_exponent(x);
+  significand_ = normal.unit;
+  exponent_ = exponent + normal.exponent;
 }
 
 WideDouble WideDouble::of_integer(const ov::ExactInt& n) {

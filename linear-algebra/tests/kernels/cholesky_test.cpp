@@ -143,6 +143,9 @@ TEST(Cholesky, TheWorkLimitEndsOnlyACharged) {
 // positive diagonal, each row scaled by its own power of two from 2^-300 to 2^300 (the
 // product's rows and columns then far apart, as graded data): the factor is that L,
 // every entry exactly. Dropping a diagonal entry to 0 leaves L L^T singular: no factor.
+// Moving the last diagonal entry of A by one unit of its denominator below or above that
+// singular matrix's leaves it indefinite or positive definite by the least amount its
+// integers can: the exact test tells them apart, as the factor's existence does.
 TEST(Cholesky, TheFactorOfExactEntriesIsTheIntegerFactor) {
   std::mt19937 rng(71);
   std::uniform_int_distribution<int> entry(-9, 9), diagonal(1, 9), exponent(-300, 300);
@@ -157,7 +160,9 @@ TEST(Cholesky, TheFactorOfExactEntriesIsTheIntegerFactor) {
       L[i * n + i] = diagonal(rng);
     }
     const bool singular = round % 10 == 9;
-    if (singular) L[(n - 1) * n + n - 1] = 0;
+    // -1 or +1: the last pivot of A one unit below or above 0.
+    const int nudge = round % 10 == 8 ? -1 : round % 10 == 7 ? 1 : 0;
+    if (singular || nudge != 0) L[(n - 1) * n + n - 1] = 0;
     ScaledMatrix A;
     A.rows = A.cols = n;
     A.nums.resize(n * n);
@@ -169,9 +174,12 @@ TEST(Cholesky, TheFactorOfExactEntriesIsTheIntegerFactor) {
         mpz_mul_2exp(A.at(i, j).get_mpz_t(), s.get_mpz_t(), static_cast<mp_bitcnt_t>(e[i] + e[j] + shift));
       }
     }
+    A.at(n - 1, n - 1) += nudge;
+    const bool definite = !singular && nudge >= 0;
+    EXPECT_EQ(exactly_positive_definite(A).value(), definite) << round;
     const std::optional<DoubleMatrix> factor = nearest_cholesky_factor(A).value();
-    ASSERT_EQ(factor.has_value(), !singular) << round;
-    if (singular) continue;
+    ASSERT_EQ(factor.has_value(), definite) << round;
+    if (!definite || nudge != 0) continue;
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = 0; j < n; ++j) {
         ASSERT_EQ((*factor)(i, j), std::ldexp(L[i * n + j].get_d(), e[i])) << round << ": " << i << "," << j;

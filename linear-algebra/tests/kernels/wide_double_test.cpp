@@ -67,6 +67,20 @@ TEST(WideDouble, GoesOnBeyondTheDoubleRange) {
   EXPECT_EQ((WideDouble(1e-300) * WideDouble(1e-20)).to_double(), 1e-320);
   EXPECT_EQ(WideDouble(1.0, -1075).to_double(), 0.0);  // half the least subnormal, to even
   EXPECT_TRUE(smaller_magnitude(WideDouble(1.0, -1075), WideDouble(5e-324)));
+  // A subnormal double made wide keeps every bit: its significand in [1, 2), its power
+  // of two that of its leading bit.
+  struct Subnormal {
+    double x, significand;
+    std::int64_t exponent;
+  };
+  for (const Subnormal& c : {Subnormal{5e-324, 1.0, -1074}, Subnormal{-1.5e-323, -1.5, -1073},
+                             Subnormal{0x1p-1023, 1.0, -1023}, Subnormal{0x0.fffffffffffffp-1022, 0x1.ffffffffffffep+0, -1023},
+                             Subnormal{0x0.0000000000003p-1022, 1.5, -1073}}) {
+    const WideDouble w(c.x);
+    EXPECT_EQ(w.significand(), c.significand) << c.x;
+    EXPECT_EQ(w.exponent(), c.exponent) << c.x;
+    EXPECT_EQ(w.to_double(), c.x) << c.x;
+  }
   EXPECT_TRUE(smaller_magnitude(big, big * big));
   EXPECT_FALSE(smaller_magnitude(-(big * big), big));
   // Integers of any size, their significands truncated to 53 bits.

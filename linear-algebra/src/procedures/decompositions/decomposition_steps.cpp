@@ -18,6 +18,7 @@
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
 #include "ov/ops.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 
 namespace la::decomp {
 
@@ -123,6 +124,11 @@ ov::ScriptResultOf<bool> positive_definite_in_doubles(const DoubleMatrix& M) {
     for (std::size_t j = 0; j < n; ++j) S(i, j) = std::ldexp(M(i, j), -f[i] - f[j]);
   }
   return !OV_TRY(cholesky_factor(S)).failed;
+}
+
+ov::ScriptResultOf<bool> positive_definite_as_shown(const DoubleMatrix& M) {
+  if (OV_TRY(positive_definite_in_doubles(M))) return true;
+  return steps::shown_positive_definite(M);
 }
 
 ov::ScriptResultOf<double> columnwise_product_error(const DoubleMatrix& X, const DoubleMatrix& Y, const DoubleMatrix& A) {

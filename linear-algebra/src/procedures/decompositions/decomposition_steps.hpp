@@ -92,6 +92,12 @@ ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M);
 // positive fails at once.
 ov::ScriptResultOf<bool> positive_definite_in_doubles(const DoubleMatrix& M);
 
+// Whether the symmetric M an answer shows is positive definite: in doubles as above, and
+// where rounding there leaves a pivot not positive, exactly by the leading minors of its
+// decimals (steps::shown_positive_definite). A factor of a matrix near singular may be
+// positive definite by less than a factorisation in doubles rounds away.
+ov::ScriptResultOf<bool> positive_definite_as_shown(const DoubleMatrix& M);
+
 // ---- Errors of reported factors, each at the size of the data it belongs to ----------
 //
 // A reported number below the normal range holds only the digits a subnormal can: each

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -386,11 +387,11 @@ ov::ScriptResultOf<DoublePolar> double_polar_factors(const ScriptValue& A, const
 // from the seed of the double factors; nothing where no precision settles every entry,
 // where A is singular (when no seed is given, the nonsingular A's seed is found here), or
 // where the nearest doubles are not factors in double precision: P not positive definite
-// to a Cholesky factorisation in doubles, at its own size or near 1, or U not orthogonal
-// to working precision, as the check demands of any factors shown (a P whose small
-// eigenvalues lie below the rounding of its large entries). The body and then its check
-// ask for the factors of one A: the last are kept on the thread under A's doubles `M`
-// where those name its entries.
+// (to a Cholesky factorisation in doubles, at its own size and near 1, or else exactly:
+// positive_definite_as_shown), or U not orthogonal to working precision, as the check
+// demands of any factors shown (a P whose small eigenvalues lie below the rounding of its
+// large entries). The body and then its check ask for the factors of one A: the last are
+// kept on the thread under A's doubles `M` where those name its entries.
 ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_of(const ScriptValue& A, const DoubleMatrix& M,
                                                                  const PolarSeed* seed) {
   thread_local KeptOnThread<DoubleMatrix, std::optional<NearestPolar>> kept;
@@ -405,10 +406,11 @@ ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_of(const ScriptVal
   } else if (!OV_TRY(exactly_singular(A))) {
     factors = OV_TRY(nearest_polar_factors(decimals, OV_TRY(double_polar_factors(A, M)).seed));
   }
-  if (factors && !(OV_TRY(positive_definite_in_doubles(factors->P)) &&
-                   OV_TRY(positive_definite_in_doubles(near_one(factors->P))) &&
-                   OV_TRY(orthogonality_error(factors->U)) <= kOrthogonalToWorkingPrecision)) {
-    factors.reset();
+  if (factors) {
+    const bool definite = (OV_TRY(positive_definite_in_doubles(factors->P)) &&
+                           OV_TRY(positive_definite_in_doubles(near_one(factors->P)))) ||
+                          OV_TRY(steps::shown_positive_definite(factors->P));
+    if (!definite || !(OV_TRY(orthogonality_error(factors->U)) <= kOrthogonalToWorkingPrecision)) factors.reset();
   }
   if (keyed) kept.keep(M, factors);
   return factors;
@@ -417,8 +419,8 @@ ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_of(const ScriptVal
 }  // namespace
 
 // The factors shown are the exact ones' nearest doubles where a precision settles them
-// and they are factors in double precision; the factors from the decomposition in doubles
-// otherwise.
+// and they are factors in double precision; otherwise the factors from the decomposition
+// in doubles, where a factorisation in doubles finds P positive definite.
 ScriptResult polar_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
@@ -439,18 +441,27 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   // working precision: the rotations are left a column they cannot make orthogonal to
   // the others, and U comes out no rotation or P no stretch. Such factors decompose
   // nothing; the cause is said instead.
+  constexpr std::string_view kTooCloseToSingular =
+      "A is too close to singular for its polar factors to be computed in double precision";
   if (!OV_TRY(positive_definite_in_doubles(d.P_near_one)) ||
       !(OV_TRY(orthogonality_error(U)) <= kOrthogonalToWorkingPrecision)) {
-    return refuse("A is too close to singular for its polar factors to be computed in double precision");
+    return refuse(kTooCloseToSingular);
   }
-  // Definite near 1 but not once rounded at its own size: entries below the normal range
-  // lost the digits it needs.
-  if (!OV_TRY(positive_definite_in_doubles(P))) return ScriptError::value(std::string(kNumbersTooSmall));
-  return result;
+  if (OV_TRY(positive_definite_in_doubles(P))) return result;
+  // Definite near 1 but not once rounded at its own size: only entries rounded below the
+  // normal range lose digits there; otherwise the rounding of ordinary entries left a
+  // stretch too close to singular to stay positive definite.
+  for (std::size_t k = 0; k < P.entries.size(); ++k) {
+    const double x = P.entries[k];
+    const bool below_normal_range = x != 0.0 ? std::fabs(x) < DBL_MIN : d.P_near_one.entries[k] != 0.0;
+    if (below_normal_range) return ScriptError::value(std::string(kNumbersTooSmall));
+  }
+  return refuse(kTooCloseToSingular);
 }
 
 // Form first (shapes, P exactly symmetric, P positive definite by a Cholesky attempt
-// with no tolerance), then the larger of the loss of orthogonality of U (absolute) and
+// with no tolerance, or where its rounding fails a pivot, by P's exact leading minors),
+// then the larger of the loss of orthogonality of U (absolute) and
 // the reconstruction error of U P, column by column against each column of A at its own
 // size (a column of U P is U times that column of P, whose length is that of the
 // column of A); and each entry of U and P against the exact factors' nearest doubles,
@@ -469,7 +480,7 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
       if (!(P(i, j) == P(j, i))) return read_failure_residual();
     }
   }
-  if (!OV_TRY(positive_definite_in_doubles(P))) return read_failure_residual();
+  if (!OV_TRY(positive_definite_as_shown(P))) return read_failure_residual();
   const DoubleMatrix A = OV_TRY(read_double_matrix(A_value));
   if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
   const double orth = OV_TRY(orthogonality_error(U));
@@ -607,7 +618,7 @@ ov::ScriptResultOf<DoubleMatrix> decimal_approximation(const ScriptValue& A, std
   const ScaledMatrix& G = exact.G;
   const std::size_t m = S.rows, n = S.cols;
   const bool tall = n <= m;
-  const std::size_t g = tall ? n : m, inner = tall ? m : n;
+  const std::size_t g = tall ? n : m;
   OV_TRY(charge_steps(4 * m * n * k * steps_per_operation(kDecimalApproximationPrecision)));
   MpMatrix Gm(g, g, kDecimalApproximationPrecision);
   for (std::size_t i = 0; i < g * g; ++i) mpfr_set_z(Gm.entries[i].get(), G.nums[i].get_mpz_t(), MPFR_RNDN);
@@ -633,8 +644,10 @@ ov::ScriptResultOf<DoubleMatrix> decimal_approximation(const ScriptValue& A, std
   DoubleMatrix Ak(m, n);
   for (std::size_t i = 0; i < m; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
+      // The projector is g x g: it meets A's rows for a tall A (A V_k V_k^T) and its
+      // columns for a wide one (V_k V_k^T A), g terms either way.
       mpfr_set_zero(x.get(), 1);
-      for (std::size_t l = 0; l < inner; ++l) {
+      for (std::size_t l = 0; l < g; ++l) {
         if (tall) add_product(x, Am(i, l), P(l, j));
         else add_product(x, P(i, l), Am(l, j));
       }

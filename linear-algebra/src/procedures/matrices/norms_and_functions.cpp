@@ -310,16 +310,26 @@ ov::ScriptResultOf<RootSeed> root_seed(const ScriptValue& A, std::size_t n) {
 // Whether a root S of A is positive definite to the Cholesky factorisation its check runs:
 // in wide numbers for a graded A (graded_root), in doubles at unit size (A over 4^k, S
 // over 2^k) otherwise.
-ov::ScriptResultOf<bool> definite_as_checked(const DoubleMatrix& A, DoubleMatrix S) {
+ov::ScriptResultOf<bool> definite_in_doubles(const DoubleMatrix& A, const DoubleMatrix& S) {
   const std::size_t n = S.rows;
   if (graded_root(A)) {
     WideMatrix L;
     return cholesky_lower<WideDouble>(WideMatrix(n, n, S.entries), L, {CholeskySums::kOneSum});
   }
   const int half_exponent = unit_scale_exponent(A.entries) / 2;
-  for (double& x : S.entries) x = std::ldexp(x, -half_exponent);
-  DoubleMatrix L;
-  return cholesky_lower<double>(S, L, {CholeskySums::kRoundedSum});
+  DoubleMatrix unit = S, L;
+  for (double& x : unit.entries) x = std::ldexp(x, -half_exponent);
+  return cholesky_lower<double>(unit, L, {CholeskySums::kRoundedSum});
+}
+
+// Whether a root S of A is positive definite as its check decides it: by that
+// factorisation, and where its rounding leaves a pivot not positive, by the exact leading
+// minors of S's decimals. The root of an A near singular is positive definite by less
+// than the rounding of its large entries: the factorisation cannot see it so, the exact
+// minors can.
+ov::ScriptResultOf<bool> definite_as_checked(const DoubleMatrix& A, const DoubleMatrix& S) {
+  if (OV_TRY(definite_in_doubles(A, S))) return true;
+  return shown_positive_definite(S);
 }
 
 // The root of A's decimals, each entry its nearest double (nearest_square_root), from the
@@ -381,6 +391,17 @@ std::optional<DoubleMatrix> rounded_if_close(const std::optional<PreciseRoot>& r
 
 constexpr std::string_view kRootTooClose = "A is too close to singular for its square root to be computed accurately";
 
+// A root other than the nearest doubles (which the body shows wherever they are settled
+// and positive definite), when a factorisation in doubles finds it positive definite
+// (definite_in_doubles); otherwise the cause that holds: the root is near enough, but A
+// so near singular that its doubles are not positive definite.
+ScriptResult definite_root_answer(const ScriptValue& A, const DoubleMatrix& S) {
+  if (!OV_TRY(definite_in_doubles(OV_TRY(read_double_matrix(A)), S))) {
+    return refuse("A is too close to singular for its square root to stay positive definite in double precision");
+  }
+  return result_dict({{"sqrt", double_matrix_value(S)}});
+}
+
 // The root computed again in MPFR (recomputed_root), each entry rounded once: for an A
 // too ill-conditioned for the double root to be shown within kRootTolerance of the
 // exact one.
@@ -390,7 +411,7 @@ ScriptResult precise_square_root(const ScriptValue& A, const ValueVec& M, const 
   const std::optional<PreciseRoot> root =
       OV_TRY(recomputed_root(A, decimals, n, start, [&]() -> ScriptResult { return determinant; }, nullptr));
   if (const std::optional<DoubleMatrix> S = rounded_if_close(root, nullptr)) {
-    return result_dict({{"sqrt", double_matrix_value(*S)}});
+    return definite_root_answer(A, *S);
   }
   return refuse(kRootTooClose);
 }
@@ -409,19 +430,19 @@ ScriptResult graded_square_root_answer(const ScriptValue& A, const ValueVec& M, 
   GradedRootError error;
   if (S) {
     error = OV_TRY(graded_root_error(*S, decimals, blocks));
-    if (error.own_size <= kRootTolerance) return result_dict({{"sqrt", double_matrix_value(*S)}});
+    if (error.own_size <= kRootTolerance) return definite_root_answer(A, *S);
   }
   const std::vector<ov::Rational> rationals = rationals_of(M);
   const std::optional<PreciseRoot> root = OV_TRY(
       recomputed_root(A, rationals, n, std::nullopt, [&]() -> ScriptResult { return determinant; }, &blocks));
   if (root && root->own_size) {
     if (const std::optional<DoubleMatrix> Y = rounded_if_close(root, &blocks)) {
-      return result_dict({{"sqrt", double_matrix_value(*Y)}});
+      return definite_root_answer(A, *Y);
     }
   }
-  if (S && error.rows_and_columns <= kRootTolerance) return result_dict({{"sqrt", double_matrix_value(*S)}});
+  if (S && error.rows_and_columns <= kRootTolerance) return definite_root_answer(A, *S);
   if (const std::optional<DoubleMatrix> Y = rounded_if_close(root, &blocks)) {
-    return result_dict({{"sqrt", double_matrix_value(*Y)}});
+    return definite_root_answer(A, *Y);
   }
   return refuse(kRootTooClose);
 }
@@ -467,12 +488,13 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
     return precise_square_root(A, M, determinant, n, unit);
   }
   for (double& x : unit->S.entries) x = std::ldexp(x, half_exponent);
-  return result_dict({{"sqrt", double_matrix_value(unit->S)}});
+  return definite_root_answer(A, unit->S);
 }
 
 namespace {
 
-// The graded form of the check: S positive definite by a Cholesky factorisation and
+// The graded form of the check: S positive definite by a Cholesky factorisation (or,
+// where its rounding fails a pivot, by the exact leading minors of S's decimals) and
 // S S = A entry by entry, each deviation relative to sqrt(a_ii a_jj), the size of the
 // entry's row and column, over |D^-1 A D^-1|_F with D = diag(sqrt(a_ii)); all in wide
 // numbers, on the decimals of A (decimal_matrix). An entry of S rounded below the normal
@@ -482,7 +504,7 @@ ScriptResult check_graded_root(const WideMatrix& A, const DoubleMatrix& reported
   const WideMatrix S(n, n, reported.entries);
   OV_TRY(charge_steps(4 * n * n * n));
   WideMatrix L;
-  if (!OV_TRY(cholesky_lower<WideDouble>(S, L, {CholeskySums::kOneSum}))) {
+  if (!OV_TRY(cholesky_lower<WideDouble>(S, L, {CholeskySums::kOneSum})) && !OV_TRY(shown_positive_definite(reported))) {
     return read_failure_residual();
   }
   std::vector<WideDouble> terms;

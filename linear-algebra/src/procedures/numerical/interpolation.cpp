@@ -4,7 +4,9 @@
 // each output once; so x = (0.1, 0.2, 0.3), y = (1, 2, 3) gives the coefficients
 // exactly [0.0, 10.0, 0.0], without rounding noise.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -156,7 +158,21 @@ ScriptResult interpolating_polynomial_body(ScriptValue x, ScriptValue y) {
   if (!coefficients) {
     return ScriptError::value("the coefficients lie beyond the range of double-precision numbers");
   }
-  return result_dict({{"coefficients", ov::value_new_float_list(*coefficients)}});
+  const ScriptValue result = result_dict({{"coefficients", ov::value_new_float_list(*coefficients)}});
+  // A coefficient rounded below the normal range keeps only the digits a subnormal holds:
+  // times |x|^k its rounding may outweigh the data's (a c_2 near 1e-317 beside points at
+  // 1.8e308), and then no double coefficients fit the points. That is the cause to state;
+  // the fit is measured as the check measures it, only where such a coefficient is shown
+  // (a coefficient past the largest double is the result builder's to refuse).
+  const bool subnormal = std::any_of(coefficients->begin(), coefficients->end(),
+                                     [](double c) { return c != 0.0 && std::fabs(c) < DBL_MIN; });
+  const bool finite = std::all_of(coefficients->begin(), coefficients->end(), [](double c) { return std::isfinite(c); });
+  if (subnormal && finite) {
+    const ScriptValue table = result_dict({{"x", ov::tuple_box(parsed).items[0]}, {"y", ov::tuple_box(parsed).items[1]}});
+    const double misfit = OV_TRY(check_interpolating_polynomial(table, result)).as_float();
+    if (!(misfit <= kAcceptedResidual)) return ScriptError::value(std::string(kNumbersTooSmall));
+  }
+  return result;
 }
 
 ScriptResult check_interpolating_polynomial(const ScriptValue& inputs, const ScriptValue& outputs) {

@@ -1,8 +1,11 @@
 #include "procedures/steps/exact_numbers.hpp"
 
+#include <cmath>
 #include <cstdint>
 
+#include "la/cholesky.hpp"
 #include "la/input_parsing.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/boxes.hpp"
 
 namespace la::steps {
@@ -40,6 +43,14 @@ bool doubles_name_entries(const ov::ScriptValue& A) {
     }
   }
   return true;
+}
+
+ov::ScriptResultOf<bool> shown_positive_definite(const DoubleMatrix& M) {
+  for (double x : M.entries) {
+    if (!std::isfinite(x)) return false;
+  }
+  const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(double_matrix_value(M), M.rows));
+  return exactly_positive_definite(decimals);
 }
 
 }  // namespace la::steps

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "la/float_kernels.hpp"
+#include "ov/result.hpp"
+
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
@@ -22,5 +25,11 @@ std::vector<ov::Rational> rationals_of(const ov::ScriptValue& fractions);
 // Float (whose shortest decimal its double fixes) or an Int that its double holds; so
 // that what is kept for A on the thread may be found by its doubles.
 bool doubles_name_entries(const ov::ScriptValue& A);
+
+// Whether the symmetric matrix of doubles an answer shows, each entry read as its
+// shortest decimal, is positive definite, exactly by its leading minors: what decides a
+// factor that is positive definite yet so close to singular that a factorisation in
+// doubles rounds a pivot to 0 or below.
+ov::ScriptResultOf<bool> shown_positive_definite(const DoubleMatrix& M);
 
 }  // namespace la::steps

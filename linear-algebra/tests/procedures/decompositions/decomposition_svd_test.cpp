@@ -65,6 +65,13 @@ TEST(DecompositionSvd, SolvedResults) {
        "approximation=[[0.5,0.0],[0.0,0.0]]; error2=0.499999998; errorF=0.499999998"},
       {"low_rank_approximation", {{"A", "[[1000, 0], [0, 999.999998]]"}, {"k", "1"}},
        "approximation=[[1000.0,0.0],[0.0,0.0]]; error2=999.999998; errorF=999.999998"},
+      // sigma_1 and sigma_2 closer than the doubles settle A_1, the approximation formed
+      // from the decimals: of a tall and of a wide matrix, whose projector has the size of
+      // the shorter side.
+      {"low_rank_approximation", {{"A", "[[1, 0], [0, 1.00001], [0, 0], [0, 0]]"}, {"k", "1"}},
+       "approximation=[[0.0,0.0],[0.0,1.00001],[0.0,0.0],[0.0,0.0]]; error2=1.0; errorF=1.0"},
+      {"low_rank_approximation", {{"A", "[[1, 0, 0, 0], [0, 1.00001, 0, 0]]"}, {"k", "1"}},
+       "approximation=[[0.0,0.0,0.0,0.0],[0.0,1.00001,0.0,0.0]]; error2=1.0; errorF=1.0"},
   };
   for (const SolvedCase& c : cases) expect_solved(c);
 }

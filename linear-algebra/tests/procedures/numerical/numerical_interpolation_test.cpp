@@ -212,6 +212,11 @@ TEST(Interpolation, Refusals) {
       // 30 times that, at x = 8.
       {"interpolating_polynomial", {{"x", "0, 1, 8"}, {"y", "0, 5e-324, 1.7e-322"}},
        "Coefficients of the interpolating polynomial: the coefficients lie beyond the range of double-precision numbers."},
+      // c_2 near -1.55e-317 keeps five digits as a subnormal; times x^2 = 3.2e616 its
+      // rounding misses y = -1e300 by 5e-8 of the terms.
+      {"interpolating_polynomial", {{"x", "-1.797e308, 5e-324, 1.797e308"}, {"y", "1e-310, -5e-324, -1e300"}},
+       "Coefficients of the interpolating polynomial: the numbers are too small for double precision to compute with "
+       "(below about 2.2e-308)."},
       {"natural_cubic_spline", {{"x", "0, 1"}, {"y", "0, 1"}, {"at", "0.5"}},
        "Natural cubic spline interpolation: x needs at least 3 entries."},
       {"natural_cubic_spline", {{"x", "0, 1, 2"}, {"y", "0, 1, 0"}, {"at", "2.5"}},

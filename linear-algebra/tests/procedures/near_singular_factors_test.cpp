@@ -1,0 +1,97 @@
+// Square roots and polar factors of matrices so near singular that a Cholesky
+// factorisation in doubles rounds a pivot of the factor to 0 or below, though the factor
+// is positive definite: each answered with its factors' nearest doubles (the references
+// from mpmath at hundreds of digits), or refused with the cause that holds where the
+// nearest doubles themselves are not positive definite.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "la_test_solve.hpp"
+
+namespace la {
+namespace near_singular_factors_test {
+
+using namespace la::test;
+
+// T^T T for the n x n unit upper triangular T with c everywhere above its diagonal: a
+// symmetric positive definite matrix of whole numbers whose smallest eigenvalue shrinks
+// like c^(-2(n-1)).
+std::string gram_of_triangular(int n, std::int64_t c) {
+  std::string text = "[";
+  for (int i = 0; i < n; ++i) {
+    text += i ? ", [" : "[";
+    for (int j = 0; j < n; ++j) {
+      // (T^T T)_ij = sum over k <= min(i, j) of T_ki T_kj.
+      std::int64_t sum = 0;
+      for (int k = 0; k <= std::min(i, j); ++k) sum += (k == i ? 1 : c) * (k == j ? 1 : c);
+      text += (j ? ", " : "") + std::to_string(sum);
+    }
+    text += "]";
+  }
+  return text + "]";
+}
+
+struct NearSingularCase {
+  const char* key;
+  std::string A;
+  std::string outputs;  // empty where the answer is refused
+  std::string refusal;
+};
+
+TEST(NearSingularFactors, AnsweredByNearestDoublesOrRefusedWithTheirCause) {
+  const NearSingularCase cases[] = {
+      // Singular values 9 and 9.2e-17: P = |A| is positive definite by less than its
+      // rounding, U a reflection.
+      {"polar_decomposition", "[[8.2944, 2.4192], [2.4192, 0.7055999999999999]]",
+       "U=[[0.8432,0.5376],[0.5376,-0.8432]]; P=[[8.2944,2.4192],[2.4192,0.7056000000000001]]", ""},
+      {"polar_decomposition", "[[-8.2944, -2.4192], [2.4192, 0.7055999999999999]]",
+       "U=[[-0.8432,-0.5376],[0.5376,-0.8432]]; P=[[8.2944,2.4192],[2.4192,0.7056000000000001]]", ""},
+      // Fibonacci numbers, symmetric positive definite with determinant 1: U = I, P = A.
+      {"polar_decomposition", "[[308061521170129, 498454011879264], [498454011879264, 806515533049393]]",
+       "U=[[1.0,0.0],[0.0,1.0]]; P=[[308061521170129.0,498454011879264.0],[498454011879264.0,806515533049393.0]]", ""},
+      // Smallest eigenvalue 8.5e-37 beside 3.7e5.
+      {"matrix_square_root", gram_of_triangular(10, -100),
+       "sqrt=["
+       "[0.008450076315047794,-0.8499845320741355,-0.34851466496209094,-0.22814375513485552,-0.17438240867733756,-0.14467941986179741,"
+       "-0.12673159421401198,-0.11563962815606758,-0.10913120197571591,-0.10610583367511917],"
+       "[-0.8499845320741355,85.50837315084064,34.1218528739622,22.51962219498098,17.239800101414442,14.311507403150188,"
+       "12.539571967597343,11.443739647573098,10.80050593771612,10.5014521655362],"
+       "[-0.34851466496209094,34.1218528739622,108.37651001078372,51.589796730511495,37.0055120068085,"
+       "29.92405148887358,25.8819786449373,23.45571753346953,22.054323015085014,21.40806393692744],"
+       "[-0.22814375513485552,22.51962219498098,51.589796730511495,122.86239982261124,64.27404811797064,"
+       "48.57598324859561,40.840197054745765,36.49256201244921,34.06327553268085,32.96093478647625],"
+       "[-0.17438240867733756,17.239800101414442,37.0055120068085,64.27404811797064,134.43287106439834,"
+       "75.19019368384282,59.186566616107534,51.44775505395709,47.39917378384045,45.616146382229665],"
+       "[-0.14467941986179741,14.311507403150188,29.92405148887358,48.57598324859561,75.19019368384282,"
+       "145.04345443191028,85.79775168305414,70.09317838749877,63.000625903505906,60.05438537959387],"
+       "[-0.12673159421401198,12.539571967597343,25.8819786449373,40.840197054745765,59.186566616107534,"
+       "85.79775168305414,155.9500662033015,97.35062253260296,82.74838998325218,77.4388649008701],"
+       "[-0.11563962815606758,11.443739647573098,23.45571753346953,36.49256201244921,51.44775505395709,"
+       "70.09317838749877,97.35062253260296,168.6052777990549,111.78886152996715,100.13286950452841],"
+       "[-0.10913120197571591,10.80050593771612,22.054323015085014,34.06327553268085,47.39917378384045,63.000625903505906,"
+       "82.74838998325218,111.78886152996715,185.98975732033117,134.48286613362546],"
+       "[-0.10610583367511917,10.5014521655362,21.40806393692744,32.96093478647625,45.616146382229665,60.05438537959387,"
+       "77.4388649008701,100.13286950452841,134.48286613362546,220.3397539494282]]", ""},
+      // Smallest eigenvalue 1e-108 beside 3.7e13: the nearest doubles of the root are not positive
+      // definite, whatever precision finds them.
+      {"matrix_square_root", gram_of_triangular(10, -1000000), "",
+       "Square root of a positive definite matrix: A is too close to singular for its square root to stay positive "
+       "definite in double precision."},
+  };
+  for (const NearSingularCase& c : cases) {
+    const ov::Answer a = solve_text(c.key, {{"A", c.A}});
+    if (c.outputs.empty()) {
+      EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << " " << c.A;
+      EXPECT_EQ(a.message, c.refusal) << c.key << " " << c.A;
+    } else {
+      EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
+      EXPECT_EQ(answer_outputs(a), c.outputs) << c.key << " " << c.A;
+    }
+  }
+}
+
+}  // namespace near_singular_factors_test
+}  // namespace la
