@@ -157,6 +157,9 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
   return out;
 }
 
+// How many times the question names a value by each name.
+using NameCounts = std::unordered_map<std::string_view, std::size_t>;
+
 // Whether the mention at `m` stands in a formula ("det(B)", "B - A", "u x v", "u cross v",
 // "2u", "||v||", "Ax = b") rather than as a word of the sentence ("of M", "M and N").
 bool in_formula(std::span<const Token> t, std::size_t m) {
@@ -199,18 +202,22 @@ struct Mentions {
 };
 
 // Whether the word at `m` is a product written as one word of single letters, one of them
-// the name ("BA", "Ax" for the name A): a formula, no word of the sentence ("an", "is").
-bool product_word_with(const Token& t, std::string_view name) {
+// the name ("BA", "Ax" for the name A): capitals the question names each, then at most
+// one small letter, the unknown it multiplies; no word of the sentence ("Add", "An").
+bool product_word_with(const Token& t, std::string_view name, const NameCounts& names) {
   if (name.size() != 1 || t.text.size() < 2 || t.text.size() > 3 || t.text.find(name) == std::string::npos) return false;
-  bool capital = false;
-  for (char c : t.text) {
-    if (!detail::is_ascii_letter(static_cast<unsigned char>(c))) return false;
-    capital = capital || (c >= 'A' && c <= 'Z');
+  if (in_word_list(STOP_WORDS, t.word) || in_word_list(CONNECTIVE_WORDS, t.word)) return false;
+  for (std::size_t k = 0; k < t.text.size(); ++k) {
+    const char c = t.text[k];
+    const bool capital = c >= 'A' && c <= 'Z';
+    const bool unknown = c >= 'a' && c <= 'z' && k + 1 == t.text.size() && k > 0;
+    if (!(capital && names.contains(t.text.substr(k, 1))) && !unknown) return false;
   }
-  return capital && !in_word_list(STOP_WORDS, t.word) && !in_word_list(CONNECTIVE_WORDS, t.word);
+  return true;
 }
 
-Mentions mentions_of(std::span<const Token> t, const std::vector<bool>& in_naming, std::string_view name) {
+Mentions mentions_of(std::span<const Token> t, const std::vector<bool>& in_naming, std::string_view name,
+                     const NameCounts& names) {
   Mentions out;
   for (std::size_t m = 0; m < t.size(); ++m) {
     if (in_naming[m] || t[m].kind != TokenKind::Word) continue;
@@ -220,7 +227,7 @@ Mentions mentions_of(std::span<const Token> t, const std::vector<bool>& in_namin
       out.in_formula = out.in_formula || in_formula(t, m);
       continue;
     }
-    if (product_word_with(t[m], name)) {
+    if (product_word_with(t[m], name, names)) {
       out.products.push_back(m);
       continue;
     }
@@ -248,8 +255,7 @@ bool tells_a_size(std::span<const Token> t, std::size_t k) {
 // Whether the word at `k` is an operand of a formula the question writes that names no
 // value it gives: a letter ("z" of "u . (v x z)"), not the variable x of a polynomial nor
 // the name of a function ("f(x)").
-bool unknown_operand(std::span<const Token> t, std::size_t k,
-                     const std::unordered_map<std::string_view, std::size_t>& times_named) {
+bool unknown_operand(std::span<const Token> t, std::size_t k, const NameCounts& times_named) {
   const Token& w = t[k];
   if (w.kind != TokenKind::Word || detail::count_scalars(w.text) != 1 || w.word == "x") return false;
   if (k + 1 < t.size() && t[k + 1].text == "(" && !t[k + 1].spaced) return false;
@@ -284,7 +290,7 @@ NamingsRead read_namings(std::span<const Token> t) {
   r.clauses = naming_clauses(t);
   if (r.clauses.empty()) return r;
   r.in_naming.assign(t.size(), false);
-  std::unordered_map<std::string_view, std::size_t> times_named;
+  NameCounts times_named;
   for (const NamingClause& c : r.clauses)
     for (const Naming& n : c.namings) {
       for (std::size_t k = n.name; k <= n.last; ++k) r.in_naming[k] = true;
@@ -295,7 +301,7 @@ NamingsRead read_namings(std::span<const Token> t) {
     for (const Naming& n : c.namings) {
       NamingFacts& f = of_clause.emplace_back();
       f.once = times_named[t[n.name].text] == 1;
-      if (f.once && n.one_token()) f.mentions = mentions_of(t, r.in_naming, t[n.name].text);
+      if (f.once && n.one_token()) f.mentions = mentions_of(t, r.in_naming, t[n.name].text, times_named);
       r.says_which = r.says_which || f.mentions.any();
     }
   }
@@ -497,6 +503,12 @@ NamedValues read_named_values(std::span<const Token> t) {
       if (read.context(ci, p)) {
         goes[p] = true;
         any_context = true;
+        continue;
+      }
+      // A value the clause gives with its noun ("for the matrix M = [...]") and never speaks
+      // of again is spoken of there: its name goes, the value stays.
+      if (!f.mentions.any() && c.starts[p] < n.name && t[n.value].kind == TokenKind::Group) {
+        for (Rewriting* r : {&in_place, &asked, &bare}) r->leave_out(n.name, n.value - 1);
         continue;
       }
       if (!f.mentions.any() || !f.mentions.products.empty()) continue;

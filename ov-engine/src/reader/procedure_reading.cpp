@@ -222,10 +222,18 @@ void set_aside_context(ReadingState& s, std::span<const Naming> context) {
     for (std::size_t k = n.name; k <= n.last; ++k) s.used_tokens[k] = true;
 }
 
+// A number named as an input of another capability ("x1 = 3" beside Newton's method,
+// which starts from x0 alone) is a value this one leaves unused: it counts as unplaced, so
+// that the capability that takes it is read.
 void place_context_values(ReadingState& s, std::span<const Naming> context, const std::optional<NotationMatch>& written) {
   for (const Naming& n : context) {
-    const InputSpec* input = input_named(s.procedure, s.tokens[n.name], written);
-    if (input == nullptr || s.placed_symbols.contains(input->symbol)) continue;
+    const Token& name = s.tokens[n.name];
+    const InputSpec* input = input_named(s.procedure, name, written);
+    if (input == nullptr) {
+      if (s.tokens[n.value].kind == TokenKind::Number && s.index.symbols.contains(name.word)) ++s.reading.unplaced;
+      continue;
+    }
+    if (s.placed_symbols.contains(input->symbol)) continue;
     if (auto value = assigned_value(s, *input, n.value)) s.place(input->symbol, std::move(*value));
   }
 }
