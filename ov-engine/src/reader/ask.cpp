@@ -313,7 +313,8 @@ bool places_named_values(const Model& model, const JsonValue& answer,
 JsonValue answer_question(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                           const reader_detail::NamedValues& named) {
   if (auto answer = reader_detail::answer_by_forms(model, index, tokens)) return std::move(*answer);
-  for (const std::optional<std::vector<Token>>* asked : {named.asked ? &named.asked : &named.in_place, &named.bare}) {
+  for (const std::optional<std::vector<Token>>* asked :
+       {named.asked ? &named.asked : &named.in_place, &named.bare, &named.nouned}) {
     if (!*asked) continue;
     auto answer = reader_detail::answer_by_forms(model, index, **asked);
     if (answer && places_named_values(model, *answer, named.values)) return std::move(*answer);

@@ -427,6 +427,15 @@ bool holds_value(const InputValue& input, const Token& value) {
   return bare_list_text(value.text) == bare_list_text(text);
 }
 
+// The noun a list written in place of its name at `m` is spoken of with ("the vector ",
+// "the matrix "), where no such noun stands before the name: the words of a question
+// that speaks of "the vector (3, 4)". Empty for a number, or where the noun is written.
+std::string_view noun_for(std::span<const Token> t, std::size_t m, std::string_view value) {
+  if (!value.starts_with('(') && !value.starts_with('[')) return {};
+  if (m > 0 && is_value_noun(t[m - 1])) return {};
+  return value.starts_with("[[") || value.find(';') != std::string_view::npos ? "the matrix " : "the vector ";
+}
+
 // A value written in place of its name for the general readers: a parenthesised list in
 // square brackets, for a value the question names is a vector, never a point (x, y).
 std::string as_a_list(const std::string& value) {
@@ -474,7 +483,9 @@ NamedValues read_named_values(std::span<const Token> t) {
   Rewriting asked(t.size());
   Rewriting bare(t.size());
   Rewriting readers(t.size());
+  Rewriting nouned(t.size());
   bool any_context = false;
+  bool any_noun = false;
   bool numbers_named_in_place = false;
   for (std::size_t ci = 0; ci < read.clauses.size(); ++ci) {
     const NamingClause& c = read.clauses[ci];
@@ -496,6 +507,7 @@ NamedValues read_named_values(std::span<const Token> t) {
         } else {
           in_place.leave_out(n.name, n.value - 1);
           asked.leave_out(n.name, n.value - 1);
+          nouned.leave_out(n.name, n.value - 1);
         }
         bare.leave_out(n.name, n.value - 1);
         continue;
@@ -508,7 +520,7 @@ NamedValues read_named_values(std::span<const Token> t) {
       // A value the clause gives with its noun ("for the matrix M = [...]") and never speaks
       // of again is spoken of there: its name goes, the value stays.
       if (!f.mentions.any() && c.starts[p] < n.name && t[n.value].kind == TokenKind::Group) {
-        for (Rewriting* r : {&in_place, &asked, &bare}) r->leave_out(n.name, n.value - 1);
+        for (Rewriting* r : {&in_place, &asked, &bare, &nouned}) r->leave_out(n.name, n.value - 1);
         continue;
       }
       if (!f.mentions.any() || !f.mentions.products.empty()) continue;
@@ -517,9 +529,13 @@ NamedValues read_named_values(std::span<const Token> t) {
       moves[p] = goes[p] = true;
       for (NamedValue& v : out.values) v.in_words = v.in_words || v.name == name;
       const std::string& value = t[n.value].text;
-      for (Rewriting* r : {&in_place, &asked, &bare, &readers}) {
+      for (Rewriting* r : {&in_place, &asked, &bare, &readers, &nouned}) {
         const std::string& written = r == &readers ? as_a_list(value) : value;
-        for (std::size_t m : f.mentions.words) r->write(m, written);
+        for (std::size_t m : f.mentions.words) {
+          const std::string_view noun = r == &nouned ? noun_for(t, m, value) : std::string_view();
+          if (!noun.empty()) any_noun = true;
+          r->write(m, noun.empty() ? written : std::string(noun) + written);
+        }
         for (std::size_t m : f.mentions.pieces) r->write(m, with_piece_replaced(t[m].text, name, written));
       }
     }
@@ -528,11 +544,13 @@ NamedValues read_named_values(std::span<const Token> t) {
     leave_out_namings(t, c, goes, asked);
     leave_out_namings(t, c, goes, bare);
     leave_out_namings(t, c, moves, readers);
+    leave_out_namings(t, c, goes, nouned);
   }
   if (in_place.changed) out.in_place = rewritten_tokens(t, in_place);
   if (any_context) out.asked = rewritten_tokens(t, asked);
   if (numbers_named_in_place) out.bare = rewritten_tokens(t, bare);
   if (readers.changed) out.for_readers = rewritten_tokens(t, readers);
+  if (any_noun) out.nouned = rewritten_tokens(t, nouned);
   return out;
 }
 

@@ -75,6 +75,10 @@ struct NamedValues {
   // a vector and never a point (x, y); a naming where its value is spoken of, and a context
   // naming, stay as written. Nothing when no value moves.
   std::optional<std::vector<Token>> for_readers;
+  // The question as asked with each list it speaks of by a bare name spoken of with its
+  // noun ("Let v = (1, 2, 2). Find the magnitude of v." reads as "Find the magnitude of the
+  // vector (1, 2, 2)."), as the documented forms write it. Nothing when no such name.
+  std::optional<std::vector<Token>> nouned;
 };
 
 // The values the question names, and the question read with them in place. A list value
