@@ -179,8 +179,9 @@ bool property_word(const Token& t, const WordSet& names) {
          !names.contains(without_apostrophes(t.word));
 }
 
-// Whether the token goes on writing the value it follows: another value, the "=" and the
-// name of an assignment, a list's "," or "and".
+// Whether the token goes on writing the value it follows: another value, a list's "," or
+// "and", the "=" and the word before it, be it a name or an equation's unknown ("[[2, 1],
+// [1, 3]] x = (3, 5)").
 bool continues_a_value(std::span<const Token> tokens, std::size_t i) {
   const Token& t = tokens[i];
   if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return true;
