@@ -218,7 +218,7 @@ std::optional<std::vector<FormulaAtom>> tensor_form(const std::vector<FormulaAto
 const Token* value_named(std::span<const Token> tokens, std::string_view name) {
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i)
     if (tokens[i].text == name)
-      if (const auto naming = naming_at(tokens, i)) return &tokens[naming->value];
+      if (const auto naming = naming_at(tokens, i, NamingRule{.let = true})) return &tokens[naming->value];
   return nullptr;
 }
 

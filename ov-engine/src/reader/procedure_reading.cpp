@@ -186,7 +186,7 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
   const std::span<const Token> tokens = s.tokens;
   std::unordered_map<std::string, std::size_t> assigned;  // input symbol -> its value's token
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-    const auto naming = naming_at(tokens, i, NamingRule{.colon = true, .word_value = true});
+    const auto naming = naming_at(tokens, i, NamingRule{.let = true, .colon = true, .word_value = true});
     // A value an ordered operand took, or a context value, is placed already or set aside.
     if (!naming || s.used_tokens[naming->value]) continue;
     const InputSpec* input = input_named(s.procedure, tokens[i], written);
