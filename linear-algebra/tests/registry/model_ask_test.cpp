@@ -1469,6 +1469,8 @@ TEST(ModelAsk, TheAnswerTellsTheQuestionsNameOfEachValue) {
       // A context value names no input, even of its own name and value.
       {"Let u = (9, 9, 9). Find the cross product of (1, 2, 3) and (4, 5, 6).", "<absent>"},
       {"Let u = (1, 2, 3). Find the cross product of (1, 2, 3) and (4, 5, 6).", "<absent>"},
+      // Numbers of a formula are no values written for an input: x0 and x1 come from the names.
+      {"Let x0 = 2 and x1 = 3. Use the secant method to find a root of x^3 - 2x - 5.", R"({"x0":"x0","x1":"x1"})"},
       {"Find the LU decomposition of [[1, 2], [3, 4]].", "<absent>"},
   };
   for (const Case& c : cases) {

@@ -443,21 +443,33 @@ std::string as_a_list(const std::string& value) {
   return in_brackets(std::string_view(value).substr(1, value.size() - 2));
 }
 
+// Whether the number at `k` stands as a value of its own, not as a term of a formula: no
+// word written against it ("2x") and no operator beside it ("x^3", "- 5").
+bool stands_as_value(std::span<const Token> t, std::size_t k) {
+  const auto arithmetic = [&](std::size_t j) {
+    return t[j].kind == TokenKind::Punct && std::string_view("^+-*/").find(t[j].text) != std::string_view::npos;
+  };
+  if (k > 0 && arithmetic(k - 1)) return false;
+  if (k + 1 < t.size() && (arithmetic(k + 1) || (t[k + 1].kind == TokenKind::Word && !t[k + 1].spaced))) return false;
+  return true;
+}
+
 // Whether the question writes the value of a naming anywhere but in its namings: a number
-// as a number, or as an entry of a list of numbers ("over [0, 2]"); a list as a list.
+// as a value of its own, or as an end of an interval ("over [0, 2]"); a list as a list.
 bool written_elsewhere(std::span<const Token> t, const std::vector<bool>& in_naming, const Token& value) {
   const std::optional<JsonValue> list =
       value.kind == TokenKind::Group ? parse_stated_list(value.text) : std::optional<JsonValue>();
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (in_naming[k]) continue;
-    if (value.kind == TokenKind::Number && t[k].kind == TokenKind::Number &&
+    if (value.kind == TokenKind::Number && t[k].kind == TokenKind::Number && stands_as_value(t, k) &&
         reader_numbers_equal(t[k].value, value.value))
       return true;
     if (t[k].kind != TokenKind::Group) continue;
     const std::optional<JsonValue> other = parse_stated_list(t[k].text);
     if (!other) continue;
     if (list && same_numbers(*list, *other)) return true;
-    if (value.kind != TokenKind::Number) continue;
+    // A number may be an end of an interval written as a pair in brackets ("over [0, 2]").
+    if (value.kind != TokenKind::Number || !t[k].text.starts_with('[') || other->as_array().size() != 2) continue;
     for (const JsonValue& entry : other->as_array())
       if (entry.is_number() && reader_numbers_equal(detail::read_decimal(entry.number_text()).value_or(NAN), value.value))
         return true;
