@@ -1396,6 +1396,173 @@ TEST(ModelAsk, AValueTheQuestionNamesReadsAsTheValueWrittenInItsPlace) {
   }
 }
 
+// A question that names several values and asks about some of them is the question with
+// each value it uses written where it uses it: the other named values are context, which
+// fill no input and are no values left unplaced, whether their names are the capability's
+// symbols or not; a value the question writes (an exponent, a start) is never replaced by a
+// named one; where the question says nothing of which values, the named ones are its
+// operands. Each question gets its plain twin's outcome, capability and inputs, and the
+// closed form of its result.
+TEST(ModelAsk, TheValueAskedAboutIsTheValueUsed) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* named;
+    const char* plain;
+    const char* output;
+    std::vector<double> numbers;  // closed forms of that output, rows flattened
+  } cases[] = {
+      // Matrices: diag(2, 4) has inverse diag(1/2, 1/4), determinant 8, trace 6, rank 2.
+      {"Let A = [[1, 2], [3, 4]] and B = [[2, 0], [0, 4]]. Find the inverse of B.",
+       "Find the inverse of [[2, 0], [0, 4]].", "inverse", {0.5, 0, 0, 0.25}},
+      {"Let A = [[1, 2], [3, 4]] and B = [[2, 0], [0, 4]]. Find the determinant of B.",
+       "Find the determinant of [[2, 0], [0, 4]].", "det", {8}},
+      {"Let A = [[1, 2], [3, 4]] and B = [[2, 0], [0, 4]]. Find the trace of B.", "Find the trace of [[2, 0], [0, 4]].",
+       "trace", {6}},
+      {"Let A = [[1, 2], [3, 4]] and B = [[2, 0], [0, 4]]. Find the rank of B.", "Find the rank of [[2, 0], [0, 4]].",
+       "rank", {2}},
+      // The named value of the capability's own symbol is the one asked about, the other context.
+      {"Let A = [[2, 0], [0, 4]] and B = [[1, 2], [3, 4]]. Find the inverse of A.",
+       "Find the inverse of [[2, 0], [0, 4]].", "inverse", {0.5, 0, 0, 0.25}},
+      // [[2, 0], [0, 4]] + [[1, 1], [1, 1]].
+      {"Let A = [[1, 2], [3, 4]], B = [[2, 0], [0, 4]] and C = [[1, 1], [1, 1]]. Find the sum of B and C.",
+       "Find the sum of [[2, 0], [0, 4]] and [[1, 1], [1, 1]].", "sum", {3, 1, 1, 5}},
+      // Vectors: (3, 4) / 5; (4, 5, 6) . (7, 8, 10) = 28 + 40 + 60; |(0, 2)| = 2.
+      {"Let a = (1, 2) and b = (3, 4). Find the unit vector in the direction of b.",
+       "Find the unit vector in the direction of (3, 4).", "unit", {0.6, 0.8}},
+      {"Let u = (1, 2, 3), v = (4, 5, 6) and w = (7, 8, 10). Find the dot product of v and w.",
+       "Find the dot product of (4, 5, 6) and (7, 8, 10).", "dot", {128}},
+      {"Let u = (3, 4) and v = (0, 2). Find the norm of v.", "Find the norm of the vector (0, 2).", "norm", {2}},
+      // Unused named values, of the capability's symbols or not: (1, 2, 3) x (4, 5, 6) =
+      // (-3, 6, -3); [[2, 1], [1, 1]] has determinant 1.
+      {"Let u = (9, 9, 9). Find the cross product of (1, 2, 3) and (4, 5, 6).",
+       "Find the cross product of (1, 2, 3) and (4, 5, 6).", "cross", {-3, 6, -3}},
+      {"Let B = [[1, 1], [1, 1]]. Find the inverse of [[2, 1], [1, 1]].", "Find the inverse of [[2, 1], [1, 1]].",
+       "inverse", {1, -1, -1, 2}},
+      {"Let A = [[1, 1], [1, 1]]. Find the inverse of [[2, 1], [1, 1]].", "Find the inverse of [[2, 1], [1, 1]].",
+       "inverse", {1, -1, -1, 2}},
+      // No value said: the named values are the operands.
+      {"Let u = (1, 2, 3) and v = (4, 5, 6). Find the cross product.",
+       "Find the cross product of (1, 2, 3) and (4, 5, 6).", "cross", {-3, 6, -3}},
+      // Numbers the question writes win over named ones of the same symbol: [[1, 2], [3, 4]]^2
+      // = [[7, 10], [15, 22]]; 3 [[1, 2], [3, 4]]; Newton's method from 3 finds sqrt(2).
+      {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2.", "Compute A^2 for A = [[1, 2], [3, 4]].", "power",
+       {7, 10, 15, 22}},
+      {"Let c = 7. Multiply the matrix [[1, 2], [3, 4]] by 3.", "Multiply the matrix [[1, 2], [3, 4]] by 3.", "product",
+       {3, 6, 9, 12}},
+      {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.",
+       "Use Newton's method to find a root of x^2 - 2 starting from 3.", "root", {std::sqrt(2.0)}},
+      // A name stands as one only as a word of its own: not the x of "2 x 2".
+      {"Let x = 5. Find the determinant of the 2 x 2 matrix [[1, 2], [3, 4]].",
+       "Find the determinant of the 2 x 2 matrix [[1, 2], [3, 4]].", "det", {-2}},
+      // Named values in the formula the question writes: w x u = (0, 1, 0) x (1, 0, 0).
+      {"Suppose u = (1, 0, 0) and w = (0, 1, 0). Find the cross product w x u.",
+       "Find the cross product of (0, 1, 0) and (1, 0, 0).", "cross", {0, 0, -1}},
+      // A vector spoken of by its name alone, and numbers named where they are spoken of.
+      {"Let v = (1, 2, 2). What is the length of v?", "What is the length of the vector (1, 2, 2)?", "norm", {3}},
+      {"Let v = (1, 2, 2). Find the magnitude of v.", "Find the magnitude of the vector (1, 2, 2).", "norm", {3}},
+      {"Scale the vector v = (3, 1) by k = -2.", "Scale the vector (3, 1) by k = -2.", "product", {-6, -2}},
+      {"Given v = (3, 1), scale the vector v by k = -2.", "Scale the vector (3, 1) by k = -2.", "product", {-6, -2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    const ov::JsonValue a = ov::ask(model, c.named);
+    const ov::JsonValue plain = ov::ask(model, c.plain);
+    EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "outcome"), text_of(plain, "outcome"));
+    EXPECT_EQ(text_of(a, "capability"), text_of(plain, "capability"));
+    EXPECT_EQ(answer_values(a), answer_values(plain));
+    expect_output_near(a, c.output, c.numbers);
+  }
+}
+
+// A documented question with its values named reads as documented in every way of naming
+// them: the value's name as the capability's symbol, as another letter, in a clause before
+// or after the request, or where the value is spoken of.
+TEST(ModelAsk, EveryNamingOfADocumentedQuestionReadsAsDocumented) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* documented;
+    const char* with_names;  // the documented question with "{0}", "{1}" for the named values
+    std::vector<std::pair<const char*, const char*>> named;  // (name, value) in order
+  } cases[] = {
+      {"Find the cross product of (1, 2, 3) and (4, 5, 6).", "Find the cross product of {0} and {1}.",
+       {{"u", "(1, 2, 3)"}, {"v", "(4, 5, 6)"}}},
+      {"Find the cross product of (1, 2, 3) and (4, 5, 6).", "Find the cross product of {0} and {1}.",
+       {{"p", "(1, 2, 3)"}, {"q", "(4, 5, 6)"}}},
+      {"Find the inverse of [[2, 1], [1, 1]].", "Find the inverse of {0}.", {{"M", "[[2, 1], [1, 1]]"}}},
+      {"Multiply the matrix [[1, 2], [3, 4]] by 3.", "Multiply the matrix {0} by {1}.",
+       {{"A", "[[1, 2], [3, 4]]"}, {"c", "3"}}},
+  };
+  const auto fill = [](std::string text, const std::vector<std::string>& values) {
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const std::string slot = "{" + std::to_string(k) + "}";
+      text.replace(text.find(slot), slot.size(), values[k]);
+    }
+    return text;
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names, values, eq, be, given_by;
+    for (const auto& [name, value] : c.named) {
+      names.emplace_back(name);
+      values.emplace_back(value);
+      eq.push_back(std::string(name) + " = " + value);
+      be.push_back(std::string(name) + " be " + value);
+      given_by.push_back(std::string(value).starts_with("[[") ? std::string("the matrix ") + name + " given by " + value
+                                                               : std::string(name) + " = " + value);
+    }
+    const auto joined = [](const std::vector<std::string>& items) {
+      std::string out = items[0];
+      for (std::size_t k = 1; k < items.size(); ++k) out += (k + 1 == items.size() ? " and " : ", ") + items[k];
+      return out;
+    };
+    std::string request = fill(c.with_names, names);
+    std::string lowered = request;
+    lowered[0] = static_cast<char>(lowered[0] - 'A' + 'a');
+    const std::string body = request.substr(0, request.size() - 1);
+    const std::vector<std::string> askings = {
+        fill(c.with_names, eq),
+        "Let " + joined(eq) + ". " + request,
+        "Let " + joined(be) + ". " + request,
+        "Given " + joined(eq) + ", " + lowered,
+        "Suppose " + joined(eq) + ". " + request,
+        "Consider " + joined(eq) + ". " + request,
+        body + ", where " + joined(eq) + ".",
+        body + " for " + joined(eq) + ".",
+        "If " + joined(eq) + ", " + lowered,
+        "For " + joined(given_by) + ", " + lowered,
+    };
+    const ov::JsonValue documented = ov::ask(model, c.documented);
+    for (const std::string& q : askings) {
+      SCOPED_TRACE(q);
+      const ov::JsonValue a = ov::ask(model, q);
+      EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
+      EXPECT_EQ(text_of(a, "capability"), text_of(documented, "capability"));
+      EXPECT_EQ(answer_values(a), answer_values(documented));
+    }
+  }
+}
+
+// Two values for one input, one named and one written, or one name given two values: the
+// question is asked back, naming both.
+TEST(ModelAsk, TwoValuesForOneInputAreAskedBackNamingBoth) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* said;  // what the message says of the two values
+  } cases[] = {
+      {"Let n = 4. Use the midpoint rule with n = 6 subintervals to integrate x^2 from 0 to 2.",
+       "n is given twice, as 4 and 6"},
+      {"Let A = [[1, 2], [3, 4]]. Find the determinant of A = [[5, 6], [7, 8]].",
+       "A is given twice, as [[1, 2], [3, 4]] and [[5, 6], [7, 8]]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT");
+    EXPECT_NE(text_of(a, "message").find(c.said), std::string::npos) << text_of(a, "message");
+  }
+}
+
 // The answer tells, for each input whose value the question names, the name it gave it, so
 // that a value placed into an input of another name reads as the user's own.
 TEST(ModelAsk, TheAnswerTellsTheQuestionsNameOfEachValue) {
@@ -1410,6 +1577,14 @@ TEST(ModelAsk, TheAnswerTellsTheQuestionsNameOfEachValue) {
       {"Let c = 4. Multiply the vector (1, -2, 3) by c.", R"({"k":"c"})"},
       // Two names of one value: the input's own name tells it.
       {"Let u = (1, 2) and v = (1, 2). Find the dot product of u and v.", R"({"u":"u","v":"v"})"},
+      // A value equal to a named one came from where the question writes it: b from [0, 2].
+      {"Use the midpoint rule with n = 2 to integrate x^2 over [0, 2].", R"({"n":"n"})"},
+      {"Let A = [[1, 2], [3, 4]] and B = [[2, 0], [0, 4]]. Find the inverse of B.", R"({"A":"B"})"},
+      // A context value names no input, even of its own name and value.
+      {"Let u = (9, 9, 9). Find the cross product of (1, 2, 3) and (4, 5, 6).", "<absent>"},
+      {"Let u = (1, 2, 3). Find the cross product of (1, 2, 3) and (4, 5, 6).", "<absent>"},
+      // Numbers of a formula are no values written for an input: x0 and x1 come from the names.
+      {"Let x0 = 2 and x1 = 3. Use the secant method to find a root of x^3 - 2x - 5.", R"({"x0":"x0","x1":"x1"})"},
       {"Find the LU decomposition of [[1, 2], [3, 4]].", "<absent>"},
   };
   for (const Case& c : cases) {

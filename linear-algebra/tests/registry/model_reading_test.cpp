@@ -103,7 +103,7 @@ TEST(ModelReading, ValuesIntoInputs) {
 
 TEST(ModelReading, Doubts) {
   const ov::Reading twice = read_as("adjugate", "Find the adjugate of A = [[1, 2], [3, 4]] if A = [[1, 0], [0, 1]].");
-  EXPECT_EQ(doubt_count(twice, "A is given twice"), 1u) << joined(twice.doubts);
+  EXPECT_EQ(doubt_count(twice, "A is given twice, as [[1, 2], [3, 4]] and [[1, 0], [0, 1]]"), 1u) << joined(twice.doubts);
 
   const ov::Reading dot = read_as("dot_product", "Find the dot product of the vectors [5, 3] and [2, 7].");
   EXPECT_EQ(doubt_count(dot, "which list is which is not clear from the words before them"), 1u)

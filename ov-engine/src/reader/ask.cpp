@@ -34,12 +34,14 @@ constexpr std::string_view kNoWordScore =
     "No capability of this model matches these words. Search the capabilities or use one of the documented "
     "examples.";
 
-// Whether the capability takes an input (a formula, a symbol) of exactly this name.
-bool takes_input_named(const Model& model, std::string_view key, std::string_view name) {
+// Whether the capability takes an input (a formula, a symbol) of exactly this name, or,
+// `any_case`, of this lower-cased name in either case.
+bool takes_input_named(const Model& model, std::string_view key, std::string_view name, bool any_case = false) {
+  const auto same = [&](const std::string& symbol) { return any_case ? detail::lower_full(symbol) == name : symbol == name; };
   if (const Procedure* p = find_procedure(model.procedures, key))
-    return std::any_of(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& in) { return in.symbol == name; });
+    return std::any_of(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& in) { return same(in.symbol); });
   if (const Relation* r = find_relation(model.relations, key))
-    return std::any_of(r->symbols.begin(), r->symbols.end(), [&](const RelationSymbol& s) { return s.name == name; });
+    return std::any_of(r->symbols.begin(), r->symbols.end(), [&](const RelationSymbol& s) { return same(s.name); });
   return false;
 }
 
@@ -334,35 +336,50 @@ std::vector<NamedInput> inputs_read(const JsonValue& answer) {
 // Whether the forms' reading of the question with its values in place places them as the
 // question says. Operands whose order matters go where the request names them ("the
 // projection of v onto u"), as the values in place do; any other input of the name the
-// question gives a value takes that value, as the names say.
+// question gives a value takes that value, as the names say. A context value left out of
+// the question as asked fills the input of its own name where the form leaves it empty:
+// such a form's reading is not the question's.
 bool places_named_values(const Model& model, const JsonValue& answer,
                          std::span<const reader_detail::NamedValue> named) {
   const JsonValue* key = answer.find("capability");
-  if (key != nullptr && key->is_string() && reader_detail::orders_operands(model, key->as_string())) return true;
-  return reader_detail::gives_each_name_its_value(inputs_read(answer), named);
+  if (key == nullptr || !key->is_string()) return true;
+  const std::vector<NamedInput> read = inputs_read(answer);
+  for (const reader_detail::NamedValue& v : named) {
+    if (!v.context) continue;
+    const std::string name = detail::lower_full(v.name);
+    const bool read_there = std::any_of(read.begin(), read.end(), [&](const NamedInput& in) {
+      return detail::lower_full(in.name) == name;
+    });
+    if (!read_there && takes_input_named(model, key->as_string(), name, true)) return false;
+  }
+  if (reader_detail::orders_operands(model, key->as_string())) return true;
+  return reader_detail::gives_each_name_its_value(read, named);
 }
 
-// The question read as written, then as if each value it names were written where its
-// name stands: first by the documented forms, which decide alone when they match, then by
-// the general readers, which read the names as the user gave them.
+// The question read as written, then as asked, each value it uses written where its name
+// stands: first by the documented forms, which decide alone when they match, then by the
+// general readers, which set the context values aside.
 JsonValue answer_question(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                           const reader_detail::NamedValues& named) {
   if (auto answer = reader_detail::answer_by_forms(model, index, tokens)) return std::move(*answer);
-  if (named.in_place) {
-    auto answer = reader_detail::answer_by_forms(model, index, *named.in_place);
+  for (const std::optional<std::vector<Token>>* asked :
+       {named.asked ? &named.asked : &named.in_place, &named.bare, &named.nouned}) {
+    if (!*asked) continue;
+    auto answer = reader_detail::answer_by_forms(model, index, **asked);
     if (answer && places_named_values(model, *answer, named.values)) return std::move(*answer);
   }
-  return answer_by_readers(model, index, tokens);
+  return answer_by_readers(model, index, named.for_readers ? std::span<const Token>(*named.for_readers) : tokens);
 }
 
 // Where the question names the values it asks about, the answer tells each input's value
 // by the question's name for it ("question_names": input symbol -> name), so that a value
 // placed into an input of another name is not taken for a swap.
-void tell_question_names(JsonValue& answer, std::span<const reader_detail::NamedValue> named) {
+void tell_question_names(JsonValue& answer, std::span<const reader_detail::NamedValue> named,
+                         std::span<const Token> tokens) {
   if (named.empty()) return;
   const std::vector<NamedInput> read = inputs_read(answer);
   if (read.empty()) return;
-  JsonValue names = reader_detail::question_names_of(read, named);
+  JsonValue names = reader_detail::question_names_of(read, named, tokens);
   if (!names.as_object().empty()) reader_detail::put(answer, "question_names", std::move(names));
 }
 
@@ -377,7 +394,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : std::span<const Token>(tokens);
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   JsonValue answer = answer_question(model, *index, read, named);
-  tell_question_names(answer, named.values);
+  tell_question_names(answer, named.values, read);
   return answer;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "named_values.hpp"
 #include "notation.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
@@ -72,16 +73,6 @@ std::optional<std::string> head_word(std::string_view text) {
   return std::move(p.phrase.back());
 }
 
-// Whether the word at `i` names the value that follows it ("k = 1"), as the question's
-// assigned names do.
-bool assigns_value(std::span<const Token> tokens, std::size_t i) {
-  if (i + 2 >= tokens.size() || tokens[i].kind != TokenKind::Word || tokens[i + 1].kind != TokenKind::Punct ||
-      tokens[i + 1].text != "=")
-    return false;
-  const TokenKind value = tokens[i + 2].kind;
-  return (value == TokenKind::Number || value == TokenKind::Group) && !reader_detail::ends_a_term(tokens, i);
-}
-
 bool skipped_asked_word(std::string_view w) { return in_word_list(STOP_WORDS, w) || in_word_list(LIST_NOUNS, w); }
 
 std::optional<AskedOutput> named(std::string symbol, std::string key_word) {
@@ -94,7 +85,7 @@ std::optional<AskedOutput> named(std::string symbol, std::string key_word) {
 bool describes_a_value(std::span<const Token> tokens, std::size_t i) {
   if (i + 1 >= tokens.size()) return false;
   const Token& next = tokens[i + 1];
-  return next.kind == TokenKind::Number || next.kind == TokenKind::Group || assigns_value(tokens, i + 1);
+  return next.kind == TokenKind::Number || next.kind == TokenKind::Group || reader_detail::naming_at(tokens, i + 1).has_value();
 }
 
 // The normalised words of the request sentence, stop words and list nouns left out; with
@@ -188,8 +179,9 @@ bool property_word(const Token& t, const WordSet& names) {
          !names.contains(without_apostrophes(t.word));
 }
 
-// Whether the token goes on writing the value it follows: another value, the "=" and the
-// name of an assignment, a list's "," or "and".
+// Whether the token goes on writing the value it follows: another value, a list's "," or
+// "and", the "=" and the word before it, be it a name or an equation's unknown ("[[2, 1],
+// [1, 3]] x = (3, 5)").
 bool continues_a_value(std::span<const Token> tokens, std::size_t i) {
   const Token& t = tokens[i];
   if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return true;
@@ -426,8 +418,8 @@ TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from,
     const Token& t = tokens[j];
     // A name given its value within the phrase ("the rank k = 1 approximation") stands
     // for that value: it and its value are passed over.
-    if (assigns_value(tokens, j) && j + 2 < stop) {
-      j += 2;
+    if (const auto naming = reader_detail::naming_at(tokens, j); naming && naming->last < stop) {
+      j = naming->last;
       continue;
     }
     if (out.phrase.empty()) {

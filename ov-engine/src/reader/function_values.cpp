@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "polynomial_formula.hpp"
+#include "named_values.hpp"
 #include "reading_state.hpp"
 #include "ov/json_members.hpp"
 #include "ov/reader_words.hpp"
@@ -76,9 +77,10 @@ struct WrittenInterval {
 std::optional<std::size_t> interval_end(const ReadingState& s, std::size_t i) {
   const std::span<const Token> t = s.tokens;
   if (i < t.size() && t[i].kind == TokenKind::Number && !s.used_tokens[i]) return i;
-  if (i + 2 < t.size() && t[i].word == "x" && t[i + 1].text == "=" && t[i + 2].kind == TokenKind::Number &&
-      !s.used_tokens[i + 2])
-    return i + 2;
+  if (i < t.size() && t[i].word == "x")
+    if (const auto naming = naming_at(t, i);
+        naming && naming->one_token() && t[naming->value].kind == TokenKind::Number && !s.used_tokens[naming->value])
+      return naming->value;
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 // Private: the values a question names ("A = [[1, 2], [3, 4]]", "Let M be [2 1; 1 3]",
-// "where k = 3"), and the question read as if each value were written where its name
+// "where k = 3", "the matrix A given by [[...]]"), the one recogniser of a naming that every
+// reader uses, and the question read as if each value it uses were written where its name
 // stands. Implemented in named_values.cpp.
 #pragma once
 
@@ -13,20 +14,71 @@
 
 namespace ov::reader_detail {
 
-// A value the question names once: the name as written and the token of the value.
+// One naming of a value: "A = v", "A given by [the matrix] v", and in a clause that "let"
+// opens "A be [the matrix] v". Its value is one number or one bracket group that ends
+// there, or a run of them ("u = 1, 2, 3", "B = (1, 0), (0, 1)").
+struct Naming {
+  std::size_t name = 0;   // the name's token
+  std::size_t value = 0;  // the value's first token
+  std::size_t last = 0;   // the value's last token: past `value` for a run
+  bool one_token() const { return value == last; }
+};
+
+// How a reader reads a naming: the procedure reader's explicit assignments also take "n: 4"
+// and a word for a choice ("method = lu").
+struct NamingRule {
+  bool let = false;          // in a "let" clause, where "A be v" names too
+  bool colon = false;        // "n: 4"
+  bool word_value = false;   // "method = lu": the value is the word
+};
+
+// The naming whose name stands at `i`, if any. The unknown that ends a side of an equation
+// ("2x + y = 3") names nothing, and neither does a number with more written against it
+// ("x = 2y").
+std::optional<Naming> naming_at(std::span<const Token> tokens, std::size_t i, NamingRule rule = {});
+
+// The naming whose value starts at the token `v` ("u = (1, 2)" for the group), if any.
+std::optional<Naming> naming_of_value(std::span<const Token> tokens, std::size_t v, NamingRule rule = {.let = true});
+
+// A value the question names once: the name as written and the token of the value. A
+// context value is one the question never speaks of again while it says which values it
+// asks about, by writing them or by their names ("Let u = (9, 9, 9). Find the cross
+// product of (1, 2, 3) and (4, 5, 6)."): it fills no input but one of its own name that
+// the question leaves empty.
 struct NamedValue {
   std::string name;
   Token value;
+  bool context = false;
+  bool in_words = false;  // written in place of its name where the question speaks of it as a word
 };
 
 // A question and the values it names.
 struct NamedValues {
   std::vector<NamedValue> values;  // in the order the question names them
-  // The question with each named value written where its name stands, its naming left
-  // out: "Let M = [[1, 2], [3, 4]]. Find the LU decomposition of M." reads as "Find the LU
-  // decomposition of [[1, 2], [3, 4]].", and "... of A = [[1, 2], [3, 4]]." as "... of
-  // [[1, 2], [3, 4]].". Nothing when that is the question as written.
+  // The question with each named value it uses written where its name stands, its naming
+  // left out: "Let M = [[1, 2], [3, 4]]. Find the LU decomposition of M." reads as "Find
+  // the LU decomposition of [[1, 2], [3, 4]].", and "... of A = [[1, 2], [3, 4]]." as "...
+  // of [[1, 2], [3, 4]]."; a number named where it is spoken of keeps its name ("by k =
+  // -2"). Context namings stay, for the readers to set aside. Nothing when that is the
+  // question as written.
   std::optional<std::vector<Token>> in_place;
+  // The question as asked: `in_place` with the context namings left out too ("Let B = ....
+  // Find the inverse of [[2, 1], [1, 1]]." reads as "Find the inverse of [[2, 1], [1,
+  // 1]]."). Nothing when the question names no context value.
+  std::optional<std::vector<Token>> asked;
+  // The question as asked with the names of the numbers it names where it speaks of them
+  // left out too ("Scale (3, 1) by c = -2." reads as "Scale (3, 1) by -2."). Nothing when
+  // it names no number so.
+  std::optional<std::vector<Token>> bare;
+  // The question as the general readers read it: the values of the clauses that name them
+  // where their names stand, each a list as a list in square brackets, for a named value is
+  // a vector and never a point (x, y); a naming where its value is spoken of, and a context
+  // naming, stay as written. Nothing when no value moves.
+  std::optional<std::vector<Token>> for_readers;
+  // The question as asked with each list it speaks of by a bare name spoken of with its
+  // noun ("Let v = (1, 2, 2). Find the magnitude of v." reads as "Find the magnitude of the
+  // vector (1, 2, 2)."), as the documented forms write it. Nothing when no such name.
+  std::optional<std::vector<Token>> nouned;
 };
 
 // The values the question names, and the question read with them in place. A list value
@@ -35,18 +87,29 @@ struct NamedValues {
 // ("det(B)", "B - A", "u x v") keeps its name and its naming, so that the formula is read
 // as written, and so does a name the question never speaks of again ("Let u = ... and v =
 // .... Find the cross product."). A number is written in place of its name everywhere
-// ("A^k" -> "A^3", "rank-k" -> "rank-1"). A name given twice names nothing.
+// ("A^k" -> "A^3", "rank-k" -> "rank-1"). A name given twice names nothing. A name stands
+// as one only as a word of its own: not the "x" of "2 x 2", the "D" of "3-D" or the "R" of
+// "in R^3".
 NamedValues read_named_values(std::span<const Token> tokens);
 
+// The context namings of a question (see `NamedValue`), for the readers to set aside.
+std::vector<Naming> context_namings(std::span<const Token> tokens);
+
 // Whether every input whose symbol the question gives a value as its name ("u = (1, 2)"
-// for the input u, in either case, as the explicit assignments read it) holds that value.
-// A question read with its values in place answers only so: a user who names values as
-// a capability's inputs says by the names where each goes.
+// for the input u, in either case, as the explicit assignments read it) holds that value,
+// or the value of another name the question speaks of as a word, which its words put
+// there ("the dot product of v and w" for the inputs u and v). A
+// question read with its values in place answers only so: a user who names values as a
+// capability's inputs says by the names where each goes, where the words do not. Context
+// values say nothing of it.
 bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
 
 // The names the question gives the values of a reading's inputs, as a JSON object: input
-// symbol -> name, for every input whose value is the value of one name (or of several,
-// one of them the input's own symbol). Empty when the question names none of them.
-JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
+// symbol -> name, for every input whose value came from one name: the input of the name's
+// own symbol, or any input that holds the value where the question writes that value
+// nowhere else (`tokens`, the question as written). Empty when the question names none of
+// them.
+JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named,
+                            std::span<const Token> tokens);
 
 }  // namespace ov::reader_detail

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "named_values.hpp"
 #include "reader_text.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/reading.hpp"
@@ -216,9 +217,8 @@ std::optional<std::vector<FormulaAtom>> tensor_form(const std::vector<FormulaAto
 // The value token the question assigns to a name ("n = 6"), or nullptr.
 const Token* value_named(std::span<const Token> tokens, std::string_view name) {
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i)
-    if (tokens[i].kind == TokenKind::Word && tokens[i].text == name && tokens[i + 1].text == "=" &&
-        (tokens[i + 2].kind == TokenKind::Number || tokens[i + 2].kind == TokenKind::Group))
-      return &tokens[i + 2];
+    if (tokens[i].text == name)
+      if (const auto naming = naming_at(tokens, i, NamingRule{.let = true})) return &tokens[naming->value];
   return nullptr;
 }
 
@@ -226,9 +226,7 @@ const Token* value_named(std::span<const Token> tokens, std::string_view name) {
 // place and every name the question gives a value.
 std::vector<FormulaAtom> read_request_atoms(std::span<const Token> tokens) {
   std::vector<std::string_view> named;
-  for (std::size_t i = 0; i + 2 < tokens.size(); ++i)
-    if (tokens[i].kind == TokenKind::Word && value_named(tokens.subspan(i, 3), tokens[i].text) != nullptr)
-      named.push_back(tokens[i].text);
+  for (const Token* name : assigned_names(tokens)) named.push_back(name->text);
   const auto [start, end] = find_request_span(tokens);
   return formula_atoms(tokens, start, end, [&](const Token& t, std::string_view piece) {
     if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return 0;

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "named_values.hpp"
 #include "notation.hpp"
 #include "reader_text.hpp"
 #include "ov/reader_words.hpp"
@@ -59,18 +60,16 @@ bool fits_kind(const JsonValue& list, const std::string& type) {
 // The list values the question states, in the order written, when there are `count` of
 // them; nothing when a bracket group is no list of the operands' kind, which the later
 // steps report, or when the question states another number of lists.
-std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token> t, const std::string& type,
-                                                          std::size_t count) {
+std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token> t, const std::vector<bool>& used,
+                                                          const std::string& type, std::size_t count) {
   std::vector<StatedOperand> out;
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i].kind != TokenKind::Group) continue;
+    if (t[i].kind != TokenKind::Group || used[i]) continue;
     if (out.size() == count) return std::nullopt;
     auto list = parse_bracket_list(t[i].text);
     if (!list || !fits_kind(*list, type)) return std::nullopt;
     StatedOperand o{i, std::nullopt, std::move(*list)};
-    if (i >= 2 && (t[i - 1].text == "=" || t[i - 1].text == ":") && t[i - 2].kind == TokenKind::Word &&
-        !ends_a_term(t, i - 2))
-      o.name = i - 2;
+    if (const auto naming = naming_of_value(t, i, NamingRule{.let = true, .colon = true})) o.name = naming->name;
     out.push_back(std::move(o));
   }
   if (out.size() != count) return std::nullopt;
@@ -360,7 +359,7 @@ void place_ordered_operands(ReadingState& s) {
   const std::vector<const InputSpec*> inputs = operand_inputs(s.procedure);
   if (inputs.size() < 2) return;
   const std::string& type = inputs.front()->type;
-  auto stated = stated_operands(s.tokens, type, inputs.size());
+  auto stated = stated_operands(s.tokens, s.used_tokens, type, inputs.size());
   if (!stated) return;
   const std::size_t n = inputs.size();
   for (std::size_t a = 0; a < n; ++a)
@@ -410,7 +409,8 @@ void place_ordered_operands(ReadingState& s) {
     StatedOperand& o = (*stated)[order[i]];
     s.place(inputs[i]->symbol, InputValue::json(std::move(o.list)));
     s.used_tokens[o.value] = true;
-    if (o.name) s.used_tokens[*o.name] = s.used_tokens[*o.name + 1] = true;
+    if (o.name)
+      for (std::size_t k = *o.name; k < o.value; ++k) s.used_tokens[k] = true;
   }
 }
 

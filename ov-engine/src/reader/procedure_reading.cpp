@@ -5,10 +5,12 @@
 // unplaced, and what looks wrong becomes a doubt that `ask` shows the user.
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "declared_shapes.hpp"
+#include "named_values.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
 #include "reader_text.hpp"
@@ -93,25 +95,25 @@ bool ends_a_word_value(const Token& t) {
                                                             t.text == ";" || t.text == "?"));
 }
 
-// The value of an explicit assignment "symbol = v" for one input, or nothing (a doubt may
-// have been added). Marks the unit and "%" tokens it consumes.
-std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input, std::size_t i) {
-  const Token& v = s.tokens[i + 2];
+// The value of an explicit assignment "symbol = v" for one input, its value at `at`, or
+// nothing (a doubt may have been added). Marks the unit and "%" tokens it consumes.
+std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input, std::size_t at) {
+  const Token& v = s.tokens[at];
   switch (v.kind) {
     case TokenKind::Number: {
       if (input.type == "vector" || input.type == "matrix") {
         // A list typed with an empty entry ("u = 1, , 3") is this input's, as typed; any
         // other run of numbers is read with the stated lists.
-        if (auto typed = named_run_with_empty_entries(s, i + 2)) return InputValue::json(std::move(*typed));
+        if (auto typed = named_run_with_empty_entries(s, at)) return InputValue::json(std::move(*typed));
       }
       if (!is_number_type(input.type)) return std::nullopt;
-      const auto unit = read_unit_after(s.tokens, i + 2);
+      const auto unit = read_unit_after(s.tokens, at);
       if (const DimensionVector* dims = kind_dimensions(s.model, input.kind)) {
         if (!unit || unit->unit.dims != *dims) {
           s.doubt(input.symbol + " needs a unit of its kind");
           return std::nullopt;
         }
-        for (std::size_t k = i + 3; k <= i + 2 + unit->tokens && k < s.tokens.size(); ++k) s.used_tokens[k] = true;
+        for (std::size_t k = at + 1; k <= at + unit->tokens && k < s.tokens.size(); ++k) s.used_tokens[k] = true;
         return InputValue::text(v.text + " " + unit->text);
       }
       if (unit && !is_dimensionless(unit->unit.dims)) {
@@ -119,8 +121,8 @@ std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input
         return std::nullopt;
       }
       // The engine's own coercion decides whether a named value suits an integer input.
-      if (i + 3 < s.tokens.size() && s.tokens[i + 3].text == "%") {
-        s.used_tokens[i + 3] = true;
+      if (at + 1 < s.tokens.size() && s.tokens[at + 1].text == "%") {
+        s.used_tokens[at + 1] = true;
         return InputValue::floating(v.value / 100.0);
       }
       return InputValue::floating(v.value);
@@ -134,7 +136,7 @@ std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input
     }
     case TokenKind::Word: {
       if (input.type != "choice" && input.type != "text") return std::nullopt;
-      if (i + 3 >= s.tokens.size() || ends_a_word_value(s.tokens[i + 3])) return InputValue::text(v.text);
+      if (at + 1 >= s.tokens.size() || ends_a_word_value(s.tokens[at + 1])) return InputValue::text(v.text);
       s.doubt(input.symbol + " is written as an expression this reader does not read");
       return std::nullopt;
     }
@@ -171,42 +173,68 @@ const InputSpec* input_written_as(const Procedure& procedure, const NotationMatc
   return nullptr;
 }
 
+// The input a name the question gives a value names: the input of that symbol, or the one
+// the capability's formula writes where the question writes the name ("n" of "A^n" for the
+// "k" of "A^k", "a" and "b" of "a·b" for the "u" and "v" of "u . v").
+const InputSpec* input_named(const Procedure& procedure, const Token& name, const std::optional<NotationMatch>& written) {
+  for (const InputSpec& in : procedure.inputs)
+    if (detail::lower_full(in.symbol) == name.word) return &in;
+  return written.has_value() ? input_written_as(procedure, *written, name.text) : nullptr;
+}
+
 void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatch>& written) {
   const std::span<const Token> tokens = s.tokens;
-  if (tokens.size() <= 2) return;
+  std::unordered_map<std::string, std::size_t> assigned;  // input symbol -> its value's token
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-    const Token& name = tokens[i];
-    if (name.kind != TokenKind::Word || (tokens[i + 1].text != "=" && tokens[i + 1].text != ":")) continue;
-    // A value an ordered operand took is placed already, wherever its name points.
-    if (s.used_tokens[i + 2]) continue;
-    // The unknown that ends a side of an equation ("2x + y + z = 1") is given no value.
-    if (ends_a_term(tokens, i)) continue;
-    const InputSpec* input = nullptr;
-    for (const InputSpec& in : s.procedure.inputs)
-      if (detail::lower_full(in.symbol) == name.word) {
-        input = &in;
-        break;
-      }
-    // A name the question writes where the capability's formula writes an input ("n" of
-    // "A^n" for the "k" of "A^k", "a" and "b" of "a·b" for the "u" and "v" of "u . v").
-    if (input == nullptr && written.has_value()) input = input_written_as(s.procedure, *written, name.text);
+    const auto naming = naming_at(tokens, i, NamingRule{.let = true, .colon = true, .word_value = true});
+    // A value an ordered operand took, or a context value, is placed already or set aside.
+    if (!naming || s.used_tokens[naming->value]) continue;
+    const InputSpec* input = input_named(s.procedure, tokens[i], written);
     if (input == nullptr) {
       // A name this capability gives its own result (the x of "the solution vector x")
       // names no input of it: its value goes into none. Any other name says only which
       // value the question means ("the eigenvalues of B = [[...]]"): the value stays free,
       // to be placed as a value written without a name would be.
-      const TokenKind k = tokens[i + 2].kind;
-      if (names_own_result(s.procedure, name.text) && (k == TokenKind::Number || k == TokenKind::Group)) {
-        s.used_tokens[i + 2] = true;
+      const TokenKind k = tokens[naming->value].kind;
+      if (names_own_result(s.procedure, tokens[i].text) && (k == TokenKind::Number || k == TokenKind::Group)) {
+        s.used_tokens[naming->value] = true;
         ++s.reading.unplaced;
       }
       continue;
     }
-    auto value = assigned_value(s, *input, i);
+    auto value = assigned_value(s, *input, naming->value);
     if (!value) continue;
-    if (s.placed_symbols.contains(input->symbol)) s.doubt(input->symbol + " is given twice");
+    // Two values for one input: the question is asked back, naming both.
+    if (const auto it = assigned.find(input->symbol); it != assigned.end())
+      s.doubt(input->symbol + " is given twice, as " + tokens[it->second].text + " and " + tokens[naming->value].text);
+    else if (s.placed_symbols.contains(input->symbol))
+      s.doubt(input->symbol + " is given twice");
+    assigned.insert_or_assign(input->symbol, naming->value);
     s.place(input->symbol, std::move(*value));
-    s.used_tokens[i] = s.used_tokens[i + 1] = s.used_tokens[i + 2] = true;
+    for (std::size_t k = i; k <= naming->value; ++k) s.used_tokens[k] = true;
+  }
+}
+
+// Context values (`context_namings`) are set aside before any value is placed; each then
+// fills only the input of its own name, where the question fills it with nothing else.
+void set_aside_context(ReadingState& s, std::span<const Naming> context) {
+  for (const Naming& n : context)
+    for (std::size_t k = n.name; k <= n.last; ++k) s.used_tokens[k] = true;
+}
+
+// A number named as an input of another capability ("x1 = 3" beside Newton's method,
+// which starts from x0 alone) is a value this one leaves unused: it counts as unplaced, so
+// that the capability that takes it is read.
+void place_context_values(ReadingState& s, std::span<const Naming> context, const std::optional<NotationMatch>& written) {
+  for (const Naming& n : context) {
+    const Token& name = s.tokens[n.name];
+    const InputSpec* input = input_named(s.procedure, name, written);
+    if (input == nullptr) {
+      if (s.tokens[n.value].kind == TokenKind::Number && s.index.symbols.contains(name.word)) ++s.reading.unplaced;
+      continue;
+    }
+    if (s.placed_symbols.contains(input->symbol)) continue;
+    if (auto value = assigned_value(s, *input, n.value)) s.place(input->symbol, std::move(*value));
   }
 }
 
@@ -285,12 +313,15 @@ Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, c
     state.own_formula = std::pair{written->first_token, written->last_token};
     state.own_formula_output = written->output->symbol;
   }
+  const std::vector<reader_detail::Naming> context = reader_detail::context_namings(tokens);
+  reader_detail::set_aside_context(state, context);
   reader_detail::place_ordered_operands(state);
   reader_detail::read_explicit_assignments(state, written);
   if (written) reader_detail::place_written_numbers(state, *written);
   reader_detail::place_function_values(state);
   reader_detail::collect_and_place_lists(state);
   reader_detail::place_free_numbers(state);
+  reader_detail::place_context_values(state, context, written);
   reader_detail::read_choice_inputs(state);
   reader_detail::assemble_inputs(state);
   reader_detail::check_reading(state);

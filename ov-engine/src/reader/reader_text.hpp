@@ -51,8 +51,8 @@ bool ends_a_term(std::span<const Token> tokens, std::size_t i);
 // The name tokens of the values a question assigns ("If D = [[2, -1], [4, 1]]",
 // "u=(1, 2)", "h = 0.5"), in order: such a name stands for the user's own value, not for a
 // word of a capability (the "D" of "2-D"), wherever the question writes it ("Find |D|").
-// The unknowns of an equation are no such names (`ends_a_term`). Implemented in
-// tokenizer.cpp.
+// The unknowns of an equation are no such names (`ends_a_term`). The names of the namings
+// `naming_at` recognises (named_values.hpp). Implemented in named_values.cpp.
 std::vector<const Token*> assigned_names(std::span<const Token> tokens);
 
 // Whether the word at `i`, written as the name of a value, is a mention of that value

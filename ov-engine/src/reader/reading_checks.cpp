@@ -502,6 +502,15 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
   for (const Token* name : assigned_names(s.tokens)) names.insert(without_apostrophes(name->word));
   for (std::size_t i = 0; i < s.tokens.size(); ++i)
     if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
+  // A word that writes an operator between two of the values or their names ("w x u") is
+  // the formula's, no word of the asked quantity.
+  const auto operand = [&](const Token& t) {
+    return t.kind == TokenKind::Group || t.kind == TokenKind::Number || names.contains(without_apostrophes(t.word));
+  };
+  for (std::size_t i = 1; i + 1 < s.tokens.size(); ++i)
+    if (s.tokens[i].kind == TokenKind::Word && !formula_operator(s.tokens[i]).empty() && operand(s.tokens[i - 1]) &&
+        operand(s.tokens[i + 1]))
+      names.insert(s.tokens[i].word);
   std::erase_if(asked.phrase, [&](const std::string& w) { return names.contains(w); });
   std::erase_if(asked.qualifier, [&](const std::string& w) { return names.contains(w); });
   return asked;

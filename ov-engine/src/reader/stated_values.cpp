@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "named_values.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/builtins.hpp"
@@ -136,18 +137,11 @@ std::string point_groups(std::size_t size) {
   return "groups of " + std::to_string(size) + " numbers";
 }
 
-// Whether the group at `i` is the value of a name the question assigns ("a = (1, 2)"): a
-// vector the question names, never a point.
-bool named_value(std::span<const Token> t, std::size_t i) {
-  return i >= 2 && t[i - 1].kind == TokenKind::Punct && t[i - 1].text == "=" && t[i - 2].kind == TokenKind::Word &&
-         !ends_a_term(t, i - 2);
-}
-
 // The list of the group at `i` when it may be a point (x, y): parenthesised, no name's
 // value, and a number in every entry (a list typed with an empty entry is a vector
 // mistyped); nothing for any other token.
 std::optional<JsonValue> point_list(std::span<const Token> t, std::size_t i) {
-  if (t[i].kind != TokenKind::Group || !t[i].text.starts_with('(') || named_value(t, i)) return std::nullopt;
+  if (t[i].kind != TokenKind::Group || !t[i].text.starts_with('(') || naming_of_value(t, i)) return std::nullopt;
   return parse_bracket_list(t[i].text);
 }
 

@@ -315,15 +315,4 @@ bool reader_detail::mentions_name(std::span<const Token> t, std::size_t i) {
   return i + 1 >= t.size() || t[i + 1].kind != TokenKind::Word || in_word_list(CONNECTIVE_WORDS, t[i + 1].word);
 }
 
-std::vector<const Token*> reader_detail::assigned_names(std::span<const Token> tokens) {
-  std::vector<const Token*> names;
-  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-    const TokenKind value = tokens[i + 2].kind;
-    if (tokens[i].kind == TokenKind::Word && tokens[i + 1].kind == TokenKind::Punct && tokens[i + 1].text == "=" &&
-        (value == TokenKind::Number || value == TokenKind::Group) && !ends_a_term(tokens, i))
-      names.push_back(&tokens[i]);
-  }
-  return names;
-}
-
 }  // namespace ov

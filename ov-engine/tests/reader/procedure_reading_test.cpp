@@ -70,7 +70,7 @@ TEST(ExplicitAssignments, DoubtsAboutUnitsExpressionsAndRepeats) {
       {"beam_load", "Load m = 5 s with k = 2.", "m needs a unit of its kind"},
       {"beam_load", "Load m = 5 kg with k = 2 kg.", "k is a pure number, but a unit is written after it"},
       {"beam_load", "Load m = 5 kg, label = left end.", "label is written as an expression this reader does not read"},
-      {"adjugate", "Find the adjugate of A = [[1, 2], [3, 4]] where A = [[2, 0], [0, 2]].", "A is given twice"},
+      {"adjugate", "Find the adjugate of A = [[1, 2], [3, 4]] where A = [[2, 0], [0, 2]].", "A is given twice, as [[1, 2], [3, 4]] and [[2, 0], [0, 2]]"},
   };
   for (const Case& c : cases) {
     const Reading r = read_as(c.key, c.question);

@@ -76,8 +76,14 @@ inline constexpr std::array<std::string_view, 29> TARGET_FILLER_WORDS = {
     "expected", "resulting", "numerical", "approximate", "corresponding"};
 
 // Words that open a clause naming values for the rest of the question ("Let A = ...",
-// "Given u = ...", "..., where B = ...").
-inline constexpr std::array<std::string_view, 6> VALUE_NAMING_OPENERS = {"let", "given", "if", "where", "for", "with"};
+// "Given u = ...", "..., where B = ...", "Suppose A = ...").
+inline constexpr std::array<std::string_view, 9> VALUE_NAMING_OPENERS = {
+    "let", "given", "if", "where", "for", "with", "suppose", "consider", "assume"};
+// Nouns of the values a question states, as a count of them is written ("2 vectors").
+inline constexpr std::array<std::string_view, 6> VALUE_KIND_NOUNS = {"matrix", "matrices", "vector", "vectors",
+                                                                     "point", "points"};
+// Words before a space written as a letter's power ("in R^3"), which names no value.
+inline constexpr std::array<std::string_view, 5> SPACE_PREPOSITIONS = {"in", "of", "to", "from", "on"};
 
 inline constexpr std::array<std::string_view, 5> TARGET_QUALIFIER_OPENERS = {"of", "in", "for", "about",
                                                                              "around"};
