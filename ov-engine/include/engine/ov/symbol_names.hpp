@@ -19,8 +19,9 @@ class SymbolNames {
  public:
   SymbolNames() = default;
   // Every symbol the texts may speak of, each with its name on the page: itself where the
-  // question gives it none. A name that another symbol keeps as its own, or that two
-  // symbols would share, would make two values one: such a symbol keeps its own name.
+  // question gives it none; the first pair of a symbol counts. A name that another symbol
+  // keeps as its own, or that two symbols would share, would make two values one: such a
+  // symbol keeps its own name.
   explicit SymbolNames(std::vector<std::pair<std::string, std::string>> names);
   // The same from {"A": "B", "B": "A", "x": "x"}; anything else names nothing.
   static SymbolNames from_json(const JsonValue* names);
