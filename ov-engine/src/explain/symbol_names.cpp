@@ -56,25 +56,46 @@ const Entry* matrix_of_entry(std::span<const Entry> entries, char letter) {
   return e != nullptr && renamed(*e) ? e : nullptr;
 }
 
-// The letter that names the entries of a matrix called `name`: its own letter in lower
-// case, or the name in parentheses where it is longer than a letter.
-std::string entry_letter(const Entry& matrix) {
-  if (matrix.name.size() == 1 && is_ascii_letter(static_cast<unsigned char>(matrix.name[0])))
-    return std::string(1, ascii_lower(matrix.name[0]));
+// Whether the entries of a renamed matrix take its name's letter in lower case: a name of
+// one letter that, in lower case, no other value is called by ("b_ij" of a matrix B
+// beside a vector b would read as the vector's).
+bool entries_by_letter(std::span<const Entry> entries, const Entry& matrix) {
+  if (matrix.name.size() != 1 || !is_ascii_letter(static_cast<unsigned char>(matrix.name[0]))) return false;
+  const std::string lower(1, ascii_lower(matrix.name[0]));
+  return std::none_of(entries.begin(), entries.end(),
+                      [&](const Entry& e) { return &e != &matrix && e.name == lower; });
+}
+
+// The letter that names the entries of a renamed matrix: its name's letter in lower case,
+// or else the name in parentheses ("(M1)_ij").
+std::string entry_letter(std::span<const Entry> entries, const Entry& matrix) {
+  if (entries_by_letter(entries, matrix)) return std::string(1, ascii_lower(matrix.name[0]));
   return "(" + matrix.name + ")";
 }
 
+// The unknowns a formula writes beside a matrix ("Ax", "Az") without their being inputs;
+// not "y", which would take the word "By" for B y.
+const Entry* unknown(std::string_view token) {
+  static const Entry kUnknowns[] = {{"x", "x"}, {"z", "z"}};
+  for (const Entry& e : kUnknowns)
+    if (token.starts_with(e.symbol)) return &e;
+  return nullptr;
+}
+
 // Symbols written side by side ("AB", "Ax", "kA"): the token as two or more symbols that
-// do not read as words, longest first; false when it is not made of them.
+// do not read as words, or unknowns, longest first; false when it is not made of them.
 bool split_product(std::span<const Entry> entries, std::string_view token, std::vector<const Entry*>& parts) {
   if (token.empty()) return parts.size() >= 2;
-  for (const Entry& e : entries) {
-    if (reads_as_word(e.symbol) || !token.starts_with(e.symbol)) continue;
+  const auto try_part = [&](const Entry& e) {
     parts.push_back(&e);
     if (split_product(entries, token.substr(e.symbol.size()), parts)) return true;
     parts.pop_back();
-  }
-  return false;
+    return false;
+  };
+  for (const Entry& e : entries)
+    if (!reads_as_word(e.symbol) && token.starts_with(e.symbol) && try_part(e)) return true;
+  const Entry* x = unknown(token);
+  return x != nullptr && find_entry(entries, x->symbol) == nullptr && try_part(*x);
 }
 
 std::optional<std::vector<const Entry*>> product_parts(std::span<const Entry> entries, std::string_view token) {
@@ -178,7 +199,7 @@ bool stands_as_symbol(std::span<const Entry> entries, std::string_view text, std
 std::string renamed_part(std::span<const Entry> entries, std::string_view part, bool subscripted) {
   if (const Entry* e = find_entry(entries, part); e != nullptr && !reads_as_word(part)) return e->name;
   if (subscripted && part.size() == 1)
-    if (const Entry* matrix = matrix_of_entry(entries, part[0])) return entry_letter(*matrix);
+    if (const Entry* matrix = matrix_of_entry(entries, part[0])) return entry_letter(entries, *matrix);
   return std::string(part);
 }
 
@@ -198,22 +219,29 @@ std::optional<std::string> renamed_pieces(std::span<const Entry> entries, std::s
     if (out == token) return std::nullopt;
     return out;
   }
-  // A letter with digits after it: "x1" of a symbol x, "a11" of a matrix A.
+  // A letter with digits after it: "x1" of a symbol x, "a11" of a matrix A; or with an
+  // index letter ("xn", "xi"), unless the two make a word.
   std::size_t letters = 0;
   while (letters < token.size() && is_ascii_letter(static_cast<unsigned char>(token[letters]))) ++letters;
+  if (token.size() == 2 && letters == 2 && std::string_view("ijkmn").find(token[1]) != std::string_view::npos &&
+      find_entry(entries, token.substr(1)) == nullptr && token != "an" && token != "am" && token != "in") {
+    const Entry* e = find_entry(entries, token.substr(0, 1));
+    if (e != nullptr && renamed(*e) && e->name.size() == 1) return e->name + token[1];
+    return std::nullopt;
+  }
   if (letters == 1 && all_digits(token.substr(1))) {
     const Entry* e = find_entry(entries, token.substr(0, 1));
     if (e != nullptr && renamed(*e) && e->name.size() == 1) return e->name + std::string(token.substr(1));
-    if (const Entry* matrix = matrix_of_entry(entries, token[0])) return entry_letter(*matrix) + std::string(token.substr(1));
+    if (const Entry* matrix = matrix_of_entry(entries, token[0])) return entry_letter(entries, *matrix) + std::string(token.substr(1));
     return std::nullopt;
   }
-  // A symbol after digits: "2n".
+  // A symbol after digits: "2n", and "2·k1" where the name is longer than a letter.
   std::size_t digits = 0;
   while (digits < token.size() && is_ascii_digit(token[digits])) ++digits;
   if (digits > 0) {
     const Entry* e = find_entry(entries, token.substr(digits));
-    if (e != nullptr && renamed(*e) && !reads_as_word(e->symbol)) return std::string(token.substr(0, digits)) + e->name;
-    return std::nullopt;
+    if (e == nullptr || !renamed(*e) || reads_as_word(e->symbol)) return std::nullopt;
+    return std::string(token.substr(0, digits)) + (e->name.size() > 1 ? "\u00B7" : "") + e->name;
   }
   if (auto parts = product_parts(entries, token)) return product_text(*parts);
   return std::nullopt;
@@ -230,10 +258,11 @@ std::size_t placeholder_length(std::string_view text, std::size_t at) {
   return i + 1 - at;
 }
 
-// The length of a quoted value 'x' at `at`, a quote that opens where no letter stands
-// before it (an apostrophe, "Newton's", "p'(x)", quotes nothing); 0 when none starts there.
+// The length of a quoted value 'x' at `at`, a quote that opens a text or follows a blank
+// or an opening bracket (an apostrophe or a prime, "Newton's", "S''(x0)", quotes
+// nothing); 0 when none starts there.
 std::size_t quoted_length(std::string_view text, std::size_t at) {
-  if (at > 0 && is_token_char(text[at - 1])) return 0;
+  if (at > 0 && std::string_view(" ([{").find(text[at - 1]) == std::string_view::npos) return 0;
   const std::size_t close = text.find('\'', at + 1);
   if (close == std::string_view::npos || close == at + 1) return 0;
   if (close + 1 < text.size() && is_token_char(text[close + 1])) return 0;
@@ -268,8 +297,12 @@ void append_renamed_text(std::span<const Entry> entries, std::string_view text, 
     std::size_t end = i;
     while (end < text.size() && is_token_char(text[end])) ++end;
     const std::string_view token = text.substr(i, end - i);
-    if (const Entry* e = find_entry(entries, token)) {
-      out += renamed(*e) && stands_as_symbol(entries, text, i, end) ? std::string_view(e->name) : token;
+    // A symbol that keeps its name is renamed only in its parts ("rank_A").
+    const Entry* e = find_entry(entries, token);
+    if (e != nullptr && renamed(*e)) {
+      out += stands_as_symbol(entries, text, i, end) ? std::string_view(e->name) : token;
+    } else if (e != nullptr && token.find('_') == std::string_view::npos) {
+      out += token;
     } else if (auto pieces = renamed_pieces(entries, token)) {
       out += *pieces;
     } else {
@@ -350,15 +383,18 @@ JsonValue renamed_tree(std::span<const Entry> entries, const JsonValue& node, in
   for (std::size_t k = 1; k < items.size(); ++k) {
     const JsonValue& item = items[k];
     const bool base = k == 1 && (tag == "_" || tag == "^_");
-    if (base && item.is_array() && item.as_array().size() == 2 && item.as_array()[0].is_string() &&
-        item.as_array()[0].as_string() == "i" && item.as_array()[1].is_string() &&
-        item.as_array()[1].as_string().size() == 1) {
-      // The base of a subscript: an entry letter ("a" of a_ij), or a symbol whose name
-      // carries a subscript of its own, set in parentheses.
+    const std::string* base_tag = base && item.is_array() && item.as_array().size() == 2 &&
+                                          item.as_array()[0].is_string() && item.as_array()[1].is_string() &&
+                                          item.as_array()[1].as_string().size() == 1
+                                      ? &item.as_array()[0].as_string()
+                                      : nullptr;
+    if (base_tag != nullptr && (*base_tag == "i" || *base_tag == "k")) {
+      // The base of a subscript: an entry letter ("a" of a_ij, a column a_j), or a symbol
+      // whose name carries a subscript of its own, set in parentheses.
       const std::string& letter = item.as_array()[1].as_string();
       if (const Entry* matrix = matrix_of_entry(entries, letter[0])) {
-        out.push_back(matrix->name.size() == 1 ? leaf("i", entry_letter(*matrix))
-                                               : in_parentheses(name_node("i", matrix->name)));
+        out.push_back(entries_by_letter(entries, *matrix) ? leaf(*base_tag, entry_letter(entries, *matrix))
+                                                          : in_parentheses(name_node(*base_tag, matrix->name)));
         continue;
       }
       JsonValue renamed = renamed_tree(entries, item, depth + 1);

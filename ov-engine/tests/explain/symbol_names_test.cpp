@@ -16,6 +16,10 @@ const Names kLongNames = {{"A", "M"}, {"x", "x0"}, {"b", "b"}};
 const Names kWordSymbols = {{"basis", "S"}, {"v", "w"}, {"at", "t"}, {"x", "x"}};
 const Names kNumbers = {{"A", "M"}, {"k", "r"}, {"n", "N"}};
 const Names kInterval = {{"a", "lo"}, {"b", "hi"}, {"x", "x"}};
+const Names kSystem = {{"A", "M"}, {"b", "c"}, {"solution", "solution"}, {"rank_A", "rank_A"}};
+const Names kMatrixBesideVectorB = {{"A", "B"}, {"b", "b"}};
+const Names kData = {{"x", "p"}, {"y", "q"}};
+const Names kSwapAx = {{"A", "x"}, {"x", "A"}};
 
 TEST(SymbolNames, TextsSpeakTheQuestionsNames) {
   struct Case {
@@ -44,6 +48,14 @@ TEST(SymbolNames, TextsSpeakTheQuestionsNames) {
       {&kInterval, "a polynomial over [a, b] with a < b, from a to b", "a polynomial over [lo, hi] with lo < hi, from lo to hi"},
       {&kWordSymbols, "the basis vectors; v in basis", "the basis vectors; w in basis"},
       {&kWordSymbols, "basis[2] and at = 1.5: the value at the point", "S[2] and t = 1.5: the value at the point"},
+      // The unknowns beside a matrix, a kept symbol's parts, entries that would read as b's.
+      {&kSystem, "|Ax - b| for rank_A, x_i <- (b_i - a_ij x_j) / a_ii", "|Mx - c| for rank_M, x_i <- (c_i - m_ij x_j) / m_ii"},
+      {&kMatrixBesideVectorB, "x_i <- (b_i - a_ij x_j) / a_ii", "x_i <- (b_i - (B)_ij x_j) / (B)_ii"},
+      {&kSwapAx, "(Ax)_i = sum a_ij x_j, the rows of A", "(xA)_i = sum x_ij A_j, the rows of x"},
+      {&kSwapAB, "By subtracting B from A", "By subtracting A from B"},
+      {&kLongNames, "(2h) with 2x0 and 2x", "(2h) with 2x0 and 2·x0"},
+      {&kData, "f[x0], ..., f[x0..xn]; the x values; y = a + b x", "f[p0], ..., f[p0..pn]; the p values; q = a + b p"},
+      {&kData, "natural end conditions S''(x0) = S''(xn) = 0", "natural end conditions S''(p0) = S''(pn) = 0"},
       // Placeholders and quoted values keep their text.
       {&kSwapUV, "of {in:u} onto {in:v} is u", "of {in:u} onto {in:v} is v"},
       {&kSwapAB, "B: 'A' is not a number; Newton's A", "A: 'A' is not a number; Newton's B"},
@@ -94,6 +106,10 @@ TEST(SymbolNames, FormulaTrees) {
        R"j(["g",[["_",["i","m"],["i","ij"]],["m",[[["i","a"],["i","b"]]],"|","|"],["t","of M"]]])j"},
       {&kWordSymbols, R"j(["g", [["i", "at"], ["t", "the value at"], ["k", "v"]]])j",
        R"j(["g",[["i","t"],["t","the value at"],["k","w"]]])j"},
+      // A column a_j in bold; entries that would read as the vector b's.
+      {&kNumbers, R"j(["_", ["k", "a"], ["i", "j"]])j", R"j(["_",["k","m"],["i","j"]])j"},
+      {&kMatrixBesideVectorB, R"j(["g", [["_", ["i", "b"], ["i", "i"]], ["_", ["i", "a"], ["i", "ij"]]]])j",
+       R"j(["g",[["_",["i","b"],["i","i"]],["_",["g",[["r","("],["i","B"],["r",")"]]],["i","ij"]]]])j"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(write_json(SymbolNames(*c.names).math(json(c.tree))), c.renamed) << c.tree;
