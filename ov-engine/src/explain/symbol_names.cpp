@@ -177,18 +177,28 @@ bool is_times_sign(std::span<const Entry> entries, std::string_view text, std::s
   return before == after && before != TokenKind::Other;
 }
 
-// A symbol that reads as a word stands as the symbol where it is indexed or assigned.
-bool indexed_or_assigned(std::string_view text, std::size_t end) {
+// A symbol that reads as a word stands as the symbol where it is indexed or assigned
+// ("basis[2]", "degree = 3"), a function's argument ("R(angle)"), the value an entry is
+// taken of ("entry (1, 2) of vectors") or the value a sweep runs ("as degree runs from").
+bool stands_as_value(std::string_view text, std::size_t start, std::size_t end) {
   if (end < text.size() && text[end] == '[') return true;
   std::size_t i = end;
   while (i < text.size() && text[i] == ' ') ++i;
-  return i < text.size() && text[i] == '=' && (i + 1 == text.size() || text[i + 1] != '=');
+  if (i < text.size() && text[i] == '=' && (i + 1 == text.size() || text[i + 1] != '=')) return true;
+  if (start >= 2 && text[start - 1] == '(' && is_token_char(text[start - 2]) && end < text.size() && text[end] == ')')
+    return true;
+  const std::string_view before = text.substr(0, start);
+  if (before.ends_with(" of ") && before.size() > 4) {
+    const char c = before[before.size() - 5];
+    if (c == ')' || is_ascii_digit(c)) return true;
+  }
+  return text.substr(end).starts_with(" runs from ");
 }
 
 // Whether a symbol met in prose stands there as the symbol.
 bool stands_as_symbol(std::span<const Entry> entries, std::string_view text, std::size_t start, std::size_t end) {
   const std::string_view token = text.substr(start, end - start);
-  if (reads_as_word(token)) return indexed_or_assigned(text, end);
+  if (reads_as_word(token)) return stands_as_value(text, start, end);
   if ((token == "a" || token == "A") && is_article(text, start, end)) return false;
   if (token == "x" && is_times_sign(entries, text, start, end)) return false;
   return true;

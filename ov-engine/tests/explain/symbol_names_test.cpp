@@ -48,6 +48,8 @@ TEST(SymbolNames, TextsSpeakTheQuestionsNames) {
       {&kInterval, "a polynomial over [a, b] with a < b, from a to b", "a polynomial over [lo, hi] with lo < hi, from lo to hi"},
       {&kWordSymbols, "the basis vectors; v in basis", "the basis vectors; w in basis"},
       {&kWordSymbols, "basis[2] and at = 1.5: the value at the point", "S[2] and t = 1.5: the value at the point"},
+      {&kWordSymbols, "S(at) as at runs from 0 to 1; entry (1, 2) of basis, the rows of basis",
+       "S(t) as t runs from 0 to 1; entry (1, 2) of S, the rows of basis"},
       // The unknowns beside a matrix, a kept symbol's parts, entries that would read as b's.
       {&kSystem, "|Ax - b| for rank_A, x_i <- (b_i - a_ij x_j) / a_ii", "|Mx - c| for rank_M, x_i <- (c_i - m_ij x_j) / m_ii"},
       {&kMatrixBesideVectorB, "x_i <- (b_i - a_ij x_j) / a_ii", "x_i <- (b_i - (B)_ij x_j) / (B)_ii"},

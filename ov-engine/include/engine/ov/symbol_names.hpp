@@ -34,7 +34,9 @@ class SymbolNames {
   const std::string& name_of(const std::string& symbol) const;
   // A text of prose or a plain formula, its placeholders ("{in:A}") and quoted values
   // ('x') kept. A symbol that reads as a word ("basis", "at") is renamed only where it
-  // is indexed or assigned ("basis[2]", "at = 2"); "a" and a sentence's opening "A"
+  // stands as a value: indexed or assigned ("basis[2]", "at = 2"), a function's argument
+  // ("R(angle)"), an entry's matrix ("entry 2 of basis"), a sweep's input ("as degree
+  // runs from"); "a" and a sentence's opening "A"
   // before a noun are articles, and the "x" between two sizes ("10 x 10") is a sign.
   std::string text(std::string_view text) const;
   // The texts of an SVG drawing (what stands between its tags); tags and entities stay.
