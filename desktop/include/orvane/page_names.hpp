@@ -20,8 +20,9 @@ namespace orvane {
 ov::SymbolNames page_symbol_names(std::span<const std::pair<std::string, std::string>> named,
                                   const CapabilityPageData& data, const CapData* cap);
 
-// The display data with every text the header shows in the names: purpose, formula tree
-// and equation runs, conditions and their trees, and the outputs' meanings.
+// The display data with every text the header shows in the names: the name (the page's
+// title), purpose, formula tree and equation runs, conditions and their trees, and the
+// outputs' meanings.
 CapData cap_data_in_names(const CapData& cap, const ov::SymbolNames& names);
 
 }  // namespace orvane

@@ -107,6 +107,18 @@ bool same_capability(const std::string_view model_a, std::string_view key_a, std
   return model_a == model_b && key_a == key_b;
 }
 
+// The display data the header shows: in the names of the page's question where they
+// rename something.
+const CapData* shown_cap_data(const CapabilityPage& page) {
+  return page.data.names.empty() || !page.cap_data_in_names ? page.cap_data : &*page.cap_data_in_names;
+}
+
+// The page's title in the names of its question ("Gauss-Seidel iteration for Mx = c").
+const std::string& shown_title(const CapabilityPage& page) {
+  const CapData* cap = shown_cap_data(page);
+  return cap != nullptr && cap != page.cap_data ? cap->name : page.title;
+}
+
 // The reading card; a reading chosen under "Or read as:" goes into `chosen`.
 bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palette& palette,
                   std::optional<ModelRef>& chosen) {
@@ -121,7 +133,7 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
   if (!own && !alternative) return false;
 
   Card card(page_card(palette), available_width());
-  show_read_as_line(page.title, own, palette);
+  show_read_as_line(shown_title(page), own, palette);
   panel::question_label(app.ask_text, palette.muted);
   if (own && !routed.answered && !routed.message.empty()) body_label(routed.message, palette.bad);
   if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed, page.data.names), palette.muted);
@@ -139,8 +151,8 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
 void header_card(const CapabilityPage& page, const Palette& palette) {
   Card card(page_card(palette), available_width());
   panel::label(page_header_line(page), FontFamily::Bold, 11.5f, palette.muted);
-  panel::label(page.title, FontFamily::Bold, 24.0f);
-  const CapData* cap = page.data.names.empty() || !page.cap_data_in_names ? page.cap_data : &*page.cap_data_in_names;
+  panel::label(shown_title(page), FontFamily::Bold, 24.0f);
+  const CapData* cap = shown_cap_data(page);
   if (!cap) return;
   const ImGuiMathFonts fonts(formula_fonts());
   if (!cap->eq.empty() || cap->math) {

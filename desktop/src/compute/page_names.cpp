@@ -15,6 +15,7 @@ ov::SymbolNames page_symbol_names(std::span<const std::pair<std::string, std::st
 CapData cap_data_in_names(const CapData& cap, const ov::SymbolNames& names) {
   CapData out = cap;
   if (names.empty()) return out;
+  out.name = names.text(cap.name);
   out.purpose = names.text(cap.purpose);
   for (EqRun& run : out.eq) run.text = names.text(run.text);
   for (ov::JsonValue& condition : out.conditions)

@@ -738,6 +738,9 @@ TEST_F(Page, TheReadingSaysWhichOfTheQuestionsNamesEachInputHolds) {
        "Read from the question: A = [[1, 2], [3, 4]].", "as A = P L U"},
       {"Let v = (3, 4). Find the projection of v onto (1, 0).", "vector_projection",
        "Read from the question: u = 3, 4 (v in the question), v = 1, 0.", "vector projection of u onto v"},
+      // The title too, where it writes a symbol.
+      {"Let M = [[4, 1], [1, 3]] and d = (1, 2). Solve the system M x = d by Gauss-Seidel iteration.", "gauss_seidel",
+       "Read from the question: M = [[4,1],[1,3]], d = 1, 2.", "Gauss-Seidel iteration for Mx = d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
