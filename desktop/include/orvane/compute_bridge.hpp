@@ -41,7 +41,8 @@ struct ComputeResult {
 };
 
 // Computes the page's request on the calling thread. Never fails: every failure is an
-// outcome inside the result.
+// outcome inside the result. Its texts (message, answer lines' symbols and meanings,
+// method, assumptions, explanation) speak of the symbols by the request's names.
 ComputeResult compute_result(const la::ModelRegistration& registration, const CapabilityPageData& request);
 
 // The engine's JSON solve step: reads a solve request text, solves it and returns the
@@ -60,7 +61,9 @@ std::vector<ov::NamedInput> read_request_inputs(const ov::JsonValue* given,
 // inputs, typed as `typed_input_value` reads them, and the values of a solved answer.
 ov::JsonValue explanation_data(const CapabilityPageData& request, const ov::JsonValue& answer);
 
-// The solve request text of a page: {"key", "inputs" (the sent rows as strings), "target"}.
+// The solve request text of a page: {"key", "inputs" (the sent rows as strings), "target"},
+// and "names" (`SymbolNames::to_json`) where the page speaks of the symbols by a
+// question's names, which its figures then take; the solve reads no "names".
 std::string write_solve_request(const CapabilityPageData& request);
 
 // A form value as the explanation sees it: a boolean for a "boolean" row reading true

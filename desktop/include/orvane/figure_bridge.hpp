@@ -22,6 +22,7 @@
 #include "ov/answer.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
+#include "ov/symbol_names.hpp"
 
 namespace orvane {
 
@@ -34,9 +35,10 @@ struct BuiltFigure {
 };
 
 // What the figure builder is asked: the request's key, its first 64 inputs, its target,
-// the optional sample budget and time limit, and the cached answer of this request
-// with the steps its solve used, when the thread has one. Without a cached answer the
-// builder solves the request once itself.
+// the optional sample budget and time limit, the cached answer of this request with the
+// steps its solve used, when the thread has one, and the names its figures give the
+// symbols (the request's "names"). Without a cached answer the builder solves the request
+// once itself.
 struct FigureBuildRequest {
   const ov::Model& model;
   std::string_view key;
@@ -45,6 +47,7 @@ struct FigureBuildRequest {
   std::optional<std::uint64_t> budget;
   std::optional<double> ms;
   std::optional<ov::CachedAnswer> cached;
+  ov::SymbolNames names;
 };
 
 // Plans and draws at most four figures; never fails.

@@ -11,6 +11,7 @@
 
 #include "orvane/index_documents.hpp"
 #include "ov/model.hpp"
+#include "ov/symbol_names.hpp"
 
 namespace orvane {
 
@@ -35,6 +36,9 @@ struct CapabilityPageData {
   std::optional<std::string> example_target;  // the worked example's target, to return to
   std::string_view model;                     // the model id; static text
   bool target_choice = false;                 // a formula's target may be chosen
+  // The names a question gives the symbols, which every text of the result speaks by;
+  // none for a page that no question filled.
+  ov::SymbolNames names;
 };
 
 // The page data of a capability of the registered model; nothing when the model has

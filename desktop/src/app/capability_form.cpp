@@ -51,10 +51,11 @@ void spinner(Rgba8 colour) {
   painter->PathStroke(ImGui::GetColorU32(to_imgui_colour(colour)), 0, 2.5f);
 }
 
-void label_line(const FormInput& row, const Palette& palette) {
-  panel::label(row.symbol, FontFamily::Monospace, TextStyles::monospace, palette.accent);
+// The row's symbol and meaning in the names of the page's question.
+void label_line(const FormInput& row, const ov::SymbolNames& names, const Palette& palette) {
+  panel::label(names.name_of(row.symbol), FontFamily::Monospace, TextStyles::monospace, palette.accent);
   ImGui::SameLine();
-  std::string meaning = row.meaning;
+  std::string meaning = names.text(row.meaning);
   if (!row.required) meaning += " (optional)";
   small_label(meaning, palette.muted);
 }
@@ -144,6 +145,7 @@ void reset_to_example(CapabilityPageData& data) {
     row.unit = row.example_unit;
   }
   data.target = data.example_target;
+  data.names = ov::SymbolNames();  // the worked example's values are nobody's named values
 }
 
 bool holds_worked_example(const CapabilityPageData& data) {
@@ -193,7 +195,7 @@ FormRequests show_form(CapabilityPage& page, const std::optional<std::string>& f
       if (k % static_cast<std::size_t>(columns) == 0) ImGui::TableNextRow();
       ImGui::TableNextColumn();
       FormInput& row = data.inputs[static_cast<std::size_t>(shown[k])];
-      label_line(row, palette);
+      label_line(row, data.names, palette);
       const bool take_focus = focus && *focus == row.symbol;
       if (entry_line(row, shown[k], take_focus)) asked.compute = true;
       vspace(4.0f);

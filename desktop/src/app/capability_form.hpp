@@ -33,7 +33,7 @@ const char* value_field_hint(const FormInput& row);
 std::string choice_chooser_text(const FormInput& row);
 
 // Puts the worked example back: every row's example value and unit, and the example's
-// target.
+// target; the page no longer speaks a question's names.
 void reset_to_example(CapabilityPageData& data);
 
 // Whether the form holds the worked example: every row its example value and unit, and

@@ -59,17 +59,18 @@ std::string copied_text(const AnswerLine& line) {
   return line.full_text + " " + line.unit;
 }
 
-std::string read_from_question_text(const RoutedQuestion& routed) {
+std::string read_from_question_text(const RoutedQuestion& routed, const ov::SymbolNames& names) {
   std::string out = "Read from the question: ";
   bool first = true;
   for (const ReadInput& input : routed.inputs) {
     if (!first) out += ", ";
     first = false;
-    out += input.symbol + " = " + input.value;
+    const std::string& shown = names.name_of(input.symbol);
+    out += shown + " = " + input.value;
     if (!input.unit.empty()) out += " " + input.unit;
-    // A value the question names otherwise: both names, so that the page does not seem to
-    // have swapped the user's values.
-    if (!input.question_name.empty() && input.question_name != input.symbol)
+    // A value the page cannot call by the question's name: both names, so that the page
+    // does not seem to have swapped the user's values.
+    if (!input.question_name.empty() && input.question_name != shown)
       out += " (" + input.question_name + " in the question)";
   }
   out += ".";
@@ -106,6 +107,18 @@ bool same_capability(const std::string_view model_a, std::string_view key_a, std
   return model_a == model_b && key_a == key_b;
 }
 
+// The display data the header shows: in the names of the page's question where they
+// rename something.
+const CapData* shown_cap_data(const CapabilityPage& page) {
+  return page.data.names.empty() || !page.cap_data_in_names ? page.cap_data : &*page.cap_data_in_names;
+}
+
+// The page's title in the names of its question ("Gauss-Seidel iteration for Mx = c").
+const std::string& shown_title(const CapabilityPage& page) {
+  const CapData* cap = shown_cap_data(page);
+  return cap != nullptr && cap != page.cap_data ? cap->name : page.title;
+}
+
 // The reading card; a reading chosen under "Or read as:" goes into `chosen`.
 bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palette& palette,
                   std::optional<ModelRef>& chosen) {
@@ -120,10 +133,10 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
   if (!own && !alternative) return false;
 
   Card card(page_card(palette), available_width());
-  show_read_as_line(page.title, own, palette);
+  show_read_as_line(shown_title(page), own, palette);
   panel::question_label(app.ask_text, palette.muted);
   if (own && !routed.answered && !routed.message.empty()) body_label(routed.message, palette.bad);
-  if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed), palette.muted);
+  if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed, page.data.names), palette.muted);
 
   std::vector<const CatalogHit*> others;
   others.reserve(routed.alternatives.size() + 1);
@@ -138,8 +151,8 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
 void header_card(const CapabilityPage& page, const Palette& palette) {
   Card card(page_card(palette), available_width());
   panel::label(page_header_line(page), FontFamily::Bold, 11.5f, palette.muted);
-  panel::label(page.title, FontFamily::Bold, 24.0f);
-  const CapData* cap = page.cap_data;
+  panel::label(shown_title(page), FontFamily::Bold, 24.0f);
+  const CapData* cap = shown_cap_data(page);
   if (!cap) return;
   const ImGuiMathFonts fonts(formula_fonts());
   if (!cap->eq.empty() || cap->math) {

@@ -28,9 +28,10 @@ std::string elapsed_text(double ms);
 std::string shown_value_text(std::string_view value_text);
 // What "Copy" puts on the clipboard: every digit, then " {unit}" when there is a unit.
 std::string copied_text(const AnswerLine& line);
-// "Read from the question: A = [[1, 2]], m = 3 kg." for the values read; a value the
-// question names otherwise says so: "u = 4, 5, 6 (v in the question)".
-std::string read_from_question_text(const RoutedQuestion& routed);
+// "Read from the question: A = [[1, 2]], m = 3 kg." for the values read, each by its name
+// on the page (`names`); a value the question names otherwise, which the page cannot
+// call so, says so: "u = 4, 5, 6 (v in the question)".
+std::string read_from_question_text(const RoutedQuestion& routed, const ov::SymbolNames& names);
 // "{model display name} · {topic}" above the page's title.
 std::string page_header_line(const CapabilityPage& page);
 // Figures side by side: two from 900 points of available width, else one.

@@ -5,6 +5,7 @@
 
 #include "desktop_app.hpp"
 #include "la/registration.hpp"
+#include "orvane/page_names.hpp"
 #include "ov/ascii.hpp"
 #include "ov/json_members.hpp"
 #include "ov/reader.hpp"
@@ -81,6 +82,14 @@ float routed_score(const WorkerServices& services, const ov::Model& model, std::
 }
 
 bool same_capability(const CatalogHit& a, const CatalogHit& b) { return a.model_id == b.model_id && a.key == b.key; }
+
+// The page speaks of the values the question named by the question's names: its request
+// carries them to the result and the figures, and its header is written in them once.
+void name_page(CapabilityPage& page, std::span<const std::pair<std::string, std::string>> named) {
+  page.data.names = page_symbol_names(named, page.data, page.cap_data);
+  page.cap_data_in_names.reset();
+  if (!page.data.names.empty() && page.cap_data) page.cap_data_in_names = cap_data_in_names(*page.cap_data, page.data.names);
+}
 
 }  // namespace
 
@@ -263,6 +272,7 @@ void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_vie
       start_compute(app, ctx);  // the worked example stays and is computed
       return;
     }
+    std::vector<std::pair<std::string, std::string>> named;
     for (FormInput& row : data.inputs) {
       if (is_target(row)) continue;
       if (const ReadInput* in = read_for(row)) {
@@ -274,10 +284,12 @@ void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_vie
           // "unit" is the rest of the value ("0 -2; 1 0" is a matrix, not 0 in "-2; 1 0").
           row.value = in->unit.empty() ? in->value : in->value + " " + in->unit;
         }
+        if (!in->question_name.empty()) named.emplace_back(row.symbol, in->question_name);
       } else {
         row.value.clear();
       }
     }
+    name_page(*page, named);
     for (const FormInput& row : data.inputs) {
       if (row.required && !is_target(row) && ov::trim_white(row.value).empty()) {
         ready = false;

@@ -39,6 +39,9 @@ struct CapabilityPage {
   std::uint64_t figures_token = 0;
   // Display data of the header: the capability's entry in this model's index, if any.
   const CapData* cap_data = nullptr;
+  // The same in the names of the page's request (`data.names`), made when a question
+  // names the page's values; read only while those names rename something.
+  std::optional<CapData> cap_data_in_names;
 };
 
 // What one compute thread receives and owns.

@@ -101,8 +101,8 @@ std::string meaning_of(std::string_view symbol, const CapabilityPageData& reques
 
 AnswerLine answer_line(const AnswerValue& v, const CapabilityPageData& request, const CapData* cap) {
   AnswerLine line;
-  line.symbol = v.symbol;
-  line.meaning = meaning_of(v.symbol, request, cap);
+  line.symbol = request.names.text(v.symbol);
+  line.meaning = request.names.text(meaning_of(v.symbol, request, cap));
   if (v.value.is_null()) {
     line.value_text = "none";
   } else if (v.value.is_bool()) {
@@ -127,11 +127,14 @@ std::string method_text(const JsonValue& answer) {
 }
 
 // The standard template first, then the short one; a template with a placeholder the
-// computation cannot fill is passed over rather than shown half filled.
-std::optional<std::string> explanation(const Explain& templates, const JsonValue& context) {
+// computation cannot fill is passed over rather than shown half filled. The template's
+// words are put in the question's names before the values go in, so that no value is
+// renamed.
+std::optional<std::string> explanation(const Explain& templates, const JsonValue& context,
+                                       const ov::SymbolNames& names) {
   for (const std::optional<std::string>* t : {&templates.standard, &templates.short_template}) {
     if (!*t || (*t)->empty()) continue;
-    if (auto filled = ov::fill_explanation(**t, context)) return filled;
+    if (auto filled = ov::fill_explanation(names.text(**t), context)) return filled;
   }
   return std::nullopt;
 }
@@ -194,6 +197,7 @@ std::string write_solve_request(const CapabilityPageData& request) {
   put(obj, "key", JsonValue::string(request.key));
   put(obj, "inputs", JsonValue::object(std::move(inputs)));
   put(obj, "target", request.target ? JsonValue::string(*request.target) : JsonValue::null());
+  if (!request.names.empty()) put(obj, "names", request.names.to_json());
   return ov::write_json(JsonValue::object(std::move(obj)));
 }
 
@@ -291,7 +295,7 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
   const JsonValue* outcome = answer.find("outcome");
   result.outcome = outcome != nullptr && outcome->is_string() ? outcome->as_string() : std::string("INTERNAL_ERROR");
   result.solved = result.outcome == "SOLVED";
-  result.message = ov::json_string_or(answer, "message");
+  result.message = request.names.text(ov::json_string_or(answer, "message"));
   if (!result.solved) return result;
 
   const ModelIndex* index = registration.id == kThisModel ? model_index(registration.id) : nullptr;
@@ -305,13 +309,14 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
   std::vector<AnswerValue> values = answer_values(answer, request.target);
   result.lines.reserve(values.size());
   for (const AnswerValue& v : values) result.lines.push_back(answer_line(v, request, cap));
-  result.method = method_text(answer);
+  result.method = request.names.text(method_text(answer));
   if (const JsonValue* assumptions = answer.find("assumptions"); assumptions != nullptr && assumptions->is_array()) {
     for (const JsonValue& a : assumptions->as_array()) {
-      if (a.is_string()) result.assumptions.push_back(a.as_string());
+      if (a.is_string()) result.assumptions.push_back(request.names.text(a.as_string()));
     }
   }
-  if (templates != nullptr) result.explanation = explanation(*templates, explanation_data(request, std::move(values)));
+  if (templates != nullptr)
+    result.explanation = explanation(*templates, explanation_data(request, std::move(values)), request.names);
   return result;
 }
 

@@ -69,7 +69,8 @@ std::string figure_list_text(const ov::Model& model, std::string_view request_te
                          target,
                          read_budget(request.find("budget")),
                          read_ms(request.find("ms")),
-                         ov::find_cached_answer(ov::figure_cache_key(request))};
+                         ov::find_cached_answer(ov::figure_cache_key(request)),
+                         ov::SymbolNames::from_json(request.find("names"))};
   std::vector<BuiltFigure> figures = build(ask);
 
   JsonArray list;

@@ -718,23 +718,29 @@ TEST_F(Page, AMatrixWrittenWithSemicolonsReachesTheFormWhole) {
 }
 
 // Values the question names go where its formula puts them, whatever their names: the
-// reading says which of the question's values each input holds, so that the page does not
-// seem to have swapped them.
+// reading says which of the question's values each input holds, by the question's names
+// as the whole page does, so that the page does not seem to have swapped them; a value the
+// page cannot call by its question's name (another input's name) is said with both.
 TEST_F(Page, TheReadingSaysWhichOfTheQuestionsNamesEachInputHolds) {
   struct Case {
     const char* question;
     const char* key;
     const char* line;
+    const char* drawn;  // another text of the page: the header's or the answer's
   } cases[] = {
       {"Given u = (1, 2, 3) and v = (4, 5, 6), find v - u.", "vector_subtraction",
-       "Read from the question: u = 4, 5, 6 (v in the question), v = 1, 2, 3 (u in the question)."},
+       "Read from the question: v = 4, 5, 6, u = 1, 2, 3.", "the vector v - u"},
       {"Let B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1]]. Compute B - A.", "matrix_subtraction",
-       "Read from the question: A = [[5,6],[7,8]] (B in the question), B = [[1,1],[1,1]] (A in the question)."},
-      // A name the capability gives the same input is said once.
+       "Read from the question: B = [[5,6],[7,8]], A = [[1,1],[1,1]].", "the matrix B - A"},
       {"Let M = [[1, 2], [3, 4]]. Find the LU decomposition of M.", "lu_decomposition",
-       "Read from the question: A = [[1, 2], [3, 4]] (M in the question)."},
+       "Read from the question: M = [[1, 2], [3, 4]].", "as M = P L U"},
       {"Find the LU decomposition of A = [[1, 2], [3, 4]].", "lu_decomposition",
-       "Read from the question: A = [[1, 2], [3, 4]]."},
+       "Read from the question: A = [[1, 2], [3, 4]].", "as A = P L U"},
+      {"Let v = (3, 4). Find the projection of v onto (1, 0).", "vector_projection",
+       "Read from the question: u = 3, 4 (v in the question), v = 1, 0.", "vector projection of u onto v"},
+      // The title too, where it writes a symbol.
+      {"Let M = [[4, 1], [1, 3]] and d = (1, 2). Solve the system M x = d by Gauss-Seidel iteration.", "gauss_seidel",
+       "Read from the question: M = [[4,1],[1,3]], d = 1, 2.", "Gauss-Seidel iteration for Mx = d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -749,6 +755,7 @@ TEST_F(Page, TheReadingSaysWhichOfTheQuestionsNamesEachInputHolds) {
     ASSERT_EQ(std::get<CapabilityPage>(asked.app->page).key, c.key);
     const std::string text = asked.frame_text();
     EXPECT_TRUE(contains(text, c.line)) << text;
+    EXPECT_TRUE(contains(text, c.drawn)) << text;
   }
 }
 

@@ -4,13 +4,17 @@
 
 #include <variant>
 
+#include "capability_form.hpp"
+#include "capability_page.hpp"
 #include "desktop_app.hpp"
 #include "headless_ui.hpp"
 #include "page_opener.hpp"
 #include "la/registration.hpp"
+#include "orvane/compute_bridge.hpp"
 #include "orvane/page_data.hpp"
 #include "ov/ask.hpp"
 #include "ov/reader_index.hpp"
+#include "page_view.hpp"
 
 namespace orvane {
 namespace {
@@ -463,6 +467,89 @@ TEST_F(RealReader, AQuestionWithoutItsMatrixAsksForIt) {
   EXPECT_EQ(app().routed->outcome, "NEEDS_INPUT");
   EXPECT_TRUE(RecordedThreads::bodies().empty());
   EXPECT_TRUE(app().focus_input.has_value());
+}
+
+// ---- The page in the question's names ----
+
+// A formula tree's texts in order, without the nodes' tags: "(BA)ij=∑kbikakj".
+std::string leaves(const ov::JsonValue& node) {
+  if (!node.is_array()) return {};
+  const ov::JsonArray& items = node.as_array();
+  const bool tagged = !items.empty() && items[0].is_string();
+  std::string out;
+  for (std::size_t k = tagged ? 1 : 0; k < items.size(); ++k)
+    out += items[k].is_string() ? items[k].as_string() : leaves(items[k]);
+  return out;
+}
+
+struct NamedPage : RealReader {
+  void SetUp() override {
+    Routing::SetUp();
+    RegionViews views;
+    views.ask_question = &ask_question;
+    views.open_capability = &open_capability;  // the page with its display data
+    ui.create({}, kReader, views);
+    RecordedThreads::bodies().clear();
+  }
+};
+
+// Where the question names its values, the page speaks of them by its names: the form's
+// labels, the header (formula, purpose), the answer's meanings and method, the
+// explanation; the request carries the names to the figures. A value the page cannot call
+// by its question's name (the name is another input's) keeps the capability's names and
+// the reading line says so.
+TEST_F(NamedPage, EveryTextOfThePageSpeaksTheQuestionsNames) {
+  struct Case {
+    const char* question;
+    std::vector<std::string> labels;
+    const char* reading;
+    const char* formula;
+    const char* meaning;  // the first answer line's
+    const char* explained;  // the explanation's opening
+  } cases[] = {
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Compute BA.", {"B", "A"},
+       "Read from the question: B = [[0,1],[1,0]], A = [[1,2],[3,4]].", "(BA)ij=\u2211kbikakj", "the matrix BA",
+       "This calculation computes the matrix product BA, resulting in [[3, 4], [1, 2]]."},
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Compute B - A.", {"B", "A"},
+       "Read from the question: B = [[0,1],[1,0]], A = [[1,2],[3,4]].", "(B\u2212A)ij=bij\u2212aij", "the matrix B - A",
+       "This calculation finds the entry-by-entry difference"},
+      {"Let v = (3, 4) and u = (1, 0). Find the projection of v onto u.", {"v", "u"},
+       "Read from the question: v = 3, 4, u = 1, 0.", "projuv=v\u00B7uu\u00B7uu", "vector projection of v onto u",
+       "This calculation determines the orthogonal projection of vector v onto vector u."},
+      {"Let M = [[1, 2], [3, 4]] and x0 = (1, 1). Compute M x0.", {"M", "x0"},
+       "Read from the question: M = [[1,2],[3,4]], x0 = 1, 1.", "(Mx0)i=\u2211jmij(x0)j", "the vector M\u00B7x0",
+       "This calculation determines the resulting vector [3, 7]"},
+      // v is the name of the other input: the page keeps u and v.
+      {"Let v = (3, 4). Find the projection of v onto (1, 0).", {"u", "v"},
+       "Read from the question: u = 3, 4 (v in the question), v = 1, 0.", "projvu=u\u00B7vv\u00B7vv",
+       "vector projection of u onto v", "This calculation determines the orthogonal projection of vector u onto vector v."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    app().ask_text = c.question;
+    ask_question(app(), ui.ctx);
+    ASSERT_TRUE(app().routed.has_value());
+    const CapabilityPage& p = page();
+    const CapabilityPageData& data = p.data;
+    std::vector<std::string> labels;
+    for (const FormInput& row : data.inputs) labels.push_back(data.names.name_of(row.symbol));
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(read_from_question_text(*app().routed, data.names), c.reading);
+    const CapData* header = data.names.empty() ? p.cap_data : &*p.cap_data_in_names;
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(header->math.has_value());
+    EXPECT_EQ(leaves(*header->math), c.formula);
+
+    const ComputeResult result = compute_result(la::linear_algebra_registration(), data);
+    ASSERT_TRUE(result.solved) << result.message;
+    EXPECT_EQ(result.lines.at(0).meaning, c.meaning);
+    EXPECT_TRUE(result.explanation.value_or("").starts_with(c.explained)) << result.explanation.value_or("");
+    const bool named = result.request_text.find("\"names\":") != std::string::npos;
+    EXPECT_EQ(named, !data.names.empty()) << result.request_text;
+  }
+  // The worked example put back is nobody's named value.
+  reset_to_example(page().data);
+  EXPECT_TRUE(page().data.names.empty());
 }
 
 }  // namespace

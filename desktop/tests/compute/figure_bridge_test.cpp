@@ -24,6 +24,7 @@ struct Seen {
   std::optional<std::uint64_t> budget;
   std::optional<double> ms;
   bool cached = false;
+  std::string symbol_names;  // the names the figures give the symbols, as JSON
   std::string cached_outcome;
   std::uint64_t cached_steps = 0;
 };
@@ -52,6 +53,7 @@ orvane::FigureBuilder recording_builder(Seen& seen, std::vector<BuiltFigure> fig
     seen.budget = ask.budget;
     seen.ms = ask.ms;
     seen.cached = ask.cached.has_value();
+    seen.symbol_names = ov::write_json(ask.names.to_json());
     if (ask.cached) {
       seen.cached_outcome = ask.cached->answer.outcome;
       seen.cached_steps = ask.cached->steps;
@@ -110,12 +112,17 @@ TEST(FigureBridge, ARequestThatDiffersInAnyCharacterGetsNoCachedAnswer) {
       R"({"key": "adjugate", "inputs": {"A": "[[1, 2], [3, 4]]"}, "target": null})",
       R"({"key":"adjugate","inputs":{"A":"[[1, 2], [3, 4]]"}})",
       R"({"budget":5,"key":"adjugate","inputs":{"A":"[[1, 2], [3, 4]]"},"target":null})",
+      R"({"key":"adjugate","inputs":{"A":"[[1, 2], [3, 4]]"},"target":null,"names":{"A":"M","adjugate":"adjugate"}})",
   };
   for (const char* request : same) {
     Seen seen;
     orvane::figure_list_text(model(), request, recording_builder(seen));
     EXPECT_TRUE(seen.cached) << request;
   }
+  // The names a question gives the symbols reach the figures.
+  Seen named;
+  orvane::figure_list_text(model(), same[3], recording_builder(named));
+  EXPECT_EQ(named.symbol_names, R"({"adjugate":"adjugate","A":"M"})");
 }
 
 TEST(FigureBridge, NoCachedAnswerAfterARefusedComputation) {

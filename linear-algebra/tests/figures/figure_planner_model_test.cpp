@@ -98,5 +98,62 @@ TEST(FigurePlannerModel, RefusedRequestsGetNoFigures) {
   }
 }
 
+// A question that names its values has every text of its figures in its names: the title,
+// the texts drawn (a point's label, a chart's title) and the inputs that end each caption.
+TEST(FigurePlannerModel, FiguresSpeakTheQuestionsNames) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* key;
+    std::vector<ov::NamedInput> inputs;
+    std::vector<std::pair<std::string, std::string>> names;
+    const char* title;  // one figure's title
+    const char* drawn;  // a text one figure draws; none for figures that draw no name
+    const char* tail;   // how every caption ends
+  };
+  const auto text = [](const char* t) { return ov::InputValue::text(t); };
+  const Case cases[] = {
+      {"matrix_multiplication",
+       {{"A", text("[[0, 1], [1, 0]]")}, {"B", text("[[1, 2], [3, 4]]")}},
+       {{"A", "B"}, {"B", "A"}, {"product", "product"}},
+       "The matrix BA, as computed (2 x 2)",
+       nullptr,
+       " Your inputs: B = [[0, 1], [1, 0]], A = [[1, 2], [3, 4]]."},
+      {"matrix_subtraction",
+       {{"A", text("[[0, 1], [1, 0]]")}, {"B", text("[[1, 2], [3, 4]]")}},
+       {{"A", "B"}, {"B", "A"}, {"difference", "difference"}},
+       "The matrix B - A, as computed (2 x 2)",
+       nullptr,
+       " Your inputs: B = [[0, 1], [1, 0]], A = [[1, 2], [3, 4]]."},
+      {"vector_projection",
+       {{"u", text("3, 4")}, {"v", text("1, 0")}},
+       {{"u", "v"}, {"v", "u"}, {"projection", "projection"}, {"scalar_projection", "scalar_projection"}},
+       "The computed vector projection of v onto u",
+       ">v (3, 4)</text>",
+       " Your inputs: v = 3, 4, u = 1, 0."},
+      // Names longer than a letter.
+      {"matrix_vector_product",
+       {{"A", text("[[1, 2], [3, 4]]")}, {"x", text("1, 1")}},
+       {{"A", "M"}, {"x", "x0"}, {"image", "image"}},
+       "The vector M\u00B7x0, as computed",
+       ">x0 (1, 1)</text>",
+       " Your inputs: M = [[1, 2], [3, 4]], x0 = 1, 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::vector<ov::Figure> figures = ov::build_figures(model, c.key, c.inputs, std::nullopt, std::nullopt,
+                                                              std::nullopt, std::nullopt, ov::SymbolNames(c.names));
+    ASSERT_FALSE(figures.empty());
+    bool titled = false, drawn = false;
+    for (const ov::Figure& fig : figures) {
+      titled = titled || fig.title == c.title;
+      drawn = drawn || c.drawn == nullptr || fig.svg.find(c.drawn) != std::string::npos;
+      EXPECT_TRUE(fig.caption.ends_with(c.tail)) << fig.caption;
+      EXPECT_TRUE(ov::IsSoundFigureDocument(fig.svg)) << fig.slug;
+    }
+    EXPECT_TRUE(titled) << c.title;
+    EXPECT_TRUE(drawn) << (c.drawn ? c.drawn : "");
+  }
+}
+
 }  // namespace
 }  // namespace la
