@@ -6,8 +6,10 @@
 // every capability that shows eigenvalues at its largest size, 10 x 10, on 17-digit
 // decimals (target: 20 ms) and graded on both sides, D S D with D spread over 10^+-150
 // so that the entries reach 1e+-300 (target: 200 ms), and power and inverse iteration on
-// entries at the ends of the double range (target: well under 1 s). The graded pairs alternate two
-// matrices, so that no answer is served from what the last one left on the thread.
+// entries at the ends of the double range and on matrices mixing entries at 1 with
+// entries near 1e-300 and subnormal diagonals (target: well under 1 s). The graded pairs
+// alternate two matrices, so that no answer is served from what the last one left on the
+// thread.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -123,7 +125,31 @@ const std::vector<std::string>& range_end_matrices() {
   return matrices;
 }
 
+// Permuted triangular and block matrices mixing entries at 1 with entries near 1e-300 and
+// subnormal diagonals, 8 x 8 to 10 x 10, the last symmetric: their characteristic
+// polynomials' integers run to thousands of digits, and the smallest eigenvalue's products
+// with the others are told from its square by a gcd (target: well under 1 s each).
+const std::vector<std::string>& many_binades_matrices() {
+  static const std::vector<std::string> matrices{
+      "[[-4, 0, 0, 0, 0, 0, 0, 0], [0, -3e-310, -1, 1, 0, 1, 0, 0], [-1, 0, -6e-318, 2e-300, 0, 0, 0, 0], [2, 0, 0, -2, 1, 0, 0, "
+      "0], [0, 0, 0, 0, -7e-318, 0, 0, 0], [2, 0, 0, -1e-300, 0, -8, 0, 0], [0, 2e-300, 0, 0, 0, 0, -9, 0], [0, 0, 0, 0, 0, 0, 0, "
+      "-6]]",
+      "[[3, 0, 0, 0, 0, 0, 0, 0, 0, 0], [0, -6e-318, 0, 0, 2, -1, 0, 0, 2e-300, 0], [0, 0, -2, 0, -2, 0, 0, 0, 0, 0], [0, 0, 0, 3, "
+      "0, 0, 0, 0, 0, 0], [0, 0, 0, 0, -2, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 3, 0, 0, -1, 0], [0, 0, 0, 0, 0, 0, -1e-310, 2e-300, "
+      "0, 0], [-1, 0, 0, 0, 0, 0, 0, 7, -2, 0], [0, 0, 0, 0, 0, 0, 0, 0, -7e-318, 0], [0, 0, 0, 0, 0, 0, 0, 0, 0, -8]]",
+      "[[-4, -1, 0, 0, 0, 0, 0, 0, -1, 1e-300], [0, 5, 0, 0, -1e-300, 0, 0, 0, 0, 0], [0, 0, -8, 0, 0, 0, 0, 0, 0, 0], [0, -2, 0, "
+      "2, 0, 0, 0, 0, -1, 0], [0, 0, 1, 0, -8, 1, 0, 0, 0, 0], [0, 0, 0, 0, 0, -6e-318, 0, 0, 0, 0], [0, 0, 0, 0, 1, 0, -8, "
+      "1e-300, 0, -1], [0, 0, 0, 0, 0, 0, 0, -9, 0, 0], [0, 0, 1e-310, 0, 0, 0, 0, 0, -3, 0], [0, 0, 0, 0, 0, 1, 0, -2, 0, "
+      "-7e-318]]",
+      "[[2e-300, 0, 0, 0, 0, 0, 0, 0, 0], [0, 3e-300, 0, 0, 0, 0, 0, 1e-300, 0], [0, 0, 4, 0, 0, -1, 0, 0, 0], [0, 0, 0, -1e-300, "
+      "0, 0, 0, 0, 0], [0, 0, 0, 0, -1, 2, 0, 0, 0], [0, 0, -1, 0, 2, 3, 0, 0, 0], [0, 0, 0, 0, 0, 0, 3, 0, 0], [0, 1e-300, 0, 0, "
+      "0, 0, 0, -1e-300, 0], [0, 0, 0, 0, 0, 0, 0, 0, 3e-300]]",
+  };
+  return matrices;
+}
+
 void BM_Textbook(benchmark::State& s, const char* key) { solve_cycle(s, key, textbook_matrices()); }
+void BM_ManyBinades(benchmark::State& s, const char* key) { solve_cycle(s, key, many_binades_matrices()); }
 void BM_RangeEnds(benchmark::State& s, const char* key) { solve_cycle(s, key, range_end_matrices()); }
 void BM_TextbookSymmetric(benchmark::State& s, const char* key) { solve_cycle(s, key, textbook_symmetric_matrices()); }
 
@@ -230,6 +256,7 @@ BENCHMARK_CAPTURE(BM_Textbook, inverse_iteration, "inverse_iteration")->Unit(ben
 BENCHMARK_CAPTURE(BM_Textbook, characteristic_polynomial, "characteristic_polynomial")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RangeEnds, power_iteration, "power_iteration")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RangeEnds, inverse_iteration, "inverse_iteration")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ManyBinades, inverse_iteration, "inverse_iteration")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TextbookSymmetric, symmetric_eigenvalues, "symmetric_eigenvalues")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TextbookSymmetric, symmetric_eigenvectors, "symmetric_eigenvectors")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Decimals10x10, symmetric_eigenvalues, "symmetric_eigenvalues")->Unit(benchmark::kMillisecond);

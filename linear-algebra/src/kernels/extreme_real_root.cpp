@@ -29,6 +29,7 @@
 
 #include "kernels/complex_evaluation.hpp"
 #include "kernels/exact_support.hpp"
+#include "kernels/modular_gcd.hpp"
 #include "kernels/newton_identities.hpp"
 #include "kernels/rational_polynomials.hpp"
 #include "la/circle_root_count.hpp"
@@ -238,13 +239,12 @@ ScriptResultOf<bool> multiple_root(const SturmSequence& S, const IsolatedRoot& r
   return OV_TRY(roots.count(root.lo, root.hi)) > 0;
 }
 
-// Whether the polynomial c (rational) has the root isolated in `root` (a root of a
+// Whether the integer polynomial c has the root isolated in `root` (a root of a
 // polynomial c divides, simple there).
-ScriptResultOf<bool> shares_root(const RationalPolynomial& c, const IsolatedRoot& root) {
+ScriptResultOf<bool> shares_root(const Integers& c, const IsolatedRoot& root) {
   if (c.size() < 2) return false;
-  const std::vector<ExactInt> C = scale_to_integers(c).nums;
-  if (root.exact()) return OV_TRY(integer_polynomial_sign(C, root.lo)) == 0;
-  return changes_sign(C, root.lo, root.hi);
+  if (root.exact()) return OV_TRY(integer_polynomial_sign(c, root.lo)) == 0;
+  return changes_sign(c, root.lo, root.hi);
 }
 
 // ---- Modulo a prime, a filter before an exact gcd ---------------------------------------
@@ -301,7 +301,7 @@ ScriptResultOf<bool> square_is_product_of_two_roots(const Integers& Q, const Iso
   if (OV_TRY(share_no_root_mod<residues>(Q)) || OV_TRY(share_no_root_mod<word_residues>(Q))) return false;
   const Integers G = OV_TRY(squares_of_roots<IntegerArithmetic>(Q));
   const Integers pairs = OV_TRY(pairwise_products_of_roots<IntegerArithmetic>(Q));
-  const RationalPolynomial common = OV_TRY(polynomial_gcd(as_rationals(pairs), as_rationals(G)));
+  const Integers common = OV_TRY(integer_polynomial_gcd(pairs, G));
   const Rational a = root.lo * root.lo, b = root.hi * root.hi;
   return shares_root(common, sgn(root.lo) >= 0 ? IsolatedRoot{a, b} : IsolatedRoot{b, a});
 }
@@ -320,7 +320,7 @@ ScriptResultOf<Comparison> compare_moduli(const Integers& f, IsolatedRoot& r, co
       tie_tested = true;
       const IsolatedRoot meet{std::max(r.lo, s.lo), std::min(r.hi, s.hi)};
       if (meet.lo <= meet.hi && !OV_TRY(coprime_mod<residues>(f, g)) &&
-          OV_TRY(shares_root(OV_TRY(polynomial_gcd(as_rationals(f), as_rationals(g))), meet))) {
+          OV_TRY(shares_root(OV_TRY(integer_polynomial_gcd(f, g)), meet))) {
         return Comparison::Equal;
       }
     }

@@ -172,16 +172,24 @@ ov::ScriptStatus narrow_root(const std::vector<ExactInt>& P, IsolatedRoot& r, lo
     mpfr_set_zero(y.get(), 1);
     OV_TRY(newton_steps(P, x.get(), y.get(), 1, precision));
     bool bracketed = false;
+    int left = 0;  // 1 where the step left the interval above it, -1 below
     if (mpfr_number_p(x.get())) {
       const Rational landing = rational_of(x.get());
-      if (r.lo < landing && landing < r.hi) {
+      left = landing >= r.hi ? 1 : landing <= r.lo ? -1 : 0;
+      mpfr_abs(t.get(), x.get(), MPFR_RNDU);
+      mpfr_div_2ui(t.get(), t.get(), static_cast<unsigned long>(precision - 4), MPFR_RNDU);
+      const Rational rounding = rational_of(t.get());
+      // A landing past an end by less than the precision's rounding is kept: a root far
+      // closer to an end than the precision (an end that is a short rational, as one near
+      // a decimal of few digits meets) draws every step from the middle just past it, and
+      // halving alone would take a pass a bit; from there, the next step brackets the
+      // root within the precision.
+      if (r.lo - rounding < landing && landing < r.hi + rounding) {
         // The root lies within about the square of the step of where it landed: twice the
         // step, and the precision's own rounding, bracket it once the steps converge.
         mpfr_sub(delta.get(), x.get(), previous.get(), MPFR_RNDU);
         mpfr_abs(delta.get(), delta.get(), MPFR_RNDU);
         mpfr_mul_2ui(delta.get(), delta.get(), 1, MPFR_RNDU);
-        mpfr_abs(t.get(), x.get(), MPFR_RNDU);
-        mpfr_div_2ui(t.get(), t.get(), static_cast<unsigned long>(precision - 4), MPFR_RNDU);
         if (mpfr_less_p(delta.get(), t.get())) mpfr_set(delta.get(), t.get(), MPFR_RNDN);
         const Rational half = rational_of(delta.get());
         const Rational a = landing - half, b = landing + half;
@@ -211,7 +219,10 @@ ov::ScriptStatus narrow_root(const std::vector<ExactInt>& P, IsolatedRoot& r, lo
     } else {
       (side > 0 ? r.lo : r.hi) = mid;
     }
-    if (!bracketed) mpfr_set_q(x.get(), mid.get_mpq_t(), MPFR_RNDN);
+    // A step that left the interval past an end starts the next from that end: the root
+    // lies between, and beside a root close to that end, Newton's steps from the middle
+    // would overshoot it again and again, while from the end they converge on it.
+    if (!bracketed) mpfr_set_q(x.get(), (left > 0 ? r.hi : left < 0 ? r.lo : mid).get_mpq_t(), MPFR_RNDN);
   }
   if (!r.exact() && !narrow_enough(r, bits)) return ov::ScriptError::other("a root's interval did not narrow as it halved");
   return ov::Ok{};

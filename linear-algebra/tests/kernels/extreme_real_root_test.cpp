@@ -11,6 +11,7 @@
 
 #include "la/isolated_root.hpp"
 #include "la/scaled_integers.hpp"
+#include "ov/ops.hpp"
 #include "polynomials_from_roots.hpp"
 
 namespace la {
@@ -177,6 +178,30 @@ TEST(IsolatedRoot, RoundedOnceBySigns) {
     ASSERT_TRUE(nearest.ok()) << c.what;
     EXPECT_EQ(nearest.value(), c.nearest) << c.what;
     EXPECT_TRUE(root.lo <= c.root && c.root <= root.hi) << c.what;
+  }
+}
+
+// A root far closer to an end of its interval than the precision asked for, the end a
+// short rational: Newton's steps land on or just past that end, and the interval narrows
+// in a few passes, not one a bit.
+TEST(IsolatedRoot, NarrowedBesideAShortEnd) {
+  struct Case {
+    const char* what;
+    Rational root, lo, hi;
+  } cases[] = {
+      {"1 - 2^-3000 below the end 1", 1 - two_to(-3000), Rational(1, 2), Rational(1)},
+      {"1 + 2^-3000 above the end 1", 1 + two_to(-3000), Rational(1), Rational(3, 2)},
+      {"1e-323 (1 + 1e-700) below the end 1e-323", ten_to(-323) * (1 - ten_to(-700)), ten_to(-324), ten_to(-323)},
+  };
+  for (const Case& c : cases) {
+    const std::vector<ov::ExactInt> P = scale_to_integers(from_roots({c.root, Rational(5), Rational(-3)})).nums;
+    IsolatedRoot root{c.lo, c.hi};
+    const std::uint64_t before = ov::step_budget().step_count;
+    ASSERT_TRUE(narrow_root(P, root, 2048).ok()) << c.what;
+    // A few passes charge some hundreds of steps; halving a bit a pass, over 100000.
+    EXPECT_LT(ov::step_budget().step_count - before, 10000u) << c.what;
+    EXPECT_TRUE(root.lo <= c.root && c.root <= root.hi) << c.what;
+    EXPECT_LE((root.hi - root.lo) * two_to(2048), abs(c.root)) << c.what;
   }
 }
 

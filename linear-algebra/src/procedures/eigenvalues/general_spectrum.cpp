@@ -82,7 +82,7 @@ ScriptResult general_eigenvalues_body(ScriptValue A) {
   const std::vector<ov::Rational> p = OV_TRY(exact_characteristic_polynomial(in.exact));
   const std::vector<SpectrumValue> seeds = OV_TRY(qr_seeds(OV_TRY(balanced_kernel_matrix(in))));
   const auto proved = OV_TRY(proved_eigenvalues(p, seeds));
-  if (!proved) return refuse(kSpectrumUnresolved);
+  if (!proved) return refuse(OV_TRY(unproved_spectrum_cause(p)));
   for (const SpectrumValue& v : proved->values) {
     if (!std::isfinite(v.re) || !std::isfinite(v.im)) return refuse(kResultTooLarge);
   }

@@ -8,9 +8,12 @@
 #include "kernels/exact_support.hpp"
 #include "la/extreme_real_root.hpp"
 #include "la/exact_eigenvector.hpp"
+#include "la/circle_root_count.hpp"
 #include "la/exact_roots.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/nearest_roots.hpp"
+#include "la/result_builder.hpp"
+#include "la/wide_double.hpp"
 #include "procedures/eigenvalues/sign_convention.hpp"
 
 namespace la {
@@ -46,6 +49,16 @@ ScriptResultOf<Proved> proved_eigenvalues(const std::vector<Rational>& p, std::s
     proved = ProvedSpectrum{proved_eigenvalue_order(std::move(values)), radius};
   }
   return kept.keep(p, std::move(proved));
+}
+
+ScriptResultOf<std::string_view> unproved_spectrum_cause(const std::vector<Rational>& p) {
+  // A modulus at or past 2^1024 - 2^970, where rounding turns to overflow, has an
+  // infinity for its nearest double: fewer roots than the degree inside that circle.
+  // The characteristic polynomial is monic: its degree is the number of its roots.
+  const Rational overflow = times_power_of_two(Rational(1), 1024) - times_power_of_two(Rational(1), 970);
+  const auto inside = OV_TRY(roots_inside_circle(p, overflow));
+  if (inside && *inside + 1 < p.size()) return kResultTooLarge;
+  return std::string_view(kSpectrumUnresolved);
 }
 
 ScriptResultOf<bool> eigenvalues_proved(const std::vector<Rational>& p, std::span<const Complex> values) {

@@ -19,6 +19,7 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "la/extreme_real_root.hpp"
@@ -38,6 +39,13 @@ inline constexpr int kOwnScaleBits = 40;
 // than any precision up to the last parts.
 inline constexpr const char* kSpectrumUnresolved =
     "the eigenvalues of A lie too close together to be told apart at their own sizes";
+
+// The refusal where proved_eigenvalues proves no list, as the cause that holds for A (p
+// its exact characteristic polynomial): an eigenvalue whose modulus lies past the double
+// range makes the result too large, whatever else keeps the list unproved, for it (or
+// the spectral radius) would show as an infinity; otherwise the eigenvalues lie too close
+// together to be told apart.
+ov::ScriptResultOf<std::string_view> unproved_spectrum_cause(const std::vector<ov::Rational>& p);
 
 // The eigenvalues of A, p its exact characteristic polynomial, in canonical order (real
 // ones ascending, then conjugate pairs by real part, the member of positive imaginary

@@ -75,7 +75,9 @@ ScriptResultOf<std::vector<double>> proved_ascending(const Decomposition& d, std
   seeds.reserve(order.size());
   for (std::size_t i : order) seeds.push_back({std::ldexp(d.eigen.values[i], d.exponent), 0.0, false});
   const auto proved = OV_TRY(proved_eigenvalues(p, seeds));
-  if (!proved || proved->values.size() != seeds.size()) return ScriptError::value(kSpectrumUnresolved);
+  if (!proved || proved->values.size() != seeds.size()) {
+    return ScriptError::value(std::string(OV_TRY(unproved_spectrum_cause(p))));
+  }
   std::vector<double> values;
   values.reserve(proved->values.size());
   for (const SpectrumValue& v : proved->values) {

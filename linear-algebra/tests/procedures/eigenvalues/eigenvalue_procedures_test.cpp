@@ -420,6 +420,61 @@ TEST(EigenvalueProcedures, RangeEndReproducers) {
       << tie;
 }
 
+// Permuted triangular and block matrices mixing entries at 1 with entries near 1e-300
+// and subnormal diagonals, whose characteristic polynomials' integers run to thousands
+// of digits; and a spectrum beyond the double range. Each answer is the exact eigenvalue
+// and the null vector of A - lambda I over the rationals, normalized at 400 digits, each
+// entry rounded once (sympy and mpmath); the refusal names the cause that holds.
+TEST(EigenvalueProcedures, RangeEndMatricesOfManyBinades) {
+  struct Case {
+    const char* key;
+    const char* A;
+    std::vector<double> expected;  // the eigenvalue, then the eigenvector's entries
+  } cases[] = {
+      {"inverse_iteration",
+       "[[-4, 0, 0, 0, 0, 0, 0, 0], [0, -3e-310, -1, 1, 0, 1, 0, 0], [-1, 0, -6e-318, 2e-300, 0, 0, 0, 0], [2, 0, 0, -2, 1, 0, "
+       "0, 0], [0, 0, 0, 0, -7e-318, 0, 0, 0], [2, 0, 0, -1e-300, 0, -8, 0, 0], [0, 2e-300, 0, 0, 0, 0, -9, 0], [0, 0, 0, 0, 0, "
+       "0, 0, -6]]",
+       {-6e-318, 0, 1, -2.99999994e-310, 0, 0, 0, 2.2222222222222223e-301, 0}},
+      {"inverse_iteration",
+       "[[3, 0, 0, 0, 0, 0, 0, 0, 0, 0], [0, -6e-318, 0, 0, 2, -1, 0, 0, 2e-300, 0], [0, 0, -2, 0, -2, 0, 0, 0, 0, 0], [0, 0, 0, "
+       "3, 0, 0, 0, 0, 0, 0], [0, 0, 0, 0, -2, 0, 0, 0, 0, 0], [0, 0, 0, 0, 0, 3, 0, 0, -1, 0], [0, 0, 0, 0, 0, 0, -1e-310, "
+       "2e-300, 0, 0], [-1, 0, 0, 0, 0, 0, 0, 7, -2, 0], [0, 0, 0, 0, 0, 0, 0, 0, -7e-318, 0], [0, 0, 0, 0, 0, 0, 0, 0, 0, -8]]",
+       {-6e-318, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"inverse_iteration",
+       "[[-4, -1, 0, 0, 0, 0, 0, 0, -1, 1e-300], [0, 5, 0, 0, -1e-300, 0, 0, 0, 0, 0], [0, 0, -8, 0, 0, 0, 0, 0, 0, 0], [0, -2, "
+       "0, 2, 0, 0, 0, 0, -1, 0], [0, 0, 1, 0, -8, 1, 0, 0, 0, 0], [0, 0, 0, 0, 0, -6e-318, 0, 0, 0, 0], [0, 0, 0, 0, 1, 0, -8, "
+       "1e-300, 0, -1], [0, 0, 0, 0, 0, 0, 0, -9, 0, 0], [0, 0, 1e-310, 0, 0, 0, 0, 0, -3, 0], [0, 0, 0, 0, 0, 1, 0, -2, 0, "
+       "-7e-318]]",
+       {-6e-318, 2.4806946917841692e-301, 0, 0, 0, 1.24035e-319, 9.92277e-319, -0.12403473458920845, 0, 0, 0.9922778767136676}},
+      // Symmetric: a block at 1 and a block at 1e-300, with repeated eigenvalues in each.
+      {"inverse_iteration",
+       "[[2e-300, 0, 0, 0, 0, 0, 0, 0, 0], [0, 3e-300, 0, 0, 0, 0, 0, 1e-300, 0], [0, 0, 4, 0, 0, -1, 0, 0, 0], [0, 0, 0, "
+       "-1e-300, 0, 0, 0, 0, 0], [0, 0, 0, 0, -1, 2, 0, 0, 0], [0, 0, -1, 0, 2, 3, 0, 0, 0], [0, 0, 0, 0, 0, 0, 3, 0, 0], [0, "
+       "1e-300, 0, 0, 0, 0, 0, -1e-300, 0], [0, 0, 0, 0, 0, 0, 0, 0, 3e-300]]",
+       {-1e-300, 0, 0, 0, 1, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer answer = ask(c.key, c.A);
+    ASSERT_EQ(answer.outcome, "SOLVED") << c.key << " " << c.A << ": " << answer.message;
+    EXPECT_EQ(answer_numbers(answer), c.expected) << c.key << " " << c.A << ": " << answer_outputs(answer);
+  }
+  // Eigenvalues from 6.7e299 to the pair -2.584e308 +- 1.731e308 i (mpmath), whose
+  // modulus, 3.1e308, and real part lie past the largest double.
+  const char* const beyond =
+      "[[1e300, 0, 1.797e308, -1e300, 1.797e308, -1e300, 0, 2, -1e300, 1.797e308], [-1, -1e300, 0, -1.797e308, 1e300, 2, 1, "
+      "-1.797e308, 0.5, 1e300], [1.797e308, 0, -1, -1e300, 0.5, 2, 1.797e308, 2, 1.797e308, 2], [-1e300, 2, 0, -1.797e308, "
+      "-1.797e308, 0.5, 1e300, 1e300, 1.797e308, 0.5], [-1.797e308, 0, -1e300, 1, 0.5, 0, 1.797e308, -1, 1, 0], [1, 2, 1e300, "
+      "-1e300, 0, -1.797e308, 1, 0, 2, -1.797e308], [0, -1.797e308, -1, 0, 2, -1, -1.797e308, 2, 0, 0.5], [0.5, 1, 2, 2, 1, -1, "
+      "0, -1, 1e300, 2], [0.5, -1.797e308, -1.797e308, 1.797e308, 0.5, 0.5, -1.797e308, 1.797e308, -1.797e308, 2], [-1e300, "
+      "-1, 0, 2, 2, -1, 0.5, 0, 0, 1e300]]";
+  const ov::Answer refused = ask("general_eigenvalues", beyond);
+  EXPECT_EQ(refused.outcome, "INVALID_INPUT");
+  EXPECT_EQ(refused.message,
+            "Eigenvalues of a general square matrix (QR algorithm): the result is too large for double precision (beyond "
+            "about 1.8e308).");
+}
+
 // Graded matrices, whose rows and columns differ in scale by up to 10^300: the QR steps
 // and the iterations see them balanced, so every eigenvalue keeps its digits, and every
 // eigenvector entry, however small, its own (each number within 1e-13 of its own size).
