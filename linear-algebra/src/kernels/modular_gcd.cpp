@@ -107,14 +107,12 @@ using ChosenResidues = ResidueArithmetic<ChosenPrime>;
 
 // p trimmed and divided by the gcd of its coefficients, its leading one positive.
 Integers primitive_part(std::span<const ExactInt> p) {
-  std::size_t zeros = 0;
-  while (zeros < p.size() && sgn(p[zeros]) == 0) ++zeros;
-  Integers q(p.begin() + static_cast<std::ptrdiff_t>(zeros), p.end());
+  Integers q = trimmed_over<IntegerArithmetic>(Integers(p.begin(), p.end()));
   if (q.empty()) return q;
-  ExactInt g = 0;
-  for (const ExactInt& c : q) mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), c.get_mpz_t());
-  if (sgn(q[0]) < 0) g = -g;
-  for (ExactInt& c : q) mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), g.get_mpz_t());
+  make_primitive(q);
+  if (sgn(q[0]) < 0) {
+    for (ExactInt& c : q) mpz_neg(c.get_mpz_t(), c.get_mpz_t());
+  }
   return q;
 }
 

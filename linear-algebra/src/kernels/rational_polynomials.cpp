@@ -35,6 +35,15 @@ std::size_t strip_zero_roots(RationalPolynomial& p) {
   return zeros;
 }
 
+void make_primitive(std::vector<ov::ExactInt>& p) {
+  ov::ExactInt g = 0;
+  for (const ov::ExactInt& c : p) {
+    mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), c.get_mpz_t());
+    if (g == 1) return;
+  }
+  for (ov::ExactInt& c : p) mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), g.get_mpz_t());
+}
+
 ScriptResultOf<RationalPolynomial> exact_quotient(const RationalPolynomial& a, const RationalPolynomial& b) {
   RationalPolynomial q;
   OV_TRY(remainder_over<RationalArithmetic>(a, trimmed(b), &q));

@@ -33,6 +33,9 @@ std::size_t strip_zero_roots(RationalPolynomial& p);
 // a / b for a b that divides a exactly (b not zero), trimmed. Charged to the thread's
 // budget.
 ov::ScriptResultOf<RationalPolynomial> exact_quotient(const RationalPolynomial& a, const RationalPolynomial& b);
+// p (integer coefficients, not all zero) divided by the gcd of its coefficients: a
+// positive multiple of p with the smallest integers.
+void make_primitive(std::vector<ov::ExactInt>& p);
 // gcd(a, b), monic, by Euclid's algorithm on the rationals; [1] when they share no root,
 // empty when both are zero. Charged to the thread's budget.
 ov::ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, RationalPolynomial b);

@@ -35,17 +35,6 @@ namespace {
 using ov::ExactInt;
 using Poly = std::vector<ExactInt>;  // highest power first; empty is the zero polynomial
 
-// p divided by the gcd of its coefficients (p is not zero): a positive multiple of p
-// with the smallest integers.
-void make_primitive(Poly& p) {
-  ExactInt g = 0;
-  for (const ExactInt& c : p) {
-    mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), c.get_mpz_t());
-    if (g == 1) return;
-  }
-  for (ExactInt& c : p) mpz_divexact(c.get_mpz_t(), c.get_mpz_t(), g.get_mpz_t());
-}
-
 ov::ScriptResultOf<std::vector<Poly>> sturm_sequence(Poly p) {
   std::vector<Poly> seq;
   const std::size_t n = p.size() - 1;
