@@ -206,7 +206,7 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
     if (!value) continue;
     // Two values for one input: the question is asked back, naming both.
     if (const auto it = assigned.find(input->symbol); it != assigned.end())
-      s.doubt(input->symbol + " is given twice, as " + tokens[it->second].text + " and " + tokens[naming->value].text);
+      s.doubt(given_twice(input->symbol, tokens[it->second].text, tokens[naming->value].text));
     else if (s.placed_symbols.contains(input->symbol))
       s.doubt(input->symbol + " is given twice");
     assigned.insert_or_assign(input->symbol, naming->value);
