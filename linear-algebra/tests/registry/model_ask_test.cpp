@@ -1559,9 +1559,10 @@ TEST(ModelAsk, TwoValuesForOneInputAreAskedBackNamingBoth) {
   }
 }
 
-// A number named by an input's symbol and never spoken of again, where the question writes
-// another number for that input (an exponent, a start, a count, an end of an interval): the
-// question is asked back naming both, the form holding the written number. Where the two
+// A number named by an input's symbol, never spoken of again or named beside a formula that
+// writes that input, where the question writes another number for the input (an exponent, a
+// start, a count, an end of an interval): the question is asked back naming both, the form
+// holding the written number. Where the two
 // agree, where the name is no symbol of the capability, and where the question uses the
 // name, it is solved with the written number.
 TEST(ModelAsk, ANamedNumberAndAWrittenOneThatDisagreeAreAskedBack) {
@@ -1577,6 +1578,8 @@ TEST(ModelAsk, ANamedNumberAndAWrittenOneThatDisagreeAreAskedBack) {
        R"({"A": [[1, 2], [3, 4]], "k": 2})", "(k is given twice, as 5 and 2)"},
       {"Let k = 5. Compute A^3 for A = [[1, 1], [0, 1]].", "NEEDS_INPUT", "matrix_power",
        R"({"A": [[1, 1], [0, 1]], "k": 3})", "(k is given twice, as 5 and 3)"},
+      {"Compute A^2 for A = [[1, 2], [3, 4]] with k = 5.", "NEEDS_INPUT", "matrix_power",
+       R"({"A": [[1, 2], [3, 4]], "k": 2})", "(k is given twice, as 5 and 2)"},
       {"Let k = 2. Compute 0.5 times the matrix [2 4; 6 8].", "NEEDS_INPUT", "scalar_matrix_multiplication",
        R"({"k": 0.5, "A": "2 4; 6 8"})", "(k is given twice, as 2 and 0.5)"},
       {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.", "NEEDS_INPUT", "newton_root",
@@ -1592,6 +1595,8 @@ TEST(ModelAsk, ANamedNumberAndAWrittenOneThatDisagreeAreAskedBack) {
       // The two agree.
       {"Let k = 2 and A = [[1, 2], [3, 4]]. Find A^2.", "SOLVED", "matrix_power", R"({"A": [[1, 2], [3, 4]], "k": 2})",
        "Power of a square matrix."},
+      {"Compute A^2 for A = [[1, 2], [3, 4]] with k = 2.", "SOLVED", "matrix_power",
+       R"({"A": [[1, 2], [3, 4]], "k": 2})", "Power of a square matrix."},
       {"Let x0 = 3. Use Newton's method to find a root of x^2 - 2 starting from 3.", "SOLVED", "newton_root",
        R"({"coefficients": [1, 0, -2], "x0": 3})", "Root of a polynomial by Newton's method."},
       {"Let n = 4. Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.", "SOLVED", "midpoint_rule",

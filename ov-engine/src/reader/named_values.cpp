@@ -596,23 +596,29 @@ std::string given_twice(std::string_view name, std::string_view first, std::stri
   return out;
 }
 
+std::optional<double> held_number(const InputValue& value) {
+  double number = NAN;
+  if (value.kind() == InputValue::Kind::Int) number = static_cast<double>(value.as_int());
+  else if (value.kind() == InputValue::Kind::Float) number = value.as_float();
+  if (!std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
+std::string written_number(double value) { return list_number(value).number_text(); }
+
 std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedValue& v : named) {
     if (!v.context || v.value.kind != TokenKind::Number) continue;
     const std::string name = detail::lower_full(v.name);
     for (const NamedInput& input : inputs) {
-      const InputValue::Kind kind = input.value.kind();
-      if (detail::lower_full(input.name) != name || (kind != InputValue::Kind::Int && kind != InputValue::Kind::Float))
-        continue;
-      if (holds_value(input.value, v.value)) break;
+      if (detail::lower_full(input.name) != name) continue;
+      const std::optional<double> written = held_number(input.value);
+      if (!written || holds_value(input.value, v.value)) break;
       const auto from_a_name = [&](const NamedValue& other) {
         return other.in_words && holds_value(input.value, other.value);
       };
       if (std::any_of(named.begin(), named.end(), from_a_name)) break;
-      const double written =
-          kind == InputValue::Kind::Int ? static_cast<double>(input.value.as_int()) : input.value.as_float();
-      if (!std::isfinite(written)) break;
-      return given_twice(v.name, v.value.text, list_number(written).number_text());
+      return given_twice(v.name, v.value.text, written_number(*written));
     }
   }
   return std::nullopt;

@@ -109,6 +109,12 @@ bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<con
 // given twice, as 5 and 2".
 std::string given_twice(std::string_view name, std::string_view first, std::string_view second);
 
+// The finite number an input holds; nothing for any other value.
+std::optional<double> held_number(const InputValue& value);
+// A number as the message of an input given twice writes it: "2" for a whole number, else
+// the shortest text that reads back to it.
+std::string written_number(double value);
+
 // Where the question names a number by an input's symbol, in either case, and never speaks
 // of it again ("Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2."), while the input holds
 // another number the question writes (the exponent of "A^2", "starting from 3", "with 4
