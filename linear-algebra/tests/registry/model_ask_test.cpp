@@ -1399,8 +1399,8 @@ TEST(ModelAsk, AValueTheQuestionNamesReadsAsTheValueWrittenInItsPlace) {
 // A question that names several values and asks about some of them is the question with
 // each value it uses written where it uses it: the other named values are context, which
 // fill no input and are no values left unplaced, whether their names are the capability's
-// symbols or not; a value the question writes (an exponent, a start) is never replaced by a
-// named one; where the question says nothing of which values, the named ones are its
+// symbols or not; a value the question writes (an exponent, a factor) is never replaced by
+// a named one; where the question says nothing of which values, the named ones are its
 // operands. Each question gets its plain twin's outcome, capability and inputs, and the
 // closed form of its result.
 TEST(ModelAsk, TheValueAskedAboutIsTheValueUsed) {
@@ -1443,14 +1443,10 @@ TEST(ModelAsk, TheValueAskedAboutIsTheValueUsed) {
       // No value said: the named values are the operands.
       {"Let u = (1, 2, 3) and v = (4, 5, 6). Find the cross product.",
        "Find the cross product of (1, 2, 3) and (4, 5, 6).", "cross", {-3, 6, -3}},
-      // Numbers the question writes win over named ones of the same symbol: [[1, 2], [3, 4]]^2
-      // = [[7, 10], [15, 22]]; 3 [[1, 2], [3, 4]]; Newton's method from 3 finds sqrt(2).
-      {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2.", "Compute A^2 for A = [[1, 2], [3, 4]].", "power",
-       {7, 10, 15, 22}},
+      // A number the question writes is never replaced by a named one of another symbol:
+      // 3 [[1, 2], [3, 4]]. One of the same symbol is asked back (below).
       {"Let c = 7. Multiply the matrix [[1, 2], [3, 4]] by 3.", "Multiply the matrix [[1, 2], [3, 4]] by 3.", "product",
        {3, 6, 9, 12}},
-      {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.",
-       "Use Newton's method to find a root of x^2 - 2 starting from 3.", "root", {std::sqrt(2.0)}},
       // A name stands as one only as a word of its own: not the x of "2 x 2".
       {"Let x = 5. Find the determinant of the 2 x 2 matrix [[1, 2], [3, 4]].",
        "Find the determinant of the 2 x 2 matrix [[1, 2], [3, 4]].", "det", {-2}},
@@ -1559,6 +1555,68 @@ TEST(ModelAsk, TwoValuesForOneInputAreAskedBackNamingBoth) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
     EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT");
+    EXPECT_NE(text_of(a, "message").find(c.said), std::string::npos) << text_of(a, "message");
+  }
+}
+
+// A number named by an input's symbol, never spoken of again or named beside a formula that
+// writes that input, where the question writes another number for the input (an exponent, a
+// start, a count, an end of an interval): the question is asked back naming both, the form
+// holding the written number. Where the two
+// agree, where the name is no symbol of the capability, and where the question uses the
+// name, it is solved with the written number.
+TEST(ModelAsk, ANamedNumberAndAWrittenOneThatDisagreeAreAskedBack) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* inputs;  // the form's values, as JSON
+    const char* said;    // what the message says
+  } cases[] = {
+      {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2.", "NEEDS_INPUT", "matrix_power",
+       R"({"A": [[1, 2], [3, 4]], "k": 2})", "(k is given twice, as 5 and 2)"},
+      {"Let k = 5. Compute A^3 for A = [[1, 1], [0, 1]].", "NEEDS_INPUT", "matrix_power",
+       R"({"A": [[1, 1], [0, 1]], "k": 3})", "(k is given twice, as 5 and 3)"},
+      {"Compute A^2 for A = [[1, 2], [3, 4]] with k = 5.", "NEEDS_INPUT", "matrix_power",
+       R"({"A": [[1, 2], [3, 4]], "k": 2})", "(k is given twice, as 5 and 2)"},
+      {"Let k = 2. Compute 0.5 times the matrix [2 4; 6 8].", "NEEDS_INPUT", "scalar_matrix_multiplication",
+       R"({"k": 0.5, "A": "2 4; 6 8"})", "(k is given twice, as 2 and 0.5)"},
+      {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.", "NEEDS_INPUT", "newton_root",
+       R"({"coefficients": [1, 0, -2], "x0": 3})", "(x0 is given twice, as 1 and 3)"},
+      {"Let n = 6. Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.", "NEEDS_INPUT",
+       "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "(n is given twice, as 6 and 4)"},
+      {"Let n = 6. Use the midpoint rule with 4 subintervals to integrate x^2 over [0, 2].", "NEEDS_INPUT",
+       "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "n is given twice, as 6 and 4"},
+      {"Let a = 1. Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.", "NEEDS_INPUT",
+       "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "(a is given twice, as 1 and 0)"},
+      {"Let b = 3. Use bisection to find the root of x^3 - x - 2 on [1, 2].", "NEEDS_INPUT", "bisection_root",
+       R"({"coefficients": [1, 0, -1, -2], "a": 1, "b": 2})", "(b is given twice, as 3 and 2)"},
+      // The two agree.
+      {"Let k = 2 and A = [[1, 2], [3, 4]]. Find A^2.", "SOLVED", "matrix_power", R"({"A": [[1, 2], [3, 4]], "k": 2})",
+       "Power of a square matrix."},
+      {"Compute A^2 for A = [[1, 2], [3, 4]] with k = 2.", "SOLVED", "matrix_power",
+       R"({"A": [[1, 2], [3, 4]], "k": 2})", "Power of a square matrix."},
+      {"Let x0 = 3. Use Newton's method to find a root of x^2 - 2 starting from 3.", "SOLVED", "newton_root",
+       R"({"coefficients": [1, 0, -2], "x0": 3})", "Root of a polynomial by Newton's method."},
+      {"Let n = 4. Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.", "SOLVED", "midpoint_rule",
+       R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "Composite midpoint rule for a polynomial."},
+      {"Let a = 1 and b = 2. Use bisection to find the root of x^3 - x - 2 on [1, 2].", "SOLVED", "bisection_root",
+       R"({"coefficients": [1, 0, -1, -2], "a": 1, "b": 2})", "Root of a polynomial by bisection."},
+      // No symbol of the capability; the value the question uses, by its name or another's.
+      {"Let m = 5. Find A^2 for A = [[1, 2], [3, 4]].", "SOLVED", "matrix_power", R"({"A": [[1, 2], [3, 4]], "k": 2})",
+       "Power of a square matrix."},
+      {"Let k = 3. Find A^k for A = [[1, 2], [3, 4]].", "SOLVED", "matrix_power", R"({"A": [[1, 2], [3, 4]], "k": 3})",
+       "Power of a square matrix."},
+      {"Let k = 5 and p = 2. Find A^p for A = [[1, 2], [3, 4]].", "SOLVED", "matrix_power",
+       R"({"A": [[1, 2], [3, 4]], "k": 2})", "Power of a square matrix."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome);
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(answer_values(a), expected_values(c.inputs));
     EXPECT_NE(text_of(a, "message").find(c.said), std::string::npos) << text_of(a, "message");
   }
 }

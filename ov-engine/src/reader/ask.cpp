@@ -253,6 +253,13 @@ void keep_readings_of_named_method(const Model& model, std::span<const Token> to
     std::erase_if(candidates, [&](const Reading& r) { return !of_method(r); });
 }
 
+// A reading that holds a number the question writes where it names another for the same
+// input is asked back, naming both (`number_given_twice`).
+void doubt_numbers_given_twice(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
+  for (Reading& r : candidates)
+    if (auto twice = reader_detail::number_given_twice(r.inputs, named)) r.doubts.push_back(std::move(*twice));
+}
+
 void write_debug_lines(std::span<const Reading> candidates) {
   if (!ask_debug_enabled()) return;
   for (std::size_t i = 0; i < candidates.size() && i < kMaxAskDebugLines; ++i) {
@@ -303,7 +310,8 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
 
 // The word path: the capabilities the words point to are each read, and the readings
 // decide.
-JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens) {
+JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                            std::span<const reader_detail::NamedValue> named) {
   if (auto offered = offer_settling_form(model, index, tokens)) return std::move(*offered);
   const std::vector<ScoredCapability> scored = score_question(model, index, tokens);
   if (scored.empty()) {
@@ -315,6 +323,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<std::string> notes;
   std::vector<Reading> candidates = read_candidates(model, index, tokens, scored, notes);
   doubt_negations(tokens, candidates);
+  doubt_numbers_given_twice(named, candidates);
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, tokens, candidates);
   write_debug_lines(candidates);
@@ -356,19 +365,41 @@ bool places_named_values(const Model& model, const JsonValue& answer,
   return reader_detail::gives_each_name_its_value(read, named);
 }
 
+// A form's answer that holds a number the question writes where it names another for the
+// same input (`number_given_twice`) is asked back: the form holds the written number, and
+// the message names both.
+JsonValue ask_back_numbers_given_twice(const Model& model, JsonValue answer,
+                                       std::span<const reader_detail::NamedValue> named) {
+  const JsonValue* key = answer.find("capability");
+  if (key == nullptr || !key->is_string()) return answer;
+  std::vector<NamedInput> read = inputs_read(answer);
+  std::optional<std::string> twice = reader_detail::number_given_twice(read, named);
+  if (!twice) return answer;
+  Reading reading;
+  reading.key = key->as_string();
+  reading.inputs = std::move(read);
+  if (const JsonValue* target = answer.find("target"); target != nullptr && target->is_string())
+    reading.target = target->as_string();
+  reading.doubts.push_back(std::move(*twice));
+  return answer_with_capability(model, reading, "form", {});
+}
+
 // The question read as written, then as asked, each value it uses written where its name
 // stands: first by the documented forms, which decide alone when they match, then by the
 // general readers, which set the context values aside.
 JsonValue answer_question(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                           const reader_detail::NamedValues& named) {
-  if (auto answer = reader_detail::answer_by_forms(model, index, tokens)) return std::move(*answer);
+  if (auto answer = reader_detail::answer_by_forms(model, index, tokens))
+    return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   for (const std::optional<std::vector<Token>>* asked :
        {named.asked ? &named.asked : &named.in_place, &named.bare, &named.nouned}) {
     if (!*asked) continue;
     auto answer = reader_detail::answer_by_forms(model, index, **asked);
-    if (answer && places_named_values(model, *answer, named.values)) return std::move(*answer);
+    if (answer && places_named_values(model, *answer, named.values))
+      return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   }
-  return answer_by_readers(model, index, named.for_readers ? std::span<const Token>(*named.for_readers) : tokens);
+  return answer_by_readers(model, index, named.for_readers ? std::span<const Token>(*named.for_readers) : tokens,
+                           named.values);
 }
 
 // Where the question names the values it asks about, the answer tells each input's value

@@ -27,6 +27,7 @@
 #include "notation.hpp"
 #include "operand_order.hpp"
 #include "reader_text.hpp"
+#include "reading_state.hpp"
 #include "ov/ascii.hpp"
 #include "ov/number_text.hpp"
 #include "ov/reader_words.hpp"
@@ -584,6 +585,43 @@ bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<con
       if (!v.context && detail::lower_full(v.name) == symbol && !holds_value(input.value, v.value)) return false;
   }
   return true;
+}
+
+std::string given_twice(std::string_view name, std::string_view first, std::string_view second) {
+  std::string out(name);
+  out += " is given twice, as ";
+  out += first;
+  out += " and ";
+  out += second;
+  return out;
+}
+
+std::optional<double> held_number(const InputValue& value) {
+  double number = NAN;
+  if (value.kind() == InputValue::Kind::Int) number = static_cast<double>(value.as_int());
+  else if (value.kind() == InputValue::Kind::Float) number = value.as_float();
+  if (!std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
+std::string written_number(double value) { return list_number(value).number_text(); }
+
+std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
+  for (const NamedValue& v : named) {
+    if (!v.context || v.value.kind != TokenKind::Number) continue;
+    const std::string name = detail::lower_full(v.name);
+    for (const NamedInput& input : inputs) {
+      if (detail::lower_full(input.name) != name) continue;
+      const std::optional<double> written = held_number(input.value);
+      if (!written || holds_value(input.value, v.value)) break;
+      const auto from_a_name = [&](const NamedValue& other) {
+        return other.in_words && holds_value(input.value, other.value);
+      };
+      if (std::any_of(named.begin(), named.end(), from_a_name)) break;
+      return given_twice(v.name, v.value.text, written_number(*written));
+    }
+  }
+  return std::nullopt;
 }
 
 JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named,

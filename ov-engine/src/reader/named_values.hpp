@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ov/json.hpp"
@@ -103,6 +104,27 @@ std::vector<Naming> context_namings(std::span<const Token> tokens);
 // capability's inputs says by the names where each goes, where the words do not. Context
 // values say nothing of it.
 bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
+
+// The one message of an input given two values, each as the question writes it: "k is
+// given twice, as 5 and 2".
+std::string given_twice(std::string_view name, std::string_view first, std::string_view second);
+
+// The finite number an input holds; nothing for any other value.
+std::optional<double> held_number(const InputValue& value);
+// A number as the message of an input given twice writes it: "2" for a whole number, else
+// the shortest text that reads back to it.
+std::string written_number(double value);
+
+// Where the question names a number by an input's symbol, in either case, and never speaks
+// of it again ("Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2."), while the input holds
+// another number the question writes (the exponent of "A^2", "starting from 3", "with 4
+// subintervals", an end of "over [0, 2]"), the message of that input given twice, the
+// named number first; nothing where every such input holds its named number, or the value
+// of another name the question speaks of. What the question writes is the value read, but
+// which of the two the user means is for the user to say. A list named so and never spoken
+// of is another value, no input's ("Let u = (9, 9, 9). Find the cross product of (1, 2,
+// 3) and (4, 5, 6).").
+std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
 
 // The names the question gives the values of a reading's inputs, as a JSON object: input
 // symbol -> name, for every input whose value came from one name: the input of the name's

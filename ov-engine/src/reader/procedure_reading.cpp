@@ -184,7 +184,6 @@ const InputSpec* input_named(const Procedure& procedure, const Token& name, cons
 
 void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatch>& written) {
   const std::span<const Token> tokens = s.tokens;
-  std::unordered_map<std::string, std::size_t> assigned;  // input symbol -> its value's token
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
     const auto naming = naming_at(tokens, i, NamingRule{.let = true, .colon = true, .word_value = true});
     // A value an ordered operand took, or a context value, is placed already or set aside.
@@ -205,11 +204,11 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
     auto value = assigned_value(s, *input, naming->value);
     if (!value) continue;
     // Two values for one input: the question is asked back, naming both.
-    if (const auto it = assigned.find(input->symbol); it != assigned.end())
-      s.doubt(input->symbol + " is given twice, as " + tokens[it->second].text + " and " + tokens[naming->value].text);
+    if (const auto it = s.assigned.find(input->symbol); it != s.assigned.end())
+      s.doubt(given_twice(input->symbol, tokens[it->second].text, tokens[naming->value].text));
     else if (s.placed_symbols.contains(input->symbol))
       s.doubt(input->symbol + " is given twice");
-    assigned.insert_or_assign(input->symbol, naming->value);
+    s.assigned.insert_or_assign(input->symbol, naming->value);
     s.place(input->symbol, std::move(*value));
     for (std::size_t k = i; k <= naming->value; ++k) s.used_tokens[k] = true;
   }
@@ -240,11 +239,20 @@ void place_context_values(ReadingState& s, std::span<const Naming> context, cons
 
 // A number the question writes in the formula of an output, where the formula writes a
 // number input ("6" of "A^6" for the "k" of "A^k"), is that input's value; one where the
-// formula writes that very number ("-1" of "A^-1") is part of the formula, no value.
+// formula writes that very number ("-1" of "A^-1") is part of the formula, no value. Where a
+// naming gives the input another number ("Compute A^2 ... with k = 5"), the written one is
+// read and the question asked back, naming both.
 void place_written_numbers(ReadingState& s, const NotationMatch& written) {
   for (std::size_t t : written.literal_tokens) s.used_tokens[t] = true;
   for (const NotationMatch::Number& n : written.numbers) {
-    if (s.placed_symbols.contains(n.symbol) || s.used_tokens[n.first] || s.used_tokens[n.last]) continue;
+    if (s.used_tokens[n.first] || s.used_tokens[n.last]) continue;
+    if (s.placed_symbols.contains(n.symbol)) {
+      const auto named = s.assigned.find(n.symbol);
+      if (named == s.assigned.end()) continue;
+      const std::optional<double> number = held_number(s.placed_values.at(n.symbol));
+      if (!number || reader_numbers_equal(*number, n.value)) continue;
+      s.doubt(given_twice(n.symbol, s.tokens[named->second].text, written_number(n.value)));
+    }
     s.place(n.symbol, InputValue::floating(n.value));
     for (std::size_t k = n.first; k <= n.last; ++k) s.used_tokens[k] = true;
   }

@@ -30,6 +30,8 @@ struct ReadingState {
   // Input symbol -> value; the symbols double as the used set of the input finders.
   std::unordered_map<std::string, InputValue> placed_values;
   WordSet placed_symbols;
+  // Input symbol -> the token of the value an explicit assignment ("k = 5") gave it.
+  std::unordered_map<std::string, std::size_t> assigned;
   // Words that reach this weight occur in at most 15 capabilities: distinctive.
   float distinctive_threshold = 0.0f;
 
