@@ -41,6 +41,15 @@ std::optional<Naming> naming_at(std::span<const Token> tokens, std::size_t i, Na
 // The naming whose value starts at the token `v` ("u = (1, 2)" for the group), if any.
 std::optional<Naming> naming_of_value(std::span<const Token> tokens, std::size_t v, NamingRule rule = {.let = true});
 
+// The token of the name the value of `naming` goes by: its own, or the one name that a
+// naming by that name gives it ("Let b be [[...]] and A be (1, 1, 0). ... for A = b and b =
+// A": the matrix goes by A), where the input of that name takes it.
+std::size_t name_of_value(std::span<const Token> tokens, const Naming& naming);
+
+// The value token the question gives a name: the value of a naming that goes by it (see
+// `name_of_value`), or nullptr.
+const Token* value_named(std::span<const Token> tokens, std::string_view name);
+
 // A value the question names once: the name as written and the token of the value. A
 // context value is one the question never speaks of again while it says which values it
 // asks about, by writing them or by their names ("Let u = (9, 9, 9). Find the cross

@@ -276,7 +276,8 @@ void check_unmentioned_words(ReadingState& s) {
   };
   for (std::size_t i = 0; i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
-    if (!is_abbreviation(t, true) || s.in_own_formula(i)) continue;
+    // A name read with its value ("M1" of "A = M1") is the value's.
+    if (!is_abbreviation(t, true) || s.in_own_formula(i) || s.used_tokens[i]) continue;
     const std::string w = normalise_word(t.word);
     if (s.index.word_weights.contains(w) && !mentions(w)) return doubt(w);
   }
