@@ -661,7 +661,7 @@ std::string written_number(double value) { return list_number(value).number_text
 
 std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedValue& v : named) {
-    if (!v.context || v.value.kind != TokenKind::Number) continue;
+    if (!(v.context || v.in_words) || v.value.kind != TokenKind::Number) continue;
     const std::string name = detail::lower_full(v.name);
     for (const NamedInput& input : inputs) {
       if (detail::lower_full(input.name) != name) continue;
