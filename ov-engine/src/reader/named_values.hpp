@@ -128,11 +128,12 @@ std::string written_number(double value);
 // of it again ("Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2."), or only where the number
 // takes its name's place ("... Find A^2 and A^k."), while the input holds another number
 // the question writes (the exponent of "A^2", "starting from 3", "with 4 subintervals",
-// an end of "over [0, 2]"), the message of that input given twice, the named number first; nothing where every such input holds its named number, or the value
-// of another name the question speaks of. What the question writes is the value read, but
-// which of the two the user means is for the user to say. A list named so and never spoken
-// of is another value, no input's ("Let u = (9, 9, 9). Find the cross product of (1, 2,
-// 3) and (4, 5, 6).").
+// an end of "over [0, 2]"), the message of that input given twice, the named number
+// first; nothing where every such input holds its named number, or the value of another
+// name the question speaks of. What the question writes is the value read, but which of
+// the two the user means is for the user to say. A list named so and never spoken of is
+// another value, no input's ("Let u = (9, 9, 9). Find the cross product of (1, 2, 3) and
+// (4, 5, 6).").
 std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
 
 // The names the question gives the values of a reading's inputs, as a JSON object: input

@@ -247,9 +247,13 @@ std::optional<Order> phrase_order(const ReadingState& s, std::span<const StatedO
       else mentions.push_back({*place, i, true});
       continue;
     }
-    // A name written as the value of a naming ("u = v") gives that value another name, and
-    // a naming states its own value: neither is a mention of a value that goes by that name.
-    const bool renames = i >= 2 && s.tokens[i - 1].text == "=" && s.tokens[i - 2].kind == TokenKind::Word;
+    // A name written as the value of a naming ("u = v") gives its value another name, and a
+    // naming states its own value: neither is a mention of a value that goes by that name.
+    const auto renamed_from = [&](const StatedOperand& o) {
+      return o.naming && o.name != o.naming && s.tokens[*o.naming].text == s.tokens[i].text;
+    };
+    const bool renames = i >= 2 && s.tokens[i - 1].text == "=" && s.tokens[i - 2].kind == TokenKind::Word &&
+                         std::any_of(stated.begin(), stated.end(), renamed_from);
     const auto names_at = [&](const StatedOperand& o) { return o.naming == i; };
     const bool naming = std::any_of(stated.begin(), stated.end(), names_at);
     for (std::size_t k = 0; k < stated.size(); ++k) {
