@@ -1486,6 +1486,9 @@ TEST(ModelAsk, TheValueAskedAboutIsTheValueUsed) {
        "Compute A - B for A = [[4, 3], [2, 1]] and B = [[1, 2], [3, 4]].", "difference", {3, 1, -1, -3}},
       {"Let M = [[1, 0], [0, 1]] and N = [[2, 3], [4, 5]]. Compute A + B for A = M and B = N.",
        "Compute A + B for A = [[1, 0], [0, 1]] and B = [[2, 3], [4, 5]].", "sum", {3, 3, 4, 6}},
+      // A name given a formula of other names is no naming by another name.
+      {"Let u = (1, 2, 3) and v = (4, 5, 6). Find w = u x v.", "Find the cross product of (1, 2, 3) and (4, 5, 6).",
+       "cross", {-3, 6, -3}},
       // The x of a polynomial is its variable, never the name: 3^4 - 3 * 3 + 1 = 73.
       {"Let x = 3. Use Horner's method to evaluate x^4 - 3x + 1 at x.",
        "Use Horner's method to evaluate x^4 - 3x + 1 at x = 3.", "value", {73}},

@@ -133,11 +133,16 @@ NameCounts value_names(std::span<const Token> t) {
   return out;
 }
 
-// The naming at `i` whose value is another name ("A = b", "h = m"), a word that ends the
-// value; not an equation whose side is a product of a named value ("Ax = b", "M x = q").
+// The naming at `i` whose value is another name ("A = b", "h = m"), a word the clause or a
+// word of the sentence ends ("for A = b and b = A"), never a term of a formula ("w = u x
+// v", "C = A B"); not an equation whose side is a product of a named value ("Ax = b", "M x
+// = q").
 std::optional<Naming> renaming_at(std::span<const Token> t, std::size_t i, const NameCounts& names) {
   const auto n = naming_at(t, i, NamingRule{.word_value = true});
-  if (!n || t[n->value].kind != TokenKind::Word || t[n->value].text == t[i].text || !ends_value(t, n->value))
+  if (!n || t[n->value].kind != TokenKind::Word || t[n->value].text == t[i].text) return std::nullopt;
+  const std::size_t next = n->value + 1;
+  if (next < t.size() && !in_punctuation_set(t[next], CLAUSE_PUNCTUATION) &&
+      !(t[next].kind == TokenKind::Word && t[next].spaced && in_word_list(STOP_WORDS, t[next].word)))
     return std::nullopt;
   if (is_product_word(t[i], names) || (i > 0 && names.contains(t[i - 1].text))) return std::nullopt;
   return n;
