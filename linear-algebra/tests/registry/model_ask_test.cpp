@@ -1458,6 +1458,41 @@ TEST(ModelAsk, TheValueAskedAboutIsTheValueUsed) {
       {"Let v = (1, 2, 2). Find the magnitude of v.", "Find the magnitude of the vector (1, 2, 2).", "norm", {3}},
       {"Scale the vector v = (3, 1) by k = -2.", "Scale the vector (3, 1) by k = -2.", "product", {-6, -2}},
       {"Given v = (3, 1), scale the vector v by k = -2.", "Scale the vector (3, 1) by k = -2.", "product", {-6, -2}},
+      // Names of the capability's own symbols place the values the words leave open: 1 (1,
+      // 0) + 2 (1, 1) = (3, 2); M has rank 2, so it is its own best rank-2 approximation;
+      // the 4-point nodes are +-sqrt(3/7 -+ (2/7) sqrt(6/5)); the natural spline through
+      // (k, k^3) has second derivatives 24/5 and 84/5 at 1 and 2, and is 63/20 at 1.5 ("at
+      // at": the word, then the name).
+      {"Let S = [[1, 0], [1, 1]] and v = (3, 2). Find the coordinates of v in the basis S.",
+       "Find the coordinates of the vector (3, 2) in the basis [[1, 0], [1, 1]].", "coordinates", {1, 2}},
+      {"Let k = 2 and M = [[3, 1], [1, 3]]. Find the best rank k approximation of M.",
+       "Find the best rank-2 approximation of [[3, 1], [1, 3]].", "approximation", {3, 1, 1, 3}},
+      {"Let n = 4. Find the Gauss-Legendre nodes and weights for n points.",
+       "What are the Gauss-Legendre nodes and weights for n = 4?", "nodes",
+       {-std::sqrt(3.0 / 7 + 2.0 / 7 * std::sqrt(1.2)), -std::sqrt(3.0 / 7 - 2.0 / 7 * std::sqrt(1.2)),
+        std::sqrt(3.0 / 7 - 2.0 / 7 * std::sqrt(1.2)), std::sqrt(3.0 / 7 + 2.0 / 7 * std::sqrt(1.2))}},
+      {"Let x = (0, 1, 2, 3) and y = (0, 1, 8, 27) and at = 1.5. Evaluate the natural cubic spline of the data x = x, "
+       "y = y at at.",
+       "Evaluate the natural cubic spline of the data x = (0, 1, 2, 3), y = (0, 1, 8, 27) at 1.5.", "value", {3.15}},
+      // A naming by another name gives that name's value: u = (1, -1) and v = (2, 3), so u v^T
+      // = [[2, 3], [-2, -3]]; A^T A = [[2, 1], [1, 2]] and A^T b = (1, 1) give (1/3, 1/3).
+      {"Let v be [1, -1] and u be [2, 3]. Compute the outer product of u = v and v = u.",
+       "Compute the outer product of u = [1, -1] and v = [2, 3].", "outer", {2, 3, -2, -3}},
+      {"Let b be [[1, 0], [0, 1], [1, 1]] and A be (1, 1, 0). Find the least squares solution of Ax = b for A = b and "
+       "b = A.",
+       "Find the least squares solution of Ax = b for A = [[1, 0], [0, 1], [1, 1]] and b = (1, 1, 0).", "solution",
+       {1.0 / 3, 1.0 / 3}},
+      {"B = [[4, 3], [2, 1]] and A = [[1, 2], [3, 4]]. Compute A - B for A = B and B = A.",
+       "Compute A - B for A = [[4, 3], [2, 1]] and B = [[1, 2], [3, 4]].", "difference", {3, 1, -1, -3}},
+      {"Let M = [[1, 0], [0, 1]] and N = [[2, 3], [4, 5]]. Compute A + B for A = M and B = N.",
+       "Compute A + B for A = [[1, 0], [0, 1]] and B = [[2, 3], [4, 5]].", "sum", {3, 3, 4, 6}},
+      // A name given a formula of other names is no naming by another name.
+      {"Let u = (1, 2, 3) and v = (4, 5, 6). Find w = u x v.", "Find the cross product of (1, 2, 3) and (4, 5, 6).",
+       "cross", {-3, 6, -3}},
+      // The x of a polynomial is its variable, never the name: 3^4 - 3 * 3 + 1 = 73.
+      {"Let x = 3. Use Horner's method to evaluate x^4 - 3x + 1 at x.",
+       "Use Horner's method to evaluate x^4 - 3x + 1 at x = 3.", "value", {73}},
+      {"Let t = 3. Evaluate p(x) = x^4 - 3x + 1 at t.", "Evaluate p(x) = x^4 - 3x + 1 at x = 3.", "value", {73}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.named);
@@ -1488,6 +1523,20 @@ TEST(ModelAsk, EveryNamingOfADocumentedQuestionReadsAsDocumented) {
       {"Find the inverse of [[2, 1], [1, 1]].", "Find the inverse of {0}.", {{"M", "[[2, 1], [1, 1]]"}}},
       {"Multiply the matrix [[1, 2], [3, 4]] by 3.", "Multiply the matrix {0} by {1}.",
        {{"A", "[[1, 2], [3, 4]]"}, {"c", "3"}}},
+      // Names of the capability's own symbols, where the words with the values in place do
+      // not say where each goes.
+      {"Find the best rank-1 approximation of [[3, 0], [0, 1]].", "Find the best rank {1} approximation of {0}.",
+       {{"M", "[[3, 0], [0, 1]]"}, {"k", "1"}}},
+      {"What are the Gauss-Legendre nodes and weights for n = 2?",
+       "What are the Gauss-Legendre nodes and weights for {0} points?", {{"n", "2"}}},
+      {"Evaluate the natural cubic spline of the data x = (0, 1, 2, 3), y = (0, 1, 8, 27) at 1.5.",
+       "Evaluate the natural cubic spline of the data x = {0}, y = {1} at {2}.",
+       {{"x", "(0, 1, 2, 3)"}, {"y", "(0, 1, 8, 27)"}, {"at", "1.5"}}},
+      // Inputs given the values of other names; the x of a polynomial, never a name.
+      {"Find the least squares solution of Ax = b for A = [[1, 0], [0, 1], [1, 1]] and b = (1, 1, 0).",
+       "Find the least squares solution of Ax = b for A = {0} and b = {1}.",
+       {{"M", "[[1, 0], [0, 1], [1, 1]]"}, {"q", "(1, 1, 0)"}}},
+      {"Evaluate p(x) = 2x^3 - 6x^2 + 2x - 1 at x = 3.", "Evaluate p(x) = 2x^3 - 6x^2 + 2x - 1 at {0}.", {{"x", "3"}}},
   };
   const auto fill = [](std::string text, const std::vector<std::string>& values) {
     for (std::size_t k = 0; k < values.size(); ++k) {
@@ -1592,12 +1641,32 @@ TEST(ModelAsk, ANamedNumberAndAWrittenOneThatDisagreeAreAskedBack) {
        "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "(a is given twice, as 1 and 0)"},
       {"Let b = 3. Use bisection to find the root of x^3 - x - 2 on [1, 2].", "NEEDS_INPUT", "bisection_root",
        R"({"coefficients": [1, 0, -1, -2], "a": 1, "b": 2})", "(b is given twice, as 3 and 2)"},
+      // The named number also written in place of its name, beside the formula's own.
+      {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2 and A^k.", "NEEDS_INPUT", "matrix_power",
+       R"({"A": [[1, 2], [3, 4]], "k": 2})", "(k is given twice, as 5 and 2)"},
+      // A number named x is no value of the polynomial's x.
+      {"Let x = 2. Use Horner's method to evaluate x^4 - 3x + 1 at 3.", "NEEDS_INPUT", "polynomial_evaluation",
+       R"({"coefficients": [1, 0, 0, -3, 1], "x": 3})", "(x is given twice, as 2 and 3)"},
+      // Named where the request is, the written number placed by its own words.
+      {"Use Newton's method to find a root of x^2 - 2 starting from 3 with x0 = 1.", "NEEDS_INPUT", "newton_root",
+       R"({"coefficients": [1, 0, -2], "x0": 3})", "(x0 is given twice, as 1 and 3)"},
+      {"Use Newton's method with x0 = 1 to find a root of x^2 - 2 starting from 3.", "NEEDS_INPUT", "newton_root",
+       R"({"coefficients": [1, 0, -2], "x0": 3})", "(x0 is given twice, as 1 and 3)"},
+      {"Use the midpoint rule with n = 6 to integrate x^2 from 0 to 2 with 4 subintervals.", "NEEDS_INPUT",
+       "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "(n is given twice, as 6 and 4)"},
+      {"Use Horner's method with x = 2 to evaluate x^4 - 3x + 1 at 3.", "NEEDS_INPUT", "polynomial_evaluation",
+       R"({"coefficients": [1, 0, 0, -3, 1], "x": 3})", "(x is given twice, as 2 and 3)"},
+      // The argument of a function is no value for the input: its words are the function's.
+      {"Use Newton's method with x0 = 1 to find sqrt(2) as a root of x^2 - 2.", "NEEDS_INPUT", "newton_root",
+       R"({"coefficients": [1, 0, -2], "x0": 1})", "(1 stated value(s) could not be placed"},
       // The two agree.
       {"Let k = 2 and A = [[1, 2], [3, 4]]. Find A^2.", "SOLVED", "matrix_power", R"({"A": [[1, 2], [3, 4]], "k": 2})",
        "Power of a square matrix."},
       {"Compute A^2 for A = [[1, 2], [3, 4]] with k = 2.", "SOLVED", "matrix_power",
        R"({"A": [[1, 2], [3, 4]], "k": 2})", "Power of a square matrix."},
       {"Let x0 = 3. Use Newton's method to find a root of x^2 - 2 starting from 3.", "SOLVED", "newton_root",
+       R"({"coefficients": [1, 0, -2], "x0": 3})", "Root of a polynomial by Newton's method."},
+      {"Use Newton's method with x0 = 3 to find a root of x^2 - 2 starting from 3.", "SOLVED", "newton_root",
        R"({"coefficients": [1, 0, -2], "x0": 3})", "Root of a polynomial by Newton's method."},
       {"Let n = 4. Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.", "SOLVED", "midpoint_rule",
        R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "Composite midpoint rule for a polynomial."},

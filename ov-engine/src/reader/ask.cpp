@@ -45,6 +45,13 @@ bool takes_input_named(const Model& model, std::string_view key, std::string_vie
   return false;
 }
 
+// The values a question names, and the question as written where the readers read it
+// with those values in place; empty where they read it as written.
+struct NamedQuestion {
+  std::span<const reader_detail::NamedValue> named;
+  std::span<const Token> as_written;
+};
+
 void order_scores(const ReaderIndex& index, std::vector<ScoredCapability>& scored) {
   std::stable_sort(scored.begin(), scored.end(), [&](const ScoredCapability& x, const ScoredCapability& y) {
     if (x.score != y.score) return x.score > y.score;
@@ -182,11 +189,30 @@ std::vector<ScoredCapability> score_question(const Model& model, const ReaderInd
   return scored;
 }
 
+// The question read as one procedure: with its values in place, or, where that leaves the
+// reading incomplete (the words do not say where each value goes) and the question names a
+// value as one of the capability's inputs, as written, where the names place them ("Let S
+// = [[1, 0], [1, 1]] and v = (3, 2). Find the coordinates of v in the basis S."), if every
+// input so named holds its value and nothing is left.
+Reading read_procedure(const Model& model, const ReaderIndex& index, const Procedure& procedure,
+                       std::span<const Token> tokens, const NamedQuestion& question) {
+  Reading reading = read_procedure_candidate(model, index, procedure, tokens);
+  if (reading.complete() || question.as_written.empty()) return reading;
+  const auto names_input = [&](const reader_detail::NamedValue& v) {
+    return !v.context && takes_input_named(model, procedure.key, detail::lower_full(v.name), true);
+  };
+  if (std::none_of(question.named.begin(), question.named.end(), names_input)) return reading;
+  Reading by_names = read_procedure_candidate(model, index, procedure, question.as_written);
+  if (by_names.complete() && reader_detail::gives_each_name_its_value(by_names.inputs, question.named)) return by_names;
+  return reading;
+}
+
 // One reading per candidate: the formula capabilities' readings first, then the
 // procedures' among the best 12 word scores within 0.3 of the best, each scored by its
 // word score and its own fit and doubted by the formula notes on the wording.
 std::vector<Reading> read_candidates(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
-                                     std::span<const ScoredCapability> scored, std::vector<std::string>& notes) {
+                                     const NamedQuestion& question, std::span<const ScoredCapability> scored,
+                                     std::vector<std::string>& notes) {
   std::vector<Reading> candidates;
   if (!model.relations.empty()) {
     FormulaCandidates formula = read_formula_candidates(model, index, tokens, scored);
@@ -198,7 +224,7 @@ std::vector<Reading> read_candidates(const Model& model, const ReaderIndex& inde
     if (scored[i].score < cut) break;
     const Procedure* procedure = find_procedure(model.procedures, index.capabilities[scored[i].index].key);
     if (procedure == nullptr) continue;
-    Reading reading = read_procedure_candidate(model, index, *procedure, tokens);
+    Reading reading = read_procedure(model, index, *procedure, tokens, question);
     reading.score = scored[i].score + reading.fit;
     for (const std::string& note : notes)
       if (note.starts_with("the wording")) reading.doubts.push_back(note);
@@ -311,7 +337,7 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
 // The word path: the capabilities the words point to are each read, and the readings
 // decide.
 JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
-                            std::span<const reader_detail::NamedValue> named) {
+                            const NamedQuestion& question) {
   if (auto offered = offer_settling_form(model, index, tokens)) return std::move(*offered);
   const std::vector<ScoredCapability> scored = score_question(model, index, tokens);
   if (scored.empty()) {
@@ -321,9 +347,9 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
     return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kNoWordScore));
   }
   std::vector<std::string> notes;
-  std::vector<Reading> candidates = read_candidates(model, index, tokens, scored, notes);
+  std::vector<Reading> candidates = read_candidates(model, index, tokens, question, scored, notes);
   doubt_negations(tokens, candidates);
-  doubt_numbers_given_twice(named, candidates);
+  doubt_numbers_given_twice(question.named, candidates);
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, tokens, candidates);
   write_debug_lines(candidates);
@@ -398,8 +424,8 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
     if (answer && places_named_values(model, *answer, named.values))
       return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   }
-  return answer_by_readers(model, index, named.for_readers ? std::span<const Token>(*named.for_readers) : tokens,
-                           named.values);
+  if (!named.for_readers) return answer_by_readers(model, index, tokens, {named.values, {}});
+  return answer_by_readers(model, index, *named.for_readers, {named.values, tokens});
 }
 
 // Where the question names the values it asks about, the answer tells each input's value

@@ -140,6 +140,7 @@ void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formu
     for (double c : f.ascending) items.push_back(list_number(c));
     if (input->highest_first) std::reverse(items.begin(), items.end());
     s.place(input->input->symbol, InputValue::json(JsonValue::array(std::move(items))));
+    s.polynomial_placed = true;
   }
 }
 
@@ -163,6 +164,8 @@ void place_interval(ReadingState& s, bool writes_function) {
 }
 
 }  // namespace
+
+bool takes_polynomial(const Procedure& procedure) { return polynomial_input(procedure).has_value(); }
 
 void place_function_values(ReadingState& s) {
   const std::vector<PolynomialFormula> formulas = find_polynomial_formulas(s.tokens);

@@ -26,6 +26,7 @@
 
 #include "notation.hpp"
 #include "operand_order.hpp"
+#include "polynomial_formula.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/ascii.hpp"
@@ -59,6 +60,24 @@ bool ends_value(std::span<const Token> t, std::size_t last) {
   const Token& next = t[last + 1];
   if (next.kind == TokenKind::Word) return next.spaced;
   return next.text == "%" || in_punctuation_set(next, CLAUSE_PUNCTUATION);
+}
+
+// How many times the question names a value by each name.
+using NameCounts = std::unordered_map<std::string_view, std::size_t>;
+
+// Whether the word is a product written as one word of single letters ("BA", "Ax"):
+// capitals the question names each, then at most one small letter, the unknown it
+// multiplies; no word of the sentence ("Add", "An").
+bool is_product_word(const Token& t, const NameCounts& names) {
+  if (t.text.size() < 2 || t.text.size() > 3) return false;
+  if (in_word_list(STOP_WORDS, t.word) || in_word_list(CONNECTIVE_WORDS, t.word)) return false;
+  for (std::size_t k = 0; k < t.text.size(); ++k) {
+    const char c = t.text[k];
+    const bool capital = c >= 'A' && c <= 'Z';
+    const bool unknown = c >= 'a' && c <= 'z' && k + 1 == t.text.size() && k > 0;
+    if (!(capital && names.contains(t.text.substr(k, 1))) && !unknown) return false;
+  }
+  return true;
 }
 
 // A clause's namings: those a clause opens ("Let A = ... and B = ...", ", where u = ..., v
@@ -102,6 +121,48 @@ std::optional<Naming> naming_of_value(std::span<const Token> t, std::size_t v, N
   for (std::size_t back = 2; back <= kFarthestName && back <= v; ++back)
     if (auto naming = naming_at(t, v - back, rule); naming && naming->value == v) return naming;
   return std::nullopt;
+}
+
+namespace {
+
+// The names the question's namings give values, each with how many times.
+NameCounts value_names(std::span<const Token> t) {
+  NameCounts out;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i)
+    if (naming_at(t, i, NamingRule{.let = true})) ++out[t[i].text];
+  return out;
+}
+
+// The naming at `i` whose value is another name ("A = b", "h = m"), a word the clause or a
+// word of the sentence ends ("for A = b and b = A"), never a term of a formula ("w = u x
+// v", "C = A B"); not an equation whose side is a product of a named value ("Ax = b", "M x
+// = q").
+std::optional<Naming> renaming_at(std::span<const Token> t, std::size_t i, const NameCounts& names) {
+  const auto n = naming_at(t, i, NamingRule{.word_value = true});
+  if (!n || t[n->value].kind != TokenKind::Word || t[n->value].text == t[i].text) return std::nullopt;
+  const std::size_t next = n->value + 1;
+  if (next < t.size() && !in_punctuation_set(t[next], CLAUSE_PUNCTUATION) &&
+      !(t[next].kind == TokenKind::Word && t[next].spaced && in_word_list(STOP_WORDS, t[next].word)))
+    return std::nullopt;
+  if (is_product_word(t[i], names) || (i > 0 && names.contains(t[i - 1].text))) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+std::size_t name_of_value(std::span<const Token> t, const Naming& naming) {
+  const std::string& name = t[naming.name].text;
+  std::optional<NameCounts> names;
+  std::optional<std::size_t> renamed;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    if (t[i + 2].text != name || t[i + 1].text != "=") continue;
+    if (!names) names = value_names(t);
+    if (!renaming_at(t, i, *names)) continue;
+    // Two new names for one value: neither says where it goes.
+    if (renamed) return naming.name;
+    renamed = i;
+  }
+  return renamed.value_or(naming.name);
 }
 
 namespace {
@@ -158,9 +219,6 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
   return out;
 }
 
-// How many times the question names a value by each name.
-using NameCounts = std::unordered_map<std::string_view, std::size_t>;
-
 // Whether the mention at `m` stands in a formula ("det(B)", "B - A", "u x v", "u cross v",
 // "2u", "||v||", "Ax = b") rather than as a word of the sentence ("of M", "M and N").
 bool in_formula(std::span<const Token> t, std::size_t m) {
@@ -203,25 +261,16 @@ struct Mentions {
 };
 
 // Whether the word at `m` is a product written as one word of single letters, one of them
-// the name ("BA", "Ax" for the name A): capitals the question names each, then at most
-// one small letter, the unknown it multiplies; no word of the sentence ("Add", "An").
+// the name ("BA", "Ax" for the name A).
 bool product_word_with(const Token& t, std::string_view name, const NameCounts& names) {
-  if (name.size() != 1 || t.text.size() < 2 || t.text.size() > 3 || t.text.find(name) == std::string::npos) return false;
-  if (in_word_list(STOP_WORDS, t.word) || in_word_list(CONNECTIVE_WORDS, t.word)) return false;
-  for (std::size_t k = 0; k < t.text.size(); ++k) {
-    const char c = t.text[k];
-    const bool capital = c >= 'A' && c <= 'Z';
-    const bool unknown = c >= 'a' && c <= 'z' && k + 1 == t.text.size() && k > 0;
-    if (!(capital && names.contains(t.text.substr(k, 1))) && !unknown) return false;
-  }
-  return true;
+  return name.size() == 1 && t.text.find(name) != std::string::npos && is_product_word(t, names);
 }
 
-Mentions mentions_of(std::span<const Token> t, const std::vector<bool>& in_naming, std::string_view name,
+Mentions mentions_of(std::span<const Token> t, const std::vector<bool>& no_mention, std::string_view name,
                      const NameCounts& names) {
   Mentions out;
   for (std::size_t m = 0; m < t.size(); ++m) {
-    if (in_naming[m] || t[m].kind != TokenKind::Word) continue;
+    if (no_mention[m] || t[m].kind != TokenKind::Word) continue;
     if (t[m].text == name) {
       if (!stands_as_name(t, m)) continue;
       out.words.push_back(m);
@@ -297,12 +346,21 @@ NamingsRead read_namings(std::span<const Token> t) {
       for (std::size_t k = n.name; k <= n.last; ++k) r.in_naming[k] = true;
       ++times_named[t[n.name].text];
     }
+  // A name is spoken of nowhere in a naming, nor where a naming by it gives another value
+  // that name ("A" of "A = b"), nor as the variable of a polynomial in x ("x^4 - 3x + 1").
+  std::vector<bool> no_mention = r.in_naming;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i)
+    if (t[i + 1].text == "=" && renaming_at(t, i, times_named)) no_mention[i] = true;
+  if (times_named.contains("x") || times_named.contains("X"))
+    for (const PolynomialFormula& p : find_polynomial_formulas(t))
+      std::fill(no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
+                no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
   for (const NamingClause& c : r.clauses) {
     std::vector<NamingFacts>& of_clause = r.facts.emplace_back();
     for (const Naming& n : c.namings) {
       NamingFacts& f = of_clause.emplace_back();
       f.once = times_named[t[n.name].text] == 1;
-      if (f.once && n.one_token()) f.mentions = mentions_of(t, r.in_naming, t[n.name].text, times_named);
+      if (f.once && n.one_token()) f.mentions = mentions_of(t, no_mention, t[n.name].text, times_named);
       r.says_which = r.says_which || f.mentions.any();
     }
   }
@@ -608,7 +666,7 @@ std::string written_number(double value) { return list_number(value).number_text
 
 std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedValue& v : named) {
-    if (!v.context || v.value.kind != TokenKind::Number) continue;
+    if (!(v.context || v.in_words) || v.value.kind != TokenKind::Number) continue;
     const std::string name = detail::lower_full(v.name);
     for (const NamedInput& input : inputs) {
       if (detail::lower_full(input.name) != name) continue;
@@ -655,9 +713,25 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
 
 std::vector<const Token*> assigned_names(std::span<const Token> tokens) {
   std::vector<const Token*> names;
+  NameCounts counts;
   for (const NamingClause& c : naming_clauses(tokens))
-    for (const Naming& n : c.namings) names.push_back(&tokens[n.name]);
+    for (const Naming& n : c.namings) {
+      names.push_back(&tokens[n.name]);
+      ++counts[tokens[n.name].text];
+    }
+  // A renaming gives its name the value of a name the question names ("for A = M").
+  for (std::size_t i = 0; !counts.empty() && i + 2 < tokens.size(); ++i)
+    if (tokens[i + 1].text == "=" && counts.contains(tokens[i + 2].text) && renaming_at(tokens, i, counts))
+      names.push_back(&tokens[i]);
   return names;
+}
+
+const Token* value_named(std::span<const Token> tokens, std::string_view name) {
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    const auto naming = naming_at(tokens, i, NamingRule{.let = true});
+    if (naming && tokens[name_of_value(tokens, *naming)].text == name) return &tokens[naming->value];
+  }
+  return nullptr;
 }
 
 }  // namespace ov::reader_detail

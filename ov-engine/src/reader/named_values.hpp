@@ -41,6 +41,15 @@ std::optional<Naming> naming_at(std::span<const Token> tokens, std::size_t i, Na
 // The naming whose value starts at the token `v` ("u = (1, 2)" for the group), if any.
 std::optional<Naming> naming_of_value(std::span<const Token> tokens, std::size_t v, NamingRule rule = {.let = true});
 
+// The token of the name the value of `naming` goes by: its own, or the one name that a
+// naming by that name gives it ("Let b be [[...]] and A be (1, 1, 0). ... for A = b and b =
+// A": the matrix goes by A), where the input of that name takes it.
+std::size_t name_of_value(std::span<const Token> tokens, const Naming& naming);
+
+// The value token the question gives a name: the value of a naming that goes by it (see
+// `name_of_value`), or nullptr.
+const Token* value_named(std::span<const Token> tokens, std::string_view name);
+
 // A value the question names once: the name as written and the token of the value. A
 // context value is one the question never speaks of again while it says which values it
 // asks about, by writing them or by their names ("Let u = (9, 9, 9). Find the cross
@@ -116,14 +125,15 @@ std::optional<double> held_number(const InputValue& value);
 std::string written_number(double value);
 
 // Where the question names a number by an input's symbol, in either case, and never speaks
-// of it again ("Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2."), while the input holds
-// another number the question writes (the exponent of "A^2", "starting from 3", "with 4
-// subintervals", an end of "over [0, 2]"), the message of that input given twice, the
-// named number first; nothing where every such input holds its named number, or the value
-// of another name the question speaks of. What the question writes is the value read, but
-// which of the two the user means is for the user to say. A list named so and never spoken
-// of is another value, no input's ("Let u = (9, 9, 9). Find the cross product of (1, 2,
-// 3) and (4, 5, 6).").
+// of it again ("Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2."), or only where the number
+// takes its name's place ("... Find A^2 and A^k."), while the input holds another number
+// the question writes (the exponent of "A^2", "starting from 3", "with 4 subintervals",
+// an end of "over [0, 2]"), the message of that input given twice, the named number
+// first; nothing where every such input holds its named number, or the value of another
+// name the question speaks of. What the question writes is the value read, but which of
+// the two the user means is for the user to say. A list named so and never spoken of is
+// another value, no input's ("Let u = (9, 9, 9). Find the cross product of (1, 2, 3) and
+// (4, 5, 6).").
 std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
 
 // The names the question gives the values of a reading's inputs, as a JSON object: input

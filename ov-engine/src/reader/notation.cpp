@@ -214,14 +214,6 @@ std::optional<std::vector<FormulaAtom>> tensor_form(const std::vector<FormulaAto
 
 // ---- The question's formulas -------------------------------------------------------------
 
-// The value token the question assigns to a name ("n = 6"), or nullptr.
-const Token* value_named(std::span<const Token> tokens, std::string_view name) {
-  for (std::size_t i = 0; i + 2 < tokens.size(); ++i)
-    if (tokens[i].text == name)
-      if (const auto naming = naming_at(tokens, i, NamingRule{.let = true})) return &tokens[naming->value];
-  return nullptr;
-}
-
 // The atoms of the request sentence, its operands every number, every value written in
 // place and every name the question gives a value.
 std::vector<FormulaAtom> read_request_atoms(std::span<const Token> tokens) {

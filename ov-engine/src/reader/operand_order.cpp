@@ -28,10 +28,12 @@
 namespace ov::reader_detail {
 namespace {
 
-// One list value the question states for an operand: its token, and the token of the name
-// it is given ("v = [1, 0, 0]"), if any.
+// One list value the question states for an operand: its token, the token of its naming
+// ("v = [1, 0, 0]"), if any, and of the name it goes by: that naming's, or the one a naming
+// by that name gives it ("u = v").
 struct StatedOperand {
   std::size_t value = 0;
+  std::optional<std::size_t> naming;
   std::optional<std::size_t> name;
   JsonValue list;
 };
@@ -68,8 +70,11 @@ std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token>
     if (out.size() == count) return std::nullopt;
     auto list = parse_bracket_list(t[i].text);
     if (!list || !fits_kind(*list, type)) return std::nullopt;
-    StatedOperand o{i, std::nullopt, std::move(*list)};
-    if (const auto naming = naming_of_value(t, i, NamingRule{.let = true, .colon = true})) o.name = naming->name;
+    StatedOperand o{i, std::nullopt, std::nullopt, std::move(*list)};
+    if (const auto naming = naming_of_value(t, i, NamingRule{.let = true, .colon = true})) {
+      o.naming = naming->name;
+      o.name = name_of_value(t, *naming);
+    }
     out.push_back(std::move(o));
   }
   if (out.size() != count) return std::nullopt;
@@ -242,11 +247,20 @@ std::optional<Order> phrase_order(const ReadingState& s, std::span<const StatedO
       else mentions.push_back({*place, i, true});
       continue;
     }
+    // A name written as the value of a naming ("u = v") gives its value another name, and a
+    // naming states its own value: neither is a mention of a value that goes by that name.
+    const auto renamed_from = [&](const StatedOperand& o) {
+      return o.naming && o.name != o.naming && s.tokens[*o.naming].text == s.tokens[i].text;
+    };
+    const bool renames = i >= 2 && s.tokens[i - 1].text == "=" && s.tokens[i - 2].kind == TokenKind::Word &&
+                         std::any_of(stated.begin(), stated.end(), renamed_from);
+    const auto names_at = [&](const StatedOperand& o) { return o.naming == i; };
+    const bool naming = std::any_of(stated.begin(), stated.end(), names_at);
     for (std::size_t k = 0; k < stated.size(); ++k) {
-      const bool by_value = !stated[k].name && stated[k].value == i;
-      const bool by_name = stated[k].name && s.tokens[i].kind == TokenKind::Word &&
+      const bool by_value = !stated[k].naming && stated[k].value == i;
+      const bool by_name = stated[k].name && s.tokens[i].kind == TokenKind::Word && !renames && !naming &&
                            s.tokens[i].text == s.tokens[*stated[k].name].text && mentions_name(s.tokens, i);
-      if (by_value || by_name) mentions.push_back({k, i, by_name && i != *stated[k].name});
+      if (by_value || names_at(stated[k]) || by_name) mentions.push_back({k, i, by_name && i != *stated[k].name});
     }
   }
   const auto among = [](const std::vector<std::size_t>& list, std::size_t k) {
@@ -409,8 +423,10 @@ void place_ordered_operands(ReadingState& s) {
     StatedOperand& o = (*stated)[order[i]];
     s.place(inputs[i]->symbol, InputValue::json(std::move(o.list)));
     s.used_tokens[o.value] = true;
-    if (o.name)
-      for (std::size_t k = *o.name; k < o.value; ++k) s.used_tokens[k] = true;
+    if (o.naming)
+      for (std::size_t k = *o.naming; k < o.value; ++k) s.used_tokens[k] = true;
+    // The renaming is read too: "u = p" names the input, "p" the value.
+    if (o.name != o.naming) std::fill_n(s.used_tokens.begin() + static_cast<std::ptrdiff_t>(*o.name), 3, true);
   }
 }
 

@@ -188,14 +188,18 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
     const auto naming = naming_at(tokens, i, NamingRule{.let = true, .colon = true, .word_value = true});
     // A value an ordered operand took, or a context value, is placed already or set aside.
     if (!naming || s.used_tokens[naming->value]) continue;
-    const InputSpec* input = input_named(s.procedure, tokens[i], written);
+    // A value renamed by a naming that gives it its name ("for A = b") goes by that name.
+    const bool word = tokens[naming->value].kind == TokenKind::Word;
+    const std::size_t goes_by = word ? i : name_of_value(tokens, *naming);
+    const Token& name = tokens[goes_by];
+    const InputSpec* input = input_named(s.procedure, name, written);
     if (input == nullptr) {
       // A name this capability gives its own result (the x of "the solution vector x")
       // names no input of it: its value goes into none. Any other name says only which
       // value the question means ("the eigenvalues of B = [[...]]"): the value stays free,
       // to be placed as a value written without a name would be.
       const TokenKind k = tokens[naming->value].kind;
-      if (names_own_result(s.procedure, tokens[i].text) && (k == TokenKind::Number || k == TokenKind::Group)) {
+      if (names_own_result(s.procedure, name.text) && (k == TokenKind::Number || k == TokenKind::Group)) {
         s.used_tokens[naming->value] = true;
         ++s.reading.unplaced;
       }
@@ -211,6 +215,8 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
     s.assigned.insert_or_assign(input->symbol, naming->value);
     s.place(input->symbol, std::move(*value));
     for (std::size_t k = i; k <= naming->value; ++k) s.used_tokens[k] = true;
+    // The renaming is read too: "A = M" names the input, "M" the value.
+    if (goes_by != i) std::fill_n(s.used_tokens.begin() + static_cast<std::ptrdiff_t>(goes_by), 3, true);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "operand_order.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "ov/ascii.hpp"
 #include "ov/join_texts.hpp"
 #include "ov/question_template.hpp"
 #include "ov/reader_words.hpp"
@@ -198,6 +199,12 @@ bool applies_own_method(ReadingState& s) {
   return named;
 }
 
+// Whether a result is the value of a function of x, its meaning written as one ("p(x)").
+bool is_function_value(const OutputSpec& out) {
+  const std::string_view m = out.meaning;
+  return m.size() == 4 && detail::is_ascii_letter(m[0]) && m.ends_with("(x)");
+}
+
 // 1. The asked output, and a word of its meaning that tells it from a plainer result. A
 // primary output that stands for several outputs the asked word names equally was not
 // singled out by its own words, so none of them is asked for. A request to apply the
@@ -215,6 +222,11 @@ void check_target(ReadingState& s) {
   s.reading.names_target = names_result(s, s.procedure, *asked);
   s.target_written = asked->by_notation;
   s.reading.target = std::move(asked->symbol);
+  // A polynomial written out as a function of x ("p(x) = x^4 - 3x + 1", "f(x) = ...") names
+  // the result that is the value of that function ("p(x)").
+  if (const OutputSpec* out = find_output(s.procedure, s.reading.target);
+      out != nullptr && s.polynomial_placed && !s.value_names.empty() && is_function_value(*out))
+    s.reading.names_target = true;
   // A result the question writes in its own formula is named by it ("u · v", "A ⊗ B").
   if (s.own_formula && s.own_formula_output == *s.reading.target) {
     s.reading.names_target = true;
@@ -276,7 +288,8 @@ void check_unmentioned_words(ReadingState& s) {
   };
   for (std::size_t i = 0; i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
-    if (!is_abbreviation(t, true) || s.in_own_formula(i)) continue;
+    // A name read with its value ("M1" of "A = M1") is the value's.
+    if (!is_abbreviation(t, true) || s.in_own_formula(i) || s.used_tokens[i]) continue;
     const std::string w = normalise_word(t.word);
     if (s.index.word_weights.contains(w) && !mentions(w)) return doubt(w);
   }
@@ -425,6 +438,9 @@ void check_twins(ReadingState& s) {
     // that this one lacks ("the power method"); where it writes the result's own formula
     // ("u - v"), a look-alike whose formula it does not write is told apart by it.
     if (s.own_formula && !match_notation(*twin, s.tokens)) continue;
+    // A polynomial the question writes out tells a capability of polynomials from a
+    // look-alike that takes none.
+    if (s.polynomial_placed && !takes_polynomial(*twin)) continue;
     if (!said && !refuses_placed_values(s, *twin) &&
         (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {
       s.doubt("the question does not say '" + *apart[0] + "', which tells this capability from " + twin->name);

@@ -62,6 +62,8 @@ struct ReadingState {
   bool method_applied = false;
   // The names of the functions whose formulas the reading placed ("f" of "f(x) = x^2").
   std::vector<std::string> value_names;
+  // A polynomial the question writes out went into the capability's coefficients.
+  bool polynomial_placed = false;
   // asked_phrase_words of the tokens; built on first use.
   const std::vector<std::string>& asked_phrase_words();
 
@@ -152,6 +154,10 @@ JsonValue list_number(double value);
 // The list of a run of numbers typed with an empty entry that starts at the number
 // `first` ("u = 1, , 3"), its tokens used; nothing, and no token used, for any other.
 std::optional<JsonValue> named_run_with_empty_entries(ReadingState& state, std::size_t first);
+
+// Whether the capability takes a polynomial written out in x: an input of its
+// coefficients in an order its meaning gives. Implemented in function_values.cpp.
+bool takes_polynomial(const Procedure& procedure);
 
 // Steps of read_procedure_candidate, in the order it calls them.
 void place_function_values(ReadingState& state);    // a polynomial in x and its interval

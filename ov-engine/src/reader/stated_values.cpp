@@ -7,6 +7,7 @@
 // value without an input counts as unplaced.
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
@@ -360,6 +361,79 @@ InputValue number_value(const ReadingState& s, const FreeNumber& n, const InputS
   return InputValue::floating(n.value);
 }
 
+// The lone number: one unexplained number, silent towards every input (`scores`), and one
+// required number input among `columns`, whose meaning says nothing a number's words could
+// point at ("the point"), nor the number's words a result: that input.
+std::optional<std::size_t> lone_number_input(const ReadingState& s, const FreeNumber& n, std::span<const float> scores,
+                                             std::span<const InputSpec* const> inputs,
+                                             std::span<const std::size_t> columns) {
+  std::optional<std::size_t> only;
+  std::size_t required = 0;
+  for (std::size_t c : columns)
+    if (inputs[c]->required) {
+      ++required;
+      only = c;
+    }
+  if (required != 1 || std::any_of(scores.begin(), scores.end(), [](float score) { return score > 0.0f; }))
+    return std::nullopt;
+  const InputSpec& in = *inputs[*only];
+  bool ok = (s.model.kinds.empty() || kind_dimensions(s.model, in.kind) == nullptr) &&
+            (in.type != "integer" || reader_integer(n.value).has_value()) &&
+            (!n.unit || is_dimensionless(n.unit->unit.dims)) && meaning_says_nothing(in);
+  for (std::size_t k = 0; ok && k < s.procedure.outputs.size(); ++k) {
+    const std::vector<std::string> meaning = content_words(s.procedure.outputs[k].meaning);
+    ok = !(score_context_words(n.context, collect_word_set(meaning), s.index.word_weights) > 0.0f);
+  }
+  return ok ? only : std::nullopt;
+}
+
+// The numbers no free input takes whose own words put them into an input a naming gave a
+// number ("starting from 3" beside "with x0 = 1", "with 4 subintervals" beside "with n =
+// 6"), as the words place a free number: each is that input's value, and where the two
+// differ the question is asked back, naming both. Their rows leave `unplaced`.
+void place_numbers_named_otherwise(ReadingState& s, std::span<const FreeNumber> numbers,
+                                   std::span<const std::vector<float>> free_scores, std::vector<std::size_t>& unplaced) {
+  std::vector<const InputSpec*> named;
+  for (const InputSpec& in : s.procedure.inputs)
+    if (s.assigned.contains(in.symbol) && held_number(s.placed_values.at(in.symbol))) named.push_back(&in);
+  if (named.empty()) return;
+  // Only a number written as a value of its own after its words: not the argument of a
+  // function ("sqrt(2)", "u(0)"), whose words are the function's.
+  const auto own_words = [&](std::size_t p) {
+    const std::span<const Token> t = s.tokens;
+    return p > 0 && t[p - 1].kind == TokenKind::Word && t[p].spaced &&
+           (p + 1 == t.size() || t[p + 1].spaced || in_punctuation_set(t[p + 1], CLAUSE_PUNCTUATION));
+  };
+  std::vector<std::vector<float>> scores(unplaced.size(), std::vector<float>(named.size(), 0.0f));
+  for (std::size_t r = 0; r < unplaced.size(); ++r)
+    for (std::size_t c = 0; c < named.size(); ++c)
+      if (own_words(numbers[unplaced[r]].position) && number_fits(s, numbers[unplaced[r]], *named[c]))
+        scores[r][c] = score_context_words(numbers[unplaced[r]].context, input_word_set(*named[c]),
+                                           s.index.word_weights);
+  AssignmentResult a = assign_by_scores(scores, kNumberRatio);
+  if (unplaced.size() == 1 && a.pairs.empty() && own_words(numbers[unplaced[0]].position)) {
+    const std::vector<float>& free = free_scores[unplaced[0]];
+    std::vector<std::size_t> columns(named.size());
+    std::iota(columns.begin(), columns.end(), std::size_t{0});
+    const auto c = lone_number_input(s, numbers[unplaced[0]], scores[0], named, columns);
+    if (c && std::none_of(free.begin(), free.end(), [](float score) { return score > 0.0f; })) {
+      a.pairs.emplace_back(0, *c);
+      a.unassigned_rows.clear();
+    }
+  }
+  for (auto [r, c] : a.pairs) {
+    const InputSpec& in = *named[c];
+    const FreeNumber& n = numbers[unplaced[r]];
+    const std::size_t named_value = s.assigned.at(in.symbol);
+    if (!reader_numbers_equal(*held_number(s.placed_values.at(in.symbol)), n.value))
+      s.doubt(given_twice(in.symbol, s.tokens[named_value].text, s.tokens[n.position].text));
+    s.place(in.symbol, number_value(s, n, in));
+  }
+  std::vector<std::size_t> left;
+  for (std::size_t r : a.unassigned_rows) left.push_back(unplaced[r]);
+  unplaced = std::move(left);
+}
+
 }  // namespace
 
 JsonValue list_number(double value) {
@@ -413,33 +487,11 @@ void place_free_numbers(ReadingState& s) {
   if (inputs.empty())
     for (std::size_t r = 0; r < numbers.size(); ++r) a.unassigned_rows.push_back(r);
 
-  // The lone number: one unexplained number and one required number input left, whose
-  // meaning says nothing a number's words could point at ("the point").
   if (a.unassigned_rows.size() == 1) {
     const std::size_t r = a.unassigned_rows[0];
-    const FreeNumber& n = numbers[r];
-    std::optional<std::size_t> only;
-    std::size_t required = 0;
-    for (std::size_t c : a.unassigned_columns)
-      if (inputs[c]->required) {
-        ++required;
-        only = c;
-      }
-    bool silent = true;
-    for (float score : scores[r]) silent = silent && !(score > 0.0f);
-    if (required == 1 && silent) {
-      const InputSpec& in = *inputs[*only];
-      bool ok = (s.model.kinds.empty() || kind_dimensions(s.model, in.kind) == nullptr) &&
-                (in.type != "integer" || reader_integer(n.value).has_value()) &&
-                (!n.unit || is_dimensionless(n.unit->unit.dims)) && meaning_says_nothing(in);
-      for (std::size_t k = 0; ok && k < s.procedure.outputs.size(); ++k) {
-        const std::vector<std::string> meaning = content_words(s.procedure.outputs[k].meaning);
-        ok = !(score_context_words(n.context, collect_word_set(meaning), s.index.word_weights) > 0.0f);
-      }
-      if (ok) {
-        a.pairs.emplace_back(r, *only);
-        a.unassigned_rows.clear();
-      }
+    if (auto c = lone_number_input(s, numbers[r], scores[r], inputs, a.unassigned_columns)) {
+      a.pairs.emplace_back(r, *c);
+      a.unassigned_rows.clear();
     }
   }
 
@@ -456,6 +508,7 @@ void place_free_numbers(ReadingState& s) {
       }
   }
   for (auto [r, c] : a.pairs) s.place(inputs[c]->symbol, number_value(s, numbers[r], *inputs[c]));
+  place_numbers_named_otherwise(s, numbers, scores, a.unassigned_rows);
   s.reading.unplaced += a.unassigned_rows.size();
 }
 

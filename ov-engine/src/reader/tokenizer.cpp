@@ -311,6 +311,8 @@ bool reader_detail::mentions_name(std::span<const Token> t, std::size_t i) {
   // A capital inside a sentence is no article ("Is the matrix A positive definite?").
   const bool opens_sentence = i == 0 || in_punctuation_set(t[i - 1], SENTENCE_PUNCTUATION);
   if (t[i].text != t[i].word && !opens_sentence) return true;
+  // Of a word written twice, the first is the sentence's and the second the name ("at at").
+  if (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && t[i + 1].text == t[i].text) return false;
   // An article goes on with its noun, never with a word that joins ("of A for A = ...").
   return i + 1 >= t.size() || t[i + 1].kind != TokenKind::Word || in_word_list(CONNECTIVE_WORDS, t[i + 1].word);
 }
