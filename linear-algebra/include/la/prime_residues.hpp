@@ -20,16 +20,41 @@
 
 namespace la {
 
+// The word operations modulo a prime p below 2^62, for a prime fixed at compile time
+// (`PrimeModulus`) or chosen at run time (the modular gcd's): sums of two residues fit a
+// word, products go through 128 bits.
+inline std::uint64_t add_mod(std::uint64_t a, std::uint64_t b, std::uint64_t p) {
+  const std::uint64_t s = a + b;
+  return s >= p ? s - p : s;
+}
+inline std::uint64_t sub_mod(std::uint64_t a, std::uint64_t b, std::uint64_t p) { return a >= b ? a - b : a + p - b; }
+inline std::uint64_t mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t p) {
+  return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % p);
+}
+// The least nonnegative residue of a machine integer, whatever its sign.
+inline std::uint64_t word_mod(std::int64_t x, std::uint64_t p) {
+  const std::int64_t m = x % static_cast<std::int64_t>(p);
+  return static_cast<std::uint64_t>(m < 0 ? m + static_cast<std::int64_t>(p) : m);
+}
+// a^e by squaring, each product taken by `mul` (the arithmetic's own).
+template <class Mul>
+std::uint64_t power_by_squaring(std::uint64_t a, std::uint64_t e, Mul mul) {
+  std::uint64_t result = 1;
+  while (e != 0) {
+    if (e & 1) result = mul(result, a);
+    a = mul(a, a);
+    e >>= 1;
+  }
+  return result;
+}
+
 template <std::uint64_t P>
 struct PrimeModulus {
   static_assert(P > 2 && P < (std::uint64_t{1} << 62), "sums of two residues must fit a word");
   static constexpr std::uint64_t kPrime = P;
 
-  static std::uint64_t add(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t s = a + b;
-    return s >= P ? s - P : s;
-  }
-  static std::uint64_t sub(std::uint64_t a, std::uint64_t b) { return a >= b ? a - b : a + P - b; }
+  static std::uint64_t add(std::uint64_t a, std::uint64_t b) { return add_mod(a, b, P); }
+  static std::uint64_t sub(std::uint64_t a, std::uint64_t b) { return sub_mod(a, b, P); }
   static std::uint64_t mul(std::uint64_t a, std::uint64_t b) {
     if constexpr (P == (std::uint64_t{1} << 61) - 1) {
       // 2^61 = 1 modulo p: the high bits of the product fold onto the low ones.
@@ -39,7 +64,7 @@ struct PrimeModulus {
     } else if constexpr (P < (std::uint64_t{1} << 32)) {
       return a * b % P;
     } else {
-      return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % P);
+      return mul_mod(a, b, P);
     }
   }
   // A sum of products of residues, reduced once.
@@ -47,10 +72,7 @@ struct PrimeModulus {
 
   // The residue of a machine integer, of a big integer, of a rational (nothing when p
   // divides its denominator).
-  static std::uint64_t of_word(std::int64_t x) {
-    const std::int64_t m = x % static_cast<std::int64_t>(P);
-    return static_cast<std::uint64_t>(m < 0 ? m + static_cast<std::int64_t>(P) : m);
-  }
+  static std::uint64_t of_word(std::int64_t x) { return word_mod(x, P); }
   static std::uint64_t of_integer(mpz_srcptr n);
   static std::optional<std::uint64_t> of(const ov::Rational& q);
   // The residues of all the values; nothing when p divides a denominator.

@@ -15,6 +15,7 @@
 #include "kernels/exact_arithmetic.hpp"
 #include "kernels/exact_support.hpp"
 #include "kernels/rational_polynomials.hpp"
+#include "la/prime_residues.hpp"
 
 namespace la {
 
@@ -26,18 +27,8 @@ namespace {
 using Integers = std::vector<ExactInt>;
 using Words = std::vector<std::uint64_t>;
 
-std::uint64_t mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t n) {
-  return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % n);
-}
-
 std::uint64_t power_mod(std::uint64_t a, std::uint64_t e, std::uint64_t n) {
-  std::uint64_t result = 1;
-  while (e != 0) {
-    if (e & 1) result = mul_mod(result, a, n);
-    a = mul_mod(a, a, n);
-    e >>= 1;
-  }
-  return result;
+  return power_by_squaring(a, e, [n](std::uint64_t x, std::uint64_t y) { return mul_mod(x, y, n); });
 }
 
 // Whether the odd n > 2^32 is prime: Miller and Rabin's test to seven bases that
@@ -86,17 +77,10 @@ struct ChosenPrime {
     thread_local std::uint64_t p = 0;
     return p;
   }
-  static std::uint64_t add(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t s = a + b;  // below 2^63: no overflow
-    return s >= prime() ? s - prime() : s;
-  }
-  static std::uint64_t sub(std::uint64_t a, std::uint64_t b) { return a >= b ? a - b : a + prime() - b; }
+  static std::uint64_t add(std::uint64_t a, std::uint64_t b) { return add_mod(a, b, prime()); }
+  static std::uint64_t sub(std::uint64_t a, std::uint64_t b) { return sub_mod(a, b, prime()); }
   static std::uint64_t mul(std::uint64_t a, std::uint64_t b) { return mul_mod(a, b, prime()); }
-  static std::uint64_t of_word(std::int64_t x) {
-    const auto p = static_cast<std::int64_t>(prime());
-    const std::int64_t m = x % p;
-    return static_cast<std::uint64_t>(m < 0 ? m + p : m);
-  }
+  static std::uint64_t of_word(std::int64_t x) { return word_mod(x, prime()); }
   static std::uint64_t of_integer(mpz_srcptr n) { return mpz_fdiv_ui(n, prime()); }
   static std::optional<std::uint64_t> inverse(std::uint64_t a) {
     if (a == 0) return std::nullopt;

@@ -29,14 +29,7 @@ std::optional<std::vector<std::uint64_t>> PrimeModulus<P>::of_all(std::span<cons
 template <std::uint64_t P>
 std::optional<std::uint64_t> PrimeModulus<P>::inverse(std::uint64_t a) {
   if (a == 0) return std::nullopt;
-  // a^(p - 2) by squaring: Fermat's little theorem.
-  std::uint64_t result = 1, base = a, e = P - 2;
-  while (e != 0) {
-    if (e & 1) result = mul(result, base);
-    base = mul(base, base);
-    e >>= 1;
-  }
-  return result;
+  return power_by_squaring(a, P - 2, &mul);  // Fermat's little theorem
 }
 
 template <std::uint64_t P>
