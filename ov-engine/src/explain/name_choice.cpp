@@ -20,14 +20,20 @@ bool among(std::span<const std::string> names, std::string_view name) {
 // as 0 or 1, and the unknowns and coordinates x, y, z.
 bool standing_letter(char c) { return std::string_view("IOTeijlo" "xyz").find(c) != std::string_view::npos; }
 
-// The names a symbol may be called by instead of its own, in order: a letter followed by
-// digits or nothing ("u", "A", "x0") as the next letters of its case, the digits kept
-// ("u" -> "v", "w", ...; "A" -> "B", ...); none for any other name.
+// A name of a letter followed by digits or nothing ("u", "A", "x0"): the names a symbol
+// may take instead of its own, never a word ("at").
+bool letter_name(std::string_view name) {
+  return !name.empty() && detail::is_ascii_letter(static_cast<unsigned char>(name[0])) &&
+         std::all_of(name.begin() + 1, name.end(), [](char c) { return detail::is_ascii_digit(c); });
+}
+
+// The names a symbol may be called by instead of its own, in order: for a letter name, the
+// next letters of its case, the digits kept ("u" -> "v", "w", ...; "A" -> "B", ...); none
+// for any other name.
 std::vector<std::string> fresh_names(std::string_view symbol) {
   std::vector<std::string> out;
-  if (symbol.empty() || !detail::is_ascii_letter(static_cast<unsigned char>(symbol[0]))) return out;
+  if (!letter_name(symbol)) return out;
   const std::string_view digits = symbol.substr(1);
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return detail::is_ascii_digit(c); })) return out;
   const char first = symbol[0] >= 'a' ? 'a' : 'A';
   constexpr int kLetters = 26;
   for (int step = 1; step < kLetters; ++step) {
@@ -57,13 +63,18 @@ SymbolNames SymbolNames::chosen(const PageNaming& page) {
     if (!name.empty()) question.push_back(name);
   const auto asked_of = [&](const std::string& name) { return std::count(asked.begin(), asked.end(), name); };
 
+  // x and y as symbols of one page are the axes of its data points ("x values", "y
+  // values"): a question's "at x = 1.5" is a point on that axis, not another value, so
+  // neither is given to another symbol nor taken from its own.
+  const bool axes = among(own, "x") && among(own, "y");
+  const auto axis = [&](const std::string& name) { return axes && (name == "x" || name == "y"); };
   // The question's names, where the texts stay true under them: a name the texts use for
   // something else would make them false ("Gauss-Jordan elimination on [I | I]"), and one
   // the question gives two symbols would make two values one.
   std::vector<std::string> name = own;
   for (std::size_t i = 0; i < own.size(); ++i) {
     const std::string& q = asked[i];
-    if (!q.empty() && q != own[i] && !among(used, q) && asked_of(q) == 1) name[i] = q;
+    if (!q.empty() && q != own[i] && !among(used, q) && !axis(q) && asked_of(q) == 1) name[i] = q;
   }
   // A symbol still called by its own name while the question gives that name another value
   // takes a name the question does not use.
@@ -72,7 +83,7 @@ SymbolNames SymbolNames::chosen(const PageNaming& page) {
     if (name[i] != own[i]) taken.push_back(name[i]);
   std::vector<std::size_t> displaced;
   for (std::size_t i = 0; i < own.size(); ++i)
-    if (name[i] == own[i] && asked[i] != own[i] && among(taken, own[i])) displaced.push_back(i);
+    if (name[i] == own[i] && asked[i] != own[i] && among(taken, own[i]) && !axis(own[i])) displaced.push_back(i);
   if (!displaced.empty()) {
     std::vector<std::string> in_use = question;
     for (std::size_t i = 0; i < own.size(); ++i)
@@ -81,7 +92,8 @@ SymbolNames SymbolNames::chosen(const PageNaming& page) {
     // displaced, as if the question had named both.
     std::vector<std::string> freed;
     for (std::size_t i = 0; i < own.size(); ++i)
-      if (name[i] != own[i] && !among(in_use, own[i]) && !among(used, own[i])) freed.push_back(own[i]);
+      if (name[i] != own[i] && !among(in_use, own[i]) && !among(used, own[i]) && letter_name(own[i]))
+        freed.push_back(own[i]);
     for (std::size_t i : displaced) {
       const auto free_name = [&](const std::string& candidate) {
         return !among(in_use, candidate) && !among(used, candidate) && !among(own, candidate);

@@ -436,25 +436,31 @@ bool function_variable(std::string_view text, std::size_t start, std::size_t end
   return text.substr(0, start).ends_with(" in ");
 }
 
-// A letter or word a text uses for something else than the page's symbols: where a
-// function of x is written, y too, the value such a function's x goes with.
-void note_use(std::string_view word, bool function_x, std::vector<std::string>& used) {
-  if (word.empty()) return;
-  if (std::find(used.begin(), used.end(), word) == used.end()) used.emplace_back(word);
-  if (function_x && word == "x") note_use("y", false, used);
+// A letter or word a text uses for something else than the page's symbols.
+void note_use(std::string_view word, std::vector<std::string>& used) {
+  if (!word.empty() && std::find(used.begin(), used.end(), word) == used.end()) used.emplace_back(word);
+}
+
+// The variable x of a function a text writes ("p(x)"), even where x is a symbol of the page
+// too (the data of an interpolation): no other value takes its name, nor y, the value such
+// a function's x goes with.
+void note_function_variable(std::vector<std::string>& used) {
+  note_use("x", used);
+  note_use("y", used);
 }
 
 // What a token no symbol is speaks of besides itself: the parts between "_" ("x_i"), the
 // letters before digits ("x1", "a11"), a letter with an index letter ("xn"), a symbol
 // after digits ("2n") and the unknowns written beside symbols ("Ax").
 void note_token(std::span<const Entry> entries, std::string_view token, bool function_x, std::vector<std::string>& used) {
+  if (function_x && token == "x") note_function_variable(used);
   if (find_entry(entries, token) != nullptr) return;
-  note_use(token, function_x, used);
+  note_use(token, used);
   if (token.find('_') != std::string_view::npos) {
     for (std::size_t at = 0; at <= token.size();) {
       const std::size_t bar = std::min(token.find('_', at), token.size());
       const std::string_view part = token.substr(at, bar - at);
-      if (find_entry(entries, part) == nullptr) note_use(part, false, used);
+      if (find_entry(entries, part) == nullptr) note_use(part, used);
       at = bar + 1;
     }
     return;
@@ -464,19 +470,19 @@ void note_token(std::span<const Entry> entries, std::string_view token, bool fun
   const bool indexed = token.size() == 2 && letters == 2 && std::string_view("ijkmn").find(token[1]) != std::string_view::npos;
   if ((letters > 0 && letters < token.size() && all_digits(token.substr(letters))) || indexed) {
     const std::string_view head = token.substr(0, indexed ? 1 : letters);
-    if (find_entry(entries, head) == nullptr) note_use(head, false, used);
+    if (find_entry(entries, head) == nullptr) note_use(head, used);
     return;
   }
   std::size_t digits = 0;
   while (digits < token.size() && is_ascii_digit(token[digits])) ++digits;
   if (digits > 0 && digits < token.size() && find_entry(entries, token.substr(digits)) == nullptr) {
-    note_use(token.substr(digits), false, used);
+    note_use(token.substr(digits), used);
     return;
   }
   std::vector<const Entry*> parts;
   if (std::any_of(token.begin(), token.end(), is_upper) && split_product(entries, token, parts))
     for (const Entry* part : parts)
-      if (find_entry(entries, part->symbol) == nullptr) note_use(part->symbol, false, used);
+      if (find_entry(entries, part->symbol) == nullptr) note_use(part->symbol, used);
 }
 
 void note_text(std::span<const Entry> entries, std::string_view text, std::vector<std::string>& used) {
@@ -521,7 +527,7 @@ void note_tree(std::span<const Entry> entries, const JsonValue& node, int depth,
   for (std::size_t k = items[0].is_string() ? 1 : 0; k < items.size(); ++k) {
     // "p", "(", "x", ")" side by side in a group: the variable of a function.
     if (k >= 2 && is_leaf(items[k], "i", "x") && is_leaf(items[k - 1], "r", "(") && is_leaf(items[k - 2], "i"))
-      note_use("y", false, used);
+      note_function_variable(used);
     note_tree(entries, items[k], depth + 1, used);
   }
 }
