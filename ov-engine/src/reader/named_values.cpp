@@ -101,7 +101,7 @@ bool word_of_the_sentence(const Token& t) {
 }  // namespace
 
 std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
-  if (i + 2 >= t.size() || t[i].kind != TokenKind::Word || word_of_the_sentence(t[i])) return std::nullopt;
+  if (i + 2 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
   const Token& sign = t[i + 1];
   std::size_t v = i + 2;
   const bool assigned = sign.kind == TokenKind::Punct && (sign.text == "=" || (rule.colon && sign.text == ":"));
@@ -114,6 +114,7 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   } else {
     return std::nullopt;
   }
+  if (word_of_the_sentence(t[i])) return std::nullopt;
   if (v >= t.size()) return std::nullopt;
   if (t[v].kind == TokenKind::Word && assigned && rule.word_value) return Naming{i, v, v};
   if (!is_value_token(t[v])) return std::nullopt;
