@@ -40,8 +40,9 @@ class SymbolNames {
   explicit SymbolNames(std::vector<std::pair<std::string, std::string>> names);
   // The names of a page, chosen so that every text it shows stays true:
   //   - a symbol takes the question's name for its value, unless its texts use that name
-  //     for something else ("I" of "[A | I]"; x and y beside a function of x, "p(x)"), or
-  //     the question gives it to two symbols; such a symbol keeps its own name;
+  //     for something else ("I" of "[A | I]"; x and y beside a function of x, "p(x)"), it
+  //     is an axis of the page's data (its symbols x and y), or the question gives it to
+  //     two symbols; such a symbol keeps its own name;
   //   - a symbol whose own name the question gives another value ("Let v = (3, 4). Find
   //     the projection of v onto (1, 0)." for the input v, "Let u = (9, 9, 9). ..." for a
   //     cross product of other vectors) takes a name the question does not use: one that
