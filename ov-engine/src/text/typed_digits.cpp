@@ -1,63 +1,79 @@
 // Whether a typed decimal is the number computed with. A double is taken by the exact
 // computations as its shortest decimal, so a typed number is kept exactly when its value
 // equals that decimal; a text with more significant digits than the shortest decimal has
-// (at most 17) never is.
+// (at most 17) never is. Every number of every solve passes here, so the common texts end
+// after one pass over their characters, and the others cost one shortest printing.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
-#include "ov/ascii.hpp"
 #include "ov/number_text.hpp"
 
 namespace ov::detail {
 namespace {
 
-// The significant digits of a decimal text: the bytes of the first and the last nonzero
-// digit of its mantissa, how many digits lie from one to the other, and the decimal
-// exponent of the first.
-struct Significand {
-  std::size_t first_byte = 0;
-  std::size_t last_byte = 0;
-  std::int64_t count = 0;  // 0 for a text that writes zero
-  std::int64_t exponent = 0;
-};
+// A shortest decimal has at most 17 significant digits; a text with more is kept only
+// up to here, which is enough to know it has more.
+constexpr int kKeptDigits = 18;
 
 // A text is short, and its exponent is clamped far past the double range so that
 // nothing overflows.
 constexpr std::int64_t kExponentClamp = 1000000000;
 
+// The significant digits of a decimal text, from its first nonzero digit to its last,
+// the first kKeptDigits of them kept, and the decimal exponent of the first.
+struct Significand {
+  char digits[kKeptDigits] = {};
+  std::int64_t count = 0;  // 0 for a text that writes zero
+  std::int64_t exponent = 0;
+};
+
 Significand significand_of(std::string_view text) {
   Significand s;
-  std::int64_t index = 0, first_index = -1, last_index = -1, before_point = 0;
-  std::int64_t exponent = 0;
-  bool point = false, in_exponent = false, negative_exponent = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  bool point = false;
+  std::int64_t zeros_after_point = 0;
+  // Up to the first nonzero digit: a sign, blanks, leading zeros and the point.
+  for (; i < n; ++i) {
     const char c = text[i];
-    if (in_exponent) {
-      if (c == '-') negative_exponent = true;
-      if (is_ascii_digit(c) && exponent < kExponentClamp) exponent = exponent * 10 + (c - '0');
-      continue;
+    if (c > '0' && c <= '9') break;
+    if (c == '0') {
+      zeros_after_point += point;
+    } else if (c == '.') {
+      point = true;
+    } else if (c == 'e' || c == 'E') {
+      return s;
     }
-    if (c == 'e' || c == 'E') {
-      in_exponent = true;
-      continue;
-    }
-    if (c == '.') point = true;
-    if (!is_ascii_digit(c)) continue;
-    if (!point) ++before_point;
-    if (c != '0') {
-      if (first_index < 0) {
-        first_index = index;
-        s.first_byte = i;
-      }
-      last_index = index;
-      s.last_byte = i;
-    }
-    ++index;
   }
-  if (first_index < 0) return s;
-  s.count = last_index - first_index + 1;
-  s.exponent = before_point - 1 - first_index + (negative_exponent ? -exponent : exponent);
+  if (i == n) return s;
+  const bool first_before_point = !point;
+  // The digits from the first nonzero one on; "_" and "," between them are passed over.
+  std::int64_t k = 0, before_point = 0;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    const unsigned d = static_cast<unsigned>(c - '0');
+    if (d <= 9) {
+      if (k < kKeptDigits) s.digits[k] = c;
+      ++k;
+      if (d != 0) s.count = k;
+      before_point += !point;
+    } else if (c == '.') {
+      point = true;
+    } else if (c == 'e' || c == 'E') {
+      break;
+    }
+  }
+  std::int64_t exponent = 0;
+  bool negative_exponent = false;
+  for (++i; i < n; ++i) {
+    const char c = text[i];
+    if (c == '-') negative_exponent = true;
+    if (c >= '0' && c <= '9' && exponent < kExponentClamp) exponent = exponent * 10 + (c - '0');
+  }
+  s.exponent = (first_before_point ? before_point - 1 : -(zeros_after_point + 1)) +
+               (negative_exponent ? -exponent : exponent);
   return s;
 }
 
@@ -71,23 +87,15 @@ bool decimal_text_is_exact(std::string_view text, double x) {
   if (typed.count <= 15 && std::isnormal(x)) return true;
   if (typed.count > 17) return false;
 
+  // "d.ddde+XX": the shortest digits, without trailing zeros, then the exponent.
   char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
-  (void)ec;  // 32 bytes always hold the shortest scientific text of a double
-  const std::string_view shortest(buf, static_cast<std::size_t>(end - buf));
-  const std::size_t e_at = shortest.find('e');
-  const Significand held = significand_of(shortest);
-  if (held.count != typed.count || held.exponent != typed.exponent) return false;
-  // Both digit runs have the same length; the shortest text's run has a point after its
-  // first digit and no other character.
-  std::size_t j = 0;
-  for (std::size_t i = typed.first_byte; i <= typed.last_byte; ++i) {
-    if (!is_ascii_digit(text[i])) continue;
-    if (shortest[j] == '.') ++j;
-    if (j >= e_at || text[i] != shortest[j]) return false;
-    ++j;
-  }
-  return true;
+  const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific).ptr;
+  const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
+  const std::int64_t count = e - buf == 1 ? 1 : e - buf - 1;
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+  if (count != typed.count || exponent != typed.exponent || buf[0] != typed.digits[0]) return false;
+  return count == 1 || std::memcmp(buf + 2, typed.digits + 1, static_cast<std::size_t>(count - 1)) == 0;
 }
 
 }  // namespace ov::detail
