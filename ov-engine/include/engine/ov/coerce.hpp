@@ -39,7 +39,8 @@ struct NumberPlace {
 class TypedRounding {
  public:
   // Notes the number typed as `text` at `place`, computed with as `read`, when the value
-  // the text writes is not `read`'s; `read_as` writes `read` ("0.1", "7" for a whole).
+  // the text writes is not `read`'s; with `whole`, `read` is written as an integer ("7",
+  // not "7.0").
   void check_text(std::string_view text, double read, const NumberPlace& place, bool whole = false);
   // The same for a whole number given as an integer.
   void check_integer(std::int64_t typed, double read, const NumberPlace& place);
