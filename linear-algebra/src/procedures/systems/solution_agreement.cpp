@@ -16,6 +16,7 @@
 #include "ov/boxes.hpp"
 #include "ov/exact.hpp"
 #include "ov/ops.hpp"
+#include "procedures/steps/runtime_operations.hpp"
 #include "procedures/systems/system_support.hpp"
 
 namespace la::systems {
@@ -42,40 +43,56 @@ constexpr double kSubnormalSpacing = 0x1p-1074;
 // the decimal's own rounding, and the subnormal spacing where scaling took one below
 // the normal range); |D_r r| is bounded by the rounded sum, its rounding and the same
 // distances of S, y and D_r b.
-ov::ScriptResultOf<std::optional<double>> proved_error_bound(const Rows& A, std::span<const double> b,
+// The working numbers of one bound, kept on the thread so that their room serves the
+// next bound too: a check's bound, asked inside every solve, then allocates nothing but
+// the LU factors.
+struct BoundSpace {
+  std::vector<int> column, row;
+  DoubleMatrix S, R;
+  std::vector<double> y, c, v, unit, solved;
+};
+
+ov::ScriptResultOf<std::optional<double>> proved_error_bound(std::span<const double> A, std::span<const double> b,
                                                             std::span<const double> x) {
-  const std::size_t n = A.size();
+  const std::size_t n = b.size();
   OV_TRY(charge_steps(4 * n * n * n + 8 * n * n));
-  auto normal = [](double v) { return v == 0.0 || (std::fabs(v) >= DBL_MIN && std::isfinite(v)); };
-  std::vector<int> column(n, INT_MIN), row(n, INT_MIN);
+  thread_local BoundSpace space;
+  auto& [column, row, S, R, y, c, v, unit, solved] = space;
+  auto normal = [](double w) { return w == 0.0 || (std::fabs(w) >= DBL_MIN && std::isfinite(w)); };
+  auto a = [&](std::size_t i, std::size_t j) { return A[i * n + j]; };
+  column.assign(n, INT_MIN);
+  row.assign(n, INT_MIN);
   for (std::size_t i = 0; i < n; ++i) {
     if (!normal(b[i])) return std::optional<double>();
     for (std::size_t j = 0; j < n; ++j) {
-      if (!normal(A[i][j])) return std::optional<double>();
-      if (A[i][j] != 0.0) column[j] = std::max(column[j], std::ilogb(A[i][j]));
+      if (!normal(a(i, j))) return std::optional<double>();
+      if (a(i, j) != 0.0) column[j] = std::max(column[j], std::ilogb(a(i, j)));
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      if (A[i][j] != 0.0) row[i] = std::max(row[i], std::ilogb(A[i][j]) - column[j]);
+      if (a(i, j) != 0.0) row[i] = std::max(row[i], std::ilogb(a(i, j)) - column[j]);
     }
   }
   if (std::find(column.begin(), column.end(), INT_MIN) != column.end() ||
       std::find(row.begin(), row.end(), INT_MIN) != row.end()) {
     return std::optional<double>();
   }
-  DoubleMatrix S(n, n);
-  std::vector<double> y(n), c(n);
+  S.rows = S.cols = R.rows = R.cols = n;
+  S.entries.resize(n * n);
+  R.entries.resize(n * n);
+  y.resize(n);
+  c.resize(n);
+  v.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) S(i, j) = std::ldexp(A[i][j], -column[j] - row[i]);
+    for (std::size_t j = 0; j < n; ++j) S(i, j) = std::ldexp(a(i, j), -column[j] - row[i]);
     c[i] = std::ldexp(b[i], -row[i]);
     y[i] = std::ldexp(x[i], column[i]);
     if (!std::isfinite(c[i]) || !std::isfinite(y[i])) return std::optional<double>();
   }
 
   const LuSolver lu = OV_TRY(LuSolver::factor(S));
-  DoubleMatrix R(n, n);
-  std::vector<double> unit(n, 0.0), solved;
+  unit.assign(n, 0.0);
   for (std::size_t j = 0; j < n; ++j) {
     unit[j] = 1.0;
     OV_TRY(lu.solve(unit, solved));
@@ -103,7 +120,6 @@ ov::ScriptResultOf<std::optional<double>> proved_error_bound(const Rows& A, std:
   }
   if (!(alpha < 0.5)) return std::optional<double>();
 
-  std::vector<double> v(n);
   for (std::size_t i = 0; i < n; ++i) {
     double r = c[i], size = std::fabs(c[i]);
     for (std::size_t j = 0; j < n; ++j) {
@@ -117,9 +133,9 @@ ov::ScriptResultOf<std::optional<double>> proved_error_bound(const Rows& A, std:
   }
   double largest = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (std::size_t k = 0; k < n; ++k) s += std::fabs(R(i, k)) * v[k];
-    if (!(s <= largest)) largest = s;
+    double sum = 0.0;
+    for (std::size_t k = 0; k < n; ++k) sum += std::fabs(R(i, k)) * v[k];
+    if (!(sum <= largest)) largest = sum;
   }
   // max_j |x_j - x*_j| <= 2^-column_j ||y - y*||.
   const double scaled = std::ldexp(largest * (1.0 + gamma) / (1.0 - alpha) * (1.0 + gamma),
@@ -128,12 +144,13 @@ ov::ScriptResultOf<std::optional<double>> proved_error_bound(const Rows& A, std:
   return std::optional<double>(scaled * (1.0 + gamma) + kSubnormalSpacing);
 }
 
-// solution_agreement for the doubles of A, b and x, all of one length n and x finite.
-ov::ScriptResultOf<SolutionAgreement> agreement_of(const ScriptValue& A, const ScriptValue& b, const Rows& rows,
-                                                   std::span<const double> rhs, std::span<const double> x) {
-  const std::size_t n = rows.size();
+// solution_agreement for the doubles of A (n x n, row by row), b and x (n each, x finite).
+ov::ScriptResultOf<SolutionAgreement> agreement_of(const ScriptValue& A, const ScriptValue& b,
+                                                   std::span<const double> entries, std::span<const double> rhs,
+                                                   std::span<const double> x) {
+  const std::size_t n = rhs.size();
   SolutionAgreement out;
-  const std::optional<double> bound = OV_TRY(proved_error_bound(rows, rhs, x));
+  const std::optional<double> bound = OV_TRY(proved_error_bound(entries, rhs, x));
   if (bound) {
     double largest = 0.0;
     for (const double v : x) largest = std::max(largest, std::fabs(v));
@@ -173,10 +190,13 @@ ov::ScriptResultOf<SolutionAgreement> agreement_of(const ScriptValue& A, const S
 
 ov::ScriptResultOf<SolutionAgreement> solution_agreement(const ScriptValue& A, const ScriptValue& b,
                                                           std::span<const double> x) {
-  const Rows rows = OV_TRY(float_rows(A));
   const std::vector<double> rhs = OV_TRY(float_items(b));
-  const std::size_t n = rows.size();
-  if (n == 0 || rhs.size() != n || x.size() != n) return ov::ScriptError::index();
+  const std::size_t n = rhs.size();
+  const ValueVec& rows = *OV_TRY(steps::items(A));
+  if (n == 0 || rows.size() != n || x.size() != n) return ov::ScriptError::index();
+  for (const ScriptValue& r : rows) {
+    if (OV_TRY(steps::items(r))->size() != n) return ov::ScriptError::index();
+  }
   if (!std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); })) {
     SolutionAgreement out;
     out.error = std::nan("");
@@ -185,12 +205,8 @@ ov::ScriptResultOf<SolutionAgreement> solution_agreement(const ScriptValue& A, c
   // The body and then its check ask about the same A, b and x: the verdict is kept on the
   // thread under their doubles, and charged again as its work was, so that a limit on the
   // work stops the second asking where it would have stopped the first.
-  std::vector<double> key;
-  key.reserve(n * n + 2 * n);
-  for (const std::vector<double>& r : rows) {
-    if (r.size() != n) return ov::ScriptError::index();
-    key.insert(key.end(), r.begin(), r.end());
-  }
+  thread_local std::vector<double> key;
+  key = OV_TRY(flat_numbers(A));
   key.insert(key.end(), rhs.begin(), rhs.end());
   key.insert(key.end(), x.begin(), x.end());
   struct Verdict {
@@ -203,8 +219,9 @@ ov::ScriptResultOf<SolutionAgreement> solution_agreement(const ScriptValue& A, c
     return found->agreement;
   }
   const std::uint64_t before = ov::step_budget().step_count;
-  SolutionAgreement agreement = OV_TRY(agreement_of(A, b, rows, rhs, x));
-  return kept.keep(std::move(key), Verdict{std::move(agreement), ov::step_budget().step_count - before}).agreement;
+  SolutionAgreement agreement =
+      OV_TRY(agreement_of(A, b, std::span<const double>(key).first(n * n), rhs, x));
+  return kept.keep(key, Verdict{std::move(agreement), ov::step_budget().step_count - before}).agreement;
 }
 
 }  // namespace la::systems
