@@ -6,8 +6,9 @@
 // Coordinates and null-space vectors are exact and rounded once; Gram-Schmidt runs in
 // double precision once the exact test has passed (with no bound on the exponents for
 // data beyond the safe range), and takes the exact process, rounded once, for vectors so
-// near dependent that the passes may lose a direction or move it by more than 1e-9. Independence and the two spaces are verified by
-// running the deterministic body a second time.
+// near dependent that the passes may lose a direction or move it by more than 1e-9.
+// Independence and the two spaces are verified by running the deterministic body a
+// second time.
 #include <algorithm>
 #include <cmath>
 #include <optional>

@@ -6,9 +6,12 @@
 // products correctly rounded, on the system scaled so that its numbers lie near 1
 // whatever their exponents. An answer is accepted only when every equation holds to
 // the size of its own terms: a stopping rule that looks at the whole vector at once
-// passes over a row of tiny numbers beside rows of huge ones. The work is charged to
-// the step budget as the runtime's operations would charge it, so the figure sampler
-// can still stop a long iteration.
+// passes over a row of tiny numbers beside rows of huge ones. And it is shown only where
+// it lies within 1e-9 of the exact solution of the decimals (solution_agreement.hpp),
+// which is shown, rounded once, otherwise: for a nearly singular A, equations that hold
+// to the rounding of their terms leave the unknowns far from their values. The work is
+// charged to the step budget as the runtime's operations would charge it, so the figure
+// sampler can still stop a long iteration.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -190,8 +193,8 @@ ScriptResult unreached(const ScriptValue& A, const ScriptValue& b, bool lost_bel
 // otherwise that solution, each entry rounded once: the limit the iterates approach in
 // exact arithmetic, which rounding kept them from. A nearly singular A lets a vector far
 // from its solution satisfy every equation to the rounding of its terms, so the test that
-// stopped the iteration cannot tell the two apart.
-// An iterate past the double range is left as it is, for the result builder to refuse.
+// stopped the iteration cannot tell the two apart. An iterate past the double range is
+// left as it is, for the result builder to refuse.
 ScriptResult standing_solution(const ScriptValue& A, const ScriptValue& b, const ScriptValue& x) {
   const std::vector<double> values = OV_TRY(float_items(x));
   if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
