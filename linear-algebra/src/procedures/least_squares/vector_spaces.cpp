@@ -162,8 +162,11 @@ double row_spread(const DoubleMatrix& L) {
   }
   DoubleMatrix Z;
   lower_triangular_inverse(L, Z);
-  std::vector<double> scratch;
-  const double spread = euclidean_length(L.entries, scratch) * euclidean_length(Z.entries, scratch);
+  // An estimate: plain sums of squares, whose overflow reads as a spread past any bound.
+  double l2 = 0.0, z2 = 0.0;
+  for (const double x : L.entries) l2 += x * x;
+  for (const double x : Z.entries) z2 += x * x;
+  const double spread = std::sqrt(l2 * z2);
   return std::isnan(spread) ? INFINITY : spread;
 }
 
@@ -348,25 +351,24 @@ ScriptResult gram_schmidt_body(ScriptValue vectors) {
   if (OV_TRY(compute_exact_rank(exact)).as_int() < k) return refuse(kDependent);
 
   const auto rows = static_cast<std::size_t>(k), cols = static_cast<std::size_t>(n);
-  std::optional<DoubleMatrix> basis;
+  std::optional<ScriptValue> basis;
   DoubleMatrix L;
   if (inside_safe_range(OV_TRY(flat_numbers(vectors)))) {
-    const std::optional<ValueVec> found = OV_TRY(double_gram_schmidt(vectors, L));
-    if (found) basis = DoubleMatrix(rows, cols, OV_TRY(flat_numbers(ov::value_new_list(*found))));
+    std::optional<ValueVec> found = OV_TRY(double_gram_schmidt(vectors, L));
+    if (found) basis = ov::value_new_list(std::move(*found));
   } else {
     // Beyond the range each number is its decimal to 53 bits, as the rank test read it:
     // a subnormal's own few bits could make independent decimals dependent.
-    basis = OV_TRY(wide_gram_schmidt(OV_TRY(decimal_matrix(vectors, rows, cols)), L));
+    const std::optional<DoubleMatrix> found = OV_TRY(wide_gram_schmidt(OV_TRY(decimal_matrix(vectors, rows, cols)), L));
+    if (found) basis = double_matrix_value(*found);
   }
-  if (basis && 4.0 * 0x1p-53 * row_spread(L) <= kPredictedDeviation) {
-    return result_dict({{"orthonormal", double_matrix_value(*basis)}});
-  }
+  if (basis && 4.0 * 0x1p-53 * row_spread(L) <= kPredictedDeviation) return result_dict({{"orthonormal", *basis}});
   // Nearly dependent vectors: the passes' answer stands where it lies within the
   // tolerance of the exact process, which is shown otherwise.
   const std::optional<DoubleMatrix> exact_basis = OV_TRY(kept_exact_gram_schmidt(vectors, rows, cols));
   if (!exact_basis) return refuse(kDependent);
-  if (basis && largest_distance(basis->entries, exact_basis->entries) <= kGramSchmidtTolerance) {
-    return result_dict({{"orthonormal", double_matrix_value(*basis)}});
+  if (basis && largest_distance(OV_TRY(flat_numbers(*basis)), exact_basis->entries) <= kGramSchmidtTolerance) {
+    return result_dict({{"orthonormal", *basis}});
   }
   return result_dict({{"orthonormal", double_matrix_value(*exact_basis)}});
 }
