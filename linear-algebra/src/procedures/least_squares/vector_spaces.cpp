@@ -5,9 +5,10 @@
 // shortest decimal texts, so 0.3 is exactly three times 0.1 although its double is not.
 // Coordinates and null-space vectors are exact and rounded once; Gram-Schmidt runs in
 // double precision once the exact test has passed (with no bound on the exponents for
-// data beyond the safe range), and takes the exact process, rounded once, for a vector
-// whose direction the passes lose. Independence and the two spaces are verified by
-// running the deterministic body a second time.
+// data beyond the safe range), and takes the exact process, rounded once, for vectors so
+// near dependent that the passes may lose a direction or move it by more than 1e-9.
+// Independence and the two spaces are verified by running the deterministic body a
+// second time.
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -15,12 +16,14 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "la/cholesky.hpp"
 #include "la/conventions.hpp"
 #include "la/dispatch.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/exact_sqrt.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/kept_on_thread.hpp"
 #include "la/own_scale.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
@@ -138,6 +141,35 @@ namespace {
 // e_j . v_j: modified Gram-Schmidt has lost the answer, and the exact process gives it.
 constexpr int kTrustedRemainder = -40;
 
+// How far the vectors shown may lie from those of the exact process, entry by entry (the
+// vectors have unit length): the tolerance every check grants a floating-point answer.
+constexpr double kGramSchmidtTolerance = 1e-9;
+
+// The rounding of the passes, about a unit of each number, moves the e_j by up to about
+// u ||L||_F ||L^-1||_F (row_spread): a quarter of that at the most over some 800 nearly
+// dependent sets of whole numbers up to 2^53 and of 17-digit decimals. The passes' answer
+// is taken as it is where four times that is 1e-10, a tenth of the tolerance; elsewhere it
+// is held to the exact process.
+constexpr double kPredictedDeviation = 1e-10;
+
+// Where the vectors have unit length, L with V = L Q is lower triangular, L_ji = e_i . v_j
+// / |v_j| for i <= j: how near the rows of V lie to dependent, as the factor
+// ||L||_F ||L^-1||_F by which rounding errors in them can move the e_j. Infinite where a
+// diagonal entry is not positive or the inverse passes the double range.
+double row_spread(const DoubleMatrix& L) {
+  for (std::size_t j = 0; j < L.rows; ++j) {
+    if (!(L(j, j) > 0.0)) return INFINITY;
+  }
+  DoubleMatrix Z;
+  lower_triangular_inverse(L, Z);
+  // An estimate: plain sums of squares, whose overflow reads as a spread past any bound.
+  double l2 = 0.0, z2 = 0.0;
+  for (const double x : L.entries) l2 += x * x;
+  for (const double x : Z.entries) z2 += x * x;
+  const double spread = std::sqrt(l2 * z2);
+  return std::isnan(spread) ? INFINITY : spread;
+}
+
 // Whether every nonzero entry lies in [2^-450, 2^450) (kGramSchmidtRangeExponent): no
 // square, product or sum of the passes then leaves the double range, and each entry is
 // its decimal's double.
@@ -150,19 +182,25 @@ bool inside_safe_range(std::span<const double> entries) {
   return true;
 }
 
-// Modified Gram-Schmidt with two passes, on the runtime's doubles: nothing when some
-// remainder is too small to trust.
-ov::ScriptResultOf<std::optional<ValueVec>> double_gram_schmidt(const ScriptValue& vectors) {
+// Modified Gram-Schmidt with two passes, on the runtime's doubles, with the factor L of
+// row_spread from the passes' own coefficients: nothing when some remainder is too small
+// to trust.
+ov::ScriptResultOf<std::optional<ValueVec>> double_gram_schmidt(const ScriptValue& vectors, DoubleMatrix& L) {
   ValueVec basis;
-  for (const ScriptValue& v : *OV_TRY(items(vectors))) {
+  const ValueVec& rows = *OV_TRY(items(vectors));
+  L = DoubleMatrix(rows.size(), rows.size());
+  for (const ScriptValue& v : rows) {
+    const std::size_t j = basis.size();
     ValueVec w;
     for (const ScriptValue& x : *OV_TRY(items(v))) w.push_back(OV_TRY(to_float(x)));
     // Two passes, always: the second removes what rounding left of the components
     // along the vectors already found, which keeps the result orthogonal to working
     // precision even for nearly dependent inputs.
     for (int pass = 0; pass < 2; ++pass) {
-      for (const ScriptValue& e : basis) {
+      for (std::size_t i = 0; i < basis.size(); ++i) {
+        const ScriptValue& e = basis[i];
         const ScriptValue c = OV_TRY(compute_float_dot(e, ov::value_new_list(w)));
+        L(j, i) += c.as_float();
         const ValueVec& E = ov::list_box(e).items;
         ValueVec next;
         next.reserve(w.size());
@@ -175,6 +213,8 @@ ov::ScriptResultOf<std::optional<ValueVec>> double_gram_schmidt(const ScriptValu
     const ScriptValue r = OV_TRY(compute_euclidean_norm(ov::value_new_list(w)));
     const double length = OV_TRY(compute_euclidean_norm(v)).as_float();
     if (!(r.as_float() > std::ldexp(length, kTrustedRemainder))) return std::optional<ValueVec>();
+    L(j, j) = r.as_float();
+    for (std::size_t i = 0; i <= j; ++i) L(j, i) /= length;
     ValueVec e;
     e.reserve(w.size());
     for (const ScriptValue& wi : w) e.push_back(OV_TRY(ov::op_truediv(wi, r)));
@@ -187,27 +227,33 @@ ov::ScriptResultOf<std::optional<ValueVec>> double_gram_schmidt(const ScriptValu
 // range: each operation rounds as the runtime's does, so the vectors come out as those
 // of the same data scaled into the range would, and nothing overflows or underflows.
 // Charged as the runtime's passes are. Nothing when some remainder is too small to trust.
-ov::ScriptResultOf<std::optional<DoubleMatrix>> wide_gram_schmidt(const WideMatrix& V) {
+ov::ScriptResultOf<std::optional<DoubleMatrix>> wide_gram_schmidt(const WideMatrix& V, DoubleMatrix& L) {
   const std::size_t k = V.rows, n = V.cols;
   OV_TRY(charge_steps(k * (k - 1) * 3 * n + 3 * k * n));
   std::vector<std::vector<WideDouble>> basis;
-  std::vector<WideDouble> terms(n);
+  std::vector<WideDouble> terms(n), coefficients(k);
   std::vector<double> scratch;
   DoubleMatrix out(k, n);
+  L = DoubleMatrix(k, k);
   for (std::size_t j = 0; j < k; ++j) {
     const std::span<const WideDouble> v(V.entries.data() + j * n, n);
     std::vector<WideDouble> w(v.begin(), v.end());
+    std::fill(coefficients.begin(), coefficients.end(), WideDouble());
     for (int pass = 0; pass < 2; ++pass) {
-      for (const std::vector<WideDouble>& e : basis) {
+      for (std::size_t b = 0; b < basis.size(); ++b) {
+        const std::vector<WideDouble>& e = basis[b];
         for (std::size_t i = 0; i < n; ++i) terms[i] = e[i] * w[i];
         const WideDouble c = wide_sum(terms, scratch);
+        coefficients[b] = coefficients[b] + c;
         for (std::size_t i = 0; i < n; ++i) w[i] = w[i] + -(c * e[i]);
       }
     }
-    const WideDouble r = wide_length(w, scratch);
-    if (!smaller_magnitude(wide_length(v, scratch) * WideDouble(1.0, kTrustedRemainder), r)) {
+    const WideDouble r = wide_length(w, scratch), length = wide_length(v, scratch);
+    if (!smaller_magnitude(length * WideDouble(1.0, kTrustedRemainder), r)) {
       return std::optional<DoubleMatrix>();
     }
+    for (std::size_t b = 0; b < j; ++b) L(j, b) = (coefficients[b] / length).to_double();
+    L(j, j) = (r / length).to_double();
     for (std::size_t i = 0; i < n; ++i) {
       w[i] = w[i] / r;
       out(j, i) = w[i].to_double();
@@ -221,8 +267,9 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> wide_gram_schmidt(const WideMatr
 // is first scaled by a positive integer into integers, which leaves its e_j as it is;
 // w_j = v_j - sum_i (v_j . u_i / |u_i|^2) u_i is kept as a primitive integer vector
 // u_j (a positive multiple of it), and e_jk = sign(u_jk) sqrt(u_jk^2 / |u_j|^2),
-// rounded once. The rank test guarantees every u_j is nonzero.
-DoubleMatrix exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& rows, std::size_t n) {
+// rounded once. Nothing where some u_j is zero, the vectors dependent (which the body's
+// rank test has ruled out).
+std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& rows, std::size_t n) {
   std::vector<std::vector<ov::ExactInt>> U;
   std::vector<ov::ExactInt> N;
   std::vector<double> out;
@@ -251,6 +298,7 @@ DoubleMatrix exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& ro
       for (std::size_t i = 0; i < U.size(); ++i) mpz_submul(u[c].get_mpz_t(), numer[i].get_mpz_t(), U[i][c].get_mpz_t());
       mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), u[c].get_mpz_t());
     }
+    if (sgn(g) == 0) return std::nullopt;
     ov::ExactInt length;
     for (ov::ExactInt& x : u) {
       mpz_divexact(x.get_mpz_t(), x.get_mpz_t(), g.get_mpz_t());
@@ -268,6 +316,29 @@ DoubleMatrix exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& ro
   return DoubleMatrix(rows.size(), n, out);
 }
 
+// The exact process for the vectors as validated, kept on the thread under their doubles,
+// for the body and then its check ask for it of the same vectors; charged each time as the
+// rational products and sums of the process are.
+ov::ScriptResultOf<std::optional<DoubleMatrix>> kept_exact_gram_schmidt(const ScriptValue& vectors, std::size_t rows,
+                                                                        std::size_t cols) {
+  OV_TRY(charge_steps(2 * rows * rows * cols));
+  std::vector<double> key = OV_TRY(flat_numbers(vectors));
+  key.push_back(static_cast<double>(cols));
+  thread_local KeptOnThread<std::vector<double>, std::optional<DoubleMatrix>> kept;
+  if (const std::optional<DoubleMatrix>* found = kept.find(key)) return *found;
+  std::vector<std::vector<ov::Rational>> decimals;
+  const ScriptValue exact = OV_TRY(to_exact_matrix(vectors));
+  for (const ScriptValue& row : *OV_TRY(items(exact))) decimals.push_back(rationals_of(row));
+  return kept.keep(std::move(key), exact_gram_schmidt(decimals, cols));
+}
+
+// The largest distance between the entries of two matrices of one shape.
+double largest_distance(std::span<const double> a, std::span<const double> b) {
+  double worst = 0.0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) worst = worse(worst, std::fabs(a[i] - b[i]));
+  return worst;
+}
+
 }  // namespace
 
 ScriptResult gram_schmidt_body(ScriptValue vectors) {
@@ -280,20 +351,26 @@ ScriptResult gram_schmidt_body(ScriptValue vectors) {
   if (OV_TRY(compute_exact_rank(exact)).as_int() < k) return refuse(kDependent);
 
   const auto rows = static_cast<std::size_t>(k), cols = static_cast<std::size_t>(n);
+  std::optional<ScriptValue> basis;
+  DoubleMatrix L;
   if (inside_safe_range(OV_TRY(flat_numbers(vectors)))) {
-    std::optional<ValueVec> basis = OV_TRY(double_gram_schmidt(vectors));
-    if (basis) return result_dict({{"orthonormal", ov::value_new_list(std::move(*basis))}});
+    std::optional<ValueVec> found = OV_TRY(double_gram_schmidt(vectors, L));
+    if (found) basis = ov::value_new_list(std::move(*found));
   } else {
     // Beyond the range each number is its decimal to 53 bits, as the rank test read it:
     // a subnormal's own few bits could make independent decimals dependent.
-    const std::optional<DoubleMatrix> basis = OV_TRY(wide_gram_schmidt(OV_TRY(decimal_matrix(vectors, rows, cols))));
-    if (basis) return result_dict({{"orthonormal", double_matrix_value(*basis)}});
+    const std::optional<DoubleMatrix> found = OV_TRY(wide_gram_schmidt(OV_TRY(decimal_matrix(vectors, rows, cols)), L));
+    if (found) basis = double_matrix_value(*found);
   }
-  // Charged as the rational products and sums of the exact process are.
-  OV_TRY(charge_steps(2 * rows * rows * cols));
-  std::vector<std::vector<ov::Rational>> decimals;
-  for (const ScriptValue& row : *OV_TRY(items(exact))) decimals.push_back(rationals_of(row));
-  return result_dict({{"orthonormal", double_matrix_value(exact_gram_schmidt(decimals, cols))}});
+  if (basis && 4.0 * 0x1p-53 * row_spread(L) <= kPredictedDeviation) return result_dict({{"orthonormal", *basis}});
+  // Nearly dependent vectors: the passes' answer stands where it lies within the
+  // tolerance of the exact process, which is shown otherwise.
+  const std::optional<DoubleMatrix> exact_basis = OV_TRY(kept_exact_gram_schmidt(vectors, rows, cols));
+  if (!exact_basis) return refuse(kDependent);
+  if (basis && largest_distance(OV_TRY(flat_numbers(*basis)), exact_basis->entries) <= kGramSchmidtTolerance) {
+    return result_dict({{"orthonormal", *basis}});
+  }
+  return result_dict({{"orthonormal", double_matrix_value(*exact_basis)}});
 }
 
 ScriptResult check_gram_schmidt(const ScriptValue& inputs, const ScriptValue& outputs) {
@@ -347,7 +424,25 @@ ScriptResult check_gram_schmidt(const ScriptValue& inputs, const ScriptValue& ou
       if (std::isnan(e) || e > span) span = e;
     }
   }
-  return max_of({flt(orth), flt(tri), flt(span)});
+  // These hold for any orthonormal vectors that differ from the right ones only along the
+  // directions the nearly dependent v_j hardly reach, where P's small diagonal entries
+  // hide them. To first order the e_j lie within about k ||L|| ||L^-1|| times the largest
+  // of these errors of the vectors of the exact process (L from P at unit lengths, as in
+  // row_spread): where the errors pass and that bound, four times over, is not below the
+  // tolerance, the vectors are measured against those of the exact process themselves.
+  const double measured = std::fmax(0x1p-53, worse(worse(orth, tri), span));
+  if (!(measured <= kGramSchmidtTolerance)) return max_of({flt(orth), flt(tri), flt(span)});
+  DoubleMatrix L(rows, rows);
+  for (std::size_t j = 0; j < rows; ++j) {
+    for (std::size_t i = 0; i <= j; ++i) L(j, i) = (P(i, j) / lengths[j]).to_double();
+  }
+  double distance = 0.0;
+  if (!(4.0 * static_cast<double>(rows) * row_spread(L) * measured <= kGramSchmidtTolerance)) {
+    const std::optional<DoubleMatrix> exact_basis = OV_TRY(kept_exact_gram_schmidt(given_V, rows, cols));
+    if (!exact_basis) return read_failure_residual();
+    distance = largest_distance(OV_TRY(flat_numbers(given_Q)), exact_basis->entries);
+  }
+  return max_of({flt(orth), flt(tri), flt(span), flt(distance)});
 }
 
 ov::NativeOutcome gram_schmidt_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

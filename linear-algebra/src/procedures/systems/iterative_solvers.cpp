@@ -6,9 +6,12 @@
 // products correctly rounded, on the system scaled so that its numbers lie near 1
 // whatever their exponents. An answer is accepted only when every equation holds to
 // the size of its own terms: a stopping rule that looks at the whole vector at once
-// passes over a row of tiny numbers beside rows of huge ones. The work is charged to
-// the step budget as the runtime's operations would charge it, so the figure sampler
-// can still stop a long iteration.
+// passes over a row of tiny numbers beside rows of huge ones. And it is shown only where
+// it lies within 1e-9 of the exact solution of the decimals (solution_agreement.hpp),
+// which is shown, rounded once, otherwise: for a nearly singular A, equations that hold
+// to the rounding of their terms leave the unknowns far from their values. The work is
+// charged to the step budget as the runtime's operations would charge it, so the figure
+// sampler can still stop a long iteration.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -20,6 +23,7 @@
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/result_builder.hpp"
+#include "la/result_comparison.hpp"
 #include "la/scaled_integers.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
@@ -27,6 +31,7 @@
 #include "procedures/steps/exact_numbers.hpp"
 #include "procedures/steps/result_values.hpp"
 #include "procedures/steps/runtime_operations.hpp"
+#include "procedures/systems/solution_agreement.hpp"
 #include "procedures/systems/system_support.hpp"
 #include "procedures/systems/systems_procedures.hpp"
 
@@ -184,6 +189,25 @@ ScriptResult unreached(const ScriptValue& A, const ScriptValue& b, bool lost_bel
   return refuse(lost_below_range ? kNumbersTooSmall : method_failed);
 }
 
+// The iteration's answer where it stands for the exact solution of the decimals typed;
+// otherwise that solution, each entry rounded once: the limit the iterates approach in
+// exact arithmetic, which rounding kept them from. A nearly singular A lets a vector far
+// from its solution satisfy every equation to the rounding of its terms, so the test that
+// stopped the iteration cannot tell the two apart. An iterate past the double range is
+// left as it is, for the result builder to refuse.
+ScriptResult standing_solution(const ScriptValue& A, const ScriptValue& b, const ScriptValue& x) {
+  const std::vector<double> values = OV_TRY(float_items(x));
+  if (!std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
+    return result_dict({{"solution", x}});
+  }
+  const systems::SolutionAgreement agreement = OV_TRY(systems::solution_agreement(A, b, values));
+  if (agreement.agrees) return result_dict({{"solution", x}});
+  for (const double v : agreement.exact) {
+    if (std::isinf(v)) return refuse(kResultTooLarge);
+  }
+  return result_dict({{"solution", systems::float_list(agreement.exact)}});
+}
+
 // One step of a stationary method: the next iterate y from x.
 struct StationaryMethod {
   const Rows& A;
@@ -294,7 +318,7 @@ ScriptResult stationary_body(const ScriptValue& A_in, const ScriptValue& b_in, b
   if (!OV_TRY(iterate_until_stationary(method, system, given, x))) {
     return unreached(A, b, system.lost_below_range(x), kStationaryFailed);
   }
-  return result_dict({{"solution", system.solution(x)}});
+  return standing_solution(A, b, system.solution(x));
 }
 
 // How a run of conjugate-gradient passes ended.
@@ -419,7 +443,7 @@ ScriptResult conjugate_gradient_body(ScriptValue A_in, ScriptValue b_in) {
   auto no_test = [](const Vec&) -> ov::ScriptResultOf<bool> { return false; };
   if (OV_TRY(gradient_passes(whole, x, 3, false, no_test)) == PassesEnd::kExhausted &&
       OV_TRY(given.residual(x, whole.unscale)) <= kGradientTolerance) {
-    return result_dict({{"solution", whole.solution(x)}});
+    return standing_solution(A, b, whole.solution(x));
   }
   // Rows far smaller than others: the system scaled on both sides by 1 / sqrt(a_ii),
   // whose diagonal is 1 to rounding and whose other entries are below 1, which is what
@@ -432,9 +456,29 @@ ScriptResult conjugate_gradient_body(ScriptValue A_in, ScriptValue b_in) {
     return OV_TRY(given.residual(y, balanced.unscale)) <= kGradientTolerance;
   };
   if (OV_TRY(gradient_passes(balanced, x, kScaledPasses, true, every_row_holds)) == PassesEnd::kDone) {
-    return result_dict({{"solution", balanced.solution(x)}});
+    return standing_solution(A, b, balanced.solution(x));
   }
   return unreached(A, b, balanced.lost_below_range(x), kGradientFailed);
+}
+
+// The residual of every equation, and the solution shown against the exact one of the
+// decimals typed (solution_agreement), which the residual alone cannot tell from a vector
+// far from it where A is nearly singular.
+ScriptResult check_iterative_solution(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const ScriptValue equations = OV_TRY(check_linear_solution(inputs, outputs, "solution"));
+  const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
+  const std::vector<double> x = OV_TRY(float_items(OV_TRY(dict_get(outputs, "solution"))));
+  if (x.size() != OV_TRY(items(A))->size()) return equations;  // already a failure
+  const systems::SolutionAgreement agreement =
+      OV_TRY(systems::solution_agreement(A, OV_TRY(dict_get(inputs, "b")), x));
+  const double error = agreement.agrees || std::isnan(agreement.error)
+                           ? agreement.error
+                           : std::fmax(agreement.error, std::nextafter(systems::kSolutionTolerance, 1.0));
+  return max_of({equations, flt(error)});
+}
+
+ov::NativeOutcome build_iterative_solution_result(ScriptResult body, const ov::CoercedInputs& inputs) {
+  return build_checked_result(std::move(body), inputs, &check_iterative_solution);
 }
 
 }  // namespace la

@@ -21,8 +21,8 @@ using ov::ScriptValue;
 // ---- Direct solvers ----------------------------------------------------------------
 
 ScriptResult solve_linear_system_body(ScriptValue A, ScriptValue b);
-// The builder of every capability whose output "solution" solves A x = b for the
-// inputs "A" and "b": the exact solver and the three iterations.
+// The builder of the exact solver, whose output "solution" solves A x = b for the inputs
+// "A" and "b".
 ov::NativeOutcome build_linear_solution_result(ScriptResult body, const ov::CoercedInputs& inputs);
 // ||A x - b|| / (||A||_F ||x|| + ||b||) for x = outputs[name] (linear_residual);
 // FAILURE_RESIDUAL when x has not one entry per column of A.
@@ -45,6 +45,11 @@ ov::NativeOutcome linear_system_classification_build_result(ScriptResult body, c
 ScriptResult jacobi_iteration_body(ScriptValue A, ScriptValue b);
 ScriptResult gauss_seidel_body(ScriptValue A, ScriptValue b);
 ScriptResult conjugate_gradient_body(ScriptValue A, ScriptValue b);
+
+// The builder of the three iterations: check_linear_solution, and the solution against
+// the exact one of the decimals typed, within 1e-9 of its largest entry.
+ov::NativeOutcome build_iterative_solution_result(ScriptResult body, const ov::CoercedInputs& inputs);
+ScriptResult check_iterative_solution(const ScriptValue& inputs, const ScriptValue& outputs);
 
 // Exact admission tests on the decimal values of the entries.
 ov::ScriptResultOf<bool> is_strictly_diagonally_dominant(const ScriptValue& A);

@@ -498,6 +498,44 @@ TEST(LeastSquaresChecks, WrongResultsAreCaught) {
   }
 }
 
+// Nearly dependent vectors, whose e_j the passes in doubles move along directions the
+// residuals hardly see (the answers before in the comments): each e_j is the nearest
+// double of the exact process (references from exact fractions normalised in mpmath).
+TEST(LeastSquaresProcedures, NearlyDependentVectorsGetTheExactProcess) {
+  const SolvedCase cases[] = {
+      // A block of a power of [[3, 1], [1, 0]] beside e_3: e_3 came out reversed,
+      // [-0.2897841496621561, 0.9570920261942323, 3.510819179267273e-09].
+      {"gram_schmidt", {{"vectors", "[[606529080, 183642229, 183642229], [183642229, 55602393, 55602392], [0, 0, 1]]"}},
+       "orthonormal=[[0.9192721320856693,0.2783332060414889,0.2783332060414889],"
+       "[0.2663904926855307,0.08065654959204582,-0.9604845789572397],"
+       "[0.2897841482507766,-0.9570920266215637,1.5779820895703493e-9]]"},
+      // e_2 was 2.3e-6 off: [-0.7458995001991594, -0.02512566669658155, -0.6655844322666332].
+      {"gram_schmidt", {{"vectors", "[[-361754152, -710414713, 432224479], [155081119, 304549120, -185291186]]"}},
+       "orthonormal=[[-0.3989138070036662,-0.7833890396211594,0.4766228982993571],"
+       "[-0.7458975477487877,-0.025127939932578936,-0.6655865344920145]]"},
+      // e_2 was 1.2e-9 off: [-0.9753129983269501, 0.11505969292304025, 0.18848294978313107].
+      {"gram_schmidt", {{"vectors", "[[54071747, -123075695, 354928281], [-109033065, 248176179, -715695688]]"}},
+       "orthonormal=[[0.14246907551983878,-0.32428174524510267,0.9351705257445365],"
+       "[-0.9753129981128008,0.11505969411477947,0.18848295016375644]]"},
+  };
+  for (const SolvedCase& c : cases) expect_solved(c);
+}
+
+// The check measures vectors the residuals cannot tell apart against the exact process:
+// the reversed e_3 above fails, its exact vectors pass.
+TEST(LeastSquaresChecks, GramSchmidtCheckHoldsNearlyDependentVectorsToTheExactProcess) {
+  const ScriptValue in =
+      dict({{"vectors", float_matrix({{606529080, 183642229, 183642229}, {183642229, 55602393, 55602392}, {0, 0, 1}})}});
+  const ScriptValue wrong = float_matrix({{0.9192721320856693, 0.2783332060414889, 0.2783332060414889},
+                                          {0.26639049115020785, 0.0806565546628728, -0.9604845789572397},
+                                          {-0.2897841496621561, 0.9570920261942323, 3.510819179267273e-09}});
+  const ScriptValue right = float_matrix({{0.9192721320856693, 0.2783332060414889, 0.2783332060414889},
+                                          {0.2663904926855307, 0.08065654959204582, -0.9604845789572397},
+                                          {0.2897841482507766, -0.9570920266215637, 1.5779820895703493e-09}});
+  EXPECT_GT(residual(check_gram_schmidt(in, dict({{"orthonormal", wrong}}))), 1.0);
+  EXPECT_LE(residual(check_gram_schmidt(in, dict({{"orthonormal", right}}))), 1e-15);
+}
+
 // The coordinates' check is a function value of its own, called with (basis,
 // coordinates, v).
 TEST(LeastSquaresChecks, CoordinatesCheck) {

@@ -297,6 +297,51 @@ TEST(SystemsIterative, AdmissionTestsAreExact) {
   }
 }
 
+// Nearly singular systems whose iterates in doubles stop on a vector that leaves every
+// equation holding to the rounding of its terms, far from the solution (the answers
+// before in the comments): each shows the exact solution, rounded once (references from
+// exact fractions).
+TEST(SystemsIterative, NearlySingularSystemsShowTheirSolution) {
+  const SolvedCase cases[] = {
+      // Was [50000000.69981087, -49999999.985525146].
+      {"conjugate_gradient", {{"A", "[[0.7, 0.69999999], [0.69999999, 0.7]]"}, {"b", "1, 0"}},
+       "solution=[50000000.35714286,-49999999.64285714]"},
+      // A^T A of a unimodular matrix, det 1; was [3537.9999962709694, 2916.9999969254995].
+      {"conjugate_gradient", {{"A", "[[2405, -2917], [-2917, 3538]]"}, {"b", "1, 0"}}, "solution=[3538.0,2917.0]"},
+      // A power of [[2, 1], [1, 0]]; was [-4.0433943098975025e+24, 9.761617380976749e+24].
+      {"conjugate_gradient", {{"A", "[[225058681, 93222358], [93222358, 38613965]]"}, {"b", "1, 2"}},
+       "solution=[-147830751.0,356895004.0]"},
+      {"conjugate_gradient", {{"A", "[[152798, 90665, 39500], [90665, 53798, 23440], [39500, 23440, 10219]]"}, {"b", "1, 0, 0"}},
+       "solution=[328162.0,-625635.0,166600.0]"},
+      // b = A (1, 1): was [1.6180339887498516, 9.248281669902539e-14] and [0.8393516838648554, 0.0].
+      {"gauss_seidel", {{"A", "[[9227465, 5702887], [5702887, 3524578]]"}, {"b", "14930352, 9227465"}}, "solution=[1.0,1.0]"},
+      {"gauss_seidel", {{"A", "[[2263364122, -363605635], [-363605635, 58412633]]"}, {"b", "1899758487, -305193002"}},
+       "solution=[1.0,1.0]"},
+  };
+  for (const SolvedCase& c : cases) expect_solved(c);
+}
+
+// The iterations' check holds the solution shown to the exact one: the vectors above
+// that the residual alone passes fail it, and the solution passes.
+TEST(SystemsIterative, CheckHoldsTheSolutionToTheExactOne) {
+  const struct {
+    ScriptValue inputs;
+    ScriptValue wrong;
+    ScriptValue right;
+  } cases[] = {
+      {dict({{"A", L({floats({9227465, 5702887}), floats({5702887, 3524578})})}, {"b", floats({14930352, 9227465})}}),
+       floats({1.6180339887498516, 9.248281669902539e-14}), floats({1, 1})},
+      {dict({{"A", L({floats({0.7, 0.69999999}), floats({0.69999999, 0.7})})}, {"b", floats({1, 0})}}),
+       floats({50000000.69981087, -49999999.985525146}), floats({50000000.35714286, -49999999.64285714})},
+  };
+  for (const auto& c : cases) {
+    const ScriptValue wrong = dict({{"solution", c.wrong}});
+    EXPECT_LE(residual(check_linear_solution(c.inputs, wrong, "solution")), 1e-9);
+    EXPECT_GT(residual(check_iterative_solution(c.inputs, wrong)), 1e-9);
+    EXPECT_LE(residual(check_iterative_solution(c.inputs, dict({{"solution", c.right}}))), 1e-15);
+  }
+}
+
 // The tridiagonal check rebuilds the matrix from the diagonals, sub below and sup above.
 TEST(SystemsIterative, TridiagonalCheckCatchesWrongResults) {
   const ScriptValue inputs = dict({{"sub", floats({2})}, {"diag", floats({1, 1})}, {"sup", floats({0})}, {"d", floats({1, 4})}});
