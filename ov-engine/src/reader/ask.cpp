@@ -34,10 +34,10 @@ constexpr std::string_view kNoWordScore =
     "No capability of this model matches these words. Search the capabilities or use one of the documented "
     "examples.";
 
-// Whether the capability takes an input (a formula, a symbol) of exactly this name, or,
-// `any_case`, of this lower-cased name in either case.
-bool takes_input_named(const Model& model, std::string_view key, std::string_view name, bool any_case = false) {
-  const auto same = [&](const std::string& symbol) { return any_case ? detail::lower_full(symbol) == name : symbol == name; };
+// Whether the capability takes an input (a formula, a symbol) that the name names
+// (`names_input`).
+bool takes_input_named(const Model& model, std::string_view key, std::string_view name) {
+  const auto same = [&](const std::string& symbol) { return reader_detail::names_input(name, symbol); };
   if (const Procedure* p = find_procedure(model.procedures, key))
     return std::any_of(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& in) { return same(in.symbol); });
   if (const Relation* r = find_relation(model.relations, key))
@@ -199,7 +199,7 @@ Reading read_procedure(const Model& model, const ReaderIndex& index, const Proce
   Reading reading = read_procedure_candidate(model, index, procedure, tokens);
   if (reading.complete() || question.as_written.empty()) return reading;
   const auto names_input = [&](const reader_detail::NamedValue& v) {
-    return !v.context && takes_input_named(model, procedure.key, detail::lower_full(v.name), true);
+    return !v.context && takes_input_named(model, procedure.key, v.name);
   };
   if (std::none_of(question.named.begin(), question.named.end(), names_input)) return reading;
   Reading by_names = read_procedure_candidate(model, index, procedure, question.as_written);
@@ -279,6 +279,25 @@ void keep_readings_of_named_method(const Model& model, std::span<const Token> to
     std::erase_if(candidates, [&](const Reading& r) { return !of_method(r); });
 }
 
+// A number the question names as an input of some capability and never speaks of again
+// is a value that a reading leaving it out does not use. Where another reading that
+// computes the quantity asked takes it ("Let x0 = 1 and x1 = 3. Find a root of x^2 - 2."
+// read by the secant method, against Newton's, which starts from x0 alone), it counts as
+// unplaced against the first, so that the question is not answered without it; where no
+// such reading does, the naming changes nothing ("Let b = 7. Find a unit vector in the
+// direction of (3, 4).").
+void count_unused_context_values(std::vector<Reading>& candidates) {
+  for (Reading& r : candidates)
+    for (const std::string& name : r.unused_context) {
+      const auto takes = [&](const Reading& other) {
+        return other.key != r.key && other.names_target &&
+               std::any_of(other.inputs.begin(), other.inputs.end(),
+                           [&](const NamedInput& in) { return reader_detail::names_input(name, in.name); });
+      };
+      if (std::any_of(candidates.begin(), candidates.end(), takes)) ++r.unplaced;
+    }
+}
+
 // A reading that holds a number the question writes where it names another for the same
 // input is asked back, naming both (`number_given_twice`).
 void doubt_numbers_given_twice(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
@@ -352,6 +371,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   doubt_numbers_given_twice(question.named, candidates);
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, tokens, candidates);
+  count_unused_context_values(candidates);
   write_debug_lines(candidates);
   std::vector<std::string> scored_keys;
   for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
@@ -381,11 +401,10 @@ bool places_named_values(const Model& model, const JsonValue& answer,
   const std::vector<NamedInput> read = inputs_read(answer);
   for (const reader_detail::NamedValue& v : named) {
     if (!v.context) continue;
-    const std::string name = detail::lower_full(v.name);
     const bool read_there = std::any_of(read.begin(), read.end(), [&](const NamedInput& in) {
-      return detail::lower_full(in.name) == name;
+      return reader_detail::names_input(v.name, in.name);
     });
-    if (!read_there && takes_input_named(model, key->as_string(), name, true)) return false;
+    if (!read_there && takes_input_named(model, key->as_string(), v.name)) return false;
   }
   if (reader_detail::orders_operands(model, key->as_string())) return true;
   return reader_detail::gives_each_name_its_value(read, named);

@@ -335,11 +335,14 @@ std::optional<std::string> settling_capability(const Model& model, std::span<con
 }
 
 std::vector<std::string> applied_method(std::span<const Token> tokens) {
-  if (tokens.empty() || tokens[0].kind != TokenKind::Word || !in_word_list(METHOD_REQUEST_WORDS, tokens[0].word))
+  // Sentences that only name values may come first ("Let x0 = 2. Use the secant method ...").
+  const std::size_t first = past_naming_sentences(tokens);
+  if (first >= tokens.size() || tokens[first].kind != TokenKind::Word ||
+      !in_word_list(METHOD_REQUEST_WORDS, tokens[first].word))
     return {};
-  const auto [start, end] = find_request_span(tokens);
-  if (is_request_word(tokens[start])) return {};
-  return read_target_phrase(tokens, 1, end).phrase;
+  const auto [start, end] = find_request_span(tokens.subspan(first));
+  if (is_request_word(tokens[first + start])) return {};
+  return read_target_phrase(tokens, first + 1, first + end).phrase;
 }
 
 std::vector<std::string> named_method_words(std::span<const Token> tokens) {

@@ -62,8 +62,46 @@ bool ends_value(std::span<const Token> t, std::size_t last) {
   return next.text == "%" || in_punctuation_set(next, CLAUSE_PUNCTUATION);
 }
 
-// How many times the question names a value by each name.
+// How many different values the question gives each name.
 using NameCounts = std::unordered_map<std::string_view, std::size_t>;
+
+// Whether two namings give the same value: equal numbers, or lists of equal numbers. A
+// name given one value twice alike ("Let x0 = 2. ... with x0 = 2") names that one value.
+bool same_value(std::span<const Token> t, const Naming& a, const Naming& b) {
+  if (a.last - a.value != b.last - b.value) return false;
+  for (std::size_t k = 0; a.value + k <= a.last; ++k) {
+    const Token& x = t[a.value + k];
+    const Token& y = t[b.value + k];
+    if (x.kind != y.kind) return false;
+    if (x.kind == TokenKind::Number) {
+      if (!reader_numbers_equal(x.value, y.value)) return false;
+    } else if (x.kind == TokenKind::Group) {
+      const std::optional<JsonValue> p = parse_stated_list(x.text);
+      const std::optional<JsonValue> q = parse_stated_list(y.text);
+      if (p && q ? !same_numbers(*p, *q) : x.text != y.text) return false;
+    } else if (x.text != y.text) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Counts the different values of each name, one naming at a time.
+class NameCounter {
+ public:
+  explicit NameCounter(std::span<const Token> t) : t_(t) {}
+  void add(const Naming& n) {
+    const std::string_view name = t_[n.name].text;
+    const auto [first, fresh] = first_.try_emplace(name, n);
+    if (fresh || !same_value(t_, first->second, n)) ++counts_[name];
+  }
+  NameCounts take() { return std::move(counts_); }
+
+ private:
+  std::span<const Token> t_;
+  std::unordered_map<std::string_view, Naming> first_;
+  NameCounts counts_;
+};
 
 // Whether the word is a product written as one word of single letters ("BA", "Ax"):
 // capitals the question names each, then at most one small letter, the unknown it
@@ -127,10 +165,10 @@ namespace {
 
 // The names the question's namings give values, each with how many times.
 NameCounts value_names(std::span<const Token> t) {
-  NameCounts out;
+  NameCounter out(t);
   for (std::size_t i = 0; i + 2 < t.size(); ++i)
-    if (naming_at(t, i, NamingRule{.let = true})) ++out[t[i].text];
-  return out;
+    if (const auto naming = naming_at(t, i, NamingRule{.let = true})) out.add(*naming);
+  return out.take();
 }
 
 // The naming at `i` whose value is another name ("A = b", "h = m"), a word the clause or a
@@ -218,6 +256,31 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
   }
   return out;
 }
+
+}  // namespace
+
+bool names_input(std::string_view name, std::string_view symbol) {
+  if (name == symbol) return true;
+  const std::size_t bar = name.find('_');
+  if (bar == std::string_view::npos || bar == 0 || bar + 1 >= name.size() || name.size() != symbol.size() + 1)
+    return false;
+  const std::string_view index = name.substr(bar + 1);
+  const bool digits = std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits && symbol.starts_with(name.substr(0, bar)) && symbol.substr(bar) == index;
+}
+
+std::size_t past_naming_sentences(std::span<const Token> t) {
+  std::size_t start = 0;
+  for (const NamingClause& c : naming_clauses(t)) {
+    if (c.opener != start) break;
+    const std::size_t end = c.namings.back().last + 1;
+    if (end >= t.size() || !in_punctuation_set(t[end], SENTENCE_PUNCTUATION)) break;
+    start = end + 1;
+  }
+  return start;
+}
+
+namespace {
 
 // Whether the mention at `m` stands in a formula ("det(B)", "B - A", "u x v", "u cross v",
 // "2u", "||v||", "Ax = b") rather than as a word of the sentence ("of M", "M and N").
@@ -340,12 +403,13 @@ NamingsRead read_namings(std::span<const Token> t) {
   r.clauses = naming_clauses(t);
   if (r.clauses.empty()) return r;
   r.in_naming.assign(t.size(), false);
-  NameCounts times_named;
+  NameCounter counter(t);
   for (const NamingClause& c : r.clauses)
     for (const Naming& n : c.namings) {
       for (std::size_t k = n.name; k <= n.last; ++k) r.in_naming[k] = true;
-      ++times_named[t[n.name].text];
+      counter.add(n);
     }
+  const NameCounts times_named = counter.take();
   // A name is spoken of nowhere in a naming, nor where a naming by it gives another value
   // that name ("A" of "A = b"), nor as the variable of a polynomial in x ("x^4 - 3x + 1").
   std::vector<bool> no_mention = r.in_naming;
@@ -359,7 +423,7 @@ NamingsRead read_namings(std::span<const Token> t) {
     std::vector<NamingFacts>& of_clause = r.facts.emplace_back();
     for (const Naming& n : c.namings) {
       NamingFacts& f = of_clause.emplace_back();
-      f.once = times_named[t[n.name].text] == 1;
+      f.once = times_named.at(t[n.name].text) == 1;
       if (f.once && n.one_token()) f.mentions = mentions_of(t, no_mention, t[n.name].text, times_named);
       r.says_which = r.says_which || f.mentions.any();
     }
@@ -367,6 +431,9 @@ NamingsRead read_namings(std::span<const Token> t) {
   for (std::size_t k = 0; k < t.size() && !r.says_which; ++k)
     r.says_which = !r.in_naming[k] && (t[k].kind == TokenKind::Group ||
                                        (t[k].kind == TokenKind::Number && !tells_a_size(t, k)));
+  // A value named where the question speaks of it ("the determinant of A = [[...]]") is one
+  // it asks about, written there.
+  for (const NamingClause& c : r.clauses) r.says_which = r.says_which || c.opener == kNone;
   // Values the question refers to by their places ("the second") are all its operands, and
   // so are those a formula may mean by a name the question gives no value ("u . (v x z)").
   for (std::size_t k = 0; k < t.size() && r.says_which; ++k)
@@ -468,7 +535,8 @@ std::string bare_list_text(std::string_view text) {
   return detail::remove_white(text);
 }
 
-// Whether an input holds the value the token writes.
+}  // namespace
+
 bool holds_value(const InputValue& input, const Token& value) {
   if (value.kind == TokenKind::Number) {
     if (input.kind() == InputValue::Kind::Int)
@@ -485,6 +553,8 @@ bool holds_value(const InputValue& input, const Token& value) {
   }
   return bare_list_text(value.text) == bare_list_text(text);
 }
+
+namespace {
 
 // The noun a list written in place of its name at `m` is spoken of with ("the vector ",
 // "the matrix "), where no such noun stands before the name: the words of a question
@@ -636,11 +706,10 @@ std::vector<Naming> context_namings(std::span<const Token> t) {
 
 bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedInput& input : inputs) {
-    const std::string symbol = detail::lower_full(input.name);
     const auto holds = [&](const NamedValue& v) { return v.in_words && holds_value(input.value, v.value); };
     if (std::any_of(named.begin(), named.end(), holds)) continue;
     for (const NamedValue& v : named)
-      if (!v.context && detail::lower_full(v.name) == symbol && !holds_value(input.value, v.value)) return false;
+      if (!v.context && names_input(v.name, input.name) && !holds_value(input.value, v.value)) return false;
   }
   return true;
 }
@@ -667,9 +736,8 @@ std::string written_number(double value) { return list_number(value).number_text
 std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedValue& v : named) {
     if (!(v.context || v.in_words) || v.value.kind != TokenKind::Number) continue;
-    const std::string name = detail::lower_full(v.name);
     for (const NamedInput& input : inputs) {
-      if (detail::lower_full(input.name) != name) continue;
+      if (!names_input(v.name, input.name)) continue;
       const std::optional<double> written = held_number(input.value);
       if (!written || holds_value(input.value, v.value)) break;
       const auto from_a_name = [&](const NamedValue& other) {
@@ -695,7 +763,7 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
       // A value equal to one written elsewhere may have come from there; a context value
       // goes only into the input of its own name, and only where the question fills it
       // with nothing else.
-      const bool own = detail::lower_full(v.name) == detail::lower_full(input.name);
+      const bool own = names_input(v.name, input.name);
       const bool elsewhere = written_elsewhere(tokens, read.in_naming, v.value);
       if (v.context ? !own || elsewhere : !own && elsewhere) continue;
       if (v.name == input.name) {

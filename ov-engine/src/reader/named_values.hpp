@@ -46,6 +46,16 @@ std::optional<Naming> naming_of_value(std::span<const Token> tokens, std::size_t
 // A": the matrix goes by A), where the input of that name takes it.
 std::size_t name_of_value(std::span<const Token> tokens, const Naming& naming);
 
+// The first token past the sentences that open the question and only name values ("Let
+// x0 = 2. Use the secant method ..." opens its request at "Use"); 0 where it opens with
+// anything else.
+std::size_t past_naming_sentences(std::span<const Token> tokens);
+
+// Whether a name the question gives a value names the input `symbol`: as typed, for "B" is
+// not "b" (a matrix beside a vector), an index written after "_" being the symbol's own
+// ("x_0" for "x0").
+bool names_input(std::string_view name, std::string_view symbol);
+
 // The value token the question gives a name: the value of a naming that goes by it (see
 // `name_of_value`), or nullptr.
 const Token* value_named(std::span<const Token> tokens, std::string_view name);
@@ -113,6 +123,10 @@ std::vector<Naming> context_namings(std::span<const Token> tokens);
 // capability's inputs says by the names where each goes, where the words do not. Context
 // values say nothing of it.
 bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
+
+// Whether an input holds the value the token writes: the same number, or a list of the
+// same numbers however it is written.
+bool holds_value(const InputValue& input, const Token& value);
 
 // The one message of an input given two values, each as the question writes it: "k is
 // given twice, as 5 and 2".

@@ -337,9 +337,9 @@ Order order_by_names(const ReadingState& s, std::span<const InputSpec* const> in
   Order by_name(n, n);
   for (std::size_t k = 0; k < n; ++k) {
     if (!stated[k].name) continue;
-    const std::string& name = s.tokens[*stated[k].name].word;
+    const std::string& name = s.tokens[*stated[k].name].text;
     for (std::size_t i = 0; i < n; ++i)
-      if (by_name[i] == n && detail::lower_full(inputs[i]->symbol) == name) {
+      if (by_name[i] == n && names_input(name, inputs[i]->symbol)) {
         by_name[i] = k;
         break;
       }

@@ -178,7 +178,7 @@ const InputSpec* input_written_as(const Procedure& procedure, const NotationMatc
 // "k" of "A^k", "a" and "b" of "a·b" for the "u" and "v" of "u . v").
 const InputSpec* input_named(const Procedure& procedure, const Token& name, const std::optional<NotationMatch>& written) {
   for (const InputSpec& in : procedure.inputs)
-    if (detail::lower_full(in.symbol) == name.word) return &in;
+    if (names_input(name.text, in.symbol)) return &in;
   return written.has_value() ? input_written_as(procedure, *written, name.text) : nullptr;
 }
 
@@ -207,10 +207,12 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
     }
     auto value = assigned_value(s, *input, naming->value);
     if (!value) continue;
-    // Two values for one input: the question is asked back, naming both.
-    if (const auto it = s.assigned.find(input->symbol); it != s.assigned.end())
-      s.doubt(given_twice(input->symbol, tokens[it->second].text, tokens[naming->value].text));
-    else if (s.placed_symbols.contains(input->symbol))
+    // Two values for one input: the question is asked back, naming both. One value
+    // given twice alike is no conflict.
+    if (const auto it = s.assigned.find(input->symbol); it != s.assigned.end()) {
+      if (!holds_value(s.placed_values.at(input->symbol), tokens[naming->value]))
+        s.doubt(given_twice(input->symbol, tokens[it->second].text, tokens[naming->value].text));
+    } else if (s.placed_symbols.contains(input->symbol))
       s.doubt(input->symbol + " is given twice");
     s.assigned.insert_or_assign(input->symbol, naming->value);
     s.place(input->symbol, std::move(*value));
@@ -228,14 +230,15 @@ void set_aside_context(ReadingState& s, std::span<const Naming> context) {
 }
 
 // A number named as an input of another capability ("x1 = 3" beside Newton's method,
-// which starts from x0 alone) is a value this one leaves unused: it counts as unplaced, so
-// that the capability that takes it is read.
+// which starts from x0 alone) is a value this one leaves unused: whether that tells
+// against the reading depends on the other readings (`Reading::unused_context`).
 void place_context_values(ReadingState& s, std::span<const Naming> context, const std::optional<NotationMatch>& written) {
   for (const Naming& n : context) {
     const Token& name = s.tokens[n.name];
     const InputSpec* input = input_named(s.procedure, name, written);
     if (input == nullptr) {
-      if (s.tokens[n.value].kind == TokenKind::Number && s.index.symbols.contains(name.word)) ++s.reading.unplaced;
+      if (s.tokens[n.value].kind == TokenKind::Number && s.index.symbols.contains(name.word))
+        s.reading.unused_context.push_back(name.text);
       continue;
     }
     if (s.placed_symbols.contains(input->symbol)) continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "declared_shapes.hpp"
+#include "named_values.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
 #include "reader_text.hpp"
@@ -149,8 +150,9 @@ bool gives_asked_result(ReadingState& s, const Procedure& p) {
 // normalised; nothing where the question states none, or asks for the result itself ("to
 // find ...").
 std::optional<std::string> used_for(std::span<const Token> tokens) {
-  if (tokens.empty() || tokens[0].word != "use") return std::nullopt;
-  for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+  const std::size_t first = past_naming_sentences(tokens);
+  if (first >= tokens.size() || tokens[first].word != "use") return std::nullopt;
+  for (std::size_t i = first + 1; i + 1 < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || tokens[i].word != "to") continue;
     const Token& purpose = tokens[i + 1];
     if (purpose.kind != TokenKind::Word || in_word_list(REQUEST_WORDS, purpose.word)) return std::nullopt;
