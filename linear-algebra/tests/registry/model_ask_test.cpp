@@ -1073,8 +1073,9 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
       // Asked back, the values in the order written.
       {"Find the cross product of the third with the first, where u = (1, 2, 3) and v = (4, 5, 6).", "NEEDS_INPUT",
        "cross_product", R"({"u":[1,2,3],"v":[4,5,6]})", nullptr, {}},
+      // A name never given: no other named value stands in for it.
       {"Given u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4), compute u . (v x z).", "NEEDS_INPUT",
-       "triple_scalar_product", R"({"u":[2,0,1],"v":[1,3,0],"w":[0,1,4]})", nullptr, {}},
+       "triple_scalar_product", R"({"u":[2,0,1],"v":[1,3,0]})", nullptr, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -50,6 +50,7 @@ bool takes_input_named(const Model& model, std::string_view key, std::string_vie
 struct NamedQuestion {
   std::span<const reader_detail::NamedValue> named;
   std::span<const Token> as_written;
+  std::span<const std::string> never_given;  // names it speaks of as values and gives none
 };
 
 void order_scores(const ReaderIndex& index, std::vector<ScoredCapability>& scored) {
@@ -298,6 +299,26 @@ void count_unused_context_values(std::vector<Reading>& candidates) {
     }
 }
 
+// A name the question speaks of as a value and never gives one ("the cross product of u
+// and w" with only u and v named) is asked back, naming it; where the name is an input the
+// reading needs, the need says so already. The form offered is then the best reading that
+// lacks nothing else: the product of two matrices for "the product of A and C", not the
+// Kronecker product, whose name the question does not say.
+void doubt_names_never_given(std::span<const std::string> names, std::vector<Reading>& candidates) {
+  if (names.empty()) return;
+  for (Reading& r : candidates)
+    for (const std::string& name : names)
+      if (std::find(r.needs.begin(), r.needs.end(), name) == r.needs.end())
+        r.doubts.push_back(reader_detail::never_given_reason(name));
+  const auto lacks_only_those = [&](const Reading& r) {
+    return r.unplaced == 0 && std::all_of(r.doubts.begin(), r.doubts.end(), [&](const std::string& d) {
+             return std::any_of(names.begin(), names.end(),
+                                [&](const std::string& n) { return d == reader_detail::never_given_reason(n); });
+           });
+  };
+  std::stable_partition(candidates.begin(), candidates.end(), lacks_only_those);
+}
+
 // A reading that holds a number the question writes where it names another for the same
 // input is asked back, naming both (`number_given_twice`).
 void doubt_numbers_given_twice(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
@@ -369,6 +390,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<Reading> candidates = read_candidates(model, index, tokens, question, scored, notes);
   doubt_negations(tokens, candidates);
   doubt_numbers_given_twice(question.named, candidates);
+  doubt_names_never_given(question.never_given, candidates);
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, tokens, candidates);
   count_unused_context_values(candidates);
@@ -436,15 +458,17 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
                           const reader_detail::NamedValues& named) {
   if (auto answer = reader_detail::answer_by_forms(model, index, tokens))
     return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
+  // A name never given leaves the question as asked without the value it names: no
+  // documented form reads it so.
   for (const std::optional<std::vector<Token>>* asked :
        {named.asked ? &named.asked : &named.in_place, &named.bare, &named.nouned}) {
-    if (!*asked) continue;
+    if (!*asked || !named.never_given.empty()) continue;
     auto answer = reader_detail::answer_by_forms(model, index, **asked);
     if (answer && places_named_values(model, *answer, named.values))
       return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   }
-  if (!named.for_readers) return answer_by_readers(model, index, tokens, {named.values, {}});
-  return answer_by_readers(model, index, *named.for_readers, {named.values, tokens});
+  if (!named.for_readers) return answer_by_readers(model, index, tokens, {named.values, {}, named.never_given});
+  return answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given});
 }
 
 // Where the question names the values it asks about, the answer tells each input's value

@@ -19,6 +19,7 @@
 #include "named_values.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string_view>
@@ -365,14 +366,112 @@ bool tells_a_size(std::span<const Token> t, std::size_t k) {
          in_word_list(SPACE_PREPOSITIONS, t[k - 3].word);
 }
 
-// Whether the word at `k` is an operand of a formula the question writes that names no
-// value it gives: a letter ("z" of "u . (v x z)"), not the variable x of a polynomial nor
-// the name of a function ("f(x)").
-bool unknown_operand(std::span<const Token> t, std::size_t k, const NameCounts& times_named) {
+// ---- Names never given --------------------------------------------------------------------
+// A question that gives some values names may speak of a name it never gives a value ("Let
+// u = (1, 2, 3) and v = (4, 5, 6). Find the cross product of u and w."): the value is the
+// user's to give, and no other named value may stand in for it.
+
+// Whether a word has the shape of a value's name: one letter, or a letter and an index
+// ("x0", "x_1", "v2"); never the x of a polynomial or of an equation's unknown, nor the I
+// of the identity.
+bool name_shaped(const Token& w) {
+  if (w.kind != TokenKind::Word || w.text == "x" || w.text == "I") return false;
+  if (detail::count_scalars(w.text) == 1) return true;
+  const std::string_view s = w.text;
+  std::size_t k = 1;
+  if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
+  if (s[k] == '_') ++k;
+  return k < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(k), s.end(),
+                                     [](char c) { return detail::is_ascii_digit(static_cast<unsigned char>(c)); });
+}
+
+// Whether the token at `j` stands for a value the question gives: a value written in
+// place, a name it gives, or a product written as one word of such names ("Ax").
+bool given_operand(std::span<const Token> t, std::size_t j, const NameCounts& given) {
+  if (j >= t.size()) return false;
+  if (t[j].kind == TokenKind::Group) return true;
+  return t[j].kind == TokenKind::Word && (given.contains(t[j].text) || is_product_word(t[j], given));
+}
+
+// Whether the token joins two operands of a request ("u and w", "u onto w", "A by C").
+bool joins_operands(const Token& t) {
+  static constexpr std::array<std::string_view, 6> kJoiners = {"and", "with", "onto", "from", "to", "by"};
+  return t.text == "," || (t.kind == TokenKind::Word && std::find(kJoiners.begin(), kJoiners.end(), t.word) != kJoiners.end());
+}
+
+// Whether the token at `j` joins two terms of a formula: a sum, a difference or a product
+// ("A + C", "u x w", "u . w"), or, seen from its right side, the equals sign of an
+// equation ("Ax = c").
+bool joins_terms(std::span<const Token> t, std::size_t j, bool right_side) {
+  if (right_side && t[j].text == "=") return true;
+  const std::string_view op = formula_operator(t[j]);
+  if (op == ".") return t[j].spaced || is_formula_dot(t, j);
+  return op == "+" || op == "-" || op == "x" || op == "*" || op == "(x)";
+}
+
+// The capitals of a product written as one word ("AC", "CA") that the question gives no
+// value, where it gives one of the others; nothing for any other word, nor for one the
+// sentence goes on with as a word of its own ("the LU decomposition").
+std::vector<std::string_view> unnamed_factors(std::span<const Token> t, std::size_t k, const NameCounts& given) {
   const Token& w = t[k];
-  if (w.kind != TokenKind::Word || detail::count_scalars(w.text) != 1 || w.word == "x") return false;
-  if (k + 1 < t.size() && t[k + 1].text == "(" && !t[k + 1].spaced) return false;
-  return !times_named.contains(w.text) && in_formula(t, k) && mentions_name(t, k);
+  const std::string_view s = w.text;
+  if (w.kind != TokenKind::Word || s.size() < 2 || s.size() > 3 || in_word_list(STOP_WORDS, w.word) ||
+      in_word_list(CONNECTIVE_WORDS, w.word))
+    return {};
+  if (k + 1 < t.size() && t[k + 1].kind == TokenKind::Word && t[k + 1].spaced &&
+      !in_word_list(STOP_WORDS, t[k + 1].word) && !in_word_list(CONNECTIVE_WORDS, t[k + 1].word))
+    return {};
+  std::vector<std::string_view> unnamed;
+  bool any_given = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= 'a' && c <= 'z' && i + 1 == s.size() && i > 0) continue;  // the unknown it multiplies ("Cx")
+    if (c < 'A' || c > 'Z') return {};
+    if (given.contains(s.substr(i, 1))) any_given = true;
+    else if (c == 'I') return {};
+    else unnamed.push_back(s.substr(i, 1));
+  }
+  return any_given ? unnamed : std::vector<std::string_view>{};
+}
+
+// The names the question speaks of as values and never gives one, in order: a name joined
+// to a value it gives ("of u and w", "u onto w"), a term of a formula with one ("u x w",
+// "A + C", "Ax = c"), a value spoken of alone ("the trace of B", "the matrix C"), or a
+// factor of a product written as one word ("AC"). Not a function's name ("f(x)"), an
+// exponent ("A^T"), a name given a value by way of another ("b = q = (1, 1, 0)"), nor a
+// word of the sentence ("a matrix"). None where the question gives no name a value:
+// nothing could stand in for it.
+std::vector<std::string> never_given_names(std::span<const Token> t, const std::vector<bool>& in_naming,
+                                           const NameCounts& given) {
+  std::vector<std::string> out;
+  if (given.empty()) return out;
+  const auto add = [&](std::string_view name) {
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
+  };
+  const auto a_function = [&](std::string_view name) {
+    for (std::size_t k = 0; k + 1 < t.size(); ++k)
+      if (t[k].text == name && t[k + 1].text == "(" && !t[k + 1].spaced) return true;
+    return false;
+  };
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const Token& w = t[k];
+    if (in_naming[k] || w.kind != TokenKind::Word || given.contains(w.text)) continue;
+    if (const std::vector<std::string_view> factors = unnamed_factors(t, k, given); !factors.empty()) {
+      for (std::string_view f : factors) add(f);
+      continue;
+    }
+    if (!name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^") || a_function(w.text) ||
+        (k + 1 < t.size() && (t[k + 1].text == "=" || t[k + 1].text == ":")))
+      continue;
+    const bool joined = (k >= 2 && joins_operands(t[k - 1]) && given_operand(t, k - 2, given)) ||
+                        (k + 2 < t.size() && joins_operands(t[k + 1]) && given_operand(t, k + 2, given));
+    const bool a_term = (k >= 2 && joins_terms(t, k - 1, true) && given_operand(t, k - 2, given)) ||
+                        (k + 2 < t.size() && joins_terms(t, k + 1, false) && given_operand(t, k + 2, given));
+    const bool spoken_of = k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" ||
+                                     (is_value_noun(t[k - 1]) && !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an"))));
+    if (joined || a_term || spoken_of) add(w.text);
+  }
+  return out;
 }
 
 // What the question says of one naming: whether its name names one value, and where the
@@ -388,6 +487,7 @@ struct NamingsRead {
   std::vector<std::vector<NamingFacts>> facts;  // per clause, per naming
   std::vector<bool> in_naming;                  // every token of a naming, its name to its value's end
   bool says_which = false;                      // the question says which values it asks about
+  std::vector<std::string> never_given;         // names it speaks of as values and gives none
 
   // A value named once, of one token, in a clause that names values for the rest of the
   // question, never spoken of again while the question says which values it asks about.
@@ -413,18 +513,27 @@ NamingsRead read_namings(std::span<const Token> t) {
   // A name is spoken of nowhere in a naming, nor where a naming by it gives another value
   // that name ("A" of "A = b"), nor as the variable of a polynomial in x ("x^4 - 3x + 1").
   std::vector<bool> no_mention = r.in_naming;
+  NameCounts given = times_named;  // and the names a renaming gives a named value ("v = u")
   for (std::size_t i = 0; i + 2 < t.size(); ++i)
-    if (t[i + 1].text == "=" && renaming_at(t, i, times_named)) no_mention[i] = true;
+    if (t[i + 1].text == "=" && renaming_at(t, i, times_named)) {
+      no_mention[i] = true;
+      if (times_named.contains(t[i + 2].text)) given.emplace(t[i].text, 1);
+    }
   if (times_named.contains("x") || times_named.contains("X"))
     for (const PolynomialFormula& p : find_polynomial_formulas(t))
       std::fill(no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
                 no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
+  r.never_given = never_given_names(t, no_mention, given);
+  // A product written as one word speaks of each of its letters, those given no value too
+  // ("AC" speaks of A).
+  NameCounts factors = times_named;
+  for (const std::string& name : r.never_given) factors.emplace(name, 1);
   for (const NamingClause& c : r.clauses) {
     std::vector<NamingFacts>& of_clause = r.facts.emplace_back();
     for (const Naming& n : c.namings) {
       NamingFacts& f = of_clause.emplace_back();
       f.once = times_named.at(t[n.name].text) == 1;
-      if (f.once && n.one_token()) f.mentions = mentions_of(t, no_mention, t[n.name].text, times_named);
+      if (f.once && n.one_token()) f.mentions = mentions_of(t, no_mention, t[n.name].text, factors);
       r.says_which = r.says_which || f.mentions.any();
     }
   }
@@ -432,12 +541,12 @@ NamingsRead read_namings(std::span<const Token> t) {
     r.says_which = !r.in_naming[k] && (t[k].kind == TokenKind::Group ||
                                        (t[k].kind == TokenKind::Number && !tells_a_size(t, k)));
   // A value named where the question speaks of it ("the determinant of A = [[...]]") is one
-  // it asks about, written there.
+  // it asks about, written there; and a name it never gives ("the cross product of u and
+  // w") says which value it means as well as one it gives: no other stands in for it.
   for (const NamingClause& c : r.clauses) r.says_which = r.says_which || c.opener == kNone;
-  // Values the question refers to by their places ("the second") are all its operands, and
-  // so are those a formula may mean by a name the question gives no value ("u . (v x z)").
-  for (std::size_t k = 0; k < t.size() && r.says_which; ++k)
-    r.says_which = !refers_by_place(t, k) && !(!r.in_naming[k] && unknown_operand(t, k, times_named));
+  r.says_which = r.says_which || !r.never_given.empty();
+  // Values the question refers to by their places ("the second") are all its operands.
+  for (std::size_t k = 0; k < t.size() && r.says_which; ++k) r.says_which = !refers_by_place(t, k);
   return r;
 }
 
@@ -612,6 +721,7 @@ NamedValues read_named_values(std::span<const Token> t) {
   NamedValues out;
   const NamingsRead read = read_namings(t);
   if (read.clauses.empty()) return out;
+  out.never_given = read.never_given;
 
   for (std::size_t c = 0; c < read.clauses.size(); ++c)
     for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p) {
@@ -695,14 +805,17 @@ NamedValues read_named_values(std::span<const Token> t) {
   return out;
 }
 
-std::vector<Naming> context_namings(std::span<const Token> t) {
-  std::vector<Naming> out;
-  const NamingsRead read = read_namings(t);
+QuestionContext question_context(std::span<const Token> t) {
+  QuestionContext out;
+  NamingsRead read = read_namings(t);
   for (std::size_t c = 0; c < read.clauses.size(); ++c)
     for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p)
-      if (read.context(c, p)) out.push_back(read.clauses[c].namings[p]);
+      if (read.context(c, p)) out.namings.push_back(read.clauses[c].namings[p]);
+  out.never_given = std::move(read.never_given);
   return out;
 }
+
+std::vector<std::string> names_never_given(std::span<const Token> t) { return read_namings(t).never_given; }
 
 bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedInput& input : inputs) {
@@ -712,6 +825,13 @@ bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<con
       if (!v.context && names_input(v.name, input.name) && !holds_value(input.value, v.value)) return false;
   }
   return true;
+}
+
+std::string never_given_reason(std::string_view name) {
+  std::string out = "the question never gives ";
+  out += name;
+  out += " a value";
+  return out;
 }
 
 std::string given_twice(std::string_view name, std::string_view first, std::string_view second) {

@@ -99,6 +99,8 @@ struct NamedValues {
   // noun ("Let v = (1, 2, 2). Find the magnitude of v." reads as "Find the magnitude of the
   // vector (1, 2, 2)."), as the documented forms write it. Nothing when no such name.
   std::optional<std::vector<Token>> nouned;
+  // The names the question speaks of as values and never gives one (`names_never_given`).
+  std::vector<std::string> never_given;
 };
 
 // The values the question names, and the question read with them in place. A list value
@@ -112,8 +114,25 @@ struct NamedValues {
 // "in R^3".
 NamedValues read_named_values(std::span<const Token> tokens);
 
-// The context namings of a question (see `NamedValue`), for the readers to set aside.
-std::vector<Naming> context_namings(std::span<const Token> tokens);
+// The context namings of a question (see `NamedValue`), for the readers to set aside, and
+// the names it speaks of as values and never gives one (`names_never_given`): where there
+// are such names, no context value fills an input, for it might stand in for one of them.
+struct QuestionContext {
+  std::vector<Naming> namings;
+  std::vector<std::string> never_given;
+};
+QuestionContext question_context(std::span<const Token> tokens);
+
+// The names a question that gives some values names speaks of as values and never gives
+// one, in order: a name joined to a value it gives ("the cross product of u and w" with
+// only u and v named, "u onto w"), a term of a formula with one ("u x w", "A + C", "Ax =
+// c"), a value spoken of alone ("the trace of B" with only A named), or a factor of a
+// product written as one word ("AC"). Such a question is asked back naming them.
+std::vector<std::string> names_never_given(std::span<const Token> tokens);
+
+// The one reason given for a name the question never gives a value: "the question never
+// gives w a value".
+std::string never_given_reason(std::string_view name);
 
 // Whether every input whose symbol the question gives a value as its name ("u = (1, 2)"
 // for the input u, in either case, as the explicit assignments read it) holds that value,

@@ -173,13 +173,16 @@ const InputSpec* input_written_as(const Procedure& procedure, const NotationMatc
   return nullptr;
 }
 
-// The input a name the question gives a value names: the input of that symbol, or the one
-// the capability's formula writes where the question writes the name ("n" of "A^n" for the
-// "k" of "A^k", "a" and "b" of "a·b" for the "u" and "v" of "u . v").
+// The input a name the question gives a value names: the one the capability's formula
+// writes where the question writes the name ("n" of "A^n" for the "k" of "A^k", "a" and "b"
+// of "a·b" for the "u" and "v" of "u . v", the A of "CA" for the B of "AB"), else the
+// input of that symbol.
 const InputSpec* input_named(const Procedure& procedure, const Token& name, const std::optional<NotationMatch>& written) {
+  if (written.has_value())
+    if (const InputSpec* in = input_written_as(procedure, *written, name.text)) return in;
   for (const InputSpec& in : procedure.inputs)
     if (names_input(name.text, in.symbol)) return &in;
-  return written.has_value() ? input_written_as(procedure, *written, name.text) : nullptr;
+  return nullptr;
 }
 
 void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatch>& written) {
@@ -330,15 +333,15 @@ Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, c
     state.own_formula = std::pair{written->first_token, written->last_token};
     state.own_formula_output = written->output->symbol;
   }
-  const std::vector<reader_detail::Naming> context = reader_detail::context_namings(tokens);
-  reader_detail::set_aside_context(state, context);
+  const reader_detail::QuestionContext context = reader_detail::question_context(tokens);
+  reader_detail::set_aside_context(state, context.namings);
   reader_detail::place_ordered_operands(state);
   reader_detail::read_explicit_assignments(state, written);
   if (written) reader_detail::place_written_numbers(state, *written);
   reader_detail::place_function_values(state);
   reader_detail::collect_and_place_lists(state);
   reader_detail::place_free_numbers(state);
-  reader_detail::place_context_values(state, context, written);
+  if (context.never_given.empty()) reader_detail::place_context_values(state, context.namings, written);
   reader_detail::read_choice_inputs(state);
   reader_detail::assemble_inputs(state);
   reader_detail::check_reading(state);

@@ -499,8 +499,9 @@ class CapabilityTexts {
 
 // 4. The asked phrase and its qualifier, and a doubt when the question names no quantity.
 // A name the question gives a value ("the eigenvalues of M = [[...]]", the "f" of "f(x) =
-// x^2 + 1") stands for that value, and so does a word that refers to a value by its place
-// ("the latter"): it is no word of the asked quantity nor of its qualifier.
+// x^2 + 1") stands for that value, and so do a name it speaks of as a value and gives none
+// ("the product of C and A") and a word that refers to a value by its place ("the
+// latter"): it is no word of the asked quantity nor of its qualifier.
 TargetPhrase read_asked_phrase(ReadingState& s) {
   TargetPhrase asked;
   if (!question_target_phrase(s.tokens).empty()) {
@@ -518,6 +519,7 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
     s.doubt("the question does not say which quantity it asks for");
   WordSet names(s.value_names.begin(), s.value_names.end());
   for (const Token* name : assigned_names(s.tokens)) names.insert(without_apostrophes(name->word));
+  for (const std::string& name : names_never_given(s.tokens)) names.insert(detail::lower_full(name));
   for (std::size_t i = 0; i < s.tokens.size(); ++i)
     if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
   // A word that writes an operator between two of the values or their names ("w x u") is
