@@ -20,7 +20,9 @@
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/answer.hpp"
+#include "ov/ascii.hpp"
 #include "ov/ask.hpp"
+#include "ov/json_members.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/string_lists.hpp"
 #include "ov/unicode_text.hpp"
@@ -319,6 +321,19 @@ void doubt_names_never_given(std::span<const std::string> names, std::vector<Rea
   std::stable_partition(candidates.begin(), candidates.end(), lacks_only_those);
 }
 
+// A number the question names by an input's symbol and writes in place of that name ("Let
+// n = 3. ... the n-point rule") is that input's by its name, whatever words stand around
+// the place it is written: the doubt that those words describe a result is no doubt of it.
+void trust_numbers_named_as_inputs(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
+  for (const reader_detail::NamedValue& v : named) {
+    if (!v.in_words || v.value.kind != TokenKind::Number) continue;
+    for (Reading& r : candidates)
+      for (const NamedInput& in : r.inputs)
+        if (reader_detail::names_input(v.name, in.name) && reader_detail::holds_value(in.value, v.value))
+          std::erase(r.doubts, "the words before " + v.value.text + " describe a result, not " + in.name);
+  }
+}
+
 // A reading that holds a number the question writes where it names another for the same
 // input is asked back, naming both (`number_given_twice`).
 void doubt_numbers_given_twice(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
@@ -389,6 +404,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<std::string> notes;
   std::vector<Reading> candidates = read_candidates(model, index, tokens, question, scored, notes);
   doubt_negations(tokens, candidates);
+  trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
   doubt_names_never_given(question.never_given, candidates);
   prefer_formula_readings(model, candidates);
@@ -483,6 +499,61 @@ void tell_question_names(JsonValue& answer, std::span<const reader_detail::Named
   if (!names.as_object().empty()) reader_detail::put(answer, "question_names", std::move(names));
 }
 
+// The message of an answer whose values the question names otherwise speaks of each value
+// by the question's name for it: "B: expected a rectangular matrix" where the question's B
+// went into the input A. A symbol is renamed where a clause of the message opens with it
+// ("A: ...", "...: A must be square", "u and v must ..."), never elsewhere, for a capital
+// elsewhere may be a word of the sentence.
+void speak_question_names(JsonValue& answer) {
+  const JsonValue* names = answer.find("question_names");
+  const JsonValue* message = answer.find("message");
+  if (names == nullptr || message == nullptr || !message->is_string()) return;
+  const std::string& text = message->as_string();
+  const auto renamed = [&](std::string_view symbol) -> const std::string* {
+    const std::string* name = json_string_member(*names, symbol);
+    return name != nullptr && *name != symbol ? name : nullptr;
+  };
+  const auto symbol_at = [&](std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && (detail::is_ascii_letter(static_cast<unsigned char>(text[end])) ||
+                                 detail::is_ascii_digit(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+      ++end;
+    return std::string_view(text).substr(at, end - at);
+  };
+  std::string out;
+  std::size_t copied = 0;
+  bool changed = false;
+  const auto rename = [&](std::size_t at, std::string_view symbol) {
+    const std::string* name = renamed(symbol);
+    if (name == nullptr) return;
+    out.append(text, copied, at - copied);
+    out += *name;
+    copied = at + symbol.size();
+    changed = true;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view symbol = symbol_at(at);
+    const std::string_view rest = std::string_view(text).substr(at + symbol.size());
+    if (!symbol.empty() && (rest.starts_with(": ") || rest.starts_with(" must ") || rest.starts_with(" is ") ||
+                            rest.starts_with(" has "))) {
+      rename(at, symbol);
+    } else if (!symbol.empty() && rest.starts_with(" and ")) {
+      const std::size_t second = at + symbol.size() + 5;
+      const std::string_view other = symbol_at(second);
+      if (!other.empty() && std::string_view(text).substr(second + other.size()).starts_with(" must ")) {
+        rename(at, symbol);
+        rename(second, other);
+      }
+    }
+    const std::size_t next = text.find(": ", at);
+    if (next == std::string::npos) break;
+    at = next + 2;
+  }
+  if (!changed) return;
+  out.append(text, copied, std::string::npos);
+  reader_detail::put(answer, "message", JsonValue::string(std::move(out)));
+}
+
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::vector<Token> tokens = tokenize_question(question);
   if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
@@ -495,6 +566,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   JsonValue answer = answer_question(model, *index, read, named);
   tell_question_names(answer, named.values, read);
+  speak_question_names(answer);
   return answer;
 }
 

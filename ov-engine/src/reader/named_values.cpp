@@ -780,10 +780,14 @@ NamedValues read_named_values(std::span<const Token> t) {
       moves[p] = goes[p] = true;
       for (NamedValue& v : out.values) v.in_words = v.in_words || v.name == name;
       const std::string& value = t[n.value].text;
+      // The noun a naming gives its value ("Let u be the vector (2, -3, 6).") goes with it
+      // to the general readers too: "How long is u?" asks how long the vector is.
+      const bool noun_named = n.value > 0 && is_value_noun(t[n.value - 1]);
       for (Rewriting* r : {&in_place, &asked, &bare, &readers, &nouned}) {
         const std::string& written = r == &readers ? as_a_list(value) : value;
         for (std::size_t m : f.mentions.words) {
-          const std::string_view noun = r == &nouned ? noun_for(t, m, value) : std::string_view();
+          const bool with_noun = r == &nouned || (r == &readers && noun_named);
+          const std::string_view noun = with_noun ? noun_for(t, m, value) : std::string_view();
           if (!noun.empty()) any_noun = true;
           r->write(m, noun.empty() ? written : std::string(noun) + written);
         }

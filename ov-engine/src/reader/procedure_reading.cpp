@@ -222,6 +222,16 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
     for (std::size_t k = i; k <= naming->value; ++k) s.used_tokens[k] = true;
     // The renaming is read too: "A = M" names the input, "M" the value.
     if (goes_by != i) std::fill_n(s.used_tokens.begin() + static_cast<std::ptrdiff_t>(goes_by), 3, true);
+    // A second name for a value ("Let v = u.") leaves the first name its value, unless a
+    // renaming gives it another ("for A = b and b = A"): "the dot product of u and v" is
+    // of the value with itself.
+    if (goes_by == i || value_named(tokens, tokens[i].text) != nullptr) continue;
+    const InputSpec* own = input_named(s.procedure, tokens[i], written);
+    if (own == nullptr || own == input || s.placed_symbols.contains(own->symbol)) continue;
+    if (auto copy = assigned_value(s, *own, naming->value)) {
+      s.assigned.insert_or_assign(own->symbol, naming->value);
+      s.place(own->symbol, std::move(*copy));
+    }
   }
 }
 
