@@ -180,13 +180,15 @@ bool property_word(const Token& t, const WordSet& names) {
 }
 
 // Whether the token goes on writing the value it follows: another value, a list's "," or
-// "and", the "=" and the word before it, be it a name or an equation's unknown ("[[2, 1],
-// [1, 3]] x = (3, 5)").
+// "and", the "=" and the word before it where that word names the value after it ("and v
+// = (2, -1)", "and v: (2, -1)") or is an equation's unknown ("[[2, 1], [1, 3]] x = (3,
+// 5)"); a word of the sentence before "=" is none ("... symmetric, i.e. is det = 0?").
 bool continues_a_value(std::span<const Token> tokens, std::size_t i) {
   const Token& t = tokens[i];
   if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return true;
-  if (t.kind == TokenKind::Punct) return t.text == "," || t.text == "=";
-  return t.word == "and" || (i + 1 < tokens.size() && tokens[i + 1].text == "=");
+  if (t.kind == TokenKind::Punct) return t.text == "," || t.text == "=" || t.text == ":";
+  if (t.word == "and" || reader_detail::naming_at(tokens, i).has_value()) return true;
+  return i + 1 < tokens.size() && tokens[i + 1].text == "=" && ends_a_term(tokens, i);
 }
 
 // The length of the opening "true when " or "true if " of a meaning, in any case; 0 for a

@@ -130,13 +130,27 @@ struct NamingClause {
   bool gives_the_request = false;
 };
 
+// Whether a word written before a colon names the value after it ("n: 4", "x0: 2", "A:
+// [[...]]"): a symbol, one letter or one with an index, never a word of the sentence
+// ("the following: [[...]]").
+bool names_by_colon(const Token& w) {
+  if (detail::count_scalars(w.text) == 1) return true;
+  const std::string_view s = w.text;
+  if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
+  const std::size_t index = s[1] == '_' ? 2 : 1;
+  return index < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(), [](char c) {
+           return detail::is_ascii_digit(static_cast<unsigned char>(c));
+         });
+}
+
 }  // namespace
 
 std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
   if (i + 2 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
   const Token& sign = t[i + 1];
   std::size_t v = i + 2;
-  const bool assigned = sign.kind == TokenKind::Punct && (sign.text == "=" || (rule.colon && sign.text == ":"));
+  const bool assigned =
+      sign.kind == TokenKind::Punct && (sign.text == "=" || (sign.text == ":" && (rule.colon || names_by_colon(t[i]))));
   if (assigned) {
     if (ends_a_term(t, i)) return std::nullopt;
   } else if ((rule.let && is_word(sign, "be")) || (is_word(sign, "given") && is_word(t[i + 2], "by"))) {
@@ -320,9 +334,22 @@ struct Mentions {
   std::vector<std::size_t> words;
   std::vector<std::size_t> pieces;
   std::vector<std::size_t> products;  // words of a product that the name is a letter of ("BA")
+  std::vector<std::size_t> entries;   // bracket groups that hold the name as an entry ("[0, L]")
   bool in_formula = false;
-  bool any() const { return !words.empty() || !pieces.empty() || !products.empty(); }
+  bool any() const { return !words.empty() || !pieces.empty() || !products.empty() || !entries.empty(); }
 };
+
+// Whether a bracket group holds the name as one of its entries ("[0, L]" holds L).
+bool holds_entry(const Token& group, std::string_view name) {
+  if (group.kind != TokenKind::Group) return false;
+  const std::string_view text = group.text;
+  for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+    const auto apart = [](char c) { return c == '[' || c == ']' || c == '(' || c == ')' || c == ',' || c == ';' || c == ' '; };
+    const std::size_t end = at + name.size();
+    if (at > 0 && apart(text[at - 1]) && end < text.size() && apart(text[end])) return true;
+  }
+  return false;
+}
 
 // Whether the word at `m` is a product written as one word of single letters, one of them
 // the name ("BA", "Ax" for the name A).
@@ -334,6 +361,7 @@ Mentions mentions_of(std::span<const Token> t, const std::vector<bool>& no_menti
                      const NameCounts& names) {
   Mentions out;
   for (std::size_t m = 0; m < t.size(); ++m) {
+    if (!no_mention[m] && holds_entry(t[m], name)) out.entries.push_back(m);
     if (no_mention[m] || t[m].kind != TokenKind::Word) continue;
     if (t[m].text == name) {
       if (!stands_as_name(t, m)) continue;
@@ -774,7 +802,9 @@ NamedValues read_named_values(std::span<const Token> t) {
         for (Rewriting* r : {&in_place, &asked, &bare, &nouned}) r->leave_out(n.name, n.value - 1);
         continue;
       }
-      if (!f.mentions.any() || !f.mentions.products.empty()) continue;
+      // A value the question also writes as an entry of a list ("on [0, L] with L = 2") is
+      // read by its naming, where the list keeps its name.
+      if (!f.mentions.any() || !f.mentions.products.empty() || !f.mentions.entries.empty()) continue;
       const bool number = t[n.value].kind == TokenKind::Number;
       if (!number && (f.mentions.in_formula || !f.mentions.pieces.empty())) continue;
       moves[p] = goes[p] = true;

@@ -25,11 +25,13 @@ struct Naming {
   bool one_token() const { return value == last; }
 };
 
-// How a reader reads a naming: the procedure reader's explicit assignments also take "n: 4"
-// and a word for a choice ("method = lu").
+// How a reader reads a naming. Every reader reads "n: 4" as "n = 4" where the name is a
+// symbol (one letter, or one with an index); the procedure reader's explicit assignments
+// also take any input's symbol before a colon ("data: [1, 2, 3]") and a word for a choice
+// ("method = lu").
 struct NamingRule {
   bool let = false;          // in a "let" clause, where "A be v" names too
-  bool colon = false;        // "n: 4"
+  bool colon = false;        // any word before a colon names ("data: [1, 2, 3]")
   bool word_value = false;   // "method = lu": the value is the word
 };
 
