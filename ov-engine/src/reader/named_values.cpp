@@ -541,12 +541,18 @@ NamingsRead read_namings(std::span<const Token> t) {
   // A name is spoken of nowhere in a naming, nor where a naming by it gives another value
   // that name ("A" of "A = b"), nor as the variable of a polynomial in x ("x^4 - 3x + 1").
   std::vector<bool> no_mention = r.in_naming;
-  NameCounts given = times_named;  // and the names a renaming gives a named value ("v = u")
-  for (std::size_t i = 0; i + 2 < t.size(); ++i)
+  // The names given values: by a naming, by a renaming of a named value ("v = u"), or by a
+  // formula of other values ("w = u x v"); the unknown of an equation ("2x + y = 3") is none.
+  NameCounts given = times_named;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
     if (t[i + 1].text == "=" && renaming_at(t, i, times_named)) {
       no_mention[i] = true;
       if (times_named.contains(t[i + 2].text)) given.emplace(t[i].text, 1);
+    } else if (t[i].kind == TokenKind::Word && t[i + 1].text == "=" && t[i + 2].kind == TokenKind::Word &&
+               !ends_a_term(t, i)) {
+      given.emplace(t[i].text, 1);
     }
+  }
   if (times_named.contains("x") || times_named.contains("X"))
     for (const PolynomialFormula& p : find_polynomial_formulas(t))
       std::fill(no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
