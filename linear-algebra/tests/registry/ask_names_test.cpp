@@ -113,6 +113,9 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
        "the question never gives c a value"},
       {"Let u = (1, 0, 0), v = (0, 1, 0). Find the scalar triple product of u, v and w.", "triple_scalar_product",
        "u = 1 0 0; v = 0 1 0; ", "(it needs: w)"},
+      // An end of an interval given no number: the other end keeps its own place.
+      {"Let a = 0. Use the midpoint rule with 4 subintervals to integrate x^2 from a to b.", "midpoint_rule",
+       "coefficients = 1 0 0; a = 0; n = 4; ", "(it needs: b)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
