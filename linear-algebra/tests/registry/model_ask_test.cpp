@@ -614,9 +614,9 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
        "2x \u2212 y + 10z = \u221211.",
        "NEEDS_INPUT", "solve_3x3_system", nullptr},
       {"Solve 2a \u2212 b + c = 0, a + b + c = 6, a \u2212 c = 1.", "NEEDS_INPUT", "solve_linear_system", "{}"},
-      // A matrix times the unknown: the vector after "=" is the right-hand side.
-      {"Solve [[4, 1], [2, 5]] x = (6, 12).", "NEEDS_INPUT", "solve_linear_system",
-       R"({"A":[[4,1],[2,5]],"b":[6,12]})"},
+      // A matrix times the unknown: the vector after "=" is the right-hand side, and the
+      // system's solution is what "solve" asks for.
+      {"Solve [[4, 1], [2, 5]] x = (6, 12).", "SOLVED", "solve_linear_system", R"({"A":[[4,1],[2,5]],"b":[6,12]})"},
       {"u = (\u22121, 2), v = (3, 1). Find the dot product.", "SOLVED", "dot_product", R"({"u":[-1,2],"v":[3,1]})"},
       {"u = (1, 2) v = (3, 4). Find the dot product.", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})"},
       {"Let u = (1, 2) and v = (3, 4). Find the dot product.", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})"},
@@ -1073,8 +1073,9 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
       // Asked back, the values in the order written.
       {"Find the cross product of the third with the first, where u = (1, 2, 3) and v = (4, 5, 6).", "NEEDS_INPUT",
        "cross_product", R"({"u":[1,2,3],"v":[4,5,6]})", nullptr, {}},
+      // A name never given: no other named value stands in for it.
       {"Given u = (2, 0, 1), v = (1, 3, 0) and w = (0, 1, 4), compute u . (v x z).", "NEEDS_INPUT",
-       "triple_scalar_product", R"({"u":[2,0,1],"v":[1,3,0],"w":[0,1,4]})", nullptr, {}},
+       "triple_scalar_product", R"({"u":[2,0,1],"v":[1,3,0]})", nullptr, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -171,7 +171,7 @@ TEST(ModelReading, ASizeTheCapabilityIsNotMadeForIsADoubt) {
        "u must have 2 or 3 entries, but the question's vector has 4"},
       {"dot_product", "Find the dot product of u = (1, 2, 3, 4) and v = (1, 0, 0, 1).", ""},
       // The form of a value: a list of numbers named as the matrix A, rows named as a vector.
-      {"matrix_addition", "Find the sum of a = (1, 2, 3) and b = (4, 5, 6).",
+      {"matrix_addition", "Find the sum of A = (1, 2, 3) and B = (4, 5, 6).",
        "A must be a matrix, but the question's value is a vector"},
       {"dot_product", "Find the dot product of u = [[1, 2]] and v = (3, 4).",
        "u must be a vector, but the question's value is a matrix"},

@@ -20,7 +20,9 @@
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/answer.hpp"
+#include "ov/ascii.hpp"
 #include "ov/ask.hpp"
+#include "ov/json_members.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/string_lists.hpp"
 #include "ov/unicode_text.hpp"
@@ -34,10 +36,10 @@ constexpr std::string_view kNoWordScore =
     "No capability of this model matches these words. Search the capabilities or use one of the documented "
     "examples.";
 
-// Whether the capability takes an input (a formula, a symbol) of exactly this name, or,
-// `any_case`, of this lower-cased name in either case.
-bool takes_input_named(const Model& model, std::string_view key, std::string_view name, bool any_case = false) {
-  const auto same = [&](const std::string& symbol) { return any_case ? detail::lower_full(symbol) == name : symbol == name; };
+// Whether the capability takes an input (a formula, a symbol) that the name names
+// (`names_input`).
+bool takes_input_named(const Model& model, std::string_view key, std::string_view name) {
+  const auto same = [&](const std::string& symbol) { return reader_detail::names_input(name, symbol); };
   if (const Procedure* p = find_procedure(model.procedures, key))
     return std::any_of(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& in) { return same(in.symbol); });
   if (const Relation* r = find_relation(model.relations, key))
@@ -50,6 +52,7 @@ bool takes_input_named(const Model& model, std::string_view key, std::string_vie
 struct NamedQuestion {
   std::span<const reader_detail::NamedValue> named;
   std::span<const Token> as_written;
+  std::span<const std::string> never_given;  // names it speaks of as values and gives none
 };
 
 void order_scores(const ReaderIndex& index, std::vector<ScoredCapability>& scored) {
@@ -199,7 +202,7 @@ Reading read_procedure(const Model& model, const ReaderIndex& index, const Proce
   Reading reading = read_procedure_candidate(model, index, procedure, tokens);
   if (reading.complete() || question.as_written.empty()) return reading;
   const auto names_input = [&](const reader_detail::NamedValue& v) {
-    return !v.context && takes_input_named(model, procedure.key, detail::lower_full(v.name), true);
+    return !v.context && takes_input_named(model, procedure.key, v.name);
   };
   if (std::none_of(question.named.begin(), question.named.end(), names_input)) return reading;
   Reading by_names = read_procedure_candidate(model, index, procedure, question.as_written);
@@ -279,6 +282,58 @@ void keep_readings_of_named_method(const Model& model, std::span<const Token> to
     std::erase_if(candidates, [&](const Reading& r) { return !of_method(r); });
 }
 
+// A number the question names as an input of some capability and never speaks of again
+// is a value that a reading leaving it out does not use. Where another reading that
+// computes the quantity asked takes it ("Let x0 = 1 and x1 = 3. Find a root of x^2 - 2."
+// read by the secant method, against Newton's, which starts from x0 alone), it counts as
+// unplaced against the first, so that the question is not answered without it; where no
+// such reading does, the naming changes nothing ("Let b = 7. Find a unit vector in the
+// direction of (3, 4).").
+void count_unused_context_values(std::vector<Reading>& candidates) {
+  for (Reading& r : candidates)
+    for (const std::string& name : r.unused_context) {
+      const auto takes = [&](const Reading& other) {
+        return other.key != r.key && other.names_target &&
+               std::any_of(other.inputs.begin(), other.inputs.end(),
+                           [&](const NamedInput& in) { return reader_detail::names_input(name, in.name); });
+      };
+      if (std::any_of(candidates.begin(), candidates.end(), takes)) ++r.unplaced;
+    }
+}
+
+// A name the question speaks of as a value and never gives one ("the cross product of u
+// and w" with only u and v named) is asked back, naming it; where the name is an input the
+// reading needs, the need says so already. The form offered is then the best reading that
+// lacks nothing else: the product of two matrices for "the product of A and C", not the
+// Kronecker product, whose name the question does not say.
+void doubt_names_never_given(std::span<const std::string> names, std::vector<Reading>& candidates) {
+  if (names.empty()) return;
+  for (Reading& r : candidates)
+    for (const std::string& name : names)
+      if (std::find(r.needs.begin(), r.needs.end(), name) == r.needs.end())
+        r.doubts.push_back(reader_detail::never_given_reason(name));
+  const auto lacks_only_those = [&](const Reading& r) {
+    return r.unplaced == 0 && std::all_of(r.doubts.begin(), r.doubts.end(), [&](const std::string& d) {
+             return std::any_of(names.begin(), names.end(),
+                                [&](const std::string& n) { return d == reader_detail::never_given_reason(n); });
+           });
+  };
+  std::stable_partition(candidates.begin(), candidates.end(), lacks_only_those);
+}
+
+// A number the question names by an input's symbol and writes in place of that name ("Let
+// n = 3. ... the n-point rule") is that input's by its name, whatever words stand around
+// the place it is written: the doubt that those words describe a result is no doubt of it.
+void trust_numbers_named_as_inputs(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
+  for (const reader_detail::NamedValue& v : named) {
+    if (!v.in_words || v.value.kind != TokenKind::Number) continue;
+    for (Reading& r : candidates)
+      for (const NamedInput& in : r.inputs)
+        if (reader_detail::names_input(v.name, in.name) && reader_detail::holds_value(in.value, v.value))
+          std::erase(r.doubts, "the words before " + v.value.text + " describe a result, not " + in.name);
+  }
+}
+
 // A reading that holds a number the question writes where it names another for the same
 // input is asked back, naming both (`number_given_twice`).
 void doubt_numbers_given_twice(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
@@ -349,9 +404,12 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<std::string> notes;
   std::vector<Reading> candidates = read_candidates(model, index, tokens, question, scored, notes);
   doubt_negations(tokens, candidates);
+  trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
+  doubt_names_never_given(question.never_given, candidates);
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, tokens, candidates);
+  count_unused_context_values(candidates);
   write_debug_lines(candidates);
   std::vector<std::string> scored_keys;
   for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
@@ -381,11 +439,10 @@ bool places_named_values(const Model& model, const JsonValue& answer,
   const std::vector<NamedInput> read = inputs_read(answer);
   for (const reader_detail::NamedValue& v : named) {
     if (!v.context) continue;
-    const std::string name = detail::lower_full(v.name);
     const bool read_there = std::any_of(read.begin(), read.end(), [&](const NamedInput& in) {
-      return detail::lower_full(in.name) == name;
+      return reader_detail::names_input(v.name, in.name);
     });
-    if (!read_there && takes_input_named(model, key->as_string(), name, true)) return false;
+    if (!read_there && takes_input_named(model, key->as_string(), v.name)) return false;
   }
   if (reader_detail::orders_operands(model, key->as_string())) return true;
   return reader_detail::gives_each_name_its_value(read, named);
@@ -417,15 +474,17 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
                           const reader_detail::NamedValues& named) {
   if (auto answer = reader_detail::answer_by_forms(model, index, tokens))
     return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
+  // A name never given leaves the question as asked without the value it names: no
+  // documented form reads it so.
   for (const std::optional<std::vector<Token>>* asked :
        {named.asked ? &named.asked : &named.in_place, &named.bare, &named.nouned}) {
-    if (!*asked) continue;
+    if (!*asked || !named.never_given.empty()) continue;
     auto answer = reader_detail::answer_by_forms(model, index, **asked);
     if (answer && places_named_values(model, *answer, named.values))
       return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   }
-  if (!named.for_readers) return answer_by_readers(model, index, tokens, {named.values, {}});
-  return answer_by_readers(model, index, *named.for_readers, {named.values, tokens});
+  if (!named.for_readers) return answer_by_readers(model, index, tokens, {named.values, {}, named.never_given});
+  return answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given});
 }
 
 // Where the question names the values it asks about, the answer tells each input's value
@@ -443,6 +502,61 @@ void tell_question_names(JsonValue& answer, std::span<const reader_detail::Named
   if (!unused.as_array().empty()) reader_detail::put(answer, "unused_names", std::move(unused));
 }
 
+// The message of an answer whose values the question names otherwise speaks of each value
+// by the question's name for it: "B: expected a rectangular matrix" where the question's B
+// went into the input A. A symbol is renamed where a clause of the message opens with it
+// ("A: ...", "...: A must be square", "u and v must ..."), never elsewhere, for a capital
+// elsewhere may be a word of the sentence.
+void speak_question_names(JsonValue& answer) {
+  const JsonValue* names = answer.find("question_names");
+  const JsonValue* message = answer.find("message");
+  if (names == nullptr || message == nullptr || !message->is_string()) return;
+  const std::string& text = message->as_string();
+  const auto renamed = [&](std::string_view symbol) -> const std::string* {
+    const std::string* name = json_string_member(*names, symbol);
+    return name != nullptr && *name != symbol ? name : nullptr;
+  };
+  const auto symbol_at = [&](std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && (detail::is_ascii_letter(static_cast<unsigned char>(text[end])) ||
+                                 detail::is_ascii_digit(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+      ++end;
+    return std::string_view(text).substr(at, end - at);
+  };
+  std::string out;
+  std::size_t copied = 0;
+  bool changed = false;
+  const auto rename = [&](std::size_t at, std::string_view symbol) {
+    const std::string* name = renamed(symbol);
+    if (name == nullptr) return;
+    out.append(text, copied, at - copied);
+    out += *name;
+    copied = at + symbol.size();
+    changed = true;
+  };
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view symbol = symbol_at(at);
+    const std::string_view rest = std::string_view(text).substr(at + symbol.size());
+    if (!symbol.empty() && (rest.starts_with(": ") || rest.starts_with(" must ") || rest.starts_with(" is ") ||
+                            rest.starts_with(" has "))) {
+      rename(at, symbol);
+    } else if (!symbol.empty() && rest.starts_with(" and ")) {
+      const std::size_t second = at + symbol.size() + 5;
+      const std::string_view other = symbol_at(second);
+      if (!other.empty() && std::string_view(text).substr(second + other.size()).starts_with(" must ")) {
+        rename(at, symbol);
+        rename(second, other);
+      }
+    }
+    const std::size_t next = text.find(": ", at);
+    if (next == std::string::npos) break;
+    at = next + 2;
+  }
+  if (!changed) return;
+  out.append(text, copied, std::string::npos);
+  reader_detail::put(answer, "message", JsonValue::string(std::move(out)));
+}
+
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::vector<Token> tokens = tokenize_question(question);
   if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
@@ -455,6 +569,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   JsonValue answer = answer_question(model, *index, read, named);
   tell_question_names(answer, named.values, read);
+  speak_question_names(answer);
   return answer;
 }
 

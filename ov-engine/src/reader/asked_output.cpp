@@ -180,13 +180,15 @@ bool property_word(const Token& t, const WordSet& names) {
 }
 
 // Whether the token goes on writing the value it follows: another value, a list's "," or
-// "and", the "=" and the word before it, be it a name or an equation's unknown ("[[2, 1],
-// [1, 3]] x = (3, 5)").
+// "and", the "=" and the word before it where that word names the value after it ("and v
+// = (2, -1)", "and v: (2, -1)") or is an equation's unknown ("[[2, 1], [1, 3]] x = (3,
+// 5)"); a word of the sentence before "=" is none ("... symmetric, i.e. is det = 0?").
 bool continues_a_value(std::span<const Token> tokens, std::size_t i) {
   const Token& t = tokens[i];
   if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return true;
-  if (t.kind == TokenKind::Punct) return t.text == "," || t.text == "=";
-  return t.word == "and" || (i + 1 < tokens.size() && tokens[i + 1].text == "=");
+  if (t.kind == TokenKind::Punct) return t.text == "," || t.text == "=" || t.text == ":";
+  if (t.word == "and" || reader_detail::naming_at(tokens, i).has_value()) return true;
+  return i + 1 < tokens.size() && tokens[i + 1].text == "=" && ends_a_term(tokens, i);
 }
 
 // The length of the opening "true when " or "true if " of a meaning, in any case; 0 for a
@@ -335,11 +337,14 @@ std::optional<std::string> settling_capability(const Model& model, std::span<con
 }
 
 std::vector<std::string> applied_method(std::span<const Token> tokens) {
-  if (tokens.empty() || tokens[0].kind != TokenKind::Word || !in_word_list(METHOD_REQUEST_WORDS, tokens[0].word))
+  // Sentences that only name values may come first ("Let x0 = 2. Use the secant method ...").
+  const std::size_t first = past_naming_sentences(tokens);
+  if (first >= tokens.size() || tokens[first].kind != TokenKind::Word ||
+      !in_word_list(METHOD_REQUEST_WORDS, tokens[first].word))
     return {};
-  const auto [start, end] = find_request_span(tokens);
-  if (is_request_word(tokens[start])) return {};
-  return read_target_phrase(tokens, 1, end).phrase;
+  const auto [start, end] = find_request_span(tokens.subspan(first));
+  if (is_request_word(tokens[first + start])) return {};
+  return read_target_phrase(tokens, first + 1, first + end).phrase;
 }
 
 std::vector<std::string> named_method_words(std::span<const Token> tokens) {

@@ -68,8 +68,10 @@ std::optional<IntervalInputs> interval_inputs(const Procedure& p) {
 struct WrittenInterval {
   std::size_t first = 0;  // the tokens it spans: the group, or "from" to the last end
   std::size_t last = 0;
-  double lower = 0.0;
-  double upper = 0.0;
+  // An end written as a name the question gives no number ("from 0 to b") is the user's to
+  // give: nothing.
+  std::optional<double> lower;
+  std::optional<double> upper;
   bool group = false;  // written as a group "[0, 2]"
 };
 
@@ -84,8 +86,17 @@ std::optional<std::size_t> interval_end(const ReadingState& s, std::size_t i) {
   return std::nullopt;
 }
 
+// Whether the word at `i` stands as the name of an end the question gives no number ("b" of
+// "from 0 to b", "a" of "from a to 2"): one letter, not the x of the function, followed by
+// no word but the one between the ends.
+bool unnamed_end(std::span<const Token> t, std::size_t i, std::string_view between) {
+  return i < t.size() && t[i].kind == TokenKind::Word && t[i].word != "x" && detail::count_scalars(t[i].text) == 1 &&
+         (i + 1 >= t.size() || t[i + 1].kind != TokenKind::Word || t[i + 1].word == between);
+}
+
 // The interval the question writes first: a group of two numbers after "over", "on" or
-// "interval", or two numbers "from 0 to 2", "between 1 and 2", "from x = 1 to x = 2".
+// "interval", or two numbers "from 0 to 2", "between 1 and 2", "from x = 1 to x = 2", one
+// of which may be a name it gives no number ("from 0 to b").
 std::optional<WrittenInterval> written_interval(const ReadingState& s) {
   const std::span<const Token> t = s.tokens;
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -104,9 +115,13 @@ std::optional<WrittenInterval> written_interval(const ReadingState& s) {
     for (const auto& [opening, between] : INTERVAL_END_PHRASES) {
       if (t[i].word != opening) continue;
       const auto a = interval_end(s, i + 1);
-      if (!a || *a + 1 >= t.size() || t[*a + 1].word != between) continue;
-      if (const auto b = interval_end(s, *a + 2))
-        return WrittenInterval{i, *b, t[*a].value, t[*b].value, false};
+      const std::size_t after_a = a ? *a + 1 : i + 2;
+      if ((!a && !unnamed_end(t, i + 1, between)) || after_a >= t.size() || t[after_a].word != between) continue;
+      const auto b = interval_end(s, after_a + 1);
+      if (a && b) return WrittenInterval{i, *b, t[*a].value, t[*b].value, false};
+      if (a && unnamed_end(t, after_a + 1, {}))
+        return WrittenInterval{i, after_a + 1, t[*a].value, std::nullopt, false};
+      if (b && !a) return WrittenInterval{i, *b, std::nullopt, t[*b].value, false};
     }
   }
   return std::nullopt;
@@ -152,11 +167,12 @@ void place_interval(ReadingState& s, bool writes_function) {
   if (!interval) return;
   const std::optional<IntervalInputs> ends = interval_inputs(s.procedure);
   if (ends && !s.placed_symbols.contains(ends->lower->symbol) && !s.placed_symbols.contains(ends->upper->symbol)) {
-    s.place(ends->lower->symbol, InputValue::floating(interval->lower));
-    s.place(ends->upper->symbol, InputValue::floating(interval->upper));
+    if (interval->lower) s.place(ends->lower->symbol, InputValue::floating(*interval->lower));
+    if (interval->upper) s.place(ends->upper->symbol, InputValue::floating(*interval->upper));
     use_tokens(s, interval->first, interval->last);
     return;
   }
+  if (!interval->lower || !interval->upper) return;
   if (interval->group && writes_function) {
     use_tokens(s, interval->first, interval->last);
     ++s.reading.unplaced;

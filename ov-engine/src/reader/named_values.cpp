@@ -19,6 +19,7 @@
 #include "named_values.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string_view>
@@ -62,8 +63,46 @@ bool ends_value(std::span<const Token> t, std::size_t last) {
   return next.text == "%" || in_punctuation_set(next, CLAUSE_PUNCTUATION);
 }
 
-// How many times the question names a value by each name.
+// How many different values the question gives each name.
 using NameCounts = std::unordered_map<std::string_view, std::size_t>;
+
+// Whether two namings give the same value: equal numbers, or lists of equal numbers. A
+// name given one value twice alike ("Let x0 = 2. ... with x0 = 2") names that one value.
+bool same_value(std::span<const Token> t, const Naming& a, const Naming& b) {
+  if (a.last - a.value != b.last - b.value) return false;
+  for (std::size_t k = 0; a.value + k <= a.last; ++k) {
+    const Token& x = t[a.value + k];
+    const Token& y = t[b.value + k];
+    if (x.kind != y.kind) return false;
+    if (x.kind == TokenKind::Number) {
+      if (!reader_numbers_equal(x.value, y.value)) return false;
+    } else if (x.kind == TokenKind::Group) {
+      const std::optional<JsonValue> p = parse_stated_list(x.text);
+      const std::optional<JsonValue> q = parse_stated_list(y.text);
+      if (p && q ? !same_numbers(*p, *q) : x.text != y.text) return false;
+    } else if (x.text != y.text) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Counts the different values of each name, one naming at a time.
+class NameCounter {
+ public:
+  explicit NameCounter(std::span<const Token> t) : t_(t) {}
+  void add(const Naming& n) {
+    const std::string_view name = t_[n.name].text;
+    const auto [first, fresh] = first_.try_emplace(name, n);
+    if (fresh || !same_value(t_, first->second, n)) ++counts_[name];
+  }
+  NameCounts take() { return std::move(counts_); }
+
+ private:
+  std::span<const Token> t_;
+  std::unordered_map<std::string_view, Naming> first_;
+  NameCounts counts_;
+};
 
 // Whether the word is a product written as one word of single letters ("BA", "Ax"):
 // capitals the question names each, then at most one small letter, the unknown it
@@ -98,13 +137,27 @@ bool word_of_the_sentence(const Token& t) {
   return t.word.size() >= kShortestSentenceWord && in_word_list(STOP_WORDS, t.word);
 }
 
+// Whether a word written before a colon names the value after it ("n: 4", "x0: 2", "A:
+// [[...]]"): a symbol, one letter or one with an index, never a word of the sentence
+// ("the following: [[...]]").
+bool names_by_colon(const Token& w) {
+  if (detail::count_scalars(w.text) == 1) return true;
+  const std::string_view s = w.text;
+  if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
+  const std::size_t index = s[1] == '_' ? 2 : 1;
+  return index < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(), [](char c) {
+           return detail::is_ascii_digit(static_cast<unsigned char>(c));
+         });
+}
+
 }  // namespace
 
 std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
   if (i + 2 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
   const Token& sign = t[i + 1];
   std::size_t v = i + 2;
-  const bool assigned = sign.kind == TokenKind::Punct && (sign.text == "=" || (rule.colon && sign.text == ":"));
+  const bool assigned =
+      sign.kind == TokenKind::Punct && (sign.text == "=" || (sign.text == ":" && (rule.colon || names_by_colon(t[i]))));
   if (assigned) {
     if (ends_a_term(t, i)) return std::nullopt;
   } else if ((rule.let && is_word(sign, "be")) || (is_word(sign, "given") && is_word(t[i + 2], "by"))) {
@@ -135,10 +188,10 @@ namespace {
 
 // The names the question's namings give values, each with how many times.
 NameCounts value_names(std::span<const Token> t) {
-  NameCounts out;
+  NameCounter out(t);
   for (std::size_t i = 0; i + 2 < t.size(); ++i)
-    if (naming_at(t, i, NamingRule{.let = true})) ++out[t[i].text];
-  return out;
+    if (const auto naming = naming_at(t, i, NamingRule{.let = true})) out.add(*naming);
+  return out.take();
 }
 
 // The naming at `i` whose value is another name ("A = b", "h = m"), a word the clause or a
@@ -227,6 +280,31 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
   return out;
 }
 
+}  // namespace
+
+bool names_input(std::string_view name, std::string_view symbol) {
+  if (name == symbol) return true;
+  const std::size_t bar = name.find('_');
+  if (bar == std::string_view::npos || bar == 0 || bar + 1 >= name.size() || name.size() != symbol.size() + 1)
+    return false;
+  const std::string_view index = name.substr(bar + 1);
+  const bool digits = std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits && symbol.starts_with(name.substr(0, bar)) && symbol.substr(bar) == index;
+}
+
+std::size_t past_naming_sentences(std::span<const Token> t) {
+  std::size_t start = 0;
+  for (const NamingClause& c : naming_clauses(t)) {
+    if (c.opener != start) break;
+    const std::size_t end = c.namings.back().last + 1;
+    if (end >= t.size() || !in_punctuation_set(t[end], SENTENCE_PUNCTUATION)) break;
+    start = end + 1;
+  }
+  return start;
+}
+
+namespace {
+
 // Whether the mention at `m` stands in a formula ("det(B)", "B - A", "u x v", "u cross v",
 // "2u", "||v||", "Ax = b") rather than as a word of the sentence ("of M", "M and N").
 bool in_formula(std::span<const Token> t, std::size_t m) {
@@ -264,9 +342,22 @@ struct Mentions {
   std::vector<std::size_t> words;
   std::vector<std::size_t> pieces;
   std::vector<std::size_t> products;  // words of a product that the name is a letter of ("BA")
+  std::vector<std::size_t> entries;   // bracket groups that hold the name as an entry ("[0, L]")
   bool in_formula = false;
-  bool any() const { return !words.empty() || !pieces.empty() || !products.empty(); }
+  bool any() const { return !words.empty() || !pieces.empty() || !products.empty() || !entries.empty(); }
 };
+
+// Whether a bracket group holds the name as one of its entries ("[0, L]" holds L).
+bool holds_entry(const Token& group, std::string_view name) {
+  if (group.kind != TokenKind::Group) return false;
+  const std::string_view text = group.text;
+  for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+    const auto apart = [](char c) { return c == '[' || c == ']' || c == '(' || c == ')' || c == ',' || c == ';' || c == ' '; };
+    const std::size_t end = at + name.size();
+    if (at > 0 && apart(text[at - 1]) && end < text.size() && apart(text[end])) return true;
+  }
+  return false;
+}
 
 // Whether the word at `m` is a product written as one word of single letters, one of them
 // the name ("BA", "Ax" for the name A).
@@ -278,6 +369,7 @@ Mentions mentions_of(std::span<const Token> t, const std::vector<bool>& no_menti
                      const NameCounts& names) {
   Mentions out;
   for (std::size_t m = 0; m < t.size(); ++m) {
+    if (!no_mention[m] && holds_entry(t[m], name)) out.entries.push_back(m);
     if (no_mention[m] || t[m].kind != TokenKind::Word) continue;
     if (t[m].text == name) {
       if (!stands_as_name(t, m)) continue;
@@ -310,14 +402,112 @@ bool tells_a_size(std::span<const Token> t, std::size_t k) {
          in_word_list(SPACE_PREPOSITIONS, t[k - 3].word);
 }
 
-// Whether the word at `k` is an operand of a formula the question writes that names no
-// value it gives: a letter ("z" of "u . (v x z)"), not the variable x of a polynomial nor
-// the name of a function ("f(x)").
-bool unknown_operand(std::span<const Token> t, std::size_t k, const NameCounts& times_named) {
+// ---- Names never given --------------------------------------------------------------------
+// A question that gives some values names may speak of a name it never gives a value ("Let
+// u = (1, 2, 3) and v = (4, 5, 6). Find the cross product of u and w."): the value is the
+// user's to give, and no other named value may stand in for it.
+
+// Whether a word has the shape of a value's name: one letter, or a letter and an index
+// ("x0", "x_1", "v2"); never the x of a polynomial or of an equation's unknown, nor the I
+// of the identity.
+bool name_shaped(const Token& w) {
+  if (w.kind != TokenKind::Word || w.text == "x" || w.text == "I") return false;
+  if (detail::count_scalars(w.text) == 1) return true;
+  const std::string_view s = w.text;
+  std::size_t k = 1;
+  if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
+  if (s[k] == '_') ++k;
+  return k < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(k), s.end(),
+                                     [](char c) { return detail::is_ascii_digit(static_cast<unsigned char>(c)); });
+}
+
+// Whether the token at `j` stands for a value the question gives: a value written in
+// place, a name it gives, or a product written as one word of such names ("Ax").
+bool given_operand(std::span<const Token> t, std::size_t j, const NameCounts& given) {
+  if (j >= t.size()) return false;
+  if (t[j].kind == TokenKind::Group) return true;
+  return t[j].kind == TokenKind::Word && (given.contains(t[j].text) || is_product_word(t[j], given));
+}
+
+// Whether the token joins two operands of a request ("u and w", "u onto w", "A by C").
+bool joins_operands(const Token& t) {
+  static constexpr std::array<std::string_view, 6> kJoiners = {"and", "with", "onto", "from", "to", "by"};
+  return t.text == "," || (t.kind == TokenKind::Word && std::find(kJoiners.begin(), kJoiners.end(), t.word) != kJoiners.end());
+}
+
+// Whether the token at `j` joins two terms of a formula: a sum, a difference or a product
+// ("A + C", "u x w", "u . w"), or, seen from its right side, the equals sign of an
+// equation ("Ax = c").
+bool joins_terms(std::span<const Token> t, std::size_t j, bool right_side) {
+  if (right_side && t[j].text == "=") return true;
+  const std::string_view op = formula_operator(t[j]);
+  if (op == ".") return t[j].spaced || is_formula_dot(t, j);
+  return op == "+" || op == "-" || op == "x" || op == "*" || op == "(x)";
+}
+
+// The capitals of a product written as one word ("AC", "CA") that the question gives no
+// value, where it gives one of the others; nothing for any other word, nor for one the
+// sentence goes on with as a word of its own ("the LU decomposition").
+std::vector<std::string_view> unnamed_factors(std::span<const Token> t, std::size_t k, const NameCounts& given) {
   const Token& w = t[k];
-  if (w.kind != TokenKind::Word || detail::count_scalars(w.text) != 1 || w.word == "x") return false;
-  if (k + 1 < t.size() && t[k + 1].text == "(" && !t[k + 1].spaced) return false;
-  return !times_named.contains(w.text) && in_formula(t, k) && mentions_name(t, k);
+  const std::string_view s = w.text;
+  if (w.kind != TokenKind::Word || s.size() < 2 || s.size() > 3 || in_word_list(STOP_WORDS, w.word) ||
+      in_word_list(CONNECTIVE_WORDS, w.word))
+    return {};
+  if (k + 1 < t.size() && t[k + 1].kind == TokenKind::Word && t[k + 1].spaced &&
+      !in_word_list(STOP_WORDS, t[k + 1].word) && !in_word_list(CONNECTIVE_WORDS, t[k + 1].word))
+    return {};
+  std::vector<std::string_view> unnamed;
+  bool any_given = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= 'a' && c <= 'z' && i + 1 == s.size() && i > 0) continue;  // the unknown it multiplies ("Cx")
+    if (c < 'A' || c > 'Z') return {};
+    if (given.contains(s.substr(i, 1))) any_given = true;
+    else if (c == 'I') return {};
+    else unnamed.push_back(s.substr(i, 1));
+  }
+  return any_given ? unnamed : std::vector<std::string_view>{};
+}
+
+// The names the question speaks of as values and never gives one, in order: a name joined
+// to a value it gives ("of u and w", "u onto w"), a term of a formula with one ("u x w",
+// "A + C", "Ax = c"), a value spoken of alone ("the trace of B", "the matrix C"), or a
+// factor of a product written as one word ("AC"). Not a function's name ("f(x)"), an
+// exponent ("A^T"), a name given a value by way of another ("b = q = (1, 1, 0)"), nor a
+// word of the sentence ("a matrix"). None where the question gives no name a value:
+// nothing could stand in for it.
+std::vector<std::string> never_given_names(std::span<const Token> t, const std::vector<bool>& in_naming,
+                                           const NameCounts& given) {
+  std::vector<std::string> out;
+  if (given.empty()) return out;
+  const auto add = [&](std::string_view name) {
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
+  };
+  const auto a_function = [&](std::string_view name) {
+    for (std::size_t k = 0; k + 1 < t.size(); ++k)
+      if (t[k].text == name && t[k + 1].text == "(" && !t[k + 1].spaced) return true;
+    return false;
+  };
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const Token& w = t[k];
+    if (in_naming[k] || w.kind != TokenKind::Word || given.contains(w.text)) continue;
+    if (const std::vector<std::string_view> factors = unnamed_factors(t, k, given); !factors.empty()) {
+      for (std::string_view f : factors) add(f);
+      continue;
+    }
+    if (!name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^") || a_function(w.text) ||
+        (k + 1 < t.size() && (t[k + 1].text == "=" || t[k + 1].text == ":")))
+      continue;
+    const bool joined = (k >= 2 && joins_operands(t[k - 1]) && given_operand(t, k - 2, given)) ||
+                        (k + 2 < t.size() && joins_operands(t[k + 1]) && given_operand(t, k + 2, given));
+    const bool a_term = (k >= 2 && joins_terms(t, k - 1, true) && given_operand(t, k - 2, given)) ||
+                        (k + 2 < t.size() && joins_terms(t, k + 1, false) && given_operand(t, k + 2, given));
+    const bool spoken_of = k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" ||
+                                     (is_value_noun(t[k - 1]) && !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an"))));
+    if (joined || a_term || spoken_of) add(w.text);
+  }
+  return out;
 }
 
 // What the question says of one naming: whether its name names one value, and where the
@@ -333,6 +523,7 @@ struct NamingsRead {
   std::vector<std::vector<NamingFacts>> facts;  // per clause, per naming
   std::vector<bool> in_naming;                  // every token of a naming, its name to its value's end
   bool says_which = false;                      // the question says which values it asks about
+  std::vector<std::string> never_given;         // names it speaks of as values and gives none
 
   // A value named once, of one token, in a clause that names values for the rest of the
   // question, never spoken of again while the question says which values it asks about.
@@ -348,37 +539,56 @@ NamingsRead read_namings(std::span<const Token> t) {
   r.clauses = naming_clauses(t);
   if (r.clauses.empty()) return r;
   r.in_naming.assign(t.size(), false);
-  NameCounts times_named;
+  NameCounter counter(t);
   for (const NamingClause& c : r.clauses)
     for (const Naming& n : c.namings) {
       for (std::size_t k = n.name; k <= n.last; ++k) r.in_naming[k] = true;
-      ++times_named[t[n.name].text];
+      counter.add(n);
     }
+  const NameCounts times_named = counter.take();
   // A name is spoken of nowhere in a naming, nor where a naming by it gives another value
   // that name ("A" of "A = b"), nor as the variable of a polynomial in x ("x^4 - 3x + 1").
   std::vector<bool> no_mention = r.in_naming;
-  for (std::size_t i = 0; i + 2 < t.size(); ++i)
-    if (t[i + 1].text == "=" && renaming_at(t, i, times_named)) no_mention[i] = true;
+  // The names given values: by a naming, by a renaming of a named value ("v = u"), or by a
+  // formula of other values ("w = u x v"); the unknown of an equation ("2x + y = 3") is none.
+  NameCounts given = times_named;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    if (t[i + 1].text == "=" && renaming_at(t, i, times_named)) {
+      no_mention[i] = true;
+      if (times_named.contains(t[i + 2].text)) given.emplace(t[i].text, 1);
+    } else if (t[i].kind == TokenKind::Word && t[i + 1].text == "=" && t[i + 2].kind == TokenKind::Word &&
+               !ends_a_term(t, i)) {
+      given.emplace(t[i].text, 1);
+    }
+  }
   if (times_named.contains("x") || times_named.contains("X"))
     for (const PolynomialFormula& p : find_polynomial_formulas(t))
       std::fill(no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
                 no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
+  r.never_given = never_given_names(t, no_mention, given);
+  // A product written as one word speaks of each of its letters, those given no value too
+  // ("AC" speaks of A).
+  NameCounts factors = times_named;
+  for (const std::string& name : r.never_given) factors.emplace(name, 1);
   for (const NamingClause& c : r.clauses) {
     std::vector<NamingFacts>& of_clause = r.facts.emplace_back();
     for (const Naming& n : c.namings) {
       NamingFacts& f = of_clause.emplace_back();
-      f.once = times_named[t[n.name].text] == 1;
-      if (f.once && n.one_token()) f.mentions = mentions_of(t, no_mention, t[n.name].text, times_named);
+      f.once = times_named.at(t[n.name].text) == 1;
+      if (f.once && n.one_token()) f.mentions = mentions_of(t, no_mention, t[n.name].text, factors);
       r.says_which = r.says_which || f.mentions.any();
     }
   }
   for (std::size_t k = 0; k < t.size() && !r.says_which; ++k)
     r.says_which = !r.in_naming[k] && (t[k].kind == TokenKind::Group ||
                                        (t[k].kind == TokenKind::Number && !tells_a_size(t, k)));
-  // Values the question refers to by their places ("the second") are all its operands, and
-  // so are those a formula may mean by a name the question gives no value ("u . (v x z)").
-  for (std::size_t k = 0; k < t.size() && r.says_which; ++k)
-    r.says_which = !refers_by_place(t, k) && !(!r.in_naming[k] && unknown_operand(t, k, times_named));
+  // A value named where the question speaks of it ("the determinant of A = [[...]]") is one
+  // it asks about, written there; and a name it never gives ("the cross product of u and
+  // w") says which value it means as well as one it gives: no other stands in for it.
+  for (const NamingClause& c : r.clauses) r.says_which = r.says_which || c.opener == kNone;
+  r.says_which = r.says_which || !r.never_given.empty();
+  // Values the question refers to by their places ("the second") are all its operands.
+  for (std::size_t k = 0; k < t.size() && r.says_which; ++k) r.says_which = !refers_by_place(t, k);
   return r;
 }
 
@@ -476,7 +686,8 @@ std::string bare_list_text(std::string_view text) {
   return detail::remove_white(text);
 }
 
-// Whether an input holds the value the token writes.
+}  // namespace
+
 bool holds_value(const InputValue& input, const Token& value) {
   if (value.kind == TokenKind::Number) {
     if (input.kind() == InputValue::Kind::Int)
@@ -493,6 +704,8 @@ bool holds_value(const InputValue& input, const Token& value) {
   }
   return bare_list_text(value.text) == bare_list_text(text);
 }
+
+namespace {
 
 // The noun a list written in place of its name at `m` is spoken of with ("the vector ",
 // "the matrix "), where no such noun stands before the name: the words of a question
@@ -562,6 +775,7 @@ NamedValues read_named_values(std::span<const Token> t) {
   NamedValues out;
   const NamingsRead read = read_namings(t);
   if (read.clauses.empty()) return out;
+  out.never_given = read.never_given;
 
   for (std::size_t c = 0; c < read.clauses.size(); ++c)
     for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p) {
@@ -614,16 +828,22 @@ NamedValues read_named_values(std::span<const Token> t) {
         for (Rewriting* r : {&in_place, &asked, &bare, &nouned}) r->leave_out(n.name, n.value - 1);
         continue;
       }
-      if (!f.mentions.any() || !f.mentions.products.empty()) continue;
+      // A value the question also writes as an entry of a list ("on [0, L] with L = 2") is
+      // read by its naming, where the list keeps its name.
+      if (!f.mentions.any() || !f.mentions.products.empty() || !f.mentions.entries.empty()) continue;
       const bool number = t[n.value].kind == TokenKind::Number;
       if (!number && (f.mentions.in_formula || !f.mentions.pieces.empty())) continue;
       moves[p] = goes[p] = true;
       for (NamedValue& v : out.values) v.in_words = v.in_words || v.name == name;
       const std::string& value = t[n.value].text;
+      // The noun a naming gives its value ("Let u be the vector (2, -3, 6).") goes with it
+      // to the general readers too: "How long is u?" asks how long the vector is.
+      const bool noun_named = n.value > 0 && is_value_noun(t[n.value - 1]);
       for (Rewriting* r : {&in_place, &asked, &bare, &readers, &nouned}) {
         const std::string& written = r == &readers ? as_a_list(value) : value;
         for (std::size_t m : f.mentions.words) {
-          const std::string_view noun = r == &nouned ? noun_for(t, m, value) : std::string_view();
+          const bool with_noun = r == &nouned || (r == &readers && noun_named);
+          const std::string_view noun = with_noun ? noun_for(t, m, value) : std::string_view();
           if (!noun.empty()) any_noun = true;
           r->write(m, noun.empty() ? written : std::string(noun) + written);
         }
@@ -645,24 +865,33 @@ NamedValues read_named_values(std::span<const Token> t) {
   return out;
 }
 
-std::vector<Naming> context_namings(std::span<const Token> t) {
-  std::vector<Naming> out;
-  const NamingsRead read = read_namings(t);
+QuestionContext question_context(std::span<const Token> t) {
+  QuestionContext out;
+  NamingsRead read = read_namings(t);
   for (std::size_t c = 0; c < read.clauses.size(); ++c)
     for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p)
-      if (read.context(c, p)) out.push_back(read.clauses[c].namings[p]);
+      if (read.context(c, p)) out.namings.push_back(read.clauses[c].namings[p]);
+  out.never_given = std::move(read.never_given);
   return out;
 }
 
+std::vector<std::string> names_never_given(std::span<const Token> t) { return read_namings(t).never_given; }
+
 bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedInput& input : inputs) {
-    const std::string symbol = detail::lower_full(input.name);
     const auto holds = [&](const NamedValue& v) { return v.in_words && holds_value(input.value, v.value); };
     if (std::any_of(named.begin(), named.end(), holds)) continue;
     for (const NamedValue& v : named)
-      if (!v.context && detail::lower_full(v.name) == symbol && !holds_value(input.value, v.value)) return false;
+      if (!v.context && names_input(v.name, input.name) && !holds_value(input.value, v.value)) return false;
   }
   return true;
+}
+
+std::string never_given_reason(std::string_view name) {
+  std::string out = "the question never gives ";
+  out += name;
+  out += " a value";
+  return out;
 }
 
 std::string given_twice(std::string_view name, std::string_view first, std::string_view second) {
@@ -687,9 +916,8 @@ std::string written_number(double value) { return list_number(value).number_text
 std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedValue& v : named) {
     if (!(v.context || v.in_words) || v.value.kind != TokenKind::Number) continue;
-    const std::string name = detail::lower_full(v.name);
     for (const NamedInput& input : inputs) {
-      if (detail::lower_full(input.name) != name) continue;
+      if (!names_input(v.name, input.name)) continue;
       const std::optional<double> written = held_number(input.value);
       if (!written || holds_value(input.value, v.value)) break;
       const auto from_a_name = [&](const NamedValue& other) {
@@ -718,7 +946,7 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
       // A value equal to one written elsewhere may have come from there; a context value
       // goes only into the input of its own name, and only where the question fills it
       // with nothing else.
-      const bool own = detail::lower_full(v.name) == detail::lower_full(input.name);
+      const bool own = names_input(v.name, input.name);
       const bool elsewhere = written_elsewhere(tokens, read.in_naming, v.value);
       if (v.context ? !own || elsewhere : !own && elsewhere) continue;
       if (v.name == input.name) {

@@ -25,11 +25,13 @@ struct Naming {
   bool one_token() const { return value == last; }
 };
 
-// How a reader reads a naming: the procedure reader's explicit assignments also take "n: 4"
-// and a word for a choice ("method = lu").
+// How a reader reads a naming. Every reader reads "n: 4" as "n = 4" where the name is a
+// symbol (one letter, or one with an index); the procedure reader's explicit assignments
+// also take any input's symbol before a colon ("data: [1, 2, 3]") and a word for a choice
+// ("method = lu").
 struct NamingRule {
   bool let = false;          // in a "let" clause, where "A be v" names too
-  bool colon = false;        // "n: 4"
+  bool colon = false;        // any word before a colon names ("data: [1, 2, 3]")
   bool word_value = false;   // "method = lu": the value is the word
 };
 
@@ -45,6 +47,16 @@ std::optional<Naming> naming_of_value(std::span<const Token> tokens, std::size_t
 // naming by that name gives it ("Let b be [[...]] and A be (1, 1, 0). ... for A = b and b =
 // A": the matrix goes by A), where the input of that name takes it.
 std::size_t name_of_value(std::span<const Token> tokens, const Naming& naming);
+
+// The first token past the sentences that open the question and only name values ("Let
+// x0 = 2. Use the secant method ..." opens its request at "Use"); 0 where it opens with
+// anything else.
+std::size_t past_naming_sentences(std::span<const Token> tokens);
+
+// Whether a name the question gives a value names the input `symbol`: as typed, for "B" is
+// not "b" (a matrix beside a vector), an index written after "_" being the symbol's own
+// ("x_0" for "x0").
+bool names_input(std::string_view name, std::string_view symbol);
 
 // The value token the question gives a name: the value of a naming that goes by it (see
 // `name_of_value`), or nullptr.
@@ -89,6 +101,8 @@ struct NamedValues {
   // noun ("Let v = (1, 2, 2). Find the magnitude of v." reads as "Find the magnitude of the
   // vector (1, 2, 2)."), as the documented forms write it. Nothing when no such name.
   std::optional<std::vector<Token>> nouned;
+  // The names the question speaks of as values and never gives one (`names_never_given`).
+  std::vector<std::string> never_given;
 };
 
 // The values the question names, and the question read with them in place. A list value
@@ -102,8 +116,25 @@ struct NamedValues {
 // "in R^3".
 NamedValues read_named_values(std::span<const Token> tokens);
 
-// The context namings of a question (see `NamedValue`), for the readers to set aside.
-std::vector<Naming> context_namings(std::span<const Token> tokens);
+// The context namings of a question (see `NamedValue`), for the readers to set aside, and
+// the names it speaks of as values and never gives one (`names_never_given`): where there
+// are such names, no context value fills an input, for it might stand in for one of them.
+struct QuestionContext {
+  std::vector<Naming> namings;
+  std::vector<std::string> never_given;
+};
+QuestionContext question_context(std::span<const Token> tokens);
+
+// The names a question that gives some values names speaks of as values and never gives
+// one, in order: a name joined to a value it gives ("the cross product of u and w" with
+// only u and v named, "u onto w"), a term of a formula with one ("u x w", "A + C", "Ax =
+// c"), a value spoken of alone ("the trace of B" with only A named), or a factor of a
+// product written as one word ("AC"). Such a question is asked back naming them.
+std::vector<std::string> names_never_given(std::span<const Token> tokens);
+
+// The one reason given for a name the question never gives a value: "the question never
+// gives w a value".
+std::string never_given_reason(std::string_view name);
 
 // Whether every input whose symbol the question gives a value as its name ("u = (1, 2)"
 // for the input u, in either case, as the explicit assignments read it) holds that value,
@@ -113,6 +144,10 @@ std::vector<Naming> context_namings(std::span<const Token> tokens);
 // capability's inputs says by the names where each goes, where the words do not. Context
 // values say nothing of it.
 bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
+
+// Whether an input holds the value the token writes: the same number, or a list of the
+// same numbers however it is written.
+bool holds_value(const InputValue& input, const Token& value);
 
 // The one message of an input given two values, each as the question writes it: "k is
 // given twice, as 5 and 2".

@@ -214,10 +214,18 @@ std::optional<std::vector<FormulaAtom>> tensor_form(const std::vector<FormulaAto
 
 // ---- The question's formulas -------------------------------------------------------------
 
+// The request sentence as atoms, and the names the question speaks of as values and gives
+// none (`names_never_given`).
+struct RequestAtoms {
+  std::vector<FormulaAtom> atoms;
+  std::vector<std::string> never_given;
+};
+
 // The atoms of the request sentence, its operands every number, every value written in
-// place and every name the question gives a value.
-std::vector<FormulaAtom> read_request_atoms(std::span<const Token> tokens) {
-  std::vector<std::string_view> named;
+// place and every name the question gives a value or speaks of as one ("AC" with only A
+// named is a product, of a value given and one not).
+std::vector<FormulaAtom> read_request_atoms(std::span<const Token> tokens, std::span<const std::string> never_given) {
+  std::vector<std::string_view> named(never_given.begin(), never_given.end());
   for (const Token* name : assigned_names(tokens)) named.push_back(name->text);
   const auto [start, end] = find_request_span(tokens);
   return formula_atoms(tokens, start, end, [&](const Token& t, std::string_view piece) {
@@ -230,20 +238,21 @@ std::vector<FormulaAtom> read_request_atoms(std::span<const Token> tokens) {
 
 // The atoms of the request sentence of the last question read on this thread: every
 // capability is read against the same question.
-const std::vector<FormulaAtom>& request_atoms(std::span<const Token> tokens) {
+const RequestAtoms& request_atoms(std::span<const Token> tokens) {
   struct Kept {
     std::vector<Token> tokens;
-    std::vector<FormulaAtom> atoms;
+    RequestAtoms request;
   };
   thread_local Kept kept;
   const auto same = [](const Token& a, const Token& b) {
     return a.kind == b.kind && a.spaced == b.spaced && a.text == b.text && a.written == b.written;
   };
   if (!std::equal(tokens.begin(), tokens.end(), kept.tokens.begin(), kept.tokens.end(), same)) {
-    kept.atoms = read_request_atoms(tokens);
+    kept.request.never_given = names_never_given(tokens);
+    kept.request.atoms = read_request_atoms(tokens, kept.request.never_given);
     kept.tokens.assign(tokens.begin(), tokens.end());
   }
-  return kept.atoms;
+  return kept.request;
 }
 
 bool numeric_input(const InputSpec& in) { return in.type.empty() || in.type == "number" || in.type == "integer"; }
@@ -263,11 +272,19 @@ ListShape list_shape(const Token& value) {
 
 // Whether what the question writes as an operand can be the input's value: a number, or a
 // name the question gives a number, for a number input; for a list input a value written
-// in place, or a name the question gives one, of the input's depth.
-bool operand_fits(std::span<const Token> tokens, const FormulaAtom& q, const InputSpec& in) {
+// in place, or a name the question gives one, of the input's depth. A name it gives no
+// value stands for the value the user has still to give, of the kind its letter tells: a
+// capital a matrix ("AC"), a small letter a vector or a number ("u x w", "Ax = c").
+bool operand_fits(std::span<const Token> tokens, const FormulaAtom& q, const InputSpec& in,
+                  std::span<const std::string> never_given) {
   const Token& first = tokens[q.first];
   const Token* value = first.kind == TokenKind::Word ? value_named(tokens, q.written) : &tokens[q.last];
-  if (value == nullptr) return false;
+  if (value == nullptr) {
+    if (first.kind != TokenKind::Word || std::find(never_given.begin(), never_given.end(), q.written) == never_given.end())
+      return false;
+    const bool capital = q.written.front() >= 'A' && q.written.front() <= 'Z';
+    return capital == (in.type == "matrix");
+  }
   if (numeric_input(in)) return value->kind == TokenKind::Number;
   if (value->kind != TokenKind::Group) return false;
   switch (list_shape(*value)) {
@@ -278,13 +295,14 @@ bool operand_fits(std::span<const Token> tokens, const FormulaAtom& q, const Inp
   return false;
 }
 
-std::optional<NotationMatch> written_as(const Procedure& p, std::span<const Token> tokens,
-                                        std::span<const FormulaAtom> asked, const FormulaMatch& m) {
+std::optional<NotationMatch> written_as(const Procedure& p, std::span<const Token> tokens, const RequestAtoms& request,
+                                        const FormulaMatch& m) {
+  const std::span<const FormulaAtom> asked = request.atoms;
   NotationMatch match;
   for (std::size_t k = 0; k < p.inputs.size(); ++k) {
     if (m.operands[k] == FormulaMatch::kNone) continue;
     const FormulaAtom& q = asked[m.operands[k]];
-    if (!operand_fits(tokens, q, p.inputs[k])) return std::nullopt;
+    if (!operand_fits(tokens, q, p.inputs[k], request.never_given)) return std::nullopt;
     if (tokens[q.first].kind == TokenKind::Word) {
       for (const auto& [name, symbol] : match.names)
         if ((symbol == p.inputs[k].symbol) != (name == q.written)) return std::nullopt;
@@ -477,7 +495,7 @@ std::optional<std::pair<std::size_t, std::size_t>> joined_terms(std::span<const 
 // ---- Quantities written in symbols ---------------------------------------------------------
 
 bool writes_notation(std::span<const Token> tokens) {
-  const std::vector<FormulaAtom>& atoms = request_atoms(tokens);
+  const std::vector<FormulaAtom>& atoms = request_atoms(tokens).atoms;
   for (std::size_t k = 0; k < atoms.size(); ++k) {
     if (joined_terms(atoms, k)) return true;
     if (k + 1 >= atoms.size()) continue;
@@ -495,7 +513,8 @@ bool writes_notation(std::span<const Token> tokens) {
 }
 
 std::optional<NotationMatch> match_notation(const Procedure& procedure, std::span<const Token> tokens) {
-  const std::vector<FormulaAtom>& asked = request_atoms(tokens);
+  const RequestAtoms& request = request_atoms(tokens);
+  const std::vector<FormulaAtom>& asked = request.atoms;
   if (asked.empty()) return std::nullopt;
   std::vector<const InputSpec*> inputs;
   for (const InputSpec& in : procedure.inputs) inputs.push_back(&in);
@@ -503,7 +522,7 @@ std::optional<NotationMatch> match_notation(const Procedure& procedure, std::spa
   for (const OutputSpec& out : procedure.outputs)
     for (const std::vector<FormulaAtom>& formula : *result_formulas(out, inputs))
       for (const FormulaMatch& m : match_formula(formula, inputs.size(), asked))
-        if (auto match = written_as(procedure, tokens, asked, m);
+        if (auto match = written_as(procedure, tokens, request, m);
             match && (!best || match->literal_operands > best->literal_operands)) {
           match->output = &out;
           best = std::move(match);

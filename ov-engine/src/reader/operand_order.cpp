@@ -30,12 +30,15 @@ namespace {
 
 // One list value the question states for an operand: its token, the token of its naming
 // ("v = [1, 0, 0]"), if any, and of the name it goes by: that naming's, or the one a naming
-// by that name gives it ("u = v").
+// by that name gives it ("u = v"). An operand the question speaks of by a name it gives no
+// value ("the product of C and A" with only A named) takes its place among them, its
+// token the name's and its list null: its input is left for the user to fill.
 struct StatedOperand {
   std::size_t value = 0;
   std::optional<std::size_t> naming;
   std::optional<std::size_t> name;
   JsonValue list;
+  bool given() const { return !list.is_null(); }
 };
 
 // order[k] is the stated operand, by its place in the question, that goes into the k-th
@@ -60,8 +63,10 @@ bool fits_kind(const JsonValue& list, const std::string& type) {
 }
 
 // The list values the question states, in the order written, when there are `count` of
-// them; nothing when a bracket group is no list of the operands' kind, which the later
-// steps report, or when the question states another number of lists.
+// them, together with the operands it speaks of by names it gives no value, of the
+// operands' kind by their letters (a capital a matrix); nothing when a bracket group is no
+// list of the operands' kind, which the later steps report, or when the question states
+// another number of operands.
 std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token> t, const std::vector<bool>& used,
                                                           const std::string& type, std::size_t count) {
   std::vector<StatedOperand> out;
@@ -76,6 +81,17 @@ std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token>
       o.name = name_of_value(t, *naming);
     }
     out.push_back(std::move(o));
+  }
+  if (out.size() < count && !out.empty()) {
+    for (const std::string& name : names_never_given(t)) {
+      if ((name.front() >= 'A' && name.front() <= 'Z') != (type == "matrix")) continue;
+      for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i].kind == TokenKind::Word && t[i].text == name && !used[i]) {
+          out.push_back(StatedOperand{i, std::nullopt, i, JsonValue()});
+          break;
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const StatedOperand& a, const StatedOperand& b) { return a.value < b.value; });
   }
   if (out.size() != count) return std::nullopt;
   return out;
@@ -337,9 +353,9 @@ Order order_by_names(const ReadingState& s, std::span<const InputSpec* const> in
   Order by_name(n, n);
   for (std::size_t k = 0; k < n; ++k) {
     if (!stated[k].name) continue;
-    const std::string& name = s.tokens[*stated[k].name].word;
+    const std::string& name = s.tokens[*stated[k].name].text;
     for (std::size_t i = 0; i < n; ++i)
-      if (by_name[i] == n && detail::lower_full(inputs[i]->symbol) == name) {
+      if (by_name[i] == n && names_input(name, inputs[i]->symbol)) {
         by_name[i] = k;
         break;
       }
@@ -421,6 +437,7 @@ void place_ordered_operands(ReadingState& s) {
   // 3. The values go into their inputs; their tokens, and their names', are used.
   for (std::size_t i = 0; i < n; ++i) {
     StatedOperand& o = (*stated)[order[i]];
+    if (!o.given()) continue;
     s.place(inputs[i]->symbol, InputValue::json(std::move(o.list)));
     s.used_tokens[o.value] = true;
     if (o.naming)

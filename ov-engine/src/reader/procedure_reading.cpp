@@ -173,13 +173,16 @@ const InputSpec* input_written_as(const Procedure& procedure, const NotationMatc
   return nullptr;
 }
 
-// The input a name the question gives a value names: the input of that symbol, or the one
-// the capability's formula writes where the question writes the name ("n" of "A^n" for the
-// "k" of "A^k", "a" and "b" of "a·b" for the "u" and "v" of "u . v").
+// The input a name the question gives a value names: the one the capability's formula
+// writes where the question writes the name ("n" of "A^n" for the "k" of "A^k", "a" and "b"
+// of "a·b" for the "u" and "v" of "u . v", the A of "CA" for the B of "AB"), else the
+// input of that symbol.
 const InputSpec* input_named(const Procedure& procedure, const Token& name, const std::optional<NotationMatch>& written) {
+  if (written.has_value())
+    if (const InputSpec* in = input_written_as(procedure, *written, name.text)) return in;
   for (const InputSpec& in : procedure.inputs)
-    if (detail::lower_full(in.symbol) == name.word) return &in;
-  return written.has_value() ? input_written_as(procedure, *written, name.text) : nullptr;
+    if (names_input(name.text, in.symbol)) return &in;
+  return nullptr;
 }
 
 void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatch>& written) {
@@ -207,16 +210,28 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
     }
     auto value = assigned_value(s, *input, naming->value);
     if (!value) continue;
-    // Two values for one input: the question is asked back, naming both.
-    if (const auto it = s.assigned.find(input->symbol); it != s.assigned.end())
-      s.doubt(given_twice(input->symbol, tokens[it->second].text, tokens[naming->value].text));
-    else if (s.placed_symbols.contains(input->symbol))
+    // Two values for one input: the question is asked back, naming both. One value
+    // given twice alike is no conflict.
+    if (const auto it = s.assigned.find(input->symbol); it != s.assigned.end()) {
+      if (!holds_value(s.placed_values.at(input->symbol), tokens[naming->value]))
+        s.doubt(given_twice(input->symbol, tokens[it->second].text, tokens[naming->value].text));
+    } else if (s.placed_symbols.contains(input->symbol))
       s.doubt(input->symbol + " is given twice");
     s.assigned.insert_or_assign(input->symbol, naming->value);
     s.place(input->symbol, std::move(*value));
     for (std::size_t k = i; k <= naming->value; ++k) s.used_tokens[k] = true;
     // The renaming is read too: "A = M" names the input, "M" the value.
     if (goes_by != i) std::fill_n(s.used_tokens.begin() + static_cast<std::ptrdiff_t>(goes_by), 3, true);
+    // A second name for a value ("Let v = u.") leaves the first name its value, unless a
+    // renaming gives it another ("for A = b and b = A"): "the dot product of u and v" is
+    // of the value with itself.
+    if (goes_by == i || value_named(tokens, tokens[i].text) != nullptr) continue;
+    const InputSpec* own = input_named(s.procedure, tokens[i], written);
+    if (own == nullptr || own == input || s.placed_symbols.contains(own->symbol)) continue;
+    if (auto copy = assigned_value(s, *own, naming->value)) {
+      s.assigned.insert_or_assign(own->symbol, naming->value);
+      s.place(own->symbol, std::move(*copy));
+    }
   }
 }
 
@@ -228,14 +243,15 @@ void set_aside_context(ReadingState& s, std::span<const Naming> context) {
 }
 
 // A number named as an input of another capability ("x1 = 3" beside Newton's method,
-// which starts from x0 alone) is a value this one leaves unused: it counts as unplaced, so
-// that the capability that takes it is read.
+// which starts from x0 alone) is a value this one leaves unused: whether that tells
+// against the reading depends on the other readings (`Reading::unused_context`).
 void place_context_values(ReadingState& s, std::span<const Naming> context, const std::optional<NotationMatch>& written) {
   for (const Naming& n : context) {
     const Token& name = s.tokens[n.name];
     const InputSpec* input = input_named(s.procedure, name, written);
     if (input == nullptr) {
-      if (s.tokens[n.value].kind == TokenKind::Number && s.index.symbols.contains(name.word)) ++s.reading.unplaced;
+      if (s.tokens[n.value].kind == TokenKind::Number && s.index.symbols.contains(name.word))
+        s.reading.unused_context.push_back(name.text);
       continue;
     }
     if (s.placed_symbols.contains(input->symbol)) continue;
@@ -327,15 +343,15 @@ Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, c
     state.own_formula = std::pair{written->first_token, written->last_token};
     state.own_formula_output = written->output->symbol;
   }
-  const std::vector<reader_detail::Naming> context = reader_detail::context_namings(tokens);
-  reader_detail::set_aside_context(state, context);
+  const reader_detail::QuestionContext context = reader_detail::question_context(tokens);
+  reader_detail::set_aside_context(state, context.namings);
   reader_detail::place_ordered_operands(state);
   reader_detail::read_explicit_assignments(state, written);
   if (written) reader_detail::place_written_numbers(state, *written);
   reader_detail::place_function_values(state);
   reader_detail::collect_and_place_lists(state);
   reader_detail::place_free_numbers(state);
-  reader_detail::place_context_values(state, context, written);
+  if (context.never_given.empty()) reader_detail::place_context_values(state, context.namings, written);
   reader_detail::read_choice_inputs(state);
   reader_detail::assemble_inputs(state);
   reader_detail::check_reading(state);

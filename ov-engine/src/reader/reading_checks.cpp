@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "declared_shapes.hpp"
+#include "named_values.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
 #include "reader_text.hpp"
@@ -149,8 +150,9 @@ bool gives_asked_result(ReadingState& s, const Procedure& p) {
 // normalised; nothing where the question states none, or asks for the result itself ("to
 // find ...").
 std::optional<std::string> used_for(std::span<const Token> tokens) {
-  if (tokens.empty() || tokens[0].word != "use") return std::nullopt;
-  for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
+  const std::size_t first = past_naming_sentences(tokens);
+  if (first >= tokens.size() || tokens[first].word != "use") return std::nullopt;
+  for (std::size_t i = first + 1; i + 1 < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || tokens[i].word != "to") continue;
     const Token& purpose = tokens[i + 1];
     if (purpose.kind != TokenKind::Word || in_word_list(REQUEST_WORDS, purpose.word)) return std::nullopt;
@@ -205,15 +207,50 @@ bool is_function_value(const OutputSpec& out) {
   return m.size() == 4 && detail::is_ascii_letter(m[0]) && m.ends_with("(x)");
 }
 
+// Whether an equation's side ends with its unknown x, written against what multiplies it
+// ("Ax", "Bx") or apart from it ("B x", "[[2, 1], [1, 3]] x"); not an x given a value ("and
+// x = (6, 12)").
+bool ends_with_unknown(std::span<const Token> tokens, std::size_t eq) {
+  if (eq == 0 || tokens[eq].text != "=" || tokens[eq - 1].kind != TokenKind::Word) return false;
+  const std::string_view side = tokens[eq - 1].text;
+  if (side == "x") return !naming_at(tokens, eq - 1).has_value();
+  return side.size() <= 3 && side.back() == 'x' && side.front() >= 'A' && side.front() <= 'Z';
+}
+
+// Whether the question asks to solve the equation the capability is named for ("Solve B x =
+// c" of "Solve a square linear system Ax = b"): its request, past the sentences that name
+// values, opens with "solve", and an equation of that sentence ends a side with the
+// unknown x, as the name's does. It asks for the main result, the unknown. A method the
+// question names ("by the Jacobi method") says which capability solves it, as ever.
+bool solves_named_equation(const ReadingState& s) {
+  const std::size_t first = past_naming_sentences(s.tokens);
+  if (first >= s.tokens.size() || s.tokens[first].word != "solve" || !named_method_words(s.tokens).empty())
+    return false;
+  const std::vector<Token> name = tokenize_question(s.procedure.name);
+  bool named = false;
+  for (std::size_t k = 0; k < name.size() && !named; ++k) named = ends_with_unknown(name, k);
+  if (!named) return false;
+  for (std::size_t k = first + 1; k < s.tokens.size() && !in_punctuation_set(s.tokens[k], SENTENCE_PUNCTUATION); ++k)
+    if (ends_with_unknown(s.tokens, k)) return true;
+  return false;
+}
+
 // 1. The asked output, and a word of its meaning that tells it from a plainer result. A
 // primary output that stands for several outputs the asked word names equally was not
 // singled out by its own words, so none of them is asked for. A request to apply the
-// capability's own method that names no result asks for its main result.
+// capability's own method, or to solve the equation it is named for, that names no result
+// asks for its main result.
 void check_target(ReadingState& s) {
   std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.tokens);
-  if ((!asked || !asked->named_by_words) && applies_own_method(s)) {
-    asked = AskedOutput{s.procedure.primary, false, "", true};
-    s.method_applied = true;
+  // "Solve" names the solution it asks for: no word of that result is left unsaid.
+  bool solves = false;
+  if (!asked || !asked->named_by_words) {
+    const bool applies = applies_own_method(s);
+    solves = !applies && solves_named_equation(s);
+    if (applies || solves) {
+      asked = AskedOutput{s.procedure.primary, false, "", true};
+      s.method_applied = true;
+    }
   }
   if (!asked) {
     s.doubt("the question does not name a result this capability gives");
@@ -232,7 +269,7 @@ void check_target(ReadingState& s) {
     s.reading.names_target = true;
     return;
   }
-  if (asked->primary_of_tie) return;
+  if (asked->primary_of_tie || solves) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
   any_unsaid_result_word(result_phrase(*out), s.question_word_set(), false, [&](const std::string& w) {
@@ -497,8 +534,9 @@ class CapabilityTexts {
 
 // 4. The asked phrase and its qualifier, and a doubt when the question names no quantity.
 // A name the question gives a value ("the eigenvalues of M = [[...]]", the "f" of "f(x) =
-// x^2 + 1") stands for that value, and so does a word that refers to a value by its place
-// ("the latter"): it is no word of the asked quantity nor of its qualifier.
+// x^2 + 1") stands for that value, and so do a name it speaks of as a value and gives none
+// ("the product of C and A") and a word that refers to a value by its place ("the
+// latter"): it is no word of the asked quantity nor of its qualifier.
 TargetPhrase read_asked_phrase(ReadingState& s) {
   TargetPhrase asked;
   if (!question_target_phrase(s.tokens).empty()) {
@@ -516,6 +554,7 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
     s.doubt("the question does not say which quantity it asks for");
   WordSet names(s.value_names.begin(), s.value_names.end());
   for (const Token* name : assigned_names(s.tokens)) names.insert(without_apostrophes(name->word));
+  for (const std::string& name : names_never_given(s.tokens)) names.insert(detail::lower_full(name));
   for (std::size_t i = 0; i < s.tokens.size(); ++i)
     if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
   // A word that writes an operator between two of the values or their names ("w x u") is

@@ -140,6 +140,11 @@ struct Reading {
   std::vector<std::string> doubts;  // lower-case clauses without a final period
   std::optional<std::string> target;
   std::uint64_t unplaced = 0;  // values written in the question that went into no input
+  // Names of numbers the question names and never speaks of again, each an input of some
+  // other capability, that this reading leaves out ("x1 = 3" beside Newton's method, which
+  // starts from x0 alone): `ask` counts them as unplaced where the reading of another
+  // capability that computes the quantity asked takes them.
+  std::vector<std::string> unused_context;
   float score = 0.0f;          // set by the caller: word score plus fit
   float fit = 0.0f;            // the reader's own score of the asked output
   // The question's words name `target` as what the capability computes (its main result,

@@ -1,0 +1,283 @@
+// Questions that name their values, on the whole model: a name the question speaks of as a
+// value and never gives one is asked back naming it, with no other named value in its
+// place; a naming the question does not use changes nothing; the hints a question asked
+// back gets say true things of its names (a value given twice alike, a second name for a
+// value, a refused value, a number named as its input, a name with an index, a name
+// matched as typed); a symbol before a colon names as before "=".
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "ov/ask.hpp"
+#include "ov/json.hpp"
+#include "ov/number_text.hpp"
+#include "ov/reader.hpp"
+
+namespace la::ask_names_test {
+namespace {
+
+std::string member_text(const ov::JsonValue& obj, std::string_view key) {
+  const ov::JsonValue* v = obj.find(key);
+  return v == nullptr ? "<absent>" : v->is_string() ? v->as_string() : ov::write_json(*v);
+}
+
+// Every number of a value, rows flattened: a list a documented form reads as its text
+// ("1, 2") and the same list a general reader reads as JSON give the same numbers.
+void append_numbers(const ov::JsonValue& v, std::vector<double>& out) {
+  if (v.is_array()) {
+    for (const ov::JsonValue& item : v.as_array()) append_numbers(item, out);
+  } else if (v.is_number()) {
+    out.push_back(ov::detail::read_decimal(v.number_text()).value_or(NAN));
+  } else if (v.is_string()) {
+    const std::string& text = v.as_string();
+    if (auto list = ov::parse_bracket_list(text.starts_with('[') ? text : "[" + text + "]")) append_numbers(*list, out);
+  }
+}
+
+// The inputs an answer read, as "symbol = numbers; ...", in the answer's order.
+std::string read_inputs(const ov::JsonValue& answer) {
+  const ov::JsonValue* inputs = answer.find("inputs");
+  if (inputs == nullptr || !inputs->is_object()) return "<absent>";
+  std::string out;
+  for (const ov::JsonMember& m : inputs->as_object().members()) {
+    std::vector<double> numbers;
+    append_numbers(m.second, numbers);
+    out += m.first + " =";
+    for (double x : numbers) {
+      std::ostringstream number;
+      number << x;
+      out += " " + number.str();
+    }
+    out += "; ";
+  }
+  return out;
+}
+
+// The numbers of one output of a solved answer, rows flattened.
+std::vector<double> output_of(const ov::JsonValue& answer, std::string_view symbol) {
+  std::vector<double> out;
+  const ov::JsonValue* solved = answer.find("answer");
+  const ov::JsonValue* values = solved == nullptr ? nullptr : solved->find("values");
+  if (values == nullptr) return out;
+  for (const ov::JsonValue& entry : values->as_array())
+    if (entry.as_array()[0].as_string() == symbol) append_numbers(entry.as_array()[1], out);
+  return out;
+}
+
+void expect_near_all(const std::vector<double>& got, const std::vector<double>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[k], 1e-12 * (1 + std::abs(expected[k])));
+}
+
+// A name the question speaks of as a value and gives none is asked back naming it: the
+// form is the capability that lacks nothing else, holding the values the question gives
+// where the question puts them, and no other named value stands in for the one never
+// given. Where the name is itself the input the form lacks, the need says so.
+TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* capability;
+    const char* inputs;  // the form's values
+    const char* said;    // in the message
+  } cases[] = {
+      {"Let u = (1, 2, 3) and v = (4, 5, 6). Find the cross product of u and w.", "cross_product", "u = 1 2 3; ",
+       "(it needs: v; the question never gives w a value)"},
+      {"Let u = (1, 2, 3) and v = (4, 5, 6). Find the angle between u and w.", "angle_between_vectors",
+       "u = 1 2 3; ", "the question never gives w a value"},
+      {"Let A = [[1, 2], [3, 4]], B = [[5, 6], [7, 8]]. Find the product of A and C.", "matrix_multiplication",
+       "A = 1 2 3 4; ", "the question never gives C a value"},
+      {"Let A = [[1, 2], [3, 4]], B = [[5, 6], [7, 8]]. Find the sum of A and D.", "matrix_addition",
+       "A = 1 2 3 4; ", "the question never gives D a value"},
+      // A formula or a product written as one word: the factor given keeps its place.
+      {"Let A = [[1, 2], [3, 4]], B = [[5, 6], [7, 8]]. Find AC.", "matrix_multiplication", "A = 1 2 3 4; ",
+       "the question never gives C a value"},
+      {"Let A = [[1, 2], [3, 4]], B = [[5, 6], [7, 8]]. Find CA.", "matrix_multiplication", "B = 1 2 3 4; ",
+       "the question never gives C a value"},
+      {"Let A = [[1, 2], [3, 4]] and B = [[5, 6], [7, 8]]. Find the product of C and A.", "matrix_multiplication",
+       "B = 1 2 3 4; ", "the question never gives C a value"},
+      {"Let u = (1, 2, 3) and v = (4, 5, 6). Compute u . w.", "dot_product", "u = 1 2 3; ",
+       "the question never gives w a value"},
+      {"Let A = [[2, 1], [1, 3]] and b = (1, 2). Solve Ax = c.", "solve_linear_system", "A = 2 1 1 3; ",
+       "(it needs: b; the question never gives c a value)"},
+      // The only value named is another: it stands in for nothing.
+      {"Let A = [[1, 2], [3, 4]]. Find the trace of B.", "matrix_trace", "", "the question never gives B a value"},
+      // A name that is no symbol of the capability, and one that is the input the form lacks.
+      {"Let a = (1, 2, 3) and b = (4, 5, 6). Find the cross product of a and c.", "cross_product", "u = 1 2 3; ",
+       "the question never gives c a value"},
+      {"Let u = (1, 0, 0), v = (0, 1, 0). Find the scalar triple product of u, v and w.", "triple_scalar_product",
+       "u = 1 0 0; v = 0 1 0; ", "(it needs: w)"},
+      // An end of an interval given no number: the other end keeps its own place.
+      {"Let a = 0. Use the midpoint rule with 4 subintervals to integrate x^2 from a to b.", "midpoint_rule",
+       "coefficients = 1 0 0; a = 0; n = 4; ", "(it needs: b)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(member_text(a, "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(member_text(a, "capability"), c.capability);
+    EXPECT_EQ(read_inputs(a), c.inputs);
+    EXPECT_NE(member_text(a, "message").find(c.said), std::string::npos) << member_text(a, "message");
+  }
+  // Names the question does give, by a formula of other values or to a function, or that
+  // are a formula's own symbols, are no names never given.
+  for (const char* q : {"Let u = (1, 2, 0), v = (0, 1, 3) and w = u x v. Find the norm of w.",
+                        "Let f(x) = x^2 - 2. Find a root of f by Newton's method starting at x0 = 1.",
+                        "Let A = [[1, 2], [3, 4]]. Compute A^T.", "Let k = 3 and v = (1, -2, 3). Find kv.",
+                        "Let u = (1, 2) and v = (3, 4). Find the angle θ between u and v."}) {
+    EXPECT_EQ(member_text(ov::ask(model, q), "message").find("never gives"), std::string::npos) << q;
+  }
+}
+
+// A value the question names and never speaks of, whatever its name, changes nothing: the
+// question reads as it does without the naming. Where another reading that computes the
+// quantity asked takes it (the secant method's x1), the question is asked back with it.
+TEST(AskNames, ANamingTheQuestionDoesNotUseChangesNothing) {
+  const ov::Model& model = linear_algebra_model();
+  const char* namings[] = {"Let b = 7. ", "Let x0 = 5. ", "Let h = 0.5. ", "Let q = 7. ", "Let A = [[1, 1], [1, 1]]. "};
+  const char* questions[] = {"Find a unit vector in the direction of (3, 4).",
+                             "Compute the rank of [[1, 2], [2, 4]] please.",
+                             "Give me the transpose of [[1, 2], [3, 4]] now."};
+  for (const char* q : questions) {
+    const ov::JsonValue plain = ov::ask(model, q);
+    ASSERT_EQ(member_text(plain, "outcome"), "SOLVED") << q;
+    for (const char* naming : namings) {
+      const std::string named = std::string(naming) + q;
+      SCOPED_TRACE(named);
+      const ov::JsonValue a = ov::ask(model, named);
+      EXPECT_EQ(member_text(a, "outcome"), "SOLVED") << member_text(a, "message");
+      EXPECT_EQ(member_text(a, "capability"), member_text(plain, "capability"));
+      EXPECT_EQ(read_inputs(a), read_inputs(plain));
+    }
+  }
+  const ov::JsonValue newton =
+      ov::ask(model, "Let x1 = 3. Use Newton's method to find a root of x^2 - 2 starting from 1.");
+  EXPECT_EQ(member_text(newton, "outcome"), "SOLVED") << member_text(newton, "message");
+  const ov::JsonValue secant = ov::ask(model, "Let x0 = 1 and x1 = 2. Find a root of x^2 - 3.");
+  EXPECT_EQ(member_text(secant, "outcome"), "NEEDS_INPUT");
+  EXPECT_EQ(member_text(secant, "capability"), "secant_root");
+  EXPECT_EQ(read_inputs(secant), "coefficients = 1 0 -3; x0 = 1; x1 = 2; ");
+}
+
+// What a question says of its names is read as it says it: one value given twice alike is
+// no conflict, a second name for a value leaves the first its value, a number named by an
+// input's symbol is that input's where it is written, an index after "_" is the symbol's,
+// a name is matched as typed (the matrix B is not the vector b), and "solve" asks for the
+// solution of the equation written. Sqrt 3 is the secant's root; the 3-point nodes are 0
+// and +-sqrt(3/5); [[2, 1], [1, 3]] x = (1, 2) at x = (1/5, 3/5).
+TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* capability;
+    const char* output;
+    std::vector<double> numbers;
+  } cases[] = {
+      {"Let x0 = 2. Use the secant method on x^2 - 3 with x0 = 2 and x1 = 1.", "secant_root", "root",
+       {std::sqrt(3.0)}},
+      {"Let u = (1, 2, 3). Let v = u. Find the dot product of u and v.", "dot_product", "dot", {14}},
+      {"Let A = [[1, 2], [3, 4]]. Let B = A. Find the product of A and B.", "matrix_multiplication", "product",
+       {7, 10, 15, 22}},
+      {"Let n = 3. Find the nodes of the n-point Gauss-Legendre rule.", "gauss_legendre_rule", "nodes",
+       {-std::sqrt(0.6), 0, std::sqrt(0.6)}},
+      {"Let x_0 = 1.5 and x_1 = 2. Use the secant method on x^2 - 3.", "secant_root", "root", {std::sqrt(3.0)}},
+      {"Let B = [[2, 1], [1, 3]] and c = (1, 2). Solve B x = c.", "solve_linear_system", "solution", {0.2, 0.6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(member_text(a, "outcome"), "SOLVED") << member_text(a, "message");
+    EXPECT_EQ(member_text(a, "capability"), c.capability);
+    expect_near_all(output_of(a, c.output), c.numbers);
+  }
+  // Two different values still conflict, and a name of another case is another name.
+  struct Asked {
+    const char* question;
+    const char* said;
+  } asked[] = {
+      {"Let x0 = 2. Use the secant method on x^2 - 3 with x0 = 3 and x1 = 1.", "x0 is given twice, as 2 and 3"},
+      {"Let B = [[2, 1], [1, 3]]. Find the inverse of b.", "the question never gives b a value"},
+  };
+  for (const Asked& c : asked) {
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(member_text(a, "outcome"), "NEEDS_INPUT") << c.question;
+    EXPECT_NE(member_text(a, "message").find(c.said), std::string::npos) << member_text(a, "message");
+  }
+}
+
+// A value the engine refuses is blamed by the question's name for it, also where the
+// question's names place each value in the input of the other's name.
+TEST(AskNames, ARefusedValueIsBlamedByItsOwnName) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* message;
+  } cases[] = {
+      {"Let A = [[1, 2], [3, 4]] and B = [[1, 2], [3, 4], [5]]. Find the trace of B.",
+       "B: expected a rectangular matrix (rows of equal length)."},
+      {"Let B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1, 1]]. Compute B - A.",
+       "A: expected a rectangular matrix (rows of equal length)."},
+      {"Let M = [[1, 2, 3], [4, 5, 6]]. Find the inverse of M.", "Inverse of a square matrix: M must be square."},
+      {"Let p = (1, 2) and q = (1, 2, 3). Find the dot product of p and q.",
+       "Dot product of two vectors: p and q must have the same number of entries."},
+  };
+  for (const Case& c : cases) {
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(member_text(a, "outcome"), "INVALID_INPUT") << c.question;
+    EXPECT_EQ(member_text(a, "message"), c.message) << c.question;
+  }
+}
+
+// A symbol before a colon names its value as before "=", for every reader; a word of the
+// sentence before a colon names nothing.
+TEST(AskNames, ASymbolBeforeAColonNamesAsBeforeAnEqualsSign) {
+  const ov::Model& model = linear_algebra_model();
+  const char* colon_and_equals[][2] = {
+      {"Let n: 4. Use the midpoint rule with n subintervals to integrate x^2 from 0 to 2.",
+       "Let n = 4. Use the midpoint rule with n subintervals to integrate x^2 from 0 to 2."},
+      {"Compute A^k for A: [[1, 1], [0, 1]] and k: 3.", "Compute A^k for A = [[1, 1], [0, 1]] and k = 3."},
+      {"Let A: [[1, 2], [3, 4]] and B: [[2, 0], [0, 4]]. Find the inverse of B.",
+       "Let A = [[1, 2], [3, 4]] and B = [[2, 0], [0, 4]]. Find the inverse of B."},
+  };
+  for (const auto& pair : colon_and_equals) {
+    SCOPED_TRACE(pair[0]);
+    const ov::JsonValue colon = ov::ask(model, pair[0]);
+    const ov::JsonValue equals = ov::ask(model, pair[1]);
+    EXPECT_EQ(member_text(colon, "outcome"), "SOLVED") << member_text(colon, "message");
+    EXPECT_EQ(member_text(colon, "capability"), member_text(equals, "capability"));
+    EXPECT_EQ(read_inputs(colon), read_inputs(equals));
+  }
+  const ov::JsonValue words = ov::ask(model, "Find the eigenvalues of the following matrix: [[2, 1], [1, 2]].");
+  EXPECT_EQ(member_text(words, "outcome"), "SOLVED");
+  EXPECT_EQ(member_text(words, "question_names"), "<absent>");
+}
+
+// Questions that an earlier release read better read at least as well: the noun a naming
+// gives its value goes with it ("How long is u?" opens the length of u), and a number whose
+// name a list writes as an entry is read by its naming ("on [0, L] with L = 2").
+TEST(AskNames, NamedValuesReadWhereTheQuestionWritesThemAgain) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* capability;
+    const char* inputs;
+  } cases[] = {
+      {"Let u be the vector (2, -3, 6). How long is u?", "vector_norm", "v = 2 -3 6; "},
+      {"Solve the one-dimensional Poisson problem with u(0) = u(L) = 0 on [0, L] with L = 2 and f = [2, 2, 2].",
+       "poisson_1d", "f = 2 2 2; L = 2; "},
+  };
+  for (const Case& c : cases) {
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(member_text(a, "capability"), c.capability) << c.question;
+    EXPECT_EQ(read_inputs(a), c.inputs) << c.question;
+  }
+}
+
+}  // namespace
+}  // namespace la::ask_names_test
