@@ -19,6 +19,7 @@
 #include "operand_order.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "written_formulas.hpp"
 #include "ov/answer.hpp"
 #include "ov/ask.hpp"
 #include "ov/reader_words.hpp"
@@ -340,6 +341,14 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
                             const NamedQuestion& question) {
   if (auto offered = offer_settling_form(model, index, tokens)) return std::move(*offered);
   const std::vector<ScoredCapability> scored = score_question(model, index, tokens);
+  std::vector<std::string> scored_keys;
+  for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
+    scored_keys.push_back(index.capabilities[scored[i].index].key);
+  // A quantity written as a formula that no capability computes in one step ("tr(AB)") is
+  // no question of the capability of one of its parts: it is refused, saying so.
+  const std::span<const Token> as_written = question.as_written.empty() ? tokens : question.as_written;
+  if (auto steps = reader_detail::formula_of_several_steps(model, index, as_written))
+    return decide_by_readings(model, {}, std::vector<std::string>{std::move(*steps)}, scored_keys);
   if (scored.empty()) {
     // A question whether a value has a property that no capability decides says which.
     if (auto undecided = reader_detail::undecided_property(model, tokens))
@@ -353,9 +362,6 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, tokens, candidates);
   write_debug_lines(candidates);
-  std::vector<std::string> scored_keys;
-  for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
-    scored_keys.push_back(index.capabilities[scored[i].index].key);
   return decide_by_readings(model, candidates, notes, scored_keys, stated_lists_of(tokens));
 }
 
@@ -448,7 +454,11 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // name it, when no documented form reads the question as written.
   std::optional<std::vector<Token>> spelled = reader_detail::read_quantity_notations(tokens);
   if (spelled && reader_detail::a_form_reads(*index, tokens)) spelled.reset();
-  const std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : std::span<const Token>(tokens);
+  std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : std::span<const Token>(tokens);
+  // A name given a formula of the question's values ("w = u x v") stands for that formula
+  // where the question speaks of it.
+  const std::optional<std::vector<Token>> formulas = reader_detail::formulas_in_place(read);
+  if (formulas) read = *formulas;
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   JsonValue answer = answer_question(model, *index, read, named);
   tell_question_names(answer, named.values, read);
