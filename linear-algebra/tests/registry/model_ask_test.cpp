@@ -898,7 +898,7 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
        R"({"A":[[5,6],[7,8]],"B":[[1,1],[1,1]]})", "difference", {4, 5, 6, 7}},
       {"Find the difference v - u of the vectors v = [5, 3] and u = [2, 7].", "SOLVED", R"({"u":[5,3],"v":[2,7]})",
        "difference", {3, -4}},
-      {"Subtract u = (2, 7) from v = (5, 3).", "NEEDS_INPUT", R"({"u":[5,3],"v":[2,7]})", nullptr, {}},
+      {"Subtract u = (2, 7) from v = (5, 3).", "SOLVED", R"({"u":[5,3],"v":[2,7]})", "difference", {3, -4}},
       {"Find the product of B = [[0, 1], [1, 1]] and A = [[1, 2], [3, 4]].", "SOLVED",
        R"({"A":[[0,1],[1,1]],"B":[[1,2],[3,4]]})", "product", {3, 4, 4, 6}},
       {"Find the matrix product N M where M = [[5, 6], [7, 8]] and N = [[1, 1], [1, 1]].", "SOLVED",
@@ -1042,19 +1042,19 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
        "cross_product", R"({"u":[4,5,6],"v":[1,2,3]})", "cross", {3, -6, 3}},
       {"Given p = (1, 2, 3) and q = (4, 5, 6), find the cross product of the latter and the former.", "SOLVED",
        "cross_product", R"({"u":[4,5,6],"v":[1,2,3]})", "cross", {3, -6, 3}},
-      {"Subtract the first from the second, where u = (2, -1, 0) and v = (1, 3, 2).", "NEEDS_INPUT",
-       "vector_subtraction", R"({"u":[1,3,2],"v":[2,-1,0]})", nullptr, {}},
+      {"Subtract the first from the second, where u = (2, -1, 0) and v = (1, 3, 2).", "SOLVED",
+       "vector_subtraction", R"({"u":[1,3,2],"v":[2,-1,0]})", "difference", {-1, 4, 2}},
       {"Project the second onto the first, where u = (3, 4) and v = (1, 0).", "NEEDS_INPUT", "vector_projection",
        R"({"u":[1,0],"v":[3,4]})", nullptr, {}},
-      // Asked back, each value where the phrase or the place puts it, also where the values
-      // are named or listed apart from the phrase: "subtract u from v" fills the first input
-      // of u - v with v, whatever the names.
-      {"Let u = (5, 1) and v = (2, 4). Subtract u from v.", "NEEDS_INPUT", "vector_subtraction",
-       R"({"u":[2,4],"v":[5,1]})", nullptr, {}},
+      // Each value where the phrase or the place puts it, also where the values are named or
+      // listed apart from the phrase: "subtract u from v" fills the first input of u - v with
+      // v, whatever the names, and asks for the difference.
+      {"Let u = (5, 1) and v = (2, 4). Subtract u from v.", "SOLVED", "vector_subtraction",
+       R"({"u":[2,4],"v":[5,1]})", "difference", {-3, 3}},
       {"Let u = (1, 2, 3) and v = (4, 5, 6). Project v onto u.", "NEEDS_INPUT", "vector_projection",
        R"({"u":[4,5,6],"v":[1,2,3]})", nullptr, {}},
-      {"Suppose p = (5, 1) and q = (2, 4). Subtract q from p.", "NEEDS_INPUT", "vector_subtraction",
-       R"({"u":[5,1],"v":[2,4]})", nullptr, {}},
+      {"Suppose p = (5, 1) and q = (2, 4). Subtract q from p.", "SOLVED", "vector_subtraction",
+       R"({"u":[5,1],"v":[2,4]})", "difference", {3, -3}},
       {"Subtract the first from the second: (5, 1) and (2, 4).", "NEEDS_INPUT", "vector_subtraction",
        R"({"u":[2,4],"v":[5,1]})", nullptr, {}},
       {"Given the vectors (5, 1) and (2, 4), subtract the second from the first.", "NEEDS_INPUT",
@@ -1063,8 +1063,8 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
        R"({"u":[4,5,6],"v":[1,2,3]})", nullptr, {}},
       {"Consider the vectors (1, 2, 3) and (4, 5, 6). Project the former onto the latter.", "NEEDS_INPUT",
        "vector_projection", R"({"u":[1,2,3],"v":[4,5,6]})", nullptr, {}},
-      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Subtract A from B.", "NEEDS_INPUT", "matrix_subtraction",
-       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", nullptr, {}},
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Subtract A from B.", "SOLVED", "matrix_subtraction",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "difference", {-1, -1, -2, -4}},
       {"Given [[1, 2], [3, 4]] and [[0, 1], [1, 0]], multiply the second by the first.", "NEEDS_INPUT",
        "matrix_multiplication", R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", nullptr, {}},
       // An ordinal that describes the value written beside it refers to nothing.

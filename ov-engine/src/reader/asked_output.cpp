@@ -14,6 +14,7 @@
 
 #include "named_values.hpp"
 #include "notation.hpp"
+#include "operand_order.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/ascii.hpp"
@@ -417,11 +418,13 @@ TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from,
   for (; j < stop; ++j) {
     const Token& t = tokens[j];
     // A name given its value within the phrase ("the rank k = 1 approximation") stands
-    // for that value: it and its value are passed over.
+    // for that value: it and its value are passed over, as is a word that refers to a value
+    // by its place ("subtract the first from the second").
     if (const auto naming = reader_detail::naming_at(tokens, j); naming && naming->last < stop) {
       j = naming->last;
       continue;
     }
+    if (reader_detail::refers_by_place(tokens, j)) continue;
     if (out.phrase.empty()) {
       if (t.kind == TokenKind::Word) {
         std::string w = without_apostrophes(t.word);
@@ -554,9 +557,19 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
     return std::nullopt;
   }
 
-  // 5. No output holds the key word: the capability's own name may.
+  // 5. No output holds the key word: the capability's own name may, or one of its keywords
+  // that the asked words say whole ("subtract" of "subtract the first from the second",
+  // "magnitude", "interpolating polynomial"): the words a question names its result by that
+  // its outputs' meanings do not use.
   const auto head = head_word(procedure.name);
-  if (!head || normalise_word(*head) != *key || outputs.empty()) return std::nullopt;
+  const bool by_name = head && normalise_word(*head) == *key;
+  const bool by_keyword = std::any_of(procedure.keywords.begin(), procedure.keywords.end(), [&](const std::string& k) {
+    const std::vector<std::string> words = content_words(k);
+    return !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+      return std::find(asked.begin(), asked.end(), w) != asked.end();
+    });
+  });
+  if (!(by_name || by_keyword) || outputs.empty()) return std::nullopt;
   for (const OutputSpec& out : outputs)
     if (out.symbol == procedure.primary) return named(out.symbol, *key);
   if (outputs.size() == 1) return named(outputs[0].symbol, *key);

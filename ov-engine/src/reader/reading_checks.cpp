@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "declared_shapes.hpp"
@@ -92,6 +93,42 @@ TargetPhrase name_phrase(const Procedure& p) {
   return read_target_phrase(name, 0, name.size());
 }
 
+// The capabilities whose name or one of whose results goes by each head word: the last
+// word of the phrase of its name and of every output's meaning, normalised. Made once a
+// thread for the model last read.
+const std::unordered_map<std::string, std::vector<const Procedure*>>& result_heads(const Model& model) {
+  struct Kept {
+    const Model* model = nullptr;
+    std::unordered_map<std::string, std::vector<const Procedure*>> heads;
+  };
+  thread_local Kept kept;
+  if (kept.model == &model) return kept.heads;
+  kept.heads.clear();
+  const auto add = [&](const TargetPhrase& phrase, const Procedure& p) {
+    if (phrase.phrase.empty()) return;
+    std::vector<const Procedure*>& named = kept.heads[normalise_word(phrase.phrase.back())];
+    if (std::find(named.begin(), named.end(), &p) == named.end()) named.push_back(&p);
+  };
+  for (const Procedure& p : model.procedures) {
+    add(name_phrase(p), p);
+    for (const OutputSpec& out : p.outputs) add(result_phrase(out), p);
+  }
+  kept.model = &model;
+  return kept.heads;
+}
+
+// Whether another capability gives a result of the head word of `phrase`: only then does a
+// word that particularises this one ("the dominant eigenvalue") tell it from a plainer one
+// the question may mean. Where no other result goes by that head ("the best rank-k
+// approximation"), the word adds nothing the question must say.
+bool plainer_result_elsewhere(const Model& model, const Procedure& own, const TargetPhrase& phrase) {
+  if (phrase.phrase.empty()) return false;
+  const auto& heads = result_heads(model);
+  const auto it = heads.find(normalise_word(phrase.phrase.back()));
+  return it != heads.end() &&
+         std::any_of(it->second.begin(), it->second.end(), [&](const Procedure* p) { return p != &own; });
+}
+
 // Whether one of the capability's documented questions asks for the quantity in the very
 // words of the question, two words at least: "the vector product" is the cross product's,
 // "the scalar product" the dot product's, however their names call them.
@@ -130,13 +167,16 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
     for (const std::string& w : hyphen_parts(name.phrase[k])) particular.insert(w);
   const WordSet& question = s.question_word_set();
   const bool head = !name.phrase.empty() && normalise_word(name.phrase.back()) == asked.key_word;
-  if (head && std::any_of(particular.begin(), particular.end(), [&](const std::string& w) {
+  if (head && plainer_result_elsewhere(s.model, p, name) &&
+      std::any_of(particular.begin(), particular.end(), [&](const std::string& w) {
         return is_significant_word(w) && !in_word_list(STOP_WORDS, w) && !question.contains(w);
       }))
     return false;
   const OutputSpec* out = asked.primary_of_tie ? nullptr : find_output(p, asked.symbol);
-  return out == nullptr || !any_unsaid_result_word(result_phrase(*out), question, true,
-                                                   [&](const std::string& w) { return particular.contains(w); });
+  if (out == nullptr) return true;
+  const TargetPhrase result = result_phrase(*out);
+  return !plainer_result_elsewhere(s.model, p, result) ||
+         !any_unsaid_result_word(result, question, true, [&](const std::string& w) { return particular.contains(w); });
 }
 
 // Whether the question asks a look-alike for the result it computes.
@@ -235,7 +275,9 @@ void check_target(ReadingState& s) {
   if (asked->primary_of_tie) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
-  any_unsaid_result_word(result_phrase(*out), s.question_word_set(), false, [&](const std::string& w) {
+  const TargetPhrase result = result_phrase(*out);
+  if (!plainer_result_elsewhere(s.model, s.procedure, result)) return;
+  any_unsaid_result_word(result, s.question_word_set(), false, [&](const std::string& w) {
     s.doubt("the result is the '" + w + "' one, which the question does not say");
     return true;
   });
