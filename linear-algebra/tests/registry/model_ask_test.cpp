@@ -1156,7 +1156,8 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
       {"Is [[1, 2], [2, 4]] singular?", "NEEDS_INPUT", "determinant", "<absent>"},
       {"Is v = (0.6, 0.8) a unit vector?", "NEEDS_INPUT", "unit_vector", "<absent>"},
       {"Is the matrix [[1, 2], [3, 4]] invertible?", "NEEDS_INPUT", nullptr, "<absent>"},
-      {"Is the matrix [[0, 1], [1, 0]] orthogonal?", "NEEDS_INPUT", nullptr, "<absent>"},
+      // A property no capability decides nor settles is refused naming it (see below).
+      {"Is the matrix [[0, 1], [1, 0]] orthogonal?", "OUT_OF_SCOPE", nullptr, "<absent>"},
       {"Is A = [[2, 1], [1, 2]] positive definite?", "SOLVED", "positive_definiteness", "true"},
       {"Are the vectors V = [[1, 0, 0], [0, 1, 0], [1, 1, 0]] linearly independent?", "SOLVED", "linear_independence",
        "false"},
@@ -1173,7 +1174,7 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
     const ov::JsonValue* answer = a.find("answer");
     const ov::JsonValue* values = answer == nullptr ? nullptr : answer->find("values");
     EXPECT_EQ(values == nullptr ? "<absent>" : ov::write_json(values->as_array().front().as_array()[1]), c.answer);
-    if (std::string_view(c.outcome) != "SOLVED") {
+    if (std::string_view(c.outcome) == "NEEDS_INPUT") {
       EXPECT_NE(text_of(a, "message").find("the question asks for a yes or no, which this capability does not give"),
                 std::string::npos);
     }
@@ -1184,7 +1185,8 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
 // whose result settles it, the question's values in place: invertible or singular, the
 // determinant (zero exactly for a singular matrix); orthogonal or perpendicular vectors,
 // the dot product (zero exactly for orthogonal ones). The form is never solved as the
-// answer, and a value it cannot take (a matrix for two vectors) leaves it unoffered.
+// answer, and a value it cannot take (a matrix for two vectors) leaves it unoffered: no
+// form is offered then.
 TEST(ModelAsk, TheFormOfferedSettlesAPropertyNoCapabilityDecides) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -1206,7 +1208,8 @@ TEST(ModelAsk, TheFormOfferedSettlesAPropertyNoCapabilityDecides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT") << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "outcome"), c.capability == nullptr ? "OUT_OF_SCOPE" : "NEEDS_INPUT")
+        << text_of(a, "message");
     EXPECT_EQ(a.find("answer"), nullptr);
     if (c.capability == nullptr) {
       EXPECT_NE(text_of(a, "capability"), "dot_product");
@@ -1221,7 +1224,8 @@ TEST(ModelAsk, TheFormOfferedSettlesAPropertyNoCapabilityDecides) {
 // A truth value answers only the property its meaning decides ("true when the symmetric
 // matrix is positive definite"), or that property's opposite; every other property, however
 // near ("positive semidefinite", "negative definite"), is asked back with a sentence that
-// names it, whichever capability reads the question.
+// names it, with the form of the test of the near property, or refused where no such test
+// reads the question.
 TEST(ModelAsk, APropertyIsAnsweredOnlyByTheTestThatDecidesIt) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -1247,10 +1251,11 @@ TEST(ModelAsk, APropertyIsAnsweredOnlyByTheTestThatDecidesIt) {
       {"Is [[-2, 0], [0, -1]] negative definite?", "NEEDS_INPUT", "positive_definiteness", nullptr, "negative definite"},
       {"Determine whether [[1, 1], [1, 1]] is positive semidefinite.", "NEEDS_INPUT", "positive_definiteness",
        nullptr, "positive semidefinite"},
-      {"Is [[1, 2], [2, 1]] an indefinite matrix?", "NEEDS_INPUT", nullptr, nullptr, "an indefinite matrix"},
-      {"Is the matrix [[2, 1], [0, 2]] diagonalizable?", "NEEDS_INPUT", nullptr, nullptr, "diagonalizable"},
-      {"Is [[0, 1], [1, 0]] orthogonal?", "NEEDS_INPUT", nullptr, nullptr, "orthogonal"},
-      // No word of the question names any capability: the refusal names the property.
+      // No capability whose words the question holds tests a near property: the refusal
+      // names the property, and no form of something else is offered.
+      {"Is [[1, 2], [2, 1]] an indefinite matrix?", "OUT_OF_SCOPE", nullptr, nullptr, "an indefinite matrix"},
+      {"Is the matrix [[2, 1], [0, 2]] diagonalizable?", "OUT_OF_SCOPE", nullptr, nullptr, "diagonalizable"},
+      {"Is [[0, 1], [1, 0]] orthogonal?", "OUT_OF_SCOPE", nullptr, nullptr, "orthogonal"},
       {"Let A = [[1, 2], [3, 4]]. Is A nilpotent?", "OUT_OF_SCOPE", nullptr, nullptr, "nilpotent"},
   };
   for (const Case& c : cases) {

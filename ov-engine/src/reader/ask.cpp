@@ -280,6 +280,29 @@ void keep_readings_of_named_method(const Model& model, std::span<const Token> to
     std::erase_if(candidates, [&](const Reading& r) { return !of_method(r); });
 }
 
+// A question whether a value has a property that no capability decides, nor settles
+// ("settled_by"), is no question of a capability that computes something else: an
+// orthogonal projection matrix for "an orthogonal matrix", the eigenvectors of a symmetric
+// matrix for "symmetric". Only a capability whose truth value tests a near property ("positive
+// definite" for "positive semidefinite"), or whose main result the property names ("an
+// eigenvalue", "full rank"), is still offered; with none left, the question is refused naming
+// the property.
+void keep_readings_near_the_property(const Model& model, std::span<const Token> tokens,
+                                     std::vector<Reading>& candidates, std::vector<std::string>& notes) {
+  if (candidates.empty() || !reader_detail::asks_whether(tokens)) return;
+  std::optional<std::string> undecided = reader_detail::undecided_property(model, tokens);
+  if (!undecided) return;
+  const std::vector<std::string> property = reader_detail::asked_property(tokens);
+  std::erase_if(candidates, [&](const Reading& r) {
+    const Procedure* p = find_procedure(model.procedures, r.key);
+    if (p == nullptr) return true;
+    if (reader_detail::property_names_result(*p, property)) return false;
+    return std::none_of(p->outputs.begin(), p->outputs.end(),
+                        [&](const OutputSpec& out) { return reader_detail::near_property(out, property); });
+  });
+  if (candidates.empty()) notes.push_back(std::move(*undecided));
+}
+
 // A reading that holds a number the question writes where it names another for the same
 // input is asked back, naming both (`number_given_twice`).
 void doubt_numbers_given_twice(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
@@ -357,6 +380,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   }
   std::vector<std::string> notes;
   std::vector<Reading> candidates = read_candidates(model, index, tokens, question, scored, notes);
+  keep_readings_near_the_property(model, tokens, candidates, notes);
   doubt_negations(tokens, candidates);
   doubt_numbers_given_twice(question.named, candidates);
   prefer_formula_readings(model, candidates);

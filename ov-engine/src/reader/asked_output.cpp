@@ -315,6 +315,37 @@ bool decides_property(const OutputSpec& out, std::span<const std::string> proper
   return any && head;
 }
 
+bool near_property(const OutputSpec& out, std::span<const std::string> property) {
+  const std::vector<std::string>& said = truth_clause_words(out);
+  if (said.empty()) return false;
+  // The clause's head ("definite" of "positive definite") ends a word of the property, or
+  // its opposite does: "positive semidefinite", "negative definite", "indefinite".
+  const std::string& head = said.back();
+  for (const std::string& word : property)
+    for (const std::string& part : hyphen_parts(word)) {
+      if (part.ends_with(head)) return true;
+      for (const auto& pair : OPPOSITE_PROPERTY_WORDS)
+        for (std::size_t k = 0; k < 2; ++k)
+          if (pair[k] == head && part.ends_with(pair[1 - k])) return true;
+    }
+  return false;
+}
+
+bool property_names_result(const Procedure& procedure, std::span<const std::string> property) {
+  if (property.empty()) return false;
+  const std::string asked = normalise_word(property.back());
+  if (in_word_list(VALUE_KIND_NOUNS, asked) || in_word_list(VALUE_KIND_NOUNS, property.back())) return false;
+  for (const OutputSpec& out : procedure.outputs) {
+    if (out.symbol != procedure.primary) continue;
+    const std::vector<Token> meaning = tokenize_question(out.meaning);
+    std::vector<std::string> phrase = read_target_phrase(meaning, 0, meaning.size()).phrase;
+    // The letters of a formula that closes the phrase ("the matrix A^k") are no head.
+    while (phrase.size() > 1 && detail::count_scalars(phrase.back()) <= 2) phrase.pop_back();
+    return !phrase.empty() && normalise_word(phrase.back()) == asked;
+  }
+  return false;
+}
+
 std::optional<std::string> undecided_property(const Model& model, std::span<const Token> tokens) {
   const std::vector<std::string> property = asked_property(tokens);
   if (property.empty()) return std::nullopt;

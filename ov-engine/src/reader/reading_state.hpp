@@ -100,6 +100,16 @@ bool is_truth_value(const OutputSpec& out);
 // symmetric matrix is positive definite: ...") holds every word of the property and the
 // property holds the clause's last word.
 bool decides_property(const OutputSpec& out, std::span<const std::string> property);
+// Whether a truth value tests a property near the one asked, which it does not decide: one
+// of the same head word ("positive semidefinite", "negative definite", "indefinite" beside
+// "positive definite"). Its capability is the one to offer; a result that is no truth value
+// settles nothing of a property none decides.
+bool near_property(const OutputSpec& out, std::span<const std::string> property);
+// Whether a property is asked of the capability's main result by its name ("Is 3 an
+// eigenvalue of A?", "Is A full rank?"): the property's last word is the head of that
+// result's meaning, and no mere kind of value ("an orthogonal matrix"). Computing that
+// result settles the question, which the user reads off it.
+bool property_names_result(const Procedure& procedure, std::span<const std::string> property);
 // The sentence that names the property a yes-or-no question asks about, when no truth
 // value of the model decides it ("the question asks whether a value is 'nilpotent', which
 // no capability of this model decides"); nothing otherwise.
