@@ -185,18 +185,25 @@ bool gives_asked_result(ReadingState& s, const Procedure& p) {
   return asked && names_result(s, p, *asked);
 }
 
-// The purpose a method is used for ("solve" of "Use the Jacobi method to solve ..."),
-// normalised; nothing where the question states none, or asks for the result itself ("to
-// find ...").
-std::optional<std::string> used_for(std::span<const Token> tokens) {
+// The token of the purpose a method is used for ("solve" of "Use the Jacobi method to solve
+// ..."); nothing where the question states none, or asks for the result itself ("to find
+// ...").
+std::optional<std::size_t> purpose_at(std::span<const Token> tokens) {
   if (tokens.empty() || tokens[0].word != "use") return std::nullopt;
   for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || tokens[i].word != "to") continue;
     const Token& purpose = tokens[i + 1];
     if (purpose.kind != TokenKind::Word || in_word_list(REQUEST_WORDS, purpose.word)) return std::nullopt;
-    return normalise_word(without_apostrophes(purpose.word));
+    return i + 1;
   }
   return std::nullopt;
+}
+
+// That purpose, normalised.
+std::optional<std::string> used_for(std::span<const Token> tokens) {
+  const std::optional<std::size_t> at = purpose_at(tokens);
+  if (!at) return std::nullopt;
+  return normalise_word(without_apostrophes(tokens[*at].word));
 }
 
 // Whether the question asks to apply this capability's own method ("Use bisection on ...",
@@ -251,10 +258,11 @@ bool is_function_value(const OutputSpec& out) {
 // capability's own method that names no result asks for its main result.
 void check_target(ReadingState& s) {
   std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.tokens);
-  if ((!asked || !asked->named_by_words) && applies_own_method(s)) {
-    asked = AskedOutput{s.procedure.primary, false, "", true};
-    s.method_applied = true;
-  }
+  // A request to apply the capability's own method asks for the method's result, whether
+  // or not its words also name one ("Use the midpoint rule with n = 4 to approximate the
+  // integral of ...").
+  s.method_applied = applies_own_method(s);
+  if ((!asked || !asked->named_by_words) && s.method_applied) asked = AskedOutput{s.procedure.primary, false, "", true};
   if (!asked) {
     s.doubt("the question does not name a result this capability gives");
     return;
@@ -336,11 +344,15 @@ void check_unmentioned_words(ReadingState& s) {
     if (s.index.word_weights.contains(w) && !mentions(w)) return doubt(w);
   }
   const auto [start, end] = find_request_span(s.tokens);
+  const std::optional<std::size_t> purpose = purpose_at(s.tokens);
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
     if (s.in_own_formula(i) || refers_by_place(s.tokens, i)) continue;
-    // The verb of a request to apply a method is the request itself ("Apply ...").
+    // The verb of a request to apply a method is the request itself ("Apply ..."), and so is
+    // the verb of its purpose where the method is this capability's own ("Use bisection to
+    // approximate ...").
     if (i == 0 && t.kind == TokenKind::Word && in_word_list(METHOD_REQUEST_WORDS, t.word)) continue;
+    if (s.method_applied && purpose == i) continue;
     // An operator or a word inside a value read ("+" of the polynomial "x^2 + 1", the
     // "interval" of "on the interval [0, 1]") is the value's.
     if (s.used_tokens[i]) continue;
