@@ -588,11 +588,13 @@ TEST(ModelAsk, ANameTheQuestionAssignsAValueToIsNoWordOfACapability) {
 
 // The unknown that ends a side of an equation is no name of a value, where a sign, a
 // coefficient or a factor stands right before it or it ends a difference written as one
-// word ("z" of "2x + y + z = 1", "x−y−z=2", "[[4, 1], [2, 5]] x = (6, 12)"): it counts as a
-// word of the question, so three unknowns open the three-equation form and two the
-// two-equation one. A name that opens what the question writes, or that follows another
-// value's assignment, still names its value ("Let u = (1, 2)", "u = (1, 2) v = (3, 4)"),
-// and a value so named goes to the input of that name ("h = 0.5", "x0 = 2", "n = 4").
+// word ("z" of "2x + y + z = 1", "x−y−z=2", "[[4, 1], [2, 5]] x = (6, 12)"): the equations
+// fill the coefficient matrix and the right-hand side, their unknowns in their own order
+// (x, y, z; a, b, c), and "Solve" asks for the solution: the general square system solves
+// them, the form of two or three equations where Cramer's rule is named. A name that opens
+// what the question writes, or that follows another value's assignment, still names its
+// value ("Let u = (1, 2)", "u = (1, 2) v = (3, 4)"), and a value so named goes to the input
+// of that name ("h = 0.5", "x0 = 2", "n = 4").
 TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -601,22 +603,25 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
     const char* capability;
     const char* inputs;  // the inputs read, as JSON, or nullptr when not checked
   } cases[] = {
-      {"Solve the system x + y + z = 6, 2x \u2212 y + z = 3, x + 2y \u2212 z = 2 using Cramer's rule.", "NEEDS_INPUT",
-       "solve_3x3_system", nullptr},
-      {"Solve the system 2x + y + z = 1, x \u2212 y + 2z = 7, x + y \u2212 z = 0.", "NEEDS_INPUT", "solve_3x3_system",
-       nullptr},
-      {"Solve 3x + z = 4, x\u2212y\u2212z=2, 2x + y = 1 using Cramer's rule.", "NEEDS_INPUT", "solve_3x3_system",
-       nullptr},
-      {"Solve x+y=3, x\u2212y=1 by Cramer's rule.", "NEEDS_INPUT", "solve_2x2_system", nullptr},
-      {"Solve 4x1 + x2 = 6, 2x1 + 5x2 = 12 by the Gauss-Jacobi method.", "NEEDS_INPUT", "solve_2x2_system", nullptr},
+      {"Solve the system x + y + z = 6, 2x \u2212 y + z = 3, x + 2y \u2212 z = 2 using Cramer's rule.", "SOLVED",
+       "solve_3x3_system", R"({"A":[[1,1,1],[2,-1,1],[1,2,-1]],"b":[6,3,2]})"},
+      {"Solve the system 2x + y + z = 1, x \u2212 y + 2z = 7, x + y \u2212 z = 0.", "SOLVED", "solve_linear_system",
+       R"({"A":[[2,1,1],[1,-1,2],[1,1,-1]],"b":[1,7,0]})"},
+      // The unknowns of "3x + z = 4" come in their own order: x, y, z.
+      {"Solve 3x + z = 4, x\u2212y\u2212z=2, 2x + y = 1 using Cramer's rule.", "SOLVED", "solve_3x3_system",
+       R"({"A":[[3,0,1],[1,-1,-1],[2,1,0]],"b":[4,2,1]})"},
+      {"Solve x+y=3, x\u2212y=1 by Cramer's rule.", "SOLVED", "solve_2x2_system", R"({"A":[[1,1],[1,-1]],"b":[3,1]})"},
+      // A name of a method no capability is named by is a word the capabilities do not mention.
+      {"Solve 4x1 + x2 = 6, 2x1 + 5x2 = 12 by the Gauss-Jacobi method.", "NEEDS_INPUT", "solve_2x2_system",
+       R"({"A":[[4,1],[2,5]],"b":[6,12]})"},
       {"Solve 4x + y = 6, 2x + 5y = 12 by Gauss\u2013Jacobi iteration.", "NEEDS_INPUT", "jacobi_iteration", nullptr},
       {"Apply the Gauss\u2013Jacobi method to the system 10x \u2212 y + 2z = 6, \u2212x + 11y \u2212 z = 25, "
        "2x \u2212 y + 10z = \u221211.",
-       "NEEDS_INPUT", "solve_3x3_system", nullptr},
-      {"Solve 2a \u2212 b + c = 0, a + b + c = 6, a \u2212 c = 1.", "NEEDS_INPUT", "solve_linear_system", "{}"},
+       "NEEDS_INPUT", "solve_3x3_system", R"({"A":[[10,-1,2],[-1,11,-1],[2,-1,10]],"b":[6,25,-11]})"},
+      {"Solve 2a \u2212 b + c = 0, a + b + c = 6, a \u2212 c = 1.", "SOLVED", "solve_linear_system",
+       R"({"A":[[2,-1,1],[1,1,1],[1,0,-1]],"b":[0,6,1]})"},
       // A matrix times the unknown: the vector after "=" is the right-hand side.
-      {"Solve [[4, 1], [2, 5]] x = (6, 12).", "NEEDS_INPUT", "solve_linear_system",
-       R"({"A":[[4,1],[2,5]],"b":[6,12]})"},
+      {"Solve [[4, 1], [2, 5]] x = (6, 12).", "SOLVED", "solve_linear_system", R"({"A":[[4,1],[2,5]],"b":[6,12]})"},
       {"u = (\u22121, 2), v = (3, 1). Find the dot product.", "SOLVED", "dot_product", R"({"u":[-1,2],"v":[3,1]})"},
       {"u = (1, 2) v = (3, 4). Find the dot product.", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})"},
       {"Let u = (1, 2) and v = (3, 4). Find the dot product.", "SOLVED", "dot_product", R"({"u":[1,2],"v":[3,4]})"},
@@ -628,6 +633,9 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
       // The name and its value inside the asked phrase do not cut it: "best rank approximation".
       {"Find the best rank k = 1 approximation of [[2, 0], [0, 3]].", "SOLVED", "low_rank_approximation",
        R"({"A":[[2,0],[0,3]],"k":1.0})"},
+      // An equation the reader cannot read leaves the whole system unread, never read short.
+      {"Solve the linear system 3x + 2y - z = 1, 2x - 2y + 4z = -2, -x + y/2 - z = 0.", "NEEDS_INPUT",
+       "solve_3x3_system", "{}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -638,14 +646,6 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
       EXPECT_EQ(text_of(a, "inputs"), c.inputs);
     }
   }
-  // The square system of three unknowns offers the general square system before the
-  // two-equation form.
-  const ov::JsonValue square =
-      ov::ask(model, "Solve the system 2x + y + z = 1, x \u2212 y + 2z = 7, x + y \u2212 z = 0.");
-  const ov::JsonValue* alternatives = square.find("alternatives");
-  ASSERT_NE(alternatives, nullptr);
-  ASSERT_FALSE(alternatives->as_array().empty());
-  EXPECT_EQ(text_of(alternatives->as_array().front(), "capability"), "solve_linear_system");
 }
 
 // A value of a size a capability declares it is not made for reads as no question of that
@@ -951,15 +951,18 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
     const char* output;      // an output whose numbers are checked, or nullptr
     std::vector<double> numbers;
   } cases[] = {
-      {"Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, x + y + 10z = 12.", "NEEDS_INPUT",
-       "jacobi_iteration", nullptr, {}},
+      // The system written out fills A and b: x = y = z = 1.
+      {"Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, x + y + 10z = 12.", "SOLVED",
+       "jacobi_iteration", "solution", {1, 1, 1}},
       {"Solve Ax = b by the Jacobi method, where A = [[4, 1], [1, 3]] and b = (1, 2).", "NEEDS_INPUT",
        "jacobi_iteration", nullptr, {}},
       {"Use the Jacobi method to find the eigenvalues of [[2, 1], [1, 2]].", "SOLVED", "symmetric_eigenvalues",
        "eigenvalues", {1, 3}},
-      {"Use Gauss-Seidel to solve 4x + y = 1, x + 3y = 2.", "NEEDS_INPUT", "gauss_seidel", nullptr, {}},
-      {"Use the Gauss\u2013Seidel method to solve Ax = b with A = [[4, 1], [1, 3]] and b = (1, 2).", "NEEDS_INPUT",
-       "gauss_seidel", nullptr, {}},
+      // 4x + y = 1, x + 3y = 2: x = 1/11, y = 7/11.
+      {"Use Gauss-Seidel to solve 4x + y = 1, x + 3y = 2.", "SOLVED", "gauss_seidel", "solution",
+       {1.0 / 11, 7.0 / 11}},
+      {"Use the Gauss\u2013Seidel method to solve Ax = b with A = [[4, 1], [1, 3]] and b = (1, 2).", "SOLVED",
+       "gauss_seidel", "solution", {1.0 / 11, 7.0 / 11}},
       {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.", nullptr, "newton_root", nullptr,
        {}},
       {"Find a root of x^3 - 2x - 5 by Newton's method starting at 2.", "SOLVED", "newton_root", "root",

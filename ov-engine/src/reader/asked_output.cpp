@@ -601,10 +601,12 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
     });
   });
   if (!(by_name || by_keyword) || outputs.empty()) return std::nullopt;
+  std::optional<AskedOutput> asked_output;
   for (const OutputSpec& out : outputs)
-    if (out.symbol == procedure.primary) return named(out.symbol, *key);
-  if (outputs.size() == 1) return named(outputs[0].symbol, *key);
-  return std::nullopt;
+    if (out.symbol == procedure.primary) asked_output = named(out.symbol, *key);
+  if (!asked_output && outputs.size() == 1) asked_output = named(outputs[0].symbol, *key);
+  if (asked_output) asked_output->by_keyword = by_keyword && !by_name;
+  return asked_output;
 }
 
 }  // namespace

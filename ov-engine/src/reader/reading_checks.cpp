@@ -129,6 +129,19 @@ bool plainer_result_elsewhere(const Model& model, const Procedure& own, const Ta
          std::any_of(it->second.begin(), it->second.end(), [&](const Procedure* p) { return p != &own; });
 }
 
+// Whether the question names the capability's own method, in its name or in the method it
+// says it uses ("by the power method", "Use the Jacobi method to solve ...", "using
+// Cramer's rule"), which makes its result the one asked, however particular.
+bool names_own_method(ReadingState& s, const Procedure& p) {
+  if (&p == &s.procedure && s.method_applied) return true;
+  const std::vector<std::string>& method = s.named_method();
+  if (method.empty()) return false;
+  if (is_named_method_of(p, method)) return true;
+  const std::vector<std::string> words = content_words(p.method);
+  return std::all_of(method.begin(), method.end(),
+                     [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); });
+}
+
 // Whether one of the capability's documented questions asks for the quantity in the very
 // words of the question, two words at least: "the vector product" is the cross product's,
 // "the scalar product" the dot product's, however their names call them.
@@ -149,7 +162,9 @@ bool documents_asked_phrase(ReadingState& s, const Procedure& p) {
 // or a scalar product are asked, "the eigenvalue of smallest magnitude" of "Smallest
 // eigenvalue by inverse iteration". A word that only says how the result is given ("unit
 // eigenvectors") is no other quantity. A result the question writes in its formula, or
-// asks for as the capability's documented questions do, is named all the same.
+// asks for as the capability's documented questions do, is named all the same, and so is
+// the result of a method the question names ("the eigenvalue" by the power method is the
+// dominant one, "the solution" by the Jacobi method the converged one).
 bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked) {
   if (!asked.named_by_words) return false;
   if (asked.by_notation || documents_asked_phrase(s, p)) return true;
@@ -166,6 +181,7 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
   for (std::size_t k = 0; k + 1 < name.phrase.size(); ++k)
     for (const std::string& w : hyphen_parts(name.phrase[k])) particular.insert(w);
   const WordSet& question = s.question_word_set();
+  if (asked.by_keyword || names_own_method(s, p)) return true;
   const bool head = !name.phrase.empty() && normalise_word(name.phrase.back()) == asked.key_word;
   if (head && plainer_result_elsewhere(s.model, p, name) &&
       std::any_of(particular.begin(), particular.end(), [&](const std::string& w) {
@@ -284,7 +300,8 @@ void check_target(ReadingState& s) {
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
   const TargetPhrase result = result_phrase(*out);
-  if (!plainer_result_elsewhere(s.model, s.procedure, result)) return;
+  if (!plainer_result_elsewhere(s.model, s.procedure, result) || asked->by_keyword || names_own_method(s, s.procedure))
+    return;
   any_unsaid_result_word(result, s.question_word_set(), false, [&](const std::string& w) {
     s.doubt("the result is the '" + w + "' one, which the question does not say");
     return true;
@@ -484,8 +501,10 @@ void check_twins(ReadingState& s) {
     if (apart.empty()) continue;
     sort_string_refs(apart);
     const WordSet& question = s.question_word_set();
-    const bool said = !question.empty() &&
-                      std::any_of(apart.begin(), apart.end(), [&](const std::string* w) { return question.contains(*w); });
+    // A method noun ("method", "iteration") is every method's: saying it tells no two apart.
+    const bool said = !question.empty() && std::any_of(apart.begin(), apart.end(), [&](const std::string* w) {
+      return question.contains(*w) && !in_word_list(METHOD_NOUNS, *w);
+    });
     // Where the question's words name this capability's result, a look-alike that does not
     // compute it ("the dominant eigenvalue" when the eigenvalues are asked) is told apart
     // by those words already, unless the question says a word of the look-alike's own name
@@ -493,8 +512,10 @@ void check_twins(ReadingState& s) {
     // ("u - v"), a look-alike whose formula it does not write is told apart by it.
     if (s.own_formula && !match_notation(*twin, s.tokens)) continue;
     // A polynomial the question writes out tells a capability of polynomials from a
-    // look-alike that takes none.
+    // look-alike that takes none, and a method it names tells the capability of that method
+    // from one of another ("Solve ... using Cramer's rule").
     if (s.polynomial_placed && !takes_polynomial(*twin)) continue;
+    if (names_own_method(s, s.procedure) && !names_own_method(s, *twin)) continue;
     if (!said && !refuses_placed_values(s, *twin) &&
         (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {
       s.doubt("the question does not say '" + *apart[0] + "', which tells this capability from " + twin->name);
@@ -559,7 +580,9 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
     const auto [start, end] = find_request_span(s.tokens);
     const bool request = start < s.tokens.size() && s.tokens[start].kind == TokenKind::Word &&
                          in_word_list(REQUEST_WORDS, s.tokens[start].word);
-    asked = read_target_phrase(s.tokens, request ? start + 1 : start, end);
+    const std::size_t from = request ? start + 1 : start;
+    const std::size_t to = s.equations_first && *s.equations_first > from ? std::min(end, *s.equations_first) : end;
+    asked = read_target_phrase(s.tokens, from, to);
   }
   // A quantity written in its formula ("Compute A^n") needs no words besides; a question
   // whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks for the

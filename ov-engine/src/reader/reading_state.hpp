@@ -64,14 +64,20 @@ struct ReadingState {
   std::vector<std::string> value_names;
   // A polynomial the question writes out went into the capability's coefficients.
   bool polynomial_placed = false;
+  // The first token of a system of equations read into the capability's A and b: the
+  // request's words end there ("Solve x + 2y = 3, ..." asks to solve, not for "x").
+  std::optional<std::size_t> equations_first;
   // asked_phrase_words of the tokens; built on first use.
   const std::vector<std::string>& asked_phrase_words();
+  // named_method_words of the tokens; built on first use.
+  const std::vector<std::string>& named_method();
 
  private:
   std::optional<std::vector<std::string>> question_pieces_;
   std::optional<WordSet> question_words_;
   std::optional<std::optional<std::size_t>> entry_;
   std::optional<std::vector<std::string>> asked_phrase_words_;
+  std::optional<std::vector<std::string>> named_method_;
 };
 
 // The normalised words of the phrase that names the quantity asked in the request
@@ -170,6 +176,7 @@ std::optional<JsonValue> named_run_with_empty_entries(ReadingState& state, std::
 bool takes_polynomial(const Procedure& procedure);
 
 // Steps of read_procedure_candidate, in the order it calls them.
+void place_equation_system(ReadingState& state);    // linear equations into A and b
 void place_function_values(ReadingState& state);    // a polynomial in x and its interval
 void collect_and_place_lists(ReadingState& state);  // stated lists
 void place_free_numbers(ReadingState& state);       // free numbers
