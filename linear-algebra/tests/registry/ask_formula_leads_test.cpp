@@ -77,15 +77,24 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
        "the question writes '2A + B'", nullptr, {}},
       {"Let u = (1, 2, 3) and v = (3, 2, 1). Compute ||u + v||.", "OUT_OF_SCOPE", "null",
        "the question writes '||u + v||'", nullptr, {}},
-      // A name given a formula of the values stands for it: its norm, or the trace of a
-      // product, is two steps; the formula alone is one.
-      {"Let u = (1, 2, 0), v = (0, 1, 3) and w = u x v. Find the norm of w.", "OUT_OF_SCOPE", "null",
-       "the question asks for 'the norm of (u x v)'", nullptr, {}},
+      // A name given a formula of the values stands for it: the trace of a product, or the
+      // norm of a sum, is two steps; the formula alone is one.
       {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Let C = AB. Find the trace of C.", "OUT_OF_SCOPE", "null",
        "the question asks for 'the trace of (AB)'", nullptr, {}},
+      {"Let u = (1, 2, 0), v = (0, 1, 3) and w = u + v. Find the norm of w.", "OUT_OF_SCOPE", "null",
+       "the question asks for 'the norm of (u + v)'", nullptr, {}},
+      {"Let A = [[2, 3], [1, 4]]. Find the determinant of A^2 where A is the matrix above.", "OUT_OF_SCOPE", "null",
+       "the question asks for 'the determinant of A^2', which", nullptr, {}},
       {"Let u = (1, 2, 0) and v = (0, 1, 3). Let w = u x v. Find w.", "SOLVED", "cross_product", nullptr, "cross",
        {6, -3, 1}},
-      // ||u - v|| is the distance between u and v: sqrt(4 + 0 + 4).
+      // The length of a cross product is the parallelogram's area: |(6, -3, 1)| = sqrt(46);
+      // of a difference, the distance between the two points: sqrt(4 + 0 + 4).
+      {"Let u = (1, 2, 0), v = (0, 1, 3) and w = u x v. Find the norm of w.", "SOLVED", "parallelogram_area",
+       nullptr, "area", {std::sqrt(46.0)}},
+      {"Let u = (1, 2, 3) and v = (3, 2, 1). Compute ||u x v||.", "SOLVED", "parallelogram_area", nullptr, "area",
+       {std::sqrt(96.0)}},
+      {"Find the norm of u - v where u = (1, 2) and v = (4, 6).", "SOLVED", "distance_between_points", nullptr,
+       "distance", {5}},
       {"Let u = (1, 2, 3) and v = (3, 2, 1). Find ||u - v||.", "SOLVED", "distance_between_points", nullptr,
        "distance", {std::sqrt(8.0)}},
       {"Find |(0, 0, 0) - (2, 3, 6)|.", "SOLVED", "distance_between_points", nullptr, "distance", {7}},

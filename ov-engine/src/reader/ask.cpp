@@ -483,6 +483,8 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // where the question speaks of it.
   const std::optional<std::vector<Token>> formulas = reader_detail::formulas_in_place(read);
   if (formulas) read = *formulas;
+  const std::optional<std::vector<Token>> lengths = reader_detail::lengths_between_bars(model, read);
+  if (lengths) read = *lengths;
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   JsonValue answer = answer_question(model, *index, read, named);
   tell_question_names(answer, named.values, read);

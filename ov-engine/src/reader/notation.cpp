@@ -411,9 +411,20 @@ std::vector<std::vector<FormulaAtom>> read_result_formulas(const OutputSpec& out
     ++end;
     --open;
   }
-  if (open != 0 || end - begin < 2 || !stands_apart_in_meaning(atoms, begin, end)) return {};
+  if (open != 0 || end - begin < 2) return {};
+  // A formula between bars ("|u x v|", "|p - r|") is a length, the bars its own: of the
+  // cross product the parallelogram's area, of the difference of two points their distance.
+  const auto bar = [&](std::size_t k) { return atoms[k].notation == "|"; };
+  const bool between_bars = begin > 0 && end < atoms.size() && bar(begin - 1) && bar(end) &&
+                            stands_apart_in_meaning(atoms, begin - 1, end + 1);
+  if (!between_bars && !stands_apart_in_meaning(atoms, begin, end)) return {};
+  if (between_bars) {
+    --begin;
+    ++end;
+  }
   std::vector<std::vector<FormulaAtom>> out;
   out.emplace_back(atoms.begin() + static_cast<std::ptrdiff_t>(begin), atoms.begin() + static_cast<std::ptrdiff_t>(end));
+  if (between_bars) return out;
   if (auto other = mirrored(out.front())) out.push_back(std::move(*other));
   if (auto other = tensor_form(out.front())) out.push_back(std::move(*other));
   return out;

@@ -177,6 +177,20 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
   const bool in_name = std::find(name_words.begin(), name_words.end(), asked.key_word) != name_words.end();
   if (asked.symbol != p.primary && !in_name) return false;
   const TargetPhrase name = name_phrase(p);
+  // A result its name gives as a measure of the asked thing ("Number of solutions of a
+  // linear system" for "the solution"), its meaning silent on it, is that measure, not it,
+  // unless the question asks for the measure ("the number of solutions", "how many").
+  if (const OutputSpec* out = find_output(p, asked.symbol); out != nullptr && !asked.key_word.empty()) {
+    const std::vector<std::string> meaning = content_words(out->meaning);
+    const bool said_by_meaning = std::find(meaning.begin(), meaning.end(), asked.key_word) != meaning.end();
+    const bool head = !name.phrase.empty() && normalise_word(name.phrase.back()) == asked.key_word;
+    const bool in_qualifier = std::any_of(name.qualifier.begin(), name.qualifier.end(),
+                                          [&](const std::string& w) { return normalise_word(w) == asked.key_word; });
+    const WordSet& words = s.question_word_set();
+    const bool measure_asked = words.contains("many") || (!name.phrase.empty() &&
+                                                          words.contains(normalise_word(name.phrase.back())));
+    if (!said_by_meaning && !head && in_qualifier && !measure_asked) return false;
+  }
   WordSet particular;
   for (std::size_t k = 0; k + 1 < name.phrase.size(); ++k)
     for (const std::string& w : hyphen_parts(name.phrase[k])) particular.insert(w);
@@ -501,9 +515,11 @@ void check_twins(ReadingState& s) {
     if (apart.empty()) continue;
     sort_string_refs(apart);
     const WordSet& question = s.question_word_set();
-    // A method noun ("method", "iteration") is every method's: saying it tells no two apart.
+    // A method noun ("method", "iteration") tells this capability apart only as the noun of
+    // a method of its own ("the QR algorithm"): of another ("matrix methods") it says nothing.
+    const bool own_method = names_own_method(s, s.procedure);
     const bool said = !question.empty() && std::any_of(apart.begin(), apart.end(), [&](const std::string* w) {
-      return question.contains(*w) && !in_word_list(METHOD_NOUNS, *w);
+      return question.contains(*w) && (own_method || !in_word_list(METHOD_NOUNS, *w));
     });
     // Where the question's words name this capability's result, a look-alike that does not
     // compute it ("the dominant eigenvalue" when the eigenvalues are asked) is told apart

@@ -287,6 +287,82 @@ std::optional<std::vector<Token>> formulas_in_place(std::span<const Token> t) {
   return out;
 }
 
+// The formula written between double bars from `i` ("||u x v||", "‖u x v‖"): its first
+// token and the token of its closing bars; nothing for any other token.
+std::optional<std::pair<std::size_t, std::size_t>> between_double_bars(std::span<const Token> t, std::size_t i) {
+  const auto bar = [&](std::size_t k) { return k < t.size() && t[k].kind == TokenKind::Punct && t[k].text == "|"; };
+  const auto double_bar = [&](std::size_t k) { return k < t.size() && t[k].text == "\u2016"; };
+  const std::size_t width = double_bar(i) ? 1 : bar(i) && bar(i + 1) ? 2 : 0;
+  if (width == 0) return std::nullopt;
+  for (std::size_t k = i + width; k < t.size(); ++k) {
+    if (ends_clause(t, k)) return std::nullopt;
+    if (width == 1 ? double_bar(k) : bar(k) && bar(k + 1)) return std::pair{i + width, k};
+  }
+  return std::nullopt;
+}
+
+// Whether a capability's result formula reads a length between bars in the request whole.
+bool length_read(const Model& model, std::span<const Token> tokens) {
+  return std::any_of(model.procedures.begin(), model.procedures.end(), [&](const Procedure& p) {
+    const std::vector<NotationMatch> matches = match_notations(p, tokens);
+    return std::any_of(matches.begin(), matches.end(), [&](const NotationMatch& m) {
+      return tokens[m.first_token].text == "|" && tokens[m.last_token].text == "|";
+    });
+  });
+}
+
+std::optional<std::vector<Token>> lengths_between_bars(const Model& model, std::span<const Token> t) {
+  // The norm of a formula of vectors between double bars is its length between single ones.
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    const auto inside = between_double_bars(t, i);
+    if (!inside || inside->second - inside->first < 2) continue;
+    const std::size_t width = inside->first - i;
+    std::vector<Token> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+    out.push_back(punct("|", t[i].spaced));
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(inside->first),
+               t.begin() + static_cast<std::ptrdiff_t>(inside->second));
+    out.push_back(punct("|", false));
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(inside->second + width), t.end());
+    if (length_read(model, out)) return out;
+  }
+  for (std::size_t i = 0; i + 3 < t.size(); ++i) {
+    if (t[i].kind != TokenKind::Word || (t[i].word != "norm" && t[i].word != "length" && t[i].word != "magnitude") ||
+        t[i + 1].word != "of")
+      continue;
+    // The formula after "of", to the end of its clause: "(u x v)", "u - v".
+    std::size_t first = i + 2;
+    std::size_t end = first;
+    while (end < t.size() && !ends_clause(t, end) && !(t[end].kind == TokenKind::Word && !is_name_token(t[end])))
+      ++end;
+    if (end - first < 2) continue;
+    const std::vector<FormulaAtom> atoms = formula_atoms(t, first, end, [&](const Token& w, std::string_view piece) {
+      if (w.kind == TokenKind::Number || w.kind == TokenKind::Group) return 0;
+      if (w.kind != TokenKind::Word || (piece.size() == w.text.size() && !is_name_token(w))) return -1;
+      return value_named(t, piece) != nullptr ? 0 : -1;
+    });
+    if (!std::all_of(atoms.begin(), atoms.end(), is_formula_atom) || joins_of_values(t, atoms).empty()) continue;
+    const bool in_parentheses = t[first].text == "(" && t[end - 1].text == ")";
+    if (in_parentheses) {
+      ++first;
+      --end;
+    }
+    // "the norm of" goes, the formula stands between bars.
+    const std::size_t from = i > 0 && t[i - 1].word == "the" ? i - 1 : i;
+    std::vector<Token> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(from));
+    out.push_back(punct("|", t[from].spaced));
+    for (std::size_t k = first; k < end; ++k) {
+      out.push_back(t[k]);
+      if (k == first) out.back().spaced = false;
+    }
+    out.push_back(punct("|", false));
+    const std::size_t after = in_parentheses ? end + 1 : end;
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(after), t.end());
+    // Only where a capability's result formula reads the length whole.
+    if (length_read(model, out)) return out;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> formula_of_several_steps(const Model& model, const ReaderIndex& index,
                                                     std::span<const Token> tokens) {
   if (!writes_notation(tokens)) return std::nullopt;
@@ -302,8 +378,24 @@ std::optional<std::string> formula_of_several_steps(const Model& model, const Re
     });
   }
   if (joins.empty()) return std::nullopt;
+  // A value written twice ("u . (u x v)") may be a capability's result with the same value
+  // in two of its inputs, which the formulas do not read: the refusal then says only that
+  // this reader reads it as no capability's question.
+  const auto repeats_a_value = [&](std::size_t first_token, std::size_t last_token) {
+    std::vector<std::string_view> values;
+    for (const FormulaAtom& a : atoms) {
+      if (!is_value_operand(tokens, a) || a.first < first_token || a.last > last_token) continue;
+      if (std::find(values.begin(), values.end(), a.written) != values.end()) return true;
+      values.push_back(a.written);
+    }
+    return false;
+  };
+  const auto reason = [&](std::size_t first_token, std::size_t last_token) {
+    return repeats_a_value(first_token, last_token) ? std::string("which this reader reads as no capability's question")
+                                                    : std::string("which no capability of this model computes in one step");
+  };
 
-  // What the capabilities' result formulas read of the request, each one place at most.
+  // What the capabilities' result formulas read of the request.
   struct Read {
     std::size_t first = 0;
     std::size_t last = 0;
@@ -322,8 +414,8 @@ std::optional<std::string> formula_of_several_steps(const Model& model, const Re
     if (read_of(j) != nullptr) continue;
     const auto [first, last] = formula_run(atoms, j);
     if (writes_unknown_name(model, tokens, atoms, first, last)) return std::nullopt;
-    return "the question writes '" + written_text(tokens, atoms[first].first, atoms[last].last) +
-           "', which no capability of this model computes in one step";
+    return "the question writes '" + written_text(tokens, atoms[first].first, atoms[last].last) + "', " +
+           reason(atoms[first].first, atoms[last].last);
   }
   // Every formula is some capability's: the words asked before it must name that result
   // ("the product AB"), not another capability's ("the trace of (AB)").
@@ -336,8 +428,13 @@ std::optional<std::string> formula_of_several_steps(const Model& model, const Re
     return results.contains(w) && !(entry && capability_has_word(index.capabilities, *entry, w));
   });
   if (!another_result || asked.end <= asked.from) return std::nullopt;
-  return "the question asks for '" + written_text(tokens, asked.from, asked.end - 1) +
-         "', which no capability of this model computes in one step";
+  // The request as written, up to the clause that gives its values ("... where A = ...").
+  std::size_t last = read.last;
+  while (last + 1 < asked.end && !ends_clause(tokens, last + 1) &&
+         !(tokens[last + 1].kind == TokenKind::Word && in_word_list(VALUE_NAMING_OPENERS, tokens[last + 1].word)) &&
+         !naming_at(tokens, last + 1))
+    ++last;
+  return "the question asks for '" + written_text(tokens, asked.from, last) + "', " + reason(asked.from, last);
 }
 
 }  // namespace ov::reader_detail

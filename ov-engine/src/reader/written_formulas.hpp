@@ -24,6 +24,12 @@ namespace ov::reader_detail {
 // question gives no such name, or speaks of none again.
 std::optional<std::vector<Token>> formulas_in_place(std::span<const Token> tokens);
 
+// The question with the norm, length or magnitude of a formula of its values written as
+// that formula between bars ("the norm of (u x v)" and "||u x v||" as "|u x v|"), where
+// some capability's result formula is that very length (the parallelogram's area |u x v|,
+// the distance |p - r|). Nothing for any other question.
+std::optional<std::vector<Token>> lengths_between_bars(const Model& model, std::span<const Token> tokens);
+
 // The sentence that says the request asks for a quantity that no capability of the model
 // computes in one step: "the question writes 'tr(AB)', which no capability of this model
 // computes in one step" for a formula of the question's values that no capability's
