@@ -172,6 +172,11 @@ std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens
     if (i > 0 && (tokens[i - 1].kind == TokenKind::Number || is_mark(tokens[i - 1], "+") ||
                   is_mark(tokens[i - 1], "-")))
       continue;  // inside a term
+    // A sign opens an equation only as its first term's own ("-x + y = 1"); one apart from
+    // what follows joins terms of an expression that starts before it ("x_ + y = 1").
+    if ((is_mark(tokens[i], "+") || is_mark(tokens[i], "-")) && i + 1 < tokens.size() && tokens[i + 1].spaced &&
+        i > 0 && tokens[i - 1].kind != TokenKind::Punct)
+      continue;
     if (auto s = system_at(tokens, i)) return s;
   }
   return std::nullopt;

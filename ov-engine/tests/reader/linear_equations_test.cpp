@@ -47,8 +47,10 @@ TEST(LinearEquations, ReadNoSystemTheyCannotReadWhole) {
       "Solve x^2 + y = 5, x - y = 1.",
       "Solve x + y = 5, x - y/2 = 1.",
       "Solve x + y = 5, 2x - 3y = 1, x + 2xy = 3.",
-      // A right side that is no number.
+      // A right side that is no number, and a term that is no unknown ("x_"): what follows
+      // it is no equation of its own.
       "Solve x + y = b, x - y = 1.",
+      "Solve x_ + y = 1, x - y = 2.",
   };
   for (const char* q : questions) {
     const Reading r = read_as("solve_linear_system", q);
