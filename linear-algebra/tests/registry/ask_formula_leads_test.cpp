@@ -186,5 +186,31 @@ TEST(AskFormulaLeads, AMethodNamedWithEveryValueReadIsAnswered) {
   for (const Case& c : cases) expect_outcome(c);
 }
 
+// A question asked back names the word a student would add, and a look-alike capability
+// only where the question's words point to it too: a rotation is no Poisson equation, though
+// both take a vector and a number.
+TEST(AskFormulaLeads, AQuestionAskedBackNamesNoUnrelatedCapability) {
+  struct Message {
+    const char* question;
+    const char* capability;
+    const char* said;
+    const char* unsaid;
+  } cases[] = {
+      {"Rotate (1, 0) by 90 degrees.", "rotate_vector_2d", "the question does not say 'plane', which names this capability",
+       "Poisson"},
+      {"Multiply [[1, 2], [3, 4]] by [[0, 1], [1, 0]].", "matrix_multiplication",
+       "the question does not say 'product', which names this capability", "Difference of two matrices"},
+  };
+  for (const Message& m : cases) {
+    SCOPED_TRACE(m.question);
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), m.question);
+    const std::string message = text_of(a, "message");
+    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT") << message;
+    EXPECT_EQ(text_of(a, "capability"), m.capability);
+    EXPECT_NE(message.find(m.said), std::string::npos) << message;
+    EXPECT_EQ(message.find(m.unsaid), std::string::npos) << message;
+  }
+}
+
 }  // namespace ask_formula_leads_test
 }  // namespace la

@@ -81,8 +81,11 @@ TEST(ReadingChecks, Doubts) {
        "the question asks about '+', which this capability does not mention"},
       {"matrix_rank", "Find the square root of [[1, 2], [3, 4]].",  // arithmetic words
        "the question asks about 'square', which this capability does not mention"},
-      {"matrix_rank", "Find the trace of [[1, 2], [3, 4]].",
-       "the question does not say 'rank', which tells this capability from Adjugate (classical adjoint) of a matrix"},
+      // A look-alike the question's words point to is named; one that only takes the same
+      // values is not.
+      {"matrix_addition", "Find the difference of A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].",
+       "the question does not say 'sum', which tells this capability from Difference of two matrices"},
+      {"matrix_rank", "Find the trace of [[1, 2], [3, 4]].", "the question does not say 'rank', which names this capability"},
       {"adjugate", "Find x for A = [[1, 2], [3, 4]].", "the asked quantity is written as the symbol 'x'"},
       {"matrix_norms", "Find the matrix-size of A.", "the asked 'matrix-size' is not a word of this capability"},
       {"matrix_inverse", "Verify that A = [[1, 2], [3, 4]] is invertible.",
