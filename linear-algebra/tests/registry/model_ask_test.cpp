@@ -588,11 +588,13 @@ TEST(ModelAsk, ANameTheQuestionAssignsAValueToIsNoWordOfACapability) {
 
 // The unknown that ends a side of an equation is no name of a value, where a sign, a
 // coefficient or a factor stands right before it or it ends a difference written as one
-// word ("z" of "2x + y + z = 1", "x−y−z=2", "[[4, 1], [2, 5]] x = (6, 12)"): it counts as a
-// word of the question, so three unknowns open the three-equation form and two the
-// two-equation one. A name that opens what the question writes, or that follows another
-// value's assignment, still names its value ("Let u = (1, 2)", "u = (1, 2) v = (3, 4)"),
-// and a value so named goes to the input of that name ("h = 0.5", "x0 = 2", "n = 4").
+// word ("z" of "2x + y + z = 1", "x−y−z=2", "[[4, 1], [2, 5]] x = (6, 12)"): the equations
+// fill the coefficient matrix and the right-hand side, their unknowns in their own order
+// (x, y, z; a, b, c), and "Solve" asks for the solution: the general square system solves
+// them, the form of two or three equations where Cramer's rule is named. A name that opens
+// what the question writes, or that follows another value's assignment, still names its
+// value ("Let u = (1, 2)", "u = (1, 2) v = (3, 4)"), and a value so named goes to the input
+// of that name ("h = 0.5", "x0 = 2", "n = 4").
 TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -601,19 +603,23 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
     const char* capability;
     const char* inputs;  // the inputs read, as JSON, or nullptr when not checked
   } cases[] = {
-      {"Solve the system x + y + z = 6, 2x \u2212 y + z = 3, x + 2y \u2212 z = 2 using Cramer's rule.", "NEEDS_INPUT",
-       "solve_3x3_system", nullptr},
-      {"Solve the system 2x + y + z = 1, x \u2212 y + 2z = 7, x + y \u2212 z = 0.", "NEEDS_INPUT", "solve_3x3_system",
-       nullptr},
-      {"Solve 3x + z = 4, x\u2212y\u2212z=2, 2x + y = 1 using Cramer's rule.", "NEEDS_INPUT", "solve_3x3_system",
-       nullptr},
-      {"Solve x+y=3, x\u2212y=1 by Cramer's rule.", "NEEDS_INPUT", "solve_2x2_system", nullptr},
-      {"Solve 4x1 + x2 = 6, 2x1 + 5x2 = 12 by the Gauss-Jacobi method.", "NEEDS_INPUT", "solve_2x2_system", nullptr},
+      {"Solve the system x + y + z = 6, 2x \u2212 y + z = 3, x + 2y \u2212 z = 2 using Cramer's rule.", "SOLVED",
+       "solve_3x3_system", R"({"A":[[1,1,1],[2,-1,1],[1,2,-1]],"b":[6,3,2]})"},
+      {"Solve the system 2x + y + z = 1, x \u2212 y + 2z = 7, x + y \u2212 z = 0.", "SOLVED", "solve_linear_system",
+       R"({"A":[[2,1,1],[1,-1,2],[1,1,-1]],"b":[1,7,0]})"},
+      // The unknowns of "3x + z = 4" come in their own order: x, y, z.
+      {"Solve 3x + z = 4, x\u2212y\u2212z=2, 2x + y = 1 using Cramer's rule.", "SOLVED", "solve_3x3_system",
+       R"({"A":[[3,0,1],[1,-1,-1],[2,1,0]],"b":[4,2,1]})"},
+      {"Solve x+y=3, x\u2212y=1 by Cramer's rule.", "SOLVED", "solve_2x2_system", R"({"A":[[1,1],[1,-1]],"b":[3,1]})"},
+      // A name of a method no capability is named by is a word the capabilities do not mention.
+      {"Solve 4x1 + x2 = 6, 2x1 + 5x2 = 12 by the Gauss-Jacobi method.", "NEEDS_INPUT", "solve_2x2_system",
+       R"({"A":[[4,1],[2,5]],"b":[6,12]})"},
       {"Solve 4x + y = 6, 2x + 5y = 12 by Gauss\u2013Jacobi iteration.", "NEEDS_INPUT", "jacobi_iteration", nullptr},
       {"Apply the Gauss\u2013Jacobi method to the system 10x \u2212 y + 2z = 6, \u2212x + 11y \u2212 z = 25, "
        "2x \u2212 y + 10z = \u221211.",
-       "NEEDS_INPUT", "solve_3x3_system", nullptr},
-      {"Solve 2a \u2212 b + c = 0, a + b + c = 6, a \u2212 c = 1.", "NEEDS_INPUT", "solve_linear_system", "{}"},
+       "NEEDS_INPUT", "solve_3x3_system", R"({"A":[[10,-1,2],[-1,11,-1],[2,-1,10]],"b":[6,25,-11]})"},
+      {"Solve 2a \u2212 b + c = 0, a + b + c = 6, a \u2212 c = 1.", "SOLVED", "solve_linear_system",
+       R"({"A":[[2,-1,1],[1,1,1],[1,0,-1]],"b":[0,6,1]})"},
       // A matrix times the unknown: the vector after "=" is the right-hand side, and the
       // system's solution is what "solve" asks for.
       {"Solve [[4, 1], [2, 5]] x = (6, 12).", "SOLVED", "solve_linear_system", R"({"A":[[4,1],[2,5]],"b":[6,12]})"},
@@ -628,6 +634,9 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
       // The name and its value inside the asked phrase do not cut it: "best rank approximation".
       {"Find the best rank k = 1 approximation of [[2, 0], [0, 3]].", "SOLVED", "low_rank_approximation",
        R"({"A":[[2,0],[0,3]],"k":1.0})"},
+      // An equation the reader cannot read leaves the whole system unread, never read short.
+      {"Solve the linear system 3x + 2y - z = 1, 2x - 2y + 4z = -2, -x + y/2 - z = 0.", "NEEDS_INPUT",
+       "solve_3x3_system", "{}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -638,14 +647,6 @@ TEST(ModelAsk, TheUnknownsOfAnEquationAreNoNamesOfValues) {
       EXPECT_EQ(text_of(a, "inputs"), c.inputs);
     }
   }
-  // The square system of three unknowns offers the general square system before the
-  // two-equation form.
-  const ov::JsonValue square =
-      ov::ask(model, "Solve the system 2x + y + z = 1, x \u2212 y + 2z = 7, x + y \u2212 z = 0.");
-  const ov::JsonValue* alternatives = square.find("alternatives");
-  ASSERT_NE(alternatives, nullptr);
-  ASSERT_FALSE(alternatives->as_array().empty());
-  EXPECT_EQ(text_of(alternatives->as_array().front(), "capability"), "solve_linear_system");
 }
 
 // A value of a size a capability declares it is not made for reads as no question of that
@@ -898,7 +899,7 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
        R"({"A":[[5,6],[7,8]],"B":[[1,1],[1,1]]})", "difference", {4, 5, 6, 7}},
       {"Find the difference v - u of the vectors v = [5, 3] and u = [2, 7].", "SOLVED", R"({"u":[5,3],"v":[2,7]})",
        "difference", {3, -4}},
-      {"Subtract u = (2, 7) from v = (5, 3).", "NEEDS_INPUT", R"({"u":[5,3],"v":[2,7]})", nullptr, {}},
+      {"Subtract u = (2, 7) from v = (5, 3).", "SOLVED", R"({"u":[5,3],"v":[2,7]})", "difference", {3, -4}},
       {"Find the product of B = [[0, 1], [1, 1]] and A = [[1, 2], [3, 4]].", "SOLVED",
        R"({"A":[[0,1],[1,1]],"B":[[1,2],[3,4]]})", "product", {3, 4, 4, 6}},
       {"Find the matrix product N M where M = [[5, 6], [7, 8]] and N = [[1, 1], [1, 1]].", "SOLVED",
@@ -951,15 +952,18 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
     const char* output;      // an output whose numbers are checked, or nullptr
     std::vector<double> numbers;
   } cases[] = {
-      {"Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, x + y + 10z = 12.", "NEEDS_INPUT",
-       "jacobi_iteration", nullptr, {}},
+      // The system written out fills A and b: x = y = z = 1.
+      {"Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, x + y + 10z = 12.", "SOLVED",
+       "jacobi_iteration", "solution", {1, 1, 1}},
       {"Solve Ax = b by the Jacobi method, where A = [[4, 1], [1, 3]] and b = (1, 2).", "NEEDS_INPUT",
        "jacobi_iteration", nullptr, {}},
       {"Use the Jacobi method to find the eigenvalues of [[2, 1], [1, 2]].", "SOLVED", "symmetric_eigenvalues",
        "eigenvalues", {1, 3}},
-      {"Use Gauss-Seidel to solve 4x + y = 1, x + 3y = 2.", "NEEDS_INPUT", "gauss_seidel", nullptr, {}},
-      {"Use the Gauss\u2013Seidel method to solve Ax = b with A = [[4, 1], [1, 3]] and b = (1, 2).", "NEEDS_INPUT",
-       "gauss_seidel", nullptr, {}},
+      // 4x + y = 1, x + 3y = 2: x = 1/11, y = 7/11.
+      {"Use Gauss-Seidel to solve 4x + y = 1, x + 3y = 2.", "SOLVED", "gauss_seidel", "solution",
+       {1.0 / 11, 7.0 / 11}},
+      {"Use the Gauss\u2013Seidel method to solve Ax = b with A = [[4, 1], [1, 3]] and b = (1, 2).", "SOLVED",
+       "gauss_seidel", "solution", {1.0 / 11, 7.0 / 11}},
       {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.", nullptr, "newton_root", nullptr,
        {}},
       {"Find a root of x^3 - 2x - 5 by Newton's method starting at 2.", "SOLVED", "newton_root", "root",
@@ -1042,19 +1046,19 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
        "cross_product", R"({"u":[4,5,6],"v":[1,2,3]})", "cross", {3, -6, 3}},
       {"Given p = (1, 2, 3) and q = (4, 5, 6), find the cross product of the latter and the former.", "SOLVED",
        "cross_product", R"({"u":[4,5,6],"v":[1,2,3]})", "cross", {3, -6, 3}},
-      {"Subtract the first from the second, where u = (2, -1, 0) and v = (1, 3, 2).", "NEEDS_INPUT",
-       "vector_subtraction", R"({"u":[1,3,2],"v":[2,-1,0]})", nullptr, {}},
+      {"Subtract the first from the second, where u = (2, -1, 0) and v = (1, 3, 2).", "SOLVED",
+       "vector_subtraction", R"({"u":[1,3,2],"v":[2,-1,0]})", "difference", {-1, 4, 2}},
       {"Project the second onto the first, where u = (3, 4) and v = (1, 0).", "NEEDS_INPUT", "vector_projection",
        R"({"u":[1,0],"v":[3,4]})", nullptr, {}},
-      // Asked back, each value where the phrase or the place puts it, also where the values
-      // are named or listed apart from the phrase: "subtract u from v" fills the first input
-      // of u - v with v, whatever the names.
-      {"Let u = (5, 1) and v = (2, 4). Subtract u from v.", "NEEDS_INPUT", "vector_subtraction",
-       R"({"u":[2,4],"v":[5,1]})", nullptr, {}},
+      // Each value where the phrase or the place puts it, also where the values are named or
+      // listed apart from the phrase: "subtract u from v" fills the first input of u - v with
+      // v, whatever the names, and asks for the difference.
+      {"Let u = (5, 1) and v = (2, 4). Subtract u from v.", "SOLVED", "vector_subtraction",
+       R"({"u":[2,4],"v":[5,1]})", "difference", {-3, 3}},
       {"Let u = (1, 2, 3) and v = (4, 5, 6). Project v onto u.", "NEEDS_INPUT", "vector_projection",
        R"({"u":[4,5,6],"v":[1,2,3]})", nullptr, {}},
-      {"Suppose p = (5, 1) and q = (2, 4). Subtract q from p.", "NEEDS_INPUT", "vector_subtraction",
-       R"({"u":[5,1],"v":[2,4]})", nullptr, {}},
+      {"Suppose p = (5, 1) and q = (2, 4). Subtract q from p.", "SOLVED", "vector_subtraction",
+       R"({"u":[5,1],"v":[2,4]})", "difference", {3, -3}},
       {"Subtract the first from the second: (5, 1) and (2, 4).", "NEEDS_INPUT", "vector_subtraction",
        R"({"u":[2,4],"v":[5,1]})", nullptr, {}},
       {"Given the vectors (5, 1) and (2, 4), subtract the second from the first.", "NEEDS_INPUT",
@@ -1063,8 +1067,8 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
        R"({"u":[4,5,6],"v":[1,2,3]})", nullptr, {}},
       {"Consider the vectors (1, 2, 3) and (4, 5, 6). Project the former onto the latter.", "NEEDS_INPUT",
        "vector_projection", R"({"u":[1,2,3],"v":[4,5,6]})", nullptr, {}},
-      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Subtract A from B.", "NEEDS_INPUT", "matrix_subtraction",
-       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", nullptr, {}},
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Subtract A from B.", "SOLVED", "matrix_subtraction",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "difference", {-1, -1, -2, -4}},
       {"Given [[1, 2], [3, 4]] and [[0, 1], [1, 0]], multiply the second by the first.", "NEEDS_INPUT",
        "matrix_multiplication", R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", nullptr, {}},
       // An ordinal that describes the value written beside it refers to nothing.
@@ -1157,7 +1161,8 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
       {"Is [[1, 2], [2, 4]] singular?", "NEEDS_INPUT", "determinant", "<absent>"},
       {"Is v = (0.6, 0.8) a unit vector?", "NEEDS_INPUT", "unit_vector", "<absent>"},
       {"Is the matrix [[1, 2], [3, 4]] invertible?", "NEEDS_INPUT", nullptr, "<absent>"},
-      {"Is the matrix [[0, 1], [1, 0]] orthogonal?", "NEEDS_INPUT", nullptr, "<absent>"},
+      // A property no capability decides nor settles is refused naming it (see below).
+      {"Is the matrix [[0, 1], [1, 0]] orthogonal?", "OUT_OF_SCOPE", nullptr, "<absent>"},
       {"Is A = [[2, 1], [1, 2]] positive definite?", "SOLVED", "positive_definiteness", "true"},
       {"Are the vectors V = [[1, 0, 0], [0, 1, 0], [1, 1, 0]] linearly independent?", "SOLVED", "linear_independence",
        "false"},
@@ -1174,7 +1179,7 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
     const ov::JsonValue* answer = a.find("answer");
     const ov::JsonValue* values = answer == nullptr ? nullptr : answer->find("values");
     EXPECT_EQ(values == nullptr ? "<absent>" : ov::write_json(values->as_array().front().as_array()[1]), c.answer);
-    if (std::string_view(c.outcome) != "SOLVED") {
+    if (std::string_view(c.outcome) == "NEEDS_INPUT") {
       EXPECT_NE(text_of(a, "message").find("the question asks for a yes or no, which this capability does not give"),
                 std::string::npos);
     }
@@ -1185,7 +1190,8 @@ TEST(ModelAsk, AYesOrNoQuestionIsAnsweredOnlyByAYesOrNo) {
 // whose result settles it, the question's values in place: invertible or singular, the
 // determinant (zero exactly for a singular matrix); orthogonal or perpendicular vectors,
 // the dot product (zero exactly for orthogonal ones). The form is never solved as the
-// answer, and a value it cannot take (a matrix for two vectors) leaves it unoffered.
+// answer, and a value it cannot take (a matrix for two vectors) leaves it unoffered: no
+// form is offered then.
 TEST(ModelAsk, TheFormOfferedSettlesAPropertyNoCapabilityDecides) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -1207,7 +1213,8 @@ TEST(ModelAsk, TheFormOfferedSettlesAPropertyNoCapabilityDecides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT") << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "outcome"), c.capability == nullptr ? "OUT_OF_SCOPE" : "NEEDS_INPUT")
+        << text_of(a, "message");
     EXPECT_EQ(a.find("answer"), nullptr);
     if (c.capability == nullptr) {
       EXPECT_NE(text_of(a, "capability"), "dot_product");
@@ -1222,7 +1229,8 @@ TEST(ModelAsk, TheFormOfferedSettlesAPropertyNoCapabilityDecides) {
 // A truth value answers only the property its meaning decides ("true when the symmetric
 // matrix is positive definite"), or that property's opposite; every other property, however
 // near ("positive semidefinite", "negative definite"), is asked back with a sentence that
-// names it, whichever capability reads the question.
+// names it, with the form of the test of the near property, or refused where no such test
+// reads the question.
 TEST(ModelAsk, APropertyIsAnsweredOnlyByTheTestThatDecidesIt) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -1248,10 +1256,11 @@ TEST(ModelAsk, APropertyIsAnsweredOnlyByTheTestThatDecidesIt) {
       {"Is [[-2, 0], [0, -1]] negative definite?", "NEEDS_INPUT", "positive_definiteness", nullptr, "negative definite"},
       {"Determine whether [[1, 1], [1, 1]] is positive semidefinite.", "NEEDS_INPUT", "positive_definiteness",
        nullptr, "positive semidefinite"},
-      {"Is [[1, 2], [2, 1]] an indefinite matrix?", "NEEDS_INPUT", nullptr, nullptr, "an indefinite matrix"},
-      {"Is the matrix [[2, 1], [0, 2]] diagonalizable?", "NEEDS_INPUT", nullptr, nullptr, "diagonalizable"},
-      {"Is [[0, 1], [1, 0]] orthogonal?", "NEEDS_INPUT", nullptr, nullptr, "orthogonal"},
-      // No word of the question names any capability: the refusal names the property.
+      // No capability whose words the question holds tests a near property: the refusal
+      // names the property, and no form of something else is offered.
+      {"Is [[1, 2], [2, 1]] an indefinite matrix?", "OUT_OF_SCOPE", nullptr, nullptr, "an indefinite matrix"},
+      {"Is the matrix [[2, 1], [0, 2]] diagonalizable?", "OUT_OF_SCOPE", nullptr, nullptr, "diagonalizable"},
+      {"Is [[0, 1], [1, 0]] orthogonal?", "OUT_OF_SCOPE", nullptr, nullptr, "orthogonal"},
       {"Let A = [[1, 2], [3, 4]]. Is A nilpotent?", "OUT_OF_SCOPE", nullptr, nullptr, "nilpotent"},
   };
   for (const Case& c : cases) {

@@ -295,8 +295,8 @@ TEST(ModelReading, NamesAndFormulasPlaceTheValues) {
       {"matrix_power", "Find A^-1 where A = [[4, 7], [2, 6]].", "A=[[4,7],[2,6]] k=-1.0", 0, "power"},
       {"matrix_power", "Integrate x^4 on [-2, 1] by Gaussian quadrature.", "", 2, "-"},
       {"vector_addition", "Solve x + y = 3, x - y = 1.", "", 2, "-"},
-      // x is the unknown of the system's own result ("the solution vector x").
-      {"solve_linear_system", "Solve it with A = [[4, 1], [2, 5]] and x = (6, 12).", "A=[[4,1],[2,5]]", 1, "-"},
+      // x is the unknown of the system's own result ("the solution vector x"), which "Solve" asks for.
+      {"solve_linear_system", "Solve it with A = [[4, 1], [2, 5]] and x = (6, 12).", "A=[[4,1],[2,5]]", 1, "solution"},
   };
   for (const Case& c : cases) {
     const ov::Reading r = read_as(c.key, c.question);

@@ -19,6 +19,7 @@
 #include "operand_order.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "written_formulas.hpp"
 #include "ov/answer.hpp"
 #include "ov/ascii.hpp"
 #include "ov/ask.hpp"
@@ -334,6 +335,29 @@ void trust_numbers_named_as_inputs(std::span<const reader_detail::NamedValue> na
   }
 }
 
+// A question whether a value has a property that no capability decides, nor settles
+// ("settled_by"), is no question of a capability that computes something else: an
+// orthogonal projection matrix for "an orthogonal matrix", the eigenvectors of a symmetric
+// matrix for "symmetric". Only a capability whose truth value tests a near property ("positive
+// definite" for "positive semidefinite"), or whose main result the property names ("an
+// eigenvalue", "full rank"), is still offered; with none left, the question is refused naming
+// the property.
+void keep_readings_near_the_property(const Model& model, std::span<const Token> tokens,
+                                     std::vector<Reading>& candidates, std::vector<std::string>& notes) {
+  if (candidates.empty() || !reader_detail::asks_whether(tokens)) return;
+  std::optional<std::string> undecided = reader_detail::undecided_property(model, tokens);
+  if (!undecided) return;
+  const std::vector<std::string> property = reader_detail::asked_property(tokens);
+  std::erase_if(candidates, [&](const Reading& r) {
+    const Procedure* p = find_procedure(model.procedures, r.key);
+    if (p == nullptr) return true;
+    if (reader_detail::property_names_result(*p, property)) return false;
+    return std::none_of(p->outputs.begin(), p->outputs.end(),
+                        [&](const OutputSpec& out) { return reader_detail::near_property(out, property); });
+  });
+  if (candidates.empty()) notes.push_back(std::move(*undecided));
+}
+
 // A reading that holds a number the question writes where it names another for the same
 // input is asked back, naming both (`number_given_twice`).
 void doubt_numbers_given_twice(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
@@ -395,6 +419,14 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
                             const NamedQuestion& question) {
   if (auto offered = offer_settling_form(model, index, tokens)) return std::move(*offered);
   const std::vector<ScoredCapability> scored = score_question(model, index, tokens);
+  std::vector<std::string> scored_keys;
+  for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
+    scored_keys.push_back(index.capabilities[scored[i].index].key);
+  // A quantity written as a formula that no capability computes in one step ("tr(AB)") is
+  // no question of the capability of one of its parts: it is refused, saying so.
+  const std::span<const Token> as_written = question.as_written.empty() ? tokens : question.as_written;
+  if (auto steps = reader_detail::formula_of_several_steps(model, index, as_written))
+    return decide_by_readings(model, {}, std::vector<std::string>{std::move(*steps)}, scored_keys);
   if (scored.empty()) {
     // A question whether a value has a property that no capability decides says which.
     if (auto undecided = reader_detail::undecided_property(model, tokens))
@@ -403,6 +435,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   }
   std::vector<std::string> notes;
   std::vector<Reading> candidates = read_candidates(model, index, tokens, question, scored, notes);
+  keep_readings_near_the_property(model, tokens, candidates, notes);
   doubt_negations(tokens, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
@@ -411,9 +444,6 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   keep_readings_of_named_method(model, tokens, candidates);
   count_unused_context_values(candidates);
   write_debug_lines(candidates);
-  std::vector<std::string> scored_keys;
-  for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
-    scored_keys.push_back(index.capabilities[scored[i].index].key);
   return decide_by_readings(model, candidates, notes, scored_keys, stated_lists_of(tokens));
 }
 
@@ -565,7 +595,13 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // name it, when no documented form reads the question as written.
   std::optional<std::vector<Token>> spelled = reader_detail::read_quantity_notations(tokens);
   if (spelled && reader_detail::a_form_reads(*index, tokens)) spelled.reset();
-  const std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : std::span<const Token>(tokens);
+  std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : std::span<const Token>(tokens);
+  // A name given a formula of the question's values ("w = u x v") stands for that formula
+  // where the question speaks of it.
+  const std::optional<std::vector<Token>> formulas = reader_detail::formulas_in_place(read);
+  if (formulas) read = *formulas;
+  const std::optional<std::vector<Token>> lengths = reader_detail::lengths_between_bars(model, read);
+  if (lengths) read = *lengths;
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   JsonValue answer = answer_question(model, *index, read, named);
   tell_question_names(answer, named.values, read);

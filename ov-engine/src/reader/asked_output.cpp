@@ -14,6 +14,7 @@
 
 #include "named_values.hpp"
 #include "notation.hpp"
+#include "operand_order.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/ascii.hpp"
@@ -316,6 +317,37 @@ bool decides_property(const OutputSpec& out, std::span<const std::string> proper
   return any && head;
 }
 
+bool near_property(const OutputSpec& out, std::span<const std::string> property) {
+  const std::vector<std::string>& said = truth_clause_words(out);
+  if (said.empty()) return false;
+  // The clause's head ("definite" of "positive definite") ends a word of the property, or
+  // its opposite does: "positive semidefinite", "negative definite", "indefinite".
+  const std::string& head = said.back();
+  for (const std::string& word : property)
+    for (const std::string& part : hyphen_parts(word)) {
+      if (part.ends_with(head)) return true;
+      for (const auto& pair : OPPOSITE_PROPERTY_WORDS)
+        for (std::size_t k = 0; k < 2; ++k)
+          if (pair[k] == head && part.ends_with(pair[1 - k])) return true;
+    }
+  return false;
+}
+
+bool property_names_result(const Procedure& procedure, std::span<const std::string> property) {
+  if (property.empty()) return false;
+  const std::string asked = normalise_word(property.back());
+  if (in_word_list(VALUE_KIND_NOUNS, asked) || in_word_list(VALUE_KIND_NOUNS, property.back())) return false;
+  for (const OutputSpec& out : procedure.outputs) {
+    if (out.symbol != procedure.primary) continue;
+    const std::vector<Token> meaning = tokenize_question(out.meaning);
+    std::vector<std::string> phrase = read_target_phrase(meaning, 0, meaning.size()).phrase;
+    // The letters of a formula that closes the phrase ("the matrix A^k") are no head.
+    while (phrase.size() > 1 && detail::count_scalars(phrase.back()) <= 2) phrase.pop_back();
+    return !phrase.empty() && normalise_word(phrase.back()) == asked;
+  }
+  return false;
+}
+
 std::optional<std::string> undecided_property(const Model& model, std::span<const Token> tokens) {
   const std::vector<std::string> property = asked_property(tokens);
   if (property.empty()) return std::nullopt;
@@ -422,11 +454,13 @@ TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from,
   for (; j < stop; ++j) {
     const Token& t = tokens[j];
     // A name given its value within the phrase ("the rank k = 1 approximation") stands
-    // for that value: it and its value are passed over.
+    // for that value: it and its value are passed over, as is a word that refers to a value
+    // by its place ("subtract the first from the second").
     if (const auto naming = reader_detail::naming_at(tokens, j); naming && naming->last < stop) {
       j = naming->last;
       continue;
     }
+    if (reader_detail::refers_by_place(tokens, j)) continue;
     if (out.phrase.empty()) {
       if (t.kind == TokenKind::Word) {
         std::string w = without_apostrophes(t.word);
@@ -559,13 +593,25 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
     return std::nullopt;
   }
 
-  // 5. No output holds the key word: the capability's own name may.
+  // 5. No output holds the key word: the capability's own name may, or one of its keywords
+  // that the asked words say whole ("subtract" of "subtract the first from the second",
+  // "magnitude", "interpolating polynomial"): the words a question names its result by that
+  // its outputs' meanings do not use.
   const auto head = head_word(procedure.name);
-  if (!head || normalise_word(*head) != *key || outputs.empty()) return std::nullopt;
+  const bool by_name = head && normalise_word(*head) == *key;
+  const bool by_keyword = std::any_of(procedure.keywords.begin(), procedure.keywords.end(), [&](const std::string& k) {
+    const std::vector<std::string> words = content_words(k);
+    return !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+      return std::find(asked.begin(), asked.end(), w) != asked.end();
+    });
+  });
+  if (!(by_name || by_keyword) || outputs.empty()) return std::nullopt;
+  std::optional<AskedOutput> asked_output;
   for (const OutputSpec& out : outputs)
-    if (out.symbol == procedure.primary) return named(out.symbol, *key);
-  if (outputs.size() == 1) return named(outputs[0].symbol, *key);
-  return std::nullopt;
+    if (out.symbol == procedure.primary) asked_output = named(out.symbol, *key);
+  if (!asked_output && outputs.size() == 1) asked_output = named(outputs[0].symbol, *key);
+  if (asked_output) asked_output->by_keyword = by_keyword && !by_name;
+  return asked_output;
 }
 
 }  // namespace

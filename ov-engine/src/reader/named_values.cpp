@@ -128,6 +128,9 @@ struct NamingClause {
   // Opened by "with", it gives the request its values ("... with n = 4", "... with x0 = 2
   // and x1 = 3"): its namings are the request's own, never context.
   bool gives_the_request = false;
+  // The clause's last token: its last value's, or the last of the words that describe the
+  // values to the end of the sentence ("Let B = [[...]] be the matrix from part (a).").
+  std::size_t last = kNone;
 };
 
 // A word of the sentence ("Let", "the", "find") is never a name: "Let = [[1, 2], [3, 4]]"
@@ -148,6 +151,45 @@ bool names_by_colon(const Token& w) {
   return index < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(), [](char c) {
            return detail::is_ascii_digit(static_cast<unsigned char>(c));
          });
+}
+
+bool opens_sentence(std::span<const Token> t, std::size_t i) {
+  return i == 0 || (in_punctuation_set(t[i - 1], SENTENCE_PUNCTUATION) && !is_formula_dot(t, i - 1));
+}
+
+// Where a sentence that opens with words of its own names values ("We have matrices P =
+// ... and Q = ....", "Consider the matrices P = ..."): the first naming after at most a few
+// words, none of them a request ("Find A = ..." asks, and names its value where it is spoken
+// of). kNone for any other sentence.
+std::size_t naming_after_words(std::span<const Token> t, std::size_t i) {
+  constexpr std::size_t kIntroWords = 5;
+  // Words that say what the sentence does with its values ("Use ... with x0 = 1", "... of A
+  // = ...") leave the namings to the clause they open, or to where the values are spoken of.
+  const auto says_more = [](const Token& w) {
+    if (w.kind != TokenKind::Word || w.word == "and") return true;
+    if (w.word == "have" || w.word == "has" || w.word == "are" || w.word == "is") return false;
+    return in_word_list(REQUEST_WORDS, w.word) || in_word_list(VALUE_NAMING_OPENERS, w.word) ||
+           in_word_list(METHOD_REQUEST_WORDS, w.word) || in_word_list(CONNECTIVE_WORDS, w.word);
+  };
+  for (std::size_t j = i; j < t.size() && j - i <= kIntroWords; ++j) {
+    if (naming_at(t, j)) return j > i ? j : kNone;
+    if (says_more(t[j])) break;
+  }
+  return kNone;
+}
+
+// The last token of words that describe a clause's values up to the end of its sentence,
+// when another sentence follows ("be the matrix from part (a).", "denote the stiffness
+// matrix."): words and parentheses, no value and no request. Nothing otherwise.
+std::optional<std::size_t> describing_words_end(std::span<const Token> t, std::size_t from) {
+  constexpr std::size_t kDescribingWords = 12;
+  for (std::size_t k = from; k < t.size() && k - from <= kDescribingWords; ++k) {
+    if (in_punctuation_set(t[k], SENTENCE_PUNCTUATION))
+      return k > from && k + 1 < t.size() ? std::optional(k - 1) : std::nullopt;
+    const bool word = t[k].kind == TokenKind::Word && !in_word_list(REQUEST_WORDS, t[k].word);
+    if (!word && t[k].text != "(" && t[k].text != ")") return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -232,31 +274,39 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
   std::vector<NamingClause> out;
   for (std::size_t i = 0; i < t.size();) {
     NamingClause c;
-    if (t[i].kind == TokenKind::Word && in_word_list(VALUE_NAMING_OPENERS, t[i].word)) {
+    const bool opener = t[i].kind == TokenKind::Word && in_word_list(VALUE_NAMING_OPENERS, t[i].word);
+    // "We have matrices P = ... and Q = ...", "Consider the matrices P = ...": words that say
+    // what the values are, before the first naming of a sentence.
+    const std::size_t after_words = opens_sentence(t, i) ? naming_after_words(t, opener ? i + 1 : i) : kNone;
+    if (opener || after_words != kNone) {
       c.opener = i;
       c.gives_the_request = t[i].word == "with";
       bool let = t[i].word == "let";
       // Namings joined by "," or "and" ("u = (1, 2), v = (3, 4) and w = (5, 6)", "A be ...
       // and let B be ..."), each perhaps after its noun ("the matrix A given by ...").
-      for (std::size_t j = i + 1;;) {
-        std::size_t k = j;
-        if (k < t.size() && is_word(t[k], "let")) {
-          let = true;
-          ++k;
+      const auto chain = [&](std::size_t j) {
+        for (;;) {
+          std::size_t k = j;
+          if (k < t.size() && is_word(t[k], "let")) {
+            let = true;
+            ++k;
+          }
+          // "the matrix A": an article only with its noun, for "A" and "a" may be names.
+          if (k + 1 < t.size() && is_article(t[k]) && is_value_noun(t[k + 1])) ++k;
+          if (k < t.size() && is_value_noun(t[k])) ++k;
+          const auto naming = naming_at(t, k, NamingRule{.let = let});
+          if (!naming) return;
+          c.namings.push_back(*naming);
+          c.starts.push_back(j);
+          std::size_t next = naming->last + 1;
+          if (next < t.size() && t[next].text == ",") ++next;
+          if (next < t.size() && is_word(t[next], "and")) ++next;
+          if (next == naming->last + 1) return;
+          j = next;
         }
-        // "the matrix A": an article only with its noun, for "A" and "a" may be names.
-        if (k + 1 < t.size() && is_article(t[k]) && is_value_noun(t[k + 1])) ++k;
-        if (k < t.size() && is_value_noun(t[k])) ++k;
-        const auto naming = naming_at(t, k, NamingRule{.let = let});
-        if (!naming) break;
-        c.namings.push_back(*naming);
-        c.starts.push_back(j);
-        std::size_t next = naming->last + 1;
-        if (next < t.size() && t[next].text == ",") ++next;
-        if (next < t.size() && is_word(t[next], "and")) ++next;
-        if (next == naming->last + 1) break;
-        j = next;
-      }
+      };
+      chain(opener ? i + 1 : after_words);
+      if (c.namings.empty() && opener && after_words != kNone) chain(after_words);
       if (c.namings.empty()) c.opener = kNone;
     }
     if (c.namings.empty()) {
@@ -269,8 +319,20 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
       ++i;
       continue;
     }
-    const std::size_t end = c.namings.back().last + 1;
-    const bool closed = c.opener != kNone && (end >= t.size() || in_punctuation_set(t[end], CLAUSE_PUNCTUATION));
+    std::size_t end = c.namings.back().last + 1;
+    c.last = end - 1;
+    bool closed = c.opener != kNone && (end >= t.size() || in_punctuation_set(t[end], CLAUSE_PUNCTUATION));
+    // A sentence that names its values after words of its own does so for a question that
+    // goes on after it; alone, it is the question ("Normalize the vector s = (1, 2, 2).").
+    if (closed && !opener && !(end + 1 < t.size() && in_punctuation_set(t[end], SENTENCE_PUNCTUATION)))
+      closed = false;
+    if (!closed && c.opener != kNone) {
+      if (const auto described = describing_words_end(t, end)) {
+        c.last = *described;
+        end = c.last + 1;
+        closed = true;
+      }
+    }
     // A clause the sentence goes on after ("Determine if A = [[...]] is invertible")
     // names its values where they are spoken of.
     if (!closed) c.opener = kNone;
@@ -643,7 +705,7 @@ std::optional<std::vector<Token>> rewritten_tokens(std::span<const Token> t, con
 // closes it ("Let A = .... Find ...", "Given A = ..., find ...").
 void leave_out_clause(std::span<const Token> t, const NamingClause& c, Rewriting& r) {
   std::size_t first = c.opener;
-  std::size_t last = c.namings.back().last;
+  std::size_t last = c.last;
   const bool opens = first == 0 || in_punctuation_set(t[first - 1], SENTENCE_PUNCTUATION);
   if (first > 0 && t[first - 1].text == ",") --first;
   else if (opens && last + 1 < t.size() && in_punctuation_set(t[last + 1], ",.;")) ++last;

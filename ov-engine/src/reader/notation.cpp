@@ -361,8 +361,9 @@ FormulaAtom plain_atom(std::span<const Token> tokens, std::size_t i) {
     a.notation = t.text;
     return a;
   }
-  if (t.text == "(" || t.text == ")") {
-    a.kind = t.text == "(" ? AtomKind::kOpen : AtomKind::kClose;
+  // Braces group as parentheses do ("B^{-1}", "A^{T}").
+  if (t.text == "(" || t.text == ")" || t.text == "{" || t.text == "}") {
+    a.kind = t.text == "(" || t.text == "{" ? AtomKind::kOpen : AtomKind::kClose;
     return a;
   }
   if (const OperatorNotation* op = operator_of(t); op != nullptr && (t.text != "." || is_formula_dot(tokens, i))) {
@@ -428,9 +429,20 @@ std::vector<std::vector<FormulaAtom>> read_result_formulas(const OutputSpec& out
     ++end;
     --open;
   }
-  if (open != 0 || end - begin < 2 || !stands_apart_in_meaning(atoms, begin, end)) return {};
+  if (open != 0 || end - begin < 2) return {};
+  // A formula between bars ("|u x v|", "|p - r|") is a length, the bars its own: of the
+  // cross product the parallelogram's area, of the difference of two points their distance.
+  const auto bar = [&](std::size_t k) { return atoms[k].notation == "|"; };
+  const bool between_bars = begin > 0 && end < atoms.size() && bar(begin - 1) && bar(end) &&
+                            stands_apart_in_meaning(atoms, begin - 1, end + 1);
+  if (!between_bars && !stands_apart_in_meaning(atoms, begin, end)) return {};
+  if (between_bars) {
+    --begin;
+    ++end;
+  }
   std::vector<std::vector<FormulaAtom>> out;
   out.emplace_back(atoms.begin() + static_cast<std::ptrdiff_t>(begin), atoms.begin() + static_cast<std::ptrdiff_t>(end));
+  if (between_bars) return out;
   if (auto other = mirrored(out.front())) out.push_back(std::move(*other));
   if (auto other = tensor_form(out.front())) out.push_back(std::move(*other));
   return out;
@@ -494,6 +506,8 @@ std::optional<std::pair<std::size_t, std::size_t>> joined_terms(std::span<const 
 
 // ---- Quantities written in symbols ---------------------------------------------------------
 
+const std::vector<FormulaAtom>& request_formula_atoms(std::span<const Token> tokens) { return request_atoms(tokens).atoms; }
+
 bool writes_notation(std::span<const Token> tokens) {
   const std::vector<FormulaAtom>& atoms = request_atoms(tokens).atoms;
   for (std::size_t k = 0; k < atoms.size(); ++k) {
@@ -512,21 +526,27 @@ bool writes_notation(std::span<const Token> tokens) {
   return false;
 }
 
-std::optional<NotationMatch> match_notation(const Procedure& procedure, std::span<const Token> tokens) {
+std::vector<NotationMatch> match_notations(const Procedure& procedure, std::span<const Token> tokens) {
+  std::vector<NotationMatch> out;
   const RequestAtoms& request = request_atoms(tokens);
   const std::vector<FormulaAtom>& asked = request.atoms;
-  if (asked.empty()) return std::nullopt;
+  if (asked.empty()) return out;
   std::vector<const InputSpec*> inputs;
   for (const InputSpec& in : procedure.inputs) inputs.push_back(&in);
-  std::optional<NotationMatch> best;
-  for (const OutputSpec& out : procedure.outputs)
-    for (const std::vector<FormulaAtom>& formula : *result_formulas(out, inputs))
+  for (const OutputSpec& output : procedure.outputs)
+    for (const std::vector<FormulaAtom>& formula : *result_formulas(output, inputs))
       for (const FormulaMatch& m : match_formula(formula, inputs.size(), asked))
-        if (auto match = written_as(procedure, tokens, request, m);
-            match && (!best || match->literal_operands > best->literal_operands)) {
-          match->output = &out;
-          best = std::move(match);
+        if (auto match = written_as(procedure, tokens, request, m)) {
+          match->output = &output;
+          out.push_back(std::move(*match));
         }
+  return out;
+}
+
+std::optional<NotationMatch> match_notation(const Procedure& procedure, std::span<const Token> tokens) {
+  std::optional<NotationMatch> best;
+  for (NotationMatch& match : match_notations(procedure, tokens))
+    if (!best || match.literal_operands > best->literal_operands) best = std::move(match);
   return best;
 }
 
@@ -625,11 +645,65 @@ void append_words(std::vector<Token>& out, std::string_view words, bool spaced) 
   });
 }
 
+// The two vectors of a difference between bars ("||u - v||", "‖p − q‖", "|u-v|", "||(1, 2)
+// - (3, 4)||"): the length of u - v is the distance between the points u and v. Of
+// matrices it is the norm or determinant of a difference, which no capability takes in one
+// step; nothing then.
+struct Difference {
+  std::size_t end = 0;  // the token after the closing bars
+  Token first;
+  Token second;
+};
+
+std::optional<Difference> difference_between_bars(std::span<const Token> t, std::size_t i) {
+  std::size_t bars = 0;
+  if (is_double_bar(t[i])) bars = 1;
+  else if (is_bar(t[i]) && i + 1 < t.size() && is_bar(t[i + 1])) bars = 2;
+  else if (is_bar(t[i]) && (i == 0 || !is_bar(t[i - 1]))) bars = 1;
+  if (bars == 0) return std::nullopt;
+  std::size_t k = i + bars;
+  Difference d;
+  if (k + 2 < t.size() && is_operand_token(t[k]) && t[k + 1].text == "-" && is_operand_token(t[k + 2])) {
+    d.first = t[k];
+    d.second = t[k + 2];
+    k += 3;
+  } else if (k < t.size() && t[k].kind == TokenKind::Word && t[k].text.find('-') != std::string::npos) {
+    // "u-v" is one word of two names.
+    std::vector<std::string_view> pieces;
+    for_each_piece(std::string_view(t[k].text), '-', [&](std::string_view p) { pieces.push_back(p); });
+    if (pieces.size() != 2) return std::nullopt;
+    d.first = word_token(pieces[0], true);
+    d.second = word_token(pieces[1], true);
+    if (!is_name_token(d.first) || !is_name_token(d.second)) return std::nullopt;
+    k += 1;
+  } else {
+    return std::nullopt;
+  }
+  const bool closed = is_double_bar(t[i]) ? k < t.size() && is_double_bar(t[k])
+                      : bars == 2         ? k + 1 < t.size() && is_bar(t[k]) && is_bar(t[k + 1])
+                                          : k < t.size() && is_bar(t[k]) && !(k + 1 < t.size() && is_bar(t[k + 1]));
+  if (!closed) return std::nullopt;
+  d.end = k + (bars == 2 ? 2 : 1);
+  if (goes_on(t, d.end)) return std::nullopt;
+  if (shape_of(t, d.first) != ListShape::kVector || shape_of(t, d.second) != ListShape::kVector) return std::nullopt;
+  d.first.spaced = d.second.spaced = true;
+  return d;
+}
+
 }  // namespace
 
 std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token> tokens) {
   std::optional<std::vector<Token>> out;  // made at the first notation
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (const auto d = difference_between_bars(tokens, i); d && !(out && out->size() + 8 > kQuestionTokenLimit)) {
+      if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i));
+      append_words(*out, "the distance between", tokens[i].spaced);
+      out->push_back(d->first);
+      append_words(*out, "and", true);
+      out->push_back(d->second);
+      i = d->end - 1;
+      continue;
+    }
     const auto q = quantity_at(tokens, i);
     if (!q || (out && out->size() + 8 > kQuestionTokenLimit)) {
       if (out) out->push_back(tokens[i]);

@@ -122,6 +122,11 @@ std::optional<std::pair<std::size_t, std::size_t>> joined_terms(std::span<const 
 
 // ---- Quantities written in symbols -------------------------------------------------------
 
+// The atoms of the question's request sentence, its operands every number, every value
+// written in place and every name the question gives a value; read once for the last
+// question on this thread, which every capability is read against.
+const std::vector<FormulaAtom>& request_formula_atoms(std::span<const Token> tokens);
+
 // Whether the question's request sentence writes an expression in symbols at all: names,
 // numbers or values joined by an operator or juxtaposed, or a function applied to one.
 bool writes_notation(std::span<const Token> tokens);
@@ -158,13 +163,15 @@ struct NotationMatch {
 // that input's (a matrix for a matrix, a number for a number), any other operand written
 // the same ("T" of "A^T"). Nothing when none is.
 std::optional<NotationMatch> match_notation(const Procedure& procedure, std::span<const Token> tokens);
+// Every place where the request sentence writes one of the procedure's result formulas so.
+std::vector<NotationMatch> match_notations(const Procedure& procedure, std::span<const Token> tokens);
 
 // The question with every quantity it writes in a notation that the model's formulas do
 // not use read as the words that name it: "det(A)", "det A" and "|A|" of a matrix as "the
-// determinant of A", "||v||", "‖v‖" and "|v|" of a vector as "the norm of v", "proj_v u"
-// as "the vector projection of u onto v"; whether A is a matrix is told by the value the
-// question gives it, or by the value written in its place. Nothing when the question
-// writes none.
+// determinant of A", "||v||", "‖v‖" and "|v|" of a vector as "the norm of v", "||u - v||"
+// of two vectors as "the distance between u and v", "proj_v u" as "the vector projection
+// of u onto v"; whether A is a matrix is told by the value the question gives it, or by
+// the value written in its place. Nothing when the question writes none.
 std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token> tokens);
 
 // ---- The template ----------------------------------------------------------------------

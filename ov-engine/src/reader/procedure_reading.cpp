@@ -54,6 +54,11 @@ const std::vector<std::string>& ReadingState::asked_phrase_words() {
   return *asked_phrase_words_;
 }
 
+const std::vector<std::string>& ReadingState::named_method() {
+  if (!named_method_) named_method_ = named_method_words(tokens);
+  return *named_method_;
+}
+
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens) {
   WordSet names;
   for (const Token* name : assigned_names(tokens)) names.insert(without_apostrophes(name->word));
@@ -348,6 +353,7 @@ Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, c
   reader_detail::place_ordered_operands(state);
   reader_detail::read_explicit_assignments(state, written);
   if (written) reader_detail::place_written_numbers(state, *written);
+  reader_detail::place_equation_system(state);
   reader_detail::place_function_values(state);
   reader_detail::collect_and_place_lists(state);
   reader_detail::place_free_numbers(state);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "declared_shapes.hpp"
@@ -93,6 +94,55 @@ TargetPhrase name_phrase(const Procedure& p) {
   return read_target_phrase(name, 0, name.size());
 }
 
+// The capabilities whose name or one of whose results goes by each head word: the last
+// word of the phrase of its name and of every output's meaning, normalised. Made once a
+// thread for the model last read.
+const std::unordered_map<std::string, std::vector<const Procedure*>>& result_heads(const Model& model) {
+  struct Kept {
+    const Model* model = nullptr;
+    std::unordered_map<std::string, std::vector<const Procedure*>> heads;
+  };
+  thread_local Kept kept;
+  if (kept.model == &model) return kept.heads;
+  kept.heads.clear();
+  const auto add = [&](const TargetPhrase& phrase, const Procedure& p) {
+    if (phrase.phrase.empty()) return;
+    std::vector<const Procedure*>& named = kept.heads[normalise_word(phrase.phrase.back())];
+    if (std::find(named.begin(), named.end(), &p) == named.end()) named.push_back(&p);
+  };
+  for (const Procedure& p : model.procedures) {
+    add(name_phrase(p), p);
+    for (const OutputSpec& out : p.outputs) add(result_phrase(out), p);
+  }
+  kept.model = &model;
+  return kept.heads;
+}
+
+// Whether another capability gives a result of the head word of `phrase`: only then does a
+// word that particularises this one ("the dominant eigenvalue") tell it from a plainer one
+// the question may mean. Where no other result goes by that head ("the best rank-k
+// approximation"), the word adds nothing the question must say.
+bool plainer_result_elsewhere(const Model& model, const Procedure& own, const TargetPhrase& phrase) {
+  if (phrase.phrase.empty()) return false;
+  const auto& heads = result_heads(model);
+  const auto it = heads.find(normalise_word(phrase.phrase.back()));
+  return it != heads.end() &&
+         std::any_of(it->second.begin(), it->second.end(), [&](const Procedure* p) { return p != &own; });
+}
+
+// Whether the question names the capability's own method, in its name or in the method it
+// says it uses ("by the power method", "Use the Jacobi method to solve ...", "using
+// Cramer's rule"), which makes its result the one asked, however particular.
+bool names_own_method(ReadingState& s, const Procedure& p) {
+  if (&p == &s.procedure && s.method_applied) return true;
+  const std::vector<std::string>& method = s.named_method();
+  if (method.empty()) return false;
+  if (is_named_method_of(p, method)) return true;
+  const std::vector<std::string> words = content_words(p.method);
+  return std::all_of(method.begin(), method.end(),
+                     [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); });
+}
+
 // Whether one of the capability's documented questions asks for the quantity in the very
 // words of the question, two words at least: "the vector product" is the cross product's,
 // "the scalar product" the dot product's, however their names call them.
@@ -113,7 +163,9 @@ bool documents_asked_phrase(ReadingState& s, const Procedure& p) {
 // or a scalar product are asked, "the eigenvalue of smallest magnitude" of "Smallest
 // eigenvalue by inverse iteration". A word that only says how the result is given ("unit
 // eigenvectors") is no other quantity. A result the question writes in its formula, or
-// asks for as the capability's documented questions do, is named all the same.
+// asks for as the capability's documented questions do, is named all the same, and so is
+// the result of a method the question names ("the eigenvalue" by the power method is the
+// dominant one, "the solution" by the Jacobi method the converged one).
 bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked) {
   if (!asked.named_by_words) return false;
   if (asked.by_notation || documents_asked_phrase(s, p)) return true;
@@ -126,18 +178,36 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
   const bool in_name = std::find(name_words.begin(), name_words.end(), asked.key_word) != name_words.end();
   if (asked.symbol != p.primary && !in_name) return false;
   const TargetPhrase name = name_phrase(p);
+  // A result its name gives as a measure of the asked thing ("Number of solutions of a
+  // linear system" for "the solution"), its meaning silent on it, is that measure, not it,
+  // unless the question asks for the measure ("the number of solutions", "how many").
+  if (const OutputSpec* out = find_output(p, asked.symbol); out != nullptr && !asked.key_word.empty()) {
+    const std::vector<std::string> meaning = content_words(out->meaning);
+    const bool said_by_meaning = std::find(meaning.begin(), meaning.end(), asked.key_word) != meaning.end();
+    const bool head = !name.phrase.empty() && normalise_word(name.phrase.back()) == asked.key_word;
+    const bool in_qualifier = std::any_of(name.qualifier.begin(), name.qualifier.end(),
+                                          [&](const std::string& w) { return normalise_word(w) == asked.key_word; });
+    const WordSet& words = s.question_word_set();
+    const bool measure_asked = words.contains("many") || (!name.phrase.empty() &&
+                                                          words.contains(normalise_word(name.phrase.back())));
+    if (!said_by_meaning && !head && in_qualifier && !measure_asked) return false;
+  }
   WordSet particular;
   for (std::size_t k = 0; k + 1 < name.phrase.size(); ++k)
     for (const std::string& w : hyphen_parts(name.phrase[k])) particular.insert(w);
   const WordSet& question = s.question_word_set();
+  if (asked.by_keyword || names_own_method(s, p)) return true;
   const bool head = !name.phrase.empty() && normalise_word(name.phrase.back()) == asked.key_word;
-  if (head && std::any_of(particular.begin(), particular.end(), [&](const std::string& w) {
+  if (head && plainer_result_elsewhere(s.model, p, name) &&
+      std::any_of(particular.begin(), particular.end(), [&](const std::string& w) {
         return is_significant_word(w) && !in_word_list(STOP_WORDS, w) && !question.contains(w);
       }))
     return false;
   const OutputSpec* out = asked.primary_of_tie ? nullptr : find_output(p, asked.symbol);
-  return out == nullptr || !any_unsaid_result_word(result_phrase(*out), question, true,
-                                                   [&](const std::string& w) { return particular.contains(w); });
+  if (out == nullptr) return true;
+  const TargetPhrase result = result_phrase(*out);
+  return !plainer_result_elsewhere(s.model, p, result) ||
+         !any_unsaid_result_word(result, question, true, [&](const std::string& w) { return particular.contains(w); });
 }
 
 // Whether the question asks a look-alike for the result it computes.
@@ -146,19 +216,26 @@ bool gives_asked_result(ReadingState& s, const Procedure& p) {
   return asked && names_result(s, p, *asked);
 }
 
-// The purpose a method is used for ("solve" of "Use the Jacobi method to solve ..."),
-// normalised; nothing where the question states none, or asks for the result itself ("to
-// find ...").
-std::optional<std::string> used_for(std::span<const Token> tokens) {
+// The token of the purpose a method is used for ("solve" of "Use the Jacobi method to solve
+// ..."), past the sentences that only name values; nothing where the question states none,
+// or asks for the result itself ("to find ...").
+std::optional<std::size_t> purpose_at(std::span<const Token> tokens) {
   const std::size_t first = past_naming_sentences(tokens);
   if (first >= tokens.size() || tokens[first].word != "use") return std::nullopt;
   for (std::size_t i = first + 1; i + 1 < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || tokens[i].word != "to") continue;
     const Token& purpose = tokens[i + 1];
     if (purpose.kind != TokenKind::Word || in_word_list(REQUEST_WORDS, purpose.word)) return std::nullopt;
-    return normalise_word(without_apostrophes(purpose.word));
+    return i + 1;
   }
   return std::nullopt;
+}
+
+// That purpose, normalised.
+std::optional<std::string> used_for(std::span<const Token> tokens) {
+  const std::optional<std::size_t> at = purpose_at(tokens);
+  if (!at) return std::nullopt;
+  return normalise_word(without_apostrophes(tokens[*at].word));
 }
 
 // Whether the question asks to apply this capability's own method ("Use bisection on ...",
@@ -242,12 +319,15 @@ bool solves_named_equation(const ReadingState& s) {
 // asks for its main result.
 void check_target(ReadingState& s) {
   std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.tokens);
-  // "Solve" names the solution it asks for: no word of that result is left unsaid.
+  // A request to apply the capability's own method asks for the method's result, whether
+  // or not its words also name one ("Use the midpoint rule with n = 4 to approximate the
+  // integral of ..."). "Solve" names the solution it asks for: no word of that result is
+  // left unsaid.
+  s.method_applied = applies_own_method(s);
   bool solves = false;
   if (!asked || !asked->named_by_words) {
-    const bool applies = applies_own_method(s);
-    solves = !applies && solves_named_equation(s);
-    if (applies || solves) {
+    solves = !s.method_applied && solves_named_equation(s);
+    if (s.method_applied || solves) {
       asked = AskedOutput{s.procedure.primary, false, "", true};
       s.method_applied = true;
     }
@@ -272,7 +352,10 @@ void check_target(ReadingState& s) {
   if (asked->primary_of_tie || solves) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
-  any_unsaid_result_word(result_phrase(*out), s.question_word_set(), false, [&](const std::string& w) {
+  const TargetPhrase result = result_phrase(*out);
+  if (!plainer_result_elsewhere(s.model, s.procedure, result) || asked->by_keyword || names_own_method(s, s.procedure))
+    return;
+  any_unsaid_result_word(result, s.question_word_set(), false, [&](const std::string& w) {
     s.doubt("the result is the '" + w + "' one, which the question does not say");
     return true;
   });
@@ -331,11 +414,15 @@ void check_unmentioned_words(ReadingState& s) {
     if (s.index.word_weights.contains(w) && !mentions(w)) return doubt(w);
   }
   const auto [start, end] = find_request_span(s.tokens);
+  const std::optional<std::size_t> purpose = purpose_at(s.tokens);
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
     if (s.in_own_formula(i) || refers_by_place(s.tokens, i)) continue;
-    // The verb of a request to apply a method is the request itself ("Apply ...").
+    // The verb of a request to apply a method is the request itself ("Apply ..."), and so is
+    // the verb of its purpose where the method is this capability's own ("Use bisection to
+    // approximate ...").
     if (i == 0 && t.kind == TokenKind::Word && in_word_list(METHOD_REQUEST_WORDS, t.word)) continue;
+    if (s.method_applied && purpose == i) continue;
     // An operator or a word inside a value read ("+" of the polynomial "x^2 + 1", the
     // "interval" of "on the interval [0, 1]") is the value's.
     if (s.used_tokens[i]) continue;
@@ -418,6 +505,22 @@ bool says_own_word(ReadingState& s, const Procedure& twin, const WordSet& mine) 
   return std::any_of(theirs.begin(), theirs.end(), own);
 }
 
+// Whether the question's words point to a look-alike too: a distinctive word of the
+// question that the look-alike mentions ("factorization" beside a Cholesky decomposition,
+// "eigenvalue" beside the power iteration).
+bool points_to(ReadingState& s, const Procedure& twin) {
+  const std::span<const CapabilityEntry> caps = s.index.capabilities;
+  const auto entry = std::find_if(caps.begin(), caps.end(), [&](const CapabilityEntry& e) { return e.key == twin.key; });
+  if (entry == caps.end()) return true;
+  const std::size_t position = static_cast<std::size_t>(entry - caps.begin());
+  const WordSet& question = s.question_word_set();
+  return std::any_of(question.begin(), question.end(), [&](const std::string& w) {
+    const auto weight = s.index.word_weights.find(w);
+    return weight != s.index.word_weights.end() && weight->second >= s.distinctive_threshold &&
+           capability_has_word(caps, position, w);
+  });
+}
+
 // 3. A capability with the same inputs whose name lacks a word of this one's name, when the
 // question says none of those words and the look-alike takes the values it states. Names
 // are compared through the index's title words, which hold the same content words already
@@ -467,8 +570,12 @@ void check_twins(ReadingState& s) {
     if (apart.empty()) continue;
     sort_string_refs(apart);
     const WordSet& question = s.question_word_set();
-    const bool said = !question.empty() &&
-                      std::any_of(apart.begin(), apart.end(), [&](const std::string* w) { return question.contains(*w); });
+    // A method noun ("method", "iteration") tells this capability apart only as the noun of
+    // a method of its own ("the QR algorithm"): of another ("matrix methods") it says nothing.
+    const bool own_method = names_own_method(s, s.procedure);
+    const bool said = !question.empty() && std::any_of(apart.begin(), apart.end(), [&](const std::string* w) {
+      return question.contains(*w) && (own_method || !in_word_list(METHOD_NOUNS, *w));
+    });
     // Where the question's words name this capability's result, a look-alike that does not
     // compute it ("the dominant eigenvalue" when the eigenvalues are asked) is told apart
     // by those words already, unless the question says a word of the look-alike's own name
@@ -476,11 +583,19 @@ void check_twins(ReadingState& s) {
     // ("u - v"), a look-alike whose formula it does not write is told apart by it.
     if (s.own_formula && !match_notation(*twin, s.tokens)) continue;
     // A polynomial the question writes out tells a capability of polynomials from a
-    // look-alike that takes none.
+    // look-alike that takes none, and a method it names tells the capability of that method
+    // from one of another ("Solve ... using Cramer's rule").
     if (s.polynomial_placed && !takes_polynomial(*twin)) continue;
+    if (names_own_method(s, s.procedure) && !names_own_method(s, *twin)) continue;
     if (!said && !refuses_placed_values(s, *twin) &&
         (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {
-      s.doubt("the question does not say '" + *apart[0] + "', which tells this capability from " + twin->name);
+      // The look-alike is named only where the question's words point to it too; one that
+      // merely takes the same values (a regression line beside a difference of vectors)
+      // would be no help to the user, who is told the word that names this capability.
+      if (points_to(s, *twin))
+        s.doubt("the question does not say '" + *apart[0] + "', which tells this capability from " + twin->name);
+      else
+        s.doubt("the question does not say '" + *apart[0] + "', which names this capability");
       return;
     }
   }
@@ -543,7 +658,9 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
     const auto [start, end] = find_request_span(s.tokens);
     const bool request = start < s.tokens.size() && s.tokens[start].kind == TokenKind::Word &&
                          in_word_list(REQUEST_WORDS, s.tokens[start].word);
-    asked = read_target_phrase(s.tokens, request ? start + 1 : start, end);
+    const std::size_t from = request ? start + 1 : start;
+    const std::size_t to = s.equations_first && *s.equations_first > from ? std::min(end, *s.equations_first) : end;
+    asked = read_target_phrase(s.tokens, from, to);
   }
   // A quantity written in its formula ("Compute A^n") needs no words besides; a question
   // whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks for the

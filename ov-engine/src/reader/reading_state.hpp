@@ -64,14 +64,20 @@ struct ReadingState {
   std::vector<std::string> value_names;
   // A polynomial the question writes out went into the capability's coefficients.
   bool polynomial_placed = false;
+  // The first token of a system of equations read into the capability's A and b: the
+  // request's words end there ("Solve x + 2y = 3, ..." asks to solve, not for "x").
+  std::optional<std::size_t> equations_first;
   // asked_phrase_words of the tokens; built on first use.
   const std::vector<std::string>& asked_phrase_words();
+  // named_method_words of the tokens; built on first use.
+  const std::vector<std::string>& named_method();
 
  private:
   std::optional<std::vector<std::string>> question_pieces_;
   std::optional<WordSet> question_words_;
   std::optional<std::optional<std::size_t>> entry_;
   std::optional<std::vector<std::string>> asked_phrase_words_;
+  std::optional<std::vector<std::string>> named_method_;
 };
 
 // The normalised words of the phrase that names the quantity asked in the request
@@ -100,6 +106,16 @@ bool is_truth_value(const OutputSpec& out);
 // symmetric matrix is positive definite: ...") holds every word of the property and the
 // property holds the clause's last word.
 bool decides_property(const OutputSpec& out, std::span<const std::string> property);
+// Whether a truth value tests a property near the one asked, which it does not decide: one
+// of the same head word ("positive semidefinite", "negative definite", "indefinite" beside
+// "positive definite"). Its capability is the one to offer; a result that is no truth value
+// settles nothing of a property none decides.
+bool near_property(const OutputSpec& out, std::span<const std::string> property);
+// Whether a property is asked of the capability's main result by its name ("Is 3 an
+// eigenvalue of A?", "Is A full rank?"): the property's last word is the head of that
+// result's meaning, and no mere kind of value ("an orthogonal matrix"). Computing that
+// result settles the question, which the user reads off it.
+bool property_names_result(const Procedure& procedure, std::span<const std::string> property);
 // The sentence that names the property a yes-or-no question asks about, when no truth
 // value of the model decides it ("the question asks whether a value is 'nilpotent', which
 // no capability of this model decides"); nothing otherwise.
@@ -160,6 +176,7 @@ std::optional<JsonValue> named_run_with_empty_entries(ReadingState& state, std::
 bool takes_polynomial(const Procedure& procedure);
 
 // Steps of read_procedure_candidate, in the order it calls them.
+void place_equation_system(ReadingState& state);    // linear equations into A and b
 void place_function_values(ReadingState& state);    // a polynomial in x and its interval
 void collect_and_place_lists(ReadingState& state);  // stated lists
 void place_free_numbers(ReadingState& state);       // free numbers

@@ -434,6 +434,25 @@ void place_numbers_named_otherwise(ReadingState& s, std::span<const FreeNumber> 
   unplaced = std::move(left);
 }
 
+// Whether the number at `k` is written where the capability writes the input's symbol in a
+// word of its own texts: "rank-1" and "rank 1" where its name and result say "rank-k". Its
+// words then name the input, whatever result they also describe.
+bool written_for_symbol(const ReadingState& s, std::size_t k, const InputSpec& input) {
+  const std::span<const Token> t = s.tokens;
+  std::size_t w = k;
+  if (w > 0 && t[w - 1].text == "-" && !t[w - 1].spaced && !t[k].spaced) --w;
+  if (w == 0 || t[w - 1].kind != TokenKind::Word) return false;
+  const std::string written = t[w - 1].word + "-" + detail::lower_full(input.symbol);
+  const auto says = [&](std::string_view text) {
+    bool found = false;
+    for_each_piece(detail::lower_full(text), ' ', [&](std::string_view word) { found = found || word == written; });
+    return found;
+  };
+  if (says(s.procedure.name)) return true;
+  return std::any_of(s.procedure.outputs.begin(), s.procedure.outputs.end(),
+                     [&](const OutputSpec& out) { return says(out.meaning); });
+}
+
 }  // namespace
 
 JsonValue list_number(double value) {
@@ -498,6 +517,7 @@ void place_free_numbers(ReadingState& s) {
   // A number whose words describe a result better than its input is still placed, with a doubt.
   std::vector<WordSet> output_words;
   for (auto [r, c] : a.pairs) {
+    if (written_for_symbol(s, numbers[r].position, *inputs[c])) continue;
     const float own = score_context_words(numbers[r].context, input_words[c], s.index.word_weights);
     if (output_words.empty())
       for (const OutputSpec& out : s.procedure.outputs) output_words.push_back(output_word_set(out));

@@ -265,6 +265,14 @@ class Splitter {
       else if ((ch == U'-' || ch == U'\'') && k + 1 < n_ && is_letter(c_[k + 1])) k += 2;
       else break;
     }
+    // A prime is part of a name ("A'" is another matrix than "A"): a name of one or two
+    // characters, not opened by a quote ("'r'"), takes the primes written right after it,
+    // unless a letter or a function's parenthesis follows them ("p'(x)" is a derivative).
+    if (k - i_ <= 2 && at(k) == U'\'' && (i_ == 0 || c_[i_ - 1] != U'\'')) {
+      std::size_t primes = k;
+      while (at(primes) == U'\'') ++primes;
+      if (!is_letter(at(primes)) && !is_numeric(at(primes)) && at(primes) != U'(') k = primes;
+    }
     std::string text = encode(c_, i_, k);
     push_lowered(std::move(text), kNaN, spaced, TokenKind::Word);
     i_ = k;

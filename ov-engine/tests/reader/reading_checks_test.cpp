@@ -70,8 +70,9 @@ TEST(ReadingChecks, Doubts) {
     const char* doubt;
   };
   const Case cases[] = {
-      {"power_iteration", "Find the eigenvalue of [[2, 0], [0, 1]].",
-       "the result is the 'dominant' one, which the question does not say"},
+      // "full" tells the dense matrix from the other results that are matrices.
+      {"csr_to_dense", "Find the matrix of the CSR arrays data = [1, 2], indices = [0, 1], indptr = [0, 1, 2].",
+       "the result is the 'full' one, which the question does not say"},
       {"matrix_rank",
        "Build the dense matrix with 2 columns from the CSR arrays data = [1, 2, 3], indices = [0, 2, 1], "
        "indptr = [0, 2, 3].",
@@ -80,8 +81,11 @@ TEST(ReadingChecks, Doubts) {
        "the question asks about '+', which this capability does not mention"},
       {"matrix_rank", "Find the square root of [[1, 2], [3, 4]].",  // arithmetic words
        "the question asks about 'square', which this capability does not mention"},
-      {"matrix_rank", "Find the trace of [[1, 2], [3, 4]].",
-       "the question does not say 'rank', which tells this capability from Adjugate (classical adjoint) of a matrix"},
+      // A look-alike the question's words point to is named; one that only takes the same
+      // values is not.
+      {"matrix_addition", "Find the difference of A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].",
+       "the question does not say 'sum', which tells this capability from Difference of two matrices"},
+      {"matrix_rank", "Find the trace of [[1, 2], [3, 4]].", "the question does not say 'rank', which names this capability"},
       {"adjugate", "Find x for A = [[1, 2], [3, 4]].", "the asked quantity is written as the symbol 'x'"},
       {"matrix_norms", "Find the matrix-size of A.", "the asked 'matrix-size' is not a word of this capability"},
       {"matrix_inverse", "Verify that A = [[1, 2], [3, 4]] is invertible.",
@@ -123,6 +127,9 @@ TEST(ReadingChecks, WhatIsNotADoubt) {
   // A hyphenated asked word whose parts are words of the capability.
   const Reading hyphen = read_as("matrix_norms", "Find the matrix-norm of A.");
   EXPECT_EQ(doubts_starting(hyphen, "the asked '"), 0u) << doubts_text(hyphen);
+  // Where no other capability gives an eigenvalue, "dominant" tells this one from none.
+  const Reading eigenvalue = read_as("power_iteration", "Find the eigenvalue of [[2, 0], [0, 1]].");
+  EXPECT_EQ(doubts_starting(eigenvalue, "the result is the"), 0u) << doubts_text(eigenvalue);
   // Without a target there is no asked input.
   const Reading no_target = read_as("beam_load", "Find the safety factor of the beam with m = 5 kg.");
   EXPECT_FALSE(no_target.target.has_value());

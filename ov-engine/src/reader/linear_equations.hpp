@@ -1,0 +1,33 @@
+// Private: a system of linear equations a question writes out ("10x + y + z = 12, x + 10y +
+// z = 12, x + y + 10z = 12"), read once into the coefficient matrix and the right-hand side
+// that the capabilities of linear systems take. Implemented in linear_equations.cpp.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ov/json.hpp"
+#include "ov/reader.hpp"
+
+namespace ov::reader_detail {
+
+// Two equations or more, each a sum of terms "c x" (a number, a sign or nothing before an
+// unknown) equal to a number, joined by ",", ";" or "and": one row of coefficients per
+// equation, one column per unknown in the order the unknowns are first written, an unknown
+// an equation leaves out having 0. The tokens [first, last] it spans.
+struct EquationSystem {
+  JsonValue coefficients;  // rows
+  JsonValue right_side;    // one number per equation
+  std::vector<std::string> unknowns;
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+// The first system of linear equations the question writes; nothing when it writes none,
+// or writes an equation that is no linear one among them ("x^2 - 2 = 0").
+std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens);
+
+}  // namespace ov::reader_detail

@@ -1,0 +1,440 @@
+// Quantities a question writes as formulas of its values. The formulas of the model's
+// results are read by notation.cpp; here a formula of the question is held against all of
+// them at once: where none reads it whole, or the words ask another result of it, no
+// capability computes what is written, and a reading of one part of it (the trace of A
+// for "tr(AB)", the norm of v for "the norm of w" where w = u x v) would answer another
+// question.
+#include "written_formulas.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+#include <unordered_set>
+
+#include "named_values.hpp"
+#include "notation.hpp"
+#include "polynomial_formula.hpp"
+#include "reader_text.hpp"
+#include "ov/reader_words.hpp"
+#include "ov/reading.hpp"
+#include "ov/unicode_text.hpp"
+
+namespace ov::reader_detail {
+namespace {
+
+bool ends_clause(std::span<const Token> t, std::size_t k) {
+  return in_punctuation_set(t[k], CLAUSE_PUNCTUATION) && !is_formula_dot(t, k);
+}
+
+// An operand that is one of the question's values, written in place or by a name it
+// gives one, rather than a bare number.
+bool is_value_operand(std::span<const Token> t, const FormulaAtom& a) {
+  return a.kind == AtomKind::kOperand && t[a.last].kind != TokenKind::Number;
+}
+
+// Where atoms join values into a formula: an operator between two terms, one of them a
+// value ("u x v", "2u - v", "A^T"), or values written side by side ("AB"). The atom that
+// joins, and the last atom joined.
+struct Join {
+  std::size_t at = 0;
+  std::size_t last = 0;
+};
+
+std::vector<Join> joins_of_values(std::span<const Token> t, std::span<const FormulaAtom> atoms) {
+  std::vector<Join> out;
+  for (std::size_t k = 0; k < atoms.size(); ++k) {
+    if (const auto terms = joined_terms(atoms, k)) {
+      if (is_value_operand(t, atoms[terms->first]) || is_value_operand(t, atoms[terms->second]))
+        out.push_back({terms->first, terms->second});
+      continue;
+    }
+    if (k + 1 < atoms.size() && atoms[k].kind == AtomKind::kOperand && atoms[k + 1].kind == AtomKind::kOperand &&
+        (is_value_operand(t, atoms[k]) || is_value_operand(t, atoms[k + 1])))
+      out.push_back({k, k + 1});
+  }
+  return out;
+}
+
+bool is_formula_atom(const FormulaAtom& a) { return a.kind != AtomKind::kOther; }
+bool is_bar_atom(const FormulaAtom& a) { return a.notation == "|" || a.notation == "\u2016"; }
+
+// The text of tokens [first, last] as written.
+std::string written_text(std::span<const Token> t, std::size_t first, std::size_t last) {
+  std::string out;
+  for (std::size_t k = first; k <= last && k < t.size(); ++k) {
+    if (k > first && t[k].spaced) out.push_back(' ');
+    out += t[k].written.empty() ? t[k].text : t[k].written;
+  }
+  return out;
+}
+
+// The whole formula a join stands in: the run of atoms around it that are formula atoms or
+// bars, less parentheses and bars left open at its ends.
+std::pair<std::size_t, std::size_t> formula_run(std::span<const FormulaAtom> atoms, const Join& join) {
+  const auto in_run = [&](std::size_t a) { return is_formula_atom(atoms[a]) || is_bar_atom(atoms[a]); };
+  std::size_t first = join.at, last = join.last;
+  while (first > 0 && in_run(first - 1)) --first;
+  while (last + 1 < atoms.size() && in_run(last + 1)) ++last;
+  for (bool trimmed = true; trimmed && first < last;) {
+    trimmed = false;
+    int depth = 0;
+    for (std::size_t a = first; a <= last; ++a)
+      depth += (atoms[a].kind == AtomKind::kOpen) - (atoms[a].kind == AtomKind::kClose);
+    if (depth > 0 && atoms[first].kind == AtomKind::kOpen && first < join.at) {
+      ++first;
+      trimmed = true;
+    } else if (depth < 0 && atoms[last].kind == AtomKind::kClose && last > join.last) {
+      --last;
+      trimmed = true;
+    }
+  }
+  return {first, last};
+}
+
+// The words a capability's results go by: the head of its name, and of every output the
+// symbol, its "_" parts and the head of its meaning, all normalised. Made once a thread
+// for the model last asked about.
+const std::unordered_set<std::string>& result_words(const Model& model) {
+  struct Kept {
+    const Model* model = nullptr;
+    std::unordered_set<std::string> words;
+  };
+  thread_local Kept kept;
+  if (kept.model == &model) return kept.words;
+  kept.words.clear();
+  const auto add_head = [&](std::string_view text) {
+    const std::vector<Token> tokens = tokenize_question(text);
+    const TargetPhrase p = read_target_phrase(tokens, 0, tokens.size());
+    if (!p.phrase.empty()) kept.words.insert(normalise_word(p.phrase.back()));
+  };
+  for (const Procedure& p : model.procedures) {
+    add_head(p.name);
+    for (const OutputSpec& out : p.outputs) {
+      const std::string symbol = detail::lower_full(out.symbol);
+      kept.words.insert(normalise_word(symbol));
+      for_each_piece(symbol, '_', [&](std::string_view piece) {
+        if (!piece.empty()) kept.words.insert(normalise_word(piece));
+      });
+      add_head(out.meaning);
+    }
+  }
+  kept.model = &model;
+  return kept.words;
+}
+
+// The symbols the model's result formulas write of their own ("T" of "A^T", "tr" of
+// "tr(A)", "-1" of "A^-1"), as atoms write them. Made once a thread for the model last
+// asked about.
+const std::unordered_set<std::string>& formula_symbols(const Model& model) {
+  struct Kept {
+    const Model* model = nullptr;
+    std::unordered_set<std::string> symbols;
+  };
+  thread_local Kept kept;
+  if (kept.model == &model) return kept.symbols;
+  kept.symbols.clear();
+  for (const Procedure& p : model.procedures) {
+    std::vector<const InputSpec*> inputs;
+    for (const InputSpec& in : p.inputs) inputs.push_back(&in);
+    for (const OutputSpec& out : p.outputs)
+      for (const std::vector<FormulaAtom>& formula : *result_formulas(out, inputs))
+        for (const FormulaAtom& a : formula)
+          if (a.kind == AtomKind::kTerm) kept.symbols.insert(a.notation);
+  }
+  kept.model = &model;
+  return kept.symbols;
+}
+
+// Whether atoms [first, last] write a name the question gives no value and no formula of
+// the model writes ("z" of "u . (v x z)"): which value is meant is for the question to
+// say, and the readers ask it back.
+bool writes_unknown_name(const Model& model, std::span<const Token> t, std::span<const FormulaAtom> atoms,
+                         std::size_t first, std::size_t last) {
+  for (std::size_t a = first; a <= last; ++a)
+    if (atoms[a].kind == AtomKind::kTerm && atoms[a].value != atoms[a].value && is_name_token(t[atoms[a].first]) &&
+        !formula_symbols(model).contains(atoms[a].notation))
+      return true;
+  return false;
+}
+
+// The words the request asks before a formula that starts at token `formula`, as written
+// and normalised: "norm" of "Find the norm of (u x v)"; the articles, the words that join
+// and the names of the question's values left out.
+struct AskedWords {
+  std::vector<std::string> normalised;
+  std::size_t from = 0;  // the request's first token after its request word
+  std::size_t end = 0;   // the request's end
+};
+
+AskedWords asked_before(std::span<const Token> t, std::size_t formula) {
+  AskedWords out;
+  const auto [start, end] = find_request_span(t);
+  std::size_t from = start;
+  if (from < t.size() && t[from].kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t[from].word)) ++from;
+  out.from = from;
+  out.end = std::min(end, t.size());
+  std::unordered_set<std::string_view> names;
+  for (const Token* name : assigned_names(t)) names.insert(name->text);
+  for (std::size_t k = from; k < formula && k < end; ++k) {
+    if (t[k].kind != TokenKind::Word || names.contains(t[k].text)) continue;
+    const std::string w = without_apostrophes(t[k].word);
+    const std::string n = normalise_word(w);
+    if (in_word_list(STOP_WORDS, n) || in_word_list(LIST_NOUNS, n) || in_word_list(TARGET_FILLER_WORDS, w) ||
+        in_word_list(CONNECTIVE_WORDS, w))
+      continue;
+    out.normalised.push_back(n);
+  }
+  return out;
+}
+
+std::optional<std::size_t> entry_of(const ReaderIndex& index, std::string_view key) {
+  for (std::size_t k = 0; k < index.capabilities.size(); ++k)
+    if (index.capabilities[k].key == key) return k;
+  return std::nullopt;
+}
+
+// One naming of a formula: the name, the formula's tokens [first, end), and the tokens the
+// naming takes with it when it goes, [drop_first, drop_last].
+struct FormulaNaming {
+  std::size_t name = 0;
+  std::size_t first = 0;
+  std::size_t end = 0;
+  std::size_t drop_first = 0;
+  std::size_t drop_last = 0;
+};
+
+std::optional<FormulaNaming> formula_naming_at(std::span<const Token> t, std::size_t i) {
+  if (i + 2 >= t.size() || !is_name_token(t[i]) || t[i + 1].text != "=" || ends_a_term(t, i)) return std::nullopt;
+  if (naming_at(t, i, NamingRule{.let = true})) return std::nullopt;  // a value, no formula
+  std::size_t end = i + 2;
+  while (end < t.size() && !ends_clause(t, end) && !(t[end].kind == TokenKind::Word && t[end].word == "and"))
+    ++end;
+  const std::vector<FormulaAtom> atoms = formula_atoms(t, i + 2, end, [&](const Token& w, std::string_view piece) {
+    if (w.kind == TokenKind::Number || w.kind == TokenKind::Group) return 0;
+    if (w.kind != TokenKind::Word || (piece.size() == w.text.size() && !is_name_token(w))) return -1;
+    return value_named(t, piece) != nullptr ? 0 : -1;
+  });
+  if (atoms.empty() || !std::all_of(atoms.begin(), atoms.end(), is_formula_atom) || joins_of_values(t, atoms).empty())
+    return std::nullopt;
+  FormulaNaming n{i, i + 2, end, i, end - 1};
+  // The words that bring the naming in go with it: "and w = ...", ", where w = ...", "Let
+  // w = ... ." at the start of a sentence with the punctuation that ends it.
+  std::size_t first = i;
+  if (first > 0 && t[first - 1].kind == TokenKind::Word && in_word_list(VALUE_NAMING_OPENERS, t[first - 1].word))
+    --first;
+  if (first > 0 && (t[first - 1].word == "and" || t[first - 1].text == ",")) --first;
+  const bool opens = first == 0 || in_punctuation_set(t[first - 1], SENTENCE_PUNCTUATION);
+  if (opens && end < t.size() && ends_clause(t, end)) n.drop_last = end;
+  n.drop_first = first;
+  return n;
+}
+
+Token punct(std::string_view text, bool spaced) {
+  Token p;
+  p.text = p.word = std::string(text);
+  p.value = std::numeric_limits<double>::quiet_NaN();
+  p.spaced = spaced;
+  p.kind = TokenKind::Punct;
+  return p;
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> formulas_in_place(std::span<const Token> t) {
+  std::vector<FormulaNaming> namings;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i)
+    if (auto n = formula_naming_at(t, i)) {
+      namings.push_back(*n);
+      i = n->end - 1;
+    }
+  if (namings.empty()) return std::nullopt;
+  // The mentions of each name outside every naming of a formula.
+  std::vector<const FormulaNaming*> mention(t.size(), nullptr);
+  std::vector<bool> dropped(t.size(), false);
+  bool any = false;
+  for (const FormulaNaming& n : namings) {
+    bool mentioned = false;
+    for (std::size_t m = 0; m < t.size(); ++m) {
+      const bool inside = std::any_of(namings.begin(), namings.end(), [&](const FormulaNaming& o) {
+        return o.drop_first <= m && m <= o.drop_last;
+      });
+      if (inside || t[m].kind != TokenKind::Word || t[m].text != t[n.name].text || !mentions_name(t, m)) continue;
+      mention[m] = &n;
+      mentioned = true;
+    }
+    if (!mentioned) continue;
+    any = true;
+    std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(n.drop_first),
+              dropped.begin() + static_cast<std::ptrdiff_t>(n.drop_last) + 1, true);
+  }
+  if (!any) return std::nullopt;
+  std::vector<Token> out;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (dropped[k]) continue;
+    const FormulaNaming* n = mention[k];
+    if (n == nullptr || dropped[n->name] == false) {
+      out.push_back(t[k]);
+      continue;
+    }
+    out.push_back(punct("(", t[k].spaced));
+    for (std::size_t f = n->first; f < n->end; ++f) {
+      out.push_back(t[f]);
+      if (f == n->first) out.back().spaced = false;
+    }
+    out.push_back(punct(")", false));
+  }
+  if (out.size() >= kQuestionTokenLimit) return std::nullopt;
+  return out;
+}
+
+// The formula written between double bars from `i` ("||u x v||", "‖u x v‖"): its first
+// token and the token of its closing bars; nothing for any other token.
+std::optional<std::pair<std::size_t, std::size_t>> between_double_bars(std::span<const Token> t, std::size_t i) {
+  const auto bar = [&](std::size_t k) { return k < t.size() && t[k].kind == TokenKind::Punct && t[k].text == "|"; };
+  const auto double_bar = [&](std::size_t k) { return k < t.size() && t[k].text == "\u2016"; };
+  const std::size_t width = double_bar(i) ? 1 : bar(i) && bar(i + 1) ? 2 : 0;
+  if (width == 0) return std::nullopt;
+  for (std::size_t k = i + width; k < t.size(); ++k) {
+    if (ends_clause(t, k)) return std::nullopt;
+    if (width == 1 ? double_bar(k) : bar(k) && bar(k + 1)) return std::pair{i + width, k};
+  }
+  return std::nullopt;
+}
+
+// Whether a capability's result formula reads a length between bars in the request whole.
+bool length_read(const Model& model, std::span<const Token> tokens) {
+  return std::any_of(model.procedures.begin(), model.procedures.end(), [&](const Procedure& p) {
+    const std::vector<NotationMatch> matches = match_notations(p, tokens);
+    return std::any_of(matches.begin(), matches.end(), [&](const NotationMatch& m) {
+      return tokens[m.first_token].text == "|" && tokens[m.last_token].text == "|";
+    });
+  });
+}
+
+std::optional<std::vector<Token>> lengths_between_bars(const Model& model, std::span<const Token> t) {
+  // The norm of a formula of vectors between double bars is its length between single ones.
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    const auto inside = between_double_bars(t, i);
+    if (!inside || inside->second - inside->first < 2) continue;
+    const std::size_t width = inside->first - i;
+    std::vector<Token> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+    out.push_back(punct("|", t[i].spaced));
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(inside->first),
+               t.begin() + static_cast<std::ptrdiff_t>(inside->second));
+    out.push_back(punct("|", false));
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(inside->second + width), t.end());
+    if (length_read(model, out)) return out;
+  }
+  for (std::size_t i = 0; i + 3 < t.size(); ++i) {
+    if (t[i].kind != TokenKind::Word || (t[i].word != "norm" && t[i].word != "length" && t[i].word != "magnitude") ||
+        t[i + 1].word != "of")
+      continue;
+    // The formula after "of", to the end of its clause: "(u x v)", "u - v".
+    std::size_t first = i + 2;
+    std::size_t end = first;
+    while (end < t.size() && !ends_clause(t, end) && !(t[end].kind == TokenKind::Word && !is_name_token(t[end])))
+      ++end;
+    if (end - first < 2) continue;
+    const std::vector<FormulaAtom> atoms = formula_atoms(t, first, end, [&](const Token& w, std::string_view piece) {
+      if (w.kind == TokenKind::Number || w.kind == TokenKind::Group) return 0;
+      if (w.kind != TokenKind::Word || (piece.size() == w.text.size() && !is_name_token(w))) return -1;
+      return value_named(t, piece) != nullptr ? 0 : -1;
+    });
+    if (!std::all_of(atoms.begin(), atoms.end(), is_formula_atom) || joins_of_values(t, atoms).empty()) continue;
+    const bool in_parentheses = t[first].text == "(" && t[end - 1].text == ")";
+    if (in_parentheses) {
+      ++first;
+      --end;
+    }
+    // "the norm of" goes, the formula stands between bars.
+    const std::size_t from = i > 0 && t[i - 1].word == "the" ? i - 1 : i;
+    std::vector<Token> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(from));
+    out.push_back(punct("|", t[from].spaced));
+    for (std::size_t k = first; k < end; ++k) {
+      out.push_back(t[k]);
+      if (k == first) out.back().spaced = false;
+    }
+    out.push_back(punct("|", false));
+    const std::size_t after = in_parentheses ? end + 1 : end;
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(after), t.end());
+    // Only where a capability's result formula reads the length whole.
+    if (length_read(model, out)) return out;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> formula_of_several_steps(const Model& model, const ReaderIndex& index,
+                                                    std::span<const Token> tokens) {
+  if (!writes_notation(tokens)) return std::nullopt;
+  const std::vector<FormulaAtom>& atoms = request_formula_atoms(tokens);
+  std::vector<Join> joins = joins_of_values(tokens, atoms);
+  // The x of a polynomial is its variable, no value: "x^2 - 2" joins nothing.
+  if (!joins.empty()) {
+    const std::vector<PolynomialFormula> polynomials = find_polynomial_formulas(tokens);
+    std::erase_if(joins, [&](const Join& j) {
+      return std::any_of(polynomials.begin(), polynomials.end(), [&](const PolynomialFormula& p) {
+        return p.first <= atoms[j.at].first && atoms[j.at].first <= p.last;
+      });
+    });
+  }
+  if (joins.empty()) return std::nullopt;
+  // A value written twice ("u . (u x v)") may be a capability's result with the same value
+  // in two of its inputs, which the formulas do not read: the refusal then says only that
+  // this reader reads it as no capability's question.
+  const auto repeats_a_value = [&](std::size_t first_token, std::size_t last_token) {
+    std::vector<std::string_view> values;
+    for (const FormulaAtom& a : atoms) {
+      if (!is_value_operand(tokens, a) || a.first < first_token || a.last > last_token) continue;
+      if (std::find(values.begin(), values.end(), a.written) != values.end()) return true;
+      values.push_back(a.written);
+    }
+    return false;
+  };
+  const auto reason = [&](std::size_t first_token, std::size_t last_token) {
+    return repeats_a_value(first_token, last_token) ? std::string("which this reader reads as no capability's question")
+                                                    : std::string("which no capability of this model computes in one step");
+  };
+
+  // What the capabilities' result formulas read of the request.
+  struct Read {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    const Procedure* procedure = nullptr;
+  };
+  std::vector<Read> reads;
+  for (const Procedure& p : model.procedures)
+    for (const NotationMatch& m : match_notations(p, tokens)) reads.push_back({m.first_token, m.last_token, &p});
+  const auto read_of = [&](const Join& j) -> const Read* {
+    for (const Read& r : reads)
+      if (r.first <= atoms[j.at].first && atoms[j.last].last <= r.last) return &r;
+    return nullptr;
+  };
+
+  for (const Join& j : joins) {
+    if (read_of(j) != nullptr) continue;
+    const auto [first, last] = formula_run(atoms, j);
+    if (writes_unknown_name(model, tokens, atoms, first, last)) return std::nullopt;
+    return "the question writes '" + written_text(tokens, atoms[first].first, atoms[last].last) + "', " +
+           reason(atoms[first].first, atoms[last].last);
+  }
+  // Every formula is some capability's: the words asked before it must name that result
+  // ("the product AB"), not another capability's ("the trace of (AB)").
+  const Read& read = *read_of(joins.front());
+  const AskedWords asked = asked_before(tokens, read.first);
+  if (asked.normalised.empty()) return std::nullopt;
+  const std::optional<std::size_t> entry = entry_of(index, read.procedure->key);
+  const std::unordered_set<std::string>& results = result_words(model);
+  const bool another_result = std::any_of(asked.normalised.begin(), asked.normalised.end(), [&](const std::string& w) {
+    return results.contains(w) && !(entry && capability_has_word(index.capabilities, *entry, w));
+  });
+  if (!another_result || asked.end <= asked.from) return std::nullopt;
+  // The request as written, up to the clause that gives its values ("... where A = ...").
+  std::size_t last = read.last;
+  while (last + 1 < asked.end && !ends_clause(tokens, last + 1) &&
+         !(tokens[last + 1].kind == TokenKind::Word && in_word_list(VALUE_NAMING_OPENERS, tokens[last + 1].word)) &&
+         !naming_at(tokens, last + 1))
+    ++last;
+  return "the question asks for '" + written_text(tokens, asked.from, last) + "', " + reason(asked.from, last);
+}
+
+}  // namespace ov::reader_detail

@@ -1,0 +1,42 @@
+// Private: quantities a question writes as formulas of its values. A formula that some
+// capability's result formula reads whole ("AB", "u x v", "A^-1") is that capability's
+// question; one that none reads whole ("tr(AB)", "2A + B", "||u + v||"), or a quantity the
+// words ask of a formula read whole ("the norm of u x v"), takes two steps or more, and no
+// capability answers it: reading it as the capability of one part would compute something
+// else. Implemented in written_formulas.cpp.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ov/model.hpp"
+#include "ov/reader.hpp"
+#include "ov/reader_index.hpp"
+
+namespace ov::reader_detail {
+
+// The question with each name it gives a formula of its values ("w = u x v", "C = AB",
+// "v = 2u") written in parentheses where the question speaks of that name afterwards, its
+// naming left out: "Let u = (1, 2, 0), v = (0, 1, 3) and w = u x v. Find the norm of w."
+// reads as "Let u = (1, 2, 0), v = (0, 1, 3). Find the norm of (u x v).". Nothing when the
+// question gives no such name, or speaks of none again.
+std::optional<std::vector<Token>> formulas_in_place(std::span<const Token> tokens);
+
+// The question with the norm, length or magnitude of a formula of its values written as
+// that formula between bars ("the norm of (u x v)" and "||u x v||" as "|u x v|"), where
+// some capability's result formula is that very length (the parallelogram's area |u x v|,
+// the distance |p - r|). Nothing for any other question.
+std::optional<std::vector<Token>> lengths_between_bars(const Model& model, std::span<const Token> tokens);
+
+// The sentence that says the request asks for a quantity that no capability of the model
+// computes in one step: "the question writes 'tr(AB)', which no capability of this model
+// computes in one step" for a formula of the question's values that no capability's
+// result formula reads whole, or "the question asks for 'the norm of (u x v)', which ..."
+// where the words ask another capability's result of a formula one capability reads.
+// Nothing for any other question.
+std::optional<std::string> formula_of_several_steps(const Model& model, const ReaderIndex& index,
+                                                    std::span<const Token> tokens);
+
+}  // namespace ov::reader_detail

@@ -1,0 +1,68 @@
+// A system of linear equations written out, read as a capability of linear systems: the
+// coefficient matrix and the right-hand side it fills, or nothing where it is no system of
+// linear equations the reader can read whole.
+#include <gtest/gtest.h>
+
+#include "ov/reading.hpp"
+#include "support/reading_fixture.hpp"
+
+namespace ov {
+namespace {
+
+using test::inputs_text;
+using test::read_as;
+
+TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
+  struct Case {
+    const char* question;
+    const char* inputs;  // as the solve capability reads them
+  } cases[] = {
+      {"Solve 2x + y = 5, x - y = 1.", R"(A=[[2,1],[1,-1]] b=[5,1])"},
+      // Signs and coefficients in every way they are typed, an unknown left out, "and".
+      {"Solve 10x - y + 2z = 6, -x + 11y - z = 25 and 2x -y + 10z = -11.",
+       R"(A=[[10,-1,2],[-1,11,-1],[2,-1,10]] b=[6,25,-11])"},
+      {"Solve 0.5x + 1.5y = 2; 2x - 3 y = - 1.", R"(A=[[0.5,1.5],[2,-3]] b=[2,-1])"},
+      {"Solve 3x + z = 4, 2x + y = 1, x + y + z = 0.", R"(A=[[3,0,1],[2,1,0],[1,1,1]] b=[4,1,0])"},
+      // A difference typed as one word; unknowns in their own order, by letter then index.
+      {"Solve x-y-z = 2, x + y = 0, z + x = 1.", R"(A=[[1,-1,-1],[1,1,0],[1,0,1]] b=[2,0,1])"},
+      {"Solve x10 + x2 = 3, x2 - x10 = 1.", R"(A=[[1,1],[1,-1]] b=[3,1])"},
+      {"Solve 2a + b = 4, a - b = -1.", R"(A=[[2,1],[1,-1]] b=[4,-1])"},
+      // An unknown written twice in one equation adds up.
+      {"Solve x + x + y = 4, x - y = 1.", R"(A=[[2,1],[1,-1]] b=[4,1])"},
+  };
+  for (const auto& c : cases) {
+    const Reading r = read_as("solve_linear_system", c.question);
+    EXPECT_EQ(inputs_text(r), c.inputs) << c.question;
+    EXPECT_EQ(r.unplaced, 0u) << c.question;
+  }
+}
+
+TEST(LinearEquations, ReadNoSystemTheyCannotReadWhole) {
+  const char* questions[] = {
+      // One equation is no system, and names given numbers are namings.
+      "Solve 2x + y = 5.",
+      "Solve with x0 = 1 and x1 = 2.",
+      // An equation that is not linear, or one the reader cannot read among the others,
+      // leaves the whole system unread rather than read short.
+      "Solve x^2 + y = 5, x - y = 1.",
+      "Solve x + y = 5, x - y/2 = 1.",
+      "Solve x + y = 5, 2x - 3y = 1, x + 2xy = 3.",
+      // A right side that is no number, and a term that is no unknown ("x_"): what follows
+      // it is no equation of its own.
+      "Solve x + y = b, x - y = 1.",
+      "Solve x_ + y = 1, x - y = 2.",
+  };
+  for (const char* q : questions) {
+    const Reading r = read_as("solve_linear_system", q);
+    EXPECT_EQ(inputs_text(r), "") << q;
+  }
+}
+
+TEST(LinearEquations, FillOnlyTheInputsOfASystem) {
+  // A capability without a coefficient matrix and a right-hand side takes nothing of them.
+  const Reading r = read_as("matrix_vector_product", "Compute 2x + y = 5, x - y = 1.");
+  EXPECT_EQ(inputs_text(r), "");
+}
+
+}  // namespace
+}  // namespace ov
