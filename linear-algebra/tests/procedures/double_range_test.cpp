@@ -426,7 +426,8 @@ TEST(DoubleRange, LargestInputsWithWideExponents) {
       {"adjugate", {{"A", matrix_text(a7)}}, "Adjugate (classical adjoint) of a matrix: " + too_large},
       {"tridiagonal_solve", past_the_range, "Tridiagonal system (Thomas algorithm): " + too_large},
       {"polar_decomposition", {{"A", matrix_text(a10)}},
-       "Polar decomposition: A is too close to singular for its polar factors to be computed in double precision."},
+       "Polar decomposition: A is too close to singular for double precision: the doubles nearest its factor P are "
+       "not positive definite."},
   };
   for (const auto& c : refused) {
     const ov::Answer a = solve_text(c.key, c.inputs);

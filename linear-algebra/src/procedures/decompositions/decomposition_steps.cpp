@@ -13,6 +13,7 @@
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/own_scale.hpp"
+#include "la/scaled_integers.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -113,22 +114,28 @@ std::vector<int> half_diagonal_exponents(const DoubleMatrix& M) {
 
 }  // namespace
 
-ov::ScriptResultOf<bool> positive_definite_in_doubles(const DoubleMatrix& M) {
+ov::ScriptResultOf<bool> doubles_positive_definite(const DoubleMatrix& M) {
   const std::size_t n = M.rows;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!(M(i, i) > 0.0)) return false;
+    if (!(M(i, i) > 0.0 && std::isfinite(M(i, i)))) return false;
   }
+  // D M D - c I with the diagonal of D M D in [1, 4): its trace is below 4n, and a
+  // factorisation in doubles whose pivots are all positive is the exact one of a matrix
+  // no further from it (2-norm) than about (n + 1) 2^-53 times that trace. c is over
+  // thirty times as much, so that pivots all positive prove D M D, and M, positive
+  // definite.
+  const double n_d = static_cast<double>(n);
+  const double c = std::ldexp(4 * n_d * (n_d + 2), -48);
   const std::vector<int> f = half_diagonal_exponents(M);
   DoubleMatrix S(n, n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) S(i, j) = std::ldexp(M(i, j), -f[i] - f[j]);
+    S(i, i) -= c;
   }
-  return !OV_TRY(cholesky_factor(S)).failed;
-}
-
-ov::ScriptResultOf<bool> positive_definite_as_shown(const DoubleMatrix& M) {
-  if (OV_TRY(positive_definite_in_doubles(M))) return true;
-  return steps::shown_positive_definite(M);
+  if (!OV_TRY(cholesky_factor(S)).failed) return true;
+  std::vector<ov::Rational> values(M.entries.size());
+  for (std::size_t k = 0; k < values.size(); ++k) values[k] = ov::Rational(M.entries[k]);
+  return exactly_positive_definite(scale_matrix(values, n));
 }
 
 ov::ScriptResultOf<double> columnwise_product_error(const DoubleMatrix& X, const DoubleMatrix& Y, const DoubleMatrix& A) {

@@ -85,18 +85,14 @@ struct CholeskyFactor {
 };
 ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M);
 
-// Whether the symmetric M passes a Cholesky factorization in doubles with no tolerance
-// (every pivot positive), taken of D M D for the powers of two D that bring its diagonal
-// near 1. The scaling is exact and changes no pivot's sign, while the squares of a
-// matrix of huge, tiny or graded entries stay in range; a diagonal entry that is not
-// positive fails at once.
-ov::ScriptResultOf<bool> positive_definite_in_doubles(const DoubleMatrix& M);
-
-// Whether the symmetric M an answer shows is positive definite: in doubles as above, and
-// where rounding there leaves a pivot not positive, exactly by the leading minors of its
-// decimals (steps::shown_positive_definite). A factor of a matrix near singular may be
-// positive definite by less than a factorisation in doubles rounds away.
-ov::ScriptResultOf<bool> positive_definite_as_shown(const DoubleMatrix& M);
+// Whether the symmetric matrix of doubles M is positive definite, decided exactly on the
+// doubles' own values: proved by a Cholesky factorization in doubles of D M D - c I, for
+// the powers of two D that bring M's diagonal near 1 (an exact scaling that keeps the
+// squares of huge, tiny or graded entries in range) and a margin c for the
+// factorization's rounding; otherwise by the exact leading minors
+// (exactly_positive_definite). A factor of a matrix near singular may be positive
+// definite, or not, by less than a factorization in doubles rounds away.
+ov::ScriptResultOf<bool> doubles_positive_definite(const DoubleMatrix& M);
 
 // ---- Errors of reported factors, each at the size of the data it belongs to ----------
 //
