@@ -132,9 +132,10 @@ TEST(NearSingularFactors, AnsweredByNearestDoublesOrRefusedWithTheirCause) {
        "82.74838998325218,111.78886152996715,185.98975732033117,134.48286613362546],"
        "[-0.10610583367511917,10.5014521655362,21.40806393692744,32.96093478647625,45.616146382229665,60.05438537959387,"
        "77.4388649008701,100.13286950452841,134.48286613362546,220.3397539494282]]", ""},
-      // Smallest eigenvalue 1e-108 beside 3.7e13: the nearest doubles of the root are not positive
-      // definite, whatever precision finds them.
-      {"matrix_square_root", gram_of_triangular(10, -1000000), "",
+      // Smallest eigenvalue 1e-64 beside 2.9e9: the nearest doubles of the root are not
+      // positive definite, though a Cholesky factorisation in doubles finds every pivot
+      // positive. The same root is the polar factor P of the triangular matrix.
+      {"matrix_square_root", gram_of_triangular(9, -10000), "",
        "Square root of a positive definite matrix: A is too close to singular for its square root to stay positive "
        "definite in double precision."},
   };

@@ -7,13 +7,11 @@
 #include <limits>
 #include <string>
 
-#include "la/cholesky.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/own_scale.hpp"
-#include "la/scaled_integers.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -92,52 +90,6 @@ ov::ScriptResultOf<DoubleMatrix> rows_against_rows(const DoubleMatrix& X, const 
 
 }  // namespace
 
-ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M) {
-  const std::size_t n = M.rows;
-  CholeskyFactor f{DoubleMatrix(n, n), false};
-  f.failed = !OV_TRY(cholesky_lower<double>(M, f.L, {CholeskySums::kRoundedSum, true, true}));
-  return f;
-}
-
-namespace {
-
-// The e with 2^(2e) near M's diagonal entry i, for the symmetric scaling D M D with D_ii
-// = 2^-e; 0 for an entry that is not a positive number.
-std::vector<int> half_diagonal_exponents(const DoubleMatrix& M) {
-  std::vector<int> f(M.rows, 0);
-  for (std::size_t i = 0; i < M.rows; ++i) {
-    const double d = M(i, i);
-    if (d > 0.0 && std::isfinite(d)) f[i] = std::ilogb(d) >> 1;  // floor(e / 2)
-  }
-  return f;
-}
-
-}  // namespace
-
-ov::ScriptResultOf<bool> doubles_positive_definite(const DoubleMatrix& M) {
-  const std::size_t n = M.rows;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!(M(i, i) > 0.0 && std::isfinite(M(i, i)))) return false;
-  }
-  // D M D - c I with the diagonal of D M D in [1, 4): its trace is below 4n, and a
-  // factorisation in doubles whose pivots are all positive is the exact one of a matrix
-  // no further from it (2-norm) than about (n + 1) 2^-53 times that trace. c is over
-  // thirty times as much, so that pivots all positive prove D M D, and M, positive
-  // definite.
-  const double n_d = static_cast<double>(n);
-  const double c = std::ldexp(4 * n_d * (n_d + 2), -48);
-  const std::vector<int> f = half_diagonal_exponents(M);
-  DoubleMatrix S(n, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) S(i, j) = std::ldexp(M(i, j), -f[i] - f[j]);
-    S(i, i) -= c;
-  }
-  if (!OV_TRY(cholesky_factor(S)).failed) return true;
-  std::vector<ov::Rational> values(M.entries.size());
-  for (std::size_t k = 0; k < values.size(); ++k) values[k] = ov::Rational(M.entries[k]);
-  return exactly_positive_definite(scale_matrix(values, n));
-}
-
 ov::ScriptResultOf<double> columnwise_product_error(const DoubleMatrix& X, const DoubleMatrix& Y, const DoubleMatrix& A) {
   const std::size_t m = A.rows, n = A.cols, k = X.cols;
   if (X.rows != m || Y.rows != k || Y.cols != n) return failure_residual();
@@ -173,7 +125,7 @@ ov::ScriptResultOf<double> symmetric_product_error(const DoubleMatrix& L, const 
   for (std::size_t i = 0; i < n; ++i) {
     if (!(A(i, i) > 0.0)) return std::nan("");
   }
-  const std::vector<int> f = half_diagonal_exponents(A);
+  const std::vector<int> f = steps::half_diagonal_exponents(A);
   DoubleMatrix DL(n, n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t k = 0; k < n; ++k) DL(i, k) = std::ldexp(L(i, k), -f[i]);

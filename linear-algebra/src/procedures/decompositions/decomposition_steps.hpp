@@ -74,26 +74,6 @@ DoubleMatrix rounded(const WideMatrix& M);
 ov::ScriptResultOf<DoubleMatrix> multiply(const DoubleMatrix& X, const DoubleMatrix& Y);
 ov::ScriptResultOf<DoubleMatrix> multiply_transposed(const DoubleMatrix& X, const DoubleMatrix& Y);
 
-// The Cholesky factor L of a symmetric matrix M in doubles (L L^T = M), column by
-// column, each entry needing only earlier columns and its own diagonal; two steps are
-// charged per entry besides its products (cholesky_lower, each entry's products summed
-// and rounded once). The factorization stops at the first pivot that is not a positive
-// number (a NaN or an infinity included); L is then complete only before that column.
-struct CholeskyFactor {
-  DoubleMatrix L;
-  bool failed = false;
-};
-ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M);
-
-// Whether the symmetric matrix of doubles M is positive definite, decided exactly on the
-// doubles' own values: proved by a Cholesky factorization in doubles of D M D - c I, for
-// the powers of two D that bring M's diagonal near 1 (an exact scaling that keeps the
-// squares of huge, tiny or graded entries in range) and a margin c for the
-// factorization's rounding; otherwise by the exact leading minors
-// (exactly_positive_definite). A factor of a matrix near singular may be positive
-// definite, or not, by less than a factorization in doubles rounds away.
-ov::ScriptResultOf<bool> doubles_positive_definite(const DoubleMatrix& M);
-
 // ---- Errors of reported factors, each at the size of the data it belongs to ----------
 //
 // A reported number below the normal range holds only the digits a subnormal can: each

@@ -427,7 +427,7 @@ ov::ScriptResultOf<std::string_view> stretch_not_definite_cause(const ScriptValu
   for (double x : at_scale->P.entries) {
     if (x != 0.0 && std::fabs(x) < DBL_MIN) return kNumbersTooSmall;
   }
-  if (OV_TRY(doubles_positive_definite(at_scale->P))) return kNumbersTooSmall;
+  if (OV_TRY(steps::shown_positive_definite(at_scale->P))) return kNumbersTooSmall;
   return kStretchNotDefinite;
 }
 
@@ -447,7 +447,7 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   if (!nearest) return refuse(kPolarUnsettled);
   const ScriptValue result = result_dict({{"U", double_matrix_value(nearest->U)}, {"P", double_matrix_value(nearest->P)}});
   if (holds_non_finite_number(result)) return result;
-  if (!OV_TRY(doubles_positive_definite(nearest->P))) {
+  if (!OV_TRY(steps::shown_positive_definite(nearest->P))) {
     return ScriptError::value(std::string(OV_TRY(stretch_not_definite_cause(A, M, nearest->P))));
   }
   return result;
@@ -475,7 +475,7 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
       if (!(P(i, j) == P(j, i))) return read_failure_residual();
     }
   }
-  if (!OV_TRY(doubles_positive_definite(P))) return read_failure_residual();
+  if (!OV_TRY(steps::shown_positive_definite(P))) return read_failure_residual();
   const DoubleMatrix A = OV_TRY(read_double_matrix(A_value));
   if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
   const double orth = OV_TRY(orthogonality_error(U));
