@@ -6,7 +6,9 @@
 // - a refusal with a message names the input first;
 // - the float reader agrees with strtod to the bit on every text it accepts, and accepts
 //   every plain decimal literal; a double's shortest text reads back to the same double, its
-//   JSON text to an equal one.
+//   JSON text to an equal one, and both are read as typed;
+// - noting the numbers not read as typed leaves what is read unchanged, and a line is said
+//   exactly when one is noted.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include "ov/convert.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
+#include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
 #include "ov/text.hpp"
 
@@ -148,6 +151,11 @@ void check_float_reader(std::string_view text) {
   }
 }
 
+// A coerced value as the procedures see it, written as JSON.
+std::string coerced_text(const ov::CoercedValue& value) {
+  return ov::write_json(ov::value_to_json(ov::value_from_coerced_input(value)));
+}
+
 // The shortest text of a double, and its JSON text, read back to the same double.
 void check_round_trip(const std::uint8_t* data, std::size_t size) {
   if (size < sizeof(double)) return;
@@ -157,7 +165,10 @@ void check_round_trip(const std::uint8_t* data, std::size_t size) {
   const auto back = ov::parse_float_text(repr);
   check(back && ov::fuzz::same_double(*back, x), "a double's shortest text reads back to it", repr);
   if (!std::isfinite(x)) return;
+  // Typed back, a double's own texts are the number computed with: no line says otherwise.
+  check(ov::detail::decimal_text_is_exact(repr, x), "a double's shortest text is read as typed", repr);
   const std::string json = ov::format_json_float(x);
+  check(ov::detail::decimal_text_is_exact(json, x), "a double's JSON text is read as typed", json);
   auto number = ov::read_input_number("x", ov::InputValue::json(ov::JsonValue::number(json)));
   // The JSON text writes -0.0 as 0.0 on purpose: equal as numbers is the contract.
   check(std::holds_alternative<double>(number) && std::get<double>(number) == x,
@@ -192,6 +203,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const ov::CoerceResult result = ov::coerce_input(s, value);
+  // Noting the numbers not read as typed changes nothing of what is read.
+  ov::TypedRounding rounding;
+  const ov::CoerceResult noted = ov::coerce_input(s, value, &rounding);
+  check(noted.index() == result.index() &&
+            (std::holds_alternative<ov::CoerceFailure>(result) ||
+             coerced_text(std::get<ov::CoercedValue>(noted)) == coerced_text(std::get<ov::CoercedValue>(result))),
+        "numbers are read alike whether or not their rounding is noted", shown);
+  check(rounding.line().empty() == (rounding.count() == 0), "a line is said exactly when a number is noted", shown);
   if (auto* accepted = std::get_if<ov::CoercedValue>(&result)) {
     check_accepted(s, *accepted, shown);
   } else if (const auto& message = std::get<ov::CoerceFailure>(result).message) {

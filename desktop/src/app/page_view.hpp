@@ -30,7 +30,9 @@ std::string shown_value_text(std::string_view value_text);
 std::string copied_text(const AnswerLine& line);
 // "Read from the question: A = [[1, 2]], m = 3 kg." for the values read, each by its name
 // on the page (`names`); a value the question names otherwise, which the page cannot
-// call so, says so: "u = 4, 5, 6 (v in the question)".
+// call so, says so: "A = [[2, 1], [1, 1]] (I in the question)"; and so does a value
+// called otherwise than its input because the question gives that input's name another
+// value: "w = 2, 0, 1 (not the question's u)".
 std::string read_from_question_text(const RoutedQuestion& routed, const ov::SymbolNames& names);
 // "{model display name} · {topic}" above the page's title.
 std::string page_header_line(const CapabilityPage& page);

@@ -85,8 +85,9 @@ bool same_capability(const CatalogHit& a, const CatalogHit& b) { return a.model_
 
 // The page speaks of the values the question named by the question's names: its request
 // carries them to the result and the figures, and its header is written in them once.
-void name_page(CapabilityPage& page, std::span<const std::pair<std::string, std::string>> named) {
-  page.data.names = page_symbol_names(named, page.data, page.cap_data);
+void name_page(CapabilityPage& page, const QuestionNaming& question) {
+  const ov::Model* model = page.registration != nullptr ? &page.registration->accessor() : nullptr;
+  page.data.names = page_symbol_names(question, page.data, page.cap_data, model_index(page.data.model), model);
   page.cap_data_in_names.reset();
   if (!page.data.names.empty() && page.cap_data) page.cap_data_in_names = cap_data_in_names(*page.cap_data, page.data.names);
 }
@@ -194,6 +195,10 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
     for (const ov::JsonValue& need : needs->as_array())
       if (need.is_string()) routed.needs.push_back(need.as_string());
   }
+  if (const ov::JsonValue* unused = member_of_kind(answer, "unused_names", ov::JsonValue::Kind::Array)) {
+    for (const ov::JsonValue& name : unused->as_array())
+      if (name.is_string()) routed.unused_names.push_back(name.as_string());
+  }
   return routed;
 }
 
@@ -272,7 +277,7 @@ void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_vie
       start_compute(app, ctx);  // the worked example stays and is computed
       return;
     }
-    std::vector<std::pair<std::string, std::string>> named;
+    QuestionNaming question{{}, routed.unused_names};
     for (FormInput& row : data.inputs) {
       if (is_target(row)) continue;
       if (const ReadInput* in = read_for(row)) {
@@ -284,12 +289,12 @@ void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_vie
           // "unit" is the rest of the value ("0 -2; 1 0" is a matrix, not 0 in "-2; 1 0").
           row.value = in->unit.empty() ? in->value : in->value + " " + in->unit;
         }
-        if (!in->question_name.empty()) named.emplace_back(row.symbol, in->question_name);
+        if (!in->question_name.empty()) question.named.emplace_back(row.symbol, in->question_name);
       } else {
         row.value.clear();
       }
     }
-    name_page(*page, named);
+    name_page(*page, question);
     for (const FormInput& row : data.inputs) {
       if (row.required && !is_target(row) && ov::trim_white(row.value).empty()) {
         ready = false;

@@ -39,6 +39,9 @@ struct RoutedQuestion {
   std::vector<std::string> needs;       // input symbols still needed
   std::optional<std::string> target;    // the asked quantity of the reader's request
   bool answered = false;                // the reader already solved it
+  // The names the question gives values that no input holds ("u" of "Let u = (9, 9, 9).
+  // Find the cross product of (2, 0, 1) and (1, 3, 0)."): the page calls nothing so.
+  std::vector<std::string> unused_names;
 };
 
 // A question that no capability reads.

@@ -18,6 +18,7 @@
 #include "ov/json_members.hpp"
 #include "ov/ops.hpp"
 #include "ov/unicode.hpp"
+#include "orvane/page_names.hpp"
 
 namespace orvane {
 namespace {
@@ -101,8 +102,8 @@ std::string meaning_of(std::string_view symbol, const CapabilityPageData& reques
 
 AnswerLine answer_line(const AnswerValue& v, const CapabilityPageData& request, const CapData* cap) {
   AnswerLine line;
-  line.symbol = request.names.text(v.symbol);
-  line.meaning = request.names.text(meaning_of(v.symbol, request, cap));
+  line.symbol = v.symbol;
+  line.meaning = meaning_of(v.symbol, request, cap);
   if (v.value.is_null()) {
     line.value_text = "none";
   } else if (v.value.is_bool()) {
@@ -295,8 +296,11 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
   const JsonValue* outcome = answer.find("outcome");
   result.outcome = outcome != nullptr && outcome->is_string() ? outcome->as_string() : std::string("INTERNAL_ERROR");
   result.solved = result.outcome == "SOLVED";
-  result.message = request.names.text(ov::json_string_or(answer, "message"));
-  if (!result.solved) return result;
+  result.message = ov::json_string_or(answer, "message");
+  if (!result.solved) {
+    name_result(result, request.names);
+    return result;
+  }
 
   const ModelIndex* index = registration.id == kThisModel ? model_index(registration.id) : nullptr;
   const CapData* cap = nullptr;
@@ -309,14 +313,15 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
   std::vector<AnswerValue> values = answer_values(answer, request.target);
   result.lines.reserve(values.size());
   for (const AnswerValue& v : values) result.lines.push_back(answer_line(v, request, cap));
-  result.method = request.names.text(method_text(answer));
+  result.method = method_text(answer);
   if (const JsonValue* assumptions = answer.find("assumptions"); assumptions != nullptr && assumptions->is_array()) {
     for (const JsonValue& a : assumptions->as_array()) {
-      if (a.is_string()) result.assumptions.push_back(request.names.text(a.as_string()));
+      if (a.is_string()) result.assumptions.push_back(a.as_string());
     }
   }
   if (templates != nullptr)
     result.explanation = explanation(*templates, explanation_data(request, std::move(values)), request.names);
+  name_result(result, request.names);
   return result;
 }
 

@@ -1,15 +1,48 @@
 #include "orvane/page_names.hpp"
 
+#include <cstdint>
+
 namespace orvane {
 
-ov::SymbolNames page_symbol_names(std::span<const std::pair<std::string, std::string>> named,
-                                  const CapabilityPageData& data, const CapData* cap) {
-  std::vector<std::pair<std::string, std::string>> names(named.begin(), named.end());
-  for (const FormInput& row : data.inputs) names.emplace_back(row.symbol, row.symbol);
-  if (cap != nullptr)
-    for (const Output& out : cap->outputs) names.emplace_back(out.symbol, out.symbol);
-  // The first pair of a symbol names it: a question's name comes before the symbol's own.
-  return ov::SymbolNames(std::move(names));
+ov::SymbolNames page_symbol_names(const QuestionNaming& question, const CapabilityPageData& data, const CapData* cap,
+                                  const ModelIndex* index, const ov::Model* model) {
+  ov::PageNaming page;
+  const auto name_of = [&](const std::string& symbol) {
+    for (const auto& [input, name] : question.named)
+      if (input == symbol) return name;
+    return std::string();
+  };
+  for (const FormInput& row : data.inputs) {
+    page.symbols.emplace_back(row.symbol, name_of(row.symbol));
+    page.texts.push_back(row.meaning);
+  }
+  page.unused = question.unused;
+  if (cap != nullptr) {
+    for (const Output& out : cap->outputs) {
+      page.symbols.emplace_back(out.symbol, std::string());
+      page.texts.push_back(out.meaning);
+    }
+    page.texts.push_back(cap->name);
+    page.texts.push_back(cap->purpose);
+    for (const EqRun& run : cap->eq) page.texts.push_back(run.text);
+    for (const ov::JsonValue& condition : cap->conditions)
+      if (condition.is_string()) page.texts.push_back(condition.as_string());
+    if (cap->math) page.trees.push_back(&*cap->math);
+    for (const std::optional<ov::JsonValue>& tree : cap->cond_math)
+      if (tree) page.trees.push_back(&*tree);
+  }
+  if (index != nullptr) {
+    if (auto it = index->explain.find(data.key); it != index->explain.end()) {
+      if (it->second.standard) page.texts.push_back(*it->second.standard);
+      if (it->second.short_template) page.texts.push_back(*it->second.short_template);
+    }
+  }
+  if (const ov::Procedure* procedure = model != nullptr ? ov::find_procedure(model->procedures, data.key) : nullptr) {
+    page.texts.push_back(procedure->name);
+    page.texts.push_back(procedure->method);
+    page.texts.insert(page.texts.end(), procedure->assumptions.begin(), procedure->assumptions.end());
+  }
+  return ov::SymbolNames::chosen(page);
 }
 
 CapData cap_data_in_names(const CapData& cap, const ov::SymbolNames& names) {
@@ -17,7 +50,11 @@ CapData cap_data_in_names(const CapData& cap, const ov::SymbolNames& names) {
   if (names.empty()) return out;
   out.name = names.text(cap.name);
   out.purpose = names.text(cap.purpose);
-  for (EqRun& run : out.eq) run.text = names.text(run.text);
+  // A run is renamed as the formula tree renames the same formula: the symbol before a
+  // lowered run is the base of its subscript ("a" + "ik" of a matrix A).
+  constexpr std::uint8_t kLowered = 2;
+  for (std::size_t i = 0; i < out.eq.size(); ++i)
+    out.eq[i].text = names.run(cap.eq[i].text, i + 1 < cap.eq.size() && cap.eq[i + 1].style == kLowered);
   for (ov::JsonValue& condition : out.conditions)
     if (condition.is_string()) condition = ov::JsonValue::string(names.text(condition.as_string()));
   for (Output& output : out.outputs) output.meaning = names.text(output.meaning);
@@ -25,6 +62,17 @@ CapData cap_data_in_names(const CapData& cap, const ov::SymbolNames& names) {
   for (std::optional<ov::JsonValue>& tree : out.cond_math)
     if (tree) tree = names.math(*tree);
   return out;
+}
+
+void name_result(ComputeResult& result, const ov::SymbolNames& names) {
+  if (names.empty()) return;
+  result.message = names.text(result.message);
+  for (AnswerLine& line : result.lines) {
+    line.symbol = names.text(line.symbol);
+    line.meaning = names.text(line.meaning);
+  }
+  result.method = names.text(result.method);
+  for (std::string& assumption : result.assumptions) assumption = names.text(assumption);
 }
 
 }  // namespace orvane

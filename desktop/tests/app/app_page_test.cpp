@@ -720,7 +720,9 @@ TEST_F(Page, AMatrixWrittenWithSemicolonsReachesTheFormWhole) {
 // Values the question names go where its formula puts them, whatever their names: the
 // reading says which of the question's values each input holds, by the question's names
 // as the whole page does, so that the page does not seem to have swapped them; a value the
-// page cannot call by its question's name (another input's name) is said with both.
+// page cannot call by its question's name (a letter its texts use otherwise) is said with
+// both, and one the page calls otherwise than its input, for the question gives that name
+// another value, says so.
 TEST_F(Page, TheReadingSaysWhichOfTheQuestionsNamesEachInputHolds) {
   struct Case {
     const char* question;
@@ -737,7 +739,11 @@ TEST_F(Page, TheReadingSaysWhichOfTheQuestionsNamesEachInputHolds) {
       {"Find the LU decomposition of A = [[1, 2], [3, 4]].", "lu_decomposition",
        "Read from the question: A = [[1, 2], [3, 4]].", "as A = P L U"},
       {"Let v = (3, 4). Find the projection of v onto (1, 0).", "vector_projection",
-       "Read from the question: u = 3, 4 (v in the question), v = 1, 0.", "vector projection of u onto v"},
+       "Read from the question: v = 3, 4, u = 1, 0.", "vector projection of v onto u"},
+      {"Let I = [[2, 1], [1, 1]]. Find the inverse of I.", "matrix_inverse",
+       "Read from the question: A = [[2, 1], [1, 1]] (I in the question).", "Gauss-Jordan elimination on [A | I]"},
+      {"Let u = (9, 9, 9). Find the cross product of (2, 0, 1) and (1, 3, 0).", "cross_product",
+       "Read from the question: w = 2, 0, 1 (not the question's u), v = 1, 3, 0.", "the vector w x v"},
       // The title too, where it writes a symbol.
       {"Let M = [[4, 1], [1, 3]] and d = (1, 2). Solve the system M x = d by Gauss-Seidel iteration.", "gauss_seidel",
        "Read from the question: M = [[4,1],[1,3]], d = 1, 2.", "Gauss-Seidel iteration for Mx = d"},

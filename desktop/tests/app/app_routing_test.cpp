@@ -495,9 +495,8 @@ struct NamedPage : RealReader {
 
 // Where the question names its values, the page speaks of them by its names: the form's
 // labels, the header (formula, purpose), the answer's meanings and method, the
-// explanation; the request carries the names to the figures. A value the page cannot call
-// by its question's name (the name is another input's) keeps the capability's names and
-// the reading line says so.
+// explanation; the request carries the names to the figures. An input whose own name the
+// question gives another value is called by a name the question does not use.
 TEST_F(NamedPage, EveryTextOfThePageSpeaksTheQuestionsNames) {
   struct Case {
     const char* question;
@@ -519,10 +518,10 @@ TEST_F(NamedPage, EveryTextOfThePageSpeaksTheQuestionsNames) {
       {"Let M = [[1, 2], [3, 4]] and x0 = (1, 1). Compute M x0.", {"M", "x0"},
        "Read from the question: M = [[1,2],[3,4]], x0 = 1, 1.", "(Mx0)i=\u2211jmij(x0)j", "the vector M\u00B7x0",
        "This calculation determines the resulting vector [3, 7]"},
-      // v is the name of the other input: the page keeps u and v.
-      {"Let v = (3, 4). Find the projection of v onto (1, 0).", {"u", "v"},
-       "Read from the question: u = 3, 4 (v in the question), v = 1, 0.", "projvu=u\u00B7vv\u00B7vv",
-       "vector projection of u onto v", "This calculation determines the orthogonal projection of vector u onto vector v."},
+      // v is the name of the other input: that one takes the name the rename left free.
+      {"Let v = (3, 4). Find the projection of v onto (1, 0).", {"v", "u"},
+       "Read from the question: v = 3, 4, u = 1, 0.", "projuv=v\u00B7uu\u00B7uu",
+       "vector projection of v onto u", "This calculation determines the orthogonal projection of vector v onto vector u."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

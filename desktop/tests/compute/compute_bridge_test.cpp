@@ -10,6 +10,7 @@
 #include "la/registration.hpp"
 #include "orvane/compute_bridge.hpp"
 #include "ov/answer.hpp"
+#include "ov/symbol_names.hpp"
 #include "page_fixture_model.hpp"
 
 namespace {
@@ -209,6 +210,39 @@ TEST(ComputeResult, AnotherModelsRegistrationGetsNoIndexData) {
   EXPECT_EQ(r.lines[0].meaning, "");
   EXPECT_FALSE(r.explanation);
   EXPECT_FALSE(r.method.empty());
+}
+
+// Typed digits a double does not hold reach the page as an assumption, spoken of by the
+// question's names; a refusal says it in its message, the only text it shows.
+TEST(ComputeResult, ANumberNotReadAsTypedIsSaidByTheQuestionsNames) {
+  CapabilityPageData request = page("determinant");
+  request.inputs[0].value =
+      "[[229597567903633782850828186981, -703033156152661811703851921772], "
+      "[-703033156152661811703851921772, 2152704068962180445903043498685]]";
+  request.names = ov::SymbolNames(std::vector<std::pair<std::string, std::string>>{{"A", "M"}});
+  ComputeResult r = orvane::compute_result(la::linear_algebra_registration(), request);
+  ASSERT_TRUE(r.solved) << r.message;
+  EXPECT_EQ(r.assumptions, (std::vector<std::string>{"M is square", "at most 10 x 10",
+                                                     "entry (1, 1) of M = 229597567903633782850828186981 is read as "
+                                                     "2.295975679036338e+29 (3 more numbers are not read as typed "
+                                                     "either)"}));
+  // A symbol that reads as a word is renamed where it is assigned.
+  request = page("linear_interpolation");
+  for (FormInput& input : request.inputs) {
+    if (input.symbol == "at") input.value = "1/3";
+  }
+  request.names = ov::SymbolNames(std::vector<std::pair<std::string, std::string>>{{"at", "t"}});
+  r = orvane::compute_result(la::linear_algebra_registration(), request);
+  ASSERT_TRUE(r.solved) << r.message;
+  EXPECT_EQ(r.assumptions.back(), "t = 1/3 is read as 0.3333333333333333");
+
+  request = page("matrix_inverse");
+  request.names = ov::SymbolNames();
+  request.inputs[0].value = "[[9007199254740993, 1], [9007199254740992, 1]]";
+  r = orvane::compute_result(la::linear_algebra_registration(), request);
+  ASSERT_FALSE(r.solved);
+  EXPECT_TRUE(r.message.ends_with(" Entry (1, 1) of A = 9007199254740993 is read as 9007199254740992.0."))
+      << r.message;
 }
 
 // ---- A formula capability, through a fixture model ----------------------------------------

@@ -2,7 +2,7 @@
 // question reader: an entry or a row left empty between two separators is refused by its
 // place, never dropped, and a question's value with one stays in its own input as typed;
 // white space, one separator that ends a row or the text, semicolon rows, nested brackets
-// and every documented input keep their reading.
+// and every documented input keep their reading; a number not read as typed is said.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -244,6 +244,105 @@ TEST(InputTexts, AQuestionsValueWithAnEmptyPlaceIsRefusedByItsPlace) {
     const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
     ASSERT_EQ(a.find("outcome")->as_string(), "SOLVED") << c.question << ": " << ov::write_json(a);
     EXPECT_EQ(std::strtod(a.find("answer")->find("value")->number_text().c_str(), nullptr), c.value) << c.question;
+  }
+}
+
+// A number typed with more digits than a double holds, or past its range, is read as the
+// nearest double, and the exact computations take that double's shortest decimal: the
+// answer says so in one line, naming the first such number and counting the others, and is
+// otherwise the answer to the numbers as read.
+TEST(InputTexts, ANumberNotReadAsTypedIsSaidInOneLine) {
+  struct Case {
+    const char* key;
+    SolveInputs typed;
+    SolveInputs as_read;  // the numbers written as read; empty where all are read as typed
+    const char* line;     // empty where nothing is said
+  } cases[] = {
+      // det = 1 exactly; read as shown, the determinant is about 2e43.
+      {"determinant",
+       {{"A", "[[229597567903633782850828186981, -703033156152661811703851921772], "
+              "[-703033156152661811703851921772, 2152704068962180445903043498685]]"}},
+       {{"A", "[[2.295975679036338e+29, -7.030331561526618e+29], [-7.030331561526618e+29, 2.1527040689621803e+30]]"}},
+       "entry (1, 1) of A = 229597567903633782850828186981 is read as 2.295975679036338e+29 "
+       "(3 more numbers are not read as typed either)"},
+      // 2^63 and 2^64 are doubles, but their shortest decimals are other numbers.
+      {"determinant", {{"A", "[[9223372036854775808, 1], [1, 1]]"}}, {{"A", "[[9.223372036854776e+18, 1], [1, 1]]"}},
+       "entry (1, 1) of A = 9223372036854775808 is read as 9.223372036854776e+18"},
+      {"vector_norm", {{"v", "3, 18446744073709551616"}}, {{"v", "3, 1.8446744073709552e+19"}},
+       "entry 2 of v = 18446744073709551616 is read as 1.8446744073709552e+19"},
+      {"vector_norm", {{"v", "9007199254740993"}}, {{"v", "9007199254740992"}},
+       "entry 1 of v = 9007199254740993 is read as 9007199254740992.0"},
+      {"dot_product", {{"u", "1, 0.12345678901234567"}, {"v", "1, 3"}}, {{"u", "1, 0.12345678901234566"}, {"v", "1, 3"}},
+       "entry 2 of u = 0.12345678901234567 is read as 0.12345678901234566"},
+      {"dot_product", {{"u", "1, 2"}, {"v", "0.12345678901234567890, 3"}}, {{"u", "1, 2"}, {"v", "0.12345678901234568, 3"}},
+       "entry 1 of v = 0.12345678901234567890 is read as 0.12345678901234568"},
+      {"vector_norm", {{"v", "1e-400, 1"}}, {{"v", "0, 1"}}, "entry 1 of v = 1e-400 is read as 0.0"},
+      {"vector_norm", {{"v", "1.2345678e-320"}}, {{"v", "1.2347e-320"}},
+       "entry 1 of v = 1.2345678e-320 is read as 1.2347e-320"},
+      {"linear_interpolation", {{"x", "0, 1"}, {"y", "0, 3"}, {"at", "1/3"}},
+       {{"x", "0, 1"}, {"y", "0, 3"}, {"at", "0.3333333333333333"}},
+       "at = 1/3 is read as 0.3333333333333333"},
+      {"matrix_power", {{"A", "[[1, 1], [1, 0]]"}, {"k", "3.00000000000000000001"}}, {{"A", "[[1, 1], [1, 0]]"}, {"k", "3"}},
+       "k = 3.00000000000000000001 is read as 3"},
+      // Read as typed: a double's shortest decimal, with or without trailing zeros, below
+      // and past 2^53, and quotients whose double is their own value.
+      {"dot_product", {{"u", "0.1, 0.30000000000000004"}, {"v", "1.50000000000000000000, 100000000000000000000000"}}, {}, ""},
+      {"vector_norm", {{"v", "9007199254740992, 1e-320, -0.000"}}, {}, ""},
+      {"linear_interpolation", {{"x", "0, 1"}, {"y", "0, 3"}, {"at", "1/10"}}, {}, ""},
+      {"matrix_power", {{"A", "[[1, 1], [1, 0]]"}, {"k", "3.0"}}, {}, ""},
+  };
+  const ov::Model& model = linear_algebra_model();
+  for (const Case& c : cases) {
+    const ov::Answer typed = test::solve_text(c.key, c.typed);
+    ASSERT_EQ(typed.outcome, "SOLVED") << c.key << ": " << typed.message;
+    const std::vector<std::string>& declared = ov::find_procedure(model.procedures, c.key)->assumptions;
+    if (c.as_read.empty()) {
+      EXPECT_EQ(typed.assumptions, declared) << c.key;
+      continue;
+    }
+    ASSERT_EQ(typed.assumptions.size(), declared.size() + 1) << c.key;
+    EXPECT_EQ(typed.assumptions.back(), c.line);
+    const ov::Answer read = test::solve_text(c.key, c.as_read);
+    EXPECT_EQ(read.assumptions, declared) << c.key;
+    EXPECT_EQ(test::answer_outputs(typed), test::answer_outputs(read)) << c.key;
+  }
+
+  // A list given as JSON, as the question reader gives one: the numbers as written there.
+  const auto listed = ov::parse_json_text(R"({"v": [0.12345678901234567890, 9007199254740993]})");
+  EXPECT_EQ(test::solve_stored("vector_norm", std::get<ov::JsonValue>(listed)).assumptions.back(),
+            "entry 1 of v = 0.12345678901234567890 is read as 0.12345678901234568 "
+            "(1 more number is not read as typed either)");
+
+  // A refusal says it last: with the digits typed this matrix has determinant 1.
+  const ov::Answer refused = test::solve_text("matrix_inverse", {{"A", "[[9007199254740993, 1], [9007199254740992, 1]]"}});
+  const ov::Answer refused_as_read = test::solve_text("matrix_inverse", {{"A", "[[9007199254740992, 1], [9007199254740992, 1]]"}});
+  ASSERT_EQ(refused.outcome, "INVALID_INPUT");
+  EXPECT_EQ(refused.message, refused_as_read.message +
+                                 " Entry (1, 1) of A = 9007199254740993 is read as 9007199254740992.0.");
+  // A number past the double range stays refused, and only once.
+  EXPECT_EQ(test::solve_text("vector_norm", {{"v", "1e400"}}).message, "v: '1e400' is not a finite number.");
+}
+
+// The line reaches a question's answer: a matrix typed in the question, and a list the
+// reader gives as JSON.
+TEST(InputTexts, AQuestionsNumberNotReadAsTypedIsSaid) {
+  const struct {
+    const char* question;
+    const char* line;
+  } cases[] = {
+      {"Find the determinant of [[229597567903633782850828186981, -703033156152661811703851921772], "
+       "[-703033156152661811703851921772, 2152704068962180445903043498685]].",
+       "entry (1, 1) of A = 229597567903633782850828186981 is read as 2.295975679036338e+29 "
+       "(3 more numbers are not read as typed either)"},
+      {"Find the norm of (0.12345678901234567890, 1).",
+       "entry 1 of v = 0.12345678901234567890 is read as 0.12345678901234568"},
+  };
+  for (const auto& c : cases) {
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    ASSERT_EQ(a.find("outcome")->as_string(), "SOLVED") << c.question << ": " << ov::write_json(a);
+    const ov::JsonValue* assumptions = a.find("answer")->find("assumptions");
+    ASSERT_NE(assumptions, nullptr) << c.question;
+    EXPECT_EQ(assumptions->as_array().back().as_string(), c.line) << c.question;
   }
 }
 

@@ -161,11 +161,48 @@ bool is_empty_entry(const InputValue& entry) {
   return entry.kind() == InputValue::Kind::Text && entry.as_text().empty();
 }
 
+// The JSON number an entry of a list given as JSON was typed as: reading the list turns a
+// number that is no 64-bit whole into a double, and the number's text is what was typed.
+const JsonValue* typed_json_entry(const JsonValue* list, std::size_t index) {
+  if (list == nullptr || !list->is_array() || index >= list->as_array().size()) return nullptr;
+  const JsonValue& item = list->as_array()[index];
+  return item.is_number() ? &item : nullptr;
+}
+
+// The JSON array a row of a matrix given as JSON was read from, if it was one.
+const JsonValue* typed_json_entry_list(const JsonValue* rows, std::size_t index) {
+  if (rows == nullptr || !rows->is_array() || index >= rows->as_array().size()) return nullptr;
+  const JsonValue& row = rows->as_array()[index];
+  return row.is_array() ? &row : nullptr;
+}
+
+void check_typed(TypedRounding* rounding, const InputValue& entry, const JsonValue* typed_json, double x,
+                 const NumberPlace& place, bool whole = false) {
+  if (rounding == nullptr) return;
+  if (typed_json != nullptr) return rounding->check_text(typed_json->number_text(), x, place, whole);
+  switch (entry.kind()) {
+    case InputValue::Kind::Text:
+      return rounding->check_text(entry.as_text(), x, place, whole);
+    case InputValue::Kind::Int:
+      return rounding->check_integer(entry.as_int(), x, place);
+    case InputValue::Kind::Float:
+      return;  // a double given is the number computed with
+    case InputValue::Kind::Json: {
+      const JsonValue& j = entry.as_json();
+      if (j.is_string()) return rounding->check_text(j.as_string(), x, place, whole);
+      if (j.is_number()) return rounding->check_text(j.number_text(), x, place, whole);
+      return;
+    }
+  }
+}
+
 // Reads every entry as a finite double; the first refusal wins. `place` says where the
 // entries stand for the message about an empty one: "" for a vector, "row 2, " for a
-// matrix row.
+// matrix row. `row` is the matrix row counted from 1 (0 for a vector), `json_list` the JSON
+// array the entries were read from, if they were.
 std::variant<std::vector<double>, CoerceFailure> read_numbers(const InputSpec& spec, const Entries& entries,
-                                                              const std::string& place) {
+                                                              const std::string& place, std::size_t row,
+                                                              const JsonValue* json_list, TypedRounding* rounding) {
   std::vector<double> out;
   out.reserve(entries.size());
   for (const InputValue& e : entries) {
@@ -174,7 +211,10 @@ std::variant<std::vector<double>, CoerceFailure> read_numbers(const InputSpec& s
     }
     auto x = read_input_number(spec.symbol, e);
     if (auto* msg = std::get_if<std::string>(&x)) return refuse(std::move(*msg));
-    out.push_back(std::get<double>(x));
+    const double v = std::get<double>(x);
+    check_typed(rounding, e, typed_json_entry(json_list, out.size()), v,
+                NumberPlace{spec.symbol, row, out.size() + 1});
+    out.push_back(v);
   }
   return out;
 }
@@ -211,7 +251,7 @@ CoerceResult coerce_boolean(const InputSpec& spec, const InputValue& value) {
   return refuse(spec.symbol + ": expected true or false, got " + input_value_literal(value));
 }
 
-CoerceResult coerce_integer(const InputSpec& spec, const InputValue& value) {
+CoerceResult coerce_integer(const InputSpec& spec, const InputValue& value, TypedRounding* rounding) {
   auto not_exact = [&] {
     return refuse(spec.symbol + ": expected a whole number written exactly, got " + input_value_literal(value));
   };
@@ -240,6 +280,8 @@ CoerceResult coerce_integer(const InputSpec& spec, const InputValue& value) {
     double d = std::get<double>(x);
     // Beyond 2^53 a double no longer tells neighbouring integers apart.
     if (d != std::trunc(d) || std::fabs(d) > 9007199254740992.0) return not_exact();
+    // "1.00000000000000000001" reads as the whole 1: its digits past a double's are dropped.
+    check_typed(rounding, value, nullptr, d, NumberPlace{spec.symbol}, true);
     v = static_cast<std::int64_t>(d);
   }
 
@@ -253,23 +295,25 @@ CoerceResult coerce_integer(const InputSpec& spec, const InputValue& value) {
   return coerced(v);
 }
 
-CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value) {
+CoerceResult coerce_vector(const InputSpec& spec, const InputValue& value, TypedRounding* rounding) {
   Entries entries;
+  const JsonValue* json_list = nullptr;
   if (value.kind() == InputValue::Kind::Text) {
     entries = split_vector_entries(value.as_text());
   } else if (auto items = list_items(value)) {
     entries = std::move(*items);
+    json_list = &value.as_json();
   } else {
     return refuse_silently();
   }
-  auto numbers = read_numbers(spec, entries, "");
+  auto numbers = read_numbers(spec, entries, "", 0, json_list, rounding);
   if (auto* f = std::get_if<CoerceFailure>(&numbers)) return std::move(*f);
   auto& v = std::get<std::vector<double>>(numbers);
   if (auto f = check_count(spec, v.size())) return *f;
   return coerced(std::move(v));
 }
 
-CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
+CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value, TypedRounding* rounding) {
   std::vector<Entries> rows;
   if (value.kind() == InputValue::Kind::Text) {
     rows = matrix_text_rows(value.as_text());
@@ -283,10 +327,12 @@ CoerceResult coerce_matrix(const InputSpec& spec, const InputValue& value) {
   const bool any_entry = std::any_of(rows.begin(), rows.end(), [](const Entries& row) { return !row.empty(); });
   std::vector<std::vector<double>> matrix;
   matrix.reserve(rows.size());
+  const JsonValue* json_rows = value.kind() == InputValue::Kind::Json ? &value.as_json() : nullptr;
   for (const Entries& row : rows) {
-    const std::string place = "row " + std::to_string(matrix.size() + 1);
+    const std::size_t r = matrix.size();
+    const std::string place = "row " + std::to_string(r + 1);
     if (row.empty() && any_entry) return refuse(spec.symbol + ": " + place + " is empty");
-    auto numbers = read_numbers(spec, row, place + ", ");
+    auto numbers = read_numbers(spec, row, place + ", ", r + 1, typed_json_entry_list(json_rows, r), rounding);
     if (auto* f = std::get_if<CoerceFailure>(&numbers)) return std::move(*f);
     matrix.push_back(std::move(std::get<std::vector<double>>(numbers)));
   }
@@ -338,14 +384,14 @@ CoerceResult coerce_edges(const InputSpec& spec, const InputValue& value) {
 
 }  // namespace
 
-CoerceResult coerce_input(const InputSpec& spec, const InputValue& value) {
+CoerceResult coerce_input(const InputSpec& spec, const InputValue& value, TypedRounding* rounding) {
   const std::string& type = spec.type;
   if (type == "text") return coerce_text(spec, value);
   if (type == "choice") return coerce_choice(spec, value);
   if (type == "boolean") return coerce_boolean(spec, value);
-  if (type == "integer") return coerce_integer(spec, value);
-  if (type == "vector") return coerce_vector(spec, value);
-  if (type == "matrix") return coerce_matrix(spec, value);
+  if (type == "integer") return coerce_integer(spec, value, rounding);
+  if (type == "vector") return coerce_vector(spec, value, rounding);
+  if (type == "matrix") return coerce_matrix(spec, value, rounding);
   if (type == "edges") return coerce_edges(spec, value);
   return refuse(spec.symbol + ": unknown input type " + repr_str(type));
 }

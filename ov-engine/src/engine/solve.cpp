@@ -2,14 +2,18 @@
 // evaluates the output formulas, and accepts a result only when its check passes.
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "engine_internal.hpp"
 #include "ov/ascii.hpp"
 #include "ov/coerce.hpp"
 #include "ov/engine.hpp"
+#include "ov/exact.hpp"
+#include "ov/fraction.hpp"
 #include "ov/math.hpp"
 #include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
+#include "ov/text.hpp"
 #include "ov/unicode_text.hpp"
 #include "ov/units.hpp"
 
@@ -50,12 +54,39 @@ std::optional<double> read_plain_number(const InputValue& value) {
   return detail::read_standard_float(t);
 }
 
+// The value a number text writes, exactly; nothing for "inf" and "nan".
+std::optional<Rational> exact_text_value(std::string_view text) {
+  const ScriptValue str = value_new_str(text);
+  ScriptResult fraction = fraction_new(std::span<const ScriptValue>(&str, 1));
+  if (!fraction.ok()) return std::nullopt;
+  return value_to_rational(fraction.value());
+}
+
+// Notes a plain number that is not read as typed. A quotient "1/3" is read as the double
+// nearest the quotient of its two sides' doubles, which the exact computations take as its
+// shortest decimal: "1/4" and "1/10" are read as typed, "1/3" is not.
+void check_plain_number(TypedRounding& rounding, const InputValue& value, double x, std::string_view symbol) {
+  const NumberPlace place{symbol};
+  if (value.kind() == InputValue::Kind::Int) return rounding.check_integer(value.as_int(), x, place);
+  if (value.kind() != InputValue::Kind::Text || !std::isfinite(x)) return;
+  // The white space the reading drops is passed over by the digits' comparison as well.
+  if (value.as_text().find('/') == std::string::npos) return rounding.check_text(value.as_text(), x, place);
+  const std::string t = detail::remove_white(value.as_text());
+  const std::size_t slash = t.find('/');
+  auto left = exact_text_value(std::string_view(t).substr(0, slash));
+  auto right = exact_text_value(std::string_view(t).substr(slash + 1));
+  auto read = exact_text_value(format_float_repr(x));
+  if (!left || !right || !read || sgn(*right) == 0) return;
+  if (*left / *right != *read) rounding.note(value.as_text(), x, place);
+}
+
 // The working collections of one procedure solve.
 struct SolveState {
   NamedNumbers numbers;
   NamedTexts texts;
   CoercedInputs coerced;
   std::vector<std::string> numeric_order;
+  TypedRounding rounding;
 
   void store_number(const std::string& symbol, double v) {
     if (numbers.find(symbol) == numbers.end()) numeric_order.push_back(symbol);
@@ -97,6 +128,7 @@ std::optional<Answer> read_input(const Model& model, const Procedure& procedure,
         return answer_with_message("INVALID_INPUT",
                                    input.name + "=" + input_value_literal(input.value) + " is not a number.");
       }
+      check_plain_number(state.rounding, input.value, *x, input.name);
       state.store_number(input.name, *x);
       return std::nullopt;
     }
@@ -111,7 +143,7 @@ std::optional<Answer> read_input(const Model& model, const Procedure& procedure,
     return answer_with_message("INVALID_INPUT",
                                input.name + ": a " + type + " input is not supported by this build.");
   }
-  CoerceResult c = coerce_input(*spec, input.value);
+  CoerceResult c = coerce_input(*spec, input.value, &state.rounding);
   if (auto* failure = std::get_if<CoerceFailure>(&c)) {
     if (failure->message) return answer_with_message("INVALID_INPUT", *failure->message + ".");
     return answer_with_message("INVALID_INPUT",
@@ -228,6 +260,21 @@ Answer solve_with_formulas(const Model& model, const Procedure& procedure, Solve
                                  state.numbers, state.texts, model);
 }
 
+// An answer computed from numbers that are not all read as typed says so in one line: among
+// the assumptions of a computed answer, and closing the message of one that is not solved,
+// which is all a refusal shows.
+Answer say_typed_rounding(Answer answer, const TypedRounding& rounding) {
+  if (rounding.count() == 0) return answer;
+  std::string line = rounding.line();
+  if (answer.outcome != "SOLVED") {
+    std::string sentence = line;
+    if (sentence.starts_with("entry")) sentence[0] = 'E';
+    answer.message += (answer.message.empty() ? "" : " ") + sentence + ".";
+  }
+  if (!answer.name.empty()) answer.assumptions.push_back(std::move(line));
+  return answer;
+}
+
 // The procedure path once the procedure is known.
 Answer solve_known_procedure(const Model& model, const Procedure& procedure, const std::vector<NamedInput>& inputs) {
   SolveState state;
@@ -237,21 +284,26 @@ Answer solve_known_procedure(const Model& model, const Procedure& procedure, con
   if (auto missing = check_missing(procedure, state)) return std::move(*missing);
 
   SiList si = state.si_list();
-  if (auto refused = check_whole_and_conditions(procedure, state, si)) return std::move(*refused);
+  if (auto refused = check_whole_and_conditions(procedure, state, si)) {
+    return say_typed_rounding(std::move(*refused), state.rounding);
+  }
 
-  if (!procedure.native) return solve_with_formulas(model, procedure, state, std::move(si));
+  if (!procedure.native) {
+    return say_typed_rounding(solve_with_formulas(model, procedure, state, std::move(si)), state.rounding);
+  }
 
   if (model.native_hook == nullptr) return answer_internal_error();
   NativeOutcome outcome;
   model.native_hook(outcome, procedure.key, state.coerced);
   if (auto* error = std::get_if<NativeOutcome::UserError>(&outcome.result)) {
-    return answer_procedure_error(procedure, si, error->message);
+    return say_typed_rounding(answer_procedure_error(procedure, si, error->message), state.rounding);
   }
   auto* solved = std::get_if<NativeOutcome::Solved>(&outcome.result);
   if (solved == nullptr) return answer_internal_error();
   std::vector<OutputValue> values = native_outputs_to_values(std::move(solved->outputs), procedure, model);
-  return finish_procedure_answer(procedure, std::move(values), solved->residual, std::move(si), state.numeric_order,
-                                 state.numbers, state.texts, model);
+  return say_typed_rounding(finish_procedure_answer(procedure, std::move(values), solved->residual, std::move(si),
+                                                    state.numeric_order, state.numbers, state.texts, model),
+                            state.rounding);
 }
 
 Answer unknown_capability(std::string_view key) {

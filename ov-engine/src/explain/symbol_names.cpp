@@ -16,6 +16,7 @@
 #include <span>
 
 #include "ov/ascii.hpp"
+#include "symbol_texts.hpp"
 
 namespace ov {
 namespace {
@@ -58,10 +59,11 @@ const Entry* matrix_of_entry(std::span<const Entry> entries, char letter) {
 
 // Whether the entries of a renamed matrix take its name's letter in lower case: a name of
 // one letter that, in lower case, no other value is called by ("b_ij" of a matrix B
-// beside a vector b would read as the vector's).
+// beside a vector b would read as the vector's) and no index is ("i_ji" of a matrix I).
 bool entries_by_letter(std::span<const Entry> entries, const Entry& matrix) {
   if (matrix.name.size() != 1 || !is_ascii_letter(static_cast<unsigned char>(matrix.name[0]))) return false;
   const std::string lower(1, ascii_lower(matrix.name[0]));
+  if (std::string_view("ijk").find(lower[0]) != std::string_view::npos) return false;
   return std::none_of(entries.begin(), entries.end(),
                       [&](const Entry& e) { return &e != &matrix && e.name == lower; });
 }
@@ -279,6 +281,12 @@ std::size_t quoted_length(std::string_view text, std::size_t at) {
   return close + 1 - at;
 }
 
+// Whether the token at `start` ends a word after an apostrophe ("Newton's", "don't"): part
+// of that word, never a symbol.
+bool after_apostrophe(std::string_view text, std::size_t start) {
+  return start >= 2 && text[start - 1] == '\'' && is_ascii_letter(static_cast<unsigned char>(text[start - 2]));
+}
+
 // The length of an entity "&amp;" at `at`; 0 when none starts there.
 std::size_t entity_length(std::string_view text, std::size_t at) {
   std::size_t i = at + 1;
@@ -309,7 +317,9 @@ void append_renamed_text(std::span<const Entry> entries, std::string_view text, 
     const std::string_view token = text.substr(i, end - i);
     // A symbol that keeps its name is renamed only in its parts ("rank_A").
     const Entry* e = find_entry(entries, token);
-    if (e != nullptr && renamed(*e)) {
+    if (after_apostrophe(text, i)) {
+      out += token;
+    } else if (e != nullptr && renamed(*e)) {
       out += stands_as_symbol(entries, text, i, end) ? std::string_view(e->name) : token;
     } else if (e != nullptr && token.find('_') == std::string_view::npos) {
       out += token;
@@ -416,6 +426,112 @@ JsonValue renamed_tree(std::span<const Entry> entries, const JsonValue& node, in
   return JsonValue::array(std::move(out));
 }
 
+// ---- The words texts use for something else ------------------------------------------
+
+// Whether the token at [start, end) is the variable of a function: "p(x)", or "written out
+// in x".
+bool function_variable(std::string_view text, std::size_t start, std::size_t end) {
+  if (start >= 2 && text[start - 1] == '(' && is_token_char(text[start - 2]) && end < text.size() && text[end] == ')')
+    return true;
+  return text.substr(0, start).ends_with(" in ");
+}
+
+// A letter or word a text uses for something else than the page's symbols.
+void note_use(std::string_view word, std::vector<std::string>& used) {
+  if (!word.empty() && std::find(used.begin(), used.end(), word) == used.end()) used.emplace_back(word);
+}
+
+// The variable x of a function a text writes ("p(x)"), even where x is a symbol of the page
+// too (the data of an interpolation): no other value takes its name, nor y, the value such
+// a function's x goes with.
+void note_function_variable(std::vector<std::string>& used) {
+  note_use("x", used);
+  note_use("y", used);
+}
+
+// What a token no symbol is speaks of besides itself: the parts between "_" ("x_i"), the
+// letters before digits ("x1", "a11"), a letter with an index letter ("xn"), a symbol
+// after digits ("2n") and the unknowns written beside symbols ("Ax").
+void note_token(std::span<const Entry> entries, std::string_view token, bool function_x, std::vector<std::string>& used) {
+  if (function_x && token == "x") note_function_variable(used);
+  if (find_entry(entries, token) != nullptr) return;
+  note_use(token, used);
+  if (token.find('_') != std::string_view::npos) {
+    for (std::size_t at = 0; at <= token.size();) {
+      const std::size_t bar = std::min(token.find('_', at), token.size());
+      const std::string_view part = token.substr(at, bar - at);
+      if (find_entry(entries, part) == nullptr) note_use(part, used);
+      at = bar + 1;
+    }
+    return;
+  }
+  std::size_t letters = 0;
+  while (letters < token.size() && is_ascii_letter(static_cast<unsigned char>(token[letters]))) ++letters;
+  const bool indexed = token.size() == 2 && letters == 2 && std::string_view("ijkmn").find(token[1]) != std::string_view::npos;
+  if ((letters > 0 && letters < token.size() && all_digits(token.substr(letters))) || indexed) {
+    const std::string_view head = token.substr(0, indexed ? 1 : letters);
+    if (find_entry(entries, head) == nullptr) note_use(head, used);
+    return;
+  }
+  std::size_t digits = 0;
+  while (digits < token.size() && is_ascii_digit(token[digits])) ++digits;
+  if (digits > 0 && digits < token.size() && find_entry(entries, token.substr(digits)) == nullptr) {
+    note_use(token.substr(digits), used);
+    return;
+  }
+  std::vector<const Entry*> parts;
+  if (std::any_of(token.begin(), token.end(), is_upper) && split_product(entries, token, parts))
+    for (const Entry* part : parts)
+      if (find_entry(entries, part->symbol) == nullptr) note_use(part->symbol, used);
+}
+
+void note_text(std::span<const Entry> entries, std::string_view text, std::vector<std::string>& used) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    std::size_t kept = 0;
+    if (c == '{') kept = placeholder_length(text, i);
+    else if (c == '\'') kept = quoted_length(text, i);
+    else if (c == '&') kept = entity_length(text, i);
+    if (kept > 0 || !is_token_char(c)) {
+      i += std::max<std::size_t>(kept, 1);
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && is_token_char(text[end])) ++end;
+    const std::string_view token = text.substr(i, end - i);
+    const bool article = (token == "a" || token == "A") && is_article(text, i, end);
+    const bool times = token == "x" && is_times_sign(entries, text, i, end);
+    if (!article && !times && !after_apostrophe(text, i))
+      note_token(entries, token, function_variable(text, i, end), used);
+    i = end;
+  }
+}
+
+bool is_leaf(const JsonValue& node, std::string_view tag, std::string_view text = {}) {
+  if (!node.is_array() || node.as_array().size() != 2) return false;
+  const JsonArray& items = node.as_array();
+  return items[0].is_string() && items[1].is_string() && items[0].as_string() == tag &&
+         (text.empty() || items[1].as_string() == text);
+}
+
+void note_tree(std::span<const Entry> entries, const JsonValue& node, int depth, std::vector<std::string>& used) {
+  constexpr int kDeepest = 64;
+  if (!node.is_array() || node.as_array().empty() || depth > kDeepest) return;
+  const JsonArray& items = node.as_array();
+  if (items.size() == 2 && items[0].is_string() && items[1].is_string()) {
+    const std::string& tag = items[0].as_string();
+    if (tag == "i" || tag == "k") note_token(entries, items[1].as_string(), false, used);
+    else if (tag == "t" || tag == "r") note_text(entries, items[1].as_string(), used);
+    return;
+  }
+  for (std::size_t k = items[0].is_string() ? 1 : 0; k < items.size(); ++k) {
+    // "p", "(", "x", ")" side by side in a group: the variable of a function.
+    if (k >= 2 && is_leaf(items[k], "i", "x") && is_leaf(items[k - 1], "r", "(") && is_leaf(items[k - 2], "i"))
+      note_function_variable(used);
+    note_tree(entries, items[k], depth + 1, used);
+  }
+}
+
 }  // namespace
 
 SymbolNames::SymbolNames(std::vector<std::pair<std::string, std::string>> names) {
@@ -493,5 +609,41 @@ JsonValue SymbolNames::math(const JsonValue& tree) const {
   if (!renamed_) return tree;
   return renamed_tree(entries_, tree, 0);
 }
+
+std::string SymbolNames::run(std::string_view text, bool before_subscript) const {
+  std::size_t start = text.size();
+  while (start > 0 && is_token_char(text[start - 1])) --start;
+  if (!renamed_ || !before_subscript || start == text.size()) return this->text(text);
+  std::string out;
+  append_renamed_text(entries_, text.substr(0, start), out);
+  const std::string_view base = text.substr(start);
+  if (const Entry* matrix = base.size() == 1 ? matrix_of_entry(entries_, base[0]) : nullptr) {
+    out += entry_letter(entries_, *matrix);
+  } else if (const Entry* e = find_entry(entries_, base); e != nullptr && renamed(*e)) {
+    std::size_t letters = 0;
+    while (letters < e->name.size() && is_ascii_letter(static_cast<unsigned char>(e->name[letters]))) ++letters;
+    const bool subscripted = letters > 0 && letters < e->name.size() && all_digits(std::string_view(e->name).substr(letters));
+    out += subscripted ? "(" + e->name + ")" : e->name;
+  } else {
+    append_renamed_text(entries_, base, out);
+  }
+  return out;
+}
+
+namespace symbol_texts {
+
+std::vector<std::string> words_used_otherwise(std::span<const std::string> symbols, std::span<const std::string> texts,
+                                              std::span<const JsonValue* const> trees) {
+  std::vector<Entry> entries;
+  entries.reserve(symbols.size());
+  for (const std::string& symbol : symbols) entries.push_back(Entry{symbol, symbol});
+  std::vector<std::string> used;
+  for (const std::string& text : texts) note_text(entries, text, used);
+  for (const JsonValue* tree : trees)
+    if (tree != nullptr) note_tree(entries, *tree, 0, used);
+  return used;
+}
+
+}  // namespace symbol_texts
 
 }  // namespace ov

@@ -430,7 +430,8 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
 
 // Where the question names the values it asks about, the answer tells each input's value
 // by the question's name for it ("question_names": input symbol -> name), so that a value
-// placed into an input of another name is not taken for a swap.
+// placed into an input of another name is not taken for a swap, and the names it gives
+// values no input holds ("unused_names"), which the page then lends to none of its values.
 void tell_question_names(JsonValue& answer, std::span<const reader_detail::NamedValue> named,
                          std::span<const Token> tokens) {
   if (named.empty()) return;
@@ -438,6 +439,8 @@ void tell_question_names(JsonValue& answer, std::span<const reader_detail::Named
   if (read.empty()) return;
   JsonValue names = reader_detail::question_names_of(read, named, tokens);
   if (!names.as_object().empty()) reader_detail::put(answer, "question_names", std::move(names));
+  JsonValue unused = reader_detail::unused_names_of(read, named);
+  if (!unused.as_array().empty()) reader_detail::put(answer, "unused_names", std::move(unused));
 }
 
 JsonValue ask_unguarded(const Model& model, std::string_view question) {

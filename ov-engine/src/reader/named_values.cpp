@@ -91,6 +91,13 @@ struct NamingClause {
   bool gives_the_request = false;
 };
 
+// A word of the sentence ("Let", "the", "find") is never a name: "Let = [[1, 2], [3, 4]]"
+// names nothing. Short stop words stay names ("a", "i", "at"), for users name values so.
+bool word_of_the_sentence(const Token& t) {
+  constexpr std::size_t kShortestSentenceWord = 3;
+  return t.word.size() >= kShortestSentenceWord && in_word_list(STOP_WORDS, t.word);
+}
+
 }  // namespace
 
 std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
@@ -107,6 +114,7 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   } else {
     return std::nullopt;
   }
+  if (word_of_the_sentence(t[i])) return std::nullopt;
   if (v >= t.size()) return std::nullopt;
   if (t[v].kind == TokenKind::Word && assigned && rule.word_value) return Naming{i, v, v};
   if (!is_value_token(t[v])) return std::nullopt;
@@ -536,6 +544,18 @@ bool written_elsewhere(std::span<const Token> t, const std::vector<bool>& in_nam
   return false;
 }
 
+// How many times the question speaks of a name it gives one value: as a word, a piece of a
+// hyphenated word ("rank-k") or a letter of a product ("BA"). None for a name given twice.
+std::size_t times_spoken_of(std::span<const Token> t, const NamingsRead& read, std::string_view name) {
+  for (std::size_t c = 0; c < read.clauses.size(); ++c)
+    for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p) {
+      if (t[read.clauses[c].namings[p].name].text != name) continue;
+      const Mentions& m = read.facts[c][p].mentions;
+      return m.words.size() + m.pieces.size() + m.products.size();
+    }
+  return 0;
+}
+
 }  // namespace
 
 NamedValues read_named_values(std::span<const Token> t) {
@@ -687,7 +707,10 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
   JsonValue out = JsonValue::object();
   if (named.empty()) return out;
   const NamingsRead read = read_namings(tokens);
-  for (const NamedInput& input : inputs) {
+  // The name whose value each input holds, if one.
+  std::vector<const NamedValue*> from(inputs.size(), nullptr);
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const NamedInput& input = inputs[i];
     const NamedValue* found = nullptr;
     bool several = false;
     for (const NamedValue& v : named) {
@@ -706,9 +729,40 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
       several = several || (found != nullptr && found->name != v.name);
       found = &v;
     }
-    if (found != nullptr && !several) json_object_insert(out.as_object(), input.name, JsonValue::string(found->name));
+    if (found != nullptr && !several) from[i] = found;
   }
+  // A name fills no more inputs than the question speaks of it (once where it never does),
+  // the input of its own name first: the 2 of "2-point" beside "b = 2 ... to b" is no b's.
+  for (const NamedValue& v : named) {
+    std::size_t left = std::max<std::size_t>(times_spoken_of(tokens, read, v.name), 1);
+    for (bool own_pass : {true, false})
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (from[i] != &v || (inputs[i].name == v.name) != own_pass) continue;
+        if (left == 0) from[i] = nullptr;
+        else --left;
+      }
+  }
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    if (from[i] != nullptr) json_object_insert(out.as_object(), inputs[i].name, JsonValue::string(from[i]->name));
   return out;
+}
+
+JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
+  JsonArray out;
+  for (const NamedValue& v : named) {
+    // A value the question speaks of again is its to place, read or not.
+    if (!v.context) continue;
+    const auto holds = [&](const NamedInput& input) { return holds_value(input.value, v.value); };
+    if (std::any_of(inputs.begin(), inputs.end(), holds)) continue;
+    // A number named by an input's symbol and not held there is that input's, given twice.
+    const auto names_input = [&](const NamedInput& input) {
+      return detail::lower_full(input.name) == detail::lower_full(v.name);
+    };
+    if (v.value.kind == TokenKind::Number && std::any_of(inputs.begin(), inputs.end(), names_input)) continue;
+    const auto listed = [&](const JsonValue& name) { return name.as_string() == v.name; };
+    if (std::none_of(out.begin(), out.end(), listed)) out.push_back(JsonValue::string(v.name));
+  }
+  return JsonValue::array(std::move(out));
 }
 
 std::vector<const Token*> assigned_names(std::span<const Token> tokens) {

@@ -139,9 +139,17 @@ std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs
 // The names the question gives the values of a reading's inputs, as a JSON object: input
 // symbol -> name, for every input whose value came from one name: the input of the name's
 // own symbol, or any input that holds the value where the question writes that value
-// nowhere else (`tokens`, the question as written). Empty when the question names none of
-// them.
+// nowhere else (`tokens`, the question as written). A name fills at most as many inputs as
+// the question speaks of it, or one: "b = 2 ... from a to b" fills b, and the n of
+// "2-point" is no b's. Empty when the question names none of them.
 JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named,
                             std::span<const Token> tokens);
+
+// The names of the context values (named and never spoken of again) that no input of a
+// reading holds, as a JSON list in the order the question names them ("u" of "Let u = (9,
+// 9, 9). Find the cross product of (2, 0, 1) and (1, 3, 0)."): a page that shows the
+// reading gives them to none of its values. A number named by an input's symbol is that
+// input's, given twice, and not listed.
+JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
 
 }  // namespace ov::reader_detail

@@ -22,6 +22,13 @@ std::string without_commas(std::string_view s) {
   return out;
 }
 
+// A text as the number reader takes it: U+2212 MINUS SIGN as "-" and every "," dropped.
+// Most texts have neither and are read where they stand.
+std::optional<double> read_number_text(std::string_view s) {
+  if (s.find(',') == std::string_view::npos && s.find('\xE2') == std::string_view::npos) return parse_float_text(s);
+  return parse_float_text(without_commas(detail::replace_minus_sign(s)));
+}
+
 void format_json_into(const JsonValue& v, std::string& out, int depth) {
   switch (v.kind()) {
     case JsonValue::Kind::Null:
@@ -85,7 +92,7 @@ std::variant<double, std::string> read_input_number(std::string_view symbol, con
   double x = 0.0;
   switch (value.kind()) {
     case InputValue::Kind::Text: {
-      auto d = parse_float_text(without_commas(detail::replace_minus_sign(value.as_text())));
+      auto d = read_number_text(value.as_text());
       if (!d) return not_a_number();
       x = *d;
       break;
@@ -99,7 +106,7 @@ std::variant<double, std::string> read_input_number(std::string_view symbol, con
     case InputValue::Kind::Json: {
       const JsonValue& j = value.as_json();
       if (j.is_string()) {
-        auto d = parse_float_text(without_commas(detail::replace_minus_sign(j.as_string())));
+        auto d = read_number_text(j.as_string());
         if (!d) return not_a_number();
         x = *d;
       } else if (j.is_bool()) {

@@ -15,6 +15,8 @@ using ov::detail::is_ascii_digit;
 
 std::optional<double> parse_float_text(std::string_view text) {
   const std::string_view t = detail::trim_white(text);
+  // Most texts have no underscore and are read where they stand.
+  if (t.find('_') == std::string_view::npos) return detail::read_standard_float(t);
   // An underscore groups digits: it must stand between two ASCII digits.
   std::string body;
   body.reserve(t.size());

@@ -20,6 +20,8 @@ const Names kSystem = {{"A", "M"}, {"b", "c"}, {"solution", "solution"}, {"rank_
 const Names kMatrixBesideVectorB = {{"A", "B"}, {"b", "b"}};
 const Names kData = {{"x", "p"}, {"y", "q"}};
 const Names kSwapAx = {{"A", "x"}, {"x", "A"}};
+const Names kPoint = {{"x", "s"}};
+const Names kMatrixI = {{"A", "I"}};
 
 TEST(SymbolNames, TextsSpeakTheQuestionsNames) {
   struct Case {
@@ -58,6 +60,9 @@ TEST(SymbolNames, TextsSpeakTheQuestionsNames) {
       {&kLongNames, "(2h) with 2x0 and 2x", "(2h) with 2x0 and 2·x0"},
       {&kData, "f[x0], ..., f[x0..xn]; the x values; y = a + b x", "f[p0], ..., f[p0..pn]; the p values; q = a + b p"},
       {&kData, "natural end conditions S''(x0) = S''(xn) = 0", "natural end conditions S''(p0) = S''(pn) = 0"},
+      // A word's ending after an apostrophe is no symbol; an index letter names no entries.
+      {&kPoint, "Horner's rule at x, x's value", "Horner's rule at s, s's value"},
+      {&kMatrixI, "(A^T)_ij = a_ji", "(I^T)_ij = (I)_ji"},
       // Placeholders and quoted values keep their text.
       {&kSwapUV, "of {in:u} onto {in:v} is u", "of {in:u} onto {in:v} is v"},
       {&kSwapAB, "B: 'A' is not a number; Newton's A", "A: 'A' is not a number; Newton's B"},
@@ -119,6 +124,39 @@ TEST(SymbolNames, FormulaTrees) {
   const Names matrix_named_m1 = {{"A", "M1"}};
   EXPECT_EQ(write_json(SymbolNames(matrix_named_m1).math(json(R"j(["_", ["i", "a"], ["i", "ij"]])j"))),
             R"j(["_",["g",[["r","("],["_",["i","M"],["n","1"]],["r",")"]]],["i","ij"]])j");
+}
+
+// A formula written as runs of text, a subscript lowered, reads as its tree does: the
+// symbol before a subscript is the subscript's base.
+TEST(SymbolNames, FormulaRuns) {
+  struct Run {
+    const char* text;
+    bool lowered;
+  };
+  struct Case {
+    Names names;
+    std::vector<Run> runs;
+    const char* renamed;  // the runs joined, each lowered one in "_{}"
+  } cases[] = {
+      {kSwapAB, {{"(AB)", false}, {"ij", true}, {" = \u2211 a", false}, {"ik", true}, {" b", false}, {"kj", true}},
+       "(BA)_{ij} = \u2211 b_{ik} a_{kj}"},
+      {kLongNames, {{"(Ax)", false}, {"i", true}, {" = a", false}, {"ij", true}, {" x", false}, {"j", true}},
+       "(M\u00B7x0)_{i} = m_{ij} (x0)_{j}"},
+      {{{"u", "w"}, {"v", "v"}}, {{"u \u00D7 v = (u", false}, {"2", true}, {"v", false}, {"3", true}},
+       "w \u00D7 v = (w_{2}v_{3}"},
+      {kMatrixBesideVectorB, {{"x", false}, {"i", true}, {" = b", false}, {"i", true}, {" \u2212 a", false}, {"ij", true}},
+       "x_{i} = b_{i} \u2212 (B)_{ij}"},
+  };
+  for (const Case& c : cases) {
+    const SymbolNames names(c.names);
+    std::string joined;
+    for (std::size_t i = 0; i < c.runs.size(); ++i) {
+      const bool before_subscript = i + 1 < c.runs.size() && c.runs[i + 1].lowered;
+      const std::string run = names.run(c.runs[i].text, before_subscript);
+      joined += c.runs[i].lowered ? "_{" + run + "}" : run;
+    }
+    EXPECT_EQ(joined, c.renamed) << c.runs.front().text;
+  }
 }
 
 TEST(SymbolNames, DrawingsRenameTheirTextsOnly) {

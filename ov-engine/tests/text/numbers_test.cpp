@@ -65,6 +65,40 @@ TEST(ReadInputNumber, NumbersAndRefusals) {
   }
 }
 
+// A typed number is read exactly when its value is the shortest decimal of the double it
+// reads as, whatever its digits past that decimal, its grammar or its range.
+TEST(DecimalTextIsExact, ComparesTheValueWithTheShortestDecimal) {
+  struct Case {
+    const char* text;
+    bool exact;
+  } cases[] = {
+      {"0.1", true},
+      {"1.50000000000000000000", true},
+      {"000.100000000000000000000", true},
+      {"\u22120.30000000000000004", true},
+      {"1_000.5", true},
+      {"1,000,000", true},
+      {"100000000000000000000000", true},  // its double is 99999999999999991611392, its shortest 1e23
+      {"0.12345678901234567e5", true},
+      {"1e-320", true},
+      {"-0.000", true},
+      {"0.12345678901234567890", false},
+      {"0.12345678901234567", false},  // 17 digits, shortest 0.12345678901234566
+      {"0.1234567890123456789e5", false},
+      {"9007199254740993", false},
+      {"9223372036854775808", false},  // 2^63 is a double; its shortest decimal is 9223372036854776000
+      {"229597567903633782850828186981", false},
+      {"1e-400", false},
+      {"1.2345678e-320", false},  // a subnormal holds fewer digits: 1.2347e-320
+      {"4.9e-324", false},
+  };
+  for (const auto& c : cases) {
+    const auto read = read_input_number("x", InputValue::text(c.text));
+    ASSERT_TRUE(std::holds_alternative<double>(read)) << c.text;
+    EXPECT_EQ(detail::decimal_text_is_exact(c.text, std::get<double>(read)), c.exact) << c.text;
+  }
+}
+
 TEST(LooksLikeIntegerText, DecidesExactWholeNumbers) {
   struct Case {
     const char* text;

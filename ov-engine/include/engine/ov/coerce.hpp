@@ -1,9 +1,11 @@
 // Coercion of one caller-supplied input value to the type its InputSpec declares.
-// Implemented in src/coerce/.
+// Implemented in src/coerce/ (coerce.cpp, typed_rounding.cpp).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "ov/convert.hpp"
@@ -20,8 +22,45 @@ struct CoerceFailure {
 
 using CoerceResult = std::variant<CoercedValue, CoerceFailure>;
 
+// Where a number stands in an input: the input's symbol, and its row and column in a
+// matrix or its place in a vector, counted from 1; 0 where the input has none.
+struct NumberPlace {
+  std::string_view symbol;
+  std::size_t row = 0;
+  std::size_t column = 0;
+};
+
+// The typed numbers of one solve that are not the numbers computed with. A whole past a
+// double's 53 bits or a decimal with more significant digits than a double holds is read
+// as the nearest double, one below the double range as 0, and the exact computations take
+// that double's shortest decimal, so the answer would otherwise be that of other numbers
+// without a word. Kept for the one line the answer says about them: the first number met
+// and how many there were. Noting costs nothing until a number is not read as typed.
+class TypedRounding {
+ public:
+  // Notes the number typed as `text` at `place`, computed with as `read`, when the value
+  // the text writes is not `read`'s; with `whole`, `read` is written as an integer ("7",
+  // not "7.0").
+  void check_text(std::string_view text, double read, const NumberPlace& place, bool whole = false);
+  // The same for a whole number given as an integer.
+  void check_integer(std::int64_t typed, double read, const NumberPlace& place);
+  // Notes a number known not to be read as typed.
+  void note(std::string_view typed, double read, const NumberPlace& place, bool whole = false);
+
+  std::size_t count() const { return count_; }
+  // "entry (1, 2) of A = 0.12345678901234567890 is read as 0.12345678901234568", with how
+  // many more numbers are not read as typed; empty when every one is.
+  std::string line() const;
+
+ private:
+  std::size_t count_ = 0;
+  std::string first_;  // the line for the first number noted
+};
+
 // Handles the types "text", "choice", "boolean", "integer", "vector", "matrix" and
-// "edges"; any other type (plain numbers included) is refused.
-CoerceResult coerce_input(const InputSpec& spec, const InputValue& value);
+// "edges"; any other type (plain numbers included) is refused. With `rounding`, every
+// number read from a "vector", "matrix" or "integer" value that is not read as typed is
+// noted there.
+CoerceResult coerce_input(const InputSpec& spec, const InputValue& value, TypedRounding* rounding = nullptr);
 
 }  // namespace ov

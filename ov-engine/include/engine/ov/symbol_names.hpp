@@ -1,9 +1,11 @@
 // The names a question gives a capability's symbols, and the texts of an answer's page
 // written in them: prose and plain formulas ("the matrix AB", "proj_v u", "a_ij"),
-// explanation templates (their placeholders kept), typeset formula trees and the texts of
-// a figure's drawing. Every symbol is renamed whole and all of them at once, so that
-// A -> B with B -> A swaps the two, and a symbol inside a word ("Apply") stays.
-// Implemented in src/explain/.
+// explanation templates (their placeholders kept), typeset formula trees, formulas written
+// as runs of text and the texts of a figure's drawing. Every symbol is renamed whole and
+// all of them at once, so that A -> B with B -> A swaps the two, and a symbol inside a
+// word ("Apply") stays. The names of a page are chosen once, so that every text it shows
+// stays true (`SymbolNames::chosen`).
+// Implemented in src/explain/ (symbol_names.cpp renames, name_choice.cpp chooses).
 #pragma once
 
 #include <string>
@@ -15,6 +17,19 @@
 
 namespace ov {
 
+// What the names of a page are chosen from.
+struct PageNaming {
+  // Every symbol of the page (its inputs, then its outputs), each with the name the
+  // question gives its value; empty where the question gives it none.
+  std::vector<std::pair<std::string, std::string>> symbols;
+  // The names the question gives values that the page holds nowhere.
+  std::vector<std::string> unused;
+  // The page's texts and formula trees: a letter or word they use for something else than
+  // a symbol ("I" of "[A | I]", the x of "p(x)") names no value.
+  std::vector<std::string> texts;
+  std::vector<const JsonValue*> trees;
+};
+
 class SymbolNames {
  public:
   SymbolNames() = default;
@@ -23,7 +38,19 @@ class SymbolNames {
   // keeps as its own, or that two symbols would share, would make two values one: such a
   // symbol keeps its own name.
   explicit SymbolNames(std::vector<std::pair<std::string, std::string>> names);
-  // The same from {"A": "B", "B": "A", "x": "x"}; anything else names nothing.
+  // The names of a page, chosen so that every text it shows stays true:
+  //   - a symbol takes the question's name for its value, unless its texts use that name
+  //     for something else ("I" of "[A | I]"; x and y beside a function of x, "p(x)"), it
+  //     is an axis of the page's data (its symbols x and y), or the question gives it to
+  //     two symbols; such a symbol keeps its own name;
+  //   - a symbol whose own name the question gives another value ("Let v = (3, 4). Find
+  //     the projection of v onto (1, 0)." for the input v, "Let u = (9, 9, 9). ..." for a
+  //     cross product of other vectors) takes a name the question does not use: one that
+  //     a rename left free (u above), else the next letter of its own kind that no symbol,
+  //     text or question uses (w); it keeps its own name only where there is none.
+  static SymbolNames chosen(const PageNaming& page);
+  // The same from {"A": "B", "B": "A", "x": "x"}, as `to_json` wrote it; anything else
+  // names nothing.
   static SymbolNames from_json(const JsonValue* names);
   // {symbol: name} of every symbol; the empty object when nothing is renamed.
   JsonValue to_json() const;
@@ -39,6 +66,11 @@ class SymbolNames {
   // runs from"); "a" and a sentence's opening "A"
   // before a noun are articles, and the "x" between two sizes ("10 x 10") is a sign.
   std::string text(std::string_view text) const;
+  // A run of a formula written as runs of text; before a lowered run (a subscript), its
+  // last symbol is the subscript's base and is renamed as a formula tree renames one: the
+  // "a" of "a" + "ik" is the entry letter of a renamed matrix A ("b" of B), and a name with
+  // a subscript of its own is set in parentheses ("(x0)" + "i").
+  std::string run(std::string_view text, bool before_subscript) const;
   // The texts of an SVG drawing (what stands between its tags); tags and entities stay.
   std::string svg_texts(std::string_view svg) const;
   // A typeset formula tree: the symbols of its italic and bold leaves, the entries a_ij

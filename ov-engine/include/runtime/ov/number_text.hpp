@@ -1,6 +1,6 @@
 // Strict readers of decimal number texts shared by the engine's parsers. None depends
 // on the C locale; every rounding is correct to nearest.
-// Implemented in src/text/number_text.cpp.
+// Implemented in src/text/number_text.cpp and src/text/typed_digits.cpp.
 #pragma once
 
 #include <cstddef>
@@ -25,5 +25,12 @@ std::optional<std::int64_t> read_int64_text(std::string_view s);
 // digits where a digit follows the "e" and its sign, i itself otherwise, so that a
 // number read from the start of a text leaves "2e" or "2e+x" its "e" for what follows.
 std::size_t exponent_end(std::string_view s, std::size_t i);
+
+// Whether the number a text writes is exactly x as the exact computations take x: the
+// shortest decimal that reads back to it. "0.1" and "1.50000000000000000000" are;
+// "0.12345678901234567890", "9223372036854775808" (2^63, taken as 9223372036854776000)
+// and "1e-400" (read as 0) are not. The text is one a number reader read as x: blanks,
+// signs, "_" and "," between its digits are passed over. x finite.
+bool decimal_text_is_exact(std::string_view text, double x);
 
 }  // namespace ov::detail

@@ -1,0 +1,143 @@
+// The page of a question that names its values, as the program shows it: every text of
+// the page (the reading, the header's formula and runs, the form, the answer, the method,
+// the explanation, the figures' titles, captions and drawn labels) calls each value by the
+// question's name where that stays true, and gives no name of the question to another
+// value.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capability_page.hpp"
+#include "headless_ui.hpp"
+#include "program_services.hpp"
+#include "question_routing.hpp"
+
+namespace orvane::page_names_test {
+namespace {
+
+using testing::HeadlessUi;
+using testing::RecordedThreads;
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// A formula tree's texts in order, without the nodes' tags: "(BA)ij=∑kbikakj".
+std::string leaves(const ov::JsonValue& node) {
+  if (!node.is_array()) return {};
+  const ov::JsonArray& items = node.as_array();
+  const bool tagged = !items.empty() && items[0].is_string();
+  std::string out;
+  for (std::size_t k = tagged ? 1 : 0; k < items.size(); ++k)
+    out += items[k].is_string() ? items[k].as_string() : leaves(items[k]);
+  return out;
+}
+
+// The texts an SVG document draws, one a line.
+std::string drawn_texts(std::string_view svg) {
+  std::string out;
+  for (std::size_t at = svg.find("<text"); at != std::string_view::npos; at = svg.find("<text", at + 1)) {
+    const std::size_t open = svg.find('>', at);
+    const std::size_t close = svg.find("</text>", open);
+    if (open == std::string_view::npos || close == std::string_view::npos) break;
+    out.append(svg.substr(open + 1, close - open - 1)).push_back('\n');
+  }
+  return out;
+}
+
+// Every text of the page a question opened, once its computation and figures are in: the
+// frame's texts without the question itself, the header's formula tree and runs, and what
+// each figure draws.
+struct AskedPage {
+  std::string key;
+  std::string texts;
+};
+
+AskedPage ask(const char* question) {
+  HeadlessUi ui{1320.0f, 6000.0f};
+  ui.create({}, program_worker_services(), program_region_views());
+  ui.app->ask_text = question;
+  ask_question(*ui.app, ui.ctx);
+  RecordedThreads::run_all();  // the warm-up thread, the computation and its figures
+  ui.frame();
+  AskedPage out;
+  const auto* page = std::get_if<CapabilityPage>(&ui.app->page);
+  if (page == nullptr) return out;
+  out.key = page->key;
+  const std::string frame = ui.frame_text();
+  for (std::size_t at = 0; at < frame.size();) {
+    const std::size_t end = std::min(frame.find('\n', at), frame.size());
+    const std::string_view line = std::string_view(frame).substr(at, end - at);
+    if (!line.starts_with("Your question:")) out.texts.append(line).push_back('\n');
+    at = end + 1;
+  }
+  const CapData* header = page->data.names.empty() || !page->cap_data_in_names ? page->cap_data
+                                                                                : &*page->cap_data_in_names;
+  if (header != nullptr) {
+    if (header->math) out.texts += leaves(*header->math) + "\n";
+    for (const EqRun& run : header->eq) out.texts += run.text;
+    out.texts += "\n";
+  }
+  for (const FigureTexture& figure : page->figure_textures) out.texts += drawn_texts(figure.figure.svg);
+  return out;
+}
+
+TEST(PageNames, EveryTextOfThePageStaysTrueUnderTheQuestionsNames) {
+  struct Case {
+    const char* question;
+    const char* key;
+    std::vector<const char*> shown;
+    std::vector<const char*> never;  // texts a rename would make false
+  } cases[] = {
+      // I is the identity of the page's texts: the matrix keeps its name, with a note.
+      {"Let I = [[2, 1], [1, 1]]. Find the inverse of I.",
+       "matrix_inverse",
+       {"Read from the question: A = [[2, 1], [1, 1]] (I in the question).", "Gauss-Jordan elimination on [A | I]",
+        "AA\u22121=A\u22121A=I", "The matrix A^-1, as computed"},
+       {"[I | I]", "I^-1"}},
+      // x is the polynomial's variable, and y would read as its value.
+      {"Let x = 1 and y = 2. Use bisection to find the root of x^2 - 2 between x and y.",
+       "bisection_root",
+       {"a = 1 (x in the question), b = 2 (y in the question)", "p(a)p(m)", "the root in [a, b]",
+        "The root in [a, b]"},
+       {"p(x)p(m)", "[x, y]", "(x+y)"}},
+      // A word of the sentence names nothing.
+      {"Let = [[1, 2], [3, 4]]. Find the trace.",
+       "matrix_trace",
+       {"Read from the question: A = [[1,2],[3,4]].", "tr A", "tr(A)"},
+       {"Let"}},
+      // n comes from "2-point", not from b.
+      {"Let a = 0 and b = 2. Use 2-point Gauss-Legendre quadrature to integrate x^3 + x from a to b.",
+       "gauss_legendre_integral",
+       {"a = 0, b = 2, n = 2."},
+       {"in the question"}},
+      // The runs of the formula are renamed as its tree.
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Find BA.",
+       "matrix_multiplication",
+       {"(BA)ij = \u2211 bik akj", "(BA)ij=\u2211kbikakj", "the matrix BA", "The matrix BA, as computed"},
+       {"aik bkj", "AB"}},
+      // The user's v is v everywhere; the other input takes the name the rename freed.
+      {"Let v = (3, 4). Find the projection of v onto (1, 0).",
+       "vector_projection",
+       {"Read from the question: v = 3, 4, u = 1, 0.", "projuv=v\u00B7uu\u00B7uu", "vector projection of v onto u",
+        "orthogonal projection of vector v onto vector u", "v (3, 4)", "u (1, 0)", "Your inputs: v = 3, 4, u = 1, 0."},
+       {"v (1, 0)", "u (3, 4)", "(v in the question)"}},
+      // The question's u is another value: (2, 0, 1) is not called u anywhere.
+      {"Let u = (9, 9, 9). Find the cross product of (2, 0, 1) and (1, 3, 0).",
+       "cross_product",
+       {"Read from the question: w = 2, 0, 1 (not the question's u), v = 1, 3, 0.", "w\u00D7v=(", "the vector w x v",
+        "(w2 v3 - w3 v2", "Your inputs: w = 2, 0, 1, v = 1, 3, 0."},
+       {"u x v", "u\u00D7v", "u = 2, 0, 1", "u2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const AskedPage page = ask(c.question);
+    ASSERT_EQ(page.key, c.key);
+    for (const char* text : c.shown) EXPECT_TRUE(contains(page.texts, text)) << text << "\nnot in:\n" << page.texts;
+    for (const char* text : c.never) EXPECT_FALSE(contains(page.texts, text)) << text << "\nin:\n" << page.texts;
+  }
+}
+
+}  // namespace
+}  // namespace orvane::page_names_test
