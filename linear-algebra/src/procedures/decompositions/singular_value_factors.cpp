@@ -390,17 +390,16 @@ double units_off(double reported, double reference) {
 constexpr std::string_view kPolarUnsettled =
     "the polar factors of A are so sensitive to its digits that no precision up to 8192 bits settles them";
 constexpr std::string_view kStretchNotDefinite =
-    "A is too close to singular for double precision: the doubles nearest its factor P are not positive definite";
+    "the doubles nearest P are not positive definite, though P is: A is close to singular";
 
-// Why the doubles nearest P are not positive definite. Below the normal range the doubles
-// lie evenly spaced, and may hold a tiny P's entries to fewer digits than its smallest
-// eigenvalue needs however far A lies from singular: where P has an entry there (or a 0
-// on its diagonal), the factors of 2^k A, k bringing P's largest entry near 2^1000, are
-// found too; the numbers are too small where those of 2^k P are positive definite, or
-// where even that scale leaves an entry of P below the normal range. Otherwise A is too
-// close to singular.
-ov::ScriptResultOf<std::string_view> stretch_not_definite_cause(const ScriptValue& A, const DoubleMatrix& M,
-                                                                const DoubleMatrix& P) {
+// Whether the doubles nearest P fail to be positive definite for the numbers' size rather
+// than for A's nearness to singular. Below the normal range the doubles lie evenly
+// spaced, and may hold a tiny P's entries to fewer digits than its smallest eigenvalue
+// needs however far A lies from singular: where P has an entry there (or a 0 on its
+// diagonal), the factors of 2^k A, k bringing P's largest entry near 2^1000, are found
+// too; the numbers are too small where those of 2^k P are positive definite, or where
+// even that scale leaves an entry of P below the normal range.
+ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMatrix& M, const DoubleMatrix& P) {
   const std::size_t n = P.rows;
   double largest = 0.0;
   bool below_normal_range = false;
@@ -411,10 +410,10 @@ ov::ScriptResultOf<std::string_view> stretch_not_definite_cause(const ScriptValu
       below_normal_range = below_normal_range || (x != 0.0 ? x < DBL_MIN : i == j);
     }
   }
-  if (!below_normal_range) return kStretchNotDefinite;
-  if (largest == 0.0) return kNumbersTooSmall;
+  if (!below_normal_range) return false;
+  if (largest == 0.0) return true;
   const int k = 1000 - std::ilogb(largest);
-  if (k <= 0) return kNumbersTooSmall;
+  if (k <= 0) return true;
   ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
   for (ov::ExactInt& x : decimals.nums) mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
   // The seed steers the search only: the scaled doubles serve, though their decimals are
@@ -423,45 +422,46 @@ ov::ScriptResultOf<std::string_view> stretch_not_definite_cause(const ScriptValu
   for (double& x : scaled.entries) x = std::ldexp(x, k);
   const std::optional<NearestPolar> at_scale =
       OV_TRY(nearest_polar_factors(decimals, OV_TRY(polar_seed(double_matrix_value(scaled), scaled))));
-  if (!at_scale) return kStretchNotDefinite;
+  if (!at_scale) return false;
   for (double x : at_scale->P.entries) {
-    if (x != 0.0 && std::fabs(x) < DBL_MIN) return kNumbersTooSmall;
+    if (x != 0.0 && std::fabs(x) < DBL_MIN) return true;
   }
-  if (OV_TRY(steps::shown_positive_definite(at_scale->P))) return kNumbersTooSmall;
-  return kStretchNotDefinite;
+  return OV_TRY(steps::shown_positive_definite(at_scale->P));
 }
 
 }  // namespace
 
 // The factors shown are the exact ones' nearest doubles, or the cause that keeps them
 // from being shown: an entry past the largest double (refused as too large by the
-// result builder), a P whose nearest doubles are not positive definite (decided
-// exactly: A lies so near singular that its small singular values sink below the
-// rounding of P's large entries, or P's entries lie so far below the normal range that
-// the doubles there hold too few of their digits), or no precision that settles them.
+// result builder), P's entries so far below the normal range that the doubles there hold
+// too few of their digits for its nearest doubles to be positive definite, or no
+// precision that settles them. Where A lies so near singular that P's small eigenvalues
+// sink below the rounding of its large entries, P's nearest doubles are not positive
+// definite though P is: they are shown all the same, the closest the doubles come to P,
+// with a line that says so.
 ScriptResult polar_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
   const DoubleMatrix M = OV_TRY(input_doubles(A));
   const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A, M, /*known_nonsingular=*/true));
   if (!nearest) return refuse(kPolarUnsettled);
-  const ScriptValue result = result_dict({{"U", double_matrix_value(nearest->U)}, {"P", double_matrix_value(nearest->P)}});
-  if (holds_non_finite_number(result)) return result;
-  if (!OV_TRY(steps::shown_positive_definite(nearest->P))) {
-    return ScriptError::value(std::string(OV_TRY(stretch_not_definite_cause(A, M, nearest->P))));
-  }
-  return result;
+  const ScriptValue U = double_matrix_value(nearest->U), P = double_matrix_value(nearest->P);
+  const ScriptValue result = result_dict({{"U", U}, {"P", P}});
+  if (holds_non_finite_number(result) || OV_TRY(steps::shown_positive_definite(nearest->P))) return result;
+  if (OV_TRY(stretch_too_small(A, M, nearest->P))) return refuse(kNumbersTooSmall);
+  return result_dict({{"U", U}, {"P", P}, {kNotesKey, notes_value({kStretchNotDefinite})}});
 }
 
-// Form first (shapes, P exactly symmetric, P positive definite, decided exactly), then
-// the larger of the loss of orthogonality of U (absolute) and the reconstruction error
-// of U P, column by column against each column of A at its own size (a column of U P is
-// U times that column of P, whose length is that of the column of A). A residual below
-// the rounding does not make U right: where A is near singular, a U turned along the
-// direction of its smallest singular value reproduces A as closely. So each entry of U
-// and P is held to within a few units in the last place of the exact factors' nearest
-// doubles (units_off), which the factors shown are; factors no precision settles, and
-// those of a singular A, are not vouched for.
+// Form first (shapes, P exactly symmetric), then the larger of the loss of orthogonality
+// of U (absolute) and the reconstruction error of U P, column by column against each
+// column of A at its own size (a column of U P is U times that column of P, whose length
+// is that of the column of A). A residual below the rounding does not make U right:
+// where A is near singular, a U turned along the direction of its smallest singular
+// value reproduces A as closely. So each entry of U and P is held to within a few units
+// in the last place of the exact factors' nearest doubles (units_off), which the factors
+// shown are; and a P whose doubles are not positive definite (decided exactly) passes
+// only as those nearest doubles themselves, the exact P being positive definite. Factors
+// no precision settles, and those of a singular A, are not vouched for.
 ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue U_value = OV_TRY(dict_get(outputs, "U"));
@@ -475,7 +475,6 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
       if (!(P(i, j) == P(j, i))) return read_failure_residual();
     }
   }
-  if (!OV_TRY(steps::shown_positive_definite(P))) return read_failure_residual();
   const DoubleMatrix A = OV_TRY(read_double_matrix(A_value));
   if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
   const double orth = OV_TRY(orthogonality_error(U));
@@ -484,6 +483,7 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
   if (!(worst <= kAcceptedResidual)) return ScriptValue::from_float(worst);
   const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A_value, A, /*known_nonsingular=*/false));
   if (!nearest) return read_failure_residual();
+  if (!(P.entries == nearest->P.entries) && !OV_TRY(steps::shown_positive_definite(P))) return read_failure_residual();
   double units = 0.0;
   for (const auto& [reported, reference] : {std::pair(&U, &nearest->U), std::pair(&P, &nearest->P)}) {
     for (std::size_t k = 0; k < n * n; ++k) units = worse(units, units_off(reported->entries[k], reference->entries[k]));

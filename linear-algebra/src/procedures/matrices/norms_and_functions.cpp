@@ -7,8 +7,9 @@
 // nearest doubles of the exact root of the decimals, or where no precision settles them,
 // only where it is proven within 1e-12 of that root (root_accuracy.hpp), each entry at the
 // size of its row and column, or for a graded A at its own: where the double root cannot
-// be, it is computed again in MPFR and rounded once. Either is shown only where its
-// doubles are positive definite, decided exactly.
+// be, it is computed again in MPFR and rounded once. The latter is shown only where its
+// doubles are positive definite, decided exactly; the nearest doubles are shown where
+// they are not too, with a line that says so.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -366,15 +367,27 @@ std::optional<DoubleMatrix> rounded_if_close(const std::optional<PreciseRoot>& r
 
 constexpr std::string_view kRootTooClose = "A is too close to singular for its square root to be computed accurately";
 
-// The root S shown where its doubles are positive definite, decided exactly
-// (shown_positive_definite); otherwise the cause that holds: the root is near enough,
-// but A so near singular that its doubles are not positive definite. One rule for the
-// nearest doubles and for a root that no precision settles them for.
+// A root other than the nearest doubles (where no precision settles them) shown where its
+// doubles are positive definite, decided exactly (shown_positive_definite); otherwise the
+// cause that holds: the root is near enough, but A so near singular that its doubles are
+// not positive definite, and no root but the nearest doubles can then be vouched for.
 ScriptResult definite_root_answer(const DoubleMatrix& S) {
   if (!OV_TRY(shown_positive_definite(S))) {
     return refuse("A is too close to singular for its square root to stay positive definite in double precision");
   }
   return result_dict({{"sqrt", double_matrix_value(S)}});
+}
+
+constexpr std::string_view kRootNotDefinite =
+    "the doubles nearest the root are not positive definite, though the root is: A is close to singular";
+
+// The root's nearest doubles, shown whether or not they are positive definite: where A
+// lies so near singular that the root's small eigenvalues sink below the rounding of its
+// large entries, they are not, though the root is, and a line says so.
+ScriptResult nearest_root_answer(const DoubleMatrix& S) {
+  const ScriptValue root = double_matrix_value(S);
+  if (OV_TRY(shown_positive_definite(S))) return result_dict({{"sqrt", root}});
+  return result_dict({{"sqrt", root}, {kNotesKey, notes_value({kRootNotDefinite})}});
 }
 
 // The root computed again in MPFR (recomputed_root), each entry rounded once: for an A
@@ -443,7 +456,7 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
     }
     determinant = minor;
   }
-  if (const std::optional<DoubleMatrix> nearest = OV_TRY(nearest_root_of(A, n, true))) return definite_root_answer(*nearest);
+  if (const std::optional<DoubleMatrix> nearest = OV_TRY(nearest_root_of(A, n, true))) return nearest_root_answer(*nearest);
   DoubleMatrix F = OV_TRY(read_double_matrix(A));
   // Where no precision settles the nearest doubles: the double root wherever it can be
   // shown within kRootTolerance of the exact root, and the MPFR one where it cannot.
@@ -466,16 +479,15 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
 
 namespace {
 
-// The graded form of the check: S positive definite, decided exactly
-// (shown_positive_definite), and S S = A entry by entry, each deviation relative to sqrt(a_ii a_jj), the size of the
-// entry's row and column, over |D^-1 A D^-1|_F with D = diag(sqrt(a_ii)); all in wide
-// numbers, on the decimals of A (decimal_matrix). An entry of S rounded below the normal
-// range is exact only to half the subnormal spacing h, which each entry of S S is granted.
+// The graded form of the check: S S = A entry by entry, each deviation relative to
+// sqrt(a_ii a_jj), the size of the entry's row and column, over |D^-1 A D^-1|_F with
+// D = diag(sqrt(a_ii)); all in wide numbers, on the decimals of A (decimal_matrix). An
+// entry of S rounded below the normal range is exact only to half the subnormal spacing
+// h, which each entry of S S is granted.
 ScriptResult check_graded_root(const WideMatrix& A, const DoubleMatrix& reported) {
   const std::size_t n = reported.rows;
   const WideMatrix S(n, n, reported.entries);
   OV_TRY(charge_steps(4 * n * n * n));
-  if (!OV_TRY(shown_positive_definite(reported))) return read_failure_residual();
   std::vector<WideDouble> terms;
   std::vector<double> scratch;
   std::vector<WideDouble> D(n);
@@ -538,10 +550,12 @@ double error_against_nearest(const DoubleMatrix& reported, const DoubleMatrix& r
 }  // namespace
 
 // A square, exactly symmetric S, positive definite as its doubles are, decided exactly
-// (shown_positive_definite), whose square reproduces A, the largest deviation
-// relative to |A|_F. A and S are measured at unit size (A divided by 4^k, S by 2^k),
-// so that a root near 1.3e154 or 1e-154 squares without overflow or underflow; a
-// graded A, whose root was taken entry by entry, is checked so too (check_graded_root).
+// (shown_positive_definite), or else the root's nearest doubles themselves (the exact root
+// being positive definite, they are the closest the doubles come to it), whose square
+// reproduces A, the largest deviation relative to |A|_F. A and S are measured at unit
+// size (A divided by 4^k, S by 2^k), so that a root near 1.3e154 or 1e-154 squares
+// without overflow or underflow; a graded A, whose root was taken entry by entry, is
+// checked so too (check_graded_root).
 // A residual that passes does not make S accurate, so S must then also lie at each
 // entry within kRootTolerance of the root's nearest double, relative to the entry's own
 // size, as the Cholesky factor is held to its own (scaled so that it fails as surely as
@@ -562,6 +576,10 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < i; ++j)
       if (reported(i, j) != reported(j, i)) return read_failure_residual();
+  if (!OV_TRY(shown_positive_definite(reported))) {
+    const std::optional<DoubleMatrix> nearest = OV_TRY(nearest_root_of(a_value, n, false));
+    if (!nearest || !(reported.entries == nearest->entries)) return read_failure_residual();
+  }
   double backward = 0.0;
   const bool graded = graded_root(A);
   std::optional<WideMatrix> decimals;
@@ -571,7 +589,6 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
     decimals = OV_TRY(decimal_matrix(a_value, n, n));
     backward = OV_TRY(check_graded_root(*decimals, reported)).as_float();
   } else {
-    if (!OV_TRY(shown_positive_definite(reported))) return read_failure_residual();
     half_exponent = unit_scale_exponent(A.entries) / 2;
     for (double& x : A.entries) x = std::ldexp(x, -2 * half_exponent);
     for (double& x : S.entries) x = std::ldexp(x, -half_exponent);

@@ -239,7 +239,7 @@ TEST(DecompositionSvdChecks, WrongResultsFail) {
       float_matrix({{4052739537880.9995, 2504730781960.999}, {2504730781960.999, 1548008755919.9993}});
   // Q^39 of the Fibonacci matrix, whose P's nearest doubles are positive definite, and Q^47,
   // whose P's nearest doubles are its own entries, determinant -1, though a Cholesky
-  // factorisation in doubles finds every pivot positive.
+  // factorisation in doubles finds every pivot positive; U is a reflection for both.
   const ScriptValue q39 = float_matrix({{102334155.0, 63245986.0}, {63245986.0, 39088169.0}});
   const ScriptValue q39_P = float_matrix({{102334155.0, 63245985.99999999}, {63245985.99999999, 39088169.00000001}});
   const double r1 = 0.4472135954999579, r2 = 0.8944271909999159;
@@ -289,8 +289,15 @@ TEST(DecompositionSvdChecks, WrongResultsFail) {
       // Orthogonal to 1e-12 and reproducing A as closely, yet thousands of units off.
       {"U 1e-12 off in one entry", check_polar_decomposition, dict({{"A", q39}}),
        dict({{"U", float_matrix({{r1 + 1e-12, r2}, {r2, -r1}})}, {"P", q39_P}}), false, true},
-      {"P not positive definite by its exact minors", check_polar_decomposition, dict({{"A", q47}}),
-       dict({{"U", reflection}, {"P", q47}}), true, true},
+      // P's nearest doubles, not positive definite, pass as those doubles alone: one unit
+      // off them they fail, and so does the identity beside them, though U P = A exactly.
+      {"the nearest doubles, P not positive definite", check_polar_decomposition, dict({{"A", q47}}),
+       dict({{"U", reflection}, {"P", q47}}), false, false},
+      {"P one unit off its nearest doubles, not positive definite", check_polar_decomposition, dict({{"A", q47}}),
+       dict({{"U", reflection}, {"P", float_matrix({{4807526976.0, 2971215073.0}, {2971215073.0, std::nextafter(1836311903.0, 0.0)}})}}),
+       true, true},
+      {"U = I beside the nearest doubles of P", check_polar_decomposition, dict({{"A", q47}}),
+       dict({{"U", float_matrix({{1.0, 0.0}, {0.0, 1.0}})}, {"P", q47}}), false, true},
       {"the right approximation", check_low_rank_approximation, lr_in,
        dict({{"approximation", float_matrix({{3.0, 0.0}, {0.0, 0.0}})}, {"error2", D(1.0)}, {"errorF", D(1.0)}}), false, false},
       {"an approximation of the wrong shape", check_low_rank_approximation, lr_in,
