@@ -11,7 +11,8 @@
 // exact one (symmetric_root.hpp) settles each entry where every value within that
 // distance rounds to one double, at precisions that rise, up to kLargestRootPrecision,
 // by the bits the unsettled entries lack; an entry that the zeros of A make 0 is 0. Where
-// no precision settles every entry, nothing, for the caller's own answer to stand.
+// no precision settles every entry, nothing: the square root then shows a root proved
+// close by other means, and the polar decomposition refuses with that cause.
 // Implemented in src/kernels/nearest_root.cpp.
 #pragma once
 

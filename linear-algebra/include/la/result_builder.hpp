@@ -4,7 +4,10 @@
 //  1. A Value error of the body is the procedure's refusal: UserError with its text.
 //  2. Any other body error is a defect: NotHandled ("internal error: {}" under OV_DEBUG).
 //  3. A body result that is not a Dict: NotHandled.
-//  4. The outputs are the Dict's pairs in order, as JSON, fixed before the check runs.
+//  4. The outputs are the Dict's pairs in order, as JSON, fixed before the check runs;
+//     a pair under kNotesKey is none: its List of Str are the outcome's notes, lines the
+//     engine adds to a solved answer's assumptions (NotHandled where it holds anything
+//     else).
 //  5. The check sees a fresh inputs Dict and the body's own Dict.
 //  6. Its number becomes the residual: NaN, or an error other than Unsupported, gives
 //     FAILURE_RESIDUAL; an Unsupported error (the work limit) gives NaN and, under
@@ -35,6 +38,10 @@ namespace la {
 
 using ov::ScriptResult;
 using ov::ScriptValue;
+
+// The key under which a body's result Dict holds its notes (step 4): a word the answer
+// owes on the values shown, which no output carries.
+inline constexpr std::string_view kNotesKey = "notes";
 
 // The largest residual the engine accepts as a passed check.
 inline constexpr double kAcceptedResidual = 1e-9;

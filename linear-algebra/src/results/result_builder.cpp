@@ -29,8 +29,8 @@ ov::NativeOutcome not_handled() { return ov::NativeOutcome{ov::NativeOutcome::No
 ov::NativeOutcome user_error(std::string_view message) {
   return ov::NativeOutcome{ov::NativeOutcome::UserError{std::string(message)}};
 }
-ov::NativeOutcome solved(Outputs outputs, double residual) {
-  return ov::NativeOutcome{ov::NativeOutcome::Solved{std::move(outputs), residual}};
+ov::NativeOutcome solved(Outputs outputs, double residual, std::vector<std::string> notes) {
+  return ov::NativeOutcome{ov::NativeOutcome::Solved{std::move(outputs), residual, std::move(notes)}};
 }
 
 constexpr int kMaxNesting = 256;
@@ -76,21 +76,36 @@ std::optional<ov::NativeOutcome> settle_body(const ScriptResult& body) {
   return std::nullopt;
 }
 
-Outputs outputs_of(const ScriptValue& dict) {
+// Step 4: the Dict's outputs, and its notes apart from them; nothing where the notes are
+// not a List of Str.
+struct BodyOutputs {
   Outputs outputs;
+  std::vector<std::string> notes;
+};
+std::optional<BodyOutputs> outputs_of(const ScriptValue& dict) {
+  BodyOutputs out;
   for (const auto& [key, value] : ov::dict_box(dict).pairs) {
-    outputs.emplace_back(ov::value_to_str(key), ov::value_to_json(value));
+    std::string symbol = ov::value_to_str(key);
+    if (symbol != kNotesKey) {
+      out.outputs.emplace_back(std::move(symbol), ov::value_to_json(value));
+      continue;
+    }
+    if (!value.is(Tag::List)) return std::nullopt;
+    for (const ScriptValue& line : ov::list_box(value).items) {
+      if (!line.is(Tag::Str)) return std::nullopt;
+      out.notes.emplace_back(ov::str_view(line));
+    }
   }
-  return outputs;
+  return out;
 }
 
 // Steps 7 and 8, then the outcome.
-ov::NativeOutcome finish(Outputs outputs, const ScriptValue& dict, double residual) {
+ov::NativeOutcome finish(BodyOutputs outputs, const ScriptValue& dict, double residual) {
   if (holds_non_finite_number(dict)) residual = failure_residual();
   if (!(residual <= kAcceptedResidual) && debug_enabled()) {
     write_debug_line("check failed: residual " + format_residual(residual));
   }
-  return solved(std::move(outputs), residual);
+  return solved(std::move(outputs.outputs), residual, std::move(outputs.notes));
 }
 
 }  // namespace
@@ -145,10 +160,11 @@ ov::NativeOutcome build_float_checked_result(ScriptResult body, const ov::Coerce
   // double: the user's numbers are out of range, the program is not at fault. A NaN
   // alone has no such cause and still fails the check.
   if (holds_infinite_number(dict)) return user_error(kResultTooLarge);
-  Outputs outputs = outputs_of(dict);
+  std::optional<BodyOutputs> outputs = outputs_of(dict);
+  if (!outputs) return not_handled();
   const ScriptValue inputs_dict = make_inputs_dict(inputs);
   const double residual = check(inputs_dict, dict);
-  return finish(std::move(outputs), dict, residual);
+  return finish(std::move(*outputs), dict, residual);
 }
 
 ScriptResult rerun_check(const ScriptValue& inputs, const ScriptValue& outputs, BodyFn body,

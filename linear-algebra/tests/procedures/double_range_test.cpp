@@ -425,14 +425,19 @@ TEST(DoubleRange, LargestInputsWithWideExponents) {
        "double-precision numbers."},
       {"adjugate", {{"A", matrix_text(a7)}}, "Adjugate (classical adjoint) of a matrix: " + too_large},
       {"tridiagonal_solve", past_the_range, "Tridiagonal system (Thomas algorithm): " + too_large},
-      {"polar_decomposition", {{"A", matrix_text(a10)}},
-       "Polar decomposition: A is too close to singular for its polar factors to be computed in double precision."},
   };
   for (const auto& c : refused) {
     const ov::Answer a = solve_text(c.key, c.inputs);
     EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.key << ": " << a.message;
     EXPECT_EQ(a.message, c.message) << c.key;
   }
+  // Singular values spread so far that P's small eigenvalues sink below the rounding of
+  // its large entries: its nearest doubles, held to the exact factor by the check, are
+  // shown with the line that they are not positive definite.
+  const ov::Answer polar = solve_text("polar_decomposition", {{"A", matrix_text(a10)}});
+  EXPECT_EQ(polar.outcome, "SOLVED") << polar.message;
+  EXPECT_EQ(polar.assumptions.empty() ? "" : polar.assumptions.back(),
+            "the doubles nearest P are not positive definite, though P is: A is close to singular");
 }
 
 }  // namespace double_range_test

@@ -1,13 +1,14 @@
 // Square roots and polar factors of matrices so near singular that a Cholesky
 // factorisation in doubles rounds a pivot of the factor to 0 or below, though the factor
 // is positive definite: each answered with its factors' nearest doubles (the references
-// from mpmath at hundreds of digits), or refused with the cause that holds where the
-// nearest doubles themselves are not positive definite.
+// from mpmath at hundreds of digits), with a line that says so where those doubles are not
+// positive definite, or refused with the cause that holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "la_test_solve.hpp"
 
@@ -39,7 +40,19 @@ struct NearSingularCase {
   std::string A;
   std::string outputs;  // empty where the answer is refused
   std::string refusal;
+  bool noted = false;  // the line that the nearest doubles shown are not positive definite
 };
+
+const std::string kPolarNote = "the doubles nearest P are not positive definite, though P is: A is close to singular";
+const std::string kRootNote =
+    "the doubles nearest the root are not positive definite, though the root is: A is close to singular";
+
+// The lines an answer adds to its capability's own assumptions.
+std::vector<std::string> added_lines(const ov::Answer& a, const std::string& key) {
+  const ov::Procedure* p = ov::find_procedure(linear_algebra_model().procedures, key);
+  if (p == nullptr || a.assumptions.size() < p->assumptions.size()) return {"(assumptions missing)"};
+  return {a.assumptions.begin() + static_cast<std::ptrdiff_t>(p->assumptions.size()), a.assumptions.end()};
+}
 
 TEST(NearSingularFactors, AnsweredByNearestDoublesOrRefusedWithTheirCause) {
   const NearSingularCase cases[] = {
@@ -52,6 +65,90 @@ TEST(NearSingularFactors, AnsweredByNearestDoublesOrRefusedWithTheirCause) {
       // Fibonacci numbers, symmetric positive definite with determinant 1: U = I, P = A.
       {"polar_decomposition", "[[308061521170129, 498454011879264], [498454011879264, 806515533049393]]",
        "U=[[1.0,0.0],[0.0,1.0]]; P=[[308061521170129.0,498454011879264.0],[498454011879264.0,806515533049393.0]]", ""},
+      // Smallest singular values below the rounding of the largest: U P reproduces A to its
+      // rounding for a U turned along that value's direction as well as for the right one,
+      // a reflection where det A < 0, and P's nearest doubles (A itself for the symmetric
+      // ones) are not positive definite.
+      {"polar_decomposition", "[[4052739537881, 2504730781961], [2504730781961, 1548008755920]]",
+       "U=[[0.4472135954999579,0.8944271909999159],[0.8944271909999159,-0.4472135954999579]]; "
+       "P=[[4052739537881.0,2504730781961.0],[2504730781961.0,1548008755920.0]]",
+       "", true},
+      {"polar_decomposition", "[[-4052739537881, -2504730781961], [2504730781961, 1548008755920]]",
+       "U=[[-0.4472135954999579,-0.8944271909999159],[0.8944271909999159,-0.4472135954999579]]; "
+       "P=[[4052739537881.0,2504730781961.0],[2504730781961.0,1548008755920.0]]",
+       "", true},
+      {"polar_decomposition", "[[458034977807625, 107975094402712], [-2841156380468102, -669761357227081]]",
+       "U=[[0.381434698736236,-0.9243957867710112],[-0.9243957867710112,-0.381434698736236]]; "
+       "P=[[2801063421432999.5,660310024367263.0],[660310024367263.0,155658499177015.0]]",
+       "", true},
+      {"polar_decomposition",
+       "[[3.111111111111111, -1, 0.2222222222222222, -5.333333333333333], "
+       "[-1.5151515151515151, -6.058750773036487, 2.9225589225589226, -2.3617123617123617], "
+       "[5.248677248677248, 11.476190476190476, -5.7936507936507935, 8.238095238095237], "
+       "[1.2323232323232323, 0.4205318491032777, -0.2895622895622896, -1.545935545935546]]",
+       "U=[[0.6303821353261111,-0.131520164266642,-0.34368191699182526,-0.6835228963142289],"
+       "[0.4317543338414762,-0.7245430581325132,0.43080422942351027,0.320987956210049],"
+       "[0.5990650663627556,0.4636614833164528,-0.2650694440236406,0.5965544945749484],"
+       "[0.2394318377630321,0.4927046094690488,0.791219720234928,-0.27181964091053357]]; "
+       "P=[[4.746372232894619,3.7293994834293467,-2.1381918286345662,0.1832912791567875],"
+       "[3.7293994834293467,10.049611457319578,-4.975707878091092,5.470601061446142],"
+       "[-2.1381918286345662,-4.975707878091092,2.4892893862483643,-2.59130746488313],"
+       "[0.1832912791567875,5.470601061446142,-2.59130746488313,8.222062608856385]]",
+       "", true},
+      {"polar_decomposition", "[[86267571272, 53316291173], [53316291173, 32951280099]]",
+       "U=[[0.4472135954999579,0.8944271909999159],[0.8944271909999159,-0.4472135954999579]]; "
+       "P=[[86267571272.0,53316291173.0],[53316291173.0,32951280099.0]]",
+       "", true},
+      // P's nearest doubles have a negative determinant, by less than a factorisation in
+      // doubles rounds away.
+      {"polar_decomposition", "[[0.07792207792207792, 0.06060606060606061], [0.24489795918367346, 0.19047619047619047]]",
+       "U=[[-0.34570535882735637,0.9383431168171101],[0.9383431168171101,0.34570535882735637]]; "
+       "P=[[0.20286023441393242,0.15778018232194743],[0.15778018232194743,0.12271791958373689]]",
+       "", true},
+      {"polar_decomposition", "[[-4.444444444444445, -0.2962962962962963], [5, 0.3333333333333333]]",
+       "U=[[-0.7126093061362193,0.7015610998395336],[0.7015610998395336,0.7126093061362193]]; "
+       "P=[[6.674957970914199,0.44499719806094656],[0.44499719806094656,0.02966647987072977]]",
+       "", true},
+      // Only the largest singular value passes the largest double; P's nearest doubles
+      // fit, and are not positive definite.
+      {"polar_decomposition",
+       "[[1e300, 3e-310, 0.5, -1.7976931348623157e+308], [1e308, 5e-324, 1e-310, 2], "
+       "[-1e308, 1e300, -1.7976931348623157e+308, -1], [-1e308, -1, 2, 1]]",
+       "U=[[2.9726714863681407e-9,2.5146479979635053e-18,-4.52056544253426e-10,-1.0],"
+       "[0.6751415563944121,-0.7071067800172733,-0.21019962055849262,2.1019961662508056e-9],"
+       "[-0.2972671486368141,5.311219846471654e-9,-0.9547943455746574,-4.52056544253426e-10],"
+       "[-0.6751415563944121,-0.7071067823558217,0.21019961269166854,-2.1019961662508056e-9]]; "
+       "P=[[1.6475502614256384e+308,-2.9726714863681406e+299,5.343951123244962e+307,-5.343951123244962e+299],"
+       "[-2.9726714863681406e+299,5.311219846471653e+291,-9.547943455746574e+299,-4.5205654425342604e+290],"
+       "[5.343951123244962e+307,-9.547943455746574e+299,1.716427240244919e+308,8.126589461739666e+298],"
+       "[-5.343951123244962e+299,-4.5205654425342604e+290,8.126589461739666e+298,1.7976931348623157e+308]]",
+       "", true},
+      // Positive definite, P = A, condition number 175; but 2^-1074 apart the doubles round
+      // P to a singular matrix: the cause is the numbers' size, not A's nearness to singular.
+      {"polar_decomposition", "[[4.4e-323, 3e-323], [3e-323, 2.1e-323]]", "",
+       "Polar decomposition: the numbers are too small for double precision to compute with (below about 2.2e-308). "
+       "Entry (2, 2) of A = 2.1e-323 is read as 2e-323."},
+      // The Fibonacci power Q^39, determinant -1: its smallest singular value still moves P's
+      // nearest doubles off A's.
+      {"polar_decomposition", "[[102334155, 63245986], [63245986, 39088169]]",
+       "U=[[0.4472135954999579,0.8944271909999159],[0.8944271909999159,-0.4472135954999579]]; "
+       "P=[[102334155.0,63245985.99999999],[63245985.99999999,39088169.00000001]]",
+       ""},
+      // Products of elementary matrices, determinant 1 and -1.
+      {"polar_decomposition", "[[204105222532155, 456980893573343], [1200396899479303, 2687625730303406]]",
+       "U=[[0.9685068217519385,-0.2489870201837013],[0.2489870201837013,0.9685068217519385]]; "
+       "P=[[496560547416695.25,1111773034793368.4],[1111773034793368.4,2489201543143172.5]]",
+       ""},
+      {"polar_decomposition",
+       "[[297973698941, -290487096919, -67012862140], [352520428884, -343663337918, -79280161261], "
+       "[-874976772584, 852992943467, 196778098366]]",
+       "U=[[0.06835571554570812,-0.557761117217293,0.8271819825605193],"
+       "[-0.37180089527447885,-0.7836356842073158,-0.49767379749191953],"
+       "[-0.9257924121666424,0.27352815313500944,0.26094206065182474]]; "
+       "P=[[699347651223.624,-681776511349.2039,-157279947555.8247],"
+       "[-681776511349.2039,664646847124.8154,153328282092.4361],"
+       "[-157279947555.8247,153328282092.4361,35371509237.28517]]",
+       ""},
       // Smallest eigenvalue 8.5e-37 beside 3.7e5.
       {"matrix_square_root", gram_of_triangular(10, -100),
        "sqrt=["
@@ -75,11 +172,53 @@ TEST(NearSingularFactors, AnsweredByNearestDoublesOrRefusedWithTheirCause) {
        "82.74838998325218,111.78886152996715,185.98975732033117,134.48286613362546],"
        "[-0.10610583367511917,10.5014521655362,21.40806393692744,32.96093478647625,45.616146382229665,60.05438537959387,"
        "77.4388649008701,100.13286950452841,134.48286613362546,220.3397539494282]]", ""},
-      // Smallest eigenvalue 1e-108 beside 3.7e13: the nearest doubles of the root are not positive
-      // definite, whatever precision finds them.
-      {"matrix_square_root", gram_of_triangular(10, -1000000), "",
-       "Square root of a positive definite matrix: A is too close to singular for its square root to stay positive "
-       "definite in double precision."},
+      // Smallest eigenvalue 1e-108 beside 3.7e13, the nearest doubles of its root positive
+      // definite.
+      {"matrix_square_root", gram_of_triangular(10, -1000000),
+"sqrt=[[8.517428032565722e-7,-0.8517433095776598,-0.3454218338344955,-0.22725141214305913,"
+       "-0.1739378141879737,-0.144404882020687,-0.12653923248099191,-0.1154910837754857,-0.10900601212916854,"
+       "-0.10599092109068264],[-0.8517433095776598,851743.8158999872,345421.10026160756,227251.12003482325,"
+       "173937.61646949372,144404.72594852233,126539.0991242586,115490.96372132486,109005.89965317579,"
+       "105990.81208467053],[-0.3454218338344955,345421.10026160756,1078995.2813566444,519358.94398251345,"
+       "371656.0199211598,300476.8599986343,259895.8162090797,235545.11426851817,221481.8848120075,"
+       "214996.8177287674],[-0.22725141214305913,227251.12003482325,519358.94398251345,1223400.1812429808,"
+       "645898.1875116541,487147.11018171714,409482.8751428939,365886.7372997623,341536.0323441098,"
+       "330487.8904561044],[-0.1739378141879737,173937.61646949372,371656.0199211598,645898.1875116541,"
+       "1338891.2715035381,754904.2026559137,593138.0312723998,515473.7932184855,474892.7429438592,"
+       "457027.1050714468],[-0.144404882020687,144404.72594852233,300476.8599986343,487147.11018171714,"
+       "754904.2026559137,1444882.1925942209,860895.1207315052,702144.0369164967,630964.8659458226,"
+       "601431.9575592016],[-0.12653923248099191,126539.0991242586,259895.8162090797,409482.8751428939,"
+       "593138.0312723998,860895.1207315052,1553888.1982383176,976386.1934588422,828683.251531839,"
+       "775369.7184335773],[-0.1154910837754857,115490.96372132486,235545.11426851817,365886.7372997623,"
+       "515473.7932184855,702144.0369164967,976386.1934588422,1680427.41285366,1120791.0459465971,"
+       "1002621.0124062147],[-0.10900601212916854,109005.89965317579,221481.8848120075,341536.0323441098,"
+       "474892.7429438592,630964.8659458226,828683.251531839,1120791.0459465971,1854365.1737280358,"
+       "1348042.3399192344],[-0.10599092109068264,105990.81208467053,214996.8177287674,330487.8904561044,"
+       "457027.1050714468,601431.9575592016,775369.7184335773,1002621.0124062147,1348042.3399192344,"
+       "2199786.5012410553]]",
+       ""},
+      // Smallest eigenvalue 1e-64 beside 2.9e9: the nearest doubles of the root are not
+      // positive definite, though a Cholesky factorisation in doubles finds every pivot
+      // positive. The same root is the polar factor P of the triangular matrix.
+      {"matrix_square_root", gram_of_triangular(9, -10000),
+       "sqrt=[[0.00008524075391205082,-0.8524580861626833,-0.3469488527951448,-0.22958810847789582,"
+       "-0.17721289815431476,-0.14878712056504426,-0.13227188956715355,-0.12292748370147248,"
+       "-0.11866743665561541],[-0.8524580861626833,8525.086456100953,3468.7534306096027,2295.5865111364865,"
+       "1771.927819212259,1487.710507983286,1322.5794529568361,1229.1468251722035,1186.5514390724527],"
+       "[-0.3469488527951448,3468.7534306096027,10821.019916090236,5240.91083793034,3783.474232017927,"
+       "3094.6560592896603,2716.9896050450566,2509.25381951299,2415.816931681312],[-0.22958810847789582,"
+       "2295.5865111364865,5240.91083793034,12308.907636971677,6563.639078007741,5012.753329079697,"
+       "4281.330425845815,3903.659711554165,3738.5193121218495],[-0.17721289815431476,1771.927819212259,"
+       "3783.474232017927,6563.639078007741,13538.186734033447,7750.313444563895,6199.423435588806,"
+       "5510.595918454674,5226.3620919947025],[-0.14878712056504426,1487.710507983286,3094.6560592896603,"
+       "5012.753329079697,7750.313444563895,14724.856840542554,8979.578937172753,7522.125816029344,"
+       "6998.438698327526],[-0.13227188956715355,1322.5794529568361,2716.9896050450566,4281.330425845815,"
+       "6199.423435588806,8979.578937172753,16047.559220983092,10467.421717045607,9294.202422362168],"
+       "[-0.12292748370147248,1229.1468251722035,2509.25381951299,3903.659711554165,5510.595918454674,"
+       "7522.125816029344,10467.421717045607,17819.635827315917,12763.185441080248],[-0.11866743665561541,"
+       "1186.5514390724527,2415.816931681312,3738.5193121218495,5226.3620919947025,6998.438698327526,"
+       "9294.202422362168,12763.185441080248,21288.618846033998]]",
+       "", true},
   };
   for (const NearSingularCase& c : cases) {
     const ov::Answer a = solve_text(c.key, {{"A", c.A}});
@@ -89,7 +228,27 @@ TEST(NearSingularFactors, AnsweredByNearestDoublesOrRefusedWithTheirCause) {
     } else {
       EXPECT_EQ(a.outcome, "SOLVED") << c.key << " " << c.A << ": " << a.message;
       EXPECT_EQ(answer_outputs(a), c.outputs) << c.key << " " << c.A;
+      const std::string note = std::string(c.key) == "polar_decomposition" ? kPolarNote : kRootNote;
+      EXPECT_EQ(added_lines(a, c.key), c.noted ? std::vector<std::string>{note} : std::vector<std::string>{})
+          << c.key << " " << c.A;
     }
+  }
+}
+
+// The odd powers of the Fibonacci matrix Q = [[1, 1], [1, 0]] from Q^41 on, symmetric with
+// determinant -1: U is the reflection sign(Q^n), the same for every n, and P = |Q^n|, whose
+// nearest doubles are Q^n's own entries from there on, not positive definite: one rule
+// shows them all, each with the line that says so.
+TEST(NearSingularFactors, OneRuleForAFamily) {
+  std::vector<std::int64_t> f = {0, 1};
+  while (f.size() < 80) f.push_back(f[f.size() - 1] + f[f.size() - 2]);
+  const std::string U = "U=[[0.4472135954999579,0.8944271909999159],[0.8944271909999159,-0.4472135954999579]]";
+  for (std::size_t n = 41; n <= 77; n += 2) {
+    const std::string a = std::to_string(f[n + 1]), b = std::to_string(f[n]), c = std::to_string(f[n - 1]);
+    const ov::Answer answer = solve_text("polar_decomposition", {{"A", "[[" + a + ", " + b + "], [" + b + ", " + c + "]]"}});
+    EXPECT_EQ(answer.outcome, "SOLVED") << "Q^" << n << ": " << answer.message;
+    EXPECT_EQ(answer_outputs(answer), U + "; P=[[" + a + ".0," + b + ".0],[" + b + ".0," + c + ".0]]") << "Q^" << n;
+    EXPECT_EQ(added_lines(answer, "polar_decomposition"), std::vector<std::string>{kPolarNote}) << "Q^" << n;
   }
 }
 

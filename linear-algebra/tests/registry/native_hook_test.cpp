@@ -38,6 +38,12 @@ ScriptResult overflow_body(ScriptValue) {
   return ov::value_new_dict({{S("x"), L({D(1.0), D(1e200 * 1e200)})}});
 }
 ScriptResult nan_body(ScriptValue) { return ov::value_new_dict({{S("x"), L({D(1.0), D(kNaN)})}}); }
+// Its result Dict with notes beside the output, and notes of other forms.
+ScriptResult noted_body(ScriptValue a) {
+  return ov::value_new_dict({{S("notes"), L({S("one"), S("two")})}, {S("first"), a}});
+}
+ScriptResult bare_note_body(ScriptValue a) { return ov::value_new_dict({{S("first"), a}, {S("notes"), S("one")}}); }
+ScriptResult number_note_body(ScriptValue a) { return ov::value_new_dict({{S("first"), a}, {S("notes"), L({D(1.0)})}}); }
 
 // A body whose second run differs from its first in "drift" only.
 ScriptResult drifting_body(ScriptValue a) {
@@ -100,6 +106,9 @@ const DispatchRow kFixtureTable[] = {
     {"fixture_rerun_missing", {"A"}, body_of<drifting_body>, build_rerun_missing},
     {"fixture_float_nan", {"A"}, body_of<drifting_body>, build_float_nan},
     {"fixture_miswired", {"A", "b"}, body_of<drifting_body>, build<zero_check>},
+    {"fixture_noted", {"A"}, body_of<noted_body>, build<input_check>},
+    {"fixture_bare_note", {"A"}, body_of<bare_note_body>, build<input_check>},
+    {"fixture_number_note", {"A"}, body_of<number_note_body>, build<input_check>},
 };
 
 ov::CoercedInputs fixture_inputs() {
@@ -177,7 +186,20 @@ TEST(NativeHook, InputsReachTheBodyInRowOrderAndOutputsKeepDictOrder) {
   EXPECT_EQ(ov::write_json(s.outputs[0].second), "[[[1.0,2.0],[3.0,4.0]],[5.0,6.0],3]");
   EXPECT_EQ(s.outputs[1].first, "first");
   EXPECT_EQ(s.residual, 0.0);
+  EXPECT_TRUE(s.notes.empty());
   EXPECT_EQ(r.stderr_text, "");
+}
+
+// A body's notes are no output: the outcome carries them apart, in order, and the check
+// still sees the Dict the body returned. Notes of any other form are a defect.
+TEST(NativeHook, NotesTravelApartFromTheOutputs) {
+  const NativeOutcome noted = run("fixture_noted", false).outcome;
+  const auto& s = solved(noted);
+  ASSERT_EQ(s.outputs.size(), 1u);
+  EXPECT_EQ(s.outputs[0].first, "first");
+  EXPECT_EQ(s.notes, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(s.residual, 0.0);
+  for (const char* key : {"fixture_bare_note", "fixture_number_note"}) EXPECT_TRUE(not_handled(run(key, false).outcome)) << key;
 }
 
 TEST(NativeHook, CheckResultsBecomeResiduals) {
@@ -311,6 +333,8 @@ TEST(DispatchTable, RowsAreExactlyTheModelsProceduresWithTheirInputs) {
     if (proc.native) {
       EXPECT_TRUE(keys.count(proc.key)) << proc.key << " has no row";
     }
+    // An output under the notes' key would never reach the answer.
+    for (const ov::OutputSpec& out : proc.outputs) EXPECT_NE(out.symbol, kNotesKey) << proc.key;
   }
 }
 

@@ -301,9 +301,13 @@ Answer solve_known_procedure(const Model& model, const Procedure& procedure, con
   auto* solved = std::get_if<NativeOutcome::Solved>(&outcome.result);
   if (solved == nullptr) return answer_internal_error();
   std::vector<OutputValue> values = native_outputs_to_values(std::move(solved->outputs), procedure, model);
-  return say_typed_rounding(finish_procedure_answer(procedure, std::move(values), solved->residual, std::move(si),
-                                                    state.numeric_order, state.numbers, state.texts, model),
-                            state.rounding);
+  Answer answer = finish_procedure_answer(procedure, std::move(values), solved->residual, std::move(si),
+                                          state.numeric_order, state.numbers, state.texts, model);
+  // A procedure's word on values a failed check keeps from view would speak of nothing.
+  if (answer.outcome == "SOLVED") {
+    for (std::string& note : solved->notes) answer.assumptions.push_back(std::move(note));
+  }
+  return say_typed_rounding(std::move(answer), state.rounding);
 }
 
 Answer unknown_capability(std::string_view key) {

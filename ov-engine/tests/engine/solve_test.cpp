@@ -29,7 +29,7 @@ void stub_hook(NativeOutcome& out, std::string_view key, const CoercedInputs& in
 }
 
 NativeOutcome solved(std::vector<std::pair<std::string, JsonValue>> outputs, double residual) {
-  return NativeOutcome{NativeOutcome::Solved{std::move(outputs), residual}};
+  return NativeOutcome{NativeOutcome::Solved{std::move(outputs), residual, {}}};
 }
 
 JsonValue num(std::string text) { return JsonValue::number(std::move(text)); }
@@ -243,6 +243,30 @@ TEST_F(Solve, NativeOutcomes) {
   without_hook.native_hook = nullptr;
   Answer no_hook = solve(without_hook, "rref", {text("A", "1")}, std::nullopt);
   EXPECT_EQ(no_hook.outcome, "INTERNAL_ERROR");
+}
+
+// A procedure's notes follow its assumptions on a solved answer, before the line on a
+// typed number not read as typed; an answer that fails its check shows no values, and no
+// word on them.
+TEST_F(Solve, NativeNotesJoinTheAssumptionsOfASolvedAnswer) {
+  const std::string note = "the doubles shown are not positive definite";
+  const std::string rounded = "entry (1, 1) of A = 0.12345678901234567890 is read as 0.12345678901234568";
+  struct Case {
+    double residual;
+    const char* A;
+    std::vector<std::string> assumptions;
+  } cases[] = {
+      {0.0, "1 2; 3 4", {"exact rational arithmetic", note}},
+      {0.0, "0.12345678901234567890 2; 3 4", {"exact rational arithmetic", note, rounded}},
+      {1.0, "1 2; 3 4", {"exact rational arithmetic"}},
+      {1.0, "0.12345678901234567890 2; 3 4", {"exact rational arithmetic", rounded}},
+  };
+  for (const Case& c : cases) {
+    stub.next = NativeOutcome{NativeOutcome::Solved{{{"rref", json("[[1, 0], [0, 1]]")}}, c.residual, {note}}};
+    const Answer a = solve(fixture(), "rref", {text("A", c.A)}, std::nullopt);
+    EXPECT_EQ(a.outcome, c.residual == 0.0 ? "SOLVED" : "INTERNAL_ERROR") << c.A;
+    EXPECT_EQ(a.assumptions, c.assumptions) << c.A << " " << c.residual;
+  }
 }
 
 TEST_F(Solve, EdgeAndTextInputsReachTheHook) {

@@ -129,7 +129,7 @@ inline bool logic_value(std::string_view text, const std::map<std::string, bool>
 // ---- The native procedures ----------------------------------------------------------------
 
 inline void solved(NativeOutcome& out, std::vector<std::pair<std::string, JsonValue>> outputs) {
-  out.result = NativeOutcome::Solved{std::move(outputs), 0.0};
+  out.result = NativeOutcome::Solved{std::move(outputs), 0.0, {}};
 }
 inline void refused(NativeOutcome& out, std::string message) {
   out.result = NativeOutcome::UserError{std::move(message)};

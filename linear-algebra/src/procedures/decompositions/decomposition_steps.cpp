@@ -7,7 +7,6 @@
 #include <limits>
 #include <string>
 
-#include "la/cholesky.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
@@ -91,46 +90,6 @@ ov::ScriptResultOf<DoubleMatrix> rows_against_rows(const DoubleMatrix& X, const 
 
 }  // namespace
 
-ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M) {
-  const std::size_t n = M.rows;
-  CholeskyFactor f{DoubleMatrix(n, n), false};
-  f.failed = !OV_TRY(cholesky_lower<double>(M, f.L, {CholeskySums::kRoundedSum, true, true}));
-  return f;
-}
-
-namespace {
-
-// The e with 2^(2e) near M's diagonal entry i, for the symmetric scaling D M D with D_ii
-// = 2^-e; 0 for an entry that is not a positive number.
-std::vector<int> half_diagonal_exponents(const DoubleMatrix& M) {
-  std::vector<int> f(M.rows, 0);
-  for (std::size_t i = 0; i < M.rows; ++i) {
-    const double d = M(i, i);
-    if (d > 0.0 && std::isfinite(d)) f[i] = std::ilogb(d) >> 1;  // floor(e / 2)
-  }
-  return f;
-}
-
-}  // namespace
-
-ov::ScriptResultOf<bool> positive_definite_in_doubles(const DoubleMatrix& M) {
-  const std::size_t n = M.rows;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!(M(i, i) > 0.0)) return false;
-  }
-  const std::vector<int> f = half_diagonal_exponents(M);
-  DoubleMatrix S(n, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) S(i, j) = std::ldexp(M(i, j), -f[i] - f[j]);
-  }
-  return !OV_TRY(cholesky_factor(S)).failed;
-}
-
-ov::ScriptResultOf<bool> positive_definite_as_shown(const DoubleMatrix& M) {
-  if (OV_TRY(positive_definite_in_doubles(M))) return true;
-  return steps::shown_positive_definite(M);
-}
-
 ov::ScriptResultOf<double> columnwise_product_error(const DoubleMatrix& X, const DoubleMatrix& Y, const DoubleMatrix& A) {
   const std::size_t m = A.rows, n = A.cols, k = X.cols;
   if (X.rows != m || Y.rows != k || Y.cols != n) return failure_residual();
@@ -166,7 +125,7 @@ ov::ScriptResultOf<double> symmetric_product_error(const DoubleMatrix& L, const 
   for (std::size_t i = 0; i < n; ++i) {
     if (!(A(i, i) > 0.0)) return std::nan("");
   }
-  const std::vector<int> f = half_diagonal_exponents(A);
+  const std::vector<int> f = steps::half_diagonal_exponents(A);
   DoubleMatrix DL(n, n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t k = 0; k < n; ++k) DL(i, k) = std::ldexp(L(i, k), -f[i]);

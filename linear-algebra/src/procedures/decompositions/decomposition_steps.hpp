@@ -74,30 +74,6 @@ DoubleMatrix rounded(const WideMatrix& M);
 ov::ScriptResultOf<DoubleMatrix> multiply(const DoubleMatrix& X, const DoubleMatrix& Y);
 ov::ScriptResultOf<DoubleMatrix> multiply_transposed(const DoubleMatrix& X, const DoubleMatrix& Y);
 
-// The Cholesky factor L of a symmetric matrix M in doubles (L L^T = M), column by
-// column, each entry needing only earlier columns and its own diagonal; two steps are
-// charged per entry besides its products (cholesky_lower, each entry's products summed
-// and rounded once). The factorization stops at the first pivot that is not a positive
-// number (a NaN or an infinity included); L is then complete only before that column.
-struct CholeskyFactor {
-  DoubleMatrix L;
-  bool failed = false;
-};
-ov::ScriptResultOf<CholeskyFactor> cholesky_factor(const DoubleMatrix& M);
-
-// Whether the symmetric M passes a Cholesky factorization in doubles with no tolerance
-// (every pivot positive), taken of D M D for the powers of two D that bring its diagonal
-// near 1. The scaling is exact and changes no pivot's sign, while the squares of a
-// matrix of huge, tiny or graded entries stay in range; a diagonal entry that is not
-// positive fails at once.
-ov::ScriptResultOf<bool> positive_definite_in_doubles(const DoubleMatrix& M);
-
-// Whether the symmetric M an answer shows is positive definite: in doubles as above, and
-// where rounding there leaves a pivot not positive, exactly by the leading minors of its
-// decimals (steps::shown_positive_definite). A factor of a matrix near singular may be
-// positive definite by less than a factorisation in doubles rounds away.
-ov::ScriptResultOf<bool> positive_definite_as_shown(const DoubleMatrix& M);
-
 // ---- Errors of reported factors, each at the size of the data it belongs to ----------
 //
 // A reported number below the normal range holds only the digits a subnormal can: each
@@ -127,6 +103,7 @@ inline bool has_shape(const DoubleMatrix& M, std::size_t rows, std::size_t cols)
 std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A);
 
 // The result Dict, shared with every family.
+using steps::notes_value;
 using steps::result_dict;
 using steps::worse;
 

@@ -266,15 +266,6 @@ ov::NativeOutcome singular_values_build_result(ScriptResult body, const ov::Coer
 
 namespace {
 
-// The loss of orthogonality of U that a check accepts, as it accepts a residual.
-constexpr double kOrthogonalToWorkingPrecision = 1e-9;
-
-// The loss of orthogonality of U: the largest |(U^T U - I)[i][j]|.
-ov::ScriptResultOf<double> orthogonality_error(const DoubleMatrix& U) {
-  const DoubleMatrix G = OV_TRY(multiply_transposed(U, U));
-  return OV_TRY(compute_identity_deviation(double_matrix_value(G))).as_float();
-}
-
 // The polar factors from a decomposition of A (or of A^T): with A = W S V^T, U = W V^T
 // and P = V S V^T, each entry one correctly rounded sum, the product in P taken in the
 // order (V[k][i] S[k]) V[k][j], and P symmetrised exactly. S is divided by 2^scale first
@@ -320,153 +311,157 @@ namespace {
 double log2_of(double x) { return std::log2(x); }
 double log2_of(const WideDouble& x) { return static_cast<double>(x.exponent()) + std::log2(x.significand()); }
 
-// The polar factors in doubles from the decomposition (polar_factors): U and P at their
-// own size, P near 1 as well (each entry P_ij over 2^(e_i + e_j), 2^(2 e_i) near P_ii,
-// to judge whether P is positive definite in doubles at all), and the seed of the
-// factors' nearest doubles: U, and P as the root of A^T A, at unit size with its
-// eigenvectors (the right singular vectors) where the doubles found it so.
-struct DoublePolar {
-  DoubleMatrix U, P, P_near_one;
-  PolarSeed seed;
-};
-
-// P_ij over 2^(e_i + e_j) for e_i half the exponent of P_ii: exact scaling, and the
-// diagonal near 1 however far apart its entries lie.
-template <class Matrix>
-DoubleMatrix near_one(const Matrix& P) {
-  const std::size_t n = P.rows;
-  std::vector<std::int64_t> e(n);
-  for (std::size_t i = 0; i < n; ++i) e[i] = WideDouble(P(i, i)).exponent() / 2;
-  DoubleMatrix out(n, n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      const WideDouble x(P(i, j));
-      out(i, j) = WideDouble(x.significand(), x.exponent() - e[i] - e[j]).to_double();
-    }
-  }
-  return out;
-}
-
-ov::ScriptResultOf<DoublePolar> double_polar_factors(const ScriptValue& A, const DoubleMatrix& M) {
+// The seed of the polar factors' nearest doubles, from the decomposition in doubles
+// (polar_factors): U, and P as the root of A^T A, at unit size with its eigenvectors (the
+// right singular vectors) where the doubles found it so, and the precision that the
+// condition number the decomposition shows calls for.
+ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatrix& M) {
   const std::size_t n = M.rows;
   OV_TRY(charge_steps(3 * n * n * n + 2 * n * n));
-  DoublePolar d{DoubleMatrix(n, n), DoubleMatrix(n, n), DoubleMatrix(n, n), {}};
+  PolarSeed seed{DoubleMatrix(n, n), {}};
+  seed.P.S = DoubleMatrix(n, n);
   double log2_condition = std::nan("");
   if (const auto o = OV_TRY(decompose(M))) {
     const int scale = unit_scale_exponent(o->svd.sigma);
     const PolarFactors<double> f = polar_factors(*o, scale);
-    d.U = f.U;
-    d.P_near_one = f.P;
-    for (std::size_t k = 0; k < n * n; ++k) d.P.entries[k] = std::ldexp(f.P.entries[k], scale);
+    seed.U = f.U;
+    for (std::size_t k = 0; k < n * n; ++k) seed.P.S.entries[k] = std::ldexp(f.P.entries[k], scale);
     // P / 2^scale is the root of A^T A / 4^scale, its eigenvectors the right singular
     // vectors.
     const std::vector<double>& V = o->transposed ? o->svd.left : o->svd.right;
     DoubleMatrix Q(n, n);
     for (std::size_t k = 0; k < n; ++k)
       for (std::size_t j = 0; j < n; ++j) Q(j, k) = V[k * n + j];
-    d.seed.P.start = RootStart{f.P, std::move(Q), scale};
+    seed.P.start = RootStart{f.P, std::move(Q), scale};
     if (o->svd.sigma.back() > 0) log2_condition = 2 * (log2_of(o->svd.sigma.front()) - log2_of(o->svd.sigma.back()));
   } else {
     const Oriented<WideSvdColumns> w = OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A))));
     const PolarFactors<WideDouble> f = polar_factors(w, 0);
     for (std::size_t k = 0; k < n * n; ++k) {
-      d.U.entries[k] = f.U.entries[k].to_double();
-      d.P.entries[k] = f.P.entries[k].to_double();
+      seed.U.entries[k] = f.U.entries[k].to_double();
+      seed.P.S.entries[k] = f.P.entries[k].to_double();
     }
-    d.P_near_one = near_one(f.P);
     const std::vector<WideDouble>& sigma = w.svd.sigma;
     if (sigma.back().significand() > 0) log2_condition = 2 * (log2_of(sigma.front()) - log2_of(sigma.back()));
   }
-  d.seed.U = d.U;
-  d.seed.P.S = d.P;
-  d.seed.P.estimated = precision_for_condition(log2_condition);
-  return d;
+  seed.P.estimated = precision_for_condition(log2_condition);
+  return seed;
 }
 
 // The polar factors of A's decimals, each entry its nearest double (nearest_polar_factors),
-// from the seed of the double factors; nothing where no precision settles every entry,
-// where A is singular (when no seed is given, the nonsingular A's seed is found here), or
-// where the nearest doubles are not factors in double precision: P not positive definite
-// (to a Cholesky factorisation in doubles, at its own size and near 1, or else exactly:
-// positive_definite_as_shown), or U not orthogonal to working precision, as the check
-// demands of any factors shown (a P whose small eigenvalues lie below the rounding of its
-// large entries). The body and then its check ask for the factors of one A: the last are
-// kept on the thread under A's doubles `M` where those name its entries.
+// from the seed of the factors in doubles; nothing where no precision settles every entry,
+// or where A is singular (asked exactly unless the caller knows it is not). The body and
+// then its check ask for the factors of one A: the last are kept on the thread under A's
+// doubles `M` where those name its entries.
 ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_of(const ScriptValue& A, const DoubleMatrix& M,
-                                                                 const PolarSeed* seed) {
+                                                                 bool known_nonsingular) {
   thread_local KeptOnThread<DoubleMatrix, std::optional<NearestPolar>> kept;
   const bool keyed = steps::doubles_name_entries(A);
   if (keyed) {
     if (const std::optional<NearestPolar>* factors = kept.find(M)) return *factors;
   }
-  const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, M.rows));
   std::optional<NearestPolar> factors;
-  if (seed) {
-    factors = OV_TRY(nearest_polar_factors(decimals, *seed));
-  } else if (!OV_TRY(exactly_singular(A))) {
-    factors = OV_TRY(nearest_polar_factors(decimals, OV_TRY(double_polar_factors(A, M)).seed));
-  }
-  if (factors) {
-    const bool definite = (OV_TRY(positive_definite_in_doubles(factors->P)) &&
-                           OV_TRY(positive_definite_in_doubles(near_one(factors->P)))) ||
-                          OV_TRY(steps::shown_positive_definite(factors->P));
-    if (!definite || !(OV_TRY(orthogonality_error(factors->U)) <= kOrthogonalToWorkingPrecision)) factors.reset();
+  if (known_nonsingular || !OV_TRY(exactly_singular(A))) {
+    const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, M.rows));
+    factors = OV_TRY(nearest_polar_factors(decimals, OV_TRY(polar_seed(A, M))));
   }
   if (keyed) kept.keep(M, factors);
   return factors;
 }
 
+// The loss of orthogonality of U: the largest |(U^T U - I)[i][j]|.
+ov::ScriptResultOf<double> orthogonality_error(const DoubleMatrix& U) {
+  const DoubleMatrix G = OV_TRY(multiply_transposed(U, U));
+  return OV_TRY(compute_identity_deviation(double_matrix_value(G))).as_float();
+}
+
+// How far a reported entry lies from the exact factor's nearest double, in units of
+// kFewUnits spacings of the doubles at the reference (the subnormal spacing at 0), the
+// rounding of a reported entry below the normal range granted: at most 1 within that
+// many units. An entry the doubles hold only to a few units (a product or sum rounded
+// once or twice) passes; one that moved along a direction the residual cannot see fails.
+constexpr double kFewUnits = 4.0;
+double units_off(double reported, double reference) {
+  if (!std::isfinite(reported)) return INFINITY;
+  const double spacing = std::fmax(std::nextafter(std::fabs(reference), INFINITY) - std::fabs(reference), 0x1p-1074);
+  return excess(std::fabs(reported - reference), kTwoRoundingsGrant) / (kFewUnits * spacing);
+}
+
+constexpr std::string_view kPolarUnsettled =
+    "the polar factors of A are so sensitive to its digits that no precision up to 8192 bits settles them";
+constexpr std::string_view kStretchNotDefinite =
+    "the doubles nearest P are not positive definite, though P is: A is close to singular";
+
+// Whether the doubles nearest P fail to be positive definite for the numbers' size rather
+// than for A's nearness to singular. Below the normal range the doubles lie evenly
+// spaced, and may hold a tiny P's entries to fewer digits than its smallest eigenvalue
+// needs however far A lies from singular: where P has an entry there (or a 0 on its
+// diagonal), the factors of 2^k A, k bringing P's largest entry near 2^1000, are found
+// too; the numbers are too small where those of 2^k P are positive definite, or where
+// even that scale leaves an entry of P below the normal range.
+ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMatrix& M, const DoubleMatrix& P) {
+  const std::size_t n = P.rows;
+  double largest = 0.0;
+  bool below_normal_range = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const double x = std::fabs(P(i, j));
+      largest = std::fmax(largest, x);
+      below_normal_range = below_normal_range || (x != 0.0 ? x < DBL_MIN : i == j);
+    }
+  }
+  if (!below_normal_range) return false;
+  if (largest == 0.0) return true;
+  const int k = 1000 - std::ilogb(largest);
+  if (k <= 0) return true;
+  ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, n));
+  for (ov::ExactInt& x : decimals.nums) mpz_mul_2exp(x.get_mpz_t(), x.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
+  // The seed steers the search only: the scaled doubles serve, though their decimals are
+  // not the scaled decimals.
+  DoubleMatrix scaled = M;
+  for (double& x : scaled.entries) x = std::ldexp(x, k);
+  const std::optional<NearestPolar> at_scale =
+      OV_TRY(nearest_polar_factors(decimals, OV_TRY(polar_seed(double_matrix_value(scaled), scaled))));
+  if (!at_scale) return false;
+  for (double x : at_scale->P.entries) {
+    if (x != 0.0 && std::fabs(x) < DBL_MIN) return true;
+  }
+  return OV_TRY(steps::shown_positive_definite(at_scale->P));
+}
+
 }  // namespace
 
-// The factors shown are the exact ones' nearest doubles where a precision settles them
-// and they are factors in double precision; otherwise the factors from the decomposition
-// in doubles, where a factorisation in doubles finds P positive definite.
+// The factors shown are the exact ones' nearest doubles, or the cause that keeps them
+// from being shown: an entry past the largest double (refused as too large by the
+// result builder), P's entries so far below the normal range that the doubles there hold
+// too few of their digits for its nearest doubles to be positive definite, or no
+// precision that settles them. Where A lies so near singular that P's small eigenvalues
+// sink below the rounding of its large entries, P's nearest doubles are not positive
+// definite though P is: they are shown all the same, the closest the doubles come to P,
+// with a line that says so.
 ScriptResult polar_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
   const DoubleMatrix M = OV_TRY(input_doubles(A));
-  DoublePolar d = OV_TRY(double_polar_factors(A, M));
-  // The nearest doubles are factors in double precision, as nearest_polar_of keeps them.
-  if (const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A, M, &d.seed))) {
-    return result_dict({{"U", double_matrix_value(nearest->U)}, {"P", double_matrix_value(nearest->P)}});
-  }
-  // Otherwise the factors in doubles, as the decomposition gives them.
-  const DoubleMatrix& U = d.U;
-  const DoubleMatrix& P = d.P;
-  const ScriptValue result = result_dict({{"U", double_matrix_value(U)}, {"P", double_matrix_value(P)}});
-  // A factor past the double range is refused as such by the result builder.
-  if (holds_non_finite_number(result)) return result;
-  // A nonzero A whose smallest singular value lies below the rounding of its largest
-  // (|det A| tiny beside the product of its column lengths, in doubles) is singular to
-  // working precision: the rotations are left a column they cannot make orthogonal to
-  // the others, and U comes out no rotation or P no stretch. Such factors decompose
-  // nothing; the cause is said instead.
-  constexpr std::string_view kTooCloseToSingular =
-      "A is too close to singular for its polar factors to be computed in double precision";
-  if (!OV_TRY(positive_definite_in_doubles(d.P_near_one)) ||
-      !(OV_TRY(orthogonality_error(U)) <= kOrthogonalToWorkingPrecision)) {
-    return refuse(kTooCloseToSingular);
-  }
-  if (OV_TRY(positive_definite_in_doubles(P))) return result;
-  // Definite near 1 but not once rounded at its own size: only entries rounded below the
-  // normal range lose digits there; otherwise the rounding of ordinary entries left a
-  // stretch too close to singular to stay positive definite.
-  for (std::size_t k = 0; k < P.entries.size(); ++k) {
-    const double x = P.entries[k];
-    const bool below_normal_range = x != 0.0 ? std::fabs(x) < DBL_MIN : d.P_near_one.entries[k] != 0.0;
-    if (below_normal_range) return ScriptError::value(std::string(kNumbersTooSmall));
-  }
-  return refuse(kTooCloseToSingular);
+  const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A, M, /*known_nonsingular=*/true));
+  if (!nearest) return refuse(kPolarUnsettled);
+  const ScriptValue U = double_matrix_value(nearest->U), P = double_matrix_value(nearest->P);
+  const ScriptValue result = result_dict({{"U", U}, {"P", P}});
+  if (holds_non_finite_number(result) || OV_TRY(steps::shown_positive_definite(nearest->P))) return result;
+  if (OV_TRY(stretch_too_small(A, M, nearest->P))) return refuse(kNumbersTooSmall);
+  return result_dict({{"U", U}, {"P", P}, {kNotesKey, notes_value({kStretchNotDefinite})}});
 }
 
-// Form first (shapes, P exactly symmetric, P positive definite by a Cholesky attempt
-// with no tolerance, or where its rounding fails a pivot, by P's exact leading minors),
-// then the larger of the loss of orthogonality of U (absolute) and
-// the reconstruction error of U P, column by column against each column of A at its own
-// size (a column of U P is U times that column of P, whose length is that of the
-// column of A); and each entry of U and P against the exact factors' nearest doubles,
-// at its own size, as the Cholesky factor is held, two roundings below the normal range
-// granted (the reported one and the reference's), where a precision settles them.
+// Form first (shapes, P exactly symmetric), then the larger of the loss of orthogonality
+// of U (absolute) and the reconstruction error of U P, column by column against each
+// column of A at its own size (a column of U P is U times that column of P, whose length
+// is that of the column of A). A residual below the rounding does not make U right:
+// where A is near singular, a U turned along the direction of its smallest singular
+// value reproduces A as closely. So each entry of U and P is held to within a few units
+// in the last place of the exact factors' nearest doubles (units_off), which the factors
+// shown are; and a P whose doubles are not positive definite (decided exactly) passes
+// only as those nearest doubles themselves, the exact P being positive definite. Factors
+// no precision settles, and those of a singular A, are not vouched for.
 ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
   const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue U_value = OV_TRY(dict_get(outputs, "U"));
@@ -480,22 +475,22 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
       if (!(P(i, j) == P(j, i))) return read_failure_residual();
     }
   }
-  if (!OV_TRY(positive_definite_as_shown(P))) return read_failure_residual();
   const DoubleMatrix A = OV_TRY(read_double_matrix(A_value));
   if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
   const double orth = OV_TRY(orthogonality_error(U));
   const double rec = OV_TRY(columnwise_product_error(U, P, A));
   double worst = worse(orth, rec);
   if (!(worst <= kAcceptedResidual)) return ScriptValue::from_float(worst);
-  if (const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A_value, A, nullptr))) {
-    for (const auto& [reported, reference] : {std::pair(&U, &nearest->U), std::pair(&P, &nearest->P)}) {
-      for (std::size_t k = 0; k < n * n; ++k) {
-        const double error = excess(std::fabs(reported->entries[k] - reference->entries[k]), kTwoRoundingsGrant);
-        worst = worse(worst, error_relative_to(error, std::fabs(reference->entries[k])));
-      }
-    }
+  const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A_value, A, /*known_nonsingular=*/false));
+  if (!nearest) return read_failure_residual();
+  if (!(P.entries == nearest->P.entries) && !OV_TRY(steps::shown_positive_definite(P))) return read_failure_residual();
+  double units = 0.0;
+  for (const auto& [reported, reference] : {std::pair(&U, &nearest->U), std::pair(&P, &nearest->P)}) {
+    for (std::size_t k = 0; k < n * n; ++k) units = worse(units, units_off(reported->entries[k], reference->entries[k]));
   }
-  return ScriptValue::from_float(worst);
+  // Scaled so that an entry more than kFewUnits off fails as surely as a residual past
+  // the accepted one.
+  return ScriptValue::from_float(worse(worst, units * kAcceptedResidual));
 }
 
 ov::NativeOutcome polar_decomposition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

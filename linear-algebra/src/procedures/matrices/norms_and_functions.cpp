@@ -3,10 +3,13 @@
 // The Frobenius, 1- and infinity-norms are exact sums of the entries' decimal values,
 // rounded once; the 2-norm, the exponential and the square root are computed in double
 // precision, with every sum of products correctly rounded. The square root decides
-// positive definiteness exactly before any floating-point work, and is shown only where
-// it is proven within 1e-12 of the exact root of the decimals (root_accuracy.hpp), each
-// entry at the size of its row and column, or for a graded A at its own: where the
-// double root cannot be, it is computed again in MPFR and rounded once.
+// positive definiteness exactly before any floating-point work, and is shown as the
+// nearest doubles of the exact root of the decimals, or where no precision settles them,
+// only where it is proven within 1e-12 of that root (root_accuracy.hpp), each entry at the
+// size of its row and column, or for a graded A at its own: where the double root cannot
+// be, it is computed again in MPFR and rounded once. The latter is shown only where its
+// doubles are positive definite, decided exactly; the nearest doubles are shown where
+// they are not too, with a line that says so.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -307,37 +310,11 @@ ov::ScriptResultOf<RootSeed> root_seed(const ScriptValue& A, std::size_t n) {
   return seed;
 }
 
-// Whether a root S of A is positive definite to the Cholesky factorisation its check runs:
-// in wide numbers for a graded A (graded_root), in doubles at unit size (A over 4^k, S
-// over 2^k) otherwise.
-ov::ScriptResultOf<bool> definite_in_doubles(const DoubleMatrix& A, const DoubleMatrix& S) {
-  const std::size_t n = S.rows;
-  if (graded_root(A)) {
-    WideMatrix L;
-    return cholesky_lower<WideDouble>(WideMatrix(n, n, S.entries), L, {CholeskySums::kOneSum});
-  }
-  const int half_exponent = unit_scale_exponent(A.entries) / 2;
-  DoubleMatrix unit = S, L;
-  for (double& x : unit.entries) x = std::ldexp(x, -half_exponent);
-  return cholesky_lower<double>(unit, L, {CholeskySums::kRoundedSum});
-}
-
-// Whether a root S of A is positive definite as its check decides it: by that
-// factorisation, and where its rounding leaves a pivot not positive, by the exact leading
-// minors of S's decimals. The root of an A near singular is positive definite by less
-// than the rounding of its large entries: the factorisation cannot see it so, the exact
-// minors can.
-ov::ScriptResultOf<bool> definite_as_checked(const DoubleMatrix& A, const DoubleMatrix& S) {
-  if (OV_TRY(definite_in_doubles(A, S))) return true;
-  return shown_positive_definite(S);
-}
-
 // The root of A's decimals, each entry its nearest double (nearest_square_root), from the
-// seed of the double methods; nothing where no precision settles every entry, where the
-// nearest doubles are not positive definite to the check's factorisation
-// (definite_as_checked), or, unless A is `known_definite`, where A is not positive
-// definite. The body and then its check ask for the root of one A: the last is kept on
-// the thread under A's doubles where those name its entries.
+// seed of the double methods; nothing where no precision settles every entry, or, unless
+// A is `known_definite`, where A is not positive definite. The body and then its check
+// ask for the root of one A: the last is kept on the thread under A's doubles where those
+// name its entries.
 ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_root_of(const ScriptValue& A, std::size_t n, bool known_definite) {
   thread_local KeptOnThread<DoubleMatrix, std::optional<DoubleMatrix>> kept;
   const bool keyed = doubles_name_entries(A);
@@ -350,7 +327,6 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_root_of(const ScriptValu
   if (known_definite || OV_TRY(nearest_cholesky_factor(decimals))) {
     root = OV_TRY(nearest_square_root(decimals, OV_TRY(root_seed(A, n))));
   }
-  if (root && !OV_TRY(definite_as_checked(doubles, *root))) root.reset();
   if (keyed) kept.keep(doubles, root);
   return root;
 }
@@ -391,15 +367,27 @@ std::optional<DoubleMatrix> rounded_if_close(const std::optional<PreciseRoot>& r
 
 constexpr std::string_view kRootTooClose = "A is too close to singular for its square root to be computed accurately";
 
-// A root other than the nearest doubles (which the body shows wherever they are settled
-// and positive definite), when a factorisation in doubles finds it positive definite
-// (definite_in_doubles); otherwise the cause that holds: the root is near enough, but A
-// so near singular that its doubles are not positive definite.
-ScriptResult definite_root_answer(const ScriptValue& A, const DoubleMatrix& S) {
-  if (!OV_TRY(definite_in_doubles(OV_TRY(read_double_matrix(A)), S))) {
+// A root other than the nearest doubles (where no precision settles them) shown where its
+// doubles are positive definite, decided exactly (shown_positive_definite); otherwise the
+// cause that holds: the root is near enough, but A so near singular that its doubles are
+// not positive definite, and no root but the nearest doubles can then be vouched for.
+ScriptResult definite_root_answer(const DoubleMatrix& S) {
+  if (!OV_TRY(shown_positive_definite(S))) {
     return refuse("A is too close to singular for its square root to stay positive definite in double precision");
   }
   return result_dict({{"sqrt", double_matrix_value(S)}});
+}
+
+constexpr std::string_view kRootNotDefinite =
+    "the doubles nearest the root are not positive definite, though the root is: A is close to singular";
+
+// The root's nearest doubles, shown whether or not they are positive definite: where A
+// lies so near singular that the root's small eigenvalues sink below the rounding of its
+// large entries, they are not, though the root is, and a line says so.
+ScriptResult nearest_root_answer(const DoubleMatrix& S) {
+  const ScriptValue root = double_matrix_value(S);
+  if (OV_TRY(shown_positive_definite(S))) return result_dict({{"sqrt", root}});
+  return result_dict({{"sqrt", root}, {kNotesKey, notes_value({kRootNotDefinite})}});
 }
 
 // The root computed again in MPFR (recomputed_root), each entry rounded once: for an A
@@ -411,7 +399,7 @@ ScriptResult precise_square_root(const ScriptValue& A, const ValueVec& M, const 
   const std::optional<PreciseRoot> root =
       OV_TRY(recomputed_root(A, decimals, n, start, [&]() -> ScriptResult { return determinant; }, nullptr));
   if (const std::optional<DoubleMatrix> S = rounded_if_close(root, nullptr)) {
-    return definite_root_answer(A, *S);
+    return definite_root_answer(*S);
   }
   return refuse(kRootTooClose);
 }
@@ -430,19 +418,19 @@ ScriptResult graded_square_root_answer(const ScriptValue& A, const ValueVec& M, 
   GradedRootError error;
   if (S) {
     error = OV_TRY(graded_root_error(*S, decimals, blocks));
-    if (error.own_size <= kRootTolerance) return definite_root_answer(A, *S);
+    if (error.own_size <= kRootTolerance) return definite_root_answer(*S);
   }
   const std::vector<ov::Rational> rationals = rationals_of(M);
   const std::optional<PreciseRoot> root = OV_TRY(
       recomputed_root(A, rationals, n, std::nullopt, [&]() -> ScriptResult { return determinant; }, &blocks));
   if (root && root->own_size) {
     if (const std::optional<DoubleMatrix> Y = rounded_if_close(root, &blocks)) {
-      return definite_root_answer(A, *Y);
+      return definite_root_answer(*Y);
     }
   }
-  if (S && error.rows_and_columns <= kRootTolerance) return definite_root_answer(A, *S);
+  if (S && error.rows_and_columns <= kRootTolerance) return definite_root_answer(*S);
   if (const std::optional<DoubleMatrix> Y = rounded_if_close(root, &blocks)) {
-    return definite_root_answer(A, *Y);
+    return definite_root_answer(*Y);
   }
   return refuse(kRootTooClose);
 }
@@ -468,9 +456,7 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
     }
     determinant = minor;
   }
-  if (const std::optional<DoubleMatrix> nearest = OV_TRY(nearest_root_of(A, n, true))) {
-    return result_dict({{"sqrt", double_matrix_value(*nearest)}});
-  }
+  if (const std::optional<DoubleMatrix> nearest = OV_TRY(nearest_root_of(A, n, true))) return nearest_root_answer(*nearest);
   DoubleMatrix F = OV_TRY(read_double_matrix(A));
   // Where no precision settles the nearest doubles: the double root wherever it can be
   // shown within kRootTolerance of the exact root, and the MPFR one where it cannot.
@@ -488,25 +474,20 @@ ScriptResult matrix_square_root_body(ScriptValue A) {
     return precise_square_root(A, M, determinant, n, unit);
   }
   for (double& x : unit->S.entries) x = std::ldexp(x, half_exponent);
-  return definite_root_answer(A, unit->S);
+  return definite_root_answer(unit->S);
 }
 
 namespace {
 
-// The graded form of the check: S positive definite by a Cholesky factorisation (or,
-// where its rounding fails a pivot, by the exact leading minors of S's decimals) and
-// S S = A entry by entry, each deviation relative to sqrt(a_ii a_jj), the size of the
-// entry's row and column, over |D^-1 A D^-1|_F with D = diag(sqrt(a_ii)); all in wide
-// numbers, on the decimals of A (decimal_matrix). An entry of S rounded below the normal
-// range is exact only to half the subnormal spacing h, which each entry of S S is granted.
+// The graded form of the check: S S = A entry by entry, each deviation relative to
+// sqrt(a_ii a_jj), the size of the entry's row and column, over |D^-1 A D^-1|_F with
+// D = diag(sqrt(a_ii)); all in wide numbers, on the decimals of A (decimal_matrix). An
+// entry of S rounded below the normal range is exact only to half the subnormal spacing
+// h, which each entry of S S is granted.
 ScriptResult check_graded_root(const WideMatrix& A, const DoubleMatrix& reported) {
   const std::size_t n = reported.rows;
   const WideMatrix S(n, n, reported.entries);
   OV_TRY(charge_steps(4 * n * n * n));
-  WideMatrix L;
-  if (!OV_TRY(cholesky_lower<WideDouble>(S, L, {CholeskySums::kOneSum})) && !OV_TRY(shown_positive_definite(reported))) {
-    return read_failure_residual();
-  }
   std::vector<WideDouble> terms;
   std::vector<double> scratch;
   std::vector<WideDouble> D(n);
@@ -568,11 +549,13 @@ double error_against_nearest(const DoubleMatrix& reported, const DoubleMatrix& r
 
 }  // namespace
 
-// A square, exactly symmetric, positive definite S (a float Cholesky factorisation
-// must find every pivot positive) whose square reproduces A, the largest deviation
-// relative to |A|_F. A and S are measured at unit size (A divided by 4^k, S by 2^k),
-// so that a root near 1.3e154 or 1e-154 squares without overflow or underflow; a
-// graded A, whose root was taken entry by entry, is checked so too (check_graded_root).
+// A square, exactly symmetric S, positive definite as its doubles are, decided exactly
+// (shown_positive_definite), or else the root's nearest doubles themselves (the exact root
+// being positive definite, they are the closest the doubles come to it), whose square
+// reproduces A, the largest deviation relative to |A|_F. A and S are measured at unit
+// size (A divided by 4^k, S by 2^k), so that a root near 1.3e154 or 1e-154 squares
+// without overflow or underflow; a graded A, whose root was taken entry by entry, is
+// checked so too (check_graded_root).
 // A residual that passes does not make S accurate, so S must then also lie at each
 // entry within kRootTolerance of the root's nearest double, relative to the entry's own
 // size, as the Cholesky factor is held to its own (scaled so that it fails as surely as
@@ -593,6 +576,10 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < i; ++j)
       if (reported(i, j) != reported(j, i)) return read_failure_residual();
+  if (!OV_TRY(shown_positive_definite(reported))) {
+    const std::optional<DoubleMatrix> nearest = OV_TRY(nearest_root_of(a_value, n, false));
+    if (!nearest || !(reported.entries == nearest->entries)) return read_failure_residual();
+  }
   double backward = 0.0;
   const bool graded = graded_root(A);
   std::optional<WideMatrix> decimals;
@@ -602,7 +589,6 @@ ScriptResult check_matrix_square_root(const ScriptValue& inputs, const ScriptVal
     decimals = OV_TRY(decimal_matrix(a_value, n, n));
     backward = OV_TRY(check_graded_root(*decimals, reported)).as_float();
   } else {
-    if (!OV_TRY(definite_as_checked(A, reported))) return read_failure_residual();
     half_exponent = unit_scale_exponent(A.entries) / 2;
     for (double& x : A.entries) x = std::ldexp(x, -2 * half_exponent);
     for (double& x : S.entries) x = std::ldexp(x, -half_exponent);

@@ -26,10 +26,18 @@ std::vector<ov::Rational> rationals_of(const ov::ScriptValue& fractions);
 // that what is kept for A on the thread may be found by its doubles.
 bool doubles_name_entries(const ov::ScriptValue& A);
 
-// Whether the symmetric matrix of doubles an answer shows, each entry read as its
-// shortest decimal, is positive definite, exactly by its leading minors: what decides a
-// factor that is positive definite yet so close to singular that a factorisation in
-// doubles rounds a pivot to 0 or below.
+// The e_i with 2^(2 e_i) near M's diagonal entry i, for the symmetric scaling D M D with
+// D_ii = 2^-e_i, which brings that diagonal into [1, 4); 0 for an entry that is not a
+// positive number.
+std::vector<int> half_diagonal_exponents(const DoubleMatrix& M);
+
+// Whether the symmetric matrix of doubles an answer shows is positive definite, decided
+// exactly on the doubles' own values: proved by a Cholesky factorisation in doubles of
+// D M D - c I (half_diagonal_exponents: an exact scaling that keeps the squares of huge,
+// tiny or graded entries in range) with a margin c for the factorisation's rounding, and
+// otherwise by the exact leading minors (exactly_positive_definite). A factor of a matrix
+// near singular may be positive definite, or not, by less than a factorisation in doubles
+// rounds away; an answer shows a factor only where it is.
 ov::ScriptResultOf<bool> shown_positive_definite(const DoubleMatrix& M);
 
 }  // namespace la::steps

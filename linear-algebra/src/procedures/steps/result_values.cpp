@@ -11,6 +11,13 @@ ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, Script
   return ov::value_new_dict(std::move(pairs));
 }
 
+ScriptValue notes_value(std::initializer_list<std::string_view> lines) {
+  ov::ValueVec items;
+  items.reserve(lines.size());
+  for (std::string_view line : lines) items.push_back(ov::value_new_str(line));
+  return ov::value_new_list(std::move(items));
+}
+
 ScriptValue float_value(const ov::Rational& r) { return ScriptValue::from_float(ov::rational_to_float(r)); }
 
 ScriptValue float_list(const std::vector<ov::Rational>& rs) {

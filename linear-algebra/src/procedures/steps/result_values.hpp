@@ -18,6 +18,10 @@ using ov::ScriptValue;
 // A new Dict from output symbol to value, in the order given.
 ScriptValue result_dict(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs);
 
+// The notes a result Dict holds under kNotesKey (result_builder.hpp): plain lines the
+// answer adds to its assumptions, on values it shows that need a word.
+ScriptValue notes_value(std::initializer_list<std::string_view> lines);
+
 // The double nearest to r, as a Float value.
 ScriptValue float_value(const ov::Rational& r);
 // A new List of the doubles nearest to each value, in order.

@@ -232,6 +232,19 @@ TEST(DecompositionSvdChecks, WrongResultsFail) {
   const ScriptValue U = float_matrix({{0.0, -1.0}, {1.0, 0.0}});
   const ScriptValue range_end_A = float_matrix({{-1e-310, 1e-310}, {0.5, 1.7976931348623157e+308}});
   const ScriptValue range_end_P = float_matrix({{1.490671161567e-309, 0.5}, {0.5, 1.7976931348623157e+308}});
+  // Symmetric with determinant -1: U is a reflection; U turned along the direction of the
+  // smallest singular value, 2.5e-13, reproduces A to its rounding, orthogonal to it too.
+  const ScriptValue fibonacci_A = float_matrix({{4052739537881.0, 2504730781961.0}, {2504730781961.0, 1548008755920.0}});
+  const ScriptValue fibonacci_P =
+      float_matrix({{4052739537880.9995, 2504730781960.999}, {2504730781960.999, 1548008755919.9993}});
+  // Q^39 of the Fibonacci matrix, whose P's nearest doubles are positive definite, and Q^47,
+  // whose P's nearest doubles are its own entries, determinant -1, though a Cholesky
+  // factorisation in doubles finds every pivot positive; U is a reflection for both.
+  const ScriptValue q39 = float_matrix({{102334155.0, 63245986.0}, {63245986.0, 39088169.0}});
+  const ScriptValue q39_P = float_matrix({{102334155.0, 63245985.99999999}, {63245985.99999999, 39088169.00000001}});
+  const double r1 = 0.4472135954999579, r2 = 0.8944271909999159;
+  const ScriptValue reflection = float_matrix({{r1, r2}, {r2, -r1}});
+  const ScriptValue q47 = float_matrix({{4807526976.0, 2971215073.0}, {2971215073.0, 1836311903.0}});
   const ScriptValue lr_A = float_matrix({{3.0, 0.0}, {0.0, 1.0}});
   const ScriptValue lr_in = dict({{"A", lr_A}, {"k", I(1)}});
   struct Case {
@@ -267,6 +280,24 @@ TEST(DecompositionSvdChecks, WrongResultsFail) {
       {"the nearest doubles at the range's end", check_polar_decomposition, dict({{"A", range_end_A}}),
        dict({{"U", float_matrix({{-1.0, 2.781342323134e-309}, {2.781342323134e-309, 1.0}})}, {"P", range_end_P}}), false,
        false},
+      {"U turned along the smallest singular value", check_polar_decomposition, dict({{"A", fibonacci_A}}),
+       dict({{"U", float_matrix({{0.9999999999999996, 2.7755575615628914e-16}, {-1.6653345369377348e-16, 1.0}})},
+             {"P", fibonacci_P}}),
+       false, true},
+      {"the nearest doubles of a nearly singular A's factors", check_polar_decomposition, dict({{"A", q39}}),
+       dict({{"U", reflection}, {"P", q39_P}}), false, false},
+      // Orthogonal to 1e-12 and reproducing A as closely, yet thousands of units off.
+      {"U 1e-12 off in one entry", check_polar_decomposition, dict({{"A", q39}}),
+       dict({{"U", float_matrix({{r1 + 1e-12, r2}, {r2, -r1}})}, {"P", q39_P}}), false, true},
+      // P's nearest doubles, not positive definite, pass as those doubles alone: one unit
+      // off them they fail, and so does the identity beside them, though U P = A exactly.
+      {"the nearest doubles, P not positive definite", check_polar_decomposition, dict({{"A", q47}}),
+       dict({{"U", reflection}, {"P", q47}}), false, false},
+      {"P one unit off its nearest doubles, not positive definite", check_polar_decomposition, dict({{"A", q47}}),
+       dict({{"U", reflection}, {"P", float_matrix({{4807526976.0, 2971215073.0}, {2971215073.0, std::nextafter(1836311903.0, 0.0)}})}}),
+       true, true},
+      {"U = I beside the nearest doubles of P", check_polar_decomposition, dict({{"A", q47}}),
+       dict({{"U", float_matrix({{1.0, 0.0}, {0.0, 1.0}})}, {"P", q47}}), false, true},
       {"the right approximation", check_low_rank_approximation, lr_in,
        dict({{"approximation", float_matrix({{3.0, 0.0}, {0.0, 0.0}})}, {"error2", D(1.0)}, {"errorF", D(1.0)}}), false, false},
       {"an approximation of the wrong shape", check_low_rank_approximation, lr_in,

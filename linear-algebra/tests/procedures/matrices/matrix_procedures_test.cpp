@@ -696,6 +696,14 @@ TEST(MatrixRootAccuracy, CheckFailsRootsWhoseResidualAloneIsSmall) {
   // 1e-6, where it moves S S by only 2e-15.
   Rows ten_moved = ten_root;
   ten_moved[0][0] += 5e-10, ten_moved[1][1] += 5e-10, ten_moved[0][1] -= 5e-10, ten_moved[1][0] -= 5e-10;
+  const Rows mm = {{1598966019906, 3801510591695, 984482271510},
+                   {3801510591695, 9038101822061, 2340526961101},
+                   {984482271510, 2340526961101, 606188400827}};
+  const Rows mm_root = {{477565.7127368292, 1132855.800803871, 295862.71226564684},
+                        {1132855.800803871, 2696562.5333212228, 695190.6648785283},
+                        {295862.71226564684, 695190.6648785283, 188052.10922391902}};
+  Rows mm_root_moved = mm_root;
+  mm_root_moved[0][0] = std::nextafter(mm_root[0][0], 0.0);
   struct Case {
     const char* what;
     Rows A, S;
@@ -726,6 +734,13 @@ TEST(MatrixRootAccuracy, CheckFailsRootsWhoseResidualAloneIsSmall) {
        {{2, 1e-16}, {1e-16, 2.0000000000000004}},
        {{1.4142135623730951, 3.535533905932737e-17}, {3.535533905932737e-17, 1.4142135623730951}},
        true},
+      // M M for a symmetric whole M of determinant 1, not positive definite: the root |M|
+      // has the eigenvalue 3.3e-11, below the spacing of its entries' doubles (4.7e-10 at
+      // 2.7e6), and its nearest doubles have a negative determinant, though a
+      // factorisation in doubles finds every pivot positive. They pass as themselves
+      // alone: a unit off in one entry, still not positive definite, they fail.
+      {"the nearest doubles, not positive definite", mm, mm_root, true},
+      {"a unit off the nearest doubles, not positive definite", mm, mm_root_moved, false},
   };
   for (const Case& c : cases) {
     EXPECT_LT(residual_alone(c.A, c.S), 1e-9L) << c.what;

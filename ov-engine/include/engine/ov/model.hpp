@@ -133,6 +133,9 @@ struct NativeOutcome {
   struct Solved {
     std::vector<std::pair<std::string, JsonValue>> outputs;  // in the body's dict order
     double residual = 0.0;
+    // Plain lines the procedure says of these values, each added to the answer's
+    // assumptions when it is solved (a value the answer shows that needs a word).
+    std::vector<std::string> notes;
   };
   struct UserError {
     std::string message;  // a clause without a closing period
