@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "naming.hpp"
 #include "reader_text.hpp"
 #include "ov/convert.hpp"
 #include "ov/json.hpp"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "naming.hpp"
 #include "polynomial_formula.hpp"
-#include "named_values.hpp"
 #include "reading_state.hpp"
 #include "ov/json_members.hpp"
 #include "ov/reader_words.hpp"

@@ -5,11 +5,10 @@
 // question so, once, before it is matched, lets the documented forms and the general
 // readers read it as they read the question without names.
 //
-// A naming is "A = v", "A given by v", or in a "let" clause "A be v" ("Let A be the matrix
-// [[...]]"), its value one number or one bracket group; this is the one recogniser of a
-// naming that every reader uses. A clause that an opening word starts ("let", "given",
-// "suppose", "where", ...) and clause punctuation or the question's end closes names
-// values for the rest of the question: the values it uses move to where their names stand
+// The namings are read by the one recogniser of a naming (naming.hpp). A clause that an
+// opening word starts ("let", "given", "suppose", "where", ...) and clause punctuation or
+// the question's end closes names values for the rest of the question: the values it uses
+// move to where their names stand
 // and their namings are left out. One it never uses, where the question says which values
 // it asks about by writing them or by their names, is context: the question as asked
 // leaves it out, and the readers set it aside for an input of its own name that nothing
@@ -19,18 +18,14 @@
 #include "named_values.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string_view>
-#include <unordered_map>
 
-#include "notation.hpp"
+#include "formula_signs.hpp"
 #include "operand_order.hpp"
-#include "polynomial_formula.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
-#include "ov/ascii.hpp"
 #include "ov/number_text.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
@@ -38,334 +33,7 @@
 namespace ov::reader_detail {
 namespace {
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-bool is_article(const Token& t) { return t.word == "the" || t.word == "a" || t.word == "an"; }
-bool is_value_noun(const Token& t) { return t.word == "matrix" || t.word == "vector"; }
-bool is_word(const Token& t, std::string_view w) { return t.kind == TokenKind::Word && t.word == w; }
-bool is_value_token(const Token& t) { return t.kind == TokenKind::Number || t.kind == TokenKind::Group; }
-
-// The last token of the value that starts at `v`: itself, or the last of a run of values
-// of its kind joined by commas ("1, 2, 3", "(1, 0), (0, 1)").
-std::size_t run_end(std::span<const Token> t, std::size_t v) {
-  std::size_t last = v;
-  while (last + 2 < t.size() && t[last + 1].text == "," && t[last + 2].kind == t[v].kind) last += 2;
-  return last;
-}
-
-// Whether the value that ends at `last` ends there: the question ends, or clause
-// punctuation, a word apart or a percent sign follows. A number with more written against
-// it ("x = 2y") is no value.
-bool ends_value(std::span<const Token> t, std::size_t last) {
-  if (last + 1 >= t.size()) return true;
-  const Token& next = t[last + 1];
-  if (next.kind == TokenKind::Word) return next.spaced;
-  return next.text == "%" || in_punctuation_set(next, CLAUSE_PUNCTUATION);
-}
-
-// How many different values the question gives each name.
-using NameCounts = std::unordered_map<std::string_view, std::size_t>;
-
-// Whether two namings give the same value: equal numbers, or lists of equal numbers. A
-// name given one value twice alike ("Let x0 = 2. ... with x0 = 2") names that one value.
-bool same_value(std::span<const Token> t, const Naming& a, const Naming& b) {
-  if (a.last - a.value != b.last - b.value) return false;
-  for (std::size_t k = 0; a.value + k <= a.last; ++k) {
-    const Token& x = t[a.value + k];
-    const Token& y = t[b.value + k];
-    if (x.kind != y.kind) return false;
-    if (x.kind == TokenKind::Number) {
-      if (!reader_numbers_equal(x.value, y.value)) return false;
-    } else if (x.kind == TokenKind::Group) {
-      const std::optional<JsonValue> p = parse_stated_list(x.text);
-      const std::optional<JsonValue> q = parse_stated_list(y.text);
-      if (p && q ? !same_numbers(*p, *q) : x.text != y.text) return false;
-    } else if (x.text != y.text) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Counts the different values of each name, one naming at a time.
-class NameCounter {
- public:
-  explicit NameCounter(std::span<const Token> t) : t_(t) {}
-  void add(const Naming& n) {
-    const std::string_view name = t_[n.name].text;
-    const auto [first, fresh] = first_.try_emplace(name, n);
-    if (fresh || !same_value(t_, first->second, n)) ++counts_[name];
-  }
-  NameCounts take() { return std::move(counts_); }
-
- private:
-  std::span<const Token> t_;
-  std::unordered_map<std::string_view, Naming> first_;
-  NameCounts counts_;
-};
-
-// Whether the word is a product written as one word of single letters ("BA", "Ax"):
-// capitals the question names each, then at most one small letter, the unknown it
-// multiplies; no word of the sentence ("Add", "An").
-bool is_product_word(const Token& t, const NameCounts& names) {
-  if (t.text.size() < 2 || t.text.size() > 3) return false;
-  if (in_word_list(STOP_WORDS, t.word) || in_word_list(CONNECTIVE_WORDS, t.word)) return false;
-  for (std::size_t k = 0; k < t.text.size(); ++k) {
-    const char c = t.text[k];
-    const bool capital = c >= 'A' && c <= 'Z';
-    const bool unknown = c >= 'a' && c <= 'z' && k + 1 == t.text.size() && k > 0;
-    if (!(capital && names.contains(t.text.substr(k, 1))) && !unknown) return false;
-  }
-  return true;
-}
-
-// A clause's namings: those a clause opens ("Let A = ... and B = ...", ", where u = ..., v
-// = ..."), or one naming where its value is spoken of.
-struct NamingClause {
-  std::size_t opener = kNone;  // the opening word; kNone for a naming where its value is spoken of
-  std::vector<Naming> namings;
-  std::vector<std::size_t> starts;  // where each naming starts: "let", an article, a noun or its name
-  // Opened by "with", it gives the request its values ("... with n = 4", "... with x0 = 2
-  // and x1 = 3"): its namings are the request's own, never context.
-  bool gives_the_request = false;
-  // The clause's last token: its last value's, or the last of the words that describe the
-  // values to the end of the sentence ("Let B = [[...]] be the matrix from part (a).").
-  std::size_t last = kNone;
-};
-
-// A word of the sentence ("Let", "the", "find") is never a name: "Let = [[1, 2], [3, 4]]"
-// names nothing. Short stop words stay names ("a", "i", "at"), for users name values so.
-bool word_of_the_sentence(const Token& t) {
-  constexpr std::size_t kShortestSentenceWord = 3;
-  return t.word.size() >= kShortestSentenceWord && in_word_list(STOP_WORDS, t.word);
-}
-
-// Whether a word written before a colon names the value after it ("n: 4", "x0: 2", "A:
-// [[...]]"): a symbol, one letter or one with an index, never a word of the sentence
-// ("the following: [[...]]").
-bool names_by_colon(const Token& w) {
-  if (detail::count_scalars(w.text) == 1) return true;
-  const std::string_view s = w.text;
-  if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
-  const std::size_t index = s[1] == '_' ? 2 : 1;
-  return index < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(), [](char c) {
-           return detail::is_ascii_digit(static_cast<unsigned char>(c));
-         });
-}
-
-bool opens_sentence(std::span<const Token> t, std::size_t i) {
-  return i == 0 || (in_punctuation_set(t[i - 1], SENTENCE_PUNCTUATION) && !is_formula_dot(t, i - 1));
-}
-
-// Where a sentence that opens with words of its own names values ("We have matrices P =
-// ... and Q = ....", "Consider the matrices P = ..."): the first naming after at most a few
-// words, none of them a request ("Find A = ..." asks, and names its value where it is spoken
-// of). kNone for any other sentence.
-std::size_t naming_after_words(std::span<const Token> t, std::size_t i) {
-  constexpr std::size_t kIntroWords = 5;
-  // Words that say what the sentence does with its values ("Use ... with x0 = 1", "... of A
-  // = ...") leave the namings to the clause they open, or to where the values are spoken of.
-  const auto says_more = [](const Token& w) {
-    if (w.kind != TokenKind::Word || w.word == "and") return true;
-    if (w.word == "have" || w.word == "has" || w.word == "are" || w.word == "is") return false;
-    return in_word_list(REQUEST_WORDS, w.word) || in_word_list(VALUE_NAMING_OPENERS, w.word) ||
-           in_word_list(METHOD_REQUEST_WORDS, w.word) || in_word_list(CONNECTIVE_WORDS, w.word);
-  };
-  for (std::size_t j = i; j < t.size() && j - i <= kIntroWords; ++j) {
-    if (naming_at(t, j)) return j > i ? j : kNone;
-    if (says_more(t[j])) break;
-  }
-  return kNone;
-}
-
-// The last token of words that describe a clause's values up to the end of its sentence,
-// when another sentence follows ("be the matrix from part (a).", "denote the stiffness
-// matrix."): words and parentheses, no value and no request. Nothing otherwise.
-std::optional<std::size_t> describing_words_end(std::span<const Token> t, std::size_t from) {
-  constexpr std::size_t kDescribingWords = 12;
-  for (std::size_t k = from; k < t.size() && k - from <= kDescribingWords; ++k) {
-    if (in_punctuation_set(t[k], SENTENCE_PUNCTUATION))
-      return k > from && k + 1 < t.size() ? std::optional(k - 1) : std::nullopt;
-    const bool word = t[k].kind == TokenKind::Word && !in_word_list(REQUEST_WORDS, t[k].word);
-    if (!word && t[k].text != "(" && t[k].text != ")") return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
-  if (i + 2 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
-  const Token& sign = t[i + 1];
-  std::size_t v = i + 2;
-  const bool assigned =
-      sign.kind == TokenKind::Punct && (sign.text == "=" || (sign.text == ":" && (rule.colon || names_by_colon(t[i]))));
-  if (assigned) {
-    if (ends_a_term(t, i)) return std::nullopt;
-  } else if ((rule.let && is_word(sign, "be")) || (is_word(sign, "given") && is_word(t[i + 2], "by"))) {
-    if (!is_word(sign, "be")) ++v;
-    if (v < t.size() && is_article(t[v])) ++v;
-    if (v < t.size() && is_value_noun(t[v])) ++v;
-  } else {
-    return std::nullopt;
-  }
-  if (word_of_the_sentence(t[i])) return std::nullopt;
-  if (v >= t.size()) return std::nullopt;
-  if (t[v].kind == TokenKind::Word && assigned && rule.word_value) return Naming{i, v, v};
-  if (!is_value_token(t[v])) return std::nullopt;
-  const std::size_t last = run_end(t, v);
-  if (!ends_value(t, last)) return std::nullopt;
-  return Naming{i, v, last};
-}
-
-std::optional<Naming> naming_of_value(std::span<const Token> t, std::size_t v, NamingRule rule) {
-  // The name stands at most five tokens before its value ("A given by the matrix [[...]]").
-  constexpr std::size_t kFarthestName = 5;
-  for (std::size_t back = 2; back <= kFarthestName && back <= v; ++back)
-    if (auto naming = naming_at(t, v - back, rule); naming && naming->value == v) return naming;
-  return std::nullopt;
-}
-
-namespace {
-
-// The names the question's namings give values, each with how many times.
-NameCounts value_names(std::span<const Token> t) {
-  NameCounter out(t);
-  for (std::size_t i = 0; i + 2 < t.size(); ++i)
-    if (const auto naming = naming_at(t, i, NamingRule{.let = true})) out.add(*naming);
-  return out.take();
-}
-
-// The naming at `i` whose value is another name ("A = b", "h = m"), a word the clause or a
-// word of the sentence ends ("for A = b and b = A"), never a term of a formula ("w = u x
-// v", "C = A B"); not an equation whose side is a product of a named value ("Ax = b", "M x
-// = q").
-std::optional<Naming> renaming_at(std::span<const Token> t, std::size_t i, const NameCounts& names) {
-  const auto n = naming_at(t, i, NamingRule{.word_value = true});
-  if (!n || t[n->value].kind != TokenKind::Word || t[n->value].text == t[i].text) return std::nullopt;
-  const std::size_t next = n->value + 1;
-  if (next < t.size() && !in_punctuation_set(t[next], CLAUSE_PUNCTUATION) &&
-      !(t[next].kind == TokenKind::Word && t[next].spaced && in_word_list(STOP_WORDS, t[next].word)))
-    return std::nullopt;
-  if (is_product_word(t[i], names) || (i > 0 && names.contains(t[i - 1].text))) return std::nullopt;
-  return n;
-}
-
-}  // namespace
-
-std::size_t name_of_value(std::span<const Token> t, const Naming& naming) {
-  const std::string& name = t[naming.name].text;
-  std::optional<NameCounts> names;
-  std::optional<std::size_t> renamed;
-  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
-    if (t[i + 2].text != name || t[i + 1].text != "=") continue;
-    if (!names) names = value_names(t);
-    if (!renaming_at(t, i, *names)) continue;
-    // Two new names for one value: neither says where it goes.
-    if (renamed) return naming.name;
-    renamed = i;
-  }
-  return renamed.value_or(naming.name);
-}
-
-namespace {
-
-std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
-  std::vector<NamingClause> out;
-  for (std::size_t i = 0; i < t.size();) {
-    NamingClause c;
-    const bool opener = t[i].kind == TokenKind::Word && in_word_list(VALUE_NAMING_OPENERS, t[i].word);
-    // "We have matrices P = ... and Q = ...", "Consider the matrices P = ...": words that say
-    // what the values are, before the first naming of a sentence.
-    const std::size_t after_words = opens_sentence(t, i) ? naming_after_words(t, opener ? i + 1 : i) : kNone;
-    if (opener || after_words != kNone) {
-      c.opener = i;
-      c.gives_the_request = t[i].word == "with";
-      bool let = t[i].word == "let";
-      // Namings joined by "," or "and" ("u = (1, 2), v = (3, 4) and w = (5, 6)", "A be ...
-      // and let B be ..."), each perhaps after its noun ("the matrix A given by ...").
-      const auto chain = [&](std::size_t j) {
-        for (;;) {
-          std::size_t k = j;
-          if (k < t.size() && is_word(t[k], "let")) {
-            let = true;
-            ++k;
-          }
-          // "the matrix A": an article only with its noun, for "A" and "a" may be names.
-          if (k + 1 < t.size() && is_article(t[k]) && is_value_noun(t[k + 1])) ++k;
-          if (k < t.size() && is_value_noun(t[k])) ++k;
-          const auto naming = naming_at(t, k, NamingRule{.let = let});
-          if (!naming) return;
-          c.namings.push_back(*naming);
-          c.starts.push_back(j);
-          std::size_t next = naming->last + 1;
-          if (next < t.size() && t[next].text == ",") ++next;
-          if (next < t.size() && is_word(t[next], "and")) ++next;
-          if (next == naming->last + 1) return;
-          j = next;
-        }
-      };
-      chain(opener ? i + 1 : after_words);
-      if (c.namings.empty() && opener && after_words != kNone) chain(after_words);
-      if (c.namings.empty()) c.opener = kNone;
-    }
-    if (c.namings.empty()) {
-      if (auto naming = naming_at(t, i)) {
-        c.namings.push_back(*naming);
-        c.starts.push_back(i);
-      }
-    }
-    if (c.namings.empty()) {
-      ++i;
-      continue;
-    }
-    std::size_t end = c.namings.back().last + 1;
-    c.last = end - 1;
-    bool closed = c.opener != kNone && (end >= t.size() || in_punctuation_set(t[end], CLAUSE_PUNCTUATION));
-    // A sentence that names its values after words of its own does so for a question that
-    // goes on after it; alone, it is the question ("Normalize the vector s = (1, 2, 2).").
-    if (closed && !opener && !(end + 1 < t.size() && in_punctuation_set(t[end], SENTENCE_PUNCTUATION)))
-      closed = false;
-    if (!closed && c.opener != kNone) {
-      if (const auto described = describing_words_end(t, end)) {
-        c.last = *described;
-        end = c.last + 1;
-        closed = true;
-      }
-    }
-    // A clause the sentence goes on after ("Determine if A = [[...]] is invertible")
-    // names its values where they are spoken of.
-    if (!closed) c.opener = kNone;
-    out.push_back(std::move(c));
-    i = end;
-  }
-  return out;
-}
-
-}  // namespace
-
-bool names_input(std::string_view name, std::string_view symbol) {
-  if (name == symbol) return true;
-  const std::size_t bar = name.find('_');
-  if (bar == std::string_view::npos || bar == 0 || bar + 1 >= name.size() || name.size() != symbol.size() + 1)
-    return false;
-  const std::string_view index = name.substr(bar + 1);
-  const bool digits = std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; });
-  return digits && symbol.starts_with(name.substr(0, bar)) && symbol.substr(bar) == index;
-}
-
-std::size_t past_naming_sentences(std::span<const Token> t) {
-  std::size_t start = 0;
-  for (const NamingClause& c : naming_clauses(t)) {
-    if (c.opener != start) break;
-    const std::size_t end = c.namings.back().last + 1;
-    if (end >= t.size() || !in_punctuation_set(t[end], SENTENCE_PUNCTUATION)) break;
-    start = end + 1;
-  }
-  return start;
-}
-
-namespace {
+constexpr std::size_t kNoOpener = NamingClause::kNone;
 
 // Whether the mention at `m` stands in a formula ("det(B)", "B - A", "u x v", "u cross v",
 // "2u", "||v||", "Ax = b") rather than as a word of the sentence ("of M", "M and N").
@@ -383,18 +51,6 @@ bool in_formula(std::span<const Token> t, std::size_t m) {
   };
   if (m > 0 && (operator_at(m - 1) || glued(m - 1))) return true;
   return m + 1 < t.size() && (operator_at(m + 1) || glued(m + 1));
-}
-
-// Whether the word at `m`, written as a name, stands as one rather than as a word of a
-// size or a space: the "x" of "2 x 2", the "D" of "3-D", the "R" of "in R^3".
-bool stands_as_name(std::span<const Token> t, std::size_t m) {
-  const bool between_numbers =
-      m > 0 && m + 1 < t.size() && t[m - 1].kind == TokenKind::Number && t[m + 1].kind == TokenKind::Number;
-  const bool after_dimension = m >= 2 && !t[m].spaced && t[m - 1].text == "-" && !t[m - 1].spaced &&
-                               t[m - 2].kind == TokenKind::Number;
-  const bool space_power = m > 0 && m + 2 < t.size() && t[m + 1].text == "^" && t[m + 2].kind == TokenKind::Number &&
-                           in_word_list(SPACE_PREPOSITIONS, t[m - 1].word);
-  return !between_numbers && !after_dimension && !space_power && mentions_name(t, m);
 }
 
 // Where a name is spoken of outside the namings: whole words, and for a number the pieces
@@ -464,114 +120,6 @@ bool tells_a_size(std::span<const Token> t, std::size_t k) {
          in_word_list(SPACE_PREPOSITIONS, t[k - 3].word);
 }
 
-// ---- Names never given --------------------------------------------------------------------
-// A question that gives some values names may speak of a name it never gives a value ("Let
-// u = (1, 2, 3) and v = (4, 5, 6). Find the cross product of u and w."): the value is the
-// user's to give, and no other named value may stand in for it.
-
-// Whether a word has the shape of a value's name: one letter, or a letter and an index
-// ("x0", "x_1", "v2"); never the x of a polynomial or of an equation's unknown, nor the I
-// of the identity.
-bool name_shaped(const Token& w) {
-  if (w.kind != TokenKind::Word || w.text == "x" || w.text == "I") return false;
-  if (detail::count_scalars(w.text) == 1) return true;
-  const std::string_view s = w.text;
-  std::size_t k = 1;
-  if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
-  if (s[k] == '_') ++k;
-  return k < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(k), s.end(),
-                                     [](char c) { return detail::is_ascii_digit(static_cast<unsigned char>(c)); });
-}
-
-// Whether the token at `j` stands for a value the question gives: a value written in
-// place, a name it gives, or a product written as one word of such names ("Ax").
-bool given_operand(std::span<const Token> t, std::size_t j, const NameCounts& given) {
-  if (j >= t.size()) return false;
-  if (t[j].kind == TokenKind::Group) return true;
-  return t[j].kind == TokenKind::Word && (given.contains(t[j].text) || is_product_word(t[j], given));
-}
-
-// Whether the token joins two operands of a request ("u and w", "u onto w", "A by C").
-bool joins_operands(const Token& t) {
-  static constexpr std::array<std::string_view, 6> kJoiners = {"and", "with", "onto", "from", "to", "by"};
-  return t.text == "," || (t.kind == TokenKind::Word && std::find(kJoiners.begin(), kJoiners.end(), t.word) != kJoiners.end());
-}
-
-// Whether the token at `j` joins two terms of a formula: a sum, a difference or a product
-// ("A + C", "u x w", "u . w"), or, seen from its right side, the equals sign of an
-// equation ("Ax = c").
-bool joins_terms(std::span<const Token> t, std::size_t j, bool right_side) {
-  if (right_side && t[j].text == "=") return true;
-  const std::string_view op = formula_operator(t[j]);
-  if (op == ".") return t[j].spaced || is_formula_dot(t, j);
-  return op == "+" || op == "-" || op == "x" || op == "*" || op == "(x)";
-}
-
-// The capitals of a product written as one word ("AC", "CA") that the question gives no
-// value, where it gives one of the others; nothing for any other word, nor for one the
-// sentence goes on with as a word of its own ("the LU decomposition").
-std::vector<std::string_view> unnamed_factors(std::span<const Token> t, std::size_t k, const NameCounts& given) {
-  const Token& w = t[k];
-  const std::string_view s = w.text;
-  if (w.kind != TokenKind::Word || s.size() < 2 || s.size() > 3 || in_word_list(STOP_WORDS, w.word) ||
-      in_word_list(CONNECTIVE_WORDS, w.word))
-    return {};
-  if (k + 1 < t.size() && t[k + 1].kind == TokenKind::Word && t[k + 1].spaced &&
-      !in_word_list(STOP_WORDS, t[k + 1].word) && !in_word_list(CONNECTIVE_WORDS, t[k + 1].word))
-    return {};
-  std::vector<std::string_view> unnamed;
-  bool any_given = false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c >= 'a' && c <= 'z' && i + 1 == s.size() && i > 0) continue;  // the unknown it multiplies ("Cx")
-    if (c < 'A' || c > 'Z') return {};
-    if (given.contains(s.substr(i, 1))) any_given = true;
-    else if (c == 'I') return {};
-    else unnamed.push_back(s.substr(i, 1));
-  }
-  return any_given ? unnamed : std::vector<std::string_view>{};
-}
-
-// The names the question speaks of as values and never gives one, in order: a name joined
-// to a value it gives ("of u and w", "u onto w"), a term of a formula with one ("u x w",
-// "A + C", "Ax = c"), a value spoken of alone ("the trace of B", "the matrix C"), or a
-// factor of a product written as one word ("AC"). Not a function's name ("f(x)"), an
-// exponent ("A^T"), a name given a value by way of another ("b = q = (1, 1, 0)"), nor a
-// word of the sentence ("a matrix"). None where the question gives no name a value:
-// nothing could stand in for it.
-std::vector<std::string> never_given_names(std::span<const Token> t, const std::vector<bool>& in_naming,
-                                           const NameCounts& given) {
-  std::vector<std::string> out;
-  if (given.empty()) return out;
-  const auto add = [&](std::string_view name) {
-    if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
-  };
-  const auto a_function = [&](std::string_view name) {
-    for (std::size_t k = 0; k + 1 < t.size(); ++k)
-      if (t[k].text == name && t[k + 1].text == "(" && !t[k + 1].spaced) return true;
-    return false;
-  };
-  for (std::size_t k = 0; k < t.size(); ++k) {
-    const Token& w = t[k];
-    if (in_naming[k] || w.kind != TokenKind::Word || given.contains(w.text)) continue;
-    if (const std::vector<std::string_view> factors = unnamed_factors(t, k, given); !factors.empty()) {
-      for (std::string_view f : factors) add(f);
-      continue;
-    }
-    if (!name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^") || a_function(w.text) ||
-        (k + 1 < t.size() && (t[k + 1].text == "=" || t[k + 1].text == ":")))
-      continue;
-    const bool joined = (k >= 2 && joins_operands(t[k - 1]) && given_operand(t, k - 2, given)) ||
-                        (k + 2 < t.size() && joins_operands(t[k + 1]) && given_operand(t, k + 2, given));
-    const bool a_term = (k >= 2 && joins_terms(t, k - 1, true) && given_operand(t, k - 2, given)) ||
-                        (k + 2 < t.size() && joins_terms(t, k + 1, false) && given_operand(t, k + 2, given));
-    const bool spoken_of = k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" ||
-                                     (is_value_noun(t[k - 1]) && !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an"))));
-    if (joined || a_term || spoken_of) add(w.text);
-  }
-  return out;
-}
-
 // What the question says of one naming: whether its name names one value, and where the
 // question speaks of that name again (for a value of one token named once).
 struct NamingFacts {
@@ -591,7 +139,7 @@ struct NamingsRead {
   // question, never spoken of again while the question says which values it asks about.
   bool context(std::size_t clause, std::size_t p) const {
     const NamingFacts& f = facts[clause][p];
-    return says_which && clauses[clause].opener != kNone && clauses[clause].namings[p].one_token() && f.once &&
+    return says_which && clauses[clause].opener != kNoOpener && clauses[clause].namings[p].one_token() && f.once &&
            !f.mentions.any() && !clauses[clause].gives_the_request;
   }
 };
@@ -600,34 +148,11 @@ NamingsRead read_namings(std::span<const Token> t) {
   NamingsRead r;
   r.clauses = naming_clauses(t);
   if (r.clauses.empty()) return r;
-  r.in_naming.assign(t.size(), false);
-  NameCounter counter(t);
-  for (const NamingClause& c : r.clauses)
-    for (const Naming& n : c.namings) {
-      for (std::size_t k = n.name; k <= n.last; ++k) r.in_naming[k] = true;
-      counter.add(n);
-    }
-  const NameCounts times_named = counter.take();
-  // A name is spoken of nowhere in a naming, nor where a naming by it gives another value
-  // that name ("A" of "A = b"), nor as the variable of a polynomial in x ("x^4 - 3x + 1").
-  std::vector<bool> no_mention = r.in_naming;
-  // The names given values: by a naming, by a renaming of a named value ("v = u"), or by a
-  // formula of other values ("w = u x v"); the unknown of an equation ("2x + y = 3") is none.
-  NameCounts given = times_named;
-  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
-    if (t[i + 1].text == "=" && renaming_at(t, i, times_named)) {
-      no_mention[i] = true;
-      if (times_named.contains(t[i + 2].text)) given.emplace(t[i].text, 1);
-    } else if (t[i].kind == TokenKind::Word && t[i + 1].text == "=" && t[i + 2].kind == TokenKind::Word &&
-               !ends_a_term(t, i)) {
-      given.emplace(t[i].text, 1);
-    }
-  }
-  if (times_named.contains("x") || times_named.contains("X"))
-    for (const PolynomialFormula& p : find_polynomial_formulas(t))
-      std::fill(no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
-                no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
-  r.never_given = never_given_names(t, no_mention, given);
+  const NamesSpokenOf spoken = names_spoken_of(t, r.clauses);
+  r.in_naming = spoken.in_naming;
+  const NameCounts& times_named = spoken.times_named;
+  const std::vector<bool>& no_mention = spoken.no_mention;
+  r.never_given = spoken.never_given;
   // A product written as one word speaks of each of its letters, those given no value too
   // ("AC" speaks of A).
   NameCounts factors = times_named;
@@ -647,7 +172,7 @@ NamingsRead read_namings(std::span<const Token> t) {
   // A value named where the question speaks of it ("the determinant of A = [[...]]") is one
   // it asks about, written there; and a name it never gives ("the cross product of u and
   // w") says which value it means as well as one it gives: no other stands in for it.
-  for (const NamingClause& c : r.clauses) r.says_which = r.says_which || c.opener == kNone;
+  for (const NamingClause& c : r.clauses) r.says_which = r.says_which || c.opener == kNoOpener;
   r.says_which = r.says_which || !r.never_given.empty();
   // Values the question refers to by their places ("the second") are all its operands.
   for (std::size_t k = 0; k < t.size() && r.says_which; ++k) r.says_which = !refers_by_place(t, k);
@@ -864,7 +389,7 @@ NamedValues read_named_values(std::span<const Token> t) {
       // A name given twice: which value is meant is not clear. A run is no one value.
       if (!f.once || !n.one_token()) continue;
       const std::string& name = t[n.name].text;
-      if (c.opener == kNone) {
+      if (c.opener == kNoOpener) {
         // Named where it is spoken of: the value stays, its name goes; a number's name goes
         // only from the bare question, for a documented question may name it so ("by k =
         // -2", "with n = 4").
@@ -912,7 +437,7 @@ NamedValues read_named_values(std::span<const Token> t) {
         for (std::size_t m : f.mentions.pieces) r->write(m, with_piece_replaced(t[m].text, name, written));
       }
     }
-    if (c.opener == kNone) continue;
+    if (c.opener == kNoOpener) continue;
     leave_out_namings(t, c, moves, in_place);
     leave_out_namings(t, c, goes, asked);
     leave_out_namings(t, c, goes, bare);
@@ -936,8 +461,6 @@ QuestionContext question_context(std::span<const Token> t) {
   out.never_given = std::move(read.never_given);
   return out;
 }
-
-std::vector<std::string> names_never_given(std::span<const Token> t) { return read_namings(t).never_given; }
 
 bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedInput& input : inputs) {
@@ -1054,28 +577,4 @@ JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const Na
   }
   return JsonValue::array(std::move(out));
 }
-
-std::vector<const Token*> assigned_names(std::span<const Token> tokens) {
-  std::vector<const Token*> names;
-  NameCounts counts;
-  for (const NamingClause& c : naming_clauses(tokens))
-    for (const Naming& n : c.namings) {
-      names.push_back(&tokens[n.name]);
-      ++counts[tokens[n.name].text];
-    }
-  // A renaming gives its name the value of a name the question names ("for A = M").
-  for (std::size_t i = 0; !counts.empty() && i + 2 < tokens.size(); ++i)
-    if (tokens[i + 1].text == "=" && counts.contains(tokens[i + 2].text) && renaming_at(tokens, i, counts))
-      names.push_back(&tokens[i]);
-  return names;
-}
-
-const Token* value_named(std::span<const Token> tokens, std::string_view name) {
-  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-    const auto naming = naming_at(tokens, i, NamingRule{.let = true});
-    if (naming && tokens[name_of_value(tokens, *naming)].text == name) return &tokens[naming->value];
-  }
-  return nullptr;
-}
-
 }  // namespace ov::reader_detail

@@ -1,6 +1,6 @@
 // Private: the values a question names ("A = [[1, 2], [3, 4]]", "Let M be [2 1; 1 3]",
-// "where k = 3", "the matrix A given by [[...]]"), the one recogniser of a naming that every
-// reader uses, and the question read as if each value it uses were written where its name
+// "where k = 3", "the matrix A given by [[...]]"), each naming read by the one recogniser of
+// naming.hpp, and the question read as if each value it uses were written where its name
 // stands. Implemented in named_values.cpp.
 #pragma once
 
@@ -10,57 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "naming.hpp"
 #include "ov/json.hpp"
 #include "ov/reader.hpp"
 
 namespace ov::reader_detail {
-
-// One naming of a value: "A = v", "A given by [the matrix] v", and in a clause that "let"
-// opens "A be [the matrix] v". Its value is one number or one bracket group that ends
-// there, or a run of them ("u = 1, 2, 3", "B = (1, 0), (0, 1)").
-struct Naming {
-  std::size_t name = 0;   // the name's token
-  std::size_t value = 0;  // the value's first token
-  std::size_t last = 0;   // the value's last token: past `value` for a run
-  bool one_token() const { return value == last; }
-};
-
-// How a reader reads a naming. Every reader reads "n: 4" as "n = 4" where the name is a
-// symbol (one letter, or one with an index); the procedure reader's explicit assignments
-// also take any input's symbol before a colon ("data: [1, 2, 3]") and a word for a choice
-// ("method = lu").
-struct NamingRule {
-  bool let = false;          // in a "let" clause, where "A be v" names too
-  bool colon = false;        // any word before a colon names ("data: [1, 2, 3]")
-  bool word_value = false;   // "method = lu": the value is the word
-};
-
-// The naming whose name stands at `i`, if any. The unknown that ends a side of an equation
-// ("2x + y = 3") names nothing, and neither does a number with more written against it
-// ("x = 2y").
-std::optional<Naming> naming_at(std::span<const Token> tokens, std::size_t i, NamingRule rule = {});
-
-// The naming whose value starts at the token `v` ("u = (1, 2)" for the group), if any.
-std::optional<Naming> naming_of_value(std::span<const Token> tokens, std::size_t v, NamingRule rule = {.let = true});
-
-// The token of the name the value of `naming` goes by: its own, or the one name that a
-// naming by that name gives it ("Let b be [[...]] and A be (1, 1, 0). ... for A = b and b =
-// A": the matrix goes by A), where the input of that name takes it.
-std::size_t name_of_value(std::span<const Token> tokens, const Naming& naming);
-
-// The first token past the sentences that open the question and only name values ("Let
-// x0 = 2. Use the secant method ..." opens its request at "Use"); 0 where it opens with
-// anything else.
-std::size_t past_naming_sentences(std::span<const Token> tokens);
-
-// Whether a name the question gives a value names the input `symbol`: as typed, for "B" is
-// not "b" (a matrix beside a vector), an index written after "_" being the symbol's own
-// ("x_0" for "x0").
-bool names_input(std::string_view name, std::string_view symbol);
-
-// The value token the question gives a name: the value of a naming that goes by it (see
-// `name_of_value`), or nullptr.
-const Token* value_named(std::span<const Token> tokens, std::string_view name);
 
 // A value the question names once: the name as written and the token of the value. A
 // context value is one the question never speaks of again while it says which values it
@@ -124,13 +78,6 @@ struct QuestionContext {
   std::vector<std::string> never_given;
 };
 QuestionContext question_context(std::span<const Token> tokens);
-
-// The names a question that gives some values names speaks of as values and never gives
-// one, in order: a name joined to a value it gives ("the cross product of u and w" with
-// only u and v named, "u onto w"), a term of a formula with one ("u x w", "A + C", "Ax =
-// c"), a value spoken of alone ("the trace of B" with only A named), or a factor of a
-// product written as one word ("AC"). Such a question is asked back naming them.
-std::vector<std::string> names_never_given(std::span<const Token> tokens);
 
 // The one reason given for a name the question never gives a value: "the question never
 // gives w a value".

@@ -17,32 +17,12 @@
 #include <utility>
 #include <vector>
 
+#include "formula_signs.hpp"
 #include "ov/model.hpp"
 #include "ov/reader.hpp"
 #include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
-
-// ---- Operators --------------------------------------------------------------------------
-
-// The operator a token writes, as the model's formulas write it: "^", "+", "-", "/", "*",
-// ".", "x" and the Kronecker sign "(x)", whether typed so or as "·", "×", "⊗", "−", or
-// spelled "plus", "minus", "dot", "cross", "times"; empty for any other token. Whether a "." is a
-// formula's dot rather than the end of a sentence depends on the tokens around it
-// (`is_formula_dot`).
-std::string_view formula_operator(const Token& t);
-
-// Whether a notation is one of the operators `formula_operator` gives.
-bool is_formula_operator(std::string_view notation);
-
-// Whether the "." at `i` is the dot of a formula, spaced alike on both sides, between a
-// name or a closing parenthesis and a name or an opening one ("u . v", "u.v", "u . (v x w)",
-// "(u x v) . w"), rather than the end of a sentence ("... of v. Then ...").
-bool is_formula_dot(std::span<const Token> tokens, std::size_t i);
-
-// A name as formulas write them: one letter, or two characters that are no word of the
-// sentence ("x0", "AB", never "of" or "is").
-bool is_name_token(const Token& t);
 
 // ---- Formulas as atoms ------------------------------------------------------------------
 

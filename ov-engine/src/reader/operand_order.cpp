@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "named_values.hpp"
+#include "naming.hpp"
 #include "notation.hpp"
 #include "reader_text.hpp"
 #include "ov/reader_words.hpp"
@@ -250,6 +250,11 @@ std::optional<Order> phrase_order(const ReadingState& s, std::span<const StatedO
                                   std::span<const WrittenFormula> formulas, std::size_t start, std::size_t end,
                                   const std::string& type, bool& unstated) {
   std::vector<Mention> mentions;
+  std::optional<NameCounts> value_names_read;
+  const auto value_names_of_question = [&]() -> const NameCounts& {
+    if (!value_names_read) value_names_read = value_names(s.tokens);
+    return *value_names_read;
+  };
   for (std::size_t i = start; i < end; ++i) {
     const auto formula = std::find_if(formulas.begin(), formulas.end(),
                                       [&](const WrittenFormula& f) { return f.first_token <= i && i <= f.last_token; });
@@ -268,8 +273,8 @@ std::optional<Order> phrase_order(const ReadingState& s, std::span<const StatedO
     const auto renamed_from = [&](const StatedOperand& o) {
       return o.naming && o.name != o.naming && s.tokens[*o.naming].text == s.tokens[i].text;
     };
-    const bool renames = i >= 2 && s.tokens[i - 1].text == "=" && s.tokens[i - 2].kind == TokenKind::Word &&
-                         std::any_of(stated.begin(), stated.end(), renamed_from);
+    const bool renames = i >= 2 && std::any_of(stated.begin(), stated.end(), renamed_from) &&
+                         renaming_at(s.tokens, i - 2, value_names_of_question()).has_value();
     const auto names_at = [&](const StatedOperand& o) { return o.naming == i; };
     const bool naming = std::any_of(stated.begin(), stated.end(), names_at);
     for (std::size_t k = 0; k < stated.size(); ++k) {

@@ -48,14 +48,6 @@ void for_each_hyphen_piece(std::string_view word, F f) {
 // Implemented in tokenizer.cpp.
 bool ends_a_term(std::span<const Token> tokens, std::size_t i);
 
-// The name tokens of the values a question assigns ("If D = [[2, -1], [4, 1]]",
-// "u=(1, 2)", "h = 0.5"), in order: such a name stands for the user's own value, not for a
-// word of a capability (the "D" of "2-D"), wherever the question writes it ("Find |D|").
-// The unknowns of an equation are no such names (`ends_a_term`). The names of the namings
-// `naming_at` recognises (named_values.hpp), and those a naming by a name gives that
-// name's value ("A" of "for A = M"). Implemented in named_values.cpp.
-std::vector<const Token*> assigned_names(std::span<const Token> tokens);
-
 // Whether the word at `i`, written as the name of a value, is a mention of that value
 // rather than a word of the sentence written the same (the article of "a cross product"
 // where a value is named a). Implemented in tokenizer.cpp.

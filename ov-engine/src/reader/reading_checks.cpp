@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "declared_shapes.hpp"
-#include "named_values.hpp"
+#include "naming.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
 #include "reader_text.hpp"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "named_values.hpp"
+#include "naming.hpp"
 #include "notation.hpp"
 #include "polynomial_formula.hpp"
 #include "reader_text.hpp"

@@ -1,0 +1,137 @@
+// Methods named and forms offered, on the whole model: a method the question names is the
+// capability used or offered, never a neighbour that takes the same values, and the form
+// offered computes what is asked, each value in its own input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "la_ask_answers.hpp"
+#include "ov/ask.hpp"
+#include "ov/json.hpp"
+
+namespace la::ask_methods_test {
+namespace {
+
+using ask_test::text_of;
+using ask_test::expect_output_near;
+
+// A method the question names is the capability used or offered, never a neighbour that
+// takes the same values: Newton's method is not the secant method, the Jacobi method used
+// to solve a system is the Jacobi iteration, not the eigenvalues by Jacobi rotations;
+// where the method's capability does not compute what is asked, the one that does stays.
+// Roots and eigenvalues are closed forms: x^3 - 2x - 5 has its real root at
+// 2.0945514815423265 (Newton's own example), [[2, 1], [1, 3]] its larger eigenvalue at
+// (5 + sqrt 5) / 2.
+TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* outcome;     // nullptr: asked back or answered, by this capability
+    const char* capability;
+    const char* output;      // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;
+  } cases[] = {
+      // The system written out fills A and b: x = y = z = 1.
+      {"Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, x + y + 10z = 12.", "SOLVED",
+       "jacobi_iteration", "solution", {1, 1, 1}},
+      {"Solve Ax = b by the Jacobi method, where A = [[4, 1], [1, 3]] and b = (1, 2).", "NEEDS_INPUT",
+       "jacobi_iteration", nullptr, {}},
+      {"Use the Jacobi method to find the eigenvalues of [[2, 1], [1, 2]].", "SOLVED", "symmetric_eigenvalues",
+       "eigenvalues", {1, 3}},
+      // 4x + y = 1, x + 3y = 2: x = 1/11, y = 7/11.
+      {"Use Gauss-Seidel to solve 4x + y = 1, x + 3y = 2.", "SOLVED", "gauss_seidel", "solution",
+       {1.0 / 11, 7.0 / 11}},
+      {"Use the Gauss\u2013Seidel method to solve Ax = b with A = [[4, 1], [1, 3]] and b = (1, 2).", "SOLVED",
+       "gauss_seidel", "solution", {1.0 / 11, 7.0 / 11}},
+      {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.", nullptr, "newton_root", nullptr,
+       {}},
+      {"Find a root of x^3 - 2x - 5 by Newton's method starting at 2.", "SOLVED", "newton_root", "root",
+       {2.0945514815423265}},
+      {"Apply Newton's method to p(x) = x^2 - 2 with initial guess 1.", "NEEDS_INPUT", "newton_root", nullptr, {}},
+      {"Use the secant method to find a root of x^2 - 2 with x0 = 1 and x1 = 2.", "SOLVED", "secant_root", "root",
+       {std::sqrt(2.0)}},
+      {"Use the power method to find the dominant eigenvalue of [[2, 1], [1, 3]].", "SOLVED", "power_iteration",
+       "eigenvalue", {(5 + std::sqrt(5.0)) / 2}},
+      // A method named for a result it does not give leaves the result's capability; a
+      // purpose no capability has is no reason to doubt the method.
+      {"Find the QR decomposition of [[1, 2], [3, 4]] using the Gram-Schmidt method.", "NEEDS_INPUT",
+       "qr_decomposition", nullptr, {}},
+      {"Use the CSR format to store [[1, 0, 2], [0, 0, 3], [4, 5, 0]].", "SOLVED", "csr_format", "data",
+       {1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    if (c.outcome != nullptr) {
+      EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    }
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    if (c.output == nullptr) continue;
+    expect_output_near(a, c.output, c.numbers);
+  }
+}
+
+// The form offered computes what is asked: "Determine whether ... is positive definite"
+// leads to the test of definiteness, in any of the verbs that ask it; and a prefilled form
+// holds each value in its own input, a polynomial's coefficients in the order the input
+// declares, an interval's ends in its ends, points (x, y) pairwise in x and y, and nothing
+// where the capability has no input for a value. Where every input is read, the question is
+// solved; the values are closed forms.
+TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
+  const ov::Model& model = linear_algebra_model();
+  // The real root of x^3 - x - 2 by Cardano's formula.
+  const double cardano = std::cbrt(1 + std::sqrt(26.0 / 27.0)) + std::cbrt(1 - std::sqrt(26.0 / 27.0));
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* inputs;   // the inputs read, as JSON
+    const char* output;   // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;
+  } cases[] = {
+      {"Determine whether [[4, 2], [2, 3]] is positive definite.", "SOLVED", "positive_definiteness",
+       R"({"A":[[4,2],[2,3]]})", "leading_minors", {4, 8}},
+      {"Check whether [[2, -1], [-1, 2]] is positive definite.", "SOLVED", "positive_definiteness",
+       R"({"A":[[2,-1],[-1,2]]})", "leading_minors", {2, 3}},
+      {"Decide if [[1, 2], [2, 1]] is positive definite.", "SOLVED", "positive_definiteness", R"({"A":[[1,2],[2,1]]})",
+       "leading_minors", {1, -3}},
+      {"Test whether A = [[1, 1], [1, 1]] is positive definite.", "SOLVED", "positive_definiteness",
+       R"({"A":[[1,1],[1,1]]})", "leading_minors", {1, 0}},
+      // h = 1/2: (1/2)(4 + 1/16 + 9/16 + 25/16 + 49/16) = 37/8.
+      {"Use the midpoint rule with n = 4 on x^2 + 1 over [0, 2].", "SOLVED", "midpoint_rule",
+       R"({"coefficients":[1,0,1],"a":0.0,"b":2.0,"n":4.0})", "integral", {37.0 / 8}},
+      {"Use bisection on x^3 - x - 2 over [1, 2].", "SOLVED", "bisection_root",
+       R"({"coefficients":[1,0,-1,-2],"a":1.0,"b":2.0})", "root", {cardano}},
+      {"Apply the bisection method to f(x) = x^2 - 2 between 1 and 2.", "SOLVED", "bisection_root",
+       R"({"coefficients":[1,0,-2],"a":1.0,"b":2.0})", "root", {std::sqrt(2.0)}},
+      {"Use Newton's method on x^3 - x - 2 = 0 starting at x0 = 2.", "SOLVED", "newton_root",
+       R"({"coefficients":[1,0,-1,-2],"x0":2.0})", "root", {cardano}},
+      // (2 + 3)/2 + (3 + 6)/2 + (6 + 11)/2.
+      {"Use the trapezoidal rule on the data (0, 2), (1, 3), (2, 6), (3, 11).", "SOLVED", "trapezoid_rule",
+       R"({"x":[0,1,2,3],"y":[2,3,6,11]})", "integral", {15.5}},
+      // (0 + 4 + 4)/3.
+      {"Use Simpson's rule on the data (0, 0), (1, 1), (2, 4).", "SOLVED", "simpson_rule", R"({"x":[0,1,2],"y":[0,1,4]})",
+       "integral", {8.0 / 3}},
+      // What is not read stays empty: the number of subintervals; the function and the
+      // interval, for a rule that integrates tabulated data.
+      {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",
+       R"({"coefficients":[1,0,1],"a":0.0,"b":2.0})", nullptr, {}},
+      {"Use the trapezoidal rule with n = 4 to integrate x^2 + 1 over [0, 2].", "NEEDS_INPUT", "trapezoid_rule", "{}",
+       nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
+    if (c.output == nullptr) continue;
+    expect_output_near(a, c.output, c.numbers);
+  }
+}
+
+}  // namespace
+}  // namespace la::ask_methods_test

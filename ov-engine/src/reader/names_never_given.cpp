@@ -1,0 +1,150 @@
+// The names a question speaks of as values and never gives one. A question that gives some
+// values names may speak of a name it never gives a value ("Let u = (1, 2, 3) and v = (4,
+// 5, 6). Find the cross product of u and w."): the value is the user's to give, and no
+// other named value may stand in for it.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "formula_signs.hpp"
+#include "naming.hpp"
+#include "polynomial_formula.hpp"
+#include "reader_text.hpp"
+#include "ov/reader_words.hpp"
+
+namespace ov::reader_detail {
+namespace {
+
+// Whether the token at `j` stands for a value the question gives: a value written in
+// place, a name it gives, or a product written as one word of such names ("Ax").
+bool given_operand(std::span<const Token> t, std::size_t j, const NameCounts& given) {
+  if (j >= t.size()) return false;
+  if (t[j].kind == TokenKind::Group) return true;
+  return t[j].kind == TokenKind::Word && (given.contains(t[j].text) || is_product_word(t[j], given));
+}
+
+// Whether the token joins two operands of a request ("u and w", "u onto w", "A by C").
+bool joins_operands(const Token& t) {
+  static constexpr std::array<std::string_view, 6> kJoiners = {"and", "with", "onto", "from", "to", "by"};
+  return t.text == "," || (t.kind == TokenKind::Word && std::find(kJoiners.begin(), kJoiners.end(), t.word) != kJoiners.end());
+}
+
+// Whether the token at `j` joins two terms of a formula: a sum, a difference or a product
+// ("A + C", "u x w", "u . w"), or, seen from its right side, the equals sign of an
+// equation ("Ax = c").
+bool joins_terms(std::span<const Token> t, std::size_t j, bool right_side) {
+  if (right_side && t[j].text == "=") return true;
+  const std::string_view op = formula_operator(t[j]);
+  if (op == ".") return t[j].spaced || is_formula_dot(t, j);
+  return op == "+" || op == "-" || op == "x" || op == "*" || op == "(x)";
+}
+
+// The capitals of a product written as one word ("AC", "CA") that the question gives no
+// value, where it gives one of the others; nothing for any other word, nor for one the
+// sentence goes on with as a word of its own ("the LU decomposition").
+std::vector<std::string_view> unnamed_factors(std::span<const Token> t, std::size_t k, const NameCounts& given) {
+  const Token& w = t[k];
+  const std::string_view s = w.text;
+  if (w.kind != TokenKind::Word || s.size() < 2 || s.size() > 3 || in_word_list(STOP_WORDS, w.word) ||
+      in_word_list(CONNECTIVE_WORDS, w.word))
+    return {};
+  if (k + 1 < t.size() && t[k + 1].kind == TokenKind::Word && t[k + 1].spaced &&
+      !in_word_list(STOP_WORDS, t[k + 1].word) && !in_word_list(CONNECTIVE_WORDS, t[k + 1].word))
+    return {};
+  std::vector<std::string_view> unnamed;
+  bool any_given = false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= 'a' && c <= 'z' && i + 1 == s.size() && i > 0) continue;  // the unknown it multiplies ("Cx")
+    if (c < 'A' || c > 'Z') return {};
+    if (given.contains(s.substr(i, 1))) any_given = true;
+    else if (c == 'I') return {};
+    else unnamed.push_back(s.substr(i, 1));
+  }
+  return any_given ? unnamed : std::vector<std::string_view>{};
+}
+
+// The names the question speaks of as values and never gives one, in order: a name joined
+// to a value it gives ("of u and w", "u onto w"), a term of a formula with one ("u x w",
+// "A + C", "Ax = c"), a value spoken of alone ("the trace of B", "the matrix C"), or a
+// factor of a product written as one word ("AC"). Not a function's name ("f(x)"), an
+// exponent ("A^T"), a name given a value by way of another ("b = q = (1, 1, 0)"), nor a
+// word of the sentence ("a matrix"). None where the question gives no name a value:
+// nothing could stand in for it.
+std::vector<std::string> never_given_names(std::span<const Token> t, const std::vector<bool>& in_naming,
+                                           const NameCounts& given) {
+  std::vector<std::string> out;
+  if (given.empty()) return out;
+  const auto add = [&](std::string_view name) {
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
+  };
+  const auto a_function = [&](std::string_view name) {
+    for (std::size_t k = 0; k + 1 < t.size(); ++k)
+      if (t[k].text == name && t[k + 1].text == "(" && !t[k + 1].spaced) return true;
+    return false;
+  };
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const Token& w = t[k];
+    if (in_naming[k] || w.kind != TokenKind::Word || given.contains(w.text)) continue;
+    if (const std::vector<std::string_view> factors = unnamed_factors(t, k, given); !factors.empty()) {
+      for (std::string_view f : factors) add(f);
+      continue;
+    }
+    if (!is_name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^") || a_function(w.text) ||
+        (k + 1 < t.size() && (t[k + 1].text == "=" || t[k + 1].text == ":")))
+      continue;
+    const bool joined = (k >= 2 && joins_operands(t[k - 1]) && given_operand(t, k - 2, given)) ||
+                        (k + 2 < t.size() && joins_operands(t[k + 1]) && given_operand(t, k + 2, given));
+    const bool a_term = (k >= 2 && joins_terms(t, k - 1, true) && given_operand(t, k - 2, given)) ||
+                        (k + 2 < t.size() && joins_terms(t, k + 1, false) && given_operand(t, k + 2, given));
+    const bool spoken_of = k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" ||
+                                     (is_value_noun(t[k - 1]) && !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an"))));
+    if (joined || a_term || spoken_of) add(w.text);
+  }
+  return out;
+}
+
+}  // namespace
+
+NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingClause> clauses) {
+  NamesSpokenOf r;
+  r.in_naming.assign(t.size(), false);
+  NameCounter counter(t);
+  for (const NamingClause& c : clauses)
+    for (const Naming& n : c.namings) {
+      for (std::size_t k = n.name; k <= n.last; ++k) r.in_naming[k] = true;
+      counter.add(n);
+    }
+  r.times_named = counter.take();
+  const NameCounts& times_named = r.times_named;
+  // A name is spoken of nowhere in a naming, nor where a naming by it gives another value
+  // that name ("A" of "A = b"), nor as the variable of a polynomial in x ("x^4 - 3x + 1").
+  r.no_mention = r.in_naming;
+  // The names given values: by a naming, by a renaming of a named value ("v = u"), or by a
+  // formula of other values ("w = u x v"); the unknown of an equation ("2x + y = 3") is none.
+  NameCounts given = times_named;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    if (t[i + 1].text == "=" && renaming_at(t, i, times_named)) {
+      r.no_mention[i] = true;
+      if (times_named.contains(t[i + 2].text)) given.emplace(t[i].text, 1);
+    } else if (t[i].kind == TokenKind::Word && t[i + 1].text == "=" && t[i + 2].kind == TokenKind::Word &&
+               !ends_a_term(t, i)) {
+      given.emplace(t[i].text, 1);
+    }
+  }
+  if (times_named.contains("x") || times_named.contains("X"))
+    for (const PolynomialFormula& p : find_polynomial_formulas(t))
+      std::fill(r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
+                r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
+  r.never_given = never_given_names(t, r.no_mention, given);
+  return r;
+}
+
+std::vector<std::string> names_never_given(std::span<const Token> t) {
+  const std::vector<NamingClause> clauses = naming_clauses(t);
+  if (clauses.empty()) return {};
+  return names_spoken_of(t, clauses).never_given;
+}
+
+}  // namespace ov::reader_detail

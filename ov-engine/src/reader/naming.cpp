@@ -1,0 +1,341 @@
+// How a question names its values. A naming is "A = v", "A: v" where A has the shape of a
+// symbol, "A given by v", or in a "let" clause "A be v" ("Let A be the matrix [[...]]"), its
+// value one number or one bracket group, or a run of them; this is the one recogniser of a
+// naming that every reader uses. A clause that an opening word starts ("let", "given",
+// "suppose", "where", ...) and clause punctuation or the question's end closes names values
+// for the rest of the question; a naming anywhere else stands where its value is spoken of
+// ("of A = [[...]]"). A naming whose value is another name ("for A = b") gives that name's
+// value a second name.
+#include "naming.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+#include "formula_signs.hpp"
+#include "reader_text.hpp"
+#include "ov/ascii.hpp"
+#include "ov/reader_words.hpp"
+#include "ov/unicode_text.hpp"
+
+namespace ov::reader_detail {
+namespace {
+
+constexpr std::size_t kNone = NamingClause::kNone;
+
+bool is_word(const Token& t, std::string_view w) { return t.kind == TokenKind::Word && t.word == w; }
+bool is_value_token(const Token& t) { return t.kind == TokenKind::Number || t.kind == TokenKind::Group; }
+
+// The last token of the value that starts at `v`: itself, or the last of a run of values
+// of its kind joined by commas ("1, 2, 3", "(1, 0), (0, 1)").
+std::size_t run_end(std::span<const Token> t, std::size_t v) {
+  std::size_t last = v;
+  while (last + 2 < t.size() && t[last + 1].text == "," && t[last + 2].kind == t[v].kind) last += 2;
+  return last;
+}
+
+// Whether the value that ends at `last` ends there: the question ends, or clause
+// punctuation, a word apart or a percent sign follows. A number with more written against
+// it ("x = 2y") is no value.
+bool ends_value(std::span<const Token> t, std::size_t last) {
+  if (last + 1 >= t.size()) return true;
+  const Token& next = t[last + 1];
+  if (next.kind == TokenKind::Word) return next.spaced;
+  return next.text == "%" || in_punctuation_set(next, CLAUSE_PUNCTUATION);
+}
+
+// Whether two namings give the same value: equal numbers, or lists of equal numbers. A
+// name given one value twice alike ("Let x0 = 2. ... with x0 = 2") names that one value.
+bool same_value(std::span<const Token> t, const Naming& a, const Naming& b) {
+  if (a.last - a.value != b.last - b.value) return false;
+  for (std::size_t k = 0; a.value + k <= a.last; ++k) {
+    const Token& x = t[a.value + k];
+    const Token& y = t[b.value + k];
+    if (x.kind != y.kind) return false;
+    if (x.kind == TokenKind::Number) {
+      if (!reader_numbers_equal(x.value, y.value)) return false;
+    } else if (x.kind == TokenKind::Group) {
+      const std::optional<JsonValue> p = parse_stated_list(x.text);
+      const std::optional<JsonValue> q = parse_stated_list(y.text);
+      if (p && q ? !same_numbers(*p, *q) : x.text != y.text) return false;
+    } else if (x.text != y.text) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A word of the sentence ("Let", "the", "find") is never a name: "Let = [[1, 2], [3, 4]]"
+// names nothing. Short stop words stay names ("a", "i", "at"), for users name values so.
+bool word_of_the_sentence(const Token& t) {
+  constexpr std::size_t kShortestSentenceWord = 3;
+  return t.word.size() >= kShortestSentenceWord && in_word_list(STOP_WORDS, t.word);
+}
+
+bool opens_sentence(std::span<const Token> t, std::size_t i) {
+  return i == 0 || (in_punctuation_set(t[i - 1], SENTENCE_PUNCTUATION) && !is_formula_dot(t, i - 1));
+}
+
+// Where a sentence that opens with words of its own names values ("We have matrices P =
+// ... and Q = ....", "Consider the matrices P = ..."): the first naming after at most a few
+// words, none of them a request ("Find A = ..." asks, and names its value where it is spoken
+// of). kNone for any other sentence.
+std::size_t naming_after_words(std::span<const Token> t, std::size_t i) {
+  constexpr std::size_t kIntroWords = 5;
+  // Words that say what the sentence does with its values ("Use ... with x0 = 1", "... of A
+  // = ...") leave the namings to the clause they open, or to where the values are spoken of.
+  const auto says_more = [](const Token& w) {
+    if (w.kind != TokenKind::Word || w.word == "and") return true;
+    if (w.word == "have" || w.word == "has" || w.word == "are" || w.word == "is") return false;
+    return in_word_list(REQUEST_WORDS, w.word) || in_word_list(VALUE_NAMING_OPENERS, w.word) ||
+           in_word_list(METHOD_REQUEST_WORDS, w.word) || in_word_list(CONNECTIVE_WORDS, w.word);
+  };
+  for (std::size_t j = i; j < t.size() && j - i <= kIntroWords; ++j) {
+    if (naming_at(t, j)) return j > i ? j : kNone;
+    if (says_more(t[j])) break;
+  }
+  return kNone;
+}
+
+// The last token of words that describe a clause's values up to the end of its sentence,
+// when another sentence follows ("be the matrix from part (a).", "denote the stiffness
+// matrix."): words and parentheses, no value and no request. Nothing otherwise.
+std::optional<std::size_t> describing_words_end(std::span<const Token> t, std::size_t from) {
+  constexpr std::size_t kDescribingWords = 12;
+  for (std::size_t k = from; k < t.size() && k - from <= kDescribingWords; ++k) {
+    if (in_punctuation_set(t[k], SENTENCE_PUNCTUATION))
+      return k > from && k + 1 < t.size() ? std::optional(k - 1) : std::nullopt;
+    const bool word = t[k].kind == TokenKind::Word && !in_word_list(REQUEST_WORDS, t[k].word);
+    if (!word && t[k].text != "(" && t[k].text != ")") return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool is_article(const Token& t) { return t.word == "the" || t.word == "a" || t.word == "an"; }
+bool is_value_noun(const Token& t) { return t.word == "matrix" || t.word == "vector"; }
+
+bool is_symbol_shaped(std::string_view s) {
+  if (detail::count_scalars(s) == 1) return true;
+  if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
+  const std::size_t index = s[1] == '_' ? 2 : 1;
+  return index < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(), [](char c) {
+           return detail::is_ascii_digit(static_cast<unsigned char>(c));
+         });
+}
+
+bool is_name_shaped(const Token& w) {
+  return w.kind == TokenKind::Word && w.text != "x" && w.text != "I" && is_symbol_shaped(w.text);
+}
+
+bool stands_as_name(std::span<const Token> t, std::size_t m) {
+  const bool between_numbers =
+      m > 0 && m + 1 < t.size() && t[m - 1].kind == TokenKind::Number && t[m + 1].kind == TokenKind::Number;
+  const bool after_dimension = m >= 2 && !t[m].spaced && t[m - 1].text == "-" && !t[m - 1].spaced &&
+                               t[m - 2].kind == TokenKind::Number;
+  const bool space_power = m > 0 && m + 2 < t.size() && t[m + 1].text == "^" && t[m + 2].kind == TokenKind::Number &&
+                           in_word_list(SPACE_PREPOSITIONS, t[m - 1].word);
+  return !between_numbers && !after_dimension && !space_power && mentions_name(t, m);
+}
+
+void NameCounter::add(const Naming& n) {
+  const std::string_view name = t_[n.name].text;
+  const auto [first, fresh] = first_.try_emplace(name, n);
+  if (fresh || !same_value(t_, first->second, n)) ++counts_[name];
+}
+
+bool is_product_word(const Token& t, const NameCounts& names) {
+  if (t.text.size() < 2 || t.text.size() > 3) return false;
+  if (in_word_list(STOP_WORDS, t.word) || in_word_list(CONNECTIVE_WORDS, t.word)) return false;
+  for (std::size_t k = 0; k < t.text.size(); ++k) {
+    const char c = t.text[k];
+    const bool capital = c >= 'A' && c <= 'Z';
+    const bool unknown = c >= 'a' && c <= 'z' && k + 1 == t.text.size() && k > 0;
+    if (!(capital && names.contains(t.text.substr(k, 1))) && !unknown) return false;
+  }
+  return true;
+}
+
+std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
+  if (i + 2 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
+  const Token& sign = t[i + 1];
+  std::size_t v = i + 2;
+  const bool assigned =
+      sign.kind == TokenKind::Punct && (sign.text == "=" || (sign.text == ":" && (rule.colon || is_symbol_shaped(t[i].text))));
+  if (assigned) {
+    if (ends_a_term(t, i)) return std::nullopt;
+  } else if ((rule.let && is_word(sign, "be")) || (is_word(sign, "given") && is_word(t[i + 2], "by"))) {
+    if (!is_word(sign, "be")) ++v;
+    if (v < t.size() && is_article(t[v])) ++v;
+    if (v < t.size() && is_value_noun(t[v])) ++v;
+  } else {
+    return std::nullopt;
+  }
+  if (word_of_the_sentence(t[i])) return std::nullopt;
+  if (v >= t.size()) return std::nullopt;
+  if (t[v].kind == TokenKind::Word && assigned && rule.word_value) return Naming{i, v, v};
+  if (!is_value_token(t[v])) return std::nullopt;
+  const std::size_t last = run_end(t, v);
+  if (!ends_value(t, last)) return std::nullopt;
+  return Naming{i, v, last};
+}
+
+std::optional<Naming> naming_of_value(std::span<const Token> t, std::size_t v, NamingRule rule) {
+  // The name stands at most five tokens before its value ("A given by the matrix [[...]]").
+  constexpr std::size_t kFarthestName = 5;
+  for (std::size_t back = 2; back <= kFarthestName && back <= v; ++back)
+    if (auto naming = naming_at(t, v - back, rule); naming && naming->value == v) return naming;
+  return std::nullopt;
+}
+
+NameCounts value_names(std::span<const Token> t) {
+  NameCounter out(t);
+  for (std::size_t i = 0; i + 2 < t.size(); ++i)
+    if (const auto naming = naming_at(t, i, NamingRule{.let = true})) out.add(*naming);
+  return out.take();
+}
+
+std::optional<Naming> renaming_at(std::span<const Token> t, std::size_t i, const NameCounts& names) {
+  const auto n = naming_at(t, i, NamingRule{.word_value = true});
+  if (!n || t[n->value].kind != TokenKind::Word || t[n->value].text == t[i].text) return std::nullopt;
+  const std::size_t next = n->value + 1;
+  if (next < t.size() && !in_punctuation_set(t[next], CLAUSE_PUNCTUATION) &&
+      !(t[next].kind == TokenKind::Word && t[next].spaced && in_word_list(STOP_WORDS, t[next].word)))
+    return std::nullopt;
+  if (is_product_word(t[i], names) || (i > 0 && names.contains(t[i - 1].text))) return std::nullopt;
+  return n;
+}
+
+std::size_t name_of_value(std::span<const Token> t, const Naming& naming) {
+  const std::string& name = t[naming.name].text;
+  std::optional<NameCounts> names;
+  std::optional<std::size_t> renamed;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    if (t[i + 2].text != name || t[i + 1].text != "=") continue;
+    if (!names) names = value_names(t);
+    if (!renaming_at(t, i, *names)) continue;
+    // Two new names for one value: neither says where it goes.
+    if (renamed) return naming.name;
+    renamed = i;
+  }
+  return renamed.value_or(naming.name);
+}
+
+std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
+  std::vector<NamingClause> out;
+  for (std::size_t i = 0; i < t.size();) {
+    NamingClause c;
+    const bool opener = t[i].kind == TokenKind::Word && in_word_list(VALUE_NAMING_OPENERS, t[i].word);
+    // "We have matrices P = ... and Q = ...", "Consider the matrices P = ...": words that say
+    // what the values are, before the first naming of a sentence.
+    const std::size_t after_words = opens_sentence(t, i) ? naming_after_words(t, opener ? i + 1 : i) : kNone;
+    if (opener || after_words != kNone) {
+      c.opener = i;
+      c.gives_the_request = t[i].word == "with";
+      bool let = t[i].word == "let";
+      // Namings joined by "," or "and" ("u = (1, 2), v = (3, 4) and w = (5, 6)", "A be ...
+      // and let B be ..."), each perhaps after its noun ("the matrix A given by ...").
+      const auto chain = [&](std::size_t j) {
+        for (;;) {
+          std::size_t k = j;
+          if (k < t.size() && is_word(t[k], "let")) {
+            let = true;
+            ++k;
+          }
+          // "the matrix A": an article only with its noun, for "A" and "a" may be names.
+          if (k + 1 < t.size() && is_article(t[k]) && is_value_noun(t[k + 1])) ++k;
+          if (k < t.size() && is_value_noun(t[k])) ++k;
+          const auto naming = naming_at(t, k, NamingRule{.let = let});
+          if (!naming) return;
+          c.namings.push_back(*naming);
+          c.starts.push_back(j);
+          std::size_t next = naming->last + 1;
+          if (next < t.size() && t[next].text == ",") ++next;
+          if (next < t.size() && is_word(t[next], "and")) ++next;
+          if (next == naming->last + 1) return;
+          j = next;
+        }
+      };
+      chain(opener ? i + 1 : after_words);
+      if (c.namings.empty() && opener && after_words != kNone) chain(after_words);
+      if (c.namings.empty()) c.opener = kNone;
+    }
+    if (c.namings.empty()) {
+      if (auto naming = naming_at(t, i)) {
+        c.namings.push_back(*naming);
+        c.starts.push_back(i);
+      }
+    }
+    if (c.namings.empty()) {
+      ++i;
+      continue;
+    }
+    std::size_t end = c.namings.back().last + 1;
+    c.last = end - 1;
+    bool closed = c.opener != kNone && (end >= t.size() || in_punctuation_set(t[end], CLAUSE_PUNCTUATION));
+    // A sentence that names its values after words of its own does so for a question that
+    // goes on after it; alone, it is the question ("Normalize the vector s = (1, 2, 2).").
+    if (closed && !opener && !(end + 1 < t.size() && in_punctuation_set(t[end], SENTENCE_PUNCTUATION)))
+      closed = false;
+    if (!closed && c.opener != kNone) {
+      if (const auto described = describing_words_end(t, end)) {
+        c.last = *described;
+        end = c.last + 1;
+        closed = true;
+      }
+    }
+    // A clause the sentence goes on after ("Determine if A = [[...]] is invertible")
+    // names its values where they are spoken of.
+    if (!closed) c.opener = kNone;
+    out.push_back(std::move(c));
+    i = end;
+  }
+  return out;
+}
+
+bool names_input(std::string_view name, std::string_view symbol) {
+  if (name == symbol) return true;
+  const std::size_t bar = name.find('_');
+  if (bar == std::string_view::npos || bar == 0 || bar + 1 >= name.size() || name.size() != symbol.size() + 1)
+    return false;
+  const std::string_view index = name.substr(bar + 1);
+  const bool digits = std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return digits && symbol.starts_with(name.substr(0, bar)) && symbol.substr(bar) == index;
+}
+
+std::size_t past_naming_sentences(std::span<const Token> t) {
+  std::size_t start = 0;
+  for (const NamingClause& c : naming_clauses(t)) {
+    if (c.opener != start) break;
+    const std::size_t end = c.namings.back().last + 1;
+    if (end >= t.size() || !in_punctuation_set(t[end], SENTENCE_PUNCTUATION)) break;
+    start = end + 1;
+  }
+  return start;
+}
+
+std::vector<const Token*> assigned_names(std::span<const Token> tokens) {
+  std::vector<const Token*> names;
+  NameCounts counts;
+  for (const NamingClause& c : naming_clauses(tokens))
+    for (const Naming& n : c.namings) {
+      names.push_back(&tokens[n.name]);
+      ++counts[tokens[n.name].text];
+    }
+  // A renaming gives its name the value of a name the question names ("for A = M").
+  for (std::size_t i = 0; !counts.empty() && i + 2 < tokens.size(); ++i)
+    if (tokens[i + 1].text == "=" && counts.contains(tokens[i + 2].text) && renaming_at(tokens, i, counts))
+      names.push_back(&tokens[i]);
+  return names;
+}
+
+const Token* value_named(std::span<const Token> tokens, std::string_view name) {
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
+    const auto naming = naming_at(tokens, i, NamingRule{.let = true});
+    if (naming && tokens[name_of_value(tokens, *naming)].text == name) return &tokens[naming->value];
+  }
+  return nullptr;
+}
+
+}  // namespace ov::reader_detail
