@@ -1,8 +1,9 @@
 // The figure bridge: draws the figures of one solved computation and hands them to the
 // desktop as images. It runs on the thread that just ran compute_result, reads the same
 // request text, reuses the answer the compute bridge left in the thread's answer cache
-// (so the user's own point is never solved twice), has the figures built, passes them
-// through a JSON list as the engine writes them, and rasterizes each SVG document.
+// (so the user's own point is never solved twice), has the figures built, puts their
+// texts in the request's names, passes them through a JSON list as the engine writes
+// them, and rasterizes each SVG document.
 //
 // The figure builder is passed in (and the rasterizer may be): the bridge is the same
 // whether the engine's figure planner or a test stands behind them.
@@ -22,7 +23,6 @@
 #include "ov/answer.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
-#include "ov/symbol_names.hpp"
 
 namespace orvane {
 
@@ -36,9 +36,9 @@ struct BuiltFigure {
 
 // What the figure builder is asked: the request's key, its first 64 inputs, its target,
 // the optional sample budget and time limit, the cached answer of this request with the
-// steps its solve used, when the thread has one, and the names its figures give the
-// symbols (the request's "names"). Without a cached answer the builder solves the request
-// once itself.
+// steps its solve used, when the thread has one. Without a cached answer the builder
+// solves the request once itself. The figures it returns speak of the symbols by the
+// capability's names; the bridge puts them in the request's "names".
 struct FigureBuildRequest {
   const ov::Model& model;
   std::string_view key;
@@ -47,7 +47,6 @@ struct FigureBuildRequest {
   std::optional<std::uint64_t> budget;
   std::optional<double> ms;
   std::optional<ov::CachedAnswer> cached;
-  ov::SymbolNames names;
 };
 
 // Plans and draws at most four figures; never fails.

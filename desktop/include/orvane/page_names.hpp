@@ -1,18 +1,19 @@
 // A capability's page in the names a question gives its values: the names of the page's
 // symbols, chosen once so that every text the page shows stays true, and the one step
-// that puts each part of the page in them: the header's display data (title, purpose,
-// formula tree and runs, conditions, outputs) and a computed result (answer lines,
-// message, method, assumptions; the explanation's template takes them before its values
-// go in). The compute bridge and the figures take the same names from the page's request.
+// that puts every text of the page in them (`page_in_names`). The window names the header
+// and the form when a question fills the page; the compute bridge names the result and
+// the figure bridge the figures by the same step, with the names the page's request
+// carries. No view and no figure drawer renames a text of its own.
 // Implemented in src/compute/.
 #pragma once
 
-#include <span>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "orvane/compute_bridge.hpp"
+#include "orvane/figure_bridge.hpp"
 #include "orvane/index_documents.hpp"
 #include "orvane/page_data.hpp"
 #include "ov/model.hpp"
@@ -34,14 +35,40 @@ struct QuestionNaming {
 ov::SymbolNames page_symbol_names(const QuestionNaming& question, const CapabilityPageData& data, const CapData* cap,
                                   const ModelIndex* index, const ov::Model* model);
 
-// The display data with every text the header shows in the names: the name (the page's
-// title), purpose, formula tree and equation runs, conditions and their trees, and the
-// outputs' meanings.
-CapData cap_data_in_names(const CapData& cap, const ov::SymbolNames& names);
+// One row's label on the form: the input's symbol, the name the page calls it by and
+// the input's meaning.
+struct FormLabel {
+  std::string symbol;
+  std::string name;
+  std::string meaning;
+};
 
-// A computed result with every text it shows in the names but its explanation, which
-// takes them at its template: the answer lines' symbols and meanings, the message, the
-// method and the assumptions.
-void name_result(ComputeResult& result, const ov::SymbolNames& names);
+// A result's explanation before it is written: its templates, best first, and the values
+// of the computation they take.
+struct ExplanationDraft {
+  std::vector<std::string> templates;
+  ov::JsonValue values;
+};
+
+// Every text a capability's page shows, each part where the page has it at the time: the
+// header's display data (title, purpose, formula tree and runs, conditions, the outputs'
+// meanings), the form's labels, a computed result (message, answer lines' symbols and
+// meanings, method, assumptions) with its explanation, and the figures drawn for it.
+struct PageTexts {
+  std::optional<CapData> header;
+  std::vector<FormLabel> labels;
+  std::optional<ComputeResult> result;
+  std::optional<ExplanationDraft> explanation;  // written as the result's explanation
+  std::vector<BuiltFigure> figures;
+};
+
+// The header and form labels of a page, as the capability writes them (`cap` may be null).
+PageTexts page_texts(const CapabilityPageData& data, const CapData* cap);
+
+// The one renaming step: every text of `texts` in the page's names, each renamed whole
+// and once. An explanation's template takes the names before the computation's values go
+// in, so that no value is renamed; the first template every placeholder of which is
+// filled is written. A figure's drawn texts are renamed, its tags and style sheet kept.
+PageTexts page_in_names(PageTexts texts, const ov::SymbolNames& names);
 
 }  // namespace orvane

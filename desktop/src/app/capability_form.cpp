@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "capability_page.hpp"
 #include "page_widgets.hpp"
 #include "reading_lines.hpp"
 #include "text_capture.hpp"
@@ -51,11 +52,15 @@ void spinner(Rgba8 colour) {
   painter->PathStroke(ImGui::GetColorU32(to_imgui_colour(colour)), 0, 2.5f);
 }
 
-// The row's symbol and meaning in the names of the page's question.
-void label_line(const FormInput& row, const ov::SymbolNames& names, const Palette& palette) {
-  panel::label(names.name_of(row.symbol), FontFamily::Monospace, TextStyles::monospace, palette.accent);
+// The row's symbol and meaning, in the names of the page's question where its label has
+// them.
+void label_line(const FormInput& row, std::span<const FormLabel> labels, const Palette& palette) {
+  const auto label =
+      std::find_if(labels.begin(), labels.end(), [&](const FormLabel& l) { return l.symbol == row.symbol; });
+  const bool named = label != labels.end();
+  panel::label(named ? label->name : row.symbol, FontFamily::Monospace, TextStyles::monospace, palette.accent);
   ImGui::SameLine();
-  std::string meaning = names.text(row.meaning);
+  std::string meaning = named ? label->meaning : row.meaning;
   if (!row.required) meaning += " (optional)";
   small_label(meaning, palette.muted);
 }
@@ -195,7 +200,7 @@ FormRequests show_form(CapabilityPage& page, const std::optional<std::string>& f
       if (k % static_cast<std::size_t>(columns) == 0) ImGui::TableNextRow();
       ImGui::TableNextColumn();
       FormInput& row = data.inputs[static_cast<std::size_t>(shown[k])];
-      label_line(row, data.names, palette);
+      label_line(row, named_labels(page), palette);
       const bool take_focus = focus && *focus == row.symbol;
       if (entry_line(row, shown[k], take_focus)) asked.compute = true;
       vspace(4.0f);

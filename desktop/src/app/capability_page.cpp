@@ -46,6 +46,16 @@ std::optional<CapabilityPage> build_capability_page(std::string_view key, bool d
   return page;
 }
 
+const CapData* shown_cap_data(const CapabilityPage& page) {
+  const bool named = !page.data.names.empty() && page.texts_in_names && page.texts_in_names->header;
+  return named ? &*page.texts_in_names->header : page.cap_data;
+}
+
+std::span<const FormLabel> named_labels(const CapabilityPage& page) {
+  if (page.data.names.empty() || !page.texts_in_names) return {};
+  return page.texts_in_names->labels;
+}
+
 void open_capability(DesktopApp& app, ToolkitContext& ctx, std::string_view model_id, std::string_view key,
                      bool reset) {
   if (model_id != kModelId) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "desktop_app.hpp"
@@ -13,6 +14,13 @@ namespace orvane {
 // The page of `key` as it opens: every row holds the worked example, no result, not
 // busy. Nothing for a key without page data.
 std::optional<CapabilityPage> build_capability_page(std::string_view key, bool dark);
+
+// The display data the page's header shows: in the names of the page's question where
+// they rename something.
+const CapData* shown_cap_data(const CapabilityPage& page);
+// The form's labels in the names of the page's question where they rename something;
+// none otherwise, each row then shown by its own symbol and meaning.
+std::span<const FormLabel> named_labels(const CapabilityPage& page);
 
 // Shows the page of one capability (the frame's open_capability hook). A model other
 // than this one, or a key without page data, changes nothing.

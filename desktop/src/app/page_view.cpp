@@ -59,13 +59,15 @@ std::string copied_text(const AnswerLine& line) {
   return line.full_text + " " + line.unit;
 }
 
-std::string read_from_question_text(const RoutedQuestion& routed, const ov::SymbolNames& names) {
+std::string read_from_question_text(const RoutedQuestion& routed, std::span<const FormLabel> labels) {
   std::string out = "Read from the question: ";
   bool first = true;
   for (const ReadInput& input : routed.inputs) {
     if (!first) out += ", ";
     first = false;
-    const std::string& shown = names.name_of(input.symbol);
+    const auto label = std::find_if(labels.begin(), labels.end(),
+                                    [&](const FormLabel& l) { return l.symbol == input.symbol; });
+    const std::string& shown = label != labels.end() ? label->name : input.symbol;
     out += shown + " = " + input.value;
     if (!input.unit.empty()) out += " " + input.unit;
     // A value the page cannot call by the question's name: both names, so that the page
@@ -111,12 +113,6 @@ bool same_capability(const std::string_view model_a, std::string_view key_a, std
   return model_a == model_b && key_a == key_b;
 }
 
-// The display data the header shows: in the names of the page's question where they
-// rename something.
-const CapData* shown_cap_data(const CapabilityPage& page) {
-  return page.data.names.empty() || !page.cap_data_in_names ? page.cap_data : &*page.cap_data_in_names;
-}
-
 // The page's title in the names of its question ("Gauss-Seidel iteration for Mx = c").
 const std::string& shown_title(const CapabilityPage& page) {
   const CapData* cap = shown_cap_data(page);
@@ -140,7 +136,7 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
   show_read_as_line(shown_title(page), own, palette);
   panel::question_label(app.ask_text, palette.muted);
   if (own && !routed.answered && !routed.message.empty()) body_label(routed.message, palette.bad);
-  if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed, page.data.names), palette.muted);
+  if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed, named_labels(page)), palette.muted);
 
   std::vector<const CatalogHit*> others;
   others.reserve(routed.alternatives.size() + 1);

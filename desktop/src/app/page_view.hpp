@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,11 +30,11 @@ std::string shown_value_text(std::string_view value_text);
 // What "Copy" puts on the clipboard: every digit, then " {unit}" when there is a unit.
 std::string copied_text(const AnswerLine& line);
 // "Read from the question: A = [[1, 2]], m = 3 kg." for the values read, each by its name
-// on the page (`names`); a value the question names otherwise, which the page cannot
+// on the page (its label's, else its input's symbol); a value the question names otherwise, which the page cannot
 // call so, says so: "A = [[2, 1], [1, 1]] (I in the question)"; and so does a value
 // called otherwise than its input because the question gives that input's name another
 // value: "w = 2, 0, 1 (not the question's u)".
-std::string read_from_question_text(const RoutedQuestion& routed, const ov::SymbolNames& names);
+std::string read_from_question_text(const RoutedQuestion& routed, std::span<const FormLabel> labels);
 // "{model display name} · {topic}" above the page's title.
 std::string page_header_line(const CapabilityPage& page);
 // Figures side by side: two from 900 points of available width, else one.

@@ -88,8 +88,8 @@ bool same_capability(const CatalogHit& a, const CatalogHit& b) { return a.model_
 void name_page(CapabilityPage& page, const QuestionNaming& question) {
   const ov::Model* model = page.registration != nullptr ? &page.registration->accessor() : nullptr;
   page.data.names = page_symbol_names(question, page.data, page.cap_data, model_index(page.data.model), model);
-  page.cap_data_in_names.reset();
-  if (!page.data.names.empty() && page.cap_data) page.cap_data_in_names = cap_data_in_names(*page.cap_data, page.data.names);
+  page.texts_in_names.reset();
+  if (!page.data.names.empty()) page.texts_in_names = page_in_names(page_texts(page.data, page.cap_data), page.data.names);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "orvane/page_names.hpp"
 #include "results_channel.hpp"
 #include "service_records.hpp"
 #include "toolkit.hpp"
@@ -39,9 +40,10 @@ struct CapabilityPage {
   std::uint64_t figures_token = 0;
   // Display data of the header: the capability's entry in this model's index, if any.
   const CapData* cap_data = nullptr;
-  // The same in the names of the page's request (`data.names`), made when a question
-  // names the page's values; read only while those names rename something.
-  std::optional<CapData> cap_data_in_names;
+  // The header and the form's labels in the names of the page's request (`data.names`),
+  // made when a question names the page's values; read only while those names rename
+  // something.
+  std::optional<PageTexts> texts_in_names;
 };
 
 // What one compute thread receives and owns.

@@ -127,19 +127,6 @@ std::string method_text(const JsonValue& answer) {
   return name + ": " + equation;
 }
 
-// The standard template first, then the short one; a template with a placeholder the
-// computation cannot fill is passed over rather than shown half filled. The template's
-// words are put in the question's names before the values go in, so that no value is
-// renamed.
-std::optional<std::string> explanation(const Explain& templates, const JsonValue& context,
-                                       const ov::SymbolNames& names) {
-  for (const std::optional<std::string>* t : {&templates.standard, &templates.short_template}) {
-    if (!*t || (*t)->empty()) continue;
-    if (auto filled = ov::fill_explanation(names.text(**t), context)) return filled;
-  }
-  return std::nullopt;
-}
-
 JsonValue value_and_unit(JsonValue value, std::string unit) {
   JsonObject obj;
   put(obj, "value", std::move(value));
@@ -297,9 +284,10 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
   result.outcome = outcome != nullptr && outcome->is_string() ? outcome->as_string() : std::string("INTERNAL_ERROR");
   result.solved = result.outcome == "SOLVED";
   result.message = ov::json_string_or(answer, "message");
+  PageTexts texts;
   if (!result.solved) {
-    name_result(result, request.names);
-    return result;
+    texts.result = std::move(result);
+    return std::move(*page_in_names(std::move(texts), request.names).result);
   }
 
   const ModelIndex* index = registration.id == kThisModel ? model_index(registration.id) : nullptr;
@@ -319,10 +307,16 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
       if (a.is_string()) result.assumptions.push_back(a.as_string());
     }
   }
-  if (templates != nullptr)
-    result.explanation = explanation(*templates, explanation_data(request, std::move(values)), request.names);
-  name_result(result, request.names);
-  return result;
+  texts.result = std::move(result);
+  // The standard template first, then the short one; a template with a placeholder the
+  // computation cannot fill is passed over rather than shown half filled.
+  if (templates != nullptr) {
+    ExplanationDraft draft{{}, explanation_data(request, std::move(values))};
+    for (const std::optional<std::string>* t : {&templates->standard, &templates->short_template})
+      if (*t) draft.templates.push_back(**t);
+    texts.explanation = std::move(draft);
+  }
+  return std::move(*page_in_names(std::move(texts), request.names).result);
 }
 
 }  // namespace orvane

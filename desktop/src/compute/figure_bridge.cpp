@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "orvane/compute_bridge.hpp"
+#include "orvane/page_names.hpp"
 #include "ov/json_members.hpp"
 
 namespace orvane {
@@ -69,9 +70,11 @@ std::string figure_list_text(const ov::Model& model, std::string_view request_te
                          target,
                          read_budget(request.find("budget")),
                          read_ms(request.find("ms")),
-                         ov::find_cached_answer(ov::figure_cache_key(request)),
-                         ov::SymbolNames::from_json(request.find("names"))};
-  std::vector<BuiltFigure> figures = build(ask);
+                         ov::find_cached_answer(ov::figure_cache_key(request))};
+  PageTexts drawn;
+  drawn.figures = build(ask);
+  std::vector<BuiltFigure> figures =
+      page_in_names(std::move(drawn), ov::SymbolNames::from_json(request.find("names"))).figures;
 
   JsonArray list;
   list.reserve(figures.size());

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ov/explain.hpp"
+
 namespace orvane {
 
 ov::SymbolNames page_symbol_names(const QuestionNaming& question, const CapabilityPageData& data, const CapData* cap,
@@ -45,27 +47,33 @@ ov::SymbolNames page_symbol_names(const QuestionNaming& question, const Capabili
   return ov::SymbolNames::chosen(page);
 }
 
-CapData cap_data_in_names(const CapData& cap, const ov::SymbolNames& names) {
-  CapData out = cap;
-  if (names.empty()) return out;
-  out.name = names.text(cap.name);
-  out.purpose = names.text(cap.purpose);
+PageTexts page_texts(const CapabilityPageData& data, const CapData* cap) {
+  PageTexts texts;
+  if (cap != nullptr) texts.header = *cap;
+  texts.labels.reserve(data.inputs.size());
+  for (const FormInput& row : data.inputs) texts.labels.push_back({row.symbol, row.symbol, row.meaning});
+  return texts;
+}
+
+namespace {
+
+void name_header(CapData& cap, const ov::SymbolNames& names) {
+  cap.name = names.text(cap.name);
+  cap.purpose = names.text(cap.purpose);
   // A run is renamed as the formula tree renames the same formula: the symbol before a
   // lowered run is the base of its subscript ("a" + "ik" of a matrix A).
   constexpr std::uint8_t kLowered = 2;
-  for (std::size_t i = 0; i < out.eq.size(); ++i)
-    out.eq[i].text = names.run(cap.eq[i].text, i + 1 < cap.eq.size() && cap.eq[i + 1].style == kLowered);
-  for (ov::JsonValue& condition : out.conditions)
+  for (std::size_t i = 0; i < cap.eq.size(); ++i)
+    cap.eq[i].text = names.run(cap.eq[i].text, i + 1 < cap.eq.size() && cap.eq[i + 1].style == kLowered);
+  for (ov::JsonValue& condition : cap.conditions)
     if (condition.is_string()) condition = ov::JsonValue::string(names.text(condition.as_string()));
-  for (Output& output : out.outputs) output.meaning = names.text(output.meaning);
-  if (out.math) out.math = names.math(*out.math);
-  for (std::optional<ov::JsonValue>& tree : out.cond_math)
+  for (Output& output : cap.outputs) output.meaning = names.text(output.meaning);
+  if (cap.math) cap.math = names.math(*cap.math);
+  for (std::optional<ov::JsonValue>& tree : cap.cond_math)
     if (tree) tree = names.math(*tree);
-  return out;
 }
 
 void name_result(ComputeResult& result, const ov::SymbolNames& names) {
-  if (names.empty()) return;
   result.message = names.text(result.message);
   for (AnswerLine& line : result.lines) {
     line.symbol = names.text(line.symbol);
@@ -73,6 +81,34 @@ void name_result(ComputeResult& result, const ov::SymbolNames& names) {
   }
   result.method = names.text(result.method);
   for (std::string& assumption : result.assumptions) assumption = names.text(assumption);
+}
+
+std::optional<std::string> written_explanation(const ExplanationDraft& draft, const ov::SymbolNames& names) {
+  for (const std::string& text : draft.templates) {
+    if (text.empty()) continue;
+    if (auto filled = ov::fill_explanation(names.text(text), draft.values)) return filled;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+PageTexts page_in_names(PageTexts texts, const ov::SymbolNames& names) {
+  if (texts.result && texts.explanation) texts.result->explanation = written_explanation(*texts.explanation, names);
+  texts.explanation.reset();
+  if (names.empty()) return texts;
+  if (texts.header) name_header(*texts.header, names);
+  for (FormLabel& label : texts.labels) {
+    label.name = names.name_of(label.symbol);
+    label.meaning = names.text(label.meaning);
+  }
+  if (texts.result) name_result(*texts.result, names);
+  for (BuiltFigure& figure : texts.figures) {
+    figure.title = names.text(figure.title);
+    figure.caption = names.text(figure.caption);
+    figure.svg = names.svg_texts(figure.svg);
+  }
+  return texts;
 }
 
 }  // namespace orvane

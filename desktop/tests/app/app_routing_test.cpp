@@ -533,8 +533,8 @@ TEST_F(NamedPage, EveryTextOfThePageSpeaksTheQuestionsNames) {
     std::vector<std::string> labels;
     for (const FormInput& row : data.inputs) labels.push_back(data.names.name_of(row.symbol));
     EXPECT_EQ(labels, c.labels);
-    EXPECT_EQ(read_from_question_text(*app().routed, data.names), c.reading);
-    const CapData* header = data.names.empty() ? p.cap_data : &*p.cap_data_in_names;
+    EXPECT_EQ(read_from_question_text(*app().routed, named_labels(p)), c.reading);
+    const CapData* header = shown_cap_data(p);
     ASSERT_NE(header, nullptr);
     ASSERT_TRUE(header->math.has_value());
     EXPECT_EQ(leaves(*header->math), c.formula);

@@ -7,7 +7,9 @@
 #include "la/registration.hpp"
 #include "orvane/compute_bridge.hpp"
 #include "orvane/figure_bridge.hpp"
+#include "ov/figure_planner.hpp"
 #include "ov/ops.hpp"
+#include "svg_document_check.hpp"
 
 namespace {
 
@@ -24,7 +26,6 @@ struct Seen {
   std::optional<std::uint64_t> budget;
   std::optional<double> ms;
   bool cached = false;
-  std::string symbol_names;  // the names the figures give the symbols, as JSON
   std::string cached_outcome;
   std::uint64_t cached_steps = 0;
 };
@@ -53,7 +54,6 @@ orvane::FigureBuilder recording_builder(Seen& seen, std::vector<BuiltFigure> fig
     seen.budget = ask.budget;
     seen.ms = ask.ms;
     seen.cached = ask.cached.has_value();
-    seen.symbol_names = ov::write_json(ask.names.to_json());
     if (ask.cached) {
       seen.cached_outcome = ask.cached->answer.outcome;
       seen.cached_steps = ask.cached->steps;
@@ -119,10 +119,63 @@ TEST(FigureBridge, ARequestThatDiffersInAnyCharacterGetsNoCachedAnswer) {
     orvane::figure_list_text(model(), request, recording_builder(seen));
     EXPECT_TRUE(seen.cached) << request;
   }
-  // The names a question gives the symbols reach the figures.
+  // The figures come back in the names a question gives the symbols: their titles,
+  // captions and drawn texts, never their tags or style sheet.
   Seen named;
-  orvane::figure_list_text(model(), same[3], recording_builder(named));
-  EXPECT_EQ(named.symbol_names, R"({"adjugate":"adjugate","A":"M"})");
+  const std::vector<BuiltFigure> drawn = {{"adjugate-live-1", "The adjugate of A",
+                                          R"(<svg><style>.A{fill:none}</style><text class="A">A (2 x 2)</text></svg>)",
+                                          "Each cell of adj(A). Your inputs: A = [[1, 2], [3, 4]]."}};
+  EXPECT_EQ(orvane::figure_list_text(model(), same[3], recording_builder(named, drawn)),
+            R"([{"slug":"adjugate-live-1","title":"The adjugate of M",)"
+            R"("svg":"<svg><style>.A{fill:none}</style><text class=\"A\">M (2 x 2)</text></svg>",)"
+            R"("caption":"Each cell of adj(M). Your inputs: M = [[1, 2], [3, 4]]."}])");
+}
+
+// The planner's figures of a request that carries a question's names have every text in
+// those names: the title, the texts drawn (a point's label, a chart's title) and the
+// inputs that end each caption, the document still sound.
+TEST(FigureBridge, ThePlannersFiguresSpeakTheQuestionsNames) {
+  const orvane::FigureBuilder planner = [](FigureBuildRequest& ask) {
+    std::vector<ov::Figure> figures =
+        ov::build_figures(ask.model, ask.key, {ask.inputs.begin(), ask.inputs.end()}, ask.target, ask.budget, ask.ms,
+                          std::move(ask.cached));
+    std::vector<BuiltFigure> built;
+    for (ov::Figure& f : figures) built.push_back({f.slug, f.title, f.svg, f.caption});
+    return built;
+  };
+  struct Case {
+    const char* request;
+    const char* title;  // one figure's title
+    const char* drawn;  // a text one figure draws; none for figures that draw no name
+    const char* tail;   // how every caption ends
+  };
+  const Case cases[] = {
+      {R"({"key":"matrix_multiplication","inputs":{"A":"[[0, 1], [1, 0]]","B":"[[1, 2], [3, 4]]"},)"
+       R"("names":{"A":"B","B":"A"}})",
+       "The matrix BA, as computed (2 x 2)", nullptr, " Your inputs: B = [[0, 1], [1, 0]], A = [[1, 2], [3, 4]]."},
+      {R"({"key":"matrix_subtraction","inputs":{"A":"[[0, 1], [1, 0]]","B":"[[1, 2], [3, 4]]"},)"
+       R"("names":{"A":"B","B":"A"}})",
+       "The matrix B - A, as computed (2 x 2)", nullptr, " Your inputs: B = [[0, 1], [1, 0]], A = [[1, 2], [3, 4]]."},
+      {R"({"key":"vector_projection","inputs":{"u":"3, 4","v":"1, 0"},"names":{"u":"v","v":"u"}})",
+       "The computed vector projection of v onto u", ">v (3, 4)</text>", " Your inputs: v = 3, 4, u = 1, 0."},
+      // Names longer than a letter.
+      {R"({"key":"matrix_vector_product","inputs":{"A":"[[1, 2], [3, 4]]","x":"1, 1"},"names":{"A":"M","x":"x0"}})",
+       "The vector M\u00B7x0, as computed", ">x0 (1, 1)</text>", " Your inputs: M = [[1, 2], [3, 4]], x0 = 1, 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    const auto images = orvane::draw_figures(la::linear_algebra_model, c.request, false, 1.0f, planner, nullptr);
+    ASSERT_FALSE(images.empty());
+    bool titled = false, drawn = false;
+    for (const orvane::FigureImage& fig : images) {
+      titled = titled || fig.title == c.title;
+      drawn = drawn || c.drawn == nullptr || fig.svg.find(c.drawn) != std::string::npos;
+      EXPECT_TRUE(fig.caption.ends_with(c.tail)) << fig.caption;
+      EXPECT_TRUE(ov::IsSoundFigureDocument(fig.svg)) << fig.slug;
+    }
+    EXPECT_TRUE(titled) << c.title;
+    EXPECT_TRUE(drawn) << (c.drawn ? c.drawn : "");
+  }
 }
 
 TEST(FigureBridge, NoCachedAnswerAfterARefusedComputation) {

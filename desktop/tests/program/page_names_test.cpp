@@ -72,8 +72,7 @@ AskedPage ask(const char* question) {
     if (!line.starts_with("Your question:")) out.texts.append(line).push_back('\n');
     at = end + 1;
   }
-  const CapData* header = page->data.names.empty() || !page->cap_data_in_names ? page->cap_data
-                                                                                : &*page->cap_data_in_names;
+  const CapData* header = shown_cap_data(*page);
   if (header != nullptr) {
     if (header->math) out.texts += leaves(*header->math) + "\n";
     for (const EqRun& run : header->eq) out.texts += run.text;

@@ -593,7 +593,10 @@ std::string SymbolNames::svg_texts(std::string_view svg) const {
   for (std::size_t i = 0; i < svg.size();) {
     if (svg[i] == '<') {
       const std::size_t close = svg.find('>', i);
-      const std::size_t end = close == std::string_view::npos ? svg.size() : close + 1;
+      std::size_t end = close == std::string_view::npos ? svg.size() : close + 1;
+      // A style sheet is no text of the drawing: its class names ("k", "s2") would read
+      // as symbols.
+      if (svg.substr(i).starts_with("<style")) end = std::min(svg.find("</style>", end), svg.size());
       out.append(svg.substr(i, end - i));
       i = end;
       continue;

@@ -33,28 +33,18 @@ bool is_plain_input(const VariedInput& input) {
   return input.kind != VariedInput::Kind::Entry && !input.text_template;
 }
 
-// A drawing's texts in the names the question gives the symbols: done once for each
-// figure kept, never for a sample.
-void name_drawing(DrawnFigure& drawing, const SymbolNames& names) {
-  if (names.empty()) return;
-  drawing.title = names.text(drawing.title);
-  drawing.caption = names.text(drawing.caption);
-  drawing.body = names.svg_texts(drawing.body);
-}
-
 }  // namespace
 
 std::vector<Figure> build_figures(const Model& model, std::string_view key, const std::vector<NamedInput>& inputs,
                                   const std::optional<std::string>& target, std::optional<std::uint64_t> budget,
-                                  std::optional<double> ms, std::optional<CachedAnswer> cached,
-                                  const SymbolNames& names) {
+                                  std::optional<double> ms, std::optional<CachedAnswer> cached) {
   // The clock starts here: every time limit of the build counts from this instant.
   Sampler sampler = make_sampler(model, std::string(key), target, budget, ms);
-  return build_figures_with(sampler, inputs, std::move(cached), names);
+  return build_figures_with(sampler, inputs, std::move(cached));
 }
 
 std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<NamedInput>& inputs,
-                                       std::optional<CachedAnswer> cached, const SymbolNames& names) {
+                                       std::optional<CachedAnswer> cached) {
   std::vector<Figure> figures;
   const Model& model = *sampler.model;
   const std::string key = sampler.key;
@@ -77,12 +67,9 @@ std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<Named
   user.reset();
   if (outputs.empty()) return figures;
   const PlannerContext context = read_planner_context(model, key, std::move(primary), std::move(outputs), inputs);
-  const std::string tail = inputs_tail(inputs, names);
+  const std::string tail = inputs_tail(inputs);
   const std::string fkey = figure_key(key);
-  const auto add = [&](std::optional<DrawnFigure> drawing) {
-    if (drawing) name_drawing(*drawing, names);
-    add_figure(figures, fkey, tail, std::move(drawing));
-  };
+  const auto add = [&](std::optional<DrawnFigure> drawing) { add_figure(figures, fkey, tail, std::move(drawing)); };
 
   std::vector<SweepPlan> plans =
       plan_sweeps(sampler, context, read_varied_inputs(context.input_infos, inputs, samples_left(sampler)));

@@ -128,13 +128,13 @@ std::string answer_line(std::span<const FigureOutput> outputs, std::string_view 
   return cut_label(sentence_start(line), kAnswerLineChars);
 }
 
-std::string inputs_tail(std::span<const NamedInput> inputs, const SymbolNames& names) {
+std::string inputs_tail(std::span<const NamedInput> inputs) {
   if (inputs.empty()) return {};
   std::string parts;
   for (std::size_t i = 0; i < inputs.size() && i < kTailInputs; ++i) {
     if (i > 0) parts += ", ";
     const std::string value = figure_input_value_text(inputs[i].value).value_or("(list)");
-    parts += names.name_of(inputs[i].name) + " = " + truncate_label(value, kTailValueChars);
+    parts += inputs[i].name + " = " + truncate_label(value, kTailValueChars);
   }
   return " Your inputs: " + parts + ".";
 }

@@ -163,6 +163,8 @@ TEST(SymbolNames, DrawingsRenameTheirTextsOnly) {
   const SymbolNames names(kSwapUV);
   EXPECT_EQ(names.svg_texts(R"(<text class="u" x="1">u (3, 4) &amp; v</text><g id="v"/><text>proj_v u</text>)"),
             R"(<text class="u" x="1">v (3, 4) &amp; u</text><g id="v"/><text>proj_u v</text>)");
+  EXPECT_EQ(names.svg_texts(R"(<svg><style>.u{fill:none}.v-u{stroke:red}</style><title>u</title></svg>)"),
+            R"(<svg><style>.u{fill:none}.v-u{stroke:red}</style><title>v</title></svg>)");
 }
 
 TEST(SymbolNames, Json) {

@@ -71,7 +71,8 @@ class SymbolNames {
   // "a" of "a" + "ik" is the entry letter of a renamed matrix A ("b" of B), and a name with
   // a subscript of its own is set in parentheses ("(x0)" + "i").
   std::string run(std::string_view text, bool before_subscript) const;
-  // The texts of an SVG drawing (what stands between its tags); tags and entities stay.
+  // The texts of an SVG drawing or document (what stands between its tags); tags, entities
+  // and a style sheet stay.
   std::string svg_texts(std::string_view svg) const;
   // A typeset formula tree: the symbols of its italic and bold leaves, the entries a_ij
   // of a renamed matrix A, and the words of its text and roman leaves.

@@ -18,7 +18,6 @@
 #include "ov/figures.hpp"
 #include "ov/json.hpp"
 #include "ov/model.hpp"
-#include "ov/symbol_names.hpp"
 
 namespace ov {
 
@@ -28,15 +27,14 @@ namespace ov {
 // re-solves around the inputs; none when the answer is not "SOLVED". Never fails.
 // `budget` caps the samples (absent: 400; clamped to 1..400); `ms` is the measured time
 // of one solve, which lets a heavy capability take the full 400 samples. Every text of a
-// figure (title, caption, the texts it draws) speaks of the symbols by `names`, renamed
-// once per figure when it is drawn.
+// figure speaks of the symbols by the capability's own names: a page that speaks by a
+// question's names renames the figures it shows.
 std::vector<Figure> build_figures(const Model& model, std::string_view key, const std::vector<NamedInput>& inputs,
                                   const std::optional<std::string>& target, std::optional<std::uint64_t> budget,
-                                  std::optional<double> ms, std::optional<CachedAnswer> cached,
-                                  const SymbolNames& names = SymbolNames());
+                                  std::optional<double> ms, std::optional<CachedAnswer> cached);
 // The same with a sampler the caller made (its clock started, its solve chosen).
 std::vector<Figure> build_figures_with(Sampler& sampler, const std::vector<NamedInput>& inputs,
-                                       std::optional<CachedAnswer> cached, const SymbolNames& names = SymbolNames());
+                                       std::optional<CachedAnswer> cached);
 
 // ---- Probes -------------------------------------------------------------------------------
 
@@ -71,9 +69,8 @@ std::vector<std::string> value_lines(std::span<const std::string> labels,
 // capitalised when it opens with a word.
 std::string answer_line(std::span<const FigureOutput> outputs, std::string_view primary_symbol,
                         std::span<const SeriesRef> default_series);
-// " Your inputs: A = [[1, 2], [3, 4]], k = 2." for the first eight inputs, each by its
-// name in `names`; empty for none.
-std::string inputs_tail(std::span<const NamedInput> inputs, const SymbolNames& names = SymbolNames());
+// " Your inputs: A = [[1, 2], [3, 4]], k = 2." for the first eight inputs; empty for none.
+std::string inputs_tail(std::span<const NamedInput> inputs);
 // The capability key with "_" written as "-", as slugs and document ids use it.
 std::string figure_key(std::string_view key);
 
