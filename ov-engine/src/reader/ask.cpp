@@ -263,6 +263,37 @@ void prefer_formula_readings(const Model& model, std::vector<Reading>& candidate
     std::erase_if(candidates, [&](const Reading& r) { return find_relation(model.relations, r.key) == nullptr; });
 }
 
+// Where the question names no method, a capability named for one whose method the question
+// does not speak of (the Jacobi iteration for "Solve B x = c") steps aside for a complete
+// reading of a capability named for what it computes that gives the same result: the
+// question asks for the solution, not for a way to approach it.
+void step_aside_for_outright_results(const Model& model, std::span<const Token> tokens,
+                                     std::vector<Reading>& candidates) {
+  std::vector<std::vector<std::string>> methods;  // each candidate's own method words
+  methods.reserve(candidates.size());
+  std::vector<std::string> outright;  // the results of complete readings named for them
+  for (const Reading& r : candidates) {
+    const Procedure* p = find_procedure(model.procedures, r.key);
+    methods.push_back(p == nullptr ? std::vector<std::string>{} : reader_detail::own_method_words(*p));
+    if (p != nullptr && methods.back().empty() && r.complete() && r.target) outright.push_back(*r.target);
+  }
+  if (outright.empty()) return;
+  WordSet question;
+  for (const std::string& piece : question_word_pieces(tokens)) question.insert(normalise_word(piece));
+  std::vector<Reading> kept;
+  kept.reserve(candidates.size());
+  for (std::size_t k = 0; k < candidates.size(); ++k) {
+    const Reading& r = candidates[k];
+    const std::vector<std::string>& own = methods[k];
+    const bool steps_aside =
+        !own.empty() && r.target &&
+        std::find(outright.begin(), outright.end(), *r.target) != outright.end() &&
+        std::none_of(own.begin(), own.end(), [&](const std::string& w) { return question.contains(w); });
+    if (!steps_aside) kept.push_back(std::move(candidates[k]));
+  }
+  candidates = std::move(kept);
+}
+
 // A method the question names ("Use Newton's method ...", "... by the Jacobi method") is
 // the capability used or offered: where some candidate's capability is named for that
 // method and computes what the question asks (or the question's words name no result of
@@ -272,7 +303,10 @@ void prefer_formula_readings(const Model& model, std::vector<Reading>& candidate
 void keep_readings_of_named_method(const Model& model, std::span<const Token> tokens,
                                    std::vector<Reading>& candidates) {
   const std::vector<std::string> method = reader_detail::named_method_words(tokens);
-  if (method.empty()) return;
+  if (method.empty()) {
+    step_aside_for_outright_results(model, tokens, candidates);
+    return;
+  }
   const auto of_method = [&](const Reading& r) {
     const Procedure* p = find_procedure(model.procedures, r.key);
     return p != nullptr && reader_detail::is_named_method_of(*p, method);

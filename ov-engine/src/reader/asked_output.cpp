@@ -358,13 +358,34 @@ std::optional<std::string> undecided_property(const Model& model, std::span<cons
          "', which no capability of this model decides";
 }
 
+namespace {
+
+// The first capability whose name holds every word of `words`.
+std::optional<std::string> capability_named(const Model& model, std::string_view words) {
+  const std::vector<std::string> wanted = content_words(words);
+  for (const Procedure& p : model.procedures) {
+    const std::vector<std::string> name = content_words(p.name);
+    if (std::all_of(wanted.begin(), wanted.end(),
+                    [&](const std::string& w) { return std::find(name.begin(), name.end(), w) != name.end(); }))
+      return p.key;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::string> settling_capability(const Model& model, std::span<const Token> tokens) {
+  if (!undecided_property(model, tokens)) return std::nullopt;
   const JsonValue* settled = terms_entry(model, "settled_by");
-  if (settled == nullptr || !settled->is_object() || !undecided_property(model, tokens)) return std::nullopt;
+  if (settled != nullptr && !settled->is_object()) settled = nullptr;
   // A word of the property, or a piece of one ("singular" of "non-singular").
   for (const std::string& word : asked_property(tokens))
-    for (const std::string& piece : hyphen_parts(word))
-      if (const JsonValue* key = settled->find(piece); key != nullptr && key->is_string()) return key->as_string();
+    for (const std::string& piece : hyphen_parts(word)) {
+      if (const JsonValue* key = settled == nullptr ? nullptr : settled->find(piece); key != nullptr && key->is_string())
+        return key->as_string();
+      for (const SettledProperty& s : SETTLED_PROPERTIES)
+        if (s.property == piece) return capability_named(model, s.settled_by);
+    }
   return std::nullopt;
 }
 
@@ -410,6 +431,42 @@ bool is_named_method_of(const Procedure& procedure, std::span<const std::string>
   const std::vector<std::string> name = content_words(procedure.name);
   return std::all_of(method.begin(), method.end(),
                      [&](const std::string& w) { return std::find(name.begin(), name.end(), w) != name.end(); });
+}
+
+bool is_result_word_of(const Procedure& procedure, std::string_view word) {
+  const auto entry = std::find_if(RESULT_WORDS.begin(), RESULT_WORDS.end(),
+                                  [&](const ResultWord& r) { return r.word == word; });
+  if (entry == RESULT_WORDS.end()) return false;
+  if (!entry->object.empty()) {
+    const std::vector<std::string> name = content_words(procedure.name);
+    if (std::find(name.begin(), name.end(), entry->object) != name.end()) return true;
+  }
+  return std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& out) {
+    return out.symbol == procedure.primary && symbol_part_is(detail::lower_full(out.symbol), entry->result);
+  });
+}
+
+bool asked_words_name_result(const Procedure& procedure, std::span<const std::string> asked) {
+  const auto said = [&](const std::string& w) { return std::find(asked.begin(), asked.end(), w) != asked.end(); };
+  if (std::any_of(asked.begin(), asked.end(), [&](const std::string& w) { return is_result_word_of(procedure, w); }))
+    return true;
+  const std::vector<Token> name = tokenize_question(procedure.name);
+  const TargetPhrase p = read_target_phrase(name, 0, name.size());
+  if (p.phrase.empty() || !in_word_list(PART_NOUNS, normalise_word(p.phrase.back())) || p.qualifier.empty())
+    return false;
+  return std::all_of(p.qualifier.begin(), p.qualifier.end(),
+                     [&](const std::string& w) { return said(normalise_word(w)); });
+}
+
+std::vector<std::string> own_method_words(const Procedure& procedure) {
+  const std::vector<Token> name = tokenize_question(procedure.name);
+  const std::vector<std::string> phrase = read_target_phrase(name, 0, name.size()).phrase;
+  if (phrase.size() < 2 || !in_word_list(METHOD_NOUNS, normalise_word(phrase.back()))) return {};
+  std::vector<std::string> out;
+  for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
+    for (const std::string& piece : hyphen_parts(phrase[k]))
+      if (!piece.empty()) out.push_back(normalise_word(piece));
+  return out;
 }
 
 }  // namespace reader_detail
@@ -594,17 +651,21 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
   }
 
   // 5. No output holds the key word: the capability's own name may, or one of its keywords
-  // that the asked words say whole ("subtract" of "subtract the first from the second",
-  // "magnitude", "interpolating polynomial"): the words a question names its result by that
-  // its outputs' meanings do not use.
+  // that the asked words say whole, or a word that names its result otherwise ("subtract"
+  // of "subtract the first from the second", "magnitude", "the interpolating polynomial"
+  // whose coefficients it gives): the words a question names its result by that its
+  // outputs' meanings do not use.
   const auto head = head_word(procedure.name);
   const bool by_name = head && normalise_word(*head) == *key;
-  const bool by_keyword = std::any_of(procedure.keywords.begin(), procedure.keywords.end(), [&](const std::string& k) {
-    const std::vector<std::string> words = content_words(k);
-    return !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
-      return std::find(asked.begin(), asked.end(), w) != asked.end();
-    });
-  });
+  const bool by_keyword =
+      std::any_of(procedure.keywords.begin(), procedure.keywords.end(),
+                  [&](const std::string& k) {
+                    const std::vector<std::string> words = content_words(k);
+                    return !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+                      return std::find(asked.begin(), asked.end(), w) != asked.end();
+                    });
+                  }) ||
+      reader_detail::asked_words_name_result(procedure, asked);
   if (!(by_name || by_keyword) || outputs.empty()) return std::nullopt;
   std::optional<AskedOutput> asked_output;
   for (const OutputSpec& out : outputs)

@@ -9,8 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "reading_state.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
+#include "ov/reader_words.hpp"
 #include "ov/string_lists.hpp"
 #include "ov/unicode_text.hpp"
 
@@ -99,7 +101,11 @@ ReaderIndex build_reader_index(const Model& model) {
     const std::string topic = underscores_to_blanks(p.topic);
     add_field_words(c.fields, 4.0f, {p.name});
     add_field_words(c.fields, 3.5f, {key_words});
-    add_field_words(c.fields, 3.0f, {}, p.keywords);
+    // Beside its keywords, the words a request names its main result by otherwise ("invert").
+    std::vector<std::string> keywords = p.keywords;
+    for (const ResultWord& r : RESULT_WORDS)
+      if (reader_detail::is_result_word_of(p, r.word)) keywords.emplace_back(r.word);
+    add_field_words(c.fields, 3.0f, {}, keywords);
     add_field_words(c.fields, 2.0f, {topic});
     std::vector<std::string> meanings;
     meanings.reserve(p.inputs.size() + p.outputs.size());

@@ -612,7 +612,7 @@ bool known_piece(std::string_view piece, IsCapabilityWord is_capability_word) {
 // for a procedure it does not hold, they are made here.
 class CapabilityTexts {
  public:
-  explicit CapabilityTexts(ReadingState& s) {
+  explicit CapabilityTexts(ReadingState& s) : procedure_(s.procedure) {
     const auto position = s.entry_position();
     if (position) {
       const CapabilityEntry& e = s.index.capabilities[*position];
@@ -632,7 +632,10 @@ class CapabilityTexts {
   CapabilityTexts(const CapabilityTexts&) = delete;  // the pointers may point into itself
   CapabilityTexts& operator=(const CapabilityTexts&) = delete;
 
-  bool name_or_keyword(const std::string& w) const { return name_->contains(w) || keywords_->contains(w); }
+  // A word of its name or keywords, or one that names its main result otherwise ("invert").
+  bool name_or_keyword(const std::string& w) const {
+    return name_->contains(w) || keywords_->contains(w) || is_result_word_of(procedure_, w);
+  }
   bool meaning(const std::string& w) const { return meanings_->contains(w); }
 
  private:
@@ -641,6 +644,7 @@ class CapabilityTexts {
   static constexpr std::size_t kNameField = 0;
   static constexpr std::size_t kKeywordField = 2;
   static constexpr std::size_t kMeaningField = 4;
+  const Procedure& procedure_;
   WordSet own_name_, own_keywords_, own_meanings_;
   const WordSet* name_ = &own_name_;
   const WordSet* keywords_ = &own_keywords_;

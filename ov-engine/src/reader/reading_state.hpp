@@ -122,8 +122,9 @@ bool property_names_result(const Procedure& procedure, std::span<const std::stri
 std::optional<std::string> undecided_property(const Model& model, std::span<const Token> tokens);
 // The capability whose result settles the property a yes-or-no question asks about when
 // no truth value of the model decides it, as the model's terms name it ("settled_by":
-// "invertible" and "singular" by the determinant, "orthogonal" by the dot product); nothing
-// for any other question.
+// "invertible" and "singular" by the determinant, "orthogonal" by the dot product) or the
+// reader's SETTLED_PROPERTIES do ("consistent" by the number of solutions); nothing for
+// any other question.
 std::optional<std::string> settling_capability(const Model& model, std::span<const Token> tokens);
 // The method a question asks to apply when it holds no request word ("Use bisection on
 // ...", "Apply the composite midpoint rule to ..."): the phrase after its opening word.
@@ -138,6 +139,22 @@ std::vector<std::string> applied_method(std::span<const Token> tokens);
 std::vector<std::string> named_method_words(std::span<const Token> tokens);
 // Whether a capability's name holds every word of a named method.
 bool is_named_method_of(const Procedure& procedure, std::span<const std::string> method);
+// The words of the method a capability is named for, normalised, a hyphenated name in
+// pieces ("gauss" and "seidel" of "Gauss-Seidel iteration for Ax = b"): the words of its
+// name before a closing method noun. Empty for a capability named for what it computes
+// ("Solve a square linear system Ax = b", "Smallest eigenvalue by inverse iteration").
+std::vector<std::string> own_method_words(const Procedure& procedure);
+
+// Whether the asked words name a capability's main result in words its texts need not use:
+// a word of RESULT_WORDS whose result is the main output's symbol or a "_" part of it
+// ("subtract" for the difference), or whose object the capability's name says ("solve" of
+// "the Poisson equation"), or, for a capability named for the parts of a result
+// ("Coefficients of the interpolating polynomial"), every word of that result. `asked`
+// holds normalised words.
+bool asked_words_name_result(const Procedure& procedure, std::span<const std::string> asked);
+// Whether a normalised word of the question names a capability's main result as a word of
+// RESULT_WORDS ("invert" for the inverse).
+bool is_result_word_of(const Procedure& procedure, std::string_view word);
 
 // Adds normalise_word of every non-empty "_" piece of a lower-cased symbol.
 void add_symbol_parts(WordSet& set, std::string_view symbol_lower);

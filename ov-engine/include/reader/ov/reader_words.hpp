@@ -97,6 +97,43 @@ inline constexpr std::array<std::string_view, 2> METHOD_REQUEST_WORDS = {"use", 
 // Nouns after which a question names a method by the words before them ("Newton's method",
 // "the Jacobi method", "Gauss-Seidel iteration", "the QR algorithm", "Simpson's rule").
 inline constexpr std::array<std::string_view, 4> METHOD_NOUNS = {"method", "iteration", "algorithm", "rule"};
+// Words a request names a capability's main result by that the capability's own texts need
+// not use: the verb of the act that makes the result ("solve" for a solution, "invert" for
+// an inverse) or another noun for it ("magnitude" for a norm), each with the word the
+// capability names that result by (its main output's symbol) and, for a verb, the object it
+// acts on, which a capability's name may say instead ("the Poisson equation", whose
+// solution is the main result). All in their normalised forms.
+struct ResultWord {
+  std::string_view word;
+  std::string_view result;
+  std::string_view object;  // empty when the result alone tells
+};
+inline constexpr std::array<ResultWord, 7> RESULT_WORDS = {{
+    {"solve", "solution", "equation"},
+    {"add", "sum", ""},
+    {"subtract", "difference", ""},
+    {"invert", "inverse", ""},
+    {"normalize", "unit", ""},
+    {"normalise", "unit", ""},
+    {"magnitude", "norm", ""},
+}};
+// Properties of a value that a result settles, each with the words that name the capability
+// computing that result: a unit vector is its own unit vector in its direction, and a
+// system is consistent exactly when its number of solutions is not zero.
+struct SettledProperty {
+  std::string_view property;
+  std::string_view settled_by;
+};
+inline constexpr std::array<SettledProperty, 3> SETTLED_PROPERTIES = {{
+    {"unit", "unit vector"},
+    {"consistent", "number of solutions"},
+    {"inconsistent", "number of solutions"},
+}};
+
+// Nouns that name a result by its parts, normalised: a capability named "Coefficients of
+// the interpolating polynomial" gives that polynomial, which a question asks for whole.
+inline constexpr std::array<std::string_view, 1> PART_NOUNS = {"coefficient"};
+
 // Words that open the clause of a yes-or-no question after its verb ("Determine whether
 // ...", "Check if ...").
 inline constexpr std::array<std::string_view, 2> WHETHER_WORDS = {"whether", "if"};

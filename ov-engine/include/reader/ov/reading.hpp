@@ -59,8 +59,9 @@ struct AskedOutput {
   bool named_by_words = true;
   // The question writes the output in its own formula ("A^n" for the "A^k" of a power).
   bool by_notation = false;
-  // One of the capability's keywords names its main result ("subtract", "solve"): the
-  // result as a whole, however its meaning particularises it.
+  // One of the capability's keywords, or a word that names its result otherwise
+  // ("subtract", "solve"), names its main result: the result as a whole, however its
+  // meaning particularises it.
   bool by_keyword = false;
 };
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens);

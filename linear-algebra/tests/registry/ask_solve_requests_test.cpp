@@ -1,0 +1,130 @@
+// Requests that name the result by the act that makes it or by another word for it
+// ("solve", "invert", "normalize", "add", "subtract", "the magnitude", "the interpolating
+// polynomial"), on the whole model: each reaches the capability that gives that result,
+// with no keyword of the model's data behind it. A system solved without naming a method is
+// solved outright; naming the method keeps the method's capability. A property that a
+// result settles offers that result's form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "ov/ask.hpp"
+#include "ov/json.hpp"
+#include "ov/number_text.hpp"
+
+namespace la::ask_solve_requests_test {
+namespace {
+
+std::string member_text(const ov::JsonValue& obj, std::string_view key) {
+  const ov::JsonValue* v = obj.find(key);
+  return v == nullptr ? "<absent>" : v->is_string() ? v->as_string() : ov::write_json(*v);
+}
+
+void append_numbers(const ov::JsonValue& v, std::vector<double>& out) {
+  if (v.is_array()) {
+    for (const ov::JsonValue& item : v.as_array()) append_numbers(item, out);
+  } else if (v.is_number()) {
+    out.push_back(ov::detail::read_decimal(v.number_text()).value_or(NAN));
+  }
+}
+
+// The numbers of the main result of a solved answer, rows flattened.
+std::vector<double> main_result(const ov::JsonValue& answer) {
+  std::vector<double> out;
+  const ov::JsonValue* solved = answer.find("answer");
+  const ov::JsonValue* values = solved == nullptr ? nullptr : solved->find("values");
+  if (values == nullptr || !values->is_array() || values->as_array().empty()) return out;
+  append_numbers(values->as_array()[0].as_array()[1], out);
+  return out;
+}
+
+void expect_near_all(const std::vector<double>& got, const std::vector<double>& expected) {
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[k], 1e-9 * (1 + std::abs(expected[k])));
+}
+
+struct Solved {
+  const char* question;
+  const char* capability;
+  std::vector<double> result;
+};
+
+void expect_solved(const Solved& c) {
+  SCOPED_TRACE(c.question);
+  const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+  EXPECT_EQ(member_text(a, "outcome"), "SOLVED") << member_text(a, "message");
+  EXPECT_EQ(member_text(a, "capability"), c.capability);
+  expect_near_all(main_result(a), c.result);
+}
+
+// None of these is a documented question: the words of the request alone lead to the
+// capability, whose own texts say "inverse", "unit", "norm", "sum", "difference" and
+// "coefficients" instead.
+TEST(AskSolveRequests, AWordForTheResultReachesItsCapability) {
+  const Solved cases[] = {
+      {"Let A = [[2, 1], [1, 1]]. Invert A.", "matrix_inverse", {1, -1, -1, 2}},
+      {"What is the magnitude of v = (1, 2, 2)?", "vector_norm", {3}},
+      {"Let p = (1, 2) and q = (3, 4). Add p and q.", "vector_addition", {4, 6}},
+      {"Let p = (1, 2) and q = (3, 4). Subtract q from p.", "vector_subtraction", {-2, -2}},
+      {"What is the interpolating polynomial for the points (0, 0), (1, 1), (2, 4)?", "interpolating_polynomial",
+       {0, 0, 1}},
+  };
+  for (const Solved& c : cases) expect_solved(c);
+}
+
+// "Solve" with no method named asks for the solution: the capabilities named for an
+// iterative method step aside for the one that solves the system outright, whatever the
+// names of the matrix and the right-hand side. [[2, 1], [1, 3]] x = (1, 2) at (1/5, 3/5).
+TEST(AskSolveRequests, ASystemSolvedWithoutAMethodIsSolvedOutright) {
+  const Solved cases[] = {
+      {"Let B = [[2, 1], [1, 3]] and c = (1, 2). Solve B x = c.", "solve_linear_system", {0.2, 0.6}},
+      {"Let A = [[3, 1], [1, 2]] and b = (9, 8). Solve Ax = b.", "solve_linear_system", {2, 3}},
+      {"Let M = [[4, 1], [1, 3]] and y = (1, 2). Solve M x = y.", "solve_linear_system", {1.0 / 11, 7.0 / 11}},
+  };
+  for (const Solved& c : cases) expect_solved(c);
+}
+
+// The method named, in any of the ways a question names one, keeps its capability, with the
+// system's matrix and right-hand side read into it.
+TEST(AskSolveRequests, ANamedMethodKeepsItsCapability) {
+  const Solved cases[] = {
+      {"Solve [[4, 1], [2, 5]] x = (6, 12) using Gauss-Seidel.", "gauss_seidel", {1, 2}},
+      {"Solve [[4, 1], [1, 3]] x = (1, 2) by conjugate gradient.", "conjugate_gradient", {1.0 / 11, 7.0 / 11}},
+      {"Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, x + y + 10z = 12.", "jacobi_iteration",
+       {1, 1, 1}},
+  };
+  for (const Solved& c : cases) expect_solved(c);
+  const ov::JsonValue jacobi = ov::ask(linear_algebra_model(),
+                                       "Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, "
+                                       "x + y + 10z = 12.");
+  EXPECT_EQ(member_text(jacobi, "inputs"), R"({"A":[[10,1,1],[1,10,1],[1,1,10]],"b":[12,12,12]})");
+}
+
+// A property no truth value decides, but that a result settles, offers that result's form
+// with the question's values in place, and is not solved: the form computes something
+// else than a yes or no.
+TEST(AskSolveRequests, APropertyThatAResultSettlesOffersItsForm) {
+  const struct {
+    const char* question;
+    const char* capability;
+    const char* inputs;
+  } cases[] = {
+      {"Is (1, 0, 0) a unit vector?", "unit_vector", R"({"v":[1,0,0]})"},
+      {"Is the system x + y = 2, 2x + 2y = 4 inconsistent?", "linear_system_classification",
+       R"({"A":[[1,1],[2,2]],"b":[2,4]})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    EXPECT_EQ(member_text(a, "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(member_text(a, "capability"), c.capability);
+    EXPECT_EQ(member_text(a, "inputs"), c.inputs);
+  }
+}
+
+}  // namespace
+}  // namespace la::ask_solve_requests_test
