@@ -11,6 +11,7 @@
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/kept_on_thread.hpp"
 #include "la/own_scale.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
@@ -62,9 +63,32 @@ DoubleMatrix rounded(const WideMatrix& M) {
   return D;
 }
 
-ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A) {
+ov::ScriptResultOf<ov::Rational> exact_determinant(const ScriptValue& A) {
+  thread_local KeptOnThread<DoubleMatrix, ov::Rational> kept;
+  std::optional<DoubleMatrix> key;
+  if (steps::doubles_name_entries(A)) {
+    if (auto doubles = read_double_matrix(A); doubles.ok()) key = std::move(doubles.value());
+  }
+  if (key) {
+    if (const ov::Rational* det = kept.find(*key)) return *det;
+  }
   const ScriptValue det = OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(A))));
-  return ov::value_eq(det, ScriptValue::from_int(0));
+  ov::Rational value = ov::value_to_rational(det).value_or(ov::Rational(0));
+  if (key) kept.keep(std::move(*key), value);
+  return value;
+}
+
+ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A) { return sgn(OV_TRY(exact_determinant(A))) == 0; }
+
+bool agrees_with_determinant(int sign, const DoubleMatrix& triangular, const ov::Rational& exact, int power) {
+  WideDouble product(static_cast<double>(sign));
+  for (std::size_t k = 0; k < triangular.rows; ++k) {
+    for (int p = 0; p < power; ++p) product = product * WideDouble(triangular(k, k));
+  }
+  if (product.is_nan() || product.is_zero() || sgn(exact) == 0) return false;
+  if (is_negative(product) != (sgn(exact) < 0)) return false;
+  const WideDouble det = wide_of_rational(exact);
+  return !smaller_magnitude(WideDouble(kDeterminantAgreement) * det, product - det);
 }
 
 namespace {

@@ -68,16 +68,16 @@ TEST(DecompositionProcedures, SolvedResults) {
       {"lu_decomposition", "[[1, 2], [-1, 3]]", "P=[[1.0,0.0],[0.0,1.0]]; L=[[1.0,0.0],[-1.0,1.0]]; U=[[1.0,2.0],[0.0,5.0]]"},
       {"lu_decomposition", "[[0, 1], [1, 0]]", "P=[[0.0,1.0],[1.0,0.0]]; L=[[1.0,0.0],[0.0,1.0]]; U=[[1.0,0.0],[0.0,1.0]]"},
       {"lu_decomposition", "[[5]]", "P=[[1.0]]; L=[[1.0]]; U=[[5.0]]"},
-      // Exactly nonsingular, but the last pivot rounds to zero: the rounded matrix is
-      // factored exactly.
+      // Exactly nonsingular (det -1e-16), but the last pivot rounds to zero in doubles:
+      // the factors of the exact decimals, rounded once, with det U = det A.
       {"lu_decomposition", "[[3, 1], [1, 0.3333333333333333]]",
-       "P=[[1.0,0.0],[0.0,1.0]]; L=[[1.0,0.0],[0.3333333333333333,1.0]]; U=[[3.0,1.0],[0.0,0.0]]"},
-      // The same with a whole column rounding to zero before the last one: it needs no
-      // elimination, so its multipliers are 0.
+       "P=[[1.0,0.0],[0.0,1.0]]; L=[[1.0,0.0],[0.3333333333333333,1.0]]; U=[[3.0,1.0],[0.0,-3.3333333333333335e-17]]"},
+      // The same with a whole column rounding to zero before the last one in doubles;
+      // exactly, its pivot is -1e-16 / 3 and the row below it is eliminated with it.
       {"lu_decomposition", "[[3, 1, 0], [1, 0.3333333333333333, 1], [1, 0.3333333333333333, 2]]",
        "P=[[1.0,0.0,0.0],[0.0,1.0,0.0],[0.0,0.0,1.0]]; "
-       "L=[[1.0,0.0,0.0],[0.3333333333333333,1.0,0.0],[0.3333333333333333,0.0,1.0]]; "
-       "U=[[3.0,1.0,0.0],[0.0,0.0,1.0],[0.0,0.0,2.0]]"},
+       "L=[[1.0,0.0,0.0],[0.3333333333333333,1.0,0.0],[0.3333333333333333,1.0,1.0]]; "
+       "U=[[3.0,1.0,0.0],[0.0,-3.3333333333333335e-17,1.0],[0.0,0.0,1.0]]"},
       {"cholesky", "[[4, 2], [2, 3]]", "L=[[2.0,0.0],[1.0,1.4142135623730951]]"},
       {"cholesky", "4 12 -16; 12 37 -43; -16 -43 98", "L=[[2.0,0.0,0.0],[6.0,1.0,0.0],[-8.0,5.0,3.0]]"},
       {"cholesky", "[[9]]", "L=[[3.0]]"},
