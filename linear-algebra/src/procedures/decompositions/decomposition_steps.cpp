@@ -81,14 +81,35 @@ ov::ScriptResultOf<ov::Rational> exact_determinant(const ScriptValue& A) {
 ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A) { return sgn(OV_TRY(exact_determinant(A))) == 0; }
 
 bool agrees_with_determinant(int sign, const DoubleMatrix& triangular, const ov::Rational& exact, int power) {
+  if (sgn(exact) == 0) return false;
+  const std::size_t n = triangular.rows;
+  // Each diagonal entry raised to `power`, with no bound on its exponent.
+  std::vector<WideDouble> d(n);
   WideDouble product(static_cast<double>(sign));
-  for (std::size_t k = 0; k < triangular.rows; ++k) {
-    for (int p = 0; p < power; ++p) product = product * WideDouble(triangular(k, k));
+  for (std::size_t k = 0; k < n; ++k) {
+    d[k] = WideDouble(1.0);
+    for (int p = 0; p < power; ++p) d[k] = d[k] * WideDouble(triangular(k, k));
+    product = product * d[k];
   }
-  if (product.is_nan() || product.is_zero() || sgn(exact) == 0) return false;
-  if (is_negative(product) != (sgn(exact) < 0)) return false;
+  if (product.is_nan()) return false;
   const WideDouble det = wide_of_rational(exact);
-  return !smaller_magnitude(WideDouble(kDeterminantAgreement) * det, product - det);
+  // Three digits of det, and the rounding of each diagonal entry below the normal range:
+  // an entry there holds only the digits a subnormal can, half the subnormal spacing g
+  // off at most, which moves the product by up to power g |d_k|^(power - 1) times the
+  // other entries' product (g^power times it for an entry that rounded to 0, whose exact
+  // value may lie anywhere below g).
+  WideDouble allowance = WideDouble(kDeterminantAgreement) * det.abs();
+  for (std::size_t k = 0; k < n; ++k) {
+    const double x = std::fabs(triangular(k, k));
+    if (x >= DBL_MIN) continue;
+    WideDouble term = x == 0.0 ? WideDouble(1.0) : WideDouble(static_cast<double>(power));
+    for (int p = 0; p < power; ++p) term = term * (x == 0.0 || p == 0 ? subnormal_grant() : WideDouble(x));
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j != k) term = term * d[j].abs();
+    }
+    allowance = allowance + term;
+  }
+  return !smaller_magnitude(allowance, product - det);
 }
 
 namespace {

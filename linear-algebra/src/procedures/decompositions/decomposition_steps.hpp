@@ -62,7 +62,8 @@ ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
 // of it. A factorization in doubles of a matrix within rounding of singular can show a
 // zero pivot, the wrong sign or a size off by orders of magnitude while reproducing A to
 // rounding; one that agrees here has kept what is known exactly of A. The product is
-// formed with no bound on its exponent.
+// formed with no bound on its exponent, and a diagonal entry below the normal range is
+// granted its rounding there (a 0 where the exact entry lies below the doubles' range).
 // With `power` 2 the product is squared first, to be held to a Gram determinant.
 constexpr double kDeterminantAgreement = 1e-3;  // three digits
 bool agrees_with_determinant(int sign, const DoubleMatrix& triangular, const ov::Rational& exact, int power = 1);

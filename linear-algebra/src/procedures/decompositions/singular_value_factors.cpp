@@ -669,15 +669,16 @@ constexpr double kExactTailCheckRatio = 0x1p-24;
 // the rotations' value lies more than three digits off.
 template <class Svd>
 ScriptResult exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, DoubleMatrix Ak, std::size_t k) {
-  std::vector<double> found;
-  for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
-  const double rotations_value = found[k];
-  const std::vector<double> sigma = OV_TRY(nearest_singular_values(A, std::move(found)));
-  const std::int64_t rank = OV_TRY(compute_exact_rank(OV_TRY(to_exact_matrix(A)))).as_int();
   double e2 = 0.0, eF = 0.0;
+  // The rank first: where it is at most k, no singular value is needed.
+  const std::int64_t rank = OV_TRY(compute_exact_rank(OV_TRY(to_exact_matrix(A)))).as_int();
   if (rank <= static_cast<std::int64_t>(k)) {
     Ak = OV_TRY(input_doubles(A));
   } else {
+    std::vector<double> found;
+    for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
+    const double rotations_value = found[k];
+    const std::vector<double> sigma = OV_TRY(nearest_singular_values(A, std::move(found)));
     e2 = sigma[k];
     std::vector<double> terms;
     eF = euclidean_length(std::span<const double>(sigma.data() + k, sigma.size() - k), terms);
