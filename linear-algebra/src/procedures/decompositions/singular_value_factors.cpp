@@ -662,6 +662,31 @@ constexpr double kRotationsTailRatio = 0x1p-20;
 // holds the errors reported to them digit for digit.
 constexpr double kExactTailCheckRatio = 0x1p-24;
 
+// The exact rank of A's decimals. The last is kept on the thread under A's doubles with
+// its columns in one order (the rank does not depend on it), where those doubles name
+// its entries: the body asks for it of A, and then its check of A with its columns
+// reversed.
+ov::ScriptResultOf<std::int64_t> exact_rank_of(const ScriptValue& A) {
+  thread_local KeptOnThread<std::vector<double>, std::int64_t> kept;
+  std::vector<double> key;
+  if (steps::doubles_name_entries(A)) {
+    if (auto doubles = read_double_matrix(A); doubles.ok()) {
+      const DoubleMatrix& M = doubles.value();
+      std::vector<std::vector<double>> columns(M.cols, std::vector<double>(M.rows));
+      for (std::size_t i = 0; i < M.rows; ++i) {
+        for (std::size_t j = 0; j < M.cols; ++j) columns[j][i] = M(i, j);
+      }
+      std::sort(columns.begin(), columns.end());
+      key.push_back(static_cast<double>(M.rows));
+      for (const std::vector<double>& c : columns) key.insert(key.end(), c.begin(), c.end());
+      if (const std::int64_t* rank = kept.find(key)) return *rank;
+    }
+  }
+  const std::int64_t rank = OV_TRY(compute_exact_rank(OV_TRY(to_exact_matrix(A)))).as_int();
+  if (!key.empty()) kept.keep(std::move(key), rank);
+  return rank;
+}
+
 // The errors from the exact singular values of A's decimals as singular_values shows them
 // (each the double nearest its exact value, an exact 0 as 0), and A_k from A's decimals
 // where the rotations' sigma_(k+1) contradicts the exact one: A itself where A's exact
@@ -671,7 +696,7 @@ template <class Svd>
 ScriptResult exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, DoubleMatrix Ak, std::size_t k) {
   double e2 = 0.0, eF = 0.0;
   // The rank first: where it is at most k, no singular value is needed.
-  const std::int64_t rank = OV_TRY(compute_exact_rank(OV_TRY(to_exact_matrix(A)))).as_int();
+  const std::int64_t rank = OV_TRY(exact_rank_of(A));
   if (rank <= static_cast<std::int64_t>(k)) {
     Ak = OV_TRY(input_doubles(A));
   } else {
