@@ -89,6 +89,31 @@ void BM_Lu10(benchmark::State& s) { solve_loop(s, "lu_decomposition", {{"A", kTe
 void BM_LowRank10(benchmark::State& s) { solve_loop(s, "low_rank_approximation", {{"A", kTen}, {"k", "3"}}); }
 void BM_Cholesky10(benchmark::State& s) { solve_loop(s, "cholesky", {{"A", spd_text(10)}}); }
 
+// LU, QR and the best low-rank approximation of textbook matrices: whole numbers, a
+// tridiagonal and a triangular one, and a singular one whose rank is k, where the errors
+// and the approximation come from its exact rank.
+void BM_LuTextbook3(benchmark::State& s) { solve_loop(s, "lu_decomposition", {{"A", "[[2, 1, 1], [4, 3, 3], [8, 7, 9]]"}}); }
+void BM_LuTridiagonal5(benchmark::State& s) {
+  solve_loop(s, "lu_decomposition",
+             {{"A", "[[2, -1, 0, 0, 0], [-1, 2, -1, 0, 0], [0, -1, 2, -1, 0], [0, 0, -1, 2, -1], [0, 0, 0, -1, 2]]"}});
+}
+void BM_QrTall3x2(benchmark::State& s) { solve_loop(s, "qr_decomposition", {{"A", "[[1, 1], [1, 0], [0, 1]]"}}); }
+void BM_QrTriangular3(benchmark::State& s) {
+  solve_loop(s, "qr_decomposition", {{"A", "[[1, 2, 3], [0, 4, 5], [0, 0, 6]]"}});
+}
+void BM_LowRankDiagonal3(benchmark::State& s) {
+  solve_loop(s, "low_rank_approximation", {{"A", "[[2, 0, 0], [0, 3, 0], [0, 0, 1]]"}, {"k", "1"}});
+}
+void BM_LowRankSingular2(benchmark::State& s) {
+  solve_loop(s, "low_rank_approximation", {{"A", "[[1, 2], [2, 4]]"}, {"k", "1"}});
+}
+
+BENCHMARK(BM_LuTextbook3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LuTridiagonal5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QrTall3x2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QrTriangular3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LowRankDiagonal3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LowRankSingular2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SingularValuesExample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QrExample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PolarExample)->Unit(benchmark::kMicrosecond);

@@ -4,7 +4,9 @@
 //
 // Every decision about the input (shape, singularity, rank, positive definiteness) is
 // taken exactly on the decimal values of the entries; the factors themselves are
-// computed in double precision with correctly rounded sums.
+// computed in double precision with correctly rounded sums, and where those contradict
+// what is known exactly of the matrix (its determinant, rank or singular values), the
+// exact factors are shown instead, each entry rounded once.
 #pragma once
 
 

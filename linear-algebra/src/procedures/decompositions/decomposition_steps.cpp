@@ -11,6 +11,7 @@
 #include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
+#include "la/kept_on_thread.hpp"
 #include "la/own_scale.hpp"
 #include "la/result_comparison.hpp"
 #include "ov/boxes.hpp"
@@ -62,9 +63,53 @@ DoubleMatrix rounded(const WideMatrix& M) {
   return D;
 }
 
-ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A) {
+ov::ScriptResultOf<ov::Rational> exact_determinant(const ScriptValue& A) {
+  thread_local KeptOnThread<DoubleMatrix, ov::Rational> kept;
+  std::optional<DoubleMatrix> key;
+  if (steps::doubles_name_entries(A)) {
+    if (auto doubles = read_double_matrix(A); doubles.ok()) key = std::move(doubles.value());
+  }
+  if (key) {
+    if (const ov::Rational* det = kept.find(*key)) return *det;
+  }
   const ScriptValue det = OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(A))));
-  return ov::value_eq(det, ScriptValue::from_int(0));
+  ov::Rational value = ov::value_to_rational(det).value_or(ov::Rational(0));
+  if (key) kept.keep(std::move(*key), value);
+  return value;
+}
+
+ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A) { return sgn(OV_TRY(exact_determinant(A))) == 0; }
+
+bool agrees_with_determinant(int sign, const DoubleMatrix& triangular, const ov::Rational& exact, int power) {
+  if (sgn(exact) == 0) return false;
+  const std::size_t n = triangular.rows;
+  // Each diagonal entry raised to `power`, with no bound on its exponent.
+  std::vector<WideDouble> d(n);
+  WideDouble product(static_cast<double>(sign));
+  for (std::size_t k = 0; k < n; ++k) {
+    d[k] = WideDouble(1.0);
+    for (int p = 0; p < power; ++p) d[k] = d[k] * WideDouble(triangular(k, k));
+    product = product * d[k];
+  }
+  if (product.is_nan()) return false;
+  const WideDouble det = wide_of_rational(exact);
+  // Three digits of det, and the rounding of each diagonal entry below the normal range:
+  // an entry there holds only the digits a subnormal can, half the subnormal spacing g
+  // off at most, which moves the product by up to power g |d_k|^(power - 1) times the
+  // other entries' product (g^power times it for an entry that rounded to 0, whose exact
+  // value may lie anywhere below g).
+  WideDouble allowance = WideDouble(kDeterminantAgreement) * det.abs();
+  for (std::size_t k = 0; k < n; ++k) {
+    const double x = std::fabs(triangular(k, k));
+    if (x >= DBL_MIN) continue;
+    WideDouble term = x == 0.0 ? WideDouble(1.0) : WideDouble(static_cast<double>(power));
+    for (int p = 0; p < power; ++p) term = term * (x == 0.0 || p == 0 ? subnormal_grant() : WideDouble(x));
+    for (std::size_t j = 0; j < n; ++j) {
+      if (j != k) term = term * d[j].abs();
+    }
+    allowance = allowance + term;
+  }
+  return !smaller_magnitude(allowance, product - det);
 }
 
 namespace {

@@ -48,9 +48,25 @@ ScriptResult validated_matrix(const ScriptValue& A, bool square);
 // range is refused with "A has an entry beyond the range of double precision".
 ov::ScriptResultOf<DoubleMatrix> input_doubles(const ScriptValue& A);
 
-// Whether the exact determinant of a validated square matrix (entries at their
-// decimal values) is zero.
+// The exact determinant of a validated square matrix (entries at their decimal values).
+// The last is kept on the thread under A's doubles where those name its entries: a body
+// and then its check ask for the determinant of one A.
+ov::ScriptResultOf<ov::Rational> exact_determinant(const ScriptValue& A);
+
+// Whether that determinant is zero.
 ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
+
+// Whether the determinant that a computed factorization shows, `sign` (that of its
+// orthogonal or permutation factor) times the product of the diagonal of its triangular
+// factor, agrees with the exact one: the same sign, and a size within kDeterminantAgreement
+// of it. A factorization in doubles of a matrix within rounding of singular can show a
+// zero pivot, the wrong sign or a size off by orders of magnitude while reproducing A to
+// rounding; one that agrees here has kept what is known exactly of A. The product is
+// formed with no bound on its exponent, and a diagonal entry below the normal range is
+// granted its rounding there (a 0 where the exact entry lies below the doubles' range).
+// With `power` 2 the product is squared first, to be held to a Gram determinant.
+constexpr double kDeterminantAgreement = 1e-3;  // three digits
+bool agrees_with_determinant(int sign, const DoubleMatrix& triangular, const ov::Rational& exact, int power = 1);
 
 // ---- Data that no single power of two brings into range ------------------------------
 //

@@ -653,6 +653,67 @@ ov::ScriptResultOf<DoubleMatrix> decimal_approximation(const ScriptValue& A, std
   return Ak;
 }
 
+// Below this size of sigma_(k+1) against sigma_1 the rotations' value of it holds fewer
+// than about 30 of its digits (their error is a few units of sigma_1's rounding), and
+// below about 2^-52 none: the errors are then those of the exact singular values.
+constexpr double kRotationsTailRatio = 0x1p-20;
+// A check that finds the recomputed sigma_(k+1) below this part of |A|_F knows that both
+// runs took the exact singular values (|A|_F <= sqrt(10) sigma_1 < 2^4 sigma_1), and
+// holds the errors reported to them digit for digit.
+constexpr double kExactTailCheckRatio = 0x1p-24;
+
+// The exact rank of A's decimals. The last is kept on the thread under A's doubles with
+// its columns in one order (the rank does not depend on it), where those doubles name
+// its entries: the body asks for it of A, and then its check of A with its columns
+// reversed.
+ov::ScriptResultOf<std::int64_t> exact_rank_of(const ScriptValue& A) {
+  thread_local KeptOnThread<std::vector<double>, std::int64_t> kept;
+  std::vector<double> key;
+  if (steps::doubles_name_entries(A)) {
+    if (auto doubles = read_double_matrix(A); doubles.ok()) {
+      const DoubleMatrix& M = doubles.value();
+      std::vector<std::vector<double>> columns(M.cols, std::vector<double>(M.rows));
+      for (std::size_t i = 0; i < M.rows; ++i) {
+        for (std::size_t j = 0; j < M.cols; ++j) columns[j][i] = M(i, j);
+      }
+      std::sort(columns.begin(), columns.end());
+      key.push_back(static_cast<double>(M.rows));
+      for (const std::vector<double>& c : columns) key.insert(key.end(), c.begin(), c.end());
+      if (const std::int64_t* rank = kept.find(key)) return *rank;
+    }
+  }
+  const std::int64_t rank = OV_TRY(compute_exact_rank(OV_TRY(to_exact_matrix(A)))).as_int();
+  if (!key.empty()) kept.keep(std::move(key), rank);
+  return rank;
+}
+
+// The errors from the exact singular values of A's decimals as singular_values shows them
+// (each the double nearest its exact value, an exact 0 as 0), and A_k from A's decimals
+// where the rotations' sigma_(k+1) contradicts the exact one: A itself where A's exact
+// rank is at most k (both errors 0), else A_k at kDecimalApproximationPrecision bits where
+// the rotations' value lies more than three digits off.
+template <class Svd>
+ScriptResult exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, DoubleMatrix Ak, std::size_t k) {
+  double e2 = 0.0, eF = 0.0;
+  // The rank first: where it is at most k, no singular value is needed.
+  const std::int64_t rank = OV_TRY(exact_rank_of(A));
+  if (rank <= static_cast<std::int64_t>(k)) {
+    Ak = OV_TRY(input_doubles(A));
+  } else {
+    std::vector<double> found;
+    for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
+    const double rotations_value = found[k];
+    const std::vector<double> sigma = OV_TRY(nearest_singular_values(A, std::move(found)));
+    e2 = sigma[k];
+    std::vector<double> terms;
+    eF = euclidean_length(std::span<const double>(sigma.data() + k, sigma.size() - k), terms);
+    if (!(std::fabs(rotations_value - e2) <= kDeterminantAgreement * e2)) Ak = OV_TRY(decimal_approximation(A, k));
+  }
+  return result_dict({{"approximation", double_matrix_value(Ak)},
+                      {"error2", ScriptValue::from_float(e2)},
+                      {"errorF", ScriptValue::from_float(eF)}});
+}
+
 // The answer from a decomposition, or the refusal of a k whose sigma_k and sigma_(k+1)
 // the computation cannot tell apart.
 template <class Svd>
@@ -679,6 +740,7 @@ ScriptResult low_rank_from(const ScriptValue& A, const Oriented<Svd>& o, std::si
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
   DoubleMatrix Ak = close ? OV_TRY(decimal_approximation(A, k)) : approximation_from(o, k);
   if (!close && overflowed(Ak)) Ak = OV_TRY(decimal_approximation(A, k));
+  if (k < r && at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k);
   return low_rank_outputs(o, Ak, k);
 }
 
@@ -733,8 +795,22 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
     const double y = OV_TRY(ov::value_to_float(OV_TRY(dict_get(again, key))));
     return error_relative_to(WideDouble(difference(x, y)), norm);
   };
-  const double d2 = OV_TRY(error_term("error2"));
-  const double d3 = OV_TRY(error_term("errorF"));
+  double d2 = OV_TRY(error_term("error2"));
+  double d3 = OV_TRY(error_term("errorF"));
+  // Errors far below |A|_F measured against it alone would let a contradicting one pass
+  // (0 for a sigma_(k+1) of 1e-9 beside a |A| of 1e8): where the recomputation took them
+  // from the exact singular values, each reported error is held to its own size.
+  auto own_size_term = [&](std::string_view key) -> ov::ScriptResultOf<double> {
+    const double x = OV_TRY(ov::value_to_float(OV_TRY(dict_get(outputs, key))));
+    const double y = OV_TRY(ov::value_to_float(OV_TRY(dict_get(again, key))));
+    if (x == y) return 0.0;
+    return y == 0.0 ? INFINITY : std::fabs(x - y) / y;
+  };
+  const double recomputed_e2 = OV_TRY(ov::value_to_float(OV_TRY(dict_get(again, "error2"))));
+  if (!smaller_magnitude(WideDouble(kExactTailCheckRatio) * norm, WideDouble(recomputed_e2))) {
+    d2 = worse(d2, OV_TRY(own_size_term("error2")));
+    d3 = worse(d3, OV_TRY(own_size_term("errorF")));
+  }
   return ScriptValue::from_float(worse(error_relative_to(WideDouble(d1), norm), worse(d2, d3)));
 }
 

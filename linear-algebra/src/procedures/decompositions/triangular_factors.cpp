@@ -4,8 +4,9 @@
 // nonsingular. Data of ordinary size, or all tiny or all huge alike, is factored scaled
 // to unit size; other data with an unbounded exponent (decomposition_steps.hpp). The
 // exact test passing does not make the double-precision elimination safe: for an input
-// within rounding of singular, a pivot can round to zero; LU then has nothing left to
-// eliminate in that column and goes on, which still factors the rounded matrix.
+// within rounding of singular, a pivot can round to zero or to the wrong sign. Such
+// factors are not shown: where the determinant they give disagrees with the exact one,
+// the elimination is done again on the exact decimals and each factor rounded once.
 //
 // The Cholesky factor is found exactly from the decimals of A, which decides positive
 // definiteness on the way, and each entry is rounded once to its nearest double.
@@ -22,6 +23,7 @@
 #include "la/input_parsing.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/own_scale.hpp"
+#include "la/partial_pivoting.hpp"
 #include "la/result_comparison.hpp"
 #include "la/result_builder.hpp"
 #include "la/scaled_integers.hpp"
@@ -39,40 +41,18 @@ using namespace decomp;
 
 namespace {
 
-// Gaussian elimination with partial pivoting on the square matrix U, in doubles or with
-// an unbounded exponent: U becomes the upper factor, L (of U's shape) receives the
-// multipliers below its diagonal, and order[i] names the row of A in position i.
-template <class T>
-ov::ScriptStatus eliminate(MatrixOf<T>& U, MatrixOf<T>& L, std::vector<std::size_t>& order) {
-  const std::size_t n = U.rows;
-  auto row = [n](MatrixOf<T>& M, std::size_t i) { return M.entries.begin() + static_cast<std::ptrdiff_t>(i * n); };
-  for (std::size_t k = 0; k < n; ++k) {
-    // The first row of largest magnitude wins a tie.
-    std::size_t p = k;
-    for (std::size_t r = k + 1; r < n; ++r) {
-      OV_TRY(charge_steps(1));
-      if (smaller_magnitude(U(p, k), U(r, k))) p = r;
-    }
-    if (p != k) {
-      std::swap_ranges(row(U, k), row(U, k + 1), row(U, p));
-      std::swap_ranges(row(L, k), row(L, k + 1), row(L, p));
-      std::swap(order[k], order[p]);
-    }
-    // A pivot of 0.0 means the whole column below it is 0.0 too: nothing to eliminate,
-    // and the multipliers stay 0.0. (The exact test passed, so only rounding gets here.)
-    if (is_zero(U(k, k))) continue;
-    for (std::size_t i = k + 1; i < n; ++i) {
-      OV_TRY(charge_steps(1 + 2 * (n - k)));
-      const T f = U(i, k) / U(k, k);
-      L(i, k) = f;
-      for (std::size_t j = k; j < n; ++j) U(i, j) = U(i, j) + -(f * U(k, j));
-      U(i, k) = T(0.0);
-    }
-  }
-  return ov::Ok{};
-}
+// P, L and U as shown, each rounded to doubles, with the row order that P holds.
+struct LuFactors {
+  DoubleMatrix P, L, U;
+  std::vector<std::size_t> order;
+};
 
-}  // namespace
+void complete(LuFactors& f) {
+  const std::size_t n = f.U.rows;
+  for (std::size_t i = 0; i < n; ++i) f.L(i, i) = 1.0;
+  f.P = DoubleMatrix(n, n);
+  for (std::size_t i = 0; i < n; ++i) f.P(f.order[i], i) = 1.0;
+}
 
 // The elimination runs on A scaled to unit size (U scaled back at the end), which keeps
 // the digits of data of ordinary size: the pivots and multipliers do not depend on the
@@ -80,30 +60,65 @@ ov::ScriptStatus eliminate(MatrixOf<T>& U, MatrixOf<T>& L, std::vector<std::size
 // columns of 1e200 beside others of 1e-200) is eliminated with an unbounded exponent
 // from its decimals, so that a multiplier far below 1e-308 still subtracts what it must
 // from its row; each factor is rounded once at the end.
-ScriptResult lu_decomposition_body(ScriptValue A) {
-  A = OV_TRY(validated_matrix(A, /*square=*/true));
-  if (OV_TRY(exactly_singular(A))) return refuse("A is singular: this capability factors nonsingular matrices");
-
-  DoubleMatrix U = OV_TRY(input_doubles(A));
-  const std::size_t n = U.rows;
-  DoubleMatrix L(n, n);
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  if (within_unit_scaling_range(U.entries)) {
-    const int exponent = scale_to_unit_size(U.entries);
-    OV_TRY(eliminate<double>(U, L, order));
-    for (double& x : U.entries) x = std::ldexp(x, exponent);
+ov::ScriptResultOf<LuFactors> floating_point_lu(const ScriptValue& A) {
+  LuFactors f;
+  f.U = OV_TRY(input_doubles(A));
+  const std::size_t n = f.U.rows;
+  f.L = DoubleMatrix(n, n);
+  f.order.resize(n);
+  std::iota(f.order.begin(), f.order.end(), std::size_t{0});
+  if (within_unit_scaling_range(f.U.entries)) {
+    const int exponent = scale_to_unit_size(f.U.entries);
+    OV_TRY(eliminate_with_partial_pivoting<double>(f.U.entries, f.L.entries, n, f.order));
+    for (double& x : f.U.entries) x = std::ldexp(x, exponent);
   } else {
     WideMatrix wide_U = OV_TRY(exact_wide_matrix(A));
     WideMatrix wide_L(n, n);
-    OV_TRY(eliminate<WideDouble>(wide_U, wide_L, order));
-    U = rounded(wide_U);
-    L = rounded(wide_L);
+    OV_TRY(eliminate_with_partial_pivoting<WideDouble>(wide_U.entries, wide_L.entries, n, f.order));
+    f.U = rounded(wide_U);
+    f.L = rounded(wide_L);
   }
-  for (std::size_t i = 0; i < n; ++i) L(i, i) = 1.0;
-  DoubleMatrix P(n, n);
-  for (std::size_t i = 0; i < n; ++i) P(order[i], i) = 1.0;
-  return result_dict({{"P", double_matrix_value(P)}, {"L", double_matrix_value(L)}, {"U", double_matrix_value(U)}});
+  complete(f);
+  return f;
+}
+
+// The factors of A's decimals, the pivots chosen on their exact values by the same rule,
+// each entry rounded once: eliminating A's integers N (A = N / den) gives A's P and L,
+// and U times den.
+ov::ScriptResultOf<LuFactors> exact_lu(const ScriptValue& A) {
+  const std::size_t n = shape_of(A).first;
+  const ScaledMatrix N = OV_TRY(scale_decimal_rows(A, n));
+  std::vector<ov::Rational> U(n * n), L(n * n);
+  for (std::size_t k = 0; k < n * n; ++k) U[k] = ov::Rational(N.nums[k]);
+  LuFactors f;
+  f.order.resize(n);
+  std::iota(f.order.begin(), f.order.end(), std::size_t{0});
+  OV_TRY(eliminate_with_partial_pivoting<ov::Rational>(U, L, n, f.order));
+  f.U = DoubleMatrix(n, n);
+  f.L = DoubleMatrix(n, n);
+  const ov::Rational den(N.den);
+  for (std::size_t k = 0; k < n * n; ++k) {
+    f.U.entries[k] = ov::rational_to_float(U[k] / den);
+    f.L.entries[k] = ov::rational_to_float(L[k]);
+  }
+  complete(f);
+  return f;
+}
+
+}  // namespace
+
+// The factors in floating point stand while they agree with what is known exactly of A:
+// no zero pivot, and det P times the product of U's diagonal of det A's sign and size.
+// Where A lies within rounding of singular they need not, though they reproduce A to
+// rounding (a pivot of 0.0, or of the wrong sign, for a det of 1): the factors of A's
+// exact decimals are shown instead, each the double nearest its exact value.
+ScriptResult lu_decomposition_body(ScriptValue A) {
+  A = OV_TRY(validated_matrix(A, /*square=*/true));
+  const ov::Rational det = OV_TRY(exact_determinant(A));
+  if (sgn(det) == 0) return refuse("A is singular: this capability factors nonsingular matrices");
+  LuFactors f = OV_TRY(floating_point_lu(A));
+  if (!agrees_with_determinant(permutation_sign(f.order), f.U, det)) f = OV_TRY(exact_lu(A));
+  return result_dict({{"P", double_matrix_value(f.P)}, {"L", double_matrix_value(f.L)}, {"U", double_matrix_value(f.U)}});
 }
 
 namespace {
@@ -173,7 +188,19 @@ ScriptResult check_lu_decomposition(const ScriptValue& inputs, const ScriptValue
   if (!has_shape(A, n, n)) return ScriptError::type("A must be a matrix");
   // P L is L with its rows permuted: exact.
   const DoubleMatrix PL = OV_TRY(multiply(P, L));
-  return ScriptValue::from_float(OV_TRY(columnwise_product_error(PL, U, A)));
+  const double error = OV_TRY(columnwise_product_error(PL, U, A));
+  // A reconstruction within rounding does not make the factors those of A where A is
+  // within rounding of singular: the determinant they show is held to the exact one.
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t r = 0; r < n; ++r) {
+      if (P(r, i) == 1.0) order[i] = r;
+    }
+  }
+  if (!agrees_with_determinant(permutation_sign(order), U, OV_TRY(exact_determinant(A_value)))) {
+    return read_failure_residual();
+  }
+  return ScriptValue::from_float(error);
 }
 
 ov::NativeOutcome lu_decomposition_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

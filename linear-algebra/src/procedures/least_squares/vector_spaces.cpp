@@ -20,7 +20,7 @@
 #include "la/conventions.hpp"
 #include "la/dispatch.hpp"
 #include "la/exact_kernels.hpp"
-#include "la/exact_sqrt.hpp"
+#include "la/exact_orthonormal.hpp"
 #include "la/float_kernels.hpp"
 #include "la/input_parsing.hpp"
 #include "la/kept_on_thread.hpp"
@@ -261,59 +261,6 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> wide_gram_schmidt(const WideMatr
     basis.push_back(std::move(w));
   }
   return std::optional<DoubleMatrix>(std::move(out));
-}
-
-// The orthonormal vectors of the exact process, each entry correctly rounded. Each row
-// is first scaled by a positive integer into integers, which leaves its e_j as it is;
-// w_j = v_j - sum_i (v_j . u_i / |u_i|^2) u_i is kept as a primitive integer vector
-// u_j (a positive multiple of it), and e_jk = sign(u_jk) sqrt(u_jk^2 / |u_j|^2),
-// rounded once. Nothing where some u_j is zero, the vectors dependent (which the body's
-// rank test has ruled out).
-std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& rows, std::size_t n) {
-  std::vector<std::vector<ov::ExactInt>> U;
-  std::vector<ov::ExactInt> N;
-  std::vector<double> out;
-  ov::ExactInt s, g, d, L, f;
-  for (const std::vector<ov::Rational>& row : rows) {
-    const std::vector<ov::ExactInt> v = scale_to_integers(row).nums;
-    // The coefficients s_i / N_i over their least common denominator L.
-    std::vector<ov::ExactInt> numer(U.size()), scale(U.size());
-    L = 1;
-    for (std::size_t i = 0; i < U.size(); ++i) {
-      s = 0;
-      for (std::size_t c = 0; c < n; ++c) mpz_addmul(s.get_mpz_t(), v[c].get_mpz_t(), U[i][c].get_mpz_t());
-      mpz_gcd(g.get_mpz_t(), s.get_mpz_t(), N[i].get_mpz_t());
-      mpz_divexact(numer[i].get_mpz_t(), s.get_mpz_t(), g.get_mpz_t());
-      mpz_divexact(scale[i].get_mpz_t(), N[i].get_mpz_t(), g.get_mpz_t());  // the reduced denominator
-      mpz_lcm(L.get_mpz_t(), L.get_mpz_t(), scale[i].get_mpz_t());
-    }
-    std::vector<ov::ExactInt> u(n);
-    for (std::size_t i = 0; i < U.size(); ++i) {
-      mpz_divexact(f.get_mpz_t(), L.get_mpz_t(), scale[i].get_mpz_t());
-      numer[i] *= f;
-    }
-    g = 0;
-    for (std::size_t c = 0; c < n; ++c) {
-      u[c] = L * v[c];
-      for (std::size_t i = 0; i < U.size(); ++i) mpz_submul(u[c].get_mpz_t(), numer[i].get_mpz_t(), U[i][c].get_mpz_t());
-      mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), u[c].get_mpz_t());
-    }
-    if (sgn(g) == 0) return std::nullopt;
-    ov::ExactInt length;
-    for (ov::ExactInt& x : u) {
-      mpz_divexact(x.get_mpz_t(), x.get_mpz_t(), g.get_mpz_t());
-      mpz_addmul(length.get_mpz_t(), x.get_mpz_t(), x.get_mpz_t());
-    }
-    for (const ov::ExactInt& x : u) {
-      // x^2 / |u|^2 as it stands: the root needs no lowest terms.
-      const ov::Rational square(x * x, length);
-      const double e = sqrt_of_rational(square);
-      out.push_back(sgn(x) < 0 ? -e : e);
-    }
-    U.push_back(std::move(u));
-    N.push_back(std::move(length));
-  }
-  return DoubleMatrix(rows.size(), n, out);
 }
 
 // The exact process for the vectors as validated, kept on the thread under their doubles,

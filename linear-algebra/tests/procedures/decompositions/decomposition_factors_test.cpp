@@ -1,5 +1,6 @@
-// QR, LU and Cholesky asked through the engine's solve with the built-in model, and
-// their checks handed wrong results directly.
+// QR, LU and Cholesky (and the best low-rank approximation of matrices within rounding of
+// singular) asked through the engine's solve with the built-in model, and their checks
+// handed wrong results directly.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -68,16 +69,16 @@ TEST(DecompositionProcedures, SolvedResults) {
       {"lu_decomposition", "[[1, 2], [-1, 3]]", "P=[[1.0,0.0],[0.0,1.0]]; L=[[1.0,0.0],[-1.0,1.0]]; U=[[1.0,2.0],[0.0,5.0]]"},
       {"lu_decomposition", "[[0, 1], [1, 0]]", "P=[[0.0,1.0],[1.0,0.0]]; L=[[1.0,0.0],[0.0,1.0]]; U=[[1.0,0.0],[0.0,1.0]]"},
       {"lu_decomposition", "[[5]]", "P=[[1.0]]; L=[[1.0]]; U=[[5.0]]"},
-      // Exactly nonsingular, but the last pivot rounds to zero: the rounded matrix is
-      // factored exactly.
+      // Exactly nonsingular (det -1e-16), but the last pivot rounds to zero in doubles:
+      // the factors of the exact decimals, rounded once, with det U = det A.
       {"lu_decomposition", "[[3, 1], [1, 0.3333333333333333]]",
-       "P=[[1.0,0.0],[0.0,1.0]]; L=[[1.0,0.0],[0.3333333333333333,1.0]]; U=[[3.0,1.0],[0.0,0.0]]"},
-      // The same with a whole column rounding to zero before the last one: it needs no
-      // elimination, so its multipliers are 0.
+       "P=[[1.0,0.0],[0.0,1.0]]; L=[[1.0,0.0],[0.3333333333333333,1.0]]; U=[[3.0,1.0],[0.0,-3.3333333333333335e-17]]"},
+      // The same with a whole column rounding to zero before the last one in doubles;
+      // exactly, its pivot is -1e-16 / 3 and the row below it is eliminated with it.
       {"lu_decomposition", "[[3, 1, 0], [1, 0.3333333333333333, 1], [1, 0.3333333333333333, 2]]",
        "P=[[1.0,0.0,0.0],[0.0,1.0,0.0],[0.0,0.0,1.0]]; "
-       "L=[[1.0,0.0,0.0],[0.3333333333333333,1.0,0.0],[0.3333333333333333,0.0,1.0]]; "
-       "U=[[3.0,1.0,0.0],[0.0,0.0,1.0],[0.0,0.0,2.0]]"},
+       "L=[[1.0,0.0,0.0],[0.3333333333333333,1.0,0.0],[0.3333333333333333,1.0,1.0]]; "
+       "U=[[3.0,1.0,0.0],[0.0,-3.3333333333333335e-17,1.0],[0.0,0.0,1.0]]"},
       {"cholesky", "[[4, 2], [2, 3]]", "L=[[2.0,0.0],[1.0,1.4142135623730951]]"},
       {"cholesky", "4 12 -16; 12 37 -43; -16 -43 98", "L=[[2.0,0.0,0.0],[6.0,1.0,0.0],[-8.0,5.0,3.0]]"},
       {"cholesky", "[[9]]", "L=[[3.0]]"},
@@ -182,6 +183,7 @@ TEST(DecompositionChecks, WrongFormsScoreFailure) {
   const ScriptValue R = float_matrix({{5.0, 2.2}, {0.0, 0.4}});
   const ScriptValue SPD = float_matrix({{4.0, 2.0}, {2.0, 3.0}});
   const ScriptValue Lc = float_matrix({{2.0, 0.0}, {1.0, 1.4142135623730951}});
+  const ScriptValue I2 = float_matrix({{1.0, 0.0}, {0.0, 1.0}});
   struct Case {
     const char* what;
     CheckFn check;
@@ -216,6 +218,26 @@ TEST(DecompositionChecks, WrongFormsScoreFailure) {
        dict({{"Q", float_matrix({{0.6, -0.8}})}, {"R", R}}), true},
       {"Q not orthonormal", check_qr_decomposition, dict({{"A", float_matrix({{2.0, 0.0}, {0.0, 2.0}})}}),
        dict({{"Q", float_matrix({{2.0, 0.0}, {0.0, 2.0}})}, {"R", float_matrix({{1.0, 0.0}, {0.0, 1.0}})}}), true},
+      // Factors in doubles of det-1 matrices that reproduce A to rounding, yet show a zero
+      // pivot, or det Q = -1 beside R's positive diagonal; and a low-rank answer whose errors
+      // are 0 for a sigma_2 of 2.3e-9.
+      {"U with a pivot of 0 for det A = 1", check_lu_decomposition,
+       dict({{"A", float_matrix({{2971215073.0, 1836311903.0}, {1836311903.0, 1134903170.0}})}}),
+       dict({{"P", I2}, {"L", float_matrix({{1.0, 0.0}, {0.6180339887498949, 1.0}})},
+             {"U", float_matrix({{2971215073.0, 1836311903.0}, {0.0, 0.0}})}}),
+       true},
+      {"Q with det -1 for det A = 1", check_qr_decomposition,
+       dict({{"A", float_matrix({{165580141.0, 102334155.0}, {102334155.0, 63245986.0}})}}),
+       dict({{"Q", float_matrix({{0.8506508083520399, 0.5257311121191337}, {0.5257311121191337, -0.8506508083520399}})},
+             {"R", float_matrix({{194651129.9046166, 120301014.22962412}, {0.0, 7.450580596923828e-9}})}}),
+       true},
+      {"low-rank errors of 0 for sigma_2 = 2.3e-9", check_low_rank_approximation,
+       dict({{"A", float_matrix({{27988329.0, -248288287.0}, {38606813.0, -342486308.0}})},
+             {"k", ScriptValue::from_int(1)}}),
+       dict({{"approximation", float_matrix({{27988329.0, -248288287.0}, {38606813.0, -342486307.99999994}})},
+             {"error2", ScriptValue::from_float(0.0)},
+             {"errorF", ScriptValue::from_float(0.0)}}),
+       true},
       {"the right Cholesky factor", check_cholesky, dict({{"A", SPD}}), dict({{"L", Lc}}), false},
       {"L with an entry above the diagonal", check_cholesky, dict({{"A", SPD}}),
        dict({{"L", float_matrix({{2.0, 1e-300}, {1.0, 1.4142135623730951}})}}), true},
@@ -237,6 +259,31 @@ TEST(DecompositionChecks, WrongFormsScoreFailure) {
       EXPECT_LE(residual, 1e-9) << c.what;
     }
   }
+}
+
+// Matrices within rounding of singular whose factors in doubles reproduce A to rounding
+// yet contradict it (a zero pivot for det A = 1, det Q = -1 beside a positive diagonal of
+// R, errors 0 for a sigma_2 of 2.3e-9): each shows the factors of the exact matrix, every
+// entry its nearest double (references from exact rationals and 100-digit decimals).
+TEST(DecompositionProcedures, FactorsAgreeWithTheExactMatrix) {
+  const la::test::SolvedCase cases[] = {
+      {"lu_decomposition", {{"A", "[[2971215073, 1836311903], [1836311903, 1134903170]]"}},
+       "P=[[1.0,0.0],[0.0,1.0]]; L=[[1.0,0.0],[0.6180339887498949,1.0]]; "
+       "U=[[2971215073.0,1836311903.0],[0.0,3.365626437100402e-10]]"},
+      {"lu_decomposition", {{"A", "[[1134903170, 701408733], [701408733, 433494437]]"}},
+       "P=[[1.0,0.0],[0.0,1.0]]; L=[[1.0,0.0],[0.6180339887498949,1.0]]; "
+       "U=[[1134903170.0,701408733.0],[0.0,8.811324405764062e-10]]"},
+      {"qr_decomposition", {{"A", "[[165580141, 102334155], [102334155, 63245986]]"}},
+       "Q=[[0.85065080835204,-0.5257311121191336],[0.5257311121191336,0.85065080835204]]; "
+       "R=[[194651129.90461653,120301014.22962411],[0.0,5.13739632793307e-9]]"},
+      {"qr_decomposition", {{"A", "[[-18962379, -439037395], [-21369614, -494772289]]"}},
+       "Q=[[-0.6637216062134755,0.7479796985516413],[-0.7479796985516413,-0.6637216062134755]]; "
+       "R=[[28569778.08539361,661478232.5751057],[0.0,3.500202196219554e-8]]"},
+      {"low_rank_approximation", {{"A", "[[27988329, -248288287], [38606813, -342486308]]"}, {"k", "1"}},
+       "approximation=[[27988328.999999996,-248288287.0],[38606813.0,-342486308.0]]; "
+       "error2=2.349089699063588e-9; errorF=2.349089699063588e-9"},
+  };
+  for (const la::test::SolvedCase& c : cases) expect_solved(c);
 }
 
 // Results of the wrong structure score exactly FAILURE_RESIDUAL: a P that is no
