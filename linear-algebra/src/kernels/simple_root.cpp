@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
@@ -44,38 +45,103 @@ bool error_bound_vouches(const RangePolynomial& fp, WideDouble slope, double x) 
   return !smaller_magnitude(reach, error);
 }
 
+// A coefficient whose shortest decimal is its double exactly: a whole number below 2^53,
+// or a multiple of 2^-8 below 2^22, whose decimal has at most 15 significant digits (two
+// decimals of 15 digits never round to one double, so the shortest is that one).
+bool typed_as_double(double c) {
+  if (c == std::trunc(c)) return std::fabs(c) < 0x1p53;
+  const double scaled = c * 256.0;
+  return scaled == std::trunc(scaled) && std::fabs(scaled) < 0x1p30;
+}
+
+// The sign of p(x) by Horner's rule with its rounding errors carried along (each product
+// and sum split exactly into its double and its error), which errs by at most u |p(x)|
+// plus (2n u)^2 of the terms' size: decided where the value clears twice that, and the
+// underflow of an error term besides. Nothing where the coefficients are not the typed
+// ones, a value leaves the double range, or the value is too close to 0.
+std::optional<int> sign_in_doubles(const TypedPolynomial& p, double x) {
+  const std::vector<double>& c = p.doubles();
+  if (!p.doubles_are_typed() || !std::isfinite(x) || c.empty()) return std::nullopt;
+  const double ax = std::fabs(x);
+  double s = c[0], r = 0.0, size = std::fabs(c[0]);
+  for (std::size_t i = 1; i < c.size(); ++i) {
+    const double product = s * x;
+    const double product_error = std::fma(s, x, -product);
+    const double sum = product + c[i];
+    const double z = sum - product;
+    const double sum_error = (product - (sum - z)) + (c[i] - z);
+    r = r * x + (product_error + sum_error);
+    s = sum;
+    size = size * ax + std::fabs(c[i]);
+  }
+  const double value = s + r;
+  if (!std::isfinite(value) || !std::isfinite(size)) return std::nullopt;
+  const auto roundings = static_cast<double>(2 * c.size());
+  const double bound = 2.0 * (roundings * roundings * 0x1p-106 * size + 0x1p-52 * std::fabs(value)) +
+                       static_cast<double>(4 * c.size()) * 0x1p-1074;
+  if (!(std::fabs(value) > bound)) return std::nullopt;
+  return value > 0 ? 1 : -1;
+}
+
 }  // namespace
 
-ScriptResultOf<std::vector<Rational>> typed_polynomial(const ScriptValue& coefficients) {
+ScriptResultOf<TypedPolynomial> TypedPolynomial::of(const ScriptValue& coefficients) {
+  TypedPolynomial p;
+  p.source_ = coefficients;
   const ValueVec* items = sequence_items(coefficients);
   if (!items) return ov::ScriptError::type("coefficients must be a list of numbers");
-  std::vector<Rational> p;
-  p.reserve(items->size());
+  p.doubles_ = OV_TRY(coefficient_doubles(coefficients));
+  std::size_t lead = 0;
+  while (p.doubles_.size() - lead > 1 && p.doubles_[lead] == 0) ++lead;
+  p.doubles_.erase(p.doubles_.begin(), p.doubles_.begin() + static_cast<std::ptrdiff_t>(lead));
   for (const ScriptValue& c : *items) {
-    Rational value = OV_TRY(exact_rational(c, "coefficients"));
-    if (p.empty() && sgn(value) == 0) continue;
-    p.push_back(std::move(value));
+    const bool exact = c.tag() == ov::Tag::Float ? typed_as_double(c.as_float())
+                                                 : c.tag() == ov::Tag::Int && std::fabs(static_cast<double>(c.as_int())) < 0x1p53;
+    p.doubles_are_typed_ = p.doubles_are_typed_ && exact;
   }
   return p;
 }
 
-ScriptResultOf<bool> changes_sign_exactly(std::span<const Rational> p, double below, double above) {
-  const std::vector<ExactInt> P = integer_polynomial(p);
-  const int lower = OV_TRY(sign_at(P, Rational(below)));
-  if (lower == 0) return true;
-  const int upper = OV_TRY(sign_at(P, Rational(above)));
-  return upper == 0 || upper != lower;
+ScriptResultOf<const std::vector<Rational>*> TypedPolynomial::exact() const {
+  if (!exact_formed_) {
+    const ValueVec* items = sequence_items(source_);
+    std::vector<Rational> p;
+    p.reserve(items->size());
+    for (const ScriptValue& c : *items) {
+      Rational value = OV_TRY(exact_rational(c, "coefficients"));
+      if (p.empty() && sgn(value) == 0) continue;
+      p.push_back(std::move(value));
+    }
+    if (p.empty()) p.push_back(Rational(0));
+    exact_ = std::move(p);
+    exact_formed_ = true;
+  }
+  return &exact_;
 }
 
-ScriptResultOf<bool> double_holds_root(std::span<const Rational> p, double x) {
+ScriptResultOf<bool> changes_sign_exactly(const TypedPolynomial& p, double below, double above) {
+  std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);
+  if (lower && upper && *lower != 0 && *upper != 0) return *lower != *upper;
+  const std::vector<ExactInt> P = integer_polynomial(*OV_TRY(p.exact()));
+  const int exact_lower = OV_TRY(sign_at(P, Rational(below)));
+  if (exact_lower == 0) return true;
+  const int exact_upper = OV_TRY(sign_at(P, Rational(above)));
+  return exact_upper == 0 || exact_upper != exact_lower;
+}
+
+ScriptResultOf<bool> double_holds_root(const TypedPolynomial& p, double x) {
   if (!std::isfinite(x)) return false;
-  const std::vector<ExactInt> P = integer_polynomial(p);
-  if (OV_TRY(sign_at(P, Rational(x))) == 0) return true;
   const double below = std::nextafter(x, -INFINITY), above = std::nextafter(x, INFINITY);
   if (!std::isfinite(below) || !std::isfinite(above)) return false;
-  const int lower = OV_TRY(sign_at(P, Rational(below)));
-  const int upper = OV_TRY(sign_at(P, Rational(above)));
-  return lower * upper < 0;
+  // Opposite signs beside x, where the doubles decide them, hold a root within a double
+  // of x whatever p(x) is.
+  const std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);
+  if (lower && upper && *lower * *upper < 0) return true;
+  const std::vector<ExactInt> P = integer_polynomial(*OV_TRY(p.exact()));
+  if (OV_TRY(sign_at(P, Rational(x))) == 0) return true;
+  const int exact_lower = OV_TRY(sign_at(P, Rational(below)));
+  const int exact_upper = OV_TRY(sign_at(P, Rational(above)));
+  return exact_lower * exact_upper < 0;
 }
 
 RootRegion window_about(double x, unsigned long bits) {
@@ -85,9 +151,10 @@ RootRegion window_about(double x, unsigned long bits) {
   return RootRegion{at - reach, at + reach, false};
 }
 
-ScriptResultOf<SettledRoot> settle_simple_root(std::span<const Rational> p, const RangePolynomial& fp,
+ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& typed, const RangePolynomial& fp,
                                                const RangePolynomial& fdp, double x, const RootRegion& region) {
   SettledRoot settled;
+  const std::vector<Rational>& p = *OV_TRY(typed.exact());
   if (p.size() < 2 || !std::isfinite(x)) return settled;
   const SturmSequence sequence = OV_TRY(SturmSequence::of(p));
   const std::vector<ExactInt> P = integer_polynomial(sequence.squarefree_part());

@@ -27,7 +27,7 @@ struct Settled {
 
 Settled settle(const std::vector<double>& coefficients, double x, const RootRegion& region) {
   const ScriptValue list = ov::value_new_float_list(coefficients);
-  const std::vector<Rational> p = typed_polynomial(list).value();
+  const TypedPolynomial p = TypedPolynomial::of(list).value();
   const RangePolynomial fp = RangePolynomial::of(list).value();
   const RangePolynomial fdp = fp.derivative().value();
   const auto settled = settle_simple_root(p, fp, fdp, x, region);
@@ -113,20 +113,35 @@ TEST(SimpleRoot, TheNearestDoubleOfEveryRootOfAProduct) {
   }
 }
 
+// Signs beside a root, decided in doubles where every coefficient is its double and the
+// value clears the rounding, and exactly otherwise.
 TEST(SimpleRoot, ExactSignChangesAndHeldRoots) {
-  const std::vector<Rational> p{Rational(1), Rational(0), Rational(-2)};  // x^2 - 2
+  auto typed = [](std::vector<double> c) { return TypedPolynomial::of(ov::value_new_float_list(c)).value(); };
+  const TypedPolynomial p = typed({1, 0, -2});
+  EXPECT_TRUE(p.doubles_are_typed());
   const double sqrt2 = std::sqrt(2.0);
   EXPECT_TRUE(double_holds_root(p, sqrt2).value());
   EXPECT_TRUE(double_holds_root(p, std::nextafter(sqrt2, 0.0)).value());
   EXPECT_FALSE(double_holds_root(p, std::nextafter(std::nextafter(sqrt2, 0.0), 0.0)).value());
   EXPECT_TRUE(changes_sign_exactly(p, 1.4, 1.5).value());
   EXPECT_FALSE(changes_sign_exactly(p, 1.5, 2.0).value());
-  // 0.1 is typed as one tenth: x - 0.1 is 0 there exactly, though no double is.
-  const std::vector<Rational> tenth = typed_polynomial(ov::value_new_float_list(std::vector<double>{1.0, -0.1})).value();
-  EXPECT_EQ(tenth.back(), Rational(-1, 10));
+  // (x - 1)^2 (x - 3): p is 0 at 1, but does not change sign there.
+  const TypedPolynomial double_root = typed({1, -5, 7, -3});
+  EXPECT_TRUE(double_holds_root(double_root, 1.0).value());
+  EXPECT_FALSE(double_holds_root(double_root, std::nextafter(1.0, 2.0)).value());
+  // The root 3 is a double: the one beside it does not stand for it.
+  EXPECT_TRUE(double_holds_root(double_root, 3.0).value());
+  EXPECT_FALSE(double_holds_root(double_root, std::nextafter(3.0, 2.0)).value());
+  // 0.1 is typed as one tenth: x - 0.1 is 0 there exactly, though no double is; and
+  // 2^53 + 2 is whole but past the doubles' exact integers' reach of a decimal.
+  const TypedPolynomial tenth = typed({1.0, -0.1});
+  EXPECT_FALSE(tenth.doubles_are_typed());
+  EXPECT_EQ(tenth.exact().value()->back(), Rational(-1, 10));
   EXPECT_TRUE(double_holds_root(tenth, 0.1).value());
   EXPECT_TRUE(changes_sign_exactly(tenth, 0.05, 0.2).value());
   EXPECT_FALSE(changes_sign_exactly(tenth, 0.1, 0.2).value());  // the double 0.1 lies above one tenth
+  EXPECT_FALSE(typed({1.0, 0x1p53 + 2}).doubles_are_typed());
+  EXPECT_TRUE(typed({1.0, -2.375, 9007199254740991.0}).doubles_are_typed());
 }
 
 }  // namespace simple_root_test

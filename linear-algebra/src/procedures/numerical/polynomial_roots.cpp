@@ -69,13 +69,13 @@ constexpr unsigned long kZeroRangeBits = 10;
 // A polynomial with its derivative, and its coefficients as typed.
 struct FloatPolynomial {
   RangePolynomial p, dp;
-  std::vector<ov::Rational> exact;
+  TypedPolynomial typed;
 
   static ScriptResultOf<FloatPolynomial> of(const ScriptValue& coefficients) {
     FloatPolynomial f;
     f.p = OV_TRY(RangePolynomial::of(coefficients));
     f.dp = OV_TRY(f.p.derivative());
-    f.exact = OV_TRY(typed_polynomial(coefficients));
+    f.typed = OV_TRY(TypedPolynomial::of(coefficients));
     return f;
   }
   ScriptResultOf<WideDouble> at(double x) const { return p.at(x); }
@@ -141,7 +141,7 @@ ScriptResultOf<bool> is_root_to_double_precision(const RangePolynomial& p, doubl
 
 ScriptResultOf<bool> is_root_to_double_precision(const FloatPolynomial& f, double root) {
   return is_root_to_double_precision(f.p, root, [&f](double below, double above) {
-    return changes_sign_exactly(f.exact, below, above);
+    return changes_sign_exactly(f.typed, below, above);
   });
 }
 
@@ -155,7 +155,7 @@ ScriptResultOf<bool> doubles_accept_root(const FloatPolynomial& f, double x) {
 // change sign, nor evaluate to 0 at the nearest double).
 ScriptResultOf<bool> showable(const SettledRoot& settled, const FloatPolynomial& f) {
   if (!std::isfinite(settled.shown)) return false;
-  if (std::fabs(settled.shown) < DBL_MIN && !(settled.shown == 0.0 && sgn(f.exact.back()) == 0)) return false;
+  if (std::fabs(settled.shown) < DBL_MIN && !(settled.shown == 0.0 && f.typed.doubles().back() == 0.0)) return false;
   return is_root_to_double_precision(f, settled.shown);
 }
 
@@ -163,7 +163,7 @@ ScriptResultOf<bool> showable(const SettledRoot& settled, const FloatPolynomial&
 // wandered about or stalled near instead of meeting its stopping test; nothing where
 // there is none.
 ScriptResultOf<std::optional<double>> vouched_root_near(const FloatPolynomial& f, double x) {
-  const SettledRoot settled = OV_TRY(settle_simple_root(f.exact, f.p, f.dp, x, window_about(x, kVouchedBits)));
+  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
   if (settled.kind != RootKind::Simple || !settled.vouched || !OV_TRY(showable(settled, f))) return std::nullopt;
   return settled.shown;
 }
@@ -227,13 +227,13 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
   const bool exact_zero = OV_TRY(f.at(x)).is_zero();
   const bool conditioned = exact_zero || OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x));
   if (conditioned && OV_TRY(is_root_to_double_precision(f, x))) {
-    if (OV_TRY(double_holds_root(f.exact, x))) return x;
+    if (OV_TRY(double_holds_root(f.typed, x))) return x;
     // Accepted, but not one of the two doubles about the root: the nearest one where a
     // single root lies near (p evaluates to exactly 0 on a whole range about a multiple
     // root, and the iteration stops anywhere in it).
-    SettledRoot settled = OV_TRY(settle_simple_root(f.exact, f.p, f.dp, x, window_about(x, kVouchedBits)));
+    SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
     if (exact_zero && settled.kind == RootKind::Absent) {
-      settled = OV_TRY(settle_simple_root(f.exact, f.p, f.dp, x, window_about(x, kZeroRangeBits)));
+      settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kZeroRangeBits)));
     }
     const bool single = settled.kind == RootKind::Simple || (exact_zero && settled.kind == RootKind::Multiple);
     return single && OV_TRY(showable(settled, f)) ? settled.shown : x;
@@ -264,10 +264,10 @@ ScriptResult check_polynomial_root(const ScriptValue& inputs, const ScriptValue&
     if (!inside) return read_failure_residual();
   }
   const ScriptValue coefficients = OV_TRY(dict_get(inputs, "coefficients"));
-  std::optional<std::vector<ov::Rational>> exact;
+  std::optional<TypedPolynomial> typed;
   auto exact_sign_change = [&](double below, double above) -> ScriptResultOf<bool> {
-    if (!exact) exact = OV_TRY(typed_polynomial(coefficients));
-    return changes_sign_exactly(*exact, below, above);
+    if (!typed) typed = OV_TRY(TypedPolynomial::of(coefficients));
+    return changes_sign_exactly(*typed, below, above);
   };
   if (!OV_TRY(is_root_to_double_precision(p, OV_TRY(float_of(root)), exact_sign_change))) return read_failure_residual();
   return ScriptValue::from_float(0.0);
@@ -366,12 +366,12 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
   }
   // The root check the builder runs too: a root it would not accept is not reported.
   const bool accepted = OV_TRY(doubles_accept_root(f, root));
-  if (accepted && OV_TRY(double_holds_root(f.exact, root))) return root_dict(root);
+  if (accepted && OV_TRY(double_holds_root(f.typed, root))) return root_dict(root);
   // The one root inside, settled exactly: a simple one is answered where its error bound
   // vouches for it, or where the doubles accepted it already, as its nearest double
   // unless halving ended on the other one about it.
   const RootRegion inside{OV_TRY(exact_rational(a, "a")), OV_TRY(exact_rational(b, "b")), true};
-  const SettledRoot settled = OV_TRY(settle_simple_root(f.exact, f.p, f.dp, root, inside));
+  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, root, inside));
   if (settled.kind == RootKind::Simple && (settled.vouched || accepted) && OV_TRY(showable(settled, f))) {
     return root_dict(settled.shown);
   }
