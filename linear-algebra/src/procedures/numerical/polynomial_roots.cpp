@@ -65,7 +65,6 @@ constexpr const char* kSlopeTooLarge = "p'(x) at an iterate is too large for dou
 // sought this far off (a fifth root's range, and every lower one's).
 constexpr unsigned long kZeroRangeBits = 10;
 
-
 // A polynomial with its derivative, and its coefficients as typed.
 struct FloatPolynomial {
   RangePolynomial p, dp;
@@ -145,7 +144,8 @@ ScriptResultOf<bool> is_root_to_double_precision(const FloatPolynomial& f, doubl
   });
 }
 
-// The test on doubles alone of a root that p does not make exactly 0 there.
+// The tests on doubles alone of a computed root: simple and well conditioned, and a
+// root to double precision.
 ScriptResultOf<bool> doubles_accept_root(const FloatPolynomial& f, double x) {
   return OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x)) && OV_TRY(is_root_to_double_precision(f, x));
 }
