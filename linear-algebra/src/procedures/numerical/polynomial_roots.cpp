@@ -6,6 +6,10 @@
 // operators would. A root is reported only when it is a root to double precision:
 // p is exactly 0 there or changes sign within a relative 1e-12 of it, and (unless p is
 // exactly 0) it is simple and well conditioned enough that the digits mean something.
+// Whether it is simple, and which double is nearest to it, the typed coefficients say
+// exactly (simple_root.hpp): a root the doubles alone would doubt is answered where it
+// is simple and its rounding error bound is small against it, and a double that is not
+// one of the two about the root gives way to the one nearest to it.
 //
 // The values of p are those of the double Horner scheme wherever it stays in the
 // normal range, and otherwise carry their own exponent (RangePolynomial): a root of
@@ -24,6 +28,7 @@
 #include "la/range_polynomial.hpp"
 #include "la/result_builder.hpp"
 #include "la/result_comparison.hpp"
+#include "la/simple_root.hpp"
 #include "la/wide_double.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -55,15 +60,21 @@ constexpr double kStepTolerance = 4.4e-16;
 constexpr const char* kValueTooLarge = "p(x) at an iterate is too large for double precision (beyond about 1.8e308)";
 constexpr const char* kSlopeTooLarge = "p'(x) at an iterate is too large for double precision (beyond about 1.8e308)";
 
+// p evaluates to exactly 0 in doubles on a range about a root of multiplicity m about
+// 2^(-53/m) of it wide, and an iteration stops anywhere in it: the root it stopped at is
+// sought this far off (a fifth root's range, and every lower one's).
+constexpr unsigned long kZeroRangeBits = 10;
 
-// A polynomial with its derivative.
+// A polynomial with its derivative, and its coefficients as typed.
 struct FloatPolynomial {
   RangePolynomial p, dp;
+  TypedPolynomial typed;
 
   static ScriptResultOf<FloatPolynomial> of(const ScriptValue& coefficients) {
     FloatPolynomial f;
     f.p = OV_TRY(RangePolynomial::of(coefficients));
     f.dp = OV_TRY(f.p.derivative());
+    f.typed = OV_TRY(TypedPolynomial::of(coefficients));
     return f;
   }
   ScriptResultOf<WideDouble> at(double x) const { return p.at(x); }
@@ -99,8 +110,14 @@ ScriptResultOf<bool> proves_sign_change(const RangePolynomial& p, double below, 
 // 2.2e-27, but p there is the size of its constant term); and where the window holds
 // two tiny roots (1e-167 and 1e-193), p keeps its sign across it, so the sign change
 // is sought within 1e-12 of the root's own size (at least the neighbouring doubles),
-// where it counts when the rounding cannot have made it.
-ScriptResultOf<bool> is_root_to_double_precision(const RangePolynomial& p, double root) {
+// where it counts when the rounding cannot have made it. Where the doubles see no sign
+// change within 1e-12 of the root's own size, one of the typed polynomial there
+// (`exact_sign_change` of the two ends) still proves a root: a simple root whose error
+// bound is wider than that window is shown as its nearest double, where the rounding of
+// the evaluations may give either sign.
+template <class ExactSignChange>
+ScriptResultOf<bool> is_root_to_double_precision(const RangePolynomial& p, double root,
+                                                 ExactSignChange exact_sign_change) {
   const WideDouble value = OV_TRY(p.at(root));
   if (value.is_zero()) return true;
   OV_TRY(charge_steps(1));
@@ -111,13 +128,44 @@ ScriptResultOf<bool> is_root_to_double_precision(const RangePolynomial& p, doubl
   const WideDouble right = OV_TRY(p.at(above));
   OV_TRY(charge_steps(2));
   const bool sign_change = left.is_zero() || right.is_zero() || !same_sign_positive(left, right);
-  if (!(std::fabs(root) < 1.0)) return sign_change;
+  if (!(std::fabs(root) < 1.0)) return sign_change || OV_TRY(exact_sign_change(below, above));
   OV_TRY(charge_steps(2));
   if (smaller_magnitude(WideDouble(1000.0 * 2.2e-16) * p.absolute_bound(root), value)) return false;
   if (sign_change) return true;
   const double near = 1e-12 * std::fabs(root);
-  return proves_sign_change(p, std::fmin(root - near, std::nextafter(root, -1.0)),
-                            std::fmax(root + near, std::nextafter(root, 1.0)));
+  const double own_below = std::fmin(root - near, std::nextafter(root, -1.0));
+  const double own_above = std::fmax(root + near, std::nextafter(root, 1.0));
+  return OV_TRY(proves_sign_change(p, own_below, own_above)) || OV_TRY(exact_sign_change(own_below, own_above));
+}
+
+ScriptResultOf<bool> is_root_to_double_precision(const FloatPolynomial& f, double root) {
+  return is_root_to_double_precision(f.p, root, [&f](double below, double above) {
+    return changes_sign_exactly(f.typed, below, above);
+  });
+}
+
+// The tests on doubles alone of a computed root: simple and well conditioned, and a
+// root to double precision.
+ScriptResultOf<bool> doubles_accept_root(const FloatPolynomial& f, double x) {
+  return OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x)) && OV_TRY(is_root_to_double_precision(f, x));
+}
+
+// A settled root's double to show: below the normal range only where it is the root
+// exactly, and one the root check accepts (at a root of even multiplicity p need not
+// change sign, nor evaluate to 0 at the nearest double).
+ScriptResultOf<bool> showable(const SettledRoot& settled, const FloatPolynomial& f) {
+  if (!std::isfinite(settled.shown)) return false;
+  if (std::fabs(settled.shown) < DBL_MIN && !(settled.shown == 0.0 && f.typed.doubles().back() == 0.0)) return false;
+  return is_root_to_double_precision(f, settled.shown);
+}
+
+// The simple root the doubles vouch for within 2^-26 of an iterate, which the iteration
+// wandered about or stalled near instead of meeting its stopping test; nothing where
+// there is none.
+ScriptResultOf<std::optional<double>> vouched_root_near(const FloatPolynomial& f, double x) {
+  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
+  if (settled.kind != RootKind::Simple || !settled.vouched || !OV_TRY(showable(settled, f))) return std::nullopt;
+  return settled.shown;
 }
 
 // A point below the normal range where p is not exactly 0 but changes sign within two
@@ -136,11 +184,22 @@ using StepResult = ScriptResultOf<std::optional<double>>;
 // Runs the iteration from (x, prev), polishes the result with at most three Newton
 // steps that each move it by at most 1e-12 relative, and returns it only when it is a
 // simple, well-conditioned root that passes the root check.
+//
+// Where the iteration stops without meeting its tests (a refusal of a step, 200 steps),
+// or the tests on doubles doubt the result, a simple root that the doubles vouch for
+// close to the iterate is answered all the same.
 template <class Step>
 ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step step, double x,
                                                   std::optional<double> prev) {
   for (int k = 0; k < kMaxIterations; ++k) {
-    const std::optional<double> next = OV_TRY(step(x, prev));
+    StepResult stepped = step(x, prev);
+    if (!stepped.ok()) {
+      if (stepped.error().kind() == ov::ErrorKind::Value) {
+        if (const std::optional<double> root = OV_TRY(vouched_root_near(f, x))) return *root;
+      }
+      return std::move(stepped).error();
+    }
+    const std::optional<double> next = std::move(stepped).value();
     if (!next) break;
     const double x_new = *next;
     if (!std::isfinite(x_new)) return refuse("the iteration diverged");
@@ -150,7 +209,10 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
     prev = x;
     x = x_new;
     if (converged) break;
-    if (k == kMaxIterations - 1) return refuse("the iteration did not converge in 200 steps");
+    if (k == kMaxIterations - 1) {
+      if (const std::optional<double> root = OV_TRY(vouched_root_near(f, x))) return *root;
+      return refuse("the iteration did not converge in 200 steps");
+    }
   }
   for (int i = 0; i < kMaxPolishingSteps; ++i) {
     const WideDouble v = OV_TRY(f.slope_at(x));
@@ -162,11 +224,23 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
     x = candidate;
   }
   if (OV_TRY(is_root_below_normal_range(f.p, x))) return ScriptError::value(std::string(kNumbersTooSmall));
-  if (!OV_TRY(f.at(x)).is_zero() && !OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x))) {
-    return refuse("the iteration did not reach a simple, well-conditioned root");
+  const bool exact_zero = OV_TRY(f.at(x)).is_zero();
+  const bool conditioned = exact_zero || OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x));
+  if (conditioned && OV_TRY(is_root_to_double_precision(f, x))) {
+    if (OV_TRY(double_holds_root(f.typed, x))) return x;
+    // Accepted, but not one of the two doubles about the root: the nearest one where a
+    // single root lies near (p evaluates to exactly 0 on a whole range about a multiple
+    // root, and the iteration stops anywhere in it).
+    SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
+    if (exact_zero && settled.kind == RootKind::Absent) {
+      settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kZeroRangeBits)));
+    }
+    const bool single = settled.kind == RootKind::Simple || (exact_zero && settled.kind == RootKind::Multiple);
+    return single && OV_TRY(showable(settled, f)) ? settled.shown : x;
   }
-  if (!OV_TRY(is_root_to_double_precision(f.p, x))) return refuse("the iteration did not converge to a root");
-  return x;
+  if (const std::optional<double> root = OV_TRY(vouched_root_near(f, x))) return *root;
+  if (!conditioned) return refuse("the iteration did not reach a simple, well-conditioned root");
+  return refuse("the iteration did not converge to a root");
 }
 
 ScriptValue root_dict(double root) {
@@ -189,7 +263,13 @@ ScriptResult check_polynomial_root(const ScriptValue& inputs, const ScriptValue&
     if (inside) inside = OV_TRY(ov::op_le(root, (*ends)[1])).as_bool();
     if (!inside) return read_failure_residual();
   }
-  if (!OV_TRY(is_root_to_double_precision(p, OV_TRY(float_of(root))))) return read_failure_residual();
+  const ScriptValue coefficients = OV_TRY(dict_get(inputs, "coefficients"));
+  std::optional<TypedPolynomial> typed;
+  auto exact_sign_change = [&](double below, double above) -> ScriptResultOf<bool> {
+    if (!typed) typed = OV_TRY(TypedPolynomial::of(coefficients));
+    return changes_sign_exactly(*typed, below, above);
+  };
+  if (!OV_TRY(is_root_to_double_precision(p, OV_TRY(float_of(root)), exact_sign_change))) return read_failure_residual();
   return ScriptValue::from_float(0.0);
 }
 
@@ -285,10 +365,18 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
     return ScriptError::value(std::string(kNumbersTooSmall));
   }
   // The root check the builder runs too: a root it would not accept is not reported.
-  if (!OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, root)) || !OV_TRY(is_root_to_double_precision(f.p, root))) {
-    return refuse("the root is too ill-conditioned (a multiple or nearly multiple root)");
+  const bool accepted = OV_TRY(doubles_accept_root(f, root));
+  if (accepted && OV_TRY(double_holds_root(f.typed, root))) return root_dict(root);
+  // The one root inside, settled exactly: a simple one is answered where its error bound
+  // vouches for it, or where the doubles accepted it already, as its nearest double
+  // unless halving ended on the other one about it.
+  const RootRegion inside{OV_TRY(exact_rational(a, "a")), OV_TRY(exact_rational(b, "b")), true};
+  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, root, inside));
+  if (settled.kind == RootKind::Simple && (settled.vouched || accepted) && OV_TRY(showable(settled, f))) {
+    return root_dict(settled.shown);
   }
-  return root_dict(root);
+  if (accepted && settled.kind != RootKind::Multiple) return root_dict(root);
+  return refuse("the root is too ill-conditioned (a multiple or nearly multiple root)");
 }
 
 ov::NativeOutcome bisection_root_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

@@ -44,9 +44,9 @@ TEST(PolynomialRoots, NewtonSecantAndBisection) {
       {"newton_root", {{"coefficients", "1, 0, -2, -5"}, {"x0", "2"}}, "root=2.0945514815423265"},
       {"newton_root", {{"coefficients", "1, 0, -2"}, {"x0", "1"}}, "root=1.4142135623730951"},
       {"newton_root", {{"coefficients", "0, 0, 1, -2"}, {"x0", "0"}}, "root=2.0"},
-      // A double root: linear convergence until p is exactly 0, which skips the
-      // conditioning test.
-      {"newton_root", {{"coefficients", "1, -2, 1"}, {"x0", "0"}}, "root=0.9999999925494194"},
+      // A double root: linear convergence until p is exactly 0 (at 0.9999999925494194),
+      // which skips the conditioning test; the one root beside it is shown, rounded.
+      {"newton_root", {{"coefficients", "1, -2, 1"}, {"x0", "0"}}, "root=1.0"},
       {"newton_root", {{"coefficients", "1, -1"}, {"x0", "1"}}, "root=1.0"},
       {"secant_root", {{"coefficients", "1, 0, -2, -5"}, {"x0", "2"}, {"x1", "3"}}, "root=2.0945514815423265"},
       // The polishing alternates between the two doubles around the root.
@@ -60,6 +60,45 @@ TEST(PolynomialRoots, NewtonSecantAndBisection) {
       {"bisection_root", {{"coefficients", "1, -1e-300"}, {"a", "-1e300"}, {"b", "1e300"}}, "root=1e-300"},
   };
   for (const SolvedCase& c : cases) expect_solved_naming_input(c);
+}
+
+// Simple roots whose p' is small against the size of the terms, which the doubles alone
+// cannot tell from nearly multiple ones, answered as their nearest doubles; a multiple
+// root, and a simple one with a complex pair 1e-6 from it, refused.
+TEST(PolynomialRoots, SimpleRootsOfTheTypedPolynomial) {
+  const char* ill_conditioned =
+      "Root of a polynomial by bisection: the root is too ill-conditioned (a multiple or nearly multiple root).";
+  struct Case {
+    const char* key;
+    SolveInputs inputs;
+    const char* expected;  // the outputs, or the refusal
+  } cases[] = {
+      {"bisection_root", {{"coefficients", "1, -5, 6"}, {"a", "2.5"}, {"b", "4"}}, "root=3.0"},
+      {"bisection_root", {{"coefficients", "1, -3, 2"}, {"a", "1.5"}, {"b", "3"}}, "root=2.0"},
+      {"bisection_root", {{"coefficients", "1, -6, 11, -6"}, {"a", "1.5"}, {"b", "2.5"}}, "root=2.0"},
+      {"bisection_root", {{"coefficients", "1, -6, 11, -6"}, {"a", "2.5"}, {"b", "3.5"}}, "root=3.0"},
+      // Roots 1 and 2.000000001: the root 1 is simple, p'(1) about -1.
+      {"bisection_root", {{"coefficients", "1, -3.000000001, 2.000000001"}, {"a", "0.5"}, {"b", "1.5"}}, "root=1.0"},
+      {"bisection_root", {{"coefficients", "1, -3, 3, -1"}, {"a", "0"}, {"b", "2"}}, ill_conditioned},
+      {"bisection_root", {{"coefficients", "1, -3, 3.000000000001, -1.000000000001"}, {"a", "0"}, {"b", "2"}},
+       ill_conditioned},
+      // The tests on doubles doubted the root the iteration stopped at.
+      {"newton_root", {{"coefficients", "1, -3.5, 2.5"}, {"x0", "1.1"}}, "root=1.0"},
+      {"secant_root", {{"coefficients", "1, -3.5, 2.5"}, {"x0", "1.35"}, {"x1", "1.55"}}, "root=1.0"},
+      // The iterates wander about the root 1.5 for 200 steps.
+      {"newton_root", {{"coefficients", "1, -3.5, 3"}, {"x0", "1.2"}}, "root=1.5"},
+      // Two iterates beside the root 2 where p evaluates alike.
+      {"secant_root", {{"coefficients", "1, -4.5, 6.5, -3"}, {"x0", "2.1"}, {"x1", "2.3"}}, "root=2.0"},
+      // Stopped a double from the root 3: the root itself.
+      {"newton_root", {{"coefficients", "1, -5, 6"}, {"x0", "3.4"}}, "root=3.0"},
+      // A triple root, stopped where p evaluates to exactly 0 about 5e-6 from it.
+      {"newton_root", {{"coefficients", "1, -3, 3, -1"}, {"x0", "2"}}, "root=1.0"},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    const std::string got = a.outcome == "SOLVED" ? answer_outputs(a) : a.message;
+    EXPECT_EQ(got, c.expected) << c.key << " " << c.inputs[0].second << " " << c.inputs[1].second;
+  }
 }
 
 // Ends beyond half the double range: their sum overflows, so the midpoint is taken of
@@ -190,8 +229,9 @@ TEST(PolynomialRoots, Refusals) {
       // root 2.2e-27 of 4.16e96 x^3 - 4.5941e16 but nowhere near it.
       {"secant_root", {{"coefficients", "4.16e96, 0, 0, -4.5941e16"}, {"x0", "8.942e35"}, {"x1", "3.206e-36"}},
        "Root of a polynomial by the secant method: the iteration did not converge to a root."},
-      // A simple root whose digits the rounding of the evaluation would not support.
-      {"bisection_root", {{"coefficients", "1, -3.000000001, 2.000000001"}, {"a", "0.5"}, {"b", "1.5"}},
+      // A simple root at 1, a complex pair 1e-6 from it: p'(1) = 1e-12, and the rounding of
+      // the evaluation would shift the root by far more than half its digits.
+      {"bisection_root", {{"coefficients", "1, -3, 3.000000000001, -1.000000000001"}, {"a", "0.5"}, {"b", "1.5"}},
        "Root of a polynomial by bisection: the root is too ill-conditioned (a multiple or nearly multiple root)."},
   };
   for (const Case& c : cases) {
@@ -254,6 +294,10 @@ TEST(PolynomialRootCheck, AcceptsOnlyRootsToDoublePrecision) {
       // Subnormal coefficients are taken with the digits of their decimals.
       {floats({1e-315, 0.0, -2e-315}), 1.4142135623730951, ScriptValue::none(), 0.0},
       {floats({1e-315, 0.0, -2e-315}), 1.41421356, ScriptValue::none(), 1.0},
+      // Roots 1 and 1.0001: within 1e-12 of 1.0001, p evaluates to -2.2e-16 in doubles
+      // on both sides, and the typed polynomial changes sign there.
+      {floats({1.0, -2.0001, 1.0001}), 1.0001, ScriptValue::none(), 0.0},
+      {floats({1.0, -2.0001, 1.0001}), 1.000100001, ScriptValue::none(), 1.0},
   };
   for (const Case& c : cases) {
     auto r = check_polynomial_root(dict({{"coefficients", c.coefficients}}), dict({{"root", D(c.root)}}), c.interval);
