@@ -78,7 +78,9 @@ void expect_near_all(const std::vector<double>& got, const std::vector<double>& 
 // A name the question speaks of as a value and gives none is asked back naming it: the
 // form is the capability that lacks nothing else, holding the values the question gives
 // where the question puts them, and no other named value stands in for the one never
-// given. Where the name is itself the input the form lacks, the need says so.
+// given, nor is the form's empty input asked for by the symbol of a value the question
+// states and does not use ("it needs: v"). Where the name is itself the input the form
+// lacks, the need says so.
 TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -88,7 +90,7 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
     const char* said;    // in the message
   } cases[] = {
       {"Let u = (1, 2, 3) and v = (4, 5, 6). Find the cross product of u and w.", "cross_product", "u = 1 2 3; ",
-       "(it needs: v; the question never gives w a value)"},
+       "(the question never gives w a value)"},
       {"Let u = (1, 2, 3) and v = (4, 5, 6). Find the angle between u and w.", "angle_between_vectors",
        "u = 1 2 3; ", "the question never gives w a value"},
       {"Let A = [[1, 2], [3, 4]], B = [[5, 6], [7, 8]]. Find the product of A and C.", "matrix_multiplication",
@@ -105,7 +107,7 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
       {"Let u = (1, 2, 3) and v = (4, 5, 6). Compute u . w.", "dot_product", "u = 1 2 3; ",
        "the question never gives w a value"},
       {"Let A = [[2, 1], [1, 3]] and b = (1, 2). Solve Ax = c.", "solve_linear_system", "A = 2 1 1 3; ",
-       "(it needs: b; the question never gives c a value)"},
+       "(the question never gives c a value)"},
       // The only value named is another: it stands in for nothing.
       {"Let A = [[1, 2], [3, 4]]. Find the trace of B.", "matrix_trace", "", "the question never gives B a value"},
       // A name that is no symbol of the capability, and one that is the input the form lacks.

@@ -341,12 +341,26 @@ void count_unused_context_values(std::vector<Reading>& candidates) {
 // reading needs, the need says so already. The form offered is then the best reading that
 // lacks nothing else: the product of two matrices for "the product of A and C", not the
 // Kronecker product, whose name the question does not say.
-void doubt_names_never_given(std::span<const std::string> names, std::vector<Reading>& candidates) {
+void doubt_names_never_given(std::span<const std::string> names, std::span<const reader_detail::NamedValue> named,
+                             std::vector<Reading>& candidates) {
   if (names.empty()) return;
-  for (Reading& r : candidates)
+  for (Reading& r : candidates) {
+    std::size_t doubted = 0;
     for (const std::string& name : names)
-      if (std::find(r.needs.begin(), r.needs.end(), name) == r.needs.end())
+      if (std::find(r.needs.begin(), r.needs.end(), name) == r.needs.end()) {
         r.doubts.push_back(reader_detail::never_given_reason(name));
+        ++doubted;
+      }
+    // An empty input named as a value the question gives and leaves unused is the place of
+    // a name never given, one for each such name.
+    for (const std::string& need : r.needs) {
+      if (doubted == 0) break;
+      const auto gives = [&](const reader_detail::NamedValue& v) { return v.context && v.name == need; };
+      if (std::none_of(named.begin(), named.end(), gives)) continue;
+      r.needs_of_names_never_given.push_back(need);
+      --doubted;
+    }
+  }
   const auto lacks_only_those = [&](const Reading& r) {
     return r.unplaced == 0 && std::all_of(r.doubts.begin(), r.doubts.end(), [&](const std::string& d) {
              return std::any_of(names.begin(), names.end(),
@@ -473,7 +487,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   doubt_negations(tokens, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
-  doubt_names_never_given(question.never_given, candidates);
+  doubt_names_never_given(question.never_given, question.named, candidates);
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, tokens, candidates);
   count_unused_context_values(candidates);

@@ -1,5 +1,6 @@
 // The ask answer: a refusal, or what was read as one capability followed by either the
 // reasons the reading is incomplete or the engine's answer to it.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,7 +133,12 @@ JsonValue answer_with_capability(const Model& model, const Reading& reading, std
   // for one missing, and no other value can stand in for it.
   if (!reading.typed_empty_place && (!reading.needs.empty() || reading.unplaced > 0 || !reading.doubts.empty())) {
     std::vector<std::string> reasons;
-    if (!reading.needs.empty()) reasons.push_back("it needs: " + join_texts(reading.needs, ", "));
+    std::vector<std::string> needs;
+    for (const std::string& need : reading.needs)
+      if (std::find(reading.needs_of_names_never_given.begin(), reading.needs_of_names_never_given.end(), need) ==
+          reading.needs_of_names_never_given.end())
+        needs.push_back(need);
+    if (!needs.empty()) reasons.push_back("it needs: " + join_texts(needs, ", "));
     if (reading.unplaced > 0) reasons.push_back(std::to_string(reading.unplaced) + " stated value(s) could not be placed");
     for (const std::string& doubt : reading.doubts) reasons.push_back(doubt);
     put(obj, "outcome", JsonValue::string("NEEDS_INPUT"));

@@ -149,6 +149,10 @@ struct Reading {
   // starts from x0 alone): `ask` counts them as unplaced where the reading of another
   // capability that computes the quantity asked takes them.
   std::vector<std::string> unused_context;
+  // Needs that stand where the question speaks of a name it never gives ("the cross product
+  // of u and w" with u and v given leaves the input v empty): the message names that name,
+  // never the input's symbol, which the question has given a value it does not use.
+  std::vector<std::string> needs_of_names_never_given;
   float score = 0.0f;          // set by the caller: word score plus fit
   float fit = 0.0f;            // the reader's own score of the asked output
   // The question's words name `target` as what the capability computes (its main result,
