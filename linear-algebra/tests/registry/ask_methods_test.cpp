@@ -37,8 +37,9 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
       // The system written out fills A and b: x = y = z = 1.
       {"Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, x + y + 10z = 12.", "SOLVED",
        "jacobi_iteration", "solution", {1, 1, 1}},
-      {"Solve Ax = b by the Jacobi method, where A = [[4, 1], [1, 3]] and b = (1, 2).", "NEEDS_INPUT",
-       "jacobi_iteration", nullptr, {}},
+      // The equation "Ax" beside "= b" is no symbol asked: x = 1/11, y = 7/11.
+      {"Solve Ax = b by the Jacobi method, where A = [[4, 1], [1, 3]] and b = (1, 2).", "SOLVED",
+       "jacobi_iteration", "solution", {1.0 / 11, 7.0 / 11}},
       {"Use the Jacobi method to find the eigenvalues of [[2, 1], [1, 2]].", "SOLVED", "symmetric_eigenvalues",
        "eigenvalues", {1, 3}},
       // 4x + y = 1, x + 3y = 2: x = 1/11, y = 7/11.

@@ -72,18 +72,29 @@ TEST(AskSolveRequests, AWordForTheResultReachesItsCapability) {
       {"Let p = (1, 2) and q = (3, 4). Subtract q from p.", "vector_subtraction", {-2, -2}},
       {"What is the interpolating polynomial for the points (0, 0), (1, 1), (2, 4)?", "interpolating_polynomial",
        {0, 0, 1}},
+      {"Normalise the vector (0, 3, 4).", "unit_vector", {0, 0.6, 0.8}},
+      {"Please normalize the vector (0, 3, 4).", "unit_vector", {0, 0.6, 0.8}},
   };
   for (const Solved& c : cases) expect_solved(c);
 }
 
-// "Solve" with no method named asks for the solution: the capabilities named for an
-// iterative method step aside for the one that solves the system outright, whatever the
-// names of the matrix and the right-hand side. [[2, 1], [1, 3]] x = (1, 2) at (1/5, 3/5).
+// "Solve", or "the solution" of the equation written, with no method named asks for the
+// solution: the capabilities named for an iterative method step aside for the one that
+// solves the system outright, whatever the names of the matrix and the right-hand side, and
+// the equation "Ax" written beside "= b" is no symbol asked. Equations written out are
+// solved outright too; the 3 x 3 capability, whose name the question does not say, offers
+// no other answer. [[2, 1], [1, 3]] x = (1, 2) at (1/5, 3/5), = (3, 5) at (4/5, 7/5).
 TEST(AskSolveRequests, ASystemSolvedWithoutAMethodIsSolvedOutright) {
   const Solved cases[] = {
       {"Let B = [[2, 1], [1, 3]] and c = (1, 2). Solve B x = c.", "solve_linear_system", {0.2, 0.6}},
       {"Let A = [[3, 1], [1, 2]] and b = (9, 8). Solve Ax = b.", "solve_linear_system", {2, 3}},
       {"Let M = [[4, 1], [1, 3]] and y = (1, 2). Solve M x = y.", "solve_linear_system", {1.0 / 11, 7.0 / 11}},
+      {"What is the solution of [[1, 1], [1, -1]] x = (3, 1)?", "solve_linear_system", {2, 1}},
+      {"Find the solution of [[2, 1], [1, 3]] x = (3, 5).", "solve_linear_system", {0.8, 1.4}},
+      {"Find the solution of Bx = c where B = [[2, 1], [1, 3]] and c = (3, 5).", "solve_linear_system", {0.8, 1.4}},
+      {"Solve Ax = b where A = [[2, 1], [1, 3]] and b = (3, 5).", "solve_linear_system", {0.8, 1.4}},
+      {"Solve x + 2y + z = 4, 2x - y + z = 3, x + y - z = 0.", "solve_linear_system", {1, 2.0 / 3, 5.0 / 3}},
+      {"Solve the equations x + 2y = 5 and 3x - y = 1.", "solve_2x2_system", {1, 2}},
   };
   for (const Solved& c : cases) expect_solved(c);
 }
@@ -94,6 +105,8 @@ TEST(AskSolveRequests, ANamedMethodKeepsItsCapability) {
   const Solved cases[] = {
       {"Solve [[4, 1], [2, 5]] x = (6, 12) using Gauss-Seidel.", "gauss_seidel", {1, 2}},
       {"Solve [[4, 1], [1, 3]] x = (1, 2) by conjugate gradient.", "conjugate_gradient", {1.0 / 11, 7.0 / 11}},
+      {"What is the solution of [[4, 1], [1, 3]] x = (1, 2) by the conjugate gradient method?", "conjugate_gradient",
+       {1.0 / 11, 7.0 / 11}},
       {"Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, x + y + 10z = 12.", "jacobi_iteration",
        {1, 1, 1}},
   };

@@ -114,6 +114,33 @@ bool same_quantity(const Model& model, const Reading& a, const Reading& b) {
   return wa && wb && *wa == *wb;
 }
 
+bool same_input_value(const InputValue& a, const InputValue& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case InputValue::Kind::Text: return a.as_text() == b.as_text();
+    case InputValue::Kind::Int: return a.as_int() == b.as_int();
+    case InputValue::Kind::Float: return a.as_float() == b.as_float();
+    case InputValue::Kind::Json: return write_json(a.as_json()) == write_json(b.as_json());
+  }
+  return false;
+}
+
+// Whether an incomplete reading asks what a complete one answers, from the very values it
+// placed: nothing lacking, the same quantity, every input the same value ("Solve x + 2y + z
+// = 4, ..." read by the 3 x 3 capability, whose name's words the question does not say,
+// beside the general solve). Its doubts are words, none of which the answer would change,
+// so it is no other reading of the question.
+bool asks_what_is_answered(const Model& model, const Reading& complete, const Reading& other) {
+  if (!other.needs.empty() || other.unplaced > 0 || other.inputs.size() != complete.inputs.size() ||
+      !same_quantity(model, complete, other))
+    return false;
+  for (std::size_t k = 0; k < other.inputs.size(); ++k)
+    if (other.inputs[k].name != complete.inputs[k].name ||
+        !same_input_value(other.inputs[k].value, complete.inputs[k].value))
+      return false;
+  return true;
+}
+
 // Complete readings close enough to the best to rival it, the best first: only those
 // whose capability takes the values are offered. One that takes them is answered, several
 // make the question AMBIGUOUS among them, and when none does the refusal gives each
@@ -287,7 +314,8 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
     return answer_among_rivals(model, rivals);
   }
   const Reading& b = best_taking_reading(model, candidates, complete, stated_lists, only_asked_results);
-  if (b.key == a.key || a.score * 1.5f > b.score) return answer_with_capability(model, a, "reader", {});
+  if (b.key == a.key || a.score * 1.5f > b.score || asks_what_is_answered(model, a, b))
+    return answer_with_capability(model, a, "reader", {});
   const std::vector<std::string> a_key{a.key};
   JsonValue answer = answer_with_capability(model, b, "reader", build_alternatives(model, a_key));
   rewrite_as_ambiguous(answer, "This could be " + find_capability_name_kind(model, b.key).first + " or " +

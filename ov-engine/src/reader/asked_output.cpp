@@ -637,13 +637,24 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
       best.push_back(k);
     }
   }
-  if (best.size() == 1) return named(outputs[best[0]].symbol, *key);
+  // A word the request names the main result by otherwise ("Normalise the vector ...",
+  // whose asked noun "vector" heads the result "the unit vector") names that result as a
+  // whole, as a keyword does: no word its meaning particularises it by is left unsaid.
+  const bool result_word_said = std::any_of(asked.begin(), asked.end(), [&](const std::string& w) {
+    return reader_detail::is_result_word_of(procedure, w);
+  });
+  const auto named_output = [&](std::size_t k) {
+    std::optional<AskedOutput> out = named(outputs[k].symbol, *key);
+    out->by_keyword = result_word_said && outputs[k].symbol == procedure.primary;
+    return out;
+  };
+  if (best.size() == 1) return named_output(best[0]);
   if (!best.empty()) {
     // An even tie: the rest of the request sentence may still single one out ("the angle
     // ... in radians"); otherwise the primary stands for the tied outputs, when it is one.
     const auto by_sentence = most_shared(request_sentence_words(tokens), best,
                                          [&](std::size_t k) -> const WordSet& { return words[k].words; });
-    if (by_sentence) return named(outputs[*by_sentence].symbol, *key);
+    if (by_sentence) return named_output(*by_sentence);
     for (std::size_t k : best)
       if (outputs[k].symbol == procedure.primary)
         return AskedOutput{procedure.primary, true, *key, detail::count_scalars(*key) > 2};

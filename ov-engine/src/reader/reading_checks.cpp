@@ -294,14 +294,23 @@ bool ends_with_unknown(std::span<const Token> tokens, std::size_t eq) {
   return side.size() <= 3 && side.back() == 'x' && side.front() >= 'A' && side.front() <= 'Z';
 }
 
+// Whether the asked word is the result that solving gives ("the solution"), as the reader's
+// result words pair the verb with it.
+bool names_solution(const AskedOutput& asked) {
+  return std::any_of(RESULT_WORDS.begin(), RESULT_WORDS.end(),
+                     [&](const ResultWord& r) { return r.word == "solve" && r.result == asked.key_word; });
+}
+
 // Whether the question asks to solve the equation the capability is named for ("Solve B x =
-// c" of "Solve a square linear system Ax = b"): its request, past the sentences that name
-// values, opens with "solve", and an equation of that sentence ends a side with the
-// unknown x, as the name's does. It asks for the main result, the unknown. A method the
+// c", "Find the solution of [[2, 1], [1, 3]] x = (3, 5)" of "Solve a square linear system
+// Ax = b"): its request, past the sentences that name values, opens with "solve" or asks
+// for the solution (`solution_asked`), and an equation of that sentence ends a side with
+// the unknown x, as the name's does. It asks for the main result, the unknown. A method the
 // question names ("by the Jacobi method") says which capability solves it, as ever.
-bool solves_named_equation(const ReadingState& s) {
+bool solves_named_equation(const ReadingState& s, bool solution_asked) {
   const std::size_t first = past_naming_sentences(s.tokens);
-  if (first >= s.tokens.size() || s.tokens[first].word != "solve" || !named_method_words(s.tokens).empty())
+  if (first >= s.tokens.size() || (!solution_asked && s.tokens[first].word != "solve") ||
+      !named_method_words(s.tokens).empty())
     return false;
   const std::vector<Token> name = tokenize_question(s.procedure.name);
   bool named = false;
@@ -326,11 +335,17 @@ void check_target(ReadingState& s) {
   s.method_applied = applies_own_method(s);
   bool solves = false;
   if (!asked || !asked->named_by_words) {
-    solves = !s.method_applied && solves_named_equation(s);
+    solves = !s.method_applied && solves_named_equation(s, false);
     if (s.method_applied || solves) {
       asked = AskedOutput{s.procedure.primary, false, "", true};
       s.method_applied = true;
     }
+  } else if (!s.method_applied && asked->symbol == s.procedure.primary && names_solution(*asked) &&
+             solves_named_equation(s, true)) {
+    // The solution asked of the equation the capability is named for is asked as "solve"
+    // asks it: the words that tell this capability from its look-alikes are that equation.
+    solves = true;
+    s.method_applied = true;
   }
   if (!asked) {
     s.doubt("the question does not name a result this capability gives");
@@ -678,6 +693,11 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
   for (const std::string& name : names_never_given(s.tokens)) names.insert(detail::lower_full(name));
   for (std::size_t i = 0; i < s.tokens.size(); ++i)
     if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
+  // The side of an equation that writes its unknown against what multiplies it ("Ax" of
+  // "Solve Ax = b") is the equation's, no word of the asked quantity; a bare x may be the
+  // unknown asked for ("Find x such that ...").
+  for (std::size_t i = 1; i < s.tokens.size(); ++i)
+    if (ends_with_unknown(s.tokens, i) && s.tokens[i - 1].word != "x") names.insert(s.tokens[i - 1].word);
   // A word that writes an operator between two of the values or their names ("w x u") is
   // the formula's, no word of the asked quantity.
   const auto operand = [&](const Token& t) {
