@@ -12,15 +12,21 @@
 #include "la/registration.hpp"
 #include "ov/engine.hpp"
 #include "ov/model.hpp"
+#include "solve_in_turn.hpp"
 
 namespace {
 
 using Inputs = std::vector<std::pair<std::string, std::string>>;
 
-void solve_repeatedly(benchmark::State& state, const std::string& key, const Inputs& inputs) {
-  const ov::Model& model = la::linear_algebra_model();
+std::vector<ov::NamedInput> named_inputs(const Inputs& inputs) {
   std::vector<ov::NamedInput> named;
   for (const auto& [symbol, text] : inputs) named.push_back({symbol, ov::InputValue::text(text)});
+  return named;
+}
+
+void solve_repeatedly(benchmark::State& state, const std::string& key, const Inputs& inputs) {
+  const ov::Model& model = la::linear_algebra_model();
+  const std::vector<ov::NamedInput> named = named_inputs(inputs);
   if (ov::solve(model, key, named, std::nullopt).outcome != "SOLVED") {
     state.SkipWithError("not solved");
     return;
@@ -123,22 +129,9 @@ const std::pair<const char*, Problems> kSimpleRootsOnceRefused[] = {
 };
 
 void solve_each_in_turn(benchmark::State& state, const std::string& key, const Problems& problems) {
-  const ov::Model& model = la::linear_algebra_model();
   std::vector<std::vector<ov::NamedInput>> named;
-  for (const Inputs& inputs : problems) {
-    named.emplace_back();
-    for (const auto& [symbol, text] : inputs) named.back().push_back({symbol, ov::InputValue::text(text)});
-  }
-  std::size_t next = 0;
-  for (auto _ : state) {
-    ov::Answer a = ov::solve(model, key, named[next], std::nullopt);
-    next = (next + 1) % named.size();
-    if (a.outcome != "SOLVED") {
-      state.SkipWithError((key + ": " + a.message).c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(a);
-  }
+  for (const Inputs& inputs : problems) named.push_back(named_inputs(inputs));
+  bench::solve_problems_in_turn(state, key, named);
 }
 
 void register_all() {

@@ -1,7 +1,7 @@
-// One capability solved for a list of matrices "A" in turn, each solve counted alone, so
-// that no solve finds the answer kept on the thread for the one before; shared by the
-// benchmarks that time a capability over matrices as textbooks and graded families write
-// them.
+// One capability solved for a list of problems in turn, each solve counted alone, so that
+// no solve finds the answer kept on the thread for the one before; shared by the benchmarks
+// that time a capability over matrices as textbooks and graded families write them, and
+// over textbook polynomials.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,9 +16,9 @@
 
 namespace bench {
 
-inline void solve_in_turn(benchmark::State& state, const std::string& key, const std::vector<std::string>& matrices) {
-  std::vector<std::vector<ov::NamedInput>> named;
-  for (const std::string& text : matrices) named.push_back({{"A", ov::InputValue::text(text)}});
+// Each problem's inputs, named as the capability names them.
+inline void solve_problems_in_turn(benchmark::State& state, const std::string& key,
+                                   const std::vector<std::vector<ov::NamedInput>>& named) {
   const ov::Model& model = la::linear_algebra_model();
   std::size_t next = 0;
   for (auto _ : state) {
@@ -30,6 +30,13 @@ inline void solve_in_turn(benchmark::State& state, const std::string& key, const
     }
     benchmark::DoNotOptimize(a);
   }
+}
+
+// Each matrix the capability's input "A".
+inline void solve_in_turn(benchmark::State& state, const std::string& key, const std::vector<std::string>& matrices) {
+  std::vector<std::vector<ov::NamedInput>> named;
+  for (const std::string& text : matrices) named.push_back({{"A", ov::InputValue::text(text)}});
+  solve_problems_in_turn(state, key, named);
 }
 
 }  // namespace bench

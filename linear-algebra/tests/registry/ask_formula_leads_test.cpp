@@ -9,39 +9,18 @@
 
 #include <cmath>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "la/registration.hpp"
+#include "la_ask_answers.hpp"
 #include "ov/ask.hpp"
 #include "ov/json.hpp"
-#include "ov/number_text.hpp"
 
 namespace la {
 namespace ask_formula_leads_test {
 
-std::string text_of(const ov::JsonValue& obj, std::string_view key) {
-  const ov::JsonValue* v = obj.find(key);
-  return v == nullptr ? "<absent>" : v->is_string() ? v->as_string() : ov::write_json(*v);
-}
-
-// The numbers of an output of a solved answer, its lists flattened row by row.
-std::vector<double> output_numbers(const ov::JsonValue& answer, std::string_view symbol) {
-  std::vector<double> out;
-  const ov::JsonValue* solved = answer.find("answer");
-  const ov::JsonValue* values = solved == nullptr ? nullptr : solved->find("values");
-  if (values == nullptr) return out;
-  auto flatten = [&](auto& self, const ov::JsonValue& v) -> void {
-    if (v.is_array()) {
-      for (const ov::JsonValue& item : v.as_array()) self(self, item);
-    } else if (v.is_number()) {
-      out.push_back(ov::detail::read_decimal(v.number_text()).value_or(-1e300));
-    }
-  };
-  for (const ov::JsonValue& entry : values->as_array())
-    if (entry.as_array()[0].as_string() == symbol) flatten(flatten, entry.as_array()[1]);
-  return out;
-}
+using ask_test::text_of;
+using ask_test::expect_output_near;
 
 struct Case {
   const char* question;
@@ -61,11 +40,7 @@ void expect_outcome(const Case& c) {
   if (c.said != nullptr) {
     EXPECT_NE(message.find(c.said), std::string::npos) << message;
   }
-  if (c.output == nullptr) return;
-  const std::vector<double> numbers = output_numbers(a, c.output);
-  ASSERT_EQ(numbers.size(), c.numbers.size()) << c.output;
-  for (std::size_t k = 0; k < numbers.size(); ++k)
-    EXPECT_NEAR(numbers[k], c.numbers[k], 1e-12 * (1 + std::abs(c.numbers[k]))) << c.output << "[" << k << "]";
+  if (c.output != nullptr) expect_output_near(a, c.output, c.numbers);
 }
 
 TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {

@@ -7,38 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "la/registration.hpp"
+#include "la_ask_answers.hpp"
 #include "ov/ask.hpp"
 #include "ov/json.hpp"
-#include "ov/number_text.hpp"
-#include "ov/reader.hpp"
 
 namespace la::ask_names_test {
 namespace {
 
-std::string member_text(const ov::JsonValue& obj, std::string_view key) {
-  const ov::JsonValue* v = obj.find(key);
-  return v == nullptr ? "<absent>" : v->is_string() ? v->as_string() : ov::write_json(*v);
-}
-
-// Every number of a value, rows flattened: a list a documented form reads as its text
-// ("1, 2") and the same list a general reader reads as JSON give the same numbers.
-void append_numbers(const ov::JsonValue& v, std::vector<double>& out) {
-  if (v.is_array()) {
-    for (const ov::JsonValue& item : v.as_array()) append_numbers(item, out);
-  } else if (v.is_number()) {
-    out.push_back(ov::detail::read_decimal(v.number_text()).value_or(NAN));
-  } else if (v.is_string()) {
-    const std::string& text = v.as_string();
-    if (auto list = ov::parse_bracket_list(text.starts_with('[') ? text : "[" + text + "]")) append_numbers(*list, out);
-  }
-}
+using ask_test::text_of;
+using ask_test::expect_output_near;
 
 // The inputs an answer read, as "symbol = numbers; ...", in the answer's order.
 std::string read_inputs(const ov::JsonValue& answer) {
@@ -47,7 +29,7 @@ std::string read_inputs(const ov::JsonValue& answer) {
   std::string out;
   for (const ov::JsonMember& m : inputs->as_object().members()) {
     std::vector<double> numbers;
-    append_numbers(m.second, numbers);
+    ask_test::append_input_numbers(m.second, numbers);
     out += m.first + " =";
     for (double x : numbers) {
       std::ostringstream number;
@@ -57,22 +39,6 @@ std::string read_inputs(const ov::JsonValue& answer) {
     out += "; ";
   }
   return out;
-}
-
-// The numbers of one output of a solved answer, rows flattened.
-std::vector<double> output_of(const ov::JsonValue& answer, std::string_view symbol) {
-  std::vector<double> out;
-  const ov::JsonValue* solved = answer.find("answer");
-  const ov::JsonValue* values = solved == nullptr ? nullptr : solved->find("values");
-  if (values == nullptr) return out;
-  for (const ov::JsonValue& entry : values->as_array())
-    if (entry.as_array()[0].as_string() == symbol) append_numbers(entry.as_array()[1], out);
-  return out;
-}
-
-void expect_near_all(const std::vector<double>& got, const std::vector<double>& expected) {
-  ASSERT_EQ(got.size(), expected.size());
-  for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[k], 1e-12 * (1 + std::abs(expected[k])));
 }
 
 // A name the question speaks of as a value and gives none is asked back naming it: the
@@ -122,10 +88,10 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(member_text(a, "outcome"), "NEEDS_INPUT");
-    EXPECT_EQ(member_text(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
     EXPECT_EQ(read_inputs(a), c.inputs);
-    EXPECT_NE(member_text(a, "message").find(c.said), std::string::npos) << member_text(a, "message");
+    EXPECT_NE(text_of(a, "message").find(c.said), std::string::npos) << text_of(a, "message");
   }
   // Names the question does give, by a formula of other values or to a function, or that
   // are a formula's own symbols, are no names never given.
@@ -133,7 +99,7 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
                         "Let f(x) = x^2 - 2. Find a root of f by Newton's method starting at x0 = 1.",
                         "Let A = [[1, 2], [3, 4]]. Compute A^T.", "Let k = 3 and v = (1, -2, 3). Find kv.",
                         "Let u = (1, 2) and v = (3, 4). Find the angle θ between u and v."}) {
-    EXPECT_EQ(member_text(ov::ask(model, q), "message").find("never gives"), std::string::npos) << q;
+    EXPECT_EQ(text_of(ov::ask(model, q), "message").find("never gives"), std::string::npos) << q;
   }
 }
 
@@ -148,22 +114,22 @@ TEST(AskNames, ANamingTheQuestionDoesNotUseChangesNothing) {
                              "Give me the transpose of [[1, 2], [3, 4]] now."};
   for (const char* q : questions) {
     const ov::JsonValue plain = ov::ask(model, q);
-    ASSERT_EQ(member_text(plain, "outcome"), "SOLVED") << q;
+    ASSERT_EQ(text_of(plain, "outcome"), "SOLVED") << q;
     for (const char* naming : namings) {
       const std::string named = std::string(naming) + q;
       SCOPED_TRACE(named);
       const ov::JsonValue a = ov::ask(model, named);
-      EXPECT_EQ(member_text(a, "outcome"), "SOLVED") << member_text(a, "message");
-      EXPECT_EQ(member_text(a, "capability"), member_text(plain, "capability"));
+      EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
+      EXPECT_EQ(text_of(a, "capability"), text_of(plain, "capability"));
       EXPECT_EQ(read_inputs(a), read_inputs(plain));
     }
   }
   const ov::JsonValue newton =
       ov::ask(model, "Let x1 = 3. Use Newton's method to find a root of x^2 - 2 starting from 1.");
-  EXPECT_EQ(member_text(newton, "outcome"), "SOLVED") << member_text(newton, "message");
+  EXPECT_EQ(text_of(newton, "outcome"), "SOLVED") << text_of(newton, "message");
   const ov::JsonValue secant = ov::ask(model, "Let x0 = 1 and x1 = 2. Find a root of x^2 - 3.");
-  EXPECT_EQ(member_text(secant, "outcome"), "NEEDS_INPUT");
-  EXPECT_EQ(member_text(secant, "capability"), "secant_root");
+  EXPECT_EQ(text_of(secant, "outcome"), "NEEDS_INPUT");
+  EXPECT_EQ(text_of(secant, "capability"), "secant_root");
   EXPECT_EQ(read_inputs(secant), "coefficients = 1 0 -3; x0 = 1; x1 = 2; ");
 }
 
@@ -194,9 +160,9 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(member_text(a, "outcome"), "SOLVED") << member_text(a, "message");
-    EXPECT_EQ(member_text(a, "capability"), c.capability);
-    expect_near_all(output_of(a, c.output), c.numbers);
+    EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    expect_output_near(a, c.output, c.numbers);
   }
   // Two different values still conflict, and a name of another case is another name.
   struct Asked {
@@ -208,8 +174,8 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
   };
   for (const Asked& c : asked) {
     const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(member_text(a, "outcome"), "NEEDS_INPUT") << c.question;
-    EXPECT_NE(member_text(a, "message").find(c.said), std::string::npos) << member_text(a, "message");
+    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT") << c.question;
+    EXPECT_NE(text_of(a, "message").find(c.said), std::string::npos) << text_of(a, "message");
   }
 }
 
@@ -231,8 +197,8 @@ TEST(AskNames, ARefusedValueIsBlamedByItsOwnName) {
   };
   for (const Case& c : cases) {
     const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(member_text(a, "outcome"), "INVALID_INPUT") << c.question;
-    EXPECT_EQ(member_text(a, "message"), c.message) << c.question;
+    EXPECT_EQ(text_of(a, "outcome"), "INVALID_INPUT") << c.question;
+    EXPECT_EQ(text_of(a, "message"), c.message) << c.question;
   }
 }
 
@@ -251,13 +217,13 @@ TEST(AskNames, ASymbolBeforeAColonNamesAsBeforeAnEqualsSign) {
     SCOPED_TRACE(pair[0]);
     const ov::JsonValue colon = ov::ask(model, pair[0]);
     const ov::JsonValue equals = ov::ask(model, pair[1]);
-    EXPECT_EQ(member_text(colon, "outcome"), "SOLVED") << member_text(colon, "message");
-    EXPECT_EQ(member_text(colon, "capability"), member_text(equals, "capability"));
+    EXPECT_EQ(text_of(colon, "outcome"), "SOLVED") << text_of(colon, "message");
+    EXPECT_EQ(text_of(colon, "capability"), text_of(equals, "capability"));
     EXPECT_EQ(read_inputs(colon), read_inputs(equals));
   }
   const ov::JsonValue words = ov::ask(model, "Find the eigenvalues of the following matrix: [[2, 1], [1, 2]].");
-  EXPECT_EQ(member_text(words, "outcome"), "SOLVED");
-  EXPECT_EQ(member_text(words, "question_names"), "<absent>");
+  EXPECT_EQ(text_of(words, "outcome"), "SOLVED");
+  EXPECT_EQ(text_of(words, "question_names"), "<absent>");
 }
 
 // Questions that an earlier release read better read at least as well: the noun a naming
@@ -276,7 +242,7 @@ TEST(AskNames, NamedValuesReadWhereTheQuestionWritesThemAgain) {
   };
   for (const Case& c : cases) {
     const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(member_text(a, "capability"), c.capability) << c.question;
+    EXPECT_EQ(text_of(a, "capability"), c.capability) << c.question;
     EXPECT_EQ(read_inputs(a), c.inputs) << c.question;
   }
 }

@@ -6,31 +6,18 @@
 // result settles offers that result's form.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "la/registration.hpp"
+#include "la_ask_answers.hpp"
 #include "ov/ask.hpp"
 #include "ov/json.hpp"
-#include "ov/number_text.hpp"
 
 namespace la::ask_solve_requests_test {
 namespace {
 
-std::string member_text(const ov::JsonValue& obj, std::string_view key) {
-  const ov::JsonValue* v = obj.find(key);
-  return v == nullptr ? "<absent>" : v->is_string() ? v->as_string() : ov::write_json(*v);
-}
-
-void append_numbers(const ov::JsonValue& v, std::vector<double>& out) {
-  if (v.is_array()) {
-    for (const ov::JsonValue& item : v.as_array()) append_numbers(item, out);
-  } else if (v.is_number()) {
-    out.push_back(ov::detail::read_decimal(v.number_text()).value_or(NAN));
-  }
-}
+using ask_test::text_of;
 
 // The numbers of the main result of a solved answer, rows flattened.
 std::vector<double> main_result(const ov::JsonValue& answer) {
@@ -38,13 +25,8 @@ std::vector<double> main_result(const ov::JsonValue& answer) {
   const ov::JsonValue* solved = answer.find("answer");
   const ov::JsonValue* values = solved == nullptr ? nullptr : solved->find("values");
   if (values == nullptr || !values->is_array() || values->as_array().empty()) return out;
-  append_numbers(values->as_array()[0].as_array()[1], out);
+  ask_test::append_numbers(values->as_array()[0].as_array()[1], out);
   return out;
-}
-
-void expect_near_all(const std::vector<double>& got, const std::vector<double>& expected) {
-  ASSERT_EQ(got.size(), expected.size());
-  for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], expected[k], 1e-9 * (1 + std::abs(expected[k])));
 }
 
 struct Solved {
@@ -56,9 +38,9 @@ struct Solved {
 void expect_solved(const Solved& c) {
   SCOPED_TRACE(c.question);
   const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
-  EXPECT_EQ(member_text(a, "outcome"), "SOLVED") << member_text(a, "message");
-  EXPECT_EQ(member_text(a, "capability"), c.capability);
-  expect_near_all(main_result(a), c.result);
+  EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
+  EXPECT_EQ(text_of(a, "capability"), c.capability);
+  ask_test::expect_numbers_near(main_result(a), c.result, 1e-9, "result");
 }
 
 // None of these is a documented question: the words of the request alone lead to the
@@ -114,7 +96,7 @@ TEST(AskSolveRequests, ANamedMethodKeepsItsCapability) {
   const ov::JsonValue jacobi = ov::ask(linear_algebra_model(),
                                        "Use the Jacobi method to solve 10x + y + z = 12, x + 10y + z = 12, "
                                        "x + y + 10z = 12.");
-  EXPECT_EQ(member_text(jacobi, "inputs"), R"({"A":[[10,1,1],[1,10,1],[1,1,10]],"b":[12,12,12]})");
+  EXPECT_EQ(text_of(jacobi, "inputs"), R"({"A":[[10,1,1],[1,10,1],[1,1,10]],"b":[12,12,12]})");
 }
 
 // A property no truth value decides, but that a result settles, offers that result's form
@@ -133,9 +115,9 @@ TEST(AskSolveRequests, APropertyThatAResultSettlesOffersItsForm) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
-    EXPECT_EQ(member_text(a, "outcome"), "NEEDS_INPUT");
-    EXPECT_EQ(member_text(a, "capability"), c.capability);
-    EXPECT_EQ(member_text(a, "inputs"), c.inputs);
+    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
   }
 }
 

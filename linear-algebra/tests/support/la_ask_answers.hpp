@@ -1,6 +1,6 @@
 // What the tests of questions in words read from an answer of `ask`: a member as text, the
-// inputs read as plain values (a list typed as text and the same list as JSON alike), and
-// an output's numbers against their closed forms.
+// inputs read as plain values or as numbers (a list typed as text and the same list as JSON
+// alike), and an output's numbers against their closed forms.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,11 +25,45 @@ inline std::string text_of(const ov::JsonValue& obj, std::string_view key) {
   return v == nullptr ? "<absent>" : v->is_string() ? v->as_string() : ov::write_json(*v);
 }
 
+// A JSON number as a double; NaN, which no expected value is near, where its text reads as
+// no decimal.
+inline double number_of(const ov::JsonValue& number) {
+  return ov::detail::read_decimal(number.number_text()).value_or(NAN);
+}
+
+// A list typed as text, with its brackets ("[1, 2]") or without ("1, 2"), as the JSON list
+// the engine takes it for; nothing for text that is no list.
+inline std::optional<ov::JsonValue> list_in_text(const std::string& text) {
+  return ov::parse_bracket_list(text.starts_with('[') ? text : "[" + text + "]");
+}
+
+// Every number of a value, rows flattened. An output is read this way: one written as text
+// is no number, so that a result turned into text fails its check.
+inline void append_numbers(const ov::JsonValue& v, std::vector<double>& out) {
+  if (v.is_array()) {
+    for (const ov::JsonValue& item : v.as_array()) append_numbers(item, out);
+  } else if (v.is_number()) {
+    out.push_back(number_of(v));
+  }
+}
+
+// Every number of an input's value, rows flattened: a list a documented form reads as its
+// text ("1, 2") and the same list a general reader reads as JSON give the same numbers.
+inline void append_input_numbers(const ov::JsonValue& v, std::vector<double>& out) {
+  if (v.is_array()) {
+    for (const ov::JsonValue& item : v.as_array()) append_input_numbers(item, out);
+  } else if (v.is_string()) {
+    if (auto list = list_in_text(v.as_string())) append_input_numbers(*list, out);
+  } else {
+    append_numbers(v, out);
+  }
+}
+
 // A number or a list of numbers written plainly ("[1, 2]", 2); any other value as JSON.
 inline void append_plain_value(std::string& out, const ov::JsonValue& v) {
   if (v.is_number()) {
     std::ostringstream number;
-    number << ov::detail::read_decimal(v.number_text()).value_or(-1e300);
+    number << number_of(v);
     out += number.str();
   } else if (v.is_array()) {
     out += '[';
@@ -52,9 +86,7 @@ inline std::string input_values(const ov::JsonValue& inputs) {
   for (const ov::JsonMember& m : inputs.as_object().members()) {
     out += m.first + " = ";
     std::optional<ov::JsonValue> list;
-    if (m.second.is_string())
-      list = ov::parse_bracket_list(m.second.as_string().starts_with('[') ? m.second.as_string()
-                                                                          : "[" + m.second.as_string() + "]");
+    if (m.second.is_string()) list = list_in_text(m.second.as_string());
     append_plain_value(out, list ? *list : m.second);
     out += "; ";
   }
@@ -78,25 +110,24 @@ inline std::vector<double> output_numbers(const ov::JsonValue& answer, std::stri
   const ov::JsonValue* solved = answer.find("answer");
   const ov::JsonValue* values = solved == nullptr ? nullptr : solved->find("values");
   if (values == nullptr) return out;
-  auto flatten = [&](auto& self, const ov::JsonValue& v) -> void {
-    if (v.is_array()) {
-      for (const ov::JsonValue& item : v.as_array()) self(self, item);
-    } else if (v.is_number()) {
-      out.push_back(ov::detail::read_decimal(v.number_text()).value_or(-1e300));
-    }
-  };
   for (const ov::JsonValue& entry : values->as_array())
-    if (entry.as_array()[0].as_string() == symbol) flatten(flatten, entry.as_array()[1]);
+    if (entry.as_array()[0].as_string() == symbol) append_numbers(entry.as_array()[1], out);
   return out;
+}
+
+// Numbers against their closed forms, each within `tolerance` of 1 + its size; `label`
+// names them in a failure.
+inline void expect_numbers_near(const std::vector<double>& numbers, const std::vector<double>& expected,
+                                double tolerance, std::string_view label) {
+  ASSERT_EQ(numbers.size(), expected.size()) << label;
+  for (std::size_t k = 0; k < numbers.size(); ++k)
+    EXPECT_NEAR(numbers[k], expected[k], tolerance * (1 + std::abs(expected[k]))) << label << "[" << k << "]";
 }
 
 // Every number of an output against its closed form, each within `tolerance` of 1 + its size.
 inline void expect_output_near(const ov::JsonValue& answer, const char* output, const std::vector<double>& expected,
-                        double tolerance = 1e-12) {
-  const std::vector<double> numbers = output_numbers(answer, output);
-  ASSERT_EQ(numbers.size(), expected.size()) << output;
-  for (std::size_t k = 0; k < numbers.size(); ++k)
-    EXPECT_NEAR(numbers[k], expected[k], tolerance * (1 + std::abs(expected[k]))) << output << "[" << k << "]";
+                               double tolerance = 1e-12) {
+  expect_numbers_near(output_numbers(answer, output), expected, tolerance, output);
 }
 
 }  // namespace la::ask_test
