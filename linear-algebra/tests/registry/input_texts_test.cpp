@@ -323,8 +323,8 @@ TEST(InputTexts, ANumberNotReadAsTypedIsSaidInOneLine) {
   EXPECT_EQ(test::solve_text("vector_norm", {{"v", "1e400"}}).message, "v: '1e400' is not a finite number.");
 }
 
-// The line reaches a question's answer: a matrix typed in the question, and a list the
-// reader gives as JSON.
+// The line reaches a question's answer: a matrix typed in the question, a list the reader
+// gives as JSON, and a lone number.
 TEST(InputTexts, AQuestionsNumberNotReadAsTypedIsSaid) {
   const struct {
     const char* question;
@@ -336,6 +336,11 @@ TEST(InputTexts, AQuestionsNumberNotReadAsTypedIsSaid) {
        "(3 more numbers are not read as typed either)"},
       {"Find the norm of (0.12345678901234567890, 1).",
        "entry 1 of v = 0.12345678901234567890 is read as 0.12345678901234568"},
+      // A lone number, named and unnamed.
+      {"Use Newton's method on x^2 - 2 with x0 = 1.00000000000000000001.",
+       "x0 = 1.00000000000000000001 is read as 1.0"},
+      {"Use Newton's method on x^2 - 2 starting from 1.00000000000000000001.",
+       "x0 = 1.00000000000000000001 is read as 1.0"},
   };
   for (const auto& c : cases) {
     const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);

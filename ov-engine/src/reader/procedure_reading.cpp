@@ -130,7 +130,7 @@ std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input
         s.used_tokens[at + 1] = true;
         return InputValue::floating(v.value / 100.0);
       }
-      return InputValue::floating(v.value);
+      return number_as_typed(v, v.value);
     }
     case TokenKind::Group: {
       if (input.type == "integer" || input.type == "number") return std::nullopt;

@@ -95,6 +95,11 @@ inline constexpr std::string_view kNoYesOrNo = "the question asks for a yes or n
 // "is" or "are" ("Is [[2, 1], [1, 2]] positive definite?"), or with a verb and "whether"
 // or "if" ("Determine whether [[4, 2], [2, 3]] is positive definite.").
 bool asks_whether(std::span<const Token> tokens);
+
+// A number written in the question as the value of a number input. Where the double it reads
+// as is not the number typed (more digits than a double holds), the value goes in as typed,
+// so that the engine reads it as it reads a form's and the answer says what it was read as.
+InputValue number_as_typed(const Token& t, double value);
 // The property a yes-or-no question asks about, its words as written: those that close
 // its clause ("positive semidefinite", "a unit vector"), or else those after its verb or
 // its value up to a connective ("orthogonal" of "... orthogonal to (2, -1)?"). Empty for

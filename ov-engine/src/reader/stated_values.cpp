@@ -18,6 +18,7 @@
 #include "reading_state.hpp"
 #include "ov/builtins.hpp"
 #include "ov/convert.hpp"
+#include "ov/number_text.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
 
@@ -353,12 +354,24 @@ bool meaning_says_nothing(const InputSpec& in) {
   return true;
 }
 
+}  // namespace
+
+InputValue number_as_typed(const Token& t, double value) {
+  // Only a plain decimal whose text reads as this very finite double: the engine reads it
+  // alike, and refuses a number past the double range as it does in a form.
+  if (std::isfinite(value) && detail::read_decimal(t.text) == value && !detail::decimal_text_is_exact(t.text, value))
+    return InputValue::text(t.text);
+  return InputValue::floating(value);
+}
+
+namespace {
+
 InputValue number_value(const ReadingState& s, const FreeNumber& n, const InputSpec& in) {
   const Token& t = s.tokens[n.position];
   if (kind_dimensions(s.model, in.kind) != nullptr) return InputValue::text(t.text + " " + n.unit->text);
   if (n.percent && !str_contains("percent", detail::lower_full(in.meaning))) return InputValue::floating(n.value / 100.0);
   if (in.type == "integer") return InputValue::integer(reader_integer(n.value).value_or(0));
-  return InputValue::floating(n.value);
+  return number_as_typed(t, n.value);
 }
 
 // The lone number: one unexplained number, silent towards every input (`scores`), and one
