@@ -324,7 +324,7 @@ TEST(InputTexts, ANumberNotReadAsTypedIsSaidInOneLine) {
 }
 
 // The line reaches a question's answer: a matrix typed in the question, a list the reader
-// gives as JSON, and a lone number.
+// gives as JSON, a lone number, a polynomial written out and the ends of an interval.
 TEST(InputTexts, AQuestionsNumberNotReadAsTypedIsSaid) {
   const struct {
     const char* question;
@@ -341,6 +341,15 @@ TEST(InputTexts, AQuestionsNumberNotReadAsTypedIsSaid) {
        "x0 = 1.00000000000000000001 is read as 1.0"},
       {"Use Newton's method on x^2 - 2 starting from 1.00000000000000000001.",
        "x0 = 1.00000000000000000001 is read as 1.0"},
+      // A polynomial's coefficient, its sign written apart or with the number, and an end of
+      // an interval, in words and as a group.
+      {"Use Newton's method on x^2 - 2.00000000000000000001 with x0 = 1.",
+       "entry 3 of coefficients = -2.00000000000000000001 is read as -2.0"},
+      {"Use Newton's method on x^3 -2.00000000000000000001 from x0 = 1.",
+       "entry 4 of coefficients = -2.00000000000000000001 is read as -2.0"},
+      {"Use bisection on x^2 - 2 from 1 to 2.00000000000000000001.", "b = 2.00000000000000000001 is read as 2.0"},
+      {"Use bisection on x^2 - 2 on the interval [1, 2.00000000000000000001].",
+       "b = 2.00000000000000000001 is read as 2.0"},
   };
   for (const auto& c : cases) {
     const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);

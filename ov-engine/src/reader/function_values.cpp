@@ -73,6 +73,7 @@ struct WrittenInterval {
   std::optional<double> lower;
   std::optional<double> upper;
   bool group = false;  // written as a group "[0, 2]"
+  std::string lower_typed, upper_typed;  // each end's number as typed
 };
 
 // The number at `i` that is an end of an interval: "0", or "x = 0".
@@ -108,7 +109,8 @@ std::optional<WrittenInterval> written_interval(const ReadingState& s) {
       const auto b = finite_json_number(list->as_array()[1]);
       // The word "interval" before the group names it ("on the interval [0, 1]").
       const std::size_t first = t[i - 1].word == "interval" ? i - 1 : i;
-      if (a && b) return WrittenInterval{first, i, *a, *b, true};
+      if (a && b)
+        return WrittenInterval{first, i, *a, *b, true, list->as_array()[0].number_text(), list->as_array()[1].number_text()};
       continue;
     }
     if (t[i].kind != TokenKind::Word) continue;
@@ -118,10 +120,10 @@ std::optional<WrittenInterval> written_interval(const ReadingState& s) {
       const std::size_t after_a = a ? *a + 1 : i + 2;
       if ((!a && !unnamed_end(t, i + 1, between)) || after_a >= t.size() || t[after_a].word != between) continue;
       const auto b = interval_end(s, after_a + 1);
-      if (a && b) return WrittenInterval{i, *b, t[*a].value, t[*b].value, false};
+      if (a && b) return WrittenInterval{i, *b, t[*a].value, t[*b].value, false, t[*a].text, t[*b].text};
       if (a && unnamed_end(t, after_a + 1, {}))
-        return WrittenInterval{i, after_a + 1, t[*a].value, std::nullopt, false};
-      if (b && !a) return WrittenInterval{i, *b, std::nullopt, t[*b].value, false};
+        return WrittenInterval{i, after_a + 1, t[*a].value, std::nullopt, false, t[*a].text, {}};
+      if (b && !a) return WrittenInterval{i, *b, std::nullopt, t[*b].value, false, {}, t[*b].text};
     }
   }
   return std::nullopt;
@@ -152,7 +154,7 @@ void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formu
     }
     JsonArray items;
     items.reserve(f.ascending.size());
-    for (double c : f.ascending) items.push_back(list_number(c));
+    for (std::size_t k = 0; k < f.ascending.size(); ++k) items.push_back(list_number_as_typed(f.typed[k], f.ascending[k]));
     if (input->highest_first) std::reverse(items.begin(), items.end());
     s.place(input->input->symbol, InputValue::json(JsonValue::array(std::move(items))));
     s.polynomial_placed = true;
@@ -167,8 +169,8 @@ void place_interval(ReadingState& s, bool writes_function) {
   if (!interval) return;
   const std::optional<IntervalInputs> ends = interval_inputs(s.procedure);
   if (ends && !s.placed_symbols.contains(ends->lower->symbol) && !s.placed_symbols.contains(ends->upper->symbol)) {
-    if (interval->lower) s.place(ends->lower->symbol, InputValue::floating(*interval->lower));
-    if (interval->upper) s.place(ends->upper->symbol, InputValue::floating(*interval->upper));
+    if (interval->lower) s.place(ends->lower->symbol, number_as_typed(interval->lower_typed, *interval->lower));
+    if (interval->upper) s.place(ends->upper->symbol, number_as_typed(interval->upper_typed, *interval->upper));
     use_tokens(s, interval->first, interval->last);
     return;
   }

@@ -74,6 +74,7 @@ class FormulaReader {
   std::optional<PolynomialFormula> read(std::size_t start) {
     i_ = start;
     coefficients_.clear();
+    typed_.clear();
     written_.clear();
     written_as_formula_ = false;
     has_x_ = false;
@@ -103,7 +104,8 @@ class FormulaReader {
     if (!has_x_ || !(named || written_as_formula_ || terms >= 2)) return std::nullopt;
     while (!coefficients_.empty() && coefficients_.back() == 0.0) coefficients_.pop_back();
     if (coefficients_.empty()) return std::nullopt;
-    return PolynomialFormula{start, i_ - 1, named, std::move(coefficients_)};
+    typed_.resize(coefficients_.size());
+    return PolynomialFormula{start, i_ - 1, named, std::move(coefficients_), std::move(typed_)};
   }
 
  private:
@@ -134,16 +136,23 @@ class FormulaReader {
   // One term: a number, x or one of its powers, or a number against x or a power of it.
   bool read_term(double sign) {
     double coefficient = sign;
+    std::string typed;
     std::optional<std::size_t> power;
     if (i_ < t_.size() && t_[i_].kind == TokenKind::Number) {
       if (!std::isfinite(t_[i_].value)) return false;
       coefficient = sign * t_[i_].value;
+      const std::string& text = t_[i_].text;
+      if (sign > 0) {
+        typed = text;
+      } else if (!text.starts_with('-') && !text.starts_with('+')) {
+        typed = "-" + text;
+      }
       ++i_;
       // A number against x is its coefficient; a number alone is the constant term.
       if (i_ < t_.size() && !t_[i_].spaced && power_in_word(t_[i_])) {
         written_as_formula_ = true;
       } else {
-        return add(0, coefficient);
+        return add(0, coefficient, std::move(typed));
       }
     }
     if (i_ >= t_.size() || !(power = power_in_word(t_[i_]))) return false;
@@ -156,24 +165,27 @@ class FormulaReader {
       i_ += 2;
     }
     has_x_ = has_x_ || *power > 0;
-    return add(*power, coefficient);
+    return add(*power, coefficient, std::move(typed));
   }
 
   // Each power once: a sum of like terms is no polynomial written out.
-  bool add(std::size_t power, double coefficient) {
+  bool add(std::size_t power, double coefficient, std::string typed) {
     if (written_.size() <= power) {
       written_.resize(power + 1, false);
       coefficients_.resize(power + 1, 0.0);
+      typed_.resize(power + 1);
     }
     if (written_[power]) return false;
     written_[power] = true;
     coefficients_[power] = coefficient;
+    typed_[power] = std::move(typed);
     return true;
   }
 
   std::span<const Token> t_;
   std::size_t i_ = 0;
   std::vector<double> coefficients_;
+  std::vector<std::string> typed_;
   std::vector<bool> written_;
   bool written_as_formula_ = false;
   bool has_x_ = false;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "ov/reader.hpp"
@@ -17,6 +18,9 @@ struct PolynomialFormula {
   bool named = false;     // its first token is the function's name ("f" of "f(x) =")
   // The coefficient of x^k at k, as written; the last one is not 0.
   std::vector<double> ascending;
+  // Each coefficient's number as typed, signed ("-2.00000000000000000001"); empty where the
+  // term writes none ("x^2") or its sign cannot be written into the text.
+  std::vector<std::string> typed;
 };
 
 // Every polynomial the tokens write out, in question order. A formula is a sum of terms

@@ -99,7 +99,10 @@ bool asks_whether(std::span<const Token> tokens);
 // A number written in the question as the value of a number input. Where the double it reads
 // as is not the number typed (more digits than a double holds), the value goes in as typed,
 // so that the engine reads it as it reads a form's and the answer says what it was read as.
+InputValue number_as_typed(std::string_view typed, double value);
 InputValue number_as_typed(const Token& t, double value);
+// The same as an entry of a list: the number as typed where its double is not it.
+JsonValue list_number_as_typed(std::string_view typed, double value);
 // The property a yes-or-no question asks about, its words as written: those that close
 // its clause ("positive semidefinite", "a unit vector"), or else those after its verb or
 // its value up to a connective ("orthogonal" of "... orthogonal to (2, -1)?"). Empty for

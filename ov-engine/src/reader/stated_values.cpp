@@ -356,12 +356,23 @@ bool meaning_says_nothing(const InputSpec& in) {
 
 }  // namespace
 
-InputValue number_as_typed(const Token& t, double value) {
-  // Only a plain decimal whose text reads as this very finite double: the engine reads it
-  // alike, and refuses a number past the double range as it does in a form.
-  if (std::isfinite(value) && detail::read_decimal(t.text) == value && !detail::decimal_text_is_exact(t.text, value))
-    return InputValue::text(t.text);
-  return InputValue::floating(value);
+namespace {
+// Only a plain decimal whose text reads as this very finite double: the engine reads it
+// alike, and refuses a number past the double range as it does in a form.
+bool read_otherwise_than_typed(std::string_view typed, double value) {
+  return !typed.empty() && std::isfinite(value) && detail::read_decimal(typed) == value &&
+         !detail::decimal_text_is_exact(typed, value);
+}
+}  // namespace
+
+InputValue number_as_typed(std::string_view typed, double value) {
+  return read_otherwise_than_typed(typed, value) ? InputValue::text(std::string(typed)) : InputValue::floating(value);
+}
+
+InputValue number_as_typed(const Token& t, double value) { return number_as_typed(t.text, value); }
+
+JsonValue list_number_as_typed(std::string_view typed, double value) {
+  return read_otherwise_than_typed(typed, value) ? JsonValue::number(std::string(typed)) : list_number(value);
 }
 
 namespace {
