@@ -324,7 +324,8 @@ TEST(InputTexts, ANumberNotReadAsTypedIsSaidInOneLine) {
 }
 
 // The line reaches a question's answer: a matrix typed in the question, a list the reader
-// gives as JSON, a lone number, a polynomial written out and the ends of an interval.
+// gives as JSON, a lone number, a polynomial written out, the ends of an interval and a
+// system of equations.
 TEST(InputTexts, AQuestionsNumberNotReadAsTypedIsSaid) {
   const struct {
     const char* question;
@@ -350,6 +351,9 @@ TEST(InputTexts, AQuestionsNumberNotReadAsTypedIsSaid) {
       {"Use bisection on x^2 - 2 from 1 to 2.00000000000000000001.", "b = 2.00000000000000000001 is read as 2.0"},
       {"Use bisection on x^2 - 2 on the interval [1, 2.00000000000000000001].",
        "b = 2.00000000000000000001 is read as 2.0"},
+      // A system of equations written out: a coefficient and a right-hand side.
+      {"Solve 2.00000000000000000001x + y = 3, x - y = 0.10000000000000000001.",
+       "entry (1, 1) of A = 2.00000000000000000001 is read as 2.0 (1 more number is not read as typed either)"},
   };
   for (const auto& c : cases) {
     const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);

@@ -30,9 +30,23 @@ bool is_signed_number(const Token& t) {
   return t.kind == TokenKind::Number && (t.text.starts_with('-') || t.text.starts_with('+'));
 }
 
+struct Term {
+  std::string unknown;
+  double coefficient = 0.0;
+  std::string typed;  // the coefficient's number as typed, signed; empty where none is written
+};
+
+// A number as typed with the sign written before it ("- 2.5" is "-2.5"); empty where the
+// two signs cannot be written as one.
+std::string signed_text(const Token& number, double sign) {
+  if (sign > 0) return number.text;
+  return number.text.starts_with('-') || number.text.starts_with('+') ? std::string() : "-" + number.text;
+}
+
 struct Equation {
-  std::vector<std::pair<std::string, double>> terms;  // unknown, coefficient
+  std::vector<Term> terms;
   double right_side = 0.0;
+  std::string right_side_typed;
   std::size_t end = 0;  // the token after the equation
 };
 
@@ -53,10 +67,12 @@ std::optional<Equation> equation_at(std::span<const Token> t, std::size_t i) {
     }
     if (k >= t.size()) return std::nullopt;
     double coefficient = sign;
+    std::string typed;
     if (t[k].kind == TokenKind::Number) {
       if (signed_before && is_signed_number(t[k])) return std::nullopt;
       if (!(t[k].value == t[k].value)) return std::nullopt;
       coefficient = sign * t[k].value;
+      typed = signed_text(t[k], sign);
       ++k;
     }
     if (k >= t.size() || t[k].kind != TokenKind::Word) return std::nullopt;
@@ -65,7 +81,7 @@ std::optional<Equation> equation_at(std::span<const Token> t, std::size_t i) {
     for_each_piece(std::string_view(t[k].word), '-', [&](std::string_view p) { pieces.push_back(p); });
     if (!std::all_of(pieces.begin(), pieces.end(), is_unknown_name)) return std::nullopt;
     for (std::size_t p = 0; p < pieces.size(); ++p)
-      e.terms.emplace_back(std::string(pieces[p]), p == 0 ? coefficient : -1.0);
+      e.terms.push_back({std::string(pieces[p]), p == 0 ? coefficient : -1.0, p == 0 ? typed : std::string()});
     ++k;
     if (k < t.size() && is_mark(t[k], "=")) break;
   }
@@ -79,6 +95,7 @@ std::optional<Equation> equation_at(std::span<const Token> t, std::size_t i) {
   }
   if (k >= t.size() || t[k].kind != TokenKind::Number || !(t[k].value == t[k].value)) return std::nullopt;
   e.right_side = sign * t[k].value;
+  e.right_side_typed = signed_text(t[k], sign);
   ++k;
   // The equation ends there: its value is no factor of more ("= 2y").
   if (k < t.size() && !t[k].spaced && t[k].kind == TokenKind::Word) return std::nullopt;
@@ -124,8 +141,8 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
   EquationSystem s;
   for (const Equation& e : equations)
     for (const auto& term : e.terms)
-      if (std::find(s.unknowns.begin(), s.unknowns.end(), term.first) == s.unknowns.end())
-        s.unknowns.push_back(term.first);
+      if (std::find(s.unknowns.begin(), s.unknowns.end(), term.unknown) == s.unknowns.end())
+        s.unknowns.push_back(term.unknown);
   // The unknowns in their own order, whatever order the equations write them in ("3x + z =
   // 4, x - y - z = 2, ..." solves for x, y, z): by letter, then by index (x2 before x10).
   std::sort(s.unknowns.begin(), s.unknowns.end(), [](const std::string& a, const std::string& b) {
@@ -143,13 +160,19 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
   JsonArray right;
   for (const Equation& e : equations) {
     std::vector<double> row(s.unknowns.size(), 0.0);
-    for (const auto& [unknown, coefficient] : e.terms)
-      row[static_cast<std::size_t>(std::find(s.unknowns.begin(), s.unknowns.end(), unknown) - s.unknowns.begin())] +=
-          coefficient;
+    // A coefficient written once keeps its text; one summed from several terms is their sum.
+    std::vector<std::string> typed(s.unknowns.size());
+    std::vector<int> terms_of(s.unknowns.size(), 0);
+    for (const Term& term : e.terms) {
+      const auto j =
+          static_cast<std::size_t>(std::find(s.unknowns.begin(), s.unknowns.end(), term.unknown) - s.unknowns.begin());
+      row[j] += term.coefficient;
+      typed[j] = ++terms_of[j] == 1 ? term.typed : std::string();
+    }
     JsonArray entries;
-    for (double c : row) entries.push_back(list_number(c));
+    for (std::size_t j = 0; j < row.size(); ++j) entries.push_back(list_number_as_typed(typed[j], row[j]));
     rows.push_back(JsonValue::array(std::move(entries)));
-    right.push_back(list_number(e.right_side));
+    right.push_back(list_number_as_typed(e.right_side_typed, e.right_side));
   }
   s.coefficients = JsonValue::array(std::move(rows));
   s.right_side = JsonValue::array(std::move(right));
