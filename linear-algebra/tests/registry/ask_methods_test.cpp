@@ -124,6 +124,12 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
        R"({"coefficients":[1,0,0,0,0],"a":-1.0,"b":1.0,"n":2})", "integral", {2.0 / 9}},
       {"Let b = 3. Use the 3-point Gauss-Legendre quadrature to integrate x^2 from 0 to b.", "SOLVED",
        "gauss_legendre_integral", R"({"coefficients":[1,0,0],"a":0.0,"b":3.0,"n":3})", "integral", {9}},
+      // "Integrate" asks for the integral; the polynomial after it is what it acts on.
+      {"Integrate x^3 + x from 0 to 2 using 2-point Gauss-Legendre quadrature.", "SOLVED", "gauss_legendre_integral",
+       R"({"coefficients":[1,0,1,0],"a":0.0,"b":2.0,"n":2})", "integral", {6}},
+      // h = 3/2, midpoints -1/4 and 5/4: (3/2)(-113/64 - 83/64) = -147/32.
+      {"Integrate f(x) = x^3 - x - 2 from x = -1 to x = 2 by the midpoint rule with n = 2.", "SOLVED", "midpoint_rule",
+       R"({"coefficients":[1,0,-1,-2],"a":-1.0,"b":2.0,"n":2.0})", "integral", {-147.0 / 32}},
       // What is not read stays empty: the number of subintervals; the function and the
       // interval, for a rule that integrates tabulated data.
       {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",
