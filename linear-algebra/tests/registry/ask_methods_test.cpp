@@ -116,6 +116,20 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
       // (0 + 4 + 4)/3.
       {"Use Simpson's rule on the data (0, 0), (1, 1), (2, 4).", "SOLVED", "simpson_rule", R"({"x":[0,1,2],"y":[0,1,4]})",
        "integral", {8.0 / 3}},
+      // The number of points written into the method's name is its n: 2 points are exact to
+      // degree 3 (4 + 2) but not for x^4 (2 (1/sqrt 3)^4 = 2/9, not 2/5).
+      {"Use 2-point Gauss-Legendre quadrature to integrate x^3 + x from 0 to 2.", "SOLVED", "gauss_legendre_integral",
+       R"({"coefficients":[1,0,1,0],"a":0.0,"b":2.0,"n":2})", "integral", {6}},
+      {"Use 2-point Gauss-Legendre quadrature on x^4 over [-1, 1].", "SOLVED", "gauss_legendre_integral",
+       R"({"coefficients":[1,0,0,0,0],"a":-1.0,"b":1.0,"n":2})", "integral", {2.0 / 9}},
+      {"Let b = 3. Use the 3-point Gauss-Legendre quadrature to integrate x^2 from 0 to b.", "SOLVED",
+       "gauss_legendre_integral", R"({"coefficients":[1,0,0],"a":0.0,"b":3.0,"n":3})", "integral", {9}},
+      // "Integrate" asks for the integral; the polynomial after it is what it acts on.
+      {"Integrate x^3 + x from 0 to 2 using 2-point Gauss-Legendre quadrature.", "SOLVED", "gauss_legendre_integral",
+       R"({"coefficients":[1,0,1,0],"a":0.0,"b":2.0,"n":2})", "integral", {6}},
+      // h = 3/2, midpoints -1/4 and 5/4: (3/2)(-113/64 - 83/64) = -147/32.
+      {"Integrate f(x) = x^3 - x - 2 from x = -1 to x = 2 by the midpoint rule with n = 2.", "SOLVED", "midpoint_rule",
+       R"({"coefficients":[1,0,-1,-2],"a":-1.0,"b":2.0,"n":2.0})", "integral", {-147.0 / 32}},
       // What is not read stays empty: the number of subintervals; the function and the
       // interval, for a rule that integrates tabulated data.
       {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",

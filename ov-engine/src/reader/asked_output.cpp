@@ -389,6 +389,16 @@ std::optional<std::string> settling_capability(const Model& model, std::span<con
   return std::nullopt;
 }
 
+namespace {
+// Whether a method's number of points ends at `k` ("2-point" of "2-point Gauss-Legendre
+// quadrature"): a count written into the method's name, which gives an input and is no word
+// of the method.
+bool ends_point_count(std::span<const Token> tokens, std::size_t k) {
+  return k >= 2 && k < tokens.size() && tokens[k].kind == TokenKind::Word && tokens[k].word == "point" &&
+         tokens[k - 1].text == "-" && tokens[k - 2].kind == TokenKind::Number;
+}
+}  // namespace
+
 std::vector<std::string> applied_method(std::span<const Token> tokens) {
   // Sentences that only name values may come first ("Let x0 = 2. Use the secant method ...").
   const std::size_t first = past_naming_sentences(tokens);
@@ -397,7 +407,11 @@ std::vector<std::string> applied_method(std::span<const Token> tokens) {
     return {};
   const auto [start, end] = find_request_span(tokens.subspan(first));
   if (is_request_word(tokens[first + start])) return {};
-  return read_target_phrase(tokens, first + 1, first + end).phrase;
+  // The method's name reads past its number of points, after an article or none.
+  std::size_t from = first + 1;
+  for (std::size_t k = from + 2; k <= first + 4 && k < first + end; ++k)
+    if (ends_point_count(tokens, k)) from = k + 1;
+  return read_target_phrase(tokens, from, first + end).phrase;
 }
 
 std::vector<std::string> named_method_words(std::span<const Token> tokens) {
@@ -412,7 +426,7 @@ std::vector<std::string> named_method_words(std::span<const Token> tokens) {
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || !in_word_list(METHOD_NOUNS, normalise_word(tokens[i].word))) continue;
     std::size_t first = i;
-    while (first > 0 && names_part(tokens[first - 1])) --first;
+    while (first > 0 && names_part(tokens[first - 1]) && !ends_point_count(tokens, first - 1)) --first;
     for (std::size_t k = first; k < i; ++k) add(tokens[k].word);
     if (!out.empty()) return out;
   }

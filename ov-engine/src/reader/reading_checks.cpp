@@ -680,6 +680,13 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
     const std::size_t from = request ? start + 1 : start;
     const std::size_t to = s.equations_first && *s.equations_first > from ? std::min(end, *s.equations_first) : end;
     asked = read_target_phrase(s.tokens, from, to);
+    // A request verb that names its result ("Integrate x^3 + x ...") asks for that result;
+    // what follows is what it acts on, the function written in x, no word of the quantity.
+    if (!asked.phrase.empty() && start < s.tokens.size() && s.tokens[start].kind == TokenKind::Word &&
+        normalise_word(s.tokens[start].word) == "integrate" && normalise_word(asked.phrase.front()) == "integrate") {
+      asked.phrase.resize(1);
+      asked.qualifier.clear();
+    }
   }
   // A quantity written in its formula ("Compute A^n") needs no words besides; a question
   // whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks for the

@@ -108,7 +108,7 @@ struct ResultWord {
   std::string_view result;
   std::string_view object;  // empty when the result alone tells
 };
-inline constexpr std::array<ResultWord, 7> RESULT_WORDS = {{
+inline constexpr std::array<ResultWord, 8> RESULT_WORDS = {{
     {"solve", "solution", "equation"},
     {"add", "sum", ""},
     {"subtract", "difference", ""},
@@ -116,6 +116,7 @@ inline constexpr std::array<ResultWord, 7> RESULT_WORDS = {{
     {"normalize", "unit", ""},
     {"normalise", "unit", ""},
     {"magnitude", "norm", ""},
+    {"integrate", "integral", ""},
 }};
 // Properties of a value that a result settles, each with the words that name the capability
 // computing that result: a unit vector is its own unit vector in its direction, and a
