@@ -113,6 +113,12 @@ double euclidean_length(std::span<const double> x);
 double rounded_dot(std::span<const double> x, std::span<const double> y, std::vector<double>& terms);
 // The same with scratch space of its own: on the stack for up to 16 products.
 double rounded_dot(std::span<const double> x, std::span<const double> y);
+// a b exactly as p + e (Dekker's product on Veltkamp's halves), exact where no half or
+// partial product leaves the normal range; past it, e is not finite.
+void two_product(double a, double b, double& p, double& e);
+// a + b exactly as s + e (Knuth's sum), exact where s does not overflow.
+void two_sum(double a, double b, double& s, double& e);
+
 // The products x_i y_i summed as if in twice the precision, then rounded (Ogita, Rump and
 // Oishi's compensated dot product): each product and each partial sum split exactly into
 // a double and its error, the errors summed apart. Within a few units of 2^-106 of the

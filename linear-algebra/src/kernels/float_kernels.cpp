@@ -241,8 +241,6 @@ double rounded_dot(std::span<const double> x, std::span<const double> y, std::ve
   return dot_into(x, y, std::span<double>(terms));
 }
 
-namespace {
-
 // a b exactly as p + e: Dekker's product on Veltkamp's halves, exact where no half or
 // partial product leaves the normal range.
 void two_product(double a, double b, double& p, double& e) {
@@ -262,7 +260,6 @@ void two_sum(double a, double b, double& s, double& e) {
   e = (a - (s - z)) + (b - z);
 }
 
-}  // namespace
 
 double compensated_dot(std::span<const double> x, std::span<const double> y) {
   const std::size_t n = std::min(x.size(), y.size());

@@ -12,6 +12,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "la/input_parsing.hpp"
+#include "la/float_kernels.hpp"
 #include "la/isolated_root.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
@@ -65,11 +66,9 @@ std::optional<int> sign_in_doubles(const TypedPolynomial& p, double x) {
   const double ax = std::fabs(x);
   double s = c[0], r = 0.0, size = std::fabs(c[0]);
   for (std::size_t i = 1; i < c.size(); ++i) {
-    const double product = s * x;
-    const double product_error = std::fma(s, x, -product);
-    const double sum = product + c[i];
-    const double z = sum - product;
-    const double sum_error = (product - (sum - z)) + (c[i] - z);
+    double product = 0.0, product_error = 0.0, sum = 0.0, sum_error = 0.0;
+    two_product(s, x, product, product_error);
+    two_sum(product, c[i], sum, sum_error);
     r = r * x + (product_error + sum_error);
     s = sum;
     size = size * ax + std::fabs(c[i]);
@@ -77,8 +76,9 @@ std::optional<int> sign_in_doubles(const TypedPolynomial& p, double x) {
   const double value = s + r;
   if (!std::isfinite(value) || !std::isfinite(size)) return std::nullopt;
   const auto roundings = static_cast<double>(2 * c.size());
+  // Below the normal range each step's split product may round its four partial products.
   const double bound = 2.0 * (roundings * roundings * 0x1p-106 * size + 0x1p-52 * std::fabs(value)) +
-                       static_cast<double>(4 * c.size()) * 0x1p-1074;
+                       static_cast<double>(8 * c.size()) * 0x1p-1074;
   if (!(std::fabs(value) > bound)) return std::nullopt;
   return value > 0 ? 1 : -1;
 }

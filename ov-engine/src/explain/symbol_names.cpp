@@ -295,13 +295,21 @@ std::size_t entity_length(std::string_view text, std::size_t at) {
   return i + 1 - at;
 }
 
+// The length of a run kept as written at `at` (a placeholder, a quoted value, an entity);
+// 0 when none starts there.
+std::size_t kept_length(std::string_view text, std::size_t at) {
+  switch (text[at]) {
+    case '{': return placeholder_length(text, at);
+    case '\'': return quoted_length(text, at);
+    case '&': return entity_length(text, at);
+    default: return 0;
+  }
+}
+
 void append_renamed_text(std::span<const Entry> entries, std::string_view text, std::string& out) {
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    std::size_t kept = 0;
-    if (c == '{') kept = placeholder_length(text, i);
-    else if (c == '\'') kept = quoted_length(text, i);
-    else if (c == '&') kept = entity_length(text, i);
+    const std::size_t kept = kept_length(text, i);
     if (kept > 0) {
       out.append(text.substr(i, kept));
       i += kept;
@@ -488,10 +496,7 @@ void note_token(std::span<const Entry> entries, std::string_view token, bool fun
 void note_text(std::span<const Entry> entries, std::string_view text, std::vector<std::string>& used) {
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
-    std::size_t kept = 0;
-    if (c == '{') kept = placeholder_length(text, i);
-    else if (c == '\'') kept = quoted_length(text, i);
-    else if (c == '&') kept = entity_length(text, i);
+    const std::size_t kept = kept_length(text, i);
     if (kept > 0 || !is_token_char(c)) {
       i += std::max<std::size_t>(kept, 1);
       continue;
