@@ -11,6 +11,7 @@
 // charges the thread's step budget.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,13 @@ struct MultiplicityFactor {
 // chain of greatest common divisors the real roots are counted with, kept for the last
 // p on this thread.
 ov::ScriptResultOf<std::vector<MultiplicityFactor>> multiplicity_factors(std::span<const ov::Rational> p);
+
+// A rational c with exactly `above` roots of p greater than it, counted with multiplicity,
+// and none at c: a point that parts the above-th largest root from the next, searched
+// for from (lo, hi] (ends that do not hold both are widened). Nothing where those two
+// are one root. 1 <= above < the number of real roots of p.
+ov::ScriptResultOf<std::optional<ov::Rational>> separating_point(std::span<const ov::Rational> p, std::size_t above,
+                                                                 ov::Rational lo, ov::Rational hi);
 
 // Whether the values, as many as p has roots, are its roots one for one, each within
 // 2^-bits of its own modulus plus half the spacing of the subnormal numbers (all that

@@ -55,4 +55,13 @@ struct PolarSeed {
 };
 ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed);
 
+// The best rank-k approximation of the exact A (at least as many rows as columns),
+// A P with P the projector onto the eigenvalues of A^T A above c, where exactly k of them
+// lie above c and none at it, each entry the double nearest its exact value (past the
+// largest double, an infinity). The precision starts at what a condition number of
+// 2^log2_condition asks of the root of (A^T A - c I)^2 and rises until every entry is
+// settled; nothing where none up to kLargestRootPrecision settles them.
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_leading_part(const ScaledMatrix& A, const ov::Rational& c,
+                                                                    double log2_condition);
+
 }  // namespace la

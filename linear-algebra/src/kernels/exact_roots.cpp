@@ -71,6 +71,8 @@ class RootCounter {
     for (const SturmSequence& s : chain_) total += OV_TRY(s.count(a, b));
     return total;
   }
+  // The distinct roots in (a, b].
+  ScriptResultOf<std::int64_t> distinct(const Rational& a, const Rational& b) const { return chain_.front().count(a, b); }
   // The chain's sign changes at x: the count in (a, b] is their drop from a to b.
   ScriptResultOf<std::int64_t> variations(const Rational& x) const {
     std::int64_t total = 0;
@@ -427,6 +429,41 @@ ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<cons
   if (const bool* proved = kept.find(claim)) return *proved;
   const bool proved = OV_TRY(confirm_roots(p, values, bits));
   return kept.keep(std::move(claim), proved);
+}
+
+// Halving (lo, hi] keeps the roots from the (above + 1)-th largest to the above-th largest
+// inside it, until a midpoint falls between them or the interval holds one distinct root,
+// which is then both of them. Distinct roots of a polynomial with rational coefficients
+// lie a bounded distance apart, so that either comes within some hundreds of halvings.
+ScriptResultOf<std::optional<Rational>> separating_point(std::span<const Rational> p, std::size_t above, Rational lo,
+                                                         Rational hi) {
+  const Poly q = trimmed(p);
+  const std::shared_ptr<const RootCounter> counter = OV_TRY(counter_of(q));
+  const auto at_least = static_cast<std::int64_t>(above);
+  auto above_point = [&](const Rational& x) { return counter->count(x, std::nullopt); };
+  if (OV_TRY(counter->count(std::nullopt, std::nullopt)) <= at_least) return std::optional<Rational>();
+  // Ends that do not hold the two roots between them are widened to ends that do.
+  if (OV_TRY(above_point(lo)) <= at_least) lo = Rational(-1) - abs(lo);
+  if (OV_TRY(above_point(hi)) >= at_least) hi = abs(hi) + Rational(1);
+  while (OV_TRY(above_point(lo)) <= at_least) lo = lo * 2;
+  while (OV_TRY(above_point(hi)) >= at_least) hi = hi * 2;
+  // Where the lower end is the (above + 1)-th root itself, the above-th lies beyond it.
+  bool lower_root_at_lo = false;
+  for (;;) {
+    OV_TRY(charge_steps(q.size() * q.size()));
+    if (!lower_root_at_lo && OV_TRY(counter->distinct(lo, hi)) == 1) return std::optional<Rational>();
+    Rational mid = (lo + hi) / 2;
+    const std::int64_t n = OV_TRY(above_point(mid));
+    if (n == at_least) {
+      if (OV_TRY(multiplicity_at(*counter, mid)) == 0) return std::optional<Rational>(std::move(mid));
+      lower_root_at_lo = true;
+      lo = std::move(mid);
+    } else if (n > at_least) {
+      lo = std::move(mid);
+    } else {
+      hi = std::move(mid);
+    }
+  }
 }
 
 }  // namespace la

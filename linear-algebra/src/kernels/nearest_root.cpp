@@ -215,11 +215,10 @@ struct Settled {
 
 template <class Zero>
 Settled settle(const MpMatrix& Y, const MpReal& error, Zero zero) {
-  const std::size_t n = Y.rows;
-  Settled s{DoubleMatrix(n, n)};
+  Settled s{DoubleMatrix(Y.rows, Y.cols)};
   MpReal end(Y.precision() + 64), boundary(64), distance(64);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
+  for (std::size_t i = 0; i < Y.rows; ++i) {
+    for (std::size_t j = 0; j < Y.cols; ++j) {
       if (zero(i, j)) continue;
       const mpfr_srcptr y = Y(i, j).get();
       mpfr_sub(end.get(), y, error.get(), MPFR_RNDD);
@@ -667,6 +666,124 @@ ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_factors(const Scal
           }
         }
         attempt.short_by = std::max(sp.short_by, su.short_by);
+        return attempt;
+      });
+}
+
+// ---- The leading part of a matrix ---------------------------------------------------------------
+//
+// The projector onto the eigenvalues of G = A^T A above c is (I + sign(H)) / 2 for
+// H = G - c I, and sign(H) is H's orthogonal polar factor, H |H|^-1: it comes with the
+// proved bound of the polar factors, ||sign(H) - X||_2 <= e, and each entry of
+// A (I + X) / 2 then lies within ||row of A||_2 e / 2 of A_k's, beside the roundings of
+// its fused sum, (q + 3) 2^(1-p) of the terms' magnitudes.
+
+ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_leading_part(const ScaledMatrix& A, const Rational& c,
+                                                                    double log2_condition) {
+  const std::size_t m = A.rows, q = A.cols;
+  OV_TRY(charge_steps(2 * q * q * (m + q)));
+  // H = b N^T N - a D^2 I for c = a / b and A = N / D: a positive multiple of G - c I.
+  ScaledMatrix H = multiply_scaled(scaled_transpose(A), A);
+  const ExactInt shift = c.get_num() * H.den;
+  H.den = 1;
+  for (ExactInt& x : H.nums) x *= c.get_den();
+  for (std::size_t i = 0; i < q; ++i) H.at(i, i) -= shift;
+  const ScaledMatrix H2 = multiply_scaled(H, H);
+  // The projector is 0 between blocks of H, and on a block whose eigenvalues all lie on
+  // one side of c it is the identity (above) or 0 (below): there A_k's column is A's
+  // own or 0, decided exactly.
+  const RootBlocks blocks(H);
+  enum class Side { kBoth, kAbove, kBelow };
+  std::vector<Side> side(q, Side::kBoth);
+  for (std::size_t j = 0; j < q; ++j) {
+    if (j != blocks.block(j)) continue;
+    std::vector<std::size_t> members;
+    for (std::size_t l = 0; l < q; ++l)
+      if (blocks.block(l) == j) members.push_back(l);
+    ScaledMatrix B{members.size(), members.size(), std::vector<ExactInt>(members.size() * members.size()), 1};
+    for (std::size_t u = 0; u < members.size(); ++u)
+      for (std::size_t v = 0; v < members.size(); ++v) B.at(u, v) = H.at(members[u], members[v]);
+    Side s = Side::kBoth;
+    if (OV_TRY(nearest_cholesky_factor(B))) {
+      s = Side::kAbove;
+    } else {
+      for (ExactInt& x : B.nums) x = -x;
+      if (OV_TRY(nearest_cholesky_factor(B))) s = Side::kBelow;
+    }
+    for (const std::size_t l : members) side[l] = s;
+  }
+  std::vector<std::size_t> row_block(m);
+  std::vector<bool> row_touches(m * q, false);
+  for (std::size_t i = 0; i < m; ++i)
+    for (std::size_t l = 0; l < q; ++l)
+      if (sgn(A.at(i, l)) != 0) row_touches[i * q + blocks.block(l)] = true;
+  const auto decided = [&](std::size_t i, std::size_t j) {
+    return side[j] != Side::kBoth || !row_touches[i * q + blocks.block(j)];
+  };
+  DoubleMatrix fixed(m, q);
+  const DoubleMatrix whole = rounded(A);
+  for (std::size_t i = 0; i < m; ++i)
+    for (std::size_t j = 0; j < q; ++j)
+      if (side[j] == Side::kAbove) fixed(i, j) = whole(i, j);
+  const bool all_decided = std::none_of(side.begin(), side.end(), [](Side s) { return s == Side::kBoth; });
+  if (all_decided) return std::optional<DoubleMatrix>(std::move(fixed));
+  const RootSeed seed{DoubleMatrix(), std::nullopt, precision_for_condition(log2_condition)};
+  return settle_at_rising_precisions<DoubleMatrix>(
+      seed.estimated, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
+        Attempt<DoubleMatrix> attempt;
+        const std::optional<PreciseRoot> root = OV_TRY(root_at(H2, seed, p, attempt.short_by));
+        if (!root) return attempt;
+        const MpMatrix Hp = decimals_at(H, root->Y.precision());
+        const std::optional<MpMatrix> X = OV_TRY(inverse_by_factor(Hp, root->Y));
+        if (!X) return attempt;
+        const std::optional<MpReal> sign_error = OV_TRY(orthogonal_error(Hp, *root, &*X, nullptr, UnitPairs{}));
+        if (!sign_error) return attempt;
+        OV_TRY(charge_steps(m * q * q * steps_per_operation(p)));
+        const MpMatrix Np = decimals_at(ScaledMatrix{m, q, A.nums, 1}, p);
+        MpMatrix Z(m, q, p);
+        const WideDouble margin(kWideMargin);
+        const WideDouble x_norm = frobenius_up(*X), e = magnitude_up(sign_error->get());
+        const WideDouble rounding(static_cast<double>(q + 3), 1 - static_cast<std::int64_t>(p));
+        WideDouble worst;
+        for (std::size_t i = 0; i < m; ++i) {
+          WideDouble row2, largest;
+          for (std::size_t l = 0; l < q; ++l) {
+            const WideDouble a = magnitude_up(Np(i, l).get());
+            row2 = row2 + a * a;
+            if (smaller_magnitude(largest, a)) largest = a;
+          }
+          const WideDouble row = sqrt(row2) * margin;
+          const WideDouble bound = (row * e + rounding * (row * x_norm + largest)) * margin;
+          if (smaller_magnitude(worst, bound)) worst = bound;
+          for (std::size_t j = 0; j < q; ++j) {
+            MpReal& z = Z(i, j);
+            z = Np(i, j);
+            for (std::size_t l = 0; l < q; ++l) add_product(z, Np(i, l), (*X)(l, j));
+          }
+        }
+        // Z = N (I + X), A_k = Z / (2 D): the division rounded once, its bound rounded up.
+        MpReal twice_den(p), error(64);
+        mpfr_set_z(twice_den.get(), A.den.get_mpz_t(), MPFR_RNDN);
+        mpfr_mul_2ui(twice_den.get(), twice_den.get(), 1, MPFR_RNDN);
+        for (MpReal& z : Z.entries) mpfr_div(z.get(), z.get(), twice_den.get(), MPFR_RNDN);
+        const WideDouble den_down = positive_down(twice_den.get()) / margin;
+        const WideDouble shown = worst / den_down * margin;
+        mpfr_set_d(error.get(), shown.significand(), MPFR_RNDU);
+        mpfr_mul_2si(error.get(), error.get(), static_cast<long>(shown.exponent()), MPFR_RNDU);
+        // The quotient's own rounding, within 2^-p of the largest entry.
+        MpReal largest_entry(64);
+        for (const MpReal& z : Z.entries) {
+          if (mpfr_cmpabs(z.get(), largest_entry.get()) > 0) mpfr_abs(largest_entry.get(), z.get(), MPFR_RNDU);
+        }
+        mpfr_mul_2si(largest_entry.get(), largest_entry.get(), 1 - static_cast<long>(p), MPFR_RNDU);
+        mpfr_add(error.get(), error.get(), largest_entry.get(), MPFR_RNDU);
+        Settled s = settle(Z, error, decided);
+        attempt.short_by = s.short_by;
+        if (!s.settled) return attempt;
+        for (std::size_t i = 0; i < m; ++i)
+          for (std::size_t j = 0; j < q; ++j)
+            if (decided(i, j)) s.rounded(i, j) = fixed(i, j);
+        attempt.answer = std::move(s.rounded);
         return attempt;
       });
 }

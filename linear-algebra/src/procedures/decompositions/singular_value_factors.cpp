@@ -23,6 +23,7 @@
 
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
+#include "la/exact_roots.hpp"
 #include "la/exact_traces.hpp"
 #include "la/float_kernels.hpp"
 #include "la/householder_qr.hpp"
@@ -514,34 +515,9 @@ std::optional<std::size_t> rank_target(const ScriptValue& k, std::size_t r) {
   return static_cast<std::size_t>(x);
 }
 
-// ---- Exact counts of the distinct eigenvalues of the Gram matrix ----------------------
-
 // The exact value of a computed number (not its decimal, as the inputs are read).
 Rational binary_value(double x) { return Rational(x); }
 Rational binary_value(WideDouble x) { return rational_of_wide(x); }
-
-// Whether sigma_k and sigma_(k+1), whose computed values lie within `tolerance`, are
-// the same singular value of the exact matrix. The computed values within `tolerance` of
-// one another around them stand for the roots of det(x I - G), G the smaller Gram matrix
-// of A (exact, on the decimal values), in an interval that holds their squares with half
-// the tolerance to spare and no other computed value: the values are equal exactly when
-// that interval holds one distinct root.
-template <class T>
-ov::ScriptResultOf<bool> equal_singular_values(const ScriptValue& A, const std::vector<T>& S, std::size_t k,
-                                               const Rational& tolerance) {
-  const std::size_t r = S.size();
-  std::vector<Rational> s;
-  for (const T& x : S) s.push_back(binary_value(x));
-  std::size_t low = k - 1, high = k;  // the run of values around them, by index
-  while (low > 0 && s[low - 1] - s[low] <= tolerance) --low;
-  while (high + 1 < r && s[high] - s[high + 1] <= tolerance) ++high;
-  const Rational half = tolerance / 2;
-  const Rational bottom = s[high] - half;
-  const Rational a = sgn(bottom) > 0 ? bottom * bottom : Rational(-1);
-  const Rational b = (s[low] + half) * (s[low] + half);
-  const SturmSequence sturm = OV_TRY(SturmSequence::of(OV_TRY(exact_gram_data(A))->polynomial));
-  return OV_TRY(sturm.count(a, b)) == 1;
-}
 
 // The approximation sum over t < k of S[t] W[t] V[t]^T, in A's orientation, each entry
 // one correctly rounded sum, rounded once.
@@ -583,8 +559,7 @@ ScriptValue low_rank_outputs(const Oriented<Svd>& o, const DoubleMatrix& Ak, std
 }
 
 // Where a decomposition in doubles cannot settle A_k to 1e-9 of |A|, so that two runs of
-// it need not agree, the approximation is formed at kDecimalApproximationPrecision bits
-// from A's decimals instead:
+// it need not agree, A_k is settled from A's decimals instead:
 // - below this gap between sigma_k and sigma_(k+1), relative to sigma_k: the singular
 //   vectors of k and k + 1 turn into each other by 2^-52 sigma_1 / gap, carrying sigma_k
 //   with them, and leave A_k off by up to about 2^-52 sigma_k / gap of |A|;
@@ -592,65 +567,51 @@ constexpr double kCloseGapRatio = 0x1p-14;
 // - and where an entry overflows, though it may lie just below the largest double, which
 //   the decomposition's rounding passed (a run that does not overflow lies within that
 //   rounding of it, far closer than 1e-9 of |A|).
-// Enough for every gap the uniqueness test lets through, 1e-9 sigma_1 at least: the
-// eigenvectors of the Gram matrix turn by about 2^-precision sigma_1^2 / (sigma_k^2 -
-// sigma_(k+1)^2) under its rounding, at most 2^-191 1e18 of |A|.
-constexpr mpfr_prec_t kDecimalApproximationPrecision = 191;
 
 // Whether an entry of the approximation left the double range.
 bool overflowed(const DoubleMatrix& Ak) {
   return std::any_of(Ak.entries.begin(), Ak.entries.end(), [](double x) { return !std::isfinite(x); });
 }
 
-// A_k from the exact decimals of A at kDecimalApproximationPrecision bits: the smaller
-// Gram matrix G (A^T A, or A A^T for a wide A) formed exactly in integers, its
-// eigenvectors by the rotations with the relative stop, and A_k = A V_k V_k^T (V_k V_k^T A
-// for a wide A), V_k the eigenvectors of its k largest eigenvalues, each entry rounded
-// once (past the largest double, to an infinity, which the result builder refuses).
-ov::ScriptResultOf<DoubleMatrix> decimal_approximation(const ScriptValue& A, std::size_t k) {
+constexpr std::string_view kNotUnique = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
+constexpr std::string_view kApproximationUnsettled =
+    "the best rank-k approximation of A is so sensitive to its digits that no precision up to 8192 bits settles it";
+
+// The rotations' values can be off by a few units of sigma_1's rounding: the squares of
+// sigma_(k+1) less this part of sigma_1 and of sigma_k plus it hold the two exact squares
+// between them, where the search for a point that parts them starts.
+constexpr double kRotationsSpread = 0x1p-44;
+
+// A_k of A's decimals, each entry its nearest double: A P_k (P_k A for a wide A), P_k the
+// projector onto the k largest eigenvalues of the smaller Gram matrix G, those above a
+// point c that parts the k-th from the next, placed exactly on G's characteristic
+// polynomial; a refusal where those two are one eigenvalue, so that A_k is not unique.
+// The rotations' values S steer the search for c and the first precision, from the
+// condition number of G - c I.
+template <class T>
+ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, const std::vector<T>& S, std::size_t k) {
+  const std::size_t r = S.size();
+  Rational c(-1);
+  double log2_condition = std::nan("");
+  if (k < r) {
+    const Rational largest = binary_value(S[0]), spread = largest * Rational(kRotationsSpread);
+    const Rational low = binary_value(S[k]) - spread, high = binary_value(S[k - 1]) + spread;
+    const auto point = OV_TRY(separating_point(OV_TRY(exact_gram_data(A))->polynomial, k,
+                                               sgn(low) > 0 ? low * low : Rational(-1), high * high));
+    if (!point) return refuse(kNotUnique);
+    c = *point;
+    const double upper = ov::rational_to_float(binary_value(S[k - 1]) * binary_value(S[k - 1]) - c);
+    const double lower = ov::rational_to_float(c - binary_value(S[k]) * binary_value(S[k]));
+    const double nearest = std::fmin(upper, lower), farthest = std::fmax(ov::rational_to_float(largest * largest - c),
+                                                                         ov::rational_to_float(c));
+    if (nearest > 0 && std::isfinite(farthest)) log2_condition = 2 * (std::log2(farthest) - std::log2(nearest));
+  }
   const ExactGram exact = OV_TRY(exact_gram(A));
-  const ScaledMatrix& S = exact.N;
-  const ScaledMatrix& G = exact.G;
-  const std::size_t m = S.rows, n = S.cols;
-  const bool tall = n <= m;
-  const std::size_t g = tall ? n : m;
-  OV_TRY(charge_steps(4 * m * n * k * steps_per_operation(kDecimalApproximationPrecision)));
-  MpMatrix Gm(g, g, kDecimalApproximationPrecision);
-  for (std::size_t i = 0; i < g * g; ++i) mpfr_set_z(Gm.entries[i].get(), G.nums[i].get_mpz_t(), MPFR_RNDN);
-  const MpEigen e = OV_TRY(relative_jacobi_eigen(std::move(Gm)));
-  std::vector<std::size_t> order(g);
-  for (std::size_t t = 0; t < g; ++t) order[t] = t;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return mpfr_greater_p(e.rotated(a, a).get(), e.rotated(b, b).get()) != 0;
-  });
-  // The projector V_k V_k^T onto the k leading eigenvectors: the identity where they are
-  // all of them, and A_k is A.
-  MpMatrix P = MpMatrix::identity(g, kDecimalApproximationPrecision);
-  for (std::size_t i = 0; i < g && k < g; ++i) {
-    for (std::size_t j = 0; j < g; ++j) {
-      mpfr_set_zero(P(i, j).get(), 1);
-      for (std::size_t t = 0; t < k; ++t) add_product(P(i, j), e.vectors(i, order[t]), e.vectors(j, order[t]));
-    }
-  }
-  MpMatrix Am(m, n, kDecimalApproximationPrecision);
-  for (std::size_t i = 0; i < m * n; ++i) mpfr_set_z(Am.entries[i].get(), S.nums[i].get_mpz_t(), MPFR_RNDN);
-  MpReal den(kDecimalApproximationPrecision), x(kDecimalApproximationPrecision);
-  mpfr_set_z(den.get(), S.den.get_mpz_t(), MPFR_RNDN);
-  DoubleMatrix Ak(m, n);
-  for (std::size_t i = 0; i < m; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      // The projector is g x g: it meets A's rows for a tall A (A V_k V_k^T) and its
-      // columns for a wide one (V_k V_k^T A), g terms either way.
-      mpfr_set_zero(x.get(), 1);
-      for (std::size_t l = 0; l < g; ++l) {
-        if (tall) add_product(x, Am(i, l), P(l, j));
-        else add_product(x, P(i, l), Am(l, j));
-      }
-      mpfr_div(x.get(), x.get(), den.get(), MPFR_RNDN);
-      Ak(i, j) = mpfr_get_d(x.get(), MPFR_RNDN) + 0.0;
-    }
-  }
-  return Ak;
+  const bool tall = exact.N.cols <= exact.N.rows;
+  const std::optional<DoubleMatrix> Ak =
+      OV_TRY(nearest_leading_part(tall ? exact.N : scaled_transpose(exact.N), c, log2_condition));
+  if (!Ak) return refuse(kApproximationUnsettled);
+  return tall ? *Ak : transpose(*Ak);
 }
 
 // Below this size of sigma_(k+1) against sigma_1 the rotations' value of it holds fewer
@@ -687,18 +648,26 @@ ov::ScriptResultOf<std::int64_t> exact_rank_of(const ScriptValue& A) {
   return rank;
 }
 
+// An answer, and whether its A_k is the exact one's nearest doubles.
+struct LowRank {
+  ScriptValue result;
+  bool settled = false;
+};
+
 // The errors from the exact singular values of A's decimals as singular_values shows them
 // (each the double nearest its exact value, an exact 0 as 0), and A_k from A's decimals
 // where the rotations' sigma_(k+1) contradicts the exact one: A itself where A's exact
-// rank is at most k (both errors 0), else A_k at kDecimalApproximationPrecision bits where
-// the rotations' value lies more than three digits off.
+// rank is at most k (both errors 0), else A_k settled where the rotations' value lies
+// more than three digits off.
 template <class Svd>
-ScriptResult exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, DoubleMatrix Ak, std::size_t k) {
+ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, DoubleMatrix Ak,
+                                               std::size_t k, bool settled) {
   double e2 = 0.0, eF = 0.0;
   // The rank first: where it is at most k, no singular value is needed.
   const std::int64_t rank = OV_TRY(exact_rank_of(A));
   if (rank <= static_cast<std::int64_t>(k)) {
     Ak = OV_TRY(input_doubles(A));
+    settled = true;
   } else {
     std::vector<double> found;
     for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
@@ -707,46 +676,45 @@ ScriptResult exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, Do
     e2 = sigma[k];
     std::vector<double> terms;
     eF = euclidean_length(std::span<const double>(sigma.data() + k, sigma.size() - k), terms);
-    if (!(std::fabs(rotations_value - e2) <= kDeterminantAgreement * e2)) Ak = OV_TRY(decimal_approximation(A, k));
+    if (!settled && !(std::fabs(rotations_value - e2) <= kDeterminantAgreement * e2)) {
+      Ak = OV_TRY(settled_approximation(A, o.svd.sigma, k));
+      settled = true;
+    }
   }
-  return result_dict({{"approximation", double_matrix_value(Ak)},
-                      {"error2", ScriptValue::from_float(e2)},
-                      {"errorF", ScriptValue::from_float(eF)}});
+  return LowRank{result_dict({{"approximation", double_matrix_value(Ak)},
+                              {"error2", ScriptValue::from_float(e2)},
+                              {"errorF", ScriptValue::from_float(eF)}}),
+                 settled};
 }
 
-// The answer from a decomposition, or the refusal of a k whose sigma_k and sigma_(k+1)
-// the computation cannot tell apart.
+// The answer from a decomposition: A_k from its singular triplets where they hold it to
+// far better than 1e-9 of |A|, else settled from A's decimals (or refused, where sigma_k
+// and sigma_(k+1) are one value exactly).
 template <class Svd>
-ScriptResult low_rank_from(const ScriptValue& A, const Oriented<Svd>& o, std::size_t k) {
+ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<Svd>& o, std::size_t k) {
   using T = typename decltype(o.svd.sigma)::value_type;
   const std::vector<T>& S = o.svd.sigma;
   const std::size_t r = S.size();
-  bool close = false;
+  bool settled = false;
   if (k < r) {
     OV_TRY(charge_steps(3));
     // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of
     // tiny entries is judged as the same matrix of ordinary size would be.
     const T gap = S[k - 1] + -S[k];
-    const T tolerance = T(1e-09) * S[0];
-    if (at_most(gap, tolerance)) {
-      if (OV_TRY(equal_singular_values(A, S, k, binary_value(tolerance)))) {
-        return refuse("sigma_k = sigma_(k+1): the best rank-k approximation is not unique");
-      }
-      return refuse("sigma_k and sigma_(k+1) are too close to tell apart in double precision (they differ by at "
-                    "most 1e-9 of sigma_1): the best rank-k approximation cannot be determined");
-    }
-    close = at_most(gap, T(kCloseGapRatio) * S[k - 1]);
+    settled = at_most(gap, T(1e-09) * S[0]) || at_most(gap, T(kCloseGapRatio) * S[k - 1]);
   }
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
-  DoubleMatrix Ak = close ? OV_TRY(decimal_approximation(A, k)) : approximation_from(o, k);
-  if (!close && overflowed(Ak)) Ak = OV_TRY(decimal_approximation(A, k));
-  if (k < r && at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k);
-  return low_rank_outputs(o, Ak, k);
+  DoubleMatrix Ak = settled ? OV_TRY(settled_approximation(A, S, k)) : approximation_from(o, k);
+  if (!settled && overflowed(Ak)) {
+    Ak = OV_TRY(settled_approximation(A, S, k));
+    settled = true;
+  }
+  if (k < r && at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
+  return LowRank{low_rank_outputs(o, Ak, k), settled};
 }
 
-}  // namespace
-
-ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
+// The answer for A and k, validated.
+ov::ScriptResultOf<LowRank> low_rank_answer(ScriptValue A, const ScriptValue& k_value) {
   A = OV_TRY(validated_matrix(A, /*square=*/false));
   const auto [m, n] = shape_of(A);
   const std::size_t r = m < n ? m : n;
@@ -755,6 +723,12 @@ ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
   const DoubleMatrix M = OV_TRY(input_doubles(A));
   if (const auto o = OV_TRY(decompose(M))) return low_rank_from(A, *o, *target);
   return low_rank_from(A, OV_TRY(decompose_wide(OV_TRY(exact_wide_matrix(A)))), *target);
+}
+
+}  // namespace
+
+ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
+  return OV_TRY(low_rank_answer(std::move(A), k_value)).result;
 }
 
 // A second run of the body on A with its columns reversed (the same singular values,
@@ -772,7 +746,8 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
   for (std::size_t i = 0; i < m; ++i) {
     for (std::size_t j = 0; j < n; ++j) reversed(i, j) = original(i, n - 1 - j);
   }
-  const ScriptValue again = OV_TRY(low_rank_approximation_body(double_matrix_value(reversed), k));
+  const LowRank recomputation = OV_TRY(low_rank_answer(double_matrix_value(reversed), k));
+  const ScriptValue& again = recomputation.result;
   const DoubleMatrix recomputed = OV_TRY(read_double_matrix(OV_TRY(dict_get(again, "approximation"))));
   if (!has_shape(recomputed, m, n)) return read_failure_residual();
   const DoubleMatrix reported = OV_TRY(read_double_matrix(OV_TRY(dict_get(outputs, "approximation"))));
@@ -811,7 +786,18 @@ ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const Scrip
     d2 = worse(d2, OV_TRY(own_size_term("error2")));
     d3 = worse(d3, OV_TRY(own_size_term("errorF")));
   }
-  return ScriptValue::from_float(worse(error_relative_to(WideDouble(d1), norm), worse(d2, d3)));
+  const double worst = worse(error_relative_to(WideDouble(d1), norm), worse(d2, d3));
+  if (!recomputation.settled) return ScriptValue::from_float(worst);
+  // Where the recomputation settled A_k from A's decimals, within 1e-9 of |A| is not
+  // enough: a nearly singular A has an A_k off along the direction of a tiny singular
+  // value that passes that test. Each entry is held to within a few units in the last
+  // place of the settled one, scaled so that one further off fails as surely as a
+  // residual past the accepted one.
+  double units = 0.0;
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = 0; j < n; ++j) units = worse(units, units_off(reported(i, j), recomputed(i, n - 1 - j)));
+  }
+  return ScriptValue::from_float(worse(worst, units * kAcceptedResidual));
 }
 
 ov::NativeOutcome low_rank_approximation_build_result(ScriptResult body, const ov::CoercedInputs& inputs) {

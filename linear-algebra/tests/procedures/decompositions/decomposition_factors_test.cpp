@@ -238,6 +238,19 @@ TEST(DecompositionChecks, WrongFormsScoreFailure) {
              {"error2", ScriptValue::from_float(0.0)},
              {"errorF", ScriptValue::from_float(0.0)}}),
        true},
+      // sigma_3 = 9.3e-12 beside sigma_1 = 4.5e11: A_2 is A's own doubles, and an entry 7
+      // units off, within 1e-9 of |A| and with the right errors, is not A_2.
+      {"a rank-2 part off in its last digits", check_low_rank_approximation,
+       dict({{"A", float_matrix({{27981932853.0, 28171336458.0, 309497887879.0},
+                                 {28677592184.0, 28871704555.0, 317192320379.0},
+                                 {6786258274.0, 6832192977.0, 75060311716.0}})},
+             {"k", ScriptValue::from_int(2)}}),
+       dict({{"approximation", float_matrix({{27981932853.0, 28171336458.0, 309497887879.0},
+                                              {28677592184.0, 28871704555.0, 317192320379.0},
+                                              {6786258274.0, 6832192977.0, 75060311716.0001}})},
+             {"error2", ScriptValue::from_float(9.29000606847502e-12)},
+             {"errorF", ScriptValue::from_float(9.29000606847502e-12)}}),
+       true},
       {"the right Cholesky factor", check_cholesky, dict({{"A", SPD}}), dict({{"L", Lc}}), false},
       {"L with an entry above the diagonal", check_cholesky, dict({{"A", SPD}}),
        dict({{"L", float_matrix({{2.0, 1e-300}, {1.0, 1.4142135623730951}})}}), true},
@@ -282,8 +295,22 @@ TEST(DecompositionProcedures, FactorsAgreeWithTheExactMatrix) {
       {"low_rank_approximation", {{"A", "[[27988329, -248288287], [38606813, -342486308]]"}, {"k", "1"}},
        "approximation=[[27988328.999999996,-248288287.0],[38606813.0,-342486308.0]]; "
        "error2=2.349089699063588e-9; errorF=2.349089699063588e-9"},
+      // sigma_2 and sigma_3 lie within 1e-9 of sigma_1 of each other, yet differ exactly.
+      {"low_rank_approximation",
+       {{"A", "[[27981932853, 28171336458, 309497887879], [28677592184, 28871704555, 317192320379], "
+              "[6786258274, 6832192977, 75060311716]]"},
+        {"k", "2"}},
+       "approximation=[[27981932853.0,28171336458.0,309497887879.0],[28677592184.0,28871704555.0,317192320379.0],"
+       "[6786258274.0,6832192977.0,75060311716.0]]; error2=9.29000606847502e-12; errorF=9.29000606847502e-12"},
+      {"low_rank_approximation", {{"A", "[[2971215073, 1836311903], [1836311903, 1134903170]]"}, {"k", "1"}},
+       "approximation=[[2971215073.0,1836311903.0],[1836311903.0,1134903170.0]]; "
+       "error2=2.435390168572893e-10; errorF=2.435390168572893e-10"},
   };
   for (const la::test::SolvedCase& c : cases) expect_solved(c);
+  // sigma_2 = sigma_3 = sqrt(2) exactly, which no double holds.
+  const ov::Answer tie = solve_text("low_rank_approximation", {{"A", "[[2, 0, 0], [0, 1, 1], [0, -1, 1]]"}, {"k", "2"}});
+  EXPECT_EQ(tie.message,
+            "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique.");
 }
 
 // Results of the wrong structure score exactly FAILURE_RESIDUAL: a P that is no

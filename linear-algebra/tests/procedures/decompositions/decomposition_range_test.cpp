@@ -309,29 +309,26 @@ TEST(DecompositionRange, ResultsOutOfRangeAreRefused) {
 
 // Singular values the computation cannot tell apart are said to be equal only when they
 // are: an orthogonal matrix has sigma_1 = sigma_2 = 1 exactly, whatever digits its
-// rotations leave; 0.5 and 0.4999999995 differ.
+// rotations leave; 0.5 and 0.4999999995 differ, and A_k is answered.
 TEST(DecompositionRange, CloseSingularValuesAreSaidEqualOnlyWhenTheyAre) {
-  const std::string name = "Best rank-k approximation (Eckart-Young): ";
-  const std::string equal = name + "sigma_k = sigma_(k+1): the best rank-k approximation is not unique.";
-  const std::string too_close = name +
-                                "sigma_k and sigma_(k+1) are too close to tell apart in double precision (they differ "
-                                "by at most 1e-9 of sigma_1): the best rank-k approximation cannot be determined.";
-  const struct {
-    const char* A;
-    const char* k;
-    const std::string& message;
-  } cases[] = {
-      {"[[0.6, -0.8], [0.8, 0.6]]", "1", equal},
-      {"[[0.28, -0.96, 0], [0.96, 0.28, 0], [0, 0, 3]]", "2", equal},
-      {"[[1e-200, 0], [0, 1e-200]]", "1", equal},
-      {"[[3, 0, 0], [0, 0.5, 0], [0, 0, 0.4999999995]]", "2", too_close},
-      {"[[1e-200, 0], [0, 9.9999999995e-201]]", "1", too_close},
-  };
-  for (const auto& c : cases) {
-    const ov::Answer a = solve_text("low_rank_approximation", {{"A", c.A}, {"k", c.k}});
-    EXPECT_EQ(a.outcome, "INVALID_INPUT") << c.A;
-    EXPECT_EQ(a.message, c.message) << c.A;
+  const std::string equal =
+      "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique.";
+  for (const auto& [A, k] : {std::pair("[[0.6, -0.8], [0.8, 0.6]]", "1"),
+                             std::pair("[[0.28, -0.96, 0], [0.96, 0.28, 0], [0, 0, 3]]", "2"),
+                             std::pair("[[1e-200, 0], [0, 1e-200]]", "1")}) {
+    const ov::Answer a = solve_text("low_rank_approximation", {{"A", A}, {"k", k}});
+    EXPECT_EQ(a.outcome, "INVALID_INPUT") << A;
+    EXPECT_EQ(a.message, equal) << A;
   }
+  const la::test::SolvedCase distinct[] = {
+      {"low_rank_approximation", {{"A", "[[3, 0, 0], [0, 0.5, 0], [0, 0, 0.4999999995]]"}, {"k", "2"}},
+       "approximation=[[3.0,0.0,0.0],[0.0,0.5,0.0],[0.0,0.0,0.0]]; error2=0.4999999995; errorF=0.4999999995"},
+      {"low_rank_approximation", {{"A", "[[1e-200, 0], [0, 9.9999999995e-201]]"}, {"k", "1"}},
+       "approximation=[[1e-200,0.0],[0.0,0.0]]; error2=9.9999999995e-201; errorF=9.9999999995e-201"},
+      {"low_rank_approximation", {{"A", "[[1000, 0], [0, 999.9999995]]"}, {"k", "1"}},
+       "approximation=[[1000.0,0.0],[0.0,0.0]]; error2=999.9999995; errorF=999.9999995"},
+  };
+  for (const la::test::SolvedCase& c : distinct) expect_solved(c);
 }
 
 // Answers right as a whole but wrong at the size of a small column: the checks measure

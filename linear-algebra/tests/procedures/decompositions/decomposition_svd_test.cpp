@@ -113,9 +113,6 @@ TEST(DecompositionSvd, RoundedSingularValues) {
 
 TEST(DecompositionSvd, Refusals) {
   const std::string eleven_columns = sized_matrix(2, 11);
-  const char* const kTooClose =
-      "Best rank-k approximation (Eckart-Young): sigma_k and sigma_(k+1) are too close to tell apart in double "
-      "precision (they differ by at most 1e-9 of sigma_1): the best rank-k approximation cannot be determined.";
   struct Case {
     const char* key;
     SolveInputs inputs;
@@ -138,9 +135,6 @@ TEST(DecompositionSvd, Refusals) {
       // Two equal zero values at k and k + 1, though A is its own best rank-2 matrix.
       {"low_rank_approximation", {{"A", "[[1, 0, 0], [0, 0, 0], [0, 0, 0]]"}, {"k", "2"}},
        "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique."},
-      // Distinct values, but within 1e-9 of sigma_1 of one another: not said to be equal.
-      {"low_rank_approximation", {{"A", "[[0.5, 0], [0, 0.4999999995]]"}, {"k", "1"}}, kTooClose},
-      {"low_rank_approximation", {{"A", "[[1000, 0], [0, 999.9999995]]"}, {"k", "1"}}, kTooClose},
       {"low_rank_approximation", {{"A", eleven_columns}, {"k", "1"}},
        "Best rank-k approximation (Eckart-Young): A may have at most 10 rows and columns."},
   };
