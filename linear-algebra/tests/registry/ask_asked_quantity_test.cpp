@@ -92,6 +92,9 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
        R"({"u":[1,2,3],"v":[4,5,6]})", "sum", {5, 7, 9}},
       {"Find the cross product of p = (1, 2, 3) and q = (4, 5, 6).", "SOLVED", "cross_product",
        R"({"u":[1,2,3],"v":[4,5,6]})", "cross", {-3, 6, -3}},
+      // "How long" asks for the length: |(2, -3, 6)| = 7, and by its name |(6, 8)| = 10.
+      {"How long is the vector (2, -3, 6)?", "SOLVED", "vector_norm", R"({"v":[2,-3,6]})", "norm", {7}},
+      {"Let v = (6, 8). How long is v?", "SOLVED", "vector_norm", R"({"v":[6,8]})", "norm", {10}},
       // The word before a stated value describes it: "coefficients" names no result here;
       // the method applied asks for its root, sqrt(2).
       {"Use Newton's method on the polynomial with coefficients c = [1, 0, -2] starting at x0 = 1.", "SOLVED",

@@ -3,8 +3,9 @@
 // one of its parts); a value written in the question is the one used, whatever an earlier
 // sentence names; a property no capability decides or settles opens no unrelated form; a
 // method the question names, with every value read (a system of equations written out
-// among them), is answered by that method's capability, and what is asked back says what is
-// missing in the question's own words.
+// among them), is answered by that method's capability, or, where none computes what is
+// asked and the result is exact, by the capability that computes it; and what is asked back
+// says what is missing in the question's own words.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,18 +143,22 @@ TEST(AskFormulaLeads, AMethodNamedWithEveryValueReadIsAnswered) {
       // Three equations: x + 2y + z = 4, 2x + y + z = 5, x + y + 2z = 6 at (5/4, 1/4, 9/4).
       {"Solve the system x + 2y + z = 4, 2x + y + z = 5, x + y + 2z = 6 using matrix methods.", "SOLVED",
        "solve_linear_system", nullptr, "solution", {1.25, 0.25, 2.25}},
-      {"Solve the system x + 2y + z = 4, 2x + y + z = 5, x + y + 2z = 6 by the matrix inverse method.", "NEEDS_INPUT",
-       "solve_3x3_system", "the question asks about 'inverse', which this capability does not mention", nullptr, {}},
+      // No capability solves by the inverse: the exact solution is the one every method gives.
+      {"Solve the system x + 2y + z = 4, 2x + y + z = 5, x + y + 2z = 6 by the matrix inverse method.", "SOLVED",
+       "solve_linear_system", nullptr, "solution", {1.25, 0.25, 2.25}},
       {"Solve the system 2x + y = 5, x - y = 1.", "SOLVED", "solve_linear_system", nullptr, "solution", {2, 1}},
       {"Use the conjugate gradient method to solve 4x + y = 1, x + 3y = 2.", "SOLVED", "conjugate_gradient", nullptr,
        "solution", {1.0 / 11, 7.0 / 11}},
-      // The interpolating polynomial through (0, 1), (1, 3), (2, 7) is 1 + x + x^2; a method
-      // that gives a value at a point leaves it to the capability that computes it.
+      // The interpolating polynomial through (0, 1), (1, 3), (2, 7) is 1 + x + x^2, whichever
+      // method builds it; the Lagrange capability gives a value at a point, not it.
       {"Find the interpolating polynomial through (0, 1), (1, 3), (2, 7).", "SOLVED", "interpolating_polynomial",
        nullptr, "coefficients", {1, 1, 1}},
-      {"Find the interpolating polynomial through (0, 1), (1, 3), (2, 7) using the Lagrange method.", "NEEDS_INPUT",
-       "interpolating_polynomial", "the question asks about 'lagrange', which this capability does not mention",
-       nullptr, {}},
+      {"Find the interpolating polynomial through (0, 1), (1, 3), (2, 7) using the Lagrange method.", "SOLVED",
+       "interpolating_polynomial", nullptr, "coefficients", {1, 1, 1}},
+      // A result computed in floating point is its method's: another method named stays a
+      // word the capability does not mention.
+      {"Find the QR decomposition of [[1, 2], [3, 4]] using the Gram-Schmidt method.", "NEEDS_INPUT",
+       "qr_decomposition", "the question asks about 'gram', which this capability does not mention", nullptr, {}},
       // The power method's eigenvalue is its dominant one: (5 + sqrt 5) / 2.
       {"Use the power method to find the eigenvalue of [[2, 1], [1, 3]].", "SOLVED", "power_iteration", nullptr,
        "eigenvalue", {(5 + std::sqrt(5.0)) / 2}},

@@ -45,8 +45,8 @@ std::string read_inputs(const ov::JsonValue& answer) {
 // form is the capability that lacks nothing else, holding the values the question gives
 // where the question puts them, and no other named value stands in for the one never
 // given, nor is the form's empty input asked for by the symbol of a value the question
-// states and does not use ("it needs: v"). Where the name is itself the input the form
-// lacks, the need says so.
+// states and does not use, nor by one the question never mentions ("it needs: v", "it
+// needs: B" of "AC"). Where the name is itself the input the form lacks, the need says so.
 TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -66,6 +66,10 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
       // A formula or a product written as one word: the factor given keeps its place.
       {"Let A = [[1, 2], [3, 4]], B = [[5, 6], [7, 8]]. Find AC.", "matrix_multiplication", "A = 1 2 3 4; ",
        "the question never gives C a value"},
+      // With no other value named, the empty input stands for C all the same: the message
+      // speaks of C alone, never of B, which the question does not mention.
+      {"Let A = [[2, 1], [5, 3]]. Find AC.", "matrix_multiplication", "A = 2 1 5 3; ",
+       "(the question never gives C a value)"},
       {"Let A = [[1, 2], [3, 4]], B = [[5, 6], [7, 8]]. Find CA.", "matrix_multiplication", "B = 1 2 3 4; ",
        "the question never gives C a value"},
       {"Let A = [[1, 2], [3, 4]] and B = [[5, 6], [7, 8]]. Find the product of C and A.", "matrix_multiplication",
@@ -78,7 +82,9 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
       {"Let A = [[1, 2], [3, 4]]. Find the trace of B.", "matrix_trace", "", "the question never gives B a value"},
       // A name that is no symbol of the capability, and one that is the input the form lacks.
       {"Let a = (1, 2, 3) and b = (4, 5, 6). Find the cross product of a and c.", "cross_product", "u = 1 2 3; ",
-       "the question never gives c a value"},
+       "(the question never gives c a value)"},
+      {"Let u = (1, 2, 3). Find the dot product of u and w.", "dot_product", "u = 1 2 3; ",
+       "(the question never gives w a value)"},
       {"Let u = (1, 0, 0), v = (0, 1, 0). Find the scalar triple product of u, v and w.", "triple_scalar_product",
        "u = 1 0 0; v = 0 1 0; ", "(it needs: w)"},
       // An end of an interval given no number: the other end keeps its own place.

@@ -351,15 +351,28 @@ void doubt_names_never_given(std::span<const std::string> names, std::span<const
         r.doubts.push_back(reader_detail::never_given_reason(name));
         ++doubted;
       }
-    // An empty input named as a value the question gives and leaves unused is the place of
-    // a name never given, one for each such name.
-    for (const std::string& need : r.needs) {
-      if (doubted == 0) break;
-      const auto gives = [&](const reader_detail::NamedValue& v) { return v.context && v.name == need; };
-      if (std::none_of(named.begin(), named.end(), gives)) continue;
-      r.needs_of_names_never_given.push_back(need);
-      --doubted;
-    }
+    // An empty input is the place of a name never given, one for each such name: first one
+    // named as a value the question gives and leaves unused, then one whose symbol the
+    // question never uses as a name ("AC" with only A given leaves B empty for C). Its
+    // symbol is no word of the question, so the message names only the name it stands for.
+    const auto take_places = [&](auto is_place) {
+      for (const std::string& need : r.needs) {
+        if (doubted == 0) return;
+        if (!is_place(need) || std::find(r.needs_of_names_never_given.begin(), r.needs_of_names_never_given.end(),
+                                         need) != r.needs_of_names_never_given.end())
+          continue;
+        r.needs_of_names_never_given.push_back(need);
+        --doubted;
+      }
+    };
+    take_places([&](const std::string& need) {
+      return std::any_of(named.begin(), named.end(),
+                         [&](const reader_detail::NamedValue& v) { return v.context && v.name == need; });
+    });
+    take_places([&](const std::string& need) {
+      return std::find(names.begin(), names.end(), need) == names.end() &&
+             std::none_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) { return v.name == need; });
+    });
   }
   const auto lacks_only_those = [&](const Reading& r) {
     return r.unplaced == 0 && std::all_of(r.doubts.begin(), r.doubts.end(), [&](const std::string& d) {

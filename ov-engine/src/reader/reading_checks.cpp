@@ -411,6 +411,48 @@ void check_yes_or_no(ReadingState& s) {
             "', which this capability does not decide");
 }
 
+// The title words the index made of a procedure's name (content words, sorted, each once),
+// or nothing when the index was not built from this model.
+const std::vector<std::string>* indexed_title(const ReadingState& s, const Procedure& p) {
+  const std::vector<Procedure>& all = s.model.procedures;
+  if (all.empty() || &p < all.data() || &p >= all.data() + all.size()) return nullptr;
+  const std::size_t position = s.model.relations.size() + static_cast<std::size_t>(&p - all.data());
+  if (position >= s.index.titles.size() || position >= s.index.capabilities.size() ||
+      s.index.capabilities[position].key != p.key)
+    return nullptr;
+  return &s.index.titles[position].words;
+}
+
+// Whether the method the question names says only how the result this reading computes is
+// to be had ("Solve ... by the matrix inverse method", "the interpolating polynomial ...
+// using the Lagrange method"): the reading computes the quantity asked, exactly, as its
+// method says (`EXACT_METHOD_WORDS`), so that any method gives the very same result; its
+// capability is named for what it computes, not for a method of its own; and no capability
+// whose name or method holds a word of the method named computes that quantity ("the
+// Gauss-Jacobi method" is the Jacobi iteration's). A result computed in floating point
+// ("QR decomposition (Householder)") is its method's, and the method named stays a word the
+// capability does not mention.
+bool method_says_only_how(ReadingState& s) {
+  const std::vector<std::string>& method = s.named_method();
+  if (method.empty() || !s.reading.names_target || !own_method_words(s.procedure).empty()) return false;
+  const std::vector<std::string> how = content_words(s.procedure.method);
+  if (std::none_of(how.begin(), how.end(), [](const std::string& w) { return in_word_list(EXACT_METHOD_WORDS, w); }))
+    return false;
+  const auto holds_method_word = [&](const Procedure& p) {
+    const std::vector<std::string>* title = indexed_title(s, p);
+    const std::vector<std::string> name = title == nullptr ? content_words(p.name) : std::vector<std::string>{};
+    const std::vector<std::string>& name_words = title == nullptr ? name : *title;
+    const std::vector<std::string> its_method = content_words(p.method);
+    return std::any_of(method.begin(), method.end(), [&](const std::string& w) {
+      return std::find(name_words.begin(), name_words.end(), w) != name_words.end() ||
+             std::find(its_method.begin(), its_method.end(), w) != its_method.end();
+    });
+  };
+  return std::none_of(s.model.procedures.begin(), s.model.procedures.end(), [&](const Procedure& p) {
+    return &p != &s.procedure && holds_method_word(p) && gives_asked_result(s, p);
+  });
+}
+
 // 2. Abbreviations anywhere, and distinctive words, arithmetic words and operators of the
 // request sentence, that the capability does not mention.
 void check_unmentioned_words(ReadingState& s) {
@@ -430,6 +472,13 @@ void check_unmentioned_words(ReadingState& s) {
   }
   const auto [start, end] = find_request_span(s.tokens);
   const std::optional<std::size_t> purpose = purpose_at(s.tokens);
+  std::optional<bool> how_only;  // method_says_only_how, asked once a method's word is met
+  const auto says_how = [&](const std::string& p) {
+    const std::vector<std::string>& method = s.named_method();
+    if (std::find(method.begin(), method.end(), p) == method.end()) return false;
+    if (!how_only) how_only = method_says_only_how(s);
+    return *how_only;
+  };
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
     if (s.in_own_formula(i) || refers_by_place(s.tokens, i)) continue;
@@ -448,7 +497,7 @@ void check_unmentioned_words(ReadingState& s) {
     for_each_piece(t.word, '-', [&](std::string_view piece) {
       if (found) return;
       std::string p = normalise_word(without_apostrophes(piece));
-      if (in_word_list(STOP_WORDS, p) || detail::count_scalars(p) < 2 || mentions(p)) return;
+      if (in_word_list(STOP_WORDS, p) || detail::count_scalars(p) < 2 || mentions(p) || says_how(p)) return;
       auto weight = s.index.word_weights.find(p);
       if (abbreviation || in_word_list(ARITHMETIC_WORDS, p) ||
           (weight != s.index.word_weights.end() && weight->second >= s.distinctive_threshold))
@@ -456,18 +505,6 @@ void check_unmentioned_words(ReadingState& s) {
     });
     if (found) return doubt(*found);
   }
-}
-
-// The title words the index made of a procedure's name (content words, sorted, each once),
-// or nothing when the index was not built from this model.
-const std::vector<std::string>* indexed_title(const ReadingState& s, const Procedure& p) {
-  const std::vector<Procedure>& all = s.model.procedures;
-  if (all.empty() || &p < all.data() || &p >= all.data() + all.size()) return nullptr;
-  const std::size_t position = s.model.relations.size() + static_cast<std::size_t>(&p - all.data());
-  if (position >= s.index.titles.size() || position >= s.index.capabilities.size() ||
-      s.index.capabilities[position].key != p.key)
-    return nullptr;
-  return &s.index.titles[position].words;
 }
 
 // The input of a look-alike that stands for one of this procedure's inputs: the one of the

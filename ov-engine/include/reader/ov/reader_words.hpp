@@ -99,7 +99,8 @@ inline constexpr std::array<std::string_view, 2> METHOD_REQUEST_WORDS = {"use", 
 inline constexpr std::array<std::string_view, 4> METHOD_NOUNS = {"method", "iteration", "algorithm", "rule"};
 // Words a request names a capability's main result by that the capability's own texts need
 // not use: the verb of the act that makes the result ("solve" for a solution, "invert" for
-// an inverse) or another noun for it ("magnitude" for a norm), each with the word the
+// an inverse), another noun for it ("magnitude" for a norm) or the word a question asks its
+// size by ("How long is u?" asks for u's length, its norm), each with the word the
 // capability names that result by (its main output's symbol) and, for a verb, the object it
 // acts on, which a capability's name may say instead ("the Poisson equation", whose
 // solution is the main result). All in their normalised forms.
@@ -108,7 +109,7 @@ struct ResultWord {
   std::string_view result;
   std::string_view object;  // empty when the result alone tells
 };
-inline constexpr std::array<ResultWord, 8> RESULT_WORDS = {{
+inline constexpr std::array<ResultWord, 9> RESULT_WORDS = {{
     {"solve", "solution", "equation"},
     {"add", "sum", ""},
     {"subtract", "difference", ""},
@@ -116,6 +117,7 @@ inline constexpr std::array<ResultWord, 8> RESULT_WORDS = {{
     {"normalize", "unit", ""},
     {"normalise", "unit", ""},
     {"magnitude", "norm", ""},
+    {"long", "norm", ""},
     {"integrate", "integral", ""},
 }};
 // Properties of a value that a result settles, each with the words that name the capability
@@ -130,6 +132,11 @@ inline constexpr std::array<SettledProperty, 3> SETTLED_PROPERTIES = {{
     {"consistent", "number of solutions"},
     {"inconsistent", "number of solutions"},
 }};
+
+// Words by which a capability's method says that it computes its result exactly: that result
+// is the one every method gives, so a method the question names for it changes nothing.
+// Normalised.
+inline constexpr std::array<std::string_view, 2> EXACT_METHOD_WORDS = {"exact", "exactly"};
 
 // Nouns that name a result by its parts, normalised: a capability named "Coefficients of
 // the interpolating polynomial" gives that polynomial, which a question asks for whole.
