@@ -130,6 +130,14 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
       // h = 3/2, midpoints -1/4 and 5/4: (3/2)(-113/64 - 83/64) = -147/32.
       {"Integrate f(x) = x^3 - x - 2 from x = -1 to x = 2 by the midpoint rule with n = 2.", "SOLVED", "midpoint_rule",
        R"({"coefficients":[1,0,-1,-2],"a":-1.0,"b":2.0,"n":2.0})", "integral", {-147.0 / 32}},
+      // An interval's end written as a name is that name's value; an interval from 0 to the
+      // length a capability takes restates it. h = 1/2: u = x(2 - x)/2 at 1/2, 1, 3/2.
+      {"Use the midpoint rule with n = 4 on x^2 + 1 over [0, b] with b = 2.", "SOLVED", "midpoint_rule",
+       R"({"coefficients":[1,0,1],"a":0.0,"b":2.0,"n":4.0})", "integral", {37.0 / 8}},
+      {"Solve the 1-D Poisson equation -u'' = f with zero boundary values on [0, L] with L = 2 and f = (1, 1, 1).",
+       "SOLVED", "poisson_1d", R"({"f":[1,1,1],"L":2.0})", "u", {0.375, 0.5, 0.375}},
+      {"Solve the Poisson equation -u'' = f on [1, L] with L = 3 and f = (1, 2, 1).", "NEEDS_INPUT", "poisson_1d",
+       R"({"f":[1,2,1],"L":3.0})", nullptr, {}},
       // What is not read stays empty: the number of subintervals; the function and the
       // interval, for a rule that integrates tabulated data.
       {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",
