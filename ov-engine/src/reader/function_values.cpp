@@ -181,11 +181,27 @@ bool any_used(const ReadingState& s, std::size_t first, std::size_t last) {
   return false;
 }
 
+// Whether the capability works on tabulated data: vector inputs x and y.
+bool takes_table(const Procedure& p) {
+  const auto vector_named = [&](std::string_view symbol) {
+    return std::any_of(p.inputs.begin(), p.inputs.end(),
+                       [&](const InputSpec& in) { return in.symbol == symbol && in.type == "vector"; });
+  };
+  return vector_named("x") && vector_named("y");
+}
+
 // The first polynomial goes into the coefficients input while it is free; every other one
-// is a value this capability cannot place.
+// is a value this capability cannot place. A capability that works on tabulated data takes
+// no function at all: the question is told so, rather than counted its values.
 void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formulas) {
   if (formulas.empty()) return;
   const std::optional<PolynomialInput> input = polynomial_input(s.procedure);
+  if (!input && takes_table(s.procedure)) {
+    s.doubt_once("this rule works on tabulated data (x and y values) and the question gives a function");
+    s.reading.function_for_table = true;
+    for (const PolynomialFormula& f : formulas) use_tokens(s, f.first, f.last);
+    return;
+  }
   for (const PolynomialFormula& f : formulas) {
     if (any_used(s, f.first, f.last)) continue;
     use_tokens(s, f.first, f.last);
@@ -228,6 +244,11 @@ void place_interval(ReadingState& s, bool writes_function) {
     return;
   }
   if (!interval->lower || !interval->upper) return;
+  // The interval of a function a capability on tabulated data cannot take goes with it.
+  if (s.reading.function_for_table) {
+    use_tokens(s, interval->first, interval->last);
+    return;
+  }
   if (interval->group && writes_function) {
     use_tokens(s, interval->first, interval->last);
     ++s.reading.unplaced;
