@@ -157,8 +157,7 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
 }
 
 // A question asked back says what it lacks in words a student can follow: a rule on
-// tabulated data given a function says so, with no count of values; an input the question
-// never writes by its symbol is described by its meaning.
+// tabulated data given a function says so, with no count of values.
 TEST(AskMethods, AQuestionAskedBackSaysWhatItLacksInWords) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -169,8 +168,7 @@ TEST(AskMethods, AQuestionAskedBackSaysWhatItLacksInWords) {
        "(this rule works on tabulated data (x and y values) and the question gives a function)"},
       {"Use Simpson's rule with n = 4 to integrate x^2 from 0 to 2.",
        "(this rule works on tabulated data (x and y values) and the question gives a function)"},
-      {"Integrate x^4 on [-2, 1] by Gaussian quadrature.", "(it needs: n (number of Gauss points (1 to 40)))"},
-      // A symbol the question writes is its own word for the input.
+      {"Integrate x^4 on [-2, 1] by Gaussian quadrature.", "(it needs: n)"},
       {"Use the midpoint rule with n = 4 to integrate x^2 from 0 to b.", "(it needs: b)"},
   };
   for (const Case& c : cases) {

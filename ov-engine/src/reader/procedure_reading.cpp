@@ -3,7 +3,6 @@
 // and choice words, then the assembly of inputs and needs, and last the asked output and
 // the checks of the question's words. Nothing here refuses: what cannot be placed counts as
 // unplaced, and what looks wrong becomes a doubt that `ask` shows the user.
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -307,10 +306,6 @@ void assemble_inputs(ReadingState& s) {
     }
     if (in.required) {
       s.reading.needs.push_back(in.symbol);
-      const bool written = std::any_of(s.tokens.begin(), s.tokens.end(), [&](const Token& t) {
-        return t.kind == TokenKind::Word && t.text == in.symbol;
-      });
-      if (!written && !in.meaning.empty()) s.reading.need_meanings.emplace_back(in.symbol, in.meaning);
       continue;
     }
     if (in.type == "choice") continue;

@@ -153,9 +153,6 @@ struct Reading {
   // of u and w" with u and v given leaves the input v empty): the message names that name,
   // never the input's symbol, which the question has given a value it does not use.
   std::vector<std::string> needs_of_names_never_given;
-  // What each need the question never writes by its symbol is, as the input's meaning says
-  // ("n" -> "number of Gauss points (1 to 40)"): the message says it in those words.
-  std::vector<std::pair<std::string, std::string>> need_meanings;
   // The question gives a function to a capability that works on tabulated data: a doubt
   // says so, and its data and the function's values are not counted as needed or unplaced.
   bool function_for_table = false;
