@@ -130,6 +130,14 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
       // h = 3/2, midpoints -1/4 and 5/4: (3/2)(-113/64 - 83/64) = -147/32.
       {"Integrate f(x) = x^3 - x - 2 from x = -1 to x = 2 by the midpoint rule with n = 2.", "SOLVED", "midpoint_rule",
        R"({"coefficients":[1,0,-1,-2],"a":-1.0,"b":2.0,"n":2.0})", "integral", {-147.0 / 32}},
+      // An interval's end written as a name is that name's value; an interval from 0 to the
+      // length a capability takes restates it. h = 1/2: u = x(2 - x)/2 at 1/2, 1, 3/2.
+      {"Use the midpoint rule with n = 4 on x^2 + 1 over [0, b] with b = 2.", "SOLVED", "midpoint_rule",
+       R"({"coefficients":[1,0,1],"a":0.0,"b":2.0,"n":4.0})", "integral", {37.0 / 8}},
+      {"Solve the 1-D Poisson equation -u'' = f with zero boundary values on [0, L] with L = 2 and f = (1, 1, 1).",
+       "SOLVED", "poisson_1d", R"({"f":[1,1,1],"L":2.0})", "u", {0.375, 0.5, 0.375}},
+      {"Solve the Poisson equation -u'' = f on [1, L] with L = 3 and f = (1, 2, 1).", "NEEDS_INPUT", "poisson_1d",
+       R"({"f":[1,2,1],"L":3.0})", nullptr, {}},
       // What is not read stays empty: the number of subintervals; the function and the
       // interval, for a rule that integrates tabulated data.
       {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",
@@ -145,6 +153,29 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
     EXPECT_EQ(text_of(a, "inputs"), c.inputs);
     if (c.output == nullptr) continue;
     expect_output_near(a, c.output, c.numbers);
+  }
+}
+
+// A question asked back says what it lacks in words a student can follow: a rule on
+// tabulated data given a function says so, with no count of values.
+TEST(AskMethods, AQuestionAskedBackSaysWhatItLacksInWords) {
+  const ov::Model& model = linear_algebra_model();
+  struct Case {
+    const char* question;
+    const char* says;
+  } cases[] = {
+      {"Use the trapezoidal rule with n = 4 to integrate x^2 from 0 to 2.",
+       "(this rule works on tabulated data (x and y values) and the question gives a function)"},
+      {"Use Simpson's rule with n = 4 to integrate x^2 from 0 to 2.",
+       "(this rule works on tabulated data (x and y values) and the question gives a function)"},
+      {"Integrate x^4 on [-2, 1] by Gaussian quadrature.", "(it needs: n)"},
+      {"Use the midpoint rule with n = 4 to integrate x^2 from 0 to b.", "(it needs: b)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::string message = text_of(ov::ask(model, c.question), "message");
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    EXPECT_EQ(message.find("could not be placed"), std::string::npos) << message;
   }
 }
 

@@ -42,7 +42,7 @@ TEST(ModelAsk, ANameTheQuestionAssignsAValueToIsNoWordOfACapability) {
       {"Let d = (5, 6, 5)", "NEEDS_INPUT", "tridiagonal_solve"},
       {"Find u \u00B7 v. u = (-1, 2), v = (3, 1)", "SOLVED", "dot_product"},
       // Words no value is assigned to still count, the "2-D" of the name among them.
-      {"Solve the 2-D Poisson equation with f = [[1, 1], [1, 1]] and h = 0.5", "NEEDS_INPUT", "poisson_2d"},
+      {"Solve the 2-D Poisson equation with f = [[1, 1], [1, 1]] and h = 0.5", "SOLVED", "poisson_2d"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -138,8 +138,10 @@ JsonValue answer_with_capability(const Model& model, const Reading& reading, std
       if (std::find(reading.needs_of_names_never_given.begin(), reading.needs_of_names_never_given.end(), need) ==
           reading.needs_of_names_never_given.end())
         needs.push_back(need);
+    if (reading.function_for_table) needs.clear();
     if (!needs.empty()) reasons.push_back("it needs: " + join_texts(needs, ", "));
-    if (reading.unplaced > 0) reasons.push_back(std::to_string(reading.unplaced) + " stated value(s) could not be placed");
+    if (reading.unplaced > 0 && !reading.function_for_table)
+      reasons.push_back(std::to_string(reading.unplaced) + " stated value(s) could not be placed");
     for (const std::string& doubt : reading.doubts) reasons.push_back(doubt);
     put(obj, "outcome", JsonValue::string("NEEDS_INPUT"));
     put(obj, "needs", strings_to_json_array(reading.needs));

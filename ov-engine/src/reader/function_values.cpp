@@ -12,7 +12,9 @@
 
 #include "naming.hpp"
 #include "polynomial_formula.hpp"
+#include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "ov/ascii.hpp"
 #include "ov/json_members.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
@@ -74,7 +76,42 @@ struct WrittenInterval {
   std::optional<double> upper;
   bool group = false;  // written as a group "[0, 2]"
   std::string lower_typed, upper_typed;  // each end's number as typed
+  bool named_end = false;  // a group with an end written as a name ("[0, L]")
 };
+
+// The ends of a group of two entries, each a number or a name ("[0, L]", "[a, 2]"), one of
+// them a name at least: the name's end is nothing, the question's naming of it gives it.
+std::optional<WrittenInterval> group_with_named_end(std::string_view text) {
+  if (text.size() < 2) return std::nullopt;
+  const std::string_view inner = text.substr(1, text.size() - 2);
+  std::vector<std::string_view> entries;
+  for_each_piece(inner, ',', [&](std::string_view e) {
+    while (!e.empty() && e.front() == ' ') e.remove_prefix(1);
+    while (!e.empty() && e.back() == ' ') e.remove_suffix(1);
+    entries.push_back(e);
+  });
+  if (entries.size() != 2) return std::nullopt;
+  WrittenInterval out;
+  out.group = true;
+  for (std::size_t k = 0; k < 2; ++k) {
+    std::optional<double>& end = k == 0 ? out.lower : out.upper;
+    std::string& typed = k == 0 ? out.lower_typed : out.upper_typed;
+    if (!entries[k].empty() && detail::is_ascii_letter(static_cast<unsigned char>(entries[k][0])) &&
+        is_symbol_shaped(entries[k]) && entries[k] != "x") {
+      out.named_end = true;
+      continue;
+    }
+    std::string one(1, '[');
+    one.append(entries[k]).push_back(']');
+    const auto list = parse_bracket_list(one);
+    if (!list || list->as_array().size() != 1) return std::nullopt;
+    end = finite_json_number(list->as_array()[0]);
+    if (!end) return std::nullopt;
+    typed = list->as_array()[0].number_text();
+  }
+  if (!out.named_end) return std::nullopt;
+  return out;
+}
 
 // The number at `i` that is an end of an interval: "0", or "x = 0".
 std::optional<std::size_t> interval_end(const ReadingState& s, std::size_t i) {
@@ -103,14 +140,19 @@ std::optional<WrittenInterval> written_interval(const ReadingState& s) {
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (s.used_tokens[i]) continue;
     if (t[i].kind == TokenKind::Group && i > 0 && in_word_list(INTERVAL_WORDS, t[i - 1].word)) {
+      // The word "interval" before the group names it ("on the interval [0, 1]").
+      const std::size_t first = t[i - 1].word == "interval" ? i - 1 : i;
+      if (auto named = group_with_named_end(t[i].text)) {
+        named->first = first;
+        named->last = i;
+        return named;
+      }
       const auto list = parse_bracket_list(t[i].text);
       if (!list || list->as_array().size() != 2) continue;
       const auto a = finite_json_number(list->as_array()[0]);
       const auto b = finite_json_number(list->as_array()[1]);
-      // The word "interval" before the group names it ("on the interval [0, 1]").
-      const std::size_t first = t[i - 1].word == "interval" ? i - 1 : i;
       if (a && b)
-        return WrittenInterval{first, i, *a, *b, true, list->as_array()[0].number_text(), list->as_array()[1].number_text()};
+        return WrittenInterval{first, i, *a, *b, true, list->as_array()[0].number_text(), list->as_array()[1].number_text(), false};
       continue;
     }
     if (t[i].kind != TokenKind::Word) continue;
@@ -120,10 +162,10 @@ std::optional<WrittenInterval> written_interval(const ReadingState& s) {
       const std::size_t after_a = a ? *a + 1 : i + 2;
       if ((!a && !unnamed_end(t, i + 1, between)) || after_a >= t.size() || t[after_a].word != between) continue;
       const auto b = interval_end(s, after_a + 1);
-      if (a && b) return WrittenInterval{i, *b, t[*a].value, t[*b].value, false, t[*a].text, t[*b].text};
+      if (a && b) return WrittenInterval{i, *b, t[*a].value, t[*b].value, false, t[*a].text, t[*b].text, false};
       if (a && unnamed_end(t, after_a + 1, {}))
-        return WrittenInterval{i, after_a + 1, t[*a].value, std::nullopt, false, t[*a].text, {}};
-      if (b && !a) return WrittenInterval{i, *b, std::nullopt, t[*b].value, false, {}, t[*b].text};
+        return WrittenInterval{i, after_a + 1, t[*a].value, std::nullopt, false, t[*a].text, {}, false};
+      if (b && !a) return WrittenInterval{i, *b, std::nullopt, t[*b].value, false, {}, t[*b].text, false};
     }
   }
   return std::nullopt;
@@ -139,11 +181,27 @@ bool any_used(const ReadingState& s, std::size_t first, std::size_t last) {
   return false;
 }
 
+// Whether the capability works on tabulated data: vector inputs x and y.
+bool takes_table(const Procedure& p) {
+  const auto vector_named = [&](std::string_view symbol) {
+    return std::any_of(p.inputs.begin(), p.inputs.end(),
+                       [&](const InputSpec& in) { return in.symbol == symbol && in.type == "vector"; });
+  };
+  return vector_named("x") && vector_named("y");
+}
+
 // The first polynomial goes into the coefficients input while it is free; every other one
-// is a value this capability cannot place.
+// is a value this capability cannot place. A capability that works on tabulated data takes
+// no function at all: the question is told so, rather than counted its values.
 void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formulas) {
   if (formulas.empty()) return;
   const std::optional<PolynomialInput> input = polynomial_input(s.procedure);
+  if (!input && takes_table(s.procedure)) {
+    s.doubt_once("this rule works on tabulated data (x and y values) and the question gives a function");
+    s.reading.function_for_table = true;
+    for (const PolynomialFormula& f : formulas) use_tokens(s, f.first, f.last);
+    return;
+  }
   for (const PolynomialFormula& f : formulas) {
     if (any_used(s, f.first, f.last)) continue;
     use_tokens(s, f.first, f.last);
@@ -168,13 +226,29 @@ void place_interval(ReadingState& s, bool writes_function) {
   const std::optional<WrittenInterval> interval = written_interval(s);
   if (!interval) return;
   const std::optional<IntervalInputs> ends = interval_inputs(s.procedure);
-  if (ends && !s.placed_symbols.contains(ends->lower->symbol) && !s.placed_symbols.contains(ends->upper->symbol)) {
+  // An end written as a name is filled by the question's naming of it, maybe already.
+  const auto free_for = [&](const std::optional<double>& end, const InputSpec* input) {
+    return (interval->named_end && !end) || !s.placed_symbols.contains(input->symbol);
+  };
+  if (ends && free_for(interval->lower, ends->lower) && free_for(interval->upper, ends->upper)) {
     if (interval->lower) s.place(ends->lower->symbol, number_as_typed(interval->lower_typed, *interval->lower));
     if (interval->upper) s.place(ends->upper->symbol, number_as_typed(interval->upper_typed, *interval->upper));
     use_tokens(s, interval->first, interval->last);
     return;
   }
+  // Without ends of its own, a capability may take the interval's length under a name
+  // ("on [0, L] with L = 2"): an interval from 0 to a name restates that name, whose naming
+  // gives it; the name itself is asked back where the question never gives it.
+  if (interval->named_end && !ends && interval->lower == 0.0 && !interval->upper) {
+    use_tokens(s, interval->first, interval->last);
+    return;
+  }
   if (!interval->lower || !interval->upper) return;
+  // The interval of a function a capability on tabulated data cannot take goes with it.
+  if (s.reading.function_for_table) {
+    use_tokens(s, interval->first, interval->last);
+    return;
+  }
   if (interval->group && writes_function) {
     use_tokens(s, interval->first, interval->last);
     ++s.reading.unplaced;

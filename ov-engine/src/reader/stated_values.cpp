@@ -477,6 +477,21 @@ bool written_for_symbol(const ReadingState& s, std::size_t k, const InputSpec& i
                      [&](const OutputSpec& out) { return says(out.meaning); });
 }
 
+// Whether the number at `k` is written into a hyphenated word of the capability's own name
+// ("1-D" of "1-D Poisson equation"): a word of the name, no value.
+bool written_into_own_name(const ReadingState& s, std::size_t k) {
+  const std::span<const Token> t = s.tokens;
+  if (k + 2 >= t.size() || t[k + 1].text != "-" || t[k + 1].spaced || t[k + 2].spaced ||
+      t[k + 2].kind != TokenKind::Word)
+    return false;
+  const std::string written = detail::lower_full(t[k].text + "-" + t[k + 2].text);
+  bool found = false;
+  for_each_piece(detail::lower_full(s.procedure.name), ' ', [&](std::string_view word) {
+    found = found || word == written;
+  });
+  return found;
+}
+
 }  // namespace
 
 JsonValue list_number(double value) {
@@ -502,6 +517,7 @@ void place_free_numbers(ReadingState& s) {
   for (std::size_t p = 0; p < t.size(); ++p) {
     if (t[p].kind != TokenKind::Number || s.used_tokens[p]) continue;
     if (p > 0 && t[p - 1].text == "^") continue;  // the exponent of a power is no value
+    if (written_into_own_name(s, p)) continue;
     FreeNumber n;
     n.position = p;
     n.value = t[p].value;

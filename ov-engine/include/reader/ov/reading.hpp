@@ -153,6 +153,9 @@ struct Reading {
   // of u and w" with u and v given leaves the input v empty): the message names that name,
   // never the input's symbol, which the question has given a value it does not use.
   std::vector<std::string> needs_of_names_never_given;
+  // The question gives a function to a capability that works on tabulated data: a doubt
+  // says so, and its data and the function's values are not counted as needed or unplaced.
+  bool function_for_table = false;
   float score = 0.0f;          // set by the caller: word score plus fit
   float fit = 0.0f;            // the reader's own score of the asked output
   // The question's words name `target` as what the capability computes (its main result,
