@@ -9,7 +9,8 @@
 // Whether it is simple, and which double is nearest to it, the typed coefficients say
 // exactly (simple_root.hpp): a root the doubles alone would doubt is answered where it
 // is simple and its rounding error bound is small against it, and a double that is not
-// one of the two about the root gives way to the one nearest to it.
+// one of the two about the root gives way to the one nearest to it. Where p evaluates
+// to exactly 0 at a point that is no root as typed, only a single root near it is shown.
 //
 // The values of p are those of the double Horner scheme wherever it stays in the
 // normal range, and otherwise carry their own exponent (RangePolynomial): a root of
@@ -59,6 +60,7 @@ constexpr double kStepTolerance = 4.4e-16;
 // secant or a stalled iterate.
 constexpr const char* kValueTooLarge = "p(x) at an iterate is too large for double precision (beyond about 1.8e308)";
 constexpr const char* kSlopeTooLarge = "p'(x) at an iterate is too large for double precision (beyond about 1.8e308)";
+constexpr const char* kNotSimpleRoot = "the iteration did not reach a simple, well-conditioned root";
 
 // p evaluates to exactly 0 in doubles on a range about a root of multiplicity m about
 // 2^(-53/m) of it wide, and an iteration stops anywhere in it: the root it stopped at is
@@ -178,6 +180,23 @@ ScriptResultOf<bool> is_root_below_normal_range(const RangePolynomial& p, double
   return proves_sign_change(p, below, above);
 }
 
+// Where p evaluates to exactly 0 in doubles the iteration stops, and the doubles can say
+// nothing more: that range spans the rounding error of p over |p'|, about 2^(-53/m) of a
+// root of multiplicity m, and beside a second root it reaches past it (about 1e-8 off
+// roots 1e-9 apart). The iterate stands where it is a root of the typed polynomial;
+// otherwise the one root near it, settled exactly, is shown as its nearest double where
+// the root check accepts that; two roots near it, or none, leave nothing to show.
+ScriptResultOf<double> root_where_p_evaluates_to_zero(const FloatPolynomial& f, double x) {
+  if (OV_TRY(double_holds_root(f.typed, x))) return x;
+  SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
+  if (settled.kind == RootKind::Absent) {
+    settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kZeroRangeBits)));
+  }
+  const bool single = settled.kind == RootKind::Simple || settled.kind == RootKind::Multiple;
+  if (single && OV_TRY(showable(settled, f))) return settled.shown;
+  return refuse(kNotSimpleRoot);
+}
+
 // One step of an iteration: the next iterate, or nothing to stop at the current one.
 using StepResult = ScriptResultOf<std::optional<double>>;
 
@@ -224,22 +243,17 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
     x = candidate;
   }
   if (OV_TRY(is_root_below_normal_range(f.p, x))) return ScriptError::value(std::string(kNumbersTooSmall));
-  const bool exact_zero = OV_TRY(f.at(x)).is_zero();
-  const bool conditioned = exact_zero || OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x));
+  if (OV_TRY(f.at(x)).is_zero()) return root_where_p_evaluates_to_zero(f, x);
+  const bool conditioned = OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x));
   if (conditioned && OV_TRY(is_root_to_double_precision(f, x))) {
     if (OV_TRY(double_holds_root(f.typed, x))) return x;
     // Accepted, but not one of the two doubles about the root: the nearest one where a
-    // single root lies near (p evaluates to exactly 0 on a whole range about a multiple
-    // root, and the iteration stops anywhere in it).
-    SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
-    if (exact_zero && settled.kind == RootKind::Absent) {
-      settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kZeroRangeBits)));
-    }
-    const bool single = settled.kind == RootKind::Simple || (exact_zero && settled.kind == RootKind::Multiple);
-    return single && OV_TRY(showable(settled, f)) ? settled.shown : x;
+    // single simple root lies near.
+    const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
+    return settled.kind == RootKind::Simple && OV_TRY(showable(settled, f)) ? settled.shown : x;
   }
   if (const std::optional<double> root = OV_TRY(vouched_root_near(f, x))) return *root;
-  if (!conditioned) return refuse("the iteration did not reach a simple, well-conditioned root");
+  if (!conditioned) return refuse(kNotSimpleRoot);
   return refuse("the iteration did not converge to a root");
 }
 

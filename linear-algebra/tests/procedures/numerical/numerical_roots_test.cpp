@@ -64,14 +64,19 @@ TEST(PolynomialRoots, NewtonSecantAndBisection) {
 
 // Simple roots whose p' is small against the size of the terms, which the doubles alone
 // cannot tell from nearly multiple ones, answered as their nearest doubles; a multiple
-// root, and a simple one with a complex pair 1e-6 from it, refused.
+// root, and a simple one with a complex pair 1e-6 from it, refused; an iteration stopped
+// where p evaluates to exactly 0 but no single root lies near, or its nearest double is
+// no root to the doubles, refused.
 TEST(PolynomialRoots, SimpleRootsOfTheTypedPolynomial) {
   const char* ill_conditioned =
       "Root of a polynomial by bisection: the root is too ill-conditioned (a multiple or nearly multiple root).";
+  auto not_reached = [](const std::string& method) {
+    return "Root of a polynomial by " + method + ": the iteration did not reach a simple, well-conditioned root.";
+  };
   struct Case {
     const char* key;
     SolveInputs inputs;
-    const char* expected;  // the outputs, or the refusal
+    std::string expected;  // the outputs, or the refusal
   } cases[] = {
       {"bisection_root", {{"coefficients", "1, -5, 6"}, {"a", "2.5"}, {"b", "4"}}, "root=3.0"},
       {"bisection_root", {{"coefficients", "1, -3, 2"}, {"a", "1.5"}, {"b", "3"}}, "root=2.0"},
@@ -93,6 +98,14 @@ TEST(PolynomialRoots, SimpleRootsOfTheTypedPolynomial) {
       {"newton_root", {{"coefficients", "1, -5, 6"}, {"x0", "3.4"}}, "root=3.0"},
       // A triple root, stopped where p evaluates to exactly 0 about 5e-6 from it.
       {"newton_root", {{"coefficients", "1, -3, 3, -1"}, {"x0", "2"}}, "root=1.0"},
+      // Roots 1 and 1.000000001: p evaluates to exactly 0 about 1e-8 from both, where
+      // the iterations stop (at 1.0000000103841553 and 1.0000000079922617).
+      {"newton_root", {{"coefficients", "1, -2.000000001, 1.000000001"}, {"x0", "1.1"}}, not_reached("Newton's method")},
+      {"secant_root", {{"coefficients", "1, -2.000000001, 1.000000001"}, {"x0", "1.1"}, {"x1", "1.3"}},
+       not_reached("the secant method")},
+      // (x - 2)^2 (x + 1) times 1e-300: p evaluates to exactly 0 at 2.000000018843691,
+      // but not at 2, where it keeps its sign.
+      {"newton_root", {{"coefficients", "1e-300, -3e-300, 0, 4e-300"}, {"x0", "2.1"}}, not_reached("Newton's method")},
   };
   for (const Case& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
