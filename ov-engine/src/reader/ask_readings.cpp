@@ -66,10 +66,8 @@ bool input_holds(const Procedure& procedure, const InputSpec& input, const JsonV
   if (input.type == "vector") return within(items.size(), sizes.min_rows, sizes.max_rows);
   if (!rows) return within(items.size(), sizes.min_columns, sizes.max_columns);
   if (reader_detail::symmetry_refuses(procedure, input, list)) return false;
-  return within(items.size(), sizes.min_rows, sizes.max_rows) &&
-         std::all_of(items.begin(), items.end(), [&](const JsonValue& row) {
-           return row.is_array() && within(row.as_array().size(), sizes.min_columns, sizes.max_columns);
-         });
+  return std::all_of(items.begin(), items.end(), [](const JsonValue& row) { return row.is_array(); }) &&
+         reader_detail::matrix_fits(sizes, items);
 }
 
 // A capability contradicts the stated lists only by what its inputs declare: a stated
@@ -228,6 +226,23 @@ bool refused_only_by_shape(const Model& model, const Reading& r) {
   return refusals == r.doubts.size();
 }
 
+// Whether a value of the reading is refused by a size its capability fixes ("A is 2 x 2"),
+// or by the symmetric matrix it is made for.
+bool refused_by_particular_shape(const Model& model, const Reading& r) {
+  const Procedure* procedure = find_procedure(model.procedures, r.key);
+  if (procedure == nullptr) return false;
+  return std::any_of(r.inputs.begin(), r.inputs.end(), [&](const NamedInput& named) {
+    if (named.value.kind() != InputValue::Kind::Json) return false;
+    const auto input = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
+                                    [&](const InputSpec& in) { return in.symbol == named.name; });
+    if (input == procedure->inputs.end()) return false;
+    const DeclaredSizes sizes = declared_sizes(*procedure, *input);
+    const JsonValue& value = named.value.as_json();
+    return (sizes.min_rows == sizes.max_rows && reader_detail::shape_refusal(*procedure, *input, value)) ||
+           reader_detail::symmetry_refuses(*procedure, *input, value);
+  });
+}
+
 // The answer when no capability the question can be read as takes the values it states.
 // Where the words name the quantity, the best reading that computes it is the question's:
 // with every value placed, the engine says what is wrong with them ("u: allows at most 3
@@ -237,7 +252,14 @@ bool refused_only_by_shape(const Model& model, const Reading& r) {
 std::optional<JsonValue> answer_refusing_values(const Model& model, std::span<const Reading> candidates,
                                                 bool only_asked_results) {
   if (only_asked_results) {
-    const auto asked = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
+    // A capability made for one size, or for symmetric matrices, refuses a value only after
+    // one made for every size has: the determinant of an n x n matrix, not the 2 x 2 one,
+    // says what is wrong with a 2 x 3 matrix.
+    auto asked = std::find_if(candidates.begin(), candidates.end(), [&](const Reading& r) {
+      return r.names_target && !refused_by_particular_shape(model, r);
+    });
+    if (asked == candidates.end())
+      asked = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
     if (asked->needs.empty() && asked->unplaced == 0) {
       Answer solved = solve_reading(model, *asked);
       if (solved.outcome == "INVALID_INPUT") return answer_with_solved_reading(model, *asked, "reader", solved, {});
