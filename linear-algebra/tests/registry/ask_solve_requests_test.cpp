@@ -86,11 +86,12 @@ TEST(AskSolveRequests, ASystemSolvedWithoutAMethodIsSolvedOutright) {
   for (const Solved& c : cases) expect_solved(c);
 }
 
-// The solution of a system that no capability solving square systems takes is told by how
-// many there are, not refused for a shape the question never asked for. [[1, 0], [0, 1],
-// [1, 1]] x = (1, 1, 0) has none, = (1, 1, 2) the one (1, 1); [[1, 2, 3], [4, 5, 6]] x = (1,
-// 2) a line of them.
-TEST(AskSolveRequests, TheSolutionOfASystemNoSquareSolverTakesIsCounted) {
+// The solution of a system that the capability solving square systems does not take, or
+// refuses as singular, is told by how many there are, not refused for a shape or a
+// uniqueness the question never asked for. [[1, 0], [0, 1], [1, 1]] x = (1, 1, 0) has none,
+// = (1, 1, 2) the one (1, 1); [[1, 2, 3], [4, 5, 6]] x = (1, 2) a line of them, and so has
+// [[1, 2], [2, 4]] x = (3, 6), while = (3, 5) has none.
+TEST(AskSolveRequests, TheSolutionOfASystemNoSquareSolverAnswersIsCounted) {
   const struct {
     const char* question;
     const char* solutions;
@@ -98,6 +99,8 @@ TEST(AskSolveRequests, TheSolutionOfASystemNoSquareSolverTakesIsCounted) {
       {"What is the solution of [[1, 0], [0, 1], [1, 1]] x = (1, 1, 0)?", R"("none")"},
       {"What is the solution of [[1, 0], [0, 1], [1, 1]] x = (1, 1, 2)?", R"("unique")"},
       {"Find the solution of [[1, 2, 3], [4, 5, 6]] x = (1, 2).", R"("infinitely many")"},
+      {"What is the solution of [[1, 2], [2, 4]] x = (3, 6)?", R"("infinitely many")"},
+      {"What is the solution of [[1, 2], [2, 4]] x = (3, 5)?", R"("none")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);

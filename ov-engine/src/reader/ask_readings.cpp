@@ -123,20 +123,36 @@ bool same_input_value(const InputValue& a, const InputValue& b) {
   return false;
 }
 
+// Whether two readings hold the same inputs, each the same value.
+bool same_inputs(const Reading& a, const Reading& b) {
+  if (a.inputs.size() != b.inputs.size()) return false;
+  for (std::size_t k = 0; k < a.inputs.size(); ++k)
+    if (a.inputs[k].name != b.inputs[k].name || !same_input_value(a.inputs[k].value, b.inputs[k].value)) return false;
+  return true;
+}
+
+// The answer of a complete reading; where the engine refuses its values and another
+// reading counts the asked thing from the very same values (how many solutions a singular
+// system has, for "the solution"), the count is the answer.
+JsonValue answer_or_count(const Model& model, const Reading& a, std::span<const Reading> candidates) {
+  Answer solved = solve_reading(model, a);
+  if (solved.outcome == "INVALID_INPUT")
+    for (const Reading& r : candidates) {
+      if (!r.counts_asked || !r.needs.empty() || r.unplaced > 0 || !same_inputs(a, r)) continue;
+      Answer counted = solve_reading(model, r);
+      if (counted.outcome == "SOLVED") return answer_with_solved_reading(model, r, "reader", counted, {});
+    }
+  return answer_with_solved_reading(model, a, "reader", solved, {});
+}
+
 // Whether an incomplete reading asks what a complete one answers, from the very values it
 // placed: nothing lacking, the same quantity, every input the same value ("Solve x + 2y + z
 // = 4, ..." read by the 3 x 3 capability, whose name's words the question does not say,
 // beside the general solve). Its doubts are words, none of which the answer would change,
 // so it is no other reading of the question.
 bool asks_what_is_answered(const Model& model, const Reading& complete, const Reading& other) {
-  if (!other.needs.empty() || other.unplaced > 0 || other.inputs.size() != complete.inputs.size() ||
-      !same_quantity(model, complete, other))
-    return false;
-  for (std::size_t k = 0; k < other.inputs.size(); ++k)
-    if (other.inputs[k].name != complete.inputs[k].name ||
-        !same_input_value(other.inputs[k].value, complete.inputs[k].value))
-      return false;
-  return true;
+  return other.needs.empty() && other.unplaced == 0 && same_quantity(model, complete, other) &&
+         same_inputs(complete, other);
 }
 
 // Complete readings close enough to the best to rival it, the best first: only those
@@ -337,7 +353,7 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
   }
   const Reading& b = best_taking_reading(model, candidates, complete, stated_lists, only_asked_results);
   if (b.key == a.key || a.score * 1.5f > b.score || asks_what_is_answered(model, a, b))
-    return answer_with_capability(model, a, "reader", {});
+    return answer_or_count(model, a, candidates);
   const std::vector<std::string> a_key{a.key};
   JsonValue answer = answer_with_capability(model, b, "reader", build_alternatives(model, a_key));
   rewrite_as_ambiguous(answer, "This could be " + find_capability_name_kind(model, b.key).first + " or " +

@@ -218,8 +218,10 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
     const WordSet& words = s.question_word_set();
     const bool measure_asked = words.contains("many") || (!name.phrase.empty() &&
                                                           words.contains(normalise_word(name.phrase.back())));
-    if (!said_by_meaning && !head && in_qualifier && !measure_asked && thing_itself_given(s, p, asked.key_word))
+    if (!said_by_meaning && !head && in_qualifier && !measure_asked && thing_itself_given(s, p, asked.key_word)) {
+      if (&p == &s.procedure) s.reading.counts_asked = true;
       return false;
+    }
   }
   WordSet particular;
   for (std::size_t k = 0; k + 1 < name.phrase.size(); ++k)
