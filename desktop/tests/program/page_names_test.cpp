@@ -122,6 +122,13 @@ TEST(PageNames, EveryTextOfThePageStaysTrueUnderTheQuestionsNames) {
        {"Read from the question: v = 3, 4, u = 1, 0.", "projuv=v\u00B7uu\u00B7uu", "vector projection of v onto u",
         "orthogonal projection of vector v onto vector u", "v (3, 4)", "u (1, 0)", "Your inputs: v = 3, 4, u = 1, 0."},
        {"v (1, 0)", "u (3, 4)", "(v in the question)"}},
+      // The names cross the page's symbols: the projected vector is the question's v, the
+      // direction its u, and each is called so in every text.
+      {"Let u = (1, 0) and v = (3, 4). Project v onto u.",
+       "vector_projection",
+       {"Read from the question: v = 3, 4, u = 1, 0.", "vector projection of v onto u", "v (3, 4)", "u (1, 0)",
+        "Your inputs: v = 3, 4, u = 1, 0."},
+       {"v (1, 0)", "u (3, 4)", "u = 3, 4", "in the question)"}},
       // The question's u is another value: (2, 0, 1) is not called u anywhere.
       {"Let u = (9, 9, 9). Find the cross product of (2, 0, 1) and (1, 3, 0).",
        "cross_product",

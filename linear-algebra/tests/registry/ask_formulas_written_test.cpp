@@ -213,15 +213,17 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
        "cross_product", R"({"u":[4,5,6],"v":[1,2,3]})", "cross", {3, -6, 3}},
       {"Subtract the first from the second, where u = (2, -1, 0) and v = (1, 3, 2).", "SOLVED",
        "vector_subtraction", R"({"u":[1,3,2],"v":[2,-1,0]})", "difference", {-1, 4, 2}},
-      {"Project the second onto the first, where u = (3, 4) and v = (1, 0).", "NEEDS_INPUT", "vector_projection",
-       R"({"u":[1,0],"v":[3,4]})", nullptr, {}},
+      // proj of (1, 0) onto (3, 4) is 3/25 (3, 4).
+      {"Project the second onto the first, where u = (3, 4) and v = (1, 0).", "SOLVED", "vector_projection",
+       R"({"u":[1,0],"v":[3,4]})", "projection", {0.36, 0.48}},
       // Each value where the phrase or the place puts it, also where the values are named or
       // listed apart from the phrase: "subtract u from v" fills the first input of u - v with
       // v, whatever the names, and asks for the difference.
       {"Let u = (5, 1) and v = (2, 4). Subtract u from v.", "SOLVED", "vector_subtraction",
        R"({"u":[2,4],"v":[5,1]})", "difference", {-3, 3}},
-      {"Let u = (1, 2, 3) and v = (4, 5, 6). Project v onto u.", "NEEDS_INPUT", "vector_projection",
-       R"({"u":[4,5,6],"v":[1,2,3]})", nullptr, {}},
+      // proj of (4, 5, 6) onto (1, 2, 3) is 32/14 (1, 2, 3).
+      {"Let u = (1, 2, 3) and v = (4, 5, 6). Project v onto u.", "SOLVED", "vector_projection",
+       R"({"u":[4,5,6],"v":[1,2,3]})", "projection", {16.0 / 7, 32.0 / 7, 48.0 / 7}},
       {"Suppose p = (5, 1) and q = (2, 4). Subtract q from p.", "SOLVED", "vector_subtraction",
        R"({"u":[5,1],"v":[2,4]})", "difference", {3, -3}},
       {"Subtract the first from the second: (5, 1) and (2, 4).", "NEEDS_INPUT", "vector_subtraction",

@@ -43,6 +43,9 @@ TEST(AskPageNames, TheAnswerNamesOnlyWhatTheQuestionNamed) {
       {"Let x = 1 and y = 2. Use bisection to find the root of x^2 - 2 between x and y.", "bisection_root",
        R"({"a":"x","b":"y"})", "<absent>"},
       {"Let v = (3, 4). Find the projection of v onto (1, 0).", "vector_projection", R"({"u":"v"})", "<absent>"},
+      // Each input by the name of the value it holds, though the names cross the symbols.
+      {"Project v onto u where u = (1, 0) and v = (3, 4).", "vector_projection", R"({"u":"v","v":"u"})",
+       "<absent>"},
       // A number named by an input's symbol is that input's, given twice, never unused.
       {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2.", "matrix_power", R"({"A":"A"})", "<absent>"},
   };

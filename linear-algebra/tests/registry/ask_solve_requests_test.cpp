@@ -2,8 +2,9 @@
 // ("solve", "invert", "normalize", "add", "subtract", "the magnitude", "the interpolating
 // polynomial"), on the whole model: each reaches the capability that gives that result,
 // with no keyword of the model's data behind it. A system solved without naming a method is
-// solved outright; naming the method keeps the method's capability. A property that a
-// result settles offers that result's form.
+// solved outright, and its solution counted where no capability for square systems takes
+// it; naming the method keeps the method's capability. A property that a result settles
+// offers that result's form.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,10 +61,10 @@ TEST(AskSolveRequests, AWordForTheResultReachesItsCapability) {
   for (const Solved& c : cases) expect_solved(c);
 }
 
-// "Solve", or "the solution" of the equation written, with no method named asks for the
-// solution: the capabilities named for an iterative method step aside for the one that
-// solves the system outright, whatever the names of the matrix and the right-hand side, and
-// the equation "Ax" written beside "= b" is no symbol asked. Equations written out are
+// "Solve", "the solution" of the equation written, or its unknown x, with no method named
+// asks for the solution: the capabilities named for an iterative method step aside for the
+// one that solves the system outright, whatever the names of the matrix and the right-hand
+// side, and the equation "Ax" written beside "= b" is no symbol asked. Equations written out are
 // solved outright too; the 3 x 3 capability, whose name the question does not say, offers
 // no other answer. [[2, 1], [1, 3]] x = (1, 2) at (1/5, 3/5), = (3, 5) at (4/5, 7/5).
 TEST(AskSolveRequests, ASystemSolvedWithoutAMethodIsSolvedOutright) {
@@ -77,8 +78,40 @@ TEST(AskSolveRequests, ASystemSolvedWithoutAMethodIsSolvedOutright) {
       {"Solve Ax = b where A = [[2, 1], [1, 3]] and b = (3, 5).", "solve_linear_system", {0.8, 1.4}},
       {"Solve x + 2y + z = 4, 2x - y + z = 3, x + y - z = 0.", "solve_linear_system", {1, 2.0 / 3, 5.0 / 3}},
       {"Solve the equations x + 2y = 5 and 3x - y = 1.", "solve_2x2_system", {1, 2}},
+      // The unknown asked for by its letter is the solution asked for.
+      {"Find x such that [[2, 1], [1, 3]] x = (3, 5).", "solve_linear_system", {0.8, 1.4}},
+      {"What is x if [[3, 1], [1, 2]] x = (9, 8)?", "solve_linear_system", {2, 3}},
+      {"Let A = [[2, 1], [1, 3]] and b = (3, 5). Find x such that Ax = b.", "solve_linear_system", {0.8, 1.4}},
   };
   for (const Solved& c : cases) expect_solved(c);
+}
+
+// The solution of a system that the capability solving square systems does not take, or
+// refuses as singular, is told by how many there are, not refused for a shape or a
+// uniqueness the question never asked for. [[1, 0], [0, 1], [1, 1]] x = (1, 1, 0) has none,
+// = (1, 1, 2) the one (1, 1); [[1, 2, 3], [4, 5, 6]] x = (1, 2) a line of them, and so has
+// [[1, 2], [2, 4]] x = (3, 6), while = (3, 5) has none.
+TEST(AskSolveRequests, TheSolutionOfASystemNoSquareSolverAnswersIsCounted) {
+  const struct {
+    const char* question;
+    const char* solutions;
+  } cases[] = {
+      {"What is the solution of [[1, 0], [0, 1], [1, 1]] x = (1, 1, 0)?", R"("none")"},
+      {"What is the solution of [[1, 0], [0, 1], [1, 1]] x = (1, 1, 2)?", R"("unique")"},
+      {"Find the solution of [[1, 2, 3], [4, 5, 6]] x = (1, 2).", R"("infinitely many")"},
+      {"What is the solution of [[1, 2], [2, 4]] x = (3, 6)?", R"("infinitely many")"},
+      {"What is the solution of [[1, 2], [2, 4]] x = (3, 5)?", R"("none")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), "linear_system_classification");
+    const ov::JsonValue* solved = a.find("answer");
+    const ov::JsonValue* values = solved == nullptr ? nullptr : solved->find("values");
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(ov::write_json(values->as_array()[0].as_array()[1]), c.solutions);
+  }
 }
 
 // The method named, in any of the ways a question names one, keeps its capability, with the

@@ -187,6 +187,10 @@ std::vector<ScoredCapability> score_question(const Model& model, const ReaderInd
     if (in_word_list(STOP_WORDS, w) || !seen.insert(w).second) continue;
     words.push_back({WordExpansion{std::move(w), 1.0f}});
   }
+  // The unknown asked of an equation the question writes ("Find x such that A x = b") is
+  // asked as "solve" asks for it.
+  if (reader_detail::asks_for_unknown(tokens) && seen.insert("solve").second && words.size() < kMaxQuestionWords)
+    words.push_back({WordExpansion{"solve", 1.0f}});
   std::vector<ScoredCapability> scored = score_capabilities_by_words(index, words);
   add_notation_scores(model, index, tokens, scored);
   add_input_name_scores(model, index, names, scored);

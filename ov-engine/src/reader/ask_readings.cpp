@@ -66,10 +66,8 @@ bool input_holds(const Procedure& procedure, const InputSpec& input, const JsonV
   if (input.type == "vector") return within(items.size(), sizes.min_rows, sizes.max_rows);
   if (!rows) return within(items.size(), sizes.min_columns, sizes.max_columns);
   if (reader_detail::symmetry_refuses(procedure, input, list)) return false;
-  return within(items.size(), sizes.min_rows, sizes.max_rows) &&
-         std::all_of(items.begin(), items.end(), [&](const JsonValue& row) {
-           return row.is_array() && within(row.as_array().size(), sizes.min_columns, sizes.max_columns);
-         });
+  return std::all_of(items.begin(), items.end(), [](const JsonValue& row) { return row.is_array(); }) &&
+         reader_detail::matrix_fits(sizes, items);
 }
 
 // A capability contradicts the stated lists only by what its inputs declare: a stated
@@ -125,20 +123,36 @@ bool same_input_value(const InputValue& a, const InputValue& b) {
   return false;
 }
 
+// Whether two readings hold the same inputs, each the same value.
+bool same_inputs(const Reading& a, const Reading& b) {
+  if (a.inputs.size() != b.inputs.size()) return false;
+  for (std::size_t k = 0; k < a.inputs.size(); ++k)
+    if (a.inputs[k].name != b.inputs[k].name || !same_input_value(a.inputs[k].value, b.inputs[k].value)) return false;
+  return true;
+}
+
+// The answer of a complete reading; where the engine refuses its values and another
+// reading counts the asked thing from the very same values (how many solutions a singular
+// system has, for "the solution"), the count is the answer.
+JsonValue answer_or_count(const Model& model, const Reading& a, std::span<const Reading> candidates) {
+  Answer solved = solve_reading(model, a);
+  if (solved.outcome == "INVALID_INPUT")
+    for (const Reading& r : candidates) {
+      if (!r.counts_asked || !r.needs.empty() || r.unplaced > 0 || !same_inputs(a, r)) continue;
+      Answer counted = solve_reading(model, r);
+      if (counted.outcome == "SOLVED") return answer_with_solved_reading(model, r, "reader", counted, {});
+    }
+  return answer_with_solved_reading(model, a, "reader", solved, {});
+}
+
 // Whether an incomplete reading asks what a complete one answers, from the very values it
 // placed: nothing lacking, the same quantity, every input the same value ("Solve x + 2y + z
 // = 4, ..." read by the 3 x 3 capability, whose name's words the question does not say,
 // beside the general solve). Its doubts are words, none of which the answer would change,
 // so it is no other reading of the question.
 bool asks_what_is_answered(const Model& model, const Reading& complete, const Reading& other) {
-  if (!other.needs.empty() || other.unplaced > 0 || other.inputs.size() != complete.inputs.size() ||
-      !same_quantity(model, complete, other))
-    return false;
-  for (std::size_t k = 0; k < other.inputs.size(); ++k)
-    if (other.inputs[k].name != complete.inputs[k].name ||
-        !same_input_value(other.inputs[k].value, complete.inputs[k].value))
-      return false;
-  return true;
+  return other.needs.empty() && other.unplaced == 0 && same_quantity(model, complete, other) &&
+         same_inputs(complete, other);
 }
 
 // Complete readings close enough to the best to rival it, the best first: only those
@@ -228,6 +242,23 @@ bool refused_only_by_shape(const Model& model, const Reading& r) {
   return refusals == r.doubts.size();
 }
 
+// Whether a value of the reading is refused by a size its capability fixes ("A is 2 x 2"),
+// or by the symmetric matrix it is made for.
+bool refused_by_particular_shape(const Model& model, const Reading& r) {
+  const Procedure* procedure = find_procedure(model.procedures, r.key);
+  if (procedure == nullptr) return false;
+  return std::any_of(r.inputs.begin(), r.inputs.end(), [&](const NamedInput& named) {
+    if (named.value.kind() != InputValue::Kind::Json) return false;
+    const auto input = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
+                                    [&](const InputSpec& in) { return in.symbol == named.name; });
+    if (input == procedure->inputs.end()) return false;
+    const DeclaredSizes sizes = declared_sizes(*procedure, *input);
+    const JsonValue& value = named.value.as_json();
+    return (sizes.min_rows == sizes.max_rows && reader_detail::shape_refusal(*procedure, *input, value)) ||
+           reader_detail::symmetry_refuses(*procedure, *input, value);
+  });
+}
+
 // The answer when no capability the question can be read as takes the values it states.
 // Where the words name the quantity, the best reading that computes it is the question's:
 // with every value placed, the engine says what is wrong with them ("u: allows at most 3
@@ -237,7 +268,14 @@ bool refused_only_by_shape(const Model& model, const Reading& r) {
 std::optional<JsonValue> answer_refusing_values(const Model& model, std::span<const Reading> candidates,
                                                 bool only_asked_results) {
   if (only_asked_results) {
-    const auto asked = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
+    // A capability made for one size, or for symmetric matrices, refuses a value only after
+    // one made for every size has: the determinant of an n x n matrix, not the 2 x 2 one,
+    // says what is wrong with a 2 x 3 matrix.
+    auto asked = std::find_if(candidates.begin(), candidates.end(), [&](const Reading& r) {
+      return r.names_target && !refused_by_particular_shape(model, r);
+    });
+    if (asked == candidates.end())
+      asked = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
     if (asked->needs.empty() && asked->unplaced == 0) {
       Answer solved = solve_reading(model, *asked);
       if (solved.outcome == "INVALID_INPUT") return answer_with_solved_reading(model, *asked, "reader", solved, {});
@@ -315,7 +353,7 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
   }
   const Reading& b = best_taking_reading(model, candidates, complete, stated_lists, only_asked_results);
   if (b.key == a.key || a.score * 1.5f > b.score || asks_what_is_answered(model, a, b))
-    return answer_with_capability(model, a, "reader", {});
+    return answer_or_count(model, a, candidates);
   const std::vector<std::string> a_key{a.key};
   JsonValue answer = answer_with_capability(model, b, "reader", build_alternatives(model, a_key));
   rewrite_as_ambiguous(answer, "This could be " + find_capability_name_kind(model, b.key).first + " or " +

@@ -68,6 +68,18 @@ bool declared_symmetric(const Procedure& procedure, const InputSpec& input) {
   });
 }
 
+// A matrix input the model calls square: in its meaning ("a nonsingular square matrix"),
+// or in an assumption that begins with it ("A is square and nonsingular", "A is square, at
+// most 10 x 10").
+bool declared_square(const Procedure& procedure, const InputSpec& input) {
+  const std::vector<std::string> meaning = content_words(input.meaning);
+  if (std::find(meaning.begin(), meaning.end(), "square") != meaning.end()) return true;
+  const std::string prefix = input.symbol + " is square";
+  return std::any_of(procedure.assumptions.begin(), procedure.assumptions.end(), [&](const std::string& a) {
+    return a.starts_with(prefix) && (a.size() == prefix.size() || a[prefix.size()] == ' ' || a[prefix.size()] == ',');
+  });
+}
+
 // The rows of a matrix value, or nothing when it is not a list of lists.
 const JsonArray* rows_of(const JsonValue& value) {
   if (!value.is_array() || value.as_array().empty()) return nullptr;
@@ -113,7 +125,17 @@ DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input)
   for (const std::string& assumption : procedure.assumptions)
     if (!said_of_any_input(procedure, assumption) || said_of(assumption, input.symbol))
       fix_by_written_size(assumption, sizes);
+  // A symmetric matrix is square too.
+  sizes.square = declared_square(procedure, input) || declared_symmetric(procedure, input);
   return sizes;
+}
+
+bool matrix_fits(const DeclaredSizes& sizes, const JsonArray& rows) {
+  return within(rows.size(), sizes.min_rows, sizes.max_rows) &&
+         std::all_of(rows.begin(), rows.end(), [&](const JsonValue& row) {
+           const std::size_t columns = row.as_array().size();
+           return within(columns, sizes.min_columns, sizes.max_columns) && (!sizes.square || columns == rows.size());
+         });
 }
 
 std::optional<std::string> shape_refusal(const Procedure& procedure, const InputSpec& input, const JsonValue& value) {
@@ -143,13 +165,11 @@ std::optional<std::string> shape_refusal(const Procedure& procedure, const Input
     return std::nullopt;
   }
   const DeclaredSizes sizes = declared_sizes(procedure, input);
-  const bool fits = within(rows->size(), sizes.min_rows, sizes.max_rows) &&
-                    std::all_of(rows->begin(), rows->end(), [&](const JsonValue& row) {
-                      return within(row.as_array().size(), sizes.min_columns, sizes.max_columns);
-                    });
-  if (fits) return std::nullopt;
-  // Only a size written "R x C" bounds a matrix, and it fixes both.
-  const std::string wanted = std::to_string(sizes.min_rows) + " x " + std::to_string(sizes.min_columns);
+  if (matrix_fits(sizes, *rows)) return std::nullopt;
+  // Only a size written "R x C" bounds a matrix, and it fixes both; else it is square.
+  const bool sized = sizes.min_rows == sizes.max_rows;
+  const std::string wanted =
+      sized ? std::to_string(sizes.min_rows) + " x " + std::to_string(sizes.min_columns) : std::string("square");
   const std::size_t columns = rows->front().as_array().size();
   const bool rectangular = std::all_of(rows->begin(), rows->end(), [&](const JsonValue& row) {
     return row.as_array().size() == columns;

@@ -20,15 +20,21 @@ struct DeclaredSizes {
   std::uint64_t max_rows = UINT64_MAX;
   std::uint64_t min_columns = 0;
   std::uint64_t max_columns = UINT64_MAX;
+  bool square = false;  // as many columns as rows, whatever their number
 };
 
 // What the model fixes about the sizes of a list input: a vector's lengths when it
 // declares both the least and the greatest ("2 or 3 entries"); a matrix's size when its
 // meaning or an assumption of the capability writes one, an assumption that names the
-// input ("A is 2 x 2") or none. A limit ("at most 10 x 10") fixes nothing.
+// input ("A is 2 x 2") or none; a square matrix where its meaning calls it one ("a
+// square matrix") or an assumption begins so ("A is square and nonsingular"), or a
+// symmetric one. A limit ("at most 10 x 10") fixes nothing.
 DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input);
 
 inline bool within(std::uint64_t n, std::uint64_t least, std::uint64_t most) { return least <= n && n <= most; }
+
+// Whether the rows of a whole matrix value (each a list) have the declared sizes.
+bool matrix_fits(const DeclaredSizes& sizes, const JsonArray& rows);
 
 // Why the declared form or sizes of a vector or matrix input refuse a whole value placed
 // into it ("A must be 2 x 2, but the question's matrix is 3 x 3", "A must be a matrix,

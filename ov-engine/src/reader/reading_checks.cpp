@@ -154,6 +154,34 @@ bool documents_asked_phrase(ReadingState& s, const Procedure& p) {
   });
 }
 
+bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked);
+bool refuses_placed_values(const ReadingState& s, const Procedure& twin);
+
+// Whether a capability of the same inputs as `measure` gives the asked thing itself (its
+// main result's meaning says the asked word) as the question asks for it, and takes the
+// values placed: only then is the measure of that thing ("Number of solutions of a linear
+// system") not what "the solution" asks. Where every such capability is made for other
+// shapes (a square system, and the question's matrix is 3 x 2), how many there are, none
+// among them, is what can be said of it.
+bool thing_itself_given(ReadingState& s, const Procedure& measure, const std::string& word) {
+  for (const InputSignature& signature : {input_signature(measure.inputs, true), input_signature(measure.inputs, false)}) {
+    const auto it = s.index.signatures.find(signature);
+    if (it == s.index.signatures.end()) continue;
+    for (const std::string& key : it->second) {
+      const Procedure* other = key == measure.key ? nullptr : find_procedure(s.model.procedures, key);
+      const OutputSpec* out = other == nullptr ? nullptr : find_output(*other, other->primary);
+      if (out == nullptr) continue;
+      const std::vector<std::string> meaning = content_words(out->meaning);
+      if (std::find(meaning.begin(), meaning.end(), word) == meaning.end()) continue;
+      const std::optional<AskedOutput> asked = read_asked_output(*other, s.tokens);
+      if (asked && asked->symbol == other->primary && names_result(s, *other, *asked) &&
+          !refuses_placed_values(s, *other))
+        return true;
+    }
+  }
+  return false;
+}
+
 // Whether the question asks a capability for the result it computes: a word of more than
 // two characters names the output, a word the capability has, and the output is its main
 // result or a thing its name names ("the eigenvalues" of "Eigenvalues of a general square
@@ -190,7 +218,10 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
     const WordSet& words = s.question_word_set();
     const bool measure_asked = words.contains("many") || (!name.phrase.empty() &&
                                                           words.contains(normalise_word(name.phrase.back())));
-    if (!said_by_meaning && !head && in_qualifier && !measure_asked) return false;
+    if (!said_by_meaning && !head && in_qualifier && !measure_asked && thing_itself_given(s, p, asked.key_word)) {
+      if (&p == &s.procedure) s.reading.counts_asked = true;
+      return false;
+    }
   }
   WordSet particular;
   for (std::size_t k = 0; k + 1 < name.phrase.size(); ++k)
@@ -294,6 +325,14 @@ bool ends_with_unknown(std::span<const Token> tokens, std::size_t eq) {
   return side.size() <= 3 && side.back() == 'x' && side.front() >= 'A' && side.front() <= 'Z';
 }
 
+// The position of the first equation of the sentence from `from` on that ends a side with
+// its unknown x, or nothing.
+std::optional<std::size_t> equation_with_unknown(std::span<const Token> tokens, std::size_t from) {
+  for (std::size_t k = from; k < tokens.size() && !in_punctuation_set(tokens[k], SENTENCE_PUNCTUATION); ++k)
+    if (ends_with_unknown(tokens, k)) return k;
+  return std::nullopt;
+}
+
 // Whether the asked word is the result that solving gives ("the solution"), as the reader's
 // result words pair the verb with it.
 bool names_solution(const AskedOutput& asked) {
@@ -309,16 +348,13 @@ bool names_solution(const AskedOutput& asked) {
 // question names ("by the Jacobi method") says which capability solves it, as ever.
 bool solves_named_equation(const ReadingState& s, bool solution_asked) {
   const std::size_t first = past_naming_sentences(s.tokens);
-  if (first >= s.tokens.size() || (!solution_asked && s.tokens[first].word != "solve") ||
+  if (first >= s.tokens.size() || (!solution_asked && s.tokens[first].word != "solve" && !asks_for_unknown(s.tokens)) ||
       !named_method_words(s.tokens).empty())
     return false;
   const std::vector<Token> name = tokenize_question(s.procedure.name);
   bool named = false;
   for (std::size_t k = 0; k < name.size() && !named; ++k) named = ends_with_unknown(name, k);
-  if (!named) return false;
-  for (std::size_t k = first + 1; k < s.tokens.size() && !in_punctuation_set(s.tokens[k], SENTENCE_PUNCTUATION); ++k)
-    if (ends_with_unknown(s.tokens, k)) return true;
-  return false;
+  return named && equation_with_unknown(s.tokens, first + 1).has_value();
 }
 
 // 1. The asked output, and a word of its meaning that tells it from a plainer result. A
@@ -739,9 +775,11 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
     if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
   // The side of an equation that writes its unknown against what multiplies it ("Ax" of
   // "Solve Ax = b") is the equation's, no word of the asked quantity; a bare x may be the
-  // unknown asked for ("Find x such that ...").
+  // unknown asked for ("Find x such that ..."), which a reading that solves the equation
+  // gives as its solution.
   for (std::size_t i = 1; i < s.tokens.size(); ++i)
     if (ends_with_unknown(s.tokens, i) && s.tokens[i - 1].word != "x") names.insert(s.tokens[i - 1].word);
+  if (s.method_applied && asks_for_unknown(s.tokens)) names.insert("x");
   // A word that writes an operator between two of the values or their names ("w x u") is
   // the formula's, no word of the asked quantity.
   const auto operand = [&](const Token& t) {
@@ -783,6 +821,11 @@ void score_fit(ReadingState& s, const WordSet& asked_words) {
     add_all(target_words, target->meaning);
     target_words.insert(normalise_word(detail::lower_full(target->symbol)));
   }
+  // The verb that makes the main result names it ("Project v onto u" asks for the
+  // projection), though an input's meaning says it too ("vector to project").
+  if (*s.reading.target == p.primary)
+    for (const ResultWord& r : RESULT_WORDS)
+      if (is_result_word_of(p, r.word)) target_words.insert(std::string(r.word));
   const std::size_t shared = count_shared_words(asked_words, target_words);
   s.reading.fit = static_cast<float>(shared) + (*s.reading.target == p.primary ? 1.5f : 0.0f);
   for (const InputSpec& in : p.inputs)
@@ -849,6 +892,16 @@ void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const Target
 }
 
 }  // namespace
+
+bool asks_for_unknown(std::span<const Token> tokens) {
+  std::size_t k = past_naming_sentences(tokens);
+  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || !in_word_list(REQUEST_WORDS, tokens[k].word))
+    return false;
+  if (++k < tokens.size() && tokens[k].word == "is") ++k;
+  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || tokens[k].text != "x" || naming_at(tokens, k))
+    return false;
+  return equation_with_unknown(tokens, k + 1).has_value();
+}
 
 void check_reading(ReadingState& s) {
   check_target(s);

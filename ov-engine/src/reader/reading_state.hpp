@@ -145,6 +145,11 @@ std::vector<std::string> applied_method(std::span<const Token> tokens);
 // name, or else the method a question opening with "use" or "apply" applies, less its
 // articles, method nouns and the kinds of the values. Empty when it names none.
 std::vector<std::string> named_method_words(std::span<const Token> tokens);
+// Whether the request asks for the unknown of an equation it writes, as "solve" asks for
+// it ("Find x such that [[2, 1], [1, 3]] x = (3, 5)", "What is x if A x = b?"): a request
+// word, "is" at most, then the bare x that a later equation of the sentence ends a side
+// with.
+bool asks_for_unknown(std::span<const Token> tokens);
 // Whether a capability's name holds every word of a named method.
 bool is_named_method_of(const Procedure& procedure, std::span<const std::string> method);
 // The words of the method a capability is named for, normalised, a hyphenated name in

@@ -109,11 +109,12 @@ struct ResultWord {
   std::string_view result;
   std::string_view object;  // empty when the result alone tells
 };
-inline constexpr std::array<ResultWord, 9> RESULT_WORDS = {{
+inline constexpr std::array<ResultWord, 10> RESULT_WORDS = {{
     {"solve", "solution", "equation"},
     {"add", "sum", ""},
     {"subtract", "difference", ""},
     {"invert", "inverse", ""},
+    {"project", "projection", ""},
     {"normalize", "unit", ""},
     {"normalise", "unit", ""},
     {"magnitude", "norm", ""},

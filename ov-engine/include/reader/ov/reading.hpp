@@ -162,6 +162,10 @@ struct Reading {
   // or what its name names), not a more particular result than asked, and hold no asked
   // word the capability does not have: the capability computes the quantity asked.
   bool names_target = false;
+  // The capability gives a measure of the asked thing ("Number of solutions of a linear
+  // system" for "the solution") and leaves the thing to another that takes the values: it
+  // answers where the engine refuses them there (a singular system has no one solution).
+  bool counts_asked = false;
 
   bool complete() const { return needs.empty() && unplaced == 0 && doubts.empty(); }
 };
