@@ -86,8 +86,8 @@ TEST(AskSolveRequests, ASystemSolvedWithoutAMethodIsSolvedOutright) {
   for (const Solved& c : cases) expect_solved(c);
 }
 
-// The solution of a system that the capability solving square systems does not take, or
-// refuses as singular, is told by how many there are, not refused for a shape or a
+// The solution of a system, or its unknown x, that the capability solving square systems
+// does not take, or refuses as singular, is told by how many there are, not refused for a shape or a
 // uniqueness the question never asked for. [[1, 0], [0, 1], [1, 1]] x = (1, 1, 0) has none,
 // = (1, 1, 2) the one (1, 1); [[1, 2, 3], [4, 5, 6]] x = (1, 2) a line of them, and so has
 // [[1, 2], [2, 4]] x = (3, 6), while = (3, 5) has none.
@@ -101,6 +101,9 @@ TEST(AskSolveRequests, TheSolutionOfASystemNoSquareSolverAnswersIsCounted) {
       {"Find the solution of [[1, 2, 3], [4, 5, 6]] x = (1, 2).", R"("infinitely many")"},
       {"What is the solution of [[1, 2], [2, 4]] x = (3, 6)?", R"("infinitely many")"},
       {"What is the solution of [[1, 2], [2, 4]] x = (3, 5)?", R"("none")"},
+      // The unknown asked for by its letter is the solution asked for, counted alike.
+      {"Find x such that [[1, 0], [0, 1], [1, 1]] x = (1, 1, 0).", R"("none")"},
+      {"Find x such that [[1, 2], [2, 4]] x = (3, 6).", R"("infinitely many")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);

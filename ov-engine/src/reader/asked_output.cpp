@@ -562,7 +562,35 @@ TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from,
   return out;
 }
 
+bool reader_detail::ends_with_unknown(std::span<const Token> tokens, std::size_t eq) {
+  if (eq == 0 || tokens[eq].text != "=" || tokens[eq - 1].kind != TokenKind::Word) return false;
+  const std::string_view side = tokens[eq - 1].text;
+  if (side == "x") return !naming_at(tokens, eq - 1).has_value();
+  return side.size() <= 3 && side.back() == 'x' && side.front() >= 'A' && side.front() <= 'Z';
+}
+
+std::optional<std::size_t> reader_detail::equation_with_unknown(std::span<const Token> tokens, std::size_t from) {
+  for (std::size_t k = from; k < tokens.size() && !in_punctuation_set(tokens[k], SENTENCE_PUNCTUATION); ++k)
+    if (ends_with_unknown(tokens, k)) return k;
+  return std::nullopt;
+}
+
+bool reader_detail::asks_for_unknown(std::span<const Token> tokens) {
+  std::size_t k = past_naming_sentences(tokens);
+  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || !in_word_list(REQUEST_WORDS, tokens[k].word))
+    return false;
+  if (++k < tokens.size() && tokens[k].word == "is") ++k;
+  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || tokens[k].text != "x" || naming_at(tokens, k))
+    return false;
+  return equation_with_unknown(tokens, k + 1).has_value();
+}
+
 std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
+  // The unknown asked of an equation the question writes ("Find x such that A x = b") is
+  // the result solving it gives, asked as "the solution" asks it.
+  if (reader_detail::asks_for_unknown(tokens))
+    for (const ResultWord& r : RESULT_WORDS)
+      if (r.word == "solve") return {std::string(r.result)};
   const auto [start, end] = find_request_span(tokens);
   // "Determine whether ..." asks whether, not for a quantity named "whether".
   if (start < tokens.size() && is_request_word(tokens[start]))

@@ -315,24 +315,6 @@ bool is_function_value(const OutputSpec& out) {
   return m.size() == 4 && detail::is_ascii_letter(m[0]) && m.ends_with("(x)");
 }
 
-// Whether an equation's side ends with its unknown x, written against what multiplies it
-// ("Ax", "Bx") or apart from it ("B x", "[[2, 1], [1, 3]] x"); not an x given a value ("and
-// x = (6, 12)").
-bool ends_with_unknown(std::span<const Token> tokens, std::size_t eq) {
-  if (eq == 0 || tokens[eq].text != "=" || tokens[eq - 1].kind != TokenKind::Word) return false;
-  const std::string_view side = tokens[eq - 1].text;
-  if (side == "x") return !naming_at(tokens, eq - 1).has_value();
-  return side.size() <= 3 && side.back() == 'x' && side.front() >= 'A' && side.front() <= 'Z';
-}
-
-// The position of the first equation of the sentence from `from` on that ends a side with
-// its unknown x, or nothing.
-std::optional<std::size_t> equation_with_unknown(std::span<const Token> tokens, std::size_t from) {
-  for (std::size_t k = from; k < tokens.size() && !in_punctuation_set(tokens[k], SENTENCE_PUNCTUATION); ++k)
-    if (ends_with_unknown(tokens, k)) return k;
-  return std::nullopt;
-}
-
 // Whether the asked word is the result that solving gives ("the solution"), as the reader's
 // result words pair the verb with it.
 bool names_solution(const AskedOutput& asked) {
@@ -746,7 +728,10 @@ class CapabilityTexts {
 // latter"): it is no word of the asked quantity nor of its qualifier.
 TargetPhrase read_asked_phrase(ReadingState& s) {
   TargetPhrase asked;
-  if (!question_target_phrase(s.tokens).empty()) {
+  // The unknown asked of an equation is asked as its solution, whatever letter writes it.
+  if (asks_for_unknown(s.tokens)) {
+    asked.phrase = question_target_phrase(s.tokens);
+  } else if (!question_target_phrase(s.tokens).empty()) {
     const auto [start, end] = find_request_span(s.tokens);
     const bool request = start < s.tokens.size() && s.tokens[start].kind == TokenKind::Word &&
                          in_word_list(REQUEST_WORDS, s.tokens[start].word);
@@ -774,12 +759,9 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
   for (std::size_t i = 0; i < s.tokens.size(); ++i)
     if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
   // The side of an equation that writes its unknown against what multiplies it ("Ax" of
-  // "Solve Ax = b") is the equation's, no word of the asked quantity; a bare x may be the
-  // unknown asked for ("Find x such that ..."), which a reading that solves the equation
-  // gives as its solution.
+  // "Solve Ax = b") is the equation's, no word of the asked quantity.
   for (std::size_t i = 1; i < s.tokens.size(); ++i)
     if (ends_with_unknown(s.tokens, i) && s.tokens[i - 1].word != "x") names.insert(s.tokens[i - 1].word);
-  if (s.method_applied && asks_for_unknown(s.tokens)) names.insert("x");
   // A word that writes an operator between two of the values or their names ("w x u") is
   // the formula's, no word of the asked quantity.
   const auto operand = [&](const Token& t) {
@@ -892,16 +874,6 @@ void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const Target
 }
 
 }  // namespace
-
-bool asks_for_unknown(std::span<const Token> tokens) {
-  std::size_t k = past_naming_sentences(tokens);
-  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || !in_word_list(REQUEST_WORDS, tokens[k].word))
-    return false;
-  if (++k < tokens.size() && tokens[k].word == "is") ++k;
-  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || tokens[k].text != "x" || naming_at(tokens, k))
-    return false;
-  return equation_with_unknown(tokens, k + 1).has_value();
-}
 
 void check_reading(ReadingState& s) {
   check_target(s);

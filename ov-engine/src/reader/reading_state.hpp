@@ -145,6 +145,13 @@ std::vector<std::string> applied_method(std::span<const Token> tokens);
 // name, or else the method a question opening with "use" or "apply" applies, less its
 // articles, method nouns and the kinds of the values. Empty when it names none.
 std::vector<std::string> named_method_words(std::span<const Token> tokens);
+// Whether an equation's side ends with its unknown x, written against what multiplies it
+// ("Ax", "Bx") or apart from it ("B x", "[[2, 1], [1, 3]] x"); not an x given a value ("and
+// x = (6, 12)").
+bool ends_with_unknown(std::span<const Token> tokens, std::size_t eq);
+// The position of the first equation of the sentence from `from` on that ends a side with
+// its unknown x, or nothing.
+std::optional<std::size_t> equation_with_unknown(std::span<const Token> tokens, std::size_t from);
 // Whether the request asks for the unknown of an equation it writes, as "solve" asks for
 // it ("Find x such that [[2, 1], [1, 3]] x = (3, 5)", "What is x if A x = b?"): a request
 // word, "is" at most, then the bare x that a later equation of the sentence ends a side
