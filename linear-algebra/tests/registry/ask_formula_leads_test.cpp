@@ -146,6 +146,18 @@ TEST(AskFormulaLeads, AMethodNamedWithEveryValueReadIsAnswered) {
       // No capability solves by the inverse: the exact solution is the one every method gives.
       {"Solve the system x + 2y + z = 4, 2x + y + z = 5, x + y + 2z = 6 by the matrix inverse method.", "SOLVED",
        "solve_linear_system", nullptr, "solution", {1.25, 0.25, 2.25}},
+      // The method used to solve, named first, says only how too; a method a capability is
+      // named for keeps it. x + y = 3, x - y = 1 at (2, 1); x + y + z = 6, x - y = 0,
+      // y + z = 5 at (1, 1, 4).
+      {"Use the matrix inverse method to solve x + y = 3, x - y = 1.", "SOLVED", "solve_linear_system", nullptr,
+       "solution", {2, 1}},
+      {"Use Cramer's rule to solve x + y + z = 6, x - y = 0, y + z = 5.", "SOLVED", "solve_3x3_system", nullptr,
+       "solution", {1, 1, 4}},
+      // The determinant is one number however it is expanded: -2, and -5 for the 3 x 3.
+      {"Find the determinant of [[1, 2], [3, 4]] by the cofactor expansion method.", "SOLVED", "determinant", nullptr,
+       "det", {-2}},
+      {"Find the determinant of [[1, 2, 0], [3, 4, 1], [0, 1, 2]] by the cofactor expansion method.", "SOLVED",
+       "determinant", nullptr, "det", {-5}},
       {"Solve the system 2x + y = 5, x - y = 1.", "SOLVED", "solve_linear_system", nullptr, "solution", {2, 1}},
       {"Use the conjugate gradient method to solve 4x + y = 1, x + 3y = 2.", "SOLVED", "conjugate_gradient", nullptr,
        "solution", {1.0 / 11, 7.0 / 11}},

@@ -652,6 +652,43 @@ void speak_question_names(JsonValue& answer) {
   reader_detail::put(answer, "message", JsonValue::string(std::move(out)));
 }
 
+bool is_solved(const JsonValue& answer) {
+  const JsonValue* outcome = answer.find("outcome");
+  return outcome != nullptr && outcome->is_string() && outcome->as_string() == "SOLVED";
+}
+
+// Whether the method the question names is no word the capability lacks: its reading of
+// the question as asked, method and all, is complete.
+bool method_says_only_how(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                          const JsonValue& answer) {
+  const JsonValue* key = answer.find("capability");
+  const Procedure* procedure = key == nullptr || !key->is_string() ? nullptr
+                                                                    : find_procedure(model.procedures, key->as_string());
+  return procedure != nullptr && read_procedure_candidate(model, index, *procedure, tokens).complete();
+}
+
+// A question that is not answered as asked, answered as said otherwise, where that solves
+// it: "Use M to V X." as "V X by M.", and a method named after what it is used on left out
+// where the capability that answers without it computes the same result by any method.
+std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderIndex& index,
+                                               std::span<const Token> tokens) {
+  const auto answer_of = [&](std::span<const Token> said) {
+    const reader_detail::NamedValues named = reader_detail::read_named_values(said);
+    JsonValue answer = answer_question(model, index, said, named);
+    tell_question_names(answer, named.values, said);
+    return answer;
+  };
+  if (const auto purpose_first = reader_detail::purpose_stated_first(tokens)) {
+    JsonValue answer = answer_of(*purpose_first);
+    if (is_solved(answer)) return answer;
+  }
+  if (const auto without_method = reader_detail::without_named_method(tokens)) {
+    JsonValue answer = answer_of(*without_method);
+    if (is_solved(answer) && method_says_only_how(model, index, tokens, answer)) return answer;
+  }
+  return std::nullopt;
+}
+
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::vector<Token> tokens = tokenize_question(question);
   if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
@@ -669,7 +706,12 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (lengths) read = *lengths;
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   JsonValue answer = answer_question(model, *index, read, named);
-  tell_question_names(answer, named.values, read);
+  if (!is_solved(answer)) {
+    if (auto paraphrased = answer_as_paraphrased(model, *index, read)) answer = std::move(*paraphrased);
+    else tell_question_names(answer, named.values, read);
+  } else {
+    tell_question_names(answer, named.values, read);
+  }
   speak_question_names(answer);
   return answer;
 }

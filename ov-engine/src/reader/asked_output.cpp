@@ -7,6 +7,7 @@
 // both angle outputs): the primary answers it. Any other even tie names no output rather
 // than guessing.
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -438,6 +439,59 @@ std::vector<std::string> named_method_words(std::span<const Token> tokens) {
     add(word);
   }
   return out;
+}
+
+namespace {
+
+Token word_token_of(std::string_view word) {
+  return Token{std::string(word), std::string(word), std::numeric_limits<double>::quiet_NaN(), true, TokenKind::Word, {}};
+}
+
+// The end of the sentence that goes on at `from`: its closing mark, a formula's dot passed
+// over, or the end of the question.
+std::size_t sentence_end(std::span<const Token> tokens, std::size_t from) {
+  for (std::size_t k = from; k < tokens.size(); ++k)
+    if (ends_sentence(tokens, k)) return k;
+  return tokens.size();
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> tokens) {
+  const std::size_t use = past_naming_sentences(tokens);
+  if (use >= tokens.size() || !is_word(tokens[use], "use")) return std::nullopt;
+  const std::size_t end = sentence_end(tokens, use + 1);
+  std::size_t to = use + 1;
+  while (to < end && !is_word(tokens[to], "to")) ++to;
+  // A method is named by words: a value between "Use" and "to" is what the request works on.
+  if (to == use + 1 || to + 1 >= end || tokens[to + 1].kind != TokenKind::Word ||
+      std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(use) + 1, tokens.begin() + static_cast<std::ptrdiff_t>(to),
+                  [](const Token& t) { return t.kind != TokenKind::Word; }))
+    return std::nullopt;
+  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(use));
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(to) + 1, tokens.begin() + static_cast<std::ptrdiff_t>(end));
+  out[use].spaced = tokens[use].spaced;
+  out.push_back(word_token_of("by"));
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(use) + 1, tokens.begin() + static_cast<std::ptrdiff_t>(to));
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(end), tokens.end());
+  return out;
+}
+
+std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens) {
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word || !in_word_list(METHOD_NOUNS, normalise_word(tokens[i].word))) continue;
+    std::size_t first = i;
+    while (first > 0 && tokens[first - 1].kind == TokenKind::Word && !in_word_list(STOP_WORDS, tokens[first - 1].word) &&
+           !in_word_list(CONNECTIVE_WORDS, tokens[first - 1].word) && !ends_point_count(tokens, first - 1))
+      --first;
+    if (first == i) return std::nullopt;
+    if (first > 0 && (is_word(tokens[first - 1], "the") || is_word(tokens[first - 1], "a"))) --first;
+    if (first == 0 || !in_word_list(METHOD_CONNECTIVES, tokens[first - 1].word)) return std::nullopt;
+    std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(first) - 1);
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1, tokens.end());
+    return out;
+  }
+  return std::nullopt;
 }
 
 bool is_named_method_of(const Procedure& procedure, std::span<const std::string> method) {

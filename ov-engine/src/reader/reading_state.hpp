@@ -157,6 +157,12 @@ std::optional<std::size_t> equation_with_unknown(std::span<const Token> tokens, 
 // word, "is" at most, then the bare x that a later equation of the sentence ends a side
 // with.
 bool asks_for_unknown(std::span<const Token> tokens);
+// "Use M to V X." read as "V X by M.": the method a request uses, named by words, put
+// after what it does; nothing where the question opens no such request.
+std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> tokens);
+// The question without the method it names after what the method is used on ("by the
+// cofactor expansion method"); nothing where it names none so.
+std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens);
 // Whether a capability's name holds every word of a named method.
 bool is_named_method_of(const Procedure& procedure, std::span<const std::string> method);
 // The words of the method a capability is named for, normalised, a hyphenated name in

@@ -97,6 +97,9 @@ inline constexpr std::array<std::string_view, 2> METHOD_REQUEST_WORDS = {"use", 
 // Nouns after which a question names a method by the words before them ("Newton's method",
 // "the Jacobi method", "Gauss-Seidel iteration", "the QR algorithm", "Simpson's rule").
 inline constexpr std::array<std::string_view, 4> METHOD_NOUNS = {"method", "iteration", "algorithm", "rule"};
+// The words that put a method after what it is used on ("by the cofactor expansion method",
+// "using Newton's method").
+inline constexpr std::array<std::string_view, 4> METHOD_CONNECTIVES = {"by", "using", "via", "with"};
 // Words a request names a capability's main result by that the capability's own texts need
 // not use: the verb of the act that makes the result ("solve" for a solution, "invert" for
 // an inverse), another noun for it ("magnitude" for a norm) or the word a question asks its
