@@ -87,6 +87,12 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
        "(the question never gives w a value)"},
       {"Let u = (1, 0, 0), v = (0, 1, 0). Find the scalar triple product of u, v and w.", "triple_scalar_product",
        "u = 1 0 0; v = 0 1 0; ", "(it needs: w)"},
+      // A question that gives no value at all is asked back by its own names too, never by
+      // a symbol it does not write; a name that is the input lacked is that need.
+      {"How long is u?", "vector_norm", "", "(the question never gives u a value)"},
+      {"What is the determinant of M?", "determinant_2x2", "", "(the question never gives M a value)"},
+      {"Find the cross product of u and w.", "cross_product", "", "(it needs: u; the question never gives w a value)"},
+      {"Find the inverse of A.", "matrix_inverse", "", "(it needs: A)"},
       // An end of an interval given no number: the other end keeps its own place.
       {"Let a = 0. Use the midpoint rule with 4 subintervals to integrate x^2 from a to b.", "midpoint_rule",
        "coefficients = 1 0 0; a = 0; n = 4; ", "(it needs: b)"},
@@ -104,7 +110,8 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
   for (const char* q : {"Let u = (1, 2, 0), v = (0, 1, 3) and w = u x v. Find the norm of w.",
                         "Let f(x) = x^2 - 2. Find a root of f by Newton's method starting at x0 = 1.",
                         "Let A = [[1, 2], [3, 4]]. Compute A^T.", "Let k = 3 and v = (1, -2, 3). Find kv.",
-                        "Let u = (1, 2) and v = (3, 4). Find the angle θ between u and v."}) {
+                        "Let u = (1, 2) and v = (3, 4). Find the angle θ between u and v.",
+                        "What is the determinant of a 2 x 2 matrix with rows (1, 2) and (3, 4)?"}) {
     EXPECT_EQ(text_of(ov::ask(model, q), "message").find("never gives"), std::string::npos) << q;
   }
 }

@@ -147,8 +147,11 @@ struct NamingsRead {
 NamingsRead read_namings(std::span<const Token> t) {
   NamingsRead r;
   r.clauses = naming_clauses(t);
-  if (r.clauses.empty()) return r;
   const NamesSpokenOf spoken = names_spoken_of(t, r.clauses);
+  if (r.clauses.empty()) {
+    r.never_given = spoken.never_given;
+    return r;
+  }
   r.in_naming = spoken.in_naming;
   const NameCounts& times_named = spoken.times_named;
   const std::vector<bool>& no_mention = spoken.no_mention;
@@ -361,8 +364,8 @@ std::size_t times_spoken_of(std::span<const Token> t, const NamingsRead& read, s
 NamedValues read_named_values(std::span<const Token> t) {
   NamedValues out;
   const NamingsRead read = read_namings(t);
-  if (read.clauses.empty()) return out;
   out.never_given = read.never_given;
+  if (read.clauses.empty()) return out;
 
   for (std::size_t c = 0; c < read.clauses.size(); ++c)
     for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p) {

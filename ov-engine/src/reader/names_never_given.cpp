@@ -70,12 +70,11 @@ std::vector<std::string_view> unnamed_factors(std::span<const Token> t, std::siz
 // "A + C", "Ax = c"), a value spoken of alone ("the trace of B", "the matrix C"), or a
 // factor of a product written as one word ("AC"). Not a function's name ("f(x)"), an
 // exponent ("A^T"), a name given a value by way of another ("b = q = (1, 1, 0)"), nor a
-// word of the sentence ("a matrix"). None where the question gives no name a value:
-// nothing could stand in for it.
+// word of the sentence ("a matrix"). A question that gives no name a value speaks of its
+// names all the same ("How long is u?", "the determinant of M").
 std::vector<std::string> never_given_names(std::span<const Token> t, const std::vector<bool>& in_naming,
                                            const NameCounts& given) {
   std::vector<std::string> out;
-  if (given.empty()) return out;
   const auto add = [&](std::string_view name) {
     if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
   };
@@ -91,16 +90,36 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
       for (std::string_view f : factors) add(f);
       continue;
     }
-    if (!is_name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^") || a_function(w.text) ||
+    // An article before what it introduces ("of a 2 x 2 matrix", "of a 3 kg object") is none.
+    const bool article = (w.text == "a" || w.text == "an") && k + 1 < t.size() && !joins_operands(t[k + 1]) &&
+                         !in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION) && !joins_terms(t, k + 1, false);
+    if (article || !is_name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^") || a_function(w.text) ||
         (k + 1 < t.size() && (t[k + 1].text == "=" || t[k + 1].text == ":")))
       continue;
     const bool joined = (k >= 2 && joins_operands(t[k - 1]) && given_operand(t, k - 2, given)) ||
                         (k + 2 < t.size() && joins_operands(t[k + 1]) && given_operand(t, k + 2, given));
     const bool a_term = (k >= 2 && joins_terms(t, k - 1, true) && given_operand(t, k - 2, given)) ||
                         (k + 2 < t.size() && joins_terms(t, k + 1, false) && given_operand(t, k + 2, given));
-    const bool spoken_of = k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" ||
-                                     (is_value_noun(t[k - 1]) && !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an"))));
+    // "How long is u?": the name a question about it closes with.
+    const bool asked_of = k > 0 && t[k - 1].word == "is" && k + 1 < t.size() &&
+                          in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION) && !is_formula_dot(t, k + 1);
+    const bool spoken_of = asked_of || (k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" ||
+                                                  (is_value_noun(t[k - 1]) &&
+                                                   !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an")))));
     if (joined || a_term || spoken_of) add(w.text);
+  }
+  // A name joined to one never given is spoken of alike ("of u and w", neither given).
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const Token& w = t[k];
+    const auto never_given_at = [&](std::size_t j) {
+      return j < t.size() && std::find(out.begin(), out.end(), t[j].text) != out.end();
+    };
+    if (in_naming[k] || w.kind != TokenKind::Word || given.contains(w.text) || !is_name_shaped(w) ||
+        !stands_as_name(t, k))
+      continue;
+    if ((k >= 2 && joins_operands(t[k - 1]) && never_given_at(k - 2)) ||
+        (k + 2 < t.size() && joins_operands(t[k + 1]) && never_given_at(k + 2)))
+      add(w.text);
   }
   return out;
 }
@@ -142,9 +161,7 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
 }
 
 std::vector<std::string> names_never_given(std::span<const Token> t) {
-  const std::vector<NamingClause> clauses = naming_clauses(t);
-  if (clauses.empty()) return {};
-  return names_spoken_of(t, clauses).never_given;
+  return names_spoken_of(t, naming_clauses(t)).never_given;
 }
 
 }  // namespace ov::reader_detail
