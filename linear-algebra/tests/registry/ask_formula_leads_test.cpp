@@ -153,11 +153,13 @@ TEST(AskFormulaLeads, AMethodNamedWithEveryValueReadIsAnswered) {
        "solution", {2, 1}},
       {"Use Cramer's rule to solve x + y + z = 6, x - y = 0, y + z = 5.", "SOLVED", "solve_3x3_system", nullptr,
        "solution", {1, 1, 4}},
-      // The determinant is one number however it is expanded: -2, and -5 for the 3 x 3.
+      // The determinant is one number however it is expanded: -2, -5 for the 3 x 3, and -6.
       {"Find the determinant of [[1, 2], [3, 4]] by the cofactor expansion method.", "SOLVED", "determinant", nullptr,
        "det", {-2}},
       {"Find the determinant of [[1, 2, 0], [3, 4, 1], [0, 1, 2]] by the cofactor expansion method.", "SOLVED",
        "determinant", nullptr, "det", {-5}},
+      {"Use the cofactor expansion method to find the determinant of [[4, 3], [6, 3]].", "SOLVED", "determinant",
+       nullptr, "det", {-6}},
       {"Solve the system 2x + y = 5, x - y = 1.", "SOLVED", "solve_linear_system", nullptr, "solution", {2, 1}},
       {"Use the conjugate gradient method to solve 4x + y = 1, x + 3y = 2.", "SOLVED", "conjugate_gradient", nullptr,
        "solution", {1.0 / 11, 7.0 / 11}},

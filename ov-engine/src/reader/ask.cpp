@@ -678,13 +678,15 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
     tell_question_names(answer, named.values, said);
     return answer;
   };
-  if (const auto purpose_first = reader_detail::purpose_stated_first(tokens)) {
+  const std::optional<std::vector<Token>> purpose_first = reader_detail::purpose_stated_first(tokens);
+  if (purpose_first) {
     JsonValue answer = answer_of(*purpose_first);
     if (is_solved(answer)) return answer;
   }
-  if (const auto without_method = reader_detail::without_named_method(tokens)) {
+  const std::span<const Token> said = purpose_first ? std::span<const Token>(*purpose_first) : tokens;
+  if (const auto without_method = reader_detail::without_named_method(said)) {
     JsonValue answer = answer_of(*without_method);
-    if (is_solved(answer) && method_says_only_how(model, index, tokens, answer)) return answer;
+    if (is_solved(answer) && method_says_only_how(model, index, said, answer)) return answer;
   }
   return std::nullopt;
 }
