@@ -659,7 +659,7 @@ bool is_solved(const JsonValue& answer) {
 
 // Whether the method the question names is no word the capability lacks: its reading of
 // the question as asked, method and all, is complete.
-bool method_says_only_how(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+bool method_changes_nothing(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                           const JsonValue& answer) {
   const JsonValue* key = answer.find("capability");
   const Procedure* procedure = key == nullptr || !key->is_string() ? nullptr
@@ -686,7 +686,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   const std::span<const Token> said = purpose_first ? std::span<const Token>(*purpose_first) : tokens;
   if (const auto without_method = reader_detail::without_named_method(said)) {
     JsonValue answer = answer_of(*without_method);
-    if (is_solved(answer) && method_says_only_how(model, index, said, answer)) return answer;
+    if (is_solved(answer) && method_changes_nothing(model, index, said, answer)) return answer;
   }
   return std::nullopt;
 }
