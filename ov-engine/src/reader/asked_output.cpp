@@ -415,6 +415,35 @@ std::vector<std::string> applied_method(std::span<const Token> tokens) {
   return read_target_phrase(tokens, from, first + end).phrase;
 }
 
+namespace {
+
+// A method named after what it is used on: the connective that opens the phrase, the first
+// word of the method's name and the end of the phrase.
+struct MethodPhrase {
+  std::size_t connective = 0;
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+
+// A method named by its words alone, without a method noun ("using cofactor expansion", "by
+// row reduction"): the words after the connective to the sentence's end, after an article
+// or none, none of them a name of a value ("by B") or a number in words ("by three").
+std::optional<MethodPhrase> method_without_noun(std::span<const Token> tokens) {
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    if (tokens[i].kind != TokenKind::Word || !in_word_list(NOUNLESS_METHOD_CONNECTIVES, tokens[i].word)) continue;
+    std::size_t k = i + 1;
+    if (is_word(tokens[k], "the") || is_word(tokens[k], "a")) ++k;
+    const std::size_t first = k;
+    while (k < tokens.size() && tokens[k].kind == TokenKind::Word && !in_word_list(STOP_WORDS, tokens[k].word) &&
+           !in_word_list(CONNECTIVE_WORDS, tokens[k].word) && !is_name_shaped(tokens[k]))
+      ++k;
+    if (k > first && (k == tokens.size() || ends_sentence(tokens, k))) return MethodPhrase{i, first, k};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<std::string> named_method_words(std::span<const Token> tokens) {
   std::vector<std::string> out;
   const auto add = [&](const std::string& word) {
@@ -438,6 +467,9 @@ std::vector<std::string> named_method_words(std::span<const Token> tokens) {
       continue;
     add(word);
   }
+  if (!out.empty()) return out;
+  if (const std::optional<MethodPhrase> phrase = method_without_noun(tokens))
+    for (std::size_t k = phrase->first; k < phrase->end; ++k) add(tokens[k].word);
   return out;
 }
 
@@ -478,6 +510,11 @@ std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> to
 }
 
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens) {
+  const auto without = [&](std::size_t from, std::size_t to) {
+    std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(from));
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(to), tokens.end());
+    return out;
+  };
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || !in_word_list(METHOD_NOUNS, normalise_word(tokens[i].word))) continue;
     std::size_t first = i;
@@ -487,10 +524,10 @@ std::optional<std::vector<Token>> without_named_method(std::span<const Token> to
     if (first == i) return std::nullopt;
     if (first > 0 && (is_word(tokens[first - 1], "the") || is_word(tokens[first - 1], "a"))) --first;
     if (first == 0 || !in_word_list(METHOD_CONNECTIVES, tokens[first - 1].word)) return std::nullopt;
-    std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(first) - 1);
-    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1, tokens.end());
-    return out;
+    return without(first - 1, i + 1);
   }
+  if (const std::optional<MethodPhrase> phrase = method_without_noun(tokens))
+    return without(phrase->connective, phrase->end);
   return std::nullopt;
 }
 

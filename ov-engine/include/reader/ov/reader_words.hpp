@@ -100,6 +100,10 @@ inline constexpr std::array<std::string_view, 4> METHOD_NOUNS = {"method", "iter
 // The words that put a method after what it is used on ("by the cofactor expansion method",
 // "using Newton's method").
 inline constexpr std::array<std::string_view, 4> METHOD_CONNECTIVES = {"by", "using", "via", "with"};
+// Those of them that name a method without a method noun ("using cofactor expansion", "by row
+// reduction"). What "with" puts at a sentence's end is as often a condition of the result
+// ("with multiplicities") as a method.
+inline constexpr std::array<std::string_view, 3> NOUNLESS_METHOD_CONNECTIVES = {"by", "using", "via"};
 // Words a request names a capability's main result by that the capability's own texts need
 // not use: the verb of the act that makes the result ("solve" for a solution, "invert" for
 // an inverse), another noun for it ("magnitude" for a norm) or the word a question asks its
