@@ -86,16 +86,22 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
       {"Let u = (1, 2, 3). Find the dot product of u and w.", "dot_product", "u = 1 2 3; ",
        "(the question never gives w a value)"},
       {"Let u = (1, 0, 0), v = (0, 1, 0). Find the scalar triple product of u, v and w.", "triple_scalar_product",
-       "u = 1 0 0; v = 0 1 0; ", "(it needs: w)"},
+       "u = 1 0 0; v = 0 1 0; ", "(the question never gives w a value)"},
       // A question that gives no value at all is asked back by its own names too, never by
-      // a symbol it does not write; a name that is the input lacked is that need.
+      // a symbol it does not write, nor by the input a name stands for.
       {"How long is u?", "vector_norm", "", "(the question never gives u a value)"},
       {"What is the determinant of M?", "determinant_2x2", "", "(the question never gives M a value)"},
-      {"Find the cross product of u and w.", "cross_product", "", "(it needs: u; the question never gives w a value)"},
-      {"Find the inverse of A.", "matrix_inverse", "", "(it needs: A)"},
+      {"Find the cross product of u and w.", "cross_product", "",
+       "(the question never gives u a value; the question never gives w a value)"},
+      {"Find the inverse of A.", "matrix_inverse", "", "(the question never gives A a value)"},
+      // The value a yes-or-no question asks about is no word of the property asked.
+      {"Is A invertible?", "determinant", "",
+       "(the question never gives A a value; the question asks for a yes or no, which this capability does not "
+       "give; the question asks whether a value is 'invertible',"},
+      {"Is the matrix A invertible?", "determinant", "", "the question asks whether a value is 'invertible',"},
       // An end of an interval given no number: the other end keeps its own place.
       {"Let a = 0. Use the midpoint rule with 4 subintervals to integrate x^2 from a to b.", "midpoint_rule",
-       "coefficients = 1 0 0; a = 0; n = 4; ", "(it needs: b)"},
+       "coefficients = 1 0 0; a = 0; n = 4; ", "(the question never gives b a value)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -341,8 +341,9 @@ void count_unused_context_values(std::vector<Reading>& candidates) {
 }
 
 // A name the question speaks of as a value and never gives one ("the cross product of u
-// and w" with only u and v named) is asked back, naming it; where the name is an input the
-// reading needs, the need says so already. The form offered is then the best reading that
+// and w" with only u and v named, "Is A invertible?") is asked back, naming it; where the
+// name is an input the reading needs, it stands for that need, which is not asked again.
+// The form offered is then the best reading that
 // lacks nothing else: the product of two matrices for "the product of A and C", not the
 // Kronecker product, whose name the question does not say.
 void doubt_names_never_given(std::span<const std::string> names, std::span<const reader_detail::NamedValue> named,
@@ -350,11 +351,15 @@ void doubt_names_never_given(std::span<const std::string> names, std::span<const
   if (names.empty()) return;
   for (Reading& r : candidates) {
     std::size_t doubted = 0;
-    for (const std::string& name : names)
-      if (std::find(r.needs.begin(), r.needs.end(), name) == r.needs.end()) {
-        r.doubts.push_back(reader_detail::never_given_reason(name));
-        ++doubted;
-      }
+    std::size_t first_doubt = 0;  // what the question lacks is said before what it says otherwise
+    for (const std::string& name : names) {
+      r.doubts.insert(r.doubts.begin() + static_cast<std::ptrdiff_t>(first_doubt++),
+                      reader_detail::never_given_reason(name));
+      if (std::find(r.needs.begin(), r.needs.end(), name) == r.needs.end()) ++doubted;
+      else if (std::find(r.needs_of_names_never_given.begin(), r.needs_of_names_never_given.end(), name) ==
+               r.needs_of_names_never_given.end())
+        r.needs_of_names_never_given.push_back(name);
+    }
     // An empty input is the place of a name never given, one for each such name: first one
     // named as a value the question gives and leaves unused, then one whose symbol the
     // question never uses as a name ("AC" with only A given leaves B empty for C). Its
@@ -457,9 +462,11 @@ std::vector<JsonValue> stated_lists_of(std::span<const Token> tokens) {
 // determinant): that capability's form, asked back with the question's values in place,
 // when it takes every value the question states in the shape it is made for. Nothing
 // otherwise: a form that would leave out a value the question gave (the matrix of "Is
-// [[0, 1], [1, 0]] orthogonal?" for the dot product of two vectors) settles nothing.
+// [[0, 1], [1, 0]] orthogonal?" for the dot product of two vectors) settles nothing. A
+// name of the value asked about that the question never gives ("Is A invertible?") is
+// asked back first.
 std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderIndex& index,
-                                             std::span<const Token> tokens) {
+                                             std::span<const Token> tokens, const NamedQuestion& question) {
   const std::optional<std::string> key = reader_detail::settling_capability(model, tokens);
   const Procedure* procedure = key ? find_procedure(model.procedures, *key) : nullptr;
   if (procedure == nullptr) return std::nullopt;
@@ -475,14 +482,16 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
   // Its words name another quantity than the one offered: what is left to say is what the
   // question asks that the form does not answer, which also keeps it from being solved.
   reading.doubts = {std::string(reader_detail::kNoYesOrNo), *reader_detail::undecided_property(model, tokens)};
-  return answer_with_capability(model, reading, "reader", {});
+  std::vector<Reading> offered{std::move(reading)};
+  doubt_names_never_given(question.never_given, question.named, offered);
+  return answer_with_capability(model, offered.front(), "reader", {});
 }
 
 // The word path: the capabilities the words point to are each read, and the readings
 // decide.
 JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                             const NamedQuestion& question) {
-  if (auto offered = offer_settling_form(model, index, tokens)) return std::move(*offered);
+  if (auto offered = offer_settling_form(model, index, tokens, question)) return std::move(*offered);
   const std::vector<ScoredCapability> scored = score_question(model, index, tokens);
   std::vector<std::string> scored_keys;
   for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)

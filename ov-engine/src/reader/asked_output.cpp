@@ -256,8 +256,11 @@ std::vector<std::string> asked_property(std::span<const Token> tokens) {
   if (!clause) return {};
   std::size_t end = clause->start;
   while (end < tokens.size() && !ends_sentence(tokens, end)) ++end;
+  // The value asked about is no part of its property, whether the question gives it a value
+  // or not ("Is A invertible?").
   WordSet names;
   for (const Token* name : assigned_names(tokens)) names.insert(without_apostrophes(name->word));
+  for (const std::string& name : names_never_given(tokens)) names.insert(detail::lower_full(name));
   std::vector<std::string> property;
   auto take = [&](std::size_t from, std::size_t to) {
     for (std::size_t k = from; k < to && property.size() < kPropertyWords; ++k)

@@ -100,10 +100,15 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
                         (k + 2 < t.size() && joins_operands(t[k + 1]) && given_operand(t, k + 2, given));
     const bool a_term = (k >= 2 && joins_terms(t, k - 1, true) && given_operand(t, k - 2, given)) ||
                         (k + 2 < t.size() && joins_terms(t, k + 1, false) && given_operand(t, k + 2, given));
-    // "How long is u?": the name a question about it closes with.
+    // "How long is u?": the name a question about it closes with; "Is A invertible?",
+    // "Determine whether A is invertible.": the subject of a yes-or-no question.
     const bool asked_of = k > 0 && t[k - 1].word == "is" && k + 1 < t.size() &&
                           in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION) && !is_formula_dot(t, k + 1);
-    const bool spoken_of = asked_of || (k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" ||
+    const auto is_verb = [&](std::size_t j) { return j < t.size() && (t[j].word == "is" || t[j].word == "are"); };
+    const bool asked_whether =
+        (k > 0 && is_verb(k - 1) && (k == 1 || in_punctuation_set(t[k - 2], SENTENCE_PUNCTUATION))) ||
+        (k > 0 && in_word_list(WHETHER_WORDS, t[k - 1].word) && is_verb(k + 1));
+    const bool spoken_of = asked_of || asked_whether || (k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" ||
                                                   (is_value_noun(t[k - 1]) &&
                                                    !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an")))));
     if (joined || a_term || spoken_of) add(w.text);
