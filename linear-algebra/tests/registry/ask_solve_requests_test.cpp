@@ -3,7 +3,7 @@
 // polynomial"), on the whole model: each reaches the capability that gives that result,
 // with no keyword of the model's data behind it. A system solved without naming a method is
 // solved outright, and its solution counted where no capability for square systems takes
-// it; naming the method keeps the method's capability. A property that a result settles
+// it, whether asked for or asked to be solved; naming the method keeps the method's capability. A property that a result settles
 // offers that result's form.
 #include <gtest/gtest.h>
 
@@ -101,9 +101,12 @@ TEST(AskSolveRequests, TheSolutionOfASystemNoSquareSolverAnswersIsCounted) {
       {"Find the solution of [[1, 2, 3], [4, 5, 6]] x = (1, 2).", R"("infinitely many")"},
       {"What is the solution of [[1, 2], [2, 4]] x = (3, 6)?", R"("infinitely many")"},
       {"What is the solution of [[1, 2], [2, 4]] x = (3, 5)?", R"("none")"},
-      // The unknown asked for by its letter is the solution asked for, counted alike.
+      // The unknown asked for by its letter is the solution asked for, counted alike, and
+      // so is the solution asked for by "Solve" of a matrix that is not square.
       {"Find x such that [[1, 0], [0, 1], [1, 1]] x = (1, 1, 0).", R"("none")"},
       {"Find x such that [[1, 2], [2, 4]] x = (3, 6).", R"("infinitely many")"},
+      {"Solve [[1, 0], [0, 1], [1, 1]] x = (1, 1, 0).", R"("none")"},
+      {"Solve [[1, 2, 3], [4, 5, 6]] x = (1, 2).", R"("infinitely many")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
@@ -114,6 +117,27 @@ TEST(AskSolveRequests, TheSolutionOfASystemNoSquareSolverAnswersIsCounted) {
     const ov::JsonValue* values = solved == nullptr ? nullptr : solved->find("values");
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(ov::write_json(values->as_array()[0].as_array()[1]), c.solutions);
+  }
+}
+
+// "Solve" of a system the square solver takes and refuses keeps that refusal, and so does
+// the documented form "Solve the system ...", whatever the matrix's shape: the count is
+// told only where no solver takes the system as asked.
+TEST(AskSolveRequests, ASolveRequestTheSolverRefusesStaysRefused) {
+  const struct {
+    const char* question;
+    const char* message;
+  } cases[] = {
+      {"Solve [[1, 2], [2, 4]] x = (1, 2).",
+       "Solve a square linear system Ax = b: the system has no unique solution (the coefficient matrix is singular)."},
+      {"Solve the system [[1, 0], [0, 1], [1, 1]] x = (1, 1, 2).", "Solve a square linear system Ax = b: A must be square."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    EXPECT_EQ(text_of(a, "outcome"), "INVALID_INPUT");
+    EXPECT_EQ(text_of(a, "capability"), "solve_linear_system");
+    EXPECT_EQ(text_of(a, "message"), c.message);
   }
 }
 

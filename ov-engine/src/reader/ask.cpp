@@ -661,10 +661,12 @@ void speak_question_names(JsonValue& answer) {
   reader_detail::put(answer, "message", JsonValue::string(std::move(out)));
 }
 
-bool is_solved(const JsonValue& answer) {
+bool has_outcome(const JsonValue& answer, std::string_view wanted) {
   const JsonValue* outcome = answer.find("outcome");
-  return outcome != nullptr && outcome->is_string() && outcome->as_string() == "SOLVED";
+  return outcome != nullptr && outcome->is_string() && outcome->as_string() == wanted;
 }
+
+bool is_solved(const JsonValue& answer) { return has_outcome(answer, "SOLVED"); }
 
 // Whether the method the question names is no word the capability lacks: its reading of
 // the question as asked, method and all, is complete.
@@ -680,7 +682,7 @@ bool method_changes_nothing(const Model& model, const ReaderIndex& index, std::s
 // it: "Use M to V X." as "V X by M.", and a method named after what it is used on left out
 // where the capability that answers without it computes the same result by any method.
 std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderIndex& index,
-                                               std::span<const Token> tokens) {
+                                               std::span<const Token> tokens, const JsonValue& as_asked) {
   const auto answer_of = [&](std::span<const Token> said) {
     const reader_detail::NamedValues named = reader_detail::read_named_values(said);
     JsonValue answer = answer_question(model, index, said, named);
@@ -696,6 +698,14 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   if (const auto without_method = reader_detail::without_named_method(said)) {
     JsonValue answer = answer_of(*without_method);
     if (is_solved(answer) && method_changes_nothing(model, index, said, answer)) return answer;
+  }
+  // "Solve" asks for the solution: where the request is left incomplete as asked (no
+  // solver takes a matrix that is not square), the solution asked is told as it is when
+  // asked for, by how many solutions there are. A system a solver takes and refuses (a
+  // singular one) keeps that refusal.
+  if (const auto asked = reader_detail::solution_asked(said); asked && has_outcome(as_asked, "NEEDS_INPUT")) {
+    JsonValue answer = answer_of(*asked);
+    if (is_solved(answer)) return answer;
   }
   return std::nullopt;
 }
@@ -718,7 +728,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   JsonValue answer = answer_question(model, *index, read, named);
   if (!is_solved(answer)) {
-    if (auto paraphrased = answer_as_paraphrased(model, *index, read)) answer = std::move(*paraphrased);
+    if (auto paraphrased = answer_as_paraphrased(model, *index, read, answer)) answer = std::move(*paraphrased);
     else tell_question_names(answer, named.values, read);
   } else {
     tell_question_names(answer, named.values, read);

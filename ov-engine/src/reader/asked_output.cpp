@@ -512,6 +512,21 @@ std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> to
   return out;
 }
 
+std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens) {
+  const std::size_t solve = past_naming_sentences(tokens);
+  const auto verb = std::find_if(RESULT_WORDS.begin(), RESULT_WORDS.end(),
+                                 [](const ResultWord& r) { return r.word == "solve"; });
+  if (solve >= tokens.size() || !is_word(tokens[solve], verb->word) || !equation_with_unknown(tokens, solve + 1))
+    return std::nullopt;
+  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(solve));
+  for (std::string_view word : {std::string_view("find"), std::string_view("the"), verb->result, std::string_view("of")})
+    out.push_back(word_token_of(word));
+  out[solve].spaced = tokens[solve].spaced;
+  out[solve].text = "Find";
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(solve) + 1, tokens.end());
+  return out;
+}
+
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens) {
   const auto without = [&](std::size_t from, std::size_t to) {
     std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(from));

@@ -160,6 +160,9 @@ bool asks_for_unknown(std::span<const Token> tokens);
 // "Use M to V X." read as "V X by M.": the method a request uses, named by words, put
 // after what it does; nothing where the question opens no such request.
 std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> tokens);
+// "Solve E." asked as "Find the solution of E.", where E is an equation whose side ends
+// with its unknown x; nothing for another question.
+std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens);
 // The question without the method it names after what the method is used on ("by the
 // cofactor expansion method"); nothing where it names none so.
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens);
