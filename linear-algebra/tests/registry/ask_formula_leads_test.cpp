@@ -146,8 +146,8 @@ TEST(AskFormulaLeads, AMethodNamedWithEveryValueReadIsAnswered) {
       // No capability solves by the inverse: the exact solution is the one every method gives.
       {"Solve the system x + 2y + z = 4, 2x + y + z = 5, x + y + 2z = 6 by the matrix inverse method.", "SOLVED",
        "solve_linear_system", nullptr, "solution", {1.25, 0.25, 2.25}},
-      // The method used to solve, named first, says only how too; a method a capability is
-      // named for keeps it. x + y = 3, x - y = 1 at (2, 1); x + y + z = 6, x - y = 0,
+      // A method named before what it is used for ("Use M to solve ...") says only how, as
+      // one named after it does; a method a capability is named for keeps that capability. x + y = 3, x - y = 1 at (2, 1); x + y + z = 6, x - y = 0,
       // y + z = 5 at (1, 1, 4).
       {"Use the matrix inverse method to solve x + y = 3, x - y = 1.", "SOLVED", "solve_linear_system", nullptr,
        "solution", {2, 1}},
