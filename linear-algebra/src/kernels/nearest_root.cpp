@@ -369,6 +369,13 @@ WideDouble positive_down(mpfr_srcptr x) {
   const double d = mpfr_get_d_2exp(&e, x, MPFR_RNDZ);
   return WideDouble(d, e);
 }
+// A bound held in a wide double as a 64-bit MPFR number, rounded up.
+MpReal bound_up(const WideDouble& bound) {
+  MpReal x(64);
+  mpfr_set_d(x.get(), bound.significand(), MPFR_RNDU);
+  mpfr_mul_2si(x.get(), x.get(), static_cast<long>(bound.exponent()), MPFR_RNDU);
+  return x;
+}
 
 // The norms and the bound are taken in wide doubles from numbers rounded away from 0,
 // their few hundred roundings covered by a margin of 2^-40 at each step.
@@ -542,10 +549,7 @@ ov::ScriptResultOf<std::optional<MpReal>> orthogonal_error(const MpMatrix& Ap, c
   const WideDouble denominator = (positive_down(root.smallest.get()) + -(e * margin)) / margin;
   if (!(denominator.significand() > 0)) return std::optional<MpReal>();
   const WideDouble bound = (*residual + *x * e * margin) / denominator * margin;
-  MpReal error(64);
-  mpfr_set_d(error.get(), bound.significand(), MPFR_RNDU);
-  mpfr_mul_2si(error.get(), error.get(), static_cast<long>(bound.exponent()), MPFR_RNDU);
-  return std::optional<MpReal>(std::move(error));
+  return std::optional<MpReal>(bound_up(bound));
 }
 
 }  // namespace
@@ -762,14 +766,12 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_leading_part(const Scale
           }
         }
         // Z = N (I + X), A_k = Z / (2 D): the division rounded once, its bound rounded up.
-        MpReal twice_den(p), error(64);
+        MpReal twice_den(p);
         mpfr_set_z(twice_den.get(), A.den.get_mpz_t(), MPFR_RNDN);
         mpfr_mul_2ui(twice_den.get(), twice_den.get(), 1, MPFR_RNDN);
         for (MpReal& z : Z.entries) mpfr_div(z.get(), z.get(), twice_den.get(), MPFR_RNDN);
         const WideDouble den_down = positive_down(twice_den.get()) / margin;
-        const WideDouble shown = worst / den_down * margin;
-        mpfr_set_d(error.get(), shown.significand(), MPFR_RNDU);
-        mpfr_mul_2si(error.get(), error.get(), static_cast<long>(shown.exponent()), MPFR_RNDU);
+        MpReal error = bound_up(worst / den_down * margin);
         // The quotient's own rounding, within 2^-p of the largest entry.
         MpReal largest_entry(64);
         for (const MpReal& z : Z.entries) {
