@@ -63,12 +63,16 @@ DoubleMatrix rounded(const WideMatrix& M) {
   return D;
 }
 
+std::optional<DoubleMatrix> kept_key(const ScriptValue& A) {
+  if (!steps::doubles_name_entries(A)) return std::nullopt;
+  auto doubles = read_double_matrix(A);
+  if (!doubles.ok()) return std::nullopt;
+  return std::move(doubles.value());
+}
+
 ov::ScriptResultOf<ov::Rational> exact_determinant(const ScriptValue& A) {
   thread_local KeptOnThread<DoubleMatrix, ov::Rational> kept;
-  std::optional<DoubleMatrix> key;
-  if (steps::doubles_name_entries(A)) {
-    if (auto doubles = read_double_matrix(A); doubles.ok()) key = std::move(doubles.value());
-  }
+  std::optional<DoubleMatrix> key = kept_key(A);
   if (key) {
     if (const ov::Rational* det = kept.find(*key)) return *det;
   }

@@ -48,6 +48,10 @@ ScriptResult validated_matrix(const ScriptValue& A, bool square);
 // range is refused with "A has an entry beyond the range of double precision".
 ov::ScriptResultOf<DoubleMatrix> input_doubles(const ScriptValue& A);
 
+// The doubles of the validated A where they name its entries (steps::doubles_name_entries),
+// the key under which what is known exactly of A is kept on the thread; nothing otherwise.
+std::optional<DoubleMatrix> kept_key(const ScriptValue& A);
+
 // The exact determinant of a validated square matrix (entries at their decimal values).
 // The last is kept on the thread under A's doubles where those name its entries: a body
 // and then its check ask for the determinant of one A.

@@ -25,7 +25,6 @@
 #include "ov/boxes.hpp"
 #include "procedures/decompositions/decomposition_procedures.hpp"
 #include "procedures/decompositions/decomposition_steps.hpp"
-#include "procedures/steps/exact_numbers.hpp"
 
 namespace la {
 
@@ -54,10 +53,7 @@ ov::ScriptResultOf<KnownProduct> known_diagonal_product(const ScriptValue& A) {
   const auto [m, n] = shape_of(A);
   if (m == n) return KnownProduct{OV_TRY(exact_determinant(A)), 1};
   thread_local KeptOnThread<DoubleMatrix, ov::Rational> kept;
-  std::optional<DoubleMatrix> key;
-  if (steps::doubles_name_entries(A)) {
-    if (auto doubles = read_double_matrix(A); doubles.ok()) key = std::move(doubles.value());
-  }
+  std::optional<DoubleMatrix> key = kept_key(A);
   if (key) {
     if (const ov::Rational* det = kept.find(*key)) return KnownProduct{*det, 2};
   }
