@@ -30,8 +30,6 @@ std::vector<ExactInt> integer_polynomial(std::span<const Rational> p) {
   return scale_to_integers(p).nums;
 }
 
-ScriptResultOf<int> sign_at(const std::vector<ExactInt>& P, const Rational& x) { return integer_polynomial_sign(P, x); }
-
 // kVouchedBits is half a double's digits: a root whose evaluations err by at most that
 // much of it is still a simple root to the doubles; a larger error means p' is small
 // against the terms, as beside another root.
@@ -123,9 +121,9 @@ ScriptResultOf<bool> changes_sign_exactly(const TypedPolynomial& p, double below
   std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);
   if (lower && upper && *lower != 0 && *upper != 0) return *lower != *upper;
   const std::vector<ExactInt> P = integer_polynomial(*OV_TRY(p.exact()));
-  const int exact_lower = OV_TRY(sign_at(P, Rational(below)));
+  const int exact_lower = OV_TRY(integer_polynomial_sign(P, Rational(below)));
   if (exact_lower == 0) return true;
-  const int exact_upper = OV_TRY(sign_at(P, Rational(above)));
+  const int exact_upper = OV_TRY(integer_polynomial_sign(P, Rational(above)));
   return exact_upper == 0 || exact_upper != exact_lower;
 }
 
@@ -138,9 +136,9 @@ ScriptResultOf<bool> double_holds_root(const TypedPolynomial& p, double x) {
   const std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);
   if (lower && upper && *lower * *upper < 0) return true;
   const std::vector<ExactInt> P = integer_polynomial(*OV_TRY(p.exact()));
-  if (OV_TRY(sign_at(P, Rational(x))) == 0) return true;
-  const int exact_lower = OV_TRY(sign_at(P, Rational(below)));
-  const int exact_upper = OV_TRY(sign_at(P, Rational(above)));
+  if (OV_TRY(integer_polynomial_sign(P, Rational(x))) == 0) return true;
+  const int exact_lower = OV_TRY(integer_polynomial_sign(P, Rational(below)));
+  const int exact_upper = OV_TRY(integer_polynomial_sign(P, Rational(above)));
   return exact_lower * exact_upper < 0;
 }
 
@@ -160,8 +158,8 @@ ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& typed, con
   const std::vector<ExactInt> P = integer_polynomial(sequence.squarefree_part());
   Rational lo = region.lo;
   const Rational& hi = region.hi;
-  const int sign_hi = OV_TRY(sign_at(P, hi));
-  int sign_lo = OV_TRY(sign_at(P, lo));
+  const int sign_hi = OV_TRY(integer_polynomial_sign(P, hi));
+  int sign_lo = OV_TRY(integer_polynomial_sign(P, lo));
   // The distinct roots in (lo, hi], and lo itself where the region holds it.
   const std::int64_t count = OV_TRY(sequence.count(lo, hi)) + (sign_lo == 0 && !region.open_below ? 1 : 0);
   if (count == 0) return settled;
@@ -181,7 +179,7 @@ ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& typed, con
     for (;;) {
       mpq_div_2exp(step.get_mpq_t(), step.get_mpq_t(), 1);
       const Rational start = region.lo + step;
-      sign_lo = OV_TRY(sign_at(P, start));
+      sign_lo = OV_TRY(integer_polynomial_sign(P, start));
       if (sign_lo != 0 && OV_TRY(sequence.count(start, hi)) == 1) {
         lo = start;
         break;
@@ -196,7 +194,7 @@ ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& typed, con
   if (repeated.size() > 1) {
     bool multiple = false;
     if (root.exact()) {
-      multiple = OV_TRY(sign_at(integer_polynomial(repeated), root.lo)) == 0;
+      multiple = OV_TRY(integer_polynomial_sign(integer_polynomial(repeated), root.lo)) == 0;
     } else {
       // P(lo), P(hi) are nonzero, so are the repeated part's values there.
       const SturmSequence repeated_sequence = OV_TRY(SturmSequence::of(repeated));
@@ -210,8 +208,8 @@ ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& typed, con
   if (!std::isfinite(settled.nearest) || settled.kind == RootKind::Multiple) return settled;
   if (x != settled.nearest && std::nextafter(settled.nearest, x) == x) {
     // x is the other double about the root where the root lies between the two.
-    const int at_nearest = OV_TRY(sign_at(P, Rational(settled.nearest)));
-    const int at_x = OV_TRY(sign_at(P, Rational(x)));
+    const int at_nearest = OV_TRY(integer_polynomial_sign(P, Rational(settled.nearest)));
+    const int at_x = OV_TRY(integer_polynomial_sign(P, Rational(x)));
     if (at_nearest != 0 && at_x == -at_nearest) settled.shown = x;
   }
   const WideDouble slope = OV_TRY(fdp.at(settled.nearest));
