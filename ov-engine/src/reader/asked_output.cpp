@@ -401,6 +401,21 @@ bool ends_point_count(std::span<const Token> tokens, std::size_t k) {
   return k >= 2 && k < tokens.size() && tokens[k].kind == TokenKind::Word && tokens[k].word == "point" &&
          tokens[k - 1].text == "-" && tokens[k - 2].kind == TokenKind::Number;
 }
+
+// Whether a token can be a word of a method's name: a word, neither a stop word nor a
+// connective.
+bool names_part(const Token& t) {
+  return t.kind == TokenKind::Word && !in_word_list(STOP_WORDS, t.word) && !in_word_list(CONNECTIVE_WORDS, t.word);
+}
+
+// The first word of the method's name that the method noun at `noun` closes ("cofactor" of
+// "the cofactor expansion method"), its number of points left out; `noun` itself where no
+// word names it.
+std::size_t method_name_start(std::span<const Token> tokens, std::size_t noun) {
+  std::size_t first = noun;
+  while (first > 0 && names_part(tokens[first - 1]) && !ends_point_count(tokens, first - 1)) --first;
+  return first;
+}
 }  // namespace
 
 std::vector<std::string> applied_method(std::span<const Token> tokens) {
@@ -437,9 +452,7 @@ std::optional<MethodPhrase> method_without_noun(std::span<const Token> tokens) {
     std::size_t k = i + 1;
     if (is_word(tokens[k], "the") || is_word(tokens[k], "a")) ++k;
     const std::size_t first = k;
-    while (k < tokens.size() && tokens[k].kind == TokenKind::Word && !in_word_list(STOP_WORDS, tokens[k].word) &&
-           !in_word_list(CONNECTIVE_WORDS, tokens[k].word) && !is_name_shaped(tokens[k]))
-      ++k;
+    while (k < tokens.size() && names_part(tokens[k]) && !is_name_shaped(tokens[k])) ++k;
     if (k > first && (k == tokens.size() || ends_sentence(tokens, k))) return MethodPhrase{i, first, k};
   }
   return std::nullopt;
@@ -453,14 +466,9 @@ std::vector<std::string> named_method_words(std::span<const Token> tokens) {
     for (const std::string& piece : hyphen_parts(without_apostrophes(word)))
       if (!piece.empty() && !in_word_list(METHOD_NOUNS, piece)) out.push_back(piece);
   };
-  const auto names_part = [](const Token& t) {
-    return t.kind == TokenKind::Word && !in_word_list(STOP_WORDS, t.word) && !in_word_list(CONNECTIVE_WORDS, t.word);
-  };
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || !in_word_list(METHOD_NOUNS, normalise_word(tokens[i].word))) continue;
-    std::size_t first = i;
-    while (first > 0 && names_part(tokens[first - 1]) && !ends_point_count(tokens, first - 1)) --first;
-    for (std::size_t k = first; k < i; ++k) add(tokens[k].word);
+    for (std::size_t k = method_name_start(tokens, i); k < i; ++k) add(tokens[k].word);
     if (!out.empty()) return out;
   }
   for (const std::string& word : applied_method(tokens)) {
@@ -535,10 +543,7 @@ std::optional<std::vector<Token>> without_named_method(std::span<const Token> to
   };
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || !in_word_list(METHOD_NOUNS, normalise_word(tokens[i].word))) continue;
-    std::size_t first = i;
-    while (first > 0 && tokens[first - 1].kind == TokenKind::Word && !in_word_list(STOP_WORDS, tokens[first - 1].word) &&
-           !in_word_list(CONNECTIVE_WORDS, tokens[first - 1].word) && !ends_point_count(tokens, first - 1))
-      --first;
+    std::size_t first = method_name_start(tokens, i);
     if (first == i) return std::nullopt;
     if (first > 0 && (is_word(tokens[first - 1], "the") || is_word(tokens[first - 1], "a"))) --first;
     if (first == 0 || !in_word_list(METHOD_CONNECTIVES, tokens[first - 1].word)) return std::nullopt;
