@@ -415,9 +415,9 @@ void trust_numbers_named_as_inputs(std::span<const reader_detail::NamedValue> na
 void keep_readings_near_the_property(const Model& model, std::span<const Token> tokens,
                                      std::vector<Reading>& candidates, std::vector<std::string>& notes) {
   if (candidates.empty() || !reader_detail::asks_whether(tokens)) return;
-  std::optional<std::string> undecided = reader_detail::undecided_property(model, tokens);
-  if (!undecided) return;
   const std::vector<std::string> property = reader_detail::asked_property(tokens);
+  std::optional<std::string> undecided = reader_detail::undecided_property(model, property);
+  if (!undecided) return;
   std::erase_if(candidates, [&](const Reading& r) {
     const Procedure* p = find_procedure(model.procedures, r.key);
     if (p == nullptr) return true;

@@ -353,7 +353,10 @@ bool property_names_result(const Procedure& procedure, std::span<const std::stri
 }
 
 std::optional<std::string> undecided_property(const Model& model, std::span<const Token> tokens) {
-  const std::vector<std::string> property = asked_property(tokens);
+  return undecided_property(model, asked_property(tokens));
+}
+
+std::optional<std::string> undecided_property(const Model& model, std::span<const std::string> property) {
   if (property.empty()) return std::nullopt;
   for (const Procedure& p : model.procedures)
     for (const OutputSpec& out : p.outputs)
@@ -379,11 +382,12 @@ std::optional<std::string> capability_named(const Model& model, std::string_view
 }  // namespace
 
 std::optional<std::string> settling_capability(const Model& model, std::span<const Token> tokens) {
-  if (!undecided_property(model, tokens)) return std::nullopt;
+  const std::vector<std::string> property = asked_property(tokens);
+  if (!undecided_property(model, property)) return std::nullopt;
   const JsonValue* settled = terms_entry(model, "settled_by");
   if (settled != nullptr && !settled->is_object()) settled = nullptr;
   // A word of the property, or a piece of one ("singular" of "non-singular").
-  for (const std::string& word : asked_property(tokens))
+  for (const std::string& word : property)
     for (const std::string& piece : hyphen_parts(word)) {
       if (const JsonValue* key = settled == nullptr ? nullptr : settled->find(piece); key != nullptr && key->is_string())
         return key->as_string();

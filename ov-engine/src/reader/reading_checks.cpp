@@ -422,8 +422,8 @@ void check_yes_or_no(ReadingState& s) {
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out != nullptr && !says_yes_or_no(*out))
     s.doubt(std::string(kNoYesOrNo));
-  if (auto undecided = undecided_property(s.model, s.tokens)) return s.doubt(std::move(*undecided));
   const std::vector<std::string> property = asked_property(s.tokens);
+  if (auto undecided = undecided_property(s.model, property)) return s.doubt(std::move(*undecided));
   if (!property.empty() && out != nullptr && is_truth_value(*out) && !decides_property(*out, property))
     s.doubt("the question asks whether a value is '" + join_texts(property, " ") +
             "', which this capability does not decide");
