@@ -526,12 +526,10 @@ std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> to
 
 std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens) {
   const std::size_t solve = past_naming_sentences(tokens);
-  const auto verb = std::find_if(RESULT_WORDS.begin(), RESULT_WORDS.end(),
-                                 [](const ResultWord& r) { return r.word == "solve"; });
-  if (solve >= tokens.size() || !is_word(tokens[solve], verb->word) || !equation_with_unknown(tokens, solve + 1))
+  if (solve >= tokens.size() || !is_word(tokens[solve], SOLVE_WORD.word) || !equation_with_unknown(tokens, solve + 1))
     return std::nullopt;
   std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(solve));
-  for (std::string_view word : {std::string_view("find"), std::string_view("the"), verb->result, std::string_view("of")})
+  for (std::string_view word : {std::string_view("find"), std::string_view("the"), SOLVE_WORD.result, std::string_view("of")})
     out.push_back(word_token_of(word));
   out[solve].spaced = tokens[solve].spaced;
   out[solve].text = "Find";
@@ -706,9 +704,7 @@ bool reader_detail::asks_for_unknown(std::span<const Token> tokens) {
 std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
   // The unknown asked of an equation the question writes ("Find x such that A x = b") is
   // the result solving it gives, asked as "the solution" asks it.
-  if (reader_detail::asks_for_unknown(tokens))
-    for (const ResultWord& r : RESULT_WORDS)
-      if (r.word == "solve") return {std::string(r.result)};
+  if (reader_detail::asks_for_unknown(tokens)) return {std::string(SOLVE_WORD.result)};
   const auto [start, end] = find_request_span(tokens);
   // "Determine whether ..." asks whether, not for a quantity named "whether".
   if (start < tokens.size() && is_request_word(tokens[start]))

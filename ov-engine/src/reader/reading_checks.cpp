@@ -317,10 +317,7 @@ bool is_function_value(const OutputSpec& out) {
 
 // Whether the asked word is the result that solving gives ("the solution"), as the reader's
 // result words pair the verb with it.
-bool names_solution(const AskedOutput& asked) {
-  return std::any_of(RESULT_WORDS.begin(), RESULT_WORDS.end(),
-                     [&](const ResultWord& r) { return r.word == "solve" && r.result == asked.key_word; });
-}
+bool names_solution(const AskedOutput& asked) { return asked.key_word == SOLVE_WORD.result; }
 
 // Whether the question asks to solve the equation the capability is named for ("Solve B x =
 // c", "Find the solution of [[2, 1], [1, 3]] x = (3, 5)" of "Solve a square linear system
