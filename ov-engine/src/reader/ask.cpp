@@ -415,9 +415,9 @@ void trust_numbers_named_as_inputs(std::span<const reader_detail::NamedValue> na
 void keep_readings_near_the_property(const Model& model, std::span<const Token> tokens,
                                      std::vector<Reading>& candidates, std::vector<std::string>& notes) {
   if (candidates.empty() || !reader_detail::asks_whether(tokens)) return;
-  std::optional<std::string> undecided = reader_detail::undecided_property(model, tokens);
-  if (!undecided) return;
   const std::vector<std::string> property = reader_detail::asked_property(tokens);
+  std::optional<std::string> undecided = reader_detail::undecided_property(model, property);
+  if (!undecided) return;
   std::erase_if(candidates, [&](const Reading& r) {
     const Procedure* p = find_procedure(model.procedures, r.key);
     if (p == nullptr) return true;
@@ -671,7 +671,7 @@ bool is_solved(const JsonValue& answer) { return has_outcome(answer, "SOLVED"); 
 // Whether the method the question names is no word the capability lacks: its reading of
 // the question as asked, method and all, is complete.
 bool method_changes_nothing(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
-                          const JsonValue& answer) {
+                            const JsonValue& answer) {
   const JsonValue* key = answer.find("capability");
   const Procedure* procedure = key == nullptr || !key->is_string() ? nullptr
                                                                     : find_procedure(model.procedures, key->as_string());
@@ -703,7 +703,8 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   // solver takes a matrix that is not square), the solution asked is told as it is when
   // asked for, by how many solutions there are. A system a solver takes and refuses (a
   // singular one) keeps that refusal.
-  if (const auto asked = reader_detail::solution_asked(said); asked && has_outcome(as_asked, "NEEDS_INPUT")) {
+  if (!has_outcome(as_asked, "NEEDS_INPUT")) return std::nullopt;
+  if (const auto asked = reader_detail::solution_asked(said)) {
     JsonValue answer = answer_of(*asked);
     if (is_solved(answer)) return answer;
   }
@@ -727,12 +728,11 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (lengths) read = *lengths;
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
   JsonValue answer = answer_question(model, *index, read, named);
-  if (!is_solved(answer)) {
-    if (auto paraphrased = answer_as_paraphrased(model, *index, read, answer)) answer = std::move(*paraphrased);
-    else tell_question_names(answer, named.values, read);
-  } else {
-    tell_question_names(answer, named.values, read);
-  }
+  // A paraphrase that solves the question is answered with its own names told.
+  std::optional<JsonValue> paraphrased;
+  if (!is_solved(answer)) paraphrased = answer_as_paraphrased(model, *index, read, answer);
+  if (paraphrased) answer = std::move(*paraphrased);
+  else tell_question_names(answer, named.values, read);
   speak_question_names(answer);
   return answer;
 }

@@ -353,7 +353,10 @@ bool property_names_result(const Procedure& procedure, std::span<const std::stri
 }
 
 std::optional<std::string> undecided_property(const Model& model, std::span<const Token> tokens) {
-  const std::vector<std::string> property = asked_property(tokens);
+  return undecided_property(model, asked_property(tokens));
+}
+
+std::optional<std::string> undecided_property(const Model& model, std::span<const std::string> property) {
   if (property.empty()) return std::nullopt;
   for (const Procedure& p : model.procedures)
     for (const OutputSpec& out : p.outputs)
@@ -379,11 +382,12 @@ std::optional<std::string> capability_named(const Model& model, std::string_view
 }  // namespace
 
 std::optional<std::string> settling_capability(const Model& model, std::span<const Token> tokens) {
-  if (!undecided_property(model, tokens)) return std::nullopt;
+  const std::vector<std::string> property = asked_property(tokens);
+  if (!undecided_property(model, property)) return std::nullopt;
   const JsonValue* settled = terms_entry(model, "settled_by");
   if (settled != nullptr && !settled->is_object()) settled = nullptr;
   // A word of the property, or a piece of one ("singular" of "non-singular").
-  for (const std::string& word : asked_property(tokens))
+  for (const std::string& word : property)
     for (const std::string& piece : hyphen_parts(word)) {
       if (const JsonValue* key = settled == nullptr ? nullptr : settled->find(piece); key != nullptr && key->is_string())
         return key->as_string();
@@ -400,6 +404,21 @@ namespace {
 bool ends_point_count(std::span<const Token> tokens, std::size_t k) {
   return k >= 2 && k < tokens.size() && tokens[k].kind == TokenKind::Word && tokens[k].word == "point" &&
          tokens[k - 1].text == "-" && tokens[k - 2].kind == TokenKind::Number;
+}
+
+// Whether a token can be a word of a method's name: a word, neither a stop word nor a
+// connective.
+bool names_part(const Token& t) {
+  return t.kind == TokenKind::Word && !in_word_list(STOP_WORDS, t.word) && !in_word_list(CONNECTIVE_WORDS, t.word);
+}
+
+// The first word of the method's name that the method noun at `noun` closes ("cofactor" of
+// "the cofactor expansion method"), its number of points left out; `noun` itself where no
+// word names it.
+std::size_t method_name_start(std::span<const Token> tokens, std::size_t noun) {
+  std::size_t first = noun;
+  while (first > 0 && names_part(tokens[first - 1]) && !ends_point_count(tokens, first - 1)) --first;
+  return first;
 }
 }  // namespace
 
@@ -437,9 +456,7 @@ std::optional<MethodPhrase> method_without_noun(std::span<const Token> tokens) {
     std::size_t k = i + 1;
     if (is_word(tokens[k], "the") || is_word(tokens[k], "a")) ++k;
     const std::size_t first = k;
-    while (k < tokens.size() && tokens[k].kind == TokenKind::Word && !in_word_list(STOP_WORDS, tokens[k].word) &&
-           !in_word_list(CONNECTIVE_WORDS, tokens[k].word) && !is_name_shaped(tokens[k]))
-      ++k;
+    while (k < tokens.size() && names_part(tokens[k]) && !is_name_shaped(tokens[k])) ++k;
     if (k > first && (k == tokens.size() || ends_sentence(tokens, k))) return MethodPhrase{i, first, k};
   }
   return std::nullopt;
@@ -453,14 +470,9 @@ std::vector<std::string> named_method_words(std::span<const Token> tokens) {
     for (const std::string& piece : hyphen_parts(without_apostrophes(word)))
       if (!piece.empty() && !in_word_list(METHOD_NOUNS, piece)) out.push_back(piece);
   };
-  const auto names_part = [](const Token& t) {
-    return t.kind == TokenKind::Word && !in_word_list(STOP_WORDS, t.word) && !in_word_list(CONNECTIVE_WORDS, t.word);
-  };
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || !in_word_list(METHOD_NOUNS, normalise_word(tokens[i].word))) continue;
-    std::size_t first = i;
-    while (first > 0 && names_part(tokens[first - 1]) && !ends_point_count(tokens, first - 1)) --first;
-    for (std::size_t k = first; k < i; ++k) add(tokens[k].word);
+    for (std::size_t k = method_name_start(tokens, i); k < i; ++k) add(tokens[k].word);
     if (!out.empty()) return out;
   }
   for (const std::string& word : applied_method(tokens)) {
@@ -514,12 +526,10 @@ std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> to
 
 std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens) {
   const std::size_t solve = past_naming_sentences(tokens);
-  const auto verb = std::find_if(RESULT_WORDS.begin(), RESULT_WORDS.end(),
-                                 [](const ResultWord& r) { return r.word == "solve"; });
-  if (solve >= tokens.size() || !is_word(tokens[solve], verb->word) || !equation_with_unknown(tokens, solve + 1))
+  if (solve >= tokens.size() || !is_word(tokens[solve], SOLVE_WORD.word) || !equation_with_unknown(tokens, solve + 1))
     return std::nullopt;
   std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(solve));
-  for (std::string_view word : {std::string_view("find"), std::string_view("the"), verb->result, std::string_view("of")})
+  for (std::string_view word : {std::string_view("find"), std::string_view("the"), SOLVE_WORD.result, std::string_view("of")})
     out.push_back(word_token_of(word));
   out[solve].spaced = tokens[solve].spaced;
   out[solve].text = "Find";
@@ -535,10 +545,7 @@ std::optional<std::vector<Token>> without_named_method(std::span<const Token> to
   };
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || !in_word_list(METHOD_NOUNS, normalise_word(tokens[i].word))) continue;
-    std::size_t first = i;
-    while (first > 0 && tokens[first - 1].kind == TokenKind::Word && !in_word_list(STOP_WORDS, tokens[first - 1].word) &&
-           !in_word_list(CONNECTIVE_WORDS, tokens[first - 1].word) && !ends_point_count(tokens, first - 1))
-      --first;
+    std::size_t first = method_name_start(tokens, i);
     if (first == i) return std::nullopt;
     if (first > 0 && (is_word(tokens[first - 1], "the") || is_word(tokens[first - 1], "a"))) --first;
     if (first == 0 || !in_word_list(METHOD_CONNECTIVES, tokens[first - 1].word)) return std::nullopt;
@@ -697,9 +704,7 @@ bool reader_detail::asks_for_unknown(std::span<const Token> tokens) {
 std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
   // The unknown asked of an equation the question writes ("Find x such that A x = b") is
   // the result solving it gives, asked as "the solution" asks it.
-  if (reader_detail::asks_for_unknown(tokens))
-    for (const ResultWord& r : RESULT_WORDS)
-      if (r.word == "solve") return {std::string(r.result)};
+  if (reader_detail::asks_for_unknown(tokens)) return {std::string(SOLVE_WORD.result)};
   const auto [start, end] = find_request_span(tokens);
   // "Determine whether ..." asks whether, not for a quantity named "whether".
   if (start < tokens.size() && is_request_word(tokens[start]))

@@ -317,10 +317,7 @@ bool is_function_value(const OutputSpec& out) {
 
 // Whether the asked word is the result that solving gives ("the solution"), as the reader's
 // result words pair the verb with it.
-bool names_solution(const AskedOutput& asked) {
-  return std::any_of(RESULT_WORDS.begin(), RESULT_WORDS.end(),
-                     [&](const ResultWord& r) { return r.word == "solve" && r.result == asked.key_word; });
-}
+bool names_solution(const AskedOutput& asked) { return asked.key_word == SOLVE_WORD.result; }
 
 // Whether the question asks to solve the equation the capability is named for ("Solve B x =
 // c", "Find the solution of [[2, 1], [1, 3]] x = (3, 5)" of "Solve a square linear system
@@ -422,8 +419,8 @@ void check_yes_or_no(ReadingState& s) {
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out != nullptr && !says_yes_or_no(*out))
     s.doubt(std::string(kNoYesOrNo));
-  if (auto undecided = undecided_property(s.model, s.tokens)) return s.doubt(std::move(*undecided));
   const std::vector<std::string> property = asked_property(s.tokens);
+  if (auto undecided = undecided_property(s.model, property)) return s.doubt(std::move(*undecided));
   if (!property.empty() && out != nullptr && is_truth_value(*out) && !decides_property(*out, property))
     s.doubt("the question asks whether a value is '" + join_texts(property, " ") +
             "', which this capability does not decide");

@@ -128,6 +128,8 @@ bool property_names_result(const Procedure& procedure, std::span<const std::stri
 // value of the model decides it ("the question asks whether a value is 'nilpotent', which
 // no capability of this model decides"); nothing otherwise.
 std::optional<std::string> undecided_property(const Model& model, std::span<const Token> tokens);
+// The same of a property already read (`asked_property`), so that it is read once.
+std::optional<std::string> undecided_property(const Model& model, std::span<const std::string> property);
 // The capability whose result settles the property a yes-or-no question asks about when
 // no truth value of the model decides it, as the model's terms name it ("settled_by":
 // "invertible" and "singular" by the determinant, "orthogonal" by the dot product) or the

@@ -354,15 +354,13 @@ bool meaning_says_nothing(const InputSpec& in) {
   return true;
 }
 
-}  // namespace
-
-namespace {
 // Only a plain decimal whose text reads as this very finite double: the engine reads it
 // alike, and refuses a number past the double range as it does in a form.
 bool read_otherwise_than_typed(std::string_view typed, double value) {
   return !typed.empty() && std::isfinite(value) && detail::read_decimal(typed) == value &&
          !detail::decimal_text_is_exact(typed, value);
 }
+
 }  // namespace
 
 InputValue number_as_typed(std::string_view typed, double value) {

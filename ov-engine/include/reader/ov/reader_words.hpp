@@ -128,6 +128,9 @@ inline constexpr std::array<ResultWord, 10> RESULT_WORDS = {{
     {"long", "norm", ""},
     {"integrate", "integral", ""},
 }};
+// The verb that asks for an equation's solution, with that result.
+inline constexpr const ResultWord& SOLVE_WORD = RESULT_WORDS[0];
+static_assert(SOLVE_WORD.word == "solve");
 // Properties of a value that a result settles, each with the words that name the capability
 // computing that result: a unit vector is its own unit vector in its direction, and a
 // system is consistent exactly when its number of solutions is not zero.
