@@ -224,8 +224,11 @@ TEST(ComputeResult, ANumberNotReadAsTypedIsSaidByTheQuestionsNames) {
   ASSERT_TRUE(r.solved) << r.message;
   EXPECT_EQ(r.assumptions, (std::vector<std::string>{"M is square", "at most 10 x 10",
                                                      "entry (1, 1) of M = 229597567903633782850828186981 is read as "
-                                                     "2.295975679036338e+29 (3 more numbers are not read as typed "
-                                                     "either)"}));
+                                                     "2.295975679036338e+29; entry (1, 2) of M = "
+                                                     "-703033156152661811703851921772 is read as -7.030331561526618e+29; "
+                                                     "entry (2, 1) of M = -703033156152661811703851921772 is read as "
+                                                     "-7.030331561526618e+29; entry (2, 2) of M = "
+                                                     "2152704068962180445903043498685 is read as 2.1527040689621803e+30"}));
   // A symbol that reads as a word is renamed where it is assigned.
   request = page("linear_interpolation");
   for (FormInput& input : request.inputs) {

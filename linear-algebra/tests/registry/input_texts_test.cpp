@@ -249,8 +249,8 @@ TEST(InputTexts, AQuestionsValueWithAnEmptyPlaceIsRefusedByItsPlace) {
 
 // A number typed with more digits than a double holds, or past its range, is read as the
 // nearest double, and the exact computations take that double's shortest decimal: the
-// answer says so in one line, naming the first such number and counting the others, and is
-// otherwise the answer to the numbers as read.
+// answer says so in one line, naming the first four such numbers with what each is read as
+// and placing the others, and is otherwise the answer to the numbers as read.
 TEST(InputTexts, ANumberNotReadAsTypedIsSaidInOneLine) {
   struct Case {
     const char* key;
@@ -263,11 +263,23 @@ TEST(InputTexts, ANumberNotReadAsTypedIsSaidInOneLine) {
        {{"A", "[[229597567903633782850828186981, -703033156152661811703851921772], "
               "[-703033156152661811703851921772, 2152704068962180445903043498685]]"}},
        {{"A", "[[2.295975679036338e+29, -7.030331561526618e+29], [-7.030331561526618e+29, 2.1527040689621803e+30]]"}},
-       "entry (1, 1) of A = 229597567903633782850828186981 is read as 2.295975679036338e+29 "
-       "(3 more numbers are not read as typed either)"},
+"entry (1, 1) of A = 229597567903633782850828186981 is read as 2.295975679036338e+29; "
+       "entry (1, 2) of A = -703033156152661811703851921772 is read as -7.030331561526618e+29; "
+       "entry (2, 1) of A = -703033156152661811703851921772 is read as -7.030331561526618e+29; "
+       "entry (2, 2) of A = 2152704068962180445903043498685 is read as 2.1527040689621803e+30"},
       // 2^63 and 2^64 are doubles, but their shortest decimals are other numbers.
       {"determinant", {{"A", "[[9223372036854775808, 1], [1, 1]]"}}, {{"A", "[[9.223372036854776e+18, 1], [1, 1]]"}},
        "entry (1, 1) of A = 9223372036854775808 is read as 9.223372036854776e+18"},
+      // Past four numbers the line places the others: nine 20-digit decimals.
+      {"matrix_trace",
+       {{"A", "[[1.00000000000000000001, 2.00000000000000000001, 3.00000000000000000001], "
+              "[4.00000000000000000001, 5.00000000000000000001, 6.00000000000000000001], "
+              "[7.00000000000000000001, 8.00000000000000000001, 9.00000000000000000001]]"}},
+       {{"A", "[[1, 2, 3], [4, 5, 6], [7, 8, 9]]"}},
+       "entry (1, 1) of A = 1.00000000000000000001 is read as 1.0; entry (1, 2) of A = 2.00000000000000000001 is "
+       "read as 2.0; entry (1, 3) of A = 3.00000000000000000001 is read as 3.0; entry (2, 1) of A = "
+       "4.00000000000000000001 is read as 4.0 (5 more numbers are not read as typed either: entry (2, 2) of A, "
+       "entry (2, 3) of A, entry (3, 1) of A, entry (3, 2) of A, entry (3, 3) of A)"},
       {"vector_norm", {{"v", "3, 18446744073709551616"}}, {{"v", "3, 1.8446744073709552e+19"}},
        "entry 2 of v = 18446744073709551616 is read as 1.8446744073709552e+19"},
       {"vector_norm", {{"v", "9007199254740993"}}, {{"v", "9007199254740992"}},
@@ -310,8 +322,8 @@ TEST(InputTexts, ANumberNotReadAsTypedIsSaidInOneLine) {
   // A list given as JSON, as the question reader gives one: the numbers as written there.
   const auto listed = ov::parse_json_text(R"({"v": [0.12345678901234567890, 9007199254740993]})");
   EXPECT_EQ(test::solve_stored("vector_norm", std::get<ov::JsonValue>(listed)).assumptions.back(),
-            "entry 1 of v = 0.12345678901234567890 is read as 0.12345678901234568 "
-            "(1 more number is not read as typed either)");
+            "entry 1 of v = 0.12345678901234567890 is read as 0.12345678901234568; "
+            "entry 2 of v = 9007199254740993 is read as 9007199254740992.0");
 
   // A refusal says it last: with the digits typed this matrix has determinant 1.
   const ov::Answer refused = test::solve_text("matrix_inverse", {{"A", "[[9007199254740993, 1], [9007199254740992, 1]]"}});
@@ -333,8 +345,10 @@ TEST(InputTexts, AQuestionsNumberNotReadAsTypedIsSaid) {
   } cases[] = {
       {"Find the determinant of [[229597567903633782850828186981, -703033156152661811703851921772], "
        "[-703033156152661811703851921772, 2152704068962180445903043498685]].",
-       "entry (1, 1) of A = 229597567903633782850828186981 is read as 2.295975679036338e+29 "
-       "(3 more numbers are not read as typed either)"},
+"entry (1, 1) of A = 229597567903633782850828186981 is read as 2.295975679036338e+29; "
+       "entry (1, 2) of A = -703033156152661811703851921772 is read as -7.030331561526618e+29; "
+       "entry (2, 1) of A = -703033156152661811703851921772 is read as -7.030331561526618e+29; "
+       "entry (2, 2) of A = 2152704068962180445903043498685 is read as 2.1527040689621803e+30"},
       {"Find the norm of (0.12345678901234567890, 1).",
        "entry 1 of v = 0.12345678901234567890 is read as 0.12345678901234568"},
       // A lone number, named and unnamed.
@@ -353,7 +367,8 @@ TEST(InputTexts, AQuestionsNumberNotReadAsTypedIsSaid) {
        "b = 2.00000000000000000001 is read as 2.0"},
       // A system of equations written out: a coefficient and a right-hand side.
       {"Solve 2.00000000000000000001x + y = 3, x - y = 0.10000000000000000001.",
-       "entry (1, 1) of A = 2.00000000000000000001 is read as 2.0 (1 more number is not read as typed either)"},
+       "entry (1, 1) of A = 2.00000000000000000001 is read as 2.0; entry 2 of b = 0.10000000000000000001 is read as "
+       "0.1"},
   };
   for (const auto& c : cases) {
     const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);

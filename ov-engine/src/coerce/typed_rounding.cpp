@@ -15,6 +15,11 @@ namespace {
 // that a number of hundreds of digits leaves the line readable.
 constexpr std::size_t kShownTypedBytes = 40;
 
+// The numbers the line shows with what each is read as, and how many more it places: a
+// 2 x 2 matrix is said whole, a larger one without a line that outgrows the page.
+constexpr std::size_t kShownNumbers = 4;
+constexpr std::size_t kPlacedNumbers = 8;
+
 // Below 10^15 in magnitude an integer is a double and its own shortest decimal.
 constexpr std::int64_t kExactIntegerBound = 1000000000000000;
 
@@ -50,19 +55,28 @@ void TypedRounding::check_integer(std::int64_t typed, double read, const NumberP
 }
 
 void TypedRounding::note(std::string_view typed, double read, const NumberPlace& place, bool whole) {
-  if (count_++ != 0) return;
-  // A whole number input holds a double within 2^53, which an integer holds exactly.
-  const std::string read_as = whole ? format_int(static_cast<std::int64_t>(read)) : format_float_repr(read);
-  // "at = 1/3 is read as ...": a symbol that reads as a word is a value where it is assigned,
-  // so the line speaks of it by the name a question gives it.
-  first_ = place_text(place) + " = " + shown_typed(typed) + " is read as " + read_as;
+  ++count_;
+  if (shown_.size() < kShownNumbers) {
+    // A whole number input holds a double within 2^53, which an integer holds exactly.
+    const std::string read_as = whole ? format_int(static_cast<std::int64_t>(read)) : format_float_repr(read);
+    // "at = 1/3 is read as ...": a symbol that reads as a word is a value where it is
+    // assigned, so the line speaks of it by the name a question gives it.
+    shown_.push_back(place_text(place) + " = " + shown_typed(typed) + " is read as " + read_as);
+  } else if (placed_.size() < kPlacedNumbers) {
+    placed_.push_back(place_text(place));
+  }
 }
 
 std::string TypedRounding::line() const {
-  if (count_ <= 1) return first_;
-  const std::size_t more = count_ - 1;
-  return first_ + " (" + std::to_string(more) + (more == 1 ? " more number is" : " more numbers are") +
-         " not read as typed either)";
+  std::string out;
+  for (const std::string& s : shown_) out += (out.empty() ? "" : "; ") + s;
+  if (count_ <= shown_.size()) return out;
+  const std::size_t more = count_ - shown_.size();
+  out += " (" + std::to_string(more) + (more == 1 ? " more number is" : " more numbers are") +
+         " not read as typed either: ";
+  for (std::size_t k = 0; k < placed_.size(); ++k) out += (k == 0 ? "" : ", ") + placed_[k];
+  if (more > placed_.size()) out += ", \u2026";
+  return out + ")";
 }
 
 }  // namespace ov

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "ov/convert.hpp"
 #include "ov/json.hpp"
@@ -34,8 +35,9 @@ struct NumberPlace {
 // double's 53 bits or a decimal with more significant digits than a double holds is read
 // as the nearest double, one below the double range as 0, and the exact computations take
 // that double's shortest decimal, so the answer would otherwise be that of other numbers
-// without a word. Kept for the one line the answer says about them: the first number met
-// and how many there were. Noting costs nothing until a number is not read as typed.
+// without a word. Kept for the one line the answer says about them: the first few numbers
+// met, each with what it is read as, and where the others stand. Noting costs nothing until
+// a number is not read as typed.
 class TypedRounding {
  public:
   // Notes the number typed as `text` at `place`, computed with as `read`, when the value
@@ -48,13 +50,15 @@ class TypedRounding {
   void note(std::string_view typed, double read, const NumberPlace& place, bool whole = false);
 
   std::size_t count() const { return count_; }
-  // "entry (1, 2) of A = 0.12345678901234567890 is read as 0.12345678901234568", with how
-  // many more numbers are not read as typed; empty when every one is.
+  // "entry (1, 2) of A = 0.12345678901234567890 is read as 0.12345678901234568", for each
+  // of the first numbers noted, and where the further ones stand; empty when every number
+  // is read as typed.
   std::string line() const;
 
  private:
   std::size_t count_ = 0;
-  std::string first_;  // the line for the first number noted
+  std::vector<std::string> shown_;   // "<place> = <typed> is read as <read>", the first few
+  std::vector<std::string> placed_;  // the places of the next few
 };
 
 // Handles the types "text", "choice", "boolean", "integer", "vector", "matrix" and
