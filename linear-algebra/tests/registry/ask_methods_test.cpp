@@ -156,6 +156,69 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
   }
 }
 
+// Vectors written one after the other are the rows of an input that holds vectors one per
+// row, in the order written; beside a vector input, the vectors written together are the
+// rows and the one written apart the vector, and where that cannot be told, or the vectors
+// differ in length, nothing is placed. Points and two vectors of two inputs read as before.
+// A method named for a determinant, computed exactly, changes nothing. Gram-Schmidt on (1,
+// 1, 0), (1, 0, 1), (0, 1, 1) gives (1, 1, 0)/√2, (1, -1, 2)/√6 and (-1, 1, 1)/√3; (3, 5) is
+// 4 (1, 1) - (1, -1).
+TEST(AskMethods, VectorsWrittenInARowAreTheRowsOfTheirInput) {
+  const ov::Model& model = linear_algebra_model();
+  const double r2 = 1 / std::sqrt(2.0), r3 = 1 / std::sqrt(3.0), r6 = 1 / std::sqrt(6.0);
+  const std::vector<double> orthonormal = {r2, r2, 0, r6, -r6, 2 * r6, -r3, r3, r3};
+  constexpr const char* kThree = R"({"vectors":[[1,1,0],[1,0,1],[0,1,1]]})";
+  struct Case {
+    const char* question;
+    const char* outcome;
+    const char* capability;
+    const char* inputs;  // the inputs read, as JSON
+    const char* output;  // an output whose numbers are checked, or nullptr
+    std::vector<double> numbers;
+  } cases[] = {
+      {"Apply Gram-Schmidt to the vectors (1, 1, 0), (1, 0, 1) and (0, 1, 1).", "SOLVED", "gram_schmidt", kThree,
+       "orthonormal", orthonormal},
+      {"Use the Gram-Schmidt process to orthonormalize (1, 1, 0), (1, 0, 1), (0, 1, 1).", "SOLVED", "gram_schmidt",
+       kThree, "orthonormal", orthonormal},
+      {"Orthonormalize the vectors [1, 1, 0], [1, 0, 1], [0, 1, 1].", "SOLVED", "gram_schmidt", kThree, "orthonormal",
+       orthonormal},
+      {"Let v1 = (1, 1, 0), v2 = (1, 0, 1), v3 = (0, 1, 1). Apply Gram-Schmidt to v1, v2, v3.", "SOLVED",
+       "gram_schmidt", kThree, "orthonormal", orthonormal},
+      {"Apply Gram-Schmidt to (3, 4) and (1, 0).", "SOLVED", "gram_schmidt", R"({"vectors":[[3,4],[1,0]]})",
+       "orthonormal", {0.6, 0.8, 0.8, -0.6}},
+      {"Are the vectors (1, 2, 3), (4, 5, 6), (7, 8, 9) linearly independent?", "SOLVED", "linear_independence",
+       R"({"vectors":[[1,2,3],[4,5,6],[7,8,9]]})", "rank", {2}},
+      {"Find the coordinates of (3, 5) with respect to the basis (1, 1), (1, -1).", "SOLVED", "change_of_basis",
+       R"({"basis":[[1,1],[1,-1]],"v":[3,5]})", "coordinates", {4, -1}},
+      {"Write v = (3, 5) in terms of the basis (1, 1), (1, -1).", "NEEDS_INPUT", "change_of_basis",
+       R"({"basis":[[1,1],[1,-1]],"v":[3,5]})", nullptr, {}},
+      {"Find the coordinates of (3, 5), (1, 1) and (1, -1).", "NEEDS_INPUT", "change_of_basis", "{}", nullptr, {}},
+      {"Apply Gram-Schmidt to (1, 2) and (3, 4, 5).", "NEEDS_INPUT", "gram_schmidt", "{}", nullptr, {}},
+      {"Add the vectors (1, 2) and (4, 5).", "SOLVED", "vector_addition", R"({"u":[1,2],"v":[4,5]})", "sum", {5, 7}},
+      {"Find the interpolating polynomial through the points (0, 1), (1, 3), (2, 7).", "SOLVED",
+       "interpolating_polynomial", R"({"x":[0,1,2],"y":[1,3,7]})", nullptr, {}},
+      {"Find the determinant of [[1, 2], [3, 4]] via LU decomposition.", "SOLVED", "determinant",
+       R"({"A":[[1,2],[3,4]]})", "det", {-2}},
+      {"Compute det [[2, 1], [4, 5]] using LU decomposition.", "SOLVED", "determinant", R"({"A":[[2,1],[4,5]]})", "det",
+       {6}},
+      {"Find the determinant of [[1, 2], [3, 4]] using the LU factorization.", "SOLVED", "determinant",
+       R"({"A":[[1,2],[3,4]]})", "det", {-2}},
+      {"Find the determinant of [[1, 2], [3, 4]] by Gaussian elimination.", "SOLVED", "determinant",
+       R"({"A":[[1,2],[3,4]]})", "det", {-2}},
+      {"Find the eigenvalues of [[2, 1], [1, 2]] using the QR algorithm.", "SOLVED", "general_eigenvalues",
+       R"({"A":[[2,1],[1,2]]})", nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(ask_test::answer_values(a), ask_test::expected_values(c.inputs));
+    if (c.output == nullptr) continue;
+    expect_output_near(a, c.output, c.numbers);
+  }
+}
+
 // A question asked back says what it lacks in words a student can follow: a rule on
 // tabulated data given a function says so, with no count of values.
 TEST(AskMethods, AQuestionAskedBackSaysWhatItLacksInWords) {

@@ -447,6 +447,14 @@ struct MethodPhrase {
   std::size_t end = 0;
 };
 
+// Whether the word at `k` is an initialism of capitals that a plain word of the phrase
+// follows ("LU" of "via LU decomposition"): a method's name, where a lone "AB" is a value's.
+bool initialism_of_phrase(std::span<const Token> tokens, std::size_t k) {
+  const std::string& text = tokens[k].text;
+  return text.size() >= 2 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+         k + 1 < tokens.size() && names_part(tokens[k + 1]) && !is_name_shaped(tokens[k + 1]);
+}
+
 // A method named by its words alone, without a method noun ("using cofactor expansion", "by
 // row reduction"): the words after the connective to the sentence's end, after an article
 // or none, none of them a name of a value ("by B") or a number in words ("by three").
@@ -456,7 +464,8 @@ std::optional<MethodPhrase> method_without_noun(std::span<const Token> tokens) {
     std::size_t k = i + 1;
     if (is_word(tokens[k], "the") || is_word(tokens[k], "a")) ++k;
     const std::size_t first = k;
-    while (k < tokens.size() && names_part(tokens[k]) && !is_name_shaped(tokens[k])) ++k;
+    while (k < tokens.size() && names_part(tokens[k]) && (!is_name_shaped(tokens[k]) || initialism_of_phrase(tokens, k)))
+      ++k;
     if (k > first && (k == tokens.size() || ends_sentence(tokens, k))) return MethodPhrase{i, first, k};
   }
   return std::nullopt;

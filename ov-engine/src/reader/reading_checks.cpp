@@ -241,8 +241,15 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
          !any_unsaid_result_word(result, question, true, [&](const std::string& w) { return particular.contains(w); });
 }
 
-// Whether the question asks a look-alike for the result it computes.
+// Whether the question asks a look-alike for the result it computes. A verb that names
+// this capability's main result ("Orthonormalize the vectors ...") asks for that result,
+// not for another that only shares its noun.
 bool gives_asked_result(ReadingState& s, const Procedure& p) {
+  const std::vector<std::string>& words = s.asked_phrase_words();
+  if (std::any_of(words.begin(), words.end(), [&](const std::string& w) {
+        return is_result_word_of(s.procedure, w) && !is_result_word_of(p, w);
+      }))
+    return false;
   const std::optional<AskedOutput> asked = read_asked_output(p, s.tokens);
   return asked && names_result(s, p, *asked);
 }
@@ -469,7 +476,8 @@ bool method_says_only_how(ReadingState& s) {
 }
 
 // 2. Abbreviations anywhere, and distinctive words, arithmetic words and operators of the
-// request sentence, that the capability does not mention.
+// request sentence, that the capability does not mention, unless they name a method that
+// says only how its result is had ("via LU decomposition" for an exact determinant).
 void check_unmentioned_words(ReadingState& s) {
   const auto entry = s.entry_position();
   if (!entry) return;
@@ -478,15 +486,6 @@ void check_unmentioned_words(ReadingState& s) {
   auto doubt = [&](std::string_view w) {
     s.doubt("the question asks about '" + std::string(w) + "', which this capability does not mention");
   };
-  for (std::size_t i = 0; i < s.tokens.size(); ++i) {
-    const Token& t = s.tokens[i];
-    // A name read with its value ("M1" of "A = M1") is the value's.
-    if (!is_abbreviation(t, true) || s.in_own_formula(i) || s.used_tokens[i]) continue;
-    const std::string w = normalise_word(t.word);
-    if (s.index.word_weights.contains(w) && !mentions(w)) return doubt(w);
-  }
-  const auto [start, end] = find_request_span(s.tokens);
-  const std::optional<std::size_t> purpose = purpose_at(s.tokens);
   std::optional<bool> how_only;  // method_says_only_how, asked once a method's word is met
   const auto says_how = [&](const std::string& p) {
     const std::vector<std::string>& method = s.named_method();
@@ -494,6 +493,15 @@ void check_unmentioned_words(ReadingState& s) {
     if (!how_only) how_only = method_says_only_how(s);
     return *how_only;
   };
+  for (std::size_t i = 0; i < s.tokens.size(); ++i) {
+    const Token& t = s.tokens[i];
+    // A name read with its value ("M1" of "A = M1") is the value's.
+    if (!is_abbreviation(t, true) || s.in_own_formula(i) || s.used_tokens[i]) continue;
+    const std::string w = normalise_word(t.word);
+    if (s.index.word_weights.contains(w) && !mentions(w) && !says_how(w)) return doubt(w);
+  }
+  const auto [start, end] = find_request_span(s.tokens);
+  const std::optional<std::size_t> purpose = purpose_at(s.tokens);
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
     if (s.in_own_formula(i) || refers_by_place(s.tokens, i)) continue;

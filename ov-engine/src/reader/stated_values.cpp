@@ -1,6 +1,7 @@
 // The values a question states without a name: bracket groups and runs of numbers become
 // lists, placed into the array inputs by the words before them or else by their order (a
-// list typed with an empty entry too, with its empty places, to go in as typed);
+// list typed with an empty entry too, with its empty places, to go in as typed), or the
+// rows of an input that holds vectors one per row;
 // free numbers go to the number inputs their words point at (one unexplained number may
 // still fill the one required number input whose meaning says nothing); choice inputs take
 // a choice whose words the question writes. Every close call becomes a doubt and every
@@ -217,6 +218,84 @@ bool place_points_pairwise(ReadingState& s, std::span<const StatedList> points) 
   return true;
 }
 
+// A free matrix input whose meaning says it holds vectors as its rows ("the vectors, one
+// per row"), and the one free vector input beside it, if any.
+struct RowInputs {
+  const InputSpec* rows = nullptr;
+  const InputSpec* vector = nullptr;
+};
+std::optional<RowInputs> row_inputs(const ReadingState& s) {
+  RowInputs found;
+  std::size_t arrays = 0;
+  for (const InputSpec& in : s.procedure.inputs) {
+    if (!is_array_type(in.type) || s.placed_symbols.contains(in.symbol)) continue;
+    ++arrays;
+    if (in.type == "matrix" && found.rows == nullptr &&
+        detail::lower_full(in.meaning).find(ROWS_MEANING) != std::string::npos)
+      found.rows = &in;
+    else if (in.type == "vector")
+      found.vector = &in;
+  }
+  if (found.rows == nullptr || arrays > (found.vector == nullptr ? 1u : 2u)) return std::nullopt;
+  return found;
+}
+
+// Whether only "," and "and" stand between the tokens at `a` and `b` (a < b), one at least.
+bool joined_by_list_words(std::span<const Token> t, std::size_t a, std::size_t b) {
+  if (b == a + 1) return false;
+  for (std::size_t k = a + 1; k < b; ++k)
+    if (!is_comma(t[k]) && !(t[k].kind == TokenKind::Word && t[k].word == "and")) return false;
+  return true;
+}
+
+// Vectors written one after the other ("(1, 1, 0), (1, 0, 1) and (0, 1, 1)") fill an input
+// that holds vectors one per row, as its rows in the order written: read each as a list,
+// none would fit the matrix. Every group the question writes must be a list of numbers of
+// one length, none an operand of a formula of the capability's own. Beside a free vector
+// input ("the coordinates of (3, 5) in the basis (1, 1), (1, -1)"), the groups written
+// together are the rows and the one written apart is the vector; where that cannot be
+// told, nothing is placed.
+bool place_vectors_as_rows(ReadingState& s) {
+  const std::optional<RowInputs> inputs = row_inputs(s);
+  if (!inputs) return false;
+  const std::span<const Token> t = s.tokens;
+  std::vector<std::vector<StatedList>> runs;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind != TokenKind::Group || s.used_tokens[i]) continue;
+    if (s.in_own_formula(i)) return false;
+    std::optional<JsonValue> list = parse_stated_list(t[i].text);
+    if (!list || list_depth(*list) != 1) return false;
+    const JsonArray& items = list->as_array();
+    if (items.empty() || !std::all_of(items.begin(), items.end(), [](const JsonValue& v) { return v.is_number(); }))
+      return false;
+    if (length == 0) length = items.size();
+    if (items.size() != length) return false;
+    if (runs.empty() || !joined_by_list_words(t, runs.back().back().position, i)) runs.emplace_back();
+    runs.back().push_back(StatedList{i, std::move(*list)});
+  }
+  std::vector<StatedList>* rows = nullptr;
+  std::vector<StatedList>* lone = nullptr;
+  for (std::vector<StatedList>& run : runs) {
+    std::vector<StatedList>*& slot = run.size() > 1 ? rows : lone;
+    if (slot != nullptr) return false;
+    slot = &run;
+  }
+  if (rows == nullptr || (lone != nullptr) != (inputs->vector != nullptr)) return false;
+  JsonArray matrix;
+  matrix.reserve(rows->size());
+  for (StatedList& row : *rows) {
+    matrix.push_back(std::move(row.value));
+    s.used_tokens[row.position] = true;
+  }
+  s.place(inputs->rows->symbol, InputValue::json(JsonValue::array(std::move(matrix))));
+  if (lone != nullptr) {
+    s.used_tokens[lone->front().position] = true;
+    s.place(inputs->vector->symbol, InputValue::json(std::move(lone->front().value)));
+  }
+  return true;
+}
+
 std::vector<StatedList> collect_lists(ReadingState& s) {
   bool list_capable = false;
   for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
@@ -224,7 +303,7 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
   std::vector<StatedList> points;
   for (std::size_t i = 0; i < s.tokens.size(); ++i)
     if (auto list = point_list(s.tokens, i)) points.push_back(StatedList{i, std::move(*list)});
-  if (place_points_pairwise(s, points)) points.clear();
+  if (place_points_pairwise(s, points) || place_vectors_as_rows(s)) points.clear();
 
   std::vector<StatedList> lists;
   auto point = points.begin();

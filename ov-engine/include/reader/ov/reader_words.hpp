@@ -116,7 +116,7 @@ struct ResultWord {
   std::string_view result;
   std::string_view object;  // empty when the result alone tells
 };
-inline constexpr std::array<ResultWord, 10> RESULT_WORDS = {{
+inline constexpr std::array<ResultWord, 12> RESULT_WORDS = {{
     {"solve", "solution", "equation"},
     {"add", "sum", ""},
     {"subtract", "difference", ""},
@@ -124,6 +124,8 @@ inline constexpr std::array<ResultWord, 10> RESULT_WORDS = {{
     {"project", "projection", ""},
     {"normalize", "unit", ""},
     {"normalise", "unit", ""},
+    {"orthonormalize", "orthonormal", ""},
+    {"orthonormalise", "orthonormal", ""},
     {"magnitude", "norm", ""},
     {"long", "norm", ""},
     {"integrate", "integral", ""},
@@ -165,6 +167,10 @@ inline constexpr std::array<std::string_view, 4> VALUE_OPENING_WORDS = {"where",
 inline constexpr std::array<std::array<std::string_view, 2>, 1> OPPOSITE_PROPERTY_WORDS = {{
     {"dependent", "independent"},
 }};
+
+// The words by which an input's meaning says that it holds vectors as its rows ("the
+// vectors, one per row").
+inline constexpr std::string_view ROWS_MEANING = "one per row";
 
 // Words after which a group of two numbers is an interval of x ("over [0, 2]", "on [1, 2]",
 // "on the interval [0, 1]").
