@@ -141,13 +141,30 @@ ov::ScriptResultOf<ExactGram> exact_gram(const ScriptValue& A) {
   return ExactGram{std::move(S), std::move(G)};
 }
 
+// A's doubles with its columns in one order, and its number of rows: what A's singular
+// values depend on. The checks run the bodies again on A with its columns reversed,
+// which this key finds kept.
+std::vector<double> columns_key(const DoubleMatrix& M) {
+  std::vector<std::vector<double>> columns(M.cols, std::vector<double>(M.rows));
+  for (std::size_t i = 0; i < M.rows; ++i) {
+    for (std::size_t j = 0; j < M.cols; ++j) columns[j][i] = M(i, j);
+  }
+  std::sort(columns.begin(), columns.end());
+  std::vector<double> key;
+  key.reserve(1 + M.rows * M.cols);
+  key.push_back(static_cast<double>(M.rows));
+  for (const std::vector<double>& c : columns) key.insert(key.end(), c.begin(), c.end());
+  return key;
+}
+
 // The exact traces of the powers of the smaller Gram matrix G and its characteristic
 // polynomial, both formed in integers.
 ov::ScriptResultOf<const ExactSpectralData*> exact_gram_data(const ScriptValue& A) {
-  // Kept for the last matrix on the thread, by its doubles (the decimals are theirs): the
-  // body of the singular values and its check ask for the same.
-  thread_local KeptOnThread<DoubleMatrix, ExactSpectralData> kept;
-  DoubleMatrix key = OV_TRY(read_double_matrix(A));
+  // Kept for the last matrix on the thread, by its doubles (the decimals are theirs) in
+  // one column order, which changes neither: the body of the singular values and its
+  // check ask for the same.
+  thread_local KeptOnThread<std::vector<double>, ExactSpectralData> kept;
+  std::vector<double> key = columns_key(OV_TRY(read_double_matrix(A)));
   if (const ExactSpectralData* data = kept.find(key)) return data;
   return &kept.keep(std::move(key), OV_TRY(exact_traces_and_polynomial(OV_TRY(exact_gram(A)).G)));
 }
@@ -164,10 +181,19 @@ namespace {
 // The rotations' values keep only the digits of the largest, and carry rounding noise in
 // their last digits besides (2.8e-16 for an exact 0).
 ov::ScriptResultOf<std::vector<double>> nearest_singular_values(const ScriptValue& A, std::vector<double> found) {
+  // Kept as the exact data are: a body and its check place the same values.
+  thread_local KeptOnThread<std::vector<double>, std::vector<double>> kept;
+  std::vector<double> key = columns_key(OV_TRY(read_double_matrix(A)));
+  if (const std::vector<double>* placed = kept.find(key); placed != nullptr && placed->size() == found.size())
+    return *placed;
   const auto nearest = OV_TRY(nearest_square_roots_of_roots(OV_TRY(exact_gram_data(A))->polynomial, found));
-  if (nearest && nearest->size() == found.size()) found = *nearest;
+  if (!nearest || nearest->size() != found.size()) {
+    std::sort(found.begin(), found.end(), std::greater<>());
+    return found;
+  }
+  found = *nearest;
   std::sort(found.begin(), found.end(), std::greater<>());
-  return found;
+  return kept.keep(std::move(key), std::move(found));
 }
 
 }  // namespace
@@ -632,14 +658,7 @@ ov::ScriptResultOf<std::int64_t> exact_rank_of(const ScriptValue& A) {
   std::vector<double> key;
   if (steps::doubles_name_entries(A)) {
     if (auto doubles = read_double_matrix(A); doubles.ok()) {
-      const DoubleMatrix& M = doubles.value();
-      std::vector<std::vector<double>> columns(M.cols, std::vector<double>(M.rows));
-      for (std::size_t i = 0; i < M.rows; ++i) {
-        for (std::size_t j = 0; j < M.cols; ++j) columns[j][i] = M(i, j);
-      }
-      std::sort(columns.begin(), columns.end());
-      key.push_back(static_cast<double>(M.rows));
-      for (const std::vector<double>& c : columns) key.insert(key.end(), c.begin(), c.end());
+      key = columns_key(doubles.value());
       if (const std::int64_t* rank = kept.find(key)) return *rank;
     }
   }
@@ -655,10 +674,9 @@ struct LowRank {
 };
 
 // The errors from the exact singular values of A's decimals as singular_values shows them
-// (each the double nearest its exact value, an exact 0 as 0), and A_k from A's decimals
-// where the rotations' sigma_(k+1) contradicts the exact one: A itself where A's exact
-// rank is at most k (both errors 0), else A_k settled where the rotations' value lies
-// more than three digits off.
+// (each the double nearest its exact value, an exact 0 as 0), and A_k from A's decimals,
+// where the rotations hold few or none of sigma_(k+1)'s digits: A itself where A's exact
+// rank is at most k (both errors 0), else A_k settled.
 template <class Svd>
 ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, DoubleMatrix Ak,
                                                std::size_t k, bool settled) {
@@ -671,12 +689,14 @@ ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Orien
   } else {
     std::vector<double> found;
     for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
-    const double rotations_value = found[k];
     const std::vector<double> sigma = OV_TRY(nearest_singular_values(A, std::move(found)));
     e2 = sigma[k];
     std::vector<double> terms;
     eF = euclidean_length(std::span<const double>(sigma.data() + k, sigma.size() - k), terms);
-    if (!settled && !(std::fabs(rotations_value - e2) <= kDeterminantAgreement * e2)) {
+    // Settled whatever the rotations' sigma_(k+1): how far it lies from the exact one
+    // differs between two runs of them, and an answer must not be settled in one and
+    // not in the run that checks it.
+    if (!settled) {
       Ak = OV_TRY(settled_approximation(A, o.svd.sigma, k));
       settled = true;
     }
@@ -685,6 +705,26 @@ ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Orien
                               {"error2", ScriptValue::from_float(e2)},
                               {"errorF", ScriptValue::from_float(eF)}}),
                  settled};
+}
+
+// The errors as singular_values shows sigma_(k+1), ..., sigma_r: each the double nearest
+// its exact value, errorF their length. The rotations' values differ from those in their
+// last digits, by more the further sigma_(k+1) lies below sigma_1.
+template <class Svd>
+ov::ScriptResultOf<ScriptValue> with_shown_errors(const ScriptValue& A, const Oriented<Svd>& o, ScriptValue outputs,
+                                                 std::size_t k) {
+  const std::size_t r = o.svd.sigma.size();
+  if (k >= r) return outputs;
+  std::vector<double> found;
+  found.reserve(r);
+  for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
+  if (std::any_of(found.begin(), found.end(), [](double x) { return !std::isfinite(x); })) return outputs;
+  const std::vector<double> sigma = OV_TRY(nearest_singular_values(A, std::move(found)));
+  std::vector<double> terms;
+  const double eF = euclidean_length(std::span<const double>(sigma.data() + k, sigma.size() - k), terms);
+  return result_dict({{"approximation", OV_TRY(dict_get(outputs, "approximation"))},
+                      {"error2", ScriptValue::from_float(sigma[k])},
+                      {"errorF", ScriptValue::from_float(eF)}});
 }
 
 // The answer from a decomposition: A_k from its singular triplets where they hold it to
@@ -710,7 +750,7 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
     settled = true;
   }
   if (k < r && at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
-  return LowRank{low_rank_outputs(o, Ak, k), settled};
+  return LowRank{OV_TRY(with_shown_errors(A, o, low_rank_outputs(o, Ak, k), k)), settled};
 }
 
 // The answer for A and k, validated.

@@ -3,6 +3,7 @@
 // handed wrong results directly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -311,6 +312,41 @@ TEST(DecompositionProcedures, FactorsAgreeWithTheExactMatrix) {
   const ov::Answer tie = solve_text("low_rank_approximation", {{"A", "[[2, 0, 0], [0, 1, 1], [0, -1, 1]]"}, {"k", "2"}});
   EXPECT_EQ(tie.message,
             "Best rank-k approximation (Eckart-Young): sigma_k = sigma_(k+1): the best rank-k approximation is not unique.");
+}
+
+// The errors of the best rank-k approximation are sigma_(k+1) and the length of the
+// tail as singular_values shows them, each the double nearest its exact value, whatever
+// the rotations found: a textbook matrix (3 sqrt(5) - 6 = 0.70820393249936908...), and a
+// unimodular 4 x 4 whose sigma_4 of 1.7e-11 lies 1e-17 below sigma_1, which the two runs
+// of the rotations placed on either side of their settling test.
+TEST(DecompositionProcedures, LowRankErrorsAreTheSingularValuesShown) {
+  const struct {
+    const char* A;
+    int k;
+  } cases[] = {
+      {"[[3, 6], [6, 9]]", 1},
+      {"[[2119, -14587, 32815, 36053], [-1609, 12118, -36326, -51719], [43215, -313293, 842312, 1104556], "
+       "[28151, -199090, 494005, 602859]]",
+       3},
+      {"[[2119, -14587, 32815, 36053], [-1609, 12118, -36326, -51719], [43215, -313293, 842312, 1104556], "
+       "[28151, -199090, 494005, 602859]]",
+       1},
+      {"[[4, 1, 0], [1, 4, 1], [0, 1, 4], [1, 0, 1]]", 2},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer shown = solve_text("singular_values", {{"A", c.A}});
+    const ov::Answer a = solve_text("low_rank_approximation", {{"A", c.A}, {"k", std::to_string(c.k)}});
+    ASSERT_EQ(a.outcome, "SOLVED") << c.A << " " << a.message;
+    const std::vector<double> sigma = output_numbers(shown, "singular_values");
+    double tail = 0.0;
+    for (std::size_t i = static_cast<std::size_t>(c.k); i < sigma.size(); ++i) tail += sigma[i] * sigma[i];
+    EXPECT_EQ(output_numbers(a, "error2"), std::vector<double>{sigma[static_cast<std::size_t>(c.k)]}) << c.A;
+    const std::vector<double> errorF = output_numbers(a, "errorF");
+    ASSERT_EQ(errorF.size(), 1u);
+    EXPECT_NEAR(errorF[0], std::sqrt(tail), 1e-15 * std::sqrt(tail)) << c.A;
+  }
+  EXPECT_EQ(output_numbers(solve_text("low_rank_approximation", {{"A", "[[3, 6], [6, 9]]"}, {"k", "1"}}), "error2"),
+            std::vector<double>{0.7082039324993691});
 }
 
 // Results of the wrong structure score exactly FAILURE_RESIDUAL: a P that is no
