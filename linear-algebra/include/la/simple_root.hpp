@@ -65,7 +65,8 @@ struct SettledRoot {
   double shown = 0.0;
   // Of a simple root: the rounding error of an evaluation of p in doubles, over |p'| at
   // the root, is at most 2^-26 of the root: the doubles see it as a simple root with at
-  // least half their digits, so that the method's answer can be vouched for.
+  // least half their digits, so that the method's answer can be vouched for; or the double
+  // shown is the root itself.
   bool vouched = false;
 };
 

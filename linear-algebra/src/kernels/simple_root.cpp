@@ -214,6 +214,10 @@ ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& typed, con
   }
   const WideDouble slope = OV_TRY(fdp.at(settled.nearest));
   settled.vouched = error_bound_vouches(fp, slope, settled.nearest);
+  // A double that is the root itself is vouched for however wide the error bound of the
+  // evaluations about it (the roots 1, ..., 20 of their product).
+  if (!settled.vouched && settled.shown == settled.nearest)
+    settled.vouched = OV_TRY(integer_polynomial_sign(P, Rational(settled.nearest))) == 0;
   return settled;
 }
 

@@ -63,8 +63,12 @@ TEST(SimpleRoot, KindShownDoubleAndVerdict) {
       {"two roots in the window", {1, -2.000000001, 1.000000001}, 1.0, window_about(1.0, kVouchedBits), RootKind::Crowded,
        0.0, false},
       {"no root near", {1, 0, 1}, 1.0, window_about(1.0, kVouchedBits), RootKind::Absent, 0.0, false},
-      // (x - 1)((x - 1)^2 + 1e-12): a simple root with a complex pair 1e-6 from it.
-      {"complex pair beside it", {1, -3, 3.000000000001, -1.000000000001}, 1.0, between(0, 2), RootKind::Simple, 1.0, false},
+      // (x - 1.1)((x - 1.1)^2 + 1e-12): a simple root with a complex pair 1e-6 from it; the
+      // same about 1, which a double holds, is vouched for as that double.
+      {"complex pair beside it", {1, -3.3, 3.630000000001, -1.3310000000011}, 1.1, between(0, 2), RootKind::Simple, 1.1,
+       false},
+      {"complex pair beside a double", {1, -3, 3.000000000001, -1.000000000001}, 1.0, between(0, 2), RootKind::Simple,
+       1.0, true},
       // A root exactly 0 of x^2 + x.
       {"root zero", {1, 1, 0}, 0.0, window_about(0.0, kVouchedBits), RootKind::Simple, 0.0, true},
   };

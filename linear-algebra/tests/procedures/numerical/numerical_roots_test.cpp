@@ -85,8 +85,25 @@ TEST(PolynomialRoots, SimpleRootsOfTheTypedPolynomial) {
       // Roots 1 and 2.000000001: the root 1 is simple, p'(1) about -1.
       {"bisection_root", {{"coefficients", "1, -3.000000001, 2.000000001"}, {"a", "0.5"}, {"b", "1.5"}}, "root=1.0"},
       {"bisection_root", {{"coefficients", "1, -3, 3, -1"}, {"a", "0"}, {"b", "2"}}, ill_conditioned},
-      {"bisection_root", {{"coefficients", "1, -3, 3.000000000001, -1.000000000001"}, {"a", "0"}, {"b", "2"}},
+      // A simple root 1.1 with a complex pair 1e-6 from it is refused; the same beside 1,
+      // which a double holds, is that double.
+      {"bisection_root", {{"coefficients", "1, -3.3, 3.630000000001, -1.3310000000011"}, {"a", "0"}, {"b", "2"}},
        ill_conditioned},
+      {"bisection_root", {{"coefficients", "1, -3, 3.000000000001, -1.000000000001"}, {"a", "0"}, {"b", "2"}},
+       "root=1.0"},
+      // The roots 6 and 11 of (x - 1)(x - 2)...(x - 12): their error bounds are 1e-9 and 4e-9
+      // of them, and the doubles are the roots.
+      {"bisection_root",
+       {{"coefficients", "1, -78, 2717, -55770, 749463, -6926634, 44990231, -206070150, 657206836, -1414014888, "
+                         "1931559552, -1486442880, 479001600"},
+        {"a", "5.5"},
+        {"b", "6.4"}},
+       "root=6.0"},
+      {"newton_root",
+       {{"coefficients", "1, -78, 2717, -55770, 749463, -6926634, 44990231, -206070150, 657206836, -1414014888, "
+                         "1931559552, -1486442880, 479001600"},
+        {"x0", "11.19"}},
+       "root=11.0"},
       // The tests on doubles doubted the root the iteration stopped at.
       {"newton_root", {{"coefficients", "1, -3.5, 2.5"}, {"x0", "1.1"}}, "root=1.0"},
       {"secant_root", {{"coefficients", "1, -3.5, 2.5"}, {"x0", "1.35"}, {"x1", "1.55"}}, "root=1.0"},
@@ -242,9 +259,9 @@ TEST(PolynomialRoots, Refusals) {
       // root 2.2e-27 of 4.16e96 x^3 - 4.5941e16 but nowhere near it.
       {"secant_root", {{"coefficients", "4.16e96, 0, 0, -4.5941e16"}, {"x0", "8.942e35"}, {"x1", "3.206e-36"}},
        "Root of a polynomial by the secant method: the iteration did not converge to a root."},
-      // A simple root at 1, a complex pair 1e-6 from it: p'(1) = 1e-12, and the rounding of
-      // the evaluation would shift the root by far more than half its digits.
-      {"bisection_root", {{"coefficients", "1, -3, 3.000000000001, -1.000000000001"}, {"a", "0.5"}, {"b", "1.5"}},
+      // A simple root at 1.1, a complex pair 1e-6 from it: p'(1.1) = 1e-12, and the rounding
+      // of the evaluation would shift the root by far more than half its digits.
+      {"bisection_root", {{"coefficients", "1, -3.3, 3.630000000001, -1.3310000000011"}, {"a", "0.5"}, {"b", "1.5"}},
        "Root of a polynomial by bisection: the root is too ill-conditioned (a multiple or nearly multiple root)."},
   };
   for (const Case& c : cases) {
