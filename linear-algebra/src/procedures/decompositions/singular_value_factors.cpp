@@ -131,8 +131,9 @@ struct ExactGram {
   ScaledMatrix G;
 };
 ov::ScriptResultOf<ExactGram> exact_gram(const ScriptValue& A) {
-  const std::size_t n = sequence_items(sequence_items(A)->front())->size();
-  ScaledMatrix S = OV_TRY(scale_number_rows(A, n, "A", true));
+  const std::size_t m = sequence_items(A)->size(), n = sequence_items(sequence_items(A)->front())->size();
+  // A square A's doubles as their shortest decimals, read without a rational each.
+  ScaledMatrix S = m == n ? OV_TRY(scale_decimal_rows(A, n)) : OV_TRY(scale_number_rows(A, n, "A", true));
   const bool tall = S.cols <= S.rows;
   const std::size_t g = tall ? S.cols : S.rows, inner = tall ? S.rows : S.cols;
   OV_TRY(charge_steps(2 * g * g * inner));
