@@ -736,6 +736,14 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   using T = typename decltype(o.svd.sigma)::value_type;
   const std::vector<T>& S = o.svd.sigma;
   const std::size_t r = S.size();
+  // Of rank at most k whatever its values: A is its own best rank-k approximation, which
+  // the singular triplets would sum back with their rounding (1e-16 for an exact 0).
+  if (k >= r) {
+    return LowRank{result_dict({{"approximation", double_matrix_value(OV_TRY(input_doubles(A)))},
+                                {"error2", ScriptValue::from_float(0.0)},
+                                {"errorF", ScriptValue::from_float(0.0)}}),
+                   true};
+  }
   bool settled = false;
   if (k < r) {
     OV_TRY(charge_steps(3));
