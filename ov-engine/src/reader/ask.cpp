@@ -346,7 +346,8 @@ void count_unused_context_values(std::vector<Reading>& candidates) {
 // The form offered is then the best reading that
 // lacks nothing else: the product of two matrices for "the product of A and C", not the
 // Kronecker product, whose name the question does not say.
-void doubt_names_never_given(std::span<const std::string> names, std::span<const reader_detail::NamedValue> named,
+void doubt_names_never_given(const Model& model, std::span<const std::string> names,
+                             std::span<const reader_detail::NamedValue> named, std::span<const JsonValue> stated_lists,
                              std::vector<Reading>& candidates, std::vector<std::string>& notes) {
   if (names.empty()) return;
   for (Reading& r : candidates) {
@@ -399,16 +400,19 @@ void doubt_names_never_given(std::span<const std::string> names, std::span<const
            });
   };
   std::stable_partition(candidates.begin(), candidates.end(), lacks_only_those);
-  // Where no reading lacks only those, a capability the question's words do not name, nor
-  // any result of, is no reading of it: its form would hold the values given in place of the one asked about
-  // ("Compute A w." is no polar decomposition of A). Where no form is left to offer, the
-  // refusal names what the question lacks.
-  if (!candidates.empty() && lacks_only_those(candidates.front())) return;
-  std::erase_if(candidates, [](const Reading& r) {
-    return !r.names_target && std::any_of(r.doubts.begin(), r.doubts.end(),
-                       [](const std::string& d) { return d.starts_with(reader_detail::kUnsaidNameOpening); });
-  });
+  // Where every reading is of a capability whose name and results the question's words do
+  // not say, or that takes no list the question states, none is offered: its form would
+  // stand for a question never asked ("Compute A w." is no polar decomposition of A, nor a
+  // triple product of 3-vectors). The refusal names what the question lacks.
   for (const std::string& name : names) notes.push_back(reader_detail::never_given_reason(name));
+  const auto unrelated = [&](const Reading& r) {
+    return (!r.names_target && std::any_of(r.doubts.begin(), r.doubts.end(),
+                                           [](const std::string& d) {
+                                             return d.starts_with(reader_detail::kUnsaidNameOpening);
+                                           })) ||
+           reader_detail::contradicted_by_stated_lists(model, r.key, stated_lists);
+  };
+  if (std::all_of(candidates.begin(), candidates.end(), unrelated)) candidates.clear();
 }
 
 // A number the question names by an input's symbol and writes in place of that name ("Let
@@ -469,8 +473,11 @@ void doubt_names_given_twice(std::span<const Token> tokens, std::vector<Reading>
   for (const reader_detail::NamingClause& c : reader_detail::naming_clauses(tokens))
     for (const reader_detail::Naming& n : c.namings) {
       naming_name[n.name] = true;
-      // Only a clause that gives values names them; "from x = -1 to x = 2" gives x none.
-      if (!n.one_token() || c.opener == reader_detail::NamingClause::kNone) continue;
+      // Only a clause that gives values names them ("from x = -1 to x = 2" gives x none),
+      // and a second name for a value ("for A = b") gives none of its own.
+      if (!n.one_token() || c.opener == reader_detail::NamingClause::kNone ||
+          tokens[n.value].kind == TokenKind::Word)
+        continue;
       const auto same = std::find_if(named.begin(), named.end(),
                                      [&](const Twice& t) { return tokens[t.name].text == tokens[n.name].text; });
       if (same == named.end()) named.push_back({n.name, n.value, n.value});
@@ -562,7 +569,7 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
   reading.doubts = {std::string(reader_detail::kNoYesOrNo), *reader_detail::undecided_property(model, tokens)};
   std::vector<Reading> offered{std::move(reading)};
   std::vector<std::string> notes;
-  doubt_names_never_given(question.never_given, question.named, offered, notes);
+  doubt_names_never_given(model, question.never_given, question.named, {}, offered, notes);
   if (offered.empty()) return std::nullopt;
   return answer_with_capability(model, offered.front(), "reader", {});
 }
@@ -594,12 +601,13 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
   doubt_names_given_twice(as_written, candidates);
-  doubt_names_never_given(question.never_given, question.named, candidates, notes);
+  const std::vector<JsonValue> stated_lists = stated_lists_of(tokens);
+  doubt_names_never_given(model, question.never_given, question.named, stated_lists, candidates, notes);
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, tokens, candidates);
   count_unused_context_values(candidates);
   write_debug_lines(candidates);
-  return decide_by_readings(model, candidates, notes, scored_keys, stated_lists_of(tokens));
+  return decide_by_readings(model, candidates, notes, scored_keys, stated_lists);
 }
 
 // The inputs an answer says it read; none for a refusal.
