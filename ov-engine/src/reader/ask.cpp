@@ -514,9 +514,9 @@ void doubt_names_given_twice(std::span<const Token> tokens, std::vector<Reading>
   }
   if (doubts.empty()) return;
   std::stable_partition(candidates.begin(), candidates.end(), [&](const Reading& r) {
-    return r.needs.empty() && r.unplaced == 0 && std::all_of(r.doubts.begin(), r.doubts.end(), [&](const std::string& d) {
-             return std::find(doubts.begin(), doubts.end(), d) != doubts.end();
-           });
+    return r.needs.empty() && r.unplaced == 0 &&
+           std::all_of(r.doubts.begin(), r.doubts.end(),
+                       [&](const std::string& d) { return std::find(doubts.begin(), doubts.end(), d) != doubts.end(); });
   });
 }
 

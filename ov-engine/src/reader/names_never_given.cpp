@@ -124,7 +124,8 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
         (k + 1 < t.size() && (t[k + 1].text == "=" || t[k + 1].text == ":")))
       continue;
     // A value in a formula of one term: raised to a power ("B^2", not the unit "m/s^2" nor
-    // the space "R^3"), the power of e ("e^B"), a multiple ("2B", not the "3D" of "in 3D"), or a vector a given matrix multiplies ("A w").
+    // the space "R^3"), the power of e ("e^B"), a multiple ("2B", not the "3D" of "in 3D"),
+    // or a vector a given matrix multiplies ("A w").
     const bool ends_sentence = k + 1 == t.size() || in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION);
     const bool a_power = (k + 1 < t.size() && t[k + 1].text == "^" && w.text != "e" && w.text != "R" &&
                           !(k > 0 && t[k - 1].text == "/")) ||
@@ -140,7 +141,8 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
                               given_operand(t, k + 3, given)) ||
                              (k >= 3 && t[k - 1].text == "=" && t[k - 2].text == "x" && given_operand(t, k - 3, given));
     const bool by_number = k + 2 < t.size() && t[k + 1].word == "by" && t[k + 2].kind == TokenKind::Number;
-    const bool joined = a_power || of_equation || by_number || a_multiple || applied || (k >= 2 && joins_operands(t[k - 1]) && given_operand(t, k - 2, given)) ||
+    const bool joined = a_power || of_equation || by_number || a_multiple || applied ||
+                        (k >= 2 && joins_operands(t[k - 1]) && given_operand(t, k - 2, given)) ||
                         (k + 2 < t.size() && joins_operands(t[k + 1]) && given_operand(t, k + 2, given));
     const bool a_term = (k >= 2 && joins_terms(t, k - 1, true) && given_operand(t, k - 2, given)) ||
                         (k + 2 < t.size() && joins_terms(t, k + 1, false) && given_operand(t, k + 2, given));
@@ -152,9 +154,11 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
     const bool asked_whether =
         (k > 0 && is_verb(k - 1) && (k == 1 || in_punctuation_set(t[k - 2], SENTENCE_PUNCTUATION))) ||
         (k > 0 && in_word_list(WHETHER_WORDS, t[k - 1].word) && is_verb(k + 1));
-    const bool spoken_of = asked_of || asked_whether || (k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" || t[k - 1].word == "on" ||
-                                                  (is_value_noun(t[k - 1]) &&
-                                                   !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an")))));
+    // "the power method on B": what a method is used on.
+    const bool spoken_of =
+        asked_of || asked_whether ||
+        (k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" || t[k - 1].word == "on" ||
+                   (is_value_noun(t[k - 1]) && !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an")))));
     if (joined || a_term || spoken_of) add(w.text);
   }
   // A name joined to one never given is spoken of alike ("of u and w", neither given).

@@ -202,7 +202,8 @@ bool times_the_unknown(std::string_view s) {
 
 std::optional<Naming> renaming_at(std::span<const Token> t, std::size_t i, const NameCounts& names) {
   const auto n = naming_at(t, i, NamingRule{.word_value = true});
-  if (!n || times_the_unknown(t[i].text) || t[n->value].kind != TokenKind::Word || t[n->value].text == t[i].text) return std::nullopt;
+  if (!n || times_the_unknown(t[i].text) || t[n->value].kind != TokenKind::Word || t[n->value].text == t[i].text)
+    return std::nullopt;
   const std::size_t next = n->value + 1;
   if (next < t.size() && !in_punctuation_set(t[next], CLAUSE_PUNCTUATION) &&
       !(t[next].kind == TokenKind::Word && t[next].spaced && in_word_list(STOP_WORDS, t[next].word)))
