@@ -71,9 +71,37 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
       {"Let A = [[2, 1], [5, 3]]. Find AC.", "matrix_multiplication", "A = 2 1 5 3; ",
        "(the question never gives C a value)"},
       {"Let A = [[1, 2], [3, 4]], B = [[5, 6], [7, 8]]. Find CA.", "matrix_multiplication", "B = 1 2 3 4; ",
-       "the question never gives C a value"},
+       "(the question never gives C a value)"},
       {"Let A = [[1, 2], [3, 4]] and B = [[5, 6], [7, 8]]. Find the product of C and A.", "matrix_multiplication",
-       "B = 1 2 3 4; ", "the question never gives C a value"},
+       "B = 1 2 3 4; ", "(the question never gives C a value)"},
+      // The input left empty for the name never given is not asked for by its symbol where
+      // the question's value of that name sits in another input ("it needs: v").
+      {"Let u = (3, 4) and v = (1, 2). What is the angle between v and w?", "angle_between_vectors", "u = 1 2; ",
+       "(the question never gives w a value)"},
+      {"Let u = (1, 2, 2). Find the projection of w onto u.", "vector_projection", "v = 1 2 2; ",
+       "(the question never gives w a value)"},
+      // The matrix of an equation never given: the right side keeps its place, and the
+      // unused A stands in for nothing.
+      {"Let A = [[2, 1], [1, 3]] and b = (1, 2). Solve M x = b.", "solve_linear_system", "b = 1 2; ",
+       "(the question never gives M a value)"},
+      {"Let A = [[2, 1], [1, 3]] and b = (1, 2). Solve Mx = b.", "solve_linear_system", "b = 1 2; ",
+       "(the question never gives M a value)"},
+      {"Let A = [[4, -1], [-1, 4]] and b = (3, 3). Use Gauss-Seidel to solve B x = b.", "gauss_seidel", "b = 3 3; ",
+       "(the question never gives B a value)"},
+      {"Let A = [[2, 1], [1, 3]] and b = (1, 2). Solve A x = c.", "solve_linear_system", "A = 2 1 1 3; ",
+       "(the question never gives c a value)"},
+      // The value a named method is used on, and a name inside a formula of one term.
+      {"Let A = [[2, 1], [1, 2]]. Use the power method on B.", "power_iteration", "",
+       "(the question never gives B a value)"},
+      {"Let f(x) = x^2 - 2. Use Newton's method on g starting at x0 = 1.", "newton_root", "x0 = 1; ",
+       "(the question never gives g a value;"},
+      {"Let A = [[1, 2], [3, 4]]. Compute B^2.", "matrix_power", "k = 2; ", "(the question never gives B a value)"},
+      {"Let A = [[1, 2], [3, 4]]. Find 2B.", "scalar_matrix_multiplication", "k = 2; ",
+       "(the question never gives B a value)"},
+      {"Let u = (1, 2, 3). Find 3w.", "scalar_vector_multiplication", "k = 3; ",
+       "(the question never gives w a value)"},
+      {"Let A = [[1, 2], [3, 4]] and v = (1, 1). Compute Bv.", "matrix_vector_product", "x = 1 1; ",
+       "(the question never gives B a value)"},
       {"Let u = (1, 2, 3) and v = (4, 5, 6). Compute u . w.", "dot_product", "u = 1 2 3; ",
        "the question never gives w a value"},
       {"Let A = [[2, 1], [1, 3]] and b = (1, 2). Solve Ax = c.", "solve_linear_system", "A = 2 1 1 3; ",
@@ -110,6 +138,21 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
     EXPECT_EQ(text_of(a, "capability"), c.capability);
     EXPECT_EQ(read_inputs(a), c.inputs);
     EXPECT_NE(text_of(a, "message").find(c.said), std::string::npos) << text_of(a, "message");
+  }
+  // Where no capability the words name is left, the question is refused naming what it
+  // lacks, and no unrelated form (Jacobi for e^B, polar for A w) is opened.
+  const char* refused[][2] = {
+      {"Let A = [[1, 2], [3, 4]]. Find e^B.", "(the question never gives B a value)"},
+      {"Let A = [[1, 2], [3, 4]] and v = (1, 1). Compute A w.", "(the question never gives w a value)"},
+      {"Let p(x) = x^3 - 2x - 5. Evaluate q(2).", "(the question never gives q a value)"},
+      {"Let u = (1, 0). Rotate v by 90 degrees.", "(the question never gives v a value)"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c[0]);
+    const ov::JsonValue a = ov::ask(model, c[0]);
+    EXPECT_EQ(text_of(a, "outcome"), "OUT_OF_SCOPE");
+    EXPECT_EQ(text_of(a, "capability"), "null");
+    EXPECT_NE(text_of(a, "message").find(c[1]), std::string::npos) << text_of(a, "message");
   }
   // Names the question does give, by a formula of other values or to a function, or that
   // are a formula's own symbols, are no names never given.
@@ -169,6 +212,7 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
       {"Let x0 = 2. Use the secant method on x^2 - 3 with x0 = 2 and x1 = 1.", "secant_root", "root",
        {std::sqrt(3.0)}},
       {"Let u = (1, 2, 3). Let v = u. Find the dot product of u and v.", "dot_product", "dot", {14}},
+      {"Let u = (1, 2, 3). Let w = u. Find the cross product of u and w.", "cross_product", "cross", {0, 0, 0}},
       {"Let A = [[1, 2], [3, 4]]. Let B = A. Find the product of A and B.", "matrix_multiplication", "product",
        {7, 10, 15, 22}},
       {"Let n = 3. Find the nodes of the n-point Gauss-Legendre rule.", "gauss_legendre_rule", "nodes",
@@ -183,12 +227,20 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
     EXPECT_EQ(text_of(a, "capability"), c.capability);
     expect_output_near(a, c.output, c.numbers);
   }
-  // Two different values still conflict, and a name of another case is another name.
+  // The value came to v through the name v, which the page keeps.
+  EXPECT_EQ(text_of(ov::ask(model, "Let u = (1, 2, 3). Let v = u. Find the dot product of u and v."),
+                    "question_names"),
+            R"({"u":"u","v":"v"})");
+  // Two different values still conflict, by the question's name for them whichever input
+  // they go to, and a name of another case is another name.
   struct Asked {
     const char* question;
     const char* said;
   } asked[] = {
       {"Let x0 = 2. Use the secant method on x^2 - 3 with x0 = 3 and x1 = 1.", "x0 is given twice, as 2 and 3"},
+      {"Let u = (1, 2, 3) and u = (3, 2, 1). Find the norm of u.", "(u is given twice, as (1, 2, 3) and (3, 2, 1))"},
+      {"Let u = (1, 2, 3), w = (4, 5, 6) and w = (7, 8, 9). Find u x w.",
+       "(w is given twice, as (4, 5, 6) and (7, 8, 9))"},
       {"Let B = [[2, 1], [1, 3]]. Find the inverse of b.", "the question never gives b a value"},
   };
   for (const Asked& c : asked) {

@@ -346,8 +346,9 @@ void count_unused_context_values(std::vector<Reading>& candidates) {
 // The form offered is then the best reading that
 // lacks nothing else: the product of two matrices for "the product of A and C", not the
 // Kronecker product, whose name the question does not say.
-void doubt_names_never_given(std::span<const std::string> names, std::span<const reader_detail::NamedValue> named,
-                             std::vector<Reading>& candidates) {
+void doubt_names_never_given(const Model& model, std::span<const std::string> names,
+                             std::span<const reader_detail::NamedValue> named, std::span<const JsonValue> stated_lists,
+                             std::vector<Reading>& candidates, std::vector<std::string>& notes) {
   if (names.empty()) return;
   for (Reading& r : candidates) {
     std::size_t doubted = 0;
@@ -361,9 +362,11 @@ void doubt_names_never_given(std::span<const std::string> names, std::span<const
         r.needs_of_names_never_given.push_back(name);
     }
     // An empty input is the place of a name never given, one for each such name: first one
-    // named as a value the question gives and leaves unused, then one whose symbol the
-    // question never uses as a name ("AC" with only A given leaves B empty for C). Its
-    // symbol is no word of the question, so the message names only the name it stands for.
+    // named as a value the question gives and leaves unused, then one named as a value that
+    // another input holds ("the angle between v and w" holds v in u and leaves v empty for
+    // w), then one whose symbol the question never uses as a name ("AC" with only A given
+    // leaves B empty for C). Its symbol then names no value of the question in the form, so
+    // the message names only the name it stands for.
     const auto take_places = [&](auto is_place) {
       for (const std::string& need : r.needs) {
         if (doubted == 0) return;
@@ -379,6 +382,13 @@ void doubt_names_never_given(std::span<const std::string> names, std::span<const
                          [&](const reader_detail::NamedValue& v) { return v.context && v.name == need; });
     });
     take_places([&](const std::string& need) {
+      return std::any_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) {
+        return v.name == need && std::any_of(r.inputs.begin(), r.inputs.end(), [&](const NamedInput& in) {
+                 return in.name != need && reader_detail::holds_value(in.value, v.value);
+               });
+      });
+    });
+    take_places([&](const std::string& need) {
       return std::find(names.begin(), names.end(), need) == names.end() &&
              std::none_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) { return v.name == need; });
     });
@@ -390,6 +400,19 @@ void doubt_names_never_given(std::span<const std::string> names, std::span<const
            });
   };
   std::stable_partition(candidates.begin(), candidates.end(), lacks_only_those);
+  // Where every reading is of a capability whose name and results the question's words do
+  // not say, or that takes no list the question states, none is offered: its form would
+  // stand for a question never asked ("Compute A w." is no polar decomposition of A, nor a
+  // triple product of 3-vectors). The refusal names what the question lacks.
+  for (const std::string& name : names) notes.push_back(reader_detail::never_given_reason(name));
+  const auto unrelated = [&](const Reading& r) {
+    return (!r.names_target && std::any_of(r.doubts.begin(), r.doubts.end(),
+                                           [](const std::string& d) {
+                                             return d.starts_with(reader_detail::kUnsaidNameOpening);
+                                           })) ||
+           reader_detail::contradicted_by_stated_lists(model, r.key, stated_lists);
+  };
+  if (std::all_of(candidates.begin(), candidates.end(), unrelated)) candidates.clear();
 }
 
 // A number the question names by an input's symbol and writes in place of that name ("Let
@@ -433,6 +456,68 @@ void keep_readings_near_the_property(const Model& model, std::span<const Token> 
 void doubt_numbers_given_twice(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
   for (Reading& r : candidates)
     if (auto twice = reader_detail::number_given_twice(r.inputs, named)) r.doubts.push_back(std::move(*twice));
+}
+
+// A name the question gives two values and speaks of ("Let u = (1, 2, 3) and u = (3, 2,
+// 1). Find the norm of u.") is asked back naming both, whichever input's symbol the name
+// is; its values are told by that doubt, not counted among the values left unplaced. A
+// reading that lacks nothing else leads: the length of a vector for the norm of u.
+void doubt_names_given_twice(std::span<const Token> tokens, std::vector<Reading>& candidates) {
+  struct Twice {
+    std::size_t name;
+    std::size_t first;
+    std::size_t second;
+  };
+  std::vector<Twice> named;
+  std::vector<bool> naming_name(tokens.size(), false);
+  for (const reader_detail::NamingClause& c : reader_detail::naming_clauses(tokens))
+    for (const reader_detail::Naming& n : c.namings) {
+      naming_name[n.name] = true;
+      // Only a clause that gives values names them ("from x = -1 to x = 2" gives x none),
+      // and a second name for a value ("for A = b") gives none of its own.
+      if (!n.one_token() || c.opener == reader_detail::NamingClause::kNone ||
+          tokens[n.value].kind == TokenKind::Word)
+        continue;
+      const auto same = std::find_if(named.begin(), named.end(),
+                                     [&](const Twice& t) { return tokens[t.name].text == tokens[n.name].text; });
+      if (same == named.end()) named.push_back({n.name, n.value, n.value});
+      else if (same->second == same->first && tokens[same->first].text != tokens[n.value].text) same->second = n.value;
+    }
+  std::vector<std::string> doubts;
+  for (const Twice& t : named) {
+    if (t.second == t.first) continue;
+    bool spoken_of = false;
+    for (std::size_t k = 0; k < tokens.size() && !spoken_of; ++k)
+      spoken_of = !naming_name[k] && tokens[k].text == tokens[t.name].text && reader_detail::mentions_name(tokens, k);
+    if (!spoken_of) continue;
+    const std::string& doubt = doubts.emplace_back(
+        reader_detail::given_twice(tokens[t.name].text, tokens[t.first].text, tokens[t.second].text));
+    // The same two values told under the symbol of the input that holds them are told by
+    // the question's name instead.
+    const std::string values = doubt.substr(tokens[t.name].text.size());
+    for (Reading& r : candidates) {
+      if (std::find(r.doubts.begin(), r.doubts.end(), doubt) != r.doubts.end()) continue;
+      const auto by_symbol =
+          std::find_if(r.doubts.begin(), r.doubts.end(), [&](const std::string& d) { return d.ends_with(values); });
+      if (by_symbol != r.doubts.end()) {
+        *by_symbol = doubt;
+        continue;
+      }
+      r.doubts.insert(r.doubts.begin(), doubt);
+      std::size_t unheld = 0;
+      for (std::size_t v : {t.first, t.second})
+        unheld += std::none_of(r.inputs.begin(), r.inputs.end(), [&](const NamedInput& in) {
+          return reader_detail::holds_value(in.value, tokens[v]);
+        });
+      r.unplaced -= std::min(r.unplaced, unheld);
+    }
+  }
+  if (doubts.empty()) return;
+  std::stable_partition(candidates.begin(), candidates.end(), [&](const Reading& r) {
+    return r.needs.empty() && r.unplaced == 0 &&
+           std::all_of(r.doubts.begin(), r.doubts.end(),
+                       [&](const std::string& d) { return std::find(doubts.begin(), doubts.end(), d) != doubts.end(); });
+  });
 }
 
 void write_debug_lines(std::span<const Reading> candidates) {
@@ -483,7 +568,9 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
   // question asks that the form does not answer, which also keeps it from being solved.
   reading.doubts = {std::string(reader_detail::kNoYesOrNo), *reader_detail::undecided_property(model, tokens)};
   std::vector<Reading> offered{std::move(reading)};
-  doubt_names_never_given(question.never_given, question.named, offered);
+  std::vector<std::string> notes;
+  doubt_names_never_given(model, question.never_given, question.named, {}, offered, notes);
+  if (offered.empty()) return std::nullopt;
   return answer_with_capability(model, offered.front(), "reader", {});
 }
 
@@ -513,12 +600,14 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   doubt_negations(tokens, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
-  doubt_names_never_given(question.never_given, question.named, candidates);
+  doubt_names_given_twice(as_written, candidates);
+  const std::vector<JsonValue> stated_lists = stated_lists_of(tokens);
+  doubt_names_never_given(model, question.never_given, question.named, stated_lists, candidates, notes);
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, tokens, candidates);
   count_unused_context_values(candidates);
   write_debug_lines(candidates);
-  return decide_by_readings(model, candidates, notes, scored_keys, stated_lists_of(tokens));
+  return decide_by_readings(model, candidates, notes, scored_keys, stated_lists);
 }
 
 // The inputs an answer says it read; none for a refusal.
@@ -722,6 +811,8 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : std::span<const Token>(tokens);
   // A name given a formula of the question's values ("w = u x v") stands for that formula
   // where the question speaks of it.
+  const std::optional<std::vector<Token>> renamed = reader_detail::renamed_values_in_place(read);
+  if (renamed) read = *renamed;
   const std::optional<std::vector<Token>> formulas = reader_detail::formulas_in_place(read);
   if (formulas) read = *formulas;
   const std::optional<std::vector<Token>> lengths = reader_detail::lengths_between_bars(model, read);

@@ -361,6 +361,12 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
   return answer;
 }
 
+bool reader_detail::contradicted_by_stated_lists(const Model& model, std::string_view key,
+                                                 std::span<const JsonValue> stated_lists) {
+  return !stated_lists.empty() &&
+         meet_stated_sizes(model, *get_reader_index(model), key, stated_lists) == StatedSizes::kContradicted;
+}
+
 bool reader_detail::same_list_shape(const JsonValue& a, const JsonValue& b) {
   if (!a.is_array() || !b.is_array()) return a.is_array() == b.is_array();
   const JsonArray& x = a.as_array();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "ov/answer.hpp"
 #include "ov/json.hpp"
@@ -31,6 +32,9 @@ void rewrite_as_ambiguous(JsonValue& answer, std::string message);
 // own reason, in the order of `keys`, which are offered as alternatives.
 JsonValue refusal_with_every_reason(const Model& model, std::span<const Answer> refusals,
                                     std::span<const std::string> keys);
+
+// Whether some stated list fits none of the list inputs of the capability `key`.
+bool contradicted_by_stated_lists(const Model& model, std::string_view key, std::span<const JsonValue> stated_lists);
 
 // Whether two lists have the same length at every level ([[1, 2], [3, 4]] and
 // [[0, 5], [6, 7]]); the reader's lists are at most three levels deep.

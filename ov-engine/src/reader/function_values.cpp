@@ -202,9 +202,21 @@ void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formu
     for (const PolynomialFormula& f : formulas) use_tokens(s, f.first, f.last);
     return;
   }
+  // A function the question names and never speaks of again, where it speaks of a value it
+  // never gives ("Let f(x) = x^2 - 2. Use Newton's method on g ..."), is not the one asked
+  // about: it stands in for nothing.
+  const auto spoken_of_again = [&](const PolynomialFormula& f) {
+    for (std::size_t k = 0; k < s.tokens.size(); ++k)
+      if ((k < f.first || k > f.last) && s.tokens[k].text == s.tokens[f.first].text) return true;
+    return false;
+  };
+  const bool any_unspoken = std::any_of(formulas.begin(), formulas.end(),
+                                        [&](const PolynomialFormula& f) { return f.named && !spoken_of_again(f); });
+  const bool names_a_value_never_given = any_unspoken && !names_never_given(s.tokens).empty();
   for (const PolynomialFormula& f : formulas) {
     if (any_used(s, f.first, f.last)) continue;
     use_tokens(s, f.first, f.last);
+    if (names_a_value_never_given && f.named && !spoken_of_again(f)) continue;
     if (f.named) s.value_names.push_back(s.tokens[f.first].word);
     if (!input || s.placed_symbols.contains(input->input->symbol)) {
       ++s.reading.unplaced;

@@ -56,7 +56,13 @@ std::vector<std::string_view> unnamed_factors(std::span<const Token> t, std::siz
   bool any_given = false;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
-    if (c >= 'a' && c <= 'z' && i + 1 == s.size() && i > 0) continue;  // the unknown it multiplies ("Cx")
+    if (c >= 'a' && c <= 'z' && i + 1 == s.size() && i > 0) {
+      // the unknown it multiplies ("Cx", of an equation with a given side: "Mx = b"), or a
+      // vector it gives ("Bv")
+      any_given = any_given || given.contains(s.substr(i, 1)) ||
+                  (k + 2 < t.size() && t[k + 1].text == "=" && given_operand(t, k + 2, given));
+      continue;
+    }
     if (c < 'A' || c > 'Z') return {};
     if (given.contains(s.substr(i, 1))) any_given = true;
     else if (c == 'I') return {};
@@ -83,9 +89,28 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
       if (t[k].text == name && t[k + 1].text == "(" && !t[k + 1].spaced) return true;
     return false;
   };
+  // A function evaluated at a number ("q(2)") where the question writes out other functions
+  // and not this one ("Let p(x) = ..."); not a condition on a function ("u(0) = 0").
+  std::vector<std::string_view> functions_written;
+  const auto evaluated_at_a_number = [&](std::size_t k) {
+    return k + 3 < t.size() && t[k + 2].kind == TokenKind::Number && t[k + 3].text == ")" &&
+           !(k + 4 < t.size() && t[k + 4].text == "=") && !(k > 0 && t[k - 1].text == "=");
+  };
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (t[k].kind != TokenKind::Word || !a_function(t[k].text) || !evaluated_at_a_number(k)) continue;
+    if (functions_written.empty())
+      for (const PolynomialFormula& p : find_polynomial_formulas(t))
+        if (p.named) functions_written.push_back(t[p.first].text);
+    break;
+  }
   for (std::size_t k = 0; k < t.size(); ++k) {
     const Token& w = t[k];
     if (in_naming[k] || w.kind != TokenKind::Word || given.contains(w.text)) continue;
+    if (!functions_written.empty() && is_name_shaped(w) && a_function(w.text) && evaluated_at_a_number(k) &&
+        std::find(functions_written.begin(), functions_written.end(), w.text) == functions_written.end()) {
+      add(w.text);
+      continue;
+    }
     if (const std::vector<std::string_view> factors = unnamed_factors(t, k, given); !factors.empty()) {
       for (std::string_view f : factors) add(f);
       continue;
@@ -93,10 +118,31 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
     // An article before what it introduces ("of a 2 x 2 matrix", "of a 3 kg object") is none.
     const bool article = (w.text == "a" || w.text == "an") && k + 1 < t.size() && !joins_operands(t[k + 1]) &&
                          !in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION) && !joins_terms(t, k + 1, false);
-    if (article || !is_name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^") || a_function(w.text) ||
+    const bool power_of_e = k >= 2 && t[k - 1].text == "^" && t[k - 2].text == "e";
+    if (article || !is_name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^" && !power_of_e) ||
+        a_function(w.text) ||
         (k + 1 < t.size() && (t[k + 1].text == "=" || t[k + 1].text == ":")))
       continue;
-    const bool joined = (k >= 2 && joins_operands(t[k - 1]) && given_operand(t, k - 2, given)) ||
+    // A value in a formula of one term: raised to a power ("B^2", not the unit "m/s^2" nor
+    // the space "R^3"), the power of e ("e^B"), a multiple ("2B", not the "3D" of "in 3D"),
+    // or a vector a given matrix multiplies ("A w").
+    const bool ends_sentence = k + 1 == t.size() || in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION);
+    const bool a_power = (k + 1 < t.size() && t[k + 1].text == "^" && w.text != "e" && w.text != "R" &&
+                          !(k > 0 && t[k - 1].text == "/")) ||
+                         (k >= 2 && t[k - 1].text == "^" && t[k - 2].text == "e" && !t[k - 1].spaced);
+    const bool a_multiple = k >= 2 && ends_sentence && !w.spaced && t[k - 1].kind == TokenKind::Number &&
+                            t[k - 2].kind == TokenKind::Word && !in_word_list(SPACE_PREPOSITIONS, t[k - 2].word);
+    const bool applied = k >= 2 && ends_sentence && w.spaced && t[k - 1].kind == TokenKind::Word &&
+                         given.contains(t[k - 1].text) && t[k - 1].text.size() == 1 && t[k - 1].text[0] >= 'A' &&
+                         t[k - 1].text[0] <= 'Z' && w.text[0] >= 'a' && w.text[0] <= 'z';
+    // The matrix of an equation, or its right side ("Solve M x = b", "A x = c"), and a value
+    // scaled or turned by a number ("Rotate v by 90 degrees").
+    const bool of_equation = (k + 3 < t.size() && t[k + 1].text == "x" && t[k + 2].text == "=" &&
+                              given_operand(t, k + 3, given)) ||
+                             (k >= 3 && t[k - 1].text == "=" && t[k - 2].text == "x" && given_operand(t, k - 3, given));
+    const bool by_number = k + 2 < t.size() && t[k + 1].word == "by" && t[k + 2].kind == TokenKind::Number;
+    const bool joined = a_power || of_equation || by_number || a_multiple || applied ||
+                        (k >= 2 && joins_operands(t[k - 1]) && given_operand(t, k - 2, given)) ||
                         (k + 2 < t.size() && joins_operands(t[k + 1]) && given_operand(t, k + 2, given));
     const bool a_term = (k >= 2 && joins_terms(t, k - 1, true) && given_operand(t, k - 2, given)) ||
                         (k + 2 < t.size() && joins_terms(t, k + 1, false) && given_operand(t, k + 2, given));
@@ -108,9 +154,11 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
     const bool asked_whether =
         (k > 0 && is_verb(k - 1) && (k == 1 || in_punctuation_set(t[k - 2], SENTENCE_PUNCTUATION))) ||
         (k > 0 && in_word_list(WHETHER_WORDS, t[k - 1].word) && is_verb(k + 1));
-    const bool spoken_of = asked_of || asked_whether || (k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" ||
-                                                  (is_value_noun(t[k - 1]) &&
-                                                   !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an")))));
+    // "the power method on B": what a method is used on.
+    const bool spoken_of =
+        asked_of || asked_whether ||
+        (k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" || t[k - 1].word == "on" ||
+                   (is_value_noun(t[k - 1]) && !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an")))));
     if (joined || a_term || spoken_of) add(w.text);
   }
   // A name joined to one never given is spoken of alike ("of u and w", neither given).
@@ -146,9 +194,11 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
   // that name ("A" of "A = b"), nor as the variable of a polynomial in x ("x^4 - 3x + 1").
   r.no_mention = r.in_naming;
   // The names given values: by a naming, by a renaming of a named value ("v = u"), or by a
-  // formula of other values ("w = u x v"); the unknown of an equation ("2x + y = 3") is none.
+  // formula of other values ("w = u x v"); the unknown of an equation ("2x + y = 3", "Mx =
+  // b") is none.
   NameCounts given = times_named;
   for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    if (times_the_unknown(t[i].text)) continue;
     if (t[i + 1].text == "=" && renaming_at(t, i, times_named)) {
       r.no_mention[i] = true;
       if (times_named.contains(t[i + 2].text)) given.emplace(t[i].text, 1);

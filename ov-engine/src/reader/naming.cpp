@@ -196,9 +196,14 @@ NameCounts value_names(std::span<const Token> t) {
   return out.take();
 }
 
+bool times_the_unknown(std::string_view s) {
+  return s.size() == 2 && s[0] >= 'A' && s[0] <= 'Z' && s[1] == 'x';
+}
+
 std::optional<Naming> renaming_at(std::span<const Token> t, std::size_t i, const NameCounts& names) {
   const auto n = naming_at(t, i, NamingRule{.word_value = true});
-  if (!n || t[n->value].kind != TokenKind::Word || t[n->value].text == t[i].text) return std::nullopt;
+  if (!n || times_the_unknown(t[i].text) || t[n->value].kind != TokenKind::Word || t[n->value].text == t[i].text)
+    return std::nullopt;
   const std::size_t next = n->value + 1;
   if (next < t.size() && !in_punctuation_set(t[next], CLAUSE_PUNCTUATION) &&
       !(t[next].kind == TokenKind::Word && t[next].spaced && in_word_list(STOP_WORDS, t[next].word)))

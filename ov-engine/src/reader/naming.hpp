@@ -98,10 +98,14 @@ bool is_product_word(const Token& t, const NameCounts& names);
 
 // ---- A naming by another name -------------------------------------------------------------
 
+// Whether a word is a matrix times the unknown ("Mx" of "Mx = b"): an equation, which gives
+// it no value and renames none.
+bool times_the_unknown(std::string_view word);
+
 // The naming at `i` whose value is another name ("A = b", "h = m"), a word the clause or a
 // word of the sentence ends ("for A = b and b = A"), never a term of a formula ("w = u x
 // v", "C = A B"); not an equation whose side is a product of a named value ("Ax = b", "M x
-// = q"). `names` are the question's `value_names`.
+// = q", nor "Mx = b" with M never given). `names` are the question's `value_names`.
 std::optional<Naming> renaming_at(std::span<const Token> tokens, std::size_t i, const NameCounts& names);
 
 // The token of the name the value of `naming` goes by: its own, or the one name that a

@@ -668,9 +668,9 @@ void check_twins(ReadingState& s) {
       // merely takes the same values (a regression line beside a difference of vectors)
       // would be no help to the user, who is told the word that names this capability.
       if (points_to(s, *twin))
-        s.doubt("the question does not say '" + *apart[0] + "', which tells this capability from " + twin->name);
+        s.doubt(std::string(kUnsaidNameOpening) + *apart[0] + "', which tells this capability from " + twin->name);
       else
-        s.doubt("the question does not say '" + *apart[0] + "', which names this capability");
+        s.doubt(std::string(kUnsaidNameOpening) + *apart[0] + "', which names this capability");
       return;
     }
   }

@@ -89,6 +89,9 @@ std::vector<std::string> asked_phrase_words(std::span<const Token> tokens);
 // Whether the words at `i` open the clause of a yes-or-no question after a verb: a word,
 // then "whether" or "if" ("Determine whether", "Check if").
 bool opens_whether_clause(std::span<const Token> tokens, std::size_t i);
+// How the doubt opens that the question does not say the word naming a capability, or
+// telling it from a look-alike.
+inline constexpr std::string_view kUnsaidNameOpening = "the question does not say '";
 // The doubt of a reading whose capability gives no yes or no to a yes-or-no question.
 inline constexpr std::string_view kNoYesOrNo = "the question asks for a yes or no, which this capability does not give";
 // Whether a sentence of the question asks whether a value has a property: it opens with

@@ -309,7 +309,10 @@ bool reader_detail::ends_a_term(std::span<const Token> tokens, std::size_t i) {
       const bool assigned_value = i >= 2 && (tokens[i - 2].text == "=" || tokens[i - 2].text == ":");
       return !assigned_value;
     }
-    case TokenKind::Word: break;
+    case TokenKind::Word:
+      // The unknown a matrix multiplies, written apart from it ("M x = b").
+      return name.text == "x" && before.text.size() == 1 && before.text[0] >= 'A' && before.text[0] <= 'Z' &&
+             before.text != "I";
   }
   return false;
 }

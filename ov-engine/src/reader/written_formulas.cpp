@@ -287,6 +287,33 @@ std::optional<std::vector<Token>> formulas_in_place(std::span<const Token> t) {
   return out;
 }
 
+std::optional<std::vector<Token>> renamed_values_in_place(std::span<const Token> t) {
+  std::optional<std::vector<Token>> out;
+  std::optional<NameCounts> names;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    if (t[i + 1].text != "=" || t[i + 2].kind != TokenKind::Word) continue;
+    if (!names) names = value_names(t);
+    if (names->contains(t[i].text) || !renaming_at(t, i, *names)) continue;
+    const auto other = names->find(t[i + 2].text);
+    if (other == names->end() || other->second != 1) continue;
+    for (std::size_t j = 0; j + 2 < t.size(); ++j) {
+      const auto naming = naming_at(t, j, NamingRule{.let = true});
+      if (!naming || t[j].text != t[i + 2].text) continue;
+      const TokenKind kind = t[naming->value].kind;
+      // Only where the question speaks of both names: otherwise the value has one name.
+      bool spoken_of = false;
+      for (std::size_t k = 0; k < t.size() && !spoken_of; ++k)
+        spoken_of = k != j && k != i + 2 && t[k].text == t[j].text && mentions_name(t, k);
+      if ((kind != TokenKind::Group && kind != TokenKind::Number) || !spoken_of) break;
+      if (!out) out.emplace(t.begin(), t.end());
+      (*out)[i + 2] = t[naming->value];
+      (*out)[i + 2].spaced = t[i + 2].spaced;
+      break;
+    }
+  }
+  return out;
+}
+
 // The formula written between double bars from `i` ("||u x v||", "‖u x v‖"): its first
 // token and the token of its closing bars; nothing for any other token.
 std::optional<std::pair<std::size_t, std::size_t>> between_double_bars(std::span<const Token> t, std::size_t i) {

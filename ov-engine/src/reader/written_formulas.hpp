@@ -24,6 +24,13 @@ namespace ov::reader_detail {
 // question gives no such name, or speaks of none again.
 std::optional<std::vector<Token>> formulas_in_place(std::span<const Token> tokens);
 
+// The question with the value of each name a naming gives another name's value ("Let w =
+// u.") written in that naming, where the other name is given one value, the first name is
+// given no other, and the question speaks of both: "Let u = (1, 2, 3). Let w = u. Find the
+// cross product of u and w." reads as "Let u = (1, 2, 3). Let w = (1, 2, 3). ...", so that
+// w is given, by its own name. Nothing when the question renames no such value.
+std::optional<std::vector<Token>> renamed_values_in_place(std::span<const Token> tokens);
+
 // The question with the norm, length or magnitude of a formula of its values written as
 // that formula between bars ("the norm of (u x v)" and "||u x v||" as "|u x v|"), where
 // some capability's result formula is that very length (the parallelogram's area |u x v|,
