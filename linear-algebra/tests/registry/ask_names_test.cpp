@@ -131,17 +131,34 @@ TEST(AskNames, ANamingTheQuestionDoesNotUseChangesNothing) {
   const char* questions[] = {"Find a unit vector in the direction of (3, 4).",
                              "Compute the rank of [[1, 2], [2, 4]] please.",
                              "Give me the transpose of [[1, 2], [3, 4]] now."};
-  for (const char* q : questions) {
-    const ov::JsonValue plain = ov::ask(model, q);
-    ASSERT_EQ(text_of(plain, "outcome"), "SOLVED") << q;
-    for (const char* naming : namings) {
-      const std::string named = std::string(naming) + q;
-      SCOPED_TRACE(named);
-      const ov::JsonValue a = ov::ask(model, named);
-      EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
-      EXPECT_EQ(text_of(a, "capability"), text_of(plain, "capability"));
-      EXPECT_EQ(read_inputs(a), read_inputs(plain));
-    }
+  struct Pair {
+    std::string naming;
+    const char* question;
+  };
+  std::vector<Pair> pairs = {
+      // A naming whose name is the symbol of an input the question writes otherwise ("from
+      // 0 to 4" is no "a"), a function, a word of the sentence, before a system written out.
+      {"Let c = 7. ", "Solve the system 2x + y = 3, x - y = 0."},
+      {"Let m = 2. ", "Solve x + y = 3, x - y = 1."},
+      {"Let f(x) = x^2. ", "Find the determinant of [[1, 2], [3, 4]]."},
+      {"Let g(x) = x^2 + 1. ", "Find the rank of [[1, 2], [2, 4]]."},
+      {"Let p(x) = x^3 - 2. ", "Find the inverse of [[2, 1], [5, 3]]."},
+      {"Let Let = 5. ", "Find the determinant of [[1, 2], [3, 4]]."},
+      {"Let a = 5. ", "Use the midpoint rule with n = 2 to integrate x^2 from 0 to 4."},
+      {"Let k = 3. ", "Find 2 times (1, 2, 3)."},
+      {"Let n = 3. ", "Use 2-point Gauss-Legendre quadrature to integrate x^2 from 0 to 1."},
+  };
+  for (const char* q : questions)
+    for (const char* naming : namings) pairs.push_back({naming, q});
+  for (const Pair& p : pairs) {
+    const ov::JsonValue plain = ov::ask(model, p.question);
+    ASSERT_EQ(text_of(plain, "outcome"), "SOLVED") << p.question;
+    const std::string named = p.naming + p.question;
+    SCOPED_TRACE(named);
+    const ov::JsonValue a = ov::ask(model, named);
+    EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), text_of(plain, "capability"));
+    EXPECT_EQ(read_inputs(a), read_inputs(plain));
   }
   const ov::JsonValue newton =
       ov::ask(model, "Let x1 = 3. Use Newton's method to find a root of x^2 - 2 starting from 1.");

@@ -710,10 +710,13 @@ std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
   if (start < tokens.size() && is_request_word(tokens[start]))
     return opens_whether_clause(tokens, start) ? std::vector<std::string>{}
                                                : read_target_phrase(tokens, start + 1, end).phrase;
-  if (tokens.empty() || tokens[0].kind != TokenKind::Word || in_word_list(NON_REQUEST_OPENERS, tokens[0].word) ||
-      in_word_list(METHOD_REQUEST_WORDS, tokens[0].word))
+  // Without a request word the request opens the first sentence that names no value for
+  // the rest ("Let c = 7. Solve the system ..." asks as "Solve the system ..." does).
+  const std::size_t first = reader_detail::past_naming_sentences(tokens);
+  if (first >= tokens.size() || tokens[first].kind != TokenKind::Word ||
+      in_word_list(NON_REQUEST_OPENERS, tokens[first].word) || in_word_list(METHOD_REQUEST_WORDS, tokens[first].word))
     return {};
-  return read_target_phrase(tokens, 0, end).phrase;
+  return read_target_phrase(tokens, first, first + find_request_span(tokens.subspan(first)).second).phrase;
 }
 
 std::optional<std::string> find_asked_output(const Procedure& procedure, std::span<const Token> tokens) {

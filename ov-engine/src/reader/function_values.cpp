@@ -207,7 +207,9 @@ void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formu
     use_tokens(s, f.first, f.last);
     if (f.named) s.value_names.push_back(s.tokens[f.first].word);
     if (!input || s.placed_symbols.contains(input->input->symbol)) {
-      ++s.reading.unplaced;
+      // A function named and never spoken of again is context, no value of this question
+      // ("Let f(x) = x^2. Find the determinant of ...").
+      if (!named_and_never_spoken_of(s.tokens, f)) ++s.reading.unplaced;
       continue;
     }
     JsonArray items;

@@ -24,6 +24,7 @@
 
 #include "formula_signs.hpp"
 #include "operand_order.hpp"
+#include "polynomial_formula.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/number_text.hpp"
@@ -365,7 +366,15 @@ NamedValues read_named_values(std::span<const Token> t) {
   NamedValues out;
   const NamingsRead read = read_namings(t);
   out.never_given = read.never_given;
-  if (read.clauses.empty()) return out;
+  // A sentence that only names a function the question never speaks of again ("Let f(x) =
+  // x^2.") is context too.
+  std::vector<std::pair<std::size_t, std::size_t>> function_sentences;
+  for (const PolynomialFormula& f : find_polynomial_formulas(t))
+    if (f.first > 0 && t[f.first - 1].word == "let" && (f.first == 1 || in_punctuation_set(t[f.first - 2], SENTENCE_PUNCTUATION)) &&
+        f.last + 2 < t.size() && in_punctuation_set(t[f.last + 1], SENTENCE_PUNCTUATION) &&
+        named_and_never_spoken_of(t, f))
+      function_sentences.emplace_back(f.first - 1, f.last + 1);
+  if (read.clauses.empty() && function_sentences.empty()) return out;
 
   for (std::size_t c = 0; c < read.clauses.size(); ++c)
     for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p) {
@@ -379,7 +388,8 @@ NamedValues read_named_values(std::span<const Token> t) {
   Rewriting bare(t.size());
   Rewriting readers(t.size());
   Rewriting nouned(t.size());
-  bool any_context = false;
+  bool any_context = !function_sentences.empty();
+  for (const auto& [first, last] : function_sentences) asked.leave_out(first, last);
   bool any_noun = false;
   bool numbers_named_in_place = false;
   for (std::size_t ci = 0; ci < read.clauses.size(); ++ci) {
@@ -503,7 +513,9 @@ std::string written_number(double value) { return list_number(value).number_text
 
 std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedValue& v : named) {
-    if (!(v.context || v.in_words) || v.value.kind != TokenKind::Number) continue;
+    // A number named and never spoken of again is context, however it is named: the
+    // question writes its own number for the input ("Let a = 5. ... from 0 to 4").
+    if (!v.in_words || v.value.kind != TokenKind::Number) continue;
     for (const NamedInput& input : inputs) {
       if (!names_input(v.name, input.name)) continue;
       const std::optional<double> written = held_number(input.value);
@@ -570,11 +582,6 @@ JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const Na
     if (!v.context) continue;
     const auto holds = [&](const NamedInput& input) { return holds_value(input.value, v.value); };
     if (std::any_of(inputs.begin(), inputs.end(), holds)) continue;
-    // A number named by an input's symbol and not held there is that input's, given twice.
-    const auto names_input = [&](const NamedInput& input) {
-      return detail::lower_full(input.name) == detail::lower_full(v.name);
-    };
-    if (v.value.kind == TokenKind::Number && std::any_of(inputs.begin(), inputs.end(), names_input)) continue;
     const auto listed = [&](const JsonValue& name) { return name.as_string() == v.name; };
     if (std::none_of(out.begin(), out.end(), listed)) out.push_back(JsonValue::string(v.name));
   }

@@ -172,7 +172,9 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   } else {
     return std::nullopt;
   }
-  if (word_of_the_sentence(t[i])) return std::nullopt;
+  // Right after the "Let" that opens a sentence a word is the name it lets ("Let Let = 5").
+  const bool let_names_it = i > 0 && t[i - 1].word == "let" && opens_sentence(t, i - 1);
+  if (word_of_the_sentence(t[i]) && !let_names_it) return std::nullopt;
   if (v >= t.size()) return std::nullopt;
   if (t[v].kind == TokenKind::Word && assigned && rule.word_value) return Naming{i, v, v};
   if (!is_value_token(t[v])) return std::nullopt;
@@ -239,7 +241,8 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
       const auto chain = [&](std::size_t j) {
         for (;;) {
           std::size_t k = j;
-          if (k < t.size() && is_word(t[k], "let")) {
+          // "and let B be ...", but "Let Let = 5" names "Let".
+          if (k + 1 < t.size() && is_word(t[k], "let") && t[k + 1].text != "=") {
             let = true;
             ++k;
           }
