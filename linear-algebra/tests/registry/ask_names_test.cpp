@@ -192,6 +192,10 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
        {-std::sqrt(0.6), 0, std::sqrt(0.6)}},
       {"Let x_0 = 1.5 and x_1 = 2. Use the secant method on x^2 - 3.", "secant_root", "root", {std::sqrt(3.0)}},
       {"Let B = [[2, 1], [1, 3]] and c = (1, 2). Solve B x = c.", "solve_linear_system", "solution", {0.2, 0.6}},
+      // An unknown of another letter: the named vector is the right side, x among them.
+      {"Let A = [[4, 1], [1, 3]] and x = (1, 2). Solve A y = x.", "solve_linear_system", "solution",
+       {1.0 / 11, 7.0 / 11}},
+      {"Let A = [[2, -1], [-1, 2]] and d = (1, 1). Solve A z = d.", "solve_linear_system", "solution", {1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -248,6 +252,11 @@ TEST(AskNames, ASymbolBeforeAColonNamesAsBeforeAnEqualsSign) {
       {"Compute A^k for A: [[1, 1], [0, 1]] and k: 3.", "Compute A^k for A = [[1, 1], [0, 1]] and k = 3."},
       {"Let A: [[1, 2], [3, 4]] and B: [[2, 0], [0, 4]]. Find the inverse of B.",
        "Let A = [[1, 2], [3, 4]] and B = [[2, 0], [0, 4]]. Find the inverse of B."},
+      // A sentence of namings alone names as "Let" does.
+      {"n: 4. Use the midpoint rule to approximate the integral of x^2 from 0 to 2.",
+       "Let n = 4. Use the midpoint rule to approximate the integral of x^2 from 0 to 2."},
+      {"A: [[1, 2], [3, 4]]. Find the determinant of A.", "Let A = [[1, 2], [3, 4]]. Find the determinant of A."},
+      {"A = [[1, 2], [3, 4]]. Find the determinant of A.", "Let A = [[1, 2], [3, 4]]. Find the determinant of A."},
   };
   for (const auto& pair : colon_and_equals) {
     SCOPED_TRACE(pair[0]);

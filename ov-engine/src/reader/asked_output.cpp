@@ -682,6 +682,15 @@ bool reader_detail::ends_with_unknown(std::span<const Token> tokens, std::size_t
   if (eq == 0 || tokens[eq].text != "=" || tokens[eq - 1].kind != TokenKind::Word) return false;
   const std::string_view side = tokens[eq - 1].text;
   if (side == "x") return !naming_at(tokens, eq - 1).has_value();
+  // Another letter given no value is the unknown where a matrix stands before it ("K u = f",
+  // "A y = x"): a matrix written out or a capital's name.
+  if (side.size() == 1 && side[0] >= 'a' && side[0] <= 'z' && eq >= 2 && tokens[eq - 1].spaced) {
+    const Token& matrix = tokens[eq - 2];
+    const bool before = (matrix.kind == TokenKind::Group && matrix.text.starts_with("[[")) ||
+                        (matrix.kind == TokenKind::Word && matrix.text.size() == 1 && matrix.text[0] >= 'A' &&
+                         matrix.text[0] <= 'Z');
+    return before && !naming_at(tokens, eq - 1).has_value() && value_named(tokens, side) == nullptr;
+  }
   return side.size() <= 3 && side.back() == 'x' && side.front() >= 'A' && side.front() <= 'Z';
 }
 

@@ -232,7 +232,10 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
     // "We have matrices P = ... and Q = ...", "Consider the matrices P = ...": words that say
     // what the values are, before the first naming of a sentence.
     const std::size_t after_words = opens_sentence(t, i) ? naming_after_words(t, opener ? i + 1 : i) : kNone;
-    if (opener || after_words != kNone) {
+    // A sentence that opens with a naming ("A = [[1, 2], [3, 4]].", "n: 4.") names as "Let"
+    // does where the sentence is only namings.
+    const bool bare = !opener && after_words == kNone && opens_sentence(t, i) && naming_at(t, i).has_value();
+    if (opener || after_words != kNone || bare) {
       c.opener = i;
       c.gives_the_request = t[i].word == "with";
       bool let = t[i].word == "let";
@@ -260,7 +263,7 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
           j = next;
         }
       };
-      chain(opener ? i + 1 : after_words);
+      chain(opener ? i + 1 : bare ? i : after_words);
       if (c.namings.empty() && opener && after_words != kNone) chain(after_words);
       if (c.namings.empty()) c.opener = kNone;
     }
