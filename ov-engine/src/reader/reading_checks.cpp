@@ -478,15 +478,6 @@ void check_unmentioned_words(ReadingState& s) {
   auto doubt = [&](std::string_view w) {
     s.doubt("the question asks about '" + std::string(w) + "', which this capability does not mention");
   };
-  for (std::size_t i = 0; i < s.tokens.size(); ++i) {
-    const Token& t = s.tokens[i];
-    // A name read with its value ("M1" of "A = M1") is the value's.
-    if (!is_abbreviation(t, true) || s.in_own_formula(i) || s.used_tokens[i]) continue;
-    const std::string w = normalise_word(t.word);
-    if (s.index.word_weights.contains(w) && !mentions(w)) return doubt(w);
-  }
-  const auto [start, end] = find_request_span(s.tokens);
-  const std::optional<std::size_t> purpose = purpose_at(s.tokens);
   std::optional<bool> how_only;  // method_says_only_how, asked once a method's word is met
   const auto says_how = [&](const std::string& p) {
     const std::vector<std::string>& method = s.named_method();
@@ -494,6 +485,15 @@ void check_unmentioned_words(ReadingState& s) {
     if (!how_only) how_only = method_says_only_how(s);
     return *how_only;
   };
+  for (std::size_t i = 0; i < s.tokens.size(); ++i) {
+    const Token& t = s.tokens[i];
+    // A name read with its value ("M1" of "A = M1") is the value's.
+    if (!is_abbreviation(t, true) || s.in_own_formula(i) || s.used_tokens[i]) continue;
+    const std::string w = normalise_word(t.word);
+    if (s.index.word_weights.contains(w) && !mentions(w) && !says_how(w)) return doubt(w);
+  }
+  const auto [start, end] = find_request_span(s.tokens);
+  const std::optional<std::size_t> purpose = purpose_at(s.tokens);
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
     if (s.in_own_formula(i) || refers_by_place(s.tokens, i)) continue;
