@@ -84,6 +84,13 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
        "approximation", {3, 0, 0, 0}},
       {"Find the rank 1 approximation of [[3, 0], [0, 1]].", "SOLVED", "low_rank_approximation", nullptr,
        "approximation", {3, 0, 0, 0}},
+      // A matrix norm by its index: ||A||_2 = sqrt(15 + sqrt(221)), ||A||_F = sqrt(30).
+      {"Let A = [[1, 2], [3, 4]]. Find ||A||_2.", "SOLVED", "matrix_norms", nullptr, "norm2",
+       {std::sqrt(15 + std::sqrt(221.0))}},
+      {"Let A = [[1, 2], [3, 4]]. Find ||A||_F.", "SOLVED", "matrix_norms", nullptr, "frobenius", {std::sqrt(30.0)}},
+      // Squaring a matrix is its power 2, never its square root.
+      {"Let A = [[1, 2], [3, 4]]. Square A.", "SOLVED", "matrix_power", nullptr, "power", {7, 10, 15, 22}},
+      {"Let A = [[1, 2], [3, 4]]. Compute A squared.", "SOLVED", "matrix_power", nullptr, "power", {7, 10, 15, 22}},
   };
   for (const Case& c : cases) expect_outcome(c);
 }
