@@ -237,6 +237,10 @@ bool operand_fits(std::span<const Token> tokens, const FormulaAtom& q, const Inp
                   std::span<const std::string> never_given) {
   const Token& first = tokens[q.first];
   const Token* value = first.kind == TokenKind::Word ? value_named(tokens, q.written) : &tokens[q.last];
+  // A value given a second name ("Let B = A.") is still its first name's.
+  for (std::size_t i = 0; value == nullptr && first.kind == TokenKind::Word && i + 2 < tokens.size(); ++i)
+    if (const auto naming = naming_at(tokens, i, NamingRule{.let = true}); naming && tokens[i].text == q.written)
+      value = &tokens[naming->value];
   if (value == nullptr) {
     if (first.kind != TokenKind::Word || std::find(never_given.begin(), never_given.end(), q.written) == never_given.end())
       return false;
@@ -662,12 +666,60 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> square_in_words(std::s
   return std::nullopt;
 }
 
+// The inverse of a matrix applied to a vector ("A^{-1} b", "A^-1 b"), which is the solution
+// of A x = b: the words it reads as ("the solution of A x = b") and the token after it.
+std::optional<std::pair<std::vector<Token>, std::size_t>> inverse_applied(std::span<const Token> t, std::size_t i) {
+  if (!is_operand_token(t[i]) || shape_of(t, t[i]) != ListShape::kMatrix) return std::nullopt;
+  std::size_t k = i + 1;
+  if (k >= t.size() || t[k].text != "^") return std::nullopt;
+  ++k;
+  const bool grouped = k < t.size() && (t[k].text == "{" || t[k].text == "(");
+  if (grouped) ++k;
+  if (k < t.size() && t[k].text == "-" && k + 1 < t.size() && t[k + 1].kind == TokenKind::Number && t[k + 1].value == 1.0)
+    k += 2;
+  else if (k < t.size() && t[k].kind == TokenKind::Number && t[k].value == -1.0)
+    ++k;
+  else
+    return std::nullopt;
+  if (grouped) {
+    if (k >= t.size() || (t[k].text != "}" && t[k].text != ")")) return std::nullopt;
+    ++k;
+  }
+  if (k >= t.size() || !is_operand_token(t[k]) || shape_of(t, t[k]) != ListShape::kVector) return std::nullopt;
+  std::vector<Token> out;
+  append_words(out, "the solution of", t[i].spaced);
+  out.push_back(t[i]);
+  out.back().spaced = true;
+  for (Token& token : tokenize_question("x =")) {
+    token.spaced = true;
+    out.push_back(std::move(token));
+  }
+  out.push_back(t[k]);
+  out.back().spaced = true;
+  return std::pair{std::move(out), k + 1};
+}
+
 }  // namespace
 
+std::optional<std::pair<std::size_t, std::size_t>> product_of_quantities(std::span<const Token> tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const auto q = quantity_at(tokens, i);
+    if (!q || q->end >= tokens.size()) continue;
+    const std::size_t next = q->end + (formula_operator(tokens[q->end]) == "*" ? 1 : 0);
+    if (next >= tokens.size()) continue;
+    if (const auto other = quantity_at(tokens, next)) return std::pair{i, other->end - 1};
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token> tokens) {
+  // A product of two quantities is read as written, to be refused as no one of them.
+  if (product_of_quantities(tokens)) return std::nullopt;
   std::optional<std::vector<Token>> out;  // made at the first notation
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (auto square = square_in_words(tokens, i); square && !(out && out->size() + 8 > kQuestionTokenLimit)) {
+    auto square = square_in_words(tokens, i);
+    if (!square) square = inverse_applied(tokens, i);
+    if (square && !(out && out->size() + 8 > kQuestionTokenLimit)) {
       if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i));
       for (Token& token : square->first) out->push_back(std::move(token));
       i = square->second - 1;

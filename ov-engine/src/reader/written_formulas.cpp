@@ -365,6 +365,9 @@ std::optional<std::vector<Token>> lengths_between_bars(const Model& model, std::
 
 std::optional<std::string> formula_of_several_steps(const Model& model, const ReaderIndex& index,
                                                     std::span<const Token> tokens) {
+  if (const auto product = product_of_quantities(tokens))
+    return "the question writes '" + written_text(tokens, product->first, product->second) +
+           "', which no capability of this model computes in one step";
   if (!writes_notation(tokens)) return std::nullopt;
   const std::vector<FormulaAtom>& atoms = request_formula_atoms(tokens);
   std::vector<Join> joins = joins_of_values(tokens, atoms);
