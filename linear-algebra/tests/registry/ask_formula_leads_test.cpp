@@ -53,6 +53,11 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
        "the question writes '2A + B'", nullptr, {}},
       {"Let u = (1, 2, 3) and v = (3, 2, 1). Compute ||u + v||.", "OUT_OF_SCOPE", "null",
        "the question writes '||u + v||'", nullptr, {}},
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Find det(A) det(B).", "OUT_OF_SCOPE", "null",
+       "the question writes 'det(A) det(B)', which no capability of this model computes in one step", nullptr, {}},
+      // The eigenvectors of A^T are not those of A.
+      {"Let A = [[1, 2], [3, 4]]. Find the eigenvectors of A^T.", "OUT_OF_SCOPE", "null",
+       "the question asks for 'the eigenvectors of A^T'", nullptr, {}},
       // A name given a formula of the values stands for it: the trace of a product, or the
       // norm of a sum, is two steps; the formula alone is one.
       {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Let C = AB. Find the trace of C.", "OUT_OF_SCOPE", "null",
