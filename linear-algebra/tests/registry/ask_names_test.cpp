@@ -252,11 +252,10 @@ TEST(AskNames, ASymbolBeforeAColonNamesAsBeforeAnEqualsSign) {
       {"Compute A^k for A: [[1, 1], [0, 1]] and k: 3.", "Compute A^k for A = [[1, 1], [0, 1]] and k = 3."},
       {"Let A: [[1, 2], [3, 4]] and B: [[2, 0], [0, 4]]. Find the inverse of B.",
        "Let A = [[1, 2], [3, 4]] and B = [[2, 0], [0, 4]]. Find the inverse of B."},
-      // A sentence of namings alone names as "Let" does.
+      // A sentence of one naming alone opens the question, the request after it.
       {"n: 4. Use the midpoint rule to approximate the integral of x^2 from 0 to 2.",
-       "Let n = 4. Use the midpoint rule to approximate the integral of x^2 from 0 to 2."},
-      {"A: [[1, 2], [3, 4]]. Find the determinant of A.", "Let A = [[1, 2], [3, 4]]. Find the determinant of A."},
-      {"A = [[1, 2], [3, 4]]. Find the determinant of A.", "Let A = [[1, 2], [3, 4]]. Find the determinant of A."},
+       "n = 4. Use the midpoint rule to approximate the integral of x^2 from 0 to 2."},
+      {"A: [[2, 1], [1, 3]]. Find the inverse of A.", "A = [[2, 1], [1, 3]]. Find the inverse of A."},
   };
   for (const auto& pair : colon_and_equals) {
     SCOPED_TRACE(pair[0]);

@@ -232,10 +232,7 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
     // "We have matrices P = ... and Q = ...", "Consider the matrices P = ...": words that say
     // what the values are, before the first naming of a sentence.
     const std::size_t after_words = opens_sentence(t, i) ? naming_after_words(t, opener ? i + 1 : i) : kNone;
-    // A sentence that opens with a naming ("A = [[1, 2], [3, 4]].", "n: 4.") names as "Let"
-    // does where the sentence is only namings.
-    const bool bare = !opener && after_words == kNone && opens_sentence(t, i) && naming_at(t, i).has_value();
-    if (opener || after_words != kNone || bare) {
+    if (opener || after_words != kNone) {
       c.opener = i;
       c.gives_the_request = t[i].word == "with";
       bool let = t[i].word == "let";
@@ -263,7 +260,7 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
           j = next;
         }
       };
-      chain(opener ? i + 1 : bare ? i : after_words);
+      chain(opener ? i + 1 : after_words);
       if (c.namings.empty() && opener && after_words != kNone) chain(after_words);
       if (c.namings.empty()) c.opener = kNone;
     }
@@ -313,7 +310,10 @@ bool names_input(std::string_view name, std::string_view symbol) {
 std::size_t past_naming_sentences(std::span<const Token> t) {
   std::size_t start = 0;
   for (const NamingClause& c : naming_clauses(t)) {
-    if (c.opener != start) break;
+    // A sentence of one naming alone ("n: 4.", "A = [[1, 2], [3, 4]].") names too.
+    if (c.opener != start && !(c.opener == NamingClause::kNone && c.namings.size() == 1 &&
+                               c.namings.front().name == start && opens_sentence(t, start)))
+      break;
     const std::size_t end = c.namings.back().last + 1;
     if (end >= t.size() || !in_punctuation_set(t[end], SENTENCE_PUNCTUATION)) break;
     start = end + 1;

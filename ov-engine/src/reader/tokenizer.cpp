@@ -309,12 +309,7 @@ bool reader_detail::ends_a_term(std::span<const Token> tokens, std::size_t i) {
       const bool assigned_value = i >= 2 && (tokens[i - 2].text == "=" || tokens[i - 2].text == ":");
       return !assigned_value;
     }
-    case TokenKind::Word: {
-      // A letter apart after a capital's name is the unknown it multiplies ("Solve A y = x").
-      const auto capital = [](const Token& t) { return t.text.size() == 1 && t.text[0] >= 'A' && t.text[0] <= 'Z'; };
-      const auto letter = [](const Token& t) { return t.text.size() == 1 && t.text[0] >= 'a' && t.text[0] <= 'z'; };
-      return name.spaced && capital(before) && letter(name) && !(i >= 2 && tokens[i - 2].text == "=");
-    }
+    case TokenKind::Word: break;
   }
   return false;
 }
