@@ -331,12 +331,12 @@ TEST(ModelAsk, TwoValuesForOneInputAreAskedBackNamingBoth) {
   }
 }
 
-// A number named by an input's symbol where the request names it, or written in place of its
-// name beside a formula that writes that input, where the question writes another number for
-// the input (an exponent, a start, a count, an end of an interval): the question is asked
-// back naming both, the form holding the written number. Where the two agree, where the
-// naming is a sentence of its own never spoken of again, where the name is no symbol of the
-// capability, and where the question uses the name, it is solved with the written number.
+// A number named by an input's symbol, never spoken of again or named beside a formula that
+// writes that input, where the question writes another number for the input (an exponent, a
+// start, a count, an end of an interval): the question is asked back naming both, the form
+// holding the written number. Where the two
+// agree, where the name is no symbol of the capability, and where the question uses the
+// name, it is solved with the written number.
 TEST(ModelAsk, ANamedNumberAndAWrittenOneThatDisagreeAreAskedBack) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -346,11 +346,37 @@ TEST(ModelAsk, ANamedNumberAndAWrittenOneThatDisagreeAreAskedBack) {
     const char* inputs;  // the form's values, as JSON
     const char* said;    // what the message says
   } cases[] = {
+      {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2.", "NEEDS_INPUT", "matrix_power",
+       R"({"A": [[1, 2], [3, 4]], "k": 2})", "(k is given twice, as 5 and 2)"},
+      {"Let k = 5. Compute A^3 for A = [[1, 1], [0, 1]].", "NEEDS_INPUT", "matrix_power",
+       R"({"A": [[1, 1], [0, 1]], "k": 3})", "(k is given twice, as 5 and 3)"},
       {"Compute A^2 for A = [[1, 2], [3, 4]] with k = 5.", "NEEDS_INPUT", "matrix_power",
        R"({"A": [[1, 2], [3, 4]], "k": 2})", "(k is given twice, as 5 and 2)"},
+      {"Let k = 2. Compute 0.5 times the matrix [2 4; 6 8].", "NEEDS_INPUT", "scalar_matrix_multiplication",
+       R"({"k": 0.5, "A": "2 4; 6 8"})", "(k is given twice, as 2 and 0.5)"},
+      {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.", "NEEDS_INPUT", "newton_root",
+       R"({"coefficients": [1, 0, -2], "x0": 3})", "(x0 is given twice, as 1 and 3)"},
+      {"Let n = 6. Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.", "NEEDS_INPUT",
+       "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "(n is given twice, as 6 and 4)"},
+      {"Let n = 6. Use the midpoint rule with 4 subintervals to integrate x^2 over [0, 2].", "NEEDS_INPUT",
+       "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "n is given twice, as 6 and 4"},
+      {"Let a = 1. Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.", "NEEDS_INPUT",
+       "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "(a is given twice, as 1 and 0)"},
+      {"Let b = 3. Use bisection to find the root of x^3 - x - 2 on [1, 2].", "NEEDS_INPUT", "bisection_root",
+       R"({"coefficients": [1, 0, -1, -2], "a": 1, "b": 2})", "(b is given twice, as 3 and 2)"},
+      {"Let a = 5. Use the midpoint rule with n = 2 to integrate x^2 from 0 to 4.", "NEEDS_INPUT", "midpoint_rule",
+       R"({"coefficients": [1, 0, 0], "a": 0, "b": 4, "n": 2})", "(a is given twice, as 5 and 0)"},
+      {"Let n = 3. Use 2-point Gauss-Legendre quadrature to integrate x^2 from 0 to 1.", "NEEDS_INPUT",
+       "gauss_legendre_integral", R"({"coefficients": [1, 0, 0], "a": 0, "b": 1, "n": 2})",
+       "(n is given twice, as 3 and 2)"},
+      {"Let k = 3. Find 2 times (1, 2, 3).", "NEEDS_INPUT", "scalar_vector_multiplication",
+       R"({"k": 2, "v": [1, 2, 3]})", "(k is given twice, as 3 and 2)"},
       // The named number also written in place of its name, beside the formula's own.
       {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2 and A^k.", "NEEDS_INPUT", "matrix_power",
        R"({"A": [[1, 2], [3, 4]], "k": 2})", "(k is given twice, as 5 and 2)"},
+      // A number named x is no value of the polynomial's x.
+      {"Let x = 2. Use Horner's method to evaluate x^4 - 3x + 1 at 3.", "NEEDS_INPUT", "polynomial_evaluation",
+       R"({"coefficients": [1, 0, 0, -3, 1], "x": 3})", "(x is given twice, as 2 and 3)"},
       // Named where the request is, the written number placed by its own words.
       {"Use Newton's method to find a root of x^2 - 2 starting from 3 with x0 = 1.", "NEEDS_INPUT", "newton_root",
        R"({"coefficients": [1, 0, -2], "x0": 3})", "(x0 is given twice, as 1 and 3)"},
@@ -376,32 +402,6 @@ TEST(ModelAsk, ANamedNumberAndAWrittenOneThatDisagreeAreAskedBack) {
        R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "Composite midpoint rule for a polynomial."},
       {"Let a = 1 and b = 2. Use bisection to find the root of x^3 - x - 2 on [1, 2].", "SOLVED", "bisection_root",
        R"({"coefficients": [1, 0, -1, -2], "a": 1, "b": 2})", "Root of a polynomial by bisection."},
-      // Named in a sentence of its own and never spoken of again, by an input's symbol or
-      // not: context, and the number the question writes is read.
-      {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2.", "SOLVED", "matrix_power",
-       R"({"A": [[1, 2], [3, 4]], "k": 2})", "Power of a square matrix."},
-      {"Let k = 5. Compute A^3 for A = [[1, 1], [0, 1]].", "SOLVED", "matrix_power",
-       R"({"A": [[1, 1], [0, 1]], "k": 3})", "Power of a square matrix."},
-      {"Let k = 2. Compute 0.5 times the matrix [2 4; 6 8].", "SOLVED", "scalar_matrix_multiplication",
-       R"({"k": 0.5, "A": "2 4; 6 8"})", "Scalar multiple of a matrix."},
-      {"Let k = 3. Find 2 times (1, 2, 3).", "SOLVED", "scalar_vector_multiplication",
-       R"({"k": 2, "v": [1, 2, 3]})", "Scalar multiple of a vector."},
-      {"Let x0 = 1. Use Newton's method to find a root of x^2 - 2 starting from 3.", "SOLVED", "newton_root",
-       R"({"coefficients": [1, 0, -2], "x0": 3})", "Root of a polynomial by Newton's method."},
-      {"Let n = 6. Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.", "SOLVED",
-       "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "Composite midpoint rule"},
-      {"Let n = 6. Use the midpoint rule with 4 subintervals to integrate x^2 over [0, 2].", "SOLVED",
-       "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "Composite midpoint rule"},
-      {"Let a = 1. Use the midpoint rule with 4 subintervals to integrate x^2 from 0 to 2.", "SOLVED",
-       "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "Composite midpoint rule"},
-      {"Let a = 5. Use the midpoint rule with n = 2 to integrate x^2 from 0 to 4.", "SOLVED", "midpoint_rule",
-       R"({"coefficients": [1, 0, 0], "a": 0, "b": 4, "n": 2})", "Composite midpoint rule"},
-      {"Let n = 3. Use 2-point Gauss-Legendre quadrature to integrate x^2 from 0 to 1.", "SOLVED",
-       "gauss_legendre_integral", R"({"coefficients": [1, 0, 0], "a": 0, "b": 1, "n": 2})", "Gauss-Legendre"},
-      {"Let b = 3. Use bisection to find the root of x^3 - x - 2 on [1, 2].", "SOLVED", "bisection_root",
-       R"({"coefficients": [1, 0, -1, -2], "a": 1, "b": 2})", "Root of a polynomial by bisection."},
-      {"Let x = 2. Use Horner's method to evaluate x^4 - 3x + 1 at 3.", "SOLVED", "polynomial_evaluation",
-       R"({"coefficients": [1, 0, 0, -3, 1], "x": 3})", "Evaluate a polynomial"},
       // No symbol of the capability; the value the question uses, by its name or another's.
       {"Let m = 5. Find A^2 for A = [[1, 2], [3, 4]].", "SOLVED", "matrix_power", R"({"A": [[1, 2], [3, 4]], "k": 2})",
        "Power of a square matrix."},

@@ -122,8 +122,8 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
   }
 }
 
-// A value the question names and never speaks of, whatever its name, changes nothing: the
-// question reads as it does without the naming. Where another reading that computes the
+// A value the question names and never speaks of, by a name no input of the capability
+// has, changes nothing: the question reads as it does without the naming. Where another reading that computes the
 // quantity asked takes it (the secant method's x1), the question is asked back with it.
 TEST(AskNames, ANamingTheQuestionDoesNotUseChangesNothing) {
   const ov::Model& model = linear_algebra_model();
@@ -136,17 +136,14 @@ TEST(AskNames, ANamingTheQuestionDoesNotUseChangesNothing) {
     const char* question;
   };
   std::vector<Pair> pairs = {
-      // A naming whose name is the symbol of an input the question writes otherwise ("from
-      // 0 to 4" is no "a"), a function, a word of the sentence, before a system written out.
+      // A naming whose name is no input of the capability, a function, a word of the
+      // sentence, before a system written out.
       {"Let c = 7. ", "Solve the system 2x + y = 3, x - y = 0."},
       {"Let m = 2. ", "Solve x + y = 3, x - y = 1."},
       {"Let f(x) = x^2. ", "Find the determinant of [[1, 2], [3, 4]]."},
       {"Let g(x) = x^2 + 1. ", "Find the rank of [[1, 2], [2, 4]]."},
       {"Let p(x) = x^3 - 2. ", "Find the inverse of [[2, 1], [5, 3]]."},
       {"Let Let = 5. ", "Find the determinant of [[1, 2], [3, 4]]."},
-      {"Let a = 5. ", "Use the midpoint rule with n = 2 to integrate x^2 from 0 to 4."},
-      {"Let k = 3. ", "Find 2 times (1, 2, 3)."},
-      {"Let n = 3. ", "Use 2-point Gauss-Legendre quadrature to integrate x^2 from 0 to 1."},
   };
   for (const char* q : questions)
     for (const char* naming : namings) pairs.push_back({naming, q});

@@ -46,8 +46,8 @@ TEST(AskPageNames, TheAnswerNamesOnlyWhatTheQuestionNamed) {
       // Each input by the name of the value it holds, though the names cross the symbols.
       {"Project v onto u where u = (1, 0) and v = (3, 4).", "vector_projection", R"({"u":"v","v":"u"})",
        "<absent>"},
-      // A number named by an input's symbol and never spoken of is unused like any other.
-      {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2.", "matrix_power", R"({"A":"A"})", R"(["k"])"},
+      // A number named by an input's symbol is that input's, given twice, never unused.
+      {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2.", "matrix_power", R"({"A":"A"})", "<absent>"},
   };
   const ov::Model& model = linear_algebra_model();
   for (const Case& c : cases) {

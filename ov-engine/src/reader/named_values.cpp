@@ -513,9 +513,7 @@ std::string written_number(double value) { return list_number(value).number_text
 
 std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedValue& v : named) {
-    // A number named and never spoken of again is context, however it is named: the
-    // question writes its own number for the input ("Let a = 5. ... from 0 to 4").
-    if (!v.in_words || v.value.kind != TokenKind::Number) continue;
+    if (!(v.context || v.in_words) || v.value.kind != TokenKind::Number) continue;
     for (const NamedInput& input : inputs) {
       if (!names_input(v.name, input.name)) continue;
       const std::optional<double> written = held_number(input.value);
@@ -582,6 +580,11 @@ JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const Na
     if (!v.context) continue;
     const auto holds = [&](const NamedInput& input) { return holds_value(input.value, v.value); };
     if (std::any_of(inputs.begin(), inputs.end(), holds)) continue;
+    // A number named by an input's symbol and not held there is that input's, given twice.
+    const auto names_input = [&](const NamedInput& input) {
+      return detail::lower_full(input.name) == detail::lower_full(v.name);
+    };
+    if (v.value.kind == TokenKind::Number && std::any_of(inputs.begin(), inputs.end(), names_input)) continue;
     const auto listed = [&](const JsonValue& name) { return name.as_string() == v.name; };
     if (std::none_of(out.begin(), out.end(), listed)) out.push_back(JsonValue::string(v.name));
   }

@@ -106,14 +106,16 @@ std::optional<double> held_number(const InputValue& value);
 // the shortest text that reads back to it.
 std::string written_number(double value);
 
-// Where the question names a number by an input's symbol, in either case, and speaks of it
-// only where the number takes its name's place ("Let k = 5 and A = [[1, 2], [3, 4]]. Find
-// A^2 and A^k."), while the input holds another number the question writes (the exponent
-// of "A^2"), the message of that input given twice, the named number first; nothing where
-// every such input holds its named number, or the value of another name the question
-// speaks of. What the question writes is the value read, but which of the two the user
-// means is for the user to say. A number named and never spoken of again is context, as a
-// list is ("Let a = 5. Use the midpoint rule ... from 0 to 4." integrates from 0).
+// Where the question names a number by an input's symbol, in either case, and never speaks
+// of it again ("Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2."), or only where the number
+// takes its name's place ("... Find A^2 and A^k."), while the input holds another number
+// the question writes (the exponent of "A^2", "starting from 3", "with 4 subintervals",
+// an end of "over [0, 2]"), the message of that input given twice, the named number
+// first; nothing where every such input holds its named number, or the value of another
+// name the question speaks of. What the question writes is the value read, but which of
+// the two the user means is for the user to say. A list named so and never spoken of is
+// another value, no input's ("Let u = (9, 9, 9). Find the cross product of (1, 2, 3) and
+// (4, 5, 6).").
 std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
 
 // The names the question gives the values of a reading's inputs, as a JSON object: input
@@ -128,7 +130,8 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
 // The names of the context values (named and never spoken of again) that no input of a
 // reading holds, as a JSON list in the order the question names them ("u" of "Let u = (9,
 // 9, 9). Find the cross product of (2, 0, 1) and (1, 3, 0)."): a page that shows the
-// reading gives them to none of its values, a number named by an input's symbol among them.
+// reading gives them to none of its values. A number named by an input's symbol is that
+// input's, given twice, and not listed.
 JsonValue unused_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named);
 
 }  // namespace ov::reader_detail
