@@ -53,6 +53,11 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
        "the question writes '2A + B'", nullptr, {}},
       {"Let u = (1, 2, 3) and v = (3, 2, 1). Compute ||u + v||.", "OUT_OF_SCOPE", "null",
        "the question writes '||u + v||'", nullptr, {}},
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Find det(A) det(B).", "OUT_OF_SCOPE", "null",
+       "the question writes 'det(A) det(B)', which no capability of this model computes in one step", nullptr, {}},
+      // The eigenvectors of A^T are not those of A.
+      {"Let A = [[1, 2], [3, 4]]. Find the eigenvectors of A^T.", "OUT_OF_SCOPE", "null",
+       "the question asks for 'the eigenvectors of A^T'", nullptr, {}},
       // A name given a formula of the values stands for it: the trace of a product, or the
       // norm of a sum, is two steps; the formula alone is one.
       {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Let C = AB. Find the trace of C.", "OUT_OF_SCOPE", "null",
@@ -84,6 +89,13 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
        "approximation", {3, 0, 0, 0}},
       {"Find the rank 1 approximation of [[3, 0], [0, 1]].", "SOLVED", "low_rank_approximation", nullptr,
        "approximation", {3, 0, 0, 0}},
+      // A matrix norm by its index: ||A||_2 = sqrt(15 + sqrt(221)), ||A||_F = sqrt(30).
+      {"Let A = [[1, 2], [3, 4]]. Find ||A||_2.", "SOLVED", "matrix_norms", nullptr, "norm2",
+       {std::sqrt(15 + std::sqrt(221.0))}},
+      {"Let A = [[1, 2], [3, 4]]. Find ||A||_F.", "SOLVED", "matrix_norms", nullptr, "frobenius", {std::sqrt(30.0)}},
+      // Squaring a matrix is its power 2, never its square root.
+      {"Let A = [[1, 2], [3, 4]]. Square A.", "SOLVED", "matrix_power", nullptr, "power", {7, 10, 15, 22}},
+      {"Let A = [[1, 2], [3, 4]]. Compute A squared.", "SOLVED", "matrix_power", nullptr, "power", {7, 10, 15, 22}},
   };
   for (const Case& c : cases) expect_outcome(c);
 }

@@ -297,6 +297,17 @@ TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
       {"Calculate det(B) where B = [[2, 1], [1, 3]].", "determinant", "det", {5}},
       {"What is det A for A = [[2, 1], [1, 3]]?", "determinant", "det", {5}},
       {"Find |D| where D = [[2, -1, 3], [4, 1, 2], [1, -3, 1]].", "determinant", "det", {-23}},
+      // The inverse applied to a vector is the solution of the system: (3 - 5/3, ...) =
+      // (4/5, 7/5).
+      {"Let A = [[2, 1], [1, 3]] and b = (3, 5). Find A^{-1} b.", "solve_linear_system", "solution", {0.8, 1.4}},
+      // A second name for a value names it in a product too.
+      {"Let A = [[1, 2], [3, 4]]. Let B = A. Find the product AB.", "matrix_multiplication", "product",
+       {7, 10, 15, 22}},
+      // What a matrix and its transpose share is the matrix's: its singular values
+      // sqrt(15 +- sqrt(221)), and the rank of A^T A, which is A's.
+      {"Let A = [[1, 2], [3, 4]]. Find the singular values of A^T.", "singular_values", "singular_values",
+       {std::sqrt(15 + std::sqrt(221.0)), std::sqrt(15 - std::sqrt(221.0))}},
+      {"Let A = [[1, 2], [3, 4]]. Find the rank of A^T A.", "matrix_rank", "rank", {2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -138,6 +138,10 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
        "SOLVED", "poisson_1d", R"({"f":[1,1,1],"L":2.0})", "u", {0.375, 0.5, 0.375}},
       {"Solve the Poisson equation -u'' = f on [1, L] with L = 3 and f = (1, 2, 1).", "NEEDS_INPUT", "poisson_1d",
        R"({"f":[1,2,1],"L":3.0})", nullptr, {}},
+      // A factorization named for solving a system: the solver that works by it, A and b
+      // filled as the solve forms fill them.
+      {"Use LU decomposition to solve x + 2y = 5, 3x + 4y = 6.", "SOLVED", "solve_linear_system",
+       R"({"A":[[1,2],[3,4]],"b":[5,6]})", "solution", {-4, 4.5}},
       // What is not read stays empty: the number of subintervals; the function and the
       // interval, for a rule that integrates tabulated data.
       {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",

@@ -364,6 +364,13 @@ TEST(ModelAsk, ANamedNumberAndAWrittenOneThatDisagreeAreAskedBack) {
        "midpoint_rule", R"({"coefficients": [1, 0, 0], "a": 0, "b": 2, "n": 4})", "(a is given twice, as 1 and 0)"},
       {"Let b = 3. Use bisection to find the root of x^3 - x - 2 on [1, 2].", "NEEDS_INPUT", "bisection_root",
        R"({"coefficients": [1, 0, -1, -2], "a": 1, "b": 2})", "(b is given twice, as 3 and 2)"},
+      {"Let a = 5. Use the midpoint rule with n = 2 to integrate x^2 from 0 to 4.", "NEEDS_INPUT", "midpoint_rule",
+       R"({"coefficients": [1, 0, 0], "a": 0, "b": 4, "n": 2})", "(a is given twice, as 5 and 0)"},
+      {"Let n = 3. Use 2-point Gauss-Legendre quadrature to integrate x^2 from 0 to 1.", "NEEDS_INPUT",
+       "gauss_legendre_integral", R"({"coefficients": [1, 0, 0], "a": 0, "b": 1, "n": 2})",
+       "(n is given twice, as 3 and 2)"},
+      {"Let k = 3. Find 2 times (1, 2, 3).", "NEEDS_INPUT", "scalar_vector_multiplication",
+       R"({"k": 2, "v": [1, 2, 3]})", "(k is given twice, as 3 and 2)"},
       // The named number also written in place of its name, beside the formula's own.
       {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2 and A^k.", "NEEDS_INPUT", "matrix_power",
        R"({"A": [[1, 2], [3, 4]], "k": 2})", "(k is given twice, as 5 and 2)"},

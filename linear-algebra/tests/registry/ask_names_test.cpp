@@ -165,8 +165,8 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
   }
 }
 
-// A value the question names and never speaks of, whatever its name, changes nothing: the
-// question reads as it does without the naming. Where another reading that computes the
+// A value the question names and never speaks of, by a name no input of the capability
+// has, changes nothing: the question reads as it does without the naming. Where another reading that computes the
 // quantity asked takes it (the secant method's x1), the question is asked back with it.
 TEST(AskNames, ANamingTheQuestionDoesNotUseChangesNothing) {
   const ov::Model& model = linear_algebra_model();
@@ -174,17 +174,31 @@ TEST(AskNames, ANamingTheQuestionDoesNotUseChangesNothing) {
   const char* questions[] = {"Find a unit vector in the direction of (3, 4).",
                              "Compute the rank of [[1, 2], [2, 4]] please.",
                              "Give me the transpose of [[1, 2], [3, 4]] now."};
-  for (const char* q : questions) {
-    const ov::JsonValue plain = ov::ask(model, q);
-    ASSERT_EQ(text_of(plain, "outcome"), "SOLVED") << q;
-    for (const char* naming : namings) {
-      const std::string named = std::string(naming) + q;
-      SCOPED_TRACE(named);
-      const ov::JsonValue a = ov::ask(model, named);
-      EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
-      EXPECT_EQ(text_of(a, "capability"), text_of(plain, "capability"));
-      EXPECT_EQ(read_inputs(a), read_inputs(plain));
-    }
+  struct Pair {
+    std::string naming;
+    const char* question;
+  };
+  std::vector<Pair> pairs = {
+      // A naming whose name is no input of the capability, a function, a word of the
+      // sentence, before a system written out.
+      {"Let c = 7. ", "Solve the system 2x + y = 3, x - y = 0."},
+      {"Let m = 2. ", "Solve x + y = 3, x - y = 1."},
+      {"Let f(x) = x^2. ", "Find the determinant of [[1, 2], [3, 4]]."},
+      {"Let g(x) = x^2 + 1. ", "Find the rank of [[1, 2], [2, 4]]."},
+      {"Let p(x) = x^3 - 2. ", "Find the inverse of [[2, 1], [5, 3]]."},
+      {"Let Let = 5. ", "Find the determinant of [[1, 2], [3, 4]]."},
+  };
+  for (const char* q : questions)
+    for (const char* naming : namings) pairs.push_back({naming, q});
+  for (const Pair& p : pairs) {
+    const ov::JsonValue plain = ov::ask(model, p.question);
+    ASSERT_EQ(text_of(plain, "outcome"), "SOLVED") << p.question;
+    const std::string named = p.naming + p.question;
+    SCOPED_TRACE(named);
+    const ov::JsonValue a = ov::ask(model, named);
+    EXPECT_EQ(text_of(a, "outcome"), "SOLVED") << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), text_of(plain, "capability"));
+    EXPECT_EQ(read_inputs(a), read_inputs(plain));
   }
   const ov::JsonValue newton =
       ov::ask(model, "Let x1 = 3. Use Newton's method to find a root of x^2 - 2 starting from 1.");
@@ -219,6 +233,10 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
        {-std::sqrt(0.6), 0, std::sqrt(0.6)}},
       {"Let x_0 = 1.5 and x_1 = 2. Use the secant method on x^2 - 3.", "secant_root", "root", {std::sqrt(3.0)}},
       {"Let B = [[2, 1], [1, 3]] and c = (1, 2). Solve B x = c.", "solve_linear_system", "solution", {0.2, 0.6}},
+      // An unknown of another letter: the named vector is the right side, x among them.
+      {"Let A = [[4, 1], [1, 3]] and x = (1, 2). Solve A y = x.", "solve_linear_system", "solution",
+       {1.0 / 11, 7.0 / 11}},
+      {"Let A = [[2, -1], [-1, 2]] and d = (1, 1). Solve A z = d.", "solve_linear_system", "solution", {1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -283,6 +301,10 @@ TEST(AskNames, ASymbolBeforeAColonNamesAsBeforeAnEqualsSign) {
       {"Compute A^k for A: [[1, 1], [0, 1]] and k: 3.", "Compute A^k for A = [[1, 1], [0, 1]] and k = 3."},
       {"Let A: [[1, 2], [3, 4]] and B: [[2, 0], [0, 4]]. Find the inverse of B.",
        "Let A = [[1, 2], [3, 4]] and B = [[2, 0], [0, 4]]. Find the inverse of B."},
+      // A sentence of one naming alone opens the question, the request after it.
+      {"n: 4. Use the midpoint rule to approximate the integral of x^2 from 0 to 2.",
+       "n = 4. Use the midpoint rule to approximate the integral of x^2 from 0 to 2."},
+      {"A: [[2, 1], [1, 3]]. Find the inverse of A.", "A = [[2, 1], [1, 3]]. Find the inverse of A."},
   };
   for (const auto& pair : colon_and_equals) {
     SCOPED_TRACE(pair[0]);

@@ -691,6 +691,15 @@ bool reader_detail::ends_with_unknown(std::span<const Token> tokens, std::size_t
   if (eq == 0 || tokens[eq].text != "=" || tokens[eq - 1].kind != TokenKind::Word) return false;
   const std::string_view side = tokens[eq - 1].text;
   if (side == "x") return !naming_at(tokens, eq - 1).has_value();
+  // Another letter given no value is the unknown where a matrix stands before it ("K u = f",
+  // "A y = x"): a matrix written out or a capital's name.
+  if (side.size() == 1 && side[0] >= 'a' && side[0] <= 'z' && eq >= 2 && tokens[eq - 1].spaced) {
+    const Token& matrix = tokens[eq - 2];
+    const bool before = (matrix.kind == TokenKind::Group && matrix.text.starts_with("[[")) ||
+                        (matrix.kind == TokenKind::Word && matrix.text.size() == 1 && matrix.text[0] >= 'A' &&
+                         matrix.text[0] <= 'Z');
+    return before && !naming_at(tokens, eq - 1).has_value() && value_named(tokens, side) == nullptr;
+  }
   return side.size() <= 3 && side.back() == 'x' && side.front() >= 'A' && side.front() <= 'Z';
 }
 
@@ -719,10 +728,13 @@ std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
   if (start < tokens.size() && is_request_word(tokens[start]))
     return opens_whether_clause(tokens, start) ? std::vector<std::string>{}
                                                : read_target_phrase(tokens, start + 1, end).phrase;
-  if (tokens.empty() || tokens[0].kind != TokenKind::Word || in_word_list(NON_REQUEST_OPENERS, tokens[0].word) ||
-      in_word_list(METHOD_REQUEST_WORDS, tokens[0].word))
+  // Without a request word the request opens the first sentence that names no value for
+  // the rest ("Let c = 7. Solve the system ..." asks as "Solve the system ..." does).
+  const std::size_t first = reader_detail::past_naming_sentences(tokens);
+  if (first >= tokens.size() || tokens[first].kind != TokenKind::Word ||
+      in_word_list(NON_REQUEST_OPENERS, tokens[first].word) || in_word_list(METHOD_REQUEST_WORDS, tokens[first].word))
     return {};
-  return read_target_phrase(tokens, 0, end).phrase;
+  return read_target_phrase(tokens, first, first + find_request_span(tokens.subspan(first)).second).phrase;
 }
 
 std::optional<std::string> find_asked_output(const Procedure& procedure, std::span<const Token> tokens) {

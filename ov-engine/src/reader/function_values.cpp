@@ -219,7 +219,9 @@ void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formu
     if (names_a_value_never_given && f.named && !spoken_of_again(f)) continue;
     if (f.named) s.value_names.push_back(s.tokens[f.first].word);
     if (!input || s.placed_symbols.contains(input->input->symbol)) {
-      ++s.reading.unplaced;
+      // A function named and never spoken of again is context, no value of this question
+      // ("Let f(x) = x^2. Find the determinant of ...").
+      if (!named_and_never_spoken_of(s.tokens, f)) ++s.reading.unplaced;
       continue;
     }
     JsonArray items;

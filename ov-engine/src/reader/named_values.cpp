@@ -24,6 +24,7 @@
 
 #include "formula_signs.hpp"
 #include "operand_order.hpp"
+#include "polynomial_formula.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/number_text.hpp"
@@ -365,7 +366,15 @@ NamedValues read_named_values(std::span<const Token> t) {
   NamedValues out;
   const NamingsRead read = read_namings(t);
   out.never_given = read.never_given;
-  if (read.clauses.empty()) return out;
+  // A sentence that only names a function the question never speaks of again ("Let f(x) =
+  // x^2.") is context too.
+  std::vector<std::pair<std::size_t, std::size_t>> function_sentences;
+  for (const PolynomialFormula& f : find_polynomial_formulas(t))
+    if (f.first > 0 && t[f.first - 1].word == "let" && (f.first == 1 || in_punctuation_set(t[f.first - 2], SENTENCE_PUNCTUATION)) &&
+        f.last + 2 < t.size() && in_punctuation_set(t[f.last + 1], SENTENCE_PUNCTUATION) &&
+        named_and_never_spoken_of(t, f))
+      function_sentences.emplace_back(f.first - 1, f.last + 1);
+  if (read.clauses.empty() && function_sentences.empty()) return out;
 
   for (std::size_t c = 0; c < read.clauses.size(); ++c)
     for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p) {
@@ -379,7 +388,8 @@ NamedValues read_named_values(std::span<const Token> t) {
   Rewriting bare(t.size());
   Rewriting readers(t.size());
   Rewriting nouned(t.size());
-  bool any_context = false;
+  bool any_context = !function_sentences.empty();
+  for (const auto& [first, last] : function_sentences) asked.leave_out(first, last);
   bool any_noun = false;
   bool numbers_named_in_place = false;
   for (std::size_t ci = 0; ci < read.clauses.size(); ++ci) {

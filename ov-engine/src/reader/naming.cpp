@@ -172,7 +172,9 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   } else {
     return std::nullopt;
   }
-  if (word_of_the_sentence(t[i])) return std::nullopt;
+  // Right after the "Let" that opens a sentence a word is the name it lets ("Let Let = 5").
+  const bool let_names_it = i > 0 && t[i - 1].word == "let" && opens_sentence(t, i - 1);
+  if (word_of_the_sentence(t[i]) && !let_names_it) return std::nullopt;
   if (v >= t.size()) return std::nullopt;
   if (t[v].kind == TokenKind::Word && assigned && rule.word_value) return Naming{i, v, v};
   if (!is_value_token(t[v])) return std::nullopt;
@@ -244,7 +246,8 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
       const auto chain = [&](std::size_t j) {
         for (;;) {
           std::size_t k = j;
-          if (k < t.size() && is_word(t[k], "let")) {
+          // "and let B be ...", but "Let Let = 5" names "Let".
+          if (k + 1 < t.size() && is_word(t[k], "let") && t[k + 1].text != "=") {
             let = true;
             ++k;
           }
@@ -312,7 +315,10 @@ bool names_input(std::string_view name, std::string_view symbol) {
 std::size_t past_naming_sentences(std::span<const Token> t) {
   std::size_t start = 0;
   for (const NamingClause& c : naming_clauses(t)) {
-    if (c.opener != start) break;
+    // A sentence of one naming alone ("n: 4.", "A = [[1, 2], [3, 4]].") names too.
+    if (c.opener != start && !(c.opener == NamingClause::kNone && c.namings.size() == 1 &&
+                               c.namings.front().name == start && opens_sentence(t, start)))
+      break;
     const std::size_t end = c.namings.back().last + 1;
     if (end >= t.size() || !in_punctuation_set(t[end], SENTENCE_PUNCTUATION)) break;
     start = end + 1;

@@ -237,6 +237,10 @@ bool operand_fits(std::span<const Token> tokens, const FormulaAtom& q, const Inp
                   std::span<const std::string> never_given) {
   const Token& first = tokens[q.first];
   const Token* value = first.kind == TokenKind::Word ? value_named(tokens, q.written) : &tokens[q.last];
+  // A value given a second name ("Let B = A.") is still its first name's.
+  for (std::size_t i = 0; value == nullptr && first.kind == TokenKind::Word && i + 2 < tokens.size(); ++i)
+    if (const auto naming = naming_at(tokens, i, NamingRule{.let = true}); naming && tokens[i].text == q.written)
+      value = &tokens[naming->value];
   if (value == nullptr) {
     if (first.kind != TokenKind::Word || std::find(never_given.begin(), never_given.end(), q.written) == never_given.end())
       return false;
@@ -550,6 +554,25 @@ std::optional<QuantityReading> quantity_at(std::span<const Token> t, std::size_t
   const auto norm_of = [&](std::size_t operand) {
     return shape_of(t, t[operand]) == ListShape::kVector ? "the Euclidean norm of" : "the norm of";
   };
+  // A matrix norm named by its index ("||A||_2", "||A||_F").
+  const auto indexed_norm = [&](std::size_t operand, std::size_t index) -> std::optional<QuantityReading> {
+    if (index >= t.size() || t[index].kind != TokenKind::Word || t[index].spaced || !t[index].word.starts_with("_") ||
+        goes_on(t, index + 1) || shape_of(t, t[operand]) != ListShape::kMatrix)
+      return std::nullopt;
+    const std::string_view which = std::string_view(t[index].word).substr(1);
+    const std::string_view words = which == "2"                    ? "the spectral norm of"
+                                   : which == "f" || which == "fro" ? "the Frobenius norm of"
+                                   : which == "1"                   ? "the 1-norm of"
+                                   : which == "inf"                 ? "the infinity-norm of"
+                                                                    : "";
+    if (words.empty()) return std::nullopt;
+    return QuantityReading{index + 1, operand, words, {}, {}};
+  };
+  if (is_double_bar(w) && i + 2 < t.size() && is_operand_token(t[i + 1]) && is_double_bar(t[i + 2]))
+    if (auto norm = indexed_norm(i + 1, i + 3)) return norm;
+  if (is_bar(w) && i + 4 < t.size() && is_bar(t[i + 1]) && is_operand_token(t[i + 2]) && is_bar(t[i + 3]) &&
+      is_bar(t[i + 4]))
+    if (auto norm = indexed_norm(i + 2, i + 5)) return norm;
   if (is_double_bar(w) && i + 2 < t.size() && is_operand_token(t[i + 1]) && is_double_bar(t[i + 2]) &&
       !goes_on(t, i + 3))
     return QuantityReading{i + 3, i + 1, norm_of(i + 1), {}, {}};
@@ -620,11 +643,88 @@ std::optional<Difference> difference_between_bars(std::span<const Token> t, std:
   return d;
 }
 
+// The square of a matrix said in words, as the power it is: "Square A." and "A squared" read
+// as "A^2" (never the square root, whose name holds the word). The tokens of the power and
+// the token after the words; nothing elsewhere.
+std::optional<std::pair<std::vector<Token>, std::size_t>> square_in_words(std::span<const Token> t, std::size_t i) {
+  const auto power_of = [&](std::size_t operand) {
+    std::vector<Token> power = tokenize_question(t[operand].text + "^2");
+    if (!power.empty()) power.front().spaced = true;
+    return power;
+  };
+  const auto a_matrix = [&](std::size_t k) {
+    return k < t.size() && is_operand_token(t[k]) && shape_of(t, t[k]) == ListShape::kMatrix;
+  };
+  if (t[i].kind == TokenKind::Word && t[i].word == "square" && i == past_naming_sentences(t) && a_matrix(i + 1) &&
+      (i + 2 == t.size() || in_punctuation_set(t[i + 2], SENTENCE_PUNCTUATION))) {
+    std::vector<Token> out = tokenize_question("Find");
+    out.front().spaced = t[i].spaced;
+    for (Token& token : power_of(i + 1)) out.push_back(std::move(token));
+    return std::pair{std::move(out), i + 2};
+  }
+  if (a_matrix(i) && i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && t[i + 1].word == "squared") return std::pair{power_of(i), i + 2};
+  return std::nullopt;
+}
+
+// The inverse of a matrix applied to a vector ("A^{-1} b", "A^-1 b"), which is the solution
+// of A x = b: the words it reads as ("the solution of A x = b") and the token after it.
+std::optional<std::pair<std::vector<Token>, std::size_t>> inverse_applied(std::span<const Token> t, std::size_t i) {
+  if (!is_operand_token(t[i]) || shape_of(t, t[i]) != ListShape::kMatrix) return std::nullopt;
+  std::size_t k = i + 1;
+  if (k >= t.size() || t[k].text != "^") return std::nullopt;
+  ++k;
+  const bool grouped = k < t.size() && (t[k].text == "{" || t[k].text == "(");
+  if (grouped) ++k;
+  if (k < t.size() && t[k].text == "-" && k + 1 < t.size() && t[k + 1].kind == TokenKind::Number && t[k + 1].value == 1.0)
+    k += 2;
+  else if (k < t.size() && t[k].kind == TokenKind::Number && t[k].value == -1.0)
+    ++k;
+  else
+    return std::nullopt;
+  if (grouped) {
+    if (k >= t.size() || (t[k].text != "}" && t[k].text != ")")) return std::nullopt;
+    ++k;
+  }
+  if (k >= t.size() || !is_operand_token(t[k]) || shape_of(t, t[k]) != ListShape::kVector) return std::nullopt;
+  std::vector<Token> out;
+  append_words(out, "the solution of", t[i].spaced);
+  out.push_back(t[i]);
+  out.back().spaced = true;
+  for (Token& token : tokenize_question("x =")) {
+    token.spaced = true;
+    out.push_back(std::move(token));
+  }
+  out.push_back(t[k]);
+  out.back().spaced = true;
+  return std::pair{std::move(out), k + 1};
+}
+
 }  // namespace
 
+std::optional<std::pair<std::size_t, std::size_t>> product_of_quantities(std::span<const Token> tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const auto q = quantity_at(tokens, i);
+    if (!q || q->end >= tokens.size()) continue;
+    const std::size_t next = q->end + (formula_operator(tokens[q->end]) == "*" ? 1 : 0);
+    if (next >= tokens.size()) continue;
+    if (const auto other = quantity_at(tokens, next)) return std::pair{i, other->end - 1};
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token> tokens) {
+  // A product of two quantities is read as written, to be refused as no one of them.
+  if (product_of_quantities(tokens)) return std::nullopt;
   std::optional<std::vector<Token>> out;  // made at the first notation
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    auto square = square_in_words(tokens, i);
+    if (!square) square = inverse_applied(tokens, i);
+    if (square && !(out && out->size() + 8 > kQuestionTokenLimit)) {
+      if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i));
+      for (Token& token : square->first) out->push_back(std::move(token));
+      i = square->second - 1;
+      continue;
+    }
     if (const auto d = difference_between_bars(tokens, i); d && !(out && out->size() + 8 > kQuestionTokenLimit)) {
       if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i));
       append_words(*out, "the distance between", tokens[i].spaced);

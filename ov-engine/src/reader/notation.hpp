@@ -154,6 +154,11 @@ std::vector<NotationMatch> match_notations(const Procedure& procedure, std::span
 // the value written in its place. Nothing when the question writes none.
 std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token> tokens);
 
+// The first and last token of a product of two quantities written in such notations
+// ("det(A) det(B)", "det(A) * det(B)"), which no capability computes in one step and which
+// is read as no one of them; nothing where the question writes none.
+std::optional<std::pair<std::size_t, std::size_t>> product_of_quantities(std::span<const Token> tokens);
+
 // ---- The template ----------------------------------------------------------------------
 
 namespace notation_detail {

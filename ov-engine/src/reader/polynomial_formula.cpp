@@ -211,4 +211,12 @@ std::vector<PolynomialFormula> find_polynomial_formulas(std::span<const Token> t
   return out;
 }
 
+bool named_and_never_spoken_of(std::span<const Token> tokens, const PolynomialFormula& f) {
+  if (!f.named) return false;
+  for (std::size_t i = 0; i < tokens.size(); ++i)
+    if ((i < f.first || i > f.last) && tokens[i].kind == TokenKind::Word && tokens[i].text == tokens[f.first].text)
+      return false;
+  return true;
+}
+
 }  // namespace ov::reader_detail

@@ -31,4 +31,8 @@ struct PolynomialFormula {
 // belong to it.
 std::vector<PolynomialFormula> find_polynomial_formulas(std::span<const Token> tokens);
 
+// Whether the formula is a function named ("f(x) = ...") that the question never speaks of
+// again: context, no value the question asks about.
+bool named_and_never_spoken_of(std::span<const Token> tokens, const PolynomialFormula& f);
+
 }  // namespace ov::reader_detail

@@ -206,8 +206,16 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
       // names no input of it: its value goes into none. Any other name says only which
       // value the question means ("the eigenvalues of B = [[...]]"): the value stays free,
       // to be placed as a value written without a name would be.
+      // Where the question's equation has an unknown of another letter ("Solve A y = x"), the
+      // name is the user's, no result of this capability.
       const TokenKind k = tokens[naming->value].kind;
-      if (names_own_result(s.procedure, name.text) && (k == TokenKind::Number || k == TokenKind::Group)) {
+      const auto another_unknown = [&] {
+        for (std::size_t e = 1; e < tokens.size(); ++e)
+          if (ends_with_unknown(tokens, e) && tokens[e - 1].text != name.text) return true;
+        return false;
+      };
+      if (names_own_result(s.procedure, name.text) && (k == TokenKind::Number || k == TokenKind::Group) &&
+          !another_unknown()) {
         s.used_tokens[naming->value] = true;
         ++s.reading.unplaced;
       }

@@ -390,8 +390,45 @@ std::optional<std::vector<Token>> lengths_between_bars(const Model& model, std::
   return std::nullopt;
 }
 
+namespace {
+
+// Whether the request asks, of a matrix's transpose ("the singular values of A^T"), a
+// quantity the matrix and its transpose share, or the rank of A^T A or A A^T, which is the
+// rank of A: that is the question of the matrix itself, and its answer the one asked.
+bool asks_what_the_transpose_shares(std::span<const Token> t) {
+  const auto [start, end] = find_request_span(t);
+  for (std::size_t i = start; i + 2 < end && i + 2 < t.size(); ++i) {
+    const bool operand = t[i].kind == TokenKind::Group || is_name_token(t[i]);
+    if (!operand || t[i + 1].text != "^" || t[i + 2].text != "T") continue;
+    const bool after = i + 3 < end && t[i + 3].text == t[i].text;
+    const bool before = i > start && t[i - 1].text == t[i].text;
+    const std::size_t first = before ? i - 1 : i;
+    const std::size_t last = after ? i + 3 : i + 2;
+    if (last + 1 < end && !in_punctuation_set(t[last + 1], SENTENCE_PUNCTUATION)) return false;
+    // The words that ask, as typed but for their plurals ("singular values" and "singular
+    // vectors" told apart), up to the "of" before the formula.
+    std::vector<std::string> asked;
+    for (std::size_t k = asked_before(t, first).from; k < first; ++k)
+      if (t[k].kind == TokenKind::Word && !in_word_list(STOP_WORDS, t[k].word)) asked.push_back(normalise_word(t[k].word));
+    if (asked.empty()) return false;
+    const std::string& quantity = asked.back();
+    if (after || before) return quantity == "rank";
+    const std::string_view said_before = asked.size() > 1 ? std::string_view(asked[asked.size() - 2]) : "";
+    return std::any_of(TRANSPOSE_SHARED_WORDS.begin(), TRANSPOSE_SHARED_WORDS.end(), [&](const auto& words) {
+      return words[1] == quantity && (words[0].empty() || words[0] == said_before);
+    });
+  }
+  return false;
+}
+
+}  // namespace
+
 std::optional<std::string> formula_of_several_steps(const Model& model, const ReaderIndex& index,
                                                     std::span<const Token> tokens) {
+  if (asks_what_the_transpose_shares(tokens)) return std::nullopt;
+  if (const auto product = product_of_quantities(tokens))
+    return "the question writes '" + written_text(tokens, product->first, product->second) +
+           "', which no capability of this model computes in one step";
   if (!writes_notation(tokens)) return std::nullopt;
   const std::vector<FormulaAtom>& atoms = request_formula_atoms(tokens);
   std::vector<Join> joins = joins_of_values(tokens, atoms);

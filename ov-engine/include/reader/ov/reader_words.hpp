@@ -150,6 +150,15 @@ inline constexpr std::array<SettledProperty, 3> SETTLED_PROPERTIES = {{
 // is the one every method gives, so a method the question names for it changes nothing.
 // Normalised.
 inline constexpr std::array<std::string_view, 2> EXACT_METHOD_WORDS = {"exact", "exactly"};
+// The quantities a matrix and its transpose share, by the words that ask for them, each
+// the last asked word after the one before it, if any ("the singular values of A^T" are
+// those of A; its singular vectors are not), normalised.
+inline constexpr std::array<std::array<std::string_view, 2>, 6> TRANSPOSE_SHARED_WORDS = {{{"", "rank"},
+                                                                                     {"", "determinant"},
+                                                                                     {"", "trace"},
+                                                                                     {"", "eigenvalue"},
+                                                                                     {"singular", "value"},
+                                                                                     {"characteristic", "polynomial"}}};
 
 // Nouns that name a result by its parts, normalised: a capability named "Coefficients of
 // the interpolating polynomial" gives that polynomial, which a question asks for whole.
