@@ -175,6 +175,10 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
        {-std::sqrt(0.6), 0, std::sqrt(0.6)}},
       {"Let x_0 = 1.5 and x_1 = 2. Use the secant method on x^2 - 3.", "secant_root", "root", {std::sqrt(3.0)}},
       {"Let B = [[2, 1], [1, 3]] and c = (1, 2). Solve B x = c.", "solve_linear_system", "solution", {0.2, 0.6}},
+      // A request that speaks of no value asks about the one the question names, as "Find the
+      // determinant of [[1, 2], [3, 4]]." does.
+      {"Let A = [[1, 2], [3, 4]]. Find the determinant.", "determinant", "det", {-2}},
+      {"Let the matrix be A = [[1, 2, 3], [0, 1, 4], [5, 6, 0]]. Find its determinant.", "determinant", "det", {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

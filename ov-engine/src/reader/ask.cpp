@@ -587,8 +587,22 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
     if (answer && places_named_values(model, *answer, named.values))
       return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   }
-  if (!named.for_readers) return answer_by_readers(model, index, tokens, {named.values, {}, named.never_given});
-  return answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given});
+  JsonValue read = named.for_readers
+                       ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given})
+                       : answer_by_readers(model, index, tokens, {named.values, {}, named.never_given});
+  // A request that speaks of no value ("Find the determinant.", "Find its determinant.")
+  // and that the readers do not settle is asked of the one list the question names, as the
+  // documented forms write it: the naming changes nothing of what the question asks.
+  const auto solved = [](const JsonValue& answer) {
+    const std::string* outcome = json_string_member(answer, "outcome");
+    return outcome != nullptr && *outcome == "SOLVED";
+  };
+  if (named.request_of_value && !solved(read)) {
+    auto answer = reader_detail::answer_by_forms(model, index, *named.request_of_value);
+    if (answer && solved(*answer) && places_named_values(model, *answer, named.values))
+      return std::move(*answer);
+  }
+  return read;
 }
 
 // Where the question names the values it asks about, the answer tells each input's value

@@ -359,6 +359,32 @@ std::size_t times_spoken_of(std::span<const Token> t, const NamingsRead& read, s
   return 0;
 }
 
+// The request of a question whose sentences before it name one list, never spoken of
+// again, asked of that list: "its" read as "the" and "of" the list written at its end.
+// Nothing where the request writes a value, a name or a formula of its own, or is not one
+// sentence.
+std::optional<std::vector<Token>> request_of_named_value(std::span<const Token> t, const NamingsRead& read) {
+  if (read.clauses.size() != 1 || !read.never_given.empty()) return std::nullopt;
+  const NamingClause& c = read.clauses.front();
+  if (c.opener != 0 || c.namings.size() != 1 || c.gives_the_request) return std::nullopt;
+  const Naming& n = c.namings.front();
+  const NamingFacts& f = read.facts.front().front();
+  if (!n.one_token() || !f.once || f.mentions.any() || t[n.value].kind != TokenKind::Group) return std::nullopt;
+  const std::size_t start = past_naming_sentences(t);
+  if (start == 0 || start >= t.size()) return std::nullopt;
+  std::size_t end = t.size();
+  if (in_punctuation_set(t[end - 1], SENTENCE_PUNCTUATION)) --end;
+  if (end <= start) return std::nullopt;
+  for (std::size_t k = start; k < end; ++k)
+    if (t[k].kind != TokenKind::Word || in_punctuation_set(t[k], SENTENCE_PUNCTUATION)) return std::nullopt;
+  Rewriting r(t.size());
+  r.leave_out(0, start - 1);
+  for (std::size_t k = start; k < end; ++k)
+    if (t[k].word == "its") r.write(k, t[k].text == "Its" ? "The" : "the");
+  r.write(end - 1, t[end - 1].text + " of " + t[n.value].text);
+  return rewritten_tokens(t, r);
+}
+
 }  // namespace
 
 NamedValues read_named_values(std::span<const Token> t) {
@@ -452,6 +478,7 @@ NamedValues read_named_values(std::span<const Token> t) {
   if (numbers_named_in_place) out.bare = rewritten_tokens(t, bare);
   if (readers.changed) out.for_readers = rewritten_tokens(t, readers);
   if (any_noun) out.nouned = rewritten_tokens(t, nouned);
+  out.request_of_value = request_of_named_value(t, read);
   return out;
 }
 

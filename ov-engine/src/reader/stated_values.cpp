@@ -475,6 +475,14 @@ bool written_for_symbol(const ReadingState& s, std::size_t k, const InputSpec& i
                      [&](const OutputSpec& out) { return says(out.meaning); });
 }
 
+// Whether the number at `k` is a side of a size written "R x C" ("the 3 x 3 matrix",
+// "3x3"): it says what the value is, and is none itself.
+bool side_of_a_size(std::span<const Token> t, std::size_t k) {
+  const auto size_sign = [&](std::size_t j) { return t[j].kind == TokenKind::Word && t[j].text == "x"; };
+  const auto number = [&](std::size_t j) { return t[j].kind == TokenKind::Number; };
+  return (k + 2 < t.size() && size_sign(k + 1) && number(k + 2)) || (k >= 2 && size_sign(k - 1) && number(k - 2));
+}
+
 // Whether the number at `k` is written into a hyphenated word of the capability's own name
 // ("1-D" of "1-D Poisson equation"): a word of the name, no value.
 bool written_into_own_name(const ReadingState& s, std::size_t k) {
@@ -515,7 +523,7 @@ void place_free_numbers(ReadingState& s) {
   for (std::size_t p = 0; p < t.size(); ++p) {
     if (t[p].kind != TokenKind::Number || s.used_tokens[p]) continue;
     if (p > 0 && t[p - 1].text == "^") continue;  // the exponent of a power is no value
-    if (written_into_own_name(s, p)) continue;
+    if (written_into_own_name(s, p) || side_of_a_size(t, p)) continue;
     FreeNumber n;
     n.position = p;
     n.value = t[p].value;
