@@ -155,9 +155,10 @@ TEST(AskNames, ANamingTheQuestionDoesNotUseChangesNothing) {
 // What a question says of its names is read as it says it: one value given twice alike is
 // no conflict, a second name for a value leaves the first its value, a number named by an
 // input's symbol is that input's where it is written, an index after "_" is the symbol's,
-// a name is matched as typed (the matrix B is not the vector b), and "solve" asks for the
-// solution of the equation written. Sqrt 3 is the secant's root; the 3-point nodes are 0
-// and +-sqrt(3/5); [[2, 1], [1, 3]] x = (1, 2) at x = (1/5, 3/5).
+// a name is matched as typed (the matrix B is not the vector b), a name with an index is a
+// name in a formula too ("v_1 + v_2"), and "solve" asks for the solution of the equation
+// written. Sqrt 3 is the secant's root; the 3-point nodes are 0 and +-sqrt(3/5); [[2, 1],
+// [1, 3]] x = (1, 2) at x = (1/5, 3/5).
 TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -174,6 +175,9 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
       {"Let n = 3. Find the nodes of the n-point Gauss-Legendre rule.", "gauss_legendre_rule", "nodes",
        {-std::sqrt(0.6), 0, std::sqrt(0.6)}},
       {"Let x_0 = 1.5 and x_1 = 2. Use the secant method on x^2 - 3.", "secant_root", "root", {std::sqrt(3.0)}},
+      // A name with an index is a name in a formula too, its operands in the order written.
+      {"Let v_1 = (1, 2) and v_2 = (3, 4). Find v_1 + v_2.", "vector_addition", "sum", {4, 6}},
+      {"Let v_1 = (1, 2) and v_2 = (3, 5). Find v_2 - v_1.", "vector_subtraction", "difference", {2, 3}},
       {"Let B = [[2, 1], [1, 3]] and c = (1, 2). Solve B x = c.", "solve_linear_system", "solution", {0.2, 0.6}},
       // A request that speaks of no value asks about the one the question names, as "Find the
       // determinant of [[1, 2], [3, 4]]." does.
