@@ -178,6 +178,10 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
       // A name with an index is a name in a formula too, its operands in the order written.
       {"Let v_1 = (1, 2) and v_2 = (3, 4). Find v_1 + v_2.", "vector_addition", "sum", {4, 6}},
       {"Let v_1 = (1, 2) and v_2 = (3, 5). Find v_2 - v_1.", "vector_subtraction", "difference", {2, 3}},
+      // Data columns named in the plural fill the inputs of their symbols, and the number after
+      // "at" is the point: the natural spline through (k, k^3) is 3.15 at 1.5.
+      {"Let xs = (0, 1, 2, 3) and ys = (0, 1, 8, 27). Find the natural cubic spline value at 1.5.",
+       "natural_cubic_spline", "value", {3.15}},
       {"Let B = [[2, 1], [1, 3]] and c = (1, 2). Solve B x = c.", "solve_linear_system", "solution", {0.2, 0.6}},
       // A request that speaks of no value asks about the one the question names, as "Find the
       // determinant of [[1, 2], [3, 4]]." does.
@@ -254,8 +258,9 @@ TEST(AskNames, ASymbolBeforeAColonNamesAsBeforeAnEqualsSign) {
 }
 
 // Questions that an earlier release read better read at least as well: the noun a naming
-// gives its value goes with it ("How long is u?" opens the length of u), and a number whose
-// name a list writes as an entry is read by its naming ("on [0, L] with L = 2").
+// gives its value goes with it ("How long is u?" opens the length of u), data columns named
+// by their symbols in capitals fill them, and a number whose name a list writes as an entry
+// is read by its naming ("on [0, L] with L = 2").
 TEST(AskNames, NamedValuesReadWhereTheQuestionWritesThemAgain) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -264,6 +269,8 @@ TEST(AskNames, NamedValuesReadWhereTheQuestionWritesThemAgain) {
     const char* inputs;
   } cases[] = {
       {"Let u be the vector (2, -3, 6). How long is u?", "vector_norm", "v = 2 -3 6; "},
+      {"Let X = (1, 2, 4) and Y = (1, 4, 16). Use Lagrange interpolation to estimate the value at 3.",
+       "lagrange_interpolation", "x = 1 2 4; y = 1 4 16; at = 3; "},
       {"Solve the one-dimensional Poisson problem with u(0) = u(L) = 0 on [0, L] with L = 2 and f = [2, 2, 2].",
        "poisson_1d", "f = 2 2 2; L = 2; "},
   };

@@ -517,6 +517,22 @@ void collect_and_place_lists(ReadingState& state) {
   place_lists(state, lists);
 }
 
+// The free number input whose symbol, a word of two letters or more ("at"), is written
+// right before the number at `p`, the number standing alone ("at 3", not "a 4-point").
+const InputSpec* input_spelled_before(const ReadingState& s, std::size_t p) {
+  const std::span<const Token> t = s.tokens;
+  if (p == 0 || t[p - 1].kind != TokenKind::Word || !t[p].spaced) return nullptr;
+  if (p + 1 < t.size() && !t[p + 1].spaced && !in_punctuation_set(t[p + 1], CLAUSE_PUNCTUATION)) return nullptr;
+  const std::string& word = t[p - 1].text;
+  if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    return nullptr;
+  for (const InputSpec& in : s.procedure.inputs)
+    if (in.symbol == word && (in.type.empty() || in.type == "number" || in.type == "integer") &&
+        !s.placed_symbols.contains(in.symbol))
+      return &in;
+  return nullptr;
+}
+
 void place_free_numbers(ReadingState& s) {
   const std::span<const Token> t = s.tokens;
   std::vector<FreeNumber> numbers;
@@ -531,6 +547,12 @@ void place_free_numbers(ReadingState& s) {
     n.unit = read_unit_after(t, p);
     const std::size_t span = n.percent ? 1 : (n.unit ? n.unit->tokens : 0);
     n.context = collect_context_words(t, p, span);
+    // A number right after the word that is a free input's symbol ("at 3" for the point
+    // "at") is that input's: the word names it as "at = 3" would.
+    if (const InputSpec* in = input_spelled_before(s, p); in != nullptr && !n.percent && !n.unit) {
+      s.place(in->symbol, number_value(s, n, *in));
+      continue;
+    }
     numbers.push_back(std::move(n));
   }
   if (numbers.empty()) return;
