@@ -271,6 +271,9 @@ TEST(AskNames, NamedValuesReadWhereTheQuestionWritesThemAgain) {
       {"Let u be the vector (2, -3, 6). How long is u?", "vector_norm", "v = 2 -3 6; "},
       {"Let X = (1, 2, 4) and Y = (1, 4, 16). Use Lagrange interpolation to estimate the value at 3.",
        "lagrange_interpolation", "x = 1 2 4; y = 1 4 16; at = 3; "},
+      // y spoken of again is y's own: its values go to y, not to x, whose list is x's.
+      {"Let x = (1, 2, 4) and y = (1, 4, 16). Use Lagrange interpolation to estimate y at 3.",
+       "lagrange_interpolation", "x = 1 2 4; y = 1 4 16; at = 3; "},
       {"Solve the one-dimensional Poisson problem with u(0) = u(L) = 0 on [0, L] with L = 2 and f = [2, 2, 2].",
        "poisson_1d", "f = 2 2 2; L = 2; "},
   };

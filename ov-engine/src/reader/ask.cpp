@@ -197,6 +197,24 @@ std::vector<ScoredCapability> score_question(const Model& model, const ReaderInd
   return scored;
 }
 
+// Whether an input holds a value named by another name while a value set aside as context
+// is named by that input's symbol and held by no input.
+bool pushes_out_own_value(std::span<const NamedInput> inputs, std::span<const reader_detail::NamedValue> named) {
+  const auto held = [&](const reader_detail::NamedValue& v) {
+    return std::any_of(inputs.begin(), inputs.end(),
+                       [&](const NamedInput& in) { return reader_detail::holds_value(in.value, v.value); });
+  };
+  for (const NamedInput& in : inputs)
+    for (const reader_detail::NamedValue& own : named) {
+      if (!own.context || !reader_detail::names_input(own.name, in.name) || held(own)) continue;
+      const auto other = [&](const reader_detail::NamedValue& v) {
+        return !v.context && v.name != own.name && reader_detail::holds_value(in.value, v.value);
+      };
+      if (std::any_of(named.begin(), named.end(), other)) return true;
+    }
+  return false;
+}
+
 // The question read as one procedure: with its values in place, or, where that leaves the
 // reading incomplete (the words do not say where each value goes) and the question names a
 // value as one of the capability's inputs, as written, where the names place them ("Let S
@@ -212,6 +230,12 @@ Reading read_procedure(const Model& model, const ReaderIndex& index, const Proce
   if (std::none_of(question.named.begin(), question.named.end(), names_input)) return reading;
   Reading by_names = read_procedure_candidate(model, index, procedure, question.as_written);
   if (by_names.complete() && reader_detail::gives_each_name_its_value(by_names.inputs, question.named)) return by_names;
+  // A value spoken of by its name that went into the input of another named value, which
+  // was set aside ("Let x = ..., y = .... ... estimate y at 3": y's values in x), is read
+  // where the names place each, though the reading stays incomplete.
+  if (pushes_out_own_value(reading.inputs, question.named) &&
+      !pushes_out_own_value(by_names.inputs, question.named))
+    return by_names;
   return reading;
 }
 
