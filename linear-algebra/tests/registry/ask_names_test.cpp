@@ -259,8 +259,8 @@ TEST(AskNames, ASymbolBeforeAColonNamesAsBeforeAnEqualsSign) {
 
 // Questions that an earlier release read better read at least as well: the noun a naming
 // gives its value goes with it ("How long is u?" opens the length of u), data columns named
-// by their symbols in capitals fill them, and a number whose name a list writes as an entry
-// is read by its naming ("on [0, L] with L = 2").
+// by their symbols in capitals fill them, a number whose name a list writes as an entry is
+// read by its naming ("on [0, L] with L = 2"), and the interval written out is the domain.
 TEST(AskNames, NamedValuesReadWhereTheQuestionWritesThemAgain) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -276,6 +276,9 @@ TEST(AskNames, NamedValuesReadWhereTheQuestionWritesThemAgain) {
        "lagrange_interpolation", "x = 1 2 4; y = 1 4 16; at = 3; "},
       {"Solve the one-dimensional Poisson problem with u(0) = u(L) = 0 on [0, L] with L = 2 and f = [2, 2, 2].",
        "poisson_1d", "f = 2 2 2; L = 2; "},
+      // The interval a problem is solved on is its domain, never f: its length is L.
+      {"Solve -u'' = 1 on [0, 1] with L = 1.", "poisson_1d", "L = 1; "},
+      {"Solve -u'' = f on [0, 2] with f = (1, 1, 1).", "poisson_1d", "f = 1 1 1; L = 2; "},
   };
   for (const Case& c : cases) {
     const ov::JsonValue a = ov::ask(model, c.question);

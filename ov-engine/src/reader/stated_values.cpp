@@ -217,6 +217,27 @@ bool place_points_pairwise(ReadingState& s, std::span<const StatedList> points) 
   return true;
 }
 
+// The domain a problem is solved on ("on [0, 1]") where the capability takes the length of
+// its interval: no list of values, but that length where the question gives it nowhere else.
+bool read_domain(ReadingState& s, std::size_t i) {
+  const std::span<const Token> t = s.tokens;
+  if (i == 0 || t[i - 1].kind != TokenKind::Word || (t[i - 1].word != "on" && t[i - 1].word != "over")) return false;
+  const std::optional<JsonValue> list = parse_stated_list(t[i].text);
+  if (!list || !list->is_array() || list->as_array().size() != 2) return false;
+  const JsonArray& ends = list->as_array();
+  if (!ends[0].is_number() || !ends[1].is_number()) return false;
+  const std::optional<double> start = detail::read_decimal(ends[0].number_text());
+  const std::optional<double> end = detail::read_decimal(ends[1].number_text());
+  if (!start || !end || *start != 0.0 || !(*end > 0.0)) return false;
+  const auto length = std::find_if(s.procedure.inputs.begin(), s.procedure.inputs.end(), [](const InputSpec& in) {
+    return (in.type.empty() || in.type == "number") && str_contains("length of the interval", in.meaning);
+  });
+  if (length == s.procedure.inputs.end()) return false;
+  s.used_tokens[i] = true;
+  if (!s.placed_symbols.contains(length->symbol)) s.place(length->symbol, InputValue::floating(*end));
+  return true;
+}
+
 std::vector<StatedList> collect_lists(ReadingState& s) {
   bool list_capable = false;
   for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
@@ -241,6 +262,7 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
       s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
     }
     if (s.used_tokens[i]) continue;
+    if (t.kind == TokenKind::Group && read_domain(s, i)) continue;
     if (t.kind == TokenKind::Group) {
       auto list = is_point ? std::optional<JsonValue>(std::move(point->value)) : parse_stated_list(t.text);
       if (list) lists.push_back(StatedList{i, std::move(*list)});
