@@ -183,10 +183,11 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
       {"Let xs = (0, 1, 2, 3) and ys = (0, 1, 8, 27). Find the natural cubic spline value at 1.5.",
        "natural_cubic_spline", "value", {3.15}},
       {"Let B = [[2, 1], [1, 3]] and c = (1, 2). Solve B x = c.", "solve_linear_system", "solution", {0.2, 0.6}},
-      // A request that speaks of no value asks about the one the question names, as "Find the
-      // determinant of [[1, 2], [3, 4]]." does.
+      // A request after a sentence that only names a matrix asks about it, as "Find the
+      // determinant of [[1, 2], [3, 4]]." does, whether it names it or not.
       {"Let A = [[1, 2], [3, 4]]. Find the determinant.", "determinant", "det", {-2}},
       {"Let the matrix be A = [[1, 2, 3], [0, 1, 4], [5, 6, 0]]. Find its determinant.", "determinant", "det", {1}},
+      {"A: [[1, 2], [3, 4]]. Find the determinant of A.", "determinant", "det", {-2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -614,9 +614,9 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
   JsonValue read = named.for_readers
                        ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given})
                        : answer_by_readers(model, index, tokens, {named.values, {}, named.never_given});
-  // A request that speaks of no value ("Find the determinant.", "Find its determinant.")
-  // and that the readers do not settle is asked of the one list the question names, as the
-  // documented forms write it: the naming changes nothing of what the question asks.
+  // A request after a sentence that only names one list ("Find its determinant.", "A:
+  // [[...]]. Find the determinant of A."), that the readers do not settle, is asked of that
+  // list as the documented forms write it: the naming changes nothing of what it asks.
   const auto solved = [](const JsonValue& answer) {
     const std::string* outcome = json_string_member(answer, "outcome");
     return outcome != nullptr && *outcome == "SOLVED";
