@@ -49,8 +49,14 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
       // Trace 7, determinant 6: read as "Determine the eigenvalues of [[5, 4], [1, 2]]." is.
       {"Determine the eigenvalues of B = [[5, 4], [1, 2]].", "SOLVED", "general_eigenvalues",
        R"({"A":[[5,4],[1,2]]})", "eigenvalues", {1, 6}},
-      {"Find the eigenvalues of the 3x3 matrix [[2, 0, 0], [1, 3, 0], [4, 5, 6]]", "NEEDS_INPUT",
-       "general_eigenvalues", R"({"A":[[2,0,0],[1,3,0],[4,5,6]]})", nullptr, {}},
+      // "2x2" and "3x3" are the matrix's size, no value: a triangular matrix's eigenvalues are
+      // its diagonal.
+      {"Find the eigenvalues of the 2x2 matrix [[4, 1], [2, 3]].", "SOLVED", "eigenvalues_2x2",
+       R"({"A":[[4,1],[2,3]]})", "lambda1", {2}},
+      {"Invert the 3 x 3 matrix [[2, 0, 0], [0, 3, 0], [0, 0, 4]].", "SOLVED", "matrix_inverse",
+       R"({"A":[[2,0,0],[0,3,0],[0,0,4]]})", "inverse", {0.5, 0, 0, 0, 1.0 / 3, 0, 0, 0, 0.25}},
+      {"Find the eigenvalues of the 3x3 matrix [[2, 0, 0], [1, 3, 0], [4, 5, 6]]", "SOLVED",
+       "general_eigenvalues", R"({"A":[[2,0,0],[1,3,0],[4,5,6]]})", "eigenvalues", {2, 3, 6}},
       // A question whether the value has the property asks for the test's result.
       {"Is [[2, 1], [1, 2]] positive definite?", "SOLVED", "positive_definiteness", R"({"A":[[2,1],[1,2]]})",
        "leading_minors", {2, 3}},

@@ -74,9 +74,9 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
        "(the question never gives C a value)"},
       {"Let A = [[1, 2], [3, 4]] and B = [[5, 6], [7, 8]]. Find the product of C and A.", "matrix_multiplication",
        "B = 1 2 3 4; ", "(the question never gives C a value)"},
-      // The input left empty for the name never given is not asked for by its symbol where
-      // the question's value of that name sits in another input ("it needs: v").
-      {"Let u = (3, 4) and v = (1, 2). What is the angle between v and w?", "angle_between_vectors", "u = 1 2; ",
+      // The question's v keeps its own input, and the message speaks of w alone, never of
+      // an input the question gave ("it needs: v").
+      {"Let u = (3, 4) and v = (1, 2). What is the angle between v and w?", "angle_between_vectors", "v = 1 2; ",
        "(the question never gives w a value)"},
       {"Let u = (1, 2, 2). Find the projection of w onto u.", "vector_projection", "v = 1 2 2; ",
        "(the question never gives w a value)"},
@@ -212,9 +212,10 @@ TEST(AskNames, ANamingTheQuestionDoesNotUseChangesNothing) {
 // What a question says of its names is read as it says it: one value given twice alike is
 // no conflict, a second name for a value leaves the first its value, a number named by an
 // input's symbol is that input's where it is written, an index after "_" is the symbol's,
-// a name is matched as typed (the matrix B is not the vector b), and "solve" asks for the
-// solution of the equation written. Sqrt 3 is the secant's root; the 3-point nodes are 0
-// and +-sqrt(3/5); [[2, 1], [1, 3]] x = (1, 2) at x = (1/5, 3/5).
+// a name is matched as typed (the matrix B is not the vector b), a name with an index is a
+// name in a formula too ("v_1 + v_2"), and "solve" asks for the solution of the equation
+// written. Sqrt 3 is the secant's root; the 3-point nodes are 0 and +-sqrt(3/5); [[2, 1],
+// [1, 3]] x = (1, 2) at x = (1/5, 3/5).
 TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -232,11 +233,23 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
       {"Let n = 3. Find the nodes of the n-point Gauss-Legendre rule.", "gauss_legendre_rule", "nodes",
        {-std::sqrt(0.6), 0, std::sqrt(0.6)}},
       {"Let x_0 = 1.5 and x_1 = 2. Use the secant method on x^2 - 3.", "secant_root", "root", {std::sqrt(3.0)}},
+      // A name with an index is a name in a formula too, its operands in the order written.
+      {"Let v_1 = (1, 2) and v_2 = (3, 4). Find v_1 + v_2.", "vector_addition", "sum", {4, 6}},
+      {"Let v_1 = (1, 2) and v_2 = (3, 5). Find v_2 - v_1.", "vector_subtraction", "difference", {2, 3}},
+      // Data columns named in the plural fill the inputs of their symbols, and the number after
+      // "at" is the point: the natural spline through (k, k^3) is 3.15 at 1.5.
+      {"Let xs = (0, 1, 2, 3) and ys = (0, 1, 8, 27). Find the natural cubic spline value at 1.5.",
+       "natural_cubic_spline", "value", {3.15}},
       {"Let B = [[2, 1], [1, 3]] and c = (1, 2). Solve B x = c.", "solve_linear_system", "solution", {0.2, 0.6}},
       // An unknown of another letter: the named vector is the right side, x among them.
       {"Let A = [[4, 1], [1, 3]] and x = (1, 2). Solve A y = x.", "solve_linear_system", "solution",
        {1.0 / 11, 7.0 / 11}},
       {"Let A = [[2, -1], [-1, 2]] and d = (1, 1). Solve A z = d.", "solve_linear_system", "solution", {1, 1}},
+      // A request after a sentence that only names a matrix asks about it, as "Find the
+      // determinant of [[1, 2], [3, 4]]." does, whether it names it or not.
+      {"Let A = [[1, 2], [3, 4]]. Find the determinant.", "determinant", "det", {-2}},
+      {"Let the matrix be A = [[1, 2, 3], [0, 1, 4], [5, 6, 0]]. Find its determinant.", "determinant", "det", {1}},
+      {"A: [[1, 2], [3, 4]]. Find the determinant of A.", "determinant", "det", {-2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -320,8 +333,9 @@ TEST(AskNames, ASymbolBeforeAColonNamesAsBeforeAnEqualsSign) {
 }
 
 // Questions that an earlier release read better read at least as well: the noun a naming
-// gives its value goes with it ("How long is u?" opens the length of u), and a number whose
-// name a list writes as an entry is read by its naming ("on [0, L] with L = 2").
+// gives its value goes with it ("How long is u?" opens the length of u), data columns named
+// by their symbols in capitals fill them, a number whose name a list writes as an entry is
+// read by its naming ("on [0, L] with L = 2"), and the interval written out is the domain.
 TEST(AskNames, NamedValuesReadWhereTheQuestionWritesThemAgain) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -330,8 +344,16 @@ TEST(AskNames, NamedValuesReadWhereTheQuestionWritesThemAgain) {
     const char* inputs;
   } cases[] = {
       {"Let u be the vector (2, -3, 6). How long is u?", "vector_norm", "v = 2 -3 6; "},
+      {"Let X = (1, 2, 4) and Y = (1, 4, 16). Use Lagrange interpolation to estimate the value at 3.",
+       "lagrange_interpolation", "x = 1 2 4; y = 1 4 16; at = 3; "},
+      // y spoken of again is y's own: its values go to y, not to x, whose list is x's.
+      {"Let x = (1, 2, 4) and y = (1, 4, 16). Use Lagrange interpolation to estimate y at 3.",
+       "lagrange_interpolation", "x = 1 2 4; y = 1 4 16; at = 3; "},
       {"Solve the one-dimensional Poisson problem with u(0) = u(L) = 0 on [0, L] with L = 2 and f = [2, 2, 2].",
        "poisson_1d", "f = 2 2 2; L = 2; "},
+      // The interval a problem is solved on is its domain, never f: its length is L.
+      {"Solve -u'' = 1 on [0, 1] with L = 1.", "poisson_1d", "L = 1; "},
+      {"Solve -u'' = f on [0, 2] with f = (1, 1, 1).", "poisson_1d", "f = 1 1 1; L = 2; "},
   };
   for (const Case& c : cases) {
     const ov::JsonValue a = ov::ask(model, c.question);

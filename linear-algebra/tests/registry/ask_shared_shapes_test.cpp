@@ -181,7 +181,7 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
        "1 stated value(s) could not be placed"},
       // Kept: no stated size contradicts the best reading, though it needs a value not stated.
       {"Find the cross product of (1, 2, 3).", "NEEDS_INPUT", "cross_product", "it needs: v"},
-      {"Find the determinant of the 2x2 matrix [[1,2],[3,4]]", "NEEDS_INPUT", "determinant_2x2",
+      {"Find the determinant of the 2x2 matrix [[1,2],[3,4]] in problem 7", "NEEDS_INPUT", "determinant_2x2",
        "1 stated value(s) could not be placed"},
       {"Find the determinant.", "NEEDS_INPUT", "determinant_2x2", "it needs: A"},
       // Documented with its points written as pairs, as the question writes them: they fill x

@@ -197,12 +197,10 @@ TEST(ModelReading, ALookAlikeThatRefusesTheValueTellsNothingApart) {
   const ov::Reading taken = read_as("general_eigenvalues", general);
   EXPECT_TRUE(taken.complete()) << joined(taken.doubts);
   EXPECT_EQ(doubt_count(read_as("general_eigenvalues", symmetric),
-                        "the question does not say 'algorithm', which tells this capability from Eigenvalues and "
-                        "eigenvectors of a symmetric matrix"),
+                        "the question does not say 'algorithm', which names this capability"),
             1u);
   EXPECT_EQ(doubt_count(read_as("symmetric_eigenvalues", general),
-                        "the question does not say 'jacobi', which tells this capability from Eigenvalues of a general "
-                        "square matrix (QR algorithm)"),
+                        "the question does not say 'jacobi', which names this capability"),
             1u)
       << joined(read_as("symmetric_eigenvalues", general).doubts);
 }

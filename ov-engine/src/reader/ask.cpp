@@ -197,6 +197,24 @@ std::vector<ScoredCapability> score_question(const Model& model, const ReaderInd
   return scored;
 }
 
+// Whether an input holds a value named by another name while a value set aside as context
+// is named by that input's symbol and held by no input.
+bool pushes_out_own_value(std::span<const NamedInput> inputs, std::span<const reader_detail::NamedValue> named) {
+  const auto held = [&](const reader_detail::NamedValue& v) {
+    return std::any_of(inputs.begin(), inputs.end(),
+                       [&](const NamedInput& in) { return reader_detail::holds_value(in.value, v.value); });
+  };
+  for (const NamedInput& in : inputs)
+    for (const reader_detail::NamedValue& own : named) {
+      if (!own.context || !reader_detail::names_input(own.name, in.name) || held(own)) continue;
+      const auto other = [&](const reader_detail::NamedValue& v) {
+        return !v.context && v.name != own.name && reader_detail::holds_value(in.value, v.value);
+      };
+      if (std::any_of(named.begin(), named.end(), other)) return true;
+    }
+  return false;
+}
+
 // The question read as one procedure: with its values in place, or, where that leaves the
 // reading incomplete (the words do not say where each value goes) and the question names a
 // value as one of the capability's inputs, as written, where the names place them ("Let S
@@ -212,6 +230,12 @@ Reading read_procedure(const Model& model, const ReaderIndex& index, const Proce
   if (std::none_of(question.named.begin(), question.named.end(), names_input)) return reading;
   Reading by_names = read_procedure_candidate(model, index, procedure, question.as_written);
   if (by_names.complete() && reader_detail::gives_each_name_its_value(by_names.inputs, question.named)) return by_names;
+  // A value spoken of by its name that went into the input of another named value, which
+  // was set aside ("Let x = ..., y = .... ... estimate y at 3": y's values in x), is read
+  // where the names place each, though the reading stays incomplete.
+  if (pushes_out_own_value(reading.inputs, question.named) &&
+      !pushes_out_own_value(by_names.inputs, question.named))
+    return by_names;
   return reading;
 }
 
@@ -676,8 +700,22 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
     if (answer && places_named_values(model, *answer, named.values))
       return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   }
-  if (!named.for_readers) return answer_by_readers(model, index, tokens, {named.values, {}, named.never_given});
-  return answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given});
+  JsonValue read = named.for_readers
+                       ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given})
+                       : answer_by_readers(model, index, tokens, {named.values, {}, named.never_given});
+  // A request after a sentence that only names one list ("Find its determinant.", "A:
+  // [[...]]. Find the determinant of A."), that the readers do not settle, is asked of that
+  // list as the documented forms write it: the naming changes nothing of what it asks.
+  const auto solved = [](const JsonValue& answer) {
+    const std::string* outcome = json_string_member(answer, "outcome");
+    return outcome != nullptr && *outcome == "SOLVED";
+  };
+  if (named.request_of_value && !solved(read)) {
+    auto answer = reader_detail::answer_by_forms(model, index, *named.request_of_value);
+    if (answer && solved(*answer) && places_named_values(model, *answer, named.values))
+      return std::move(*answer);
+  }
+  return read;
 }
 
 // Where the question names the values it asks about, the answer tells each input's value

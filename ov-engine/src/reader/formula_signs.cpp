@@ -60,8 +60,18 @@ std::string_view formula_operator(const Token& t) {
 
 bool is_name_token(const Token& t) {
   if (t.kind != TokenKind::Word) return false;
-  const std::size_t n = detail::count_scalars(t.text);
-  return n == 1 || (n == 2 && !in_word_list(STOP_WORDS, t.word));
+  // A name with an index after "_" ("v_1", "x_0") is the name it indexes.
+  std::string_view text = t.text;
+  std::string_view word = t.word;
+  if (const std::size_t bar = text.find('_'); bar != std::string_view::npos && bar > 0) {
+    const std::string_view index = text.substr(bar + 1);
+    if (index.empty() || !std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    text = text.substr(0, bar);
+    word = word.substr(0, word.find('_'));
+  }
+  const std::size_t n = detail::count_scalars(text);
+  return n == 1 || (n == 2 && !in_word_list(STOP_WORDS, word));
 }
 
 bool is_formula_dot(std::span<const Token> tokens, std::size_t i) {

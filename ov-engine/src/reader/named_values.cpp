@@ -360,6 +360,46 @@ std::size_t times_spoken_of(std::span<const Token> t, const NamingsRead& read, s
   return 0;
 }
 
+// The request of a question whose sentences before it name one list and nothing else,
+// asked of that list: written where its name stands ("A: [[1, 2], [3, 4]]. Find the
+// determinant of A."), or, where the request never speaks of it, "its" read as "the" and
+// "of" the list written at its end ("Let A = .... Find its determinant."). Nothing where the
+// request writes a value or a formula of its own, or is not one sentence.
+std::optional<std::vector<Token>> request_of_named_value(std::span<const Token> t, const NamingsRead& read) {
+  if (read.clauses.size() != 1 || !read.never_given.empty()) return std::nullopt;
+  const NamingClause& c = read.clauses.front();
+  if (c.namings.size() != 1 || c.gives_the_request) return std::nullopt;
+  const Naming& n = c.namings.front();
+  const NamingFacts& f = read.facts.front().front();
+  if (!n.one_token() || !f.once || t[n.value].kind != TokenKind::Group) return std::nullopt;
+  // Opened by "Let", or a sentence of its own that opens the question ("A: [[...]].").
+  std::size_t start = 0;
+  if (c.opener == 0) start = past_naming_sentences(t);
+  else if (c.opener == kNoOpener && n.name == 0 && n.last + 1 < t.size() &&
+           in_punctuation_set(t[n.last + 1], SENTENCE_PUNCTUATION))
+    start = n.last + 2;
+  if (start == 0 || start >= t.size()) return std::nullopt;
+  const Mentions& m = f.mentions;
+  if (!m.pieces.empty() || !m.products.empty() || !m.entries.empty() || m.in_formula) return std::nullopt;
+  if (c.opener == kNoOpener && m.words.empty()) return std::nullopt;
+  std::size_t end = t.size();
+  if (in_punctuation_set(t[end - 1], SENTENCE_PUNCTUATION)) --end;
+  if (end <= start) return std::nullopt;
+  for (std::size_t k = start; k < end; ++k)
+    if (t[k].kind != TokenKind::Word || in_punctuation_set(t[k], SENTENCE_PUNCTUATION)) return std::nullopt;
+  Rewriting r(t.size());
+  r.leave_out(0, start - 1);
+  const std::string& value = t[n.value].text;
+  if (!m.words.empty()) {
+    for (std::size_t k : m.words) r.write(k, value);
+    return rewritten_tokens(t, r);
+  }
+  for (std::size_t k = start; k < end; ++k)
+    if (t[k].word == "its") r.write(k, t[k].text == "Its" ? "The" : "the");
+  r.write(end - 1, t[end - 1].text + " of " + value);
+  return rewritten_tokens(t, r);
+}
+
 }  // namespace
 
 NamedValues read_named_values(std::span<const Token> t) {
@@ -462,6 +502,7 @@ NamedValues read_named_values(std::span<const Token> t) {
   if (numbers_named_in_place) out.bare = rewritten_tokens(t, bare);
   if (readers.changed) out.for_readers = rewritten_tokens(t, readers);
   if (any_noun) out.nouned = rewritten_tokens(t, nouned);
+  out.request_of_value = request_of_named_value(t, read);
   return out;
 }
 

@@ -55,6 +55,11 @@ struct NamedValues {
   // noun ("Let v = (1, 2, 2). Find the magnitude of v." reads as "Find the magnitude of the
   // vector (1, 2, 2)."), as the documented forms write it. Nothing when no such name.
   std::optional<std::vector<Token>> nouned;
+  // The request alone, asked of the one list the sentences before it name and nothing else:
+  // "Let A = [[1, 2], [3, 4]]. Find its determinant." and "A: [[1, 2], [3, 4]]. Find the
+  // determinant of A." read as "Find the determinant of [[1, 2], [3, 4]].", as the documented
+  // forms write it. Nothing for any other question.
+  std::optional<std::vector<Token>> request_of_value;
   // The names the question speaks of as values and never gives one (`names_never_given`).
   std::vector<std::string> never_given;
 };

@@ -253,7 +253,11 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
           }
           // "the matrix A": an article only with its noun, for "A" and "a" may be names.
           if (k + 1 < t.size() && is_article(t[k]) && is_value_noun(t[k + 1])) ++k;
-          if (k < t.size() && is_value_noun(t[k])) ++k;
+          if (k < t.size() && is_value_noun(t[k])) {
+            ++k;
+            // "Let the matrix be A = ...": the noun is the named value's.
+            if (let && k + 1 < t.size() && is_word(t[k], "be") && naming_at(t, k + 1)) ++k;
+          }
           const auto naming = naming_at(t, k, NamingRule{.let = let});
           if (!naming) return;
           c.namings.push_back(*naming);

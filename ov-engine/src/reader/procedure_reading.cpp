@@ -190,6 +190,27 @@ const InputSpec* input_named(const Procedure& procedure, const Token& name, cons
   return nullptr;
 }
 
+// The input a list named by its symbol in another case or in the plural ("X", "xs", "Ys"
+// for x and y) names, where the list has that input's shape: data columns are so named, and
+// the name can stand for no other value of the capability.
+const InputSpec* input_named_loosely(const Procedure& procedure, const Token& name, const Token& value) {
+  if (value.kind != TokenKind::Group) return nullptr;
+  const std::optional<JsonValue> list = parse_stated_list(value.text);
+  if (!list || !list->is_array() || list->as_array().empty()) return nullptr;
+  const bool rows = list->as_array().front().is_array();
+  std::string_view word = name.word;
+  if (word.size() >= 2 && word.back() == 's') word.remove_suffix(1);
+  const InputSpec* found = nullptr;
+  for (const InputSpec& in : procedure.inputs) {
+    if (in.symbol == name.text || detail::lower_full(in.symbol) != word) continue;
+    if (in.type != (rows ? "matrix" : "vector")) continue;
+    // Two inputs of the name in different cases ("A" and "a"): the name tells neither.
+    if (found != nullptr) return nullptr;
+    found = &in;
+  }
+  return found;
+}
+
 void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatch>& written) {
   const std::span<const Token> tokens = s.tokens;
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
@@ -262,6 +283,7 @@ void place_context_values(ReadingState& s, std::span<const Naming> context, cons
   for (const Naming& n : context) {
     const Token& name = s.tokens[n.name];
     const InputSpec* input = input_named(s.procedure, name, written);
+    if (input == nullptr) input = input_named_loosely(s.procedure, name, s.tokens[n.value]);
     if (input == nullptr) {
       if (s.tokens[n.value].kind == TokenKind::Number && s.index.symbols.contains(name.word))
         s.reading.unused_context.push_back(name.text);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
@@ -36,6 +37,22 @@ void add_field_words(std::vector<FieldWords>& fields, float weight, std::initial
   for (const std::string& t : more) add(t);
   for (const std::string& t : more2) add(t);
   fields.push_back(std::move(f));
+}
+
+// The words of a key: its pieces between underscores, less a size ("solve_2x2_system"):
+// the size's "x" is no word the question's own "x" should find.
+std::string key_words_of(std::string_view key) {
+  std::string out;
+  reader_detail::for_each_piece(key, '_', [&](std::string_view piece) {
+    const std::size_t x = piece.find('x');
+    const auto digits = [](std::string_view d) {
+      return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (x != std::string_view::npos && digits(piece.substr(0, x)) && digits(piece.substr(x + 1))) return;
+    if (!out.empty()) out.push_back(' ');
+    out += piece;
+  });
+  return out;
 }
 
 }  // namespace
@@ -74,7 +91,7 @@ ReaderIndex build_reader_index(const Model& model) {
     CapabilityEntry c;
     c.key = r.key;
     c.name = r.name;
-    const std::string key_words = underscores_to_blanks(r.key);
+    const std::string key_words = key_words_of(r.key);
     const std::string family = underscores_to_blanks(r.family);
     add_field_words(c.fields, 4.0f, {r.name});
     add_field_words(c.fields, 3.5f, {key_words});
@@ -97,7 +114,7 @@ ReaderIndex build_reader_index(const Model& model) {
     CapabilityEntry c;
     c.key = p.key;
     c.name = p.name;
-    const std::string key_words = underscores_to_blanks(p.key);
+    const std::string key_words = key_words_of(p.key);
     const std::string topic = underscores_to_blanks(p.topic);
     add_field_words(c.fields, 4.0f, {p.name});
     add_field_words(c.fields, 3.5f, {key_words});

@@ -580,22 +580,6 @@ bool says_own_word(ReadingState& s, const Procedure& twin, const WordSet& mine) 
   return std::any_of(theirs.begin(), theirs.end(), own);
 }
 
-// Whether the question's words point to a look-alike too: a distinctive word of the
-// question that the look-alike mentions ("factorization" beside a Cholesky decomposition,
-// "eigenvalue" beside the power iteration).
-bool points_to(ReadingState& s, const Procedure& twin) {
-  const std::span<const CapabilityEntry> caps = s.index.capabilities;
-  const auto entry = std::find_if(caps.begin(), caps.end(), [&](const CapabilityEntry& e) { return e.key == twin.key; });
-  if (entry == caps.end()) return true;
-  const std::size_t position = static_cast<std::size_t>(entry - caps.begin());
-  const WordSet& question = s.question_word_set();
-  return std::any_of(question.begin(), question.end(), [&](const std::string& w) {
-    const auto weight = s.index.word_weights.find(w);
-    return weight != s.index.word_weights.end() && weight->second >= s.distinctive_threshold &&
-           capability_has_word(caps, position, w);
-  });
-}
-
 // 3. A capability with the same inputs whose name lacks a word of this one's name, when the
 // question says none of those words and the look-alike takes the values it states. Names
 // are compared through the index's title words, which hold the same content words already
@@ -664,13 +648,9 @@ void check_twins(ReadingState& s) {
     if (names_own_method(s, s.procedure) && !names_own_method(s, *twin)) continue;
     if (!said && !refuses_placed_values(s, *twin) &&
         (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {
-      // The look-alike is named only where the question's words point to it too; one that
-      // merely takes the same values (a regression line beside a difference of vectors)
-      // would be no help to the user, who is told the word that names this capability.
-      if (points_to(s, *twin))
-        s.doubt(std::string(kUnsaidNameOpening) + *apart[0] + "', which tells this capability from " + twin->name);
-      else
-        s.doubt(std::string(kUnsaidNameOpening) + *apart[0] + "', which names this capability");
+      // The user is told the word that names this capability, in the question's own terms:
+      // the look-alike's name would send a student to a capability the question never asked.
+      s.doubt("the question does not say '" + *apart[0] + "', which names this capability");
       return;
     }
   }

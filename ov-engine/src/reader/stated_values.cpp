@@ -296,6 +296,27 @@ bool place_vectors_as_rows(ReadingState& s) {
   return true;
 }
 
+// The domain a problem is solved on ("on [0, 1]") where the capability takes the length of
+// its interval: no list of values, but that length where the question gives it nowhere else.
+bool read_domain(ReadingState& s, std::size_t i) {
+  const std::span<const Token> t = s.tokens;
+  if (i == 0 || t[i - 1].kind != TokenKind::Word || (t[i - 1].word != "on" && t[i - 1].word != "over")) return false;
+  const std::optional<JsonValue> list = parse_stated_list(t[i].text);
+  if (!list || !list->is_array() || list->as_array().size() != 2) return false;
+  const JsonArray& ends = list->as_array();
+  if (!ends[0].is_number() || !ends[1].is_number()) return false;
+  const std::optional<double> start = detail::read_decimal(ends[0].number_text());
+  const std::optional<double> end = detail::read_decimal(ends[1].number_text());
+  if (!start || !end || *start != 0.0 || !(*end > 0.0)) return false;
+  const auto length = std::find_if(s.procedure.inputs.begin(), s.procedure.inputs.end(), [](const InputSpec& in) {
+    return (in.type.empty() || in.type == "number") && str_contains("length of the interval", in.meaning);
+  });
+  if (length == s.procedure.inputs.end()) return false;
+  s.used_tokens[i] = true;
+  if (!s.placed_symbols.contains(length->symbol)) s.place(length->symbol, InputValue::floating(*end));
+  return true;
+}
+
 std::vector<StatedList> collect_lists(ReadingState& s) {
   bool list_capable = false;
   for (const InputSpec& in : s.procedure.inputs) list_capable = list_capable || is_array_type(in.type);
@@ -320,6 +341,7 @@ std::vector<StatedList> collect_lists(ReadingState& s) {
       s.doubt_once("points written as " + point_groups(size) + " are read only by a documented form");
     }
     if (s.used_tokens[i]) continue;
+    if (t.kind == TokenKind::Group && read_domain(s, i)) continue;
     if (t.kind == TokenKind::Group) {
       auto list = is_point ? std::optional<JsonValue>(std::move(point->value)) : parse_stated_list(t.text);
       if (list) lists.push_back(StatedList{i, std::move(*list)});
@@ -554,6 +576,14 @@ bool written_for_symbol(const ReadingState& s, std::size_t k, const InputSpec& i
                      [&](const OutputSpec& out) { return says(out.meaning); });
 }
 
+// Whether the number at `k` is a side of a size written "R x C" ("the 3 x 3 matrix",
+// "3x3"): it says what the value is, and is none itself.
+bool side_of_a_size(std::span<const Token> t, std::size_t k) {
+  const auto size_sign = [&](std::size_t j) { return t[j].kind == TokenKind::Word && t[j].text == "x"; };
+  const auto number = [&](std::size_t j) { return t[j].kind == TokenKind::Number; };
+  return (k + 2 < t.size() && size_sign(k + 1) && number(k + 2)) || (k >= 2 && size_sign(k - 1) && number(k - 2));
+}
+
 // Whether the number at `k` is written into a hyphenated word of the capability's own name
 // ("1-D" of "1-D Poisson equation"): a word of the name, no value.
 bool written_into_own_name(const ReadingState& s, std::size_t k) {
@@ -588,13 +618,29 @@ void collect_and_place_lists(ReadingState& state) {
   place_lists(state, lists);
 }
 
+// The free number input whose symbol, a word of two letters or more ("at"), is written
+// right before the number at `p`, the number standing alone ("at 3", not "a 4-point").
+const InputSpec* input_spelled_before(const ReadingState& s, std::size_t p) {
+  const std::span<const Token> t = s.tokens;
+  if (p == 0 || t[p - 1].kind != TokenKind::Word || !t[p].spaced) return nullptr;
+  if (p + 1 < t.size() && !t[p + 1].spaced && !in_punctuation_set(t[p + 1], CLAUSE_PUNCTUATION)) return nullptr;
+  const std::string& word = t[p - 1].text;
+  if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    return nullptr;
+  for (const InputSpec& in : s.procedure.inputs)
+    if (in.symbol == word && (in.type.empty() || in.type == "number" || in.type == "integer") &&
+        !s.placed_symbols.contains(in.symbol))
+      return &in;
+  return nullptr;
+}
+
 void place_free_numbers(ReadingState& s) {
   const std::span<const Token> t = s.tokens;
   std::vector<FreeNumber> numbers;
   for (std::size_t p = 0; p < t.size(); ++p) {
     if (t[p].kind != TokenKind::Number || s.used_tokens[p]) continue;
     if (p > 0 && t[p - 1].text == "^") continue;  // the exponent of a power is no value
-    if (written_into_own_name(s, p)) continue;
+    if (written_into_own_name(s, p) || side_of_a_size(t, p)) continue;
     FreeNumber n;
     n.position = p;
     n.value = t[p].value;
@@ -602,6 +648,12 @@ void place_free_numbers(ReadingState& s) {
     n.unit = read_unit_after(t, p);
     const std::size_t span = n.percent ? 1 : (n.unit ? n.unit->tokens : 0);
     n.context = collect_context_words(t, p, span);
+    // A number right after the word that is a free input's symbol ("at 3" for the point
+    // "at") is that input's: the word names it as "at = 3" would.
+    if (const InputSpec* in = input_spelled_before(s, p); in != nullptr && !n.percent && !n.unit) {
+      s.place(in->symbol, number_value(s, n, *in));
+      continue;
+    }
     numbers.push_back(std::move(n));
   }
   if (numbers.empty()) return;

@@ -255,6 +255,26 @@ class Splitter {
     const auto value = detail::read_decimal(text);
     push_lowered(std::move(text), value ? *value : kNaN, spaced, TokenKind::Number);
     i_ = k;
+    // A size written together ("2x2", "3x3") is read as "2 x 2": the "x" becomes a word of
+    // its own and the digits after it the next number.
+    if (size_written_together()) {
+      push("x", "x", kNaN, false, TokenKind::Word);
+      ++i_;
+    }
+  }
+
+  // Whether "x" and digits follow a whole number at i_ as the other side of a size, not as
+  // an indexed unknown of an equation ("2x1 + 3x2 = 5"): the digits end the word and no
+  // operator or equation sign comes next.
+  bool size_written_together() const {
+    if (at(i_) != U'x' || !is_ascii_digit(at(i_ + 1))) return false;
+    if (out_.back().text.find_first_not_of("0123456789") != std::string::npos) return false;
+    std::size_t k = i_ + 1;
+    while (k < n_ && is_ascii_digit(c_[k])) ++k;
+    if (is_letter(at(k)) || is_numeric(at(k)) || at(k) == U'_' || (at(k) == U'.' && is_ascii_digit(at(k + 1))))
+      return false;
+    while (k < n_ && is_space(c_[k])) ++k;
+    return std::u32string_view(U"+-=*/^<>").find(at(k)) == std::u32string_view::npos;
   }
 
   void word(bool spaced) {

@@ -81,10 +81,10 @@ TEST(ReadingChecks, Doubts) {
        "the question asks about '+', which this capability does not mention"},
       {"matrix_rank", "Find the square root of [[1, 2], [3, 4]].",  // arithmetic words
        "the question asks about 'square', which this capability does not mention"},
-      // A look-alike the question's words point to is named; one that only takes the same
-      // values is not.
+      // A look-alike is never named, even where the question's words point to it: the user
+      // is told the word of this capability the question lacks.
       {"matrix_addition", "Find the difference of A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].",
-       "the question does not say 'sum', which tells this capability from Difference of two matrices"},
+       "the question does not say 'sum', which names this capability"},
       {"matrix_rank", "Find the trace of [[1, 2], [3, 4]].", "the question does not say 'rank', which names this capability"},
       {"adjugate", "Find x for A = [[1, 2], [3, 4]].", "the asked quantity is written as the symbol 'x'"},
       {"matrix_norms", "Find the matrix-size of A.", "the asked 'matrix-size' is not a word of this capability"},

@@ -62,6 +62,11 @@ TEST(Tokenizer, SplitsIntoKindsAndTexts) {
       {"1.2.3", "N:1.2 N:.3"},
       {"2x", "N:2 W:x"},
       {"x2", "W:x2"},
+      // A size written together is read as one written apart; an indexed unknown is not.
+      {"the 3x3 matrix", "W:the N:3 W:x N:3 W:matrix"},
+      {"is 2x2.", "W:is N:2 W:x N:2 P:."},
+      {"2x1 + 3x2 = 5", "N:2 W:x1 P:+ N:3 W:x2 P:= N:5"},
+      {"1.5x2 2x2y", "N:1.5 W:x2 N:2 W:x2y"},
       {"x-axis don't it's", "W:x-axis W:don't W:it's"},
       {"a-2", "W:a P:- N:2"},
       {"'hello'", "P:' W:hello P:'"},
