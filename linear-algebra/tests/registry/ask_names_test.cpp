@@ -130,6 +130,22 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
       // An end of an interval given no number: the other end keeps its own place.
       {"Let a = 0. Use the midpoint rule with 4 subintervals to integrate x^2 from a to b.", "midpoint_rule",
        "coefficients = 1 0 0; a = 0; n = 4; ", "(the question never gives b a value)"},
+      // The object of the request, a function integrated, what a value is related to: the
+      // one value named does not stand in for them.
+      {"Let v = (6, 8). Normalize u.", "unit_vector", "", "(the question never gives u a value)"},
+      {"Let A = [[1, 0, 2], [0, 0, 3], [4, 5, 0]]. Convert B to CSR format.", "csr_format", "",
+       "(the question never gives B a value;"},
+      {"Consider u = (1, 1) and v = (1, -1). Is u orthogonal to w?", "dot_product", "u = 1 1; ",
+       "(the question never gives w a value;"},
+      {"Let f(x) = x^2. Use the midpoint rule with 4 subintervals to integrate g from 0 to 2.", "midpoint_rule",
+       "a = 0; b = 2; n = 4; ", "(the question never gives g a value;"},
+      {"Let f(x) = x^3 + x^2. Use 2-point Gauss-Legendre quadrature to integrate g from 0 to 2.",
+       "gauss_legendre_integral", "a = 0; b = 2; n = 2; ", "(the question never gives g a value;"},
+      // A named value never spoken of again does not take the place of the one never given.
+      {"Let u = (1, 0, 0), v = (0, 1, 0) and w = (0, 0, 1). Find the scalar triple product of u, v and z.",
+       "triple_scalar_product", "u = 1 0 0; v = 0 1 0; ", "(the question never gives z a value"},
+      // A name given an empty value is given one: the value is blamed.
+      {"Let v = (). Find the magnitude of v.", "vector_norm", "", "(the question gives v an empty value)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -146,7 +162,24 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
       {"Let A = [[1, 2], [3, 4]] and v = (1, 1). Compute A w.", "(the question never gives w a value)"},
       {"Let p(x) = x^3 - 2x - 5. Evaluate q(2).", "(the question never gives q a value)"},
       {"Let u = (1, 0). Rotate v by 90 degrees.", "(the question never gives v a value)"},
+      {"Let A = [[1, 2], [3, 4]]. Find A^T B.", "(the question never gives B a value;"},
+      {"Let A = [[1, 2], [3, 4]]. Find det(A B).", "(the question never gives B a value;"},
+      {"Let p(x) = 2x^3 - 6x^2 + 2x - 1. Evaluate q(x) at x = 3.", "(the question never gives q a value)"},
   };
+  // A matrix the request works on by a name never given is asked back by the capability
+  // of that work, not one of another ("Compute B v" is no Jacobi iteration).
+  const char* work[][3] = {
+      {"Let A = [[1, 1], [0, 1]]. Compute C to the power 3.", "matrix_power", "the question never gives C a value"},
+      {"Let A = [[1, 0], [0, 2]] and v = (1, 1). Compute B v.", "matrix_vector_product",
+       "the question never gives B a value"},
+  };
+  for (const auto& c : work) {
+    SCOPED_TRACE(c[0]);
+    const ov::JsonValue a = ov::ask(model, c[0]);
+    EXPECT_EQ(text_of(a, "outcome"), "NEEDS_INPUT");
+    EXPECT_EQ(text_of(a, "capability"), c[1]);
+    EXPECT_NE(text_of(a, "message").find(c[2]), std::string::npos) << text_of(a, "message");
+  }
   for (const auto& c : refused) {
     SCOPED_TRACE(c[0]);
     const ov::JsonValue a = ov::ask(model, c[0]);
@@ -258,10 +291,14 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
     EXPECT_EQ(text_of(a, "capability"), c.capability);
     expect_output_near(a, c.output, c.numbers);
   }
-  // The value came to v through the name v, which the page keeps.
-  EXPECT_EQ(text_of(ov::ask(model, "Let u = (1, 2, 3). Let v = u. Find the dot product of u and v."),
-                    "question_names"),
-            R"({"u":"u","v":"v"})");
+  // The value came to each input through the name the request gives it there, which the
+  // page keeps, also where one name is given the other's value.
+  const char* kept[][2] = {
+      {"Let u = (1, 2, 3). Let v = u. Find the dot product of u and v.", R"({"u":"u","v":"v"})"},
+      {"Let u = (1, 2, 3). Let w = u. Find the dot product of u and w.", R"({"u":"u","v":"w"})"},
+      {"Let a = (1, 0, 0). Let c = a. Find the cross product of a and c.", R"({"u":"a","v":"c"})"},
+  };
+  for (const auto& c : kept) EXPECT_EQ(text_of(ov::ask(model, c[0]), "question_names"), c[1]) << c[0];
   // Two different values still conflict, by the question's name for them whichever input
   // they go to, and a name of another case is another name.
   struct Asked {

@@ -54,6 +54,7 @@ struct NamedQuestion {
   std::span<const reader_detail::NamedValue> named;
   std::span<const Token> as_written;
   std::span<const std::string> never_given;  // names it speaks of as values and gives none
+  std::span<const std::string> given_empty;  // those of them given "()"
 };
 
 void order_scores(const ReaderIndex& index, std::vector<ScoredCapability>& scored) {
@@ -364,22 +365,32 @@ void count_unused_context_values(std::vector<Reading>& candidates) {
     }
 }
 
+// What the question lacks for a name it speaks of as a value: a name given "()" is given a
+// value, one with nothing in it, and that value is what is wrong.
+std::string lacking_value_reason(const NamedQuestion& question, const std::string& name) {
+  return std::find(question.given_empty.begin(), question.given_empty.end(), name) != question.given_empty.end()
+             ? reader_detail::empty_value_reason(name)
+             : reader_detail::never_given_reason(name);
+}
+
 // A name the question speaks of as a value and never gives one ("the cross product of u
 // and w" with only u and v named, "Is A invertible?") is asked back, naming it; where the
 // name is an input the reading needs, it stands for that need, which is not asked again.
 // The form offered is then the best reading that
 // lacks nothing else: the product of two matrices for "the product of A and C", not the
 // Kronecker product, whose name the question does not say.
-void doubt_names_never_given(const Model& model, std::span<const std::string> names,
-                             std::span<const reader_detail::NamedValue> named, std::span<const JsonValue> stated_lists,
+void doubt_names_never_given(const Model& model, const NamedQuestion& question, std::span<const JsonValue> stated_lists,
                              std::vector<Reading>& candidates, std::vector<std::string>& notes) {
+  const std::span<const std::string> names = question.never_given;
+  const std::span<const reader_detail::NamedValue> named = question.named;
   if (names.empty()) return;
+  const auto reason = [&](const std::string& name) { return lacking_value_reason(question, name); };
   for (Reading& r : candidates) {
     std::size_t doubted = 0;
     std::size_t first_doubt = 0;  // what the question lacks is said before what it says otherwise
     for (const std::string& name : names) {
       r.doubts.insert(r.doubts.begin() + static_cast<std::ptrdiff_t>(first_doubt++),
-                      reader_detail::never_given_reason(name));
+                      reason(name));
       if (std::find(r.needs.begin(), r.needs.end(), name) == r.needs.end()) ++doubted;
       else if (std::find(r.needs_of_names_never_given.begin(), r.needs_of_names_never_given.end(), name) ==
                r.needs_of_names_never_given.end())
@@ -416,11 +427,27 @@ void doubt_names_never_given(const Model& model, std::span<const std::string> na
       return std::find(names.begin(), names.end(), need) == names.end() &&
              std::none_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) { return v.name == need; });
     });
+    // An input holding a value the question names and never speaks of again is emptied for
+    // a name still without its place: that value stands in for nothing ("of u, v and z"
+    // with w named leaves w's input empty for z).
+    for (auto in = r.inputs.begin(); doubted > 0 && in != r.inputs.end();) {
+      const bool unused_value = std::any_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) {
+        return v.context && reader_detail::holds_value(in->value, v.value);
+      });
+      if (!unused_value) {
+        ++in;
+        continue;
+      }
+      r.needs.push_back(in->name);
+      r.needs_of_names_never_given.push_back(in->name);
+      in = r.inputs.erase(in);
+      --doubted;
+    }
   }
   const auto lacks_only_those = [&](const Reading& r) {
     return r.unplaced == 0 && std::all_of(r.doubts.begin(), r.doubts.end(), [&](const std::string& d) {
              return std::any_of(names.begin(), names.end(),
-                                [&](const std::string& n) { return d == reader_detail::never_given_reason(n); });
+                                [&](const std::string& n) { return d == reason(n); });
            });
   };
   std::stable_partition(candidates.begin(), candidates.end(), lacks_only_those);
@@ -428,7 +455,7 @@ void doubt_names_never_given(const Model& model, std::span<const std::string> na
   // not say, or that takes no list the question states, none is offered: its form would
   // stand for a question never asked ("Compute A w." is no polar decomposition of A, nor a
   // triple product of 3-vectors). The refusal names what the question lacks.
-  for (const std::string& name : names) notes.push_back(reader_detail::never_given_reason(name));
+  for (const std::string& name : names) notes.push_back(reason(name));
   const auto unrelated = [&](const Reading& r) {
     return (!r.names_target && std::any_of(r.doubts.begin(), r.doubts.end(),
                                            [](const std::string& d) {
@@ -593,7 +620,7 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
   reading.doubts = {std::string(reader_detail::kNoYesOrNo), *reader_detail::undecided_property(model, tokens)};
   std::vector<Reading> offered{std::move(reading)};
   std::vector<std::string> notes;
-  doubt_names_never_given(model, question.never_given, question.named, {}, offered, notes);
+  doubt_names_never_given(model, question, {}, offered, notes);
   if (offered.empty()) return std::nullopt;
   return answer_with_capability(model, offered.front(), "reader", {});
 }
@@ -610,8 +637,15 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   // A quantity written as a formula that no capability computes in one step ("tr(AB)") is
   // no question of the capability of one of its parts: it is refused, saying so.
   const std::span<const Token> as_written = question.as_written.empty() ? tokens : question.as_written;
-  if (auto steps = reader_detail::formula_of_several_steps(model, index, as_written))
-    return decide_by_readings(model, {}, std::vector<std::string>{std::move(*steps)}, scored_keys);
+  // A matrix in it that the question never gives is said first: the user has that to give
+  // (the small letters of a system of equations are its unknowns).
+  if (auto steps = reader_detail::formula_of_several_steps(model, index, as_written)) {
+    std::vector<std::string> notes;
+    for (const std::string& name : question.never_given)
+      if (name.front() >= 'A' && name.front() <= 'Z') notes.push_back(lacking_value_reason(question, name));
+    notes.push_back(std::move(*steps));
+    return decide_by_readings(model, {}, std::move(notes), scored_keys);
+  }
   if (scored.empty()) {
     // A question whether a value has a property that no capability decides says which.
     if (auto undecided = reader_detail::undecided_property(model, tokens))
@@ -626,7 +660,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   doubt_numbers_given_twice(question.named, candidates);
   doubt_names_given_twice(as_written, candidates);
   const std::vector<JsonValue> stated_lists = stated_lists_of(tokens);
-  doubt_names_never_given(model, question.never_given, question.named, stated_lists, candidates, notes);
+  doubt_names_never_given(model, question, stated_lists, candidates, notes);
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, tokens, candidates);
   count_unused_context_values(candidates);
@@ -701,8 +735,8 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
       return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   }
   JsonValue read = named.for_readers
-                       ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given})
-                       : answer_by_readers(model, index, tokens, {named.values, {}, named.never_given});
+                       ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given, named.given_empty})
+                       : answer_by_readers(model, index, tokens, {named.values, {}, named.never_given, named.given_empty});
   // A request after a sentence that only names one list ("Find its determinant.", "A:
   // [[...]]. Find the determinant of A."), that the readers do not settle, is asked of that
   // list as the documented forms write it: the naming changes nothing of what it asks.

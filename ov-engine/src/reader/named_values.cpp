@@ -135,6 +135,7 @@ struct NamingsRead {
   std::vector<bool> in_naming;                  // every token of a naming, its name to its value's end
   bool says_which = false;                      // the question says which values it asks about
   std::vector<std::string> never_given;         // names it speaks of as values and gives none
+  std::vector<std::string> given_empty;         // those of them given "()"
 
   // A value named once, of one token, in a clause that names values for the rest of the
   // question, never spoken of again while the question says which values it asks about.
@@ -149,6 +150,7 @@ NamingsRead read_namings(std::span<const Token> t) {
   NamingsRead r;
   r.clauses = naming_clauses(t);
   const NamesSpokenOf spoken = names_spoken_of(t, r.clauses);
+  r.given_empty = spoken.given_empty;
   if (r.clauses.empty()) {
     r.never_given = spoken.never_given;
     return r;
@@ -406,6 +408,7 @@ NamedValues read_named_values(std::span<const Token> t) {
   NamedValues out;
   const NamingsRead read = read_namings(t);
   out.never_given = read.never_given;
+  out.given_empty = read.given_empty;
   // A sentence that only names a function the question never speaks of again ("Let f(x) =
   // x^2.") is context too.
   std::vector<std::pair<std::size_t, std::size_t>> function_sentences;
@@ -526,6 +529,13 @@ bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<con
   return true;
 }
 
+std::string empty_value_reason(std::string_view name) {
+  std::string out = "the question gives ";
+  out += name;
+  out += " an empty value";
+  return out;
+}
+
 std::string never_given_reason(std::string_view name) {
   std::string out = "the question never gives ";
   out += name;
@@ -576,10 +586,15 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
   const NamingsRead read = read_namings(tokens);
   // The name whose value each input holds, if one.
   std::vector<const NamedValue*> from(inputs.size(), nullptr);
+  // Names of one value, one given it by another ("Let c = a."), held by inputs that no own
+  // name settles: they fill those inputs in the order the question speaks of them ("the
+  // cross product of a and c").
+  std::vector<std::vector<const NamedValue*>> aliases(inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const NamedInput& input = inputs[i];
     const NamedValue* found = nullptr;
     bool several = false;
+    std::vector<const NamedValue*>& held_by_all = aliases[i];
     for (const NamedValue& v : named) {
       if (!holds_value(input.value, v.value)) continue;
       // A value equal to one written elsewhere may have come from there; a context value
@@ -595,8 +610,31 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
       }
       several = several || (found != nullptr && found->name != v.name);
       found = &v;
+      held_by_all.push_back(&v);
     }
     if (found != nullptr && !several) from[i] = found;
+    const bool one_value = std::all_of(held_by_all.begin(), held_by_all.end(), [&](const NamedValue* v) {
+      return v->value.text == held_by_all.front()->value.text;
+    });
+    if (!several || !one_value) held_by_all.clear();
+  }
+  const auto first_spoken = [&](std::string_view name) {
+    for (std::size_t k = 0; k < tokens.size(); ++k)
+      if (!read.in_naming[k] && tokens[k].text == name && !(k + 1 < tokens.size() && tokens[k + 1].text == "=") &&
+          !(k > 0 && tokens[k - 1].text == "="))
+        return k;
+    return tokens.size();
+  };
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    std::vector<const NamedValue*>& names = aliases[i];
+    std::stable_sort(names.begin(), names.end(), [&](const NamedValue* a, const NamedValue* b) {
+      return first_spoken(a->name) < first_spoken(b->name);
+    });
+    for (const NamedValue* v : names)
+      if (first_spoken(v->name) < tokens.size() && std::find(from.begin(), from.end(), v) == from.end()) {
+        from[i] = v;
+        break;
+      }
   }
   // A name fills no more inputs than the question speaks of it (once where it never does),
   // the input of its own name first: the 2 of "2-point" beside "b = 2 ... to b" is no b's.

@@ -60,8 +60,10 @@ struct NamedValues {
   // determinant of A." read as "Find the determinant of [[1, 2], [3, 4]].", as the documented
   // forms write it. Nothing for any other question.
   std::optional<std::vector<Token>> request_of_value;
-  // The names the question speaks of as values and never gives one (`names_never_given`).
+  // The names the question speaks of as values and never gives one (`names_never_given`),
+  // and those of them it gives an empty value ("v = ()").
   std::vector<std::string> never_given;
+  std::vector<std::string> given_empty;
 };
 
 // The values the question names, and the question read with them in place. A list value
@@ -87,6 +89,9 @@ QuestionContext question_context(std::span<const Token> tokens);
 // The one reason given for a name the question never gives a value: "the question never
 // gives w a value".
 std::string never_given_reason(std::string_view name);
+// The reason given instead for a name given a value with nothing in it ("v = ()"): "the
+// question gives v an empty value".
+std::string empty_value_reason(std::string_view name);
 
 // Whether every input whose symbol the question gives a value as its name ("u = (1, 2)"
 // for the input u, in either case, as the explicit assignments read it) holds that value,

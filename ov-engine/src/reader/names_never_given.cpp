@@ -24,6 +24,14 @@ bool given_operand(std::span<const Token> t, std::size_t j, const NameCounts& gi
   return t[j].kind == TokenKind::Word && (given.contains(t[j].text) || is_product_word(t[j], given));
 }
 
+// Whether the word opening a sentence is the verb of a request, whose object follows it
+// ("Compute", "Normalize"); not a word that asks by the next ("How", "Is", "Let").
+bool request_verb(const Token& w) {
+  if (w.kind != TokenKind::Word || w.word == "how" || w.word == "what" || w.word == "which") return false;
+  return in_word_list(REQUEST_WORDS, w.word) ||
+         (!in_word_list(STOP_WORDS, w.word) && !in_word_list(VALUE_NAMING_OPENERS, w.word));
+}
+
 // Whether the token joins two operands of a request ("u and w", "u onto w", "A by C").
 bool joins_operands(const Token& t) {
   static constexpr std::array<std::string_view, 6> kJoiners = {"and", "with", "onto", "from", "to", "by"};
@@ -92,8 +100,11 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
   // A function evaluated at a number ("q(2)") where the question writes out other functions
   // and not this one ("Let p(x) = ..."); not a condition on a function ("u(0) = 0").
   std::vector<std::string_view> functions_written;
+  // "q(x) at x = 3" is evaluated at a number as well.
   const auto evaluated_at_a_number = [&](std::size_t k) {
-    return k + 3 < t.size() && t[k + 2].kind == TokenKind::Number && t[k + 3].text == ")" &&
+    const bool at_point = k + 4 < t.size() && t[k + 2].kind == TokenKind::Word && t[k + 3].text == ")" &&
+                          t[k + 4].word == "at";
+    return k + 3 < t.size() && (t[k + 2].kind == TokenKind::Number || at_point) && t[k + 3].text == ")" &&
            !(k + 4 < t.size() && t[k + 4].text == "=") && !(k > 0 && t[k - 1].text == "=");
   };
   for (std::size_t k = 0; k < t.size(); ++k) {
@@ -141,7 +152,30 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
                               given_operand(t, k + 3, given)) ||
                              (k >= 3 && t[k - 1].text == "=" && t[k - 2].text == "x" && given_operand(t, k - 3, given));
     const bool by_number = k + 2 < t.size() && t[k + 1].word == "by" && t[k + 2].kind == TokenKind::Number;
-    const bool joined = a_power || of_equation || by_number || a_multiple || applied ||
+    // The object of the verb a sentence opens with ("Normalize u.", "Convert B to CSR
+    // format", "Compute C to the power 3"), not the first term of an equation ("Solve x1 +
+    // x2 = 3").
+    const bool opens_formula =
+        k + 1 < t.size() && (joins_terms(t, k + 1, false) || t[k + 1].text == "=" || t[k + 1].text == "^");
+    const bool object_of_request = k >= 1 && w.spaced && request_verb(t[k - 1]) && !opens_formula &&
+                                   (k == 1 || in_punctuation_set(t[k - 2], SENTENCE_PUNCTUATION));
+    // A function integrated over an interval ("integrate g from 0 to 2", "g over [0, 1]"),
+    // and what a question closes by relating a value to ("Is u orthogonal to w?").
+    const bool over_interval =
+        k >= 1 && k + 2 < t.size() && t[k - 1].kind == TokenKind::Word &&
+        (((t[k + 1].word == "from" || t[k + 1].word == "between") && t[k + 2].kind == TokenKind::Number) ||
+         ((t[k + 1].word == "over" || t[k + 1].word == "on") && t[k + 2].kind == TokenKind::Group));
+    const bool related_to = k >= 2 && ends_sentence && t[k - 1].word == "to" && t[k - 2].kind == TokenKind::Word;
+    // A matrix a given one multiplies, written apart ("A B", "A^T B", "det(A B)").
+    const auto given_capital = [&](std::size_t j) {
+      return t[j].kind == TokenKind::Word && t[j].text.size() == 1 && t[j].text[0] >= 'A' && t[j].text[0] <= 'Z' &&
+             given.contains(t[j].text);
+    };
+    const bool capital = w.text.size() == 1 && w.text[0] >= 'A' && w.text[0] <= 'Z';
+    const bool factor_of_given = capital && w.spaced && k >= 1 &&
+                                 (given_capital(k - 1) || (k >= 3 && t[k - 2].text == "^" && given_capital(k - 3)));
+    const bool joined = a_power || of_equation || by_number || a_multiple || applied || object_of_request ||
+                        over_interval || related_to || factor_of_given ||
                         (k >= 2 && joins_operands(t[k - 1]) && given_operand(t, k - 2, given)) ||
                         (k + 2 < t.size() && joins_operands(t[k + 1]) && given_operand(t, k + 2, given));
     const bool a_term = (k >= 2 && joins_terms(t, k - 1, true) && given_operand(t, k - 2, given)) ||
@@ -212,6 +246,10 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
       std::fill(r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
                 r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
   r.never_given = never_given_names(t, r.no_mention, given);
+  for (std::size_t i = 0; i + 3 < t.size(); ++i)
+    if ((t[i + 1].text == "=" || t[i + 1].text == ":") && t[i + 2].text == "(" && t[i + 3].text == ")" &&
+        std::find(r.never_given.begin(), r.never_given.end(), t[i].text) != r.never_given.end())
+      r.given_empty.push_back(t[i].text);
   return r;
 }
 

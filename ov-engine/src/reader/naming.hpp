@@ -167,6 +167,7 @@ struct NamesSpokenOf {
   std::vector<bool> no_mention;
   NameCounts times_named;
   std::vector<std::string> never_given;
+  std::vector<std::string> given_empty;  // those of them given "()", a value with nothing in it
 };
 NamesSpokenOf names_spoken_of(std::span<const Token> tokens, std::span<const NamingClause> clauses);
 

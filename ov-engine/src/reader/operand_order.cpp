@@ -82,8 +82,22 @@ std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token>
     }
     out.push_back(std::move(o));
   }
+  // Where the question speaks of an operand of this kind by a name it never gives, a named
+  // value it never speaks of again is no operand: it would take that name's place ("of u, v
+  // and z" with u, v and w named).
+  const std::vector<std::string> never_given = names_never_given(t);
+  const bool of_kind = std::any_of(never_given.begin(), never_given.end(), [&](const std::string& name) {
+    return (name.front() >= 'A' && name.front() <= 'Z') == (type == "matrix");
+  });
+  if (of_kind && out.size() == count)
+    std::erase_if(out, [&](const StatedOperand& o) {
+      if (!o.naming) return false;
+      for (std::size_t k = 0; k < t.size(); ++k)
+        if (k != *o.naming && t[k].kind == TokenKind::Word && t[k].text == t[*o.naming].text) return false;
+      return true;
+    });
   if (out.size() < count && !out.empty()) {
-    for (const std::string& name : names_never_given(t)) {
+    for (const std::string& name : never_given) {
       if ((name.front() >= 'A' && name.front() <= 'Z') != (type == "matrix")) continue;
       for (std::size_t i = 0; i < t.size(); ++i)
         if (t[i].kind == TokenKind::Word && t[i].text == name && !used[i]) {
