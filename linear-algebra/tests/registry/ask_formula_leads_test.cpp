@@ -93,6 +93,12 @@ TEST(AskFormulaLeads, TheFormulaWrittenLeadsOrNoneComputesIt) {
       {"Let A = [[1, 2], [3, 4]]. Find ||A||_2.", "SOLVED", "matrix_norms", nullptr, "norm2",
        {std::sqrt(15 + std::sqrt(221.0))}},
       {"Let A = [[1, 2], [3, 4]]. Find ||A||_F.", "SOLVED", "matrix_norms", nullptr, "frobenius", {std::sqrt(30.0)}},
+      // The 2-norm in words is the spectral norm of a matrix, the length of a vector; the 2
+      // is no value of the question.
+      {"Let B = [[3, 4], [0, 0]]. Find the 2-norm of B.", "SOLVED", "matrix_norms", nullptr, "norm2", {5}},
+      {"Let v = (3, 4). Find the 2-norm of v.", "SOLVED", "vector_norm", nullptr, "norm", {5}},
+      // sqrt of a matrix is its square root, which takes no rank.
+      {"Let A = [[4, 0], [0, 9]]. Compute sqrt(A).", "SOLVED", "matrix_square_root", nullptr, "sqrt", {2, 0, 0, 3}},
       // Squaring a matrix is its power 2, never its square root.
       {"Let A = [[1, 2], [3, 4]]. Square A.", "SOLVED", "matrix_power", nullptr, "power", {7, 10, 15, 22}},
       {"Let A = [[1, 2], [3, 4]]. Compute A squared.", "SOLVED", "matrix_power", nullptr, "power", {7, 10, 15, 22}},

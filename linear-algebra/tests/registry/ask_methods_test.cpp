@@ -62,6 +62,17 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
        "qr_decomposition", nullptr, {}},
       {"Use the CSR format to store [[1, 0, 2], [0, 0, 3], [4, 5, 0]].", "SOLVED", "csr_format", "data",
        {1, 2, 3, 4, 5}},
+      // A method that is how a capability computes, not its name, still picks it after
+      // namings: Cramer's rule is the 2 x 2 system's (det 5, x = 1/5, y = 3/5), and its
+      // system, as the iterations', is the sentence after the namings.
+      {"Let A = [[2, 1], [1, 3]] and b = (1, 2). Solve A x = b by Cramer's rule.", "SOLVED", "solve_2x2_system",
+       "det", {5}},
+      {"Let A = [[3, 1], [1, 2]] and b = (9, 8). Solve A x = b using Cramer's rule.", "SOLVED", "solve_2x2_system",
+       "solution", {2, 3}},
+      {"Let A = [[3, 1], [1, 2]] and b = (9, 8). Use Cramer's rule.", "SOLVED", "solve_2x2_system", "solution",
+       {2, 3}},
+      {"Let M = [[4, 1], [1, 3]] and d = (1, 2). Solve the system M x = d by the Jacobi method.", "SOLVED",
+       "jacobi_iteration", "solution", {1.0 / 11, 7.0 / 11}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

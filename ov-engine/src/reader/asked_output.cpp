@@ -626,7 +626,10 @@ std::size_t count_shared_words(const WordSet& a, const WordSet& b) {
 
 std::pair<std::size_t, std::size_t> find_request_span(std::span<const Token> tokens) {
   if (tokens.empty()) return {0, 0};
-  std::size_t start = 0;
+  // Without a request word, the request is the sentence after those that only name values
+  // ("Let A = ... . Solve A x = b by ..."), not the first naming.
+  std::size_t start = reader_detail::past_naming_sentences(tokens);
+  if (start >= tokens.size()) start = 0;
   for (std::size_t i = tokens.size(); i-- > 0;)
     if (is_request_word(tokens[i])) {
       start = i;

@@ -542,6 +542,24 @@ std::optional<QuantityReading> quantity_at(std::span<const Token> t, std::size_t
     if (!operand) return std::nullopt;
     return QuantityReading{operand->second, operand->first, "the determinant of", {}, {}};
   }
+  // The square root of a matrix written as a function ("sqrt(A)").
+  if (w.kind == TokenKind::Word && w.word == "sqrt") {
+    const auto operand = applied_operand(t, i + 1);
+    if (!operand || shape_of(t, t[operand->first]) != ListShape::kMatrix) return std::nullopt;
+    return QuantityReading{operand->second, operand->first, "the square root of", {}, {}};
+  }
+  // The 2-norm of a matrix is its spectral norm, of a vector its length ("the 2-norm of B").
+  if (w.kind == TokenKind::Number && w.text == "2" && i + 3 < t.size() && t[i + 1].text == "-" &&
+      !t[i + 1].spaced && t[i + 2].kind == TokenKind::Word && t[i + 2].word == "norm" && !t[i + 2].spaced &&
+      t[i + 3].kind == TokenKind::Word && t[i + 3].word == "of") {
+    const auto operand = applied_operand(t, i + 4);
+    if (!operand) return std::nullopt;
+    switch (shape_of(t, t[operand->first])) {
+      case ListShape::kMatrix: return QuantityReading{operand->second, operand->first, "spectral norm of", {}, {}};
+      case ListShape::kVector: return QuantityReading{operand->second, operand->first, "Euclidean norm of", {}, {}};
+      case ListShape::kUnknown: return std::nullopt;
+    }
+  }
   // The projection onto a name written as its index ("proj_v").
   if (w.kind == TokenKind::Word && w.word.starts_with("proj_") && w.text.size() > 5 &&
       detail::count_scalars(std::string_view(w.text).substr(5)) <= 2) {

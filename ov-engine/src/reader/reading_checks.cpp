@@ -301,6 +301,13 @@ bool applies_own_method(ReadingState& s) {
   }
   WordSet own = significant_word_set(s.procedure.name);
   add_split_words(own, s.procedure.key, '_');
+  // A capability named for what it computes owns the method it is computed by ("Use Cramer's
+  // rule." of the 2 x 2 system), where no capability is named for that method.
+  if (own_method_words(s.procedure).empty())
+    for (const std::string& w : content_words(s.procedure.method))
+      if (std::none_of(s.model.procedures.begin(), s.model.procedures.end(),
+                       [&](const Procedure& p) { return is_named_method_of(p, std::span(&w, 1)); }))
+        own.insert(w);
   bool named = false;
   for (const std::string& word : method) {
     const std::string n = normalise_word(word);
@@ -744,9 +751,10 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
   for (std::size_t i = 0; i < s.tokens.size(); ++i)
     if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
   // The side of an equation that writes its unknown against what multiplies it ("Ax" of
-  // "Solve Ax = b") is the equation's, no word of the asked quantity.
+  // "Solve Ax = b", the x of "the system A x = b") is the equation's, no word of the asked
+  // quantity.
   for (std::size_t i = 1; i < s.tokens.size(); ++i)
-    if (ends_with_unknown(s.tokens, i) && s.tokens[i - 1].word != "x") names.insert(s.tokens[i - 1].word);
+    if (ends_with_unknown(s.tokens, i)) names.insert(s.tokens[i - 1].word);
   // A word that writes an operator between two of the values or their names ("w x u") is
   // the formula's, no word of the asked quantity.
   const auto operand = [&](const Token& t) {
