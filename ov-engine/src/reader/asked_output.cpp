@@ -82,6 +82,26 @@ std::optional<AskedOutput> named(std::string symbol, std::string key_word) {
   return AskedOutput{std::move(symbol), false, std::move(key_word), word};
 }
 
+// The result asked by a plain word that is its own symbol, the request's only word but
+// fillers ("Estimate the value at 0.5" of an interpolant whose result is "value"): a word
+// that says nothing of any other capability names this one's result of that name.
+std::optional<AskedOutput> plain_word_of_result(const Procedure& procedure, std::span<const Token> tokens) {
+  const auto [start, end] = find_request_span(tokens);
+  if (start >= tokens.size() || !is_request_word(tokens[start])) return std::nullopt;
+  for (std::size_t j = start + 1; j < end && tokens[j].kind == TokenKind::Word; ++j) {
+    if (in_word_list(TARGET_FILLER_WORDS, tokens[j].word) && tokens[j].word != "value" && tokens[j].word != "values")
+      continue;
+    for (const OutputSpec& out : procedure.outputs)
+      if (detail::count_scalars(out.symbol) > 2 && (out.symbol == tokens[j].word || out.symbol + "s" == tokens[j].word)) {
+        std::optional<AskedOutput> asked = named(out.symbol, out.symbol);
+        asked->by_keyword = true;  // its own name leaves no word of its meaning unsaid
+        return asked;
+      }
+    break;
+  }
+  return std::nullopt;
+}
+
 // Whether the word at `i` stands right before a value the question states, or before the
 // name it gives one: it describes that value ("the polynomial with coefficients c = [...]").
 bool describes_a_value(std::span<const Token> tokens, std::size_t i) {
@@ -772,6 +792,9 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
       if (!skipped_asked_word(part)) asked.push_back(std::move(part));
     });
   }
+
+  if (asked.empty())
+    if (auto plain = plain_word_of_result(procedure, tokens)) return plain;
 
   // 2. The key word: the only asked word, or the last one longer than one character.
   const std::string* key = nullptr;
