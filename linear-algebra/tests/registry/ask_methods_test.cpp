@@ -79,6 +79,9 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
        "SOLVED", "linear_interpolation", "value", {2.5}},
       {"Use a natural cubic spline through the points (0, 0), (1, 1), (2, 0) to estimate the value at x = 1.5.",
        "SOLVED", "natural_cubic_spline", "value", {0.6875}},
+      // "y at 3" asks the data's value there: t^2 through (1, 1), (2, 4), (4, 16).
+      {"Let x = (1, 2, 4) and y = (1, 4, 16). Use Lagrange interpolation to estimate y at 3.", "SOLVED",
+       "lagrange_interpolation", "value", {9}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
