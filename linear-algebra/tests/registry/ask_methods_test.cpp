@@ -73,6 +73,26 @@ TEST(ModelAsk, AMethodTheQuestionNamesIsTheCapabilityUsedOrOffered) {
        {2, 3}},
       {"Let M = [[4, 1], [1, 3]] and d = (1, 2). Solve the system M x = d by the Jacobi method.", "SOLVED",
        "jacobi_iteration", "solution", {1.0 / 11, 7.0 / 11}},
+      // "at x = ..." gives the point, whatever the points and the name of the data:
+      // p(t) = 1 + 3.5t - 1.5t^2 through (0, 1), (1, 3), (2, 2); p(t) = t^2 + 1 through
+      // (0, 1), (1, 2), (2, 5); the line from (1, 2) to (3, 3); the natural spline through
+      // (0, 0), (1, 1), (2, 0) is symmetric about 1, so S(1.5) = S(0.5) = 11/16.
+      {"Use Lagrange interpolation through the points (0, 1), (1, 3), (2, 2) to estimate the value at x = 0.5.",
+       "SOLVED", "lagrange_interpolation", "value", {2.375}},
+      {"Use Lagrange interpolation through the points (0, 1), (1, 2), (2, 5) to estimate the value at x = 1.5.",
+       "SOLVED", "lagrange_interpolation", "value", {3.25}},
+      {"Let s = (0, 1, 2) and t = (1, 2, 5). Use Lagrange interpolation through s and t to estimate the value at "
+       "x = 0.5.",
+       "SOLVED", "lagrange_interpolation", "value", {1.25}},
+      {"Use linear interpolation on the points (0, 0), (1, 2), (3, 3) to estimate the value at x = 2.5.", "SOLVED",
+       "linear_interpolation", "value", {2.75}},
+      {"Let y = 3. Use linear interpolation on the points (0, 0), (1, 2), (3, 3) to estimate the value at x = 2.",
+       "SOLVED", "linear_interpolation", "value", {2.5}},
+      {"Use a natural cubic spline through the points (0, 0), (1, 1), (2, 0) to estimate the value at x = 1.5.",
+       "SOLVED", "natural_cubic_spline", "value", {0.6875}},
+      // "y at 3" asks the data's value there: t^2 through (1, 1), (2, 4), (4, 16).
+      {"Let x = (1, 2, 4) and y = (1, 4, 16). Use Lagrange interpolation to estimate y at 3.", "SOLVED",
+       "lagrange_interpolation", "value", {9}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -443,6 +443,12 @@ TEST(ModelAsk, TheAnswerTellsTheQuestionsNameOfEachValue) {
       // Numbers of a formula are no values written for an input: x0 and x1 come from the names.
       {"Let x0 = 2 and x1 = 3. Use the secant method to find a root of x^3 - 2x - 5.", R"({"x0":"x0","x1":"x1"})"},
       {"Find the LU decomposition of [[1, 2], [3, 4]].", "<absent>"},
+      // The x of "at x = 0.5" is the variable the point is written in, no name of the point.
+      {"Use Lagrange interpolation through the points (0, 1), (1, 3), (2, 2) to estimate the value at x = 0.5.",
+       "<absent>"},
+      {"Let xs = (0, 1, 2) and ys = (1, 3, 2). Use Lagrange interpolation through xs and ys to estimate the value "
+       "at x = 1.5.",
+       R"({"x":"xs","y":"ys"})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -82,6 +82,41 @@ std::optional<AskedOutput> named(std::string symbol, std::string key_word) {
   return AskedOutput{std::move(symbol), false, std::move(key_word), word};
 }
 
+// The result asked by a plain word that is its own symbol, the request's only word but
+// fillers ("Estimate the value at 0.5" of an interpolant whose result is "value"): a word
+// that says nothing of any other capability names this one's result of that name. With
+// `data_only`, only the data's values asked at the point ("estimate y at 3").
+std::optional<AskedOutput> plain_word_of_result(const Procedure& procedure, std::span<const Token> tokens,
+                                                bool data_only) {
+  const auto [start, end] = find_request_span(tokens);
+  if (start >= tokens.size() || !is_request_word(tokens[start])) return std::nullopt;
+  for (std::size_t j = start + 1; j < end && tokens[j].kind == TokenKind::Word; ++j) {
+    if (in_word_list(TARGET_FILLER_WORDS, tokens[j].word) && tokens[j].word != "value" && tokens[j].word != "values")
+      continue;
+    // The data's values asked at the point ("estimate y at 3"): the main result, their value there.
+    const auto point_word = [&](const InputSpec& in) {
+      return detail::count_scalars(in.symbol) > 1 && (in.type == "number" || in.type.empty()) &&
+             j + 1 < end && tokens[j + 1].kind == TokenKind::Word && tokens[j + 1].text == in.symbol;
+    };
+    const auto data = [&](const InputSpec& in) { return in.type == "vector" && in.symbol == tokens[j].text; };
+    if (std::any_of(procedure.inputs.begin(), procedure.inputs.end(), point_word) &&
+        std::any_of(procedure.inputs.begin(), procedure.inputs.end(), data)) {
+      std::optional<AskedOutput> asked = named(procedure.primary, procedure.primary);
+      asked->by_keyword = true;
+      return asked;
+    }
+    if (data_only) break;
+    for (const OutputSpec& out : procedure.outputs)
+      if (detail::count_scalars(out.symbol) > 2 && (out.symbol == tokens[j].word || out.symbol + "s" == tokens[j].word)) {
+        std::optional<AskedOutput> asked = named(out.symbol, out.symbol);
+        asked->by_keyword = true;  // its own name leaves no word of its meaning unsaid
+        return asked;
+      }
+    break;
+  }
+  return std::nullopt;
+}
+
 // Whether the word at `i` stands right before a value the question states, or before the
 // name it gives one: it describes that value ("the polynomial with coefficients c = [...]").
 bool describes_a_value(std::span<const Token> tokens, std::size_t i) {
@@ -775,6 +810,9 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
       if (!skipped_asked_word(part)) asked.push_back(std::move(part));
     });
   }
+
+  if (asked.size() <= 1)
+    if (auto plain = plain_word_of_result(procedure, tokens, !asked.empty())) return plain;
 
   // 2. The key word: the only asked word, or the last one longer than one character.
   const std::string* key = nullptr;

@@ -327,6 +327,13 @@ bool stands_as_value(std::span<const Token> t, std::size_t k) {
   return true;
 }
 
+// Whether the question names `name` right after the word `word` ("at x = 0.5").
+bool written_after_word(std::span<const Token> t, std::string_view word, std::string_view name) {
+  for (std::size_t k = 0; k + 2 < t.size(); ++k)
+    if (t[k].kind == TokenKind::Word && t[k].text == word && t[k + 1].text == name && t[k + 2].text == "=") return true;
+  return false;
+}
+
 // Whether the question writes the value of a naming anywhere but in its namings: a number
 // as a value of its own, or as an end of an interval ("over [0, 2]"); a list as a list.
 bool written_elsewhere(std::span<const Token> t, const std::vector<bool>& in_naming, const Token& value) {
@@ -601,6 +608,8 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
       // goes only into the input of its own name, and only where the question fills it
       // with nothing else.
       const bool own = names_input(v.name, input.name);
+      // The x of "at x = 0.5" is the variable the point is written in, no name of the point.
+      if (!own && v.value.kind == TokenKind::Number && written_after_word(tokens, input.name, v.name)) continue;
       const bool elsewhere = written_elsewhere(tokens, read.in_naming, v.value);
       if (v.context ? !own || elsewhere : !own && elsewhere) continue;
       if (v.name == input.name) {

@@ -217,6 +217,16 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
     const auto naming = naming_at(tokens, i, NamingRule{.let = true, .colon = true, .word_value = true});
     // A value an ordered operand took, or a context value, is placed already or set aside.
     if (!naming || s.used_tokens[naming->value]) continue;
+    // "at x = 0.5": the name after the word of a free number input is the variable the
+    // point is written in, no value of its own; the number is that input's.
+    if (tokens[naming->value].kind == TokenKind::Number && naming->name > 0)
+      if (const InputSpec* point = input_spelled_at(s, naming->name - 1)) {
+        if (auto value = assigned_value(s, *point, naming->value)) {
+          s.place(point->symbol, std::move(*value));
+          for (std::size_t k = naming->name; k <= naming->value; ++k) s.used_tokens[k] = true;
+        }
+        continue;
+      }
     // A value renamed by a naming that gives it its name ("for A = b") goes by that name.
     const bool word = tokens[naming->value].kind == TokenKind::Word;
     const std::size_t goes_by = word ? i : name_of_value(tokens, *naming);

@@ -222,6 +222,10 @@ JsonValue list_number(double value);
 // `first` ("u = 1, , 3"), its tokens used; nothing, and no token used, for any other.
 std::optional<JsonValue> named_run_with_empty_entries(ReadingState& state, std::size_t first);
 
+// The free number input whose symbol, a word of two letters or more ("at"), is the word at
+// `word`; nothing for any other word.
+const InputSpec* input_spelled_at(const ReadingState& state, std::size_t word);
+
 // Whether the capability takes a polynomial written out in x: an input of its
 // coefficients in an order its meaning gives. Implemented in function_values.cpp.
 bool takes_polynomial(const Procedure& procedure);

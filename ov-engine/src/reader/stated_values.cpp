@@ -618,20 +618,25 @@ void collect_and_place_lists(ReadingState& state) {
   place_lists(state, lists);
 }
 
-// The free number input whose symbol, a word of two letters or more ("at"), is written
-// right before the number at `p`, the number standing alone ("at 3", not "a 4-point").
-const InputSpec* input_spelled_before(const ReadingState& s, std::size_t p) {
-  const std::span<const Token> t = s.tokens;
-  if (p == 0 || t[p - 1].kind != TokenKind::Word || !t[p].spaced) return nullptr;
-  if (p + 1 < t.size() && !t[p + 1].spaced && !in_punctuation_set(t[p + 1], CLAUSE_PUNCTUATION)) return nullptr;
-  const std::string& word = t[p - 1].text;
-  if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+const InputSpec* input_spelled_at(const ReadingState& s, std::size_t word) {
+  const Token& w = s.tokens[word];
+  if (w.kind != TokenKind::Word || w.text.size() < 2 ||
+      !std::all_of(w.text.begin(), w.text.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
     return nullptr;
   for (const InputSpec& in : s.procedure.inputs)
-    if (in.symbol == word && (in.type.empty() || in.type == "number" || in.type == "integer") &&
+    if (in.symbol == w.text && (in.type.empty() || in.type == "number" || in.type == "integer") &&
         !s.placed_symbols.contains(in.symbol))
       return &in;
   return nullptr;
+}
+
+// The free number input whose symbol is written right before the number at `p`, the number
+// standing alone ("at 3", not "a 4-point").
+const InputSpec* input_spelled_before(const ReadingState& s, std::size_t p) {
+  const std::span<const Token> t = s.tokens;
+  if (p == 0 || !t[p].spaced) return nullptr;
+  if (p + 1 < t.size() && !t[p + 1].spaced && !in_punctuation_set(t[p + 1], CLAUSE_PUNCTUATION)) return nullptr;
+  return input_spelled_at(s, p - 1);
 }
 
 void place_free_numbers(ReadingState& s) {
