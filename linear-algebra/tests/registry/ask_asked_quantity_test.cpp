@@ -17,6 +17,8 @@
 namespace la::ask_asked_quantity_test {
 namespace {
 
+using ask_test::AskedForm;
+using ask_test::expect_asked_forms;
 using ask_test::text_of;
 using ask_test::answer_values;
 using ask_test::expected_values;
@@ -32,14 +34,7 @@ using ask_test::expect_output_near;
 // and where no such capability takes the value, that capability's own message refuses it.
 TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
   const ov::Model& model = linear_algebra_model();
-  struct Case {
-    const char* question;
-    const char* outcome;
-    const char* capability;
-    const char* inputs;   // the inputs read, as JSON
-    const char* output;   // an output whose numbers are checked, or nullptr
-    std::vector<double> numbers;  // closed forms of that output, rows flattened
-  } cases[] = {
+  const AskedForm cases[] = {
       // A triangular matrix: the eigenvalues are its diagonal.
       {"Find the eigenvalues of A = [[4, 1, 2], [0, 3, 1], [0, 0, 5]].", "SOLVED", "general_eigenvalues",
        R"({"A":[[4,1,2],[0,3,1],[0,0,5]]})", "eigenvalues", {3, 4, 5}},
@@ -106,15 +101,7 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
       {"Use Newton's method on the polynomial with coefficients c = [1, 0, -2] starting at x0 = 1.", "SOLVED",
        "newton_root", R"({"coefficients":[1,0,-2],"x0":1.0})", "root", {std::sqrt(2.0)}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.question);
-    const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
-    EXPECT_EQ(text_of(a, "capability"), c.capability);
-    EXPECT_EQ(answer_values(a), expected_values(c.inputs)) << text_of(a, "inputs");
-    if (c.output == nullptr) continue;
-    expect_output_near(a, c.output, c.numbers);
-  }
+  expect_asked_forms(model, cases);
   // Where no capability computing the cross product takes 4-D vectors, its own message says so,
   // as it does for the same question without the names.
   for (const char* q : {"Find the cross product of u = (1, 2, 3, 4) and v = (0, 1, 0, 1).",

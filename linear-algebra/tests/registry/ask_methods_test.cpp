@@ -15,6 +15,8 @@
 namespace la::ask_methods_test {
 namespace {
 
+using ask_test::AskedForm;
+using ask_test::expect_asked_forms;
 using ask_test::text_of;
 using ask_test::expect_output_near;
 
@@ -116,14 +118,7 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
   const ov::Model& model = linear_algebra_model();
   // The real root of x^3 - x - 2 by Cardano's formula.
   const double cardano = std::cbrt(1 + std::sqrt(26.0 / 27.0)) + std::cbrt(1 - std::sqrt(26.0 / 27.0));
-  struct Case {
-    const char* question;
-    const char* outcome;
-    const char* capability;
-    const char* inputs;   // the inputs read, as JSON
-    const char* output;   // an output whose numbers are checked, or nullptr
-    std::vector<double> numbers;
-  } cases[] = {
+  const AskedForm cases[] = {
       {"Determine whether [[4, 2], [2, 3]] is positive definite.", "SOLVED", "positive_definiteness",
        R"({"A":[[4,2],[2,3]]})", "leading_minors", {4, 8}},
       {"Check whether [[2, -1], [-1, 2]] is positive definite.", "SOLVED", "positive_definiteness",
@@ -180,15 +175,7 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
       {"Use the trapezoidal rule with n = 4 to integrate x^2 + 1 over [0, 2].", "NEEDS_INPUT", "trapezoid_rule", "{}",
        nullptr, {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.question);
-    const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
-    EXPECT_EQ(text_of(a, "capability"), c.capability);
-    EXPECT_EQ(text_of(a, "inputs"), c.inputs);
-    if (c.output == nullptr) continue;
-    expect_output_near(a, c.output, c.numbers);
-  }
+  expect_asked_forms(model, cases);
 }
 
 // Vectors written one after the other are the rows of an input that holds vectors one per
@@ -203,14 +190,7 @@ TEST(AskMethods, VectorsWrittenInARowAreTheRowsOfTheirInput) {
   const double r2 = 1 / std::sqrt(2.0), r3 = 1 / std::sqrt(3.0), r6 = 1 / std::sqrt(6.0);
   const std::vector<double> orthonormal = {r2, r2, 0, r6, -r6, 2 * r6, -r3, r3, r3};
   constexpr const char* kThree = R"({"vectors":[[1,1,0],[1,0,1],[0,1,1]]})";
-  struct Case {
-    const char* question;
-    const char* outcome;
-    const char* capability;
-    const char* inputs;  // the inputs read, as JSON
-    const char* output;  // an output whose numbers are checked, or nullptr
-    std::vector<double> numbers;
-  } cases[] = {
+  const AskedForm cases[] = {
       {"Apply Gram-Schmidt to the vectors (1, 1, 0), (1, 0, 1) and (0, 1, 1).", "SOLVED", "gram_schmidt", kThree,
        "orthonormal", orthonormal},
       {"Use the Gram-Schmidt process to orthonormalize (1, 1, 0), (1, 0, 1), (0, 1, 1).", "SOLVED", "gram_schmidt",
@@ -243,15 +223,7 @@ TEST(AskMethods, VectorsWrittenInARowAreTheRowsOfTheirInput) {
       {"Find the eigenvalues of [[2, 1], [1, 2]] using the QR algorithm.", "SOLVED", "general_eigenvalues",
        R"({"A":[[2,1],[1,2]]})", nullptr, {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.question);
-    const ov::JsonValue a = ov::ask(model, c.question);
-    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
-    EXPECT_EQ(text_of(a, "capability"), c.capability);
-    EXPECT_EQ(ask_test::answer_values(a), ask_test::expected_values(c.inputs));
-    if (c.output == nullptr) continue;
-    expect_output_near(a, c.output, c.numbers);
-  }
+  expect_asked_forms(model, cases);
 }
 
 // A question asked back says what it lacks in words a student can follow: a rule on

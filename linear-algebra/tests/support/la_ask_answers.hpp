@@ -1,6 +1,7 @@
 // What the tests of questions in words read from an answer of `ask`: a member as text, the
 // inputs read as plain values or as numbers (a list typed as text and the same list as JSON
-// alike), and an output's numbers against their closed forms.
+// alike), and an output's numbers against their closed forms; a table of questions held to
+// what each answer must show.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,12 +9,14 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "ov/ask.hpp"
 #include "ov/json.hpp"
 #include "ov/number_text.hpp"
 #include "ov/reader.hpp"
@@ -128,6 +131,31 @@ inline void expect_numbers_near(const std::vector<double>& numbers, const std::v
 inline void expect_output_near(const ov::JsonValue& answer, const char* output, const std::vector<double>& expected,
                                double tolerance = 1e-12) {
   expect_numbers_near(output_numbers(answer, output), expected, tolerance, output);
+}
+
+// A question and what its answer must show: the outcome, the capability, the inputs read
+// (as JSON) and an output whose numbers are checked against closed forms (or nullptr).
+struct AskedForm {
+  const char* question;
+  const char* outcome;
+  const char* capability;
+  const char* inputs;
+  const char* output;
+  std::vector<double> numbers;  // closed forms of that output, rows flattened
+};
+
+// Each question asked of the model, its answer held to its row: the inputs by their values,
+// a list typed as text and the same list as JSON alike.
+inline void expect_asked_forms(const ov::Model& model, std::span<const AskedForm> cases) {
+  for (const AskedForm& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(model, c.question);
+    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << text_of(a, "message");
+    EXPECT_EQ(text_of(a, "capability"), c.capability);
+    EXPECT_EQ(answer_values(a), expected_values(c.inputs)) << text_of(a, "inputs");
+    if (c.output == nullptr) continue;
+    expect_output_near(a, c.output, c.numbers);
+  }
 }
 
 }  // namespace la::ask_test
