@@ -88,7 +88,9 @@ std::optional<AskedOutput> named(std::string symbol, std::string key_word) {
 // `data_only`, only the data's values asked at the point ("estimate y at 3").
 std::optional<AskedOutput> plain_word_of_result(const Procedure& procedure, std::span<const Token> tokens,
                                                 bool data_only) {
-  const auto [start, end] = find_request_span(tokens);
+  // Plain names, not a structured binding: the lambdas below capture the end.
+  const std::pair<std::size_t, std::size_t> span = find_request_span(tokens);
+  const std::size_t start = span.first, end = span.second;
   if (start >= tokens.size() || !is_request_word(tokens[start])) return std::nullopt;
   for (std::size_t j = start + 1; j < end && tokens[j].kind == TokenKind::Word; ++j) {
     if (in_word_list(TARGET_FILLER_WORDS, tokens[j].word) && tokens[j].word != "value" && tokens[j].word != "values")
