@@ -220,6 +220,12 @@ TEST(AskNames, ANamingTheQuestionDoesNotUseChangesNothing) {
       {"Let g(x) = x^2 + 1. ", "Find the rank of [[1, 2], [2, 4]]."},
       {"Let p(x) = x^3 - 2. ", "Find the inverse of [[2, 1], [5, 3]]."},
       {"Let Let = 5. ", "Find the determinant of [[1, 2], [3, 4]]."},
+      // Before questions a documented form alone reads, and a naming in the colon form.
+      {"Let b = 5. ", "Find the nodes and weights of the 3-point Gauss-Legendre rule."},
+      {"Let x = (1, 2, 3). ", "Estimate the derivative of the samples y = (0, 1, 4, 9, 16) with spacing h = 1."},
+      {"Let n = 3. ",
+       "Solve the 2-D Poisson equation with zero boundary values on the grid with h = 0.5 and f = [[1, 1], [1, 1]]."},
+      {"k: 7. ", "Find the unit vector in the direction of (3, 4)."},
   };
   for (const char* q : questions)
     for (const char* naming : namings) pairs.push_back({naming, q});

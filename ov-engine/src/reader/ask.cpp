@@ -839,6 +839,25 @@ bool method_changes_nothing(const Model& model, const ReaderIndex& index, std::s
   return procedure != nullptr && read_procedure_candidate(model, index, *procedure, tokens).complete();
 }
 
+// The question without the sentences it opens with that only name values it never speaks
+// of again ("Let b = 5. Find the nodes of the 3-point Gauss-Legendre rule."), with the names
+// they give; nothing where there are none, or where the rest speaks of one of those names.
+std::optional<std::pair<std::vector<Token>, std::vector<std::string>>> without_unused_namings(
+    std::span<const Token> tokens) {
+  const std::size_t request = reader_detail::past_naming_sentences(tokens);
+  if (request == 0 || request >= tokens.size()) return std::nullopt;
+  std::vector<std::string> names;
+  for (const reader_detail::NamedValue& v : reader_detail::read_named_values(tokens.first(request)).values)
+    names.push_back(v.name);
+  if (names.empty()) return std::nullopt;
+  const std::span<const Token> rest = tokens.subspan(request);
+  const bool spoken_of = std::any_of(rest.begin(), rest.end(), [&](const Token& t) {
+    return t.kind == TokenKind::Word && std::find(names.begin(), names.end(), t.text) != names.end();
+  });
+  if (spoken_of) return std::nullopt;
+  return std::pair(std::vector<Token>(rest.begin(), rest.end()), std::move(names));
+}
+
 // A question that is not answered as asked, answered as said otherwise, where that solves
 // it: "Use M to V X." as "V X by M.", and a method named after what it is used on left out
 // where the capability that answers without it computes the same result by any method.
@@ -850,6 +869,25 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
     tell_question_names(answer, named.values, said);
     return answer;
   };
+  // Namings the question never uses change nothing: it is answered as without them, unless
+  // a name of theirs is an input of the capability that answers, whose value the question
+  // would then give twice.
+  if (auto without = without_unused_namings(tokens)) {
+    JsonValue answer = answer_of(without->first);
+    const JsonValue* key = answer.find("capability");
+    const Procedure* procedure =
+        key == nullptr || !key->is_string() ? nullptr : find_procedure(model.procedures, key->as_string());
+    const auto is_input = [&](const std::string& name) {
+      return procedure != nullptr && std::any_of(procedure->inputs.begin(), procedure->inputs.end(),
+                                                 [&](const InputSpec& in) { return in.symbol == name; });
+    };
+    if (is_solved(answer) && std::none_of(without->second.begin(), without->second.end(), is_input)) {
+      JsonArray unused;
+      for (std::string& name : without->second) unused.push_back(JsonValue::string(std::move(name)));
+      reader_detail::put(answer, "unused_names", JsonValue::array(std::move(unused)));
+      return answer;
+    }
+  }
   const std::optional<std::vector<Token>> purpose_first = reader_detail::purpose_stated_first(tokens);
   if (purpose_first) {
     JsonValue answer = answer_of(*purpose_first);
