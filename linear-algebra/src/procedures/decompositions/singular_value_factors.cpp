@@ -565,24 +565,33 @@ DoubleMatrix approximation_from(const Oriented<Svd>& o, std::size_t k) {
   return o.transposed ? transpose(B) : B;
 }
 
-// A_k and its two errors, each rounded once.
+// A_k and its two errors.
+struct LowRankErrors {
+  double two = 0.0;
+  double frobenius = 0.0;
+};
+ScriptValue low_rank_dict(const DoubleMatrix& Ak, LowRankErrors e) {
+  return result_dict({{"approximation", double_matrix_value(Ak)},
+                      {"error2", ScriptValue::from_float(e.two)},
+                      {"errorF", ScriptValue::from_float(e.frobenius)}});
+}
+
+// The errors from the rotations' values, each rounded once.
 template <class Svd>
-ScriptValue low_rank_outputs(const Oriented<Svd>& o, const DoubleMatrix& Ak, std::size_t k) {
+LowRankErrors rotations_errors(const Oriented<Svd>& o, std::size_t k) {
   using T = typename decltype(o.svd.sigma)::value_type;
   const auto& svd = o.svd;
   const std::size_t r = svd.sigma.size();
-  const double e2 = k < r ? rounded_value(svd.sigma[k]) : 0.0;
-  double eF = 0.0;
+  LowRankErrors e;
+  e.two = k < r ? rounded_value(svd.sigma[k]) : 0.0;
   if constexpr (std::is_same_v<T, double>) {
     std::vector<double> terms_F;
-    eF = euclidean_length(std::span<const double>(svd.sigma.data() + k, r - k), terms_F);
+    e.frobenius = euclidean_length(std::span<const double>(svd.sigma.data() + k, r - k), terms_F);
   } else {
     std::vector<double> scratch;
-    eF = wide_length(std::span<const WideDouble>(svd.sigma.data() + k, r - k), scratch).to_double();
+    e.frobenius = wide_length(std::span<const WideDouble>(svd.sigma.data() + k, r - k), scratch).to_double();
   }
-  return result_dict({{"approximation", double_matrix_value(Ak)},
-                      {"error2", ScriptValue::from_float(e2)},
-                      {"errorF", ScriptValue::from_float(eF)}});
+  return e;
 }
 
 // Where a decomposition in doubles cannot settle A_k to 1e-9 of |A|, so that two runs of
@@ -681,19 +690,14 @@ struct LowRank {
 template <class Svd>
 ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Oriented<Svd>& o, DoubleMatrix Ak,
                                                std::size_t k, bool settled) {
-  double e2 = 0.0, eF = 0.0;
+  LowRankErrors errors;
   // The rank first: where it is at most k, no singular value is needed.
   const std::int64_t rank = OV_TRY(exact_rank_of(A));
   if (rank <= static_cast<std::int64_t>(k)) {
     Ak = OV_TRY(input_doubles(A));
     settled = true;
   } else {
-    std::vector<double> found;
-    for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
-    const std::vector<double> sigma = OV_TRY(nearest_singular_values(A, std::move(found)));
-    e2 = sigma[k];
-    std::vector<double> terms;
-    eF = euclidean_length(std::span<const double>(sigma.data() + k, sigma.size() - k), terms);
+    errors = *OV_TRY(shown_errors(A, o, k, false));
     // Settled whatever the rotations' sigma_(k+1): how far it lies from the exact one
     // differs between two runs of them, and an answer must not be settled in one and
     // not in the run that checks it.
@@ -702,30 +706,24 @@ ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Orien
       settled = true;
     }
   }
-  return LowRank{result_dict({{"approximation", double_matrix_value(Ak)},
-                              {"error2", ScriptValue::from_float(e2)},
-                              {"errorF", ScriptValue::from_float(eF)}}),
-                 settled};
+  return LowRank{low_rank_dict(Ak, errors), settled};
 }
 
 // The errors as singular_values shows sigma_(k+1), ..., sigma_r: each the double nearest
 // its exact value, errorF their length. The rotations' values differ from those in their
-// last digits, by more the further sigma_(k+1) lies below sigma_1.
+// last digits, by more the further sigma_(k+1) lies below sigma_1. With `finite_only`,
+// nothing where one of the rotations' values left the double range.
 template <class Svd>
-ov::ScriptResultOf<ScriptValue> with_shown_errors(const ScriptValue& A, const Oriented<Svd>& o, ScriptValue outputs,
-                                                 std::size_t k) {
-  const std::size_t r = o.svd.sigma.size();
-  if (k >= r) return outputs;
+ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue& A, const Oriented<Svd>& o,
+                                                              std::size_t k, bool finite_only) {
   std::vector<double> found;
-  found.reserve(r);
+  found.reserve(o.svd.sigma.size());
   for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
-  if (std::any_of(found.begin(), found.end(), [](double x) { return !std::isfinite(x); })) return outputs;
+  if (finite_only && std::any_of(found.begin(), found.end(), [](double x) { return !std::isfinite(x); }))
+    return std::nullopt;
   const std::vector<double> sigma = OV_TRY(nearest_singular_values(A, std::move(found)));
   std::vector<double> terms;
-  const double eF = euclidean_length(std::span<const double>(sigma.data() + k, sigma.size() - k), terms);
-  return result_dict({{"approximation", OV_TRY(dict_get(outputs, "approximation"))},
-                      {"error2", ScriptValue::from_float(sigma[k])},
-                      {"errorF", ScriptValue::from_float(eF)}});
+  return LowRankErrors{sigma[k], euclidean_length(std::span<const double>(sigma.data() + k, sigma.size() - k), terms)};
 }
 
 // The answer from a decomposition: A_k from its singular triplets where they hold it to
@@ -739,27 +737,22 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   // Of rank at most k whatever its values: A is its own best rank-k approximation, which
   // the singular triplets would sum back with their rounding (1e-16 for an exact 0).
   if (k >= r) {
-    return LowRank{result_dict({{"approximation", double_matrix_value(OV_TRY(input_doubles(A)))},
-                                {"error2", ScriptValue::from_float(0.0)},
-                                {"errorF", ScriptValue::from_float(0.0)}}),
-                   true};
+    return LowRank{low_rank_dict(OV_TRY(input_doubles(A)), LowRankErrors{}), true};
   }
-  bool settled = false;
-  if (k < r) {
-    OV_TRY(charge_steps(3));
-    // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of
-    // tiny entries is judged as the same matrix of ordinary size would be.
-    const T gap = S[k - 1] + -S[k];
-    settled = at_most(gap, T(1e-09) * S[0]) || at_most(gap, T(kCloseGapRatio) * S[k - 1]);
-  }
+  OV_TRY(charge_steps(3));
+  // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of tiny
+  // entries is judged as the same matrix of ordinary size would be.
+  const T gap = S[k - 1] + -S[k];
+  bool settled = at_most(gap, T(1e-09) * S[0]) || at_most(gap, T(kCloseGapRatio) * S[k - 1]);
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
   DoubleMatrix Ak = settled ? OV_TRY(settled_approximation(A, S, k)) : approximation_from(o, k);
   if (!settled && overflowed(Ak)) {
     Ak = OV_TRY(settled_approximation(A, S, k));
     settled = true;
   }
-  if (k < r && at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
-  return LowRank{OV_TRY(with_shown_errors(A, o, low_rank_outputs(o, Ak, k), k)), settled};
+  if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
+  const std::optional<LowRankErrors> shown = OV_TRY(shown_errors(A, o, k, true));
+  return LowRank{low_rank_dict(Ak, shown ? *shown : rotations_errors(o, k)), settled};
 }
 
 // The answer for A and k, validated.
