@@ -322,8 +322,8 @@ TEST(DecompositionProcedures, FactorsAgreeWithTheExactMatrix) {
 }
 
 // The errors of the best rank-k approximation are sigma_(k+1) and the length of the
-// tail as singular_values shows them, each the double nearest its exact value, whatever
-// the rotations found: a textbook matrix (3 sqrt(5) - 6 = 0.70820393249936908...), and a
+// tail as singular_values shows them, each the double nearest its exact value (held to
+// independent references below), whatever the rotations found: a textbook matrix (3 sqrt(5) - 6 = 0.70820393249936908...), and a
 // unimodular 4 x 4 whose sigma_4 of 1.7e-11 lies 1e-17 below sigma_1, which the two runs
 // of the rotations placed on either side of their settling test.
 TEST(DecompositionProcedures, LowRankErrorsAreTheSingularValuesShown) {
@@ -352,8 +352,24 @@ TEST(DecompositionProcedures, LowRankErrorsAreTheSingularValuesShown) {
     ASSERT_EQ(errorF.size(), 1u);
     EXPECT_NEAR(errorF[0], std::sqrt(tail), 1e-15 * std::sqrt(tail)) << c.A;
   }
-  EXPECT_EQ(output_numbers(solve_text("low_rank_approximation", {{"A", "[[3, 6], [6, 9]]"}, {"k", "1"}}), "error2"),
-            std::vector<double>{0.7082039324993691});
+  // Against references at 200 digits, each rounded once: 3 sqrt(5) - 6, the 4 x 4's sigma_4
+  // and (k = 1) the length of its sigma_2..sigma_4, and the 4 x 3's sigma_3.
+  const struct {
+    const char* A;
+    const char* k;
+    const char* output;
+    double reference;
+  } references[] = {
+      {"[[3, 6], [6, 9]]", "1", "error2", 0.7082039324993691},
+      {cases[1].A, "3", "error2", 1.6676667673082386e-11},
+      {cases[2].A, "1", "errorF", 31781.040171462322},
+      {cases[3].A, "2", "error2", 2.7644499106331177},
+  };
+  for (const auto& r : references) {
+    EXPECT_EQ(output_numbers(solve_text("low_rank_approximation", {{"A", r.A}, {"k", r.k}}), r.output),
+              std::vector<double>{r.reference})
+        << r.A << " k = " << r.k;
+  }
 }
 
 // Results of the wrong structure score exactly FAILURE_RESIDUAL: a P that is no
