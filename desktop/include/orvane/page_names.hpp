@@ -44,10 +44,13 @@ struct FormLabel {
 };
 
 // A result's explanation before it is written: its templates, best first, and the values
-// of the computation they take.
+// of the computation they take; with `as_read`, a computation of numbers not all read as
+// typed, whose explanation is said of the numbers as read and passes over a template that
+// speaks of exactness, for it would say so of the typed values it quotes.
 struct ExplanationDraft {
   std::vector<std::string> templates;
   ov::JsonValue values;
+  bool as_read = false;
 };
 
 // Every text a capability's page shows, each part where the page has it at the time: the

@@ -165,7 +165,10 @@ void header_card(const CapabilityPage& page, const Palette& palette) {
   }
   if (!cap->purpose.empty()) {
     vspace(4.0f);
-    body_label(cap->purpose);
+    // Beside a result of numbers not all read as typed, what the purpose says of exactness
+    // holds of the numbers as read.
+    const bool as_read = page.result && page.result->read_rounded && speaks_of_exactness(cap->purpose);
+    body_label(as_read ? said_of_numbers_as_read(cap->purpose) : cap->purpose);
   }
   if (!cap->conditions.empty()) {
     vspace(4.0f);

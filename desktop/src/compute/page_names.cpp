@@ -85,8 +85,9 @@ void name_result(ComputeResult& result, const ov::SymbolNames& names) {
 
 std::optional<std::string> written_explanation(const ExplanationDraft& draft, const ov::SymbolNames& names) {
   for (const std::string& text : draft.templates) {
-    if (text.empty()) continue;
-    if (auto filled = ov::fill_explanation(names.text(text), draft.values)) return filled;
+    if (text.empty() || (draft.as_read && speaks_of_exactness(text))) continue;
+    if (auto filled = ov::fill_explanation(names.text(text), draft.values))
+      return draft.as_read ? said_of_numbers_as_read(*filled) : std::move(*filled);
   }
   return std::nullopt;
 }

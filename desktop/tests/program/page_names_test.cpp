@@ -82,13 +82,24 @@ AskedPage ask(const char* question) {
   return out;
 }
 
+// A question's page: texts it must show, and texts that would be false on it.
+struct Case {
+  const char* question;
+  const char* key;
+  std::vector<const char*> shown;
+  std::vector<const char*> never;
+};
+
+void expect_page(const Case& c) {
+  SCOPED_TRACE(c.question);
+  const AskedPage page = ask(c.question);
+  ASSERT_EQ(page.key, c.key);
+  for (const char* text : c.shown) EXPECT_TRUE(contains(page.texts, text)) << text << "\nnot in:\n" << page.texts;
+  for (const char* text : c.never) EXPECT_FALSE(contains(page.texts, text)) << text << "\nin:\n" << page.texts;
+}
+
 TEST(PageNames, EveryTextOfThePageStaysTrueUnderTheQuestionsNames) {
-  struct Case {
-    const char* question;
-    const char* key;
-    std::vector<const char*> shown;
-    std::vector<const char*> never;  // texts a rename would make false
-  } cases[] = {
+  const Case cases[] = {
       // I is the identity of the page's texts: the matrix keeps its name, with a note.
       {"Let I = [[2, 1], [1, 1]]. Find the inverse of I.",
        "matrix_inverse",
@@ -136,13 +147,29 @@ TEST(PageNames, EveryTextOfThePageStaysTrueUnderTheQuestionsNames) {
         "(w2 v3 - w3 v2", "Your inputs: w = 2, 0, 1, v = 1, 3, 0."},
        {"u x v", "u\u00D7v", "u = 2, 0, 1", "u2"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.question);
-    const AskedPage page = ask(c.question);
-    ASSERT_EQ(page.key, c.key);
-    for (const char* text : c.shown) EXPECT_TRUE(contains(page.texts, text)) << text << "\nnot in:\n" << page.texts;
-    for (const char* text : c.never) EXPECT_FALSE(contains(page.texts, text)) << text << "\nin:\n" << page.texts;
-  }
+  for (const Case& c : cases) expect_page(c);
+}
+
+// What the page says of how its values were computed holds of the question's own values.
+TEST(PageNames, ThePageSaysOnlyWhatHoldsOfTheQuestionsValues) {
+  const Case cases[] = {
+      // Entries past a double's digits: the exact determinant of the typed matrix is 1, of
+      // the numbers as read 0. Nothing says the typed matrix is computed exactly.
+      {"Find the determinant of [[229500000000000000000000000001, 229500000000000000000000000000], "
+       "[229500000000000000000000000002, 229500000000000000000000000001]].",
+       "determinant",
+       {"is read as 2.295e+29", "computed exactly by elimination: the signed product of the pivots (for the numbers "
+        "as read, not all as typed).",
+        "in exact rational arithmetic: det = (-1)^swaps x product of pivots (for the numbers as read, not all as typed)",
+        "] is 0 (for the numbers as read, not all as typed)."},
+       {"no rounding enters", "pivots.\n", "product of pivots\n", "rounded only at the end"}},
+      // Numbers read as typed keep every text as it is.
+      {"Find the determinant of [[1, 2], [3, 4]].",
+       "determinant",
+       {"computed exactly by elimination: the signed product of the pivots.\n", "so that no rounding enters"},
+       {"as read"}},
+  };
+  for (const Case& c : cases) expect_page(c);
 }
 
 }  // namespace
