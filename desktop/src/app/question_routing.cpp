@@ -158,6 +158,7 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
   }
 
   RoutedQuestion routed;
+  routed.question = std::string(question);
   const ov::Model& model = la::linear_algebra_model();
   const std::string* name = ov::json_string_member(answer, "name");
   routed.capability = make_catalog_hit(kModelId, *key, name ? std::string_view(*name) : std::string_view(), {},
@@ -277,6 +278,7 @@ void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_vie
       start_compute(app, ctx);  // the worked example stays and is computed
       return;
     }
+    data.from_question = true;
     QuestionNaming question{{}, routed.unused_names};
     for (FormInput& row : data.inputs) {
       if (is_target(row)) continue;

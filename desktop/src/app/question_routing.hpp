@@ -31,6 +31,7 @@ struct ReadInput {
 
 // A question read as one capability.
 struct RoutedQuestion {
+  std::string question;  // the trimmed question it was read from, which the page names
   CatalogHit capability;
   std::vector<ReadInput> inputs;        // in the order of the answer's inputs
   std::vector<CatalogHit> alternatives;  // at most six, never the capability, score 0

@@ -150,9 +150,19 @@ TEST(PageNames, EveryTextOfThePageStaysTrueUnderTheQuestionsNames) {
   for (const Case& c : cases) expect_page(c);
 }
 
-// What the page says of how its values were computed holds of the question's own values.
+// What the page says of where its values came from and how they were computed holds of
+// the question's own values.
 TEST(PageNames, ThePageSaysOnlyWhatHoldsOfTheQuestionsValues) {
   const Case cases[] = {
+      // The question's values, though the worked example's too, are not the example.
+      {"Find the unit vector in the direction of (3, 4).",
+       "unit_vector",
+       {"Read from the question: v = 3, 4.", "Fill in the inputs, then press Compute."},
+       {"prefilled"}},
+      {"Use bisection to find the root of x^2 - 2 on [1, 2].",
+       "bisection_root",
+       {"Read from the question: coefficients = 1, 0, -2, a = 1, b = 2."},
+       {"prefilled"}},
       // Entries past a double's digits: the exact determinant of the typed matrix is 1, of
       // the numbers as read 0. Nothing says the typed matrix is computed exactly.
       {"Find the determinant of [[229500000000000000000000000001, 229500000000000000000000000000], "
