@@ -38,6 +38,9 @@ struct ComputeResult {
   double elapsed_ms = 0.0;
   bool solved = false;
   std::string request_text;  // the solve request text that produced the result
+  // Not every number of the inputs is read as typed (an assumption says which): the
+  // result is that of the numbers as read, and no text says it is exact of those typed.
+  bool read_rounded = false;
 };
 
 // Computes the page's request on the calling thread. Never fails: every failure is an
@@ -65,6 +68,13 @@ ov::JsonValue explanation_data(const CapabilityPageData& request, const ov::Json
 // and "names" (`SymbolNames::to_json`) where the page speaks of the symbols by a
 // question's names, which its figures then take; the solve reads no "names".
 std::string write_solve_request(const CapabilityPageData& request);
+
+// A text said of the numbers as read, beside a result of numbers not all read as typed:
+// "..., computed exactly (for the numbers as read, not all as typed)."
+std::string said_of_numbers_as_read(std::string_view text);
+// Whether a text speaks of exactness or rounding: a word beginning "exact", or "rounding",
+// "rounded".
+bool speaks_of_exactness(std::string_view text);
 
 // A form value as the explanation sees it: a boolean for a "boolean" row reading true
 // or false, a whole number, a finite decimal number, or else the text itself.

@@ -39,6 +39,9 @@ struct CapabilityPageData {
   // The names a question gives the symbols, which every text of the result speaks by;
   // none for a page that no question filled.
   ov::SymbolNames names;
+  // The rows hold what a question gave them, not the worked example, whatever the values
+  // (the question's own may equal the example's).
+  bool from_question = false;
 };
 
 // The page data of a capability of the registered model; nothing when the model has

@@ -21,11 +21,14 @@
 
 namespace orvane {
 
-// What a question says of the values of a page: the name it gives each input's value
-// (input symbol, name), and the names it gives values the page holds nowhere.
+// What a question says of the values of a page: the name it gives each input's value, or
+// the name it speaks of and never gives a value where the input stands for it (input
+// symbol, name); the names it gives values the page holds nowhere; and the reader's
+// message the page shows of it, if any.
 struct QuestionNaming {
   std::vector<std::pair<std::string, std::string>> named;
   std::vector<std::string> unused;
+  std::optional<std::string> message;
 };
 
 // The names of a page's symbols (every input of the page and every output of the
@@ -44,17 +47,25 @@ struct FormLabel {
 };
 
 // A result's explanation before it is written: its templates, best first, and the values
-// of the computation they take.
+// of the computation they take; with `as_read`, a computation of numbers not all read as
+// typed, whose explanation is said of the numbers as read and passes over a template that
+// speaks of exactness, for it would say so of the typed values it quotes.
 struct ExplanationDraft {
   std::vector<std::string> templates;
   ov::JsonValue values;
+  bool as_read = false;
 };
 
 // Every text a capability's page shows, each part where the page has it at the time: the
-// header's display data (title, purpose, formula tree and runs, conditions, the outputs'
-// meanings), the form's labels, a computed result (message, answer lines' symbols and
-// meanings, method, assumptions) with its explanation, and the figures drawn for it.
+// reader's message, the header's display data (title, purpose, formula tree and runs,
+// conditions, the outputs' meanings), the form's labels, a computed result (message,
+// answer lines' symbols and meanings, method, assumptions) with its explanation, and the
+// figures drawn for it.
 struct PageTexts {
+  // The reader's message on the reading card: its own words on the question speak of the
+  // question's names already ("the question never gives c a value"); the capability's
+  // name it quotes is renamed as the page's title is.
+  std::optional<std::string> reading;
   std::optional<CapData> header;
   std::vector<FormLabel> labels;
   std::optional<ComputeResult> result;
@@ -62,8 +73,9 @@ struct PageTexts {
   std::vector<BuiltFigure> figures;
 };
 
-// The header and form labels of a page, as the capability writes them (`cap` may be null).
-PageTexts page_texts(const CapabilityPageData& data, const CapData* cap);
+// The reader's message, header and form labels of a page a question fills, as the reader
+// and the capability write them (`cap` may be null).
+PageTexts page_texts(const CapabilityPageData& data, const CapData* cap, const QuestionNaming& question);
 
 // The one renaming step: every text of `texts` in the page's names, each renamed whole
 // and once. An explanation's template takes the names before the computation's values go

@@ -151,10 +151,11 @@ void reset_to_example(CapabilityPageData& data) {
   }
   data.target = data.example_target;
   data.names = ov::SymbolNames();  // the worked example's values are nobody's named values
+  data.from_question = false;
 }
 
 bool holds_worked_example(const CapabilityPageData& data) {
-  return data.target == data.example_target &&
+  return !data.from_question && data.target == data.example_target &&
          std::all_of(data.inputs.begin(), data.inputs.end(), [](const FormInput& row) {
            return row.value == row.example_value && row.unit == row.example_unit;
          });

@@ -33,11 +33,11 @@ const char* value_field_hint(const FormInput& row);
 std::string choice_chooser_text(const FormInput& row);
 
 // Puts the worked example back: every row's example value and unit, and the example's
-// target; the page no longer speaks a question's names.
+// target; the page no longer speaks a question's names nor holds its values.
 void reset_to_example(CapabilityPageData& data);
 
 // Whether the form holds the worked example: every row its example value and unit, and
-// the example's target.
+// the example's target, none of them a question's.
 bool holds_worked_example(const CapabilityPageData& data);
 
 // The hint above the form: how to choose the quantity to find where the capability lets

@@ -18,6 +18,9 @@ std::optional<CapabilityPage> build_capability_page(std::string_view key, bool d
 // The display data the page's header shows: in the names of the page's question where
 // they rename something.
 const CapData* shown_cap_data(const CapabilityPage& page);
+// The reader's message on the page's reading card in the names of the page's question
+// where they rename something; `message` as it is otherwise.
+const std::string& shown_reading_message(const CapabilityPage& page, const std::string& message);
 // The form's labels in the names of the page's question where they rename something;
 // none otherwise, each row then shown by its own symbol and meaning.
 std::span<const FormLabel> named_labels(const CapabilityPage& page);

@@ -134,8 +134,9 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
 
   Card card(page_card(palette), available_width());
   show_read_as_line(shown_title(page), own, palette);
-  panel::question_label(app.ask_text, palette.muted);
-  if (own && !routed.answered && !routed.message.empty()) body_label(routed.message, palette.bad);
+  panel::question_label(routed.question, palette.muted);
+  if (own && !routed.answered && !routed.message.empty())
+    body_label(shown_reading_message(page, routed.message), palette.bad);
   if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed, named_labels(page)), palette.muted);
 
   std::vector<const CatalogHit*> others;
@@ -165,7 +166,10 @@ void header_card(const CapabilityPage& page, const Palette& palette) {
   }
   if (!cap->purpose.empty()) {
     vspace(4.0f);
-    body_label(cap->purpose);
+    // Beside a result of numbers not all read as typed, what the purpose says of exactness
+    // holds of the numbers as read.
+    const bool as_read = page.result && page.result->read_rounded && speaks_of_exactness(cap->purpose);
+    body_label(as_read ? said_of_numbers_as_read(cap->purpose) : cap->purpose);
   }
   if (!cap->conditions.empty()) {
     vspace(4.0f);

@@ -89,7 +89,8 @@ void name_page(CapabilityPage& page, const QuestionNaming& question) {
   const ov::Model* model = page.registration != nullptr ? &page.registration->accessor() : nullptr;
   page.data.names = page_symbol_names(question, page.data, page.cap_data, model_index(page.data.model), model);
   page.texts_in_names.reset();
-  if (!page.data.names.empty()) page.texts_in_names = page_in_names(page_texts(page.data, page.cap_data), page.data.names);
+  if (!page.data.names.empty())
+    page.texts_in_names = page_in_names(page_texts(page.data, page.cap_data, question), page.data.names);
 }
 
 }  // namespace
@@ -158,6 +159,7 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
   }
 
   RoutedQuestion routed;
+  routed.question = std::string(question);
   const ov::Model& model = la::linear_algebra_model();
   const std::string* name = ov::json_string_member(answer, "name");
   routed.capability = make_catalog_hit(kModelId, *key, name ? std::string_view(*name) : std::string_view(), {},
@@ -172,6 +174,12 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
       auto [value, unit] = read_value_text(m.second);
       const std::string* name = names ? ov::json_string_member(*names, m.first) : nullptr;
       routed.inputs.push_back({m.first, std::move(value), std::move(unit), name ? *name : std::string()});
+    }
+  }
+  if (names) {
+    for (const ov::JsonMember& m : names->as_object().members()) {
+      const bool read = inputs != nullptr && inputs->find(m.first) != nullptr;
+      if (!read && m.second.is_string()) routed.named_needs.emplace_back(m.first, m.second.as_string());
     }
   }
   if (request) {
@@ -277,7 +285,9 @@ void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_vie
       start_compute(app, ctx);  // the worked example stays and is computed
       return;
     }
-    QuestionNaming question{{}, routed.unused_names};
+    data.from_question = true;
+    QuestionNaming question{{}, routed.unused_names, {}};
+    if (own) question.message = routed.message;
     for (FormInput& row : data.inputs) {
       if (is_target(row)) continue;
       if (const ReadInput* in = read_for(row)) {
@@ -292,6 +302,10 @@ void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_vie
         if (!in->question_name.empty()) question.named.emplace_back(row.symbol, in->question_name);
       } else {
         row.value.clear();
+        // An empty field the question speaks of by a name it never gives a value is
+        // called by that name; only the question's own reading knows which field it is.
+        for (const auto& [symbol, name] : routed.named_needs)
+          if (own && symbol == row.symbol) question.named.emplace_back(row.symbol, name);
       }
     }
     name_page(*page, question);

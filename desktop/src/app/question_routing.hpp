@@ -31,6 +31,7 @@ struct ReadInput {
 
 // A question read as one capability.
 struct RoutedQuestion {
+  std::string question;  // the trimmed question it was read from, which the page names
   CatalogHit capability;
   std::vector<ReadInput> inputs;        // in the order of the answer's inputs
   std::vector<CatalogHit> alternatives;  // at most six, never the capability, score 0
@@ -42,6 +43,10 @@ struct RoutedQuestion {
   // The names the question gives values that no input holds ("u" of "Let u = (9, 9, 9).
   // Find the cross product of (2, 0, 1) and (1, 3, 0)."): the page calls nothing so.
   std::vector<std::string> unused_names;
+  // The inputs still empty that stand for a name the question speaks of and never gives
+  // a value, each with that name ("b" for the c of "Solve Ax = c."): the page calls them
+  // so.
+  std::vector<std::pair<std::string, std::string>> named_needs;
 };
 
 // A question that no capability reads.

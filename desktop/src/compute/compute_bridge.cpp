@@ -12,6 +12,7 @@
 
 #include "ov/ascii.hpp"
 #include "ov/answer.hpp"
+#include "ov/coerce.hpp"
 #include "ov/convert.hpp"
 #include "ov/engine.hpp"
 #include "ov/explain.hpp"
@@ -135,6 +136,31 @@ JsonValue value_and_unit(JsonValue value, std::string unit) {
 }
 
 }  // namespace
+
+bool speaks_of_exactness(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (!ov::detail::is_ascii_letter(static_cast<unsigned char>(text[at]))) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < text.size() && ov::detail::is_ascii_letter(static_cast<unsigned char>(text[end]))) ++end;
+    std::string word(text.substr(at, end - at));
+    for (char& c : word) c = ov::detail::ascii_lower(c);
+    if (word.starts_with("exact") || word == "rounding" || word == "rounded") return true;
+    at = end;
+  }
+  return false;
+}
+
+std::string said_of_numbers_as_read(std::string_view text) {
+  constexpr std::string_view kAsRead = " (for the numbers as read, not all as typed)";
+  const bool sentence = text.ends_with(".");
+  std::string out(sentence ? text.substr(0, text.size() - 1) : text);
+  out += kAsRead;
+  if (sentence) out += '.';
+  return out;
+}
 
 JsonValue typed_input_value(std::string_view text, std::string_view type) {
   if (type == "boolean") {
@@ -301,17 +327,20 @@ ComputeResult compute_result(const la::ModelRegistration& registration, const Ca
   std::vector<AnswerValue> values = answer_values(answer, request.target);
   result.lines.reserve(values.size());
   for (const AnswerValue& v : values) result.lines.push_back(answer_line(v, request, cap));
-  result.method = method_text(answer);
   if (const JsonValue* assumptions = answer.find("assumptions"); assumptions != nullptr && assumptions->is_array()) {
     for (const JsonValue& a : assumptions->as_array()) {
       if (a.is_string()) result.assumptions.push_back(a.as_string());
     }
   }
+  result.read_rounded = !result.assumptions.empty() && ov::TypedRounding::is_line(result.assumptions.back());
+  result.method = method_text(answer);
+  if (result.read_rounded && speaks_of_exactness(result.method)) result.method = said_of_numbers_as_read(result.method);
+  const bool read_rounded = result.read_rounded;
   texts.result = std::move(result);
   // The standard template first, then the short one; a template with a placeholder the
   // computation cannot fill is passed over rather than shown half filled.
   if (templates != nullptr) {
-    ExplanationDraft draft{{}, explanation_data(request, std::move(values))};
+    ExplanationDraft draft{{}, explanation_data(request, std::move(values)), read_rounded};
     for (const std::optional<std::string>* t : {&templates->standard, &templates->short_template})
       if (*t) draft.templates.push_back(**t);
     texts.explanation = std::move(draft);

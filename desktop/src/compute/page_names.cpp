@@ -47,8 +47,9 @@ ov::SymbolNames page_symbol_names(const QuestionNaming& question, const Capabili
   return ov::SymbolNames::chosen(page);
 }
 
-PageTexts page_texts(const CapabilityPageData& data, const CapData* cap) {
+PageTexts page_texts(const CapabilityPageData& data, const CapData* cap, const QuestionNaming& question) {
   PageTexts texts;
+  texts.reading = question.message;
   if (cap != nullptr) texts.header = *cap;
   texts.labels.reserve(data.inputs.size());
   for (const FormInput& row : data.inputs) texts.labels.push_back({row.symbol, row.symbol, row.meaning});
@@ -56,6 +57,19 @@ PageTexts page_texts(const CapabilityPageData& data, const CapData* cap) {
 }
 
 namespace {
+
+// The reader's message with every quote of the capability's name in the page's names.
+std::string title_in_names(std::string_view message, const std::string& title, const ov::SymbolNames& names) {
+  if (title.empty()) return std::string(message);
+  const std::string named = names.text(title);
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t found = message.find(title); found != std::string_view::npos; found = message.find(title, at)) {
+    out.append(message.substr(at, found - at)).append(named);
+    at = found + title.size();
+  }
+  return out.append(message.substr(at));
+}
 
 void name_header(CapData& cap, const ov::SymbolNames& names) {
   cap.name = names.text(cap.name);
@@ -85,8 +99,9 @@ void name_result(ComputeResult& result, const ov::SymbolNames& names) {
 
 std::optional<std::string> written_explanation(const ExplanationDraft& draft, const ov::SymbolNames& names) {
   for (const std::string& text : draft.templates) {
-    if (text.empty()) continue;
-    if (auto filled = ov::fill_explanation(names.text(text), draft.values)) return filled;
+    if (text.empty() || (draft.as_read && speaks_of_exactness(text))) continue;
+    if (auto filled = ov::fill_explanation(names.text(text), draft.values))
+      return draft.as_read ? said_of_numbers_as_read(*filled) : std::move(*filled);
   }
   return std::nullopt;
 }
@@ -97,6 +112,7 @@ PageTexts page_in_names(PageTexts texts, const ov::SymbolNames& names) {
   if (texts.result && texts.explanation) texts.result->explanation = written_explanation(*texts.explanation, names);
   texts.explanation.reset();
   if (names.empty()) return texts;
+  if (texts.reading && texts.header) *texts.reading = title_in_names(*texts.reading, texts.header->name, names);
   if (texts.header) name_header(*texts.header, names);
   for (FormLabel& label : texts.labels) {
     label.name = names.name_of(label.symbol);

@@ -259,7 +259,8 @@ TEST(PageForm, ResetPutsTheWorkedExampleBack) {
 }
 
 // The form says it is prefilled with a worked example only while it holds one: a value,
-// a unit or a target changed, or a form emptied by a question, is the user's own.
+// a unit or a target changed, a form emptied by a question, or one a question filled with
+// values that happen to be the example's, is the user's own.
 TEST(PageForm, TheHintNamesTheWorkedExampleOnlyWhileTheFormHoldsIt) {
   constexpr const char* kExample = "Fill in the inputs (prefilled with a worked example), then press Compute.";
   constexpr const char* kOwn = "Fill in the inputs, then press Compute.";
@@ -279,6 +280,9 @@ TEST(PageForm, TheHintNamesTheWorkedExampleOnlyWhileTheFormHoldsIt) {
       {"a unit changed", [](CapabilityPageData& d) { d.inputs[1].unit = "cm"; }, kOwn},
       {"another target", [](CapabilityPageData& d) { d.target = "x"; }, kOwn},
       {"changed and put back", [](CapabilityPageData& d) { d.inputs[0].value = "[[5]]"; reset_to_example(d); },
+       kExample},
+      {"the example's values from a question", [](CapabilityPageData& d) { d.from_question = true; }, kOwn},
+      {"a question's values, then Reset", [](CapabilityPageData& d) { d.from_question = true; reset_to_example(d); },
        kExample},
   };
   for (const Case& c : cases) {
@@ -596,6 +600,7 @@ TEST_F(Page, HomeAndAModelsPageShowTheOverviewAndAnUnreadQuestionComesFirst) {
 
 RoutedQuestion adjugate_question(bool complete) {
   RoutedQuestion q;
+  q.question = "Find the adjugate of [[1, 2], [3, 4]].";
   q.capability = make_catalog_hit(kModelId, "adjugate", "", "", 3.0f);
   if (complete) {
     q.inputs.push_back({"A", "[[1, 2], [3, 4]]", "", ""});
@@ -631,6 +636,12 @@ TEST_F(Reading, ACompleteReadingFillsTheFormComputesAndSaysHowItWasRead) {
   EXPECT_FALSE(contains(text, "(your choice)"));
   ASSERT_EQ(page().result->lines.size(), 1u);
   EXPECT_EQ(page().result->lines[0].value_text, "[[4, -2], [-3, 1]]");
+  // A new question being typed stands over no reading: the card names the question its
+  // answer was read from.
+  ui.app->ask_text = "Find the trace of [[5]]";
+  text = ui.frame_text();
+  EXPECT_TRUE(contains(text, "Your question: Find the adjugate of [[1, 2], [3, 4]].")) << text;
+  EXPECT_FALSE(contains(text, "Find the trace")) << text;
 }
 
 TEST_F(Reading, AnIncompleteReadingShowsTheMessageAndFocusesTheNeededInput) {

@@ -82,13 +82,24 @@ AskedPage ask(const char* question) {
   return out;
 }
 
+// A question's page: texts it must show, and texts that would be false on it.
+struct Case {
+  const char* question;
+  const char* key;
+  std::vector<const char*> shown;
+  std::vector<const char*> never;
+};
+
+void expect_page(const Case& c) {
+  SCOPED_TRACE(c.question);
+  const AskedPage page = ask(c.question);
+  ASSERT_EQ(page.key, c.key);
+  for (const char* text : c.shown) EXPECT_TRUE(contains(page.texts, text)) << text << "\nnot in:\n" << page.texts;
+  for (const char* text : c.never) EXPECT_FALSE(contains(page.texts, text)) << text << "\nin:\n" << page.texts;
+}
+
 TEST(PageNames, EveryTextOfThePageStaysTrueUnderTheQuestionsNames) {
-  struct Case {
-    const char* question;
-    const char* key;
-    std::vector<const char*> shown;
-    std::vector<const char*> never;  // texts a rename would make false
-  } cases[] = {
+  const Case cases[] = {
       // I is the identity of the page's texts: the matrix keeps its name, with a note.
       {"Let I = [[2, 1], [1, 1]]. Find the inverse of I.",
        "matrix_inverse",
@@ -135,14 +146,78 @@ TEST(PageNames, EveryTextOfThePageStaysTrueUnderTheQuestionsNames) {
        {"Read from the question: w = 2, 0, 1 (not the question's u), v = 1, 3, 0.", "w\u00D7v=(", "the vector w x v",
         "(w2 v3 - w3 v2", "Your inputs: w = 2, 0, 1, v = 1, 3, 0."},
        {"u x v", "u\u00D7v", "u = 2, 0, 1", "u2"}},
+      // An empty field that stands for a name the question never gives is called by it,
+      // in the form and in every text, the reader's message included.
+      {"Let A = [[1, 2], [3, 4]]. Solve Ax = c.",
+       "solve_linear_system",
+       {"Read as:\nSolve a square linear system Ax = c\n", "This looks like Solve a square linear system Ax = c, but",
+        "(the question never gives c a value)", "Ax=c", "c\nright-hand side\n"},
+       {"system Ax = b, found", "Ax=b", "b\nright-hand side"}},
+      {"Let M = [[1, 2], [3, 4]]. Find the eigenvalues of N.",
+       "eigenvalues_2x2",
+       {"(the question never gives N a value)", "(tr N)\u03BB + det N", "N\na 2 x 2 matrix\n"},
+       {"tr A", "det A", "A\na 2 x 2 matrix", "M\na 2 x 2 matrix"}},
+      // The question's B holds the left matrix; its A, never given, is the right one, and
+      // the message speaks of the question's A.
+      {"Let B = [[1, 2], [3, 4]]. Find BA.",
+       "matrix_multiplication",
+       {"(the question never gives A a value)", "B\nleft matrix\n", "A\nright matrix\n", "(BA)ij"},
+       {"never gives B", "(AB)"}},
+      // A refused value is blamed by the question's name for it, once, on the page.
+      {"Let A = [[1, 2], [3, 4]] and B = [[1, 2, 3]]. Find BA.",
+       "matrix_multiplication",
+       {"Product of two matrices: the number of columns of B must equal the number of rows of A."},
+       {"number of columns of A"}},
+      {"Let A = [[1, 2], [3, 4]] and B = [[1, 2], [3, 4], [5]]. Find the trace of B.",
+       "matrix_trace",
+       {"B: expected a rectangular matrix (rows of equal length)."},
+       {"A: expected"}},
+      {"Let B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1, 1]]. Compute B - A.",
+       "matrix_subtraction",
+       {"A: expected a rectangular matrix (rows of equal length)."},
+       {"B: expected"}},
+      {"Let M = [[1, 2, 3], [4, 5, 6]]. Find the inverse of M.",
+       "matrix_inverse",
+       {"Inverse of a square matrix: M must be square."},
+       {"A must be square"}},
+      {"Let p = (1, 2) and q = (1, 2, 3). Find the dot product of p and q.",
+       "dot_product",
+       {"Dot product of two vectors: p and q must have the same number of entries."},
+       {"u and v must"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.question);
-    const AskedPage page = ask(c.question);
-    ASSERT_EQ(page.key, c.key);
-    for (const char* text : c.shown) EXPECT_TRUE(contains(page.texts, text)) << text << "\nnot in:\n" << page.texts;
-    for (const char* text : c.never) EXPECT_FALSE(contains(page.texts, text)) << text << "\nin:\n" << page.texts;
-  }
+  for (const Case& c : cases) expect_page(c);
+}
+
+// What the page says of where its values came from and how they were computed holds of
+// the question's own values.
+TEST(PageNames, ThePageSaysOnlyWhatHoldsOfTheQuestionsValues) {
+  const Case cases[] = {
+      // The question's values, though the worked example's too, are not the example.
+      {"Find the unit vector in the direction of (3, 4).",
+       "unit_vector",
+       {"Read from the question: v = 3, 4.", "Fill in the inputs, then press Compute."},
+       {"prefilled"}},
+      {"Use bisection to find the root of x^2 - 2 on [1, 2].",
+       "bisection_root",
+       {"Read from the question: coefficients = 1, 0, -2, a = 1, b = 2."},
+       {"prefilled"}},
+      // Entries past a double's digits: the exact determinant of the typed matrix is 1, of
+      // the numbers as read 0. Nothing says the typed matrix is computed exactly.
+      {"Find the determinant of [[229500000000000000000000000001, 229500000000000000000000000000], "
+       "[229500000000000000000000000002, 229500000000000000000000000001]].",
+       "determinant",
+       {"is read as 2.295e+29", "computed exactly by elimination: the signed product of the pivots (for the numbers "
+        "as read, not all as typed).",
+        "in exact rational arithmetic: det = (-1)^swaps x product of pivots (for the numbers as read, not all as typed)",
+        "] is 0 (for the numbers as read, not all as typed)."},
+       {"no rounding enters", "pivots.\n", "product of pivots\n", "rounded only at the end"}},
+      // Numbers read as typed keep every text as it is.
+      {"Find the determinant of [[1, 2], [3, 4]].",
+       "determinant",
+       {"computed exactly by elimination: the signed product of the pivots.\n", "so that no rounding enters"},
+       {"as read"}},
+  };
+  for (const Case& c : cases) expect_page(c);
 }
 
 }  // namespace

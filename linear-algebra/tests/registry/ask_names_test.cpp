@@ -324,26 +324,31 @@ TEST(AskNames, WhatTheQuestionSaysOfItsNamesIsRead) {
   }
 }
 
-// A value the engine refuses is blamed by the question's name for it, also where the
-// question's names place each value in the input of the other's name.
-TEST(AskNames, ARefusedValueIsBlamedByItsOwnName) {
+// A value the engine refuses is blamed in the engine's own words, by the capability's
+// symbols, also where the question's names place each value in the input of the other's
+// name; beside them the answer tells the question's name for each, by which the page
+// blames it (one renaming, the page's).
+TEST(AskNames, ARefusedValueIsBlamedByItsSymbolBesideTheQuestionsName) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
     const char* question;
     const char* message;
+    const char* question_names;
   } cases[] = {
       {"Let A = [[1, 2], [3, 4]] and B = [[1, 2], [3, 4], [5]]. Find the trace of B.",
-       "B: expected a rectangular matrix (rows of equal length)."},
+       "A: expected a rectangular matrix (rows of equal length).", R"({"A":"B"})"},
       {"Let B = [[5, 6], [7, 8]] and A = [[1, 1], [1, 1, 1]]. Compute B - A.",
-       "A: expected a rectangular matrix (rows of equal length)."},
-      {"Let M = [[1, 2, 3], [4, 5, 6]]. Find the inverse of M.", "Inverse of a square matrix: M must be square."},
+       "B: expected a rectangular matrix (rows of equal length).", R"({"A":"B","B":"A"})"},
+      {"Let M = [[1, 2, 3], [4, 5, 6]]. Find the inverse of M.", "Inverse of a square matrix: A must be square.",
+       R"({"A":"M"})"},
       {"Let p = (1, 2) and q = (1, 2, 3). Find the dot product of p and q.",
-       "Dot product of two vectors: p and q must have the same number of entries."},
+       "Dot product of two vectors: u and v must have the same number of entries.", R"({"u":"p","v":"q"})"},
   };
   for (const Case& c : cases) {
     const ov::JsonValue a = ov::ask(model, c.question);
     EXPECT_EQ(text_of(a, "outcome"), "INVALID_INPUT") << c.question;
     EXPECT_EQ(text_of(a, "message"), c.message) << c.question;
+    EXPECT_EQ(text_of(a, "question_names"), c.question_names) << c.question;
   }
 }
 

@@ -1,6 +1,7 @@
 // The names an answer tells the page: the question's name for each input's value only where
-// the value came from that name, no word of the sentence as a name, and the names of
-// values the question names and never uses, which the page then lends to nothing.
+// the value came from that name, or for an empty input the name never given it stands for,
+// no word of the sentence as a name, and the names of values the question names and never
+// uses, which the page then lends to nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +49,12 @@ TEST(AskPageNames, TheAnswerNamesOnlyWhatTheQuestionNamed) {
        "<absent>"},
       // A number named by an input's symbol is that input's, given twice, never unused.
       {"Let k = 5 and A = [[1, 2], [3, 4]]. Find A^2.", "matrix_power", R"({"A":"A"})", "<absent>"},
+      // An empty input that stands for a name the question never gives, by that name.
+      {"Let A = [[1, 2], [3, 4]]. Solve Ax = c.", "solve_linear_system", R"({"A":"A","b":"c"})", "<absent>"},
+      {"Let M = [[1, 2], [3, 4]]. Find the eigenvalues of N.", "eigenvalues_2x2", R"({"A":"N"})", "<absent>"},
+      {"Let B = [[1, 2], [3, 4]]. Find BA.", "matrix_multiplication", R"({"A":"B","B":"A"})", "<absent>"},
+      {"Let u = (1, 2, 2). Find the angle between u and w.", "angle_between_vectors", R"({"u":"u","v":"w"})",
+       "<absent>"},
   };
   const ov::Model& model = linear_algebra_model();
   for (const Case& c : cases) {

@@ -20,6 +20,9 @@ constexpr std::size_t kShownTypedBytes = 40;
 constexpr std::size_t kShownNumbers = 4;
 constexpr std::size_t kPlacedNumbers = 8;
 
+// What each number of the line is said to be read as; no other assumption says it.
+constexpr std::string_view kReadAs = " is read as ";
+
 // Below 10^15 in magnitude an integer is a double and its own shortest decimal.
 constexpr std::int64_t kExactIntegerBound = 1000000000000000;
 
@@ -61,11 +64,13 @@ void TypedRounding::note(std::string_view typed, double read, const NumberPlace&
     const std::string read_as = whole ? format_int(static_cast<std::int64_t>(read)) : format_float_repr(read);
     // "at = 1/3 is read as ...": a symbol that reads as a word is a value where it is
     // assigned, so the line speaks of it by the name a question gives it.
-    shown_.push_back(place_text(place) + " = " + shown_typed(typed) + " is read as " + read_as);
+    shown_.push_back(place_text(place) + " = " + shown_typed(typed) + std::string(kReadAs) + read_as);
   } else if (placed_.size() < kPlacedNumbers) {
     placed_.push_back(place_text(place));
   }
 }
+
+bool TypedRounding::is_line(std::string_view assumption) { return assumption.find(kReadAs) != std::string_view::npos; }
 
 std::string TypedRounding::line() const {
   std::string out;

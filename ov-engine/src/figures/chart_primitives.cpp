@@ -158,37 +158,91 @@ void y_axis_title(std::string& svg, std::string_view title, double room, double 
 
 }  // namespace
 
+namespace {
+
+// One tick as drawn: its value's place on the canvas, its label, where the label is set
+// and the stretch of its axis the label covers.
+struct DrawnTick {
+  double pixel = 0;
+  std::string label;
+  double anchor = 0;
+  double from = 0, to = 0;
+};
+
+// The ticks of an axis that map to the canvas, each label set by `place`.
+template <class Place>
+std::vector<DrawnTick> drawn_ticks(const ChartAxis& axis, Place&& place) {
+  std::vector<DrawnTick> ticks;
+  for (double v : axis_ticks(axis)) {
+    DrawnTick t{axis_pixel(axis, v), format_sig_digits(v, 4)};
+    if (!svg::all_finite({t.pixel})) continue;
+    place(t);
+    ticks.push_back(std::move(t));
+  }
+  return ticks;
+}
+
+// Every other tick, then every third, ... until no two labels left side by side come
+// closer than a blank of the tick face: two labels that touch read as one number
+// ("3.5e+294e+29"). A tick at 0 is kept where there is one.
+std::vector<DrawnTick> thinned_apart(std::vector<DrawnTick> ticks) {
+  const double gap = figure_text_width(" ", kTickTextStyle);
+  const auto apart = [&](const std::vector<DrawnTick>& kept) {
+    for (std::size_t i = 1; i < kept.size(); ++i) {
+      const DrawnTick& a = kept[i - 1];
+      const DrawnTick& b = kept[i];
+      if (std::max(a.from, b.from) < std::min(a.to, b.to) + gap) return false;
+    }
+    return true;
+  };
+  if (apart(ticks)) return ticks;
+  const auto zero = std::find_if(ticks.begin(), ticks.end(), [](const DrawnTick& t) { return t.label == "0"; });
+  const std::size_t anchor = zero == ticks.end() ? 0 : static_cast<std::size_t>(zero - ticks.begin());
+  for (std::size_t every = 2; every < ticks.size(); ++every) {
+    std::vector<DrawnTick> kept;
+    for (std::size_t i = anchor % every; i < ticks.size(); i += every) kept.push_back(ticks[i]);
+    if (apart(kept)) return kept;
+  }
+  return {std::move(ticks[anchor])};
+}
+
+}  // namespace
+
 void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axis, std::string_view x_title,
                std::string_view y_title, std::string_view title) {
   // The gridlines in one group, which stops them short of every text, then the tick labels.
   std::string gridlines, labels;
   if (x_axis != nullptr) {
-    for (double v : axis_ticks(*x_axis)) {
-      const double x = axis_pixel(*x_axis, v);
-      if (!svg::all_finite({x})) continue;
-      const std::string px = svg::fixed(x);
-      const std::string label = format_sig_digits(v, 4);
-      // A label centred on a tick near an edge is moved in just far enough to stay whole.
-      const double half = figure_text_width(label, kTickTextStyle) / 2;
-      const double lx = std::clamp(x, svg::kCanvasMargin + half, svg::kCanvasWidth - svg::kCanvasMargin - half);
+    // A label centred on a tick near an edge is moved in just far enough to stay whole.
+    const auto across = [](DrawnTick& t) {
+      const double half = figure_text_width(t.label, kTickTextStyle) / 2;
+      t.anchor = std::clamp(t.pixel, svg::kCanvasMargin + half, svg::kCanvasWidth - svg::kCanvasMargin - half);
+      t.from = t.anchor - half;
+      t.to = t.anchor + half;
+    };
+    for (const DrawnTick& t : thinned_apart(drawn_ticks(*x_axis, across))) {
+      const std::string px = svg::fixed(t.pixel);
       gridlines += "<line class=\"ovp-g\" x1=\"" + px + "\" y1=\"44\" x2=\"" + px + "\" y2=\"278\"/>";
-      labels += "<text class=\"ovp-t\" x=\"" + svg::fixed(lx) + "\" y=\"298\" text-anchor=\"middle\">" +
-                xml_escape(label) + "</text>";
+      labels += "<text class=\"ovp-t\" x=\"" + svg::fixed(t.anchor) +
+                "\" y=\"298\" text-anchor=\"middle\">" + xml_escape(t.label) + "</text>";
     }
   }
   double ticks_left = 90;
   if (y_axis != nullptr) {
-    for (double v : axis_ticks(*y_axis)) {
-      const double y = axis_pixel(*y_axis, v);
-      if (!svg::all_finite({y})) continue;
-      const std::string py = svg::fixed(y);
+    // A label stands on the baseline 5 below its tick and is as tall as its face's size.
+    const auto up = [](DrawnTick& t) {
+      t.anchor = t.pixel + 5;
+      t.from = t.anchor - kTickTextStyle.size;
+      t.to = t.anchor;
+    };
+    for (const DrawnTick& t : thinned_apart(drawn_ticks(*y_axis, up))) {
+      const std::string py = svg::fixed(t.pixel);
       gridlines += "<line class=\"ovp-g\" x1=\"96\" y1=\"" + py + "\" x2=\"504\" y2=\"" + py + "\"/>";
-      const std::string label = format_sig_digits(v, 4);
-      const double width = figure_text_width(label, kTickTextStyle);
+      const double width = figure_text_width(t.label, kTickTextStyle);
       const double right = std::max(90.0, svg::kCanvasMargin + width);
       ticks_left = std::min(ticks_left, right - width);
-      labels += "<text class=\"ovp-t\" x=\"" + svg::shortest(right) + "\" y=\"" + svg::fixed(y + 5) +
-                "\" text-anchor=\"end\">" + xml_escape(label) + "</text>";
+      labels += "<text class=\"ovp-t\" x=\"" + svg::shortest(right) + "\" y=\"" + svg::fixed(t.anchor) +
+                "\" text-anchor=\"end\">" + xml_escape(t.label) + "</text>";
     }
   }
   if (!gridlines.empty()) {

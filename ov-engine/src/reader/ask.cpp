@@ -386,16 +386,20 @@ void doubt_names_never_given(const Model& model, const NamedQuestion& question, 
   if (names.empty()) return;
   const auto reason = [&](const std::string& name) { return lacking_value_reason(question, name); };
   for (Reading& r : candidates) {
-    std::size_t doubted = 0;
+    // The names that are no need of their own, in the order the question speaks of them,
+    // each given a place below, the first still without one the next place taken.
+    std::vector<std::string> placeless;
     std::size_t first_doubt = 0;  // what the question lacks is said before what it says otherwise
     for (const std::string& name : names) {
       r.doubts.insert(r.doubts.begin() + static_cast<std::ptrdiff_t>(first_doubt++),
                       reason(name));
-      if (std::find(r.needs.begin(), r.needs.end(), name) == r.needs.end()) ++doubted;
-      else if (std::find(r.needs_of_names_never_given.begin(), r.needs_of_names_never_given.end(), name) ==
-               r.needs_of_names_never_given.end())
-        r.needs_of_names_never_given.push_back(name);
+      if (std::find(r.needs.begin(), r.needs.end(), name) == r.needs.end()) placeless.push_back(name);
+      else if (!r.need_stands_for_a_name(name)) r.needs_of_names_never_given.push_back({name, name});
     }
+    const auto place = [&](const std::string& need, const std::string& name) {
+      r.needs_of_names_never_given.push_back({need, name});
+      placeless.erase(std::find(placeless.begin(), placeless.end(), name));
+    };
     // An empty input is the place of a name never given, one for each such name: first one
     // named as a value the question gives and leaves unused, then one named as a value that
     // another input holds ("the angle between v and w" holds v in u and leaves v empty for
@@ -404,12 +408,9 @@ void doubt_names_never_given(const Model& model, const NamedQuestion& question, 
     // the message names only the name it stands for.
     const auto take_places = [&](auto is_place) {
       for (const std::string& need : r.needs) {
-        if (doubted == 0) return;
-        if (!is_place(need) || std::find(r.needs_of_names_never_given.begin(), r.needs_of_names_never_given.end(),
-                                         need) != r.needs_of_names_never_given.end())
-          continue;
-        r.needs_of_names_never_given.push_back(need);
-        --doubted;
+        if (placeless.empty()) return;
+        if (!is_place(need) || r.need_stands_for_a_name(need)) continue;
+        place(need, placeless.front());
       }
     };
     take_places([&](const std::string& need) {
@@ -430,7 +431,7 @@ void doubt_names_never_given(const Model& model, const NamedQuestion& question, 
     // An input holding a value the question names and never speaks of again is emptied for
     // a name still without its place: that value stands in for nothing ("of u, v and z"
     // with w named leaves w's input empty for z).
-    for (auto in = r.inputs.begin(); doubted > 0 && in != r.inputs.end();) {
+    for (auto in = r.inputs.begin(); !placeless.empty() && in != r.inputs.end();) {
       const bool unused_value = std::any_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) {
         return v.context && reader_detail::holds_value(in->value, v.value);
       });
@@ -439,9 +440,8 @@ void doubt_names_never_given(const Model& model, const NamedQuestion& question, 
         continue;
       }
       r.needs.push_back(in->name);
-      r.needs_of_names_never_given.push_back(in->name);
+      place(in->name, placeless.front());
       in = r.inputs.erase(in);
-      --doubted;
     }
   }
   const auto lacks_only_those = [&](const Reading& r) {
@@ -754,72 +754,22 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
 
 // Where the question names the values it asks about, the answer tells each input's value
 // by the question's name for it ("question_names": input symbol -> name), so that a value
-// placed into an input of another name is not taken for a swap, and the names it gives
-// values no input holds ("unused_names"), which the page then lends to none of its values.
+// placed into an input of another name is not taken for a swap, beside the empty inputs
+// that stand for names it never gives, told so by `answer_with_capability`; and the names
+// it gives values no input holds ("unused_names"), which the page then lends to none of
+// its values.
 void tell_question_names(JsonValue& answer, std::span<const reader_detail::NamedValue> named,
                          std::span<const Token> tokens) {
   if (named.empty()) return;
   const std::vector<NamedInput> read = inputs_read(answer);
   if (read.empty()) return;
   JsonValue names = reader_detail::question_names_of(read, named, tokens);
+  if (const JsonValue* empty_inputs = answer.find("question_names"); empty_inputs != nullptr && empty_inputs->is_object())
+    for (const JsonMember& m : empty_inputs->as_object().members())
+      if (names.find(m.first) == nullptr) json_object_insert(names.as_object(), m.first, m.second);
   if (!names.as_object().empty()) reader_detail::put(answer, "question_names", std::move(names));
   JsonValue unused = reader_detail::unused_names_of(read, named);
   if (!unused.as_array().empty()) reader_detail::put(answer, "unused_names", std::move(unused));
-}
-
-// The message of an answer whose values the question names otherwise speaks of each value
-// by the question's name for it: "B: expected a rectangular matrix" where the question's B
-// went into the input A. A symbol is renamed where a clause of the message opens with it
-// ("A: ...", "...: A must be square", "u and v must ..."), never elsewhere, for a capital
-// elsewhere may be a word of the sentence.
-void speak_question_names(JsonValue& answer) {
-  const JsonValue* names = answer.find("question_names");
-  const JsonValue* message = answer.find("message");
-  if (names == nullptr || message == nullptr || !message->is_string()) return;
-  const std::string& text = message->as_string();
-  const auto renamed = [&](std::string_view symbol) -> const std::string* {
-    const std::string* name = json_string_member(*names, symbol);
-    return name != nullptr && *name != symbol ? name : nullptr;
-  };
-  const auto symbol_at = [&](std::size_t at) {
-    std::size_t end = at;
-    while (end < text.size() && (detail::is_ascii_letter(static_cast<unsigned char>(text[end])) ||
-                                 detail::is_ascii_digit(static_cast<unsigned char>(text[end])) || text[end] == '_'))
-      ++end;
-    return std::string_view(text).substr(at, end - at);
-  };
-  std::string out;
-  std::size_t copied = 0;
-  bool changed = false;
-  const auto rename = [&](std::size_t at, std::string_view symbol) {
-    const std::string* name = renamed(symbol);
-    if (name == nullptr) return;
-    out.append(text, copied, at - copied);
-    out += *name;
-    copied = at + symbol.size();
-    changed = true;
-  };
-  for (std::size_t at = 0; at < text.size();) {
-    const std::string_view symbol = symbol_at(at);
-    const std::string_view rest = std::string_view(text).substr(at + symbol.size());
-    if (!symbol.empty() && (rest.starts_with(": ") || rest.starts_with(" must ") || rest.starts_with(" is ") ||
-                            rest.starts_with(" has "))) {
-      rename(at, symbol);
-    } else if (!symbol.empty() && rest.starts_with(" and ")) {
-      const std::size_t second = at + symbol.size() + 5;
-      const std::string_view other = symbol_at(second);
-      if (!other.empty() && std::string_view(text).substr(second + other.size()).starts_with(" must ")) {
-        rename(at, symbol);
-        rename(second, other);
-      }
-    }
-    const std::size_t next = text.find(": ", at);
-    if (next == std::string::npos) break;
-    at = next + 2;
-  }
-  if (!changed) return;
-  out.append(text, copied, std::string::npos);
-  reader_detail::put(answer, "message", JsonValue::string(std::move(out)));
 }
 
 bool has_outcome(const JsonValue& answer, std::string_view wanted) {
@@ -934,7 +884,6 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (!is_solved(answer)) paraphrased = answer_as_paraphrased(model, *index, read, answer);
   if (paraphrased) answer = std::move(*paraphrased);
   else tell_question_names(answer, named.values, read);
-  speak_question_names(answer);
   return answer;
 }
 

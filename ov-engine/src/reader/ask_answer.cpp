@@ -135,9 +135,7 @@ JsonValue answer_with_capability(const Model& model, const Reading& reading, std
     std::vector<std::string> reasons;
     std::vector<std::string> needs;
     for (const std::string& need : reading.needs)
-      if (std::find(reading.needs_of_names_never_given.begin(), reading.needs_of_names_never_given.end(), need) ==
-          reading.needs_of_names_never_given.end())
-        needs.push_back(need);
+      if (!reading.need_stands_for_a_name(need)) needs.push_back(need);
     if (reading.function_for_table) needs.clear();
     if (!needs.empty()) reasons.push_back("it needs: " + join_texts(needs, ", "));
     if (reading.unplaced > 0 && !reading.function_for_table)
@@ -148,6 +146,12 @@ JsonValue answer_with_capability(const Model& model, const Reading& reading, std
     put(obj, "message", JsonValue::string("This looks like " + name +
                                           ", but the question could not be read completely (" + join_texts(reasons, "; ") +
                                           "). Check the inputs and solve it from the form."));
+    // An empty input that stands for a name the question never gives is told by that
+    // name, so that its form calls it so.
+    JsonObject names;
+    for (const Reading::NeedOfName& n : reading.needs_of_names_never_given)
+      json_object_insert(names, n.need, JsonValue::string(n.name));
+    if (!names.empty()) put(obj, "question_names", JsonValue::object(std::move(names)));
     return JsonValue::object(std::move(obj));
   }
 

@@ -181,6 +181,62 @@ TEST(DrawAxes, TickLabelsNearTheEdgesStayOnTheCanvas) {
             std::string::npos);
 }
 
+// Tick labels side by side never touch ("3.5e+294e+29"): where they would, every other
+// tick is drawn (every third, ...), 0 kept, its gridline with it. Each label is measured
+// as the mono face sets it, 1233/2048 of the size a character; two labels keep a blank
+// of it between them.
+TEST(DrawAxes, TickLabelsKeepABlankBetweenThem) {
+  constexpr double kAdvance = 14.0 * 1233 / 2048;
+  struct Label {
+    std::string text;
+    double x, y;
+  };
+  const auto labels_of = [](const std::string& svg) {
+    std::vector<Label> out;
+    const std::string open = "<text class=\"ovp-t\" x=\"";
+    for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+      const std::size_t x = at + open.size();
+      const std::size_t y = svg.find("y=\"", x) + 3;
+      const std::size_t text = svg.find('>', y) + 1;
+      out.push_back({svg.substr(text, svg.find('<', text) - text), std::stod(svg.substr(x)), std::stod(svg.substr(y))});
+    }
+    return out;
+  };
+  struct Case {
+    ChartAxis axis;
+    bool across;                     // an x axis; else a y axis
+    std::vector<std::string> drawn;  // the labels drawn, in order
+  } cases[] = {
+      // 3.5e+29 and 4e+29, the last moved in to stay on the canvas, met at 473.5.
+      {{0.6e29, 4e29, 96, 504, false}, true, {"1e+29", "2e+29", "3e+29", "4e+29"}},
+      // Eight characters 58 units apart; 0 stays.
+      {{-1.5e5, 1.5e5, 96, 504, false}, true, {"-1e+05", "0", "1e+05"}},
+      // Six labels 16 units apart on an axis 88 units tall.
+      {{0, 11, 278, 190, false}, false, {"0", "4", "8"}},
+      // Labels with room between them are all drawn.
+      {{0, 1, 96, 504, false}, true, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+  };
+  for (const Case& c : cases) {
+    std::string svg;
+    draw_axes(svg, c.across ? &c.axis : nullptr, c.across ? nullptr : &c.axis, "", "", "");
+    const std::vector<Label> labels = labels_of(svg);
+    std::vector<std::string> texts;
+    for (const Label& l : labels) texts.push_back(l.text);
+    EXPECT_EQ(texts, c.drawn) << c.axis.min << ".." << c.axis.max;
+    EXPECT_EQ(count(svg, "<line class=\"ovp-g\""), labels.size());
+    for (std::size_t i = 1; i < labels.size(); ++i) {
+      const Label& a = labels[i - 1];
+      const Label& b = labels[i];
+      if (c.across) {
+        const double a_end = a.x + a.text.size() * kAdvance / 2, b_start = b.x - b.text.size() * kAdvance / 2;
+        EXPECT_GE(b_start - a_end, kAdvance) << a.text << " " << b.text;
+      } else {
+        EXPECT_GE(a.y - b.y - 14.0, kAdvance) << a.text << " " << b.text;  // each as tall as its size
+      }
+    }
+  }
+}
+
 TEST(DrawLegend, LastFourNonEmptyEntriesEndAtTheRightEdge) {
   const std::vector<LegendEntry> entries = {{"one", "ovp-b"}, {"two", "ovp-b2"}, {"", "ovp-b3"},
                                             {"four", "ovp-b4"}, {"5", "ovp-b"},  {"six", "ovp-b2"}};

@@ -54,6 +54,9 @@ class TypedRounding {
   // of the first numbers noted, and where the further ones stand; empty when every number
   // is read as typed.
   std::string line() const;
+  // Whether an answer's assumption is such a line, which no other assumption is: it tells
+  // a page that the answer is that of the numbers as read.
+  static bool is_line(std::string_view assumption);
 
  private:
   std::size_t count_ = 0;

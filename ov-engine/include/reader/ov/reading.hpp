@@ -150,9 +150,19 @@ struct Reading {
   // capability that computes the quantity asked takes them.
   std::vector<std::string> unused_context;
   // Needs that stand where the question speaks of a name it never gives ("the cross product
-  // of u and w" with u and v given leaves the input v empty): the message names that name,
-  // never the input's symbol, which the question has given a value it does not use.
-  std::vector<std::string> needs_of_names_never_given;
+  // of u and w" with u and v given leaves the input v empty), each with that name: the
+  // message names the name, never the input's symbol, which the question has given a value
+  // it does not use, and the answer tells the input by it.
+  struct NeedOfName {
+    std::string need;
+    std::string name;
+  };
+  std::vector<NeedOfName> needs_of_names_never_given;
+  bool need_stands_for_a_name(std::string_view need) const {
+    for (const NeedOfName& n : needs_of_names_never_given)
+      if (n.need == need) return true;
+    return false;
+  }
   // The question gives a function to a capability that works on tabulated data: a doubt
   // says so, and its data and the function's values are not counted as needed or unplaced.
   bool function_for_table = false;
