@@ -120,7 +120,8 @@ class Splitter {
       return;
     }
     const bool spaced = i_ == 0 || is_space(c_[i_ - 1]);
-    if (c_[i_] == U'(' && i_ + 1 < n_ && number_list(spaced)) return;
+    if (c_[i_] == U'(' && i_ + 1 < n_ && number_list(spaced, U')')) return;
+    if (c_[i_] == U'<' && i_ + 1 < n_ && number_list(spaced, U'>')) return;
     if (c_[i_] == U'[') {
       bracket_group(spaced);
       return;
@@ -159,11 +160,21 @@ class Splitter {
   // "(1-2, 3)" are not lists of numbers. A list typed with an empty entry ("(1, , 3)") is
   // one group too, rebuilt as "(1, , 3)", so that it is read as one list with its empty
   // place; a "," before the ")" alone ("(1, 2,)") is no empty entry and stays apart.
-  bool number_list(bool spaced) {
+  // A vector written in angle brackets ("<1, 2, 2>") is read so too, closed by ">", and
+  // rebuilt in square brackets, "[1, 2, 2]": a vector, never a point (x, y); not between
+  // numbers it compares ("0 < 1, 2 > 1").
+  bool number_list(bool spaced, char32_t close) {
+    const char32_t open = c_[i_];
     std::size_t j = i_ + 1;
     const std::size_t limit = std::min(n_, i_ + 1 + kParenLookahead);
-    while (j < limit && c_[j] != U'(' && c_[j] != U')') ++j;
-    if (j >= limit || c_[j] != U')') return false;
+    while (j < limit && c_[j] != open && c_[j] != close) ++j;
+    if (j >= limit || c_[j] != close) return false;
+    if (close == U'>') {
+      std::size_t before = i_, after = j + 1;
+      while (before > 0 && is_space(c_[before - 1])) --before;
+      while (after < n_ && is_space(c_[after])) ++after;
+      if ((before > 0 && is_ascii_digit(c_[before - 1])) || is_ascii_digit(at(after))) return false;
+    }
     std::vector<std::string> pieces;  // an empty entry as ""
     std::size_t start = i_ + 1;
     for (std::size_t k = i_ + 1; k <= j; ++k) {
@@ -191,12 +202,13 @@ class Splitter {
         std::count_if(pieces.begin(), pieces.end(), [](const std::string& p) { return p.empty(); }));
     const bool only_a_last_comma = empty_pieces == 1 && pieces.back().empty();
     if (pieces.size() < 2 || empty_pieces == pieces.size() || only_a_last_comma) return false;
-    std::string text = "(";
+    const bool angle = close == U'>';
+    std::string text = angle ? "[" : "(";
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       if (k > 0) text += ", ";
       text += pieces[k];
     }
-    text += ")";
+    text += angle ? "]" : ")";
     std::string word = text;
     push(std::move(word), std::move(text), kNaN, spaced, TokenKind::Group);
     i_ = j + 1;
