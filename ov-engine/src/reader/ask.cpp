@@ -921,6 +921,8 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : std::span<const Token>(tokens);
   // A name given a formula of the question's values ("w = u x v") stands for that formula
   // where the question speaks of it.
+  const std::optional<std::vector<Token>> segments = reader_detail::segments_in_place(read);
+  if (segments) read = *segments;
   const std::optional<std::vector<Token>> renamed = reader_detail::renamed_values_in_place(read);
   if (renamed) read = *renamed;
   const std::optional<std::vector<Token>> formulas = reader_detail::formulas_in_place(read);

@@ -305,6 +305,17 @@ class Splitter {
       while (at(primes) == U'\'') ++primes;
       if (!is_letter(at(primes)) && !is_numeric(at(primes)) && at(primes) != U'(') k = primes;
     }
+    // A point's name typed against the word before it ("whereP(-3, 0, 2)") is a word of its
+    // own: small letters, then the one capital right before the coordinates.
+    if (k - i_ >= 3 && at(k) == U'(' && (is_ascii_digit(at(k + 1)) || at(k + 1) == U'-' || at(k + 1) == U'+') &&
+        c_[k - 1] >= U'A' && c_[k - 1] <= U'Z' &&
+        std::all_of(c_.begin() + static_cast<std::ptrdiff_t>(i_), c_.begin() + static_cast<std::ptrdiff_t>(k - 1),
+                    [](char32_t ch) { return ch >= U'a' && ch <= U'z'; })) {
+      push_lowered(encode(c_, i_, k - 1), kNaN, spaced, TokenKind::Word);
+      push_lowered(encode(c_, k - 1, k), kNaN, false, TokenKind::Word);
+      i_ = k;
+      return;
+    }
     std::string text = encode(c_, i_, k);
     push_lowered(std::move(text), kNaN, spaced, TokenKind::Word);
     i_ = k;

@@ -50,6 +50,9 @@ TEST(Tokenizer, SplitsIntoKindsAndTexts) {
       {"<3>", "P:< N:3 P:>"},
       {"0 < 1, 2 > 1", "N:0 P:< N:1 P:, N:2 P:> N:1"},
       {"x <= 1, y > 2", "W:x P:< P:= N:1 P:, W:y P:> N:2"},
+      // A point's name typed against the word before its coordinates is a word of its own.
+      {"whereP(-3,0,2)", "W:where W:P G:(-3, 0, 2)"},
+      {"theP(x) isA(", "W:theP P:( W:x P:) W:isA P:("},
       {"(1e3, .5, 5., +2)", "G:(1e3, .5, 5., +2)"},
       {"-2", "N:-2"},
       {"x = -2", "W:x P:= N:-2"},
