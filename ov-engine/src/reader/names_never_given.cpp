@@ -316,9 +316,12 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
     const bool asked_whether =
         (k > 0 && is_verb(k - 1) && (k == 1 || in_punctuation_set(t[k - 2], SENTENCE_PUNCTUATION))) ||
         (k > 0 && in_word_list(WHETHER_WORDS, t[k - 1].word) && is_verb(k + 1));
+    // "tr(C)", "rank(B)": the operand of a function of a value, written by its name.
+    const bool argument = k >= 2 && k + 1 < t.size() && t[k - 1].text == "(" && !t[k - 1].spaced &&
+                          t[k - 2].kind == TokenKind::Word && t[k - 2].text.size() >= 2 && t[k + 1].text == ")";
     // "the power method on B": what a method is used on.
     const bool spoken_of =
-        asked_of || asked_whether ||
+        asked_of || asked_whether || argument ||
         (k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" || t[k - 1].word == "on" ||
                    (is_value_noun(t[k - 1]) && !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an")))));
     if (joined || a_term || spoken_of) add(w.text);
@@ -363,6 +366,12 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
     }
   r.times_named = counter.take();
   const NameCounts& times_named = r.times_named;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (auto unread = unread_naming_at(t, i)) {
+      for (std::size_t k = unread->name; k <= unread->last; ++k) r.in_naming[k] = true;
+      i = unread->last;
+      r.unread.push_back(std::move(*unread));
+    }
   // A name is spoken of nowhere in a naming, nor where a naming by it gives another value
   // that name ("A" of "A = b"), nor as the variable of a polynomial in x ("x^4 - 3x + 1").
   r.no_mention = r.in_naming;
@@ -385,10 +394,10 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
       std::fill(r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
                 r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
   r.never_given = never_given_names(t, r.no_mention, given);
-  for (std::size_t i = 0; i + 3 < t.size(); ++i)
-    if ((t[i + 1].text == "=" || t[i + 1].text == ":") && t[i + 2].text == "(" && t[i + 3].text == ")" &&
-        std::find(r.never_given.begin(), r.never_given.end(), t[i].text) != r.never_given.end())
-      r.given_empty.push_back(t[i].text);
+  // A name given a value the reader cannot read is asked back, that value blamed.
+  for (const UnreadNaming& n : r.unread)
+    if (std::find(r.never_given.begin(), r.never_given.end(), t[n.name].text) == r.never_given.end())
+      r.never_given.push_back(t[n.name].text);
   return r;
 }
 

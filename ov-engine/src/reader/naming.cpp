@@ -221,6 +221,65 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   return Naming{i, v, last};
 }
 
+std::optional<UnreadNaming> unread_naming_at(std::span<const Token> t, std::size_t i) {
+  if (i + 3 >= t.size() || t[i].kind != TokenKind::Word || !is_symbol_shaped(t[i].text) ||
+      (t[i + 1].text != "=" && t[i + 1].text != ":") || ends_a_term(t, i))
+    return std::nullopt;
+  const std::size_t open = i + 2;
+  const std::string_view bracket = t[open].text;
+  if (t[open].kind != TokenKind::Punct || (bracket != "(" && bracket != "[" && bracket != "<")) return std::nullopt;
+  const std::string_view closing = bracket == "(" ? ")" : bracket == "[" ? "]" : ">";
+  // The value runs to its closing bracket, or, never closed, to the end of its sentence.
+  std::size_t end = open + 1;
+  std::size_t depth = 1;
+  std::vector<std::size_t> commas;
+  for (; end < t.size(); ++end) {
+    if (in_punctuation_set(t[end], SENTENCE_PUNCTUATION) && !is_formula_dot(t, end)) break;
+    if (t[end].text == bracket) ++depth;
+    if (t[end].text == closing && --depth == 0) break;
+    if (depth == 1 && t[end].text == ",") commas.push_back(end);
+  }
+  const bool closed = end < t.size() && t[end].text == closing;
+  const std::size_t last = closed ? end : end - 1;
+  const std::string& name = t[i].text;
+  UnreadNaming out{i, open, last, {}};
+  if (closed && end == open + 1) {
+    out.reason = "the question gives " + name + " an empty value";
+    return out;
+  }
+  const auto written = [&](std::size_t first, std::size_t to) {
+    std::string text;
+    for (std::size_t k = first; k <= to; ++k) {
+      if (k > first && t[k].spaced) text.push_back(' ');
+      text += t[k].text;
+    }
+    return text;
+  };
+  if (!closed) {
+    if (last <= open) return std::nullopt;
+    out.reason = "the value of " + name + ", '" + written(open, last) + "', is not closed by '" +
+                 std::string(closing) + "'";
+    return out;
+  }
+  // A list of entries, one of them a word ("(1, 2, three)"); a parenthesis around anything
+  // else ("(x + 1)") is a formula's, and rows written in parentheses ("((1, 2), (1, 3))")
+  // or a fraction ("3/4") are values still.
+  if (commas.empty()) return std::nullopt;
+  commas.push_back(end);
+  std::size_t from = open + 1;
+  for (std::size_t comma : commas) {
+    const bool word = std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from),
+                                  t.begin() + static_cast<std::ptrdiff_t>(comma),
+                                  [](const Token& e) { return e.kind == TokenKind::Word; });
+    if (word) {
+      out.reason = "the entry '" + written(from, comma - 1) + "' of " + name + " is not a number";
+      return out;
+    }
+    from = comma + 1;
+  }
+  return std::nullopt;
+}
+
 std::optional<Naming> naming_of_value(std::span<const Token> t, std::size_t v, NamingRule rule) {
   // The name stands right before its value ("P(1, 2)"), or at most six tokens before it
   // ("A given by the matrix [[...]]", "S be the set of vectors (1, 0), ...").

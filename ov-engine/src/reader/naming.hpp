@@ -46,6 +46,17 @@ struct NamingRule {
 // ("x = 2y"), nor a word of the sentence ("Let = [[1, 2], [3, 4]]").
 std::optional<Naming> naming_at(std::span<const Token> tokens, std::size_t i, NamingRule rule = {});
 
+// A naming whose value the reader cannot read, and why, as a doubt says it: "v = ()" gives
+// v an empty value, "v = (1, 2, three)" and "v = <1, 2, three>" an entry that is no number,
+// "A = [[1, 2], [3, 4]" a bracket never closed. A list it is: "y = (x + 1)" names no list.
+struct UnreadNaming {
+  std::size_t name = 0;
+  std::size_t first = 0;  // the value as written, an opening bracket that made no list
+  std::size_t last = 0;
+  std::string reason;  // "the entry 'three' of v is not a number"
+};
+std::optional<UnreadNaming> unread_naming_at(std::span<const Token> tokens, std::size_t i);
+
 // The naming whose value starts at the token `v` ("u = (1, 2)" for the group), if any.
 std::optional<Naming> naming_of_value(std::span<const Token> tokens, std::size_t v, NamingRule rule = {.let = true});
 
@@ -166,8 +177,8 @@ struct NamesSpokenOf {
   std::vector<bool> in_naming;
   std::vector<bool> no_mention;
   NameCounts times_named;
-  std::vector<std::string> never_given;
-  std::vector<std::string> given_empty;  // those of them given "()", a value with nothing in it
+  std::vector<std::string> never_given;  // those given a value the reader cannot read among them
+  std::vector<UnreadNaming> unread;      // the namings of those values
 };
 NamesSpokenOf names_spoken_of(std::span<const Token> tokens, std::span<const NamingClause> clauses);
 
