@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "names_never_given.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
@@ -225,9 +226,9 @@ bool property_word(const Token& t, const WordSet& names) {
 bool continues_a_value(std::span<const Token> tokens, std::size_t i) {
   const Token& t = tokens[i];
   if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return true;
-  if (t.kind == TokenKind::Punct) return t.text == "," || t.text == "=" || t.text == ":";
+  if (t.kind == TokenKind::Punct) return t.text == "," || reader_detail::is_naming_sign(t);
   if (t.word == "and" || reader_detail::naming_at(tokens, i).has_value()) return true;
-  return i + 1 < tokens.size() && tokens[i + 1].text == "=" && ends_a_term(tokens, i);
+  return reader_detail::left_of_naming_sign(tokens, i) && reader_detail::ends_a_term(tokens, i);
 }
 
 // The length of the opening "true when " or "true if " of a meaning, in any case; 0 for a

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "formula_signs.hpp"
+#include "names_never_given.hpp"
 #include "operand_order.hpp"
 #include "polynomial_formula.hpp"
 #include "reader_text.hpp"
@@ -330,7 +331,8 @@ bool stands_as_value(std::span<const Token> t, std::size_t k) {
 // Whether the question names `name` right after the word `word` ("at x = 0.5").
 bool written_after_word(std::span<const Token> t, std::string_view word, std::string_view name) {
   for (std::size_t k = 0; k + 2 < t.size(); ++k)
-    if (t[k].kind == TokenKind::Word && t[k].text == word && t[k + 1].text == name && t[k + 2].text == "=") return true;
+    if (t[k].kind == TokenKind::Word && t[k].text == word && t[k + 1].text == name && left_of_naming_sign(t, k + 1))
+      return true;
   return false;
 }
 
@@ -626,8 +628,8 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
   }
   const auto first_spoken = [&](std::string_view name) {
     for (std::size_t k = 0; k < tokens.size(); ++k)
-      if (!read.in_naming[k] && tokens[k].text == name && !(k + 1 < tokens.size() && tokens[k + 1].text == "=") &&
-          !(k > 0 && tokens[k - 1].text == "="))
+      if (!read.in_naming[k] && tokens[k].text == name && !left_of_naming_sign(tokens, k) &&
+          !(k > 0 && is_naming_sign(tokens[k - 1])))
         return k;
     return tokens.size();
   };

@@ -2,6 +2,8 @@
 // values names may speak of a name it never gives a value ("Let u = (1, 2, 3) and v = (4,
 // 5, 6). Find the cross product of u and w."): the value is the user's to give, and no
 // other named value may stand in for it.
+#include "names_never_given.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -124,10 +126,7 @@ bool in_sum_of_unit_vectors(std::span<const Token> t, std::size_t k) {
 // - a space ("of R4"), the eigenvalue's λ and an entry by its index ("a12", "a_23").
 std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& given) {
   std::vector<bool> out(t.size(), false);
-  const auto lone_name = [&](std::size_t i) {
-    return t[i].kind == TokenKind::Word && is_symbol_shaped(t[i].text) && i + 2 < t.size() && t[i + 1].text == "=" &&
-           !ends_a_term(t, i) && !naming_at(t, i, NamingRule{.let = true});
-  };
+  const auto lone_name = [&](std::size_t i) { return is_symbol_shaped(t[i].text) && formula_named_at(t, i); };
   std::string unknowns;  // letters of equations written with coefficients
   std::string factors;   // letters of a factorization's name ("QR")
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -259,8 +258,7 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
                          !in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION) && !joins_terms(t, k + 1, false);
     const bool power_of_e = k >= 2 && t[k - 1].text == "^" && t[k - 2].text == "e";
     if (article || !is_name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^" && !power_of_e) ||
-        a_function(w.text) ||
-        (k + 1 < t.size() && (t[k + 1].text == "=" || t[k + 1].text == ":")))
+        a_function(w.text) || left_of_naming_sign(t, k))
       continue;
     // A value in a formula of one term: raised to a power ("B^2", not the unit "m/s^2" nor
     // the space "R^3"), the power of e ("e^B"), a multiple ("2B", not the "3D" of "in 3D"),
@@ -284,7 +282,7 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
     // format", "Compute C to the power 3"), not the first term of an equation ("Solve x1 +
     // x2 = 3").
     const bool opens_formula =
-        k + 1 < t.size() && (joins_terms(t, k + 1, false) || t[k + 1].text == "=" || t[k + 1].text == "^");
+        k + 1 < t.size() && (joins_terms(t, k + 1, false) || left_of_naming_sign(t, k) || t[k + 1].text == "^");
     const bool object_of_request = k >= 1 && w.spaced && request_verb(t[k - 1]) && !opens_formula &&
                                    (k == 1 || in_punctuation_set(t[k - 2], SENTENCE_PUNCTUATION));
     // A function integrated over an interval ("integrate g from 0 to 2", "g over [0, 1]"),
@@ -342,17 +340,6 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
   return out;
 }
 
-// Whether a formula starts at `j` with a sign or a coefficient before a name ("-i + 2j",
-// "2i - j + 3k"): a value given by a formula, as "u x v" is.
-bool opens_formula_with_sign_or_coefficient(std::span<const Token> t, std::size_t j) {
-  const bool sign = t[j].text == "-" || t[j].text == "+";
-  const std::size_t term = sign ? j + 1 : j;
-  if (term >= t.size()) return false;
-  if (t[term].kind == TokenKind::Word) return sign;
-  return t[term].kind == TokenKind::Number && term + 1 < t.size() && t[term + 1].kind == TokenKind::Word &&
-         !t[term + 1].spaced;
-}
-
 }  // namespace
 
 NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingClause> clauses) {
@@ -381,11 +368,10 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
   NameCounts given = times_named;
   for (std::size_t i = 0; i + 2 < t.size(); ++i) {
     if (times_the_unknown(t[i].text)) continue;
-    if (t[i + 1].text == "=" && renaming_at(t, i, times_named)) {
+    if (renaming_at(t, i, times_named)) {
       r.no_mention[i] = true;
       if (times_named.contains(t[i + 2].text)) given.emplace(t[i].text, 1);
-    } else if (t[i].kind == TokenKind::Word && t[i + 1].text == "=" && !ends_a_term(t, i) &&
-               (t[i + 2].kind == TokenKind::Word || opens_formula_with_sign_or_coefficient(t, i + 2))) {
+    } else if (formula_named_at(t, i)) {
       given.emplace(t[i].text, 1);
     }
   }

@@ -142,6 +142,58 @@ std::optional<std::size_t> describing_words_end(std::span<const Token> t, std::s
 
 }  // namespace
 
+bool is_naming_sign(const Token& t) { return t.kind == TokenKind::Punct && (t.text == "=" || t.text == ":"); }
+
+bool left_of_naming_sign(std::span<const Token> t, std::size_t i) {
+  if (i + 1 >= t.size() || t[i].kind != TokenKind::Word || !is_naming_sign(t[i + 1])) return false;
+  return t[i + 1].text == "=" || is_symbol_shaped(t[i].text);
+}
+
+bool ends_a_term(std::span<const Token> tokens, std::size_t i) {
+  const Token& name = tokens[i];
+  // A word joined by hyphens is a difference whose last term stands before the "=":
+  // the tokenizer keeps "x−y−z" as one word.
+  if (name.word.find('-') != std::string::npos) return true;
+  if (i == 0) return false;
+  const Token& before = tokens[i - 1];
+  switch (before.kind) {
+    case TokenKind::Punct:
+      return before.text == "+" || before.text == "-" || before.text == "*" || before.text == "/" ||
+             before.text == ")";
+    case TokenKind::Number:
+    case TokenKind::Group: {
+      // A coefficient is written against its unknown; a number apart from the name ends
+      // the words before it ("from 0 to 2 n = 4"). A group is a factor wherever it stands.
+      if (before.kind == TokenKind::Number && name.spaced) return false;
+      const bool assigned_value = i >= 2 && is_naming_sign(tokens[i - 2]);
+      return !assigned_value;
+    }
+    case TokenKind::Word:
+      // The unknown a matrix multiplies, written apart from it ("M x = b").
+      return name.text == "x" && before.text.size() == 1 && before.text[0] >= 'A' && before.text[0] <= 'Z' &&
+             before.text != "I";
+  }
+  return false;
+}
+
+bool mentions_name(std::span<const Token> t, std::size_t i) {
+  if (!in_word_list(STOP_WORDS, t[i].word)) return true;
+  // A capital inside a sentence is no article ("Is the matrix A positive definite?").
+  if (t[i].text != t[i].word && !opens_sentence(t, i)) return true;
+  // Of a word written twice, the first is the sentence's and the second the name ("at at").
+  if (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && t[i + 1].text == t[i].text) return false;
+  // An article goes on with its noun, never with a word that joins ("of A for A = ...").
+  return i + 1 >= t.size() || t[i + 1].kind != TokenKind::Word || in_word_list(CONNECTIVE_WORDS, t[i + 1].word);
+}
+
+std::optional<std::size_t> formula_named_at(std::span<const Token> t, std::size_t i) {
+  if (i + 2 >= t.size() || t[i].kind != TokenKind::Word || t[i + 1].text != "=" || ends_a_term(t, i) ||
+      is_naming_sign(t[i + 2]) || in_punctuation_set(t[i + 2], CLAUSE_PUNCTUATION))
+    return std::nullopt;
+  if (naming_at(t, i, NamingRule{.let = true}) || unread_naming_at(t, i)) return std::nullopt;
+  return i + 2;
+}
+
 bool is_article(const Token& t) { return t.word == "the" || t.word == "a" || t.word == "an"; }
 bool is_value_noun(const Token& t) { return t.word == "matrix" || t.word == "vector"; }
 

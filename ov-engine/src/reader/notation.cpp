@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "names_never_given.hpp"
 #include "naming.hpp"
 #include "reader_text.hpp"
 #include "ov/reader_words.hpp"

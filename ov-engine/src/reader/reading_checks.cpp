@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "declared_shapes.hpp"
+#include "names_never_given.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"

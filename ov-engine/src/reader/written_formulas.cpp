@@ -204,8 +204,7 @@ struct FormulaNaming {
 };
 
 std::optional<FormulaNaming> formula_naming_at(std::span<const Token> t, std::size_t i) {
-  if (i + 2 >= t.size() || !is_name_token(t[i]) || t[i + 1].text != "=" || ends_a_term(t, i)) return std::nullopt;
-  if (naming_at(t, i, NamingRule{.let = true})) return std::nullopt;  // a value, no formula
+  if (!is_name_token(t[i]) || !formula_named_at(t, i)) return std::nullopt;
   std::size_t end = i + 2;
   while (end < t.size() && !ends_clause(t, end) && !(t[end].kind == TokenKind::Word && t[end].word == "and"))
     ++end;
@@ -333,7 +332,7 @@ std::optional<std::vector<Token>> renamed_values_in_place(std::span<const Token>
   std::optional<std::vector<Token>> out;
   std::optional<NameCounts> names;
   for (std::size_t i = 0; i + 2 < t.size(); ++i) {
-    if (t[i + 1].text != "=" || t[i + 2].kind != TokenKind::Word) continue;
+    if (!left_of_naming_sign(t, i) || t[i + 2].kind != TokenKind::Word) continue;
     if (!names) names = value_names(t);
     if (names->contains(t[i].text) || !renaming_at(t, i, *names)) continue;
     const auto other = names->find(t[i + 2].text);
