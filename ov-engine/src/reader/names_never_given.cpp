@@ -126,7 +126,7 @@ bool in_sum_of_unit_vectors(std::span<const Token> t, std::size_t k) {
 // - a space ("of R4"), the eigenvalue's λ and an entry by its index ("a12", "a_23").
 std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& given) {
   std::vector<bool> out(t.size(), false);
-  const auto lone_name = [&](std::size_t i) { return is_symbol_shaped(t[i].text) && formula_named_at(t, i); };
+  const auto lone_name = [&](std::size_t i) { return formula_named_at(t, i) && is_symbol_shaped(t[i].text); };
   std::string unknowns;  // letters of equations written with coefficients
   std::string factors;   // letters of a factorization's name ("QR")
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -181,6 +181,7 @@ std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& giv
     }
     // The asked result named after the words that describe it: a request word, then at
     // least one word of the result, none of them one that joins ("of", "between").
+    if (!is_symbol_shaped(s) || given.contains(s)) continue;
     std::size_t j = k;
     std::size_t described = 0;
     while (j > 0 && k - j < 5 && t[j - 1].kind == TokenKind::Word && !in_word_list(REQUEST_WORDS, t[j - 1].word) &&
@@ -189,8 +190,7 @@ std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& giv
       if (!is_article(t[j - 1])) ++described;
       --j;
     }
-    if (j > 0 && described > 0 && t[j - 1].kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t[j - 1].word) &&
-        is_symbol_shaped(s) && !given.contains(s))
+    if (j > 0 && described > 0 && t[j - 1].kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t[j - 1].word))
       results.push_back(s);
   }
   // A name given to the asked result or to a factor is that wherever it stands ("find a

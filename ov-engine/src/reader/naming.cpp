@@ -198,7 +198,8 @@ bool is_article(const Token& t) { return t.word == "the" || t.word == "a" || t.w
 bool is_value_noun(const Token& t) { return t.word == "matrix" || t.word == "vector"; }
 
 bool is_symbol_shaped(std::string_view s) {
-  if (detail::count_scalars(s) == 1) return true;
+  // One character, however many bytes it takes ("λ").
+  if (s.size() == 1 || (s.size() <= 4 && detail::count_scalars(s) == 1)) return true;
   if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
   const std::size_t index = s[1] == '_' ? 2 : 1;
   return index < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(), [](char c) {
@@ -240,10 +241,11 @@ bool is_product_word(const Token& t, const NameCounts& names) {
 
 std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
-  if (const auto point = point_named_at(t, i)) return point;
+  if (t[i + 1].kind == TokenKind::Group) return point_named_at(t, i);
   // "a^T = (3, 1, 1)": a vector named by its transpose, whose entries are its own.
-  const bool transposed = i + 4 < t.size() && t[i + 1].text == "^" && t[i + 2].text == "T" && !t[i + 1].spaced &&
-                          !t[i + 2].spaced && t[i + 3].text == "=" && is_symbol_shaped(t[i].text);
+  const bool transposed = i + 4 < t.size() && t[i + 1].kind == TokenKind::Punct && t[i + 1].text == "^" &&
+                          t[i + 2].text == "T" && !t[i + 1].spaced && !t[i + 2].spaced && t[i + 3].text == "=" &&
+                          is_symbol_shaped(t[i].text);
   const std::size_t at_sign = transposed ? i + 3 : i + 1;
   if (at_sign + 1 >= t.size()) return std::nullopt;
   const Token& sign = t[at_sign];

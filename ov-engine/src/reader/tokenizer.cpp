@@ -121,7 +121,7 @@ class Splitter {
     }
     const bool spaced = i_ == 0 || is_space(c_[i_ - 1]);
     if (c_[i_] == U'(' && i_ + 1 < n_ && number_list(spaced, U')')) return;
-    if (c_[i_] == U'<' && i_ + 1 < n_ && number_list(spaced, U'>')) return;
+    if (c_[i_] == U'<' && opens_with_number(i_ + 1) && number_list(spaced, U'>')) return;
     if (c_[i_] == U'[') {
       bracket_group(spaced);
       return;
@@ -138,6 +138,12 @@ class Splitter {
     push_lowered(std::move(text), kNaN, spaced, TokenKind::Punct);
     if (const char32_t typed = typed_at(i_)) utf8::append(out_.back().written, typed);
     ++i_;
+  }
+
+  // Whether a number starts at k, past white space ("< -12, -14 >").
+  bool opens_with_number(std::size_t k) const {
+    while (k < n_ && is_space(c_[k])) ++k;
+    return is_ascii_digit(at(k)) || ((at(k) == U'-' || at(k) == U'+' || at(k) == U'.') && is_ascii_digit(at(k + 1)));
   }
 
   // The character typed where the normalised text holds another one at k, or 0.
