@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,7 +207,8 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
                         "Find the characteristic polynomial of A = [[1, 2], [3, 4]]. Use x as your variable instead "
                         "of \u03bb.",
                         "Write the cofactor of a12 in the matrix A = [[2, -3, 5], [6, 0, 4], [1, 5, -7]].",
-                        "Find the clamped cubic spline through (0, 0), (1, 1), (2, 8) with f'(0) = 0 and f'(2) = 12."}) {
+                        "Find the clamped cubic spline through (0, 0), (1, 1), (2, 8) with f'(0) = 0 and f'(2) = "
+                        "12."}) {
     EXPECT_EQ(text_of(ov::ask(model, q), "message").find("never gives"), std::string::npos) << q;
   }
 }
@@ -224,69 +226,60 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
   const ov::Model& model = linear_algebra_model();
   const double degree = 180 / std::acos(-1.0);
   struct Case {
-    const char* question;
-    const char* outcome;
-    const char* capability;
-    const char* inputs;  // as JSON
-    const char* output;  // checked against `numbers`, or nullptr
-    std::vector<double> numbers;
+    ask_test::AskedForm form;
     const char* said;  // in the message, or nullptr
   } cases[] = {
-      {"If A is the matrix [[1, 2], [3, 4]], find the trace of A.", "SOLVED", "matrix_trace",
-       R"({"A":[[1,2],[3,4]]})", "trace", {5}, nullptr},
-      {"Find the trace of B, where B is the matrix [[1, 2], [3, 5]].", "SOLVED", "matrix_trace",
-       R"({"A":[[1,2],[3,5]]})", "trace", {6}, nullptr},
-      {"Suppose the vector v is (3, 4). Find the norm of v.", "SOLVED", "vector_norm", R"({"v":[3,4]})", "norm", {5},
+      {{"If A is the matrix [[1, 2], [3, 4]], find the trace of A.", "SOLVED", "matrix_trace",
+       R"({"A":[[1,2],[3,4]]})", "trace", {5}}, nullptr},
+      {{"Find the trace of B, where B is the matrix [[1, 2], [3, 5]].", "SOLVED", "matrix_trace",
+       R"({"A":[[1,2],[3,5]]})", "trace", {6}}, nullptr},
+      {{"Suppose the vector v is (3, 4). Find the norm of v.", "SOLVED", "vector_norm", R"({"v":[3,4]})", "norm", {5}},
        nullptr},
-      {"Find the trace of the matrix A given by [[1, 2], [3, 4]].", "SOLVED", "matrix_trace",
-       R"({"A":[[1,2],[3,4]]})", "trace", {5}, nullptr},
-      {"Given: a = <-4, -1>, b = <4, 4>. Determine the projection of b onto a.", "SOLVED", "vector_projection",
-       R"({"u":[4,4],"v":[-4,-1]})", "projection", {80.0 / 17, 20.0 / 17}, nullptr},
-      {"u = <1, 2, 2>, v = <3, 0, 4>. Find the angle between u and v in degrees.", "SOLVED", "angle_between_vectors",
-       R"({"u":[1,2,2],"v":[3,0,4]})", "angle_degrees", {std::acos(11.0 / 15) * degree}, nullptr},
-      {"Let u = <1, 2, 2> and v = <3, 0, 4>. Find the dot product of u and v.", "SOLVED", "dot_product",
-       R"({"u":[1,2,2],"v":[3,0,4]})", "dot", {11}, nullptr},
+      {{"Find the trace of the matrix A given by [[1, 2], [3, 4]].", "SOLVED", "matrix_trace",
+       R"({"A":[[1,2],[3,4]]})", "trace", {5}}, nullptr},
+      {{"Given: a = <-4, -1>, b = <4, 4>. Determine the projection of b onto a.", "SOLVED", "vector_projection",
+       R"({"u":[4,4],"v":[-4,-1]})", "projection", {80.0 / 17, 20.0 / 17}}, nullptr},
+      {{"u = <1, 2, 2>, v = <3, 0, 4>. Find the angle between u and v in degrees.", "SOLVED", "angle_between_vectors",
+       R"({"u":[1,2,2],"v":[3,0,4]})", "angle_degrees", {std::acos(11.0 / 15) * degree}}, nullptr},
+      {{"Let u = <1, 2, 2> and v = <3, 0, 4>. Find the dot product of u and v.", "SOLVED", "dot_product",
+       R"({"u":[1,2,2],"v":[3,0,4]})", "dot", {11}}, nullptr},
       // Each name given once: never "given twice".
-      {"A = [[1, 2], [3, 4]], B = [[2, 0], [1, 2]], C = [[0, 1], [1, 0]]. Find B + C.", "SOLVED", "matrix_addition",
-       R"({"A":[[2,0],[1,2]],"B":[[0,1],[1,0]]})", "sum", {2, 1, 2, 2}, nullptr},
-      {"Matrices: A = [[1, 2], [3, 4]], B = [[2, 0], [1, 2]], C = [[0, 1], [1, 0]]. Find B + C.", "SOLVED",
-       "matrix_addition", R"({"A":[[2,0],[1,2]],"B":[[0,1],[1,0]]})", "sum", {2, 1, 2, 2}, nullptr},
-      {"Z is a point (-1, 8) and M is a point (2, 12). Find the magnitude of ZM.", "SOLVED",
-       "distance_between_points", R"({"p":[2,12],"r":[-1,8]})", "distance", {5}, nullptr},
-      {"Let P(1, 2) and Q(4, 6). Find the length of PQ.", "SOLVED", "distance_between_points",
-       R"({"p":[4,6],"r":[1,2]})", "distance", {5}, nullptr},
-      {"a^T = (3, 1, 1), b^T = (2, 1, 1) and c^T = (2, 3, 2). Find the dot product of a and b.", "SOLVED",
-       "dot_product", R"({"u":[3,1,1],"v":[2,1,1]})", "dot", {8}, nullptr},
-      {"Let S be the set of vectors (1, 0, 1), (1, 1, 0), (0, 1, 1). Are the vectors of S linearly independent?",
-       "SOLVED", "linear_independence", R"({"vectors":[[1,0,1],[1,1,0],[0,1,1]]})", "rank", {3}, nullptr},
+      {{"A = [[1, 2], [3, 4]], B = [[2, 0], [1, 2]], C = [[0, 1], [1, 0]]. Find B + C.", "SOLVED", "matrix_addition",
+       R"({"A":[[2,0],[1,2]],"B":[[0,1],[1,0]]})", "sum", {2, 1, 2, 2}}, nullptr},
+      {{"Matrices: A = [[1, 2], [3, 4]], B = [[2, 0], [1, 2]], C = [[0, 1], [1, 0]]. Find B + C.", "SOLVED",
+       "matrix_addition", R"({"A":[[2,0],[1,2]],"B":[[0,1],[1,0]]})", "sum", {2, 1, 2, 2}}, nullptr},
+      {{"Z is a point (-1, 8) and M is a point (2, 12). Find the magnitude of ZM.", "SOLVED",
+       "distance_between_points", R"({"p":[2,12],"r":[-1,8]})", "distance", {5}}, nullptr},
+      {{"Let P(1, 2) and Q(4, 6). Find the length of PQ.", "SOLVED", "distance_between_points",
+       R"({"p":[4,6],"r":[1,2]})", "distance", {5}}, nullptr},
+      {{"a^T = (3, 1, 1), b^T = (2, 1, 1) and c^T = (2, 3, 2). Find the dot product of a and b.", "SOLVED",
+       "dot_product", R"({"u":[3,1,1],"v":[2,1,1]})", "dot", {8}}, nullptr},
+      {{"Let S be the set of vectors (1, 0, 1), (1, 1, 0), (0, 1, 1). Are the vectors of S linearly independent?",
+       "SOLVED", "linear_independence", R"({"vectors":[[1,0,1],[1,1,0],[0,1,1]]})", "rank", {3}}, nullptr},
       // What the question asks for by a name is its result.
-      {"Given vector v = <3, -4>, find a unit vector u in the direction of vector v.", "SOLVED", "unit_vector",
-       R"({"v":[3,-4]})", "unit", {0.6, -0.8}, nullptr},
-      {"Let A = [[16, 4], [4, 5]]. Compute the matrix L from the Cholesky decomposition A = L L^T.", "SOLVED",
-       "cholesky", R"({"A":[[16,4],[4,5]]})", "L", {4, 0, 1, 2}, nullptr},
-      {"Let A = [[1, 2], [3, 4]]. Find Q and R in the QR factorization of A.", "NEEDS_INPUT", "qr_decomposition",
-       R"({"A":[[1,2],[3,4]]})", nullptr, {}, nullptr},
-      {"Fit y = mx + c to x = [1, 2, 3, 4] and y = [2, 4, 6, 8]", "NEEDS_INPUT", "least_squares_polynomial",
-       R"({"x":[1,2,3,4],"y":[2,4,6,8]})", nullptr, {}, nullptr},
+      {{"Given vector v = <3, -4>, find a unit vector u in the direction of vector v.", "SOLVED", "unit_vector",
+       R"({"v":[3,-4]})", "unit", {0.6, -0.8}}, nullptr},
+      {{"Let A = [[16, 4], [4, 5]]. Compute the matrix L from the Cholesky decomposition A = L L^T.", "SOLVED",
+       "cholesky", R"({"A":[[16,4],[4,5]]})", "L", {4, 0, 1, 2}}, nullptr},
+      {{"Let A = [[1, 2], [3, 4]]. Find Q and R in the QR factorization of A.", "NEEDS_INPUT", "qr_decomposition",
+       R"({"A":[[1,2],[3,4]]})", nullptr, {}}, nullptr},
+      {{"Fit y = mx + c to x = [1, 2, 3, 4] and y = [2, 4, 6, 8]", "NEEDS_INPUT", "least_squares_polynomial",
+       R"({"x":[1,2,3,4],"y":[2,4,6,8]})", nullptr, {}}, nullptr},
       // A value the reader cannot read is blamed for its fault.
-      {"Let A = [[1, 2], [3, 4]. Find the determinant of A.", "NEEDS_INPUT", "determinant_2x2", "{}", nullptr, {},
+      {{"Let A = [[1, 2], [3, 4]. Find the determinant of A.", "NEEDS_INPUT", "determinant_2x2", "{}", nullptr, {}},
        "(the value of A, '[[1, 2], [3, 4]', is not closed by ']')"},
-      {"Let v = (1, 2, three). Find the norm of v.", "NEEDS_INPUT", "vector_norm", "{}", nullptr, {},
+      {{"Let v = (1, 2, three). Find the norm of v.", "NEEDS_INPUT", "vector_norm", "{}", nullptr, {}},
        "(the entry 'three' of v is not a number)"},
       // The input of a name never given holds no other named value.
-      {"Find the inverse of the Matrix A using the Gauss-Jordan method B = [[3, -3, 4], [2, -3, 4], [0, -1, 1]]",
-       "NEEDS_INPUT", "matrix_inverse", "{}", nullptr, {}, "(the question never gives A a value)"},
-      {"Let A = [[1, 2], [3, 4]]. Find tr(C).", "NEEDS_INPUT", "matrix_trace", "{}", nullptr, {},
+      {{"Find the inverse of the Matrix A using the Gauss-Jordan method B = [[3, -3, 4], [2, -3, 4], [0, -1, 1]]",
+       "NEEDS_INPUT", "matrix_inverse", "{}", nullptr, {}}, "(the question never gives A a value)"},
+      {{"Let A = [[1, 2], [3, 4]]. Find tr(C).", "NEEDS_INPUT", "matrix_trace", "{}", nullptr, {}},
        "(the question never gives C a value)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.question);
-    const ov::JsonValue a = ov::ask(model, c.question);
-    const std::string message = text_of(a, "message");
-    EXPECT_EQ(text_of(a, "outcome"), c.outcome) << message;
-    EXPECT_EQ(text_of(a, "capability"), c.capability);
-    EXPECT_EQ(ask_test::answer_values(a), ask_test::expected_values(c.inputs));
-    if (c.output != nullptr) expect_output_near(a, c.output, c.numbers);
+    ask_test::expect_asked_forms(model, std::span(&c.form, 1));
+    SCOPED_TRACE(c.form.question);
+    const std::string message = text_of(ov::ask(model, c.form.question), "message");
     if (c.said != nullptr) EXPECT_NE(message.find(c.said), std::string::npos) << message;
     else EXPECT_EQ(message.find("never gives"), std::string::npos) << message;
     EXPECT_EQ(message.find("given twice"), std::string::npos) << message;

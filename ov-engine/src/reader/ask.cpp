@@ -427,40 +427,37 @@ void doubt_names_never_given(const Model& model, const NamedQuestion& question, 
       return std::find(names.begin(), names.end(), need) == names.end() &&
              std::none_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) { return v.name == need; });
     });
+    // An input holding a value that stands in for a name never given is emptied for it, as
+    // many as there are such names unless `always`.
+    const auto empty_inputs = [&](bool always, auto stands_in) {
+      for (auto in = r.inputs.begin(); (always || doubted > 0) && in != r.inputs.end();) {
+        if (!stands_in(*in)) {
+          ++in;
+          continue;
+        }
+        r.needs.push_back(in->name);
+        r.needs_of_names_never_given.push_back(in->name);
+        in = r.inputs.erase(in);
+        if (doubted > 0) --doubted;
+      }
+    };
     // The input of a name never given holds no value named otherwise ("the inverse of the
     // Matrix A using the Gauss-Jordan method B = [[...]]" leaves A empty).
-    for (auto in = r.inputs.begin(); in != r.inputs.end();) {
-      const bool own_name = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-        return reader_detail::names_input(name, in->name);
-      });
-      const bool named_otherwise = own_name && std::any_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) {
-        return !reader_detail::names_input(v.name, in->name) && reader_detail::holds_value(in->value, v.value);
-      });
-      if (!named_otherwise) {
-        ++in;
-        continue;
-      }
-      r.needs.push_back(in->name);
-      r.needs_of_names_never_given.push_back(in->name);
-      in = r.inputs.erase(in);
-      if (doubted > 0) --doubted;
-    }
+    empty_inputs(true, [&](const NamedInput& in) {
+      const auto own_name = [&](const std::string& name) { return reader_detail::names_input(name, in.name); };
+      return std::any_of(names.begin(), names.end(), own_name) &&
+             std::any_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) {
+               return !reader_detail::names_input(v.name, in.name) && reader_detail::holds_value(in.value, v.value);
+             });
+    });
     // An input holding a value the question names and never speaks of again is emptied for
     // a name still without its place: that value stands in for nothing ("of u, v and z"
     // with w named leaves w's input empty for z).
-    for (auto in = r.inputs.begin(); doubted > 0 && in != r.inputs.end();) {
-      const bool unused_value = std::any_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) {
-        return v.context && reader_detail::holds_value(in->value, v.value);
+    empty_inputs(false, [&](const NamedInput& in) {
+      return std::any_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) {
+        return v.context && reader_detail::holds_value(in.value, v.value);
       });
-      if (!unused_value) {
-        ++in;
-        continue;
-      }
-      r.needs.push_back(in->name);
-      r.needs_of_names_never_given.push_back(in->name);
-      in = r.inputs.erase(in);
-      --doubted;
-    }
+    });
   }
   const auto lacks_only_those = [&](const Reading& r) {
     return r.unplaced == 0 && std::all_of(r.doubts.begin(), r.doubts.end(), [&](const std::string& d) {
