@@ -235,7 +235,7 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        R"({"A":[[1,2],[3,5]]})", "trace", {6}}, nullptr},
       {{"Suppose the vector v is (3, 4). Find the norm of v.", "SOLVED", "vector_norm", R"({"v":[3,4]})", "norm", {5}},
        nullptr},
-      {{"Find the trace of the matrix A given by [[1, 2], [3, 4]].", "SOLVED", "matrix_trace",
+      {{"If A is given by [[1, 2], [3, 4]], find the trace of A.", "SOLVED", "matrix_trace",
        R"({"A":[[1,2],[3,4]]})", "trace", {5}}, nullptr},
       {{"Given: a = <-4, -1>, b = <4, 4>. Determine the projection of b onto a.", "SOLVED", "vector_projection",
        R"({"u":[4,4],"v":[-4,-1]})", "projection", {80.0 / 17, 20.0 / 17}}, nullptr},

@@ -260,6 +260,10 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   } else if ((rule.let && is_word(sign, "be")) || (is_word(sign, "given") && is_word(t[v], "by")) ||
              described_as_list) {
     if (is_word(sign, "given")) ++v;
+    // "A is given by [[...]]", "A is equal to [[...]]".
+    if (described_as_list && v + 1 < t.size() &&
+        ((is_word(t[v], "given") && is_word(t[v + 1], "by")) || (is_word(t[v], "equal") && is_word(t[v + 1], "to"))))
+      v += 2;
     v = past_value_description(t, v);
   } else {
     return std::nullopt;
