@@ -796,7 +796,9 @@ namespace {
 // joined to another ("Compute the matrix L from the Cholesky decomposition", "Find Q and R
 // in the QR factorization of A"); nothing where the question gives that name a value.
 std::optional<AskedOutput> result_asked_by_symbol(const Procedure& procedure, std::span<const Token> tokens) {
-  const auto [start, end] = find_request_span(tokens);
+  // Plain names, not a structured binding: the lambda below captures the end.
+  const std::pair<std::size_t, std::size_t> span = find_request_span(tokens);
+  const std::size_t start = span.first, end = span.second;
   if (start >= tokens.size()) return std::nullopt;
   const auto output_named = [&](std::size_t j) -> const OutputSpec* {
     if (j >= end || tokens[j].kind != TokenKind::Word || !reader_detail::is_symbol_shaped(tokens[j].text)) return nullptr;
