@@ -1,12 +1,15 @@
-// Questions that name their values, on the whole model: a name the question speaks of as a
-// value and never gives one is asked back naming it, with no other named value in its
-// place; a naming the question does not use changes nothing; the hints a question asked
+// Questions that name their values, on the whole model: a name is given in the ways people
+// give it, and what a question asks for, or a name of no value, is never taken for a value
+// never given; a name the question speaks of as a value and never gives one is asked back
+// naming it, with no other named value in its place; a naming the question does not use
+// changes nothing; the hints a question asked
 // back gets say true things of its names (a value given twice alike, a second name for a
 // value, a refused value, a number named as its input, a name with an index, a name
 // matched as typed); a symbol before a colon names as before "=".
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,13 +191,98 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
     EXPECT_NE(text_of(a, "message").find(c[1]), std::string::npos) << text_of(a, "message");
   }
   // Names the question does give, by a formula of other values or to a function, or that
-  // are a formula's own symbols, are no names never given.
+  // are a formula's own symbols, are no names never given; nor are the names of no value:
+  // the zero sought, the unit vectors of "i + 4j", a space, λ, an entry by its index, a
+  // function's derivative.
   for (const char* q : {"Let u = (1, 2, 0), v = (0, 1, 3) and w = u x v. Find the norm of w.",
                         "Let f(x) = x^2 - 2. Find a root of f by Newton's method starting at x0 = 1.",
                         "Let A = [[1, 2], [3, 4]]. Compute A^T.", "Let k = 3 and v = (1, -2, 3). Find kv.",
                         "Let u = (1, 2) and v = (3, 4). Find the angle θ between u and v.",
-                        "What is the determinant of a 2 x 2 matrix with rows (1, 2) and (3, 4)?"}) {
+                        "What is the determinant of a 2 x 2 matrix with rows (1, 2) and (3, 4)?",
+                        "The bisection method is used to find a zero x0 of f(x) = x^3 - x^2 - 1 with a = 1 and "
+                        "b = 2. Find x0 to within 0.01.",
+                        "Let u = i + 4j and v = 2i - j. Find the angle between u and v.",
+                        "Find an orthonormal basis for the subspace of R4 spanned by x1 = (4, 2, 2, 1) and x2 = (2, "
+                        "0, 0, 2).",
+                        "Find the characteristic polynomial of A = [[1, 2], [3, 4]]. Use x as your variable instead "
+                        "of \u03bb.",
+                        "Write the cofactor of a12 in the matrix A = [[2, -3, 5], [6, 0, 4], [1, 5, -7]].",
+                        "Find the clamped cubic spline through (0, 0), (1, 1), (2, 8) with f'(0) = 0 and f'(2) = "
+                        "12."}) {
     EXPECT_EQ(text_of(ov::ask(model, q), "message").find("never gives"), std::string::npos) << q;
+  }
+}
+
+// A name is given in the ways people give it ("A is the matrix ...", "where B is ...", "the
+// vector v is ...", "Given: a = ...", "Matrices: A = ...", a sentence of namings without
+// "Let", angle brackets, "M is a point ...", "P(1, 2)", "a^T = ...", "the set of vectors
+// ..."), and is read as "Let A = ..." is; what the question asks for by a name ("the
+// matrix L", "a unit vector u") is its result, no value; a value the reader cannot read is
+// blamed for its fault, and the input of a name never given holds no value named
+// otherwise. Trace 5; the angle of (1, 2, 2) and (3, 0, 4) is acos(11/15); the projection
+// of (4, 4) onto (-4, -1) is (-20/17)(-4, -1); |(2, 12) - (-1, 8)| = 5; the Cholesky factor
+// of [[16, 4], [4, 5]] is [[4, 0], [1, 2]].
+TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
+  const ov::Model& model = linear_algebra_model();
+  const double degree = 180 / std::acos(-1.0);
+  struct Case {
+    ask_test::AskedForm form;
+    const char* said;  // in the message, or nullptr
+  } cases[] = {
+      {{"If A is the matrix [[1, 2], [3, 4]], find the trace of A.", "SOLVED", "matrix_trace",
+       R"({"A":[[1,2],[3,4]]})", "trace", {5}}, nullptr},
+      {{"Find the trace of B, where B is the matrix [[1, 2], [3, 5]].", "SOLVED", "matrix_trace",
+       R"({"A":[[1,2],[3,5]]})", "trace", {6}}, nullptr},
+      {{"Suppose the vector v is (3, 4). Find the norm of v.", "SOLVED", "vector_norm", R"({"v":[3,4]})", "norm", {5}},
+       nullptr},
+      {{"If A is given by [[1, 2], [3, 4]], find the trace of A.", "SOLVED", "matrix_trace",
+       R"({"A":[[1,2],[3,4]]})", "trace", {5}}, nullptr},
+      {{"Given: a = <-4, -1>, b = <4, 4>. Determine the projection of b onto a.", "SOLVED", "vector_projection",
+       R"({"u":[4,4],"v":[-4,-1]})", "projection", {80.0 / 17, 20.0 / 17}}, nullptr},
+      {{"u = <1, 2, 2>, v = <3, 0, 4>. Find the angle between u and v in degrees.", "SOLVED", "angle_between_vectors",
+       R"({"u":[1,2,2],"v":[3,0,4]})", "angle_degrees", {std::acos(11.0 / 15) * degree}}, nullptr},
+      {{"Let u = <1, 2, 2> and v = <3, 0, 4>. Find the dot product of u and v.", "SOLVED", "dot_product",
+       R"({"u":[1,2,2],"v":[3,0,4]})", "dot", {11}}, nullptr},
+      // Each name given once: never "given twice".
+      {{"A = [[1, 2], [3, 4]], B = [[2, 0], [1, 2]], C = [[0, 1], [1, 0]]. Find B + C.", "SOLVED", "matrix_addition",
+       R"({"A":[[2,0],[1,2]],"B":[[0,1],[1,0]]})", "sum", {2, 1, 2, 2}}, nullptr},
+      {{"Matrices: A = [[1, 2], [3, 4]], B = [[2, 0], [1, 2]], C = [[0, 1], [1, 0]]. Find B + C.", "SOLVED",
+       "matrix_addition", R"({"A":[[2,0],[1,2]],"B":[[0,1],[1,0]]})", "sum", {2, 1, 2, 2}}, nullptr},
+      {{"Z is a point (-1, 8) and M is a point (2, 12). Find the magnitude of ZM.", "SOLVED",
+       "distance_between_points", R"({"p":[2,12],"r":[-1,8]})", "distance", {5}}, nullptr},
+      {{"Let P(1, 2) and Q(4, 6). Find the length of PQ.", "SOLVED", "distance_between_points",
+       R"({"p":[4,6],"r":[1,2]})", "distance", {5}}, nullptr},
+      {{"a^T = (3, 1, 1), b^T = (2, 1, 1) and c^T = (2, 3, 2). Find the dot product of a and b.", "SOLVED",
+       "dot_product", R"({"u":[3,1,1],"v":[2,1,1]})", "dot", {8}}, nullptr},
+      {{"Let S be the set of vectors (1, 0, 1), (1, 1, 0), (0, 1, 1). Are the vectors of S linearly independent?",
+       "SOLVED", "linear_independence", R"({"vectors":[[1,0,1],[1,1,0],[0,1,1]]})", "rank", {3}}, nullptr},
+      // What the question asks for by a name is its result.
+      {{"Given vector v = <3, -4>, find a unit vector u in the direction of vector v.", "SOLVED", "unit_vector",
+       R"({"v":[3,-4]})", "unit", {0.6, -0.8}}, nullptr},
+      {{"Let A = [[16, 4], [4, 5]]. Compute the matrix L from the Cholesky decomposition A = L L^T.", "SOLVED",
+       "cholesky", R"({"A":[[16,4],[4,5]]})", "L", {4, 0, 1, 2}}, nullptr},
+      {{"Let A = [[1, 2], [3, 4]]. Find Q and R in the QR factorization of A.", "NEEDS_INPUT", "qr_decomposition",
+       R"({"A":[[1,2],[3,4]]})", nullptr, {}}, nullptr},
+      {{"Fit y = mx + c to x = [1, 2, 3, 4] and y = [2, 4, 6, 8]", "NEEDS_INPUT", "least_squares_polynomial",
+       R"({"x":[1,2,3,4],"y":[2,4,6,8]})", nullptr, {}}, nullptr},
+      // A value the reader cannot read is blamed for its fault.
+      {{"Let A = [[1, 2], [3, 4]. Find the determinant of A.", "NEEDS_INPUT", "determinant_2x2", "{}", nullptr, {}},
+       "(the value of A, '[[1, 2], [3, 4]', is not closed by ']')"},
+      {{"Let v = (1, 2, three). Find the norm of v.", "NEEDS_INPUT", "vector_norm", "{}", nullptr, {}},
+       "(the entry 'three' of v is not a number)"},
+      // The input of a name never given holds no other named value.
+      {{"Find the inverse of the Matrix A using the Gauss-Jordan method B = [[3, -3, 4], [2, -3, 4], [0, -1, 1]]",
+       "NEEDS_INPUT", "matrix_inverse", "{}", nullptr, {}}, "(the question never gives A a value)"},
+      {{"Let A = [[1, 2], [3, 4]]. Find tr(C).", "NEEDS_INPUT", "matrix_trace", "{}", nullptr, {}},
+       "(the question never gives C a value)"},
+  };
+  for (const Case& c : cases) {
+    ask_test::expect_asked_forms(model, std::span(&c.form, 1));
+    SCOPED_TRACE(c.form.question);
+    const std::string message = text_of(ov::ask(model, c.form.question), "message");
+    if (c.said != nullptr) EXPECT_NE(message.find(c.said), std::string::npos) << message;
+    else EXPECT_EQ(message.find("never gives"), std::string::npos) << message;
+    EXPECT_EQ(message.find("given twice"), std::string::npos) << message;
   }
 }
 

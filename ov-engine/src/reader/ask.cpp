@@ -54,7 +54,7 @@ struct NamedQuestion {
   std::span<const reader_detail::NamedValue> named;
   std::span<const Token> as_written;
   std::span<const std::string> never_given;  // names it speaks of as values and gives none
-  std::span<const std::string> given_empty;  // those of them given "()"
+  std::span<const reader_detail::UnreadValue> unread;  // those of them given a value it cannot read
 };
 
 void order_scores(const ReaderIndex& index, std::vector<ScoredCapability>& scored) {
@@ -365,12 +365,12 @@ void count_unused_context_values(std::vector<Reading>& candidates) {
     }
 }
 
-// What the question lacks for a name it speaks of as a value: a name given "()" is given a
-// value, one with nothing in it, and that value is what is wrong.
+// What the question lacks for a name it speaks of as a value: a name given "()" or "(1, 2,
+// three)" is given a value, and that value is what is wrong.
 std::string lacking_value_reason(const NamedQuestion& question, const std::string& name) {
-  return std::find(question.given_empty.begin(), question.given_empty.end(), name) != question.given_empty.end()
-             ? reader_detail::empty_value_reason(name)
-             : reader_detail::never_given_reason(name);
+  for (const reader_detail::UnreadValue& v : question.unread)
+    if (v.name == name) return v.reason;
+  return reader_detail::never_given_reason(name);
 }
 
 // A name the question speaks of as a value and never gives one ("the cross product of u
@@ -428,6 +428,26 @@ void doubt_names_never_given(const Model& model, const NamedQuestion& question, 
       return std::find(names.begin(), names.end(), need) == names.end() &&
              std::none_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) { return v.name == need; });
     });
+    // The input of a name never given that found no other place holds no value named
+    // otherwise ("the inverse of the Matrix A using the Gauss-Jordan method B = [[...]]"
+    // leaves A empty; "Let B = .... Find BA." keeps B in the input A, for the question's A
+    // is the other operand).
+    for (auto in = r.inputs.begin(); !placeless.empty() && in != r.inputs.end();) {
+      const auto own = std::find_if(placeless.begin(), placeless.end(), [&](const std::string& name) {
+        return reader_detail::names_input(name, in->name);
+      });
+      const bool named_otherwise =
+          own != placeless.end() && std::any_of(named.begin(), named.end(), [&](const reader_detail::NamedValue& v) {
+            return !reader_detail::names_input(v.name, in->name) && reader_detail::holds_value(in->value, v.value);
+          });
+      if (!named_otherwise) {
+        ++in;
+        continue;
+      }
+      r.needs.push_back(in->name);
+      place(in->name, std::string(*own));
+      in = r.inputs.erase(in);
+    }
     // An input holding a value the question names and never speaks of again is emptied for
     // a name still without its place: that value stands in for nothing ("of u, v and z"
     // with w named leaves w's input empty for z).
@@ -735,8 +755,8 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
       return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   }
   JsonValue read = named.for_readers
-                       ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given, named.given_empty})
-                       : answer_by_readers(model, index, tokens, {named.values, {}, named.never_given, named.given_empty});
+                       ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given, named.unread})
+                       : answer_by_readers(model, index, tokens, {named.values, {}, named.never_given, named.unread});
   // A request after a sentence that only names one list ("Find its determinant.", "A:
   // [[...]]. Find the determinant of A."), that the readers do not settle, is asked of that
   // list as the documented forms write it: the naming changes nothing of what it asks.
@@ -871,6 +891,8 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : std::span<const Token>(tokens);
   // A name given a formula of the question's values ("w = u x v") stands for that formula
   // where the question speaks of it.
+  const std::optional<std::vector<Token>> segments = reader_detail::segments_in_place(read);
+  if (segments) read = *segments;
   const std::optional<std::vector<Token>> renamed = reader_detail::renamed_values_in_place(read);
   if (renamed) read = *renamed;
   const std::optional<std::vector<Token>> formulas = reader_detail::formulas_in_place(read);

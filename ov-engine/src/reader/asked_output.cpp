@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "names_never_given.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
@@ -225,9 +226,9 @@ bool property_word(const Token& t, const WordSet& names) {
 bool continues_a_value(std::span<const Token> tokens, std::size_t i) {
   const Token& t = tokens[i];
   if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return true;
-  if (t.kind == TokenKind::Punct) return t.text == "," || t.text == "=" || t.text == ":";
+  if (t.kind == TokenKind::Punct) return t.text == "," || reader_detail::is_naming_sign(t);
   if (t.word == "and" || reader_detail::naming_at(tokens, i).has_value()) return true;
-  return i + 1 < tokens.size() && tokens[i + 1].text == "=" && ends_a_term(tokens, i);
+  return reader_detail::left_of_naming_sign(tokens, i) && reader_detail::ends_a_term(tokens, i);
 }
 
 // The length of the opening "true when " or "true if " of a meaning, in any case; 0 for a
@@ -710,6 +711,7 @@ TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from,
     if (out.phrase.size() == kPhraseWords || t.kind != TokenKind::Word) break;
     std::string w = without_apostrophes(t.word);
     if (in_word_list(CONNECTIVE_WORDS, w)) break;
+    out.ends_with_name = reader_detail::is_symbol_shaped(t.text) && detail::count_scalars(out.phrase.back()) > 2;
     out.phrase.push_back(std::move(w));
   }
   if (j < stop && in_word_list(TARGET_QUALIFIER_OPENERS, tokens[j].word)) {
@@ -765,16 +767,21 @@ std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
   if (reader_detail::asks_for_unknown(tokens)) return {std::string(SOLVE_WORD.result)};
   const auto [start, end] = find_request_span(tokens);
   // "Determine whether ..." asks whether, not for a quantity named "whether".
+  // A name the question gives what it asks ("Find a unit vector u ...") is no word of it.
+  const auto without_name = [](TargetPhrase p) {
+    if (p.ends_with_name) p.phrase.pop_back();
+    return std::move(p.phrase);
+  };
   if (start < tokens.size() && is_request_word(tokens[start]))
     return opens_whether_clause(tokens, start) ? std::vector<std::string>{}
-                                               : read_target_phrase(tokens, start + 1, end).phrase;
+                                               : without_name(read_target_phrase(tokens, start + 1, end));
   // Without a request word the request opens the first sentence that names no value for
   // the rest ("Let c = 7. Solve the system ..." asks as "Solve the system ..." does).
   const std::size_t first = reader_detail::past_naming_sentences(tokens);
   if (first >= tokens.size() || tokens[first].kind != TokenKind::Word ||
       in_word_list(NON_REQUEST_OPENERS, tokens[first].word) || in_word_list(METHOD_REQUEST_WORDS, tokens[first].word))
     return {};
-  return read_target_phrase(tokens, first, first + find_request_span(tokens.subspan(first)).second).phrase;
+  return without_name(read_target_phrase(tokens, first, first + find_request_span(tokens.subspan(first)).second));
 }
 
 std::optional<std::string> find_asked_output(const Procedure& procedure, std::span<const Token> tokens) {
@@ -783,11 +790,45 @@ std::optional<std::string> find_asked_output(const Procedure& procedure, std::sp
   return std::move(asked->symbol);
 }
 
+namespace {
+
+// The result the request asks for by its own symbol, after the words that describe it or
+// joined to another ("Compute the matrix L from the Cholesky decomposition", "Find Q and R
+// in the QR factorization of A"); nothing where the question gives that name a value.
+std::optional<AskedOutput> result_asked_by_symbol(const Procedure& procedure, std::span<const Token> tokens) {
+  // Plain names, not a structured binding: the lambda below captures the end.
+  const std::pair<std::size_t, std::size_t> span = find_request_span(tokens);
+  const std::size_t start = span.first, end = span.second;
+  if (start >= tokens.size()) return std::nullopt;
+  const auto output_named = [&](std::size_t j) -> const OutputSpec* {
+    if (j >= end || tokens[j].kind != TokenKind::Word || !reader_detail::is_symbol_shaped(tokens[j].text)) return nullptr;
+    const auto out = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
+                                  [&](const OutputSpec& o) { return o.symbol == tokens[j].text; });
+    return out == procedure.outputs.end() ? nullptr : &*out;
+  };
+  // The request's words, or the question's first ("Cholesky factor L of A = ...").
+  std::size_t j = is_request_word(tokens[start]) ? start + 1 : start;
+  bool described = false;
+  while (j < end && tokens[j].kind == TokenKind::Word && !in_word_list(CONNECTIVE_WORDS, tokens[j].word) &&
+         !reader_detail::is_symbol_shaped(tokens[j].text)) {
+    described = described || detail::count_scalars(tokens[j].word) > 2;
+    ++j;
+  }
+  const OutputSpec* out = output_named(j);
+  const bool joined = j + 2 < end && tokens[j + 1].word == "and" && output_named(j + 2) != nullptr;
+  if (out == nullptr || !(described || joined) || reader_detail::value_named(tokens, out->symbol) != nullptr)
+    return std::nullopt;
+  return AskedOutput{out->symbol, false, out->symbol, true, false, true, true};
+}
+
+}  // namespace
+
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens) {
   // A question whether a value has a property asks for the truth value that decides it.
   if (const std::vector<std::string> property = reader_detail::asked_property(tokens); !property.empty())
     for (const OutputSpec& out : procedure.outputs)
       if (reader_detail::decides_property(out, property)) return AskedOutput{out.symbol, false, "", true};
+  if (auto by_symbol = result_asked_by_symbol(procedure, tokens)) return by_symbol;
   std::optional<AskedOutput> asked = read_asked_output_by_words(procedure, tokens);
   if ((asked && asked->named_by_words) || !reader_detail::writes_notation(tokens)) return asked;
   // The question may write the quantity in the output's own formula ("A^n" of "A^k"),

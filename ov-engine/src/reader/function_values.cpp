@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "names_never_given.hpp"
 #include "naming.hpp"
 #include "polynomial_formula.hpp"
 #include "reader_text.hpp"

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "formula_signs.hpp"
+#include "names_never_given.hpp"
 #include "operand_order.hpp"
 #include "polynomial_formula.hpp"
 #include "reader_text.hpp"
@@ -135,7 +136,7 @@ struct NamingsRead {
   std::vector<bool> in_naming;                  // every token of a naming, its name to its value's end
   bool says_which = false;                      // the question says which values it asks about
   std::vector<std::string> never_given;         // names it speaks of as values and gives none
-  std::vector<std::string> given_empty;         // those of them given "()"
+  std::vector<UnreadNaming> unread;             // those of them given a value it cannot read
 
   // A value named once, of one token, in a clause that names values for the rest of the
   // question, never spoken of again while the question says which values it asks about.
@@ -150,7 +151,7 @@ NamingsRead read_namings(std::span<const Token> t) {
   NamingsRead r;
   r.clauses = naming_clauses(t);
   const NamesSpokenOf spoken = names_spoken_of(t, r.clauses);
-  r.given_empty = spoken.given_empty;
+  r.unread = spoken.unread;
   if (r.clauses.empty()) {
     r.never_given = spoken.never_given;
     return r;
@@ -330,7 +331,8 @@ bool stands_as_value(std::span<const Token> t, std::size_t k) {
 // Whether the question names `name` right after the word `word` ("at x = 0.5").
 bool written_after_word(std::span<const Token> t, std::string_view word, std::string_view name) {
   for (std::size_t k = 0; k + 2 < t.size(); ++k)
-    if (t[k].kind == TokenKind::Word && t[k].text == word && t[k + 1].text == name && t[k + 2].text == "=") return true;
+    if (t[k].kind == TokenKind::Word && t[k].text == word && t[k + 1].text == name && left_of_naming_sign(t, k + 1))
+      return true;
   return false;
 }
 
@@ -415,7 +417,7 @@ NamedValues read_named_values(std::span<const Token> t) {
   NamedValues out;
   const NamingsRead read = read_namings(t);
   out.never_given = read.never_given;
-  out.given_empty = read.given_empty;
+  for (const UnreadNaming& n : read.unread) out.unread.push_back({t[n.name].text, n.reason});
   // A sentence that only names a function the question never speaks of again ("Let f(x) =
   // x^2.") is context too.
   std::vector<std::pair<std::size_t, std::size_t>> function_sentences;
@@ -424,7 +426,7 @@ NamedValues read_named_values(std::span<const Token> t) {
         f.last + 2 < t.size() && in_punctuation_set(t[f.last + 1], SENTENCE_PUNCTUATION) &&
         named_and_never_spoken_of(t, f))
       function_sentences.emplace_back(f.first - 1, f.last + 1);
-  if (read.clauses.empty() && function_sentences.empty()) return out;
+  if (read.clauses.empty() && function_sentences.empty() && read.unread.empty()) return out;
 
   for (std::size_t c = 0; c < read.clauses.size(); ++c)
     for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p) {
@@ -442,6 +444,10 @@ NamedValues read_named_values(std::span<const Token> t) {
   for (const auto& [first, last] : function_sentences) asked.leave_out(first, last);
   bool any_noun = false;
   bool numbers_named_in_place = false;
+  // A value the reader cannot read is blamed, never read in part: the numbers of "(1, 2,
+  // three)" are no values of the question.
+  for (const UnreadNaming& n : read.unread)
+    for (Rewriting* r : {&in_place, &asked, &bare, &readers, &nouned}) r->leave_out(n.first, n.last);
   for (std::size_t ci = 0; ci < read.clauses.size(); ++ci) {
     const NamingClause& c = read.clauses[ci];
     std::vector<bool> moves(c.namings.size(), false);
@@ -508,8 +514,8 @@ NamedValues read_named_values(std::span<const Token> t) {
     leave_out_namings(t, c, goes, nouned);
   }
   if (in_place.changed) out.in_place = rewritten_tokens(t, in_place);
-  if (any_context) out.asked = rewritten_tokens(t, asked);
-  if (numbers_named_in_place) out.bare = rewritten_tokens(t, bare);
+  if (any_context || !read.unread.empty()) out.asked = rewritten_tokens(t, asked);
+  if (numbers_named_in_place || !read.unread.empty()) out.bare = rewritten_tokens(t, bare);
   if (readers.changed) out.for_readers = rewritten_tokens(t, readers);
   if (any_noun) out.nouned = rewritten_tokens(t, nouned);
   out.request_of_value = request_of_named_value(t, read);
@@ -534,13 +540,6 @@ bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<con
       if (!v.context && names_input(v.name, input.name) && !holds_value(input.value, v.value)) return false;
   }
   return true;
-}
-
-std::string empty_value_reason(std::string_view name) {
-  std::string out = "the question gives ";
-  out += name;
-  out += " an empty value";
-  return out;
 }
 
 std::string never_given_reason(std::string_view name) {
@@ -629,8 +628,8 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
   }
   const auto first_spoken = [&](std::string_view name) {
     for (std::size_t k = 0; k < tokens.size(); ++k)
-      if (!read.in_naming[k] && tokens[k].text == name && !(k + 1 < tokens.size() && tokens[k + 1].text == "=") &&
-          !(k > 0 && tokens[k - 1].text == "="))
+      if (!read.in_naming[k] && tokens[k].text == name && !left_of_naming_sign(tokens, k) &&
+          !(k > 0 && is_naming_sign(tokens[k - 1])))
         return k;
     return tokens.size();
   };

@@ -28,6 +28,12 @@ struct NamedValue {
   bool in_words = false;  // written in place of its name where the question speaks of it as a word
 };
 
+// A name given a value the reader cannot read, and what is wrong with it (`UnreadNaming`).
+struct UnreadValue {
+  std::string name;
+  std::string reason;
+};
+
 // A question and the values it names.
 struct NamedValues {
   std::vector<NamedValue> values;  // in the order the question names them
@@ -61,9 +67,10 @@ struct NamedValues {
   // forms write it. Nothing for any other question.
   std::optional<std::vector<Token>> request_of_value;
   // The names the question speaks of as values and never gives one (`names_never_given`),
-  // and those of them it gives an empty value ("v = ()").
+  // and those of them it gives a value it cannot read ("v = ()", "v = (1, 2, three)"), each
+  // with what is wrong with that value.
   std::vector<std::string> never_given;
-  std::vector<std::string> given_empty;
+  std::vector<UnreadValue> unread;
 };
 
 // The values the question names, and the question read with them in place. A list value
@@ -87,11 +94,9 @@ struct QuestionContext {
 QuestionContext question_context(std::span<const Token> tokens);
 
 // The one reason given for a name the question never gives a value: "the question never
-// gives w a value".
+// gives w a value"; for one given a value the reader cannot read, what is wrong with that
+// value (`UnreadNaming`).
 std::string never_given_reason(std::string_view name);
-// The reason given instead for a name given a value with nothing in it ("v = ()"): "the
-// question gives v an empty value".
-std::string empty_value_reason(std::string_view name);
 
 // Whether every input whose symbol the question gives a value as its name ("u = (1, 2)"
 // for the input u, in either case, as the explicit assignments read it) holds that value,

@@ -2,6 +2,8 @@
 // values names may speak of a name it never gives a value ("Let u = (1, 2, 3) and v = (4,
 // 5, 6). Find the cross product of u and w."): the value is the user's to give, and no
 // other named value may stand in for it.
+#include "names_never_given.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -79,6 +81,125 @@ std::vector<std::string_view> unnamed_factors(std::span<const Token> t, std::siz
   return any_given ? unnamed : std::vector<std::string_view>{};
 }
 
+// Whether the word at `k` is a letter written against its coefficient in a side of an
+// equation ("3y" of "2x + 3y = 12"): an unknown of that equation, not a multiple ("3w").
+bool unknown_with_coefficient(std::span<const Token> t, std::size_t k) {
+  if (k == 0 || t[k].spaced || t[k - 1].kind != TokenKind::Number || t[k].text.size() != 1 || t[k].text[0] < 'a' ||
+      t[k].text[0] > 'z')
+    return false;
+  const auto in_side = [&](std::size_t j) {  // a term's sign, coefficient or letter
+    return t[j].kind == TokenKind::Number || (t[j].kind == TokenKind::Word && t[j].text.size() == 1) ||
+           t[j].text == "+" || t[j].text == "-";
+  };
+  std::size_t after = k + 1;
+  while (after < t.size() && in_side(after)) ++after;
+  std::size_t before = k - 1;
+  while (before > 0 && in_side(before - 1)) --before;
+  return (after < t.size() && t[after].text == "=") || (before > 0 && t[before - 1].text == "=");
+}
+
+bool unit_vector_letter(const Token& w) { return w.text == "i" || w.text == "j" || w.text == "k"; }
+
+// Whether the unit vector at `k` ("i", "4j") is a term of a sum with another ("i + 4j -
+// 2k"): a vector written by its components.
+bool in_sum_of_unit_vectors(std::span<const Token> t, std::size_t k) {
+  const auto term_at = [&](std::size_t j) {  // a unit vector, perhaps after its coefficient
+    if (j < t.size() && t[j].kind == TokenKind::Number) ++j;
+    return j < t.size() && t[j].kind == TokenKind::Word && unit_vector_letter(t[j]) && j != k;
+  };
+  const auto sign = [&](std::size_t j) { return j < t.size() && (t[j].text == "+" || t[j].text == "-"); };
+  std::size_t first = k > 0 && t[k - 1].kind == TokenKind::Number && !t[k].spaced ? k - 1 : k;
+  return (sign(k + 1) && term_at(k + 2)) ||
+         (first >= 2 && sign(first - 1) &&
+          (term_at(first - 2) || (first >= 3 && t[first - 3].kind == TokenKind::Number && term_at(first - 3))));
+}
+
+// The tokens of names that are no value of the question's own, whatever words stand around
+// them:
+// - the factors or unknowns of what a name is equal to where that holds no value the
+//   question gives: "A = L L^T" of a given A, "y = mx + c" to be fitted;
+// - the asked result, named after the words that describe it ("compute the matrix L",
+//   "find a unit vector u", "find a zero x0"), and the factors a factorization is named by
+//   ("Q and R" of "the QR factorization");
+// - the unknowns of an equation written with their coefficients ("2x + 3y = 12") and the
+//   unit vectors of a vector written by its components ("i + 4j - 2k");
+// - a space ("of R4"), the eigenvalue's λ and an entry by its index ("a12", "a_23").
+std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& given) {
+  std::vector<bool> out(t.size(), false);
+  const auto lone_name = [&](std::size_t i) { return formula_named_at(t, i) && is_symbol_shaped(t[i].text); };
+  std::string unknowns;  // letters of equations written with coefficients
+  std::string factors;   // letters of a factorization's name ("QR")
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const Token& w = t[i];
+    if (w.kind != TokenKind::Word) continue;
+    if (unknown_with_coefficient(t, i)) unknowns += w.text;
+    const bool named_factorization =
+        i + 1 < t.size() && w.text.size() >= 2 && w.text.size() <= 3 &&
+        std::all_of(w.text.begin(), w.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+        (t[i + 1].word.starts_with("decomposition") || t[i + 1].word.starts_with("factori"));
+    if (named_factorization) factors += w.text;
+    if (!lone_name(i)) continue;
+    std::size_t end = i + 2;
+    bool holds_given = false;
+    for (; end < t.size(); ++end) {
+      const Token& e = t[end];
+      if ((in_punctuation_set(e, CLAUSE_PUNCTUATION) && !is_formula_dot(t, end)) || e.text == "=") break;
+      const bool sentence_word = !is_symbol_shaped(e.text) && formula_operator(e).empty() && e.text.size() > 3;
+      if (e.kind == TokenKind::Word && (sentence_word || in_word_list(STOP_WORDS, e.word) ||
+                                        in_word_list(CONNECTIVE_WORDS, e.word)))
+        break;
+      holds_given = holds_given || e.kind == TokenKind::Group ||
+                    (e.kind == TokenKind::Word && (given.contains(e.text) || is_product_word(e, given)));
+    }
+    if (!holds_given)
+      for (std::size_t k = i + 2; k < end; ++k) out[k] = true;
+  }
+  std::vector<std::string_view> results;  // names of the asked result
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const Token& w = t[k];
+    if (w.kind != TokenKind::Word || out[k]) continue;
+    const std::string_view s = w.text;
+    if (s.size() == 1 && (unknowns.find(s[0]) != std::string::npos || factors.find(s[0]) != std::string::npos)) {
+      out[k] = true;
+      continue;
+    }
+    if (unit_vector_letter(w) && in_sum_of_unit_vectors(t, k)) {
+      out[k] = true;
+      continue;
+    }
+    // "a12", "a_12": the entry of row 1 and column 2.
+    const std::size_t index = s.size() > 1 && s[1] == '_' ? 2 : 1;
+    const bool entry = s.size() == index + 2 && s[0] >= 'a' && s[0] <= 'z' &&
+                       std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(),
+                                   [](char c) { return c >= '1' && c <= '9'; });
+    const bool space = s.size() >= 2 && s[0] == 'R' &&
+                       std::all_of(s.begin() + 1, s.end(), [](char c) { return c >= '0' && c <= '9'; }) && k > 0 &&
+                       in_word_list(SPACE_PREPOSITIONS, t[k - 1].word);
+    if (entry || space || s == "\u03bb") {
+      out[k] = true;
+      continue;
+    }
+    // The asked result named after the words that describe it: a request word, then at
+    // least one word of the result, none of them one that joins ("of", "between").
+    if (!is_symbol_shaped(s) || given.contains(s)) continue;
+    std::size_t j = k;
+    std::size_t described = 0;
+    while (j > 0 && k - j < 5 && t[j - 1].kind == TokenKind::Word && !in_word_list(REQUEST_WORDS, t[j - 1].word) &&
+           (is_article(t[j - 1]) || !in_word_list(STOP_WORDS, t[j - 1].word)) &&
+           !in_word_list(CONNECTIVE_WORDS, t[j - 1].word)) {
+      if (!is_article(t[j - 1])) ++described;
+      --j;
+    }
+    if (j > 0 && described > 0 && t[j - 1].kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t[j - 1].word))
+      results.push_back(s);
+  }
+  // A name given to the asked result or to a factor is that wherever it stands ("find a
+  // zero x0 ... Find x0 to within 0.01").
+  for (std::size_t k = 0; k < t.size(); ++k)
+    for (std::string_view name : results) out[k] = out[k] || (t[k].kind == TokenKind::Word && t[k].text == name);
+  return out;
+}
+
 // The names the question speaks of as values and never gives one, in order: a name joined
 // to a value it gives ("of u and w", "u onto w"), a term of a formula with one ("u x w",
 // "A + C", "Ax = c"), a value spoken of alone ("the trace of B", "the matrix C"), or a
@@ -92,9 +213,14 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
   const auto add = [&](std::string_view name) {
     if (std::find(out.begin(), out.end(), name) == out.end()) out.emplace_back(name);
   };
+  // A function, or its derivative ("f'(0)").
   const auto a_function = [&](std::string_view name) {
-    for (std::size_t k = 0; k + 1 < t.size(); ++k)
-      if (t[k].text == name && t[k + 1].text == "(" && !t[k + 1].spaced) return true;
+    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+      if (t[k].text != name) continue;
+      std::size_t open = k + 1;
+      while (open + 1 < t.size() && t[open].text == "'" && !t[open].spaced) ++open;
+      if (t[open].text == "(" && !t[open].spaced) return true;
+    }
     return false;
   };
   // A function evaluated at a number ("q(2)") where the question writes out other functions
@@ -114,9 +240,10 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
         if (p.named) functions_written.push_back(t[p.first].text);
     break;
   }
+  const std::vector<bool> no_value = no_value_names(t, given);
   for (std::size_t k = 0; k < t.size(); ++k) {
     const Token& w = t[k];
-    if (in_naming[k] || w.kind != TokenKind::Word || given.contains(w.text)) continue;
+    if (in_naming[k] || no_value[k] || w.kind != TokenKind::Word || given.contains(w.text)) continue;
     if (!functions_written.empty() && is_name_shaped(w) && a_function(w.text) && evaluated_at_a_number(k) &&
         std::find(functions_written.begin(), functions_written.end(), w.text) == functions_written.end()) {
       add(w.text);
@@ -131,8 +258,7 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
                          !in_punctuation_set(t[k + 1], SENTENCE_PUNCTUATION) && !joins_terms(t, k + 1, false);
     const bool power_of_e = k >= 2 && t[k - 1].text == "^" && t[k - 2].text == "e";
     if (article || !is_name_shaped(w) || !stands_as_name(t, k) || (k > 0 && t[k - 1].text == "^" && !power_of_e) ||
-        a_function(w.text) ||
-        (k + 1 < t.size() && (t[k + 1].text == "=" || t[k + 1].text == ":")))
+        a_function(w.text) || left_of_naming_sign(t, k))
       continue;
     // A value in a formula of one term: raised to a power ("B^2", not the unit "m/s^2" nor
     // the space "R^3"), the power of e ("e^B"), a multiple ("2B", not the "3D" of "in 3D"),
@@ -156,7 +282,7 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
     // format", "Compute C to the power 3"), not the first term of an equation ("Solve x1 +
     // x2 = 3").
     const bool opens_formula =
-        k + 1 < t.size() && (joins_terms(t, k + 1, false) || t[k + 1].text == "=" || t[k + 1].text == "^");
+        k + 1 < t.size() && (joins_terms(t, k + 1, false) || left_of_naming_sign(t, k) || t[k + 1].text == "^");
     const bool object_of_request = k >= 1 && w.spaced && request_verb(t[k - 1]) && !opens_formula &&
                                    (k == 1 || in_punctuation_set(t[k - 2], SENTENCE_PUNCTUATION));
     // A function integrated over an interval ("integrate g from 0 to 2", "g over [0, 1]"),
@@ -188,9 +314,12 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
     const bool asked_whether =
         (k > 0 && is_verb(k - 1) && (k == 1 || in_punctuation_set(t[k - 2], SENTENCE_PUNCTUATION))) ||
         (k > 0 && in_word_list(WHETHER_WORDS, t[k - 1].word) && is_verb(k + 1));
+    // "tr(C)", "rank(B)": the operand of a function of a value, written by its name.
+    const bool argument = k >= 2 && k + 1 < t.size() && t[k - 1].text == "(" && !t[k - 1].spaced &&
+                          t[k - 2].kind == TokenKind::Word && t[k - 2].text.size() >= 2 && t[k + 1].text == ")";
     // "the power method on B": what a method is used on.
     const bool spoken_of =
-        asked_of || asked_whether ||
+        asked_of || asked_whether || argument ||
         (k > 0 && (t[k - 1].word == "of" || t[k - 1].word == "between" || t[k - 1].word == "on" ||
                    (is_value_noun(t[k - 1]) && !(k >= 2 && (t[k - 2].word == "a" || t[k - 2].word == "an")))));
     if (joined || a_term || spoken_of) add(w.text);
@@ -201,7 +330,7 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
     const auto never_given_at = [&](std::size_t j) {
       return j < t.size() && std::find(out.begin(), out.end(), t[j].text) != out.end();
     };
-    if (in_naming[k] || w.kind != TokenKind::Word || given.contains(w.text) || !is_name_shaped(w) ||
+    if (in_naming[k] || no_value[k] || w.kind != TokenKind::Word || given.contains(w.text) || !is_name_shaped(w) ||
         !stands_as_name(t, k))
       continue;
     if ((k >= 2 && joins_operands(t[k - 1]) && never_given_at(k - 2)) ||
@@ -224,6 +353,12 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
     }
   r.times_named = counter.take();
   const NameCounts& times_named = r.times_named;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (auto unread = unread_naming_at(t, i)) {
+      for (std::size_t k = unread->name; k <= unread->last; ++k) r.in_naming[k] = true;
+      i = unread->last;
+      r.unread.push_back(std::move(*unread));
+    }
   // A name is spoken of nowhere in a naming, nor where a naming by it gives another value
   // that name ("A" of "A = b"), nor as the variable of a polynomial in x ("x^4 - 3x + 1").
   r.no_mention = r.in_naming;
@@ -233,11 +368,10 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
   NameCounts given = times_named;
   for (std::size_t i = 0; i + 2 < t.size(); ++i) {
     if (times_the_unknown(t[i].text)) continue;
-    if (t[i + 1].text == "=" && renaming_at(t, i, times_named)) {
+    if (renaming_at(t, i, times_named)) {
       r.no_mention[i] = true;
       if (times_named.contains(t[i + 2].text)) given.emplace(t[i].text, 1);
-    } else if (t[i].kind == TokenKind::Word && t[i + 1].text == "=" && t[i + 2].kind == TokenKind::Word &&
-               !ends_a_term(t, i)) {
+    } else if (formula_named_at(t, i)) {
       given.emplace(t[i].text, 1);
     }
   }
@@ -246,10 +380,10 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
       std::fill(r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
                 r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
   r.never_given = never_given_names(t, r.no_mention, given);
-  for (std::size_t i = 0; i + 3 < t.size(); ++i)
-    if ((t[i + 1].text == "=" || t[i + 1].text == ":") && t[i + 2].text == "(" && t[i + 3].text == ")" &&
-        std::find(r.never_given.begin(), r.never_given.end(), t[i].text) != r.never_given.end())
-      r.given_empty.push_back(t[i].text);
+  // A name given a value the reader cannot read is asked back, that value blamed.
+  for (const UnreadNaming& n : r.unread)
+    if (std::find(r.never_given.begin(), r.never_given.end(), t[n.name].text) == r.never_given.end())
+      r.never_given.push_back(t[n.name].text);
   return r;
 }
 

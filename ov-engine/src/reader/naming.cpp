@@ -65,6 +65,32 @@ bool same_value(std::span<const Token> t, const Naming& a, const Naming& b) {
   return true;
 }
 
+// Whether the token is a list of numbers ("[[1, 2], [3, 4]]", "(3, 4)").
+bool is_number_list(const Token& t) { return t.kind == TokenKind::Group && parse_stated_list(t.text).has_value(); }
+
+// The first token past the words a naming describes its value with before writing it:
+// "the matrix", "a point", "the set of vectors".
+std::size_t past_value_description(std::span<const Token> t, std::size_t v) {
+  if (v < t.size() && is_article(t[v])) ++v;
+  if (v + 1 < t.size() && is_word(t[v], "set") && is_word(t[v + 1], "of")) v += 2;
+  if (v < t.size() && t[v].kind == TokenKind::Word && in_word_list(VALUE_KIND_NOUNS, t[v].word)) ++v;
+  return v;
+}
+
+// A point named by the capital written against its coordinates ("P(-3, 0, 2)", "the points
+// A(1, -2) and B(4, 2)"), not a function's value set equal to another ("P(1, 2) = 0"), nor
+// a matrix a request applies to a vector ("Compute A(1, 2)").
+std::optional<Naming> point_named_at(std::span<const Token> t, std::size_t i) {
+  const Token& name = t[i];
+  if (name.text.size() != 1 || name.text[0] < 'A' || name.text[0] > 'Z' || i + 1 >= t.size()) return std::nullopt;
+  const Token& point = t[i + 1];
+  if (point.spaced || point.kind != TokenKind::Group || !point.text.starts_with('(') || !ends_value(t, i + 1))
+    return std::nullopt;
+  if (i > 0 && (t[i - 1].kind != TokenKind::Word ? t[i - 1].text != "," : in_word_list(REQUEST_WORDS, t[i - 1].word)))
+    return std::nullopt;
+  return Naming{i, i + 1, i + 1};
+}
+
 // A word of the sentence ("Let", "the", "find") is never a name: "Let = [[1, 2], [3, 4]]"
 // names nothing. Short stop words stay names ("a", "i", "at"), for users name values so.
 bool word_of_the_sentence(const Token& t) {
@@ -77,9 +103,10 @@ bool opens_sentence(std::span<const Token> t, std::size_t i) {
 }
 
 // Where a sentence that opens with words of its own names values ("We have matrices P =
-// ... and Q = ....", "Consider the matrices P = ..."): the first naming after at most a few
-// words, none of them a request ("Find A = ..." asks, and names its value where it is spoken
-// of). kNone for any other sentence.
+// ... and Q = ....", "Consider the matrices P = ...", "Matrices: A = ..."), or with a naming
+// ("u = (1, 2, 2), v = (3, 0, 4). Find ..."): the first naming after at most a few words,
+// none of them a request ("Find A = ..." asks, and names its value where it is spoken of).
+// kNone for any other sentence.
 std::size_t naming_after_words(std::span<const Token> t, std::size_t i) {
   constexpr std::size_t kIntroWords = 5;
   // Words that say what the sentence does with its values ("Use ... with x0 = 1", "... of A
@@ -91,7 +118,9 @@ std::size_t naming_after_words(std::span<const Token> t, std::size_t i) {
            in_word_list(METHOD_REQUEST_WORDS, w.word) || in_word_list(CONNECTIVE_WORDS, w.word);
   };
   for (std::size_t j = i; j < t.size() && j - i <= kIntroWords; ++j) {
-    if (naming_at(t, j)) return j > i ? j : kNone;
+    if (naming_at(t, j)) return j;
+    // A colon closes the words that introduce the namings ("Given: a = ...").
+    if (j > i && t[j].text == ":" && !t[j].spaced) continue;
     if (says_more(t[j])) break;
   }
   return kNone;
@@ -113,11 +142,64 @@ std::optional<std::size_t> describing_words_end(std::span<const Token> t, std::s
 
 }  // namespace
 
+bool is_naming_sign(const Token& t) { return t.kind == TokenKind::Punct && (t.text == "=" || t.text == ":"); }
+
+bool left_of_naming_sign(std::span<const Token> t, std::size_t i) {
+  if (i + 1 >= t.size() || t[i].kind != TokenKind::Word || !is_naming_sign(t[i + 1])) return false;
+  return t[i + 1].text == "=" || is_symbol_shaped(t[i].text);
+}
+
+bool ends_a_term(std::span<const Token> tokens, std::size_t i) {
+  const Token& name = tokens[i];
+  // A word joined by hyphens is a difference whose last term stands before the "=":
+  // the tokenizer keeps "x−y−z" as one word.
+  if (name.word.find('-') != std::string::npos) return true;
+  if (i == 0) return false;
+  const Token& before = tokens[i - 1];
+  switch (before.kind) {
+    case TokenKind::Punct:
+      return before.text == "+" || before.text == "-" || before.text == "*" || before.text == "/" ||
+             before.text == ")";
+    case TokenKind::Number:
+    case TokenKind::Group: {
+      // A coefficient is written against its unknown; a number apart from the name ends
+      // the words before it ("from 0 to 2 n = 4"). A group is a factor wherever it stands.
+      if (before.kind == TokenKind::Number && name.spaced) return false;
+      const bool assigned_value = i >= 2 && is_naming_sign(tokens[i - 2]);
+      return !assigned_value;
+    }
+    case TokenKind::Word:
+      // The unknown a matrix multiplies, written apart from it ("M x = b").
+      return name.text == "x" && before.text.size() == 1 && before.text[0] >= 'A' && before.text[0] <= 'Z' &&
+             before.text != "I";
+  }
+  return false;
+}
+
+bool mentions_name(std::span<const Token> t, std::size_t i) {
+  if (!in_word_list(STOP_WORDS, t[i].word)) return true;
+  // A capital inside a sentence is no article ("Is the matrix A positive definite?").
+  if (t[i].text != t[i].word && !opens_sentence(t, i)) return true;
+  // Of a word written twice, the first is the sentence's and the second the name ("at at").
+  if (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && t[i + 1].text == t[i].text) return false;
+  // An article goes on with its noun, never with a word that joins ("of A for A = ...").
+  return i + 1 >= t.size() || t[i + 1].kind != TokenKind::Word || in_word_list(CONNECTIVE_WORDS, t[i + 1].word);
+}
+
+std::optional<std::size_t> formula_named_at(std::span<const Token> t, std::size_t i) {
+  if (i + 2 >= t.size() || t[i].kind != TokenKind::Word || t[i + 1].text != "=" || ends_a_term(t, i) ||
+      is_naming_sign(t[i + 2]) || in_punctuation_set(t[i + 2], CLAUSE_PUNCTUATION))
+    return std::nullopt;
+  if (naming_at(t, i, NamingRule{.let = true}) || unread_naming_at(t, i)) return std::nullopt;
+  return i + 2;
+}
+
 bool is_article(const Token& t) { return t.word == "the" || t.word == "a" || t.word == "an"; }
 bool is_value_noun(const Token& t) { return t.word == "matrix" || t.word == "vector"; }
 
 bool is_symbol_shaped(std::string_view s) {
-  if (detail::count_scalars(s) == 1) return true;
+  // One character, however many bytes it takes ("λ").
+  if (s.size() == 1 || (s.size() <= 4 && detail::count_scalars(s) == 1)) return true;
   if (!detail::is_ascii_letter(static_cast<unsigned char>(s[0]))) return false;
   const std::size_t index = s[1] == '_' ? 2 : 1;
   return index < s.size() && std::all_of(s.begin() + static_cast<std::ptrdiff_t>(index), s.end(), [](char c) {
@@ -158,17 +240,31 @@ bool is_product_word(const Token& t, const NameCounts& names) {
 }
 
 std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
-  if (i + 2 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
-  const Token& sign = t[i + 1];
-  std::size_t v = i + 2;
+  if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
+  if (t[i + 1].kind == TokenKind::Group) return point_named_at(t, i);
+  // "a^T = (3, 1, 1)": a vector named by its transpose, whose entries are its own.
+  const bool transposed = i + 4 < t.size() && t[i + 1].kind == TokenKind::Punct && t[i + 1].text == "^" &&
+                          t[i + 2].text == "T" && !t[i + 1].spaced && !t[i + 2].spaced && t[i + 3].text == "=" &&
+                          is_symbol_shaped(t[i].text);
+  const std::size_t at_sign = transposed ? i + 3 : i + 1;
+  if (at_sign + 1 >= t.size()) return std::nullopt;
+  const Token& sign = t[at_sign];
+  std::size_t v = at_sign + 1;
   const bool assigned =
       sign.kind == TokenKind::Punct && (sign.text == "=" || (sign.text == ":" && (rule.colon || is_symbol_shaped(t[i].text))));
+  // "A is the matrix [[...]]", "the vector v is (3, 4)", "M is a point (2, 12)": a list
+  // the sentence says a name is.
+  const bool described_as_list = is_word(sign, "is") && is_symbol_shaped(t[i].text) && stands_as_name(t, i);
   if (assigned) {
     if (ends_a_term(t, i)) return std::nullopt;
-  } else if ((rule.let && is_word(sign, "be")) || (is_word(sign, "given") && is_word(t[i + 2], "by"))) {
-    if (!is_word(sign, "be")) ++v;
-    if (v < t.size() && is_article(t[v])) ++v;
-    if (v < t.size() && is_value_noun(t[v])) ++v;
+  } else if ((rule.let && is_word(sign, "be")) || (is_word(sign, "given") && is_word(t[v], "by")) ||
+             described_as_list) {
+    if (is_word(sign, "given")) ++v;
+    // "A is given by [[...]]", "A is equal to [[...]]".
+    if (described_as_list && v + 1 < t.size() &&
+        ((is_word(t[v], "given") && is_word(t[v + 1], "by")) || (is_word(t[v], "equal") && is_word(t[v + 1], "to"))))
+      v += 2;
+    v = past_value_description(t, v);
   } else {
     return std::nullopt;
   }
@@ -177,16 +273,76 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   if (word_of_the_sentence(t[i]) && !let_names_it) return std::nullopt;
   if (v >= t.size()) return std::nullopt;
   if (t[v].kind == TokenKind::Word && assigned && rule.word_value) return Naming{i, v, v};
-  if (!is_value_token(t[v])) return std::nullopt;
+  if (!is_value_token(t[v]) || (described_as_list && !is_number_list(t[v]))) return std::nullopt;
   const std::size_t last = run_end(t, v);
   if (!ends_value(t, last)) return std::nullopt;
   return Naming{i, v, last};
 }
 
+std::optional<UnreadNaming> unread_naming_at(std::span<const Token> t, std::size_t i) {
+  if (i + 3 >= t.size() || t[i].kind != TokenKind::Word || !is_symbol_shaped(t[i].text) ||
+      (t[i + 1].text != "=" && t[i + 1].text != ":") || ends_a_term(t, i))
+    return std::nullopt;
+  const std::size_t open = i + 2;
+  const std::string_view bracket = t[open].text;
+  if (t[open].kind != TokenKind::Punct || (bracket != "(" && bracket != "[" && bracket != "<")) return std::nullopt;
+  const std::string_view closing = bracket == "(" ? ")" : bracket == "[" ? "]" : ">";
+  // The value runs to its closing bracket, or, never closed, to the end of its sentence.
+  std::size_t end = open + 1;
+  std::size_t depth = 1;
+  std::vector<std::size_t> commas;
+  for (; end < t.size(); ++end) {
+    if (in_punctuation_set(t[end], SENTENCE_PUNCTUATION) && !is_formula_dot(t, end)) break;
+    if (t[end].text == bracket) ++depth;
+    if (t[end].text == closing && --depth == 0) break;
+    if (depth == 1 && t[end].text == ",") commas.push_back(end);
+  }
+  const bool closed = end < t.size() && t[end].text == closing;
+  const std::size_t last = closed ? end : end - 1;
+  const std::string& name = t[i].text;
+  UnreadNaming out{i, open, last, {}};
+  if (closed && end == open + 1) {
+    out.reason = "the question gives " + name + " an empty value";
+    return out;
+  }
+  const auto written = [&](std::size_t first, std::size_t to) {
+    std::string text;
+    for (std::size_t k = first; k <= to; ++k) {
+      if (k > first && t[k].spaced) text.push_back(' ');
+      text += t[k].text;
+    }
+    return text;
+  };
+  if (!closed) {
+    if (last <= open) return std::nullopt;
+    out.reason = "the value of " + name + ", '" + written(open, last) + "', is not closed by '" +
+                 std::string(closing) + "'";
+    return out;
+  }
+  // A list of entries, one of them a word ("(1, 2, three)"); a parenthesis around anything
+  // else ("(x + 1)") is a formula's, and rows written in parentheses ("((1, 2), (1, 3))")
+  // or a fraction ("3/4") are values still.
+  if (commas.empty()) return std::nullopt;
+  commas.push_back(end);
+  std::size_t from = open + 1;
+  for (std::size_t comma : commas) {
+    const bool word = std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from),
+                                  t.begin() + static_cast<std::ptrdiff_t>(comma),
+                                  [](const Token& e) { return e.kind == TokenKind::Word; });
+    if (word) {
+      out.reason = "the entry '" + written(from, comma - 1) + "' of " + name + " is not a number";
+      return out;
+    }
+    from = comma + 1;
+  }
+  return std::nullopt;
+}
+
 std::optional<Naming> naming_of_value(std::span<const Token> t, std::size_t v, NamingRule rule) {
-  // The name stands at most five tokens before its value ("A given by the matrix [[...]]").
-  constexpr std::size_t kFarthestName = 5;
-  for (std::size_t back = 2; back <= kFarthestName && back <= v; ++back)
+  // The name stands right before its value ("P(1, 2)"), or at most six tokens before it
+  // ("A given by the matrix [[...]]", "S be the set of vectors (1, 0), ...").
+  constexpr std::size_t kFarthestName = 6;
+  for (std::size_t back = 1; back <= kFarthestName && back <= v; ++back)
     if (auto naming = naming_at(t, v - back, rule); naming && naming->value == v) return naming;
   return std::nullopt;
 }

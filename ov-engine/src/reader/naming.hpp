@@ -1,9 +1,9 @@
 // Private: how a question names its values, read token by token: the one recogniser of a
-// naming that every reader uses ("A = v", "n: 4", "A given by v", "Let A be v"), the
-// clauses that name values, a naming by another name ("for A = b", "u = p"), the shape of
-// a value's name, and the names the question speaks of as values and never gives one.
-// Below every reader that reads "name = value" or "name: value". Implemented in
-// naming.cpp and names_never_given.cpp.
+// naming that every reader uses ("A = v", "n: 4", "A given by v", "Let A be v", "A is the
+// matrix v", "P(1, 2)"), the signs a naming is written with, a value the reader cannot
+// read, the clauses that name values, a naming by another name ("for A = b", "u = p") or
+// of a formula ("w = u x v"), and the shape of a value's name. Below every reader that
+// reads "name = value" or "name: value". Implemented in naming.cpp.
 #pragma once
 
 #include <cstddef>
@@ -46,8 +46,42 @@ struct NamingRule {
 // ("x = 2y"), nor a word of the sentence ("Let = [[1, 2], [3, 4]]").
 std::optional<Naming> naming_at(std::span<const Token> tokens, std::size_t i, NamingRule rule = {});
 
+// A naming whose value the reader cannot read, and why, as a doubt says it: "v = ()" gives
+// v an empty value, "v = (1, 2, three)" and "v = <1, 2, three>" an entry that is no number,
+// "A = [[1, 2], [3, 4]" a bracket never closed. A list it is: "y = (x + 1)" names no list.
+struct UnreadNaming {
+  std::size_t name = 0;
+  std::size_t first = 0;  // the value as written, an opening bracket that made no list
+  std::size_t last = 0;
+  std::string reason;  // "the entry 'three' of v is not a number"
+};
+std::optional<UnreadNaming> unread_naming_at(std::span<const Token> tokens, std::size_t i);
+
 // The naming whose value starts at the token `v` ("u = (1, 2)" for the group), if any.
 std::optional<Naming> naming_of_value(std::span<const Token> tokens, std::size_t v, NamingRule rule = {.let = true});
+
+// ---- The signs of a naming ------------------------------------------------------------------
+
+// Whether the token is a sign a naming writes between a name and its value: "=", or ":".
+bool is_naming_sign(const Token& t);
+
+// Whether the word at `i` stands right before "=", or before ":" where it has the shape of
+// a symbol ("n: 4"): the name a naming, a renaming or a formula named gives ("u = (1, 2)",
+// "w = u", "w = u x v"), or the unknown that ends a side of an equation ("2x + y = 3"),
+// which `ends_a_term` tells apart.
+bool left_of_naming_sign(std::span<const Token> tokens, std::size_t i);
+
+// Whether the word at `i`, written before an "=", ends a term of an equation rather than
+// naming a value: a sign ("2x + y + z = 1", "3 × z = 1"), a number written against it
+// ("2x + 5y = 12"), a closing parenthesis or a matrix it multiplies ("[[4, 1], [2, 5]] x =
+// (6, 12)") stands right before it, or it is itself a difference ("x−y−z = 2"). A value
+// that an assignment has just given ("u = (1, 2) v = (3, 4)", "h = 0.5 n = 4") is no term.
+bool ends_a_term(std::span<const Token> tokens, std::size_t i);
+
+// The first token of the formula a name is given ("w = u x v", "a = i + 4j", "v = -i +
+// 2j", "y = mx + c", "C = AB"), where the name is given no value it writes out (`naming_at`,
+// `unread_naming_at`) and is no term of an equation; nothing otherwise.
+std::optional<std::size_t> formula_named_at(std::span<const Token> tokens, std::size_t i);
 
 // ---- Names --------------------------------------------------------------------------------
 
@@ -67,6 +101,11 @@ bool stands_as_name(std::span<const Token> tokens, std::size_t m);
 // not "b" (a matrix beside a vector), an index written after "_" being the symbol's own
 // ("x_0" for "x0").
 bool names_input(std::string_view name, std::string_view symbol);
+
+// Whether the word at `i`, written as the name of a value, is a mention of that value
+// rather than a word of the sentence written the same (the article of "a cross product"
+// where a value is named a).
+bool mentions_name(std::span<const Token> tokens, std::size_t i);
 
 bool is_article(const Token& t);     // "the", "a", "an"
 bool is_value_noun(const Token& t);  // "matrix", "vector"
@@ -154,28 +193,5 @@ std::size_t past_naming_sentences(std::span<const Token> tokens);
 // of the question's clauses, and those a naming by a name gives that name's value ("A" of
 // "for A = M").
 std::vector<const Token*> assigned_names(std::span<const Token> tokens);
-
-// ---- Names never given --------------------------------------------------------------------
-
-// Where the question speaks of names, given its naming clauses (at least one): the tokens
-// of its namings, those that speak of no name (the namings, the name of a naming by it that
-// gives another value its name, "A" of "A = b", and a polynomial in x where x is named),
-// how many different values each name is given, and the names it speaks of as values and
-// never gives one (`names_never_given`).
-struct NamesSpokenOf {
-  std::vector<bool> in_naming;
-  std::vector<bool> no_mention;
-  NameCounts times_named;
-  std::vector<std::string> never_given;
-  std::vector<std::string> given_empty;  // those of them given "()", a value with nothing in it
-};
-NamesSpokenOf names_spoken_of(std::span<const Token> tokens, std::span<const NamingClause> clauses);
-
-// The names a question that gives some values names speaks of as values and never gives
-// one, in order: a name joined to a value it gives ("the cross product of u and w" with
-// only u and v named, "u onto w"), a term of a formula with one ("u x w", "A + C", "Ax =
-// c"), a value spoken of alone ("the trace of B" with only A named), or a factor of a
-// product written as one word ("AC"). Such a question is asked back naming them.
-std::vector<std::string> names_never_given(std::span<const Token> tokens);
 
 }  // namespace ov::reader_detail

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "names_never_given.hpp"
 #include "naming.hpp"
 #include "reader_text.hpp"
 #include "ov/reader_words.hpp"
@@ -182,16 +183,29 @@ struct RequestAtoms {
 // The atoms of the request sentence, its operands every number, every value written in
 // place and every name the question gives a value or speaks of as one ("AC" with only A
 // named is a product, of a value given and one not).
+// A naming in the request ("vectors a^T = (3, 1, 1)", "the points A(1, -2) and B(4, 2)")
+// writes no formula: its atoms are the sentence's.
 std::vector<FormulaAtom> read_request_atoms(std::span<const Token> tokens, std::span<const std::string> never_given) {
   std::vector<std::string_view> named(never_given.begin(), never_given.end());
   for (const Token* name : assigned_names(tokens)) named.push_back(name->text);
   const auto [start, end] = find_request_span(tokens);
-  return formula_atoms(tokens, start, end, [&](const Token& t, std::string_view piece) {
+  std::vector<FormulaAtom> atoms = formula_atoms(tokens, start, end, [&](const Token& t, std::string_view piece) {
     if (t.kind == TokenKind::Number || t.kind == TokenKind::Group) return 0;
     if (t.kind != TokenKind::Word) return -1;
     if (piece.size() == t.text.size() && !is_name_token(t)) return -1;
     return std::find(named.begin(), named.end(), piece) != named.end() ? 0 : -1;
   });
+  std::size_t naming_last = 0;
+  bool in_naming = false;
+  for (FormulaAtom& a : atoms) {
+    if (!in_naming || a.first > naming_last)
+      if (const auto naming = naming_at(tokens, a.first, NamingRule{.let = true})) {
+        in_naming = true;
+        naming_last = naming->last;
+      }
+    if (in_naming && a.last <= naming_last) a.kind = AtomKind::kOther;
+  }
+  return atoms;
 }
 
 // The atoms of the request sentence of the last question read on this thread: every

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "names_never_given.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
 #include "reader_text.hpp"
@@ -397,7 +398,9 @@ bool refers_by_place(std::span<const Token> t, std::size_t i) {
     ++next;
   if (next >= t.size()) return true;
   const Token& after = t[next];
-  if (after.kind == TokenKind::Group || after.kind == TokenKind::Number || after.text == "=") return false;
+  // "the second = (3, 4)" names a value rather than refers to one.
+  if (after.kind == TokenKind::Group || after.kind == TokenKind::Number || left_of_naming_sign(t, next - 1))
+    return false;
   if (after.text == ":") return introduces_every_value(t, next);
   return after.kind != TokenKind::Word || (!formula_operator(after).empty() && detail::count_scalars(after.word) > 1) ||
          std::find(kAfterReference.begin(), kAfterReference.end(), after.word) != kAfterReference.end();

@@ -40,19 +40,6 @@ void for_each_hyphen_piece(std::string_view word, F f) {
   if (word.find('-') != std::string_view::npos) for_each_piece(word, '-', f);
 }
 
-// Whether the word at `i`, written before an "=", ends a term of an equation rather than
-// naming a value: a sign ("2x + y + z = 1", "3 × z = 1"), a number written against it
-// ("2x + 5y = 12"), a closing parenthesis or a matrix it multiplies ("[[4, 1], [2, 5]] x =
-// (6, 12)") stands right before it, or it is itself a difference ("x−y−z = 2"). A value
-// that an assignment has just given ("u = (1, 2) v = (3, 4)", "h = 0.5 n = 4") is no term.
-// Implemented in tokenizer.cpp.
-bool ends_a_term(std::span<const Token> tokens, std::size_t i);
-
-// Whether the word at `i`, written as the name of a value, is a mention of that value
-// rather than a word of the sentence written the same (the article of "a cross product"
-// where a value is named a). Implemented in tokenizer.cpp.
-bool mentions_name(std::span<const Token> tokens, std::size_t i);
-
 // "[" + text + "]", built without the temporaries that make g++ warn.
 inline std::string in_brackets(std::string_view text) {
   std::string out;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "declared_shapes.hpp"
+#include "names_never_given.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
@@ -381,7 +382,8 @@ void check_target(ReadingState& s) {
     return;
   }
   s.reading.names_target = names_result(s, s.procedure, *asked);
-  s.target_written = asked->by_notation;
+  s.target_written = asked->by_notation || asked->by_symbol;
+  s.target_by_symbol = asked->by_symbol;
   s.reading.target = std::move(asked->symbol);
   // A polynomial written out as a function of x ("p(x) = x^4 - 3x + 1", "f(x) = ...") names
   // the result that is the value of that function ("p(x)").
@@ -730,6 +732,7 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
     const std::size_t from = request ? start + 1 : start;
     const std::size_t to = s.equations_first && *s.equations_first > from ? std::min(end, *s.equations_first) : end;
     asked = read_target_phrase(s.tokens, from, to);
+    if (asked.ends_with_name) asked.phrase.pop_back();
     // A request verb that names its result ("Integrate x^3 + x ...") asks for that result;
     // what follows is what it acts on, the function written in x, no word of the quantity.
     if (!asked.phrase.empty() && start < s.tokens.size() && s.tokens[start].kind == TokenKind::Word &&
@@ -781,7 +784,7 @@ WordSet asked_word_set(const TargetPhrase& asked) {
 // unless it is documented asking for that very quantity.
 void narrow_named_target(ReadingState& s, const WordSet& asked_words, bool documented) {
   const auto entry = s.entry_position();
-  if (!entry || !s.reading.names_target || documented) return;
+  if (!entry || !s.reading.names_target || documented || s.target_by_symbol) return;
   s.reading.names_target = std::all_of(asked_words.begin(), asked_words.end(), [&](const std::string& w) {
     return detail::count_scalars(w) <= 2 || capability_has_word(s.index.capabilities, *entry, w);
   });
@@ -803,6 +806,8 @@ void score_fit(ReadingState& s, const WordSet& asked_words) {
       if (is_result_word_of(p, r.word)) target_words.insert(std::string(r.word));
   const std::size_t shared = count_shared_words(asked_words, target_words);
   s.reading.fit = static_cast<float>(shared) + (*s.reading.target == p.primary ? 1.5f : 0.0f);
+  // A result asked by its symbol is that result, whatever words describe it.
+  if (s.target_by_symbol) return;
   for (const InputSpec& in : p.inputs)
     if (count_shared_words(input_word_set(in), asked_words) > shared) {
       s.doubt("the asked quantity is the input " + in.symbol);

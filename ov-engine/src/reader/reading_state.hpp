@@ -50,8 +50,10 @@ struct ReadingState {
   const WordSet& question_word_set();
   // The capability's position in the index, or nothing when it has no entry.
   std::optional<std::size_t> entry_position();
-  // The question writes its asked quantity in the formula of the target ("A^n").
+  // The question writes its asked quantity in the formula of the target ("A^n"), or asks
+  // for it by its symbol after words that describe it ("the matrix L"; `target_by_symbol`).
   bool target_written = false;
+  bool target_by_symbol = false;
   // The tokens of the formula of one of the capability's results that the question writes
   // ("BA", "A*B", "a·b"), [first, last]: its own notation, not words it lacks.
   std::optional<std::pair<std::size_t, std::size_t>> own_formula;

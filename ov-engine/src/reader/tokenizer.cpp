@@ -120,7 +120,8 @@ class Splitter {
       return;
     }
     const bool spaced = i_ == 0 || is_space(c_[i_ - 1]);
-    if (c_[i_] == U'(' && i_ + 1 < n_ && number_list(spaced)) return;
+    if (c_[i_] == U'(' && i_ + 1 < n_ && number_list(spaced, U')')) return;
+    if (c_[i_] == U'<' && opens_with_number(i_ + 1) && number_list(spaced, U'>')) return;
     if (c_[i_] == U'[') {
       bracket_group(spaced);
       return;
@@ -137,6 +138,12 @@ class Splitter {
     push_lowered(std::move(text), kNaN, spaced, TokenKind::Punct);
     if (const char32_t typed = typed_at(i_)) utf8::append(out_.back().written, typed);
     ++i_;
+  }
+
+  // Whether a number starts at k, past white space ("< -12, -14 >").
+  bool opens_with_number(std::size_t k) const {
+    while (k < n_ && is_space(c_[k])) ++k;
+    return is_ascii_digit(at(k)) || ((at(k) == U'-' || at(k) == U'+' || at(k) == U'.') && is_ascii_digit(at(k + 1)));
   }
 
   // The character typed where the normalised text holds another one at k, or 0.
@@ -159,11 +166,21 @@ class Splitter {
   // "(1-2, 3)" are not lists of numbers. A list typed with an empty entry ("(1, , 3)") is
   // one group too, rebuilt as "(1, , 3)", so that it is read as one list with its empty
   // place; a "," before the ")" alone ("(1, 2,)") is no empty entry and stays apart.
-  bool number_list(bool spaced) {
+  // A vector written in angle brackets ("<1, 2, 2>") is read so too, closed by ">", and
+  // rebuilt in square brackets, "[1, 2, 2]": a vector, never a point (x, y); not between
+  // numbers it compares ("0 < 1, 2 > 1").
+  bool number_list(bool spaced, char32_t close) {
+    const char32_t open = c_[i_];
     std::size_t j = i_ + 1;
     const std::size_t limit = std::min(n_, i_ + 1 + kParenLookahead);
-    while (j < limit && c_[j] != U'(' && c_[j] != U')') ++j;
-    if (j >= limit || c_[j] != U')') return false;
+    while (j < limit && c_[j] != open && c_[j] != close) ++j;
+    if (j >= limit || c_[j] != close) return false;
+    if (close == U'>') {
+      std::size_t before = i_, after = j + 1;
+      while (before > 0 && is_space(c_[before - 1])) --before;
+      while (after < n_ && is_space(c_[after])) ++after;
+      if ((before > 0 && is_ascii_digit(c_[before - 1])) || is_ascii_digit(at(after))) return false;
+    }
     std::vector<std::string> pieces;  // an empty entry as ""
     std::size_t start = i_ + 1;
     for (std::size_t k = i_ + 1; k <= j; ++k) {
@@ -191,12 +208,13 @@ class Splitter {
         std::count_if(pieces.begin(), pieces.end(), [](const std::string& p) { return p.empty(); }));
     const bool only_a_last_comma = empty_pieces == 1 && pieces.back().empty();
     if (pieces.size() < 2 || empty_pieces == pieces.size() || only_a_last_comma) return false;
-    std::string text = "(";
+    const bool angle = close == U'>';
+    std::string text = angle ? "[" : "(";
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       if (k > 0) text += ", ";
       text += pieces[k];
     }
-    text += ")";
+    text += angle ? "]" : ")";
     std::string word = text;
     push(std::move(word), std::move(text), kNaN, spaced, TokenKind::Group);
     i_ = j + 1;
@@ -293,6 +311,17 @@ class Splitter {
       while (at(primes) == U'\'') ++primes;
       if (!is_letter(at(primes)) && !is_numeric(at(primes)) && at(primes) != U'(') k = primes;
     }
+    // A point's name typed against the word before it ("whereP(-3, 0, 2)") is a word of its
+    // own: small letters, then the one capital right before the coordinates.
+    if (k - i_ >= 3 && at(k) == U'(' && (is_ascii_digit(at(k + 1)) || at(k + 1) == U'-' || at(k + 1) == U'+') &&
+        c_[k - 1] >= U'A' && c_[k - 1] <= U'Z' &&
+        std::all_of(c_.begin() + static_cast<std::ptrdiff_t>(i_), c_.begin() + static_cast<std::ptrdiff_t>(k - 1),
+                    [](char32_t ch) { return ch >= U'a' && ch <= U'z'; })) {
+      push_lowered(encode(c_, i_, k - 1), kNaN, spaced, TokenKind::Word);
+      push_lowered(encode(c_, k - 1, k), kNaN, false, TokenKind::Word);
+      i_ = k;
+      return;
+    }
     std::string text = encode(c_, i_, k);
     push_lowered(std::move(text), kNaN, spaced, TokenKind::Word);
     i_ = k;
@@ -309,43 +338,5 @@ class Splitter {
 }  // namespace
 
 std::vector<Token> tokenize_question(std::string_view text) { return Splitter(normalise_text(text)).run(); }
-
-bool reader_detail::ends_a_term(std::span<const Token> tokens, std::size_t i) {
-  const Token& name = tokens[i];
-  // A word joined by hyphens is a difference whose last term stands before the "=":
-  // the tokenizer keeps "x−y−z" as one word.
-  if (name.word.find('-') != std::string::npos) return true;
-  if (i == 0) return false;
-  const Token& before = tokens[i - 1];
-  switch (before.kind) {
-    case TokenKind::Punct:
-      return before.text == "+" || before.text == "-" || before.text == "*" || before.text == "/" ||
-             before.text == ")";
-    case TokenKind::Number:
-    case TokenKind::Group: {
-      // A coefficient is written against its unknown; a number apart from the name ends
-      // the words before it ("from 0 to 2 n = 4"). A group is a factor wherever it stands.
-      if (before.kind == TokenKind::Number && name.spaced) return false;
-      const bool assigned_value = i >= 2 && (tokens[i - 2].text == "=" || tokens[i - 2].text == ":");
-      return !assigned_value;
-    }
-    case TokenKind::Word:
-      // The unknown a matrix multiplies, written apart from it ("M x = b").
-      return name.text == "x" && before.text.size() == 1 && before.text[0] >= 'A' && before.text[0] <= 'Z' &&
-             before.text != "I";
-  }
-  return false;
-}
-
-bool reader_detail::mentions_name(std::span<const Token> t, std::size_t i) {
-  if (!in_word_list(STOP_WORDS, t[i].word)) return true;
-  // A capital inside a sentence is no article ("Is the matrix A positive definite?").
-  const bool opens_sentence = i == 0 || in_punctuation_set(t[i - 1], SENTENCE_PUNCTUATION);
-  if (t[i].text != t[i].word && !opens_sentence) return true;
-  // Of a word written twice, the first is the sentence's and the second the name ("at at").
-  if (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word && t[i + 1].text == t[i].text) return false;
-  // An article goes on with its noun, never with a word that joins ("of A for A = ...").
-  return i + 1 >= t.size() || t[i + 1].kind != TokenKind::Word || in_word_list(CONNECTIVE_WORDS, t[i + 1].word);
-}
 
 }  // namespace ov

@@ -204,8 +204,7 @@ struct FormulaNaming {
 };
 
 std::optional<FormulaNaming> formula_naming_at(std::span<const Token> t, std::size_t i) {
-  if (i + 2 >= t.size() || !is_name_token(t[i]) || t[i + 1].text != "=" || ends_a_term(t, i)) return std::nullopt;
-  if (naming_at(t, i, NamingRule{.let = true})) return std::nullopt;  // a value, no formula
+  if (!is_name_token(t[i]) || !formula_named_at(t, i)) return std::nullopt;
   std::size_t end = i + 2;
   while (end < t.size() && !ends_clause(t, end) && !(t[end].kind == TokenKind::Word && t[end].word == "and"))
     ++end;
@@ -287,11 +286,53 @@ std::optional<std::vector<Token>> formulas_in_place(std::span<const Token> t) {
   return out;
 }
 
+std::optional<std::vector<Token>> segments_in_place(std::span<const Token> t) {
+  const auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const auto capitals = [&](const Token& w) {
+    return w.kind == TokenKind::Word && w.text.size() == 2 && capital(w.text[0]) && capital(w.text[1]) &&
+           w.text[0] != w.text[1];
+  };
+  if (std::none_of(t.begin(), t.end(), capitals)) return std::nullopt;
+  // A point is a value written in parentheses, (x, y) or (x, y, z).
+  std::string points;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i)
+    if (const auto naming = naming_at(t, i, NamingRule{.let = true});
+        naming && naming->one_token() && t[i].text.size() == 1 && t[naming->value].text.starts_with('('))
+      points += t[i].text;
+  // The vector itself, "the vector PQ", or its length: "the magnitude of ZM", "the length of
+  // the segment PQ", "|PQ|".
+  const auto bar = [&](std::size_t j) { return j < t.size() && (t[j].text == "|" || t[j].text == "\u2016"); };
+  const auto measured = [&](std::size_t k) {
+    if ((k > 0 && bar(k - 1) && bar(k + 1)) || (k > 0 && t[k - 1].word == "vector")) return true;
+    std::size_t j = k;
+    while (j > 0 && (t[j - 1].word == "vector" || t[j - 1].word == "segment" || t[j - 1].word == "the")) --j;
+    return j >= 2 && t[j - 1].word == "of" &&
+           (t[j - 2].word == "magnitude" || t[j - 2].word == "length" || t[j - 2].word == "norm");
+  };
+  std::optional<std::vector<Token>> out;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const Token& w = t[k];
+    const bool segment = capitals(w) && points.find(w.text[0]) != std::string::npos &&
+                         points.find(w.text[1]) != std::string::npos && measured(k);
+    if (!segment) {
+      if (out) out->push_back(w);
+      continue;
+    }
+    if (!out) out.emplace(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(k));
+    const std::string from_first = std::string(1, w.text[1]) + " - " + w.text[0];
+    std::vector<Token> difference = tokenize_question(bar(k + 1) ? from_first : "(" + from_first + ")");
+    difference.front().spaced = w.spaced;
+    out->insert(out->end(), difference.begin(), difference.end());
+  }
+  if (out && out->size() >= kQuestionTokenLimit) return std::nullopt;
+  return out;
+}
+
 std::optional<std::vector<Token>> renamed_values_in_place(std::span<const Token> t) {
   std::optional<std::vector<Token>> out;
   std::optional<NameCounts> names;
   for (std::size_t i = 0; i + 2 < t.size(); ++i) {
-    if (t[i + 1].text != "=" || t[i + 2].kind != TokenKind::Word) continue;
+    if (!left_of_naming_sign(t, i) || t[i + 2].kind != TokenKind::Word) continue;
     if (!names) names = value_names(t);
     if (names->contains(t[i].text) || !renaming_at(t, i, *names)) continue;
     const auto other = names->find(t[i + 2].text);

@@ -24,6 +24,13 @@ namespace ov::reader_detail {
 // question gives no such name, or speaks of none again.
 std::optional<std::vector<Token>> formulas_in_place(std::span<const Token> tokens);
 
+// The question with each vector it writes by its two end points, points it names ("ZM" for
+// "Z is a point (-1, 8) and M is a point (2, 12)", "PQ" for "P(1, 2)" and "Q(3, 4)"), as
+// the vector or its length, written as the difference of the two: "the magnitude of ZM"
+// reads as "the magnitude of (M - Z)", "|PQ|" as "|Q - P|", "the vector PQ" as "the vector
+// (Q - P)". Nothing when it writes none.
+std::optional<std::vector<Token>> segments_in_place(std::span<const Token> tokens);
+
 // The question with the value of each name a naming gives another name's value ("Let w =
 // u.") written in that naming, where the other name is given one value, the first name is
 // given no other, and the question speaks of both: "Let u = (1, 2, 3). Let w = u. Find the

@@ -44,6 +44,15 @@ TEST(Tokenizer, SplitsIntoKindsAndTexts) {
       {"(,)", "P:( P:, P:)"},
       {"(x, , 3)", "P:( W:x P:, P:, N:3 P:)"},
       {"(1-2, 3)", "P:( N:1 P:- N:2 P:, N:3 P:)"},
+      // A vector in angle brackets is a list in square brackets; a comparison is no list.
+      {"u=<-4, -1>", "W:u P:= G:[-4, -1]"},
+      {"< 1,2 ,3 >.", "G:[1, 2, 3] P:."},
+      {"<3>", "P:< N:3 P:>"},
+      {"0 < 1, 2 > 1", "N:0 P:< N:1 P:, N:2 P:> N:1"},
+      {"x <= 1, y > 2", "W:x P:< P:= N:1 P:, W:y P:> N:2"},
+      // A point's name typed against the word before its coordinates is a word of its own.
+      {"whereP(-3,0,2)", "W:where W:P G:(-3, 0, 2)"},
+      {"theP(x) isA(", "W:theP P:( W:x P:) W:isA P:("},
       {"(1e3, .5, 5., +2)", "G:(1e3, .5, 5., +2)"},
       {"-2", "N:-2"},
       {"x = -2", "W:x P:= N:-2"},

@@ -37,6 +37,9 @@ struct TargetPhrase {
   std::vector<std::string> phrase;     // token words, apostrophes removed, not normalised
   std::vector<std::string> qualifier;  // the words after "of", "in", "for" ... that follows it
   bool qualifier_ends_at_by = false;   // the qualifier stopped at "by" ("... formed by u and v")
+  // The phrase ends with a name written after the words of the quantity ("a unit vector u",
+  // "the matrix L"): a question's name for what it asks, no word of the quantity.
+  bool ends_with_name = false;
 };
 // The phrase that names an asked quantity, read from `from` up to `to` (at most 8 words),
 // and its qualifier (at most 6 words).
@@ -63,6 +66,9 @@ struct AskedOutput {
   // ("subtract", "solve"), names its main result: the result as a whole, however its
   // meaning particularises it.
   bool by_keyword = false;
+  // The request asks for it by its own symbol ("the matrix L" of a factor L): the words
+  // before the symbol only describe it.
+  bool by_symbol = false;
 };
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens);
 // The symbol of read_asked_output, or nothing when the question's words single out none.
