@@ -435,6 +435,38 @@ ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<cons
 // inside it, until a midpoint falls between them or the interval holds one distinct root,
 // which is then both of them. Distinct roots of a polynomial with rational coefficients
 // lie a bounded distance apart, so that either comes within some hundreds of halvings.
+namespace {
+
+// The exponent e of the binade (2^(e-1), 2^e] that holds the k-th largest root of q,
+// where that root is positive; nothing otherwise. The exponents are bisected between
+// bounds on the moduli of q's nonzero roots (Cauchy's, on q and on q reversed), each
+// step a count at a power of two, whose signs cost shifts alone: a bisection of the
+// values themselves from ends thousands of binades apart would take as many steps, at
+// points ever longer.
+ScriptResultOf<std::optional<long>> binade_below_root(const RootCounter& counter, const Poly& q, std::int64_t k) {
+  if (OV_TRY(counter.count(Rational(0), std::nullopt)) < k) return std::optional<long>();
+  const std::vector<ExactInt> c = scale_to_integers(q).nums;
+  std::size_t last = c.size();
+  while (last > 0 && sgn(c[last - 1]) == 0) --last;
+  long widest = 0;
+  for (const ExactInt& x : c) widest = std::max(widest, static_cast<long>(mpz_sizeinbase(x.get_mpz_t(), 2)));
+  const auto bits = [&](std::size_t i) { return static_cast<long>(mpz_sizeinbase(c[i].get_mpz_t(), 2)); };
+  // Every nonzero root x has 2^(bits(c_last) - widest - 2) < |x| < 2^(widest - bits(c_0) + 2).
+  long below = bits(last - 1) - widest - 2, above = widest - bits(0) + 2;
+  while (above - below > 1) {
+    OV_TRY(charge_steps(c.size()));
+    const long middle = below + (above - below) / 2;
+    if (OV_TRY(counter.count(power_of_two(middle), std::nullopt)) < k) {
+      above = middle;
+    } else {
+      below = middle;
+    }
+  }
+  return std::optional<long>(above);
+}
+
+}  // namespace
+
 ScriptResultOf<std::optional<Rational>> separating_point(std::span<const Rational> p, std::size_t above, Rational lo,
                                                          Rational hi) {
   const Poly q = trimmed(p);
@@ -442,13 +474,39 @@ ScriptResultOf<std::optional<Rational>> separating_point(std::span<const Rationa
   const auto at_least = static_cast<std::int64_t>(above);
   auto above_point = [&](const Rational& x) { return counter->count(x, std::nullopt); };
   if (OV_TRY(counter->count(std::nullopt, std::nullopt)) <= at_least) return std::optional<Rational>();
-  // Ends that do not hold the two roots between them are widened to ends that do.
-  if (OV_TRY(above_point(lo)) <= at_least) lo = Rational(-1) - abs(lo);
-  if (OV_TRY(above_point(hi)) >= at_least) hi = abs(hi) + Rational(1);
-  while (OV_TRY(above_point(lo)) <= at_least) lo = lo * 2;
-  while (OV_TRY(above_point(hi)) >= at_least) hi = hi * 2;
   // Where the lower end is the (above + 1)-th root itself, the above-th lies beyond it.
   bool lower_root_at_lo = false;
+  // Ends from a method in doubles mostly hold the two roots, and their middle parts them.
+  const bool held = OV_TRY(above_point(lo)) > at_least && OV_TRY(above_point(hi)) < at_least;
+  if (held) {
+    Rational mid = (lo + hi) / 2;
+    const std::int64_t n = OV_TRY(above_point(mid));
+    if (n == at_least && OV_TRY(multiplicity_at(*counter, mid)) == 0) return std::optional<Rational>(std::move(mid));
+    (n >= at_least ? lo : hi) = std::move(mid);
+    lower_root_at_lo = n == at_least;
+  }
+  // Ends that lie binades apart are brought within a factor of 8 of the above-th root
+  // first: a bisection of the values from there would take a step a binade.
+  if (!held || sgn(lo) <= 0 || 4 * lo < hi) {
+    if (const auto binade = OV_TRY(binade_below_root(*counter, q, at_least))) {
+      // The above-th root lies in (2^(e-1), 2^e]: 2^(e-2) parts it from the next, a
+      // quarter of it or more away, unless that root lies within a factor of 8 of it.
+      Rational quarter = power_of_two(*binade - 2);
+      hi = power_of_two(*binade);
+      const std::int64_t n = OV_TRY(above_point(quarter));
+      if (n == at_least && OV_TRY(multiplicity_at(*counter, quarter)) == 0)
+        return std::optional<Rational>(std::move(quarter));
+      lower_root_at_lo = n == at_least;
+      lo = std::move(quarter);
+    }
+  }
+  // Ends that still do not hold the two roots between them are widened to ends that do.
+  if (!lower_root_at_lo) {
+    if (OV_TRY(above_point(lo)) <= at_least) lo = Rational(-1) - abs(lo);
+    while (OV_TRY(above_point(lo)) <= at_least) lo = lo * 2;
+  }
+  if (OV_TRY(above_point(hi)) >= at_least) hi = abs(hi) + Rational(1);
+  while (OV_TRY(above_point(hi)) >= at_least) hi = hi * 2;
   for (;;) {
     OV_TRY(charge_steps(q.size() * q.size()));
     if (!lower_root_at_lo && OV_TRY(counter->distinct(lo, hi)) == 1) return std::optional<Rational>();
