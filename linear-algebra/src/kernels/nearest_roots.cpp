@@ -258,26 +258,21 @@ void shift_by(std::vector<ExactInt>& t, const ExactInt& M) {
   }
 }
 
-// How many roots q has in the open cell of d (of its square, with `squared`), where all
-// of q's roots are real, as those of a Gram matrix are: then the sign changes of the
-// coefficients of (1 + z)^n q((lo + hi z) / (1 + z)), whose roots z > 0 are those of q
-// in (lo, hi), count them exactly (Descartes' rule is exact where every root is real).
-// Nothing where an end of the cell is a root.
-ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<ExactInt>& q, double d, bool squared) {
+// How many roots q has in the open interval (lo, hi), 0 <= lo < hi dyadic, where all of
+// q's roots are real, as those of a Gram matrix are: then the sign changes of the
+// coefficients of (1 + z)^n q((lo + hi z) / (1 + z)), whose roots z > 0 are those of q in
+// (lo, hi), count them exactly, with multiplicity (Descartes' rule is exact where every
+// root is real). Nothing where an end is a root.
+ScriptResultOf<std::optional<std::size_t>> real_roots_between(const std::vector<ExactInt>& q, const Rational& lo,
+                                                              const Rational& hi) {
   using Count = std::optional<std::size_t>;
   const std::size_t n = q.size() - 1;
-  if (!std::isfinite(d) || (squared && !(d > 0.0))) return Count();
-  RoundingCell cell = rounding_cell(d);
-  if (squared) {
-    cell.lo *= cell.lo;
-    cell.hi *= cell.hi;
-  }
   OV_TRY(charge_steps(32 * (n + 1) * (n + 1)));
   // Over a common denominator 2^s the ends are the integers L < H: t(y) = 2^(s n) q(y / 2^s)
-  // has integer coefficients and its roots in (L, H) are 2^s times those of q in the cell.
-  const ExactInt& den = cell.lo.get_den() > cell.hi.get_den() ? cell.lo.get_den() : cell.hi.get_den();
+  // has integer coefficients and its roots in (L, H) are 2^s times those of q in (lo, hi).
+  const ExactInt& den = lo.get_den() > hi.get_den() ? lo.get_den() : hi.get_den();
   const mp_bitcnt_t s = mpz_sizeinbase(den.get_mpz_t(), 2) - 1;
-  const ExactInt L = cell.lo.get_num() * (den / cell.lo.get_den()), W = cell.hi.get_num() * (den / cell.hi.get_den()) - L;
+  const ExactInt L = lo.get_num() * (den / lo.get_den()), W = hi.get_num() * (den / hi.get_den()) - L;
   std::vector<ExactInt> t(n + 1);
   for (std::size_t i = 0; i <= n; ++i) mpz_mul_2exp(t[i].get_mpz_t(), q[i].get_mpz_t(), s * i);
   // y = L + W x maps (0, 1) onto (L, H); x = 1 / (1 + z) maps (0, inf) onto (0, 1) once
@@ -301,6 +296,21 @@ ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<
   }
   return Count(changes);
 }
+
+// The same in the open cell of d (of its square, with `squared`).
+ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<ExactInt>& q, double d, bool squared) {
+  if (!std::isfinite(d) || (squared && !(d > 0.0))) return std::optional<std::size_t>();
+  RoundingCell cell = rounding_cell(d);
+  if (squared) {
+    cell.lo *= cell.lo;
+    cell.hi *= cell.hi;
+  }
+  return real_roots_between(q, cell.lo, cell.hi);
+}
+
+// Below this, 2^-2150, a root's square root is at most half the smallest subnormal and
+// rounds to 0 (at it, a tie, to the even 0).
+Rational below_half_subnormal_squared() { return times_power_of_two(Rational(1), -2150); }
 
 // Places roots of q (of q(x^2) with `squared`, whose roots are then real and at least 0)
 // from the real seeds until `wanted` are placed, each in the cell of a double not yet in
@@ -583,9 +593,8 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
   // and hi^2, from the seeds and, where they leave some unplaced, from the roots Aberth's
   // steps find at 128 bits: the seeds of a graded matrix's small values carry only the
   // digits of the largest.
-  auto placed_from_seeds = [&](const RationalPolynomial& f) -> ScriptResultOf<std::vector<double>> {
+  auto placed_from_seeds = [&](const RationalPolynomial& f, std::size_t n) -> ScriptResultOf<std::vector<double>> {
     const std::vector<ExactInt> integers = scale_to_integers(f).nums;
-    const std::size_t n = f.size() - 1;
     std::vector<double> placed;
     OV_TRY(place_real_roots(integers, starts, n, true, placed));
     if (placed.size() == n) return placed;
@@ -602,8 +611,13 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
     return placed;
   };
   {
-    std::vector<double> found = OV_TRY(placed_from_seeds(q));
-    if (found.size() == q.size() - 1) {
+    // The roots whose square roots round to 0 are counted, not placed: no double's cell
+    // above 0 holds them.
+    const auto tiny = OV_TRY(real_roots_between(scale_to_integers(q).nums, Rational(0), below_half_subnormal_squared()));
+    const std::size_t rounded_to_zero = tiny ? *tiny : 0;
+    std::vector<double> found = OV_TRY(placed_from_seeds(q, q.size() - 1 - rounded_to_zero));
+    if (found.size() + rounded_to_zero == q.size() - 1) {
+      roots.insert(roots.end(), rounded_to_zero, 0.0);
       roots.insert(roots.end(), found.begin(), found.end());
       std::sort(roots.begin(), roots.end());
       return Roots(std::move(roots));
@@ -622,21 +636,102 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
       if (sgn(root) < 0) return Roots();
       found.push_back(sqrt_of_rational(root));
     } else {
-      if (factors.size() > 1) found = OV_TRY(placed_from_seeds(f));
+      if (factors.size() > 1) found = OV_TRY(placed_from_seeds(f, f.size() - 1));
       if (found.size() != f.size() - 1) {
-        found.clear();
+        // The real roots of f(s^2) are the square roots of f's, each with its negative
+        // (0 none of them): the upper half, ascending, those that round to 0 among them.
         RationalPolynomial squared(2 * f.size() - 1, Rational(0));
         for (std::size_t k = 0; k < f.size(); ++k) squared[2 * k] = f[k];
-        for (double r : OV_TRY(rounded_real_roots(squared))) {
-          if (r > 0.0) found.push_back(r);
-        }
-        if (found.size() != f.size() - 1) return Roots();
+        const std::vector<double> both = OV_TRY(rounded_real_roots(squared));
+        if (both.size() != 2 * (f.size() - 1)) return Roots();
+        found.assign(both.begin() + static_cast<std::ptrdiff_t>(f.size() - 1), both.end());
+        if (found.front() < 0.0) return Roots();
       }
     }
     for (int k = 0; k < factor.multiplicity; ++k) roots.insert(roots.end(), found.begin(), found.end());
   }
   std::sort(roots.begin(), roots.end());
   return Roots(std::move(roots));
+}
+
+ScriptResultOf<std::optional<double>> nearest_length_of_smallest(std::span<const Rational> p,
+                                                                  std::span<const double> values, std::size_t count) {
+  using Length = std::optional<double>;
+  if (count == 0) return Length(0.0);
+  if (count > values.size()) return Length();
+  // The next value sharing the last one's cell: the cell's roots are not all in the sum.
+  if (count < values.size() && values[count] == values[count - 1]) return Length();
+  RationalPolynomial q = trimmed(p);
+  if (q.empty() || q.size() - 1 != values.size()) return Length();
+  const std::size_t zeros = strip_zero_roots(q);
+  const std::vector<ExactInt> integers = scale_to_integers(q).nums;
+  // Each cell (lo, hi) of the squares, with the roots it holds; the roots whose square
+  // roots round to 0, less the exact zeros, lie in (0, 2^-2150] and are only bounded.
+  struct Bracket {
+    Rational lo, hi;
+    std::size_t roots;
+    bool refined;
+  };
+  std::vector<Bracket> brackets;
+  for (std::size_t i = 0, next = 0; i < count; i = next) {
+    next = i + 1;
+    while (next < count && values[next] == values[i]) ++next;
+    std::size_t copies = next - i;
+    if (values[i] < 0.0 || !std::isfinite(values[i])) return Length();
+    if (values[i] == 0.0) {
+      if (copies <= zeros) continue;
+      brackets.push_back({Rational(0), below_half_subnormal_squared(), copies - zeros, false});
+      continue;
+    }
+    RoundingCell cell = rounding_cell(values[i]);
+    brackets.push_back({cell.lo * cell.lo, cell.hi * cell.hi, copies, true});
+  }
+  if (brackets.empty()) return Length(0.0);
+  // The sum lies between the sums of the ends, each end counted once for each root its
+  // cell holds; its square root is settled where both ends' square roots round to one
+  // double. Otherwise the bracket that leaves the sum widest is halved by a count.
+  constexpr mpfr_prec_t kBits = 128;
+  constexpr int kMostHalvings = 256;
+  MpReal low(kBits), high(kBits);
+  for (int halving = 0;; ++halving) {
+    Rational lower(0), upper(0);
+    for (const Bracket& b : brackets) {
+      lower += b.lo * static_cast<long>(b.roots);
+      upper += b.hi * static_cast<long>(b.roots);
+    }
+    mpfr_set_q(low.get(), lower.get_mpq_t(), MPFR_RNDD);
+    mpfr_sqrt(low.get(), low.get(), MPFR_RNDD);
+    mpfr_set_q(high.get(), upper.get_mpq_t(), MPFR_RNDU);
+    mpfr_sqrt(high.get(), high.get(), MPFR_RNDU);
+    const double shortest = mpfr_get_d(low.get(), MPFR_RNDN), longest = mpfr_get_d(high.get(), MPFR_RNDN);
+    if (shortest == longest) return Length(shortest);
+    if (halving == kMostHalvings) return Length();
+    std::size_t widest = brackets.size();
+    Rational width(-1);
+    for (std::size_t j = 0; j < brackets.size(); ++j) {
+      const Rational w = (brackets[j].hi - brackets[j].lo) * static_cast<long>(brackets[j].roots);
+      if (w > width) {
+        width = w;
+        widest = j;
+      }
+    }
+    if (!brackets[widest].refined) return Length();
+    Bracket& b = brackets[widest];
+    Rational mid = b.lo + b.hi;
+    mpq_div_2exp(mid.get_mpq_t(), mid.get_mpq_t(), 1);
+    const auto below = OV_TRY(real_roots_between(integers, b.lo, mid));
+    if (!below || *below > b.roots) return Length();
+    if (*below == 0) {
+      b.lo = std::move(mid);
+    } else if (*below == b.roots) {
+      b.hi = std::move(mid);
+    } else {
+      Bracket upper_part{mid, b.hi, b.roots - *below, true};
+      b.hi = std::move(mid);
+      b.roots = *below;
+      brackets.push_back(std::move(upper_part));
+    }
+  }
 }
 
 }  // namespace la

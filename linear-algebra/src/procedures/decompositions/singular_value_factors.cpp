@@ -180,21 +180,36 @@ namespace {
 // the double nearest to it: the square roots of the roots of the exact characteristic
 // polynomial of the Gram matrix, placed by that polynomial (an exact 0 as 0), descending.
 // The rotations' values keep only the digits of the largest, and carry rounding noise in
-// their last digits besides (2.8e-16 for an exact 0).
-ov::ScriptResultOf<std::vector<double>> nearest_singular_values(const ScriptValue& A, std::vector<double> found) {
+// their last digits besides (2.8e-16 for an exact 0). `nearest` says whether the values
+// are those: where the polynomial places none, they are the rotations' own.
+struct ShownSingularValues {
+  std::vector<double> values;
+  bool nearest = false;
+};
+ov::ScriptResultOf<ShownSingularValues> nearest_singular_values(const ScriptValue& A, std::vector<double> found) {
   // Kept as the exact data are: a body and its check place the same values.
   thread_local KeptOnThread<std::vector<double>, std::vector<double>> kept;
   std::vector<double> key = columns_key(OV_TRY(read_double_matrix(A)));
   if (const std::vector<double>* placed = kept.find(key); placed != nullptr && placed->size() == found.size())
-    return *placed;
+    return ShownSingularValues{*placed, true};
   const auto nearest = OV_TRY(nearest_square_roots_of_roots(OV_TRY(exact_gram_data(A))->polynomial, found));
   if (!nearest || nearest->size() != found.size()) {
     std::sort(found.begin(), found.end(), std::greater<>());
-    return found;
+    return ShownSingularValues{std::move(found), false};
   }
   found = *nearest;
   std::sort(found.begin(), found.end(), std::greater<>());
-  return kept.keep(std::move(key), std::move(found));
+  return ShownSingularValues{kept.keep(std::move(key), std::move(found)), true};
+}
+
+// How many of the nearest singular values (descending) are shown as 0 though they are
+// not: those past the exact rank, the Gram polynomial's zero roots, are 0 exactly.
+ov::ScriptResultOf<std::size_t> rounded_to_zero(const ScriptValue& A, std::span<const double> sigma) {
+  const std::vector<Rational>& p = OV_TRY(exact_gram_data(A))->polynomial;
+  std::size_t zero_roots = 0;
+  while (zero_roots < p.size() && sgn(p[p.size() - 1 - zero_roots]) == 0) ++zero_roots;
+  const auto shown_zero = static_cast<std::size_t>(std::count(sigma.begin(), sigma.end(), 0.0));
+  return shown_zero > zero_roots ? shown_zero - zero_roots : 0;
 }
 
 }  // namespace
@@ -216,8 +231,11 @@ ScriptResult singular_values_body(ScriptValue A) {
       sigma.push_back(s.to_double());
     }
   }
-  sigma = OV_TRY(nearest_singular_values(A, std::move(sigma)));
-  return result_dict({{"singular_values", ov::value_new_float_list(sigma)}});
+  const ShownSingularValues shown = OV_TRY(nearest_singular_values(A, std::move(sigma)));
+  const ScriptValue values = ov::value_new_float_list(shown.values);
+  if (shown.nearest && OV_TRY(rounded_to_zero(A, shown.values)) > 0)
+    return result_dict({{"singular_values", values}, {kNotesKey, notes_value({kRoundsToZero})}});
+  return result_dict({{"singular_values", values}});
 }
 
 // The p-th power sums of the squared values against the exact traces of the powers of
@@ -566,11 +584,19 @@ DoubleMatrix approximation_from(const Oriented<Svd>& o, std::size_t k) {
 }
 
 // A_k and its two errors.
+// `rounded_to_zero`: sigma_(k+1) is not 0, though its nearest double is.
 struct LowRankErrors {
   double two = 0.0;
   double frobenius = 0.0;
+  bool rounded_to_zero = false;
 };
 ScriptValue low_rank_dict(const DoubleMatrix& Ak, LowRankErrors e) {
+  if (e.rounded_to_zero) {
+    return result_dict({{"approximation", double_matrix_value(Ak)},
+                        {"error2", ScriptValue::from_float(e.two)},
+                        {"errorF", ScriptValue::from_float(e.frobenius)},
+                        {kNotesKey, notes_value({kRoundsToZero})}});
+  }
   return result_dict({{"approximation", double_matrix_value(Ak)},
                       {"error2", ScriptValue::from_float(e.two)},
                       {"errorF", ScriptValue::from_float(e.frobenius)}});
@@ -710,9 +736,12 @@ ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Orien
 }
 
 // The errors as singular_values shows sigma_(k+1), ..., sigma_r: each the double nearest
-// its exact value, errorF their length. The rotations' values differ from those in their
-// last digits, by more the further sigma_(k+1) lies below sigma_1. With `finite_only`,
-// nothing where one of the rotations' values left the double range.
+// its exact value, errorF the double nearest to their exact length (the square root of
+// the sum of the Gram polynomial's smallest roots, bounded by the cells of those doubles).
+// The rotations' values differ from those in their last digits, by more the further
+// sigma_(k+1) lies below sigma_1; where the polynomial places no values, the errors are
+// formed from the rotations' own. With `finite_only`, nothing where one of the rotations'
+// values left the double range.
 template <class Svd>
 ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue& A, const Oriented<Svd>& o,
                                                               std::size_t k, bool finite_only) {
@@ -721,9 +750,18 @@ ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue&
   for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
   if (finite_only && std::any_of(found.begin(), found.end(), [](double x) { return !std::isfinite(x); }))
     return std::nullopt;
-  const std::vector<double> sigma = OV_TRY(nearest_singular_values(A, std::move(found)));
+  const ShownSingularValues shown = OV_TRY(nearest_singular_values(A, std::move(found)));
+  const std::vector<double>& sigma = shown.values;
+  const std::span<const double> tail(sigma.data() + k, sigma.size() - k);
   std::vector<double> terms;
-  return LowRankErrors{sigma[k], euclidean_length(std::span<const double>(sigma.data() + k, sigma.size() - k), terms)};
+  LowRankErrors e{sigma[k], euclidean_length(tail, terms)};
+  if (!shown.nearest) return e;
+  const std::vector<double> ascending(sigma.rbegin(), sigma.rend());
+  if (const auto length =
+          OV_TRY(nearest_length_of_smallest(OV_TRY(exact_gram_data(A))->polynomial, ascending, tail.size())))
+    e.frobenius = *length;
+  e.rounded_to_zero = e.two == 0.0 && OV_TRY(rounded_to_zero(A, sigma)) > 0;
+  return e;
 }
 
 // The answer from a decomposition: A_k from its singular triplets where they hold it to
