@@ -310,7 +310,16 @@ ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<
 
 // Below this, 2^-2150, a root's square root is at most half the smallest subnormal and
 // rounds to 0 (at it, a tie, to the even 0).
-Rational below_half_subnormal_squared() { return times_power_of_two(Rational(1), -2150); }
+constexpr long kHalfSubnormalSquaredExponent = -2150;
+Rational below_half_subnormal_squared() { return times_power_of_two(Rational(1), kHalfSubnormalSquaredExponent); }
+
+// An exponent e with every root of q (no root 0) of modulus above 2^e: by Cauchy's bound
+// on the reversed polynomial, |x| > |c_n| / (|c_n| + max |c_i|) > 2^(bits(c_n) - widest - 2).
+long smallest_root_bound(const std::vector<ExactInt>& q) {
+  long widest = 0;
+  for (const ExactInt& c : q) widest = std::max(widest, static_cast<long>(mpz_sizeinbase(c.get_mpz_t(), 2)));
+  return static_cast<long>(mpz_sizeinbase(q.back().get_mpz_t(), 2)) - widest - 2;
+}
 
 // Places roots of q (of q(x^2) with `squared`, whose roots are then real and at least 0)
 // from the real seeds until `wanted` are placed, each in the cell of a double not yet in
@@ -613,8 +622,12 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
   {
     // The roots whose square roots round to 0 are counted, not placed: no double's cell
     // above 0 holds them.
-    const auto tiny = OV_TRY(real_roots_between(scale_to_integers(q).nums, Rational(0), below_half_subnormal_squared()));
-    const std::size_t rounded_to_zero = tiny ? *tiny : 0;
+    const std::vector<ExactInt> integers = scale_to_integers(q).nums;
+    std::size_t rounded_to_zero = 0;
+    if (smallest_root_bound(integers) <= kHalfSubnormalSquaredExponent) {
+      const auto tiny = OV_TRY(real_roots_between(integers, Rational(0), below_half_subnormal_squared()));
+      rounded_to_zero = tiny ? *tiny : 0;
+    }
     std::vector<double> found = OV_TRY(placed_from_seeds(q, q.size() - 1 - rounded_to_zero));
     if (found.size() + rounded_to_zero == q.size() - 1) {
       roots.insert(roots.end(), rounded_to_zero, 0.0);
@@ -665,71 +678,127 @@ ScriptResultOf<std::optional<double>> nearest_length_of_smallest(std::span<const
   if (q.empty() || q.size() - 1 != values.size()) return Length();
   const std::size_t zeros = strip_zero_roots(q);
   const std::vector<ExactInt> integers = scale_to_integers(q).nums;
-  // Each cell (lo, hi) of the squares, with the roots it holds; the roots whose square
-  // roots round to 0, less the exact zeros, lie in (0, 2^-2150] and are only bounded.
+  // Each cell (lo, hi) of the squares, with the roots it holds and the sign of q at lo;
+  // the roots whose square roots round to 0, less the exact zeros, lie in (0, 2^-2150]
+  // and are only bounded. The ends are dyadic, exact in kEndBits until the halvings have
+  // added as many bits as kMostHalvings.
+  constexpr mpfr_prec_t kEndBits = 256;
+  constexpr int kMostHalvings = 128;
   struct Bracket {
-    Rational lo, hi;
-    std::size_t roots;
-    bool refined;
+    MpReal lo{kEndBits}, hi{kEndBits};
+    unsigned long roots = 0;
+    bool refined = true;
+    int sign_at_lo = 0;
   };
   std::vector<Bracket> brackets;
   for (std::size_t i = 0, next = 0; i < count; i = next) {
     next = i + 1;
     while (next < count && values[next] == values[i]) ++next;
-    std::size_t copies = next - i;
-    if (values[i] < 0.0 || !std::isfinite(values[i])) return Length();
-    if (values[i] == 0.0) {
-      if (copies <= zeros) continue;
-      brackets.push_back({Rational(0), below_half_subnormal_squared(), copies - zeros, false});
+    const std::size_t copies = next - i;
+    const double d = values[i];
+    if (d < 0.0 || !std::isfinite(d)) return Length();
+    Bracket& b = brackets.emplace_back();
+    if (d == 0.0) {
+      if (copies <= zeros) {
+        brackets.pop_back();
+        continue;
+      }
+      b.roots = copies - zeros;
+      b.refined = false;
+      mpfr_set_zero(b.lo.get(), 1);
+      mpfr_set_ui_2exp(b.hi.get(), 1, kHalfSubnormalSquaredExponent, MPFR_RNDN);
       continue;
     }
-    RoundingCell cell = rounding_cell(values[i]);
-    brackets.push_back({cell.lo * cell.lo, cell.hi * cell.hi, copies, true});
+    // The cell of d runs halfway to its neighbours (as far above as below past the
+    // largest double, where rounding turns to overflow).
+    b.roots = copies;
+    const double below = std::nextafter(d, 0.0), above = std::nextafter(d, INFINITY);
+    mpfr_set_d(b.lo.get(), d, MPFR_RNDN);
+    mpfr_add_d(b.lo.get(), b.lo.get(), below, MPFR_RNDN);
+    mpfr_set_d(b.hi.get(), d, MPFR_RNDN);
+    if (std::isfinite(above)) {
+      mpfr_add_d(b.hi.get(), b.hi.get(), above, MPFR_RNDN);
+    } else {
+      mpfr_mul_2ui(b.hi.get(), b.hi.get(), 1, MPFR_RNDN);
+      mpfr_add_d(b.hi.get(), b.hi.get(), d - below, MPFR_RNDN);
+    }
+    mpfr_div_2ui(b.lo.get(), b.lo.get(), 1, MPFR_RNDN);
+    mpfr_div_2ui(b.hi.get(), b.hi.get(), 1, MPFR_RNDN);
+    mpfr_sqr(b.lo.get(), b.lo.get(), MPFR_RNDN);
+    mpfr_sqr(b.hi.get(), b.hi.get(), MPFR_RNDN);
   }
   if (brackets.empty()) return Length(0.0);
   // The sum lies between the sums of the ends, each end counted once for each root its
-  // cell holds; its square root is settled where both ends' square roots round to one
-  // double. Otherwise the bracket that leaves the sum widest is halved by a count.
-  constexpr mpfr_prec_t kBits = 128;
-  constexpr int kMostHalvings = 256;
-  MpReal low(kBits), high(kBits);
+  // cell holds (formed with directed rounding, which only widens them); its square root
+  // is settled where both ends' square roots round to one double. Otherwise the bracket
+  // that leaves the sum widest is halved: by the sign of q where it holds one root, by a
+  // count where it holds more.
+  constexpr mpfr_prec_t kSumBits = 128;
+  MpReal low(kSumBits), high(kSumBits), term(kSumBits), width(kSumBits), widest_width(kSumBits), mid(kEndBits);
+  Rational lo_point, mid_point;
   for (int halving = 0;; ++halving) {
-    Rational lower(0), upper(0);
+    mpfr_set_zero(low.get(), 1);
+    mpfr_set_zero(high.get(), 1);
     for (const Bracket& b : brackets) {
-      lower += b.lo * static_cast<long>(b.roots);
-      upper += b.hi * static_cast<long>(b.roots);
+      mpfr_mul_ui(term.get(), b.lo.get(), b.roots, MPFR_RNDD);
+      mpfr_add(low.get(), low.get(), term.get(), MPFR_RNDD);
+      mpfr_mul_ui(term.get(), b.hi.get(), b.roots, MPFR_RNDU);
+      mpfr_add(high.get(), high.get(), term.get(), MPFR_RNDU);
     }
-    mpfr_set_q(low.get(), lower.get_mpq_t(), MPFR_RNDD);
     mpfr_sqrt(low.get(), low.get(), MPFR_RNDD);
-    mpfr_set_q(high.get(), upper.get_mpq_t(), MPFR_RNDU);
     mpfr_sqrt(high.get(), high.get(), MPFR_RNDU);
     const double shortest = mpfr_get_d(low.get(), MPFR_RNDN), longest = mpfr_get_d(high.get(), MPFR_RNDN);
     if (shortest == longest) return Length(shortest);
     if (halving == kMostHalvings) return Length();
-    std::size_t widest = brackets.size();
-    Rational width(-1);
+    std::size_t widest = 0;
     for (std::size_t j = 0; j < brackets.size(); ++j) {
-      const Rational w = (brackets[j].hi - brackets[j].lo) * static_cast<long>(brackets[j].roots);
-      if (w > width) {
-        width = w;
+      mpfr_sub(width.get(), brackets[j].hi.get(), brackets[j].lo.get(), MPFR_RNDN);
+      mpfr_mul_ui(width.get(), width.get(), brackets[j].roots, MPFR_RNDN);
+      if (j == 0 || mpfr_greater_p(width.get(), widest_width.get())) {
+        mpfr_swap(width.get(), widest_width.get());
         widest = j;
       }
     }
-    if (!brackets[widest].refined) return Length();
     Bracket& b = brackets[widest];
-    Rational mid = b.lo + b.hi;
-    mpq_div_2exp(mid.get_mpq_t(), mid.get_mpq_t(), 1);
-    const auto below = OV_TRY(real_roots_between(integers, b.lo, mid));
+    if (!b.refined) return Length();
+    mpfr_add(mid.get(), b.lo.get(), b.hi.get(), MPFR_RNDN);
+    mpfr_div_2ui(mid.get(), mid.get(), 1, MPFR_RNDN);
+    mpfr_get_q(mid_point.get_mpq_t(), mid.get());
+    if (b.roots == 1) {
+      if (b.sign_at_lo == 0) {
+        mpfr_get_q(lo_point.get_mpq_t(), b.lo.get());
+        b.sign_at_lo = OV_TRY(integer_polynomial_sign(integers, lo_point));
+      }
+      const int sign = OV_TRY(integer_polynomial_sign(integers, mid_point));
+      if (b.sign_at_lo == 0) {
+        // An end of the cell is the root itself.
+        mpfr_set(b.hi.get(), b.lo.get(), MPFR_RNDN);
+      } else if (sign == 0) {
+        mpfr_set(b.lo.get(), mid.get(), MPFR_RNDN);
+        mpfr_set(b.hi.get(), mid.get(), MPFR_RNDN);
+      } else if (sign == b.sign_at_lo) {
+        mpfr_set(b.lo.get(), mid.get(), MPFR_RNDN);
+      } else {
+        mpfr_set(b.hi.get(), mid.get(), MPFR_RNDN);
+      }
+      continue;
+    }
+    mpfr_get_q(lo_point.get_mpq_t(), b.lo.get());
+    const auto below = OV_TRY(real_roots_between(integers, lo_point, mid_point));
     if (!below || *below > b.roots) return Length();
     if (*below == 0) {
-      b.lo = std::move(mid);
+      mpfr_set(b.lo.get(), mid.get(), MPFR_RNDN);
+      b.sign_at_lo = 0;
     } else if (*below == b.roots) {
-      b.hi = std::move(mid);
+      mpfr_set(b.hi.get(), mid.get(), MPFR_RNDN);
     } else {
-      Bracket upper_part{mid, b.hi, b.roots - *below, true};
-      b.hi = std::move(mid);
+      Bracket upper;
+      upper.roots = b.roots - *below;
+      mpfr_set(upper.lo.get(), mid.get(), MPFR_RNDN);
+      mpfr_set(upper.hi.get(), b.hi.get(), MPFR_RNDN);
       b.roots = *below;
-      brackets.push_back(std::move(upper_part));
+      mpfr_set(b.hi.get(), mid.get(), MPFR_RNDN);
+      brackets.push_back(std::move(upper));
     }
   }
 }
