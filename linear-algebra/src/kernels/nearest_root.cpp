@@ -300,6 +300,9 @@ ov::ScriptResultOf<std::optional<Answer>> settle_at_rising_precisions(mpfr_prec_
     Attempt<Answer> a = OV_TRY(attempt(p));
     if (a.answer) return std::move(a.answer);
     if (p >= kLargestRootPrecision) return std::optional<Answer>();
+    // A try short by more bits than are left below the largest precision says that this
+    // one would be short too.
+    if (static_cast<double>(p) + a.short_by > static_cast<double>(kLargestRootPrecision)) return std::optional<Answer>();
     p = a.short_by > 0 ? std::max(p + p / 4, precision_of(static_cast<double>(p) + 1.125 * a.short_by + 32))
                        : 2 * p;
     p = std::min(p, kLargestRootPrecision);

@@ -644,6 +644,32 @@ constexpr std::string_view kApproximationUnsettled =
 // between them, where the search for a point that parts them starts.
 constexpr double kRotationsSpread = 0x1p-44;
 
+// The columns of B taken in the order that puts those of `original` in the order of M's:
+// column j of the result is the column of B whose column of `original` equals M's j-th.
+// Nothing where M's columns are not those of `original`.
+std::optional<DoubleMatrix> columns_in_order_of(const DoubleMatrix& M, const DoubleMatrix& original,
+                                                const DoubleMatrix& B) {
+  if (!has_shape(original, M.rows, M.cols) || !has_shape(B, M.rows, M.cols)) return std::nullopt;
+  auto column = [](const DoubleMatrix& X, std::size_t j) {
+    std::vector<double> c(X.rows);
+    for (std::size_t i = 0; i < X.rows; ++i) c[i] = X(i, j);
+    return c;
+  };
+  std::vector<bool> taken(M.cols, false);
+  DoubleMatrix out(M.rows, M.cols);
+  for (std::size_t j = 0; j < M.cols; ++j) {
+    const std::vector<double> wanted = column(M, j);
+    std::size_t from = M.cols;
+    for (std::size_t l = 0; l < M.cols && from == M.cols; ++l) {
+      if (!taken[l] && column(original, l) == wanted) from = l;
+    }
+    if (from == M.cols) return std::nullopt;
+    taken[from] = true;
+    for (std::size_t i = 0; i < M.rows; ++i) out(i, j) = B(i, from);
+  }
+  return out;
+}
+
 // A_k of A's decimals, each entry its nearest double: A P_k (P_k A for a wide A), P_k the
 // projector onto the k largest eigenvalues of the smaller Gram matrix G, those above a
 // point c that parts the k-th from the next, placed exactly on G's characteristic
@@ -651,7 +677,7 @@ constexpr double kRotationsSpread = 0x1p-44;
 // The rotations' values S steer the search for c and the first precision, from the
 // condition number of G - c I.
 template <class T>
-ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, const std::vector<T>& S, std::size_t k) {
+ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, const std::vector<T>& S, std::size_t k) {
   const std::size_t r = S.size();
   Rational c(-1);
   double log2_condition = std::nan("");
@@ -667,6 +693,16 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, con
     const double nearest = std::fmin(upper, lower), farthest = std::fmax(ov::rational_to_float(largest * largest - c),
                                                                          ov::rational_to_float(c));
     if (nearest > 0 && std::isfinite(farthest)) log2_condition = 2 * (std::log2(farthest) - std::log2(nearest));
+    // Where the rotations' values say nothing of it (those of a graded matrix's small
+    // values are noise), the condition is about that of c against the largest eigenvalue,
+    // at most the trace |A|_F^2: c lies within a factor of 8 of the nearer of the two.
+    if (!(log2_condition >= 0) && sgn(c) > 0) {
+      const Rational& trace = OV_TRY(exact_gram_data(A))->traces[0];
+      log2_condition = 2 * (log2_magnitude(trace) - log2_magnitude(c) + 3);
+    }
+    // Each entry is settled at its own size: one as far below |A| as A's entries spread
+    // asks that many bits more.
+    if (log2_condition >= 0) log2_condition += exponent_spread(OV_TRY(read_double_matrix(A)).entries);
   }
   const ExactGram exact = OV_TRY(exact_gram(A));
   const bool tall = exact.N.cols <= exact.N.rows;
@@ -674,6 +710,31 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, con
       OV_TRY(nearest_leading_part(tall ? exact.N : scaled_transpose(exact.N), c, log2_condition));
   if (!Ak) return refuse(kApproximationUnsettled);
   return tall ? *Ak : transpose(*Ak);
+}
+
+// The same, kept on the thread.
+template <class T>
+ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, const std::vector<T>& S, std::size_t k) {
+  // The exact A_k of A with its columns in another order has its columns in that order
+  // (A_k = U_k U_k^T A, U_k the leading left singular vectors, which the order leaves
+  // alone): the body settles A_k and then its check that of A with its columns reversed,
+  // which is found kept, under A's doubles with its columns in one order and k.
+  struct Settled {
+    DoubleMatrix A, Ak;
+  };
+  thread_local KeptOnThread<std::vector<double>, Settled> kept;
+  const DoubleMatrix M = OV_TRY(read_double_matrix(A));
+  std::vector<double> key;
+  if (steps::doubles_name_entries(A)) {
+    key = columns_key(M);
+    key.push_back(static_cast<double>(k));
+    if (const Settled* settled = kept.find(key)) {
+      if (const std::optional<DoubleMatrix> Ak = columns_in_order_of(M, settled->A, settled->Ak)) return *Ak;
+    }
+  }
+  const DoubleMatrix Ak = OV_TRY(settled_approximation_of(A, S, k));
+  if (!key.empty()) kept.keep(std::move(key), Settled{M, Ak});
+  return Ak;
 }
 
 // Below this size of sigma_(k+1) against sigma_1 the rotations' value of it holds fewer
