@@ -434,7 +434,7 @@ double units_off(double reported, double reference) {
 }
 
 constexpr std::string_view kPolarUnsettled =
-    "the polar factors of A are so sensitive to its digits that no precision up to 8192 bits settles them";
+    "the polar factors of A are so sensitive to its digits that no precision up to 10240 bits settles them";
 constexpr std::string_view kStretchNotDefinite =
     "the doubles nearest P are not positive definite, though P is: A is close to singular";
 
@@ -494,6 +494,11 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   const ScriptValue U = double_matrix_value(nearest->U), P = double_matrix_value(nearest->P);
   const ScriptValue result = result_dict({{"U", U}, {"P", P}});
   if (holds_non_finite_number(result) || OV_TRY(steps::shown_positive_definite(nearest->P))) return result;
+  // P's diagonal is positive: a 0 there is an entry below the double range rounded to
+  // its nearest double, which the answer shows, saying so.
+  for (std::size_t i = 0; i < nearest->P.rows; ++i) {
+    if (nearest->P(i, i) == 0.0) return result_dict({{"U", U}, {"P", P}, {kNotesKey, notes_value({kRoundsToZero})}});
+  }
   if (OV_TRY(stretch_too_small(A, M, nearest->P))) return refuse(kNumbersTooSmall);
   return result_dict({{"U", U}, {"P", P}, {kNotesKey, notes_value({kStretchNotDefinite})}});
 }
@@ -637,7 +642,7 @@ bool overflowed(const DoubleMatrix& Ak) {
 
 constexpr std::string_view kNotUnique = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
 constexpr std::string_view kApproximationUnsettled =
-    "the best rank-k approximation of A is so sensitive to its digits that no precision up to 8192 bits settles it";
+    "the best rank-k approximation of A is so sensitive to its digits that no precision up to 10240 bits settles it";
 
 // The rotations' values can be off by a few units of sigma_1's rounding: the squares of
 // sigma_(k+1) less this part of sigma_1 and of sigma_k plus it hold the two exact squares
