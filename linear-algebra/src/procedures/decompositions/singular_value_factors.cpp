@@ -706,8 +706,10 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, 
       log2_condition = 2 * (log2_magnitude(trace) - log2_magnitude(c) + 3);
     }
     // Each entry is settled at its own size: one as far below |A| as A's entries spread
-    // asks that many bits more.
-    if (log2_condition >= 0) log2_condition += exponent_spread(OV_TRY(read_double_matrix(A)).entries);
+    // asks that many bits more. Both are estimates; a try a little short costs a second
+    // one at a quarter more, so an eighth is added.
+    if (log2_condition >= 0)
+      log2_condition = 1.125 * (log2_condition + exponent_spread(OV_TRY(read_double_matrix(A)).entries));
   }
   const ExactGram exact = OV_TRY(exact_gram(A));
   const bool tall = exact.N.cols <= exact.N.rows;
