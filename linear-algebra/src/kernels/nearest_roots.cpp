@@ -672,6 +672,8 @@ ScriptResultOf<std::optional<double>> nearest_length_of_smallest(std::span<const
   using Length = std::optional<double>;
   if (count == 0) return Length(0.0);
   if (count > values.size()) return Length();
+  // The length of one value is the value.
+  if (count == 1) return Length(values[0]);
   // The next value sharing the last one's cell: the cell's roots are not all in the sum.
   if (count < values.size() && values[count] == values[count - 1]) return Length();
   RationalPolynomial q = trimmed(p);
