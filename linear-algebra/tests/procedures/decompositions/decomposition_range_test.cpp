@@ -319,6 +319,16 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
        {{"singular_values", "1.6180339887498948482e150, 6.1803398874989484820e149, 1e-200, 1e-500"}}, true},
       {"its rank-2 errors", "low_rank_approximation", {{"A", four}, {"k", "2"}},
        {{"error2", "1e-200"}, {"errorF", "1e-200"}}, false},
+      // Triangular, entries 1e-300 ... 1e300: sigma_6 = sqrt(1/2), sigma_7 = 1e-200 and
+      // sigma_8 = 1e-900, which rotations in doubles of any exponent cannot find.
+      {"errors of a triangular matrix at the range's ends", "low_rank_approximation",
+       {{"A", "[[-1e-300, 0, -1, -1e200, 1e-200, 1e-300, 0, -1e-100], [0, 1, 1e-172, -1e-151, 0, 1e-200, 1e300, 1], "
+              "[0, 0, -1e300, 1e200, 1e-200, 0, 1e200, 1e300], [0, 0, 0, -1e300, 1e300, 1, 1e300, -1], "
+              "[0, 0, 0, 0, 1e-200, 1e-200, 1e-300, -1e200], [0, 0, 0, 0, 0, 1e-200, 1, 0], [0, 0, 0, 0, 0, 0, 1e300, 1], "
+              "[0, 0, 0, 0, 0, 0, 0, 1]]"},
+        {"k", "5"}},
+       {{"error2", "0.70710678118654752440"}, {"errorF", "0.70710678118654752440"}},
+       false},
       {"a textbook Frobenius error", "low_rank_approximation", {{"A", "[[-3, -4, 3], [2, 4, -2], [3, -3, 5]]"}, {"k", "1"}},
        {{"error2", "5.0102197398512449501"}, {"errorF", "5.0639547103043156434"}}, false},
       // sigma = 1.6e300, 6.2e299 and 1e-920: P's first diagonal entry is 2.3e-920.
