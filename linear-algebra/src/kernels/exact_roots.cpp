@@ -433,10 +433,6 @@ ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<cons
   return kept.keep(std::move(claim), proved);
 }
 
-// Halving (lo, hi] keeps the roots from the (above + 1)-th largest to the above-th largest
-// inside it, until a midpoint falls between them or the interval holds one distinct root,
-// which is then both of them. Distinct roots of a polynomial with rational coefficients
-// lie a bounded distance apart, so that either comes within some hundreds of halvings.
 namespace {
 
 // The exponent e of the binade (2^(e-1), 2^e] that holds the k-th largest root of q,
@@ -547,6 +543,13 @@ constexpr int kHalvingsBeforeApproximations = 48;
 
 }  // namespace
 
+// The middle of ends that hold the two roots, else a power of two below the above-th
+// root's binade, else halving (lo, hi]: that keeps the roots from the (above + 1)-th
+// largest to the above-th largest inside it, until a midpoint falls between them or the
+// interval holds one distinct root, which is then both of them. Distinct roots of a
+// polynomial with rational coefficients lie a bounded distance apart, so that either
+// comes within some hundreds of halvings; past a few dozen, the root of the slope
+// between them is sought instead.
 ScriptResultOf<std::optional<Rational>> separating_point(std::span<const Rational> p, std::size_t above, Rational lo,
                                                          Rational hi) {
   const Poly q = trimmed(p);
