@@ -79,11 +79,6 @@ inline constexpr std::string_view kResultTooLarge =
 inline constexpr std::string_view kNumbersTooSmall =
     "the numbers are too small for double precision to compute with (below about 2.2e-308)";
 
-// The note of a result that shows a number below the double range as its nearest
-// double, 0, though it is not 0: a value shown as 0 would otherwise claim an exact zero.
-inline constexpr std::string_view kRoundsToZero =
-    "a value below the range of double precision (about 4.9e-324) rounds to zero and is shown as 0";
-
 // Whether any number inside v (through Lists, Tuples, Sets and Dict values) is an
 // infinity or a NaN, or an exact value beyond the double range.
 bool holds_non_finite_number(const ScriptValue& v);

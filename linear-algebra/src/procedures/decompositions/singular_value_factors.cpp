@@ -234,7 +234,7 @@ ScriptResult singular_values_body(ScriptValue A) {
   const ShownSingularValues shown = OV_TRY(nearest_singular_values(A, std::move(sigma)));
   const ScriptValue values = ov::value_new_float_list(shown.values);
   if (shown.nearest && OV_TRY(rounded_to_zero(A, shown.values)) > 0)
-    return result_dict({{"singular_values", values}, {kNotesKey, notes_value({kRoundsToZero})}});
+    return result_dict({{"singular_values", values}, {kNotesKey, below_range_notes("some singular values")}});
   return result_dict({{"singular_values", values}});
 }
 
@@ -497,7 +497,7 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   // P's diagonal is positive: a 0 there is an entry below the double range rounded to
   // its nearest double, which the answer shows, saying so.
   for (std::size_t i = 0; i < nearest->P.rows; ++i) {
-    if (nearest->P(i, i) == 0.0) return result_dict({{"U", U}, {"P", P}, {kNotesKey, notes_value({kRoundsToZero})}});
+    if (nearest->P(i, i) == 0.0) return result_dict({{"U", U}, {"P", P}, {kNotesKey, below_range_notes("entries of P")}});
   }
   if (OV_TRY(stretch_too_small(A, M, nearest->P))) return refuse(kNumbersTooSmall);
   return result_dict({{"U", U}, {"P", P}, {kNotesKey, notes_value({kStretchNotDefinite})}});
@@ -600,7 +600,7 @@ ScriptValue low_rank_dict(const DoubleMatrix& Ak, LowRankErrors e) {
     return result_dict({{"approximation", double_matrix_value(Ak)},
                         {"error2", ScriptValue::from_float(e.two)},
                         {"errorF", ScriptValue::from_float(e.frobenius)},
-                        {kNotesKey, notes_value({kRoundsToZero})}});
+                        {kNotesKey, below_range_notes("the errors")}});
   }
   return result_dict({{"approximation", double_matrix_value(Ak)},
                       {"error2", ScriptValue::from_float(e.two)},

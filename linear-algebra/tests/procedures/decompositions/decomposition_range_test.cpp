@@ -341,7 +341,8 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
               "1.3416407864998738178e-310, 4.4721359549995793928e299, 1.3416407864998738178e300"}},
        true},
   };
-  const std::string note(kRoundsToZero);
+  const std::string note =
+      " lie below the double range (about 2.2e-308): each is shown as its nearest double, 0 where it rounds to zero";
   for (const auto& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
     ASSERT_EQ(a.outcome, "SOLVED") << c.what << ": " << a.message;
@@ -349,7 +350,9 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
       const std::vector<double> want = rows_of(reference).front();
       EXPECT_EQ(output_numbers(a, symbol), want) << c.what << " " << symbol;
     }
-    const bool noted = std::find(a.assumptions.begin(), a.assumptions.end(), note) != a.assumptions.end();
+    const bool noted = std::any_of(a.assumptions.begin(), a.assumptions.end(), [&](const std::string& line) {
+      return line.size() > note.size() && line.compare(line.size() - note.size(), note.size(), note) == 0;
+    });
     EXPECT_EQ(noted, c.rounds_to_zero) << c.what;
   }
 }
