@@ -180,6 +180,10 @@ ov::ScriptResultOf<bool> precise_root_error(PreciseRoot& root, const MpMatrix& A
 // many each time the bound does not reach 2^-64, up to `sufficient`, at which the root
 // can surely be shown close enough, and at most kLargestRootPrecision.
 inline constexpr mpfr_prec_t kLargestRootPrecision = 8192;
+// The last precision of the tries that settle the nearest doubles of a root, a polar
+// factor or a low-rank approximation: past kLargestRootPrecision by the quarter that the
+// tries rise by at least, so that a try below it may still take one more step.
+inline constexpr mpfr_prec_t kLargestSettlePrecision = kLargestRootPrecision + kLargestRootPrecision / 4;
 struct RootPrecisions {
   mpfr_prec_t estimated = 128;
   mpfr_prec_t sufficient = kLargestRootPrecision;

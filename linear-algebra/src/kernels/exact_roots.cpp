@@ -24,9 +24,11 @@
 #include "kernels/exact_support.hpp"
 #include "kernels/rational_polynomials.hpp"
 #include "la/kept_on_thread.hpp"
+#include "la/mp_matrix.hpp"
 #include "la/own_scale.hpp"
 #include "la/polynomial_kernels.hpp"
 #include "la/scaled_integers.hpp"
+#include "la/simultaneous_roots.hpp"
 #include "la/wide_double.hpp"
 #include "ov/math.hpp"
 
@@ -431,10 +433,123 @@ ScriptResultOf<bool> roots_confirmed(std::span<const Rational> p, std::span<cons
   return kept.keep(std::move(claim), proved);
 }
 
-// Halving (lo, hi] keeps the roots from the (above + 1)-th largest to the above-th largest
-// inside it, until a midpoint falls between them or the interval holds one distinct root,
-// which is then both of them. Distinct roots of a polynomial with rational coefficients
-// lie a bounded distance apart, so that either comes within some hundreds of halvings.
+namespace {
+
+// The exponent e of the binade (2^(e-1), 2^e] that holds the k-th largest root of q,
+// where that root is positive; nothing otherwise. The exponents are bisected between
+// bounds on the moduli of q's nonzero roots (Cauchy's, on q and on q reversed), each
+// step a count at a power of two, whose signs cost shifts alone: a bisection of the
+// values themselves from ends thousands of binades apart would take as many steps, at
+// points ever longer.
+ScriptResultOf<std::optional<long>> binade_below_root(const RootCounter& counter, const Poly& q, std::int64_t k) {
+  if (OV_TRY(counter.count(Rational(0), std::nullopt)) < k) return std::optional<long>();
+  const std::vector<ExactInt> c = scale_to_integers(q).nums;
+  std::size_t last = c.size();
+  while (last > 0 && sgn(c[last - 1]) == 0) --last;
+  long widest = 0;
+  for (const ExactInt& x : c) widest = std::max(widest, static_cast<long>(mpz_sizeinbase(x.get_mpz_t(), 2)));
+  const auto bits = [&](std::size_t i) { return static_cast<long>(mpz_sizeinbase(c[i].get_mpz_t(), 2)); };
+  // Every nonzero root x has 2^(bits(c_last) - widest - 2) < |x| < 2^(widest - bits(c_0) + 2).
+  long below = bits(last - 1) - widest - 2, above = widest - bits(0) + 2;
+  while (above - below > 1) {
+    OV_TRY(charge_steps(c.size()));
+    const long middle = below + (above - below) / 2;
+    if (OV_TRY(counter.count(power_of_two(middle), std::nullopt)) < k) {
+      above = middle;
+    } else {
+      below = middle;
+    }
+  }
+  return std::optional<long>(above);
+}
+
+// q's slope and its derivative at t, by Horner's rule at t's precision.
+void slope_and_bend(const std::vector<ExactInt>& c, const MpReal& t, MpReal& slope, MpReal& bend) {
+  const std::size_t n = c.size() - 1;
+  MpReal term(t.precision());
+  mpfr_set_zero(slope.get(), 1);
+  mpfr_set_zero(bend.get(), 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned long power = n - i;
+    mpfr_mul(slope.get(), slope.get(), t.get(), MPFR_RNDN);
+    if (power >= 2) {
+      mpfr_mul(bend.get(), bend.get(), t.get(), MPFR_RNDN);
+      mpfr_set_z(term.get(), c[i].get_mpz_t(), MPFR_RNDN);
+      mpfr_mul_ui(term.get(), term.get(), power * (power - 1), MPFR_RNDN);
+      mpfr_add(bend.get(), bend.get(), term.get(), MPFR_RNDN);
+    }
+    mpfr_set_z(term.get(), c[i].get_mpz_t(), MPFR_RNDN);
+    mpfr_mul_ui(term.get(), term.get(), power, MPFR_RNDN);
+    mpfr_add(slope.get(), slope.get(), term.get(), MPFR_RNDN);
+  }
+}
+
+// A point between two roots of q that (lo, hi) holds, the `above`-th of q's and the next,
+// lying closer together than a bisection parts cheaply: where q' vanishes between them.
+// Every root of q is approximated at a precision that tells apart roots as close as the
+// bracket is narrow; from the middle of those two, Newton's steps on q' (whose root
+// between two close roots of q is simple, and lies apart from its others) at doubling
+// precisions, until the exact counts show the point between them. Nothing where the
+// approximations do not lie so, or no precision up to kMostApproximationBits finds it.
+constexpr mpfr_prec_t kMostApproximationBits = 1 << 15;
+
+ScriptResultOf<std::optional<Rational>> point_between_close_roots(const RootCounter& counter, const Poly& q,
+                                                                  const Rational& lo, const Rational& hi,
+                                                                  std::int64_t above) {
+  using Point = std::optional<Rational>;
+  const std::int64_t index = above - OV_TRY(counter.count(hi, std::nullopt));
+  const long narrow = static_cast<long>(log2_magnitude(hi) - log2_magnitude(hi - lo));
+  auto bits = static_cast<mpfr_prec_t>(std::max(2 * narrow + 128, 128L));
+  const auto roots = OV_TRY(simultaneous_roots(q, {}, bits));
+  if (!roots) return Point();
+  MpReal low(bits), high(bits);
+  mpfr_set_q(low.get(), lo.get_mpq_t(), MPFR_RNDN);
+  mpfr_set_q(high.get(), hi.get_mpq_t(), MPFR_RNDN);
+  std::vector<const MpReal*> inside;
+  for (const MpComplex& z : *roots) {
+    if (mpfr_greater_p(z.re.get(), low.get()) && mpfr_lessequal_p(z.re.get(), high.get())) inside.push_back(&z.re);
+  }
+  std::sort(inside.begin(), inside.end(),
+            [](const MpReal* a, const MpReal* b) { return mpfr_greater_p(a->get(), b->get()); });
+  if (index < 1 || static_cast<std::size_t>(index) >= inside.size()) return Point();
+  MpReal t(bits), slope(bits), bend(bits), step(bits);
+  mpfr_add(t.get(), inside[static_cast<std::size_t>(index) - 1]->get(), inside[static_cast<std::size_t>(index)]->get(),
+           MPFR_RNDN);
+  mpfr_div_2ui(t.get(), t.get(), 1, MPFR_RNDN);
+  const std::vector<ExactInt> c = scale_to_integers(q).nums;
+  for (;; bits *= 2) {
+    for (int k = 0; k < 3; ++k) {
+      OV_TRY(charge_steps(4 * c.size()));
+      slope_and_bend(c, t, slope, bend);
+      if (!mpfr_regular_p(bend.get())) break;
+      mpfr_div(step.get(), slope.get(), bend.get(), MPFR_RNDN);
+      mpfr_sub(t.get(), t.get(), step.get(), MPFR_RNDN);
+    }
+    if (!mpfr_number_p(t.get())) return Point();
+    Rational point;
+    mpfr_get_q(point.get_mpq_t(), t.get());
+    if (lo < point && point < hi && OV_TRY(counter.count(point, std::nullopt)) == above &&
+        OV_TRY(multiplicity_at(counter, point)) == 0)
+      return Point(std::move(point));
+    if (2 * bits > kMostApproximationBits) return Point();
+    for (MpReal* x : {&t, &slope, &bend, &step}) mpfr_prec_round(x->get(), 2 * bits, MPFR_RNDN);
+  }
+}
+
+// After this many halvings in a row a bracket's two roots lie closer than a bisection
+// parts cheaply (each halving a count at a point a bit longer): their approximations
+// are asked for.
+constexpr int kHalvingsBeforeApproximations = 48;
+
+}  // namespace
+
+// The middle of ends that hold the two roots, else a power of two below the above-th
+// root's binade, else halving (lo, hi]: that keeps the roots from the (above + 1)-th
+// largest to the above-th largest inside it, until a midpoint falls between them or the
+// interval holds one distinct root, which is then both of them. Distinct roots of a
+// polynomial with rational coefficients lie a bounded distance apart, so that either
+// comes within some hundreds of halvings; past a few dozen, the root of the slope
+// between them is sought instead.
 ScriptResultOf<std::optional<Rational>> separating_point(std::span<const Rational> p, std::size_t above, Rational lo,
                                                          Rational hi) {
   const Poly q = trimmed(p);
@@ -442,16 +557,45 @@ ScriptResultOf<std::optional<Rational>> separating_point(std::span<const Rationa
   const auto at_least = static_cast<std::int64_t>(above);
   auto above_point = [&](const Rational& x) { return counter->count(x, std::nullopt); };
   if (OV_TRY(counter->count(std::nullopt, std::nullopt)) <= at_least) return std::optional<Rational>();
-  // Ends that do not hold the two roots between them are widened to ends that do.
-  if (OV_TRY(above_point(lo)) <= at_least) lo = Rational(-1) - abs(lo);
-  if (OV_TRY(above_point(hi)) >= at_least) hi = abs(hi) + Rational(1);
-  while (OV_TRY(above_point(lo)) <= at_least) lo = lo * 2;
-  while (OV_TRY(above_point(hi)) >= at_least) hi = hi * 2;
   // Where the lower end is the (above + 1)-th root itself, the above-th lies beyond it.
   bool lower_root_at_lo = false;
-  for (;;) {
+  // Ends from a method in doubles mostly hold the two roots, and their middle parts them.
+  const bool held = OV_TRY(above_point(lo)) > at_least && OV_TRY(above_point(hi)) < at_least;
+  if (held) {
+    Rational mid = (lo + hi) / 2;
+    const std::int64_t n = OV_TRY(above_point(mid));
+    if (n == at_least && OV_TRY(multiplicity_at(*counter, mid)) == 0) return std::optional<Rational>(std::move(mid));
+    (n >= at_least ? lo : hi) = std::move(mid);
+    lower_root_at_lo = n == at_least;
+  }
+  // Ends that lie binades apart are brought within a factor of 8 of the above-th root
+  // first: a bisection of the values from there would take a step a binade.
+  if (!held || sgn(lo) <= 0 || 4 * lo < hi) {
+    if (const auto binade = OV_TRY(binade_below_root(*counter, q, at_least))) {
+      // The above-th root lies in (2^(e-1), 2^e]: 2^(e-2) parts it from the next, a
+      // quarter of it or more away, unless that root lies within a factor of 8 of it.
+      Rational quarter = power_of_two(*binade - 2);
+      hi = power_of_two(*binade);
+      const std::int64_t n = OV_TRY(above_point(quarter));
+      if (n == at_least && OV_TRY(multiplicity_at(*counter, quarter)) == 0)
+        return std::optional<Rational>(std::move(quarter));
+      lower_root_at_lo = n == at_least;
+      lo = std::move(quarter);
+    }
+  }
+  // Ends that still do not hold the two roots between them are widened to ends that do.
+  if (!lower_root_at_lo) {
+    if (OV_TRY(above_point(lo)) <= at_least) lo = Rational(-1) - abs(lo);
+    while (OV_TRY(above_point(lo)) <= at_least) lo = lo * 2;
+  }
+  if (OV_TRY(above_point(hi)) >= at_least) hi = abs(hi) + Rational(1);
+  while (OV_TRY(above_point(hi)) >= at_least) hi = hi * 2;
+  for (int halvings = 1;; ++halvings) {
     OV_TRY(charge_steps(q.size() * q.size()));
     if (!lower_root_at_lo && OV_TRY(counter->distinct(lo, hi)) == 1) return std::optional<Rational>();
+    if (halvings == kHalvingsBeforeApproximations && sgn(lo) > 0) {
+      if (auto point = OV_TRY(point_between_close_roots(*counter, q, lo, hi, at_least))) return point;
+    }
     Rational mid = (lo + hi) / 2;
     const std::int64_t n = OV_TRY(above_point(mid));
     if (n == at_least) {

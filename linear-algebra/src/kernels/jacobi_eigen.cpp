@@ -130,6 +130,25 @@ void rotate_pair(Number& x, Number& y, RotationScratch<Number>& w) {
   add_product(y, w.s, w.h);
 }
 
+// Whether the relative stop leaves the pair: |a_pq| at most tol sqrt(|a_pp a_qq|), a_pq
+// not 0. Decided on the leading 53 bits of each number, with no bound on their exponents:
+// the stop is no proof (what the rotations leave is bounded after them), and at a
+// precision of thousands of bits the products and root it would form exactly cost as
+// much as the rotation itself.
+WideDouble leading_bits(const WideDouble& x) { return x; }
+WideDouble leading_bits(const MpReal& x) {
+  if (mpfr_zero_p(x.get())) return WideDouble();
+  long exponent = 0;
+  const double d = mpfr_get_d_2exp(&exponent, x.get(), MPFR_RNDN);
+  return WideDouble(d, exponent);
+}
+template <class Number>
+bool left_by_stop(const Number& apq, const Number& app, const Number& aqq, const WideDouble& tolerance) {
+  if (apq.is_zero()) return true;
+  const WideDouble x = leading_bits(apq), size = (leading_bits(app) * leading_bits(aqq)).abs();
+  return !smaller_magnitude(tolerance * sqrt(size), x);
+}
+
 // The rotations of the relative stop on a in place, v (the identity to begin with)
 // gathering them; `tolerance` is the stop's, `charge` the steps of one pair. False when
 // 100 sweeps run out.
@@ -151,13 +170,14 @@ ov::ScriptResultOf<bool> rotate_to_relative_stop(MatrixOf<Number>& a, MatrixOf<N
   const Number one = number_like(tolerance, 1.0);
   const Number zero = number_like(tolerance, 0.0);
   RotationScratch<Number> w{zero, zero, zero, zero, zero, zero};
+  const WideDouble stop = leading_bits(tolerance);
   for (int sweep = 0; sweep < kSweepLimit; ++sweep) {
     bool rotated = false;
     for (std::size_t p = 0; p + 1 < n; ++p) {
       for (std::size_t q = p + 1; q < n; ++q) {
         OV_TRY(charge_steps(charge));
         const Number& x = a(p, q);
-        if (x.is_zero() || !smaller_magnitude(tolerance * sqrt((a(p, p) * a(q, q)).abs()), x)) continue;
+        if (left_by_stop(x, a(p, p), a(q, q), stop)) continue;
         rotated = true;
         const Number apq = x;
         const JacobiRotation<Number> rotation = jacobi_rotation(a(p, p), a(q, q), apq);

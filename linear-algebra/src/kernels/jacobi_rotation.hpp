@@ -20,8 +20,9 @@ struct JacobiRotation {
 namespace jacobi_detail {
 
 // hypot(1, x) and its reciprocal as each arithmetic forms them: the runtime's hypot in
-// doubles, sqrt(1 + x^2) in wide doubles and in MPFR (the reciprocal root rounded once
-// there). And t given the sign of theta: its sign bit in doubles, so that theta = -0.0
+// doubles, sqrt(1 + x^2) in wide doubles and in MPFR, the reciprocal as one over the
+// root in MPFR (a reciprocal root rounded once costs several times a root and a division
+// at thousands of bits, for a cosine whose last bit the sweeps' rounding outweighs). And t given the sign of theta: its sign bit in doubles, so that theta = -0.0
 // (a_pp = a_qq with a negative a_pq) gives t = -1; the sign of its value in wide doubles
 // and MPFR, where a zero of either sign gives t = 1.
 inline double unit_hypot(double x) { return runtime_hypot(1.0, x); }
@@ -35,6 +36,12 @@ Number unit_hypot(const Number& x) {
 template <class Number>
 Number reciprocal_unit_hypot(const Number& x) {
   return reciprocal_sqrt(number_like(x, 1.0) + x * x);
+}
+inline MpReal reciprocal_unit_hypot(const MpReal& x) {
+  MpReal r = number_like(x, 1.0) + x * x;
+  mpfr_sqrt(r.get(), r.get(), MPFR_RNDN);
+  mpfr_ui_div(r.get(), 1, r.get(), MPFR_RNDN);
+  return r;
 }
 template <class Number>
 Number signed_as(const Number& t, const Number& theta) {

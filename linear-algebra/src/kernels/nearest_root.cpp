@@ -289,18 +289,22 @@ struct Attempt {
   double short_by = 0;
 };
 
-// Tries at rising precisions, from `first`, up to kLargestRootPrecision: after a try
-// that tells the bits it lacks, what it lacked and a margin (the error falls with the
-// precision bit for bit), at least a quarter more; after one that tells nothing (no
-// bound shown at all), twice the last. At most some twenty are tried.
+// Tries at rising precisions, from `first`, up to kLargestSettlePrecision and never past
+// it, so that a refusal's bound is the last precision tried: after a try that tells the
+// bits it lacks, what it lacked and a margin (the error falls with the precision bit for
+// bit), at least a quarter more; after one that tells nothing (no bound shown at all),
+// twice the last. At most some twenty are tried. A try short by more bits than are left
+// below the last says that the last would be short too: none is tried after it.
 template <class Answer, class Try>
 ov::ScriptResultOf<std::optional<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt) {
-  for (mpfr_prec_t p = first;;) {
+  for (mpfr_prec_t p = std::min(first, kLargestSettlePrecision);;) {
     Attempt<Answer> a = OV_TRY(attempt(p));
     if (a.answer) return std::move(a.answer);
-    if (p >= kLargestRootPrecision) return std::optional<Answer>();
+    if (p >= kLargestSettlePrecision) return std::optional<Answer>();
+    if (static_cast<double>(p) + a.short_by > static_cast<double>(kLargestSettlePrecision)) return std::optional<Answer>();
     p = a.short_by > 0 ? std::max(p + p / 4, precision_of(static_cast<double>(p) + 1.125 * a.short_by + 32))
-                       : std::min(2 * p, kLargestRootPrecision);
+                       : 2 * p;
+    p = std::min(p, kLargestSettlePrecision);
   }
 }
 

@@ -258,26 +258,21 @@ void shift_by(std::vector<ExactInt>& t, const ExactInt& M) {
   }
 }
 
-// How many roots q has in the open cell of d (of its square, with `squared`), where all
-// of q's roots are real, as those of a Gram matrix are: then the sign changes of the
-// coefficients of (1 + z)^n q((lo + hi z) / (1 + z)), whose roots z > 0 are those of q
-// in (lo, hi), count them exactly (Descartes' rule is exact where every root is real).
-// Nothing where an end of the cell is a root.
-ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<ExactInt>& q, double d, bool squared) {
+// How many roots q has in the open interval (lo, hi), 0 <= lo < hi dyadic, where all of
+// q's roots are real, as those of a Gram matrix are: then the sign changes of the
+// coefficients of (1 + z)^n q((lo + hi z) / (1 + z)), whose roots z > 0 are those of q in
+// (lo, hi), count them exactly, with multiplicity (Descartes' rule is exact where every
+// root is real). Nothing where an end is a root.
+ScriptResultOf<std::optional<std::size_t>> real_roots_between(const std::vector<ExactInt>& q, const Rational& lo,
+                                                              const Rational& hi) {
   using Count = std::optional<std::size_t>;
   const std::size_t n = q.size() - 1;
-  if (!std::isfinite(d) || (squared && !(d > 0.0))) return Count();
-  RoundingCell cell = rounding_cell(d);
-  if (squared) {
-    cell.lo *= cell.lo;
-    cell.hi *= cell.hi;
-  }
   OV_TRY(charge_steps(32 * (n + 1) * (n + 1)));
   // Over a common denominator 2^s the ends are the integers L < H: t(y) = 2^(s n) q(y / 2^s)
-  // has integer coefficients and its roots in (L, H) are 2^s times those of q in the cell.
-  const ExactInt& den = cell.lo.get_den() > cell.hi.get_den() ? cell.lo.get_den() : cell.hi.get_den();
+  // has integer coefficients and its roots in (L, H) are 2^s times those of q in (lo, hi).
+  const ExactInt& den = lo.get_den() > hi.get_den() ? lo.get_den() : hi.get_den();
   const mp_bitcnt_t s = mpz_sizeinbase(den.get_mpz_t(), 2) - 1;
-  const ExactInt L = cell.lo.get_num() * (den / cell.lo.get_den()), W = cell.hi.get_num() * (den / cell.hi.get_den()) - L;
+  const ExactInt L = lo.get_num() * (den / lo.get_den()), W = hi.get_num() * (den / hi.get_den()) - L;
   std::vector<ExactInt> t(n + 1);
   for (std::size_t i = 0; i <= n; ++i) mpz_mul_2exp(t[i].get_mpz_t(), q[i].get_mpz_t(), s * i);
   // y = L + W x maps (0, 1) onto (L, H); x = 1 / (1 + z) maps (0, inf) onto (0, 1) once
@@ -300,6 +295,30 @@ ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<
     }
   }
   return Count(changes);
+}
+
+// The same in the open cell of d (of its square, with `squared`).
+ScriptResultOf<std::optional<std::size_t>> real_roots_in_cell(const std::vector<ExactInt>& q, double d, bool squared) {
+  if (!std::isfinite(d) || (squared && !(d > 0.0))) return std::optional<std::size_t>();
+  RoundingCell cell = rounding_cell(d);
+  if (squared) {
+    cell.lo *= cell.lo;
+    cell.hi *= cell.hi;
+  }
+  return real_roots_between(q, cell.lo, cell.hi);
+}
+
+// Below this, 2^-2150, a root's square root is at most half the smallest subnormal and
+// rounds to 0 (at it, a tie, to the even 0).
+constexpr long kHalfSubnormalSquaredExponent = -2150;
+Rational below_half_subnormal_squared() { return times_power_of_two(Rational(1), kHalfSubnormalSquaredExponent); }
+
+// An exponent e with every root of q (no root 0) of modulus above 2^e: by Cauchy's bound
+// on the reversed polynomial, |x| > |c_n| / (|c_n| + max |c_i|) > 2^(bits(c_n) - widest - 2).
+long smallest_root_bound(const std::vector<ExactInt>& q) {
+  long widest = 0;
+  for (const ExactInt& c : q) widest = std::max(widest, static_cast<long>(mpz_sizeinbase(c.get_mpz_t(), 2)));
+  return static_cast<long>(mpz_sizeinbase(q.back().get_mpz_t(), 2)) - widest - 2;
 }
 
 // Places roots of q (of q(x^2) with `squared`, whose roots are then real and at least 0)
@@ -583,9 +602,8 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
   // and hi^2, from the seeds and, where they leave some unplaced, from the roots Aberth's
   // steps find at 128 bits: the seeds of a graded matrix's small values carry only the
   // digits of the largest.
-  auto placed_from_seeds = [&](const RationalPolynomial& f) -> ScriptResultOf<std::vector<double>> {
+  auto placed_from_seeds = [&](const RationalPolynomial& f, std::size_t n) -> ScriptResultOf<std::vector<double>> {
     const std::vector<ExactInt> integers = scale_to_integers(f).nums;
-    const std::size_t n = f.size() - 1;
     std::vector<double> placed;
     OV_TRY(place_real_roots(integers, starts, n, true, placed));
     if (placed.size() == n) return placed;
@@ -602,8 +620,17 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
     return placed;
   };
   {
-    std::vector<double> found = OV_TRY(placed_from_seeds(q));
-    if (found.size() == q.size() - 1) {
+    // The roots whose square roots round to 0 are counted, not placed: no double's cell
+    // above 0 holds them.
+    const std::vector<ExactInt> integers = scale_to_integers(q).nums;
+    std::size_t rounded_to_zero = 0;
+    if (smallest_root_bound(integers) <= kHalfSubnormalSquaredExponent) {
+      const auto tiny = OV_TRY(real_roots_between(integers, Rational(0), below_half_subnormal_squared()));
+      rounded_to_zero = tiny ? *tiny : 0;
+    }
+    std::vector<double> found = OV_TRY(placed_from_seeds(q, q.size() - 1 - rounded_to_zero));
+    if (found.size() + rounded_to_zero == q.size() - 1) {
+      roots.insert(roots.end(), rounded_to_zero, 0.0);
       roots.insert(roots.end(), found.begin(), found.end());
       std::sort(roots.begin(), roots.end());
       return Roots(std::move(roots));
@@ -622,21 +649,160 @@ ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_roots
       if (sgn(root) < 0) return Roots();
       found.push_back(sqrt_of_rational(root));
     } else {
-      if (factors.size() > 1) found = OV_TRY(placed_from_seeds(f));
+      if (factors.size() > 1) found = OV_TRY(placed_from_seeds(f, f.size() - 1));
       if (found.size() != f.size() - 1) {
-        found.clear();
+        // The real roots of f(s^2) are the square roots of f's, each with its negative
+        // (0 none of them): the upper half, ascending, those that round to 0 among them.
         RationalPolynomial squared(2 * f.size() - 1, Rational(0));
         for (std::size_t k = 0; k < f.size(); ++k) squared[2 * k] = f[k];
-        for (double r : OV_TRY(rounded_real_roots(squared))) {
-          if (r > 0.0) found.push_back(r);
-        }
-        if (found.size() != f.size() - 1) return Roots();
+        const std::vector<double> both = OV_TRY(rounded_real_roots(squared));
+        if (both.size() != 2 * (f.size() - 1)) return Roots();
+        found.assign(both.begin() + static_cast<std::ptrdiff_t>(f.size() - 1), both.end());
+        if (found.front() < 0.0) return Roots();
       }
     }
     for (int k = 0; k < factor.multiplicity; ++k) roots.insert(roots.end(), found.begin(), found.end());
   }
   std::sort(roots.begin(), roots.end());
   return Roots(std::move(roots));
+}
+
+ScriptResultOf<std::optional<double>> nearest_length_of_smallest(std::span<const Rational> p,
+                                                                  std::span<const double> values, std::size_t count) {
+  using Length = std::optional<double>;
+  if (count == 0) return Length(0.0);
+  if (count > values.size()) return Length();
+  // The length of one value is the value.
+  if (count == 1) return Length(values[0]);
+  // The next value sharing the last one's cell: the cell's roots are not all in the sum.
+  if (count < values.size() && values[count] == values[count - 1]) return Length();
+  RationalPolynomial q = trimmed(p);
+  if (q.empty() || q.size() - 1 != values.size()) return Length();
+  const std::size_t zeros = strip_zero_roots(q);
+  const std::vector<ExactInt> integers = scale_to_integers(q).nums;
+  // Each cell (lo, hi) of the squares, with the roots it holds and the sign of q at lo;
+  // the roots whose square roots round to 0, less the exact zeros, lie in (0, 2^-2150]
+  // and are only bounded. The ends are dyadic, exact in kEndBits until the halvings have
+  // added as many bits as kMostHalvings.
+  constexpr mpfr_prec_t kEndBits = 256;
+  constexpr int kMostHalvings = 128;
+  struct Bracket {
+    MpReal lo{kEndBits}, hi{kEndBits};
+    unsigned long roots = 0;
+    bool refined = true;
+    int sign_at_lo = 0;
+  };
+  std::vector<Bracket> brackets;
+  for (std::size_t i = 0, next = 0; i < count; i = next) {
+    next = i + 1;
+    while (next < count && values[next] == values[i]) ++next;
+    const std::size_t copies = next - i;
+    const double d = values[i];
+    if (d < 0.0 || !std::isfinite(d)) return Length();
+    Bracket& b = brackets.emplace_back();
+    if (d == 0.0) {
+      if (copies <= zeros) {
+        brackets.pop_back();
+        continue;
+      }
+      b.roots = copies - zeros;
+      b.refined = false;
+      mpfr_set_zero(b.lo.get(), 1);
+      mpfr_set_ui_2exp(b.hi.get(), 1, kHalfSubnormalSquaredExponent, MPFR_RNDN);
+      continue;
+    }
+    // The cell of d runs halfway to its neighbours (as far above as below past the
+    // largest double, where rounding turns to overflow).
+    b.roots = copies;
+    const double below = std::nextafter(d, 0.0), above = std::nextafter(d, INFINITY);
+    mpfr_set_d(b.lo.get(), d, MPFR_RNDN);
+    mpfr_add_d(b.lo.get(), b.lo.get(), below, MPFR_RNDN);
+    mpfr_set_d(b.hi.get(), d, MPFR_RNDN);
+    if (std::isfinite(above)) {
+      mpfr_add_d(b.hi.get(), b.hi.get(), above, MPFR_RNDN);
+    } else {
+      mpfr_mul_2ui(b.hi.get(), b.hi.get(), 1, MPFR_RNDN);
+      mpfr_add_d(b.hi.get(), b.hi.get(), d - below, MPFR_RNDN);
+    }
+    mpfr_div_2ui(b.lo.get(), b.lo.get(), 1, MPFR_RNDN);
+    mpfr_div_2ui(b.hi.get(), b.hi.get(), 1, MPFR_RNDN);
+    mpfr_sqr(b.lo.get(), b.lo.get(), MPFR_RNDN);
+    mpfr_sqr(b.hi.get(), b.hi.get(), MPFR_RNDN);
+  }
+  if (brackets.empty()) return Length(0.0);
+  // The sum lies between the sums of the ends, each end counted once for each root its
+  // cell holds (formed with directed rounding, which only widens them); its square root
+  // is settled where both ends' square roots round to one double. Otherwise the bracket
+  // that leaves the sum widest is halved: by the sign of q where it holds one root, by a
+  // count where it holds more.
+  constexpr mpfr_prec_t kSumBits = 128;
+  MpReal low(kSumBits), high(kSumBits), term(kSumBits), width(kSumBits), widest_width(kSumBits), mid(kEndBits);
+  Rational lo_point, mid_point;
+  for (int halving = 0;; ++halving) {
+    mpfr_set_zero(low.get(), 1);
+    mpfr_set_zero(high.get(), 1);
+    for (const Bracket& b : brackets) {
+      mpfr_mul_ui(term.get(), b.lo.get(), b.roots, MPFR_RNDD);
+      mpfr_add(low.get(), low.get(), term.get(), MPFR_RNDD);
+      mpfr_mul_ui(term.get(), b.hi.get(), b.roots, MPFR_RNDU);
+      mpfr_add(high.get(), high.get(), term.get(), MPFR_RNDU);
+    }
+    mpfr_sqrt(low.get(), low.get(), MPFR_RNDD);
+    mpfr_sqrt(high.get(), high.get(), MPFR_RNDU);
+    const double shortest = mpfr_get_d(low.get(), MPFR_RNDN), longest = mpfr_get_d(high.get(), MPFR_RNDN);
+    if (shortest == longest) return Length(shortest);
+    if (halving == kMostHalvings) return Length();
+    std::size_t widest = 0;
+    for (std::size_t j = 0; j < brackets.size(); ++j) {
+      mpfr_sub(width.get(), brackets[j].hi.get(), brackets[j].lo.get(), MPFR_RNDN);
+      mpfr_mul_ui(width.get(), width.get(), brackets[j].roots, MPFR_RNDN);
+      if (j == 0 || mpfr_greater_p(width.get(), widest_width.get())) {
+        mpfr_swap(width.get(), widest_width.get());
+        widest = j;
+      }
+    }
+    Bracket& b = brackets[widest];
+    if (!b.refined) return Length();
+    mpfr_add(mid.get(), b.lo.get(), b.hi.get(), MPFR_RNDN);
+    mpfr_div_2ui(mid.get(), mid.get(), 1, MPFR_RNDN);
+    mpfr_get_q(mid_point.get_mpq_t(), mid.get());
+    if (b.roots == 1) {
+      if (b.sign_at_lo == 0) {
+        mpfr_get_q(lo_point.get_mpq_t(), b.lo.get());
+        b.sign_at_lo = OV_TRY(integer_polynomial_sign(integers, lo_point));
+      }
+      const int sign = OV_TRY(integer_polynomial_sign(integers, mid_point));
+      if (b.sign_at_lo == 0) {
+        // An end of the cell is the root itself.
+        mpfr_set(b.hi.get(), b.lo.get(), MPFR_RNDN);
+      } else if (sign == 0) {
+        mpfr_set(b.lo.get(), mid.get(), MPFR_RNDN);
+        mpfr_set(b.hi.get(), mid.get(), MPFR_RNDN);
+      } else if (sign == b.sign_at_lo) {
+        mpfr_set(b.lo.get(), mid.get(), MPFR_RNDN);
+      } else {
+        mpfr_set(b.hi.get(), mid.get(), MPFR_RNDN);
+      }
+      continue;
+    }
+    mpfr_get_q(lo_point.get_mpq_t(), b.lo.get());
+    const auto below = OV_TRY(real_roots_between(integers, lo_point, mid_point));
+    if (!below || *below > b.roots) return Length();
+    if (*below == 0) {
+      mpfr_set(b.lo.get(), mid.get(), MPFR_RNDN);
+      b.sign_at_lo = 0;
+    } else if (*below == b.roots) {
+      mpfr_set(b.hi.get(), mid.get(), MPFR_RNDN);
+    } else {
+      Bracket upper;
+      upper.roots = b.roots - *below;
+      mpfr_set(upper.lo.get(), mid.get(), MPFR_RNDN);
+      mpfr_set(upper.hi.get(), b.hi.get(), MPFR_RNDN);
+      b.roots = *below;
+      mpfr_set(b.hi.get(), mid.get(), MPFR_RNDN);
+      brackets.push_back(std::move(upper));
+    }
+  }
 }
 
 }  // namespace la

@@ -204,6 +204,13 @@ ov::ScriptResultOf<DoubleMatrix> multiply_transposed(const DoubleMatrix& X, cons
   return rows_against_rows(transpose(X), transpose(Y));
 }
 
+ScriptValue below_range_notes(std::string_view what) {
+  const std::string line = std::string(what) +
+                           " lie below the double range (about 2.2e-308): each is shown as its nearest double, 0 where "
+                           "it rounds to zero";
+  return notes_value({line});
+}
+
 std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A) {
   const ValueVec* rows = sequence_items(A);
   if (!rows || rows->empty()) return {0, 0};

@@ -122,6 +122,12 @@ inline bool has_shape(const DoubleMatrix& M, std::size_t rows, std::size_t cols)
 // The number of rows and of columns (of the first row) of a validated matrix input.
 std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A);
 
+// The notes of an answer that shows numbers whose exact values lie below the double
+// range as their nearest doubles: `what` + " lie below the double range (about
+// 2.2e-308): each is shown as its nearest double, 0 where it rounds to zero". A value
+// shown as 0 would otherwise claim an exact zero.
+ScriptValue below_range_notes(std::string_view what);
+
 // The result Dict, shared with every family.
 using steps::notes_value;
 using steps::result_dict;

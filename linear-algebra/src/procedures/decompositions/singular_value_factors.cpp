@@ -180,21 +180,36 @@ namespace {
 // the double nearest to it: the square roots of the roots of the exact characteristic
 // polynomial of the Gram matrix, placed by that polynomial (an exact 0 as 0), descending.
 // The rotations' values keep only the digits of the largest, and carry rounding noise in
-// their last digits besides (2.8e-16 for an exact 0).
-ov::ScriptResultOf<std::vector<double>> nearest_singular_values(const ScriptValue& A, std::vector<double> found) {
+// their last digits besides (2.8e-16 for an exact 0). `nearest` says whether the values
+// are those: where the polynomial places none, they are the rotations' own.
+struct ShownSingularValues {
+  std::vector<double> values;
+  bool nearest = false;
+};
+ov::ScriptResultOf<ShownSingularValues> nearest_singular_values(const ScriptValue& A, std::vector<double> found) {
   // Kept as the exact data are: a body and its check place the same values.
   thread_local KeptOnThread<std::vector<double>, std::vector<double>> kept;
   std::vector<double> key = columns_key(OV_TRY(read_double_matrix(A)));
   if (const std::vector<double>* placed = kept.find(key); placed != nullptr && placed->size() == found.size())
-    return *placed;
+    return ShownSingularValues{*placed, true};
   const auto nearest = OV_TRY(nearest_square_roots_of_roots(OV_TRY(exact_gram_data(A))->polynomial, found));
   if (!nearest || nearest->size() != found.size()) {
     std::sort(found.begin(), found.end(), std::greater<>());
-    return found;
+    return ShownSingularValues{std::move(found), false};
   }
   found = *nearest;
   std::sort(found.begin(), found.end(), std::greater<>());
-  return kept.keep(std::move(key), std::move(found));
+  return ShownSingularValues{kept.keep(std::move(key), std::move(found)), true};
+}
+
+// How many of the nearest singular values (descending) are shown as 0 though they are
+// not: those past the exact rank, the Gram polynomial's zero roots, are 0 exactly.
+ov::ScriptResultOf<std::size_t> rounded_to_zero(const ScriptValue& A, std::span<const double> sigma) {
+  const std::vector<Rational>& p = OV_TRY(exact_gram_data(A))->polynomial;
+  std::size_t zero_roots = 0;
+  while (zero_roots < p.size() && sgn(p[p.size() - 1 - zero_roots]) == 0) ++zero_roots;
+  const auto shown_zero = static_cast<std::size_t>(std::count(sigma.begin(), sigma.end(), 0.0));
+  return shown_zero > zero_roots ? shown_zero - zero_roots : 0;
 }
 
 }  // namespace
@@ -216,8 +231,11 @@ ScriptResult singular_values_body(ScriptValue A) {
       sigma.push_back(s.to_double());
     }
   }
-  sigma = OV_TRY(nearest_singular_values(A, std::move(sigma)));
-  return result_dict({{"singular_values", ov::value_new_float_list(sigma)}});
+  const ShownSingularValues shown = OV_TRY(nearest_singular_values(A, std::move(sigma)));
+  const ScriptValue values = ov::value_new_float_list(shown.values);
+  if (shown.nearest && OV_TRY(rounded_to_zero(A, shown.values)) > 0)
+    return result_dict({{"singular_values", values}, {kNotesKey, below_range_notes("some singular values")}});
+  return result_dict({{"singular_values", values}});
 }
 
 // The p-th power sums of the squared values against the exact traces of the powers of
@@ -416,7 +434,7 @@ double units_off(double reported, double reference) {
 }
 
 constexpr std::string_view kPolarUnsettled =
-    "the polar factors of A are so sensitive to its digits that no precision up to 8192 bits settles them";
+    "the polar factors of A are so sensitive to its digits that no precision up to 10240 bits settles them";
 constexpr std::string_view kStretchNotDefinite =
     "the doubles nearest P are not positive definite, though P is: A is close to singular";
 
@@ -476,6 +494,11 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   const ScriptValue U = double_matrix_value(nearest->U), P = double_matrix_value(nearest->P);
   const ScriptValue result = result_dict({{"U", U}, {"P", P}});
   if (holds_non_finite_number(result) || OV_TRY(steps::shown_positive_definite(nearest->P))) return result;
+  // P's diagonal is positive: a 0 there is an entry below the double range rounded to
+  // its nearest double, which the answer shows, saying so.
+  for (std::size_t i = 0; i < nearest->P.rows; ++i) {
+    if (nearest->P(i, i) == 0.0) return result_dict({{"U", U}, {"P", P}, {kNotesKey, below_range_notes("entries of P")}});
+  }
   if (OV_TRY(stretch_too_small(A, M, nearest->P))) return refuse(kNumbersTooSmall);
   return result_dict({{"U", U}, {"P", P}, {kNotesKey, notes_value({kStretchNotDefinite})}});
 }
@@ -566,11 +589,19 @@ DoubleMatrix approximation_from(const Oriented<Svd>& o, std::size_t k) {
 }
 
 // A_k and its two errors.
+// `rounded_to_zero`: sigma_(k+1) is not 0, though its nearest double is.
 struct LowRankErrors {
   double two = 0.0;
   double frobenius = 0.0;
+  bool rounded_to_zero = false;
 };
 ScriptValue low_rank_dict(const DoubleMatrix& Ak, LowRankErrors e) {
+  if (e.rounded_to_zero) {
+    return result_dict({{"approximation", double_matrix_value(Ak)},
+                        {"error2", ScriptValue::from_float(e.two)},
+                        {"errorF", ScriptValue::from_float(e.frobenius)},
+                        {kNotesKey, below_range_notes("the errors")}});
+  }
   return result_dict({{"approximation", double_matrix_value(Ak)},
                       {"error2", ScriptValue::from_float(e.two)},
                       {"errorF", ScriptValue::from_float(e.frobenius)}});
@@ -611,12 +642,38 @@ bool overflowed(const DoubleMatrix& Ak) {
 
 constexpr std::string_view kNotUnique = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
 constexpr std::string_view kApproximationUnsettled =
-    "the best rank-k approximation of A is so sensitive to its digits that no precision up to 8192 bits settles it";
+    "the best rank-k approximation of A is so sensitive to its digits that no precision up to 10240 bits settles it";
 
 // The rotations' values can be off by a few units of sigma_1's rounding: the squares of
 // sigma_(k+1) less this part of sigma_1 and of sigma_k plus it hold the two exact squares
 // between them, where the search for a point that parts them starts.
 constexpr double kRotationsSpread = 0x1p-44;
+
+// The columns of B taken in the order that puts those of `original` in the order of M's:
+// column j of the result is the column of B whose column of `original` equals M's j-th.
+// Nothing where M's columns are not those of `original`.
+std::optional<DoubleMatrix> columns_in_order_of(const DoubleMatrix& M, const DoubleMatrix& original,
+                                                const DoubleMatrix& B) {
+  if (!has_shape(original, M.rows, M.cols) || !has_shape(B, M.rows, M.cols)) return std::nullopt;
+  auto column = [](const DoubleMatrix& X, std::size_t j) {
+    std::vector<double> c(X.rows);
+    for (std::size_t i = 0; i < X.rows; ++i) c[i] = X(i, j);
+    return c;
+  };
+  std::vector<bool> taken(M.cols, false);
+  DoubleMatrix out(M.rows, M.cols);
+  for (std::size_t j = 0; j < M.cols; ++j) {
+    const std::vector<double> wanted = column(M, j);
+    std::size_t from = M.cols;
+    for (std::size_t l = 0; l < M.cols && from == M.cols; ++l) {
+      if (!taken[l] && column(original, l) == wanted) from = l;
+    }
+    if (from == M.cols) return std::nullopt;
+    taken[from] = true;
+    for (std::size_t i = 0; i < M.rows; ++i) out(i, j) = B(i, from);
+  }
+  return out;
+}
 
 // A_k of A's decimals, each entry its nearest double: A P_k (P_k A for a wide A), P_k the
 // projector onto the k largest eigenvalues of the smaller Gram matrix G, those above a
@@ -625,7 +682,7 @@ constexpr double kRotationsSpread = 0x1p-44;
 // The rotations' values S steer the search for c and the first precision, from the
 // condition number of G - c I.
 template <class T>
-ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, const std::vector<T>& S, std::size_t k) {
+ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, const std::vector<T>& S, std::size_t k) {
   const std::size_t r = S.size();
   Rational c(-1);
   double log2_condition = std::nan("");
@@ -641,6 +698,18 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, con
     const double nearest = std::fmin(upper, lower), farthest = std::fmax(ov::rational_to_float(largest * largest - c),
                                                                          ov::rational_to_float(c));
     if (nearest > 0 && std::isfinite(farthest)) log2_condition = 2 * (std::log2(farthest) - std::log2(nearest));
+    // Where the rotations' values say nothing of it (those of a graded matrix's small
+    // values are noise), the condition is about that of c against the largest eigenvalue,
+    // at most the trace |A|_F^2: c lies within a factor of 8 of the nearer of the two.
+    if (!(log2_condition >= 0) && sgn(c) > 0) {
+      const Rational& trace = OV_TRY(exact_gram_data(A))->traces[0];
+      log2_condition = 2 * (log2_magnitude(trace) - log2_magnitude(c) + 3);
+    }
+    // Each entry is settled at its own size: one as far below |A| as A's entries spread
+    // asks that many bits more. Both are estimates; a try a little short costs a second
+    // one at a quarter more, so an eighth is added.
+    if (log2_condition >= 0)
+      log2_condition = 1.125 * (log2_condition + exponent_spread(OV_TRY(read_double_matrix(A)).entries));
   }
   const ExactGram exact = OV_TRY(exact_gram(A));
   const bool tall = exact.N.cols <= exact.N.rows;
@@ -648,6 +717,31 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, con
       OV_TRY(nearest_leading_part(tall ? exact.N : scaled_transpose(exact.N), c, log2_condition));
   if (!Ak) return refuse(kApproximationUnsettled);
   return tall ? *Ak : transpose(*Ak);
+}
+
+// The same, kept on the thread.
+template <class T>
+ov::ScriptResultOf<DoubleMatrix> settled_approximation(const ScriptValue& A, const std::vector<T>& S, std::size_t k) {
+  // The exact A_k of A with its columns in another order has its columns in that order
+  // (A_k = U_k U_k^T A, U_k the leading left singular vectors, which the order leaves
+  // alone): the body settles A_k and then its check that of A with its columns reversed,
+  // which is found kept, under A's doubles with its columns in one order and k.
+  struct Settled {
+    DoubleMatrix A, Ak;
+  };
+  thread_local KeptOnThread<std::vector<double>, Settled> kept;
+  const DoubleMatrix M = OV_TRY(read_double_matrix(A));
+  std::vector<double> key;
+  if (steps::doubles_name_entries(A)) {
+    key = columns_key(M);
+    key.push_back(static_cast<double>(k));
+    if (const Settled* settled = kept.find(key)) {
+      if (const std::optional<DoubleMatrix> Ak = columns_in_order_of(M, settled->A, settled->Ak)) return *Ak;
+    }
+  }
+  const DoubleMatrix Ak = OV_TRY(settled_approximation_of(A, S, k));
+  if (!key.empty()) kept.keep(std::move(key), Settled{M, Ak});
+  return Ak;
 }
 
 // Below this size of sigma_(k+1) against sigma_1 the rotations' value of it holds fewer
@@ -710,9 +804,12 @@ ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Orien
 }
 
 // The errors as singular_values shows sigma_(k+1), ..., sigma_r: each the double nearest
-// its exact value, errorF their length. The rotations' values differ from those in their
-// last digits, by more the further sigma_(k+1) lies below sigma_1. With `finite_only`,
-// nothing where one of the rotations' values left the double range.
+// its exact value, errorF the double nearest to their exact length (the square root of
+// the sum of the Gram polynomial's smallest roots, bounded by the cells of those doubles).
+// The rotations' values differ from those in their last digits, by more the further
+// sigma_(k+1) lies below sigma_1; where the polynomial places no values, the errors are
+// formed from the rotations' own. With `finite_only`, nothing where one of the rotations'
+// values left the double range.
 template <class Svd>
 ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue& A, const Oriented<Svd>& o,
                                                               std::size_t k, bool finite_only) {
@@ -721,9 +818,18 @@ ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue&
   for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
   if (finite_only && std::any_of(found.begin(), found.end(), [](double x) { return !std::isfinite(x); }))
     return std::nullopt;
-  const std::vector<double> sigma = OV_TRY(nearest_singular_values(A, std::move(found)));
+  const ShownSingularValues shown = OV_TRY(nearest_singular_values(A, std::move(found)));
+  const std::vector<double>& sigma = shown.values;
+  const std::span<const double> tail(sigma.data() + k, sigma.size() - k);
   std::vector<double> terms;
-  return LowRankErrors{sigma[k], euclidean_length(std::span<const double>(sigma.data() + k, sigma.size() - k), terms)};
+  LowRankErrors e{sigma[k], euclidean_length(tail, terms)};
+  if (!shown.nearest) return e;
+  const std::vector<double> ascending(sigma.rbegin(), sigma.rend());
+  if (const auto length =
+          OV_TRY(nearest_length_of_smallest(OV_TRY(exact_gram_data(A))->polynomial, ascending, tail.size())))
+    e.frobenius = *length;
+  e.rounded_to_zero = e.two == 0.0 && OV_TRY(rounded_to_zero(A, sigma)) > 0;
+  return e;
 }
 
 // The answer from a decomposition: A_k from its singular triplets where they hold it to

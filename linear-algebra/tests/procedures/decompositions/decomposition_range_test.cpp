@@ -7,6 +7,7 @@
 // answers that are right as a whole but wrong at the size of a small column, fail them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -283,6 +284,77 @@ TEST(DecompositionRange, LowRankApproximation) {
         {"error2", "1.7976931348623156728e308", kEntry},
         {"errorF", "1.7976931348623156867e308", kEntry}}},
   });
+}
+
+// Values whose exact size lies below the double range are shown as their nearest
+// doubles, 0 where they round to zero, with the line that says so; the low-rank errors
+// are the singular values as shown, each the nearest double of its exact value, and the
+// Frobenius error that of the tail's exact length. Each entry is held to the double
+// nearest its reference (computed apart at a few thousand digits, rounded once here).
+TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
+  const char* five = "[[0, 1, 1e300, 1e300, 0], [1, 0, 1e300, 0, -1e300], [0, 0, 1, 1e300, 0], [0, 0, 0, 1e-200, 1e300], "
+                     "[0, 0, 0, 0, 1]]";
+  const char* four = "[[1, 0, 1e150, 1e150], [0, 1e-200, 0, 0], [0, 0, 1e-200, 1e150], [0, 0, 0, 1]]";
+  const char* polar = "[[1e-310, 1e300, 1e300], [1e-310, 1, 1e300], [0, 0, 1e-310]]";
+  const struct {
+    const char* what;
+    const char* key;
+    SolveInputs inputs;
+    std::vector<std::pair<const char*, const char*>> outputs;  // symbol, reference entries
+    bool rounds_to_zero;
+  } cases[] = {
+      // sigma_5 = 7.0710678118654752440e-1101.
+      {"sigma_5 below the range", "singular_values", {{"A", five}},
+       {{"singular_values", "1.8477590650225735123e300, 1.4142135623730950488e300, 7.6536686473017954346e299, "
+                            "0.70710678118654752440, 7.0710678118654752440e-1101"}},
+       true},
+      {"its rank-4 errors", "low_rank_approximation", {{"A", five}, {"k", "4"}},
+       {{"approximation", "0, 1, 1e300, 1e300, 0, 1, 0, 1e300, 0, -1e300, 0, 0, 1, 1e300, 0, 0, 0, 0, 1e-200, 1e300, "
+                          "0, 0, 0, 0, 1"},
+        {"error2", "7.0710678118654752440e-1101"},
+        {"errorF", "7.0710678118654752440e-1101"}},
+       true},
+      // sigma_3 = 1e-200 exactly and sigma_4 = 1e-500.
+      {"sigma_3 beside sigma_1 of 1.6e150", "singular_values", {{"A", four}},
+       {{"singular_values", "1.6180339887498948482e150, 6.1803398874989484820e149, 1e-200, 1e-500"}}, true},
+      {"its rank-2 errors", "low_rank_approximation", {{"A", four}, {"k", "2"}},
+       {{"error2", "1e-200"}, {"errorF", "1e-200"}}, false},
+      // Triangular, entries 1e-300 ... 1e300: sigma_6 = sqrt(1/2), sigma_7 = 1e-200 and
+      // sigma_8 = 1e-900, which rotations in doubles of any exponent cannot find.
+      {"errors of a triangular matrix at the range's ends", "low_rank_approximation",
+       {{"A", "[[-1e-300, 0, -1, -1e200, 1e-200, 1e-300, 0, -1e-100], [0, 1, 1e-172, -1e-151, 0, 1e-200, 1e300, 1], "
+              "[0, 0, -1e300, 1e200, 1e-200, 0, 1e200, 1e300], [0, 0, 0, -1e300, 1e300, 1, 1e300, -1], "
+              "[0, 0, 0, 0, 1e-200, 1e-200, 1e-300, -1e200], [0, 0, 0, 0, 0, 1e-200, 1, 0], [0, 0, 0, 0, 0, 0, 1e300, 1], "
+              "[0, 0, 0, 0, 0, 0, 0, 1]]"},
+        {"k", "5"}},
+       {{"error2", "0.70710678118654752440"}, {"errorF", "0.70710678118654752440"}},
+       false},
+      {"a textbook Frobenius error", "low_rank_approximation", {{"A", "[[-3, -4, 3], [2, 4, -2], [3, -3, 5]]"}, {"k", "1"}},
+       {{"error2", "5.0102197398512449501"}, {"errorF", "5.0639547103043156434"}}, false},
+      // sigma = 1.6e300, 6.2e299 and 1e-920: P's first diagonal entry is 2.3e-920.
+      {"a stretch entry below the range", "polar_decomposition", {{"A", polar}},
+       {{"U", "4.4721359549995793928e-611, 0.89442719099991587856, 0.44721359549995793928, 1.8944271909999158786e-610, "
+              "-0.44721359549995793928, 0.89442719099991587856, -1, -4.4721359549995793928e-611, "
+              "1.8944271909999158786e-610"},
+        {"P", "2.3416407864998738178e-920, 4.4721359549995793928e-311, 1.3416407864998738178e-310, "
+              "4.4721359549995793928e-311, 8.9442719099991587856e299, 4.4721359549995793928e299, "
+              "1.3416407864998738178e-310, 4.4721359549995793928e299, 1.3416407864998738178e300"}},
+       true},
+  };
+  const std::string note =
+      " lie below the double range (about 2.2e-308): each is shown as its nearest double, 0 where it rounds to zero";
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    ASSERT_EQ(a.outcome, "SOLVED") << c.what << ": " << a.message;
+    for (const auto& [symbol, reference] : c.outputs) {
+      const std::vector<double> want = rows_of(reference).front();
+      EXPECT_EQ(output_numbers(a, symbol), want) << c.what << " " << symbol;
+    }
+    const bool noted = std::any_of(a.assumptions.begin(), a.assumptions.end(), [&](const std::string& line) {
+      return line.size() > note.size() && line.compare(line.size() - note.size(), note.size(), note) == 0;
+    });
+    EXPECT_EQ(noted, c.rounds_to_zero) << c.what;
+  }
 }
 
 // Results that doubles cannot hold, refused with their cause.
