@@ -537,7 +537,7 @@ std::vector<std::string> named_method_words(std::span<const Token> tokens) {
 namespace {
 
 Token word_token_of(std::string_view word) {
-  return Token{std::string(word), std::string(word), std::numeric_limits<double>::quiet_NaN(), true, TokenKind::Word, {}};
+  return Token{std::string(word), std::string(word), std::numeric_limits<double>::quiet_NaN(), true, TokenKind::Word, {}, false};
 }
 
 // The end of the sentence that goes on at `from`: its closing mark, a formula's dot passed

@@ -104,10 +104,12 @@ std::optional<Equation> equation_at(std::span<const Token> t, std::size_t i) {
   return e;
 }
 
-// The token after the words that join one equation to the next (",", ";", "and", ", and"),
-// or nothing where no equation can follow.
+// The token after the words that join one equation to the next (",", ";", "and", ", and",
+// or a line break: a system written one equation a line), or nothing where no equation can
+// follow.
 std::optional<std::size_t> next_equation(std::span<const Token> t, std::size_t k) {
   if (k >= t.size()) return std::nullopt;
+  if (t[k].opens_line) return k;
   if (is_mark(t[k], ",") || is_mark(t[k], ";")) {
     ++k;
     if (k < t.size() && t[k].kind == TokenKind::Word && t[k].word == "and") ++k;
@@ -115,6 +117,13 @@ std::optional<std::size_t> next_equation(std::span<const Token> t, std::size_t k
   }
   if (t[k].kind == TokenKind::Word && t[k].word == "and") return k + 1;
   return std::nullopt;
+}
+
+// Whether the line that starts at `k` writes an equation: an "=" before the next line.
+bool line_writes_equation(std::span<const Token> t, std::size_t k) {
+  for (std::size_t m = k; m < t.size() && (m == k || !t[m].opens_line); ++m)
+    if (is_mark(t[m], "=")) return true;
+  return false;
 }
 
 std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i) {
@@ -127,11 +136,14 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
     k = *next;
     // What follows a joining word and starts as a term does ("-x + y/2 - z = 0") is an
     // equation of the system this reader cannot read: the system is not read at all, rather
-    // than read short of it.
+    // than read short of it. A line that follows the last equation and is none ("a) find
+    // the solution") ends the system.
     if (k < t.size() && !equation_at(t, k) &&
         (is_mark(t[k], "+") || is_mark(t[k], "-") || t[k].kind == TokenKind::Number ||
-         (t[k].kind == TokenKind::Word && is_unknown_name(t[k].word))))
-      return std::nullopt;
+         (t[k].kind == TokenKind::Word && is_unknown_name(t[k].word)))) {
+      if (!t[k].opens_line || line_writes_equation(t, k)) return std::nullopt;
+      break;
+    }
   }
   // A name given a number ("x0 = 1 and x1 = 2") is no system: one equation at least joins
   // two terms.

@@ -15,9 +15,9 @@
 namespace ov::reader_detail {
 
 // Two equations or more, each a sum of terms "c x" (a number, a sign or nothing before an
-// unknown) equal to a number, joined by ",", ";" or "and": one row of coefficients per
-// equation, one column per unknown in the order the unknowns are first written, an unknown
-// an equation leaves out having 0. The tokens [first, last] it spans.
+// unknown) equal to a number, joined by ",", ";" or "and", or written one a line: one row
+// of coefficients per equation, one column per unknown in the order the unknowns are first
+// written, an unknown an equation leaves out having 0. The tokens [first, last] it spans.
 struct EquationSystem {
   JsonValue coefficients;  // rows
   JsonValue right_side;    // one number per equation

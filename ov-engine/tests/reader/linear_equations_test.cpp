@@ -29,6 +29,11 @@ TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
       {"Solve 2a + b = 4, a - b = -1.", R"(A=[[2,1],[1,-1]] b=[4,-1])"},
       // An unknown written twice in one equation adds up.
       {"Solve x + x + y = 4, x - y = 1.", R"(A=[[2,1],[1,-1]] b=[4,1])"},
+      // One equation a line, as homework sheets set them down; a line of words after the
+      // last one ends the system.
+      {"Solve:\nx + y = 3\n-x + 2y = 0", R"(A=[[1,1],[-1,2]] b=[3,0])"},
+      {"For the system\n\n2x - y = 4\n\nx + z = 1\r\ny + z = 3\n\na) find its solution.",
+       R"(A=[[2,-1,0],[1,0,1],[0,1,1]] b=[4,1,3])"},
   };
   for (const auto& c : cases) {
     const Reading r = read_as("solve_linear_system", c.question);
@@ -46,6 +51,7 @@ TEST(LinearEquations, ReadNoSystemTheyCannotReadWhole) {
       // leaves the whole system unread rather than read short.
       "Solve x^2 + y = 5, x - y = 1.",
       "Solve x + y = 5, x - y/2 = 1.",
+      "Solve:\nx + y = 5\nx - y/2 = 1",
       "Solve x + y = 5, 2x - 3y = 1, x + 2xy = 3.",
       // A right side that is no number, and a term that is no unknown ("x_"): what follows
       // it is no equation of its own.

@@ -30,6 +30,7 @@ struct Token {
   // A punctuation character read as another ("×" and "·" read as "*"): the character as
   // typed, so that what the reader says quotes the user. Empty otherwise.
   std::string written;
+  bool opens_line = false;  // a line break stands before it: a line of its own begins here
 };
 
 // What one question may hold: characters read (Unicode scalar values) and tokens made.

@@ -1,0 +1,32 @@
+// Systems of equations as homework sheets write them, and questions some one capability
+// answers whole, on the whole model: a system is read however its equations are set down,
+// a method that only says how its exact solution is had changes nothing, and a question is
+// read as the capability that computes what it asks, never as a neighbour whose form would
+// stand for another question.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "la/registration.hpp"
+#include "la_ask_answers.hpp"
+
+namespace la::ask_written_systems_test {
+namespace {
+
+using ask_test::AskedForm;
+using ask_test::expect_asked_forms;
+
+// Each solution is checked against the one found by hand from its equations.
+TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
+  const AskedForm cases[] = {
+      // One equation a line, as with commas: x + y - z = -8, 3x - y + z = -4,
+      // -x + 2y + 2z = 21 at (-3, 2, 7).
+      {"Solve the following linear equations using matrix methods.\nx+y-z=-8\n3x-y+z=-4\n-x+2y+2z=21", "SOLVED",
+       "solve_3x3_system", R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution",
+       {-3, 2, 7}},
+  };
+  expect_asked_forms(linear_algebra_model(), cases);
+}
+
+}  // namespace
+}  // namespace la::ask_written_systems_test
