@@ -28,5 +28,22 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
   expect_asked_forms(linear_algebra_model(), cases);
 }
 
+// A method that only says how an exact solution is had ("by the matrix inverse method",
+// "using matrix methods") is no word the capability solving the written system lacks,
+// whatever the request calls the system; one a capability is named for keeps it.
+TEST(AskWrittenSystems, AMethodThatOnlySaysHowAnExactSolutionIsHadChangesNothing) {
+  const AskedForm cases[] = {
+      {"Solve the equations x+y-z=-8, 3x-y+z=-4, -x+2y+2z=21 by the matrix inverse method.", "SOLVED",
+       "solve_3x3_system", R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution",
+       {-3, 2, 7}},
+      // 2x + y = 5, 4x + 5y = 19 at (1, 3).
+      {"Solve the equations 2x + y = 5, 4x + 5y = 19 by the matrix inverse method.", "SOLVED", "solve_2x2_system",
+       R"({"A": [[2, 1], [4, 5]], "b": [5, 19]})", "solution", {1, 3}},
+      {"Solve the equations 2x + y = 5, 4x + 5y = 19 by the Gauss-Seidel method.", "SOLVED", "gauss_seidel",
+       R"({"A": [[2, 1], [4, 5]], "b": [5, 19]})", "solution", {1, 3}},
+  };
+  expect_asked_forms(linear_algebra_model(), cases);
+}
+
 }  // namespace
 }  // namespace la::ask_written_systems_test
