@@ -28,6 +28,22 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
   expect_asked_forms(linear_algebra_model(), cases);
 }
 
+// A question that asks for the unknowns of the system it writes, by their names, or for
+// where its lines meet, asks for its solution; none opens the form of a capability that
+// takes other values. 2x + 3y = 12, x - y = 1 at (3, 2); y = 2x + 1, y = -x + 4 meet at
+// (1, 3); x + y - z = 1, 2x - y + z = 5, x + 2y + 2z = 9 at (2, 5/4, 9/4).
+TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
+  const AskedForm cases[] = {
+      {"Find x and y such that 2x + 3y = 12 and x - y = 1.", "SOLVED", "solve_linear_system",
+       R"({"A": [[2, 3], [1, -1]], "b": [12, 1]})", "solution", {3, 2}},
+      {"x + y - z = 1, 2x - y + z = 5, x + 2y + 2z = 9. Find x, y and z.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1, -1], [2, -1, 1], [1, 2, 2]], "b": [1, 5, 9]})", "solution", {2, 1.25, 2.25}},
+      {"Find the intersection of the lines y = 2x + 1 and y = -x + 4.", "SOLVED", "solve_linear_system",
+       R"({"A": [[-2, 1], [1, 1]], "b": [1, 4]})", "solution", {1, 3}},
+  };
+  expect_asked_forms(linear_algebra_model(), cases);
+}
+
 // A method that only says how an exact solution is had ("by the matrix inverse method",
 // "using matrix methods") is no word the capability solving the written system lacks,
 // whatever the request calls the system; one a capability is named for keeps it.

@@ -907,6 +907,11 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
     JsonValue answer = answer_of(*asked);
     if (is_solved(answer)) return answer;
   }
+  // Where lines meet is the solution of their equations.
+  if (const auto solved = reader_detail::intersection_solved(said)) {
+    JsonValue answer = answer_of(*solved);
+    if (is_solved(answer)) return answer;
+  }
   return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linear_equations.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
@@ -583,6 +584,22 @@ std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens) 
   return out;
 }
 
+std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tokens) {
+  const std::size_t request = find_request_span(tokens).first;
+  if (request >= tokens.size() || !is_request_word(tokens[request])) return std::nullopt;
+  const std::optional<EquationSystem> system = read_equation_system(tokens);
+  if (!system || system->first <= request) return std::nullopt;
+  const auto meet = [](const Token& t) { return t.word == "intersection" || t.word == "intersect"; };
+  if (std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(request), tokens.begin() + static_cast<std::ptrdiff_t>(system->first), meet))
+    return std::nullopt;
+  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(request));
+  out.push_back(word_token_of(SOLVE_WORD.word));
+  out.back().text = "Solve";
+  out.back().spaced = tokens[request].spaced;
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(system->first), tokens.end());
+  return out;
+}
+
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens) {
   const auto without = [&](std::size_t from, std::size_t to) {
     std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(from));
@@ -749,14 +766,46 @@ std::optional<std::size_t> reader_detail::equation_with_unknown(std::span<const 
   return std::nullopt;
 }
 
+namespace {
+
+// Whether the request asks for the unknowns of the system of linear equations the question
+// writes, by their names ("Find x and y such that 2x + 3y = 12 and x - y = 1.", "... Find
+// x, y and z."): a request word, "is" or "are" at most, then names joined by "," and "and",
+// each an unknown of that system and given no value.
+bool asks_for_unknowns_of_system(std::span<const Token> tokens) {
+  std::size_t k = find_request_span(tokens).first;
+  if (k >= tokens.size() || !is_request_word(tokens[k])) return false;
+  if (++k < tokens.size() && (tokens[k].word == "is" || tokens[k].word == "are")) ++k;
+  std::vector<std::string_view> names;
+  for (bool joined = true; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (!names.empty() && (t.text == "," || t.word == "and")) {
+      joined = true;
+      continue;
+    }
+    // An unknown's name is short: a letter, perhaps with an index ("x", "x2").
+    if (!joined || t.kind != TokenKind::Word || t.text.size() > 3 || reader_detail::naming_at(tokens, k)) break;
+    names.push_back(t.text);
+    joined = false;
+  }
+  if (names.empty()) return false;
+  const std::optional<reader_detail::EquationSystem> system = reader_detail::read_equation_system(tokens);
+  return system && std::all_of(names.begin(), names.end(), [&](std::string_view name) {
+           return std::find(system->unknowns.begin(), system->unknowns.end(), name) != system->unknowns.end();
+         });
+}
+
+}  // namespace
+
 bool reader_detail::asks_for_unknown(std::span<const Token> tokens) {
   std::size_t k = past_naming_sentences(tokens);
   if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || !in_word_list(REQUEST_WORDS, tokens[k].word))
-    return false;
+    return asks_for_unknowns_of_system(tokens);
   if (++k < tokens.size() && tokens[k].word == "is") ++k;
-  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || tokens[k].text != "x" || naming_at(tokens, k))
-    return false;
-  return equation_with_unknown(tokens, k + 1).has_value();
+  if (k < tokens.size() && tokens[k].kind == TokenKind::Word && tokens[k].text == "x" && !naming_at(tokens, k) &&
+      equation_with_unknown(tokens, k + 1))
+    return true;
+  return asks_for_unknowns_of_system(tokens);
 }
 
 std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {

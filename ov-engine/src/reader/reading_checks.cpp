@@ -337,7 +337,8 @@ bool names_solution(const AskedOutput& asked) { return asked.key_word == SOLVE_W
 // c", "Find the solution of [[2, 1], [1, 3]] x = (3, 5)" of "Solve a square linear system
 // Ax = b"): its request, past the sentences that name values, opens with "solve" or asks
 // for the solution (`solution_asked`), and an equation of that sentence ends a side with
-// the unknown x, as the name's does. It asks for the main result, the unknown. A method the
+// the unknown x, as the name's does, or the unknowns of the system written out that the
+// reading holds are asked. It asks for the main result, the unknown. A method the
 // question names ("by the Jacobi method") says which capability solves it, as ever.
 bool solves_named_equation(const ReadingState& s, bool solution_asked) {
   const std::size_t first = past_naming_sentences(s.tokens);
@@ -347,7 +348,10 @@ bool solves_named_equation(const ReadingState& s, bool solution_asked) {
   const std::vector<Token> name = tokenize_question(s.procedure.name);
   bool named = false;
   for (std::size_t k = 0; k < name.size() && !named; ++k) named = ends_with_unknown(name, k);
-  return named && equation_with_unknown(s.tokens, first + 1).has_value();
+  // The system written out that the reading holds is that equation, its unknowns asked by
+  // their names ("Find x and y such that 2x + 3y = 12 and x - y = 1.").
+  return named && (equation_with_unknown(s.tokens, first + 1).has_value() ||
+                   (s.equations_first && asks_for_unknown(s.tokens)));
 }
 
 // 1. The asked output, and a word of its meaning that tells it from a plainer result. A

@@ -160,7 +160,8 @@ std::optional<std::size_t> equation_with_unknown(std::span<const Token> tokens, 
 // Whether the request asks for the unknown of an equation it writes, as "solve" asks for
 // it ("Find x such that [[2, 1], [1, 3]] x = (3, 5)", "What is x if A x = b?"): a request
 // word, "is" at most, then the bare x that a later equation of the sentence ends a side
-// with.
+// with; or the unknowns of the system of linear equations it writes out, by their names
+// ("Find x and y such that 2x + 3y = 12 and x - y = 1.").
 bool asks_for_unknown(std::span<const Token> tokens);
 // "Use M to V X." read as "V X by M.": the method a request uses, named by words, put
 // after what it does; nothing where the question opens no such request.
@@ -168,6 +169,10 @@ std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> to
 // "Solve E." asked as "Find the solution of E.", where E is an equation whose side ends
 // with its unknown x; nothing for another question.
 std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens);
+// "Find the intersection of the lines y = 2x + 1 and y = -x + 4." asked as "Solve y = 2x +
+// 1 and y = -x + 4.": where lines or planes meet solves their equations, written out in the
+// request after the word "intersection" ("intersect"); nothing for another question.
+std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tokens);
 // The question without the method it names after what the method is used on ("by the
 // cofactor expansion method"); nothing where it names none so.
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens);
