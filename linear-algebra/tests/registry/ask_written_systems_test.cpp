@@ -5,10 +5,13 @@
 // stand for another question.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "la/registration.hpp"
 #include "la_ask_answers.hpp"
+#include "ov/ask.hpp"
+#include "ov/json.hpp"
 
 namespace la::ask_written_systems_test {
 namespace {
@@ -42,6 +45,22 @@ TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
        R"({"A": [[-2, 1], [1, 1]], "b": [1, 4]})", "solution", {1, 3}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
+}
+
+// The unknowns named after a written system are the start of the iteration on it, no
+// values of the question: from 0, where the iterations start, it is solved; from anywhere
+// else, which no capability takes, its form is asked back naming the start. 8x + 2y = 10,
+// 3x + 9y = 12 at (1, 1).
+TEST(AskWrittenSystems, TheStartOfAnIterationIsNoValueOfTheQuestion) {
+  const AskedForm cases[] = {
+      {"Apply Gauss-Seidel iteration to 8x + 2y = 10, 3x + 9y = 12 starting from x = 0, y = 0.", "SOLVED",
+       "gauss_seidel", R"({"A": [[8, 2], [3, 9]], "b": [10, 12]})", "solution", {1, 1}},
+      {"Apply Gauss-Seidel iteration to 8x + 2y = 10, 3x + 9y = 12 starting from x = 1, y = 1.", "NEEDS_INPUT",
+       "gauss_seidel", R"({"A": [[8, 2], [3, 9]], "b": [10, 12]})", nullptr, {}},
+  };
+  expect_asked_forms(linear_algebra_model(), cases);
+  const ov::JsonValue a = ov::ask(linear_algebra_model(), cases[1].question);
+  EXPECT_NE(ask_test::text_of(a, "message").find("starts from 'x = 1, y = 1'"), std::string::npos);
 }
 
 // A method that only says how an exact solution is had ("by the matrix inverse method",

@@ -14,6 +14,8 @@
 
 #include "ask_steps.hpp"
 #include "declared_shapes.hpp"
+#include "linear_equations.hpp"
+#include "naming.hpp"
 #include "named_values.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
@@ -915,15 +917,50 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   return std::nullopt;
 }
 
+// The question without the start it gives an iteration on the system of equations it
+// writes out ("... starting from x = 0, y = 0"): its unknowns named so are no values of the
+// question. Nothing where it gives none.
+std::optional<std::vector<Token>> without_start_of_system(std::span<const Token> tokens,
+                                                          const std::optional<reader_detail::SystemStart>& start) {
+  if (!start) return std::nullopt;
+  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(start->first));
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(start->last) + 1, tokens.end());
+  return out;
+}
+
+// The answer to a question that starts an iteration on its system elsewhere than at 0,
+// which no capability takes: the form of the capability read, asked back naming the start.
+JsonValue ask_back_start(const Model& model, std::span<const Token> tokens, const reader_detail::SystemStart& start,
+                         JsonValue answer) {
+  const JsonValue* key = answer.find("capability");
+  if (key == nullptr || !key->is_string()) return answer;
+  Reading reading;
+  reading.key = key->as_string();
+  reading.inputs = inputs_read(answer);
+  if (const JsonValue* target = answer.find("target"); target != nullptr && target->is_string())
+    reading.target = target->as_string();
+  std::string written;
+  for (std::size_t k = start.first; k <= start.last; ++k) {
+    if (!reader_detail::naming_at(tokens, k) && written.empty()) continue;
+    if (!written.empty() && tokens[k].spaced) written += ' ';
+    written += tokens[k].text;
+  }
+  reading.doubts.push_back("the question starts from '" + written + "', which this capability does not take");
+  return answer_with_capability(model, reading, "reader", {});
+}
+
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::vector<Token> tokens = tokenize_question(question);
   if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
   const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
+  const std::optional<reader_detail::SystemStart> start = reader_detail::start_of_written_system(tokens);
+  const std::optional<std::vector<Token>> unstarted = without_start_of_system(tokens, start);
+  const std::span<const Token> asked = unstarted ? std::span<const Token>(*unstarted) : std::span<const Token>(tokens);
   // A quantity written in a notation of its own ("det(A)", "||v||") reads as the words that
   // name it, when no documented form reads the question as written.
-  std::optional<std::vector<Token>> spelled = reader_detail::read_quantity_notations(tokens);
-  if (spelled && reader_detail::a_form_reads(*index, tokens)) spelled.reset();
-  std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : std::span<const Token>(tokens);
+  std::optional<std::vector<Token>> spelled = reader_detail::read_quantity_notations(asked);
+  if (spelled && reader_detail::a_form_reads(*index, asked)) spelled.reset();
+  std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : asked;
   // A name given a formula of the question's values ("w = u x v") stands for that formula
   // where the question speaks of it.
   const std::optional<std::vector<Token>> renamed = reader_detail::renamed_values_in_place(read);
@@ -940,6 +977,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (paraphrased) answer = std::move(*paraphrased);
   else tell_question_names(answer, named.values, read);
   speak_question_names(answer);
+  if (start && !start->at_zero) return ask_back_start(model, tokens, *start, std::move(answer));
   return answer;
 }
 

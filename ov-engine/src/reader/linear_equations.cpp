@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "naming.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/ascii.hpp"
@@ -311,6 +312,35 @@ std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens
         i > 0 && tokens[i - 1].kind != TokenKind::Punct)
       continue;
     if (auto s = system_at(tokens, i)) return s;
+  }
+  return std::nullopt;
+}
+
+std::optional<SystemStart> start_of_written_system(std::span<const Token> tokens) {
+  // At most a few words bring the start in ("starting from", "with the initial guess").
+  constexpr std::size_t kMostWords = 4;
+  const std::optional<EquationSystem> system = read_equation_system(tokens);
+  if (!system) return std::nullopt;
+  SystemStart start{system->last + 1, 0, true};
+  std::size_t k = start.first;
+  while (k < tokens.size() && k - start.first < kMostWords && tokens[k].kind == TokenKind::Word &&
+         !is_unknown_name(tokens[k].text))
+    ++k;
+  if (k == start.first) return std::nullopt;
+  std::vector<std::string_view> named;
+  while (k < tokens.size()) {
+    const std::optional<Naming> naming = naming_at(tokens, k);
+    if (!naming || !naming->one_token() || tokens[naming->value].kind != TokenKind::Number ||
+        std::find(system->unknowns.begin(), system->unknowns.end(), tokens[k].text) == system->unknowns.end() ||
+        std::find(named.begin(), named.end(), tokens[k].text) != named.end())
+      return std::nullopt;
+    named.push_back(tokens[k].text);
+    start.at_zero = start.at_zero && tokens[naming->value].value == 0.0;
+    start.last = naming->value;
+    k = naming->value + 1;
+    if (named.size() == system->unknowns.size()) return start;
+    if (k < tokens.size() && tokens[k].text == ",") ++k;
+    if (k < tokens.size() && tokens[k].word == "and") ++k;
   }
   return std::nullopt;
 }

@@ -30,4 +30,14 @@ struct EquationSystem {
 // or writes an equation that is no linear one among them ("x^2 - 2 = 0").
 std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens);
 
+// The start an iteration on that system is given right after it, each unknown named a
+// number ("... 3x + 9y = 12 starting from x = 0, y = 0"): the tokens [first, last] of the
+// words that bring it in and of its namings, and whether every unknown starts at 0.
+struct SystemStart {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  bool at_zero = false;
+};
+std::optional<SystemStart> start_of_written_system(std::span<const Token> tokens);
+
 }  // namespace ov::reader_detail
