@@ -80,5 +80,21 @@ TEST(AskWrittenSystems, AMethodThatOnlySaysHowAnExactSolutionIsHadChangesNothing
   expect_asked_forms(linear_algebra_model(), cases);
 }
 
+// A quantity one capability computes is answered by it, whatever notation writes it: what
+// a matrix and its transpose share asked of the transpose is the matrix's (det A^T = det A
+// = 1*4 - 2*3 = -2, the rank of A^T A is that of A); what they do not share is refused,
+// saying so.
+TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
+  const AskedForm cases[] = {
+      {"Find det(A^T) for A = [[1, 2], [3, 4]].", "SOLVED", "determinant", R"({"A": [[1, 2], [3, 4]]})", "det", {-2}},
+      {"Find the determinant of A^T where A = [[1, 2], [3, 4]].", "SOLVED", "determinant",
+       R"({"A": [[1, 2], [3, 4]]})", "det", {-2}},
+      {"Find the rank of A^T A for A = [[1, 2], [2, 4], [3, 6]].", "SOLVED", "matrix_rank",
+       R"({"A": [[1, 2], [2, 4], [3, 6]]})", "rank", {1}},
+      {"Find the inverse of A^T for A = [[1, 2], [3, 4]].", "OUT_OF_SCOPE", "null", "{}", nullptr, {}},
+  };
+  expect_asked_forms(linear_algebra_model(), cases);
+}
+
 }  // namespace
 }  // namespace la::ask_written_systems_test

@@ -961,6 +961,9 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::optional<std::vector<Token>> spelled = reader_detail::read_quantity_notations(asked);
   if (spelled && reader_detail::a_form_reads(*index, asked)) spelled.reset();
   std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : asked;
+  // What a matrix and its transpose share, asked of the transpose, is asked of the matrix.
+  const std::optional<std::vector<Token>> untransposed = reader_detail::transpose_read_as_its_matrix(read);
+  if (untransposed) read = *untransposed;
   // A name given a formula of the question's values ("w = u x v") stands for that formula
   // where the question speaks of it.
   const std::optional<std::vector<Token>> renamed = reader_detail::renamed_values_in_place(read);
