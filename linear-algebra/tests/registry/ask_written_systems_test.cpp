@@ -92,6 +92,13 @@ TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
       {"Find the rank of A^T A for A = [[1, 2], [2, 4], [3, 6]].", "SOLVED", "matrix_rank",
        R"({"A": [[1, 2], [2, 4], [3, 6]]})", "rank", {1}},
       {"Find the inverse of A^T for A = [[1, 2], [3, 4]].", "OUT_OF_SCOPE", "null", "{}", nullptr, {}},
+      // A word a capability's name writes whole, written in two pieces: the pseudoinverse of
+      // an invertible matrix is its inverse, -1/2 [[4, -2], [-3, 1]]; of a matrix of full
+      // column rank (A^T A)^-1 A^T.
+      {"Compute the pseudo inverse of [[1, 2], [3, 4]].", "SOLVED", "pseudoinverse", R"({"A": [[1, 2], [3, 4]]})",
+       "pseudoinverse", {-2, 1, 1.5, -0.5}},
+      {"pseudo-inverse of [[1, 1], [1, -1], [0, 0]]", "SOLVED", "pseudoinverse", R"({"A": [[1, 1], [1, -1], [0, 0]]})",
+       "pseudoinverse", {0.5, 0.5, 0, 0.5, -0.5, 0}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
 }

@@ -953,9 +953,12 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::vector<Token> tokens = tokenize_question(question);
   if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
   const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
-  const std::optional<reader_detail::SystemStart> start = reader_detail::start_of_written_system(tokens);
-  const std::optional<std::vector<Token>> unstarted = without_start_of_system(tokens, start);
-  const std::span<const Token> asked = unstarted ? std::span<const Token>(*unstarted) : std::span<const Token>(tokens);
+  // A word written in two pieces that the capabilities' texts write as one is that word.
+  const std::optional<std::vector<Token>> joined = reader_detail::words_joined_as_the_index_writes(*index, tokens);
+  const std::span<const Token> words = joined ? std::span<const Token>(*joined) : std::span<const Token>(tokens);
+  const std::optional<reader_detail::SystemStart> start = reader_detail::start_of_written_system(words);
+  const std::optional<std::vector<Token>> unstarted = without_start_of_system(words, start);
+  const std::span<const Token> asked = unstarted ? std::span<const Token>(*unstarted) : words;
   // A quantity written in a notation of its own ("det(A)", "||v||") reads as the words that
   // name it, when no documented form reads the question as written.
   std::optional<std::vector<Token>> spelled = reader_detail::read_quantity_notations(asked);
@@ -980,7 +983,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (paraphrased) answer = std::move(*paraphrased);
   else tell_question_names(answer, named.values, read);
   speak_question_names(answer);
-  if (start && !start->at_zero) return ask_back_start(model, tokens, *start, std::move(answer));
+  if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
   return answer;
 }
 

@@ -84,6 +84,13 @@ struct ReadingState {
 // sentence, stop words, list nouns and the names of the question's values left out.
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens);
 
+// The question with each word written in two pieces, apart or hyphenated, that a
+// capability's name writes as one word ("pseudo inverse", "pseudo-inverse", "eigen values")
+// read as that word, its text as typed; nothing where it writes none. Implemented in
+// word_forms.cpp.
+std::optional<std::vector<Token>> words_joined_as_the_index_writes(const ReaderIndex& index,
+                                                                   std::span<const Token> tokens);
+
 // ---- Yes-or-no questions and requests to apply a method (asked_output.cpp) ----------
 
 // Whether the words at `i` open the clause of a yes-or-no question after a verb: a word,
