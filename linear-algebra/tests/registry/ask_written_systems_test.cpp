@@ -99,6 +99,14 @@ TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
        "pseudoinverse", {-2, 1, 1.5, -0.5}},
       {"pseudo-inverse of [[1, 1], [1, -1], [0, 0]]", "SOLVED", "pseudoinverse", R"({"A": [[1, 1], [1, -1], [0, 0]]})",
        "pseudoinverse", {0.5, 0.5, 0, 0.5, -0.5, 0}},
+      // Data tabulated in columns is the lists of its letters: the cubic through (5, 12),
+      // (6, 13), (9, 14), (11, 16) is 44/3 at 10; which interpolation is meant, where the
+      // question names none, is the user's to say in the form that holds the data.
+      {"Use Lagrange interpolation on the table x 5 6 9 11 y 12 13 14 16 to estimate the value at x = 10.", "SOLVED",
+       "lagrange_interpolation", R"({"x": [5, 6, 9, 11], "y": [12, 13, 14, 16], "at": 10})", "value", {44.0 / 3}},
+      {"Given the following pairs of values of x and y : x 5 6 9 11 y 12 13 14 16 Interpolate the value of y at x = 10",
+       "NEEDS_INPUT", "lagrange_interpolation", R"({"x": [5, 6, 9, 11], "y": [12, 13, 14, 16], "at": 10})", nullptr,
+       {}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
 }

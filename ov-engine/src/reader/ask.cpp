@@ -955,7 +955,10 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
   // A word written in two pieces that the capabilities' texts write as one is that word.
   const std::optional<std::vector<Token>> joined = reader_detail::words_joined_as_the_index_writes(*index, tokens);
-  const std::span<const Token> words = joined ? std::span<const Token>(*joined) : std::span<const Token>(tokens);
+  std::span<const Token> words = joined ? std::span<const Token>(*joined) : std::span<const Token>(tokens);
+  // Data tabulated in columns ("x 5 6 9 11 y 12 13 14 16") is the lists of its letters.
+  const std::optional<std::vector<Token>> tabulated = reader_detail::tabulated_columns_named(words);
+  if (tabulated) words = *tabulated;
   const std::optional<reader_detail::SystemStart> start = reader_detail::start_of_written_system(words);
   const std::optional<std::vector<Token>> unstarted = without_start_of_system(words, start);
   const std::span<const Token> asked = unstarted ? std::span<const Token>(*unstarted) : words;

@@ -113,6 +113,11 @@ InputValue number_as_typed(std::string_view typed, double value);
 InputValue number_as_typed(const Token& t, double value);
 // The same as an entry of a list: the number as typed where its double is not it.
 JsonValue list_number_as_typed(std::string_view typed, double value);
+// The question with the data it tabulates, two columns each named by its letter and written
+// as numbers apart ("x 5 6 9 11 y 12 13 14 16", "x: 1 2 3 y: 4 5 6"), written as namings of
+// lists ("x = [5, 6, 9, 11], y = [12, 13, 14, 16]"); nothing where it tabulates none.
+// Implemented in stated_values.cpp.
+std::optional<std::vector<Token>> tabulated_columns_named(std::span<const Token> tokens);
 // The property a yes-or-no question asks about, its words as written: those that close
 // its clause ("positive semidefinite", "a unit vector"), or else those after its verb or
 // its value up to a connective ("orthogonal" of "... orthogonal to (2, -1)?"). Empty for
