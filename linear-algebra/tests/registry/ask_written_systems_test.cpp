@@ -5,6 +5,7 @@
 // stand for another question.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,17 @@ TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
        "pseudoinverse", {-2, 1, 1.5, -0.5}},
       {"pseudo-inverse of [[1, 1], [1, -1], [0, 0]]", "SOLVED", "pseudoinverse", R"({"A": [[1, 1], [1, -1], [0, 0]]})",
        "pseudoinverse", {0.5, 0.5, 0, 0.5, -0.5, 0}},
+      // A sum of the unit vectors i, j, k is the vector of its coefficients: |i + 4j| =
+      // sqrt 17; i + 4j and -i + 2j meet at acos(7 / sqrt 85); written as one word, a x b
+      // is the cross product, (1, 4, -2) x (2, -1, 3) = (10, -7, -9).
+      {"Let u = i + 4j. Find the magnitude of u.", "SOLVED", "vector_norm", R"({"v": [1, 4]})", "norm",
+       {std::sqrt(17.0)}},
+      {"Find the angle between the vectors u and v if u=i+4j and v=\u2212i+2j.", "SOLVED", "angle_between_vectors",
+       R"({"u": [1, 4], "v": [-1, 2]})", "angle_radians", {std::acos(7 / std::sqrt(85.0))}},
+      {"for the vectors a=i+4j-2k and b=2i-j+3k find :\n\naxb", "SOLVED", "cross_product",
+       R"({"u": [1, 4, -2], "v": [2, -1, 3]})", "cross", {10, -7, -9}},
+      {"Compute u \u00b7 v if u = 2i \u2212 3j + k and v = \u2212i + 4j + 2k.", "SOLVED", "dot_product",
+       R"({"u": [2, -3, 1], "v": [-1, 4, 2]})", "dot", {-12}},
       // Data tabulated in columns is the lists of its letters: the cubic through (5, 12),
       // (6, 13), (9, 14), (11, 16) is 44/3 at 10; which interpolation is meant, where the
       // question names none, is the user's to say in the form that holds the data.

@@ -956,6 +956,9 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   // A word written in two pieces that the capabilities' texts write as one is that word.
   const std::optional<std::vector<Token>> joined = reader_detail::words_joined_as_the_index_writes(*index, tokens);
   std::span<const Token> words = joined ? std::span<const Token>(*joined) : std::span<const Token>(tokens);
+  // A sum of the unit vectors i, j and k is the vector of its coefficients.
+  const std::optional<std::vector<Token>> vectors = reader_detail::unit_vector_sums_as_lists(words);
+  if (vectors) words = *vectors;
   // Data tabulated in columns ("x 5 6 9 11 y 12 13 14 16") is the lists of its letters.
   const std::optional<std::vector<Token>> tabulated = reader_detail::tabulated_columns_named(words);
   if (tabulated) words = *tabulated;

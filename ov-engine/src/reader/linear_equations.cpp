@@ -5,8 +5,10 @@
 #include "linear_equations.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -343,6 +345,55 @@ std::optional<SystemStart> start_of_written_system(std::span<const Token> tokens
     if (k < tokens.size() && tokens[k].word == "and") ++k;
   }
   return std::nullopt;
+}
+
+std::optional<std::vector<Token>> unit_vector_sums_as_lists(std::span<const Token> t) {
+  std::optional<std::vector<Token>> out;
+  std::size_t copied = 0;  // the tokens before it are in `out`
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (i > 0 && (t[i - 1].kind == TokenKind::Number || is_mark(t[i - 1], "+") || is_mark(t[i - 1], "-")))
+      continue;  // inside a term
+    std::vector<Term> terms;
+    const std::optional<std::size_t> end = read_side(t, i, terms);
+    if (!end || terms.size() < 2 || (*end < t.size() && is_mark(t[*end], "="))) continue;
+    // The coefficients of i, j and k, each written once, and nothing else.
+    std::array<const Term*, 3> of{};
+    bool sum = true;
+    for (const Term& term : terms) {
+      const std::size_t axis = term.unknown == "i" ? 0 : term.unknown == "j" ? 1 : term.unknown == "k" ? 2 : 3;
+      sum = sum && axis < 3 && of[axis] == nullptr;
+      if (sum) of[axis] = &term;
+    }
+    if (!sum) continue;
+    // Written in parentheses, the parentheses go with it.
+    std::size_t first = i;
+    std::size_t last = *end - 1;
+    if (first > 0 && is_mark(t[first - 1], "(") && *end < t.size() && is_mark(t[*end], ")")) {
+      --first;
+      ++last;
+    }
+    std::string list = "[";
+    const std::size_t size = of[2] != nullptr ? 3 : 2;
+    for (std::size_t axis = 0; axis < size; ++axis) {
+      if (axis > 0) list.append(", ");
+      const Term* term = of[axis];
+      list.append(term == nullptr ? "0" : term->typed.empty() ? (term->value < 0 ? "-1" : "1") : term->typed);
+    }
+    list.push_back(']');
+    if (!out) out.emplace();
+    out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.begin() + static_cast<std::ptrdiff_t>(first));
+    Token vector;
+    vector.word = list;
+    vector.text = std::move(list);
+    vector.value = std::numeric_limits<double>::quiet_NaN();
+    vector.spaced = t[first].spaced;
+    vector.kind = TokenKind::Group;
+    out->push_back(std::move(vector));
+    copied = last + 1;
+    i = last;
+  }
+  if (out) out->insert(out->end(), t.begin() + static_cast<std::ptrdiff_t>(copied), t.end());
+  return out;
 }
 
 void place_equation_system(ReadingState& s) {
