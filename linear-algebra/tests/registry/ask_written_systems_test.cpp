@@ -48,6 +48,32 @@ TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
   expect_asked_forms(linear_algebra_model(), cases);
 }
 
+// A question whose values no capability reads whole opens the form of the capability that
+// computes what it asks, naming what that needs, never another's empty form: two numbers
+// asked for are the unknowns of two equations, which it states in words; the 1-D Poisson
+// problem, given its grid spacing, lacks the interval's length L.
+TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
+  const struct {
+    const char* question;
+    const char* capability;
+    const char* inputs;
+    const char* needs;
+  } cases[] = {
+      {"Two numbers add up to 25 and their difference is 7. Find them.", "solve_2x2_system", "{}", R"(["A","b"])"},
+      {"Let h = 0.25 and let f = (1, 2, 1) be the load at the interior grid points. Solve the 1-D Poisson equation "
+       "-u'' = f with zero boundary values.",
+       "poisson_1d", R"({"f": [1, 2, 1]})", R"(["L"])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    EXPECT_EQ(ask_test::text_of(a, "outcome"), "NEEDS_INPUT") << ask_test::text_of(a, "message");
+    EXPECT_EQ(ask_test::text_of(a, "capability"), c.capability);
+    EXPECT_EQ(ask_test::answer_values(a), ask_test::expected_values(c.inputs));
+    EXPECT_EQ(ask_test::text_of(a, "needs"), c.needs);
+  }
+}
+
 // The unknowns named after a written system are the start of the iteration on it, no
 // values of the question: from 0, where the iterations start, it is solved; from anywhere
 // else, which no capability takes, its form is asked back naming the start. 8x + 2y = 10,

@@ -504,6 +504,35 @@ void keep_readings_near_the_property(const Model& model, std::span<const Token> 
   if (candidates.empty()) notes.push_back(std::move(*undecided));
 }
 
+// The number of dimensions a text writes of what it speaks of ("1-D", "2D", "3-D"), or
+// nothing.
+std::optional<std::string> written_dimension(std::span<const Token> t) {
+  const auto d = [&](std::size_t k) { return k < t.size() && t[k].kind == TokenKind::Word && t[k].word == "d" && !t[k].spaced; };
+  for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+    if (t[k].kind != TokenKind::Number || t[k].text.size() != 1 || !detail::is_ascii_digit(static_cast<unsigned char>(t[k].text[0])))
+      continue;
+    if (d(k + 1) || (t[k + 1].text == "-" && !t[k + 1].spaced && d(k + 2))) return t[k].text;
+  }
+  return std::nullopt;
+}
+
+// A capability whose name writes another number of dimensions than the question ("2-D
+// Poisson equation" for "the 1-D Poisson equation") computes another problem: its reading
+// is no reading of the question, where another is left.
+void drop_readings_of_other_dimensions(const Model& model, std::span<const Token> tokens,
+                                       std::vector<Reading>& candidates) {
+  const std::optional<std::string> asked = written_dimension(tokens);
+  if (!asked) return;
+  const auto other = [&](const Reading& r) {
+    const Procedure* p = find_procedure(model.procedures, r.key);
+    if (p == nullptr || p->name.find("-D") == std::string::npos) return false;
+    const std::optional<std::string> own = written_dimension(tokenize_question(p->name));
+    return own && *own != *asked;
+  };
+  if (std::all_of(candidates.begin(), candidates.end(), other)) return;
+  std::erase_if(candidates, other);
+}
+
 // A reading that holds a number the question writes where it names another for the same
 // input is asked back, naming both (`number_given_twice`).
 void doubt_numbers_given_twice(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
@@ -627,11 +656,34 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
   return answer_with_capability(model, offered.front(), "reader", {});
 }
 
+// A question that asks for numbers it only counts ("Two numbers add up to 25 and their
+// difference is 7. Find them.") asks for the unknowns of as many equations, which it states
+// in words this reader does not read: the form of the capability of that many equations in
+// as many unknowns is asked back, naming what it needs. Nothing for any other question.
+std::optional<JsonValue> offer_equations_of_numbers_asked(const Model& model, const ReaderIndex& index,
+                                                          std::span<const Token> tokens) {
+  const std::optional<std::string> count = reader_detail::count_of_numbers_asked(tokens);
+  if (!count) return std::nullopt;
+  const auto names = [&](const TitleWords& title, std::string_view word) {
+    return std::binary_search(title.words.begin(), title.words.end(), word);
+  };
+  for (std::size_t k = 0; k < index.capabilities.size() && k < index.titles.size(); ++k) {
+    if (!names(index.titles[k], *count) || !names(index.titles[k], "unknown")) continue;
+    const Procedure* procedure = find_procedure(model.procedures, index.capabilities[k].key);
+    if (procedure == nullptr) continue;
+    Reading reading = read_procedure_candidate(model, index, *procedure, tokens);
+    reading.doubts = {"the question states its equations in words, which this reader does not read"};
+    return answer_with_capability(model, reading, "reader", {});
+  }
+  return std::nullopt;
+}
+
 // The word path: the capabilities the words point to are each read, and the readings
 // decide.
 JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                             const NamedQuestion& question) {
   if (auto offered = offer_settling_form(model, index, tokens, question)) return std::move(*offered);
+  if (auto offered = offer_equations_of_numbers_asked(model, index, tokens)) return std::move(*offered);
   const std::vector<ScoredCapability> scored = score_question(model, index, tokens);
   std::vector<std::string> scored_keys;
   for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
@@ -657,6 +709,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<std::string> notes;
   std::vector<Reading> candidates = read_candidates(model, index, tokens, question, scored, notes);
   keep_readings_near_the_property(model, tokens, candidates, notes);
+  drop_readings_of_other_dimensions(model, tokens, candidates);
   doubt_negations(tokens, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);

@@ -584,6 +584,25 @@ std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens) 
   return out;
 }
 
+std::optional<std::string> count_of_numbers_asked(std::span<const Token> tokens) {
+  const auto number_noun = [&](std::size_t k) {
+    return k < tokens.size() && tokens[k].kind == TokenKind::Word && normalise_word(tokens[k].word) == "number";
+  };
+  std::optional<std::string> count;
+  for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+    if (tokens[k].kind == TokenKind::Group) return std::nullopt;  // a value the question gives
+    if (count || !number_noun(k + 1)) continue;
+    if (tokens[k].word == "two" || (tokens[k].kind == TokenKind::Number && tokens[k].text == "2")) count = "two";
+    if (tokens[k].word == "three" || (tokens[k].kind == TokenKind::Number && tokens[k].text == "3")) count = "three";
+  }
+  if (!count) return std::nullopt;
+  // The request asks for them, by the noun or by "them", not for a result of them ("the sum
+  // of two numbers").
+  const std::vector<std::string> asked = question_target_phrase(tokens);
+  if (asked.empty() || (normalise_word(asked.back()) != "number" && asked.back() != "them")) return std::nullopt;
+  return count;
+}
+
 std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tokens) {
   const std::size_t request = find_request_span(tokens).first;
   if (request >= tokens.size() || !is_request_word(tokens[request])) return std::nullopt;

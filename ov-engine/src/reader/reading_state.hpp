@@ -185,6 +185,11 @@ std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens);
 // 1 and y = -x + 4.": where lines or planes meet solves their equations, written out in the
 // request after the word "intersection" ("intersect"); nothing for another question.
 std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tokens);
+// How many numbers the request asks for that the question only counts ("Two numbers add up
+// to 25 and their difference is 7. Find them.", "Find three numbers whose ..."): "two" or
+// "three", the word that counts them; nothing where the question gives a list, or asks for
+// no numbers it counts.
+std::optional<std::string> count_of_numbers_asked(std::span<const Token> tokens);
 // The question without the method it names after what the method is used on ("by the
 // cofactor expansion method"); nothing where it names none so.
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens);
