@@ -149,5 +149,29 @@ TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
   expect_asked_forms(linear_algebra_model(), cases);
 }
 
+// Every refusal that no capability reads the question names its cause in parentheses: a
+// formula no capability computes in one step, a quantity asked of one that none does, or
+// values that fit none of the capabilities the words point to.
+TEST(AskWrittenSystems, EveryRefusalNamesItsCause) {
+  const struct {
+    const char* question;
+    const char* cause;
+  } cases[] = {
+      {"Let A = [[1, 2], [3, 4]] and B = [[1, 0], [0, 1]]. Find tr(AB).",
+       "the question writes 'tr(AB)', which no capability of this model computes in one step"},
+      {"Find the inverse of A^T for A = [[1, 2], [3, 4]].",
+       "the question asks for 'the inverse of A^T', which no capability of this model computes in one step"},
+      {"Compute the quasi inverse of [[1, 1], [1, -1], [0, 0]]",
+       "the values the question states fit none of the capabilities its words point to"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    EXPECT_EQ(ask_test::text_of(a, "outcome"), "OUT_OF_SCOPE");
+    EXPECT_EQ(ask_test::text_of(a, "message"), std::string("No capability of this model reads this question (") +
+                                                   c.cause + "). Search the capabilities, or use a documented example.");
+  }
+}
+
 }  // namespace
 }  // namespace la::ask_written_systems_test

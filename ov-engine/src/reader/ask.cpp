@@ -1023,6 +1023,9 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::optional<std::vector<Token>> spelled = reader_detail::read_quantity_notations(asked);
   if (spelled && reader_detail::a_form_reads(*index, asked)) spelled.reset();
   std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : asked;
+  // A vector listed as a transposed row is that vector.
+  const std::optional<std::vector<Token>> columns = reader_detail::columns_as_written(read);
+  if (columns) read = *columns;
   // What a matrix and its transpose share, asked of the transpose, is asked of the matrix.
   const std::optional<std::vector<Token>> untransposed = reader_detail::transpose_read_as_its_matrix(read);
   if (untransposed) read = *untransposed;

@@ -48,8 +48,9 @@ std::vector<Join> joins_of_values(std::span<const Token> t, std::span<const Form
         out.push_back({terms->first, terms->second});
       continue;
     }
+    // Values on lines of their own ("A = (2, 1)" above "B = (4, -1)") are no product.
     if (k + 1 < atoms.size() && atoms[k].kind == AtomKind::kOperand && atoms[k + 1].kind == AtomKind::kOperand &&
-        (is_value_operand(t, atoms[k]) || is_value_operand(t, atoms[k + 1])))
+        (is_value_operand(t, atoms[k]) || is_value_operand(t, atoms[k + 1])) && !t[atoms[k + 1].first].opens_line)
       out.push_back({k, k + 1});
   }
   return out;
@@ -436,6 +437,24 @@ std::optional<SharedWithTranspose> asked_of_transpose(std::span<const Token> t) 
 }
 
 }  // namespace
+
+std::optional<std::vector<Token>> columns_as_written(std::span<const Token> t) {
+  const auto flat = [](const Token& group) {
+    const std::optional<JsonValue> list = parse_stated_list(group.text);
+    return list && list->is_array() && !list->as_array().empty() && !list->as_array().front().is_array();
+  };
+  std::optional<std::vector<Token>> out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const bool column = i + 3 <= t.size() && t[i].kind == TokenKind::Group && t[i + 1].text == "^" &&
+                        t[i + 2].text == "T" &&
+                        (i + 3 == t.size() || in_punctuation_set(t[i + 3], CLAUSE_PUNCTUATION) || t[i + 3].word == "and") &&
+                        flat(t[i]);
+    if (column && !out) out.emplace(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+    if (out) out->push_back(t[i]);
+    if (column) i += 2;
+  }
+  return out;
+}
 
 std::optional<std::vector<Token>> transpose_read_as_its_matrix(std::span<const Token> t) {
   const std::optional<SharedWithTranspose> shared = asked_of_transpose(t);
