@@ -538,7 +538,7 @@ std::vector<std::string> named_method_words(std::span<const Token> tokens) {
 namespace {
 
 Token word_token_of(std::string_view word) {
-  return Token{std::string(word), std::string(word), std::numeric_limits<double>::quiet_NaN(), true, TokenKind::Word, {}, false};
+  return Token{std::string(word), std::string(word), std::numeric_limits<double>::quiet_NaN(), true, TokenKind::Word, false, {}};
 }
 
 // The end of the sentence that goes on at `from`: its closing mark, a formula's dot passed
@@ -787,31 +787,58 @@ std::optional<std::size_t> reader_detail::equation_with_unknown(std::span<const 
 
 namespace {
 
-// Whether the request asks for the unknowns of the system of linear equations the question
+// Whether a request asks for the unknowns of the system of linear equations the question
 // writes, by their names ("Find x and y such that 2x + 3y = 12 and x - y = 1.", "... Find
 // x, y and z."): a request word, "is" or "are" at most, then names joined by "," and "and",
 // each an unknown of that system and given no value.
 bool asks_for_unknowns_of_system(std::span<const Token> tokens) {
-  std::size_t k = find_request_span(tokens).first;
-  if (k >= tokens.size() || !is_request_word(tokens[k])) return false;
-  if (++k < tokens.size() && (tokens[k].word == "is" || tokens[k].word == "are")) ++k;
-  std::vector<std::string_view> names;
-  for (bool joined = true; k < tokens.size(); ++k) {
-    const Token& t = tokens[k];
-    if (!names.empty() && (t.text == "," || t.word == "and")) {
-      joined = true;
-      continue;
+  // A system is two equations or more.
+  const auto equals = [](const Token& t) { return t.kind == TokenKind::Punct && t.text == "="; };
+  if (std::count_if(tokens.begin(), tokens.end(), equals) < 2) return false;
+  // An unknown's name is short: a letter, perhaps with an index ("x", "x2").
+  const auto name_shaped = [](const Token& t) {
+    return t.kind == TokenKind::Word && t.text.size() <= 3 && detail::is_ascii_letter(static_cast<unsigned char>(t.text[0])) &&
+           std::all_of(t.text.begin() + 1, t.text.end(), [](char c) { return detail::is_ascii_digit(static_cast<unsigned char>(c)); });
+  };
+  const auto sign = [](const Token& t) { return t.kind == TokenKind::Punct && (t.text == "+" || t.text == "-"); };
+  // A term of an equation: a coefficient or a sign before it, or a sign or "=" after it.
+  const auto written_as_term = [&](std::string_view name) {
+    for (std::size_t m = 0; m < tokens.size(); ++m) {
+      if (tokens[m].text != name) continue;
+      if ((m > 0 && (tokens[m - 1].kind == TokenKind::Number || sign(tokens[m - 1]))) ||
+          (m + 1 < tokens.size() && (sign(tokens[m + 1]) || equals(tokens[m + 1]))))
+        return true;
     }
-    // An unknown's name is short: a letter, perhaps with an index ("x", "x2").
-    if (!joined || t.kind != TokenKind::Word || t.text.size() > 3 || reader_detail::naming_at(tokens, k)) break;
-    names.push_back(t.text);
-    joined = false;
+    return false;
+  };
+  const auto verb = [](const Token& t) {  // "is" or "are"
+    return t.kind == TokenKind::Word && t.text.size() <= 3 && (t.word == "is" || t.word == "are");
+  };
+  std::optional<std::optional<reader_detail::EquationSystem>> system;  // read at the first names asked
+  for (std::size_t request = 0; request + 1 < tokens.size(); ++request) {
+    if (tokens[request].kind != TokenKind::Word) continue;
+    std::size_t k = request + 1;
+    if (verb(tokens[k])) ++k;
+    if (k >= tokens.size() || !name_shaped(tokens[k]) || !is_request_word(tokens[request])) continue;
+    std::vector<std::string_view> names;
+    for (bool joined = true; k < tokens.size(); ++k) {
+      const Token& t = tokens[k];
+      if (!names.empty() && (t.text == "," || (t.kind == TokenKind::Word && t.word == "and"))) {
+        joined = true;
+        continue;
+      }
+      if (!joined || !name_shaped(t) || reader_detail::naming_at(tokens, k)) break;
+      names.push_back(t.text);
+      joined = false;
+    }
+    if (names.empty() || !std::all_of(names.begin(), names.end(), written_as_term)) continue;
+    if (!system) system = reader_detail::read_equation_system(tokens);
+    if (*system && std::all_of(names.begin(), names.end(), [&](std::string_view name) {
+          return std::find((*system)->unknowns.begin(), (*system)->unknowns.end(), name) != (*system)->unknowns.end();
+        }))
+      return true;
   }
-  if (names.empty()) return false;
-  const std::optional<reader_detail::EquationSystem> system = reader_detail::read_equation_system(tokens);
-  return system && std::all_of(names.begin(), names.end(), [&](std::string_view name) {
-           return std::find(system->unknowns.begin(), system->unknowns.end(), name) != system->unknowns.end();
-         });
+  return false;
 }
 
 }  // namespace

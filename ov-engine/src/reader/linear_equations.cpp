@@ -302,6 +302,9 @@ bool meaning_says(const InputSpec& in, std::string_view word) {
 }  // namespace
 
 std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens) {
+  // Two equations at least, each with its "=".
+  if (std::count_if(tokens.begin(), tokens.end(), [](const Token& t) { return is_mark(t, "="); }) < 2)
+    return std::nullopt;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // Inside a term, or after a factor's sign ("x^2 + y = 5" writes no equation "2 + y = 5").
     if (i > 0 && (tokens[i - 1].kind == TokenKind::Number || is_mark(tokens[i - 1], "+") ||
@@ -348,6 +351,15 @@ std::optional<SystemStart> start_of_written_system(std::span<const Token> tokens
 }
 
 std::optional<std::vector<Token>> unit_vector_sums_as_lists(std::span<const Token> t) {
+  const auto unit_vector = [](const Token& token) {
+    bool found = false;
+    if (token.kind == TokenKind::Word)
+      for_each_piece(std::string_view(token.word), '-', [&](std::string_view p) {
+        found = found || p == "i" || p == "j" || p == "k";
+      });
+    return found;
+  };
+  if (std::none_of(t.begin(), t.end(), unit_vector)) return std::nullopt;
   std::optional<std::vector<Token>> out;
   std::size_t copied = 0;  // the tokens before it are in `out`
   for (std::size_t i = 0; i < t.size(); ++i) {

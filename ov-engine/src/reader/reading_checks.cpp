@@ -483,8 +483,11 @@ bool solves_written_system(const ReadingState& s) {
 // its method's, and the method named stays a word the capability does not mention.
 bool method_says_only_how(ReadingState& s) {
   const std::vector<std::string>& method = s.named_method();
-  const bool solves = solves_written_system(s);
-  if (method.empty() || !(s.reading.names_target || solves) || !own_method_words(s.procedure).empty()) return false;
+  if (method.empty() || !own_method_words(s.procedure).empty()) return false;
+  // A reading that names no result of its own may still solve the system written: the
+  // solution is then what a capability holding the method would have to give.
+  const bool solves = !s.reading.names_target && solves_written_system(s);
+  if (!s.reading.names_target && !solves) return false;
   const std::vector<std::string> how = content_words(s.procedure.method);
   if (std::none_of(how.begin(), how.end(), [](const std::string& w) { return in_word_list(EXACT_METHOD_WORDS, w); }))
     return false;
@@ -500,7 +503,7 @@ bool method_says_only_how(ReadingState& s) {
   };
   return std::none_of(s.model.procedures.begin(), s.model.procedures.end(), [&](const Procedure& p) {
     return &p != &s.procedure && holds_method_word(p) &&
-           (gives_asked_result(s, p) || (solves && is_result_word_of(p, SOLVE_WORD.word)));
+           (solves ? is_result_word_of(p, SOLVE_WORD.word) : gives_asked_result(s, p));
   });
 }
 

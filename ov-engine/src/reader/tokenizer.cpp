@@ -157,7 +157,7 @@ class Splitter {
   }
 
   void push(std::string word, std::string text, double value, bool spaced, TokenKind kind) {
-    out_.push_back(Token{std::move(word), std::move(text), value, spaced, kind, {}, line_broken_});
+    out_.push_back(Token{std::move(word), std::move(text), value, spaced, kind, line_broken_, {}});
     line_broken_ = false;
   }
 

@@ -59,9 +59,8 @@ std::optional<std::string> joined_word(const ReaderIndex& index, std::string_vie
            std::all_of(piece.begin(), piece.end(), [](char c) { return detail::is_ascii_letter(static_cast<unsigned char>(c)); });
   };
   if (!letters(first) || !letters(second) || index.word_weights.contains(std::string(first))) return std::nullopt;
-  std::string word;
-  word.reserve(first.size() + second.size());
-  word.append(first).append(second);
+  std::string word(first);
+  word.append(second);
   const std::string normal = normalise_word(word);
   if (!index.word_weights.contains(normal) ||
       std::none_of(index.titles.begin(), index.titles.end(), [&](const TitleWords& title) {
