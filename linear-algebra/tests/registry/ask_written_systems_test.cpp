@@ -164,6 +164,9 @@ TEST(AskWrittenSystems, EveryRefusalNamesItsCause) {
       {"Compute the quasi inverse of [[1, 1], [1, -1], [0, 0]]",
        "the values the question states fit none of the capabilities its words point to"},
   };
+  // The terms of a system written out are its unknowns, no formula of values.
+  const ov::JsonValue system = ov::ask(linear_algebra_model(), "Find p and q such that p + q = 1 and p - q = 3.");
+  EXPECT_EQ(ask_test::text_of(system, "capability"), "solve_linear_system") << ask_test::text_of(system, "message");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
     const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);

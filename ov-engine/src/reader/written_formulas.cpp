@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "linear_equations.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
 #include "polynomial_formula.hpp"
@@ -475,13 +476,16 @@ std::optional<std::string> formula_of_several_steps(const Model& model, const Re
   if (!writes_notation(tokens)) return std::nullopt;
   const std::vector<FormulaAtom>& atoms = request_formula_atoms(tokens);
   std::vector<Join> joins = joins_of_values(tokens, atoms);
-  // The x of a polynomial is its variable, no value: "x^2 - 2" joins nothing.
+  // The x of a polynomial is its variable, no value: "x^2 - 2" joins nothing; nor do the
+  // terms of a system of equations written out, which are its unknowns ("p + q = 1").
   if (!joins.empty()) {
     const std::vector<PolynomialFormula> polynomials = find_polynomial_formulas(tokens);
+    const std::optional<EquationSystem> system = read_equation_system(tokens);
     std::erase_if(joins, [&](const Join& j) {
-      return std::any_of(polynomials.begin(), polynomials.end(), [&](const PolynomialFormula& p) {
-        return p.first <= atoms[j.at].first && atoms[j.at].first <= p.last;
-      });
+      const std::size_t at = atoms[j.at].first;
+      return (system && system->first <= at && at <= system->last) ||
+             std::any_of(polynomials.begin(), polynomials.end(),
+                         [&](const PolynomialFormula& p) { return p.first <= at && at <= p.last; });
     });
   }
   if (joins.empty()) return std::nullopt;
