@@ -14,6 +14,8 @@
 
 #include "ask_steps.hpp"
 #include "declared_shapes.hpp"
+#include "linear_equations.hpp"
+#include "naming.hpp"
 #include "named_values.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
@@ -522,6 +524,35 @@ void keep_readings_near_the_property(const Model& model, std::span<const Token> 
   if (candidates.empty()) notes.push_back(std::move(*undecided));
 }
 
+// The number of dimensions a text writes of what it speaks of ("1-D", "2D", "3-D"), or
+// nothing.
+std::optional<std::string> written_dimension(std::span<const Token> t) {
+  const auto d = [&](std::size_t k) { return k < t.size() && t[k].kind == TokenKind::Word && t[k].word == "d" && !t[k].spaced; };
+  for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+    if (t[k].kind != TokenKind::Number || t[k].text.size() != 1 || !detail::is_ascii_digit(static_cast<unsigned char>(t[k].text[0])))
+      continue;
+    if (d(k + 1) || (t[k + 1].text == "-" && !t[k + 1].spaced && d(k + 2))) return t[k].text;
+  }
+  return std::nullopt;
+}
+
+// A capability whose name writes another number of dimensions than the question ("2-D
+// Poisson equation" for "the 1-D Poisson equation") computes another problem: its reading
+// is no reading of the question, where another is left.
+void drop_readings_of_other_dimensions(const Model& model, std::span<const Token> tokens,
+                                       std::vector<Reading>& candidates) {
+  const std::optional<std::string> asked = written_dimension(tokens);
+  if (!asked) return;
+  const auto other = [&](const Reading& r) {
+    const Procedure* p = find_procedure(model.procedures, r.key);
+    if (p == nullptr || p->name.find("-D") == std::string::npos) return false;
+    const std::optional<std::string> own = written_dimension(tokenize_question(p->name));
+    return own && *own != *asked;
+  };
+  if (std::all_of(candidates.begin(), candidates.end(), other)) return;
+  std::erase_if(candidates, other);
+}
+
 // A reading that holds a number the question writes where it names another for the same
 // input is asked back, naming both (`number_given_twice`).
 void doubt_numbers_given_twice(std::span<const reader_detail::NamedValue> named, std::vector<Reading>& candidates) {
@@ -645,11 +676,34 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
   return answer_with_capability(model, offered.front(), "reader", {});
 }
 
+// A question that asks for numbers it only counts ("Two numbers add up to 25 and their
+// difference is 7. Find them.") asks for the unknowns of as many equations, which it states
+// in words this reader does not read: the form of the capability of that many equations in
+// as many unknowns is asked back, naming what it needs. Nothing for any other question.
+std::optional<JsonValue> offer_equations_of_numbers_asked(const Model& model, const ReaderIndex& index,
+                                                          std::span<const Token> tokens) {
+  const std::optional<std::string> count = reader_detail::count_of_numbers_asked(tokens);
+  if (!count) return std::nullopt;
+  const auto names = [&](const TitleWords& title, std::string_view word) {
+    return std::binary_search(title.words.begin(), title.words.end(), word);
+  };
+  for (std::size_t k = 0; k < index.capabilities.size() && k < index.titles.size(); ++k) {
+    if (!names(index.titles[k], *count) || !names(index.titles[k], "unknown")) continue;
+    const Procedure* procedure = find_procedure(model.procedures, index.capabilities[k].key);
+    if (procedure == nullptr) continue;
+    Reading reading = read_procedure_candidate(model, index, *procedure, tokens);
+    reading.doubts = {"the question states its equations in words, which this reader does not read"};
+    return answer_with_capability(model, reading, "reader", {});
+  }
+  return std::nullopt;
+}
+
 // The word path: the capabilities the words point to are each read, and the readings
 // decide.
 JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                             const NamedQuestion& question) {
   if (auto offered = offer_settling_form(model, index, tokens, question)) return std::move(*offered);
+  if (auto offered = offer_equations_of_numbers_asked(model, index, tokens)) return std::move(*offered);
   const std::vector<ScoredCapability> scored = score_question(model, index, tokens);
   std::vector<std::string> scored_keys;
   for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
@@ -675,6 +729,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<std::string> notes;
   std::vector<Reading> candidates = read_candidates(model, index, tokens, question, scored, notes);
   keep_readings_near_the_property(model, tokens, candidates, notes);
+  drop_readings_of_other_dimensions(model, tokens, candidates);
   doubt_negations(tokens, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
@@ -877,18 +932,73 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
     JsonValue answer = answer_of(*asked);
     if (is_solved(answer)) return answer;
   }
+  // Where lines meet is the solution of their equations.
+  if (const auto solved = reader_detail::intersection_solved(said)) {
+    JsonValue answer = answer_of(*solved);
+    if (is_solved(answer)) return answer;
+  }
   return std::nullopt;
+}
+
+// The question without the start it gives an iteration on the system of equations it
+// writes out ("... starting from x = 0, y = 0"): its unknowns named so are no values of the
+// question. Nothing where it gives none.
+std::optional<std::vector<Token>> without_start_of_system(std::span<const Token> tokens,
+                                                          const std::optional<reader_detail::SystemStart>& start) {
+  if (!start) return std::nullopt;
+  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(start->first));
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(start->last) + 1, tokens.end());
+  return out;
+}
+
+// The answer to a question that starts an iteration on its system elsewhere than at 0,
+// which no capability takes: the form of the capability read, asked back naming the start.
+JsonValue ask_back_start(const Model& model, std::span<const Token> tokens, const reader_detail::SystemStart& start,
+                         JsonValue answer) {
+  const JsonValue* key = answer.find("capability");
+  if (key == nullptr || !key->is_string()) return answer;
+  Reading reading;
+  reading.key = key->as_string();
+  reading.inputs = inputs_read(answer);
+  if (const JsonValue* target = answer.find("target"); target != nullptr && target->is_string())
+    reading.target = target->as_string();
+  std::string written;
+  for (std::size_t k = start.first; k <= start.last; ++k) {
+    if (!reader_detail::naming_at(tokens, k) && written.empty()) continue;
+    if (!written.empty() && tokens[k].spaced) written += ' ';
+    written += tokens[k].text;
+  }
+  reading.doubts.push_back("the question starts from '" + written + "', which this capability does not take");
+  return answer_with_capability(model, reading, "reader", {});
 }
 
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::vector<Token> tokens = tokenize_question(question);
   if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
   const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
+  // A word written in two pieces that the capabilities' texts write as one is that word.
+  const std::optional<std::vector<Token>> joined = reader_detail::words_joined_as_the_index_writes(*index, tokens);
+  std::span<const Token> words = joined ? std::span<const Token>(*joined) : std::span<const Token>(tokens);
+  // A sum of the unit vectors i, j and k is the vector of its coefficients.
+  const std::optional<std::vector<Token>> vectors = reader_detail::unit_vector_sums_as_lists(words);
+  if (vectors) words = *vectors;
+  // Data tabulated in columns ("x 5 6 9 11 y 12 13 14 16") is the lists of its letters.
+  const std::optional<std::vector<Token>> tabulated = reader_detail::tabulated_columns_named(words);
+  if (tabulated) words = *tabulated;
+  const std::optional<reader_detail::SystemStart> start = reader_detail::start_of_written_system(words);
+  const std::optional<std::vector<Token>> unstarted = without_start_of_system(words, start);
+  const std::span<const Token> asked = unstarted ? std::span<const Token>(*unstarted) : words;
   // A quantity written in a notation of its own ("det(A)", "||v||") reads as the words that
   // name it, when no documented form reads the question as written.
-  std::optional<std::vector<Token>> spelled = reader_detail::read_quantity_notations(tokens);
-  if (spelled && reader_detail::a_form_reads(*index, tokens)) spelled.reset();
-  std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : std::span<const Token>(tokens);
+  std::optional<std::vector<Token>> spelled = reader_detail::read_quantity_notations(asked);
+  if (spelled && reader_detail::a_form_reads(*index, asked)) spelled.reset();
+  std::span<const Token> read = spelled ? std::span<const Token>(*spelled) : asked;
+  // A vector listed as a transposed row is that vector.
+  const std::optional<std::vector<Token>> columns = reader_detail::columns_as_written(read);
+  if (columns) read = *columns;
+  // What a matrix and its transpose share, asked of the transpose, is asked of the matrix.
+  const std::optional<std::vector<Token>> untransposed = reader_detail::transpose_read_as_its_matrix(read);
+  if (untransposed) read = *untransposed;
   // A name given a formula of the question's values ("w = u x v") stands for that formula
   // where the question speaks of it.
   const std::optional<std::vector<Token>> segments = reader_detail::segments_in_place(read);
@@ -906,6 +1016,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (!is_solved(answer)) paraphrased = answer_as_paraphrased(model, *index, read, answer);
   if (paraphrased) answer = std::move(*paraphrased);
   else tell_question_names(answer, named.values, read);
+  if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
   return answer;
 }
 

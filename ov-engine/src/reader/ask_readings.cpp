@@ -25,6 +25,9 @@ using reader_detail::refusal_with_every_reason;
 using reader_detail::rewrite_as_ambiguous;
 using reader_detail::same_list_shape;
 
+constexpr std::string_view kValuesFitNoCapability =
+    "the values the question states fit none of the capabilities its words point to";
+
 // How a capability meets the lists a question states.
 enum class StatedSizes {
   kTaken,         // one documented question holds lists of exactly the stated sizes, in any order
@@ -311,8 +314,11 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
                              std::span<const std::string> notes, std::span<const std::string> scored_keys,
                              std::span<const JsonValue> stated_lists) {
   if (candidates.empty()) {
-    std::string detail;
-    if (!notes.empty()) detail = " (" + join_texts(notes, "; ") + ")";
+    // Every refusal names its cause. Without a note of its own, the readings were set aside
+    // because the lists the question states fit none of their capabilities, and none of them
+    // computes what the words ask of such lists.
+    const std::string detail =
+        " (" + (notes.empty() ? std::string(kValuesFitNoCapability) : join_texts(notes, "; ")) + ")";
     JsonValue answer = make_refusal_answer(
         "OUT_OF_SCOPE",
         "No capability of this model reads this question" + detail +

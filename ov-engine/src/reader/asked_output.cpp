@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "linear_equations.hpp"
 #include "names_never_given.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
@@ -538,7 +539,7 @@ std::vector<std::string> named_method_words(std::span<const Token> tokens) {
 namespace {
 
 Token word_token_of(std::string_view word) {
-  return Token{std::string(word), std::string(word), std::numeric_limits<double>::quiet_NaN(), true, TokenKind::Word, {}};
+  return Token{std::string(word), std::string(word), std::numeric_limits<double>::quiet_NaN(), true, TokenKind::Word, false, {}};
 }
 
 // The end of the sentence that goes on at `from`: its closing mark, a formula's dot passed
@@ -581,6 +582,41 @@ std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens) 
   out[solve].spaced = tokens[solve].spaced;
   out[solve].text = "Find";
   out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(solve) + 1, tokens.end());
+  return out;
+}
+
+std::optional<std::string> count_of_numbers_asked(std::span<const Token> tokens) {
+  const auto number_noun = [&](std::size_t k) {
+    return k < tokens.size() && tokens[k].kind == TokenKind::Word && normalise_word(tokens[k].word) == "number";
+  };
+  std::optional<std::string> count;
+  for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+    if (tokens[k].kind == TokenKind::Group) return std::nullopt;  // a value the question gives
+    if (count || !number_noun(k + 1)) continue;
+    if (tokens[k].word == "two" || (tokens[k].kind == TokenKind::Number && tokens[k].text == "2")) count = "two";
+    if (tokens[k].word == "three" || (tokens[k].kind == TokenKind::Number && tokens[k].text == "3")) count = "three";
+  }
+  if (!count) return std::nullopt;
+  // The request asks for them, by the noun or by "them", not for a result of them ("the sum
+  // of two numbers").
+  const std::vector<std::string> asked = question_target_phrase(tokens);
+  if (asked.empty() || (normalise_word(asked.back()) != "number" && asked.back() != "them")) return std::nullopt;
+  return count;
+}
+
+std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tokens) {
+  const std::size_t request = find_request_span(tokens).first;
+  if (request >= tokens.size() || !is_request_word(tokens[request])) return std::nullopt;
+  const std::optional<EquationSystem> system = read_equation_system(tokens);
+  if (!system || system->first <= request) return std::nullopt;
+  const auto meet = [](const Token& t) { return t.word == "intersection" || t.word == "intersect"; };
+  if (std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(request), tokens.begin() + static_cast<std::ptrdiff_t>(system->first), meet))
+    return std::nullopt;
+  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(request));
+  out.push_back(word_token_of(SOLVE_WORD.word));
+  out.back().text = "Solve";
+  out.back().spaced = tokens[request].spaced;
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(system->first), tokens.end());
   return out;
 }
 
@@ -751,14 +787,73 @@ std::optional<std::size_t> reader_detail::equation_with_unknown(std::span<const 
   return std::nullopt;
 }
 
+namespace {
+
+// Whether a request asks for the unknowns of the system of linear equations the question
+// writes, by their names ("Find x and y such that 2x + 3y = 12 and x - y = 1.", "... Find
+// x, y and z."): a request word, "is" or "are" at most, then names joined by "," and "and",
+// each an unknown of that system and given no value.
+bool asks_for_unknowns_of_system(std::span<const Token> tokens) {
+  // A system is two equations or more.
+  const auto equals = [](const Token& t) { return t.kind == TokenKind::Punct && t.text == "="; };
+  if (std::count_if(tokens.begin(), tokens.end(), equals) < 2) return false;
+  // An unknown's name is short: a letter, perhaps with an index ("x", "x2").
+  const auto name_shaped = [](const Token& t) {
+    return t.kind == TokenKind::Word && t.text.size() <= 3 && detail::is_ascii_letter(static_cast<unsigned char>(t.text[0])) &&
+           std::all_of(t.text.begin() + 1, t.text.end(), [](char c) { return detail::is_ascii_digit(static_cast<unsigned char>(c)); });
+  };
+  const auto sign = [](const Token& t) { return t.kind == TokenKind::Punct && (t.text == "+" || t.text == "-"); };
+  // A term of an equation: a coefficient or a sign before it, or a sign or "=" after it.
+  const auto written_as_term = [&](std::string_view name) {
+    for (std::size_t m = 0; m < tokens.size(); ++m) {
+      if (tokens[m].text != name) continue;
+      if ((m > 0 && (tokens[m - 1].kind == TokenKind::Number || sign(tokens[m - 1]))) ||
+          (m + 1 < tokens.size() && (sign(tokens[m + 1]) || equals(tokens[m + 1]))))
+        return true;
+    }
+    return false;
+  };
+  const auto verb = [](const Token& t) {  // "is" or "are"
+    return t.kind == TokenKind::Word && t.text.size() <= 3 && (t.word == "is" || t.word == "are");
+  };
+  std::optional<std::optional<reader_detail::EquationSystem>> system;  // read at the first names asked
+  for (std::size_t request = 0; request + 1 < tokens.size(); ++request) {
+    if (tokens[request].kind != TokenKind::Word) continue;
+    std::size_t k = request + 1;
+    if (verb(tokens[k])) ++k;
+    if (k >= tokens.size() || !name_shaped(tokens[k]) || !is_request_word(tokens[request])) continue;
+    std::vector<std::string_view> names;
+    for (bool joined = true; k < tokens.size(); ++k) {
+      const Token& t = tokens[k];
+      if (!names.empty() && (t.text == "," || (t.kind == TokenKind::Word && t.word == "and"))) {
+        joined = true;
+        continue;
+      }
+      if (!joined || !name_shaped(t) || reader_detail::naming_at(tokens, k)) break;
+      names.push_back(t.text);
+      joined = false;
+    }
+    if (names.empty() || !std::all_of(names.begin(), names.end(), written_as_term)) continue;
+    if (!system) system = reader_detail::read_equation_system(tokens);
+    if (*system && std::all_of(names.begin(), names.end(), [&](std::string_view name) {
+          return std::find((*system)->unknowns.begin(), (*system)->unknowns.end(), name) != (*system)->unknowns.end();
+        }))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool reader_detail::asks_for_unknown(std::span<const Token> tokens) {
   std::size_t k = past_naming_sentences(tokens);
   if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || !in_word_list(REQUEST_WORDS, tokens[k].word))
-    return false;
+    return asks_for_unknowns_of_system(tokens);
   if (++k < tokens.size() && tokens[k].word == "is") ++k;
-  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || tokens[k].text != "x" || naming_at(tokens, k))
-    return false;
-  return equation_with_unknown(tokens, k + 1).has_value();
+  if (k < tokens.size() && tokens[k].kind == TokenKind::Word && tokens[k].text == "x" && !naming_at(tokens, k) &&
+      equation_with_unknown(tokens, k + 1))
+    return true;
+  return asks_for_unknowns_of_system(tokens);
 }
 
 std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {

@@ -15,9 +15,9 @@
 namespace ov::reader_detail {
 
 // Two equations or more, each a sum of terms "c x" (a number, a sign or nothing before an
-// unknown) equal to a number, joined by ",", ";" or "and": one row of coefficients per
-// equation, one column per unknown in the order the unknowns are first written, an unknown
-// an equation leaves out having 0. The tokens [first, last] it spans.
+// unknown) equal to a number, joined by ",", ";" or "and", or written one a line: one row
+// of coefficients per equation, one column per unknown in the order the unknowns are first
+// written, an unknown an equation leaves out having 0. The tokens [first, last] it spans.
 struct EquationSystem {
   JsonValue coefficients;  // rows
   JsonValue right_side;    // one number per equation
@@ -29,5 +29,21 @@ struct EquationSystem {
 // The first system of linear equations the question writes; nothing when it writes none,
 // or writes an equation that is no linear one among them ("x^2 - 2 = 0").
 std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens);
+
+// The start an iteration on that system is given right after it, each unknown named a
+// number ("... 3x + 9y = 12 starting from x = 0, y = 0"): the tokens [first, last] of the
+// words that bring it in and of its namings, and whether every unknown starts at 0.
+// The question with each sum of the unit vectors i, j and k it writes ("2i - 3j + k", "u =
+// i + 4j", "(i + j - 7k)") written as the vector of its coefficients ("[2, -3, 1]", "[1,
+// 4]": with k three entries, else two), its parentheses with it; nothing where it writes
+// none. A sum is two terms or more, each unit vector once, and no number alone.
+std::optional<std::vector<Token>> unit_vector_sums_as_lists(std::span<const Token> tokens);
+
+struct SystemStart {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  bool at_zero = false;
+};
+std::optional<SystemStart> start_of_written_system(std::span<const Token> tokens);
 
 }  // namespace ov::reader_detail

@@ -549,10 +549,23 @@ std::optional<std::pair<std::size_t, std::size_t>> applied_operand(std::span<con
   return std::nullopt;
 }
 
+// The transpose at `i` alone or in parentheses ("A^T", "(A^T)"): the matrix's token and the
+// token after the notation.
+std::optional<std::pair<std::size_t, std::size_t>> applied_transpose(std::span<const Token> t, std::size_t i) {
+  const bool parenthesised = i < t.size() && t[i].text == "(";
+  const std::size_t m = parenthesised ? i + 1 : i;
+  if (m + 2 >= t.size() || !is_operand_token(t[m]) || t[m + 1].text != "^" || t[m + 2].text != "T") return std::nullopt;
+  if (!parenthesised) return std::pair{m, m + 3};
+  if (m + 3 >= t.size() || t[m + 3].text != ")") return std::nullopt;
+  return std::pair{m, m + 4};
+}
+
 std::optional<QuantityReading> quantity_at(std::span<const Token> t, std::size_t i) {
   const Token& w = t[i];
   if (w.kind == TokenKind::Word && w.word == "det") {
-    const auto operand = applied_operand(t, i + 1);
+    // A matrix and its transpose have one determinant ("det(A^T)" is det A).
+    auto operand = applied_operand(t, i + 1);
+    if (!operand) operand = applied_transpose(t, i + 1);
     if (!operand) return std::nullopt;
     return QuantityReading{operand->second, operand->first, "the determinant of", {}, {}};
   }

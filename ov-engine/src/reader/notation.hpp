@@ -198,15 +198,24 @@ std::vector<FormulaAtom> formula_atoms(std::span<const Token> tokens, std::size_
       const std::vector<std::string_view> pieces = notation_detail::juxtaposed_pieces(t);
       std::vector<int> operands;
       for (std::string_view piece : pieces) operands.push_back(operand_of(t, piece));
-      if (!pieces.empty() && std::all_of(operands.begin(), operands.end(), [](int k) { return k >= 0; })) {
+      // The cross sign written between the operands of one word ("axb" for a x b): every
+      // other letter an "x" that names no operand.
+      bool crossed = pieces.size() >= 3 && pieces.size() % 2 == 1;
+      for (std::size_t n = 0; crossed && n < pieces.size(); ++n)
+        crossed = n % 2 == 0 ? operands[n] >= 0 : pieces[n] == "x" && operands[n] < 0;
+      const auto cross_sign = [&](std::size_t n) { return crossed && n % 2 == 1; };
+      if (!pieces.empty() &&
+          (crossed || std::all_of(operands.begin(), operands.end(), [](int k) { return k >= 0; }))) {
         const bool hyphens = t.text.find('-') != std::string::npos;
         for (std::size_t n = 0; n < pieces.size(); ++n) {
-          if (n > 0 && hyphens) {
-            FormulaAtom minus;
-            minus.kind = AtomKind::kOperator;
-            minus.notation = "-";
-            minus.first = minus.last = i;
-            atoms.push_back(std::move(minus));
+          if ((n > 0 && hyphens) || cross_sign(n)) {
+            FormulaAtom sign;
+            sign.kind = AtomKind::kOperator;
+            sign.notation = cross_sign(n) ? "x" : "-";
+            sign.product_sign = cross_sign(n);
+            sign.first = sign.last = i;
+            atoms.push_back(std::move(sign));
+            if (cross_sign(n)) continue;
           }
           push_operand(operands[n], i, pieces[n]);
         }

@@ -338,7 +338,8 @@ bool names_solution(const AskedOutput& asked) { return asked.key_word == SOLVE_W
 // c", "Find the solution of [[2, 1], [1, 3]] x = (3, 5)" of "Solve a square linear system
 // Ax = b"): its request, past the sentences that name values, opens with "solve" or asks
 // for the solution (`solution_asked`), and an equation of that sentence ends a side with
-// the unknown x, as the name's does. It asks for the main result, the unknown. A method the
+// the unknown x, as the name's does, or the unknowns of the system written out that the
+// reading holds are asked. It asks for the main result, the unknown. A method the
 // question names ("by the Jacobi method") says which capability solves it, as ever.
 bool solves_named_equation(const ReadingState& s, bool solution_asked) {
   const std::size_t first = past_naming_sentences(s.tokens);
@@ -348,7 +349,10 @@ bool solves_named_equation(const ReadingState& s, bool solution_asked) {
   const std::vector<Token> name = tokenize_question(s.procedure.name);
   bool named = false;
   for (std::size_t k = 0; k < name.size() && !named; ++k) named = ends_with_unknown(name, k);
-  return named && equation_with_unknown(s.tokens, first + 1).has_value();
+  // The system written out that the reading holds is that equation, its unknowns asked by
+  // their names ("Find x and y such that 2x + 3y = 12 and x - y = 1.").
+  return named && (equation_with_unknown(s.tokens, first + 1).has_value() ||
+                   (s.equations_first && asks_for_unknown(s.tokens)));
 }
 
 // 1. The asked output, and a word of its meaning that tells it from a plainer result. A
@@ -454,18 +458,38 @@ const std::vector<std::string>* indexed_title(const ReadingState& s, const Proce
   return &s.index.titles[position].words;
 }
 
+// Whether the reading of the capability named for the method the question names holds the
+// equations the question writes out ("Solve the equations 2x + y = 5, ... by the
+// Gauss-Seidel method"): the noun of those equations (`SOLVE_WORD.object`) names what the
+// method is applied to, no word the capability lacks.
+bool method_holds_written_equations(ReadingState& s) {
+  return s.equations_first && is_named_method_of(s.procedure, s.named_method());
+}
+
+// Whether the reading solves the system of equations the question writes, as its request
+// asks ("Solve the equations x + y - z = -8, ..."): its main result is that solution.
+bool solves_written_system(const ReadingState& s) {
+  const std::size_t request = past_naming_sentences(s.tokens);
+  return s.equations_first && s.reading.target == s.procedure.primary && request < s.tokens.size() &&
+         s.tokens[request].word == SOLVE_WORD.word && is_result_word_of(s.procedure, SOLVE_WORD.word);
+}
+
 // Whether the method the question names says only how the result this reading computes is
 // to be had ("Solve ... by the matrix inverse method", "the interpolating polynomial ...
-// using the Lagrange method"): the reading computes the quantity asked, exactly, as its
-// method says (`EXACT_METHOD_WORDS`), so that any method gives the very same result; its
-// capability is named for what it computes, not for a method of its own; and no capability
-// whose name or method holds a word of the method named computes that quantity ("the
-// Gauss-Jacobi method" is the Jacobi iteration's). A result computed in floating point
-// ("QR decomposition (Householder)") is its method's, and the method named stays a word the
-// capability does not mention.
+// using the Lagrange method"): the reading computes the quantity asked, or solves the
+// system written, exactly, as its method says (`EXACT_METHOD_WORDS`), so that any method
+// gives the very same result; its capability is named for what it computes, not for a
+// method of its own; and no capability whose name or method holds a word of the method
+// named computes that quantity, or solves a system ("the Gauss-Jacobi method" is the Jacobi
+// iteration's). A result computed in floating point ("QR decomposition (Householder)") is
+// its method's, and the method named stays a word the capability does not mention.
 bool method_says_only_how(ReadingState& s) {
   const std::vector<std::string>& method = s.named_method();
-  if (method.empty() || !s.reading.names_target || !own_method_words(s.procedure).empty()) return false;
+  if (method.empty() || !own_method_words(s.procedure).empty()) return false;
+  // A reading that names no result of its own may still solve the system written: the
+  // solution is then what a capability holding the method would have to give.
+  const bool solves = !s.reading.names_target && solves_written_system(s);
+  if (!s.reading.names_target && !solves) return false;
   const std::vector<std::string> how = content_words(s.procedure.method);
   if (std::none_of(how.begin(), how.end(), [](const std::string& w) { return in_word_list(EXACT_METHOD_WORDS, w); }))
     return false;
@@ -480,7 +504,8 @@ bool method_says_only_how(ReadingState& s) {
     });
   };
   return std::none_of(s.model.procedures.begin(), s.model.procedures.end(), [&](const Procedure& p) {
-    return &p != &s.procedure && holds_method_word(p) && gives_asked_result(s, p);
+    return &p != &s.procedure && holds_method_word(p) &&
+           (solves ? is_result_word_of(p, SOLVE_WORD.word) : gives_asked_result(s, p));
   });
 }
 
@@ -491,7 +516,10 @@ void check_unmentioned_words(ReadingState& s) {
   const auto entry = s.entry_position();
   if (!entry) return;
   const std::span<const CapabilityEntry> caps = s.index.capabilities;
-  auto mentions = [&](std::string_view w) { return capability_has_word(caps, *entry, w); };
+  const bool equations_held = method_holds_written_equations(s);
+  auto mentions = [&](std::string_view w) {
+    return capability_has_word(caps, *entry, w) || (equations_held && w == SOLVE_WORD.object);
+  };
   auto doubt = [&](std::string_view w) {
     s.doubt("the question asks about '" + std::string(w) + "', which this capability does not mention");
   };
@@ -829,8 +857,9 @@ void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<
     add_symbol_parts(capability_words, symbol);
     capability_words.insert(normalise_word(symbol));
   }
+  const bool equations_held = method_holds_written_equations(s);
   auto is_capability_word = [&](const std::string& w) {
-    return capability_words.contains(w) || texts.name_or_keyword(w);
+    return capability_words.contains(w) || texts.name_or_keyword(w) || (equations_held && w == SOLVE_WORD.object);
   };
   for (const std::string& word : phrase) {
     const std::string n = normalise_word(word);

@@ -86,6 +86,13 @@ struct ReadingState {
 // sentence, stop words, list nouns and the names of the question's values left out.
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens);
 
+// The question with each word written in two pieces, apart or hyphenated, that a
+// capability's name writes as one word ("pseudo inverse", "pseudo-inverse", "eigen values")
+// read as that word, its text as typed; nothing where it writes none. Implemented in
+// word_forms.cpp.
+std::optional<std::vector<Token>> words_joined_as_the_index_writes(const ReaderIndex& index,
+                                                                   std::span<const Token> tokens);
+
 // ---- Yes-or-no questions and requests to apply a method (asked_output.cpp) ----------
 
 // Whether the words at `i` open the clause of a yes-or-no question after a verb: a word,
@@ -108,6 +115,11 @@ InputValue number_as_typed(std::string_view typed, double value);
 InputValue number_as_typed(const Token& t, double value);
 // The same as an entry of a list: the number as typed where its double is not it.
 JsonValue list_number_as_typed(std::string_view typed, double value);
+// The question with the data it tabulates, two columns each named by its letter and written
+// as numbers apart ("x 5 6 9 11 y 12 13 14 16", "x: 1 2 3 y: 4 5 6"), written as namings of
+// lists ("x = [5, 6, 9, 11], y = [12, 13, 14, 16]"); nothing where it tabulates none.
+// Implemented in stated_values.cpp.
+std::optional<std::vector<Token>> tabulated_columns_named(std::span<const Token> tokens);
 // The property a yes-or-no question asks about, its words as written: those that close
 // its clause ("positive semidefinite", "a unit vector"), or else those after its verb or
 // its value up to a connective ("orthogonal" of "... orthogonal to (2, -1)?"). Empty for
@@ -162,7 +174,8 @@ std::optional<std::size_t> equation_with_unknown(std::span<const Token> tokens, 
 // Whether the request asks for the unknown of an equation it writes, as "solve" asks for
 // it ("Find x such that [[2, 1], [1, 3]] x = (3, 5)", "What is x if A x = b?"): a request
 // word, "is" at most, then the bare x that a later equation of the sentence ends a side
-// with.
+// with; or the unknowns of the system of linear equations it writes out, by their names
+// ("Find x and y such that 2x + 3y = 12 and x - y = 1.").
 bool asks_for_unknown(std::span<const Token> tokens);
 // "Use M to V X." read as "V X by M.": the method a request uses, named by words, put
 // after what it does; nothing where the question opens no such request.
@@ -170,6 +183,15 @@ std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> to
 // "Solve E." asked as "Find the solution of E.", where E is an equation whose side ends
 // with its unknown x; nothing for another question.
 std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens);
+// "Find the intersection of the lines y = 2x + 1 and y = -x + 4." asked as "Solve y = 2x +
+// 1 and y = -x + 4.": where lines or planes meet solves their equations, written out in the
+// request after the word "intersection" ("intersect"); nothing for another question.
+std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tokens);
+// How many numbers the request asks for that the question only counts ("Two numbers add up
+// to 25 and their difference is 7. Find them.", "Find three numbers whose ..."): "two" or
+// "three", the word that counts them; nothing where the question gives a list, or asks for
+// no numbers it counts.
+std::optional<std::string> count_of_numbers_asked(std::span<const Token> tokens);
 // The question without the method it names after what the method is used on ("by the
 // cofactor expansion method"); nothing where it names none so.
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens);

@@ -8,6 +8,7 @@
 // value without an input counts as unplaced.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "named_values.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "ov/ascii.hpp"
 #include "ov/builtins.hpp"
 #include "ov/convert.hpp"
 #include "ov/number_text.hpp"
@@ -463,6 +465,68 @@ bool read_otherwise_than_typed(std::string_view typed, double value) {
 }
 
 }  // namespace
+
+namespace {
+
+// A column of tabulated data from `i`: a letter, a colon at most, then two numbers or more
+// written apart. The letter's token, and the tokens [first, end) of its numbers.
+struct TabulatedColumn {
+  std::size_t name = 0;
+  std::size_t first = 0;
+  std::size_t end = 0;
+};
+
+std::optional<TabulatedColumn> tabulated_column_at(std::span<const Token> t, std::size_t i) {
+  if (i >= t.size() || t[i].kind != TokenKind::Word || t[i].text.size() != 1 ||
+      !detail::is_ascii_letter(static_cast<unsigned char>(t[i].text[0])))
+    return std::nullopt;
+  std::size_t k = i + 1;
+  if (k < t.size() && t[k].kind == TokenKind::Punct && t[k].text == ":") ++k;
+  const std::size_t first = k;
+  while (k < t.size() && t[k].kind == TokenKind::Number) ++k;
+  if (k - first < 2) return std::nullopt;
+  return TabulatedColumn{i, first, k};
+}
+
+Token made_token(std::string text, TokenKind kind, bool spaced) {
+  Token t;
+  t.word = kind == TokenKind::Group ? text : detail::lower_full(text);
+  t.text = std::move(text);
+  t.value = std::numeric_limits<double>::quiet_NaN();
+  t.spaced = spaced;
+  t.kind = kind;
+  return t;
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> tabulated_columns_named(std::span<const Token> t) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const std::optional<TabulatedColumn> first = tabulated_column_at(t, i);
+    if (!first) continue;
+    const std::optional<TabulatedColumn> second = tabulated_column_at(t, first->end);
+    if (!second || t[second->name].text == t[first->name].text ||
+        second->end - second->first != first->end - first->first)
+      continue;
+    std::vector<Token> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+    for (const TabulatedColumn& column : {*first, *second}) {
+      if (column.name != i) out.push_back(made_token(",", TokenKind::Punct, false));
+      out.push_back(t[column.name]);
+      out.push_back(made_token("=", TokenKind::Punct, true));
+      // In square brackets: a column of two numbers is no point (x, y).
+      std::string list = "[";
+      for (std::size_t k = column.first; k < column.end; ++k) {
+        if (k > column.first) list.append(", ");
+        list.append(t[k].text);
+      }
+      list.push_back(']');
+      out.push_back(made_token(std::move(list), TokenKind::Group, true));
+    }
+    out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(second->end), t.end());
+    return out;
+  }
+  return std::nullopt;
+}
 
 InputValue number_as_typed(std::string_view typed, double value) {
   return read_otherwise_than_typed(typed, value) ? InputValue::text(std::string(typed)) : InputValue::floating(value);

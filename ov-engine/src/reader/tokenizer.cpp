@@ -73,6 +73,10 @@ bool is_space(char32_t c) {
   if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
   return detail::is_white_space(static_cast<std::int32_t>(c));
 }
+// The characters that end a line (Unicode's mandatory breaks).
+bool is_line_break(char32_t c) {
+  return (c >= U'\n' && c <= U'\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
 bool is_letter(char32_t c) {
   if (c < 0x80) return is_ascii_letter(c);
   return detail::is_alphabetic(static_cast<std::int32_t>(c));
@@ -116,6 +120,7 @@ class Splitter {
 
   void step() {
     if (is_space(c_[i_])) {
+      line_broken_ = line_broken_ || is_line_break(c_[i_]);
       ++i_;
       return;
     }
@@ -159,7 +164,8 @@ class Splitter {
   }
 
   void push(std::string word, std::string text, double value, bool spaced, TokenKind kind) {
-    out_.push_back(Token{std::move(word), std::move(text), value, spaced, kind, {}});
+    out_.push_back(Token{std::move(word), std::move(text), value, spaced, kind, line_broken_, {}});
+    line_broken_ = false;
   }
 
   // "(1, 2)" and "( 1,2 )" are one group, rebuilt as "(1, 2)"; "(5)", "(x, 2)" and
@@ -332,6 +338,7 @@ class Splitter {
   std::size_t next_replaced_ = 0;  // the splitter only moves forward
   std::size_t n_;
   std::size_t i_ = 0;
+  bool line_broken_ = false;  // a line break since the last token
   std::vector<Token> out_;
 };
 

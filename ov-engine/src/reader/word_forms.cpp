@@ -1,11 +1,15 @@
 // The normal form of a word and the content words of a text. The rules are a few fixed
 // endings, not a stemmer: "matrices" becomes "matrice" and does not meet "matrix".
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ov/ascii.hpp"
 #include "ov/builtins.hpp"
 #include "ov/reader.hpp"
+#include "ov/reader_index.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/unicode_text.hpp"
 #include "reader_text.hpp"
@@ -41,4 +45,64 @@ std::vector<std::string> content_words(std::span<const Token> tokens) {
   return out;
 }
 
+namespace reader_detail {
+namespace {
+
+// The word two pieces make where a capability's name writes them as one ("pseudo" and
+// "inverse", "eigen" and "values"): pieces of three letters or more, the first no word of
+// the index itself. Nothing otherwise, nor for a word only other texts write ("non" and
+// "singular": the property asked stays as typed).
+std::optional<std::string> joined_word(const ReaderIndex& index, std::string_view first, std::string_view second) {
+  constexpr std::size_t kShortestPiece = 3;
+  const auto letters = [](std::string_view piece) {
+    return piece.size() >= kShortestPiece &&
+           std::all_of(piece.begin(), piece.end(), [](char c) { return detail::is_ascii_letter(static_cast<unsigned char>(c)); });
+  };
+  if (!letters(first) || !letters(second) || index.word_weights.contains(std::string(first))) return std::nullopt;
+  std::string word(first);
+  word.append(second);
+  const std::string normal = normalise_word(word);
+  if (!index.word_weights.contains(normal) ||
+      std::none_of(index.titles.begin(), index.titles.end(), [&](const TitleWords& title) {
+        return std::binary_search(title.words.begin(), title.words.end(), normal);
+      }))
+    return std::nullopt;
+  return word;
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> words_joined_as_the_index_writes(const ReaderIndex& index,
+                                                                   std::span<const Token> tokens) {
+  std::optional<std::vector<Token>> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    std::optional<std::string> word;
+    std::size_t pieces = 1;
+    if (t.kind == TokenKind::Word) {
+      const std::size_t hyphen = t.word.find('-');
+      if (hyphen != std::string::npos && t.word.find('-', hyphen + 1) == std::string::npos) {
+        word = joined_word(index, std::string_view(t.word).substr(0, hyphen), std::string_view(t.word).substr(hyphen + 1));
+      } else if (hyphen == std::string::npos && i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word &&
+                 tokens[i + 1].spaced && !tokens[i + 1].opens_line) {
+        word = joined_word(index, t.word, tokens[i + 1].word);
+        pieces = 2;
+      }
+    }
+    if (!word) {
+      if (out) out->push_back(t);
+      continue;
+    }
+    if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i));
+    // The word as the index writes it, its text as typed, so that what is quoted is the user's.
+    Token joined = t;
+    joined.word = std::move(*word);
+    if (pieces == 2) joined.text += " " + tokens[i + 1].text;
+    out->push_back(std::move(joined));
+    i += pieces - 1;
+  }
+  return out;
+}
+
+}  // namespace reader_detail
 }  // namespace ov

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "linear_equations.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
 #include "polynomial_formula.hpp"
@@ -48,8 +49,9 @@ std::vector<Join> joins_of_values(std::span<const Token> t, std::span<const Form
         out.push_back({terms->first, terms->second});
       continue;
     }
+    // Values on lines of their own ("A = (2, 1)" above "B = (4, -1)") are no product.
     if (k + 1 < atoms.size() && atoms[k].kind == AtomKind::kOperand && atoms[k + 1].kind == AtomKind::kOperand &&
-        (is_value_operand(t, atoms[k]) || is_value_operand(t, atoms[k + 1])))
+        (is_value_operand(t, atoms[k]) || is_value_operand(t, atoms[k + 1])) && !t[atoms[k + 1].first].opens_line)
       out.push_back({k, k + 1});
   }
   return out;
@@ -433,10 +435,19 @@ std::optional<std::vector<Token>> lengths_between_bars(const Model& model, std::
 
 namespace {
 
-// Whether the request asks, of a matrix's transpose ("the singular values of A^T"), a
+// Where the request asks, of a matrix's transpose ("the singular values of A^T"), a
 // quantity the matrix and its transpose share, or the rank of A^T A or A A^T, which is the
-// rank of A: that is the question of the matrix itself, and its answer the one asked.
-bool asks_what_the_transpose_shares(std::span<const Token> t) {
+// rank of A: that is the question of the matrix itself, and its answer the one asked. The
+// tokens [first, last] of the formula and the matrix's own token; nothing for any other
+// request. The formula ends the request, or a clause naming values follows it ("... of A^T
+// for A = [[1, 2], [3, 4]]").
+struct SharedWithTranspose {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::size_t matrix = 0;
+};
+
+std::optional<SharedWithTranspose> asked_of_transpose(std::span<const Token> t) {
   const auto [start, end] = find_request_span(t);
   for (std::size_t i = start; i + 2 < end && i + 2 < t.size(); ++i) {
     const bool operand = t[i].kind == TokenKind::Group || is_name_token(t[i]);
@@ -445,41 +456,77 @@ bool asks_what_the_transpose_shares(std::span<const Token> t) {
     const bool before = i > start && t[i - 1].text == t[i].text;
     const std::size_t first = before ? i - 1 : i;
     const std::size_t last = after ? i + 3 : i + 2;
-    if (last + 1 < end && !in_punctuation_set(t[last + 1], SENTENCE_PUNCTUATION)) return false;
+    if (last + 1 < end && !in_punctuation_set(t[last + 1], CLAUSE_PUNCTUATION) &&
+        !(t[last + 1].kind == TokenKind::Word && in_word_list(VALUE_NAMING_OPENERS, t[last + 1].word)))
+      return std::nullopt;
     // The words that ask, as typed but for their plurals ("singular values" and "singular
     // vectors" told apart), up to the "of" before the formula.
     std::vector<std::string> asked;
     for (std::size_t k = asked_before(t, first).from; k < first; ++k)
       if (t[k].kind == TokenKind::Word && !in_word_list(STOP_WORDS, t[k].word)) asked.push_back(normalise_word(t[k].word));
-    if (asked.empty()) return false;
+    if (asked.empty()) return std::nullopt;
     const std::string& quantity = asked.back();
-    if (after || before) return quantity == "rank";
+    const SharedWithTranspose shared{first, last, i};
+    if (after || before) return quantity == "rank" ? std::optional(shared) : std::nullopt;
     const std::string_view said_before = asked.size() > 1 ? std::string_view(asked[asked.size() - 2]) : "";
-    return std::any_of(TRANSPOSE_SHARED_WORDS.begin(), TRANSPOSE_SHARED_WORDS.end(), [&](const auto& words) {
-      return words[1] == quantity && (words[0].empty() || words[0] == said_before);
-    });
+    if (std::any_of(TRANSPOSE_SHARED_WORDS.begin(), TRANSPOSE_SHARED_WORDS.end(), [&](const auto& words) {
+          return words[1] == quantity && (words[0].empty() || words[0] == said_before);
+        }))
+      return shared;
+    return std::nullopt;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
 
+std::optional<std::vector<Token>> columns_as_written(std::span<const Token> t) {
+  const auto flat = [](const Token& group) {
+    const std::optional<JsonValue> list = parse_stated_list(group.text);
+    return list && list->is_array() && !list->as_array().empty() && !list->as_array().front().is_array();
+  };
+  std::optional<std::vector<Token>> out;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const bool column = i + 3 <= t.size() && t[i].kind == TokenKind::Group && t[i + 1].text == "^" &&
+                        t[i + 2].text == "T" &&
+                        (i + 3 == t.size() || in_punctuation_set(t[i + 3], CLAUSE_PUNCTUATION) || t[i + 3].word == "and") &&
+                        flat(t[i]);
+    if (column && !out) out.emplace(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+    if (out) out->push_back(t[i]);
+    if (column) i += 2;
+  }
+  return out;
+}
+
+std::optional<std::vector<Token>> transpose_read_as_its_matrix(std::span<const Token> t) {
+  const std::optional<SharedWithTranspose> shared = asked_of_transpose(t);
+  if (!shared) return std::nullopt;
+  std::vector<Token> out(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(shared->first));
+  out.push_back(t[shared->matrix]);
+  out.back().spaced = t[shared->first].spaced;
+  out.insert(out.end(), t.begin() + static_cast<std::ptrdiff_t>(shared->last) + 1, t.end());
+  return out;
+}
+
 std::optional<std::string> formula_of_several_steps(const Model& model, const ReaderIndex& index,
                                                     std::span<const Token> tokens) {
-  if (asks_what_the_transpose_shares(tokens)) return std::nullopt;
+  if (asked_of_transpose(tokens)) return std::nullopt;
   if (const auto product = product_of_quantities(tokens))
     return "the question writes '" + written_text(tokens, product->first, product->second) +
            "', which no capability of this model computes in one step";
   if (!writes_notation(tokens)) return std::nullopt;
   const std::vector<FormulaAtom>& atoms = request_formula_atoms(tokens);
   std::vector<Join> joins = joins_of_values(tokens, atoms);
-  // The x of a polynomial is its variable, no value: "x^2 - 2" joins nothing.
+  // The x of a polynomial is its variable, no value: "x^2 - 2" joins nothing; nor do the
+  // terms of a system of equations written out, which are its unknowns ("p + q = 1").
   if (!joins.empty()) {
     const std::vector<PolynomialFormula> polynomials = find_polynomial_formulas(tokens);
+    const std::optional<EquationSystem> system = read_equation_system(tokens);
     std::erase_if(joins, [&](const Join& j) {
-      return std::any_of(polynomials.begin(), polynomials.end(), [&](const PolynomialFormula& p) {
-        return p.first <= atoms[j.at].first && atoms[j.at].first <= p.last;
-      });
+      const std::size_t at = atoms[j.at].first;
+      return (system && system->first <= at && at <= system->last) ||
+             std::any_of(polynomials.begin(), polynomials.end(),
+                         [&](const PolynomialFormula& p) { return p.first <= at && at <= p.last; });
     });
   }
   if (joins.empty()) return std::nullopt;

@@ -44,6 +44,17 @@ std::optional<std::vector<Token>> renamed_values_in_place(std::span<const Token>
 // the distance |p - r|). Nothing for any other question.
 std::optional<std::vector<Token>> lengths_between_bars(const Model& model, std::span<const Token> tokens);
 
+// The question with each vector it writes as a transposed row and lists ("x1 = (4, 2, 2,
+// 1)^T, x2 = ...") written as the vector itself: a column of those entries, no formula.
+// Nothing where it writes none.
+std::optional<std::vector<Token>> columns_as_written(std::span<const Token> tokens);
+
+// The question with the transpose it asks a quantity of that the matrix and its transpose
+// share ("the determinant of A^T", "the singular values of A^T", the rank of "A^T A")
+// written as the matrix ("the determinant of A"): the matrix's own question, whose answer
+// is the one asked. Nothing for any other question.
+std::optional<std::vector<Token>> transpose_read_as_its_matrix(std::span<const Token> tokens);
+
 // The sentence that says the request asks for a quantity that no capability of the model
 // computes in one step: "the question writes 'tr(AB)', which no capability of this model
 // computes in one step" for a formula of the question's values that no capability's

@@ -29,6 +29,16 @@ TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
       {"Solve 2a + b = 4, a - b = -1.", R"(A=[[2,1],[1,-1]] b=[4,-1])"},
       // An unknown written twice in one equation adds up.
       {"Solve x + x + y = 4, x - y = 1.", R"(A=[[2,1],[1,-1]] b=[4,1])"},
+      // Terms on either side of "=": unknowns go left, numbers right, and terms written apart
+      // add up exactly (0.1 + 0.2 is 0.3, not the double sum 0.30000000000000004).
+      {"Solve y = 2x + 1 and y = -x + 4.", R"(A=[[-2,1],[1,1]] b=[1,4])"},
+      {"Solve 3x + 2y = 10 - y, x - y = 2.", R"(A=[[3,3],[1,-1]] b=[10,2])"},
+      {"Solve 0.1x + 0.2x + y = 1 + 0.5, x - 2 = y.", R"(A=[[0.3,1],[1,-1]] b=[1.5,2])"},
+      // One equation a line, as homework sheets set them down; a line of words after the
+      // last one ends the system.
+      {"Solve:\nx + y = 3\n-x + 2y = 0", R"(A=[[1,1],[-1,2]] b=[3,0])"},
+      {"For the system\n\n2x - y = 4\n\nx + z = 1\r\ny + z = 3\n\na) find its solution.",
+       R"(A=[[2,-1,0],[1,0,1],[0,1,1]] b=[4,1,3])"},
   };
   for (const auto& c : cases) {
     const Reading r = read_as("solve_linear_system", c.question);
@@ -46,10 +56,14 @@ TEST(LinearEquations, ReadNoSystemTheyCannotReadWhole) {
       // leaves the whole system unread rather than read short.
       "Solve x^2 + y = 5, x - y = 1.",
       "Solve x + y = 5, x - y/2 = 1.",
+      "Solve:\nx + y = 5\nx - y/2 = 1",
       "Solve x + y = 5, 2x - 3y = 1, x + 2xy = 3.",
-      // A right side that is no number, and a term that is no unknown ("x_"): what follows
-      // it is no equation of its own.
+      // A letter alone on a side that no other equation writes names that side's value, no
+      // unknown; and a term that is no unknown ("x_"): what follows it is no equation of its
+      // own.
       "Solve x + y = b, x - y = 1.",
+      "Compute u . v for u = 2i - 3j + k and v = -i + 4j + 2k.",
+      "Solve x^2 + y = 5, x - y = 1 + x^2.",
       "Solve x_ + y = 1, x - y = 2.",
   };
   for (const char* q : questions) {

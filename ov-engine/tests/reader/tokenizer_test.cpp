@@ -154,6 +154,15 @@ TEST(Tokenizer, SpacedMarksTokensThatFollowWhitespace) {
   EXPECT_EQ(spaced, "10101010");
 }
 
+TEST(Tokenizer, OpensLineMarksTokensAfterALineBreak) {
+  // Blanks are no line break; "\r\n", a blank line and U+2028 each break once.
+  const auto tokens = tokenize_question("x = 1\ny  = 2 \r\n\n z\u2028(1, 2) w");
+  std::string opens;
+  for (const Token& t : tokens) opens += t.opens_line ? '1' : '0';
+  // x = 1 y = 2 z (1, 2) w
+  EXPECT_EQ(opens, "000100110");
+}
+
 TEST(Tokenizer, ReadsAtMost2000CharactersAnd400Tokens) {
   // Characters, not bytes: 2500 two-byte letters are cut after 2000 of them.
   std::string long_word;

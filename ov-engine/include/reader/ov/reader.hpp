@@ -27,6 +27,7 @@ struct Token {
   double value = 0.0;  // a Number's value; NaN for every other kind
   bool spaced = false;  // starts the text or follows whitespace
   TokenKind kind = TokenKind::Punct;
+  bool opens_line = false;  // a line break stands before it: a line of its own begins here
   // A punctuation character read as another ("×" and "·" read as "*"): the character as
   // typed, so that what the reader says quotes the user. Empty otherwise.
   std::string written;

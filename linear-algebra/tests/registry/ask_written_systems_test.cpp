@@ -1,0 +1,180 @@
+// Systems of equations as homework sheets write them, and questions some one capability
+// answers whole, on the whole model: a system is read however its equations are set down,
+// a method that only says how its exact solution is had changes nothing, and a question is
+// read as the capability that computes what it asks, never as a neighbour whose form would
+// stand for another question.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "la/registration.hpp"
+#include "la_ask_answers.hpp"
+#include "ov/ask.hpp"
+#include "ov/json.hpp"
+
+namespace la::ask_written_systems_test {
+namespace {
+
+using ask_test::AskedForm;
+using ask_test::expect_asked_forms;
+
+// Each solution is checked against the one found by hand from its equations.
+TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
+  const AskedForm cases[] = {
+      // One equation a line, as with commas: x + y - z = -8, 3x - y + z = -4,
+      // -x + 2y + 2z = 21 at (-3, 2, 7).
+      {"Solve the following linear equations using matrix methods.\nx+y-z=-8\n3x-y+z=-4\n-x+2y+2z=21", "SOLVED",
+       "solve_3x3_system", R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution",
+       {-3, 2, 7}},
+  };
+  expect_asked_forms(linear_algebra_model(), cases);
+}
+
+// A question that asks for the unknowns of the system it writes, by their names, or for
+// where its lines meet, asks for its solution; none opens the form of a capability that
+// takes other values. 2x + 3y = 12, x - y = 1 at (3, 2); y = 2x + 1, y = -x + 4 meet at
+// (1, 3); x + y - z = 1, 2x - y + z = 5, x + 2y + 2z = 9 at (2, 5/4, 9/4).
+TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
+  const AskedForm cases[] = {
+      {"Find x and y such that 2x + 3y = 12 and x - y = 1.", "SOLVED", "solve_linear_system",
+       R"({"A": [[2, 3], [1, -1]], "b": [12, 1]})", "solution", {3, 2}},
+      {"x + y - z = 1, 2x - y + z = 5, x + 2y + 2z = 9. Find x, y and z.", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1, -1], [2, -1, 1], [1, 2, 2]], "b": [1, 5, 9]})", "solution", {2, 1.25, 2.25}},
+      {"Find the intersection of the lines y = 2x + 1 and y = -x + 4.", "SOLVED", "solve_linear_system",
+       R"({"A": [[-2, 1], [1, 1]], "b": [1, 4]})", "solution", {1, 3}},
+  };
+  expect_asked_forms(linear_algebra_model(), cases);
+}
+
+// A question whose values no capability reads whole opens the form of the capability that
+// computes what it asks, naming what that needs, never another's empty form: two numbers
+// asked for are the unknowns of two equations, which it states in words; the 1-D Poisson
+// problem, given its grid spacing, lacks the interval's length L.
+TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
+  const struct {
+    const char* question;
+    const char* capability;
+    const char* inputs;
+    const char* needs;
+  } cases[] = {
+      {"Two numbers add up to 25 and their difference is 7. Find them.", "solve_2x2_system", "{}", R"(["A","b"])"},
+      {"Let h = 0.25 and let f = (1, 2, 1) be the load at the interior grid points. Solve the 1-D Poisson equation "
+       "-u'' = f with zero boundary values.",
+       "poisson_1d", R"({"f": [1, 2, 1]})", R"(["L"])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    EXPECT_EQ(ask_test::text_of(a, "outcome"), "NEEDS_INPUT") << ask_test::text_of(a, "message");
+    EXPECT_EQ(ask_test::text_of(a, "capability"), c.capability);
+    EXPECT_EQ(ask_test::answer_values(a), ask_test::expected_values(c.inputs));
+    EXPECT_EQ(ask_test::text_of(a, "needs"), c.needs);
+  }
+}
+
+// The unknowns named after a written system are the start of the iteration on it, no
+// values of the question: from 0, where the iterations start, it is solved; from anywhere
+// else, which no capability takes, its form is asked back naming the start. 8x + 2y = 10,
+// 3x + 9y = 12 at (1, 1).
+TEST(AskWrittenSystems, TheStartOfAnIterationIsNoValueOfTheQuestion) {
+  const AskedForm cases[] = {
+      {"Apply Gauss-Seidel iteration to 8x + 2y = 10, 3x + 9y = 12 starting from x = 0, y = 0.", "SOLVED",
+       "gauss_seidel", R"({"A": [[8, 2], [3, 9]], "b": [10, 12]})", "solution", {1, 1}},
+      {"Apply Gauss-Seidel iteration to 8x + 2y = 10, 3x + 9y = 12 starting from x = 1, y = 1.", "NEEDS_INPUT",
+       "gauss_seidel", R"({"A": [[8, 2], [3, 9]], "b": [10, 12]})", nullptr, {}},
+  };
+  expect_asked_forms(linear_algebra_model(), cases);
+  const ov::JsonValue a = ov::ask(linear_algebra_model(), cases[1].question);
+  EXPECT_NE(ask_test::text_of(a, "message").find("starts from 'x = 1, y = 1'"), std::string::npos);
+}
+
+// A method that only says how an exact solution is had ("by the matrix inverse method",
+// "using matrix methods") is no word the capability solving the written system lacks,
+// whatever the request calls the system; one a capability is named for keeps it.
+TEST(AskWrittenSystems, AMethodThatOnlySaysHowAnExactSolutionIsHadChangesNothing) {
+  const AskedForm cases[] = {
+      {"Solve the equations x+y-z=-8, 3x-y+z=-4, -x+2y+2z=21 by the matrix inverse method.", "SOLVED",
+       "solve_3x3_system", R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution",
+       {-3, 2, 7}},
+      // 2x + y = 5, 4x + 5y = 19 at (1, 3).
+      {"Solve the equations 2x + y = 5, 4x + 5y = 19 by the matrix inverse method.", "SOLVED", "solve_2x2_system",
+       R"({"A": [[2, 1], [4, 5]], "b": [5, 19]})", "solution", {1, 3}},
+      {"Solve the equations 2x + y = 5, 4x + 5y = 19 by the Gauss-Seidel method.", "SOLVED", "gauss_seidel",
+       R"({"A": [[2, 1], [4, 5]], "b": [5, 19]})", "solution", {1, 3}},
+  };
+  expect_asked_forms(linear_algebra_model(), cases);
+}
+
+// A quantity one capability computes is answered by it, whatever notation writes it: what
+// a matrix and its transpose share asked of the transpose is the matrix's (det A^T = det A
+// = 1*4 - 2*3 = -2, the rank of A^T A is that of A); what they do not share is refused,
+// saying so.
+TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
+  const AskedForm cases[] = {
+      {"Find det(A^T) for A = [[1, 2], [3, 4]].", "SOLVED", "determinant", R"({"A": [[1, 2], [3, 4]]})", "det", {-2}},
+      {"Find the determinant of A^T where A = [[1, 2], [3, 4]].", "SOLVED", "determinant",
+       R"({"A": [[1, 2], [3, 4]]})", "det", {-2}},
+      {"Find the rank of A^T A for A = [[1, 2], [2, 4], [3, 6]].", "SOLVED", "matrix_rank",
+       R"({"A": [[1, 2], [2, 4], [3, 6]]})", "rank", {1}},
+      {"Find the inverse of A^T for A = [[1, 2], [3, 4]].", "OUT_OF_SCOPE", "null", "{}", nullptr, {}},
+      // A word a capability's name writes whole, written in two pieces: the pseudoinverse of
+      // an invertible matrix is its inverse, -1/2 [[4, -2], [-3, 1]]; of a matrix of full
+      // column rank (A^T A)^-1 A^T.
+      {"Compute the pseudo inverse of [[1, 2], [3, 4]].", "SOLVED", "pseudoinverse", R"({"A": [[1, 2], [3, 4]]})",
+       "pseudoinverse", {-2, 1, 1.5, -0.5}},
+      {"pseudo-inverse of [[1, 1], [1, -1], [0, 0]]", "SOLVED", "pseudoinverse", R"({"A": [[1, 1], [1, -1], [0, 0]]})",
+       "pseudoinverse", {0.5, 0.5, 0, 0.5, -0.5, 0}},
+      // A sum of the unit vectors i, j, k is the vector of its coefficients: |i + 4j| =
+      // sqrt 17; i + 4j and -i + 2j meet at acos(7 / sqrt 85); written as one word, a x b
+      // is the cross product, (1, 4, -2) x (2, -1, 3) = (10, -7, -9).
+      {"Let u = i + 4j. Find the magnitude of u.", "SOLVED", "vector_norm", R"({"v": [1, 4]})", "norm",
+       {std::sqrt(17.0)}},
+      {"Find the angle between the vectors u and v if u=i+4j and v=\u2212i+2j.", "SOLVED", "angle_between_vectors",
+       R"({"u": [1, 4], "v": [-1, 2]})", "angle_radians", {std::acos(7 / std::sqrt(85.0))}},
+      {"for the vectors a=i+4j-2k and b=2i-j+3k find :\n\naxb", "SOLVED", "cross_product",
+       R"({"u": [1, 4, -2], "v": [2, -1, 3]})", "cross", {10, -7, -9}},
+      {"Compute u \u00b7 v if u = 2i \u2212 3j + k and v = \u2212i + 4j + 2k.", "SOLVED", "dot_product",
+       R"({"u": [2, -3, 1], "v": [-1, 4, 2]})", "dot", {-12}},
+      // Data tabulated in columns is the lists of its letters: the cubic through (5, 12),
+      // (6, 13), (9, 14), (11, 16) is 44/3 at 10; which interpolation is meant, where the
+      // question names none, is the user's to say in the form that holds the data.
+      {"Use Lagrange interpolation on the table x 5 6 9 11 y 12 13 14 16 to estimate the value at x = 10.", "SOLVED",
+       "lagrange_interpolation", R"({"x": [5, 6, 9, 11], "y": [12, 13, 14, 16], "at": 10})", "value", {44.0 / 3}},
+      {"Given the following pairs of values of x and y : x 5 6 9 11 y 12 13 14 16 Interpolate the value of y at x = 10",
+       "NEEDS_INPUT", "lagrange_interpolation", R"({"x": [5, 6, 9, 11], "y": [12, 13, 14, 16], "at": 10})", nullptr,
+       {}},
+  };
+  expect_asked_forms(linear_algebra_model(), cases);
+}
+
+// Every refusal that no capability reads the question names its cause in parentheses: a
+// formula no capability computes in one step, a quantity asked of one that none does, or
+// values that fit none of the capabilities the words point to.
+TEST(AskWrittenSystems, EveryRefusalNamesItsCause) {
+  const struct {
+    const char* question;
+    const char* cause;
+  } cases[] = {
+      {"Let A = [[1, 2], [3, 4]] and B = [[1, 0], [0, 1]]. Find tr(AB).",
+       "the question writes 'tr(AB)', which no capability of this model computes in one step"},
+      {"Find the inverse of A^T for A = [[1, 2], [3, 4]].",
+       "the question asks for 'the inverse of A^T', which no capability of this model computes in one step"},
+      {"Compute the quasi inverse of [[1, 1], [1, -1], [0, 0]]",
+       "the values the question states fit none of the capabilities its words point to"},
+  };
+  // The terms of a system written out are its unknowns, no formula of values.
+  const ov::JsonValue system = ov::ask(linear_algebra_model(), "Find p and q such that p + q = 1 and p - q = 3.");
+  EXPECT_EQ(ask_test::text_of(system, "capability"), "solve_linear_system") << ask_test::text_of(system, "message");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ov::JsonValue a = ov::ask(linear_algebra_model(), c.question);
+    EXPECT_EQ(ask_test::text_of(a, "outcome"), "OUT_OF_SCOPE");
+    EXPECT_EQ(ask_test::text_of(a, "message"), std::string("No capability of this model reads this question (") +
+                                                   c.cause + "). Search the capabilities, or use a documented example.");
+  }
+}
+
+}  // namespace
+}  // namespace la::ask_written_systems_test
