@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "la/float_kernels.hpp"
+#include "la/scaled_integers.hpp"
 #include "ov/exact.hpp"
 
 namespace la {
@@ -17,13 +18,22 @@ namespace la {
 // vectors are dependent.
 std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& vectors, std::size_t n);
 
-// Q and R of the reduced QR decomposition of the m x n matrix whose columns are the
-// given vectors (each of m rationals), R with a positive diagonal: column j of Q is the
-// e_j of the process above and R_ij = e_i . a_j, each entry correctly rounded. Nothing
-// where the columns are dependent.
+// Q and R of the reduced QR decomposition, R with a positive diagonal, each entry
+// correctly rounded.
 struct NearestQr {
   DoubleMatrix Q, R;
 };
-std::optional<NearestQr> nearest_qr_factors(const std::vector<std::vector<ov::Rational>>& columns, std::size_t m);
+
+// The factors of A = N / den (N an m x n matrix of integers), from one fraction-free
+// elimination of [N^T N | N^T] without row exchanges: its pivot rows hold the leading
+// principal minors D_k of N^T N on the diagonal, D_(i-1) D_i (R_ij den)^2 as the squares
+// of the rest of row i, and D_(j-1) D_j Q_rj^2 as those of the columns N^T brought along.
+// Nothing where the columns are dependent. The caller charges the work.
+std::optional<NearestQr> nearest_qr_by_elimination(const ScaledMatrix& N);
+
+// The squares of R's diagonal of A = N / den, R_kk^2 = D_k / (D_(k-1) den^2), from the
+// elimination of N^T N alone; nothing where the columns are dependent. The caller charges
+// the work.
+std::optional<std::vector<ov::Rational>> squared_qr_diagonal(const ScaledMatrix& N);
 
 }  // namespace la

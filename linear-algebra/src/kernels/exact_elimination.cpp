@@ -8,6 +8,8 @@
 // pivot rows by back-substitution rather than by reducing the rows above each pivot.
 #include "la/exact_kernels.hpp"
 
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -62,20 +64,47 @@ std::size_t nonzero_below(const FractionFreeMatrix& W, std::size_t c, std::size_
 // Gaussian elimination; the charges per column are those of the rational loop: the
 // pivot comparisons, det * pivot, the bound k + 1, one division per row below and two
 // steps per entry of each row below whose factor is not zero.
-ScriptResult determinant_of_loaded(FractionFreeMatrix& W) {
+namespace {
+
+// Gaussian elimination of the square matrix loaded in W, with partial pivoting or with
+// the rows as they stand; the row order is recorded where `order` is given (order[i] the
+// loaded row in position i). The number of pivot rows reached: n, or the column where
+// no pivot is found.
+ov::ScriptResultOf<std::size_t> eliminate_loaded(FractionFreeMatrix& W, bool pivoting, int& sign,
+                                                 std::vector<std::size_t>* order) {
   const std::size_t n = W.rows;
-  if (n == 0) return ov::new_fraction_value(Rational(1));
-  int sign = 1;
+  sign = 1;
+  if (order) {
+    order->resize(n);
+    for (std::size_t i = 0; i < n; ++i) (*order)[i] = i;
+  }
   for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t p = OV_TRY(choose_pivot(W, k, k));
-    if (W.is_zero(p, k)) return ov::new_fraction_value(Rational(0));
+    const std::size_t p = pivoting ? OV_TRY(choose_pivot(W, k, k)) : k;
+    if (W.is_zero(p, k)) return k;
     if (p != k) {
       W.swap_rows(p, k);
+      if (order) std::swap((*order)[p], (*order)[k]);
       sign = -sign;
     }
     OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * nonzero_below(W, k, k)));
     if (k + 1 < n) W.eliminate_below(k, k);
   }
+  return n;
+}
+
+std::vector<Rational> pivots_of_loaded(const FractionFreeMatrix& W) {
+  std::vector<Rational> pivots(W.rows);
+  for (std::size_t k = 0; k < W.rows; ++k) pivots[k] = W.pivot_value(k);
+  return pivots;
+}
+
+}  // namespace
+
+ScriptResult determinant_of_loaded(FractionFreeMatrix& W) {
+  const std::size_t n = W.rows;
+  if (n == 0) return ov::new_fraction_value(Rational(1));
+  int sign = 1;
+  if (OV_TRY(eliminate_loaded(W, true, sign, nullptr)) < n) return ov::new_fraction_value(Rational(0));
   return W.scaled_determinant(n - 1, sign);
 }
 
@@ -136,6 +165,51 @@ ov::ScriptStatus reduce_with_right_side(FractionFreeMatrix& W, const ValueVec& r
 }
 
 }  // namespace
+
+ov::ScriptResultOf<ExactPivoting> exact_partial_pivoting(const ScriptValue& M) {
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  const ValueVec* rows = sequence_items(M);
+  if (!rows || !W.load(*rows, rows->size(), rows->size(), false)) return not_fractions();
+  ExactPivoting found;
+  const std::size_t n = W.rows;
+  int sign = 1;
+  if (n == 0) return found;
+  if (OV_TRY(eliminate_loaded(W, true, sign, &found.order)) < n) {
+    found.determinant = 0;
+    return found;
+  }
+  found.determinant = ov::fraction_of(W.scaled_determinant(n - 1, sign));
+  found.pivots = pivots_of_loaded(W);
+  return found;
+}
+
+ov::ScriptResultOf<int> exact_determinant_sign(std::span<const Rational> entries, std::size_t n) {
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  W.load_rationals(entries, n, n);
+  int sign = 1;
+  if (OV_TRY(eliminate_loaded(W, true, sign, nullptr)) < n) return 0;
+  return n == 0 ? 1 : sgn(ov::fraction_of(W.scaled_determinant(n - 1, sign)));
+}
+
+ov::ScriptResultOf<std::optional<std::vector<Rational>>> exact_pivots_in_order(const ScriptValue& M,
+                                                                              std::span<const std::size_t> order) {
+  const ValueVec* rows = sequence_items(M);
+  if (!rows || order.size() != rows->size()) return not_fractions();
+  ValueVec ordered;
+  ordered.reserve(order.size());
+  for (const std::size_t r : order) {
+    if (r >= rows->size()) return not_fractions();
+    ordered.push_back((*rows)[r]);
+  }
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  if (!W.load(ordered, ordered.size(), ordered.size(), false)) return not_fractions();
+  int sign = 1;
+  if (OV_TRY(eliminate_loaded(W, false, sign, nullptr)) < W.rows) return std::optional<std::vector<Rational>>();
+  return std::optional<std::vector<Rational>>(pivots_of_loaded(W));
+}
 
 ScriptResult compute_exact_determinant(const ScriptValue& M) {
   WorkspaceLease lease;

@@ -1,12 +1,17 @@
-// The Gram-Schmidt process in exact arithmetic. Each vector is first scaled by a positive
-// integer into integers, which leaves its e_j as it is; w_j = v_j - sum_i (v_j . u_i /
-// |u_i|^2) u_i is kept as a primitive integer vector u_j (a positive multiple of it).
-// Every number shown is then the signed square root of an exact quotient, rounded once:
-// e_jk = sign(u_jk) sqrt(u_jk^2 / |u_j|^2), and R_ij = u_i . a_j / |u_i|.
+// The Gram-Schmidt process and the reduced QR decomposition in exact arithmetic, read off
+// one fraction-free elimination of the Gram matrix G = N^T N of the integers N = den A,
+// with N^T alongside. Rational elimination without row exchanges gives G = L D L^T's
+// U = D L^T with U_ii = D_i / D_(i-1) (the leading minors of G, all positive for
+// independent columns) and, on the right, L^-1 N^T, whose row j is the w_j of
+// Gram-Schmidt, of squared length D_j / D_(j-1). The fraction-free pivot row i is
+// D_(i-1) times the rational one, so R_ij = U_ij / sqrt(U_ii) / den and Q_rj = w_jr / |w_j|
+// are each an integer over sqrt(D_(i-1) D_i): every number shown is the signed square root
+// of an exact quotient, rounded once, with no gcd of the vectors.
 #include "la/exact_orthonormal.hpp"
 
 #include <utility>
 
+#include "kernels/fraction_free_matrix.hpp"
 #include "la/exact_sqrt.hpp"
 #include "la/scaled_integers.hpp"
 
@@ -16,93 +21,105 @@ namespace {
 
 using ov::ExactInt;
 
-// The primitive integer directions u_j of the process, with |u_j|^2; each vector's
-// integers and the positive integer it was scaled by (a_j = v_j / scale_j).
-struct Directions {
-  std::vector<std::vector<ExactInt>> u, v;
-  std::vector<ExactInt> squared_lengths, scales;
-};
-
-std::optional<Directions> orthogonal_directions(const std::vector<std::vector<ov::Rational>>& vectors,
-                                                std::size_t n) {
-  Directions d;
-  ExactInt s, g, f, L;
-  for (const std::vector<ov::Rational>& vector : vectors) {
-    ScaledIntegers scaled = scale_to_integers(vector);
-    const std::vector<ExactInt>& v = scaled.nums;
-    const std::vector<std::vector<ExactInt>>& U = d.u;
-    const std::vector<ExactInt>& N = d.squared_lengths;
-    // The coefficients s_i / N_i over their least common denominator L.
-    std::vector<ExactInt> numer(U.size()), scale(U.size());
-    L = 1;
-    for (std::size_t i = 0; i < U.size(); ++i) {
-      s = 0;
-      for (std::size_t c = 0; c < n; ++c) mpz_addmul(s.get_mpz_t(), v[c].get_mpz_t(), U[i][c].get_mpz_t());
-      mpz_gcd(g.get_mpz_t(), s.get_mpz_t(), N[i].get_mpz_t());
-      mpz_divexact(numer[i].get_mpz_t(), s.get_mpz_t(), g.get_mpz_t());
-      mpz_divexact(scale[i].get_mpz_t(), N[i].get_mpz_t(), g.get_mpz_t());  // the reduced denominator
-      mpz_lcm(L.get_mpz_t(), L.get_mpz_t(), scale[i].get_mpz_t());
-    }
-    std::vector<ExactInt> u(n);
-    for (std::size_t i = 0; i < U.size(); ++i) {
-      mpz_divexact(f.get_mpz_t(), L.get_mpz_t(), scale[i].get_mpz_t());
-      numer[i] *= f;
-    }
-    g = 0;
-    for (std::size_t c = 0; c < n; ++c) {
-      u[c] = L * v[c];
-      for (std::size_t i = 0; i < U.size(); ++i) mpz_submul(u[c].get_mpz_t(), numer[i].get_mpz_t(), U[i][c].get_mpz_t());
-      mpz_gcd(g.get_mpz_t(), g.get_mpz_t(), u[c].get_mpz_t());
-    }
-    if (sgn(g) == 0) return std::nullopt;
-    ExactInt length;
-    for (ExactInt& x : u) {
-      mpz_divexact(x.get_mpz_t(), x.get_mpz_t(), g.get_mpz_t());
-      mpz_addmul(length.get_mpz_t(), x.get_mpz_t(), x.get_mpz_t());
-    }
-    d.u.push_back(std::move(u));
-    d.squared_lengths.push_back(std::move(length));
-    d.v.push_back(std::move(scaled.nums));
-    d.scales.push_back(std::move(scaled.den));
-  }
-  return d;
-}
-
 // sign(x) sqrt(x^2 / d) for d > 0, rounded once; the root needs no lowest terms.
 double signed_root(const ExactInt& x, const ExactInt& d) {
   const double e = sqrt_of_rational(ov::Rational(x * x, d));
   return sgn(x) < 0 ? -e : e;
 }
 
-}  // namespace
-
-std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& vectors, std::size_t n) {
-  const std::optional<Directions> d = orthogonal_directions(vectors, n);
-  if (!d) return std::nullopt;
-  DoubleMatrix out(vectors.size(), n);
-  for (std::size_t j = 0; j < vectors.size(); ++j) {
-    for (std::size_t c = 0; c < n; ++c) out(j, c) = signed_root(d->u[j][c], d->squared_lengths[j]);
+// Loads [N^T N | N^T] (or N^T N alone) into W and eliminates it without row exchanges.
+// False where a leading minor is 0: the columns are dependent.
+bool eliminate_gram(FractionFreeMatrix& W, std::vector<ov::Rational>& entries, const ScaledMatrix& N,
+                    bool with_columns) {
+  const std::size_t m = N.rows, n = N.cols, width = with_columns ? n + m : n;
+  entries.assign(n * width, ov::Rational());
+  ExactInt s;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i; j < n; ++j) {
+      s = 0;
+      for (std::size_t r = 0; r < m; ++r) mpz_addmul(s.get_mpz_t(), N.at(r, i).get_mpz_t(), N.at(r, j).get_mpz_t());
+      entries[i * width + j].get_num() = s;
+      entries[j * width + i].get_num() = s;
+    }
+    if (with_columns) {
+      for (std::size_t r = 0; r < m; ++r) entries[i * width + n + r].get_num() = N.at(r, i);
+    }
   }
-  return out;
+  W.load_rationals(entries, n, width);
+  for (std::size_t k = 0; k < n; ++k) {
+    if (W.is_zero(k, k)) return false;
+    if (k + 1 < n) W.eliminate_below(k, k);
+  }
+  return true;
 }
 
-std::optional<NearestQr> nearest_qr_factors(const std::vector<std::vector<ov::Rational>>& columns, std::size_t m) {
-  const std::optional<Directions> d = orthogonal_directions(columns, m);
-  if (!d) return std::nullopt;
-  const std::size_t n = columns.size();
-  NearestQr qr{DoubleMatrix(m, n), DoubleMatrix(n, n)};
-  ExactInt s, denominator;
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < m; ++i) qr.Q(i, j) = signed_root(d->u[j][i], d->squared_lengths[j]);
-    // R_ij = (u_i . v_j) / (|u_i| scale_j), for i <= j; u_j . a_j = |w_j| |u_j| > 0.
-    for (std::size_t i = 0; i <= j; ++i) {
-      s = 0;
-      for (std::size_t c = 0; c < m; ++c) mpz_addmul(s.get_mpz_t(), d->u[i][c].get_mpz_t(), d->v[j][c].get_mpz_t());
-      denominator = d->squared_lengths[i] * d->scales[j] * d->scales[j];
-      qr.R(i, j) = signed_root(s, denominator);
+// The leading minors D_0 = 1, D_1, ..., D_n of an eliminated Gram matrix.
+std::vector<ExactInt> leading_minors(const FractionFreeMatrix& W) {
+  std::vector<ExactInt> D(W.rows + 1);
+  D[0] = 1;
+  for (std::size_t k = 0; k < W.rows; ++k) W.entry_value(k, k, D[k + 1]);
+  return D;
+}
+
+}  // namespace
+
+namespace {
+
+// Q, and R where asked for, of A = N / den.
+std::optional<NearestQr> factors_by_elimination(const ScaledMatrix& N, bool with_R) {
+  const std::size_t m = N.rows, n = N.cols;
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  std::vector<ov::Rational> entries;
+  if (!eliminate_gram(W, entries, N, true)) return std::nullopt;
+  const std::vector<ExactInt> D = leading_minors(W);
+  NearestQr qr{DoubleMatrix(m, n), DoubleMatrix(with_R ? n : 0, with_R ? n : 0)};
+  ExactInt x, product, scaled;
+  const ExactInt den_squared = N.den * N.den;
+  for (std::size_t i = 0; i < n; ++i) {
+    product = D[i] * D[i + 1];
+    scaled = product * den_squared;
+    for (std::size_t j = i; with_R && j < n; ++j) {
+      W.entry_value(i, j, x);
+      qr.R(i, j) = signed_root(x, scaled);
+    }
+    for (std::size_t r = 0; r < m; ++r) {
+      W.entry_value(i, n + r, x);
+      qr.Q(r, i) = signed_root(x, product);
     }
   }
   return qr;
+}
+
+}  // namespace
+
+std::optional<NearestQr> nearest_qr_by_elimination(const ScaledMatrix& N) { return factors_by_elimination(N, true); }
+
+std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& vectors, std::size_t n) {
+  const std::size_t k = vectors.size();
+  std::vector<ov::Rational> columns(n * k);
+  for (std::size_t j = 0; j < k; ++j) {
+    for (std::size_t c = 0; c < n; ++c) columns[c * k + j] = vectors[j][c];
+  }
+  const std::optional<NearestQr> qr = factors_by_elimination(scale_matrix(columns, k), false);
+  if (!qr) return std::nullopt;
+  return transpose(qr->Q);
+}
+
+std::optional<std::vector<ov::Rational>> squared_qr_diagonal(const ScaledMatrix& N) {
+  const std::size_t n = N.cols;
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  std::vector<ov::Rational> entries;
+  if (!eliminate_gram(W, entries, N, false)) return std::nullopt;
+  const std::vector<ExactInt> D = leading_minors(W);
+  const ExactInt den_squared = N.den * N.den;
+  std::vector<ov::Rational> squares(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    squares[k] = ov::Rational(D[k + 1], D[k] * den_squared);
+    squares[k].canonicalize();
+  }
+  return squares;
 }
 
 }  // namespace la

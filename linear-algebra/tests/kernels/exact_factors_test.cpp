@@ -80,17 +80,34 @@ TEST(PartialPivoting, FirstRowOfLargestMagnitudeAndItsSign) {
   }
 }
 
+// The m x n matrix whose columns are given, over one denominator.
+ScaledMatrix scaled_columns(const std::vector<std::vector<Rational>>& columns, std::size_t m) {
+  std::vector<Rational> rows(m * columns.size());
+  for (std::size_t j = 0; j < columns.size(); ++j) {
+    for (std::size_t i = 0; i < m; ++i) rows[i * columns.size() + j] = columns[j][i];
+  }
+  return scale_matrix(rows, columns.size());
+}
+
 // Q and R of the exact process: for [[3, 1], [4, 2]] every entry is rational and the
-// doubles nearest 3/5, 4/5, 11/5 and 2/5; for random well-conditioned integer matrices
-// R has a positive diagonal and both factors lie within a few units of Householder's in
-// doubles (with its signs), Q's columns orthonormal to rounding; dependent columns give
-// nothing.
+// doubles nearest 3/5, 4/5, 11/5 and 2/5, and a tenth of it (over a denominator) has the
+// same Q and a tenth of R, with R's squared diagonal exact; for random well-conditioned
+// integer matrices R has a positive diagonal and both factors lie within a few units of
+// Householder's in doubles (with its signs), Q's columns orthonormal to rounding;
+// dependent columns give nothing.
 TEST(NearestQrFactors, ExactFactorsRoundedOnce) {
-  const std::optional<NearestQr> known = nearest_qr_factors({{3, 4}, {1, 2}}, 2);
+  const std::optional<NearestQr> known = nearest_qr_by_elimination(scaled_columns({{3, 4}, {1, 2}}, 2));
   ASSERT_TRUE(known);
   EXPECT_EQ(known->Q.entries, (std::vector<double>{0.6, -0.8, 0.8, 0.6}));
   EXPECT_EQ(known->R.entries, (std::vector<double>{5.0, 2.2, 0.0, 0.4}));
-  EXPECT_FALSE(nearest_qr_factors({{1, 2, 3}, {2, 4, 6}}, 3));
+  const ScaledMatrix tenth = scaled_columns({{Rational(3, 10), Rational(4, 10)}, {Rational(1, 10), Rational(2, 10)}}, 2);
+  const std::optional<NearestQr> scaled = nearest_qr_by_elimination(tenth);
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ(scaled->Q.entries, (std::vector<double>{0.6, -0.8, 0.8, 0.6}));
+  EXPECT_EQ(scaled->R.entries, (std::vector<double>{0.5, 0.22, 0.0, 0.04}));
+  EXPECT_EQ(squared_qr_diagonal(tenth), (std::vector<Rational>{Rational(1, 4), Rational(1, 625)}));
+  EXPECT_FALSE(nearest_qr_by_elimination(scaled_columns({{1, 2, 3}, {2, 4, 6}}, 3)));
+  EXPECT_FALSE(squared_qr_diagonal(scaled_columns({{1, 2, 3}, {2, 4, 6}}, 3)));
 
   std::mt19937 rng(23);
   std::uniform_int_distribution<int> entry(-9, 9);
@@ -107,7 +124,7 @@ TEST(NearestQrFactors, ExactFactorsRoundedOnce) {
       }
       rows.push_back(ov::value_new_list(std::move(row)));
     }
-    const std::optional<NearestQr> exact = nearest_qr_factors(columns, m);
+    const std::optional<NearestQr> exact = nearest_qr_by_elimination(scaled_columns(columns, m));
     ASSERT_TRUE(exact);
     const ScriptResult reflected = householder_qr(ov::value_new_list(std::move(rows)));
     ASSERT_TRUE(reflected.ok());
