@@ -107,6 +107,9 @@ struct WideMatrix {
 // a b, each entry its products rounded one by one and summed once (wide_sum).
 WideMatrix operator*(const WideMatrix& a, const WideMatrix& b);
 // a + b and a - b entry by entry, each rounded once; |a| entry by entry.
+// The doubles nearest to the entries: 0 or subnormal below the double range, infinite
+// beyond it.
+DoubleMatrix rounded(const WideMatrix& M);
 WideMatrix operator+(const WideMatrix& a, const WideMatrix& b);
 WideMatrix operator-(const WideMatrix& a, const WideMatrix& b);
 WideMatrix abs(const WideMatrix& a);

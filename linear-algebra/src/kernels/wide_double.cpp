@@ -190,6 +190,12 @@ WideMatrix::WideMatrix(std::size_t r, std::size_t c, std::span<const double> val
   entries.resize(r * c);
 }
 
+DoubleMatrix rounded(const WideMatrix& M) {
+  DoubleMatrix D(M.rows, M.cols);
+  for (std::size_t k = 0; k < D.entries.size(); ++k) D.entries[k] = M.entries[k].to_double();
+  return D;
+}
+
 WideMatrix operator*(const WideMatrix& a, const WideMatrix& b) {
   if (a.cols != b.rows) return mismatched_shapes(a.rows, b.cols);
   WideMatrix out(a.rows, b.cols);

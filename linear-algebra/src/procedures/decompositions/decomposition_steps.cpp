@@ -57,12 +57,6 @@ ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A) {
   return W;
 }
 
-DoubleMatrix rounded(const WideMatrix& M) {
-  DoubleMatrix D(M.rows, M.cols);
-  for (std::size_t k = 0; k < D.entries.size(); ++k) D.entries[k] = M.entries[k].to_double();
-  return D;
-}
-
 std::optional<DoubleMatrix> kept_key(const ScriptValue& A) {
   if (!steps::doubles_name_entries(A)) return std::nullopt;
   auto doubles = read_double_matrix(A);

@@ -101,10 +101,6 @@ ScriptValue below_range_notes(std::string_view what);
 // few that its double holds.
 ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A);
 
-// The doubles nearest to the entries: 0 or subnormal below the double range, infinite
-// beyond it.
-DoubleMatrix rounded(const WideMatrix& M);
-
 // X Y and X^T Y, each entry the correctly rounded sum of its products.
 ov::ScriptResultOf<DoubleMatrix> multiply(const DoubleMatrix& X, const DoubleMatrix& Y);
 ov::ScriptResultOf<DoubleMatrix> multiply_transposed(const DoubleMatrix& X, const DoubleMatrix& Y);
