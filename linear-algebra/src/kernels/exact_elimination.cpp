@@ -15,6 +15,7 @@
 
 #include "kernels/exact_support.hpp"
 #include "kernels/fraction_free_matrix.hpp"
+#include "la/enclosure.hpp"
 #include "la/input_parsing.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
@@ -184,7 +185,51 @@ ov::ScriptResultOf<ExactPivoting> exact_partial_pivoting(const ScriptValue& M) {
   return found;
 }
 
+namespace {
+
+// The sign of the determinant by Gaussian elimination in enclosures at `precision`
+// (enclosure.hpp): any pivot whose enclosure holds no 0 is a nonzero exact pivot, so the
+// signs of the pivots and of the row exchanges give the sign exactly. Nothing where every
+// candidate in a column holds 0.
+std::optional<int> enclosed_determinant_sign(std::span<const Rational> entries, std::size_t n,
+                                             mpfr_prec_t precision) {
+  std::vector<Enclosure> M(n * n, Enclosure(precision));
+  for (std::size_t k = 0; k < n * n; ++k) M[k].set(entries[k]);
+  Enclosure f(precision), t(precision);
+  int sign = 1;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t p = k;
+    while (p < n && M[p * n + k].holds_zero()) ++p;
+    if (p == n) return std::nullopt;
+    if (p != k) {
+      for (std::size_t j = k; j < n; ++j) std::swap(M[p * n + j], M[k * n + j]);
+      sign = -sign;
+    }
+    sign *= *M[k * n + k].sign();
+    for (std::size_t i = k + 1; i < n; ++i) {
+      if (M[i * n + k].sign() == 0) continue;
+      f.set_quotient(M[i * n + k], M[k * n + k]);
+      for (std::size_t j = k + 1; j < n; ++j) {
+        t.set_product(f, M[k * n + j]);
+        M[i * n + j].set_difference(M[i * n + j], t);
+      }
+    }
+  }
+  return sign;
+}
+
+}  // namespace
+
+// In enclosures first, where a few thousand bits hold the cancellation, charged as a
+// dense exact elimination; then exactly.
 ov::ScriptResultOf<int> exact_determinant_sign(std::span<const Rational> entries, std::size_t n) {
+  for (const mpfr_prec_t precision : kEnclosurePrecisions) {
+    if (precision > 8192) break;
+    if (const std::optional<int> sign = enclosed_determinant_sign(entries, n, precision)) {
+      for (std::size_t k = 0; k < n; ++k) OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * (n - k - 1)));
+      return *sign;
+    }
+  }
   WorkspaceLease lease;
   FractionFreeMatrix& W = *lease;
   W.load_rationals(entries, n, n);

@@ -105,7 +105,10 @@ TEST(NearestQrFactors, ExactFactorsRoundedOnce) {
   ASSERT_TRUE(scaled);
   EXPECT_EQ(scaled->Q.entries, (std::vector<double>{0.6, -0.8, 0.8, 0.6}));
   EXPECT_EQ(scaled->R.entries, (std::vector<double>{0.5, 0.22, 0.0, 0.04}));
-  EXPECT_EQ(squared_qr_diagonal(tenth), (std::vector<Rational>{Rational(1, 4), Rational(1, 625)}));
+  const std::optional<QrDiagonal> diagonal = squared_qr_diagonal(tenth);
+  ASSERT_TRUE(diagonal);
+  EXPECT_EQ(diagonal->squares[0].to_double(), 0.25);
+  EXPECT_NEAR(diagonal->squares[1].to_double(), 0.0016, 0x1p-60 * 0.0016);
   EXPECT_FALSE(nearest_qr_by_elimination(scaled_columns({{1, 2, 3}, {2, 4, 6}}, 3)));
   EXPECT_FALSE(squared_qr_diagonal(scaled_columns({{1, 2, 3}, {2, 4, 6}}, 3)));
 

@@ -50,7 +50,7 @@ bool has_zero_diagonal(const DoubleMatrix& R) {
 // start from the same N.
 struct KnownDiagonal {
   ScaledMatrix N;
-  std::optional<std::vector<ov::Rational>> squares;
+  std::optional<QrDiagonal> diagonal;  // the squares each within 2^-60 of its value
   int determinant_sign = 1;
 };
 ov::ScriptResultOf<KnownDiagonal> known_diagonal(const ScriptValue& A) {
@@ -63,8 +63,8 @@ ov::ScriptResultOf<KnownDiagonal> known_diagonal(const ScriptValue& A) {
   KnownDiagonal known;
   known.N = OV_TRY(scale_number_rows(A, n, "A", true));
   OV_TRY(charge_steps(2 * n * n * m));
-  known.squares = squared_qr_diagonal(known.N);
-  if (known.squares && m == n) {
+  known.diagonal = squared_qr_diagonal(known.N);
+  if (known.diagonal && m == n) {
     std::vector<ov::Rational> entries(n * n);
     for (std::size_t k = 0; k < n * n; ++k) entries[k] = ov::Rational(known.N.nums[k]);
     known.determinant_sign = OV_TRY(exact_determinant_sign(entries, n));
@@ -93,9 +93,9 @@ ov::ScriptResultOf<int> determinant_sign(DoubleMatrix Q) {
 // Whether Q and R keep what is known exactly of A: each R_kk agrees with its exact value,
 // and for a square A, sign det Q = sign det A.
 ov::ScriptResultOf<bool> agrees_with_known(const DoubleMatrix& Q, const DoubleMatrix& R, const KnownDiagonal& known) {
-  if (!known.squares) return false;
+  if (!known.diagonal) return false;
   for (std::size_t k = 0; k < R.rows; ++k) {
-    if (!agrees_with_exact(R(k, k), sqrt(approximate_wide((*known.squares)[k])))) return false;
+    if (!agrees_with_exact(R(k, k), sqrt(known.diagonal->squares[k]))) return false;
   }
   return Q.rows != Q.cols || OV_TRY(determinant_sign(Q)) == known.determinant_sign;
 }
@@ -103,9 +103,9 @@ ov::ScriptResultOf<bool> agrees_with_known(const DoubleMatrix& Q, const DoubleMa
 // The answer of factors shown: with the line that some diagonal entries of R lie below the
 // double range where their exact values do.
 ScriptValue qr_result(ScriptValue Q, ScriptValue R, const KnownDiagonal& known) {
-  static const ov::Rational smallest_normal_square = times_power_of_two(ov::Rational(1), -2044);
-  for (const ov::Rational& square : *known.squares) {
-    if (square < smallest_normal_square) {
+  const WideDouble smallest_normal_square(1.0, -2044);
+  for (const WideDouble& square : known.diagonal->squares) {
+    if (smaller_magnitude(square, smallest_normal_square)) {
       return result_dict({{"Q", std::move(Q)}, {"R", std::move(R)}, {kNotesKey, below_range_notes("some diagonal entries of R")}});
     }
   }
@@ -125,7 +125,7 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
   const auto [m, n] = shape_of(A);
   if (m < n) return refuse("A needs at least as many rows as columns");
   const KnownDiagonal known = OV_TRY(known_diagonal(A));
-  if (!known.squares) return refuse("the columns of A are linearly dependent");
+  if (!known.diagonal) return refuse("the columns of A are linearly dependent");
   bool in_range = within_unit_scaling_range(OV_TRY(input_doubles(A)).entries);
   if (in_range) {
     const ScriptValue QR = OV_TRY(householder_qr(A));
@@ -151,7 +151,7 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     }
   }
   OV_TRY(charge_steps(4 * m * n * n));
-  const std::optional<NearestQr> qr = nearest_qr_by_elimination(known.N);
+  const std::optional<NearestQr> qr = nearest_qr_by_elimination(known.N, known.diagonal->precision);
   // The columns are independent (the exact test above): the elimination always ends.
   if (!qr) return refuse("the columns of A are linearly dependent");
   for (const double x : qr->R.entries) {
