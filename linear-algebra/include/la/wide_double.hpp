@@ -52,6 +52,10 @@ class WideDouble {
 // The exact q rounded once to 53 bits, with no bound on the exponent: below the double
 // range it keeps the digits a subnormal double would lose.
 WideDouble wide_of_rational(const ov::Rational& q);
+// An integer to about 52 bits, its leading bits truncated, with no bound on the exponent:
+// within an ulp of it, for a test that needs the size of an exact number, not its last
+// digit, and should not pay for rounding it.
+WideDouble leading_bits(const ov::ExactInt& n);
 // The number a double stands for where the exact paths read it as its shortest decimal
 // text, rounded once to 53 bits with no bound on the exponent. That is x itself unless x
 // is subnormal: a subnormal double holds too few digits to stand for its decimal (5e-321

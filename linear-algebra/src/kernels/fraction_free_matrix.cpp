@@ -342,16 +342,16 @@ void FractionFreeMatrix::row_scale(std::size_t i, ExactInt& out) const {
   else out = scales_[i];
 }
 
-Rational FractionFreeMatrix::pivot_value(std::size_t k) const {
-  Rational p;
-  entry_value(k, k, p.get_num());
-  row_scale(k, p.get_den());
+WideDouble FractionFreeMatrix::pivot_size(std::size_t k) const {
+  ExactInt x;
+  entry_value(k, k, x);
+  WideDouble p = leading_bits(x);
+  row_scale(k, x);
+  p = p / leading_bits(x);
   if (k > 0) {
-    ExactInt previous;
-    entry_value(k - 1, k - 1, previous);
-    p.get_den() *= previous;
+    entry_value(k - 1, k - 1, x);
+    p = p / leading_bits(x);
   }
-  p.canonicalize();
   return p;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "la/wide_double.hpp"
 
 namespace la {
 
@@ -65,8 +66,9 @@ class FractionFreeMatrix {
   void entry_value(std::size_t i, std::size_t j, ov::ExactInt& out) const;
   void row_scale(std::size_t i, ov::ExactInt& out) const;
   // After Gaussian elimination through pivot row k, the pivot of rational elimination
-  // there: B[k][k] / (B[k-1][k-1] s_k), the denominator 1 for k = 0.
-  Rational pivot_value(std::size_t k) const;
+  // there, B[k][k] / (B[k-1][k-1] s_k) (the denominator 1 for k = 0), to within a few
+  // units of 2^-52 of its size (leading_bits of each integer).
+  WideDouble pivot_size(std::size_t k) const;
 
   // Gauss-Jordan elimination: the pivot rows are rows 0, 1, ... in the order they are
   // added, each added (with its pivot column) right after its elimination step.

@@ -100,6 +100,12 @@ WideDouble wide_of_rational(const ov::Rational& q) {
   return WideDouble(ov::rational_to_float(unit), b);
 }
 
+WideDouble leading_bits(const ov::ExactInt& n) {
+  long exponent = 0;
+  const double significand = mpz_get_d_2exp(&exponent, n.get_mpz_t());
+  return significand == 0.0 ? WideDouble() : WideDouble(significand, exponent);
+}
+
 WideDouble wide_of_decimal(double x) {
   if (!is_subnormal(x)) return WideDouble(x);
   return wide_of_rational(shortest_decimal_rational(x));

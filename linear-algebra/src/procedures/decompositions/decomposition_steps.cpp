@@ -86,18 +86,7 @@ bool agrees_with_exact(double shown, const WideDouble& exact) {
   return !error.is_nan() && !smaller_magnitude(allowance, error);
 }
 
-WideDouble approximate_wide(const ov::Rational& q) {
-  long num_exponent = 0, den_exponent = 0;
-  const double num = mpz_get_d_2exp(&num_exponent, q.get_num_mpz_t());
-  const double den = mpz_get_d_2exp(&den_exponent, q.get_den_mpz_t());
-  if (num == 0.0) return WideDouble();
-  return WideDouble(num / den, num_exponent - den_exponent);
-}
-
-bool exact_below_normal_range(const ov::Rational& q) {
-  static const ov::Rational smallest_normal = times_power_of_two(ov::Rational(1), -1022);
-  return abs(q) < smallest_normal;
-}
+bool exact_below_normal_range(const WideDouble& x) { return smaller_magnitude(x, WideDouble(DBL_MIN)); }
 
 ScriptValue below_range_notes(std::string_view what) {
   const std::string line = std::string(what) +

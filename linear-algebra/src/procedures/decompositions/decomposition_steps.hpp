@@ -75,12 +75,9 @@ ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
 // exact values, the factors have kept what is known exactly of A.
 constexpr double kExactAgreement = 1e-3;  // three digits
 bool agrees_with_exact(double shown, const WideDouble& exact);
-// An exact value to about 51 bits for that test, with no bound on its exponent: the
-// leading bits of its numerator over those of its denominator, a few units of the last
-// place from the value, which three digits do not see.
-WideDouble approximate_wide(const ov::Rational& q);
-// Whether an exact value lies below the normal range of doubles (|q| < 2^-1022).
-bool exact_below_normal_range(const ov::Rational& q);
+// Whether an exact value, given to within a few units of 2^-52 of its size, lies below
+// the normal range of doubles (|x| < 2^-1022).
+bool exact_below_normal_range(const WideDouble& x);
 
 // The line an answer adds where numbers it shows have exact values below the normal range
 // of doubles (about 2.2e-308): `what` + " lie below the double range ...". Each is shown as

@@ -112,18 +112,28 @@ ov::ScriptResultOf<LuFactors> exact_lu(const ScriptValue& A) {
 // partial pivoting where its order is that one (the elimination the determinant came
 // from), else those of A's rows taken in that order. Nothing where that order meets a
 // zero pivot: no L and U of exact numbers go with its P.
-ov::ScriptResultOf<std::optional<std::vector<ov::Rational>>> exact_pivots_for(const ScriptValue& A,
-                                                                             const std::vector<std::size_t>& order) {
+// Those of another order are kept on the thread too, for the body and then its check ask
+// for them of one A and one P.
+ov::ScriptResultOf<std::optional<std::vector<WideDouble>>> exact_pivots_for(const ScriptValue& A,
+                                                                           const std::vector<std::size_t>& order) {
   const ExactPivoting exact = OV_TRY(exact_pivoting(A));
-  if (exact.order == order) return std::optional<std::vector<ov::Rational>>(exact.pivots);
-  return exact_pivots_in_order(OV_TRY(to_exact_matrix(A)), order);
+  if (exact.order == order) return std::optional<std::vector<WideDouble>>(exact.pivots);
+  using Key = std::pair<DoubleMatrix, std::vector<std::size_t>>;
+  thread_local KeptOnThread<Key, std::optional<std::vector<WideDouble>>> kept;
+  std::optional<DoubleMatrix> key = kept_key(A);
+  if (key) {
+    if (const auto* found = kept.find(Key(*key, order))) return *found;
+  }
+  std::optional<std::vector<WideDouble>> pivots = OV_TRY(exact_pivots_in_order(OV_TRY(to_exact_matrix(A)), order));
+  if (key) kept.keep(Key(std::move(*key), order), pivots);
+  return pivots;
 }
 
 // Whether every pivot on U's diagonal agrees with the exact pivot for its P.
-bool pivots_agree(const DoubleMatrix& U, const std::optional<std::vector<ov::Rational>>& pivots) {
+bool pivots_agree(const DoubleMatrix& U, const std::optional<std::vector<WideDouble>>& pivots) {
   if (!pivots) return false;
   for (std::size_t k = 0; k < U.rows; ++k) {
-    if (!agrees_with_exact(U(k, k), approximate_wide((*pivots)[k]))) return false;
+    if (!agrees_with_exact(U(k, k), (*pivots)[k])) return false;
   }
   return true;
 }
@@ -142,7 +152,7 @@ ScriptResult lu_decomposition_body(ScriptValue A) {
   const ExactPivoting exact = OV_TRY(exact_pivoting(A));
   if (sgn(exact.determinant) == 0) return refuse("A is singular: this capability factors nonsingular matrices");
   LuFactors f = OV_TRY(floating_point_lu(A));
-  std::optional<std::vector<ov::Rational>> pivots = OV_TRY(exact_pivots_for(A, f.order));
+  std::optional<std::vector<WideDouble>> pivots = OV_TRY(exact_pivots_for(A, f.order));
   if (!pivots_agree(f.U, pivots)) {
     f = OV_TRY(exact_lu(A));
     pivots = exact.pivots;
@@ -152,7 +162,7 @@ ScriptResult lu_decomposition_body(ScriptValue A) {
     if (std::isinf(x)) return refuse(kResultTooLarge);
   }
   const ScriptValue P = double_matrix_value(f.P), L = double_matrix_value(f.L), U = double_matrix_value(f.U);
-  if (std::any_of(pivots->begin(), pivots->end(), [](const ov::Rational& p) { return exact_below_normal_range(p); })) {
+  if (std::any_of(pivots->begin(), pivots->end(), [](const WideDouble& p) { return exact_below_normal_range(p); })) {
     return result_dict({{"P", P}, {"L", L}, {"U", U}, {kNotesKey, below_range_notes("some pivots of U")}});
   }
   return result_dict({{"P", P}, {"L", L}, {"U", U}});
