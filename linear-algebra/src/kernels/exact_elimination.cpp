@@ -8,6 +8,7 @@
 // pivot rows by back-substitution rather than by reducing the rows above each pivot.
 #include "la/exact_kernels.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "kernels/fraction_free_matrix.hpp"
 #include "la/enclosure.hpp"
 #include "la/input_parsing.hpp"
+#include "la/prime_residues.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -218,12 +220,41 @@ std::optional<int> enclosed_determinant_sign(std::span<const Rational> entries, 
   return sign;
 }
 
+// Whether the determinant is 0 modulo 2^61 - 1 (a denominator divisible by the prime
+// counts as 0): then it is 0, or the prime divides it by a chance of about 2^-61, and no
+// precision of the enclosures settles it.
+bool determinant_vanishes_modulo_prime(std::span<const Rational> entries, std::size_t n) {
+  constexpr std::uint64_t p = residues::kPrime;
+  std::vector<std::uint64_t> M(n * n);
+  for (std::size_t k = 0; k < n * n; ++k) {
+    const std::uint64_t den = mpz_fdiv_ui(entries[k].get_den_mpz_t(), p);
+    const std::optional<std::uint64_t> inverse = residues::inverse(den);
+    if (!inverse) return true;
+    M[k] = residues::mul(mpz_fdiv_ui(entries[k].get_num_mpz_t(), p), *inverse);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t r = k;
+    while (r < n && M[r * n + k] == 0) ++r;
+    if (r == n) return true;
+    for (std::size_t j = k; j < n; ++j) std::swap(M[r * n + j], M[k * n + j]);
+    const std::uint64_t inverse = *residues::inverse(M[k * n + k]);
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const std::uint64_t f = residues::mul(M[i * n + k], inverse);
+      for (std::size_t j = k + 1; j < n; ++j) M[i * n + j] = residues::sub(M[i * n + j], residues::mul(f, M[k * n + j]));
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // In enclosures first, where a few thousand bits hold the cancellation, charged as a
-// dense exact elimination; then exactly.
+// dense exact elimination; then exactly, at once where the determinant is 0 modulo a
+// prime.
 ov::ScriptResultOf<int> exact_determinant_sign(std::span<const Rational> entries, std::size_t n) {
+  const bool exactly = determinant_vanishes_modulo_prime(entries, n);
   for (const mpfr_prec_t precision : kEnclosurePrecisions) {
+    if (exactly) break;
     if (precision > 8192) break;
     if (const std::optional<int> sign = enclosed_determinant_sign(entries, n, precision)) {
       for (std::size_t k = 0; k < n; ++k) OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * (n - k - 1)));

@@ -10,11 +10,13 @@
 #include "la/exact_orthonormal.hpp"
 
 #include <array>
+#include <cstdint>
 #include <utility>
 
 #include "kernels/fraction_free_matrix.hpp"
 #include "la/enclosure.hpp"
 #include "la/exact_sqrt.hpp"
+#include "la/prime_residues.hpp"
 #include "la/scaled_integers.hpp"
 
 namespace la {
@@ -114,6 +116,46 @@ bool eliminate_gram_enclosed(std::vector<Enclosure>& M, const std::vector<ExactI
   return true;
 }
 
+// Whether a leading minor of G is 0 modulo 2^61 - 1: then the columns are dependent, or
+// the prime divides the minor by a chance of about 2^-61. Such a G goes to the integers
+// at once, for no precision settles a pivot that is exactly 0.
+bool minor_vanishes_modulo_prime(const std::vector<ExactInt>& G, std::size_t n) {
+  constexpr std::uint64_t p = residues::kPrime;
+  std::vector<std::uint64_t> M(n * n);
+  for (std::size_t k = 0; k < n * n; ++k) M[k] = mpz_fdiv_ui(G[k].get_mpz_t(), p);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::optional<std::uint64_t> inverse = residues::inverse(M[k * n + k]);
+    if (!inverse) return true;
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const std::uint64_t f = residues::mul(M[i * n + k], *inverse);
+      for (std::size_t j = k + 1; j < n; ++j) M[i * n + j] = residues::sub(M[i * n + j], residues::mul(f, M[k * n + j]));
+    }
+  }
+  return false;
+}
+
+// Whether the columns of N are independent, by fraction-free elimination of N itself,
+// whose integers are half as long as those of N^T N: for a G with a minor that vanishes
+// modulo the prime, which is most often a matrix of dependent columns.
+bool columns_independent(const ScaledMatrix& N) {
+  const std::size_t m = N.rows, n = N.cols;
+  std::vector<ov::Rational> entries(m * n);
+  for (std::size_t k = 0; k < m * n; ++k) entries[k].get_num() = N.nums[k];
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  W.load_rationals(entries, m, n);
+  std::size_t rank = 0;
+  for (std::size_t c = 0; c < n; ++c) {
+    std::size_t r = rank;
+    while (r < m && W.is_zero(r, c)) ++r;
+    if (r == m) return false;
+    W.swap_rows(rank, r);
+    if (rank + 1 < m) W.eliminate_below(rank, c);
+    ++rank;
+  }
+  return true;
+}
+
 enum class Settled { kYes, kMorePrecision };
 
 // The doubles of Q and R (where asked for) from the enclosed rows.
@@ -160,8 +202,9 @@ std::optional<NearestQr> factors_by_elimination(const ScaledMatrix& N, bool with
   const std::vector<ExactInt> G = gram_integers(N);
   NearestQr qr{DoubleMatrix(m, n), DoubleMatrix(with_R ? n : 0, with_R ? n : 0)};
   std::vector<Enclosure> M;
+  const bool exactly = minor_vanishes_modulo_prime(G, n);
   for (const mpfr_prec_t precision : kGramPrecisions) {
-    if (precision < from_precision || !eliminate_gram_enclosed(M, G, N, true, precision)) continue;
+    if (exactly || precision < from_precision || !eliminate_gram_enclosed(M, G, N, true, precision)) continue;
     const Settled s = round_enclosed(M, N, with_R, precision, qr);
     if (s == Settled::kYes) return qr;
   }
@@ -209,8 +252,10 @@ std::optional<QrDiagonal> squared_qr_diagonal(const ScaledMatrix& N) {
   const std::vector<ExactInt> G = gram_integers(N);
   QrDiagonal diagonal{std::vector<WideDouble>(n), 0};
   std::vector<Enclosure> M;
+  const bool exactly = minor_vanishes_modulo_prime(G, n);
+  if (exactly && !columns_independent(N)) return std::nullopt;
   for (const mpfr_prec_t precision : kGramPrecisions) {
-    if (!eliminate_gram_enclosed(M, G, N, false, precision)) continue;
+    if (exactly || !eliminate_gram_enclosed(M, G, N, false, precision)) continue;
     Enclosure den_squared(precision), square(precision);
     den_squared.set(ExactInt(N.den * N.den).get_mpz_t());
     std::size_t k = 0;

@@ -63,12 +63,14 @@ ov::ScriptResultOf<KnownDiagonal> known_diagonal(const ScriptValue& A) {
   KnownDiagonal known;
   known.N = OV_TRY(scale_number_rows(A, n, "A", true));
   OV_TRY(charge_steps(2 * n * n * m));
-  known.diagonal = squared_qr_diagonal(known.N);
-  if (known.diagonal && m == n) {
+  // A square A is dependent exactly where det A = 0, which its own elimination tells at
+  // less cost than that of the Gram matrix, whose integers are twice as long.
+  if (m == n) {
     std::vector<ov::Rational> entries(n * n);
     for (std::size_t k = 0; k < n * n; ++k) entries[k] = ov::Rational(known.N.nums[k]);
     known.determinant_sign = OV_TRY(exact_determinant_sign(entries, n));
   }
+  if (known.determinant_sign != 0) known.diagonal = squared_qr_diagonal(known.N);
   if (key) kept.keep(std::move(*key), known);
   return known;
 }
@@ -126,6 +128,13 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
   if (m < n) return refuse("A needs at least as many rows as columns");
   const KnownDiagonal known = OV_TRY(known_diagonal(A));
   if (!known.diagonal) return refuse("the columns of A are linearly dependent");
+  // A diagonal entry whose exact value lies below half the least subnormal rounds to 0,
+  // which no R with a positive diagonal may show (the square given to 2^-60 of itself,
+  // and held clear of that boundary by more than that).
+  const WideDouble rounds_to_zero(1.0 - 0x1p-55, -2150);
+  for (const WideDouble& square : known.diagonal->squares) {
+    if (smaller_magnitude(square, rounds_to_zero)) return ScriptError::value(std::string(kNumbersTooSmall));
+  }
   bool in_range = within_unit_scaling_range(OV_TRY(input_doubles(A)).entries);
   if (in_range) {
     const ScriptValue QR = OV_TRY(householder_qr(A));
