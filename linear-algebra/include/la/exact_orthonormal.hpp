@@ -7,10 +7,10 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "la/float_kernels.hpp"
-#include "la/scaled_integers.hpp"
 #include "la/wide_double.hpp"
 #include "ov/exact.hpp"
 
@@ -27,26 +27,25 @@ struct NearestQr {
   DoubleMatrix Q, R;
 };
 
-// The factors of A = N / den (N an m x n matrix of integers), from one fraction-free
-// elimination of [N^T N | N^T] without row exchanges: its pivot rows hold the leading
-// principal minors D_k of N^T N on the diagonal, D_(i-1) D_i (R_ij den)^2 as the squares
-// of the rest of row i, and D_(j-1) D_j Q_rj^2 as those of the columns N^T brought along.
-// The elimination runs first in enclosures of a few thousand bits, the integers only where
-// those leave an entry undecided. Nothing where the columns are dependent. The caller
-// charges the work.
-// From `from_precision` on: the precision at which the squares of the diagonal settled
-// (below), for the factors need no fewer bits.
-std::optional<NearestQr> nearest_qr_by_elimination(const ScaledMatrix& N, mpfr_prec_t from_precision = 0);
+// Q and R of the m x n matrix A given row by row (independent columns), from one
+// elimination of [A^T A | A^T] without row exchanges: its rows hold U = D L^T of
+// A^T A = L D L^T, whose diagonal is R's squared, and the w_j of Gram-Schmidt. It runs
+// first in enclosures of a few thousand bits, from `from_precision` on (the precision at
+// which the squares of the diagonal settled, below, for the factors need no fewer bits),
+// the integers only where those leave an entry undecided. Nothing where the columns are
+// dependent. The caller charges the work.
+std::optional<NearestQr> nearest_qr_by_elimination(std::span<const ov::Rational> A, std::size_t m, std::size_t n,
+                                                   mpfr_prec_t from_precision = 0);
 
-// The squares of R's diagonal of A = N / den, R_kk^2 = D_k / (D_(k-1) den^2), each within
-// 2^-60 of its size, from the elimination of N^T N alone, with the precision of the
-// enclosures that settled them (kExactly where the integers did); nothing where the
-// columns are dependent. The caller charges the work.
+// The squares of R's diagonal, R_kk^2 = D_k / D_(k-1) for the leading minors D_k of
+// A^T A, each within 2^-50 of its size, from the elimination of A^T A alone, with the
+// precision of the enclosures that settled them (kExactly where the integers did);
+// nothing where the columns are dependent. The caller charges the work.
 inline constexpr mpfr_prec_t kExactly = MPFR_PREC_MAX;
 struct QrDiagonal {
   std::vector<WideDouble> squares;
   mpfr_prec_t precision;
 };
-std::optional<QrDiagonal> squared_qr_diagonal(const ScaledMatrix& N);
+std::optional<QrDiagonal> squared_qr_diagonal(std::span<const ov::Rational> A, std::size_t m, std::size_t n);
 
 }  // namespace la

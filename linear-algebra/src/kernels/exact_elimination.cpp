@@ -8,6 +8,7 @@
 // pivot rows by back-substitution rather than by reducing the rows above each pivot.
 #include "la/exact_kernels.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -191,7 +192,8 @@ namespace {
 
 // The sign of the determinant by Gaussian elimination in enclosures at `precision`
 // (enclosure.hpp): any pivot whose enclosure holds no 0 is a nonzero exact pivot, so the
-// signs of the pivots and of the row exchanges give the sign exactly. Nothing where every
+// signs of the pivots and of the row exchanges give the sign exactly, whichever rows are
+// taken. Nothing where every
 // candidate in a column holds 0.
 std::optional<int> enclosed_determinant_sign(std::span<const Rational> entries, std::size_t n,
                                              mpfr_prec_t precision) {
@@ -200,8 +202,20 @@ std::optional<int> enclosed_determinant_sign(std::span<const Rational> entries, 
   Enclosure f(precision), t(precision);
   int sign = 1;
   for (std::size_t k = 0; k < n; ++k) {
-    std::size_t p = k;
-    while (p < n && M[p * n + k].holds_zero()) ++p;
+    // The candidate of largest size among those known to a few bits, so that the
+    // enclosures widen as little as elimination in doubles would; else any holding no 0.
+    std::size_t p = n;
+    std::optional<WideDouble> largest;
+    for (std::size_t r = k; r < n; ++r) {
+      const std::optional<WideDouble> size = M[r * n + k].narrow_value(8);
+      if (size && (!largest || smaller_magnitude(*largest, *size))) {
+        largest = size;
+        p = r;
+      }
+    }
+    for (std::size_t r = k; p == n && r < n; ++r) {
+      if (!M[r * n + k].holds_zero()) p = r;
+    }
     if (p == n) return std::nullopt;
     if (p != k) {
       for (std::size_t j = k; j < n; ++j) std::swap(M[p * n + j], M[k * n + j]);
@@ -252,7 +266,11 @@ bool determinant_vanishes_modulo_prime(std::span<const Rational> entries, std::s
 // dense exact elimination; then exactly, at once where the determinant is 0 modulo a
 // prime.
 ov::ScriptResultOf<int> exact_determinant_sign(std::span<const Rational> entries, std::size_t n) {
-  const bool exactly = determinant_vanishes_modulo_prime(entries, n);
+  // Integers of a word's half cost the elimination less than the filters.
+  const bool short_integers = std::all_of(entries.begin(), entries.end(), [](const Rational& x) {
+    return mpz_sizeinbase(x.get_num_mpz_t(), 2) <= 32 && mpz_sizeinbase(x.get_den_mpz_t(), 2) <= 32;
+  });
+  const bool exactly = short_integers || determinant_vanishes_modulo_prime(entries, n);
   for (const mpfr_prec_t precision : kEnclosurePrecisions) {
     if (exactly) break;
     if (precision > 8192) break;

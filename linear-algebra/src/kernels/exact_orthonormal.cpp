@@ -1,15 +1,24 @@
 // The Gram-Schmidt process and the reduced QR decomposition in exact arithmetic, read off
-// one fraction-free elimination of the Gram matrix G = N^T N of the integers N = den A,
-// with N^T alongside. Rational elimination without row exchanges gives G = L D L^T's
-// U = D L^T with U_ii = D_i / D_(i-1) (the leading minors of G, all positive for
-// independent columns) and, on the right, L^-1 N^T, whose row j is the w_j of
-// Gram-Schmidt, of squared length D_j / D_(j-1). The fraction-free pivot row i is
-// D_(i-1) times the rational one, so R_ij = U_ij / sqrt(U_ii) / den and Q_rj = w_jr / |w_j|
-// are each an integer over sqrt(D_(i-1) D_i): every number shown is the signed square root
-// of an exact quotient, rounded once, with no gcd of the vectors.
+// one elimination of the Gram matrix G = A^T A with A^T alongside. Rational elimination
+// without row exchanges gives G = L D L^T's U = D L^T with U_ii = D_i / D_(i-1) (D_i the
+// leading minors of G, all positive for independent columns) and, on the right,
+// L^-1 A^T, whose row j is the w_j of Gram-Schmidt, of squared length U_jj. So
+// R_ij = U_ij / sqrt(U_ii) and Q_rj = w_jr / sqrt(U_jj): each number shown is one quotient
+// by a root, rounded once.
+//
+// The elimination runs first in enclosures (enclosure.hpp) of A's rationals, at
+// precisions doubling from 128 bits: an entry whose enclosure rounds to one double has
+// that double as its exact value rounded, and one that lies within 2^-1075 of 0 rounds to
+// a zero. Far cheaper than the integers, whose length grows with every step, wherever a
+// few thousand bits hold the cancellation. Past the last precision, for short integers
+// (whose elimination costs less than the enclosures), and where a leading minor vanishes
+// modulo a prime (an exact zero, which no precision settles), it runs fraction-free on
+// the integers N = den A: the pivot row i is then D_(i-1) times the rational one, and each
+// entry an integer over sqrt(D_(i-1) D_i), with no gcd of the vectors.
 #include "la/exact_orthonormal.hpp"
 
 #include <array>
+#include <span>
 #include <cstdint>
 #include <utility>
 
@@ -24,33 +33,76 @@ namespace la {
 namespace {
 
 using ov::ExactInt;
+using ov::Rational;
+
+// Precisions doubling from 128 bits: an attempt that fails costs at most what the next
+// costs, and the one that settles holds at most twice the bits the cancellation needs.
+// Past the last the integers are cheaper.
+constexpr std::array<mpfr_prec_t, 8> kGramPrecisions = {128, 256, 512, 1024, 2048, 4096, 8192, 16384};
+// The squares of R's diagonal are given to 2^-50 of their size: ample for a test of three
+// digits and for telling a square below the normal range.
+constexpr int kSquaresBits = 50;
 
 // sign(x) sqrt(x^2 / d) for d > 0, rounded once; the root needs no lowest terms.
 double signed_root(const ExactInt& x, const ExactInt& d) {
-  const double e = sqrt_of_rational(ov::Rational(x * x, d));
+  const double e = sqrt_of_rational(Rational(x * x, d));
   return sgn(x) < 0 ? -e : e;
 }
 
-// The Gram matrix N^T N, row by row, each entry exact.
-std::vector<ExactInt> gram_integers(const ScaledMatrix& N) {
-  const std::size_t m = N.rows, n = N.cols;
-  std::vector<ExactInt> G(n * n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = i; j < n; ++j) {
-      ExactInt& s = G[i * n + j];
-      for (std::size_t r = 0; r < m; ++r) mpz_addmul(s.get_mpz_t(), N.at(r, i).get_mpz_t(), N.at(r, j).get_mpz_t());
-      G[j * n + i] = s;
-    }
-  }
-  return G;
-}
+// A's entries (m x n, row by row) and, formed only where the integers are needed,
+// N = den A over one denominator and the Gram matrix N^T N.
+class Columns {
+ public:
+  Columns(std::span<const Rational> a, std::size_t m, std::size_t n) : a_(a), m_(m), n_(n) {}
+  std::size_t rows() const { return m_; }
+  std::size_t cols() const { return n_; }
+  const Rational& at(std::size_t i, std::size_t j) const { return a_[i * n_ + j]; }
 
-// Loads [G | N^T] (or G alone) into W and eliminates it without row exchanges. False
-// where a leading minor is 0: the columns are dependent.
-bool eliminate_gram(FractionFreeMatrix& W, std::vector<ov::Rational>& entries, const std::vector<ExactInt>& G,
-                    const ScaledMatrix& N, bool with_columns) {
-  const std::size_t m = N.rows, n = N.cols, width = with_columns ? n + m : n;
-  entries.assign(n * width, ov::Rational());
+  // Whether every numerator and denominator fits 16 bits: the integers' elimination then
+  // costs less than enclosures at the least precision.
+  bool short_integers() const {
+    for (const Rational& x : a_) {
+      if (mpz_sizeinbase(x.get_num_mpz_t(), 2) > 16 || mpz_sizeinbase(x.get_den_mpz_t(), 2) > 16) return false;
+    }
+    return true;
+  }
+
+  const ScaledMatrix& integers() {
+    if (!N_) N_ = scale_matrix(a_, n_);
+    return *N_;
+  }
+
+  const std::vector<ExactInt>& gram() {
+    if (G_.empty()) {
+      const ScaledMatrix& N = integers();
+      G_.resize(n_ * n_);
+      for (std::size_t i = 0; i < n_; ++i) {
+        for (std::size_t j = i; j < n_; ++j) {
+          ExactInt& s = G_[i * n_ + j];
+          for (std::size_t r = 0; r < m_; ++r) mpz_addmul(s.get_mpz_t(), N.at(r, i).get_mpz_t(), N.at(r, j).get_mpz_t());
+          G_[j * n_ + i] = s;
+        }
+      }
+    }
+    return G_;
+  }
+
+ private:
+  std::span<const Rational> a_;
+  std::size_t m_, n_;
+  std::optional<ScaledMatrix> N_;
+  std::vector<ExactInt> G_;
+};
+
+// ---- The integers ----------------------------------------------------------------------
+
+// [G | N^T] (or G alone) loaded into W and eliminated without row exchanges. False where a
+// leading minor is 0: the columns are dependent.
+bool eliminate_gram(FractionFreeMatrix& W, std::vector<Rational>& entries, Columns& A, bool with_columns) {
+  const std::size_t m = A.rows(), n = A.cols(), width = with_columns ? n + m : n;
+  const std::vector<ExactInt>& G = A.gram();
+  const ScaledMatrix& N = A.integers();
+  entries.assign(n * width, Rational());
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = 0; j < n; ++j) entries[i * width + j].get_num() = G[i * n + j];
     for (std::size_t r = 0; with_columns && r < m; ++r) entries[i * width + n + r].get_num() = N.at(r, i);
@@ -71,58 +123,25 @@ std::vector<ExactInt> leading_minors(const FractionFreeMatrix& W) {
   return D;
 }
 
-// ---- The same elimination in enclosures ----------------------------------------------
-//
-// Its rational form, row k of [G | N^T] less multiples of the rows above, run in
-// enclosures (enclosure.hpp): row k then encloses (U_kk, ..., U_kn | w_k), each entry of
-// R and Q one quotient by sqrt(U_kk), and an entry whose enclosure rounds to one double
-// has that double as its exact value rounded. Far cheaper than the integers, whose
-// length grows with every step, wherever a few thousand bits hold the cancellation. An
-// entry that is exactly 0 but not structurally so holds 0 at every precision, and is
-// settled once its enclosure lies within 2^-1075 of 0; where none of the precisions
-// brings it there, the integers decide.
-// Precisions doubling from 128 bits: an attempt that fails costs at most what the next
-// costs, and the one that settles holds at most twice the bits the cancellation needs.
-// Past the last the integers are cheaper.
-constexpr std::array<mpfr_prec_t, 8> kGramPrecisions = {128, 256, 512, 1024, 2048, 4096, 8192, 16384};
-// The squares of R's diagonal are given to 2^-60 of their size: ample for a test of three
-// digits and for telling a square below the normal range.
-constexpr int kSquaresBits = 60;
-
-// The rows of [G | N^T] (or G alone) eliminated in enclosures at `precision`; false
-// where a pivot's enclosure holds 0.
-bool eliminate_gram_enclosed(std::vector<Enclosure>& M, const std::vector<ExactInt>& G, const ScaledMatrix& N,
-                             bool with_columns, mpfr_prec_t precision) {
-  const std::size_t m = N.rows, n = N.cols, width = with_columns ? n + m : n;
-  M.assign(n * width, Enclosure(precision));
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) M[i * width + j].set(G[i * n + j].get_mpz_t());
-    for (std::size_t r = 0; with_columns && r < m; ++r) M[i * width + n + r].set(N.at(r, i).get_mpz_t());
-  }
-  Enclosure f(precision), t(precision);
-  for (std::size_t k = 0; k < n; ++k) {
-    const Enclosure& pivot = M[k * width + k];
-    if (pivot.holds_zero()) return false;
-    for (std::size_t i = k + 1; i < n; ++i) {
-      if (M[i * width + k].sign() == 0) continue;  // an exact zero: the row keeps what it has
-      f.set_quotient(M[i * width + k], pivot);
-      for (std::size_t j = k + 1; j < width; ++j) {
-        if (M[k * width + j].sign() == 0) continue;
-        t.set_product(f, M[k * width + j]);
-        M[i * width + j].set_difference(M[i * width + j], t);
-      }
+// Whether a leading minor of G is 0 modulo 2^61 - 1 (or a denominator of A is): then the
+// columns are dependent, or the prime divides the minor by a chance of about 2^-61. Such
+// a G goes to the integers at once, for no precision settles a pivot that is exactly 0.
+bool minor_vanishes_modulo_prime(const Columns& A) {
+  constexpr std::uint64_t p = residues::kPrime;
+  const std::size_t m = A.rows(), n = A.cols();
+  std::vector<std::uint64_t> a(m * n), M(n * n, 0);
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::optional<std::uint64_t> inverse = residues::inverse(mpz_fdiv_ui(A.at(i, j).get_den_mpz_t(), p));
+      if (!inverse) return true;
+      a[i * n + j] = residues::mul(mpz_fdiv_ui(A.at(i, j).get_num_mpz_t(), p), *inverse);
     }
   }
-  return true;
-}
-
-// Whether a leading minor of G is 0 modulo 2^61 - 1: then the columns are dependent, or
-// the prime divides the minor by a chance of about 2^-61. Such a G goes to the integers
-// at once, for no precision settles a pivot that is exactly 0.
-bool minor_vanishes_modulo_prime(const std::vector<ExactInt>& G, std::size_t n) {
-  constexpr std::uint64_t p = residues::kPrime;
-  std::vector<std::uint64_t> M(n * n);
-  for (std::size_t k = 0; k < n * n; ++k) M[k] = mpz_fdiv_ui(G[k].get_mpz_t(), p);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t r = 0; r < m; ++r) M[i * n + j] = residues::add(M[i * n + j], residues::mul(a[r * n + i], a[r * n + j]));
+    }
+  }
   for (std::size_t k = 0; k < n; ++k) {
     const std::optional<std::uint64_t> inverse = residues::inverse(M[k * n + k]);
     if (!inverse) return true;
@@ -134,12 +153,13 @@ bool minor_vanishes_modulo_prime(const std::vector<ExactInt>& G, std::size_t n) 
   return false;
 }
 
-// Whether the columns of N are independent, by fraction-free elimination of N itself,
-// whose integers are half as long as those of N^T N: for a G with a minor that vanishes
-// modulo the prime, which is most often a matrix of dependent columns.
-bool columns_independent(const ScaledMatrix& N) {
-  const std::size_t m = N.rows, n = N.cols;
-  std::vector<ov::Rational> entries(m * n);
+// Whether the columns are independent, by fraction-free elimination of N itself, whose
+// integers are half as long as those of N^T N: for a G with a minor that vanishes modulo
+// the prime, which is most often a matrix of dependent columns.
+bool columns_independent(Columns& A) {
+  const std::size_t m = A.rows(), n = A.cols();
+  const ScaledMatrix& N = A.integers();
+  std::vector<Rational> entries(m * n);
   for (std::size_t k = 0; k < m * n; ++k) entries[k].get_num() = N.nums[k];
   WorkspaceLease lease;
   FractionFreeMatrix& W = *lease;
@@ -156,68 +176,97 @@ bool columns_independent(const ScaledMatrix& N) {
   return true;
 }
 
-enum class Settled { kYes, kMorePrecision };
+// ---- The enclosures --------------------------------------------------------------------
 
-// The doubles of Q and R (where asked for) from the enclosed rows.
-Settled round_enclosed(const std::vector<Enclosure>& M, const ScaledMatrix& N, bool with_R, mpfr_prec_t precision,
-                       NearestQr& qr) {
-  const std::size_t m = N.rows, n = N.cols, width = n + m;
-  Enclosure root(precision), entry(precision), den(precision);
-  den.set(N.den.get_mpz_t());
+// The rows of [G | A^T] (or G alone) eliminated in enclosures at `precision`, G = A^T A
+// formed there from A's rationals; false where a pivot's enclosure holds 0.
+bool eliminate_gram_enclosed(std::vector<Enclosure>& M, const Columns& A, bool with_columns, mpfr_prec_t precision) {
+  const std::size_t m = A.rows(), n = A.cols(), width = with_columns ? n + m : n;
+  std::vector<Enclosure> a(m * n, Enclosure(precision));
+  for (std::size_t i = 0; i < m; ++i) {
+    for (std::size_t j = 0; j < n; ++j) a[i * n + j].set(A.at(i, j));
+  }
+  M.assign(n * width, Enclosure(precision));
+  Enclosure f(precision), t(precision);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i; j < n; ++j) {
+      Enclosure& s = M[i * width + j];
+      for (std::size_t r = 0; r < m; ++r) {
+        if (a[r * n + i].sign() == 0 || a[r * n + j].sign() == 0) continue;
+        t.set_product(a[r * n + i], a[r * n + j]);
+        s.set_sum(s, t);
+      }
+      M[j * width + i] = s;
+    }
+    for (std::size_t r = 0; with_columns && r < m; ++r) M[i * width + n + r] = a[r * n + i];
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    const Enclosure& pivot = M[k * width + k];
+    if (pivot.holds_zero()) return false;
+    for (std::size_t i = k + 1; i < n; ++i) {
+      if (M[i * width + k].sign() == 0) continue;  // an exact zero: the row keeps what it has
+      f.set_quotient(M[i * width + k], pivot);
+      for (std::size_t j = k + 1; j < width; ++j) {
+        if (M[k * width + j].sign() == 0) continue;
+        t.set_product(f, M[k * width + j]);
+        M[i * width + j].set_difference(M[i * width + j], t);
+      }
+    }
+  }
+  return true;
+}
+
+// The doubles of Q and R (where asked for) from the enclosed rows; false where one does
+// not settle at this precision.
+bool round_enclosed(const std::vector<Enclosure>& M, std::size_t m, std::size_t n, bool with_R, mpfr_prec_t precision,
+                    NearestQr& qr) {
+  const std::size_t width = n + m;
+  Enclosure root(precision), entry(precision);
   // An entry exactly 0, or below the doubles' range, whose enclosure holds 0 is shown as
   // 0 once the enclosure lies within 2^-1075 of 0: every value in it rounds to a zero.
   auto place = [&](double& out) {
     if (const std::optional<double> x = entry.rounded()) {
       out = *x;
-      return Settled::kYes;
+      return true;
     }
-    if (entry.rounds_to_zero()) {
-      out = 0.0;
-      return Settled::kYes;
-    }
-    return Settled::kMorePrecision;
+    out = 0.0;
+    return entry.rounds_to_zero();
   };
   for (std::size_t k = 0; k < n; ++k) {
     root.set_sqrt(M[k * width + k]);
-    if (root.holds_zero()) return Settled::kMorePrecision;
+    if (root.holds_zero()) return false;
     for (std::size_t j = k; with_R && j < n; ++j) {
       entry.set_quotient(M[k * width + j], root);
-      entry.set_quotient(entry, den);
-      const Settled s = place(qr.R(k, j));
-      if (s != Settled::kYes) return s;
+      if (!place(qr.R(k, j))) return false;
     }
     for (std::size_t r = 0; r < m; ++r) {
       entry.set_quotient(M[k * width + n + r], root);
-      const Settled s = place(qr.Q(r, k));
-      if (s != Settled::kYes) return s;
+      if (!place(qr.Q(r, k))) return false;
     }
   }
-  return Settled::kYes;
+  return true;
 }
 
-// Q, and R where asked for, of A = N / den: in enclosures first, from `from_precision`
-// on, then exactly.
-std::optional<NearestQr> factors_by_elimination(const ScaledMatrix& N, bool with_R, mpfr_prec_t from_precision) {
-  const std::size_t m = N.rows, n = N.cols;
-  const std::vector<ExactInt> G = gram_integers(N);
+// Q, and R where asked for: in enclosures first, from `from_precision` on, then exactly.
+std::optional<NearestQr> factors_by_elimination(Columns& A, bool with_R, mpfr_prec_t from_precision) {
+  const std::size_t m = A.rows(), n = A.cols();
   NearestQr qr{DoubleMatrix(m, n), DoubleMatrix(with_R ? n : 0, with_R ? n : 0)};
   std::vector<Enclosure> M;
-  const bool exactly = minor_vanishes_modulo_prime(G, n);
+  const bool exactly = A.short_integers() || minor_vanishes_modulo_prime(A);
   for (const mpfr_prec_t precision : kGramPrecisions) {
-    if (exactly || precision < from_precision || !eliminate_gram_enclosed(M, G, N, true, precision)) continue;
-    const Settled s = round_enclosed(M, N, with_R, precision, qr);
-    if (s == Settled::kYes) return qr;
+    if (exactly || precision < from_precision || !eliminate_gram_enclosed(M, A, true, precision)) continue;
+    if (round_enclosed(M, m, n, with_R, precision, qr)) return qr;
   }
   WorkspaceLease lease;
   FractionFreeMatrix& W = *lease;
-  std::vector<ov::Rational> entries;
-  if (!eliminate_gram(W, entries, G, N, true)) return std::nullopt;
+  std::vector<Rational> entries;
+  if (!eliminate_gram(W, entries, A, true)) return std::nullopt;
   const std::vector<ExactInt> D = leading_minors(W);
+  const ExactInt& den = A.integers().den;
   ExactInt x, product, scaled;
-  const ExactInt den_squared = N.den * N.den;
   for (std::size_t i = 0; i < n; ++i) {
     product = D[i] * D[i + 1];
-    scaled = product * den_squared;
+    scaled = product * den * den;
     for (std::size_t j = i; with_R && j < n; ++j) {
       W.entry_value(i, j, x);
       qr.R(i, j) = signed_root(x, scaled);
@@ -232,36 +281,36 @@ std::optional<NearestQr> factors_by_elimination(const ScaledMatrix& N, bool with
 
 }  // namespace
 
-std::optional<NearestQr> nearest_qr_by_elimination(const ScaledMatrix& N, mpfr_prec_t from_precision) {
-  return factors_by_elimination(N, true, from_precision);
+std::optional<NearestQr> nearest_qr_by_elimination(std::span<const Rational> A, std::size_t m, std::size_t n,
+                                                   mpfr_prec_t from_precision) {
+  Columns columns(A, m, n);
+  return factors_by_elimination(columns, true, from_precision);
 }
 
-std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& vectors, std::size_t n) {
+std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<Rational>>& vectors, std::size_t n) {
   const std::size_t k = vectors.size();
-  std::vector<ov::Rational> columns(n * k);
+  std::vector<Rational> entries(n * k);
   for (std::size_t j = 0; j < k; ++j) {
-    for (std::size_t c = 0; c < n; ++c) columns[c * k + j] = vectors[j][c];
+    for (std::size_t c = 0; c < n; ++c) entries[c * k + j] = vectors[j][c];
   }
-  const std::optional<NearestQr> qr = factors_by_elimination(scale_matrix(columns, k), false, 0);
+  Columns columns(entries, n, k);
+  const std::optional<NearestQr> qr = factors_by_elimination(columns, false, 0);
   if (!qr) return std::nullopt;
   return transpose(qr->Q);
 }
 
-std::optional<QrDiagonal> squared_qr_diagonal(const ScaledMatrix& N) {
-  const std::size_t n = N.cols;
-  const std::vector<ExactInt> G = gram_integers(N);
+std::optional<QrDiagonal> squared_qr_diagonal(std::span<const Rational> A, std::size_t m, std::size_t n) {
+  Columns columns(A, m, n);
   QrDiagonal diagonal{std::vector<WideDouble>(n), 0};
+  const bool short_integers = columns.short_integers();
+  const bool vanishes = !short_integers && minor_vanishes_modulo_prime(columns);
+  if (vanishes && !columns_independent(columns)) return std::nullopt;
   std::vector<Enclosure> M;
-  const bool exactly = minor_vanishes_modulo_prime(G, n);
-  if (exactly && !columns_independent(N)) return std::nullopt;
   for (const mpfr_prec_t precision : kGramPrecisions) {
-    if (exactly || !eliminate_gram_enclosed(M, G, N, false, precision)) continue;
-    Enclosure den_squared(precision), square(precision);
-    den_squared.set(ExactInt(N.den * N.den).get_mpz_t());
+    if (short_integers || vanishes || !eliminate_gram_enclosed(M, columns, false, precision)) continue;
     std::size_t k = 0;
     for (; k < n; ++k) {
-      square.set_quotient(M[k * n + k], den_squared);
-      const std::optional<WideDouble> value = square.narrow_value(kSquaresBits);
+      const std::optional<WideDouble> value = M[k * n + k].narrow_value(kSquaresBits);
       if (!value) break;
       diagonal.squares[k] = *value;
     }
@@ -272,13 +321,11 @@ std::optional<QrDiagonal> squared_qr_diagonal(const ScaledMatrix& N) {
   }
   WorkspaceLease lease;
   FractionFreeMatrix& W = *lease;
-  std::vector<ov::Rational> entries;
-  if (!eliminate_gram(W, entries, G, N, false)) return std::nullopt;
+  std::vector<Rational> entries;
+  if (!eliminate_gram(W, entries, columns, false)) return std::nullopt;
   const std::vector<ExactInt> D = leading_minors(W);
-  const ExactInt den_squared = N.den * N.den;
-  for (std::size_t k = 0; k < n; ++k) {
-    diagonal.squares[k] = wide_of_rational(ov::Rational(D[k + 1], D[k] * den_squared));
-  }
+  const WideDouble den = leading_bits(columns.integers().den);
+  for (std::size_t k = 0; k < n; ++k) diagonal.squares[k] = leading_bits(D[k + 1]) / (leading_bits(D[k]) * den * den);
   diagonal.precision = kExactly;
   return diagonal;
 }

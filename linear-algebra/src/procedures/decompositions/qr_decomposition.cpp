@@ -27,6 +27,7 @@
 #include "ov/boxes.hpp"
 #include "procedures/decompositions/decomposition_procedures.hpp"
 #include "procedures/decompositions/decomposition_steps.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 
 namespace la {
 
@@ -43,36 +44,39 @@ bool has_zero_diagonal(const DoubleMatrix& R) {
   return false;
 }
 
-// What is known exactly of R from A's decimals, N = den A in integers: the square of each
+// What is known exactly of R from A's decimals (`entries`, row by row): the square of each
 // diagonal entry (none where the columns are dependent), and for a square A the sign of
 // det A = det Q prod R_kk. The last is kept on the thread under A's doubles where those
 // name its entries: the body and then its check ask for it, and the body's exact factors
-// start from the same N.
+// start from the same entries.
 struct KnownDiagonal {
-  ScaledMatrix N;
-  std::optional<QrDiagonal> diagonal;  // the squares each within 2^-60 of its value
+  std::vector<ov::Rational> entries;
+  std::optional<QrDiagonal> diagonal;  // the squares each within 2^-50 of its value
   int determinant_sign = 1;
 };
-ov::ScriptResultOf<KnownDiagonal> known_diagonal(const ScriptValue& A) {
+ov::ScriptResultOf<const KnownDiagonal*> known_diagonal(const ScriptValue& A) {
   const auto [m, n] = shape_of(A);
   thread_local KeptOnThread<DoubleMatrix, KnownDiagonal> kept;
+  // Where A's doubles do not name its entries: the last such A's, until the next.
+  thread_local KnownDiagonal unkept;
   std::optional<DoubleMatrix> key = kept_key(A);
   if (key) {
-    if (const KnownDiagonal* found = kept.find(*key)) return *found;
+    if (const KnownDiagonal* found = kept.find(*key)) return found;
   }
   KnownDiagonal known;
-  known.N = OV_TRY(scale_number_rows(A, n, "A", true));
+  known.entries.reserve(m * n);
+  for (const ScriptValue& row : *sequence_items(A)) {
+    const std::vector<ov::Rational> exact = steps::exact_items(*sequence_items(row));
+    known.entries.insert(known.entries.end(), exact.begin(), exact.end());
+  }
   OV_TRY(charge_steps(2 * n * n * m));
   // A square A is dependent exactly where det A = 0, which its own elimination tells at
-  // less cost than that of the Gram matrix, whose integers are twice as long.
-  if (m == n) {
-    std::vector<ov::Rational> entries(n * n);
-    for (std::size_t k = 0; k < n * n; ++k) entries[k] = ov::Rational(known.N.nums[k]);
-    known.determinant_sign = OV_TRY(exact_determinant_sign(entries, n));
-  }
-  if (known.determinant_sign != 0) known.diagonal = squared_qr_diagonal(known.N);
-  if (key) kept.keep(std::move(*key), known);
-  return known;
+  // less cost than that of the Gram matrix, whose numbers are twice as long.
+  if (m == n) known.determinant_sign = OV_TRY(exact_determinant_sign(known.entries, n));
+  if (known.determinant_sign != 0) known.diagonal = squared_qr_diagonal(known.entries, m, n);
+  if (key) return &kept.keep(std::move(*key), std::move(known));
+  unkept = std::move(known);
+  return &unkept;
 }
 
 // +1 or -1 for the sign of det Q of a square Q, 0 where elimination in doubles finds it
@@ -126,12 +130,12 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/false));
   const auto [m, n] = shape_of(A);
   if (m < n) return refuse("A needs at least as many rows as columns");
-  const KnownDiagonal known = OV_TRY(known_diagonal(A));
+  const KnownDiagonal& known = *OV_TRY(known_diagonal(A));
   if (!known.diagonal) return refuse("the columns of A are linearly dependent");
   // A diagonal entry whose exact value lies below half the least subnormal rounds to 0,
-  // which no R with a positive diagonal may show (the square given to 2^-60 of itself,
+  // which no R with a positive diagonal may show (the square given to 2^-50 of itself,
   // and held clear of that boundary by more than that).
-  const WideDouble rounds_to_zero(1.0 - 0x1p-55, -2150);
+  const WideDouble rounds_to_zero(1.0 - 0x1p-45, -2150);
   for (const WideDouble& square : known.diagonal->squares) {
     if (smaller_magnitude(square, rounds_to_zero)) return ScriptError::value(std::string(kNumbersTooSmall));
   }
@@ -160,7 +164,7 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     }
   }
   OV_TRY(charge_steps(4 * m * n * n));
-  const std::optional<NearestQr> qr = nearest_qr_by_elimination(known.N, known.diagonal->precision);
+  const std::optional<NearestQr> qr = nearest_qr_by_elimination(known.entries, m, n, known.diagonal->precision);
   // The columns are independent (the exact test above): the elimination always ends.
   if (!qr) return refuse("the columns of A are linearly dependent");
   for (const double x : qr->R.entries) {
@@ -201,7 +205,7 @@ ScriptResult check_qr_decomposition(const ScriptValue& inputs, const ScriptValue
   // A reconstruction within rounding does not make the factors those of A where A is
   // within rounding of dependent columns: what they show of its determinant is held to
   // the exact one.
-  if (!OV_TRY(agrees_with_known(Q, R, OV_TRY(known_diagonal(A_value))))) return read_failure_residual();
+  if (!OV_TRY(agrees_with_known(Q, R, *OV_TRY(known_diagonal(A_value))))) return read_failure_residual();
   return ScriptValue::from_float(worse(orth, rel));
 }
 
