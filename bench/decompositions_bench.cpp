@@ -177,4 +177,68 @@ void register_polar() {
 
 const bool polar_registered = (register_polar(), true);
 
+// LU and QR of matrices at the range's ends, 4 x 4 to 10 x 10: entries 0, +-1 and powers
+// of ten from 1e150 to 1e308 (and, for LU, from 1e-300 to 1e-100) placed at random, where the factors in doubles often lose a
+// pivot or a diagonal entry of R and the exact factors are shown; and of small whole
+// matrices. Sixteen of each that the capability factors are solved in turn, so that none finds what was kept on the
+// thread for the one before.
+void register_range_ends() {
+  std::mt19937 rng(31);
+  auto pick = [&](int below) { return std::uniform_int_distribution<int>(0, below - 1)(rng); };
+  auto range_end = [&](int n, bool tiny) {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) {
+      out += i ? ", [" : "[";
+      for (int j = 0; j < n; ++j) {
+        static const char* const kPlain[] = {"0", "0", "0", "1", "-1"};
+        const int c = pick(tiny ? 8 : 7);
+        std::string x = c < 5 ? kPlain[c]
+                              : (pick(2) ? "-1e" : "1e") +
+                                    std::to_string(c == 7 ? -100 - pick(201) : 150 + pick(159));
+        out += (j ? ", " : "") + x;
+      }
+      out += "]";
+    }
+    return out + "]";
+  };
+  auto whole = [&](int n) {
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) {
+      out += i ? ", [" : "[";
+      for (int j = 0; j < n; ++j) out += (j ? ", " : "") + std::to_string(pick(19) - 9 + (i == j ? 20 : 0));
+      out += "]";
+    }
+    return out + "]";
+  };
+  // Only matrices the capability factors: a singular one drawn is drawn again.
+  auto factored = [](const char* key, const std::string& A) {
+    return ov::solve(la::linear_algebra_model(), key, {{"A", ov::InputValue::text(A)}}, std::nullopt).outcome == "SOLVED";
+  };
+  std::vector<std::string> lu_ends, qr_ends, wholes;
+  for (int k = 0; k < 16; ++k) {
+    for (std::string A = range_end(4 + k % 7, true);; A = range_end(4 + k % 7, true)) {
+      if (factored("lu_decomposition", A)) {
+        lu_ends.push_back(A);
+        break;
+      }
+    }
+    for (std::string A = range_end(4 + k % 7, false);; A = range_end(4 + k % 7, false)) {
+      if (factored("qr_decomposition", A)) {
+        qr_ends.push_back(A);
+        break;
+      }
+    }
+    wholes.push_back(whole(3 + k % 4));
+  }
+  for (const char* key : {"lu_decomposition", "qr_decomposition"}) {
+    const std::string name = key[0] == 'l' ? "Lu" : "Qr";
+    benchmark::RegisterBenchmark((name + "/RangeEnds").c_str(), bench::solve_in_turn, key, key[0] == 'l' ? lu_ends : qr_ends)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "/Whole").c_str(), bench::solve_in_turn, key, wholes)
+        ->Unit(benchmark::kMicrosecond);
+  }
+}
+
+const bool range_ends_registered = (register_range_ends(), true);
+
 }  // namespace

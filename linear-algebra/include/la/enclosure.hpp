@@ -17,6 +17,7 @@
 #include <array>
 #include <optional>
 
+#include "la/wide_double.hpp"
 #include "ov/exact.hpp"
 
 namespace la {
@@ -69,15 +70,24 @@ class Enclosure {
   bool set_quotient(const Enclosure& a, const Enclosure& b);
   // The enclosure of everything: what is left of a value nothing is known about.
   void set_unbounded();
+  // The square root of a value that is not negative: each end's root rounded outward,
+  // an end below 0 taken as 0.
+  void set_sqrt(const Enclosure& a);
 
   // The double that every value of the enclosure rounds to (to nearest, ties to even,
   // as ov::rational_to_float rounds), or nothing when two of them round apart.
   std::optional<double> rounded() const;
+  // Whether every value of the enclosure rounds to a zero (of either sign): both ends
+  // lie within 2^-1075 of 0, though the enclosure may hold 0 itself.
+  bool rounds_to_zero() const;
   // Whether zero lies in the enclosure: an exact zero can only be settled exactly.
   bool holds_zero() const;
   // The sign of every value in the enclosure (0 for an exact zero), or nothing where it
   // holds 0 beside other values.
   std::optional<int> sign() const;
+  // The value to within 2^-bits of its size, as a wide double (the lower end), where the
+  // enclosure holds no 0 and is that narrow; nothing otherwise.
+  std::optional<WideDouble> narrow_value(int bits) const;
 
  private:
   // [lo_, hi_], both of the enclosure's precision.

@@ -4,9 +4,16 @@
 // that is no Fraction is a Type error of the elimination kernels.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "la/scaled_integers.hpp"
+#include "la/wide_double.hpp"
+#include "ov/exact.hpp"
+#include "ov/result.hpp"
 #include "ov/value.hpp"
 
 namespace la {
@@ -16,6 +23,26 @@ using ov::ScriptValue;
 
 // The determinant of a square List of rows, as a Fraction; [] gives 1.
 ScriptResult compute_exact_determinant(const ScriptValue& M);
+// What Gaussian elimination with partial pivoting (the first row of largest magnitude)
+// finds of a square List of rows of Fractions: the determinant, and where it is not 0
+// the row order (order[i] the row of M in position i) and the pivots, the diagonal of
+// the U of M = P L U, each to within a few units of 2^-52 of its size with no bound on
+// its exponent (their sizes are what a test of factors in doubles needs, and rounding
+// them would cost more than the elimination). One elimination, charged as
+// compute_exact_determinant's.
+struct ExactPivoting {
+  ov::Rational determinant;
+  std::vector<std::size_t> order;
+  std::vector<WideDouble> pivots;
+};
+ov::ScriptResultOf<ExactPivoting> exact_partial_pivoting(const ScriptValue& M);
+// The pivots of elimination without row exchanges of M's rows taken in `order`: the U of
+// M = P L U for the P of that order. Nothing where one of them is 0.
+ov::ScriptResultOf<std::optional<std::vector<WideDouble>>> exact_pivots_in_order(const ScriptValue& M,
+                                                                                std::span<const std::size_t> order);
+// The sign of the determinant of an n x n matrix of rationals given row by row, by the
+// same elimination and charges.
+ov::ScriptResultOf<int> exact_determinant_sign(std::span<const ov::Rational> entries, std::size_t n);
 // The Tuple (reduced row echelon form, List of 0-based pivot columns).
 ScriptResult compute_exact_rref(const ScriptValue& M);
 // The number of pivot columns, as an Int.

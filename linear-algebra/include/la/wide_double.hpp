@@ -52,6 +52,10 @@ class WideDouble {
 // The exact q rounded once to 53 bits, with no bound on the exponent: below the double
 // range it keeps the digits a subnormal double would lose.
 WideDouble wide_of_rational(const ov::Rational& q);
+// An integer to about 52 bits, its leading bits truncated, with no bound on the exponent:
+// within an ulp of it, for a test that needs the size of an exact number, not its last
+// digit, and should not pay for rounding it.
+WideDouble leading_bits(const ov::ExactInt& n);
 // The number a double stands for where the exact paths read it as its shortest decimal
 // text, rounded once to 53 bits with no bound on the exponent. That is x itself unless x
 // is subnormal: a subnormal double holds too few digits to stand for its decimal (5e-321
@@ -107,6 +111,9 @@ struct WideMatrix {
 // a b, each entry its products rounded one by one and summed once (wide_sum).
 WideMatrix operator*(const WideMatrix& a, const WideMatrix& b);
 // a + b and a - b entry by entry, each rounded once; |a| entry by entry.
+// The doubles nearest to the entries: 0 or subnormal below the double range, infinite
+// beyond it.
+DoubleMatrix rounded(const WideMatrix& M);
 WideMatrix operator+(const WideMatrix& a, const WideMatrix& b);
 WideMatrix operator-(const WideMatrix& a, const WideMatrix& b);
 WideMatrix abs(const WideMatrix& a);

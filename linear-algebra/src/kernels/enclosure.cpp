@@ -160,6 +160,24 @@ void Enclosure::set_unbounded() {
   mpfr_set_inf(hi_, 1);
 }
 
+void Enclosure::set_sqrt(const Enclosure& a) {
+  if (mpfr_sgn(a.lo_) > 0) mpfr_sqrt(lo_, a.lo_, MPFR_RNDD);
+  else mpfr_set_zero(lo_, 1);
+  if (mpfr_sgn(a.hi_) > 0) mpfr_sqrt(hi_, a.hi_, MPFR_RNDU);
+  else mpfr_set_zero(hi_, 1);
+}
+
+std::optional<WideDouble> Enclosure::narrow_value(int bits) const {
+  if (holds_zero() || !mpfr_number_p(lo_) || !mpfr_number_p(hi_)) return std::nullopt;
+  Scratch& s = scratch(precision());
+  mpfr_sub(s.t1, hi_, lo_, MPFR_RNDU);
+  mpfr_mul_2si(s.t2, lo_, -bits, MPFR_RNDZ);
+  if (mpfr_cmpabs(s.t1, s.t2) > 0) return std::nullopt;
+  long exponent = 0;
+  const double significand = mpfr_get_d_2exp(&exponent, lo_, MPFR_RNDN);
+  return WideDouble(significand, exponent);
+}
+
 std::optional<double> Enclosure::rounded() const {
   if (!mpfr_number_p(lo_) || !mpfr_number_p(hi_)) return std::nullopt;
   // An exact zero is +0.0 whatever the sign MPFR kept, as ov::rational_to_float has it.
@@ -171,6 +189,12 @@ std::optional<double> Enclosure::rounded() const {
   const double b = nearest(hi_);
   if (std::memcmp(&a, &b, sizeof a) != 0) return std::nullopt;
   return a;
+}
+
+bool Enclosure::rounds_to_zero() const {
+  if (!mpfr_number_p(lo_) || !mpfr_number_p(hi_)) return false;
+  auto tiny = [](mpfr_srcptr x) { return mpfr_zero_p(x) || mpfr_get_exp(x) <= -1075; };  // |x| < 2^exp
+  return tiny(lo_) && tiny(hi_);
 }
 
 // Written so that an end that is not a number (what is left of infinity less infinity)

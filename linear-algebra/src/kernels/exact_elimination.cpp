@@ -8,12 +8,18 @@
 // pivot rows by back-substitution rather than by reducing the rows above each pivot.
 #include "la/exact_kernels.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include "kernels/exact_support.hpp"
 #include "kernels/fraction_free_matrix.hpp"
+#include "la/enclosure.hpp"
 #include "la/input_parsing.hpp"
+#include "la/prime_residues.hpp"
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
@@ -62,20 +68,47 @@ std::size_t nonzero_below(const FractionFreeMatrix& W, std::size_t c, std::size_
 // Gaussian elimination; the charges per column are those of the rational loop: the
 // pivot comparisons, det * pivot, the bound k + 1, one division per row below and two
 // steps per entry of each row below whose factor is not zero.
-ScriptResult determinant_of_loaded(FractionFreeMatrix& W) {
+namespace {
+
+// Gaussian elimination of the square matrix loaded in W, with partial pivoting or with
+// the rows as they stand; the row order is recorded where `order` is given (order[i] the
+// loaded row in position i). The number of pivot rows reached: n, or the column where
+// no pivot is found.
+ov::ScriptResultOf<std::size_t> eliminate_loaded(FractionFreeMatrix& W, bool pivoting, int& sign,
+                                                 std::vector<std::size_t>* order) {
   const std::size_t n = W.rows;
-  if (n == 0) return ov::new_fraction_value(Rational(1));
-  int sign = 1;
+  sign = 1;
+  if (order) {
+    order->resize(n);
+    for (std::size_t i = 0; i < n; ++i) (*order)[i] = i;
+  }
   for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t p = OV_TRY(choose_pivot(W, k, k));
-    if (W.is_zero(p, k)) return ov::new_fraction_value(Rational(0));
+    const std::size_t p = pivoting ? OV_TRY(choose_pivot(W, k, k)) : k;
+    if (W.is_zero(p, k)) return k;
     if (p != k) {
       W.swap_rows(p, k);
+      if (order) std::swap((*order)[p], (*order)[k]);
       sign = -sign;
     }
     OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * nonzero_below(W, k, k)));
     if (k + 1 < n) W.eliminate_below(k, k);
   }
+  return n;
+}
+
+std::vector<WideDouble> pivots_of_loaded(const FractionFreeMatrix& W) {
+  std::vector<WideDouble> pivots(W.rows);
+  for (std::size_t k = 0; k < W.rows; ++k) pivots[k] = W.pivot_size(k);
+  return pivots;
+}
+
+}  // namespace
+
+ScriptResult determinant_of_loaded(FractionFreeMatrix& W) {
+  const std::size_t n = W.rows;
+  if (n == 0) return ov::new_fraction_value(Rational(1));
+  int sign = 1;
+  if (OV_TRY(eliminate_loaded(W, true, sign, nullptr)) < n) return ov::new_fraction_value(Rational(0));
   return W.scaled_determinant(n - 1, sign);
 }
 
@@ -136,6 +169,183 @@ ov::ScriptStatus reduce_with_right_side(FractionFreeMatrix& W, const ValueVec& r
 }
 
 }  // namespace
+
+ov::ScriptResultOf<ExactPivoting> exact_partial_pivoting(const ScriptValue& M) {
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  const ValueVec* rows = sequence_items(M);
+  if (!rows || !W.load(*rows, rows->size(), rows->size(), false)) return not_fractions();
+  ExactPivoting found;
+  const std::size_t n = W.rows;
+  int sign = 1;
+  if (n == 0) return found;
+  if (OV_TRY(eliminate_loaded(W, true, sign, &found.order)) < n) {
+    found.determinant = 0;
+    return found;
+  }
+  found.determinant = ov::fraction_of(W.scaled_determinant(n - 1, sign));
+  found.pivots = pivots_of_loaded(W);
+  return found;
+}
+
+namespace {
+
+// The sign of the determinant by Gaussian elimination in enclosures at `precision`
+// (enclosure.hpp): any pivot whose enclosure holds no 0 is a nonzero exact pivot, so the
+// signs of the pivots and of the row exchanges give the sign exactly, whichever rows are
+// taken. Nothing where every
+// candidate in a column holds 0.
+std::optional<int> enclosed_determinant_sign(std::span<const Rational> entries, std::size_t n,
+                                             mpfr_prec_t precision) {
+  std::vector<Enclosure> M(n * n, Enclosure(precision));
+  for (std::size_t k = 0; k < n * n; ++k) M[k].set(entries[k]);
+  Enclosure f(precision), t(precision);
+  int sign = 1;
+  for (std::size_t k = 0; k < n; ++k) {
+    // The candidate of largest size among those known to a few bits, so that the
+    // enclosures widen as little as elimination in doubles would; else any holding no 0.
+    std::size_t p = n;
+    std::optional<WideDouble> largest;
+    for (std::size_t r = k; r < n; ++r) {
+      const std::optional<WideDouble> size = M[r * n + k].narrow_value(8);
+      if (size && (!largest || smaller_magnitude(*largest, *size))) {
+        largest = size;
+        p = r;
+      }
+    }
+    for (std::size_t r = k; p == n && r < n; ++r) {
+      if (!M[r * n + k].holds_zero()) p = r;
+    }
+    if (p == n) return std::nullopt;
+    if (p != k) {
+      for (std::size_t j = k; j < n; ++j) std::swap(M[p * n + j], M[k * n + j]);
+      sign = -sign;
+    }
+    sign *= *M[k * n + k].sign();
+    for (std::size_t i = k + 1; i < n; ++i) {
+      if (M[i * n + k].sign() == 0) continue;
+      f.set_quotient(M[i * n + k], M[k * n + k]);
+      for (std::size_t j = k + 1; j < n; ++j) {
+        t.set_product(f, M[k * n + j]);
+        M[i * n + j].set_difference(M[i * n + j], t);
+      }
+    }
+  }
+  return sign;
+}
+
+// Whether the determinant is 0 modulo 2^61 - 1 (a denominator divisible by the prime
+// counts as 0): then it is 0, or the prime divides it by a chance of about 2^-61, and no
+// precision of the enclosures settles it.
+bool determinant_vanishes_modulo_prime(std::span<const Rational> entries, std::size_t n) {
+  constexpr std::uint64_t p = residues::kPrime;
+  std::vector<std::uint64_t> M(n * n);
+  for (std::size_t k = 0; k < n * n; ++k) {
+    const std::uint64_t den = mpz_fdiv_ui(entries[k].get_den_mpz_t(), p);
+    const std::optional<std::uint64_t> inverse = residues::inverse(den);
+    if (!inverse) return true;
+    M[k] = residues::mul(mpz_fdiv_ui(entries[k].get_num_mpz_t(), p), *inverse);
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t r = k;
+    while (r < n && M[r * n + k] == 0) ++r;
+    if (r == n) return true;
+    for (std::size_t j = k; j < n; ++j) std::swap(M[r * n + j], M[k * n + j]);
+    const std::uint64_t inverse = *residues::inverse(M[k * n + k]);
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const std::uint64_t f = residues::mul(M[i * n + k], inverse);
+      for (std::size_t j = k + 1; j < n; ++j) M[i * n + j] = residues::sub(M[i * n + j], residues::mul(f, M[k * n + j]));
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// In enclosures first, where a few thousand bits hold the cancellation, charged as a
+// dense exact elimination; then exactly, at once where the determinant is 0 modulo a
+// prime.
+ov::ScriptResultOf<int> exact_determinant_sign(std::span<const Rational> entries, std::size_t n) {
+  // Integers of a word's half cost the elimination less than the filters.
+  const bool short_integers = std::all_of(entries.begin(), entries.end(), [](const Rational& x) {
+    return mpz_sizeinbase(x.get_num_mpz_t(), 2) <= 32 && mpz_sizeinbase(x.get_den_mpz_t(), 2) <= 32;
+  });
+  const bool exactly = short_integers || determinant_vanishes_modulo_prime(entries, n);
+  for (const mpfr_prec_t precision : kEnclosurePrecisions) {
+    if (exactly) break;
+    if (precision > 8192) break;
+    if (const std::optional<int> sign = enclosed_determinant_sign(entries, n, precision)) {
+      for (std::size_t k = 0; k < n; ++k) OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * (n - k - 1)));
+      return *sign;
+    }
+  }
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  W.load_rationals(entries, n, n);
+  int sign = 1;
+  if (OV_TRY(eliminate_loaded(W, true, sign, nullptr)) < n) return 0;
+  return n == 0 ? 1 : sgn(ov::fraction_of(W.scaled_determinant(n - 1, sign)));
+}
+
+namespace {
+
+// The pivots of elimination without row exchanges in enclosures at `precision`, each to
+// within 2^-52 of its size; nothing where one is not that narrow (a pivot that holds 0
+// among them: it may be an exact 0, which the integers decide).
+std::optional<std::vector<WideDouble>> enclosed_pivots(const ValueVec& rows, std::size_t n, mpfr_prec_t precision) {
+  std::vector<Enclosure> M(n * n, Enclosure(precision));
+  for (std::size_t i = 0; i < n; ++i) {
+    const ValueVec& row = *sequence_items(rows[i]);
+    for (std::size_t j = 0; j < n; ++j) M[i * n + j].set(ov::fraction_of(row[j]));
+  }
+  std::vector<WideDouble> pivots(n);
+  Enclosure f(precision), t(precision);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::optional<WideDouble> pivot = M[k * n + k].narrow_value(52);
+    if (!pivot) return std::nullopt;
+    pivots[k] = *pivot;
+    for (std::size_t i = k + 1; i < n; ++i) {
+      if (M[i * n + k].sign() == 0) continue;
+      f.set_quotient(M[i * n + k], M[k * n + k]);
+      for (std::size_t j = k + 1; j < n; ++j) {
+        if (M[k * n + j].sign() == 0) continue;
+        t.set_product(f, M[k * n + j]);
+        M[i * n + j].set_difference(M[i * n + j], t);
+      }
+    }
+  }
+  return pivots;
+}
+
+}  // namespace
+
+// In enclosures first, at precisions up to 8192 bits, then exactly; charged as the exact
+// elimination either way.
+ov::ScriptResultOf<std::optional<std::vector<WideDouble>>> exact_pivots_in_order(const ScriptValue& M,
+                                                                                std::span<const std::size_t> order) {
+  const ValueVec* rows = sequence_items(M);
+  if (!rows || order.size() != rows->size()) return not_fractions();
+  ValueVec ordered;
+  ordered.reserve(order.size());
+  for (const std::size_t r : order) {
+    if (r >= rows->size()) return not_fractions();
+    ordered.push_back((*rows)[r]);
+  }
+  WorkspaceLease lease;
+  FractionFreeMatrix& W = *lease;
+  if (!W.load(ordered, ordered.size(), ordered.size(), false)) return not_fractions();
+  const std::size_t n = W.rows;
+  for (const mpfr_prec_t precision : kEnclosurePrecisions) {
+    if (precision > 8192) break;
+    if (std::optional<std::vector<WideDouble>> pivots = enclosed_pivots(ordered, n, precision)) {
+      for (std::size_t k = 0; k < n; ++k) OV_TRY(charge_steps(2 + (n - k - 1) + 2 * (n - k) * (n - k - 1)));
+      return pivots;
+    }
+  }
+  int sign = 1;
+  if (OV_TRY(eliminate_loaded(W, false, sign, nullptr)) < n) return std::optional<std::vector<WideDouble>>();
+  return std::optional<std::vector<WideDouble>>(pivots_of_loaded(W));
+}
 
 ScriptResult compute_exact_determinant(const ScriptValue& M) {
   WorkspaceLease lease;

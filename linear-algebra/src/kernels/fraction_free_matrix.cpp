@@ -151,6 +151,19 @@ void FractionFreeMatrix::prepare(const ValueVec& row_values, std::size_t n_rows,
     }
   }
 
+  scale_cells();
+}
+
+void FractionFreeMatrix::load_rationals(std::span<const Rational> entries, std::size_t n_rows, std::size_t n_cols) {
+  rows = n_rows;
+  cols = n_cols;
+  cells_.resize(rows * cols);
+  for (std::size_t k = 0; k < rows * cols; ++k) cells_[k] = &entries[k];
+  scale_cells();
+}
+
+void FractionFreeMatrix::scale_cells() {
+  const std::vector<const Rational*>& cells = cells_;
   small_entries_.resize(rows * cols);
   small_scales_.resize(rows);
   small_row_.resize(cols);
@@ -317,6 +330,29 @@ void FractionFreeMatrix::eliminate_below(std::size_t r, std::size_t c) {
                       t2_.get_mpz_t());
   }
   den_ = big_entries_[r * cols + c];
+}
+
+void FractionFreeMatrix::entry_value(std::size_t i, std::size_t j, ExactInt& out) const {
+  if (small_) mpz_set_si(out.get_mpz_t(), small_entries_[i * cols + j]);
+  else out = big_entries_[i * cols + j];
+}
+
+void FractionFreeMatrix::row_scale(std::size_t i, ExactInt& out) const {
+  if (small_) mpz_set_si(out.get_mpz_t(), small_scales_[i]);
+  else out = scales_[i];
+}
+
+WideDouble FractionFreeMatrix::pivot_size(std::size_t k) const {
+  ExactInt x;
+  entry_value(k, k, x);
+  WideDouble p = leading_bits(x);
+  row_scale(k, x);
+  p = p / leading_bits(x);
+  if (k > 0) {
+    entry_value(k - 1, k - 1, x);
+    p = p / leading_bits(x);
+  }
+  return p;
 }
 
 ScriptValue FractionFreeMatrix::scaled_determinant(std::size_t last, int sign) const {

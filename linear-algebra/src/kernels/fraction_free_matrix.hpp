@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "la/wide_double.hpp"
 
 namespace la {
 
@@ -46,6 +48,8 @@ class FractionFreeMatrix {
   // Loads the n square rows of A followed by one column: b's items when b is given,
   // else the n columns of the identity. Same conditions as load, b's items included.
   bool load_augmented(const ValueVec& row_values, std::size_t n, const ValueVec* b);
+  // Loads n_rows x n_cols rationals given row by row (held by the caller while loaded).
+  void load_rationals(std::span<const Rational> entries, std::size_t n_rows, std::size_t n_cols);
 
   bool is_zero(std::size_t i, std::size_t j) const;
   // |M_work[a][c]| < |M_work[b][c]| for two rows below the pivot rows.
@@ -58,6 +62,13 @@ class FractionFreeMatrix {
   // sign * B[last][last] / prod s_i: after Gaussian elimination to the last row, the
   // determinant of M as a new Fraction, since the last pivot is the scaled determinant.
   ScriptValue scaled_determinant(std::size_t last, int sign) const;
+  // B[i][j] and the scale s_i of row i as they stand.
+  void entry_value(std::size_t i, std::size_t j, ov::ExactInt& out) const;
+  void row_scale(std::size_t i, ov::ExactInt& out) const;
+  // After Gaussian elimination through pivot row k, the pivot of rational elimination
+  // there, B[k][k] / (B[k-1][k-1] s_k) (the denominator 1 for k = 0), to within a few
+  // units of 2^-52 of its size (leading_bits of each integer).
+  WideDouble pivot_size(std::size_t k) const;
 
   // Gauss-Jordan elimination: the pivot rows are rows 0, 1, ... in the order they are
   // added, each added (with its pivot column) right after its elimination step.
@@ -76,6 +87,8 @@ class FractionFreeMatrix {
  private:
   void prepare(const ValueVec& row_values, std::size_t n_rows, std::size_t n_cols, std::size_t skip_row,
                std::size_t skip_col, const ValueVec* extra, bool identity);
+  // Scales the rows of cells_ (rows x cols) to integers, in words when all of them fit.
+  void scale_cells();
   bool prepare_words();
   void promote();
   mpz_srcptr entry(std::size_t i, std::size_t j, mpz_ptr scratch) const;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "kernels/exact_support.hpp"
+#include "la/partial_pivoting.hpp"
 
 namespace la {
 
@@ -23,6 +24,7 @@ Number zero_pivot_replacement(const Matrix& A) {
 
 }  // namespace
 
+// The elimination is partial_pivoting's, with a zero pivot replaced rather than skipped.
 template <class Number>
 ov::ScriptResultOf<LuSolverOf<Number>> LuSolverOf<Number>::factor(const Matrix& A) {
   const std::size_t n = A.rows;
@@ -32,33 +34,8 @@ ov::ScriptResultOf<LuSolverOf<Number>> LuSolverOf<Number>::factor(const Matrix& 
   lu.L_.assign(n * n, Number(0.0));
   lu.perm_.resize(n);
   for (std::size_t i = 0; i < n; ++i) lu.perm_[i] = i;
-  auto U = [&](std::size_t i, std::size_t j) -> Number& { return lu.U_[i * n + j]; };
-  auto L = [&](std::size_t i, std::size_t j) -> Number& { return lu.L_[i * n + j]; };
-  for (std::size_t k = 0; k < n; ++k) {
-    // The largest magnitude below the diagonal, the first of equals.
-    OV_TRY(charge_steps(n - k));
-    std::size_t p = k;
-    for (std::size_t r = k + 1; r < n; ++r) {
-      if (smaller_magnitude(U(p, k), U(r, k))) p = r;
-    }
-    if (is_zero(U(p, k))) {
-      OV_TRY(charge_steps(n * n + 2));
-      U(p, k) = zero_pivot_replacement<Number>(A);
-    }
-    for (std::size_t j = 0; j < n; ++j) {
-      std::swap(U(k, j), U(p, j));
-      std::swap(L(k, j), L(p, j));
-    }
-    std::swap(lu.perm_[k], lu.perm_[p]);
-    for (std::size_t i = k + 1; i < n; ++i) {
-      OV_TRY(charge_steps(1 + 2 * n));
-      const Number f = U(i, k) / U(k, k);
-      L(i, k) = f;
-      // Every column is rewritten, the eliminated ones included: their remainders are
-      // never read, but the arithmetic is the same for every right-hand side.
-      for (std::size_t j = 0; j < n; ++j) U(i, j) = U(i, j) - f * U(k, j);
-    }
-  }
+  const Number replacement = zero_pivot_replacement<Number>(A);
+  OV_TRY(eliminate_with_partial_pivoting<Number>(lu.U_, lu.L_, n, lu.perm_, &replacement));
   return lu;
 }
 

@@ -20,7 +20,7 @@ bool smaller_magnitude(const ov::Rational& a, const ov::Rational& b) { return ab
 
 template <class Number>
 ov::ScriptStatus eliminate_with_partial_pivoting(std::span<Number> U, std::span<Number> L, std::size_t n,
-                                                 std::vector<std::size_t>& order) {
+                                                 std::vector<std::size_t>& order, const Number* zero_pivot) {
   auto at = [n](std::span<Number> M, std::size_t i, std::size_t j) -> Number& { return M[i * n + j]; };
   auto row = [n](std::span<Number> M, std::size_t i) { return M.begin() + static_cast<std::ptrdiff_t>(i * n); };
   for (std::size_t k = 0; k < n; ++k) {
@@ -35,7 +35,11 @@ ov::ScriptStatus eliminate_with_partial_pivoting(std::span<Number> U, std::span<
       std::swap_ranges(row(L, k), row(L, k + 1), row(L, p));
       std::swap(order[k], order[p]);
     }
-    if (is_zero(at(U, k, k))) continue;
+    if (is_zero(at(U, k, k))) {
+      if (!zero_pivot) continue;
+      OV_TRY(charge_steps(1));
+      at(U, k, k) = *zero_pivot;
+    }
     for (std::size_t i = k + 1; i < n; ++i) {
       OV_TRY(charge_steps(1 + 2 * (n - k)));
       const Number f = at(U, i, k) / at(U, k, k);
@@ -48,12 +52,14 @@ ov::ScriptStatus eliminate_with_partial_pivoting(std::span<Number> U, std::span<
 }
 
 template ov::ScriptStatus eliminate_with_partial_pivoting<double>(std::span<double>, std::span<double>, std::size_t,
-                                                                  std::vector<std::size_t>&);
+                                                                  std::vector<std::size_t>&, const double*);
 template ov::ScriptStatus eliminate_with_partial_pivoting<WideDouble>(std::span<WideDouble>, std::span<WideDouble>,
-                                                                      std::size_t, std::vector<std::size_t>&);
+                                                                      std::size_t, std::vector<std::size_t>&,
+                                                                      const WideDouble*);
 template ov::ScriptStatus eliminate_with_partial_pivoting<ov::Rational>(std::span<ov::Rational>,
                                                                         std::span<ov::Rational>, std::size_t,
-                                                                        std::vector<std::size_t>&);
+                                                                        std::vector<std::size_t>&,
+                                                                        const ov::Rational*);
 
 int permutation_sign(const std::vector<std::size_t>& order) {
   // Each cycle of length c is c - 1 transpositions.

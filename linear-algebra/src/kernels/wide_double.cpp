@@ -100,6 +100,12 @@ WideDouble wide_of_rational(const ov::Rational& q) {
   return WideDouble(ov::rational_to_float(unit), b);
 }
 
+WideDouble leading_bits(const ov::ExactInt& n) {
+  long exponent = 0;
+  const double significand = mpz_get_d_2exp(&exponent, n.get_mpz_t());
+  return significand == 0.0 ? WideDouble() : WideDouble(significand, exponent);
+}
+
 WideDouble wide_of_decimal(double x) {
   if (!is_subnormal(x)) return WideDouble(x);
   return wide_of_rational(shortest_decimal_rational(x));
@@ -188,6 +194,12 @@ WideMatrix::WideMatrix(std::size_t r, std::size_t c, std::span<const double> val
   entries.reserve(r * c);
   for (std::size_t k = 0; k < r * c && k < values.size(); ++k) entries.emplace_back(values[k]);
   entries.resize(r * c);
+}
+
+DoubleMatrix rounded(const WideMatrix& M) {
+  DoubleMatrix D(M.rows, M.cols);
+  for (std::size_t k = 0; k < D.entries.size(); ++k) D.entries[k] = M.entries[k].to_double();
+  return D;
 }
 
 WideMatrix operator*(const WideMatrix& a, const WideMatrix& b) {

@@ -80,17 +80,45 @@ TEST(PartialPivoting, FirstRowOfLargestMagnitudeAndItsSign) {
   }
 }
 
+// The m x n matrix whose columns are given, row by row.
+std::vector<Rational> from_columns(const std::vector<std::vector<Rational>>& columns, std::size_t m) {
+  std::vector<Rational> rows(m * columns.size());
+  for (std::size_t j = 0; j < columns.size(); ++j) {
+    for (std::size_t i = 0; i < m; ++i) rows[i * columns.size() + j] = columns[j][i];
+  }
+  return rows;
+}
+
 // Q and R of the exact process: for [[3, 1], [4, 2]] every entry is rational and the
-// doubles nearest 3/5, 4/5, 11/5 and 2/5; for random well-conditioned integer matrices
-// R has a positive diagonal and both factors lie within a few units of Householder's in
-// doubles (with its signs), Q's columns orthonormal to rounding; dependent columns give
-// nothing.
+// doubles nearest 3/5, 4/5, 11/5 and 2/5, and a tenth of it (over a denominator) has the
+// same Q and a tenth of R, with R's squared diagonal exact; for random well-conditioned
+// integer matrices R has a positive diagonal and both factors lie within a few units of
+// Householder's in doubles (with its signs), Q's columns orthonormal to rounding;
+// dependent columns give nothing.
 TEST(NearestQrFactors, ExactFactorsRoundedOnce) {
-  const std::optional<NearestQr> known = nearest_qr_factors({{3, 4}, {1, 2}}, 2);
+  const std::optional<NearestQr> known = nearest_qr_by_elimination(from_columns({{3, 4}, {1, 2}}, 2), 2, 2);
   ASSERT_TRUE(known);
   EXPECT_EQ(known->Q.entries, (std::vector<double>{0.6, -0.8, 0.8, 0.6}));
   EXPECT_EQ(known->R.entries, (std::vector<double>{5.0, 2.2, 0.0, 0.4}));
-  EXPECT_FALSE(nearest_qr_factors({{1, 2, 3}, {2, 4, 6}}, 3));
+  const std::vector<Rational> tenth = from_columns({{Rational(3, 10), Rational(4, 10)}, {Rational(1, 10), Rational(2, 10)}}, 2);
+  const std::optional<NearestQr> scaled = nearest_qr_by_elimination(tenth, 2, 2);
+  ASSERT_TRUE(scaled);
+  EXPECT_EQ(scaled->Q.entries, (std::vector<double>{0.6, -0.8, 0.8, 0.6}));
+  EXPECT_EQ(scaled->R.entries, (std::vector<double>{0.5, 0.22, 0.0, 0.04}));
+  const std::optional<QrDiagonal> diagonal = squared_qr_diagonal(tenth, 2, 2);
+  ASSERT_TRUE(diagonal);
+  EXPECT_EQ(diagonal->squares[0].to_double(), 0.25);
+  EXPECT_NEAR(diagonal->squares[1].to_double(), 0.0016, 0x1p-50 * 0.0016);
+  // Beyond short integers the elimination runs in enclosures: the same Q, R times 1e100.
+  Rational big;
+  mpz_ui_pow_ui(big.get_num_mpz_t(), 10, 100);
+  const std::optional<NearestQr> enclosed =
+      nearest_qr_by_elimination(from_columns({{3 * big, 4 * big}, {1 * big, 2 * big}}, 2), 2, 2);
+  ASSERT_TRUE(enclosed);
+  EXPECT_EQ(enclosed->Q.entries, (std::vector<double>{0.6, -0.8, 0.8, 0.6}));
+  EXPECT_EQ(enclosed->R.entries, (std::vector<double>{5e100, 2.2e100, 0.0, 4e99}));
+  EXPECT_FALSE(nearest_qr_by_elimination(from_columns({{1, 2, 3}, {2, 4, 6}}, 3), 3, 2));
+  EXPECT_FALSE(squared_qr_diagonal(from_columns({{1, 2, 3}, {2, 4, 6}}, 3), 3, 2));
 
   std::mt19937 rng(23);
   std::uniform_int_distribution<int> entry(-9, 9);
@@ -107,7 +135,7 @@ TEST(NearestQrFactors, ExactFactorsRoundedOnce) {
       }
       rows.push_back(ov::value_new_list(std::move(row)));
     }
-    const std::optional<NearestQr> exact = nearest_qr_factors(columns, m);
+    const std::optional<NearestQr> exact = nearest_qr_by_elimination(from_columns(columns, m), m, n);
     ASSERT_TRUE(exact);
     const ScriptResult reflected = householder_qr(ov::value_new_list(std::move(rows)));
     ASSERT_TRUE(reflected.ok());

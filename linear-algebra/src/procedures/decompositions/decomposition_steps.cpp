@@ -57,12 +57,6 @@ ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A) {
   return W;
 }
 
-DoubleMatrix rounded(const WideMatrix& M) {
-  DoubleMatrix D(M.rows, M.cols);
-  for (std::size_t k = 0; k < D.entries.size(); ++k) D.entries[k] = M.entries[k].to_double();
-  return D;
-}
-
 std::optional<DoubleMatrix> kept_key(const ScriptValue& A) {
   if (!steps::doubles_name_entries(A)) return std::nullopt;
   auto doubles = read_double_matrix(A);
@@ -70,50 +64,35 @@ std::optional<DoubleMatrix> kept_key(const ScriptValue& A) {
   return std::move(doubles.value());
 }
 
-ov::ScriptResultOf<ov::Rational> exact_determinant(const ScriptValue& A) {
-  thread_local KeptOnThread<DoubleMatrix, ov::Rational> kept;
+ov::ScriptResultOf<ExactPivoting> exact_pivoting(const ScriptValue& A) {
+  thread_local KeptOnThread<DoubleMatrix, ExactPivoting> kept;
   std::optional<DoubleMatrix> key = kept_key(A);
   if (key) {
-    if (const ov::Rational* det = kept.find(*key)) return *det;
+    if (const ExactPivoting* found = kept.find(*key)) return *found;
   }
-  const ScriptValue det = OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(A))));
-  ov::Rational value = ov::value_to_rational(det).value_or(ov::Rational(0));
-  if (key) kept.keep(std::move(*key), value);
-  return value;
+  ExactPivoting found = OV_TRY(exact_partial_pivoting(OV_TRY(to_exact_matrix(A))));
+  if (key) kept.keep(std::move(*key), found);
+  return found;
 }
+
+ov::ScriptResultOf<ov::Rational> exact_determinant(const ScriptValue& A) { return OV_TRY(exact_pivoting(A)).determinant; }
 
 ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A) { return sgn(OV_TRY(exact_determinant(A))) == 0; }
 
-bool agrees_with_determinant(int sign, const DoubleMatrix& triangular, const ov::Rational& exact, int power) {
-  if (sgn(exact) == 0) return false;
-  const std::size_t n = triangular.rows;
-  // Each diagonal entry raised to `power`, with no bound on its exponent.
-  std::vector<WideDouble> d(n);
-  WideDouble product(static_cast<double>(sign));
-  for (std::size_t k = 0; k < n; ++k) {
-    d[k] = WideDouble(1.0);
-    for (int p = 0; p < power; ++p) d[k] = d[k] * WideDouble(triangular(k, k));
-    product = product * d[k];
-  }
-  if (product.is_nan()) return false;
-  const WideDouble det = wide_of_rational(exact);
-  // Three digits of det, and the rounding of each diagonal entry below the normal range:
-  // an entry there holds only the digits a subnormal can, half the subnormal spacing g
-  // off at most, which moves the product by up to power g |d_k|^(power - 1) times the
-  // other entries' product (g^power times it for an entry that rounded to 0, whose exact
-  // value may lie anywhere below g).
-  WideDouble allowance = WideDouble(kDeterminantAgreement) * det.abs();
-  for (std::size_t k = 0; k < n; ++k) {
-    const double x = std::fabs(triangular(k, k));
-    if (x >= DBL_MIN) continue;
-    WideDouble term = x == 0.0 ? WideDouble(1.0) : WideDouble(static_cast<double>(power));
-    for (int p = 0; p < power; ++p) term = term * (x == 0.0 || p == 0 ? subnormal_grant() : WideDouble(x));
-    for (std::size_t j = 0; j < n; ++j) {
-      if (j != k) term = term * d[j].abs();
-    }
-    allowance = allowance + term;
-  }
-  return !smaller_magnitude(allowance, product - det);
+bool agrees_with_exact(double shown, const WideDouble& exact) {
+  const WideDouble error = (WideDouble(shown) - exact).abs();
+  WideDouble allowance = WideDouble(kExactAgreement) * exact.abs();
+  if (std::fabs(shown) < DBL_MIN) allowance = allowance + subnormal_grant();
+  return !error.is_nan() && !smaller_magnitude(allowance, error);
+}
+
+bool exact_below_normal_range(const WideDouble& x) { return smaller_magnitude(x, WideDouble(DBL_MIN)); }
+
+ScriptValue below_range_notes(std::string_view what) {
+  const std::string line = std::string(what) +
+                           " lie below the double range (about 2.2e-308): each is shown as its nearest double, 0 where "
+                           "it rounds to zero";
+  return notes_value({line});
 }
 
 namespace {
@@ -202,13 +181,6 @@ ov::ScriptResultOf<DoubleMatrix> multiply(const DoubleMatrix& X, const DoubleMat
 
 ov::ScriptResultOf<DoubleMatrix> multiply_transposed(const DoubleMatrix& X, const DoubleMatrix& Y) {
   return rows_against_rows(transpose(X), transpose(Y));
-}
-
-ScriptValue below_range_notes(std::string_view what) {
-  const std::string line = std::string(what) +
-                           " lie below the double range (about 2.2e-308): each is shown as its nearest double, 0 where "
-                           "it rounds to zero";
-  return notes_value({line});
 }
 
 std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A) {

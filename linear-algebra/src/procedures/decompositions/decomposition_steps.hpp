@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kernels/exact_support.hpp"
+#include "la/exact_kernels.hpp"
 #include "la/float_kernels.hpp"
 #include "la/wide_double.hpp"
 #include "ov/exact.hpp"
@@ -52,25 +53,36 @@ ov::ScriptResultOf<DoubleMatrix> input_doubles(const ScriptValue& A);
 // the key under which what is known exactly of A is kept on the thread; nothing otherwise.
 std::optional<DoubleMatrix> kept_key(const ScriptValue& A);
 
-// The exact determinant of a validated square matrix (entries at their decimal values).
-// The last is kept on the thread under A's doubles where those name its entries: a body
-// and then its check ask for the determinant of one A.
+// What exact elimination with partial pivoting finds of a validated square matrix
+// (entries at their decimal values): its determinant, row order and pivots
+// (exact_partial_pivoting). The last is kept on the thread under A's doubles where those
+// name its entries: a body and then its check ask for it of one A.
+ov::ScriptResultOf<ExactPivoting> exact_pivoting(const ScriptValue& A);
+
+// The exact determinant of a validated square matrix, from that elimination.
 ov::ScriptResultOf<ov::Rational> exact_determinant(const ScriptValue& A);
 
 // Whether that determinant is zero.
 ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
 
-// Whether the determinant that a computed factorization shows, `sign` (that of its
-// orthogonal or permutation factor) times the product of the diagonal of its triangular
-// factor, agrees with the exact one: the same sign, and a size within kDeterminantAgreement
-// of it. A factorization in doubles of a matrix within rounding of singular can show a
-// zero pivot, the wrong sign or a size off by orders of magnitude while reproducing A to
-// rounding; one that agrees here has kept what is known exactly of A. The product is
-// formed with no bound on its exponent, and a diagonal entry below the normal range is
-// granted its rounding there (a 0 where the exact entry lies below the doubles' range).
-// With `power` 2 the product is squared first, to be held to a Gram determinant.
-constexpr double kDeterminantAgreement = 1e-3;  // three digits
-bool agrees_with_determinant(int sign, const DoubleMatrix& triangular, const ov::Rational& exact, int power = 1);
+// Whether a number a factorization in doubles shows (a pivot of U, a diagonal entry of R)
+// agrees with its exact value: within three digits of it (kExactAgreement), and where it
+// lies below the normal range within the rounding there besides (half the subnormal
+// spacing; a 0 where the exact value lies below the doubles' range). A factorization in
+// doubles of a matrix within rounding of singular can show a zero pivot, the wrong sign or
+// a size off by orders of magnitude while reproducing A to rounding, and errors in two
+// such numbers can cancel in their product, the determinant; held one by one to their
+// exact values, the factors have kept what is known exactly of A.
+constexpr double kExactAgreement = 1e-3;  // three digits
+bool agrees_with_exact(double shown, const WideDouble& exact);
+// Whether an exact value, given to within a few units of 2^-52 of its size, lies below
+// the normal range of doubles (|x| < 2^-1022).
+bool exact_below_normal_range(const WideDouble& x);
+
+// The line an answer adds where numbers it shows have exact values below the normal range
+// of doubles (about 2.2e-308): `what` + " lie below the double range ...". Each is shown as
+// its nearest double, 0 where it rounds to zero.
+ScriptValue below_range_notes(std::string_view what);
 
 // ---- Data that no single power of two brings into range ------------------------------
 //
@@ -85,10 +97,6 @@ bool agrees_with_determinant(int sign, const DoubleMatrix& triangular, const ov:
 // its shortest decimal text: a subnormal entry keeps the 53 bits of its decimal, not the
 // few that its double holds.
 ov::ScriptResultOf<WideMatrix> exact_wide_matrix(const ScriptValue& A);
-
-// The doubles nearest to the entries: 0 or subnormal below the double range, infinite
-// beyond it.
-DoubleMatrix rounded(const WideMatrix& M);
 
 // X Y and X^T Y, each entry the correctly rounded sum of its products.
 ov::ScriptResultOf<DoubleMatrix> multiply(const DoubleMatrix& X, const DoubleMatrix& Y);
@@ -121,12 +129,6 @@ inline bool has_shape(const DoubleMatrix& M, std::size_t rows, std::size_t cols)
 
 // The number of rows and of columns (of the first row) of a validated matrix input.
 std::pair<std::size_t, std::size_t> shape_of(const ScriptValue& A);
-
-// The notes of an answer that shows numbers whose exact values lie below the double
-// range as their nearest doubles: `what` + " lie below the double range (about
-// 2.2e-308): each is shown as its nearest double, 0 where it rounds to zero". A value
-// shown as 0 would otherwise claim an exact zero.
-ScriptValue below_range_notes(std::string_view what);
 
 // The result Dict, shared with every family.
 using steps::notes_value;

@@ -2,8 +2,10 @@
 // Householder reflections in double precision with the diagonal of R made positive,
 // which makes the factorization unique. Data that no single power of two brings into
 // range is reflected with an unbounded exponent from its decimals (decomposition_steps.hpp).
-// Factors that contradict what is known exactly of A are replaced by those of the exact
-// Gram-Schmidt process on its decimals, each entry rounded once.
+// Factors that contradict what is known exactly of A (each diagonal entry of R, from one
+// exact elimination of the Gram matrix) are replaced by the exact factors of its decimals,
+// read off the same elimination carried across A^T, each entry rounded once.
+#include <cfloat>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -25,6 +27,7 @@
 #include "ov/boxes.hpp"
 #include "procedures/decompositions/decomposition_procedures.hpp"
 #include "procedures/decompositions/decomposition_steps.hpp"
+#include "procedures/steps/exact_numbers.hpp"
 
 namespace la {
 
@@ -41,29 +44,39 @@ bool has_zero_diagonal(const DoubleMatrix& R) {
   return false;
 }
 
-// What is known exactly of the product of R's diagonal, from A's decimals: det A for a
-// square A, whose sign is that of det Q, and det(A^T A) = (prod R_ii)^2 for a taller one;
-// zero exactly where the columns are dependent. The last is kept on the thread under A's
-// doubles where those name its entries: the body and then its check ask for it.
-struct KnownProduct {
-  ov::Rational value;
-  int power = 1;  // 2 where value is the Gram determinant
+// What is known exactly of R from A's decimals (`entries`, row by row): the square of each
+// diagonal entry (none where the columns are dependent), and for a square A the sign of
+// det A = det Q prod R_kk. The last is kept on the thread under A's doubles where those
+// name its entries: the body and then its check ask for it, and the body's exact factors
+// start from the same entries.
+struct KnownDiagonal {
+  std::vector<ov::Rational> entries;
+  std::optional<QrDiagonal> diagonal;  // the squares each within 2^-50 of its value
+  int determinant_sign = 1;
 };
-ov::ScriptResultOf<KnownProduct> known_diagonal_product(const ScriptValue& A) {
+ov::ScriptResultOf<const KnownDiagonal*> known_diagonal(const ScriptValue& A) {
   const auto [m, n] = shape_of(A);
-  if (m == n) return KnownProduct{OV_TRY(exact_determinant(A)), 1};
-  thread_local KeptOnThread<DoubleMatrix, ov::Rational> kept;
+  thread_local KeptOnThread<DoubleMatrix, KnownDiagonal> kept;
+  // Where A's doubles do not name its entries: the last such A's, until the next.
+  thread_local KnownDiagonal unkept;
   std::optional<DoubleMatrix> key = kept_key(A);
   if (key) {
-    if (const ov::Rational* det = kept.find(*key)) return KnownProduct{*det, 2};
+    if (const KnownDiagonal* found = kept.find(*key)) return found;
   }
-  const ScaledMatrix N = OV_TRY(scale_number_rows(A, n, "A", true));
+  KnownDiagonal known;
+  known.entries.reserve(m * n);
+  for (const ScriptValue& row : *sequence_items(A)) {
+    const std::vector<ov::Rational> exact = steps::exact_items(*sequence_items(row));
+    known.entries.insert(known.entries.end(), exact.begin(), exact.end());
+  }
   OV_TRY(charge_steps(2 * n * n * m));
-  const ScaledMatrix G = multiply_scaled(scaled_transpose(N), N);
-  const ScriptValue det = OV_TRY(compute_exact_determinant(scaled_fractions(G)));
-  ov::Rational value = ov::value_to_rational(det).value_or(ov::Rational(0));
-  if (key) kept.keep(std::move(*key), value);
-  return KnownProduct{std::move(value), 2};
+  // A square A is dependent exactly where det A = 0, which its own elimination tells at
+  // less cost than that of the Gram matrix, whose numbers are twice as long.
+  if (m == n) known.determinant_sign = OV_TRY(exact_determinant_sign(known.entries, n));
+  if (known.determinant_sign != 0) known.diagonal = squared_qr_diagonal(known.entries, m, n);
+  if (key) return &kept.keep(std::move(*key), std::move(known));
+  unkept = std::move(known);
+  return &unkept;
 }
 
 // +1 or -1 for the sign of det Q of a square Q, 0 where elimination in doubles finds it
@@ -83,41 +96,49 @@ ov::ScriptResultOf<int> determinant_sign(DoubleMatrix Q) {
   return sign;
 }
 
-// Whether Q and R keep what is known exactly of A: sign det Q prod R_ii = sign det A and
-// |prod R_ii| within three digits of |det A| (for a taller A, (prod R_ii)^2 of det(A^T A)).
-ov::ScriptResultOf<bool> agrees_with_known(const DoubleMatrix& Q, const DoubleMatrix& R, const KnownProduct& known) {
-  const int sign = known.power == 1 ? OV_TRY(determinant_sign(Q)) : 1;
-  return sign != 0 && agrees_with_determinant(sign, R, known.value, known.power);
+// Whether Q and R keep what is known exactly of A: each R_kk agrees with its exact value,
+// and for a square A, sign det Q = sign det A.
+ov::ScriptResultOf<bool> agrees_with_known(const DoubleMatrix& Q, const DoubleMatrix& R, const KnownDiagonal& known) {
+  if (!known.diagonal) return false;
+  for (std::size_t k = 0; k < R.rows; ++k) {
+    if (!agrees_with_exact(R(k, k), sqrt(known.diagonal->squares[k]))) return false;
+  }
+  return Q.rows != Q.cols || OV_TRY(determinant_sign(Q)) == known.determinant_sign;
 }
 
-// The factors of A's exact decimals, each entry rounded once.
-ov::ScriptResultOf<NearestQr> exact_qr(const ScriptValue& A) {
-  const auto [m, n] = shape_of(A);
-  const ScaledMatrix N = OV_TRY(scale_number_rows(A, n, "A", true));
-  OV_TRY(charge_steps(4 * m * n * n));
-  std::vector<std::vector<ov::Rational>> columns(n, std::vector<ov::Rational>(m));
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i < m; ++i) columns[j][i] = ov::Rational(N.at(i, j), N.den);
+// The answer of factors shown: with the line that some diagonal entries of R lie below the
+// double range where their exact values do.
+ScriptValue qr_result(ScriptValue Q, ScriptValue R, const KnownDiagonal& known) {
+  const WideDouble smallest_normal_square(1.0, -2044);
+  for (const WideDouble& square : known.diagonal->squares) {
+    if (smaller_magnitude(square, smallest_normal_square)) {
+      return result_dict({{"Q", std::move(Q)}, {"R", std::move(R)}, {kNotesKey, below_range_notes("some diagonal entries of R")}});
+    }
   }
-  std::optional<NearestQr> qr = nearest_qr_factors(columns, m);
-  // The columns are independent (the caller's exact test): the process always ends.
-  if (!qr) return ScriptError::value("the columns of A are linearly dependent");
-  return std::move(*qr);
+  return result_dict({{"Q", std::move(Q)}, {"R", std::move(R)}});
 }
 
 }  // namespace
 
 // The factors in floating point stand while they agree with what is known exactly of A
-// (agrees_with_known); where A lies within rounding of dependent columns they need not,
-// though they reproduce A to rounding (det Q of the wrong sign beside R's positive
-// diagonal, or a last diagonal entry of R orders of magnitude off), and the factors of
-// A's exact decimals are shown instead, each the double nearest its exact value.
+// (agrees_with_known); where A lies within rounding of dependent columns, or its columns'
+// sizes lie far apart, they need not, though they reproduce A to rounding (det Q of the
+// wrong sign beside R's positive diagonal, or a diagonal entry of R orders of magnitude
+// off while the product of them all is right), and the factors of A's exact decimals are
+// shown instead, each the double nearest its exact value.
 ScriptResult qr_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/false));
   const auto [m, n] = shape_of(A);
   if (m < n) return refuse("A needs at least as many rows as columns");
-  const KnownProduct known = OV_TRY(known_diagonal_product(A));
-  if (sgn(known.value) == 0) return refuse("the columns of A are linearly dependent");
+  const KnownDiagonal& known = *OV_TRY(known_diagonal(A));
+  if (!known.diagonal) return refuse("the columns of A are linearly dependent");
+  // A diagonal entry whose exact value lies below half the least subnormal rounds to 0,
+  // which no R with a positive diagonal may show (the square given to 2^-50 of itself,
+  // and held clear of that boundary by more than that).
+  const WideDouble rounds_to_zero(1.0 - 0x1p-45, -2150);
+  for (const WideDouble& square : known.diagonal->squares) {
+    if (smaller_magnitude(square, rounds_to_zero)) return ScriptError::value(std::string(kNumbersTooSmall));
+  }
   bool in_range = within_unit_scaling_range(OV_TRY(input_doubles(A)).entries);
   if (in_range) {
     const ScriptValue QR = OV_TRY(householder_qr(A));
@@ -125,7 +146,7 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     const DoubleMatrix R = OV_TRY(read_double_matrix(factors[1]));
     if (!has_zero_diagonal(R)) {
       if (OV_TRY(agrees_with_known(OV_TRY(read_double_matrix(factors[0])), R, known))) {
-        return result_dict({{"Q", factors[0]}, {"R", factors[1]}});
+        return qr_result(factors[0], factors[1], known);
       }
     } else {
       // Rounded to zero either at unit size or on the way back to A's size: the factors
@@ -139,12 +160,18 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     for (std::size_t k = 0; k < n; ++k) zero_diagonal = zero_diagonal || qr.R(k, k).is_zero();
     const DoubleMatrix Q = rounded(qr.Q), R = rounded(qr.R);
     if (!zero_diagonal && !has_zero_diagonal(R) && OV_TRY(agrees_with_known(Q, R, known))) {
-      return result_dict({{"Q", double_matrix_value(Q)}, {"R", double_matrix_value(R)}});
+      return qr_result(double_matrix_value(Q), double_matrix_value(R), known);
     }
   }
-  const NearestQr qr = OV_TRY(exact_qr(A));
-  if (has_zero_diagonal(qr.R)) return ScriptError::value(std::string(kNumbersTooSmall));
-  return result_dict({{"Q", double_matrix_value(qr.Q)}, {"R", double_matrix_value(qr.R)}});
+  OV_TRY(charge_steps(4 * m * n * n));
+  const std::optional<NearestQr> qr = nearest_qr_by_elimination(known.entries, m, n, known.diagonal->precision);
+  // The columns are independent (the exact test above): the elimination always ends.
+  if (!qr) return refuse("the columns of A are linearly dependent");
+  for (const double x : qr->R.entries) {
+    if (std::isinf(x)) return refuse(kResultTooLarge);
+  }
+  if (has_zero_diagonal(qr->R)) return ScriptError::value(std::string(kNumbersTooSmall));
+  return qr_result(double_matrix_value(qr->Q), double_matrix_value(qr->R), known);
 }
 
 // Form first (shapes, R upper triangular with a positive diagonal, with no tolerance),
@@ -178,7 +205,7 @@ ScriptResult check_qr_decomposition(const ScriptValue& inputs, const ScriptValue
   // A reconstruction within rounding does not make the factors those of A where A is
   // within rounding of dependent columns: what they show of its determinant is held to
   // the exact one.
-  if (!OV_TRY(agrees_with_known(Q, R, OV_TRY(known_diagonal_product(A_value))))) return read_failure_residual();
+  if (!OV_TRY(agrees_with_known(Q, R, *OV_TRY(known_diagonal(A_value))))) return read_failure_residual();
   return ScriptValue::from_float(worse(orth, rel));
 }
 

@@ -4,13 +4,16 @@
 // nonsingular. Data of ordinary size, or all tiny or all huge alike, is factored scaled
 // to unit size; other data with an unbounded exponent (decomposition_steps.hpp). The
 // exact test passing does not make the double-precision elimination safe: for an input
-// within rounding of singular, a pivot can round to zero or to the wrong sign. Such
-// factors are not shown: where the determinant they give disagrees with the exact one,
-// the elimination is done again on the exact decimals and each factor rounded once.
+// within rounding of singular, a pivot can round to zero or to the wrong sign, and the
+// P it chooses can be one for which exact elimination meets a zero pivot. Such factors
+// are not shown: where a pivot they give disagrees with the exact pivot for their P (from
+// the exact elimination the determinant comes from), the elimination is done again on the
+// exact decimals and each factor rounded once.
 //
 // The Cholesky factor is found exactly from the decimals of A, which decides positive
 // definiteness on the way, and each entry is rounded once to its nearest double.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <numeric>
 #include <optional>
@@ -105,20 +108,64 @@ ov::ScriptResultOf<LuFactors> exact_lu(const ScriptValue& A) {
   return f;
 }
 
+// The exact pivots of A for the row order `order`: those of the exact elimination with
+// partial pivoting where its order is that one (the elimination the determinant came
+// from), else those of A's rows taken in that order. Nothing where that order meets a
+// zero pivot: no L and U of exact numbers go with its P.
+// Those of another order are kept on the thread too, for the body and then its check ask
+// for them of one A and one P.
+ov::ScriptResultOf<std::optional<std::vector<WideDouble>>> exact_pivots_for(const ScriptValue& A,
+                                                                           const std::vector<std::size_t>& order) {
+  const ExactPivoting exact = OV_TRY(exact_pivoting(A));
+  if (exact.order == order) return std::optional<std::vector<WideDouble>>(exact.pivots);
+  using Key = std::pair<DoubleMatrix, std::vector<std::size_t>>;
+  thread_local KeptOnThread<Key, std::optional<std::vector<WideDouble>>> kept;
+  std::optional<DoubleMatrix> key = kept_key(A);
+  if (key) {
+    if (const auto* found = kept.find(Key(*key, order))) return *found;
+  }
+  std::optional<std::vector<WideDouble>> pivots = OV_TRY(exact_pivots_in_order(OV_TRY(to_exact_matrix(A)), order));
+  if (key) kept.keep(Key(std::move(*key), order), pivots);
+  return pivots;
+}
+
+// Whether every pivot on U's diagonal agrees with the exact pivot for its P.
+bool pivots_agree(const DoubleMatrix& U, const std::optional<std::vector<WideDouble>>& pivots) {
+  if (!pivots) return false;
+  for (std::size_t k = 0; k < U.rows; ++k) {
+    if (!agrees_with_exact(U(k, k), (*pivots)[k])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-// The factors in floating point stand while they agree with what is known exactly of A:
-// no zero pivot, and det P times the product of U's diagonal of det A's sign and size.
-// Where A lies within rounding of singular they need not, though they reproduce A to
-// rounding (a pivot of 0.0, or of the wrong sign, for a det of 1): the factors of A's
-// exact decimals are shown instead, each the double nearest its exact value.
+// The factors in floating point stand while each pivot agrees with the exact pivot for
+// the P they chose (pivots_agree). Where A lies within rounding of singular they need
+// not, though they reproduce A to rounding (a pivot of 0.0, of the wrong sign, or orders
+// of magnitude off, or a P for which exact elimination meets a zero pivot): the factors of
+// A's exact decimals are shown instead, each the double nearest its exact value. Pivots
+// whose exact values lie below the double range are shown as their nearest doubles, 0
+// where they round to zero, and the answer says so.
 ScriptResult lu_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
-  const ov::Rational det = OV_TRY(exact_determinant(A));
-  if (sgn(det) == 0) return refuse("A is singular: this capability factors nonsingular matrices");
+  const ExactPivoting exact = OV_TRY(exact_pivoting(A));
+  if (sgn(exact.determinant) == 0) return refuse("A is singular: this capability factors nonsingular matrices");
   LuFactors f = OV_TRY(floating_point_lu(A));
-  if (!agrees_with_determinant(permutation_sign(f.order), f.U, det)) f = OV_TRY(exact_lu(A));
-  return result_dict({{"P", double_matrix_value(f.P)}, {"L", double_matrix_value(f.L)}, {"U", double_matrix_value(f.U)}});
+  std::optional<std::vector<WideDouble>> pivots = OV_TRY(exact_pivots_for(A, f.order));
+  if (!pivots_agree(f.U, pivots)) {
+    f = OV_TRY(exact_lu(A));
+    pivots = exact.pivots;
+  }
+  // Exact elimination bounds the multipliers, not U: its entries can grow past the range.
+  for (const double x : f.U.entries) {
+    if (std::isinf(x)) return refuse(kResultTooLarge);
+  }
+  const ScriptValue P = double_matrix_value(f.P), L = double_matrix_value(f.L), U = double_matrix_value(f.U);
+  if (std::any_of(pivots->begin(), pivots->end(), [](const WideDouble& p) { return exact_below_normal_range(p); })) {
+    return result_dict({{"P", P}, {"L", L}, {"U", U}, {kNotesKey, below_range_notes("some pivots of U")}});
+  }
+  return result_dict({{"P", P}, {"L", L}, {"U", U}});
 }
 
 namespace {
@@ -190,16 +237,14 @@ ScriptResult check_lu_decomposition(const ScriptValue& inputs, const ScriptValue
   const DoubleMatrix PL = OV_TRY(multiply(P, L));
   const double error = OV_TRY(columnwise_product_error(PL, U, A));
   // A reconstruction within rounding does not make the factors those of A where A is
-  // within rounding of singular: the determinant they show is held to the exact one.
+  // within rounding of singular: each pivot they show is held to the exact one for P.
   std::vector<std::size_t> order(n);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t r = 0; r < n; ++r) {
       if (P(r, i) == 1.0) order[i] = r;
     }
   }
-  if (!agrees_with_determinant(permutation_sign(order), U, OV_TRY(exact_determinant(A_value)))) {
-    return read_failure_residual();
-  }
+  if (!pivots_agree(U, OV_TRY(exact_pivots_for(A_value, order)))) return read_failure_residual();
   return ScriptValue::from_float(error);
 }
 

@@ -22,6 +22,7 @@
 #include "la/exact_kernels.hpp"
 #include "la/exact_orthonormal.hpp"
 #include "la/float_kernels.hpp"
+#include "la/gram_schmidt.hpp"
 #include "la/input_parsing.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/own_scale.hpp"
@@ -182,87 +183,6 @@ bool inside_safe_range(std::span<const double> entries) {
   return true;
 }
 
-// Modified Gram-Schmidt with two passes, on the runtime's doubles, with the factor L of
-// row_spread from the passes' own coefficients: nothing when some remainder is too small
-// to trust.
-ov::ScriptResultOf<std::optional<ValueVec>> double_gram_schmidt(const ScriptValue& vectors, DoubleMatrix& L) {
-  ValueVec basis;
-  const ValueVec& rows = *OV_TRY(items(vectors));
-  L = DoubleMatrix(rows.size(), rows.size());
-  for (const ScriptValue& v : rows) {
-    const std::size_t j = basis.size();
-    ValueVec w;
-    for (const ScriptValue& x : *OV_TRY(items(v))) w.push_back(OV_TRY(to_float(x)));
-    // Two passes, always: the second removes what rounding left of the components
-    // along the vectors already found, which keeps the result orthogonal to working
-    // precision even for nearly dependent inputs.
-    for (int pass = 0; pass < 2; ++pass) {
-      for (std::size_t i = 0; i < basis.size(); ++i) {
-        const ScriptValue& e = basis[i];
-        const ScriptValue c = OV_TRY(compute_float_dot(e, ov::value_new_list(w)));
-        L(j, i) += c.as_float();
-        const ValueVec& E = ov::list_box(e).items;
-        ValueVec next;
-        next.reserve(w.size());
-        for (std::size_t i = 0; i < w.size() && i < E.size(); ++i) {
-          next.push_back(OV_TRY(ov::op_sub(w[i], OV_TRY(ov::op_mul(c, E[i])))));
-        }
-        w = std::move(next);
-      }
-    }
-    const ScriptValue r = OV_TRY(compute_euclidean_norm(ov::value_new_list(w)));
-    const double length = OV_TRY(compute_euclidean_norm(v)).as_float();
-    if (!(r.as_float() > std::ldexp(length, kTrustedRemainder))) return std::optional<ValueVec>();
-    L(j, j) = r.as_float();
-    for (std::size_t i = 0; i <= j; ++i) L(j, i) /= length;
-    ValueVec e;
-    e.reserve(w.size());
-    for (const ScriptValue& wi : w) e.push_back(OV_TRY(ov::op_truediv(wi, r)));
-    basis.push_back(ov::value_new_list(std::move(e)));
-  }
-  return std::optional<ValueVec>(std::move(basis));
-}
-
-// The same passes in numbers whose exponents have no bound, for entries beyond the safe
-// range: each operation rounds as the runtime's does, so the vectors come out as those
-// of the same data scaled into the range would, and nothing overflows or underflows.
-// Charged as the runtime's passes are. Nothing when some remainder is too small to trust.
-ov::ScriptResultOf<std::optional<DoubleMatrix>> wide_gram_schmidt(const WideMatrix& V, DoubleMatrix& L) {
-  const std::size_t k = V.rows, n = V.cols;
-  OV_TRY(charge_steps(k * (k - 1) * 3 * n + 3 * k * n));
-  std::vector<std::vector<WideDouble>> basis;
-  std::vector<WideDouble> terms(n), coefficients(k);
-  std::vector<double> scratch;
-  DoubleMatrix out(k, n);
-  L = DoubleMatrix(k, k);
-  for (std::size_t j = 0; j < k; ++j) {
-    const std::span<const WideDouble> v(V.entries.data() + j * n, n);
-    std::vector<WideDouble> w(v.begin(), v.end());
-    std::fill(coefficients.begin(), coefficients.end(), WideDouble());
-    for (int pass = 0; pass < 2; ++pass) {
-      for (std::size_t b = 0; b < basis.size(); ++b) {
-        const std::vector<WideDouble>& e = basis[b];
-        for (std::size_t i = 0; i < n; ++i) terms[i] = e[i] * w[i];
-        const WideDouble c = wide_sum(terms, scratch);
-        coefficients[b] = coefficients[b] + c;
-        for (std::size_t i = 0; i < n; ++i) w[i] = w[i] + -(c * e[i]);
-      }
-    }
-    const WideDouble r = wide_length(w, scratch), length = wide_length(v, scratch);
-    if (!smaller_magnitude(length * WideDouble(1.0, kTrustedRemainder), r)) {
-      return std::optional<DoubleMatrix>();
-    }
-    for (std::size_t b = 0; b < j; ++b) L(j, b) = (coefficients[b] / length).to_double();
-    L(j, j) = (r / length).to_double();
-    for (std::size_t i = 0; i < n; ++i) {
-      w[i] = w[i] / r;
-      out(j, i) = w[i].to_double();
-    }
-    basis.push_back(std::move(w));
-  }
-  return std::optional<DoubleMatrix>(std::move(out));
-}
-
 // The exact process for the vectors as validated, kept on the thread under their doubles,
 // for the body and then its check ask for it of the same vectors; charged each time as the
 // rational products and sums of the process are.
@@ -301,13 +221,16 @@ ScriptResult gram_schmidt_body(ScriptValue vectors) {
   std::optional<ScriptValue> basis;
   DoubleMatrix L;
   if (inside_safe_range(OV_TRY(flat_numbers(vectors)))) {
-    std::optional<ValueVec> found = OV_TRY(double_gram_schmidt(vectors, L));
-    if (found) basis = ov::value_new_list(std::move(*found));
+    const std::optional<DoubleMatrix> found =
+        OV_TRY(two_pass_gram_schmidt<double>(OV_TRY(read_double_matrix(vectors)), L, kTrustedRemainder));
+    if (found) basis = double_matrix_value(*found);
   } else {
     // Beyond the range each number is its decimal to 53 bits, as the rank test read it:
-    // a subnormal's own few bits could make independent decimals dependent.
-    const std::optional<DoubleMatrix> found = OV_TRY(wide_gram_schmidt(OV_TRY(decimal_matrix(vectors, rows, cols)), L));
-    if (found) basis = double_matrix_value(*found);
+    // a subnormal's own few bits could make independent decimals dependent; there the
+    // passes run with no bound on the exponent, so that nothing overflows or underflows.
+    const std::optional<WideMatrix> found = OV_TRY(
+        two_pass_gram_schmidt<WideDouble>(OV_TRY(decimal_matrix(vectors, rows, cols)), L, kTrustedRemainder));
+    if (found) basis = double_matrix_value(rounded(*found));
   }
   if (basis && 4.0 * 0x1p-53 * row_spread(L) <= kPredictedDeviation) return result_dict({{"orthonormal", *basis}});
   // Nearly dependent vectors: the passes' answer stands where it lies within the

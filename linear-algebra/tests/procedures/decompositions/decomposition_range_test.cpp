@@ -286,6 +286,75 @@ TEST(DecompositionRange, LowRankApproximation) {
   });
 }
 
+// Each pivot of LU and each diagonal entry of R is held to its exact value, not only
+// their product: where the factors in doubles lose one (a P for which exact elimination
+// meets a zero pivot, or R_22 = 8.7e245 and R_33 = 8.1e-247 with prod R_ii = |det A|),
+// the exact factors are shown, each entry the double nearest its exact value, and where
+// an exact pivot or diagonal entry lies below the double range the answer says so. The
+// references are the exact factors rounded once, computed apart: in exact rationals, and
+// Q and R as exact Gram-Schmidt with each root taken at 80 digits.
+TEST(DecompositionRange, FactorsHeldToTheirExactValues) {
+  const std::string below_range =
+      "lie below the double range (about 2.2e-308): each is shown as its nearest double, 0 where it rounds to zero";
+  const struct {
+    const char* what;
+    const char* key;
+    const char* A;
+    std::vector<std::pair<const char*, const char*>> outputs;
+    bool says_below_range;
+  } cases[] = {
+      // Exact pivots -1e16, 1e244, 1e-332 and -1e-360: the last two round to 0.
+      {"pivots below the range", "lu_decomposition",
+       "[[0, -1e-205, 0, 0], [-1e16, 0, 0, -1e-211], [-1e-133, 0, 0, 0], [0, 1e244, 1e117, 0]]",
+       {{"P", "0, 0, 1, 0; 1, 0, 0, 0; 0, 0, 0, 1; 0, 1, 0, 0"},
+        {"L", "1, 0, 0, 0; 0, 1, 0, 0; 0, 0, 1, 0; 1e-149, 0, 0, 1"},
+        {"U", "-1e16, 0, 0, -1e-211; 0, 1e244, 1e117, 0; 0, 0, 0, 0; 0, 0, 0, 0"}},
+       true},
+      // Elimination in doubles takes rows 7, 1, 3, 2, 4, 5, 8, 6, 0 (a zero pivot at the
+      // seventh step in exact arithmetic); exact partial pivoting takes row 6 seventh,
+      // its pivot -1e-525 + ... below the range.
+      {"a P with a zero exact pivot", "lu_decomposition",
+       "[[1, 1, 0, 0, 0, 0, 0, 0, -1], [-1, -1, -1, -1e256, 0, 1, 0, 1, 0], [0, 0, -1, 0, -1, 1, 0, 0, -1], "
+       "[0, 0, -1e289, 0, 0, 0, -1e297, 0, 0], [0, 0, 0, 0, 1e269, 1, 0, 1e270, 0], [0, 0, 0, 0, 0, 0, 0, -1, 0], "
+       "[0, -1, 0, 0, 0, 0, 0, 0, 0], [-1e290, 1, 0, 0, 0, 0, 0, 0, 0], [0, 0, 0, 1, 0, 0, 0, -1e268, 0]]",
+       {{"P", "0, 0, 0, 1, 0, 0, 0, 0, 0; 0, 1, 0, 0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 0, 1, 0, 0, 0; "
+              "0, 0, 1, 0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 1, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0, 0, 1, 0; "
+              "0, 0, 0, 0, 0, 0, 0, 0, 1; 1, 0, 0, 0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0, 1, 0, 0"},
+        {"L", "1, 0, 0, 0, 0, 0, 0, 0, 0; 1e-290, 1, 0, 0, 0, 0, 0, 0, 0; 0, 0, 1, 0, 0, 0, 0, 0, 0; "
+              "-1e-290, -1, 1e-289, 1, 0, 0, 0, 0, 0; 0, 0, 0, 0, 1, 0, 0, 0, 0; 0, 0, 1e-289, 0, -1e-269, 1, 0, 0, 0; "
+              "0, 0, 0, -1e-256, 0, 1e-256, 1, 0, 0; 0, 0, 0, 0, 0, 0, 0, 1, 0; 0, 1, -1e-289, -1, 0, 0, 0, 0, 1"},
+        {"U", "-1e290, 1, 0, 0, 0, 0, 0, 0, 0; 0, -1, -1, -1e256, 0, 1, 0, 1, 0; 0, 0, -1e289, 0, 0, 0, -1e297, 0, 0; "
+              "0, 0, 0, -1e256, 0, 1, 1e8, 1, -1; 0, 0, 0, 0, 1e269, 1, 0, 1e270, 0; 0, 0, 0, 0, 0, 1, 1e8, 10, -1; "
+              "0, 0, 0, 0, 0, 0, 0, -1e268, 0; 0, 0, 0, 0, 0, 0, 0, -1, 0; 0, 0, 0, 0, 0, 0, 0, 0, -1"}},
+       true},
+      {"ordinary", "lu_decomposition", "[[1, 2], [3, 4]]",
+       {{"P", "0, 1; 1, 0"}, {"L", "1, 0; 0.3333333333333333, 1"}, {"U", "3, 4; 0, 0.6666666666666667"}}, false},
+      // R_22 = 1 and R_33 = 1/sqrt(2) exactly.
+      {"R's diagonal in doubles off, its product right", "qr_decomposition",
+       "[[-1, 1, -1e262, 0], [0, 0, -1, 0], [-1, 0, 0, 0], [-1, 0, 0, 1]]",
+       {{"Q", "-0.5773502691896257, 0.816496580927726, 0, 0; 0, 0, -1, 0; "
+              "-0.5773502691896257, -0.408248290463863, 0, -0.7071067811865476; "
+              "-0.5773502691896257, -0.408248290463863, 0, 0.7071067811865476"},
+        {"R", "1.7320508075688772, -0.5773502691896257, 5.7735026918962575e261, -0.5773502691896257; "
+              "0, 0.816496580927726, -8.16496580927726e261, -0.408248290463863; 0, 0, 1, 0; 0, 0, 0, 0.7071067811865476"}},
+       false},
+      {"a diagonal entry of R below the range", "qr_decomposition", "[[3e-320], [4e-320]]",
+       {{"R", "5e-320"}}, true},
+  };
+  for (const auto& c : cases) {
+    const ov::Answer a = solve_text(c.key, {{"A", c.A}});
+    ASSERT_EQ(a.outcome, "SOLVED") << c.what << ": " << a.message;
+    for (const auto& [symbol, values] : c.outputs) {
+      std::vector<double> want;
+      for (const auto& row : rows_of(values)) want.insert(want.end(), row.begin(), row.end());
+      EXPECT_EQ(output_numbers(a, symbol), want) << c.what << " " << symbol;
+    }
+    const bool says = std::any_of(a.assumptions.begin(), a.assumptions.end(),
+                                  [&](const std::string& line) { return line.find(below_range) != std::string::npos; });
+    EXPECT_EQ(says, c.says_below_range) << c.what;
+  }
+}
+
 // Values whose exact size lies below the double range are shown as their nearest
 // doubles, 0 where they round to zero, with the line that says so; the low-rank errors
 // are the singular values as shown, each the nearest double of its exact value, and the
@@ -409,6 +478,7 @@ TEST(DecompositionRangeChecks, ErrorsInSmallColumnsFail) {
   using CheckFn = ScriptResult (*)(const ScriptValue&, const ScriptValue&);
   const ScriptValue A = float_matrix({{3e-200, 1e200}, {4e-200, 2e200}});
   const ScriptValue spd = float_matrix({{4e200, 2.0}, {2.0, 3e-200}});
+  const ScriptValue graded = float_matrix({{-1, 1, -1e262, 0}, {0, 0, -1, 0}, {-1, 0, 0, 0}, {-1, 0, 0, 1}});
   const ScriptValue pivot_cancels =
       float_matrix({{1.6091335576121405e-272, 4.410915530949391e-286, 1.029402633066374e-235},
                     {4.410915530949391e-286, 1.7464905223420414e-298, 1.3168269462990786e-248},
@@ -443,6 +513,18 @@ TEST(DecompositionRangeChecks, ErrorsInSmallColumnsFail) {
        dict({{"P", float_matrix({{0.0, 1.0}, {1.0, 0.0}})},
              {"L", float_matrix({{1.0, 0.0}, {0.75, 1.0}})},
              {"U", float_matrix({{0.0, 2e200}, {0.0, -5e199}})}}),
+       true},
+      // Householder's factors of the matrix whose R_22 and R_33 are 1 and 1/sqrt(2): they
+      // rebuild A to rounding and prod R_ii = |det A|, but R_22 is 8.7e245.
+      {"R's diagonal off entry by entry, its product right", check_qr_decomposition, dict({{"A", graded}}),
+       dict({{"Q", float_matrix({{-0.5773502691896257, 0.816496580927726, 4.92980009024266e-17, 5.640568152221154e-263},
+                                 {0.0, 0.0, -1.1441778670468376e-246, 1.0},
+                                 {-0.5773502691896257, -0.40824829046386296, -0.7071067811865476, -8.090559286723789e-247},
+                                 {-0.5773502691896257, -0.4082482904638631, 0.7071067811865475, 8.090559286723788e-247}})},
+             {"R", float_matrix({{1.7320508075688772, -0.5773502691896257, 5.773502691896258e+261, -0.5773502691896257},
+                                 {0.0, 0.816496580927726, -8.164965809277259e+261, -0.408248290463863},
+                                 {0.0, 0.0, 8.739899877464283e+245, 0.7071067811865475},
+                                 {0.0, 0.0, 0.0, 8.090559286723788e-247}})}}),
        true},
       {"the right Cholesky factor", check_cholesky, dict({{"A", spd}}),
        dict({{"L", float_matrix({{2e100, 0.0}, {1e-100, 1.4142135623730951e-100}})}}), false},
