@@ -31,6 +31,9 @@ class TypedPolynomial {
   // whose decimal is short): the doubles' sums and products are then the typed ones'.
   bool doubles_are_typed() const { return doubles_are_typed_; }
   ov::ScriptResultOf<const std::vector<ov::Rational>*> exact() const;
+  // The exact coefficients over their least common denominator: a positive multiple of p
+  // with integer coefficients, for its signs and the ratios of its values.
+  ov::ScriptResultOf<const std::vector<ov::ExactInt>*> integers() const;
 
  private:
   ScriptValue source_;
@@ -38,6 +41,8 @@ class TypedPolynomial {
   bool doubles_are_typed_ = true;
   mutable std::vector<ov::Rational> exact_;
   mutable bool exact_formed_ = false;
+  mutable std::vector<ov::ExactInt> integers_;
+  mutable bool integers_formed_ = false;
 };
 
 // Whether the double x stands for a root of p: p(x) = 0 exactly, or p takes nonzero
@@ -48,6 +53,14 @@ ov::ScriptResultOf<bool> double_holds_root(const TypedPolynomial& p, double x);
 // Whether p takes opposite signs at the doubles below < above, or is 0 at one of them:
 // a root of p lies between them.
 ov::ScriptResultOf<bool> changes_sign_exactly(const TypedPolynomial& p, double below, double above);
+
+// The sign of p at the rational x, -1, 0 or 1, exactly: decided in doubles where x is a
+// double and the value clears the rounding, otherwise on the exact coefficients.
+ov::ScriptResultOf<int> sign_as_typed(const TypedPolynomial& p, const ov::Rational& x);
+
+// k p(x) for the one positive constant k of `integers`: exact, for the comparisons and
+// ratios of values of p.
+ov::ScriptResultOf<ov::Rational> scaled_value_as_typed(const TypedPolynomial& p, const ov::Rational& x);
 
 enum class RootKind {
   Simple,    // one simple root where the method looked

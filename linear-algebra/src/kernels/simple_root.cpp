@@ -117,10 +117,39 @@ ScriptResultOf<const std::vector<Rational>*> TypedPolynomial::exact() const {
   return &exact_;
 }
 
+ScriptResultOf<const std::vector<ExactInt>*> TypedPolynomial::integers() const {
+  if (!integers_formed_) {
+    integers_ = integer_polynomial(*OV_TRY(exact()));
+    integers_formed_ = true;
+  }
+  return &integers_;
+}
+
+ScriptResultOf<int> sign_as_typed(const TypedPolynomial& p, const Rational& x) {
+  if (mpz_popcount(x.get_den_mpz_t()) == 1) {
+    const double d = ov::rational_to_float(x);
+    if (std::isfinite(d) && Rational(d) == x) {
+      if (const std::optional<int> sign = sign_in_doubles(p, d)) return *sign;
+    }
+  }
+  return integer_polynomial_sign(*OV_TRY(p.integers()), x);
+}
+
+ScriptResultOf<Rational> scaled_value_as_typed(const TypedPolynomial& p, const Rational& x) {
+  const std::vector<ExactInt>& P = *OV_TRY(p.integers());
+  OV_TRY(charge_steps(2 * P.size()));
+  Rational value(0);
+  for (const ExactInt& c : P) {
+    value *= x;
+    value += c;
+  }
+  return value;
+}
+
 ScriptResultOf<bool> changes_sign_exactly(const TypedPolynomial& p, double below, double above) {
   std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);
   if (lower && upper && *lower != 0 && *upper != 0) return *lower != *upper;
-  const std::vector<ExactInt> P = integer_polynomial(*OV_TRY(p.exact()));
+  const std::vector<ExactInt>& P = *OV_TRY(p.integers());
   const int exact_lower = OV_TRY(integer_polynomial_sign(P, Rational(below)));
   if (exact_lower == 0) return true;
   const int exact_upper = OV_TRY(integer_polynomial_sign(P, Rational(above)));
@@ -135,7 +164,7 @@ ScriptResultOf<bool> double_holds_root(const TypedPolynomial& p, double x) {
   // of x whatever p(x) is.
   const std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);
   if (lower && upper && *lower * *upper < 0) return true;
-  const std::vector<ExactInt> P = integer_polynomial(*OV_TRY(p.exact()));
+  const std::vector<ExactInt>& P = *OV_TRY(p.integers());
   if (OV_TRY(integer_polynomial_sign(P, Rational(x))) == 0) return true;
   const int exact_lower = OV_TRY(integer_polynomial_sign(P, Rational(below)));
   const int exact_upper = OV_TRY(integer_polynomial_sign(P, Rational(above)));
