@@ -133,6 +133,15 @@ WideDouble RangePolynomial::absolute_bound(double x) const {
   return wide_sum(wide_terms, scratch);
 }
 
+WideDouble RangePolynomial::terms_size_above(double x) const {
+  const WideDouble ax(std::fabs(x));
+  WideDouble sum(0.0);
+  for (const WideDouble& c : wide_) sum = sum * ax + c.abs();
+  // Each of the 2n roundings of the moduli's Horner's rule errs by at most 2^-53 of what
+  // it rounds.
+  return sum * WideDouble(1.0 + static_cast<double>(2 * size() + 2) * 0x1p-53);
+}
+
 ov::ScriptResultOf<bool> is_simple_well_conditioned_root(const RangePolynomial& p, const RangePolynomial& derivative,
                                                          double x) {
   const WideDouble d = OV_TRY(derivative.at(x)).abs();

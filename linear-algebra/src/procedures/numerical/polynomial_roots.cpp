@@ -167,7 +167,7 @@ ScriptResultOf<bool> showable(const SettledRoot& settled, const FloatPolynomial&
 // wandered about or stalled near instead of meeting its stopping test; nothing where
 // there is none.
 ScriptResultOf<std::optional<double>> vouched_root_near(const FloatPolynomial& f, double x) {
-  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
+  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kVouchedBits));
   if (settled.kind != RootKind::Simple || !settled.vouched || !OV_TRY(showable(settled, f))) return std::nullopt;
   return settled.shown;
 }
@@ -190,9 +190,9 @@ ScriptResultOf<bool> is_root_below_normal_range(const RangePolynomial& p, double
 // the root check accepts that; two roots near it, or none, leave nothing to show.
 ScriptResultOf<double> root_where_p_evaluates_to_zero(const FloatPolynomial& f, double x) {
   if (OV_TRY(double_holds_root(f.typed, x))) return x;
-  SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
+  SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kVouchedBits));
   if (settled.kind == RootKind::Absent) {
-    settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kZeroRangeBits)));
+    settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kZeroRangeBits));
   }
   const bool single = settled.kind == RootKind::Simple || settled.kind == RootKind::Multiple;
   if (single && OV_TRY(showable(settled, f))) return settled.shown;
@@ -206,7 +206,7 @@ ScriptResultOf<double> root_where_p_evaluates_to_zero(const FloatPolynomial& f, 
 // rounding is no longer relative, and nothing is bounded.
 std::optional<WideDouble> value_rounding(const FloatPolynomial& f, double x) {
   if (x != 0.0 && std::fabs(x) < DBL_MIN) return std::nullopt;
-  return WideDouble(static_cast<double>(4 * f.p.size()), -53) * f.p.absolute_bound(x);
+  return WideDouble(static_cast<double>(4 * f.p.size()), -53) * f.p.terms_size_above(x);
 }
 
 // The sign of p as typed at an end of an interval as typed (`end`, whose double is `at`):
@@ -243,7 +243,7 @@ StepResult step_past_equal_values(const FloatPolynomial& f, double x, double pre
   const Rational f1 = OV_TRY(scaled_value_as_typed(f.typed, at_x));
   const Rational rise = f1 - OV_TRY(scaled_value_as_typed(f.typed, at_prev));
   if (sgn(rise) == 0) return refuse(kHorizontal);
-  const SettledRoot near = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
+  const SettledRoot near = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kVouchedBits));
   if (near.kind != RootKind::Absent) return refuse(kNotSimpleRoot);
   OV_TRY(charge_steps(4));
   return ov::rational_to_float(at_x - f1 * (at_x - at_prev) / rise);
@@ -298,7 +298,7 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
     if (OV_TRY(double_holds_root(f.typed, x))) return x;
     // Accepted, but not one of the two doubles about the root: the nearest one where a
     // single simple root lies near.
-    const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
+    const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kVouchedBits));
     return settled.kind == RootKind::Simple && OV_TRY(showable(settled, f)) ? settled.shown : x;
   }
   if (const std::optional<double> root = OV_TRY(vouched_root_near(f, x))) return *root;
@@ -371,7 +371,6 @@ ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptVa
   if (ov::value_eq(x0, x1)) return refuse("the two starting points must differ");
   const FloatPolynomial f = OV_TRY(FloatPolynomial::of(c));
   const double start = OV_TRY(float_of(x1)), start_prev = OV_TRY(float_of(x0));
-  const Rational typed_start = OV_TRY(exact_rational(x1, "x1")), typed_start_prev = OV_TRY(exact_rational(x0, "x0"));
   auto secant_step = [&](double x, std::optional<double> prev) -> StepResult {
     const WideDouble f1 = OV_TRY(f.at(x));
     const WideDouble f0 = OV_TRY(f.at(*prev));
@@ -381,7 +380,8 @@ ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptVa
     // The starting values as typed are compared wherever the doubles' difference is within
     // their rounding (x^2 - 0.3x is -0.02 at 0.1 and at 0.2).
     if (x == start && *prev == start_prev && within_rounding(f, rise, x, *prev) &&
-        OV_TRY(scaled_value_as_typed(f.typed, typed_start)) == OV_TRY(scaled_value_as_typed(f.typed, typed_start_prev))) {
+        OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x1, "x1")))) ==
+            OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x0, "x0"))))) {
       return refuse(kHorizontal);
     }
     if (rise.is_zero()) return step_past_equal_values(f, x, *prev);
