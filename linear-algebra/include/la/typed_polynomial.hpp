@@ -6,8 +6,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "la/polynomial_kernels.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
@@ -19,10 +21,15 @@ using ov::ScriptValue;
 class TypedPolynomial {
  public:
   static ov::ScriptResultOf<TypedPolynomial> of(const ScriptValue& coefficients);
+  // The polynomial of integer coefficients (the leading one not 0), each held as its
+  // leading 53 bits and the rest, both truncated; nothing where one lies past the double
+  // range.
+  static std::optional<TypedPolynomial> of_integers(std::span<const ov::ExactInt> coefficients);
 
   const std::vector<double>& doubles() const { return doubles_; }
-  // Each coefficient's decimal minus its double, rounded: within 2^-100 of the coefficient,
-  // and 0 where the coefficient is its double.
+  // Each coefficient's decimal minus its double, rounded: within 2^-100 of the coefficient
+  // (or half the least subnormal, for a low part below the normal range) and within a unit
+  // of the double's last place, and 0 where the coefficient is its double.
   const std::vector<double>& lows() const { return lows_; }
   // Every coefficient is exactly its double (a whole number, or one of few binary places
   // whose decimal is short): the doubles' sums and products are then the typed ones'.
@@ -31,6 +38,9 @@ class TypedPolynomial {
   // The exact coefficients over their least common denominator: a positive multiple of p
   // with integer coefficients, for its signs and the ratios of its values.
   ov::ScriptResultOf<const std::vector<ov::ExactInt>*> integers() const;
+  // Its Sturm sequence over the exact coefficients, built once however often a method's
+  // root is settled on it.
+  ov::ScriptResultOf<const SturmSequence*> sturm_sequence() const;
 
  private:
   ScriptValue source_;
@@ -40,6 +50,7 @@ class TypedPolynomial {
   mutable bool exact_formed_ = false;
   mutable std::vector<ov::ExactInt> integers_;
   mutable bool integers_formed_ = false;
+  mutable std::optional<SturmSequence> sturm_;
 };
 
 // p(x + h) = b_0 + b_1 h + ... + b_n h^n about a double x: b_0 by Horner's rule with its
@@ -67,6 +78,10 @@ class TypedExpansion {
   double value_high_ = 0.0, value_low_ = 0.0;  // b_0
   std::vector<double> b_, errors_;             // b_j and their errors; b_[0] = high + low
 };
+
+// The sign of p at the double x where its compensated value in doubles clears the bound
+// on its rounding; nothing where it does not (beside a root).
+std::optional<int> sign_in_doubles(const TypedPolynomial& p, double x);
 
 // The sign of p at the rational x, -1, 0 or 1, exactly: decided in doubles where x is a
 // double and the value clears the rounding, otherwise on the exact coefficients.

@@ -78,6 +78,48 @@ std::optional<std::pair<double, double>> cell_offsets(double x, double d) {
   return std::pair{*lower, *upper};
 }
 
+// The most halvings of an interval of doubles about a root before the exact narrowing
+// takes over: a window of 2^-10 about the method's x takes about 45.
+constexpr int kMostHalvings = 200;
+
+// The double nearest the one root of q in the open interval (lo, hi), across which q
+// changes sign (a simple root, and no other there): the interval's doubles halved by q's
+// signs in doubles until two adjacent ones hold the root, where the sign at the point their
+// rounding cells meet, from q's expansion about one of them, decides; where a halving
+// meets a double whose sign the doubles leave in doubt, the root lies at its cell's ends
+// or inside, and a change of sign across the cell decides. Nothing where a sign stays in
+// doubt, nor within kMostHalvings: the exact narrowing decides those.
+std::optional<double> nearest_double_by_signs(const TypedPolynomial& q, const Rational& lo, const Rational& hi) {
+  double a = ov::rational_to_float(lo), b = ov::rational_to_float(hi);
+  if (Rational(a) < lo) a = std::nextafter(a, INFINITY);
+  if (Rational(b) > hi) b = std::nextafter(b, -INFINITY);
+  if (!(a < b) || !std::isfinite(a) || !std::isfinite(b)) return std::nullopt;
+  const std::optional<int> at_a = sign_in_doubles(q, a), at_b = sign_in_doubles(q, b);
+  if (!at_a || !at_b || *at_a == *at_b) return std::nullopt;
+  for (int halvings = 0; halvings < kMostHalvings; ++halvings) {
+    if (std::nextafter(a, INFINITY) == b) {
+      // The cells of a and b meet halfway, a double's spacing away from a.
+      const std::optional<TypedExpansion> e = TypedExpansion::about(q, a);
+      const std::optional<int> at_middle = e ? e->sign_at((b - a) / 2) : std::nullopt;
+      if (!at_middle) return std::nullopt;
+      return *at_middle == *at_a ? b : a;
+    }
+    double m = (a + b) / 2;
+    if (!std::isfinite(m)) m = a / 2 + b / 2;
+    const std::optional<int> at_m = sign_in_doubles(q, m);
+    if (!at_m) {
+      const std::optional<TypedExpansion> e = TypedExpansion::about(q, m);
+      const std::optional<std::pair<double, double>> cell = e ? cell_offsets(m, m) : std::nullopt;
+      if (!cell) return std::nullopt;
+      const std::optional<int> lower = e->sign_at(cell->first), upper = e->sign_at(cell->second);
+      if (!lower || !upper || *lower == *upper) return std::nullopt;
+      return m;
+    }
+    (*at_m == *at_a ? a : b) = m;
+  }
+  return std::nullopt;
+}
+
 // How many doubles past a Newton step from x the root's cell is sought.
 constexpr int kCellsSought = 4;
 
@@ -157,8 +199,7 @@ namespace {
 ScriptResultOf<SettledRoot> settle_exactly(const TypedPolynomial& typed, const RangePolynomial& fp,
                                            const RangePolynomial& fdp, double x, const RootRegion& region) {
   SettledRoot settled;
-  const std::vector<Rational>& p = *OV_TRY(typed.exact());
-  const SturmSequence sequence = OV_TRY(SturmSequence::of(p));
+  const SturmSequence& sequence = *OV_TRY(typed.sturm_sequence());
   const std::vector<ExactInt> P = integer_polynomial(sequence.squarefree_part());
   Rational lo = region.lo;
   const Rational& hi = region.hi;
@@ -207,14 +248,23 @@ ScriptResultOf<SettledRoot> settle_exactly(const TypedPolynomial& typed, const R
     if (multiple) settled.kind = RootKind::Multiple;
   }
   if (settled.kind != RootKind::Multiple) settled.kind = RootKind::Simple;
-  settled.nearest = OV_TRY(nearest_double(P, root));
+  // The root's simple factor in doubles, whose signs there decide what they can.
+  const std::optional<TypedPolynomial> simple_factor = TypedPolynomial::of_integers(P);
+  std::optional<double> nearest;
+  if (simple_factor && !root.exact()) nearest = nearest_double_by_signs(*simple_factor, root.lo, root.hi);
+  settled.nearest = nearest ? *nearest : OV_TRY(nearest_double(P, root));
   settled.shown = settled.nearest;
   if (!std::isfinite(settled.nearest) || settled.kind == RootKind::Multiple) return settled;
   if (x != settled.nearest && std::nextafter(settled.nearest, x) == x) {
     // x is the other double about the root where the root lies between the two.
-    const int at_nearest = OV_TRY(integer_polynomial_sign(P, Rational(settled.nearest)));
-    const int at_x = OV_TRY(integer_polynomial_sign(P, Rational(x)));
-    if (at_nearest != 0 && at_x == -at_nearest) settled.shown = x;
+    auto sign = [&](double at) -> ScriptResultOf<int> {
+      if (simple_factor) {
+        if (const std::optional<int> s = sign_in_doubles(*simple_factor, at)) return *s;
+      }
+      return integer_polynomial_sign(P, Rational(at));
+    };
+    const int at_nearest = OV_TRY(sign(settled.nearest));
+    if (at_nearest != 0 && OV_TRY(sign(x)) == -at_nearest) settled.shown = x;
   }
   settled.vouched = OV_TRY(vouched_for(typed, fp, fdp, settled.nearest, settled.shown));
   return settled;

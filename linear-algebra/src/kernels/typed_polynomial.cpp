@@ -73,8 +73,8 @@ double decimal_low_part(double c) {
 // and summed apart with the coefficients' low parts: p(x) lies within `bound` of
 // high + low. The compensated scheme errs by u |p(x)| + gamma(2n)^2 of the terms' size
 // (the low parts adding u gamma(2n) more, and their own error 2^-100 of the size); where
-// a split product underflows, by a few units of the least subnormal for each step, grown
-// by at most |x| for each step after it.
+// a split product or a low part underflows, by a few units of the least subnormal for each
+// step, grown by at most |x| for each step after it.
 struct Compensated {
   double high = 0.0, low = 0.0, bound = 0.0;
   // The same underflow allowance, for the other sums formed about x.
@@ -112,14 +112,13 @@ std::optional<int> sign_of(double value, double bound) {
   return value > 0.0 ? 1 : -1;
 }
 
-// The sign of p at the double x, where the compensated value clears its bound.
+}  // namespace
+
 std::optional<int> sign_in_doubles(const TypedPolynomial& p, double x) {
   const std::optional<Compensated> v = compensated_value(p, x);
   if (!v) return std::nullopt;
   return sign_of(v->high + v->low, v->bound + 2.0 * kUnit * std::fabs(v->high + v->low));
 }
-
-}  // namespace
 
 ScriptResultOf<TypedPolynomial> TypedPolynomial::of(const ScriptValue& coefficients) {
   TypedPolynomial p;
@@ -144,6 +143,27 @@ ScriptResultOf<TypedPolynomial> TypedPolynomial::of(const ScriptValue& coefficie
     const bool exact = item.tag() == ov::Tag::Float ? typed_as_double(d) : low == 0.0;
     p.doubles_are_typed_ = p.doubles_are_typed_ && exact;
   }
+  return p;
+}
+
+std::optional<TypedPolynomial> TypedPolynomial::of_integers(std::span<const ExactInt> coefficients) {
+  TypedPolynomial p;
+  ExactInt rest;
+  for (const ExactInt& c : coefficients) {
+    // The leading 53 bits, and what lies past them, each truncated: within 2^-105 of c
+    // together, and the low part within a unit of its last place.
+    const double d = mpz_get_d(c.get_mpz_t());
+    if (!std::isfinite(d)) return std::nullopt;
+    rest = c - ExactInt(d);
+    const double low = mpz_get_d(rest.get_mpz_t());
+    p.doubles_.push_back(d);
+    p.lows_.push_back(low);
+    p.doubles_are_typed_ = p.doubles_are_typed_ && low == 0.0;
+    p.exact_.emplace_back(c);
+  }
+  if (p.doubles_.empty()) return std::nullopt;
+  p.integers_.assign(coefficients.begin(), coefficients.end());
+  p.exact_formed_ = p.integers_formed_ = true;
   return p;
 }
 
@@ -172,6 +192,11 @@ ScriptResultOf<const std::vector<ExactInt>*> TypedPolynomial::integers() const {
     integers_formed_ = true;
   }
   return &integers_;
+}
+
+ScriptResultOf<const SturmSequence*> TypedPolynomial::sturm_sequence() const {
+  if (!sturm_) sturm_ = OV_TRY(SturmSequence::of(*OV_TRY(exact())));
+  return &*sturm_;
 }
 
 std::optional<TypedExpansion> TypedExpansion::about(const TypedPolynomial& p, double x) {
