@@ -209,15 +209,16 @@ std::optional<WideDouble> value_rounding(const FloatPolynomial& f, double x) {
   return WideDouble(static_cast<double>(4 * f.p.size()), -53) * f.p.terms_size_above(x);
 }
 
-// The sign of p as typed at an end of an interval as typed (`end`, whose double is `at`):
+// The sign of p as typed at an end of an interval as typed (`end`, named `name`, whose
+// double is `at`):
 // that of p's value in doubles where it clears their rounding, otherwise exactly. Beside a
 // root the doubles round p to 0 or past it: 1e7 x^3 - 90000001 x^2 - 209999998 x +
 // 2450000035 is 0 in doubles at 7.00000005, where it is -3.0000000125e-7.
-ScriptResultOf<int> sign_at_end(const FloatPolynomial& f, const Rational& end, double at) {
+ScriptResultOf<int> sign_at_end(const FloatPolynomial& f, const ScriptValue& end, std::string_view name, double at) {
   const WideDouble value = OV_TRY(f.at(at));
   const std::optional<WideDouble> rounding = value_rounding(f, at);
   if (rounding && smaller_magnitude(*rounding, value)) return is_positive(value) ? 1 : -1;
-  return sign_as_typed(f.typed, end);
+  return sign_as_typed(f.typed, OV_TRY(exact_rational(end, name)));
 }
 
 // One step of an iteration: the next iterate, or nothing to stop at the current one.
@@ -401,9 +402,8 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
   if (ov::container_size(c) < 2) return refuse("a constant polynomial has no isolated root");
   const FloatPolynomial f = OV_TRY(FloatPolynomial::of(c));
   double lo = OV_TRY(float_of(a)), hi = OV_TRY(float_of(b));
-  const Rational A = OV_TRY(exact_rational(a, "a")), B = OV_TRY(exact_rational(b, "b"));
-  const int sign_a = OV_TRY(sign_at_end(f, A, lo));
-  const int sign_b = OV_TRY(sign_at_end(f, B, hi));
+  const int sign_a = OV_TRY(sign_at_end(f, a, "a", lo));
+  const int sign_b = OV_TRY(sign_at_end(f, b, "b", hi));
   if (sign_a == 0 || sign_b == 0) {
     return refuse("an end of the interval is itself a root: give an interval with the root strictly inside");
   }
@@ -440,7 +440,7 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
   // The one root inside, settled exactly: a simple one is answered where its error bound
   // vouches for it, or where the doubles accepted it already, as its nearest double
   // unless halving ended on the other one about it.
-  const RootRegion inside{A, B, true};
+  const RootRegion inside{OV_TRY(exact_rational(a, "a")), OV_TRY(exact_rational(b, "b")), true};
   const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, root, inside));
   if (settled.kind == RootKind::Simple && (settled.vouched || accepted) && OV_TRY(showable(settled, f))) {
     return root_dict(settled.shown);
