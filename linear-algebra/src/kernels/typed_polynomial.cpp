@@ -6,6 +6,8 @@
 #include "la/typed_polynomial.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -42,19 +44,58 @@ bool typed_as_double(double c) {
 // The exact r - d rounded once.
 double rounded_remainder(const Rational& r, double d) { return ov::rational_to_float(r - Rational(d)); }
 
+// 10^e at unit scale as a pair of doubles, high + low within 2^-106 of 10^e 2^-scale,
+// formed exactly once a thread asks for it; for the exponents a shortest decimal can have.
+struct ScaledPowerOfTen {
+  double high = 0.0, low = 0.0;
+  int scale = 0;
+};
+constexpr int kLeastPowerOfTen = -350, kGreatestPowerOfTen = 310;
+
+const ScaledPowerOfTen& scaled_power_of_ten(int e) {
+  constexpr std::size_t kCount = kGreatestPowerOfTen - kLeastPowerOfTen + 1;
+  thread_local std::array<ScaledPowerOfTen, kCount> powers;
+  thread_local std::bitset<kCount> formed;
+  const auto i = static_cast<std::size_t>(e - kLeastPowerOfTen);
+  if (!formed[i]) {
+    ExactInt magnitude;
+    mpz_ui_pow_ui(magnitude.get_mpz_t(), 10, static_cast<unsigned long>(e < 0 ? -e : e));
+    Rational power = e < 0 ? Rational(ExactInt(1), magnitude) : Rational(magnitude);
+    // 10^e lies within [2^floor(e log2 10), 2^(floor + 1)); at that scale it is near 1.
+    const int scale = static_cast<int>(std::floor(e * 3.321928094887362));
+    if (scale >= 0) mpq_div_2exp(power.get_mpq_t(), power.get_mpq_t(), static_cast<mp_bitcnt_t>(scale));
+    else mpq_mul_2exp(power.get_mpq_t(), power.get_mpq_t(), static_cast<mp_bitcnt_t>(-scale));
+    ScaledPowerOfTen& p = powers[i];
+    p.high = ov::rational_to_float(power);
+    p.low = rounded_remainder(power, p.high);
+    p.scale = scale;
+    formed[i] = true;
+  }
+  return powers[i];
+}
+
 // The shortest decimal of c minus c, within 2^-100 of c. Its digits D (below 10^17) and
-// power of ten 10^e, for |e| <= 22 where 10^|e| is a double: D = Dh + Dl exactly, and
-// D 10^e - c in doubles with the rounding errors of the product or the quotient kept (the
-// remainder of a correctly rounded quotient is a double, and c lies within two units of
-// Dh 10^e, so that their difference is exact). Further out, exactly.
+// power of ten 10^e: D = Dh + Dl exactly, and D 10^e - c in doubles with the rounding
+// errors of the product or quotient kept. For |e| <= 22, 10^|e| is a double (the remainder
+// of a correctly rounded quotient is a double, and c lies within two units of Dh 10^e, so
+// that their difference is exact); further out, 10^e is a pair of doubles at unit scale and
+// c is brought to that scale, exactly (a subnormal c too), and the difference back, which
+// below the normal range rounds to the least subnormal.
 double decimal_low_part(double c) {
   static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const ShortestDecimal decimal = shortest_decimal(c);
   const int e = decimal.exponent;
-  if (e < -22 || e > 22 || !(std::fabs(c) >= DBL_MIN)) return rounded_remainder(shortest_decimal_rational(c), c);
+  if (e < kLeastPowerOfTen || e > kGreatestPowerOfTen) return rounded_remainder(shortest_decimal_rational(c), c);
   const double high = static_cast<double>(decimal.digits);
   const double low = static_cast<double>(decimal.digits - static_cast<std::int64_t>(high));
+  if (e < -22 || e > 22) {
+    const ScaledPowerOfTen& power = scaled_power_of_ten(e);
+    const double unit_c = std::ldexp(c, -power.scale);
+    double p = 0.0, p_error = 0.0;
+    two_product(high, power.high, p, p_error);
+    return std::ldexp(((p - unit_c) + p_error) + (low * power.high + high * power.low), power.scale);
+  }
   const double power = kPowersOfTen[e < 0 ? -e : e];
   if (e >= 0) {
     double p = 0.0, p_error = 0.0, q = 0.0, q_error = 0.0;

@@ -51,7 +51,8 @@ int sign(const Rational& v) { return sgn(v); }
 TEST(TypedPolynomial, LowPartsAreWhatTheDecimalsHavePastTheirDoubles) {
   const char* texts[] = {"0.1",      "-6.8031316135907725", "5414.437682936879", "33096.198306970145", "-2.00000003",
                          "4.999999850000001", "123456.789", "1.2345678901234568e+17", "2.5e+21", "7e+22",
-                         "1e+23",    "0.3",     "1e-300",  "1.7976931348623157e+308", "5e-324", "-2.375", "12"};
+                         "1e+23",    "0.3",     "1e-300",  "1.7976931348623157e+308", "5e-324", "-2.375", "12",
+                         "-6.803131613590772e-200", "4.999999850000001e+250", "2.2250738585072014e-308"};
   for (const char* text : texts) {
     const double c = std::strtod(text, nullptr);
     const std::vector<double> single{c};
