@@ -70,7 +70,7 @@ class TypedExpansion {
   // p' keeps one sign, not 0, on [x - r, x + r]: there p has at most one root, and a
   // simple one. -1 or 1, or nothing where in doubt.
   std::optional<int> slope_sign_within(double r) const;
-  // Newton's step from x: x - b_0 / b_1, rounded.
+  // Newton's step from x: x - b_0 / b_1, rounded; a NaN where b_1 is 0.
   double newton_step() const;
 
  private:

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "kernels/exact_support.hpp"
 #include "la/float_kernels.hpp"
@@ -317,7 +318,10 @@ std::optional<int> TypedExpansion::slope_sign_within(double r) const {
   return sign_of(b_[1], errors_[1] + reach);
 }
 
-double TypedExpansion::newton_step() const { return x_ - b_[0] / b_[1]; }
+double TypedExpansion::newton_step() const {
+  if (b_.size() < 2 || b_[1] == 0.0) return std::numeric_limits<double>::quiet_NaN();
+  return x_ - b_[0] / b_[1];
+}
 
 ScriptResultOf<int> sign_as_typed(const TypedPolynomial& p, const Rational& x) {
   if (mpz_popcount(x.get_den_mpz_t()) == 1) {
