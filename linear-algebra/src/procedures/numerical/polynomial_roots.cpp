@@ -11,6 +11,10 @@
 // is simple and its rounding error bound is small against it, and a double that is not
 // one of the two about the root gives way to the one nearest to it. Where p evaluates
 // to exactly 0 at a point that is no root as typed, only a single root near it is shown.
+// The tests on values whose verdict is a refusal (an end that is a root, the ends'
+// signs, the secant's equal values) are decided on the polynomial as typed wherever the
+// doubles' rounding leaves them in doubt, and an iteration that stops at a multiple root
+// says so.
 //
 // The values of p are those of the double Horner scheme wherever it stays in the
 // normal range, and otherwise carry their own exponent (RangePolynomial): a root of
@@ -210,10 +214,9 @@ std::optional<WideDouble> value_rounding(const FloatPolynomial& f, double x) {
 }
 
 // The sign of p as typed at an end of an interval as typed (`end`, named `name`, whose
-// double is `at`):
-// that of p's value in doubles where it clears their rounding, otherwise exactly. Beside a
-// root the doubles round p to 0 or past it: 1e7 x^3 - 90000001 x^2 - 209999998 x +
-// 2450000035 is 0 in doubles at 7.00000005, where it is -3.0000000125e-7.
+// double is `at`): that of p's value in doubles where it clears their rounding, otherwise
+// exactly. Beside a root the doubles round p to 0 or past it: 1e7 x^3 - 90000001 x^2 -
+// 209999998 x + 2450000035 is 0 in doubles at 7.00000005, where it is -3.0000000125e-7.
 ScriptResultOf<int> sign_at_end(const FloatPolynomial& f, const ScriptValue& end, std::string_view name, double at) {
   const WideDouble value = OV_TRY(f.at(at));
   const std::optional<WideDouble> rounding = value_rounding(f, at);
