@@ -123,12 +123,6 @@ std::optional<double> nearest_double_by_signs(const TypedPolynomial& q, const Ra
 // How many doubles past a Newton step from x the root's cell is sought.
 constexpr int kCellsSought = 4;
 
-// The root settled by p's expansion about x, where its bounds decide every step: p' keeps
-// one sign over the region (so that p has at most one root there, and that one simple);
-// p has one sign at both ends of it (no root there), or changes sign across the rounding
-// cell of a double within a few of a Newton step from x, a cell inside the region (that
-// double is the nearest). Nothing where a bound leaves a step in doubt, or the root lies
-// beyond the doubles sought: the exact settling decides those.
 // How far a region reaches below and above the method's x: each as a double at least as
 // far, and one at most as far.
 struct Reach {
@@ -143,17 +137,26 @@ std::optional<Reach> reach_of(const RootRegion& region, double x) {
                std::nextafter(above, 0.0)};
 }
 
+// The root settled by p's expansion about x, where its bounds decide every step: p keeps
+// one sign over the region (no root there); or p' does (so that p has at most one root
+// there, and that one simple) and p has one sign at both ends of it (none there), or
+// changes sign across the rounding cell of a double within a few of a Newton step from x,
+// a cell inside the region (that double is the nearest). Nothing where a bound leaves a
+// step in doubt, or the root lies beyond the doubles sought: the exact settling decides
+// those.
 ScriptResultOf<std::optional<SettledRoot>> settled_by_expansion(const TypedPolynomial& typed, const RangePolynomial& fp,
                                                                 const RangePolynomial& fdp, double x, const Reach& reach) {
   const auto& [outer_below, outer_above, inner_below, inner_above] = reach;
   OV_TRY(charge_steps(typed.doubles().size() * typed.doubles().size()));
   const std::optional<TypedExpansion> e = TypedExpansion::about(typed, x);
   if (!e) return std::nullopt;
-  const std::optional<int> slope = e->slope_sign_within(std::max(outer_below, outer_above));
+  const double outer = std::max(outer_below, outer_above);
+  SettledRoot settled;
+  if (e->sign_within(outer)) return settled;  // p keeps one sign: no root in the region
+  const std::optional<int> slope = e->slope_sign_within(outer);
   if (!slope) return std::nullopt;
   const std::optional<int> at_lo = e->sign_at(-outer_below), at_hi = e->sign_at(outer_above);
   if (!at_lo || !at_hi) return std::nullopt;
-  SettledRoot settled;
   if (*at_lo == *at_hi) return settled;  // no root in the region
   double d = e->newton_step();
   std::optional<std::pair<double, double>> cell;

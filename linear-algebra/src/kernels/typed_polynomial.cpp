@@ -230,7 +230,14 @@ ScriptResultOf<const std::vector<Rational>*> TypedPolynomial::exact() const {
 
 ScriptResultOf<const std::vector<ExactInt>*> TypedPolynomial::integers() const {
   if (!integers_formed_) {
-    integers_ = scale_to_integers(*OV_TRY(exact())).nums;
+    if (doubles_are_typed_) {
+      // Whole numbers and multiples of 2^-8 (typed_as_double): times 2^8 they are whole,
+      // and exactly so in doubles.
+      integers_.clear();
+      for (double d : doubles_) integers_.emplace_back(d * 256.0);
+    } else {
+      integers_ = scale_to_integers(*OV_TRY(exact())).nums;
+    }
     integers_formed_ = true;
   }
   return &integers_;
@@ -356,6 +363,8 @@ ScriptResultOf<bool> changes_sign_exactly(const TypedPolynomial& p, double below
 
 ScriptResultOf<bool> double_holds_root(const TypedPolynomial& p, double x) {
   if (!std::isfinite(x)) return false;
+  // p(0) is the constant coefficient, 0 as typed where its double is.
+  if (x == 0.0 && p.doubles().back() == 0.0) return true;
   const double below = std::nextafter(x, -INFINITY), above = std::nextafter(x, INFINITY);
   if (!std::isfinite(below) || !std::isfinite(above)) return false;
   // Opposite signs beside x hold a root within a double of x whatever p(x) is; the same
