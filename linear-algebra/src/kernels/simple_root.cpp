@@ -89,7 +89,9 @@ constexpr int kMostHalvings = 200;
 // meets a double whose sign the doubles leave in doubt, the root lies at its cell's ends
 // or inside, and a change of sign across the cell decides. Nothing where a sign stays in
 // doubt, nor within kMostHalvings: the exact narrowing decides those.
-std::optional<double> nearest_double_by_signs(const TypedPolynomial& q, const Rational& lo, const Rational& hi) {
+ScriptResultOf<std::optional<double>> nearest_double_by_signs(const TypedPolynomial& q, const Rational& lo,
+                                                              const Rational& hi) {
+  const std::size_t steps_per_sign = 2 * q.doubles().size();
   double a = ov::rational_to_float(lo), b = ov::rational_to_float(hi);
   if (Rational(a) < lo) a = std::nextafter(a, INFINITY);
   if (Rational(b) > hi) b = std::nextafter(b, -INFINITY);
@@ -97,6 +99,7 @@ std::optional<double> nearest_double_by_signs(const TypedPolynomial& q, const Ra
   const std::optional<int> at_a = sign_in_doubles(q, a), at_b = sign_in_doubles(q, b);
   if (!at_a || !at_b || *at_a == *at_b) return std::nullopt;
   for (int halvings = 0; halvings < kMostHalvings; ++halvings) {
+    OV_TRY(charge_steps(steps_per_sign));
     if (std::nextafter(a, INFINITY) == b) {
       // The cells of a and b meet halfway, a double's spacing away from a.
       const std::optional<TypedExpansion> e = TypedExpansion::about(q, a);
@@ -254,7 +257,7 @@ ScriptResultOf<SettledRoot> settle_exactly(const TypedPolynomial& typed, const R
   // The root's simple factor in doubles, whose signs there decide what they can.
   const std::optional<TypedPolynomial> simple_factor = TypedPolynomial::of_integers(P);
   std::optional<double> nearest;
-  if (simple_factor && !root.exact()) nearest = nearest_double_by_signs(*simple_factor, root.lo, root.hi);
+  if (simple_factor && !root.exact()) nearest = OV_TRY(nearest_double_by_signs(*simple_factor, root.lo, root.hi));
   settled.nearest = nearest ? *nearest : OV_TRY(nearest_double(P, root));
   settled.shown = settled.nearest;
   if (!std::isfinite(settled.nearest) || settled.kind == RootKind::Multiple) return settled;
