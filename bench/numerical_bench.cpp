@@ -1,8 +1,8 @@
 // The numerical-method capabilities through solve, checks included: every worked
-// example, roots of textbook polynomials, degree-12 roots by bisection (with its exact
-// Sturm count) and by Newton's method, and the largest tables the interpolations and
-// splines accept (60 knots, 15 points for the coefficients of the interpolating
-// polynomial).
+// example, roots of textbook polynomials and of polynomials with 17-digit coefficients,
+// degree-12 roots by bisection (with its exact Sturm count) and by Newton's method, and
+// the largest tables the interpolations and splines accept (60 knots, 15 points for the
+// coefficients of the interpolating polynomial).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -128,6 +128,44 @@ const std::pair<const char*, Problems> kSimpleRootsOnceRefused[] = {
       {{"coefficients", "1, -9.5, 28.25, -30.625, 9.375"}, {"x0", "3.5"}, {"x1", "3.7"}}}},
 };
 
+// Roots of polynomials of degree 4 to 12 whose coefficients are written with 17 digits,
+// products of linear factors with roots of a few decimals rounded so: no coefficient is
+// its double, and the polynomial as typed is not the one the doubles hold.
+const char* kSeventeenDigits[] = {
+    "1, 11.976848749373119, 39.773078429012624, 25.381154700903859, 2.0751851483405294",
+    "1, -5.0604609375, -1.1572529722290039, 24.420084802171648, -3.1091956509982198, -30.613247414462037",
+    "1, -20.802893012370445, 9.4067738548758948, 1166.7565340830832, -655.63947024937116, -18370.702793820533, "
+    "-20228.540137698748",
+    "1, -16.965850013582414, -645.2501120500556, 14169.432706799199, -5294.5273037419301, -1006682.270221511, "
+    "1374874.8233708009, 17813274.720770337, 20641988.509554418",
+    "1, -2.0585681549857907, -57.283069788861225, 196.81963127190384, 542.85562614025326, -2363.6495316036352, "
+    "-837.45368442304135, 7514.9675229061627, -3579.7615782175857, 403.48691683684295",
+    "1, -41.909547055228185, 414.78802979770992, 498.65256477172279, -21638.264743215893, 52873.076088500227, "
+    "189741.57632240384, -544709.66336998339, -180903.068368599, 704352.10279814536, -215196.44897698713",
+    "1, 24.145175860916082, -354.83228577075951, -10112.242868653175, -26242.466829856026, 405168.41836570255, "
+    "1240666.9775523781, -5673661.2275358408, -7720054.0312933066, 33083688.548368841, -20527271.787284307, "
+    "1080857.8868473586",
+    "1, 61.462915924857907, 1170.0963797996441, 4791.492959229399, -75377.181970275902, -767593.47623794831, "
+    "-1071000.7488681499, 12337212.786213711, 51182383.117413135, 36400925.949826455, -108870167.62599832, "
+    "-151927436.44208526, -8463271.0097581861",
+};
+// The starting values of each, beside one of its roots.
+const std::pair<const char*, const char*> kSeventeenDigitStarts[] = {
+    {"-0.18709765625", "-0.12616796875"}, {"1.46337890625", "1.4970703125"}, {"-5.584", "-5.484"},
+    {"-6.37666015625", "-5.94677734375"}, {"0.3384654", "0.34704112"},    {"1.1648916", "1.2231798"},
+    {"5.3976429", "5.5271815"},           {"4.1768156", "4.331518"},
+};
+
+Problems seventeen_digit_problems(bool secant) {
+  Problems problems;
+  for (std::size_t i = 0; i < std::size(kSeventeenDigits); ++i) {
+    Inputs inputs{{"coefficients", kSeventeenDigits[i]}, {"x0", kSeventeenDigitStarts[i].first}};
+    if (secant) inputs.push_back({"x1", kSeventeenDigitStarts[i].second});
+    problems.push_back(inputs);
+  }
+  return problems;
+}
+
 void solve_each_in_turn(benchmark::State& state, const std::string& key, const Problems& problems) {
   std::vector<std::vector<ov::NamedInput>> named;
   for (const Inputs& inputs : problems) named.push_back(named_inputs(inputs));
@@ -146,6 +184,10 @@ void register_all() {
       {"Degree12/bisection_root", {"bisection_root", {{"coefficients", kDegree12}, {"a", "0"}, {"b", "1"}}}},
       {"Degree12/newton_root", {"newton_root", {{"coefficients", kDegree12}, {"x0", "1"}}}},
       {"Degree12/secant_root", {"secant_root", {{"coefficients", kDegree12}, {"x0", "0"}, {"x1", "1"}}}},
+      // A simple root 6e-6 from a complex pair, where p evaluates to 0 in doubles.
+      {"Cluster/secant_root",
+       {"secant_root",
+        {{"coefficients", "1, -2.00000003, -11.99999991, -13.99999973, -4.999999850000001"}, {"x0", "-2"}, {"x1", "-1"}}}},
       {"Knots60/natural_cubic_spline", {"natural_cubic_spline", {{"x", ramp(60)}, {"y", squares(60)}, {"at", "30.25"}}}},
       {"Knots60/clamped_cubic_spline",
        {"clamped_cubic_spline",
@@ -163,6 +205,13 @@ void register_all() {
                                    })
           ->Unit(benchmark::kMicrosecond);
     }
+  }
+  for (const bool secant : {false, true}) {
+    const std::string key = secant ? "secant_root" : "newton_root";
+    benchmark::RegisterBenchmark(("SeventeenDigits/" + key).c_str(), [key, problems = seventeen_digit_problems(secant)](
+                                                                          benchmark::State& s) {
+      solve_each_in_turn(s, key, problems);
+    })->Unit(benchmark::kMicrosecond);
   }
   for (const auto& [name, example] : large) {
     benchmark::RegisterBenchmark(name, [key = std::string(example.first), inputs = example.second](benchmark::State& s) {

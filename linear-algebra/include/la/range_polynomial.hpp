@@ -51,6 +51,10 @@ class RangePolynomial {
   // of the runtime's operators, bit for bit, wherever those powers and terms stay in the
   // normal range, and never overflowing.
   WideDouble absolute_bound(double x) const;
+  // At least sum |c_i| |x|^(n-i) and within (4n + 4) units of 2^-53 of it: Horner's rule
+  // on the moduli, raised past its own rounding. For bounds that only decide where to look
+  // closer, at a fraction of absolute_bound's cost.
+  WideDouble terms_size_above(double x) const;
 
  private:
   // p(x) by the double scheme into `value`; false when that left the normal range.

@@ -14,40 +14,11 @@
 #include <vector>
 
 #include "la/range_polynomial.hpp"
+#include "la/typed_polynomial.hpp"
 #include "ov/exact.hpp"
 #include "ov/value.hpp"
 
 namespace la {
-
-// A polynomial as typed: the doubles of its coefficients, and their exact values (a
-// Float as its shortest decimal text, so 0.1 is 1/10), formed only where the doubles
-// cannot decide. Leading zeros dropped.
-class TypedPolynomial {
- public:
-  static ov::ScriptResultOf<TypedPolynomial> of(const ScriptValue& coefficients);
-
-  const std::vector<double>& doubles() const { return doubles_; }
-  // Every coefficient is exactly its double (a whole number, or one of few binary places
-  // whose decimal is short): the doubles' sums and products are then the typed ones'.
-  bool doubles_are_typed() const { return doubles_are_typed_; }
-  ov::ScriptResultOf<const std::vector<ov::Rational>*> exact() const;
-
- private:
-  ScriptValue source_;
-  std::vector<double> doubles_;
-  bool doubles_are_typed_ = true;
-  mutable std::vector<ov::Rational> exact_;
-  mutable bool exact_formed_ = false;
-};
-
-// Whether the double x stands for a root of p: p(x) = 0 exactly, or p takes nonzero
-// values of opposite signs at the doubles on either side of x, so that x is one of the
-// two doubles about a root.
-ov::ScriptResultOf<bool> double_holds_root(const TypedPolynomial& p, double x);
-
-// Whether p takes opposite signs at the doubles below < above, or is 0 at one of them:
-// a root of p lies between them.
-ov::ScriptResultOf<bool> changes_sign_exactly(const TypedPolynomial& p, double below, double above);
 
 enum class RootKind {
   Simple,    // one simple root where the method looked
@@ -88,5 +59,9 @@ inline constexpr unsigned long kVouchedBits = 26;
 // `region`. fp and fdp are p and p' in doubles (the error bound is theirs).
 ov::ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& p, const RangePolynomial& fp,
                                                    const RangePolynomial& fdp, double x, const RootRegion& region);
+// The same in the window of 2^-window_bits about x (window_about), formed exactly only
+// where the expansion of p about x does not settle the root.
+ov::ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& p, const RangePolynomial& fp,
+                                                   const RangePolynomial& fdp, double x, unsigned long window_bits);
 
 }  // namespace la

@@ -133,6 +133,26 @@ WideDouble RangePolynomial::absolute_bound(double x) const {
   return wide_sum(wide_terms, scratch);
 }
 
+WideDouble RangePolynomial::terms_size_above(double x) const {
+  // Each of the 2n roundings of the moduli's Horner's rule errs by at most 2^-53 of what
+  // it rounds, where no product leaves the normal range.
+  const WideDouble raise(1.0 + static_cast<double>(2 * size() + 2) * 0x1p-53);
+  const double ax = std::fabs(x);
+  if (plain_exact_) {
+    double sum = 0.0;
+    bool in_range = true;
+    for (double c : plain_) {
+      const double product = sum * ax;
+      if (product < DBL_MIN && sum != 0.0 && ax != 0.0) in_range = false;
+      sum = product + std::fabs(c);
+    }
+    if (in_range && std::isfinite(sum)) return WideDouble(sum) * raise;
+  }
+  WideDouble sum(0.0);
+  for (const WideDouble& c : wide_) sum = sum * WideDouble(ax) + c.abs();
+  return sum * raise;
+}
+
 ov::ScriptResultOf<bool> is_simple_well_conditioned_root(const RangePolynomial& p, const RangePolynomial& derivative,
                                                          double x) {
   const WideDouble d = OV_TRY(derivative.at(x)).abs();

@@ -50,6 +50,20 @@ ScriptResultOf<RationalPolynomial> exact_quotient(const RationalPolynomial& a, c
   return trimmed(q);
 }
 
+ScriptResultOf<std::vector<ov::ExactInt>> exact_integer_quotient(std::vector<ov::ExactInt> a,
+                                                                 const std::vector<ov::ExactInt>& b) {
+  if (b.empty()) return ov::ScriptError::zero_division();
+  if (a.size() < b.size()) return std::vector<ov::ExactInt>{};
+  const std::size_t terms = a.size() - b.size() + 1;
+  OV_TRY(charge_steps(terms * (2 * b.size() + 1)));
+  std::vector<ov::ExactInt> q(terms);
+  for (std::size_t i = 0; i < terms; ++i) {
+    mpz_divexact(q[i].get_mpz_t(), a[i].get_mpz_t(), b[0].get_mpz_t());
+    for (std::size_t j = 1; j < b.size(); ++j) mpz_submul(a[i + j].get_mpz_t(), q[i].get_mpz_t(), b[j].get_mpz_t());
+  }
+  return q;
+}
+
 ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, RationalPolynomial b) {
   a = OV_TRY(gcd_over<RationalArithmetic>(std::move(a), std::move(b)));
   if (a.empty()) return a;

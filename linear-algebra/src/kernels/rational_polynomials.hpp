@@ -36,6 +36,11 @@ ov::ScriptResultOf<RationalPolynomial> exact_quotient(const RationalPolynomial& 
 // p (integer coefficients, not all zero) divided by the gcd of its coefficients: a
 // positive multiple of p with the smallest integers.
 void make_primitive(std::vector<ov::ExactInt>& p);
+// a / b for integer polynomials (trimmed, b primitive) where b divides a exactly over the
+// rationals: by Gauss's lemma the quotient has integer coefficients, each one exact
+// division of integers. Charged as exact_quotient is.
+ov::ScriptResultOf<std::vector<ov::ExactInt>> exact_integer_quotient(std::vector<ov::ExactInt> a,
+                                                                      const std::vector<ov::ExactInt>& b);
 // gcd(a, b), monic, by Euclid's algorithm on the rationals; [1] when they share no root,
 // empty when both are zero. Charged to the thread's budget.
 ov::ScriptResultOf<RationalPolynomial> polynomial_gcd(RationalPolynomial a, RationalPolynomial b);

@@ -1,11 +1,14 @@
-// The root a float method came to, settled exactly: the Sturm sequence of the typed
-// polynomial counts the distinct roots where the method looked, its repeated part says
-// whether the one found is multiple, and the root held alone in an interval is rounded
-// once to its nearest double. Only the error bound that decides whether the doubles
-// vouch for the root is in floating point, at the nearest double, as the method's own
-// evaluations would see it.
+// The root a float method came to, settled on the typed polynomial: first by its
+// expansion about the method's x in doubles with every rounding bounded, where that
+// decides (a simple root alone where the method looked, or none there, and the double
+// nearest to it), and otherwise exactly: the Sturm sequence counts the distinct roots
+// where the method looked, its repeated part says whether the one found is multiple, and
+// the root held alone in an interval is rounded once to its nearest double. Whether the
+// doubles vouch for the root is their own error bound's test, at the nearest double, as
+// the method's own evaluations would see it.
 #include "la/simple_root.hpp"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -44,103 +47,151 @@ bool error_bound_vouches(const RangePolynomial& fp, WideDouble slope, double x) 
   return !smaller_magnitude(reach, error);
 }
 
-// A coefficient whose shortest decimal is its double exactly: a whole number below 2^53,
-// or a multiple of 2^-8 below 2^22, whose decimal has at most 15 significant digits (two
-// decimals of 15 digits never round to one double, so the shortest is that one).
-bool typed_as_double(double c) {
-  if (c == std::trunc(c)) return std::fabs(c) < 0x1p53;
-  const double scaled = c * 256.0;
-  return scaled == std::trunc(scaled) && std::fabs(scaled) < 0x1p30;
+// The vouching of a simple root whose nearest double is `nearest` and shown double `shown`:
+// by the error bound, or, where that is too wide, by the double shown being the root.
+ScriptResultOf<bool> vouched_for(const TypedPolynomial& typed, const RangePolynomial& fp, const RangePolynomial& fdp,
+                                 double nearest, double shown) {
+  if (error_bound_vouches(fp, OV_TRY(fdp.at(nearest)), nearest)) return true;
+  // A double that is the root itself is vouched for however wide the error bound of the
+  // evaluations about it (the roots 1, ..., 20 of their product).
+  return shown == nearest && OV_TRY(integer_polynomial_sign(*OV_TRY(typed.integers()), Rational(nearest))) == 0;
 }
 
-// The sign of p(x) by Horner's rule with its rounding errors carried along (each product
-// and sum split exactly into its double and its error), which errs by at most u |p(x)|
-// plus (2n u)^2 of the terms' size: decided where the value clears twice that, and the
-// underflow of an error term besides. Nothing where the coefficients are not the typed
-// ones, a value leaves the double range, or the value is too close to 0.
-std::optional<int> sign_in_doubles(const TypedPolynomial& p, double x) {
-  const std::vector<double>& c = p.doubles();
-  if (!p.doubles_are_typed() || !std::isfinite(x) || c.empty()) return std::nullopt;
-  const double ax = std::fabs(x);
-  double s = c[0], r = 0.0, size = std::fabs(c[0]);
-  for (std::size_t i = 1; i < c.size(); ++i) {
-    double product = 0.0, product_error = 0.0, sum = 0.0, sum_error = 0.0;
-    two_product(s, x, product, product_error);
-    two_sum(product, c[i], sum, sum_error);
-    r = r * x + (product_error + sum_error);
-    s = sum;
-    size = size * ax + std::fabs(c[i]);
+// a + b where it is exact, as the offsets from x of points a few doubles from it are.
+std::optional<double> exact_sum(double a, double b) {
+  double s = 0.0, error = 0.0;
+  two_sum(a, b, s, error);
+  if (error != 0.0 || !std::isfinite(s)) return std::nullopt;
+  return s;
+}
+
+// The offsets from x of the ends of the rounding cell of the double d (the points halfway
+// to its neighbours), exactly: nothing where they are not doubles.
+std::optional<std::pair<double, double>> cell_offsets(double x, double d) {
+  // Halving a neighbour's distance is exact while it stays normal.
+  if (!(std::fabs(d) >= 0x1p-1000)) return std::nullopt;
+  const std::optional<double> from_x = exact_sum(d, -x);
+  if (!from_x) return std::nullopt;
+  const double below = (d - std::nextafter(d, -INFINITY)) / 2, above = (std::nextafter(d, INFINITY) - d) / 2;
+  const std::optional<double> lower = exact_sum(*from_x, -below), upper = exact_sum(*from_x, above);
+  if (!lower || !upper) return std::nullopt;
+  return std::pair{*lower, *upper};
+}
+
+// The most halvings of an interval of doubles about a root before the exact narrowing
+// takes over: a window of 2^-10 about the method's x takes about 45.
+constexpr int kMostHalvings = 200;
+
+// The double nearest the one root of q in the open interval (lo, hi), across which q
+// changes sign (a simple root, and no other there): the interval's doubles halved by q's
+// signs in doubles until two adjacent ones hold the root, where the sign at the point their
+// rounding cells meet, from q's expansion about one of them, decides; where a halving
+// meets a double whose sign the doubles leave in doubt, the root lies at its cell's ends
+// or inside, and a change of sign across the cell decides. Nothing where a sign stays in
+// doubt, nor within kMostHalvings: the exact narrowing decides those.
+ScriptResultOf<std::optional<double>> nearest_double_by_signs(const TypedPolynomial& q, const Rational& lo,
+                                                              const Rational& hi) {
+  const std::size_t steps_per_sign = 2 * q.doubles().size();
+  double a = ov::rational_to_float(lo), b = ov::rational_to_float(hi);
+  if (Rational(a) < lo) a = std::nextafter(a, INFINITY);
+  if (Rational(b) > hi) b = std::nextafter(b, -INFINITY);
+  if (!(a < b) || !std::isfinite(a) || !std::isfinite(b)) return std::nullopt;
+  const std::optional<int> at_a = sign_in_doubles(q, a), at_b = sign_in_doubles(q, b);
+  if (!at_a || !at_b || *at_a == *at_b) return std::nullopt;
+  for (int halvings = 0; halvings < kMostHalvings; ++halvings) {
+    OV_TRY(charge_steps(steps_per_sign));
+    if (std::nextafter(a, INFINITY) == b) {
+      // The cells of a and b meet halfway, a double's spacing away from a.
+      const std::optional<TypedExpansion> e = TypedExpansion::about(q, a);
+      const std::optional<int> at_middle = e ? e->sign_at((b - a) / 2) : std::nullopt;
+      if (!at_middle) return std::nullopt;
+      return *at_middle == *at_a ? b : a;
+    }
+    double m = (a + b) / 2;
+    if (!std::isfinite(m)) m = a / 2 + b / 2;
+    const std::optional<int> at_m = sign_in_doubles(q, m);
+    if (!at_m) {
+      const std::optional<TypedExpansion> e = TypedExpansion::about(q, m);
+      const std::optional<std::pair<double, double>> cell = e ? cell_offsets(m, m) : std::nullopt;
+      if (!cell) return std::nullopt;
+      const std::optional<int> lower = e->sign_at(cell->first), upper = e->sign_at(cell->second);
+      if (!lower || !upper || *lower == *upper) return std::nullopt;
+      return m;
+    }
+    (*at_m == *at_a ? a : b) = m;
   }
-  const double value = s + r;
-  if (!std::isfinite(value) || !std::isfinite(size)) return std::nullopt;
-  const auto roundings = static_cast<double>(2 * c.size());
-  // Below the normal range each step's split product may round its four partial products.
-  const double bound = 2.0 * (roundings * roundings * 0x1p-106 * size + 0x1p-52 * std::fabs(value)) +
-                       static_cast<double>(8 * c.size()) * 0x1p-1074;
-  if (!(std::fabs(value) > bound)) return std::nullopt;
-  return value > 0 ? 1 : -1;
+  return std::nullopt;
+}
+
+// How many doubles past a Newton step from x the root's cell is sought.
+constexpr int kCellsSought = 4;
+
+// How far a region reaches below and above the method's x: each as a double at least as
+// far, and one at most as far.
+struct Reach {
+  double outer_below = 0.0, outer_above = 0.0, inner_below = 0.0, inner_above = 0.0;
+};
+
+std::optional<Reach> reach_of(const RootRegion& region, double x) {
+  const Rational at(x);
+  if (region.lo > at || region.hi < at) return std::nullopt;
+  const double below = ov::rational_to_float(at - region.lo), above = ov::rational_to_float(region.hi - at);
+  return Reach{std::nextafter(below, INFINITY), std::nextafter(above, INFINITY), std::nextafter(below, 0.0),
+               std::nextafter(above, 0.0)};
+}
+
+// The root settled by p's expansion about x, where its bounds decide every step: p keeps
+// one sign over the region (no root there); or p' does (so that p has at most one root
+// there, and that one simple) and p has one sign at both ends of it (none there), or
+// changes sign across the rounding cell of a double within a few of a Newton step from x,
+// a cell inside the region (that double is the nearest). Nothing where a bound leaves a
+// step in doubt, or the root lies beyond the doubles sought: the exact settling decides
+// those.
+ScriptResultOf<std::optional<SettledRoot>> settled_by_expansion(const TypedPolynomial& typed, const RangePolynomial& fp,
+                                                                const RangePolynomial& fdp, double x, const Reach& reach) {
+  const auto& [outer_below, outer_above, inner_below, inner_above] = reach;
+  OV_TRY(charge_steps(typed.doubles().size() * typed.doubles().size()));
+  const std::optional<TypedExpansion> e = TypedExpansion::about(typed, x);
+  if (!e) return std::nullopt;
+  const double outer = std::max(outer_below, outer_above);
+  SettledRoot settled;
+  if (e->sign_within(outer)) return settled;  // p keeps one sign: no root in the region
+  const std::optional<int> slope = e->slope_sign_within(outer);
+  if (!slope) return std::nullopt;
+  const std::optional<int> at_lo = e->sign_at(-outer_below), at_hi = e->sign_at(outer_above);
+  if (!at_lo || !at_hi) return std::nullopt;
+  if (*at_lo == *at_hi) return settled;  // no root in the region
+  double d = e->newton_step();
+  std::optional<std::pair<double, double>> cell;
+  for (int sought = 0;; ++sought) {
+    if (sought == kCellsSought || !std::isfinite(d)) return std::nullopt;
+    cell = cell_offsets(x, d);
+    if (!cell) return std::nullopt;
+    const std::optional<int> lower = e->sign_at(cell->first), upper = e->sign_at(cell->second);
+    if (!lower || !upper) return std::nullopt;
+    if (*lower != *upper) break;
+    // p rises with its slope's sign: the root lies below where p already has that sign.
+    d = std::nextafter(d, *upper == *slope ? -INFINITY : INFINITY);
+  }
+  if (cell->first < -inner_below || cell->second > inner_above) return std::nullopt;
+  settled.kind = RootKind::Simple;
+  settled.nearest = settled.shown = d;
+  if (x != d && std::nextafter(d, x) == x) {
+    // x is the other double about the root where p has opposite signs at the two (a root
+    // that is d itself has the sign of neither); beside a root the expansion's bounds may
+    // leave a sign in doubt, and it is asked exactly.
+    auto sign = [&](double point) -> ScriptResultOf<int> {
+      if (const std::optional<int> s = e->sign_at(point - x)) return *s;
+      return integer_polynomial_sign(*OV_TRY(typed.integers()), Rational(point));
+    };
+    const int at_d = OV_TRY(sign(d));
+    if (at_d != 0 && OV_TRY(sign(x)) == -at_d) settled.shown = x;
+  }
+  settled.vouched = OV_TRY(vouched_for(typed, fp, fdp, settled.nearest, settled.shown));
+  return settled;
 }
 
 }  // namespace
-
-ScriptResultOf<TypedPolynomial> TypedPolynomial::of(const ScriptValue& coefficients) {
-  TypedPolynomial p;
-  p.source_ = coefficients;
-  const ValueVec* items = sequence_items(coefficients);
-  if (!items) return ov::ScriptError::type("coefficients must be a list of numbers");
-  p.doubles_ = OV_TRY(coefficient_doubles(coefficients));
-  std::size_t lead = 0;
-  while (p.doubles_.size() - lead > 1 && p.doubles_[lead] == 0) ++lead;
-  p.doubles_.erase(p.doubles_.begin(), p.doubles_.begin() + static_cast<std::ptrdiff_t>(lead));
-  for (const ScriptValue& c : *items) {
-    const bool exact = c.tag() == ov::Tag::Float ? typed_as_double(c.as_float())
-                                                 : c.tag() == ov::Tag::Int && std::fabs(static_cast<double>(c.as_int())) < 0x1p53;
-    p.doubles_are_typed_ = p.doubles_are_typed_ && exact;
-  }
-  return p;
-}
-
-ScriptResultOf<const std::vector<Rational>*> TypedPolynomial::exact() const {
-  if (!exact_formed_) {
-    const ValueVec* items = sequence_items(source_);
-    std::vector<Rational> p;
-    p.reserve(items->size());
-    for (const ScriptValue& c : *items) {
-      Rational value = OV_TRY(exact_rational(c, "coefficients"));
-      if (p.empty() && sgn(value) == 0) continue;
-      p.push_back(std::move(value));
-    }
-    if (p.empty()) p.push_back(Rational(0));
-    exact_ = std::move(p);
-    exact_formed_ = true;
-  }
-  return &exact_;
-}
-
-ScriptResultOf<bool> changes_sign_exactly(const TypedPolynomial& p, double below, double above) {
-  std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);
-  if (lower && upper && *lower != 0 && *upper != 0) return *lower != *upper;
-  const std::vector<ExactInt> P = integer_polynomial(*OV_TRY(p.exact()));
-  const int exact_lower = OV_TRY(integer_polynomial_sign(P, Rational(below)));
-  if (exact_lower == 0) return true;
-  const int exact_upper = OV_TRY(integer_polynomial_sign(P, Rational(above)));
-  return exact_upper == 0 || exact_upper != exact_lower;
-}
-
-ScriptResultOf<bool> double_holds_root(const TypedPolynomial& p, double x) {
-  if (!std::isfinite(x)) return false;
-  const double below = std::nextafter(x, -INFINITY), above = std::nextafter(x, INFINITY);
-  if (!std::isfinite(below) || !std::isfinite(above)) return false;
-  // Opposite signs beside x, where the doubles decide them, hold a root within a double
-  // of x whatever p(x) is.
-  const std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);
-  if (lower && upper && *lower * *upper < 0) return true;
-  const std::vector<ExactInt> P = integer_polynomial(*OV_TRY(p.exact()));
-  if (OV_TRY(integer_polynomial_sign(P, Rational(x))) == 0) return true;
-  const int exact_lower = OV_TRY(integer_polynomial_sign(P, Rational(below)));
-  const int exact_upper = OV_TRY(integer_polynomial_sign(P, Rational(above)));
-  return exact_lower * exact_upper < 0;
-}
 
 RootRegion window_about(double x, unsigned long bits) {
   const Rational at(x);
@@ -149,12 +200,12 @@ RootRegion window_about(double x, unsigned long bits) {
   return RootRegion{at - reach, at + reach, false};
 }
 
-ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& typed, const RangePolynomial& fp,
-                                               const RangePolynomial& fdp, double x, const RootRegion& region) {
+namespace {
+
+ScriptResultOf<SettledRoot> settle_exactly(const TypedPolynomial& typed, const RangePolynomial& fp,
+                                           const RangePolynomial& fdp, double x, const RootRegion& region) {
   SettledRoot settled;
-  const std::vector<Rational>& p = *OV_TRY(typed.exact());
-  if (p.size() < 2 || !std::isfinite(x)) return settled;
-  const SturmSequence sequence = OV_TRY(SturmSequence::of(p));
+  const SturmSequence& sequence = *OV_TRY(typed.sturm_sequence());
   const std::vector<ExactInt> P = integer_polynomial(sequence.squarefree_part());
   Rational lo = region.lo;
   const Rational& hi = region.hi;
@@ -203,22 +254,49 @@ ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& typed, con
     if (multiple) settled.kind = RootKind::Multiple;
   }
   if (settled.kind != RootKind::Multiple) settled.kind = RootKind::Simple;
-  settled.nearest = OV_TRY(nearest_double(P, root));
+  // The root's simple factor in doubles, whose signs there decide what they can.
+  const std::optional<TypedPolynomial> simple_factor = TypedPolynomial::of_integers(P);
+  std::optional<double> nearest;
+  if (simple_factor && !root.exact()) nearest = OV_TRY(nearest_double_by_signs(*simple_factor, root.lo, root.hi));
+  settled.nearest = nearest ? *nearest : OV_TRY(nearest_double(P, root));
   settled.shown = settled.nearest;
   if (!std::isfinite(settled.nearest) || settled.kind == RootKind::Multiple) return settled;
   if (x != settled.nearest && std::nextafter(settled.nearest, x) == x) {
     // x is the other double about the root where the root lies between the two.
-    const int at_nearest = OV_TRY(integer_polynomial_sign(P, Rational(settled.nearest)));
-    const int at_x = OV_TRY(integer_polynomial_sign(P, Rational(x)));
-    if (at_nearest != 0 && at_x == -at_nearest) settled.shown = x;
+    auto sign = [&](double at) -> ScriptResultOf<int> {
+      if (simple_factor) {
+        if (const std::optional<int> s = sign_in_doubles(*simple_factor, at)) return *s;
+      }
+      return integer_polynomial_sign(P, Rational(at));
+    };
+    const int at_nearest = OV_TRY(sign(settled.nearest));
+    if (at_nearest != 0 && OV_TRY(sign(x)) == -at_nearest) settled.shown = x;
   }
-  const WideDouble slope = OV_TRY(fdp.at(settled.nearest));
-  settled.vouched = error_bound_vouches(fp, slope, settled.nearest);
-  // A double that is the root itself is vouched for however wide the error bound of the
-  // evaluations about it (the roots 1, ..., 20 of their product).
-  if (!settled.vouched && settled.shown == settled.nearest)
-    settled.vouched = OV_TRY(integer_polynomial_sign(P, Rational(settled.nearest))) == 0;
+  settled.vouched = OV_TRY(vouched_for(typed, fp, fdp, settled.nearest, settled.shown));
   return settled;
+}
+
+}  // namespace
+
+ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& typed, const RangePolynomial& fp,
+                                               const RangePolynomial& fdp, double x, const RootRegion& region) {
+  if (typed.doubles().size() < 2 || !std::isfinite(x)) return SettledRoot{};
+  if (const std::optional<Reach> reach = reach_of(region, x)) {
+    if (const std::optional<SettledRoot> quick = OV_TRY(settled_by_expansion(typed, fp, fdp, x, *reach))) return *quick;
+  }
+  return settle_exactly(typed, fp, fdp, x, region);
+}
+
+ScriptResultOf<SettledRoot> settle_simple_root(const TypedPolynomial& typed, const RangePolynomial& fp,
+                                               const RangePolynomial& fdp, double x, unsigned long window_bits) {
+  if (typed.doubles().size() < 2 || !std::isfinite(x)) return SettledRoot{};
+  // The window's half-width is a double wherever it stays normal (or x is 0).
+  const double half_width = std::ldexp(std::fabs(x), -static_cast<int>(window_bits));
+  if (x == 0.0 || half_width >= DBL_MIN) {
+    const Reach reach{half_width, half_width, half_width, half_width};
+    if (const std::optional<SettledRoot> quick = OV_TRY(settled_by_expansion(typed, fp, fdp, x, reach))) return *quick;
+  }
+  return settle_exactly(typed, fp, fdp, x, window_about(x, window_bits));
 }
 
 }  // namespace la

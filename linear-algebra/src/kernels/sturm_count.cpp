@@ -87,14 +87,12 @@ std::int64_t sign_changes_at_infinity(const std::vector<Poly>& seq, bool positiv
   return changes;
 }
 
-// a / b for a polynomial b that divides a exactly, as a primitive integer polynomial of
-// the sign of the rational quotient.
+// a / b for a primitive polynomial b that divides a exactly, as a primitive integer
+// polynomial of the sign of the rational quotient.
 ov::ScriptResultOf<Poly> divide_exactly(const Poly& a, const Poly& b) {
-  const RationalPolynomial quotient =
-      OV_TRY(exact_quotient(RationalPolynomial(a.begin(), a.end()), RationalPolynomial(b.begin(), b.end())));
-  Poly integers = scale_to_integers(quotient).nums;
-  make_primitive(integers);
-  return integers;
+  Poly quotient = OV_TRY(exact_integer_quotient(a, b));
+  make_primitive(quotient);
+  return quotient;
 }
 
 // The sign of c(x) where Horner's rule in wide doubles, which see the sizes of integers
@@ -257,8 +255,10 @@ ov::ScriptResultOf<SturmSequence> SturmSequence::of(std::span<const ov::Rational
     // Every member divided by gcd(p, p'): the sequence of the square-free part, whose
     // sign changes count the distinct roots in (a, b] also where a or b is a multiple
     // root of p (every member of the undivided sequence vanishes there).
+    Poly divisor = s.repeated_;
+    make_primitive(divisor);
     for (Poly& member : s.members_) {
-      if (!member.empty()) member = OV_TRY(divide_exactly(member, s.repeated_));
+      if (!member.empty()) member = OV_TRY(divide_exactly(member, divisor));
     }
   }
   return s;

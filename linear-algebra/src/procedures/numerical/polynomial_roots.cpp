@@ -11,6 +11,10 @@
 // is simple and its rounding error bound is small against it, and a double that is not
 // one of the two about the root gives way to the one nearest to it. Where p evaluates
 // to exactly 0 at a point that is no root as typed, only a single root near it is shown.
+// The tests on values whose verdict is a refusal (an end that is a root, the ends'
+// signs, the secant's equal values) are decided on the polynomial as typed wherever the
+// doubles' rounding leaves them in doubt, and an iteration that stops at a multiple root
+// says so.
 //
 // The values of p are those of the double Horner scheme wherever it stays in the
 // normal range, and otherwise carry their own exponent (RangePolynomial): a root of
@@ -40,6 +44,7 @@
 
 namespace la {
 
+using ov::Rational;
 using ov::ScriptError;
 using ov::ScriptResultOf;
 using ov::ScriptStatus;
@@ -61,6 +66,7 @@ constexpr double kStepTolerance = 4.4e-16;
 constexpr const char* kValueTooLarge = "p(x) at an iterate is too large for double precision (beyond about 1.8e308)";
 constexpr const char* kSlopeTooLarge = "p'(x) at an iterate is too large for double precision (beyond about 1.8e308)";
 constexpr const char* kNotSimpleRoot = "the iteration did not reach a simple, well-conditioned root";
+constexpr const char* kHorizontal = "p(x0) = p(x1): the secant line is horizontal";
 
 // p evaluates to exactly 0 in doubles on a range about a root of multiplicity m about
 // 2^(-53/m) of it wide, and an iteration stops anywhere in it: the root it stopped at is
@@ -165,7 +171,7 @@ ScriptResultOf<bool> showable(const SettledRoot& settled, const FloatPolynomial&
 // wandered about or stalled near instead of meeting its stopping test; nothing where
 // there is none.
 ScriptResultOf<std::optional<double>> vouched_root_near(const FloatPolynomial& f, double x) {
-  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
+  const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kVouchedBits));
   if (settled.kind != RootKind::Simple || !settled.vouched || !OV_TRY(showable(settled, f))) return std::nullopt;
   return settled.shown;
 }
@@ -188,17 +194,64 @@ ScriptResultOf<bool> is_root_below_normal_range(const RangePolynomial& p, double
 // the root check accepts that; two roots near it, or none, leave nothing to show.
 ScriptResultOf<double> root_where_p_evaluates_to_zero(const FloatPolynomial& f, double x) {
   if (OV_TRY(double_holds_root(f.typed, x))) return x;
-  SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
+  SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kVouchedBits));
   if (settled.kind == RootKind::Absent) {
-    settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kZeroRangeBits)));
+    settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kZeroRangeBits));
   }
   const bool single = settled.kind == RootKind::Simple || settled.kind == RootKind::Multiple;
   if (single && OV_TRY(showable(settled, f))) return settled.shown;
   return refuse(kNotSimpleRoot);
 }
 
+// What the rounding of the coefficients, of a point typed in decimals and of Horner's
+// rule can make of p's value in doubles at the point's double x: (4n + 4) units of 2^-53
+// of the terms' size (each term moves by at most n + 1 units with its coefficient and the
+// point, and Horner's rule errs by 2n more). Where x is below the normal range the point's
+// rounding is no longer relative, and nothing is bounded.
+std::optional<WideDouble> value_rounding(const FloatPolynomial& f, double x) {
+  if (x != 0.0 && std::fabs(x) < DBL_MIN) return std::nullopt;
+  return WideDouble(static_cast<double>(4 * f.p.size()), -53) * f.p.terms_size_above(x);
+}
+
+// The sign of p as typed at an end of an interval as typed (`end`, named `name`, whose
+// double is `at`): that of p's value in doubles where it clears their rounding, otherwise
+// exactly. Beside a root the doubles round p to 0 or past it: 1e7 x^3 - 90000001 x^2 -
+// 209999998 x + 2450000035 is 0 in doubles at 7.00000005, where it is -3.0000000125e-7.
+ScriptResultOf<int> sign_at_end(const FloatPolynomial& f, const ScriptValue& end, std::string_view name, double at) {
+  const WideDouble value = OV_TRY(f.at(at));
+  const std::optional<WideDouble> rounding = value_rounding(f, at);
+  if (rounding && smaller_magnitude(*rounding, value)) return is_positive(value) ? 1 : -1;
+  return sign_as_typed(f.typed, OV_TRY(exact_rational(end, name)));
+}
+
 // One step of an iteration: the next iterate, or nothing to stop at the current one.
 using StepResult = ScriptResultOf<std::optional<double>>;
+
+// Whether a difference of the values of p in doubles at the points typed as x and y is
+// within their rounding.
+bool within_rounding(const FloatPolynomial& f, WideDouble difference, double x, double y) {
+  const std::optional<WideDouble> at_x = value_rounding(f, x), at_y = value_rounding(f, y);
+  return !at_x || !at_y || !smaller_magnitude(*at_x + *at_y, difference);
+}
+
+// The secant step where the doubles see p alike at the two iterates, and can take no
+// step. p as typed decides: equal values make the secant line horizontal; unequal ones
+// below the doubles' rounding mean either that the iterate has come as near a root as the
+// doubles reach (one within 2^-26 of it), which it stops at, not simple to them, or that p
+// changes too little between the iterates for the doubles to see, and the step is taken
+// exactly, rounded once (p of 1e-20, -5.5e-20, 6e-20 at -4e-20 and -3.75e-20 differs by
+// 1.375e-40, below the rounding of 6e-20). A simple root the doubles vouch for is
+// answered by the iteration where a step stops.
+StepResult step_past_equal_values(const FloatPolynomial& f, double x, double prev) {
+  const Rational at_x(x), at_prev(prev);
+  const Rational f1 = OV_TRY(scaled_value_as_typed(f.typed, at_x));
+  const Rational rise = f1 - OV_TRY(scaled_value_as_typed(f.typed, at_prev));
+  if (sgn(rise) == 0) return refuse(kHorizontal);
+  const SettledRoot near = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kVouchedBits));
+  if (near.kind != RootKind::Absent) return refuse(kNotSimpleRoot);
+  OV_TRY(charge_steps(4));
+  return ov::rational_to_float(at_x - f1 * (at_x - at_prev) / rise);
+}
 
 // Runs the iteration from (x, prev), polishes the result with at most three Newton
 // steps that each move it by at most 1e-12 relative, and returns it only when it is a
@@ -249,7 +302,7 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
     if (OV_TRY(double_holds_root(f.typed, x))) return x;
     // Accepted, but not one of the two doubles about the root: the nearest one where a
     // single simple root lies near.
-    const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, window_about(x, kVouchedBits)));
+    const SettledRoot settled = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kVouchedBits));
     return settled.kind == RootKind::Simple && OV_TRY(showable(settled, f)) ? settled.shown : x;
   }
   if (const std::optional<double> root = OV_TRY(vouched_root_near(f, x))) return *root;
@@ -321,19 +374,25 @@ ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptVa
   if (ov::container_size(c) < 2) return refuse("a constant polynomial has no isolated root");
   if (ov::value_eq(x0, x1)) return refuse("the two starting points must differ");
   const FloatPolynomial f = OV_TRY(FloatPolynomial::of(c));
-  auto secant_step = [&f](double x, std::optional<double> prev) -> StepResult {
+  const double start = OV_TRY(float_of(x1)), start_prev = OV_TRY(float_of(x0));
+  auto secant_step = [&](double x, std::optional<double> prev) -> StepResult {
     const WideDouble f1 = OV_TRY(f.at(x));
     const WideDouble f0 = OV_TRY(f.at(*prev));
     if (beyond_double_range(f1) || beyond_double_range(f0)) return refuse(kValueTooLarge);
     const WideDouble rise = f1 + -f0;
-    if (rise.is_zero()) {
-      if (f1.is_zero()) return std::optional<double>();  // both iterates are exact roots
-      return refuse("p(x0) = p(x1): the secant line is horizontal");
+    if (rise.is_zero() && f1.is_zero()) return std::optional<double>();  // both iterates are roots to the doubles
+    // The starting values as typed are compared wherever the doubles' difference is within
+    // their rounding (x^2 - 0.3x is -0.02 at 0.1 and at 0.2).
+    if (x == start && *prev == start_prev && within_rounding(f, rise, x, *prev) &&
+        OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x1, "x1")))) ==
+            OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x0, "x0"))))) {
+      return refuse(kHorizontal);
     }
+    if (rise.is_zero()) return step_past_equal_values(f, x, *prev);
     OV_TRY(charge_steps(4));
     return minus_quotient(x, f1 * (WideDouble(x) + -WideDouble(*prev)), rise);
   };
-  return root_dict(OV_TRY(iterate_to_polynomial_root(f, secant_step, OV_TRY(float_of(x1)), OV_TRY(float_of(x0)))));
+  return root_dict(OV_TRY(iterate_to_polynomial_root(f, secant_step, start, start_prev)));
 }
 
 // ---- Bisection -------------------------------------------------------------------------------
@@ -346,12 +405,12 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
   if (ov::container_size(c) < 2) return refuse("a constant polynomial has no isolated root");
   const FloatPolynomial f = OV_TRY(FloatPolynomial::of(c));
   double lo = OV_TRY(float_of(a)), hi = OV_TRY(float_of(b));
-  const WideDouble fa = OV_TRY(f.at(lo));
-  const WideDouble fb = OV_TRY(f.at(hi));
-  if (fa.is_zero() || fb.is_zero()) {
+  const int sign_a = OV_TRY(sign_at_end(f, a, "a", lo));
+  const int sign_b = OV_TRY(sign_at_end(f, b, "b", hi));
+  if (sign_a == 0 || sign_b == 0) {
     return refuse("an end of the interval is itself a root: give an interval with the root strictly inside");
   }
-  if (same_sign_positive(fa, fb)) return refuse("p(a) and p(b) must have opposite signs");
+  if (sign_a == sign_b) return refuse("p(a) and p(b) must have opposite signs");
   // Exactly one distinct root inside, proved in exact arithmetic before any halving:
   // neither end is a root, so the count over (a, b] is the count inside.
   if (OV_TRY(count_roots_sturm(c, a, b)).as_int() != 1) return refuse("the interval must contain exactly one root");
@@ -367,7 +426,7 @@ ScriptResult bisection_root_body(ScriptValue coefficients, ScriptValue a, Script
       break;
     }
     // The sign at every later lo is the sign at a.
-    if ((sign > 0) == is_positive(fa)) lo = mid;
+    if ((sign > 0) == (sign_a > 0)) lo = mid;
     else hi = mid;
   }
   OV_TRY(charge_steps(2));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "la/result_builder.hpp"
@@ -128,6 +129,61 @@ TEST(PolynomialRoots, SimpleRootsOfTheTypedPolynomial) {
     const ov::Answer a = solve_text(c.key, c.inputs);
     const std::string got = a.outcome == "SOLVED" ? answer_outputs(a) : a.message;
     EXPECT_EQ(got, c.expected) << c.key << " " << c.inputs[0].second << " " << c.inputs[1].second;
+  }
+}
+
+// The tests of the ends and of the secant's equal values decided on the polynomial as
+// typed, where the doubles round its values to 0, past 0 or alike; each root against its
+// exact value (its nearest double parsed from 30 digits), each refusal the true cause.
+TEST(PolynomialRoots, CausesDecidedOnTheTypedPolynomial) {
+  struct Case {
+    const char* key;
+    SolveInputs inputs;
+    const char* root;     // the exact root to 30 digits, or nothing for a refusal
+    const char* message;  // the refusal
+  } cases[] = {
+      // p(7.00000005) = -3.0000000125e-7, 0 in doubles: the one root inside, 7.0000001,
+      // lies 1e-7 from the root 7.
+      {"bisection_root",
+       {{"coefficients", "10000000, -90000001, -209999998, 2450000035"}, {"a", "7.00000005"}, {"b", "9"}},
+       nullptr,
+       "Root of a polynomial by bisection: the root is too ill-conditioned (a multiple or nearly multiple root)."},
+      // p(a) = -15.000000015 and p(b) = +2.24e-18, negative in doubles: the root -1.
+      {"bisection_root",
+       {{"coefficients", "1, -11.000000001, -24.999999988, -12.999999987"}, {"a", "-2"}, {"b", "-0.9999999998"}},
+       "-1", nullptr},
+      // b = 3 is a root of (x - 3)(x^2 - 15.0000000001 x + 36.0000000012), which the doubles
+      // do not evaluate to 0.
+      {"bisection_root",
+       {{"coefficients", "1, -18.0000000001, 81.0000000015, -108.0000000036"}, {"a", "2.955"}, {"b", "3"}},
+       nullptr,
+       "Root of a polynomial by bisection: an end of the interval is itself a root: give an interval with the root "
+       "strictly inside."},
+      // (x + 2)^2 (x - 3): the iterates close in on the double root -2 until the doubles see
+      // p alike at them, though it differs there.
+      {"secant_root", {{"coefficients", "1, 1, -8, -12"}, {"x0", "-1.75"}, {"x1", "-1.875"}}, nullptr,
+       "Root of a polynomial by the secant method: the iteration did not reach a simple, well-conditioned root."},
+      // 1e-20 (x - 1.5)(x - 4): p at the starting values differs by 1.375e-40, far below
+      // the rounding of 6e-20.
+      {"secant_root", {{"coefficients", "1e-20, -5.5e-20, 6e-20"}, {"x0", "-4e-20"}, {"x1", "-3.75e-20"}}, "1.5",
+       nullptr},
+      // x^2 - 0.3 x is -0.02 at 0.1 and at 0.2 as typed, not quite alike in doubles.
+      {"secant_root", {{"coefficients", "1, -0.3, 0"}, {"x0", "0.1"}, {"x1", "0.2"}}, nullptr,
+       "Root of a polynomial by the secant method: p(x0) = p(x1): the secant line is horizontal."},
+      // A simple root 6e-6 from a complex pair, where p evaluates to 0 in doubles.
+      {"secant_root",
+       {{"coefficients", "1, -2.00000003, -11.99999991, -13.99999973, -4.999999850000001"}, {"x0", "-2"}, {"x1", "-1"}},
+       "-1.00000549322855122399136618899", nullptr},
+  };
+  for (const Case& c : cases) {
+    const ov::Answer a = solve_text(c.key, c.inputs);
+    const std::string what = std::string(c.key) + " " + c.inputs[0].second;
+    if (c.root) {
+      EXPECT_EQ(a.outcome, "SOLVED") << what << ": " << a.message;
+      if (a.outcome == "SOLVED") EXPECT_EQ(output_numbers(a, "root").at(0), std::strtod(c.root, nullptr)) << what;
+    } else {
+      EXPECT_EQ(a.message, c.message) << what;
+    }
   }
 }
 
