@@ -180,7 +180,9 @@ TEST(PolynomialRoots, CausesDecidedOnTheTypedPolynomial) {
     const std::string what = std::string(c.key) + " " + c.inputs[0].second;
     if (c.root) {
       EXPECT_EQ(a.outcome, "SOLVED") << what << ": " << a.message;
-      if (a.outcome == "SOLVED") EXPECT_EQ(output_numbers(a, "root").at(0), std::strtod(c.root, nullptr)) << what;
+      if (a.outcome == "SOLVED") {
+        EXPECT_EQ(output_numbers(a, "root").at(0), std::strtod(c.root, nullptr)) << what;
+      }
     } else {
       EXPECT_EQ(a.message, c.message) << what;
     }
