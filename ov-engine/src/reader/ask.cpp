@@ -89,8 +89,9 @@ void add_notation_scores(const Model& model, const ReaderIndex& index, std::span
   for (const auto& [position, literal] : written) {
     if (literal != most) continue;
     std::vector<std::vector<WordExpansion>> name_words;
-    for (std::string& w : content_words(find_procedure(model.procedures, index.capabilities[position].key)->name))
-      name_words.push_back({WordExpansion{std::move(w), 1.0f}});
+    const reader_detail::WordsOfProcedure words(index, model,
+                                                *find_procedure(model.procedures, index.capabilities[position].key));
+    for (const std::string& w : words->name_words) name_words.push_back({WordExpansion{w, 1.0f}});
     for (const ScoredCapability& s : score_capabilities_by_words(index, name_words))
       if (s.index == position) add_score(scored, s);
   }
@@ -296,14 +297,15 @@ void prefer_formula_readings(const Model& model, std::vector<Reading>& candidate
 // does not speak of (the Jacobi iteration for "Solve B x = c") steps aside for a complete
 // reading of a capability named for what it computes that gives the same result: the
 // question asks for the solution, not for a way to approach it.
-void step_aside_for_outright_results(const Model& model, std::span<const Token> tokens,
+void step_aside_for_outright_results(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                                      std::vector<Reading>& candidates) {
   std::vector<std::vector<std::string>> methods;  // each candidate's own method words
   methods.reserve(candidates.size());
   std::vector<std::string> outright;  // the results of complete readings named for them
   for (const Reading& r : candidates) {
     const Procedure* p = find_procedure(model.procedures, r.key);
-    methods.push_back(p == nullptr ? std::vector<std::string>{} : reader_detail::own_method_words(*p));
+    methods.push_back(p == nullptr ? std::vector<std::string>{}
+                                   : reader_detail::WordsOfProcedure(index, model, *p)->own_method_words);
     if (p != nullptr && methods.back().empty() && r.complete() && r.target) outright.push_back(*r.target);
   }
   if (outright.empty()) return;
@@ -329,16 +331,16 @@ void step_aside_for_outright_results(const Model& model, std::span<const Token> 
 // any), the readings of the others, however complete (the secant method read from a
 // question that names Newton's), step aside. A method named for a result it does not give
 // ("the QR decomposition ... using the Gram-Schmidt method") leaves the result's capability.
-void keep_readings_of_named_method(const Model& model, std::span<const Token> tokens,
+void keep_readings_of_named_method(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                                    std::vector<Reading>& candidates) {
   const std::vector<std::string> method = reader_detail::named_method_words(tokens);
   if (method.empty()) {
-    step_aside_for_outright_results(model, tokens, candidates);
+    step_aside_for_outright_results(model, index, tokens, candidates);
     return;
   }
   const auto of_method = [&](const Reading& r) {
     const Procedure* p = find_procedure(model.procedures, r.key);
-    return p != nullptr && reader_detail::is_named_method_of(*p, method);
+    return p != nullptr && reader_detail::is_named_method_of(*reader_detail::WordsOfProcedure(index, model, *p), method);
   };
   const bool asked = std::any_of(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
   if (std::any_of(candidates.begin(), candidates.end(),
@@ -662,7 +664,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   const std::vector<JsonValue> stated_lists = stated_lists_of(tokens);
   doubt_names_never_given(model, question, stated_lists, candidates, notes);
   prefer_formula_readings(model, candidates);
-  keep_readings_of_named_method(model, tokens, candidates);
+  keep_readings_of_named_method(model, index, tokens, candidates);
   count_unused_context_values(candidates);
   write_debug_lines(candidates);
   return decide_by_readings(model, candidates, notes, scored_keys, stated_lists);

@@ -1,5 +1,6 @@
 // Building the reader index of a model: field words, word weights, vocabulary, title
-// words, templates, symbols and input signatures.
+// words, templates and the asked words of their questions, symbols, input signatures and
+// the words of each procedure's texts.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -110,7 +111,10 @@ ReaderIndex build_reader_index(const Model& model) {
     index.capabilities.push_back(std::move(c));
   }
 
-  for (const Procedure& p : model.procedures) {
+  index.procedure_words.reserve(model.procedures.size());
+  for (const Procedure& p : model.procedures) index.procedure_words.push_back(make_procedure_words(p));
+  for (std::size_t k = 0; k < model.procedures.size(); ++k) {
+    const Procedure& p = model.procedures[k];
     CapabilityEntry c;
     c.key = p.key;
     c.name = p.name;
@@ -121,7 +125,7 @@ ReaderIndex build_reader_index(const Model& model) {
     // Beside its keywords, the words a request names its main result by otherwise ("invert").
     std::vector<std::string> keywords = p.keywords;
     for (const ResultWord& r : RESULT_WORDS)
-      if (reader_detail::is_result_word_of(p, r.word)) keywords.emplace_back(r.word);
+      if (reader_detail::is_result_word_of(p, index.procedure_words[k], r.word)) keywords.emplace_back(r.word);
     add_field_words(c.fields, 3.0f, {}, keywords);
     add_field_words(c.fields, 2.0f, {topic});
     std::vector<std::string> meanings;
@@ -171,6 +175,9 @@ ReaderIndex build_reader_index(const Model& model) {
 
   for (const JsonValue& form : model.forms)
     if (auto t = build_question_template(model, form)) index.templates.push_back(std::move(*t));
+  index.template_asked_words.reserve(index.templates.size());
+  for (const QuestionTemplate& t : index.templates)
+    index.template_asked_words.push_back(reader_detail::asked_phrase_words(t.tokens));
 
   for (const Relation& r : model.relations)
     for (const RelationSymbol& s : r.symbols) index.symbols.insert(detail::lower_full(s.name));

@@ -58,14 +58,9 @@ bool is_abbreviation(const Token& t, bool needs_letter) {
   return count >= 2 && (letter || !needs_letter);
 }
 
-// The phrase of a result's meaning and what qualifies it, up to where the result is
-// written out: the letters of "the vector u x v" or "the matrix A^k" are its formula, so
-// the head of the phrase is the word before them ("vector", "matrix").
-TargetPhrase result_phrase(const OutputSpec& out) {
-  const std::vector<Token> meaning = tokenize_question(out.meaning);
-  TargetPhrase p = read_target_phrase(meaning, 0, meaning.size());
-  while (p.phrase.size() > 1 && detail::count_scalars(p.phrase.back()) <= 2) p.phrase.pop_back();
-  return p;
+// The words of a result of the procedure, its place among the outputs found by its address.
+const ResultWords& result_words(const ProcedureWords& words, const Procedure& p, const OutputSpec& out) {
+  return words.outputs[static_cast<std::size_t>(&out - p.outputs.data())];
 }
 
 // Calls f on every significant word of a result's own name that the question does not
@@ -87,13 +82,6 @@ bool any_unsaid_result_word(const TargetPhrase& result, const WordSet& question,
   return qualifier && walk(result.qualifier);
 }
 
-// The phrase of a capability's name: "Dominant eigenvalue by power iteration" names a
-// dominant eigenvalue.
-TargetPhrase name_phrase(const Procedure& p) {
-  const std::vector<Token> name = tokenize_question(p.name);
-  return read_target_phrase(name, 0, name.size());
-}
-
 // The capabilities whose name or one of whose results goes by each head word: the last
 // word of the phrase of its name and of every output's meaning, normalised. Made once a
 // thread for the model last read.
@@ -111,8 +99,11 @@ const std::unordered_map<std::string, std::vector<const Procedure*>>& result_hea
     if (std::find(named.begin(), named.end(), &p) == named.end()) named.push_back(&p);
   };
   for (const Procedure& p : model.procedures) {
-    add(name_phrase(p), p);
-    for (const OutputSpec& out : p.outputs) add(result_phrase(out), p);
+    const ProcedureWords words = make_procedure_words(p);
+    // The phrase of a capability's name: "Dominant eigenvalue by power iteration" names a
+    // dominant eigenvalue.
+    add(words.name_phrase, p);
+    for (const ResultWords& out : words.outputs) add(out.result_phrase, p);
   }
   kept.model = &model;
   return kept.heads;
@@ -137,8 +128,9 @@ bool names_own_method(ReadingState& s, const Procedure& p) {
   if (&p == &s.procedure && s.method_applied) return true;
   const std::vector<std::string>& method = s.named_method();
   if (method.empty()) return false;
-  if (is_named_method_of(p, method)) return true;
-  const std::vector<std::string> words = content_words(p.method);
+  const ProcedureWords& own = s.words_of(p);
+  if (is_named_method_of(own, method)) return true;
+  const std::vector<std::string>& words = own.method_words;
   return std::all_of(method.begin(), method.end(),
                      [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); });
 }
@@ -149,9 +141,9 @@ bool names_own_method(ReadingState& s, const Procedure& p) {
 bool documents_asked_phrase(ReadingState& s, const Procedure& p) {
   const std::vector<std::string>& asked = s.asked_phrase_words();
   if (asked.size() < 2) return false;
-  return std::any_of(s.index.templates.begin(), s.index.templates.end(), [&](const QuestionTemplate& t) {
-    return t.key == p.key && asked_phrase_words(t.tokens) == asked;
-  });
+  for (std::size_t k = 0; k < s.index.templates.size(); ++k)
+    if (s.index.templates[k].key == p.key && s.index.template_asked_words[k] == asked) return true;
+  return false;
 }
 
 bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked);
@@ -171,9 +163,10 @@ bool thing_itself_given(ReadingState& s, const Procedure& measure, const std::st
       const Procedure* other = key == measure.key ? nullptr : find_procedure(s.model.procedures, key);
       const OutputSpec* out = other == nullptr ? nullptr : find_output(*other, other->primary);
       if (out == nullptr) continue;
-      const std::vector<std::string> meaning = content_words(out->meaning);
+      const ProcedureWords& words = s.words_of(*other);
+      const std::vector<std::string>& meaning = result_words(words, *other, *out).meaning_words;
       if (std::find(meaning.begin(), meaning.end(), word) == meaning.end()) continue;
-      const std::optional<AskedOutput> asked = read_asked_output(*other, s.tokens);
+      const std::optional<AskedOutput> asked = read_asked_output(*other, words, s.tokens);
       if (asked && asked->symbol == other->primary && names_result(s, *other, *asked) &&
           !refuses_placed_values(s, *other))
         return true;
@@ -202,15 +195,16 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
   if (!asked.key_word.empty() && entry != caps.end() &&
       !capability_has_word(caps, static_cast<std::size_t>(entry - caps.begin()), asked.key_word))
     return false;
-  const std::vector<std::string> name_words = content_words(p.name);
+  const ProcedureWords& words_of_p = s.words_of(p);
+  const std::vector<std::string>& name_words = words_of_p.name_words;
   const bool in_name = std::find(name_words.begin(), name_words.end(), asked.key_word) != name_words.end();
   if (asked.symbol != p.primary && !in_name) return false;
-  const TargetPhrase name = name_phrase(p);
+  const TargetPhrase& name = words_of_p.name_phrase;
   // A result its name gives as a measure of the asked thing ("Number of solutions of a
   // linear system" for "the solution"), its meaning silent on it, is that measure, not it,
   // unless the question asks for the measure ("the number of solutions", "how many").
   if (const OutputSpec* out = find_output(p, asked.symbol); out != nullptr && !asked.key_word.empty()) {
-    const std::vector<std::string> meaning = content_words(out->meaning);
+    const std::vector<std::string>& meaning = result_words(words_of_p, p, *out).meaning_words;
     const bool said_by_meaning = std::find(meaning.begin(), meaning.end(), asked.key_word) != meaning.end();
     const bool head = !name.phrase.empty() && normalise_word(name.phrase.back()) == asked.key_word;
     const bool in_qualifier = std::any_of(name.qualifier.begin(), name.qualifier.end(),
@@ -236,7 +230,7 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
     return false;
   const OutputSpec* out = asked.primary_of_tie ? nullptr : find_output(p, asked.symbol);
   if (out == nullptr) return true;
-  const TargetPhrase result = result_phrase(*out);
+  const TargetPhrase& result = result_words(words_of_p, p, *out).result_phrase;
   return !plainer_result_elsewhere(s.model, p, result) ||
          !any_unsaid_result_word(result, question, true, [&](const std::string& w) { return particular.contains(w); });
 }
@@ -246,11 +240,13 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
 // not for another that only shares its noun.
 bool gives_asked_result(ReadingState& s, const Procedure& p) {
   const std::vector<std::string>& words = s.asked_phrase_words();
+  const ProcedureWords& own = s.words();
+  const ProcedureWords& theirs = s.words_of(p);
   if (std::any_of(words.begin(), words.end(), [&](const std::string& w) {
-        return is_result_word_of(s.procedure, w) && !is_result_word_of(p, w);
+        return is_result_word_of(s.procedure, own, w) && !is_result_word_of(p, theirs, w);
       }))
     return false;
-  const std::optional<AskedOutput> asked = read_asked_output(p, s.tokens);
+  const std::optional<AskedOutput> asked = read_asked_output(p, theirs, s.tokens);
   return asked && names_result(s, p, *asked);
 }
 
@@ -292,21 +288,22 @@ bool applies_own_method(ReadingState& s) {
   // system. A request word ("to find ...") names the result itself, and what a method is
   // applied to ("Apply Newton's method to p(x) = ...") is its value, no purpose.
   if (const std::optional<std::string> purpose = used_for(s.tokens); purpose && !has(*purpose)) {
-    const std::vector<std::string> named = named_method_words(s.tokens);
+    const std::vector<std::string>& named = s.named_method();
     for (std::size_t k = 0; k < caps.size(); ++k) {
       const Procedure* other = k == *entry ? nullptr : find_procedure(s.model.procedures, caps[k].key);
-      if (other != nullptr && is_named_method_of(*other, named) && capability_has_word(caps, k, *purpose))
+      if (other != nullptr && is_named_method_of(s.words_of(*other), named) && capability_has_word(caps, k, *purpose))
         return false;
     }
   }
-  WordSet own = significant_word_set(s.procedure.name);
+  const ProcedureWords& words = s.words();
+  WordSet own = words.significant_name_words;
   add_split_words(own, s.procedure.key, '_');
   // A capability named for what it computes owns the method it is computed by ("Use Cramer's
   // rule." of the 2 x 2 system), where no capability is named for that method.
-  if (own_method_words(s.procedure).empty())
-    for (const std::string& w : content_words(s.procedure.method))
+  if (words.own_method_words.empty())
+    for (const std::string& w : words.method_words)
       if (std::none_of(s.model.procedures.begin(), s.model.procedures.end(),
-                       [&](const Procedure& p) { return is_named_method_of(p, std::span(&w, 1)); }))
+                       [&](const Procedure& p) { return is_named_method_of(s.words_of(p), std::span(&w, 1)); }))
         own.insert(w);
   bool named = false;
   for (const std::string& word : method) {
@@ -339,12 +336,12 @@ bool names_solution(const AskedOutput& asked) { return asked.key_word == SOLVE_W
 // for the solution (`solution_asked`), and an equation of that sentence ends a side with
 // the unknown x, as the name's does. It asks for the main result, the unknown. A method the
 // question names ("by the Jacobi method") says which capability solves it, as ever.
-bool solves_named_equation(const ReadingState& s, bool solution_asked) {
+bool solves_named_equation(ReadingState& s, bool solution_asked) {
   const std::size_t first = past_naming_sentences(s.tokens);
   if (first >= s.tokens.size() || (!solution_asked && s.tokens[first].word != "solve" && !asks_for_unknown(s.tokens)) ||
-      !named_method_words(s.tokens).empty())
+      !s.named_method().empty())
     return false;
-  const std::vector<Token> name = tokenize_question(s.procedure.name);
+  const std::vector<Token>& name = s.words().name_tokens;
   bool named = false;
   for (std::size_t k = 0; k < name.size() && !named; ++k) named = ends_with_unknown(name, k);
   return named && equation_with_unknown(s.tokens, first + 1).has_value();
@@ -356,7 +353,7 @@ bool solves_named_equation(const ReadingState& s, bool solution_asked) {
 // capability's own method, or to solve the equation it is named for, that names no result
 // asks for its main result.
 void check_target(ReadingState& s) {
-  std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.tokens);
+  std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.words(), s.tokens);
   // A request to apply the capability's own method asks for the method's result, whether
   // or not its words also name one ("Use the midpoint rule with n = 4 to approximate the
   // integral of ..."). "Solve" names the solution it asks for: no word of that result is
@@ -396,7 +393,7 @@ void check_target(ReadingState& s) {
   if (asked->primary_of_tie || solves) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
-  const TargetPhrase result = result_phrase(*out);
+  const TargetPhrase& result = result_words(s.words(), s.procedure, *out).result_phrase;
   if (!plainer_result_elsewhere(s.model, s.procedure, result) || asked->by_keyword || names_own_method(s, s.procedure))
     return;
   any_unsaid_result_word(result, s.question_word_set(), false, [&](const std::string& w) {
@@ -463,15 +460,14 @@ const std::vector<std::string>* indexed_title(const ReadingState& s, const Proce
 // capability does not mention.
 bool method_says_only_how(ReadingState& s) {
   const std::vector<std::string>& method = s.named_method();
-  if (method.empty() || !s.reading.names_target || !own_method_words(s.procedure).empty()) return false;
-  const std::vector<std::string> how = content_words(s.procedure.method);
+  if (method.empty() || !s.reading.names_target || !s.words().own_method_words.empty()) return false;
+  const std::vector<std::string>& how = s.words().method_words;
   if (std::none_of(how.begin(), how.end(), [](const std::string& w) { return in_word_list(EXACT_METHOD_WORDS, w); }))
     return false;
   const auto holds_method_word = [&](const Procedure& p) {
-    const std::vector<std::string>* title = indexed_title(s, p);
-    const std::vector<std::string> name = title == nullptr ? content_words(p.name) : std::vector<std::string>{};
-    const std::vector<std::string>& name_words = title == nullptr ? name : *title;
-    const std::vector<std::string> its_method = content_words(p.method);
+    const ProcedureWords& words = s.words_of(p);
+    const std::vector<std::string>& name_words = words.name_words;
+    const std::vector<std::string>& its_method = words.method_words;
     return std::any_of(method.begin(), method.end(), [&](const std::string& w) {
       return std::find(name_words.begin(), name_words.end(), w) != name_words.end() ||
              std::find(its_method.begin(), its_method.end(), w) != its_method.end();
@@ -572,18 +568,16 @@ bool refuses_placed_values(const ReadingState& s, const Procedure& twin) {
 // positive definite matrix").
 bool says_own_word(ReadingState& s, const Procedure& twin, const WordSet& mine) {
   const WordSet& question = s.question_word_set();
-  WordSet result;
-  if (const OutputSpec* out = find_output(s.procedure, s.reading.target)) {
-    add_all(result, out->meaning);
-    const std::string symbol = detail::lower_full(out->symbol);
-    add_symbol_parts(result, symbol);
-    result.insert(normalise_word(symbol));
-  }
-  auto own = [&](const std::string& w) { return !mine.contains(w) && !result.contains(w) && question.contains(w); };
+  // The words of the result: of its meaning, and its symbol whole and in "_" parts.
+  const OutputSpec* out = find_output(s.procedure, s.reading.target);
+  const WordSet* result = out == nullptr ? nullptr : &result_words(s.words(), s.procedure, *out).words;
+  auto own = [&](const std::string& w) {
+    return !mine.contains(w) && (result == nullptr || !result->contains(w)) && question.contains(w);
+  };
   if (const std::vector<std::string>* title = indexed_title(s, twin))
     return std::any_of(title->begin(), title->end(),
                        [&](const std::string& w) { return is_significant_word(w) && own(w); });
-  const WordSet theirs = significant_word_set(twin.name);
+  const WordSet& theirs = s.words_of(twin).significant_name_words;
   return std::any_of(theirs.begin(), theirs.end(), own);
 }
 
@@ -610,7 +604,7 @@ void check_twins(ReadingState& s) {
     for (const std::string& w : *title)
       if (is_significant_word(w)) mine.insert(w);
   } else {
-    mine = significant_word_set(s.procedure.name);
+    mine = s.words().significant_name_words;
   }
   std::size_t examined = 0;
   std::vector<const std::string*> apart;
@@ -629,7 +623,7 @@ void check_twins(ReadingState& s) {
       for (const std::string& w : mine)
         if (theirs_empty || !std::binary_search(title->begin(), title->end(), w)) apart.push_back(&w);
     } else {
-      const WordSet theirs = significant_word_set(twin->name);
+      const WordSet& theirs = s.words_of(*twin).significant_name_words;
       for (const std::string& w : mine)
         if (theirs.empty() || !theirs.contains(w)) apart.push_back(&w);
     }
@@ -674,7 +668,7 @@ bool known_piece(std::string_view piece, IsCapabilityWord is_capability_word) {
 // for a procedure it does not hold, they are made here.
 class CapabilityTexts {
  public:
-  explicit CapabilityTexts(ReadingState& s) : procedure_(s.procedure) {
+  explicit CapabilityTexts(ReadingState& s) : procedure_(s.procedure), words_(s.words()) {
     const auto position = s.entry_position();
     if (position) {
       const CapabilityEntry& e = s.index.capabilities[*position];
@@ -696,7 +690,7 @@ class CapabilityTexts {
 
   // A word of its name or keywords, or one that names its main result otherwise ("invert").
   bool name_or_keyword(const std::string& w) const {
-    return name_->contains(w) || keywords_->contains(w) || is_result_word_of(procedure_, w);
+    return name_->contains(w) || keywords_->contains(w) || is_result_word_of(procedure_, words_, w);
   }
   bool meaning(const std::string& w) const { return meanings_->contains(w); }
 
@@ -707,6 +701,7 @@ class CapabilityTexts {
   static constexpr std::size_t kKeywordField = 2;
   static constexpr std::size_t kMeaningField = 4;
   const Procedure& procedure_;
+  const ProcedureWords& words_;
   WordSet own_name_, own_keywords_, own_meanings_;
   const WordSet* name_ = &own_name_;
   const WordSet* keywords_ = &own_keywords_;
@@ -791,21 +786,22 @@ void narrow_named_target(ReadingState& s, const WordSet& asked_words, bool docum
 void score_fit(ReadingState& s, const WordSet& asked_words) {
   if (!s.reading.target) return;
   const Procedure& p = s.procedure;
+  const ProcedureWords& words = s.words();
   WordSet target_words;
   if (const OutputSpec* target = find_output(p, s.reading.target)) {
-    add_all(target_words, target->meaning);
+    for (const std::string& w : result_words(words, p, *target).meaning_words) target_words.insert(w);
     target_words.insert(normalise_word(detail::lower_full(target->symbol)));
   }
   // The verb that makes the main result names it ("Project v onto u" asks for the
   // projection), though an input's meaning says it too ("vector to project").
   if (*s.reading.target == p.primary)
     for (const ResultWord& r : RESULT_WORDS)
-      if (is_result_word_of(p, r.word)) target_words.insert(std::string(r.word));
+      if (is_result_word_of(p, words, r.word)) target_words.insert(std::string(r.word));
   const std::size_t shared = count_shared_words(asked_words, target_words);
   s.reading.fit = static_cast<float>(shared) + (*s.reading.target == p.primary ? 1.5f : 0.0f);
-  for (const InputSpec& in : p.inputs)
-    if (count_shared_words(input_word_set(in), asked_words) > shared) {
-      s.doubt("the asked quantity is the input " + in.symbol);
+  for (std::size_t k = 0; k < p.inputs.size(); ++k)
+    if (count_shared_words(words.input_words[k], asked_words) > shared) {
+      s.doubt("the asked quantity is the input " + p.inputs[k].symbol);
       return;
     }
 }
@@ -817,9 +813,11 @@ void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<
   // The letters before a formula ("Compute A^n") are the formula's, not asked words.
   if (s.target_written) return;
   WordSet capability_words;  // the topic's and the target's words; the rest through `texts`
-  add_all(capability_words, s.procedure.topic);
+  const ProcedureWords& words = s.words();
+  capability_words.insert(words.topic_words.begin(), words.topic_words.end());
   if (const OutputSpec* target = find_output(s.procedure, s.reading.target)) {
-    add_all(capability_words, target->meaning);
+    const std::vector<std::string>& meaning = result_words(words, s.procedure, *target).meaning_words;
+    capability_words.insert(meaning.begin(), meaning.end());
     const std::string symbol = detail::lower_full(target->symbol);
     add_symbol_parts(capability_words, symbol);
     capability_words.insert(normalise_word(symbol));

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ov/model.hpp"
@@ -19,6 +21,26 @@
 #include "ov/reading.hpp"
 
 namespace ov::reader_detail {
+
+// The words the index made of a procedure's texts, where it was built from this very
+// procedure (its entry holds the procedure's key and name); nullptr otherwise. Implemented
+// in procedure_words.cpp.
+const ProcedureWords* indexed_words(const ReaderIndex& index, const Model& model, const Procedure& procedure);
+
+// The words of a procedure's texts: the index's, or made here for a procedure the index
+// does not hold (a copy, or an index of another model).
+class WordsOfProcedure {
+ public:
+  WordsOfProcedure(const ReaderIndex& index, const Model& model, const Procedure& procedure);
+  WordsOfProcedure(const WordsOfProcedure&) = delete;  // `words_` may point into itself
+  WordsOfProcedure& operator=(const WordsOfProcedure&) = delete;
+  const ProcedureWords& operator*() const { return *words_; }
+  const ProcedureWords* operator->() const { return words_; }
+
+ private:
+  std::optional<ProcedureWords> own_;
+  const ProcedureWords* words_;
+};
 
 struct ReadingState {
   const Model& model;
@@ -50,6 +72,11 @@ struct ReadingState {
   const WordSet& question_word_set();
   // The capability's position in the index, or nothing when it has no entry.
   std::optional<std::size_t> entry_position();
+  // The words of a procedure's texts (`WordsOfProcedure`), those of one the index does not
+  // hold made once for this reading.
+  const ProcedureWords& words_of(const Procedure& p);
+  // The words of the capability's own texts.
+  const ProcedureWords& words() { return words_of(procedure); }
   // The question writes its asked quantity in the formula of the target ("A^n").
   bool target_written = false;
   // The tokens of the formula of one of the capability's results that the question writes
@@ -78,6 +105,7 @@ struct ReadingState {
   std::optional<std::optional<std::size_t>> entry_;
   std::optional<std::vector<std::string>> asked_phrase_words_;
   std::optional<std::vector<std::string>> named_method_;
+  std::vector<std::pair<const Procedure*, std::unique_ptr<ProcedureWords>>> made_words_;
 };
 
 // The normalised words of the phrase that names the quantity asked in the request
@@ -172,12 +200,7 @@ std::optional<std::vector<Token>> solution_asked(std::span<const Token> tokens);
 // cofactor expansion method"); nothing where it names none so.
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens);
 // Whether a capability's name holds every word of a named method.
-bool is_named_method_of(const Procedure& procedure, std::span<const std::string> method);
-// The words of the method a capability is named for, normalised, a hyphenated name in
-// pieces ("gauss" and "seidel" of "Gauss-Seidel iteration for Ax = b"): the words of its
-// name before a closing method noun. Empty for a capability named for what it computes
-// ("Solve a square linear system Ax = b", "Smallest eigenvalue by inverse iteration").
-std::vector<std::string> own_method_words(const Procedure& procedure);
+bool is_named_method_of(const ProcedureWords& procedure, std::span<const std::string> method);
 
 // Whether the asked words name a capability's main result in words its texts need not use:
 // a word of RESULT_WORDS whose result is the main output's symbol or a "_" part of it
@@ -185,10 +208,11 @@ std::vector<std::string> own_method_words(const Procedure& procedure);
 // "the Poisson equation"), or, for a capability named for the parts of a result
 // ("Coefficients of the interpolating polynomial"), every word of that result. `asked`
 // holds normalised words.
-bool asked_words_name_result(const Procedure& procedure, std::span<const std::string> asked);
+bool asked_words_name_result(const Procedure& procedure, const ProcedureWords& words,
+                             std::span<const std::string> asked);
 // Whether a normalised word of the question names a capability's main result as a word of
 // RESULT_WORDS ("invert" for the inverse).
-bool is_result_word_of(const Procedure& procedure, std::string_view word);
+bool is_result_word_of(const Procedure& procedure, const ProcedureWords& words, std::string_view word);
 
 // Adds normalise_word of every non-empty "_" piece of a lower-cased symbol.
 void add_symbol_parts(WordSet& set, std::string_view symbol_lower);

@@ -1,14 +1,16 @@
 // What the question reader knows about a model before it reads a question: each
 // capability's words by field, word weights, the sorted vocabulary, title words, the
-// templates, input symbols and input signatures; the process-wide cache of built indexes;
-// word scoring and query expansion; and the capability search of the side panel.
-// Implemented in src/reader/ (reader_index.cpp, index_cache.cpp, siphash.cpp,
-// word_scoring.cpp, capability_search.cpp).
+// templates and the asked words of their questions, input symbols and input signatures,
+// the words of each procedure's texts; the process-wide cache of built indexes; word
+// scoring and query expansion; and the capability search of the side panel.
+// Implemented in src/reader/ (reader_index.cpp, procedure_words.cpp, index_cache.cpp,
+// siphash.cpp, word_scoring.cpp, capability_search.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,8 +21,16 @@
 
 #include "ov/model.hpp"
 #include "ov/question_template.hpp"
+#include "ov/reader.hpp"
 
 namespace ov {
+
+// The phrase that names an asked quantity (read by `read_target_phrase`, reading.hpp).
+struct TargetPhrase {
+  std::vector<std::string> phrase;     // token words, apostrophes removed, not normalised
+  std::vector<std::string> qualifier;  // the words after "of", "in", "for" ... that follows it
+  bool qualifier_ends_at_by = false;   // the qualifier stopped at "by" ("... formed by u and v")
+};
 
 struct FieldWords {
   float weight = 0.0f;
@@ -49,6 +59,40 @@ struct InputSignatureHash {
   std::size_t operator()(const InputSignature& s) const noexcept;
 };
 
+// The words the reader makes of one result's meaning.
+struct ResultWords {
+  std::vector<std::string> meaning_words;  // content_words of the meaning, in order
+  // Those words with the symbol, whole and in its "_" parts, all normalised: every word
+  // that names the result.
+  std::unordered_set<std::string> words;
+  TargetPhrase phrase;  // the meaning read as an asked phrase from its start
+  // `phrase` up to where the result is written out: the letters of "the vector u x v" or
+  // "the matrix A^k" are its formula, so the head is the word before them.
+  TargetPhrase result_phrase;
+  std::optional<std::string> head;  // the last word of `phrase`, normalised; nothing without one
+};
+
+// The words the reader makes of one procedure's texts. They are made once, with the index,
+// so that no reading of a question tokenizes the model's own texts again.
+struct ProcedureWords {
+  std::vector<Token> name_tokens;
+  std::vector<std::string> name_words;  // content_words of the name, in order
+  TargetPhrase name_phrase;             // the name read as an asked phrase from its start
+  std::unordered_set<std::string> significant_name_words;  // significant_word_set of the name
+  std::vector<std::string> method_words;  // content_words of the method, in order
+  // The words of the method the procedure is named for ("gauss" and "seidel" of "Gauss-Seidel
+  // iteration for Ax = b"), normalised; empty for one named for what it computes.
+  std::vector<std::string> own_method_words;
+  std::vector<std::string> topic_words;                  // content_words of the topic
+  std::vector<std::vector<std::string>> keyword_words;   // content_words of each keyword
+  std::vector<std::vector<std::string>> input_meaning_words;  // content_words of each input's meaning
+  std::vector<std::unordered_set<std::string>> input_words;   // input_word_set of each input
+  std::vector<ResultWords> outputs;                      // parallel to the outputs
+};
+
+// The words of a procedure's texts, as the index makes them.
+ProcedureWords make_procedure_words(const Procedure& procedure);
+
 struct ReaderIndex {
   std::vector<CapabilityEntry> capabilities;  // formulas, then procedures, in model order
   std::vector<std::string> vocabulary;         // sorted by bytes
@@ -60,6 +104,10 @@ struct ReaderIndex {
   // For scoring: each word's capabilities, with the largest weight of the fields that hold
   // the word there (the best field decides a word's score, so one look-up per word suffices).
   std::unordered_map<std::string, std::vector<std::pair<std::size_t, float>>> postings;
+  std::vector<ProcedureWords> procedure_words;  // parallel to the model's procedures
+  // The asked phrase words of each template's question (`asked_phrase_words`), parallel to
+  // `templates`.
+  std::vector<std::vector<std::string>> template_asked_words;
 };
 
 // ---- Building -------------------------------------------------------------------------
