@@ -58,10 +58,11 @@ std::optional<AskedOutput> named(std::string symbol, std::string key_word) {
 // fillers ("Estimate the value at 0.5" of an interpolant whose result is "value"): a word
 // that says nothing of any other capability names this one's result of that name. With
 // `data_only`, only the data's values asked at the point ("estimate y at 3").
-std::optional<AskedOutput> plain_word_of_result(const Procedure& procedure, std::span<const Token> tokens,
+std::optional<AskedOutput> plain_word_of_result(const Procedure& procedure, reader_detail::QuestionFacts& question,
                                                 bool data_only) {
+  const std::span<const Token> tokens = question.tokens;
   // Plain names, not a structured binding: the lambdas below capture the end.
-  const std::pair<std::size_t, std::size_t> span = find_request_span(tokens);
+  const std::pair<std::size_t, std::size_t> span = question.request_span();
   const std::size_t start = span.first, end = span.second;
   if (start >= tokens.size() || !is_request_word(tokens[start])) return std::nullopt;
   for (std::size_t j = start + 1; j < end && tokens[j].kind == TokenKind::Word; ++j) {
@@ -101,8 +102,9 @@ bool describes_a_value(std::span<const Token> tokens, std::size_t i) {
 
 // The normalised words of the request sentence, stop words and list nouns left out; with
 // `naming`, also the words that describe a stated value.
-WordSet request_sentence_words(std::span<const Token> tokens, bool naming = false) {
-  const auto [start, end] = find_request_span(tokens);
+WordSet request_sentence_words(reader_detail::QuestionFacts& question, bool naming = false) {
+  const std::span<const Token> tokens = question.tokens;
+  const auto [start, end] = question.request_span();
   WordSet sentence;
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || (naming && describes_a_value(tokens, i))) continue;
@@ -130,12 +132,12 @@ std::optional<std::size_t> most_shared(const WordSet& sentence, std::span<const 
 // symbol and its symbol's "_" parts ("positive" and "definite" of positive_definite, asked
 // as "Is A positive definite?").
 std::optional<AskedOutput> by_sentence_overlap(const Procedure& procedure, const ProcedureWords& procedure_words,
-                                               std::span<const Token> tokens) {
+                                               reader_detail::QuestionFacts& question) {
   const std::vector<OutputSpec>& outputs = procedure.outputs;
   const std::vector<ResultWords>& words = procedure_words.outputs;
   std::vector<std::size_t> all(outputs.size());
   for (std::size_t k = 0; k < outputs.size(); ++k) all[k] = k;
-  const WordSet sentence = request_sentence_words(tokens);
+  const WordSet sentence = request_sentence_words(question);
   const auto best = most_shared(sentence, all, [&](std::size_t k) -> const WordSet& { return words[k].words; });
   if (!best) return std::nullopt;
   // What names the output, rather than describes it: its symbol and its meaning's head,
@@ -145,7 +147,7 @@ std::optional<AskedOutput> by_sentence_overlap(const Procedure& procedure, const
   add_symbol_parts(naming, symbol);
   naming.insert(normalise_word(symbol));
   if (words[*best].head) naming.insert(*words[*best].head);
-  const WordSet asked = request_sentence_words(tokens, true);
+  const WordSet asked = request_sentence_words(question, true);
   const bool named_by_words = std::any_of(naming.begin(), naming.end(), [&](const std::string& w) {
     return detail::count_scalars(w) > 2 && asked.contains(w);
   });
@@ -608,7 +610,7 @@ bool asked_words_name_result(const Procedure& procedure, const ProcedureWords& w
 
 namespace {
 std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure, const ProcedureWords& words,
-                                                      std::span<const Token> tokens);
+                                                      reader_detail::QuestionFacts& question);
 }  // namespace
 
 WordSet collect_word_set(std::span<const std::string> words) { return WordSet(words.begin(), words.end()); }
@@ -756,15 +758,21 @@ std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::sp
 
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, const ProcedureWords& words,
                                              std::span<const Token> tokens) {
+  reader_detail::QuestionFacts question(tokens);
+  return reader_detail::read_asked_output(procedure, words, question);
+}
+
+std::optional<AskedOutput> reader_detail::read_asked_output(const Procedure& procedure, const ProcedureWords& words,
+                                                            QuestionFacts& question) {
   // A question whether a value has a property asks for the truth value that decides it.
-  if (const std::vector<std::string> property = reader_detail::asked_property(tokens); !property.empty())
+  if (const std::vector<std::string>& property = question.asked_property(); !property.empty())
     for (const OutputSpec& out : procedure.outputs)
-      if (reader_detail::decides_property(out, property)) return AskedOutput{out.symbol, false, "", true};
-  std::optional<AskedOutput> asked = read_asked_output_by_words(procedure, words, tokens);
-  if ((asked && asked->named_by_words) || !reader_detail::writes_notation(tokens)) return asked;
+      if (decides_property(out, property)) return AskedOutput{out.symbol, false, "", true};
+  std::optional<AskedOutput> asked = read_asked_output_by_words(procedure, words, question);
+  if ((asked && asked->named_by_words) || !question.writes_notation()) return asked;
   // The question may write the quantity in the output's own formula ("A^n" of "A^k"),
   // which names it more surely than a letter of the request does.
-  if (auto written = reader_detail::match_notation(procedure, tokens))
+  if (auto written = match_notation(procedure, question.tokens))
     return AskedOutput{written->output->symbol, false, "", true, true};
   return asked;
 }
@@ -773,10 +781,10 @@ namespace {
 
 // The output the question's words ask for.
 std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure, const ProcedureWords& procedure_words,
-                                                      std::span<const Token> tokens) {
+                                                      reader_detail::QuestionFacts& question) {
   // 1. The asked words: each phrase word normalised, then its "-" parts.
   std::vector<std::string> asked;
-  for (const std::string& p : question_target_phrase(tokens)) {
+  for (const std::string& p : question.target_phrase()) {
     std::string n = normalise_word(p);
     if (!skipped_asked_word(n)) asked.push_back(std::move(n));
     for_each_hyphen_piece(p, [&](std::string_view piece) {
@@ -787,7 +795,7 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
   }
 
   if (asked.size() <= 1)
-    if (auto plain = plain_word_of_result(procedure, tokens, !asked.empty())) return plain;
+    if (auto plain = plain_word_of_result(procedure, question, !asked.empty())) return plain;
 
   // 2. The key word: the only asked word, or the last one longer than one character.
   const std::string* key = nullptr;
@@ -800,7 +808,7 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
         break;
       }
   }
-  if (key == nullptr) return by_sentence_overlap(procedure, procedure_words, tokens);
+  if (key == nullptr) return by_sentence_overlap(procedure, procedure_words, question);
 
   // 3. Candidates: outputs whose meaning's head word or a symbol part is the key word;
   // every output when none is.
@@ -843,7 +851,7 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
   if (!best.empty()) {
     // An even tie: the rest of the request sentence may still single one out ("the angle
     // ... in radians"); otherwise the primary stands for the tied outputs, when it is one.
-    const auto by_sentence = most_shared(request_sentence_words(tokens), best,
+    const auto by_sentence = most_shared(request_sentence_words(question), best,
                                          [&](std::size_t k) -> const WordSet& { return words[k].words; });
     if (by_sentence) return named_output(*by_sentence);
     for (std::size_t k : best)

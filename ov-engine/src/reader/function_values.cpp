@@ -212,7 +212,7 @@ void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formu
   };
   const bool any_unspoken = std::any_of(formulas.begin(), formulas.end(),
                                         [&](const PolynomialFormula& f) { return f.named && !spoken_of_again(f); });
-  const bool names_a_value_never_given = any_unspoken && !names_never_given(s.tokens).empty();
+  const bool names_a_value_never_given = any_unspoken && !s.question.never_given().empty();
   for (const PolynomialFormula& f : formulas) {
     if (any_used(s, f.first, f.last)) continue;
     use_tokens(s, f.first, f.last);

@@ -25,6 +25,10 @@ ResultWords words_of_result(const OutputSpec& out) {
   const std::string symbol = detail::lower_full(out.symbol);
   reader_detail::add_symbol_parts(r.words, symbol);
   r.words.insert(normalise_word(symbol));
+  InputSpec as_input;
+  as_input.symbol = out.symbol;
+  as_input.meaning = out.meaning;
+  r.as_input_words = input_word_set(as_input);
   r.phrase = read_target_phrase(meaning, 0, meaning.size());
   if (!r.phrase.phrase.empty()) r.head = normalise_word(r.phrase.phrase.back());
   r.result_phrase = r.phrase;
@@ -61,10 +65,8 @@ ProcedureWords make_procedure_words(const Procedure& procedure) {
   w.input_meaning_words.reserve(procedure.inputs.size());
   w.input_words.reserve(procedure.inputs.size());
   for (const InputSpec& in : procedure.inputs) {
-    const std::vector<std::string>& meaning = w.input_meaning_words.emplace_back(content_words(in.meaning));
-    WordSet& set = w.input_words.emplace_back(meaning.begin(), meaning.end());
-    // The symbol's pieces skip the stop-word test: the symbol "A" is a word of its input.
-    reader_detail::add_symbol_parts(set, detail::lower_full(in.symbol));
+    w.input_meaning_words.push_back(content_words(in.meaning));
+    w.input_words.push_back(input_word_set(in));
   }
   w.outputs.reserve(procedure.outputs.size());
   for (const OutputSpec& out : procedure.outputs) w.outputs.push_back(words_of_result(out));

@@ -147,7 +147,7 @@ bool documents_asked_phrase(ReadingState& s, const Procedure& p) {
 }
 
 bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked);
-bool refuses_placed_values(const ReadingState& s, const Procedure& twin);
+bool refuses_placed_values(ReadingState& s, const Procedure& twin);
 
 // Whether a capability of the same inputs as `measure` gives the asked thing itself (its
 // main result's meaning says the asked word) as the question asks for it, and takes the
@@ -166,7 +166,7 @@ bool thing_itself_given(ReadingState& s, const Procedure& measure, const std::st
       const ProcedureWords& words = s.words_of(*other);
       const std::vector<std::string>& meaning = result_words(words, *other, *out).meaning_words;
       if (std::find(meaning.begin(), meaning.end(), word) == meaning.end()) continue;
-      const std::optional<AskedOutput> asked = read_asked_output(*other, words, s.tokens);
+      const std::optional<AskedOutput> asked = read_asked_output(*other, words, s.question);
       if (asked && asked->symbol == other->primary && names_result(s, *other, *asked) &&
           !refuses_placed_values(s, *other))
         return true;
@@ -246,15 +246,16 @@ bool gives_asked_result(ReadingState& s, const Procedure& p) {
         return is_result_word_of(s.procedure, own, w) && !is_result_word_of(p, theirs, w);
       }))
     return false;
-  const std::optional<AskedOutput> asked = read_asked_output(p, theirs, s.tokens);
+  const std::optional<AskedOutput> asked = read_asked_output(p, theirs, s.question);
   return asked && names_result(s, p, *asked);
 }
 
 // The token of the purpose a method is used for ("solve" of "Use the Jacobi method to solve
 // ..."), past the sentences that only name values; nothing where the question states none,
 // or asks for the result itself ("to find ...").
-std::optional<std::size_t> purpose_at(std::span<const Token> tokens) {
-  const std::size_t first = past_naming_sentences(tokens);
+std::optional<std::size_t> purpose_at(QuestionFacts& question) {
+  const std::span<const Token> tokens = question.tokens;
+  const std::size_t first = question.past_naming_sentences();
   if (first >= tokens.size() || tokens[first].word != "use") return std::nullopt;
   for (std::size_t i = first + 1; i + 1 < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || tokens[i].word != "to") continue;
@@ -266,8 +267,9 @@ std::optional<std::size_t> purpose_at(std::span<const Token> tokens) {
 }
 
 // That purpose, normalised.
-std::optional<std::string> used_for(std::span<const Token> tokens) {
-  const std::optional<std::size_t> at = purpose_at(tokens);
+std::optional<std::string> used_for(QuestionFacts& question) {
+  const std::span<const Token> tokens = question.tokens;
+  const std::optional<std::size_t> at = purpose_at(question);
   if (!at) return std::nullopt;
   return normalise_word(without_apostrophes(tokens[*at].word));
 }
@@ -277,7 +279,7 @@ std::optional<std::string> used_for(std::span<const Token> tokens) {
 // has, and one of them is a distinctive word of its name or key, so that "the method"
 // alone names none.
 bool applies_own_method(ReadingState& s) {
-  const std::vector<std::string> method = applied_method(s.tokens);
+  const std::vector<std::string>& method = s.question.applied_method();
   const auto entry = s.entry_position();
   if (method.empty() || !entry) return false;
   const std::span<const CapabilityEntry> caps = s.index.capabilities;
@@ -287,7 +289,7 @@ bool applies_own_method(ReadingState& s) {
   // among its words and this one has not: the eigenvalues by Jacobi rotations solve no
   // system. A request word ("to find ...") names the result itself, and what a method is
   // applied to ("Apply Newton's method to p(x) = ...") is its value, no purpose.
-  if (const std::optional<std::string> purpose = used_for(s.tokens); purpose && !has(*purpose)) {
+  if (const std::optional<std::string> purpose = used_for(s.question); purpose && !has(*purpose)) {
     const std::vector<std::string>& named = s.named_method();
     for (std::size_t k = 0; k < caps.size(); ++k) {
       const Procedure* other = k == *entry ? nullptr : find_procedure(s.model.procedures, caps[k].key);
@@ -337,8 +339,8 @@ bool names_solution(const AskedOutput& asked) { return asked.key_word == SOLVE_W
 // the unknown x, as the name's does. It asks for the main result, the unknown. A method the
 // question names ("by the Jacobi method") says which capability solves it, as ever.
 bool solves_named_equation(ReadingState& s, bool solution_asked) {
-  const std::size_t first = past_naming_sentences(s.tokens);
-  if (first >= s.tokens.size() || (!solution_asked && s.tokens[first].word != "solve" && !asks_for_unknown(s.tokens)) ||
+  const std::size_t first = s.question.past_naming_sentences();
+  if (first >= s.tokens.size() || (!solution_asked && s.tokens[first].word != "solve" && !s.question.asks_for_unknown()) ||
       !s.named_method().empty())
     return false;
   const std::vector<Token>& name = s.words().name_tokens;
@@ -353,7 +355,7 @@ bool solves_named_equation(ReadingState& s, bool solution_asked) {
 // capability's own method, or to solve the equation it is named for, that names no result
 // asks for its main result.
 void check_target(ReadingState& s) {
-  std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.words(), s.tokens);
+  std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.words(), s.question);
   // A request to apply the capability's own method asks for the method's result, whether
   // or not its words also name one ("Use the midpoint rule with n = 4 to approximate the
   // integral of ..."). "Solve" names the solution it asks for: no word of that result is
@@ -426,11 +428,11 @@ bool says_yes_or_no(const OutputSpec& out) {
 // test says nothing of "positive semidefinite". The doubt names a property that no
 // capability decides, so that the question is asked back with what cannot be answered.
 void check_yes_or_no(ReadingState& s) {
-  if (!asks_whether(s.tokens)) return;
+  if (!s.question.asks_whether()) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out != nullptr && !says_yes_or_no(*out))
     s.doubt(std::string(kNoYesOrNo));
-  const std::vector<std::string> property = asked_property(s.tokens);
+  const std::vector<std::string>& property = s.question.asked_property();
   if (auto undecided = undecided_property(s.model, property)) return s.doubt(std::move(*undecided));
   if (!property.empty() && out != nullptr && is_truth_value(*out) && !decides_property(*out, property))
     s.doubt("the question asks whether a value is '" + join_texts(property, " ") +
@@ -503,8 +505,8 @@ void check_unmentioned_words(ReadingState& s) {
     const std::string w = normalise_word(t.word);
     if (s.index.word_weights.contains(w) && !mentions(w) && !says_how(w)) return doubt(w);
   }
-  const auto [start, end] = find_request_span(s.tokens);
-  const std::optional<std::size_t> purpose = purpose_at(s.tokens);
+  const auto [start, end] = s.question.request_span();
+  const std::optional<std::size_t> purpose = purpose_at(s.question);
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
     if (s.in_own_formula(i) || refers_by_place(s.tokens, i)) continue;
@@ -552,12 +554,12 @@ const InputSpec* counterpart(const Procedure& own, const InputSpec& input, const
 // Whether a look-alike refuses a value this reading placed by what it declares of the
 // shape of its input (a 2 x 2 capability, a 3 x 3 matrix): the value tells the two apart,
 // whatever the words say.
-bool refuses_placed_values(const ReadingState& s, const Procedure& twin) {
+bool refuses_placed_values(ReadingState& s, const Procedure& twin) {
   for (const InputSpec& in : s.procedure.inputs) {
     const auto it = s.placed_values.find(in.symbol);
     if (it == s.placed_values.end() || it->second.kind() != InputValue::Kind::Json) continue;
     const InputSpec* theirs = counterpart(s.procedure, in, twin);
-    if (theirs != nullptr && shape_refuses(twin, *theirs, it->second.as_json())) return true;
+    if (theirs != nullptr && shape_refuses(twin, *theirs, it->second.as_json(), &s.words_of(twin))) return true;
   }
   return false;
 }
@@ -716,10 +718,10 @@ class CapabilityTexts {
 TargetPhrase read_asked_phrase(ReadingState& s) {
   TargetPhrase asked;
   // The unknown asked of an equation is asked as its solution, whatever letter writes it.
-  if (asks_for_unknown(s.tokens)) {
-    asked.phrase = question_target_phrase(s.tokens);
-  } else if (!question_target_phrase(s.tokens).empty()) {
-    const auto [start, end] = find_request_span(s.tokens);
+  if (s.question.asks_for_unknown()) {
+    asked.phrase = s.question.target_phrase();
+  } else if (!s.question.target_phrase().empty()) {
+    const auto [start, end] = s.question.request_span();
     const bool request = start < s.tokens.size() && s.tokens[start].kind == TokenKind::Word &&
                          in_word_list(REQUEST_WORDS, s.tokens[start].word);
     const std::size_t from = request ? start + 1 : start;
@@ -737,12 +739,12 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
   // whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks for the
   // result its words name, and a request to apply the capability's own method ("Use
   // bisection on ...") for the method's result.
-  if (asked.phrase.empty() && !s.target_written && !(asks_whether(s.tokens) && s.reading.names_target) &&
+  if (asked.phrase.empty() && !s.target_written && !(s.question.asks_whether() && s.reading.names_target) &&
       !s.method_applied)
     s.doubt("the question does not say which quantity it asks for");
   WordSet names(s.value_names.begin(), s.value_names.end());
-  for (const Token* name : assigned_names(s.tokens)) names.insert(without_apostrophes(name->word));
-  for (const std::string& name : names_never_given(s.tokens)) names.insert(detail::lower_full(name));
+  for (const Token* name : s.question.assigned_names()) names.insert(without_apostrophes(name->word));
+  for (const std::string& name : s.question.never_given()) names.insert(detail::lower_full(name));
   for (std::size_t i = 0; i < s.tokens.size(); ++i)
     if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
   // The side of an equation that writes its unknown against what multiplies it ("Ax" of

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "question_facts.hpp"
 #include "ov/model.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
@@ -46,6 +47,7 @@ struct ReadingState {
   const Model& model;
   const ReaderIndex& index;
   const Procedure& procedure;
+  QuestionFacts& question;  // the facts of the tokens, shared by every reading of them
   std::span<const Token> tokens;
   Reading& reading;
   std::vector<bool> used_tokens;
@@ -57,7 +59,7 @@ struct ReadingState {
   // Words that reach this weight occur in at most 15 capabilities: distinctive.
   float distinctive_threshold = 0.0f;
 
-  ReadingState(const Model& m, const ReaderIndex& i, const Procedure& p, std::span<const Token> t, Reading& r);
+  ReadingState(const Model& m, const ReaderIndex& i, const Procedure& p, QuestionFacts& q, Reading& r);
 
   // Stores symbol -> value; a later value replaces an earlier one.
   void place(const std::string& symbol, InputValue value);
@@ -66,10 +68,10 @@ struct ReadingState {
   void doubt_once(std::string text) {
     if (std::find(reading.doubts.begin(), reading.doubts.end(), text) == reading.doubts.end()) doubt(std::move(text));
   }
-  // question_word_pieces of the tokens; built on first use.
-  const std::vector<std::string>& question_pieces();
-  // normalise_word of every question word piece; built on first use.
-  const WordSet& question_word_set();
+  // question_word_pieces of the tokens.
+  const std::vector<std::string>& question_pieces() { return question.question_pieces(); }
+  // normalise_word of every question word piece.
+  const WordSet& question_word_set() { return question.question_word_set(); }
   // The capability's position in the index, or nothing when it has no entry.
   std::optional<std::size_t> entry_position();
   // The words of a procedure's texts (`WordsOfProcedure`), those of one the index does not
@@ -77,6 +79,14 @@ struct ReadingState {
   const ProcedureWords& words_of(const Procedure& p);
   // The words of the capability's own texts.
   const ProcedureWords& words() { return words_of(procedure); }
+  // The content words of the meaning of one of the capability's inputs, and the words of
+  // that input (`input_word_set`).
+  const std::vector<std::string>& meaning_words(const InputSpec& in) {
+    return words().input_meaning_words[static_cast<std::size_t>(&in - procedure.inputs.data())];
+  }
+  const WordSet& input_words(const InputSpec& in) {
+    return words().input_words[static_cast<std::size_t>(&in - procedure.inputs.data())];
+  }
   // The question writes its asked quantity in the formula of the target ("A^n").
   bool target_written = false;
   // The tokens of the formula of one of the capability's results that the question writes
@@ -94,17 +104,13 @@ struct ReadingState {
   // The first token of a system of equations read into the capability's A and b: the
   // request's words end there ("Solve x + 2y = 3, ..." asks to solve, not for "x").
   std::optional<std::size_t> equations_first;
-  // asked_phrase_words of the tokens; built on first use.
-  const std::vector<std::string>& asked_phrase_words();
-  // named_method_words of the tokens; built on first use.
-  const std::vector<std::string>& named_method();
+  // asked_phrase_words of the tokens.
+  const std::vector<std::string>& asked_phrase_words() { return question.asked_phrase_words(); }
+  // named_method_words of the tokens.
+  const std::vector<std::string>& named_method() { return question.named_method(); }
 
  private:
-  std::optional<std::vector<std::string>> question_pieces_;
-  std::optional<WordSet> question_words_;
   std::optional<std::optional<std::size_t>> entry_;
-  std::optional<std::vector<std::string>> asked_phrase_words_;
-  std::optional<std::vector<std::string>> named_method_;
   std::vector<std::pair<const Procedure*, std::unique_ptr<ProcedureWords>>> made_words_;
 };
 
@@ -253,6 +259,14 @@ const InputSpec* input_spelled_at(const ReadingState& state, std::size_t word);
 // Whether the capability takes a polynomial written out in x: an input of its
 // coefficients in an order its meaning gives. Implemented in function_values.cpp.
 bool takes_polynomial(const Procedure& procedure);
+
+// `ov::read_procedure_candidate` of the tokens whose facts `question` holds, which every
+// reading of the same tokens shares.
+Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, const Procedure& procedure,
+                                 QuestionFacts& question);
+// `ov::read_asked_output` of the tokens whose facts `question` holds.
+std::optional<AskedOutput> read_asked_output(const Procedure& procedure, const ProcedureWords& words,
+                                             QuestionFacts& question);
 
 // Steps of read_procedure_candidate, in the order it calls them.
 void place_equation_system(ReadingState& state);    // linear equations into A and b

@@ -70,6 +70,9 @@ struct ResultWords {
   // "the matrix A^k" are its formula, so the head is the word before them.
   TargetPhrase result_phrase;
   std::optional<std::string> head;  // the last word of `phrase`, normalised; nothing without one
+  // The words of the result as an input's are made (`input_word_set`): of its meaning and
+  // the "_" pieces of its symbol.
+  std::unordered_set<std::string> as_input_words;
 };
 
 // The words the reader makes of one procedure's texts. They are made once, with the index,
