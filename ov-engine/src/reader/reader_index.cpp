@@ -113,6 +113,19 @@ ReaderIndex build_reader_index(const Model& model) {
 
   index.procedure_words.reserve(model.procedures.size());
   for (const Procedure& p : model.procedures) index.procedure_words.push_back(make_procedure_words(p));
+  for (std::size_t k = 0; k < index.procedure_words.size(); ++k) {
+    const auto add = [&](const TargetPhrase& phrase) {
+      if (phrase.phrase.empty()) return;
+      std::vector<std::size_t>& named = index.result_heads[normalise_word(phrase.phrase.back())];
+      if (std::find(named.begin(), named.end(), k) == named.end()) named.push_back(k);
+    };
+    // The phrase of a capability's name: "Dominant eigenvalue by power iteration" names a
+    // dominant eigenvalue.
+    add(index.procedure_words[k].name_phrase);
+    index.procedure_name_words.insert(index.procedure_words[k].name_words.begin(),
+                                      index.procedure_words[k].name_words.end());
+    for (const ResultWords& out : index.procedure_words[k].outputs) add(out.result_phrase);
+  }
   for (std::size_t k = 0; k < model.procedures.size(); ++k) {
     const Procedure& p = model.procedures[k];
     CapabilityEntry c;

@@ -82,43 +82,17 @@ bool any_unsaid_result_word(const TargetPhrase& result, const WordSet& question,
   return qualifier && walk(result.qualifier);
 }
 
-// The capabilities whose name or one of whose results goes by each head word: the last
-// word of the phrase of its name and of every output's meaning, normalised. Made once a
-// thread for the model last read.
-const std::unordered_map<std::string, std::vector<const Procedure*>>& result_heads(const Model& model) {
-  struct Kept {
-    const Model* model = nullptr;
-    std::unordered_map<std::string, std::vector<const Procedure*>> heads;
-  };
-  thread_local Kept kept;
-  if (kept.model == &model) return kept.heads;
-  kept.heads.clear();
-  const auto add = [&](const TargetPhrase& phrase, const Procedure& p) {
-    if (phrase.phrase.empty()) return;
-    std::vector<const Procedure*>& named = kept.heads[normalise_word(phrase.phrase.back())];
-    if (std::find(named.begin(), named.end(), &p) == named.end()) named.push_back(&p);
-  };
-  for (const Procedure& p : model.procedures) {
-    const ProcedureWords words = make_procedure_words(p);
-    // The phrase of a capability's name: "Dominant eigenvalue by power iteration" names a
-    // dominant eigenvalue.
-    add(words.name_phrase, p);
-    for (const ResultWords& out : words.outputs) add(out.result_phrase, p);
-  }
-  kept.model = &model;
-  return kept.heads;
-}
-
 // Whether another capability gives a result of the head word of `phrase`: only then does a
 // word that particularises this one ("the dominant eigenvalue") tell it from a plainer one
 // the question may mean. Where no other result goes by that head ("the best rank-k
 // approximation"), the word adds nothing the question must say.
-bool plainer_result_elsewhere(const Model& model, const Procedure& own, const TargetPhrase& phrase) {
+bool plainer_result_elsewhere(const ReadingState& s, const Procedure& own, const TargetPhrase& phrase) {
   if (phrase.phrase.empty()) return false;
-  const auto& heads = result_heads(model);
-  const auto it = heads.find(normalise_word(phrase.phrase.back()));
-  return it != heads.end() &&
-         std::any_of(it->second.begin(), it->second.end(), [&](const Procedure* p) { return p != &own; });
+  const auto it = s.index.result_heads.find(normalise_word(phrase.phrase.back()));
+  const std::vector<Procedure>& all = s.model.procedures;
+  return it != s.index.result_heads.end() && std::any_of(it->second.begin(), it->second.end(), [&](std::size_t k) {
+           return k >= all.size() || &all[k] != &own;
+         });
 }
 
 // Whether the question names the capability's own method, in its name or in the method it
@@ -223,7 +197,7 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
   const WordSet& question = s.question_word_set();
   if (asked.by_keyword || names_own_method(s, p)) return true;
   const bool head = !name.phrase.empty() && normalise_word(name.phrase.back()) == asked.key_word;
-  if (head && plainer_result_elsewhere(s.model, p, name) &&
+  if (head && plainer_result_elsewhere(s, p, name) &&
       std::any_of(particular.begin(), particular.end(), [&](const std::string& w) {
         return is_significant_word(w) && !in_word_list(STOP_WORDS, w) && !question.contains(w);
       }))
@@ -231,7 +205,7 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
   const OutputSpec* out = asked.primary_of_tie ? nullptr : find_output(p, asked.symbol);
   if (out == nullptr) return true;
   const TargetPhrase& result = result_words(words_of_p, p, *out).result_phrase;
-  return !plainer_result_elsewhere(s.model, p, result) ||
+  return !plainer_result_elsewhere(s, p, result) ||
          !any_unsaid_result_word(result, question, true, [&](const std::string& w) { return particular.contains(w); });
 }
 
@@ -291,10 +265,10 @@ bool applies_own_method(ReadingState& s) {
   // applied to ("Apply Newton's method to p(x) = ...") is its value, no purpose.
   if (const std::optional<std::string> purpose = used_for(s.question); purpose && !has(*purpose)) {
     const std::vector<std::string>& named = s.named_method();
-    for (std::size_t k = 0; k < caps.size(); ++k) {
-      const Procedure* other = k == *entry ? nullptr : find_procedure(s.model.procedures, caps[k].key);
-      if (other != nullptr && is_named_method_of(s.words_of(*other), named) && capability_has_word(caps, k, *purpose))
-        return false;
+    for (std::size_t k = 0; !named.empty() && k < caps.size(); ++k) {
+      if (k == *entry || !capability_has_word(caps, k, *purpose)) continue;
+      const Procedure* other = find_procedure(s.model.procedures, caps[k].key);
+      if (other != nullptr && is_named_method_of(s.words_of(*other), named)) return false;
     }
   }
   const ProcedureWords& words = s.words();
@@ -304,9 +278,7 @@ bool applies_own_method(ReadingState& s) {
   // rule." of the 2 x 2 system), where no capability is named for that method.
   if (words.own_method_words.empty())
     for (const std::string& w : words.method_words)
-      if (std::none_of(s.model.procedures.begin(), s.model.procedures.end(),
-                       [&](const Procedure& p) { return is_named_method_of(s.words_of(p), std::span(&w, 1)); }))
-        own.insert(w);
+      if (!s.index.procedure_name_words.contains(w)) own.insert(w);
   bool named = false;
   for (const std::string& word : method) {
     const std::string n = normalise_word(word);
@@ -396,7 +368,7 @@ void check_target(ReadingState& s) {
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
   const TargetPhrase& result = result_words(s.words(), s.procedure, *out).result_phrase;
-  if (!plainer_result_elsewhere(s.model, s.procedure, result) || asked->by_keyword || names_own_method(s, s.procedure))
+  if (!plainer_result_elsewhere(s, s.procedure, result) || asked->by_keyword || names_own_method(s, s.procedure))
     return;
   any_unsaid_result_word(result, s.question_word_set(), false, [&](const std::string& w) {
     s.doubt("the result is the '" + w + "' one, which the question does not say");

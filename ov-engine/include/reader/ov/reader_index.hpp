@@ -108,6 +108,13 @@ struct ReaderIndex {
   // the word there (the best field decides a word's score, so one look-up per word suffices).
   std::unordered_map<std::string, std::vector<std::pair<std::size_t, float>>> postings;
   std::vector<ProcedureWords> procedure_words;  // parallel to the model's procedures
+  // The procedures (by their places among the model's) whose name or one of whose results
+  // goes by each head word: the last word of the phrase of its name and of every result's
+  // meaning (`ResultWords::result_phrase`), normalised.
+  std::unordered_map<std::string, std::vector<std::size_t>> result_heads;
+  // Every word of a procedure's name (`ProcedureWords::name_words`): a method no procedure is
+  // named for has a word outside it.
+  std::unordered_set<std::string> procedure_name_words;
   // The asked phrase words of each template's question (`asked_phrase_words`), parallel to
   // `templates`.
   std::vector<std::vector<std::string>> template_asked_words;
@@ -126,6 +133,23 @@ inline constexpr std::size_t kReaderIndexCacheSize = 64;
 
 // SipHash with the given numbers of compression and finalisation rounds, over `data`.
 std::uint64_t siphash(int c_rounds, int d_rounds, std::uint64_t k0, std::uint64_t k1, std::string_view data);
+// The same over data given in pieces: `finish` gives the hash of all of them joined, in
+// the order added, without joining them.
+class SipHasher {
+ public:
+  SipHasher(int c_rounds, int d_rounds, std::uint64_t k0, std::uint64_t k1);
+  void add(std::string_view data);
+  std::uint64_t finish();
+
+ private:
+  void round();
+  void block(std::uint64_t m);
+  std::uint64_t v0_, v1_, v2_, v3_;
+  int c_rounds_, d_rounds_;
+  std::uint64_t pending_ = 0;  // the bytes of an unfinished block, little end first
+  std::size_t pending_bytes_ = 0;
+  std::uint64_t length_ = 0;
+};
 // SipHash-1-3, the fingerprint's hash.
 inline std::uint64_t siphash13(std::uint64_t k0, std::uint64_t k1, std::string_view data) {
   return siphash(1, 3, k0, k1, data);
