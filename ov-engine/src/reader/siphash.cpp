@@ -1,6 +1,7 @@
 // SipHash, written out here because the reader index cache needs a 64-bit fingerprint
 // that stays the same across runs and standard libraries. The fingerprint uses 1-3: one
 // compression round per block, three finalisation rounds.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -24,55 +25,61 @@ std::uint64_t load_le(const unsigned char* p, std::size_t n) {
   return m;
 }
 
+// The four words of the state, held in locals while blocks go through them: the hasher's
+// buffer is bytes, which may alias anything, so its own words would be reloaded each round.
+struct SipState {
+  std::uint64_t v0, v1, v2, v3;
+  void round() {
+    v0 += v1; v1 = rotl(v1, 13); v1 ^= v0; v0 = rotl(v0, 32);
+    v2 += v3; v3 = rotl(v3, 16); v3 ^= v2;
+    v0 += v3; v3 = rotl(v3, 21); v3 ^= v0;
+    v2 += v1; v1 = rotl(v1, 17); v1 ^= v2; v2 = rotl(v2, 32);
+  }
+  void block(std::uint64_t m, int rounds) {
+    v3 ^= m;
+    for (int r = 0; r < rounds; ++r) round();
+    v0 ^= m;
+  }
+};
+
 }  // namespace
 
 SipHasher::SipHasher(int c_rounds, int d_rounds, std::uint64_t k0, std::uint64_t k1)
-    : v0_(k0 ^ 0x736f6d6570736575ULL),
-      v1_(k1 ^ 0x646f72616e646f6dULL),
-      v2_(k0 ^ 0x6c7967656e657261ULL),
-      v3_(k1 ^ 0x7465646279746573ULL),
+    : v_{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
+         k1 ^ 0x7465646279746573ULL},
       c_rounds_(c_rounds),
       d_rounds_(d_rounds) {}
 
-void SipHasher::round() {
-  v0_ += v1_; v1_ = rotl(v1_, 13); v1_ ^= v0_; v0_ = rotl(v0_, 32);
-  v2_ += v3_; v3_ = rotl(v3_, 16); v3_ ^= v2_;
-  v0_ += v3_; v3_ = rotl(v3_, 21); v3_ ^= v0_;
-  v2_ += v1_; v1_ = rotl(v1_, 17); v1_ ^= v2_; v2_ = rotl(v2_, 32);
-}
-
-void SipHasher::block(std::uint64_t m) {
-  v3_ ^= m;
-  for (int r = 0; r < c_rounds_; ++r) round();
-  v0_ ^= m;
+void SipHasher::compress(const unsigned char* blocks, std::size_t count) {
+  SipState s{v_[0], v_[1], v_[2], v_[3]};
+  for (std::size_t i = 0; i < count; ++i) s.block(load_le(blocks + 8 * i, 8), c_rounds_);
+  v_[0] = s.v0;
+  v_[1] = s.v1;
+  v_[2] = s.v2;
+  v_[3] = s.v3;
 }
 
 void SipHasher::add(std::string_view data) {
-  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-  std::size_t n = data.size();
-  length_ += n;
-  // Fill the pending block first; whole blocks then go straight from the data.
-  while (n > 0 && pending_bytes_ > 0) {
-    pending_ |= static_cast<std::uint64_t>(*p++) << (8 * pending_bytes_);
-    --n;
-    if (++pending_bytes_ == 8) {
-      block(pending_);
-      pending_ = 0;
-      pending_bytes_ = 0;
-    }
+  length_ += data.size();
+  while (!data.empty()) {
+    const std::size_t taken = std::min(data.size(), sizeof buffer_ - buffered_);
+    std::memcpy(buffer_ + buffered_, data.data(), taken);
+    buffered_ += taken;
+    data.remove_prefix(taken);
+    if (buffered_ < sizeof buffer_) break;
+    compress(buffer_, sizeof buffer_ / 8);
+    buffered_ = 0;
   }
-  if (n == 0) return;
-  // The pending block is empty here.
-  for (; n >= 8; n -= 8, p += 8) block(load_le(p, 8));
-  pending_ = load_le(p, n);
-  pending_bytes_ = n;
 }
 
 std::uint64_t SipHasher::finish() {
-  block(pending_ | (static_cast<std::uint64_t>(length_ & 0xff) << 56));
-  v2_ ^= 0xff;
-  for (int r = 0; r < d_rounds_; ++r) round();
-  return v0_ ^ v1_ ^ v2_ ^ v3_;
+  compress(buffer_, buffered_ / 8);
+  const std::size_t whole = buffered_ - buffered_ % 8;
+  SipState s{v_[0], v_[1], v_[2], v_[3]};
+  s.block(load_le(buffer_ + whole, buffered_ % 8) | (static_cast<std::uint64_t>(length_ & 0xff) << 56), c_rounds_);
+  s.v2 ^= 0xff;
+  for (int r = 0; r < d_rounds_; ++r) s.round();
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
 }
 
 std::uint64_t siphash(int c_rounds, int d_rounds, std::uint64_t k0, std::uint64_t k1, std::string_view data) {

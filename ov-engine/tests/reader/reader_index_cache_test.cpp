@@ -35,8 +35,16 @@ TEST(SipHash, ReferenceVectors) {
 }
 
 TEST(SipHash, PiecesHashAsTheirJoinedText) {
-  // Pieces that end inside a block, fill one exactly, span several, or are empty.
+  // Pieces that end inside a block, fill one exactly, span several, or are empty; and
+  // pieces longer than the 64 bytes hashed at a time, or that end right at or past them.
+  std::string long_text;
+  for (int i = 0; i < 150; ++i) long_text.push_back(static_cast<char>('!' + i % 90));
+  const std::string_view text(long_text);
   const std::vector<std::vector<std::string_view>> splits = {
+      {text},
+      {text.substr(0, 63), text.substr(63, 2), text.substr(65)},
+      {text.substr(0, 64), text.substr(64, 64), "tail"},
+      {"abc", text.substr(0, 130), "de"},
       {"", "abc", "", "defgh", "ijklmnopqrstu", "v"},
       {"abcdefgh", "ijklmnop"},
       {"a", "b", "c", "d", "e", "f", "g", "h", "i"},

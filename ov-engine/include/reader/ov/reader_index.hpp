@@ -142,12 +142,11 @@ class SipHasher {
   std::uint64_t finish();
 
  private:
-  void round();
-  void block(std::uint64_t m);
-  std::uint64_t v0_, v1_, v2_, v3_;
+  void compress(const unsigned char* blocks, std::size_t count);  // whole blocks of 8 bytes
+  std::uint64_t v_[4];
   int c_rounds_, d_rounds_;
-  std::uint64_t pending_ = 0;  // the bytes of an unfinished block, little end first
-  std::size_t pending_bytes_ = 0;
+  unsigned char buffer_[64];  // bytes added and not yet hashed, whole blocks hashed 8 at a time
+  std::size_t buffered_ = 0;
   std::uint64_t length_ = 0;
 };
 // SipHash-1-3, the fingerprint's hash.
