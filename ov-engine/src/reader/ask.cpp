@@ -387,7 +387,8 @@ std::string lacking_value_reason(const NamedQuestion& question, const std::strin
 // The form offered is then the best reading that
 // lacks nothing else: the product of two matrices for "the product of A and C", not the
 // Kronecker product, whose name the question does not say.
-void doubt_names_never_given(const Model& model, const NamedQuestion& question, std::span<const JsonValue> stated_lists,
+void doubt_names_never_given(const Model& model, const ReaderIndex& index, const NamedQuestion& question,
+                             std::span<const JsonValue> stated_lists,
                              std::vector<Reading>& candidates, std::vector<std::string>& notes) {
   const std::span<const std::string> names = question.never_given;
   const std::span<const reader_detail::NamedValue> named = question.named;
@@ -469,7 +470,7 @@ void doubt_names_never_given(const Model& model, const NamedQuestion& question, 
                                            [](const std::string& d) {
                                              return d.starts_with(reader_detail::kUnsaidNameOpening);
                                            })) ||
-           reader_detail::contradicted_by_stated_lists(model, r.key, stated_lists);
+           reader_detail::contradicted_by_stated_lists(model, index, r.key, stated_lists);
   };
   if (std::all_of(candidates.begin(), candidates.end(), unrelated)) candidates.clear();
 }
@@ -629,7 +630,7 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
   reading.doubts = {std::string(reader_detail::kNoYesOrNo), *reader_detail::undecided_property(model, tokens)};
   std::vector<Reading> offered{std::move(reading)};
   std::vector<std::string> notes;
-  doubt_names_never_given(model, question, {}, offered, notes);
+  doubt_names_never_given(model, index, question, {}, offered, notes);
   if (offered.empty()) return std::nullopt;
   return answer_with_capability(model, offered.front(), "reader", {});
 }
@@ -654,12 +655,12 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
     for (const std::string& name : question.never_given)
       if (name.front() >= 'A' && name.front() <= 'Z') notes.push_back(lacking_value_reason(question, name));
     notes.push_back(std::move(*steps));
-    return decide_by_readings(model, {}, std::move(notes), scored_keys);
+    return reader_detail::decide_by_readings(model, index, {}, std::move(notes), scored_keys);
   }
   if (scored.empty()) {
     // A question whether a value has a property that no capability decides says which.
     if (auto undecided = reader_detail::undecided_property(model, tokens))
-      return decide_by_readings(model, {}, std::vector<std::string>{std::move(*undecided)}, {});
+      return reader_detail::decide_by_readings(model, index, {}, std::vector<std::string>{std::move(*undecided)}, {});
     return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kNoWordScore));
   }
   std::vector<std::string> notes;
@@ -670,12 +671,12 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   doubt_numbers_given_twice(question.named, candidates);
   doubt_names_given_twice(as_written, candidates);
   const std::vector<JsonValue> stated_lists = stated_lists_of(tokens);
-  doubt_names_never_given(model, question, stated_lists, candidates, notes);
+  doubt_names_never_given(model, index, question, stated_lists, candidates, notes);
   prefer_formula_readings(model, candidates);
   keep_readings_of_named_method(model, index, facts, candidates);
   count_unused_context_values(candidates);
   write_debug_lines(candidates);
-  return decide_by_readings(model, candidates, notes, scored_keys, stated_lists);
+  return reader_detail::decide_by_readings(model, index, candidates, notes, scored_keys, stated_lists);
 }
 
 // The inputs an answer says it read; none for a refusal.

@@ -143,7 +143,7 @@ std::optional<AskedOutput> by_sentence_overlap(const Procedure& procedure, const
   // What names the output, rather than describes it: its symbol and its meaning's head,
   // written in the sentence as no description of a value the question states.
   WordSet naming;
-  const std::string symbol = detail::lower_full(outputs[*best].symbol);
+  const std::string& symbol = words[*best].symbol_lower;
   add_symbol_parts(naming, symbol);
   naming.insert(normalise_word(symbol));
   if (words[*best].head) naming.insert(*words[*best].head);
@@ -588,9 +588,10 @@ bool is_result_word_of(const Procedure& procedure, const ProcedureWords& words, 
     const std::vector<std::string>& name = words.name_words;
     if (std::find(name.begin(), name.end(), entry->object) != name.end()) return true;
   }
-  return std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& out) {
-    return out.symbol == procedure.primary && symbol_part_is(detail::lower_full(out.symbol), entry->result);
-  });
+  for (std::size_t k = 0; k < procedure.outputs.size(); ++k)
+    if (procedure.outputs[k].symbol == procedure.primary && symbol_part_is(words.outputs[k].symbol_lower, entry->result))
+      return true;
+  return false;
 }
 
 bool asked_words_name_result(const Procedure& procedure, const ProcedureWords& words,
@@ -817,7 +818,7 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
   std::vector<bool> candidate(outputs.size(), false);
   bool any = false;
   for (std::size_t k = 0; k < outputs.size(); ++k) {
-    candidate[k] = words[k].head == *key || symbol_part_is(detail::lower_full(outputs[k].symbol), *key);
+    candidate[k] = words[k].head == *key || symbol_part_is(words[k].symbol_lower, *key);
     any = any || candidate[k];
   }
   if (!any) std::fill(candidate.begin(), candidate.end(), true);

@@ -108,23 +108,17 @@ bool is_symmetric(const JsonArray& rows) {
 
 std::string entries_text(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
 
-// Calls f with the content words of the meaning of one of the procedure's inputs: those
-// `words` holds, the index's, or made here.
-template <typename F>
-bool with_meaning_words(const Procedure& procedure, const InputSpec& input, const ProcedureWords* words, F f) {
-  if (words != nullptr) return f(words->input_meaning_words[static_cast<std::size_t>(&input - procedure.inputs.data())]);
-  return f(content_words(input.meaning));
+// The place of one of the procedure's inputs among them.
+std::size_t place_of(const Procedure& procedure, const InputSpec& input) {
+  return static_cast<std::size_t>(&input - procedure.inputs.data());
 }
 
 bool declared_symmetric(const Procedure& procedure, const InputSpec& input, const ProcedureWords* words) {
-  return with_meaning_words(procedure, input, words, [&](std::span<const std::string> meaning) {
-    return declared_symmetric(procedure, input, meaning);
-  });
+  if (words != nullptr) return words->input_symmetric[place_of(procedure, input)];
+  return declared_symmetric(procedure, input, content_words(input.meaning));
 }
 
-}  // namespace
-
-DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input, const ProcedureWords* words) {
+DeclaredSizes sizes_declared(const Procedure& procedure, const InputSpec& input, std::span<const std::string> meaning) {
   DeclaredSizes sizes;
   if (input.type == "vector") {
     if (input.min_length && input.max_length) {
@@ -139,10 +133,25 @@ DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input,
     if (!said_of_any_input(procedure, assumption) || said_of(assumption, input.symbol))
       fix_by_written_size(assumption, sizes);
   // A symmetric matrix is square too.
-  sizes.square = with_meaning_words(procedure, input, words, [&](std::span<const std::string> meaning) {
-    return declared_square(procedure, input, meaning) || declared_symmetric(procedure, input, meaning);
-  });
+  sizes.square = declared_square(procedure, input, meaning) || declared_symmetric(procedure, input, meaning);
   return sizes;
+}
+
+}  // namespace
+
+DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input, const ProcedureWords* words) {
+  if (words != nullptr) return words->input_sizes[place_of(procedure, input)];
+  return sizes_declared(procedure, input, content_words(input.meaning));
+}
+
+void read_declared_shapes(const Procedure& procedure, ProcedureWords& words) {
+  words.input_sizes.clear();
+  words.input_symmetric.clear();
+  for (std::size_t k = 0; k < procedure.inputs.size(); ++k) {
+    const InputSpec& input = procedure.inputs[k];
+    words.input_sizes.push_back(sizes_declared(procedure, input, words.input_meaning_words[k]));
+    words.input_symmetric.push_back(declared_symmetric(procedure, input, words.input_meaning_words[k]));
+  }
 }
 
 bool matrix_fits(const DeclaredSizes& sizes, const JsonArray& rows) {

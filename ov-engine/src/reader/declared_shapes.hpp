@@ -14,15 +14,7 @@
 
 namespace ov::reader_detail {
 
-// The sizes a list input is made for: its lengths for a vector, its rows and columns for
-// a matrix; no bound at all when the model declares none.
-struct DeclaredSizes {
-  std::uint64_t min_rows = 0;
-  std::uint64_t max_rows = UINT64_MAX;
-  std::uint64_t min_columns = 0;
-  std::uint64_t max_columns = UINT64_MAX;
-  bool square = false;  // as many columns as rows, whatever their number
-};
+using ov::DeclaredSizes;
 
 // What the model fixes about the sizes of a list input: a vector's lengths when it
 // declares both the least and the greatest ("2 or 3 entries"); a matrix's size when its
@@ -30,9 +22,13 @@ struct DeclaredSizes {
 // input ("A is 2 x 2") or none; a square matrix where its meaning calls it one ("a
 // square matrix") or an assumption begins so ("A is square and nonsingular"), or a
 // symmetric one. A limit ("at most 10 x 10") fixes nothing.
-// `words`, where given, are the procedure's (the index's), which hold the words of the
-// input's meaning; without them these are made from the meaning.
+// `words`, where given, are the procedure's (the index's), which hold what its inputs
+// declare (`read_declared_shapes`); without them it is read from the model's texts.
 DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input, const ProcedureWords* words = nullptr);
+
+// Reads what each input of the procedure declares of its shape into `words`, which already
+// hold the content words of the inputs' meanings.
+void read_declared_shapes(const Procedure& procedure, ProcedureWords& words);
 
 inline bool within(std::uint64_t n, std::uint64_t least, std::uint64_t most) { return least <= n && n <= most; }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "declared_shapes.hpp"
 #include "reading_state.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
@@ -22,9 +23,9 @@ ResultWords words_of_result(const OutputSpec& out) {
   const std::vector<Token> meaning = tokenize_question(out.meaning);
   r.meaning_words = content_words(meaning);
   for (const std::string& w : r.meaning_words) r.words.insert(w);
-  const std::string symbol = detail::lower_full(out.symbol);
-  reader_detail::add_symbol_parts(r.words, symbol);
-  r.words.insert(normalise_word(symbol));
+  r.symbol_lower = detail::lower_full(out.symbol);
+  reader_detail::add_symbol_parts(r.words, r.symbol_lower);
+  r.words.insert(normalise_word(r.symbol_lower));
   InputSpec as_input;
   as_input.symbol = out.symbol;
   as_input.meaning = out.meaning;
@@ -68,6 +69,7 @@ ProcedureWords make_procedure_words(const Procedure& procedure) {
     w.input_meaning_words.push_back(content_words(in.meaning));
     w.input_words.push_back(input_word_set(in));
   }
+  reader_detail::read_declared_shapes(procedure, w);
   w.outputs.reserve(procedure.outputs.size());
   for (const OutputSpec& out : procedure.outputs) w.outputs.push_back(words_of_result(out));
   return w;

@@ -189,8 +189,20 @@ ReaderIndex build_reader_index(const Model& model) {
   for (const JsonValue& form : model.forms)
     if (auto t = build_question_template(model, form)) index.templates.push_back(std::move(*t));
   index.template_asked_words.reserve(index.templates.size());
-  for (const QuestionTemplate& t : index.templates)
+  index.template_lists.reserve(index.templates.size());
+  for (const QuestionTemplate& t : index.templates) {
     index.template_asked_words.push_back(reader_detail::asked_phrase_words(t.tokens));
+    std::optional<std::vector<JsonValue>>& lists = index.template_lists.emplace_back(std::in_place);
+    for (const Token& token : t.tokens) {
+      if (token.kind != TokenKind::Group) continue;
+      std::optional<JsonValue> list = parse_bracket_list(token.text);
+      if (!list) {
+        lists.reset();
+        break;
+      }
+      lists->push_back(std::move(*list));
+    }
+  }
 
   for (const Relation& r : model.relations)
     for (const RelationSymbol& s : r.symbols) index.symbols.insert(detail::lower_full(s.name));

@@ -764,7 +764,7 @@ void score_fit(ReadingState& s, const WordSet& asked_words) {
   WordSet target_words;
   if (const OutputSpec* target = find_output(p, s.reading.target)) {
     for (const std::string& w : result_words(words, p, *target).meaning_words) target_words.insert(w);
-    target_words.insert(normalise_word(detail::lower_full(target->symbol)));
+    target_words.insert(normalise_word(result_words(words, p, *target).symbol_lower));
   }
   // The verb that makes the main result names it ("Project v onto u" asks for the
   // projection), though an input's meaning says it too ("vector to project").
@@ -786,18 +786,15 @@ void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<
                        bool documented) {
   // The letters before a formula ("Compute A^n") are the formula's, not asked words.
   if (s.target_written) return;
-  WordSet capability_words;  // the topic's and the target's words; the rest through `texts`
+  // The topic's and the target's words (of its meaning, and its symbol whole and in "_"
+  // parts); the rest through `texts`.
   const ProcedureWords& words = s.words();
-  capability_words.insert(words.topic_words.begin(), words.topic_words.end());
-  if (const OutputSpec* target = find_output(s.procedure, s.reading.target)) {
-    const std::vector<std::string>& meaning = result_words(words, s.procedure, *target).meaning_words;
-    capability_words.insert(meaning.begin(), meaning.end());
-    const std::string symbol = detail::lower_full(target->symbol);
-    add_symbol_parts(capability_words, symbol);
-    capability_words.insert(normalise_word(symbol));
-  }
+  const std::vector<std::string>& topic = words.topic_words;
+  const OutputSpec* target = find_output(s.procedure, s.reading.target);
+  const WordSet* target_words = target == nullptr ? nullptr : &result_words(words, s.procedure, *target).words;
   auto is_capability_word = [&](const std::string& w) {
-    return capability_words.contains(w) || texts.name_or_keyword(w);
+    return std::find(topic.begin(), topic.end(), w) != topic.end() ||
+           (target_words != nullptr && target_words->contains(w)) || texts.name_or_keyword(w);
   };
   for (const std::string& word : phrase) {
     const std::string n = normalise_word(word);
@@ -822,8 +819,7 @@ void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<
 void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const TargetPhrase& asked) {
   if (asked.qualifier.empty()) return;
   WordSet output_symbols;
-  for (const OutputSpec& out : s.procedure.outputs)
-    output_symbols.insert(normalise_word(detail::lower_full(out.symbol)));
+  for (const ResultWords& out : s.words().outputs) output_symbols.insert(normalise_word(out.symbol_lower));
   auto is_result_word = [&](const std::string& w) {
     return texts.name_or_keyword(w) || texts.meaning(w) || output_symbols.contains(w);
   };

@@ -59,8 +59,19 @@ struct InputSignatureHash {
   std::size_t operator()(const InputSignature& s) const noexcept;
 };
 
-// The words the reader makes of one result's meaning.
+// The sizes a list input is made for: its lengths for a vector, its rows and columns for
+// a matrix; no bound at all when the model declares none (`declared_sizes`).
+struct DeclaredSizes {
+  std::uint64_t min_rows = 0;
+  std::uint64_t max_rows = UINT64_MAX;
+  std::uint64_t min_columns = 0;
+  std::uint64_t max_columns = UINT64_MAX;
+  bool square = false;  // as many columns as rows, whatever their number
+};
+
+// The words the reader makes of one result's meaning, and its symbol lower-cased.
 struct ResultWords {
+  std::string symbol_lower;
   std::vector<std::string> meaning_words;  // content_words of the meaning, in order
   // Those words with the symbol, whole and in its "_" parts, all normalised: every word
   // that names the result.
@@ -90,6 +101,10 @@ struct ProcedureWords {
   std::vector<std::vector<std::string>> keyword_words;   // content_words of each keyword
   std::vector<std::vector<std::string>> input_meaning_words;  // content_words of each input's meaning
   std::vector<std::unordered_set<std::string>> input_words;   // input_word_set of each input
+  // What the model declares of the shape of each input: its sizes, and whether it is a
+  // symmetric matrix.
+  std::vector<DeclaredSizes> input_sizes;
+  std::vector<bool> input_symmetric;
   std::vector<ResultWords> outputs;                      // parallel to the outputs
 };
 
@@ -118,6 +133,9 @@ struct ReaderIndex {
   // The asked phrase words of each template's question (`asked_phrase_words`), parallel to
   // `templates`.
   std::vector<std::vector<std::string>> template_asked_words;
+  // The lists each template's question writes, parallel to `templates`; nothing where one
+  // of them has no sizes the reader reads ("[4 0 4; 0 4 0]").
+  std::vector<std::optional<std::vector<JsonValue>>> template_lists;
 };
 
 // ---- Building -------------------------------------------------------------------------
