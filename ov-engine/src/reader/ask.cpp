@@ -83,7 +83,8 @@ void add_notation_scores(const Model& model, const ReaderIndex& index, reader_de
   for (std::size_t k = 0; k < index.capabilities.size(); ++k) {
     const Procedure* p = find_procedure(model.procedures, index.capabilities[k].key);
     if (p == nullptr) continue;
-    if (auto match = reader_detail::match_notation(*p, tokens)) written.emplace_back(k, match->literal_operands);
+    if (auto match = reader_detail::match_notation(*p, tokens, facts.request_atoms()))
+      written.emplace_back(k, match->literal_operands);
   }
   std::size_t most = 0;
   for (const auto& w : written) most = std::max(most, w.second);

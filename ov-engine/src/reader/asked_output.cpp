@@ -773,7 +773,7 @@ std::optional<AskedOutput> reader_detail::read_asked_output(const Procedure& pro
   if ((asked && asked->named_by_words) || !question.writes_notation()) return asked;
   // The question may write the quantity in the output's own formula ("A^n" of "A^k"),
   // which names it more surely than a letter of the request does.
-  if (auto written = match_notation(procedure, question.tokens))
+  if (auto written = match_notation(procedure, question.tokens, question.request_atoms()))
     return AskedOutput{written->output->symbol, false, "", true, true};
   return asked;
 }

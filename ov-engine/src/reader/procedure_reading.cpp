@@ -128,11 +128,11 @@ std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input
 // Whether the capability writes `name` for one of its results: an output's symbol, or a
 // symbol in an output's meaning ("x" of "the solution vector x"), written the same; the
 // "x" between two symbols ("u x v") is the cross product's sign, no symbol.
-bool names_own_result(const Procedure& procedure, std::string_view name) {
+bool names_own_result(const Procedure& procedure, const ProcedureWords& words, std::string_view name) {
   auto is_symbol = [](const Token& t) { return t.kind == TokenKind::Word && detail::count_scalars(t.text) <= 2; };
-  for (const OutputSpec& out : procedure.outputs) {
-    if (out.symbol == name) return true;
-    const std::vector<Token> meaning = tokenize_question(out.meaning);
+  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
+    if (procedure.outputs[o].symbol == name) return true;
+    const std::vector<Token>& meaning = words.outputs[o].meaning_tokens;
     for (std::size_t k = 0; k < meaning.size(); ++k) {
       const Token& t = meaning[k];
       if (t.kind != TokenKind::Word || t.text != name || in_word_list(STOP_WORDS, t.word)) continue;
@@ -220,7 +220,7 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
           if (ends_with_unknown(tokens, e) && tokens[e - 1].text != name.text) return true;
         return false;
       };
-      if (names_own_result(s.procedure, name.text) && (k == TokenKind::Number || k == TokenKind::Group) &&
+      if (names_own_result(s.procedure, s.words(), name.text) && (k == TokenKind::Number || k == TokenKind::Group) &&
           !another_unknown()) {
         s.used_tokens[naming->value] = true;
         ++s.reading.unplaced;
@@ -365,7 +365,8 @@ Reading reader_detail::read_procedure_candidate(const Model& model, const Reader
   reading.key = procedure.key;
   reader_detail::ReadingState state(model, index, procedure, question, reading);
   const std::optional<reader_detail::NotationMatch> written =
-      question.writes_notation() ? reader_detail::match_notation(procedure, tokens) : std::nullopt;
+      question.writes_notation() ? reader_detail::match_notation(procedure, tokens, question.request_atoms())
+                                 : std::nullopt;
   if (written) {
     state.own_formula = std::pair{written->first_token, written->last_token};
     state.own_formula_output = written->output->symbol;

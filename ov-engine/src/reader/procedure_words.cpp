@@ -20,7 +20,8 @@ namespace {
 
 ResultWords words_of_result(const OutputSpec& out) {
   ResultWords r;
-  const std::vector<Token> meaning = tokenize_question(out.meaning);
+  r.meaning_tokens = tokenize_question(out.meaning);
+  const std::vector<Token>& meaning = r.meaning_tokens;
   r.meaning_words = content_words(meaning);
   for (const std::string& w : r.meaning_words) r.words.insert(w);
   r.symbol_lower = detail::lower_full(out.symbol);
@@ -67,6 +68,7 @@ ProcedureWords make_procedure_words(const Procedure& procedure) {
   w.input_words.reserve(procedure.inputs.size());
   for (const InputSpec& in : procedure.inputs) {
     w.input_meaning_words.push_back(content_words(in.meaning));
+    w.input_meanings_lower.push_back(detail::lower_full(in.meaning));
     w.input_words.push_back(input_word_set(in));
   }
   reader_detail::read_declared_shapes(procedure, w);

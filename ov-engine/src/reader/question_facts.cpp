@@ -68,14 +68,24 @@ const std::vector<std::string>& QuestionFacts::asked_property() {
   return *asked_property_;
 }
 
+const RequestAtoms& QuestionFacts::request_atoms() {
+  if (!request_atoms_) request_atoms_ = read_request(tokens, never_given());
+  return *request_atoms_;
+}
+
 bool QuestionFacts::writes_notation() {
-  if (!writes_notation_) writes_notation_ = reader_detail::writes_notation(tokens);
+  if (!writes_notation_) writes_notation_ = reader_detail::writes_notation(tokens, request_atoms());
   return *writes_notation_;
 }
 
 const std::optional<EquationSystem>& QuestionFacts::equation_system() {
   if (!equation_system_) equation_system_ = read_equation_system(tokens);
   return *equation_system_;
+}
+
+const std::vector<PolynomialFormula>& QuestionFacts::polynomial_formulas() {
+  if (!polynomial_formulas_) polynomial_formulas_ = find_polynomial_formulas(tokens);
+  return *polynomial_formulas_;
 }
 
 const std::vector<std::string>& QuestionFacts::question_pieces() {

@@ -15,6 +15,8 @@
 
 #include "linear_equations.hpp"
 #include "named_values.hpp"
+#include "notation.hpp"
+#include "polynomial_formula.hpp"
 #include "ov/reader.hpp"
 
 namespace ov::reader_detail {
@@ -39,8 +41,10 @@ class QuestionFacts {
   const std::vector<std::string>& applied_method();         // applied_method
   bool asks_whether();                                      // asks_whether
   const std::vector<std::string>& asked_property();         // asked_property
+  const RequestAtoms& request_atoms();                      // read_request
   bool writes_notation();                                   // writes_notation
   const std::optional<EquationSystem>& equation_system();   // read_equation_system
+  const std::vector<PolynomialFormula>& polynomial_formulas();  // find_polynomial_formulas
   const std::vector<std::string>& question_pieces();        // question_word_pieces
   // normalise_word of every piece of `question_pieces`.
   const std::unordered_set<std::string>& question_word_set();
@@ -58,8 +62,10 @@ class QuestionFacts {
   std::optional<std::vector<std::string>> applied_method_;
   std::optional<bool> asks_whether_;
   std::optional<std::vector<std::string>> asked_property_;
+  std::optional<RequestAtoms> request_atoms_;
   std::optional<bool> writes_notation_;
   std::optional<std::optional<EquationSystem>> equation_system_;
+  std::optional<std::vector<PolynomialFormula>> polynomial_formulas_;
   std::optional<std::vector<std::string>> question_pieces_;
   std::optional<std::unordered_set<std::string>> question_word_set_;
 };

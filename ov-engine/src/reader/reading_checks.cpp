@@ -615,11 +615,11 @@ void check_twins(ReadingState& s) {
     // by those words already, unless the question says a word of the look-alike's own name
     // that this one lacks ("the power method"); where it writes the result's own formula
     // ("u - v"), a look-alike whose formula it does not write is told apart by it.
-    if (s.own_formula && !match_notation(*twin, s.tokens)) continue;
+    if (s.own_formula && !match_notation(*twin, s.tokens, s.question.request_atoms())) continue;
     // A polynomial the question writes out tells a capability of polynomials from a
     // look-alike that takes none, and a method it names tells the capability of that method
     // from one of another ("Solve ... using Cramer's rule").
-    if (s.polynomial_placed && !takes_polynomial(*twin)) continue;
+    if (s.polynomial_placed && !takes_polynomial(*twin, s.words_of(*twin))) continue;
     if (names_own_method(s, s.procedure) && !names_own_method(s, *twin)) continue;
     if (!said && !refuses_placed_values(s, *twin) &&
         (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {

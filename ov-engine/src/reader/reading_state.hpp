@@ -258,7 +258,7 @@ const InputSpec* input_spelled_at(const ReadingState& state, std::size_t word);
 
 // Whether the capability takes a polynomial written out in x: an input of its
 // coefficients in an order its meaning gives. Implemented in function_values.cpp.
-bool takes_polynomial(const Procedure& procedure);
+bool takes_polynomial(const Procedure& procedure, const ProcedureWords& words);
 
 // `ov::read_procedure_candidate` of the tokens whose facts `question` holds, which every
 // reading of the same tokens shares.

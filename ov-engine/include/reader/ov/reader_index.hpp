@@ -72,6 +72,7 @@ struct DeclaredSizes {
 // The words the reader makes of one result's meaning, and its symbol lower-cased.
 struct ResultWords {
   std::string symbol_lower;
+  std::vector<Token> meaning_tokens;       // tokenize_question of the meaning
   std::vector<std::string> meaning_words;  // content_words of the meaning, in order
   // Those words with the symbol, whole and in its "_" parts, all normalised: every word
   // that names the result.
@@ -100,6 +101,7 @@ struct ProcedureWords {
   std::vector<std::string> topic_words;                  // content_words of the topic
   std::vector<std::vector<std::string>> keyword_words;   // content_words of each keyword
   std::vector<std::vector<std::string>> input_meaning_words;  // content_words of each input's meaning
+  std::vector<std::string> input_meanings_lower;             // each input's meaning lower-cased
   std::vector<std::unordered_set<std::string>> input_words;   // input_word_set of each input
   // What the model declares of the shape of each input: its sizes, and whether it is a
   // symmetric matrix.
