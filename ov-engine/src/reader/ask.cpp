@@ -250,10 +250,10 @@ Reading read_procedure(const Model& model, const ReaderIndex& index, const Proce
 // procedures' among the best 12 word scores within 0.3 of the best, each scored by its
 // word score and its own fit and doubted by the formula notes on the wording.
 std::vector<Reading> read_candidates(const Model& model, const ReaderIndex& index, reader_detail::QuestionFacts& facts,
+                                     std::optional<reader_detail::QuestionFacts>& as_written,
                                      const NamedQuestion& question, std::span<const ScoredCapability> scored,
                                      std::vector<std::string>& notes) {
   const std::span<const Token> tokens = facts.tokens;
-  std::optional<reader_detail::QuestionFacts> as_written;  // of question.as_written, read where first needed
   std::vector<Reading> candidates;
   if (!model.relations.empty()) {
     FormulaCandidates formula = read_formula_candidates(model, index, tokens, scored);
@@ -649,9 +649,13 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   // A quantity written as a formula that no capability computes in one step ("tr(AB)") is
   // no question of the capability of one of its parts: it is refused, saying so.
   const std::span<const Token> as_written = question.as_written.empty() ? tokens : question.as_written;
+  // The facts of the question as written, where it is read so too, read where first needed.
+  std::optional<reader_detail::QuestionFacts> written_facts;
+  if (!question.as_written.empty()) written_facts.emplace(question.as_written);
+  reader_detail::QuestionFacts& as_written_facts = written_facts ? *written_facts : facts;
   // A matrix in it that the question never gives is said first: the user has that to give
   // (the small letters of a system of equations are its unknowns).
-  if (auto steps = reader_detail::formula_of_several_steps(model, index, as_written)) {
+  if (auto steps = reader_detail::formula_of_several_steps(model, index, as_written, as_written_facts.request_atoms())) {
     std::vector<std::string> notes;
     for (const std::string& name : question.never_given)
       if (name.front() >= 'A' && name.front() <= 'Z') notes.push_back(lacking_value_reason(question, name));
@@ -665,7 +669,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
     return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kNoWordScore));
   }
   std::vector<std::string> notes;
-  std::vector<Reading> candidates = read_candidates(model, index, facts, question, scored, notes);
+  std::vector<Reading> candidates = read_candidates(model, index, facts, written_facts, question, scored, notes);
   keep_readings_near_the_property(model, facts, candidates, notes);
   doubt_negations(facts, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
