@@ -79,21 +79,36 @@ ProcedureWords make_procedure_words(const Procedure& procedure) {
 
 namespace reader_detail {
 
-const ProcedureWords* indexed_words(const ReaderIndex& index, const Model& model, const Procedure& procedure) {
+std::optional<std::size_t> indexed_place(const ReaderIndex& index, const Model& model, const Procedure& procedure) {
   const std::vector<Procedure>& all = model.procedures;
   const std::less<const Procedure*> before;
-  if (all.empty() || before(&procedure, all.data()) || !before(&procedure, all.data() + all.size())) return nullptr;
+  if (all.empty() || before(&procedure, all.data()) || !before(&procedure, all.data() + all.size()))
+    return std::nullopt;
   const std::size_t k = static_cast<std::size_t>(&procedure - all.data());
   const std::size_t entry = model.relations.size() + k;
   if (k >= index.procedure_words.size() || entry >= index.capabilities.size() ||
       index.capabilities[entry].key != procedure.key || index.capabilities[entry].name != procedure.name)
-    return nullptr;
-  return &index.procedure_words[k];
+    return std::nullopt;
+  return k;
+}
+
+const ProcedureWords* indexed_words(const ReaderIndex& index, const Model& model, const Procedure& procedure) {
+  const std::optional<std::size_t> k = indexed_place(index, model, procedure);
+  return k ? &index.procedure_words[*k] : nullptr;
 }
 
 WordsOfProcedure::WordsOfProcedure(const ReaderIndex& index, const Model& model, const Procedure& procedure)
     : words_(indexed_words(index, model, procedure)) {
   if (words_ == nullptr) words_ = &own_.emplace(make_procedure_words(procedure));
+}
+
+const std::vector<LookAlike>& ReadingState::look_alikes() {
+  if (const std::optional<std::size_t> k = indexed_place(index, model, procedure); k && *k < index.look_alikes.size())
+    return index.look_alikes[*k];
+  if (!made_look_alikes_)
+    made_look_alikes_ = find_look_alikes(model, index, procedure,
+                                         [&](const Procedure& p) -> const ProcedureWords& { return words_of(p); });
+  return *made_look_alikes_;
 }
 
 const ProcedureWords& ReadingState::words_of(const Procedure& p) {

@@ -229,6 +229,13 @@ ReaderIndex build_reader_index(const Model& model) {
     full.emplace_back("*", "all");
     index.signatures[std::move(full)].push_back(p.key);
   }
+
+  const auto words_of = [&](const Procedure& p) -> const ProcedureWords& {
+    return index.procedure_words[static_cast<std::size_t>(&p - model.procedures.data())];
+  };
+  index.look_alikes.reserve(model.procedures.size());
+  for (const Procedure& p : model.procedures)
+    index.look_alikes.push_back(reader_detail::find_look_alikes(model, index, p, words_of));
   return index;
 }
 

@@ -5,6 +5,7 @@
 // word that tells it from a look-alike capability with the same inputs, or an asked
 // quantity that is really one of its inputs. Each section adds at most one doubt.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -411,18 +412,6 @@ void check_yes_or_no(ReadingState& s) {
             "', which this capability does not decide");
 }
 
-// The title words the index made of a procedure's name (content words, sorted, each once),
-// or nothing when the index was not built from this model.
-const std::vector<std::string>* indexed_title(const ReadingState& s, const Procedure& p) {
-  const std::vector<Procedure>& all = s.model.procedures;
-  if (all.empty() || &p < all.data() || &p >= all.data() + all.size()) return nullptr;
-  const std::size_t position = s.model.relations.size() + static_cast<std::size_t>(&p - all.data());
-  if (position >= s.index.titles.size() || position >= s.index.capabilities.size() ||
-      s.index.capabilities[position].key != p.key)
-    return nullptr;
-  return &s.index.titles[position].words;
-}
-
 // Whether the method the question names says only how the result this reading computes is
 // to be had ("Solve ... by the matrix inverse method", "the interpolating polynomial ...
 // using the Lagrange method"): the reading computes the quantity asked, exactly, as its
@@ -548,67 +537,28 @@ bool says_own_word(ReadingState& s, const Procedure& twin, const WordSet& mine) 
   auto own = [&](const std::string& w) {
     return !mine.contains(w) && (result == nullptr || !result->contains(w)) && question.contains(w);
   };
-  if (const std::vector<std::string>* title = indexed_title(s, twin))
-    return std::any_of(title->begin(), title->end(),
-                       [&](const std::string& w) { return is_significant_word(w) && own(w); });
   const WordSet& theirs = s.words_of(twin).significant_name_words;
   return std::any_of(theirs.begin(), theirs.end(), own);
 }
 
 // 3. A capability with the same inputs whose name lacks a word of this one's name, when the
-// question says none of those words and the look-alike takes the values it states. Names
-// are compared through the index's title words, which hold the same content words already
-// made, so no name is tokenized here again.
+// question says none of those words and the look-alike takes the values it states. The
+// look-alikes and the words of this name theirs lack are the index's (`find_look_alikes`).
 void check_twins(ReadingState& s) {
-  std::vector<const std::string*> keys;
-  auto collect = [&](const InputSignature& sig) {
-    auto it = s.index.signatures.find(sig);
-    if (it == s.index.signatures.end()) return;
-    for (const std::string& k : it->second)
-      if (std::none_of(keys.begin(), keys.end(), [&](const std::string* x) { return *x == k; })) keys.push_back(&k);
-  };
-  collect(input_signature(s.procedure.inputs, true));
-  InputSignature all = input_signature(s.procedure.inputs, false);
-  all.emplace_back("*", "all");
-  collect(all);
-  if (keys.size() < 2) return;
-
-  WordSet mine;
-  if (const std::vector<std::string>* title = indexed_title(s, s.procedure)) {
-    for (const std::string& w : *title)
-      if (is_significant_word(w)) mine.insert(w);
-  } else {
-    mine = s.words().significant_name_words;
-  }
-  std::size_t examined = 0;
-  std::vector<const std::string*> apart;
-  for (const std::string* key : keys) {
-    if (*key == s.procedure.key) continue;
-    if (examined++ == kMaxTwins) break;
-    const Procedure* twin = find_procedure(s.model.procedures, *key);
+  const WordSet& mine = s.words().significant_name_words;
+  for (const LookAlike& look_alike : s.look_alikes()) {
+    const std::vector<Procedure>& all = s.model.procedures;
+    const Procedure* twin = look_alike.place < all.size() && all[look_alike.place].key == look_alike.key
+                                ? &all[look_alike.place]
+                                : find_procedure(all, look_alike.key);
     if (twin == nullptr) continue;
-    apart.clear();
-    if (const std::vector<std::string>* title = indexed_title(s, *twin)) {
-      // Every word of `mine` is significant, so it is in their significant words exactly
-      // when it is among their title words.
-      const bool theirs_empty = std::none_of(title->begin(), title->end(), [](const std::string& w) {
-        return is_significant_word(w);
-      });
-      for (const std::string& w : mine)
-        if (theirs_empty || !std::binary_search(title->begin(), title->end(), w)) apart.push_back(&w);
-    } else {
-      const WordSet& theirs = s.words_of(*twin).significant_name_words;
-      for (const std::string& w : mine)
-        if (theirs.empty() || !theirs.contains(w)) apart.push_back(&w);
-    }
-    if (apart.empty()) continue;
-    sort_string_refs(apart);
+    const std::vector<std::string>& apart = look_alike.apart;
     const WordSet& question = s.question_word_set();
     // A method noun ("method", "iteration") tells this capability apart only as the noun of
     // a method of its own ("the QR algorithm"): of another ("matrix methods") it says nothing.
     const bool own_method = names_own_method(s, s.procedure);
-    const bool said = !question.empty() && std::any_of(apart.begin(), apart.end(), [&](const std::string* w) {
-      return question.contains(*w) && (own_method || !in_word_list(METHOD_NOUNS, *w));
+    const bool said = !question.empty() && std::any_of(apart.begin(), apart.end(), [&](const std::string& w) {
+      return question.contains(w) && (own_method || !in_word_list(METHOD_NOUNS, w));
     });
     // Where the question's words name this capability's result, a look-alike that does not
     // compute it ("the dominant eigenvalue" when the eigenvalues are asked) is told apart
@@ -625,11 +575,52 @@ void check_twins(ReadingState& s) {
         (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {
       // The user is told the word that names this capability, in the question's own terms:
       // the look-alike's name would send a student to a capability the question never asked.
-      s.doubt("the question does not say '" + *apart[0] + "', which names this capability");
+      s.doubt("the question does not say '" + apart[0] + "', which names this capability");
       return;
     }
   }
 }
+
+}  // namespace
+
+std::vector<LookAlike> find_look_alikes(const Model& model, const ReaderIndex& index, const Procedure& procedure,
+                                        const std::function<const ProcedureWords&(const Procedure&)>& words_of) {
+  std::vector<const std::string*> keys;
+  auto collect = [&](const InputSignature& sig) {
+    auto it = index.signatures.find(sig);
+    if (it == index.signatures.end()) return;
+    for (const std::string& k : it->second)
+      if (std::none_of(keys.begin(), keys.end(), [&](const std::string* x) { return *x == k; })) keys.push_back(&k);
+  };
+  collect(input_signature(procedure.inputs, true));
+  InputSignature all = input_signature(procedure.inputs, false);
+  all.emplace_back("*", "all");
+  collect(all);
+  std::vector<LookAlike> out;
+  if (keys.size() < 2) return out;
+  const WordSet& mine = words_of(procedure).significant_name_words;
+  std::size_t examined = 0;
+  std::vector<const std::string*> apart;
+  for (const std::string* key : keys) {
+    if (*key == procedure.key) continue;
+    if (examined++ == kMaxTwins) break;
+    const Procedure* twin = find_procedure(model.procedures, *key);
+    if (twin == nullptr) continue;
+    const WordSet& theirs = words_of(*twin).significant_name_words;
+    apart.clear();
+    for (const std::string& w : mine)
+      if (theirs.empty() || !theirs.contains(w)) apart.push_back(&w);
+    if (apart.empty()) continue;
+    sort_string_refs(apart);
+    LookAlike& look_alike = out.emplace_back();
+    look_alike.key = *key;
+    look_alike.place = static_cast<std::size_t>(twin - model.procedures.data());
+    for (const std::string* w : apart) look_alike.apart.push_back(*w);
+  }
+  return out;
+}
+
+namespace {
 
 template <typename IsCapabilityWord>
 bool known_piece(std::string_view piece, IsCapabilityWord is_capability_word) {

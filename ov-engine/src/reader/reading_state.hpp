@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,10 +24,19 @@
 
 namespace ov::reader_detail {
 
-// The words the index made of a procedure's texts, where it was built from this very
-// procedure (its entry holds the procedure's key and name); nullptr otherwise. Implemented
+// The place of a procedure among the model's, where the index was built from this very
+// procedure (its entry holds the procedure's key and name); nothing otherwise. Implemented
 // in procedure_words.cpp.
+std::optional<std::size_t> indexed_place(const ReaderIndex& index, const Model& model, const Procedure& procedure);
+// The words the index made of a procedure's texts, where it was built from it; nullptr
+// otherwise.
 const ProcedureWords* indexed_words(const ReaderIndex& index, const Model& model, const Procedure& procedure);
+
+// The look-alikes of a procedure (`LookAlike`), at most 64, in the order of the index's
+// input signatures, given the words of each procedure's texts. Implemented in
+// reading_checks.cpp.
+std::vector<LookAlike> find_look_alikes(const Model& model, const ReaderIndex& index, const Procedure& procedure,
+                                        const std::function<const ProcedureWords&(const Procedure&)>& words_of);
 
 // The words of a procedure's texts: the index's, or made here for a procedure the index
 // does not hold (a copy, or an index of another model).
@@ -87,6 +97,8 @@ struct ReadingState {
   const WordSet& input_words(const InputSpec& in) {
     return words().input_words[static_cast<std::size_t>(&in - procedure.inputs.data())];
   }
+  // The capability's look-alikes (`find_look_alikes`): the index's, or found once here.
+  const std::vector<LookAlike>& look_alikes();
   // The question writes its asked quantity in the formula of the target ("A^n").
   bool target_written = false;
   // The tokens of the formula of one of the capability's results that the question writes
@@ -112,6 +124,7 @@ struct ReadingState {
  private:
   std::optional<std::optional<std::size_t>> entry_;
   std::vector<std::pair<const Procedure*, std::unique_ptr<ProcedureWords>>> made_words_;
+  std::optional<std::vector<LookAlike>> made_look_alikes_;
 };
 
 // The normalised words of the phrase that names the quantity asked in the request

@@ -113,6 +113,15 @@ struct ProcedureWords {
 // The words of a procedure's texts, as the index makes them.
 ProcedureWords make_procedure_words(const Procedure& procedure);
 
+// A capability with the same inputs as a procedure (a look-alike): its key, its place among
+// the model's procedures, and the significant words of the procedure's name that its name
+// lacks, in byte order (none such is kept).
+struct LookAlike {
+  std::string key;
+  std::size_t place = 0;
+  std::vector<std::string> apart;
+};
+
 struct ReaderIndex {
   std::vector<CapabilityEntry> capabilities;  // formulas, then procedures, in model order
   std::vector<std::string> vocabulary;         // sorted by bytes
@@ -132,6 +141,7 @@ struct ReaderIndex {
   // Every word of a procedure's name (`ProcedureWords::name_words`): a method no procedure is
   // named for has a word outside it.
   std::unordered_set<std::string> procedure_name_words;
+  std::vector<std::vector<LookAlike>> look_alikes;  // parallel to the model's procedures
   // The asked phrase words of each template's question (`asked_phrase_words`), parallel to
   // `templates`.
   std::vector<std::vector<std::string>> template_asked_words;
