@@ -265,12 +265,15 @@ bool applies_own_method(ReadingState& s) {
   // system. A request word ("to find ...") names the result itself, and what a method is
   // applied to ("Apply Newton's method to p(x) = ...") is its value, no purpose.
   if (const std::optional<std::string> purpose = used_for(s.question); purpose && !has(*purpose)) {
+    // The capabilities that have the purpose among their words are its postings.
     const std::vector<std::string>& named = s.named_method();
-    for (std::size_t k = 0; !named.empty() && k < caps.size(); ++k) {
-      if (k == *entry || !capability_has_word(caps, k, *purpose)) continue;
-      const Procedure* other = find_procedure(s.model.procedures, caps[k].key);
-      if (other != nullptr && is_named_method_of(s.words_of(*other), named)) return false;
-    }
+    const auto with_purpose = s.index.postings.find(*purpose);
+    if (!named.empty() && with_purpose != s.index.postings.end())
+      for (const auto& [k, weight] : with_purpose->second) {
+        if (k == *entry) continue;
+        const Procedure* other = find_procedure(s.model.procedures, caps[k].key);
+        if (other != nullptr && is_named_method_of(s.words_of(*other), named)) return false;
+      }
   }
   const ProcedureWords& words = s.words();
   WordSet own = words.significant_name_words;
