@@ -7,90 +7,83 @@
 #include "ov/reading.hpp"
 
 namespace ov::reader_detail {
+namespace {
+
+// The fact kept in `slot`, read into it the first time it is asked for.
+template <typename T, typename Read>
+const T& read_once(std::optional<T>& slot, Read read) {
+  if (!slot) slot = read();
+  return *slot;
+}
+
+}  // namespace
 
 std::size_t QuestionFacts::past_naming_sentences() {
-  if (!past_naming_sentences_) past_naming_sentences_ = reader_detail::past_naming_sentences(tokens);
-  return *past_naming_sentences_;
+  return read_once(past_naming_sentences_, [&] { return reader_detail::past_naming_sentences(tokens); });
 }
 
 std::pair<std::size_t, std::size_t> QuestionFacts::request_span() {
-  if (!request_span_) request_span_ = find_request_span(tokens);
-  return *request_span_;
+  return read_once(request_span_, [&] { return find_request_span(tokens); });
 }
 
 const std::vector<const Token*>& QuestionFacts::assigned_names() {
-  if (!assigned_names_) assigned_names_ = reader_detail::assigned_names(tokens);
-  return *assigned_names_;
+  return read_once(assigned_names_, [&] { return reader_detail::assigned_names(tokens); });
 }
 
 const std::vector<std::string>& QuestionFacts::never_given() {
-  if (!never_given_) never_given_ = names_never_given(tokens);
-  return *never_given_;
+  return read_once(never_given_, [&] { return names_never_given(tokens); });
 }
 
 const QuestionContext& QuestionFacts::context() {
-  if (!context_) context_ = question_context(tokens);
-  return *context_;
+  return read_once(context_, [&] { return question_context(tokens); });
 }
 
 bool QuestionFacts::asks_for_unknown() {
-  if (!asks_for_unknown_) asks_for_unknown_ = reader_detail::asks_for_unknown(tokens);
-  return *asks_for_unknown_;
+  return read_once(asks_for_unknown_, [&] { return reader_detail::asks_for_unknown(tokens); });
 }
 
 const std::vector<std::string>& QuestionFacts::target_phrase() {
-  if (!target_phrase_) target_phrase_ = question_target_phrase(tokens);
-  return *target_phrase_;
+  return read_once(target_phrase_, [&] { return question_target_phrase(tokens); });
 }
 
 const std::vector<std::string>& QuestionFacts::asked_phrase_words() {
-  if (!asked_phrase_words_) asked_phrase_words_ = reader_detail::asked_phrase_words(tokens);
-  return *asked_phrase_words_;
+  return read_once(asked_phrase_words_, [&] { return reader_detail::asked_phrase_words(tokens); });
 }
 
 const std::vector<std::string>& QuestionFacts::named_method() {
-  if (!named_method_) named_method_ = named_method_words(tokens);
-  return *named_method_;
+  return read_once(named_method_, [&] { return named_method_words(tokens); });
 }
 
 const std::vector<std::string>& QuestionFacts::applied_method() {
-  if (!applied_method_) applied_method_ = reader_detail::applied_method(tokens);
-  return *applied_method_;
+  return read_once(applied_method_, [&] { return reader_detail::applied_method(tokens); });
 }
 
 bool QuestionFacts::asks_whether() {
-  if (!asks_whether_) asks_whether_ = reader_detail::asks_whether(tokens);
-  return *asks_whether_;
+  return read_once(asks_whether_, [&] { return reader_detail::asks_whether(tokens); });
 }
 
 const std::vector<std::string>& QuestionFacts::asked_property() {
-  if (!asked_property_) asked_property_ = reader_detail::asked_property(tokens);
-  return *asked_property_;
+  return read_once(asked_property_, [&] { return reader_detail::asked_property(tokens); });
 }
 
 const RequestAtoms& QuestionFacts::request_atoms() {
-  if (!request_atoms_) request_atoms_ = read_request(tokens, never_given());
-  return *request_atoms_;
+  return read_once(request_atoms_, [&] { return read_request(tokens, never_given()); });
 }
 
 bool QuestionFacts::writes_notation() {
-  if (!writes_notation_) writes_notation_ = reader_detail::writes_notation(tokens, request_atoms());
-  return *writes_notation_;
+  return read_once(writes_notation_, [&] { return reader_detail::writes_notation(tokens, request_atoms()); });
 }
 
 const std::optional<EquationSystem>& QuestionFacts::equation_system() {
-  if (!equation_system_) equation_system_ = read_equation_system(tokens);
-  return *equation_system_;
+  return read_once(equation_system_, [&] { return read_equation_system(tokens); });
 }
 
 const std::vector<PolynomialFormula>& QuestionFacts::polynomial_formulas() {
-  if (!polynomial_formulas_) polynomial_formulas_ = find_polynomial_formulas(tokens);
-  return *polynomial_formulas_;
+  return read_once(polynomial_formulas_, [&] { return find_polynomial_formulas(tokens); });
 }
 
 const std::vector<std::string>& QuestionFacts::question_pieces() {
-  if (!question_pieces_) question_pieces_ = question_word_pieces(tokens);
-  return *question_pieces_;
+  return read_once(question_pieces_, [&] { return question_word_pieces(tokens); });
 }
 
 const std::unordered_set<std::string>& QuestionFacts::question_word_set() {
