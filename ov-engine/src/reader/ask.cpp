@@ -19,6 +19,7 @@
 #include "named_values.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
+#include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "written_formulas.hpp"

@@ -18,6 +18,7 @@
 #include "naming.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
+#include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/ascii.hpp"

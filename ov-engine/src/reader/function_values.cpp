@@ -215,7 +215,7 @@ void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formu
   };
   const bool any_unspoken = std::any_of(formulas.begin(), formulas.end(),
                                         [&](const PolynomialFormula& f) { return f.named && !spoken_of_again(f); });
-  const bool names_a_value_never_given = any_unspoken && !s.question.never_given().empty();
+  const bool names_a_value_never_given = any_unspoken && !s.never_given().empty();
   for (const PolynomialFormula& f : formulas) {
     if (any_used(s, f.first, f.last)) continue;
     use_tokens(s, f.first, f.last);
@@ -279,7 +279,7 @@ bool takes_polynomial(const Procedure& procedure, const ProcedureWords& words) {
 }
 
 void place_function_values(ReadingState& s) {
-  const std::vector<PolynomialFormula>& formulas = s.question.polynomial_formulas();
+  const std::span<const PolynomialFormula> formulas = s.polynomial_formulas();
   place_polynomials(s, formulas);
   place_interval(s, !formulas.empty());
 }

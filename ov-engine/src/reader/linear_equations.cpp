@@ -417,8 +417,8 @@ void place_equation_system(ReadingState& s) {
   if (matrix == nullptr || right == nullptr || s.placed_symbols.contains(matrix->symbol) ||
       s.placed_symbols.contains(right->symbol))
     return;
-  const std::optional<EquationSystem>& system = s.question.equation_system();
-  if (!system) return;
+  const EquationSystem* system = s.equation_system();
+  if (system == nullptr) return;
   for (std::size_t k = system->first; k <= system->last; ++k)
     if (s.used_tokens[k]) return;
   s.equations_first = system->first;

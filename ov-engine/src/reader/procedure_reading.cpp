@@ -13,6 +13,7 @@
 #include "named_values.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
+#include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/reader_words.hpp"
@@ -33,6 +34,23 @@ void ReadingState::place(const std::string& symbol, InputValue value) {
   placed_symbols.insert(symbol);
   placed_values.insert_or_assign(symbol, std::move(value));
 }
+
+const std::vector<std::string>& ReadingState::question_pieces() { return question.question_pieces(); }
+
+const WordSet& ReadingState::question_word_set() { return question.question_word_set(); }
+
+const std::vector<std::string>& ReadingState::asked_phrase_words() { return question.asked_phrase_words(); }
+
+const std::vector<std::string>& ReadingState::named_method() { return question.named_method(); }
+
+const std::vector<std::string>& ReadingState::never_given() { return question.never_given(); }
+
+const EquationSystem* ReadingState::equation_system() {
+  const std::optional<EquationSystem>& system = question.equation_system();
+  return system ? &*system : nullptr;
+}
+
+std::span<const PolynomialFormula> ReadingState::polynomial_formulas() { return question.polynomial_formulas(); }
 
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens) {
   WordSet names;

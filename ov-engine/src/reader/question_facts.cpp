@@ -1,6 +1,7 @@
 // The facts of one question's tokens, each read the first time it is asked for.
 #include "question_facts.hpp"
 
+#include "names_never_given.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
 #include "reading_state.hpp"

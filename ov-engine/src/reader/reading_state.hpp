@@ -16,13 +16,16 @@
 #include <utility>
 #include <vector>
 
-#include "question_facts.hpp"
 #include "ov/model.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
 #include "ov/reading.hpp"
 
 namespace ov::reader_detail {
+
+class QuestionFacts;     // question_facts.hpp
+struct EquationSystem;   // linear_equations.hpp
+struct PolynomialFormula;  // polynomial_formula.hpp
 
 // The place of a procedure among the model's, where the index was built from this very
 // procedure (its entry holds the procedure's key and name); nothing otherwise. Implemented
@@ -79,9 +82,9 @@ struct ReadingState {
     if (std::find(reading.doubts.begin(), reading.doubts.end(), text) == reading.doubts.end()) doubt(std::move(text));
   }
   // question_word_pieces of the tokens.
-  const std::vector<std::string>& question_pieces() { return question.question_pieces(); }
+  const std::vector<std::string>& question_pieces();
   // normalise_word of every question word piece.
-  const WordSet& question_word_set() { return question.question_word_set(); }
+  const WordSet& question_word_set();
   // The capability's position in the index, or nothing when it has no entry.
   std::optional<std::size_t> entry_position();
   // The words of a procedure's texts (`WordsOfProcedure`), those of one the index does not
@@ -119,9 +122,15 @@ struct ReadingState {
   // request's words end there ("Solve x + 2y = 3, ..." asks to solve, not for "x").
   std::optional<std::size_t> equations_first;
   // asked_phrase_words of the tokens.
-  const std::vector<std::string>& asked_phrase_words() { return question.asked_phrase_words(); }
+  const std::vector<std::string>& asked_phrase_words();
   // named_method_words of the tokens.
-  const std::vector<std::string>& named_method() { return question.named_method(); }
+  const std::vector<std::string>& named_method();
+  // names_never_given of the tokens.
+  const std::vector<std::string>& never_given();
+  // The system of equations the tokens write out (read_equation_system); nullptr for none.
+  const EquationSystem* equation_system();
+  // find_polynomial_formulas of the tokens.
+  std::span<const PolynomialFormula> polynomial_formulas();
 
  private:
   std::optional<std::optional<std::size_t>> entry_;
