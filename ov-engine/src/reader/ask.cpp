@@ -56,7 +56,10 @@ bool takes_input_named(const Model& model, std::string_view key, std::string_vie
 struct NamedQuestion {
   std::span<const reader_detail::NamedValue> named;
   std::span<const Token> as_written;
-  std::span<const std::string> never_given;  // names it speaks of as values and gives none
+  // The context of the question as written (`as_written`, or the tokens read where that is
+  // empty), read with its named values; its names never given are those the question
+  // speaks of as values and gives none.
+  const reader_detail::QuestionContext& context;
   std::span<const reader_detail::UnreadValue> unread;  // those of them given a value it cannot read
 };
 
@@ -394,7 +397,7 @@ std::string lacking_value_reason(const NamedQuestion& question, const std::strin
 void doubt_names_never_given(const Model& model, const ReaderIndex& index, const NamedQuestion& question,
                              std::span<const JsonValue> stated_lists,
                              std::vector<Reading>& candidates, std::vector<std::string>& notes) {
-  const std::span<const std::string> names = question.never_given;
+  const std::span<const std::string> names = question.context.never_given;
   const std::span<const reader_detail::NamedValue> named = question.named;
   if (names.empty()) return;
   const auto reason = [&](const std::string& name) { return lacking_value_reason(question, name); };
@@ -550,14 +553,15 @@ std::optional<std::string> written_dimension(std::span<const Token> t) {
 // A capability whose name writes another number of dimensions than the question ("2-D
 // Poisson equation" for "the 1-D Poisson equation") computes another problem: its reading
 // is no reading of the question, where another is left.
-void drop_readings_of_other_dimensions(const Model& model, std::span<const Token> tokens,
+void drop_readings_of_other_dimensions(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                                        std::vector<Reading>& candidates) {
   const std::optional<std::string> asked = written_dimension(tokens);
   if (!asked) return;
   const auto other = [&](const Reading& r) {
     const Procedure* p = find_procedure(model.procedures, r.key);
     if (p == nullptr || p->name.find("-D") == std::string::npos) return false;
-    const std::optional<std::string> own = written_dimension(tokenize_question(p->name));
+    const reader_detail::WordsOfProcedure words(index, model, *p);
+    const std::optional<std::string> own = written_dimension(words->name_tokens);
     return own && *own != *asked;
   };
   if (std::all_of(candidates.begin(), candidates.end(), other)) return;
@@ -714,7 +718,9 @@ std::optional<JsonValue> offer_equations_of_numbers_asked(const Model& model, co
 // decide.
 JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                             const NamedQuestion& question) {
-  reader_detail::QuestionFacts facts(tokens);
+  // The question's context, read with its named values, is that of the tokens read where
+  // they are the question as written.
+  reader_detail::QuestionFacts facts(tokens, question.as_written.empty() ? &question.context : nullptr);
   if (auto offered = offer_settling_form(model, index, facts, question)) return std::move(*offered);
   if (auto offered = offer_equations_of_numbers_asked(model, index, facts)) return std::move(*offered);
   const std::vector<ScoredCapability> scored = score_question(model, index, facts);
@@ -726,13 +732,13 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   const std::span<const Token> as_written = question.as_written.empty() ? tokens : question.as_written;
   // The facts of the question as written, where it is read so too, read where first needed.
   std::optional<reader_detail::QuestionFacts> written_facts;
-  if (!question.as_written.empty()) written_facts.emplace(question.as_written);
+  if (!question.as_written.empty()) written_facts.emplace(question.as_written, &question.context);
   reader_detail::QuestionFacts& as_written_facts = written_facts ? *written_facts : facts;
   // A matrix in it that the question never gives is said first: the user has that to give
   // (the small letters of a system of equations are its unknowns).
   if (auto steps = reader_detail::formula_of_several_steps(model, index, as_written, as_written_facts.request_atoms())) {
     std::vector<std::string> notes;
-    for (const std::string& name : question.never_given)
+    for (const std::string& name : question.context.never_given)
       if (name.front() >= 'A' && name.front() <= 'Z') notes.push_back(lacking_value_reason(question, name));
     notes.push_back(std::move(*steps));
     return reader_detail::decide_by_readings(model, index, {}, std::move(notes), scored_keys);
@@ -746,7 +752,7 @@ JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::s
   std::vector<std::string> notes;
   std::vector<Reading> candidates = read_candidates(model, index, facts, written_facts, question, scored, notes);
   keep_readings_near_the_property(model, facts, candidates, notes);
-  drop_readings_of_other_dimensions(model, tokens, candidates);
+  drop_readings_of_other_dimensions(model, index, tokens, candidates);
   doubt_negations(facts, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
@@ -821,14 +827,14 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
   // documented form reads it so.
   for (const std::optional<std::vector<Token>>* asked :
        {named.asked ? &named.asked : &named.in_place, &named.bare, &named.nouned}) {
-    if (!*asked || !named.never_given.empty()) continue;
+    if (!*asked || !named.context.never_given.empty()) continue;
     auto answer = reader_detail::answer_by_forms(model, index, **asked);
     if (answer && places_named_values(model, *answer, named.values))
       return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   }
   JsonValue read = named.for_readers
-                       ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given, named.unread})
-                       : answer_by_readers(model, index, tokens, {named.values, {}, named.never_given, named.unread});
+                       ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.context, named.unread})
+                       : answer_by_readers(model, index, tokens, {named.values, {}, named.context, named.unread});
   // A request after a sentence that only names one list ("Find its determinant.", "A:
   // [[...]]. Find the determinant of A."), that the readers do not settle, is asked of that
   // list as the documented forms write it: the naming changes nothing of what it asks.
@@ -850,9 +856,8 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
 // that stand for names it never gives, told so by `answer_with_capability`; and the names
 // it gives values no input holds ("unused_names"), which the page then lends to none of
 // its values.
-void tell_question_names(JsonValue& answer, std::span<const reader_detail::NamedValue> named,
-                         std::span<const Token> tokens) {
-  if (named.empty()) return;
+void tell_question_names(JsonValue& answer, const reader_detail::NamedValues& named, std::span<const Token> tokens) {
+  if (named.values.empty()) return;
   const std::vector<NamedInput> read = inputs_read(answer);
   if (read.empty()) return;
   JsonValue names = reader_detail::question_names_of(read, named, tokens);
@@ -860,7 +865,7 @@ void tell_question_names(JsonValue& answer, std::span<const reader_detail::Named
     for (const JsonMember& m : empty_inputs->as_object().members())
       if (names.find(m.first) == nullptr) json_object_insert(names.as_object(), m.first, m.second);
   if (!names.as_object().empty()) reader_detail::put(answer, "question_names", std::move(names));
-  JsonValue unused = reader_detail::unused_names_of(read, named);
+  JsonValue unused = reader_detail::unused_names_of(read, named.values);
   if (!unused.as_array().empty()) reader_detail::put(answer, "unused_names", std::move(unused));
 }
 
@@ -908,7 +913,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   const auto answer_of = [&](std::span<const Token> said) {
     const reader_detail::NamedValues named = reader_detail::read_named_values(said);
     JsonValue answer = answer_question(model, index, said, named);
-    tell_question_names(answer, named.values, said);
+    tell_question_names(answer, named, said);
     return answer;
   };
   // Namings the question never uses change nothing: it is answered as without them, unless
@@ -1032,7 +1037,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::optional<JsonValue> paraphrased;
   if (!is_solved(answer)) paraphrased = answer_as_paraphrased(model, *index, read, answer);
   if (paraphrased) answer = std::move(*paraphrased);
-  else tell_question_names(answer, named.values, read);
+  else tell_question_names(answer, named, read);
   if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
   return answer;
 }

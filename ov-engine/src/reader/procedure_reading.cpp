@@ -53,10 +53,15 @@ const EquationSystem* ReadingState::equation_system() {
 std::span<const PolynomialFormula> ReadingState::polynomial_formulas() { return question.polynomial_formulas(); }
 
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens) {
+  return asked_phrase_words(question_target_phrase(tokens), assigned_names(tokens));
+}
+
+std::vector<std::string> asked_phrase_words(std::span<const std::string> target_phrase,
+                                            std::span<const Token* const> assigned) {
   WordSet names;
-  for (const Token* name : assigned_names(tokens)) names.insert(without_apostrophes(name->word));
+  for (const Token* name : assigned) names.insert(without_apostrophes(name->word));
   std::vector<std::string> out;
-  for (const std::string& w : question_target_phrase(tokens)) {
+  for (const std::string& w : target_phrase) {
     if (names.contains(w)) continue;
     std::string n = normalise_word(w);
     if (!in_word_list(STOP_WORDS, n) && !in_word_list(LIST_NOUNS, n)) out.push_back(std::move(n));

@@ -1,7 +1,6 @@
 // The facts of one question's tokens, each read the first time it is asked for.
 #include "question_facts.hpp"
 
-#include "names_never_given.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
 #include "reading_state.hpp"
@@ -32,7 +31,8 @@ const std::vector<const Token*>& QuestionFacts::assigned_names() {
 }
 
 const std::vector<std::string>& QuestionFacts::never_given() {
-  return read_once(never_given_, [&] { return names_never_given(tokens); });
+  // Read with the context, from the same namings.
+  return context().never_given;
 }
 
 const QuestionContext& QuestionFacts::context() {
@@ -48,7 +48,8 @@ const std::vector<std::string>& QuestionFacts::target_phrase() {
 }
 
 const std::vector<std::string>& QuestionFacts::asked_phrase_words() {
-  return read_once(asked_phrase_words_, [&] { return reader_detail::asked_phrase_words(tokens); });
+  return read_once(asked_phrase_words_,
+                   [&] { return reader_detail::asked_phrase_words(target_phrase(), assigned_names()); });
 }
 
 const std::vector<std::string>& QuestionFacts::named_method() {

@@ -24,6 +24,11 @@ namespace ov::reader_detail {
 class QuestionFacts {
  public:
   explicit QuestionFacts(std::span<const Token> tokens) : tokens(tokens) {}
+  // The facts of tokens whose context was read with their named values (`read_named_values`),
+  // where `context` is not nullptr.
+  QuestionFacts(std::span<const Token> tokens, const QuestionContext* context) : tokens(tokens) {
+    if (context != nullptr) context_ = *context;
+  }
   QuestionFacts(const QuestionFacts&) = delete;  // readings hold it by reference
   QuestionFacts& operator=(const QuestionFacts&) = delete;
 
@@ -32,7 +37,7 @@ class QuestionFacts {
   std::size_t past_naming_sentences();                      // past_naming_sentences
   std::pair<std::size_t, std::size_t> request_span();       // find_request_span
   const std::vector<const Token*>& assigned_names();        // assigned_names
-  const std::vector<std::string>& never_given();            // names_never_given
+  const std::vector<std::string>& never_given();            // names_never_given, read with `context`
   const QuestionContext& context();                         // question_context
   bool asks_for_unknown();                                  // asks_for_unknown
   const std::vector<std::string>& target_phrase();          // question_target_phrase
@@ -53,7 +58,6 @@ class QuestionFacts {
   std::optional<std::size_t> past_naming_sentences_;
   std::optional<std::pair<std::size_t, std::size_t>> request_span_;
   std::optional<std::vector<const Token*>> assigned_names_;
-  std::optional<std::vector<std::string>> never_given_;
   std::optional<QuestionContext> context_;
   std::optional<bool> asks_for_unknown_;
   std::optional<std::vector<std::string>> target_phrase_;

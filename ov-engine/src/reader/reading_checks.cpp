@@ -328,7 +328,7 @@ bool solves_named_equation(ReadingState& s, bool solution_asked) {
   // The system written out that the reading holds is that equation, its unknowns asked by
   // their names ("Find x and y such that 2x + 3y = 12 and x - y = 1.").
   return named && (equation_with_unknown(s.tokens, first + 1).has_value() ||
-                   (s.equations_first && asks_for_unknown(s.tokens)));
+                   (s.equations_first && s.question.asks_for_unknown()));
 }
 
 // 1. The asked output, and a word of its meaning that tells it from a plainer result. A

@@ -141,6 +141,9 @@ struct ReadingState {
 // The normalised words of the phrase that names the quantity asked in the request
 // sentence, stop words, list nouns and the names of the question's values left out.
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens);
+// The same of the question's `question_target_phrase` and `assigned_names`.
+std::vector<std::string> asked_phrase_words(std::span<const std::string> target_phrase,
+                                            std::span<const Token* const> assigned);
 
 // The question with each word written in two pieces, apart or hyphenated, that a
 // capability's name writes as one word ("pseudo inverse", "pseudo-inverse", "eigen values")
