@@ -821,10 +821,16 @@ bool reader_detail::asks_for_unknown(std::span<const Token> tokens) {
 }
 
 std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
+  reader_detail::QuestionFacts question(tokens);
+  return reader_detail::question_target_phrase(question);
+}
+
+std::vector<std::string> reader_detail::question_target_phrase(QuestionFacts& question) {
+  const std::span<const Token> tokens = question.tokens;
   // The unknown asked of an equation the question writes ("Find x such that A x = b") is
   // the result solving it gives, asked as "the solution" asks it.
-  if (reader_detail::asks_for_unknown(tokens)) return {std::string(SOLVE_WORD.result)};
-  const auto [start, end] = find_request_span(tokens);
+  if (question.asks_for_unknown()) return {std::string(SOLVE_WORD.result)};
+  const auto [start, end] = question.request_span();
   // "Determine whether ..." asks whether, not for a quantity named "whether".
   // A name the question gives what it asks ("Find a unit vector u ...") is no word of it.
   const auto without_name = [](TargetPhrase p) {
@@ -836,7 +842,7 @@ std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
                                                : without_name(read_target_phrase(tokens, start + 1, end));
   // Without a request word the request opens the first sentence that names no value for
   // the rest ("Let c = 7. Solve the system ..." asks as "Solve the system ..." does).
-  const std::size_t first = reader_detail::past_naming_sentences(tokens);
+  const std::size_t first = question.past_naming_sentences();
   if (first >= tokens.size() || tokens[first].kind != TokenKind::Word ||
       in_word_list(NON_REQUEST_OPENERS, tokens[first].word) || in_word_list(METHOD_REQUEST_WORDS, tokens[first].word))
     return {};

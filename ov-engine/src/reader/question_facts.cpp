@@ -44,7 +44,7 @@ bool QuestionFacts::asks_for_unknown() {
 }
 
 const std::vector<std::string>& QuestionFacts::target_phrase() {
-  return read_once(target_phrase_, [&] { return question_target_phrase(tokens); });
+  return read_once(target_phrase_, [&] { return reader_detail::question_target_phrase(*this); });
 }
 
 const std::vector<std::string>& QuestionFacts::asked_phrase_words() {

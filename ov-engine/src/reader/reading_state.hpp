@@ -313,6 +313,8 @@ bool takes_polynomial(const Procedure& procedure, const ProcedureWords& words);
 // reading of the same tokens shares.
 Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, const Procedure& procedure,
                                  QuestionFacts& question);
+// `ov::question_target_phrase` of the tokens whose facts `question` holds.
+std::vector<std::string> question_target_phrase(QuestionFacts& question);
 // `ov::read_asked_output` of the tokens whose facts `question` holds.
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, const ProcedureWords& words,
                                              QuestionFacts& question);
