@@ -1,16 +1,22 @@
 // `ask` on the built-in model: every capability's worked question (target: median under
 // 5 ms), every documented question and every re-worded check (target: the slowest under
 // 20 ms; a shape shared by two capabilities solves both), questions that no form matches,
-// read by the word path, and questions that name their values. The per-question figures
-// are the best of the repetitions, reported as counters in milliseconds.
+// read by the word path, and questions that name their values; the realistic questions
+// kept beside this file (target, on one core: median under 0.3 ms, 90th percentile under
+// 1 ms, none over 10 ms), and questions that name their method first beside the same
+// questions naming it last, which should read as fast. The per-question figures are the
+// best of the repetitions, reported as counters in milliseconds: the median, the 90th
+// percentile and the slowest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "realistic_questions.hpp"
 #include "la/builtin_data.hpp"
 #include "la/registration.hpp"
 #include "ov/ask.hpp"
@@ -43,8 +49,8 @@ std::vector<std::string> reworded_checks() {
   return out;
 }
 
-// Times each question once per repetition; reports the median and the largest of each
-// question's best time.
+// Times each question once per repetition; reports the median, the 90th percentile and the
+// largest of each question's best time.
 void ask_each(benchmark::State& state, const std::vector<std::string>& questions) {
   const ov::Model& model = la::linear_algebra_model();
   ov::get_reader_index(model);
@@ -62,6 +68,7 @@ void ask_each(benchmark::State& state, const std::vector<std::string>& questions
   std::sort(sorted.begin(), sorted.end());
   state.counters["questions"] = static_cast<double>(questions.size());
   state.counters["median_ms"] = sorted[sorted.size() / 2];
+  state.counters["p90_ms"] = sorted[sorted.size() * 9 / 10];
   state.counters["slowest_ms"] = sorted.back();
 }
 
@@ -97,5 +104,32 @@ void BM_AskNamedValues(benchmark::State& state) {
                    "Compute the Cholesky factor of the matrix A, where A = [4 12 -16; 12 37 -43; -16 -43 98]."});
 }
 BENCHMARK(BM_AskNamedValues)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_AskRealisticQuestions(benchmark::State& state) {
+  ask_each(state, std::vector<std::string>(std::begin(bench::REALISTIC_QUESTIONS), std::end(bench::REALISTIC_QUESTIONS)));
+}
+BENCHMARK(BM_AskRealisticQuestions)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same questions with the method named first and last: the first are read as said and
+// then as said otherwise ("Use M to V X" as "V X by M").
+void BM_AskMethodFirst(benchmark::State& state) {
+  ask_each(state, {"Use LU decomposition to solve 2x + y = 5, 4x + 5y = 19.",
+                   "Use Cramer's rule to solve 3x - y = 5 and x + 2y = 4.",
+                   "Use the Jacobi method on the system 4x - y = 2, -x + 4y = 7.",
+                   "Use Gauss-Seidel iteration to solve 4x - y = 3, -x + 4y = 7.",
+                   "Use the secant method to find a root of x^3 - x - 2 starting from x0 = 1 and x1 = 2.",
+                   "Use the power method to find the dominant eigenvalue of [[2, 1], [1, 3]]."});
+}
+BENCHMARK(BM_AskMethodFirst)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_AskMethodLast(benchmark::State& state) {
+  ask_each(state, {"Solve 2x + y = 5, 4x + 5y = 19 using LU decomposition.",
+                   "Solve 3x - y = 5 and x + 2y = 4 using Cramer's rule.",
+                   "Solve the system 4x - y = 2, -x + 4y = 7 by the Jacobi method.",
+                   "Solve 4x - y = 3, -x + 4y = 7 by Gauss-Seidel iteration.",
+                   "Find a root of x^3 - x - 2 starting from x0 = 1 and x1 = 2 by the secant method.",
+                   "Find the dominant eigenvalue of [[2, 1], [1, 3]] by the power method."});
+}
+BENCHMARK(BM_AskMethodLast)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

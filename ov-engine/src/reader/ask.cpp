@@ -19,6 +19,7 @@
 #include "named_values.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
+#include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "written_formulas.hpp"
@@ -55,7 +56,10 @@ bool takes_input_named(const Model& model, std::string_view key, std::string_vie
 struct NamedQuestion {
   std::span<const reader_detail::NamedValue> named;
   std::span<const Token> as_written;
-  std::span<const std::string> never_given;  // names it speaks of as values and gives none
+  // The context of the question as written (`as_written`, or the tokens read where that is
+  // empty), read with its named values; its names never given are those the question
+  // speaks of as values and gives none.
+  const reader_detail::QuestionContext& context;
   std::span<const reader_detail::UnreadValue> unread;  // those of them given a value it cannot read
 };
 
@@ -77,22 +81,25 @@ void add_score(std::vector<ScoredCapability>& scored, const ScoredCapability& s)
 // capability's own name names it: the capability gains what its name would score as the
 // question's words. Of the capabilities whose formulas the question writes, those that
 // match it with the most operands written the same gain it ("A^-1" is the inverse's).
-void add_notation_scores(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+void add_notation_scores(const Model& model, const ReaderIndex& index, reader_detail::QuestionFacts& facts,
                          std::vector<ScoredCapability>& scored) {
-  if (!reader_detail::writes_notation(tokens)) return;
+  if (!facts.writes_notation()) return;
+  const std::span<const Token> tokens = facts.tokens;
   std::vector<std::pair<std::size_t, std::size_t>> written;  // (capability position, literal operands)
   for (std::size_t k = 0; k < index.capabilities.size(); ++k) {
     const Procedure* p = find_procedure(model.procedures, index.capabilities[k].key);
     if (p == nullptr) continue;
-    if (auto match = reader_detail::match_notation(*p, tokens)) written.emplace_back(k, match->literal_operands);
+    if (auto match = reader_detail::match_notation(*p, tokens, facts.request_atoms()))
+      written.emplace_back(k, match->literal_operands);
   }
   std::size_t most = 0;
   for (const auto& w : written) most = std::max(most, w.second);
   for (const auto& [position, literal] : written) {
     if (literal != most) continue;
     std::vector<std::vector<WordExpansion>> name_words;
-    for (std::string& w : content_words(find_procedure(model.procedures, index.capabilities[position].key)->name))
-      name_words.push_back({WordExpansion{std::move(w), 1.0f}});
+    const reader_detail::WordsOfProcedure words(index, model,
+                                                *find_procedure(model.procedures, index.capabilities[position].key));
+    for (const std::string& w : words->name_words) name_words.push_back({WordExpansion{w, 1.0f}});
     for (const ScoredCapability& s : score_capabilities_by_words(index, name_words))
       if (s.index == position) add_score(scored, s);
   }
@@ -175,10 +182,11 @@ std::optional<JsonValue> refusal_by_size(std::string_view question, std::span<co
 // stop words and the names of the question's own values left out, then the formulas the
 // question writes and the names it gives its values, each a clue of its own.
 std::vector<ScoredCapability> score_question(const Model& model, const ReaderIndex& index,
-                                             std::span<const Token> tokens) {
+                                             reader_detail::QuestionFacts& facts) {
+  const std::span<const Token> tokens = facts.tokens;
   const auto [start, end] = trim_question_tokens(tokens);
   std::vector<std::vector<WordExpansion>> words;
-  const std::vector<const Token*> names = reader_detail::assigned_names(tokens);
+  const std::vector<const Token*>& names = facts.assigned_names();
   std::unordered_set<std::string> seen;
   for (const Token* name : names) seen.insert(normalise_word(reader_detail::without_apostrophes(name->word)));
   for (std::size_t i = start; i < end; ++i) {
@@ -192,10 +200,10 @@ std::vector<ScoredCapability> score_question(const Model& model, const ReaderInd
   }
   // The unknown asked of an equation the question writes ("Find x such that A x = b") is
   // asked as "solve" asks for it.
-  if (reader_detail::asks_for_unknown(tokens) && seen.insert("solve").second && words.size() < kMaxQuestionWords)
+  if (facts.asks_for_unknown() && seen.insert("solve").second && words.size() < kMaxQuestionWords)
     words.push_back({WordExpansion{"solve", 1.0f}});
   std::vector<ScoredCapability> scored = score_capabilities_by_words(index, words);
-  add_notation_scores(model, index, tokens, scored);
+  add_notation_scores(model, index, facts, scored);
   add_input_name_scores(model, index, names, scored);
   return scored;
 }
@@ -224,14 +232,16 @@ bool pushes_out_own_value(std::span<const NamedInput> inputs, std::span<const re
 // = [[1, 0], [1, 1]] and v = (3, 2). Find the coordinates of v in the basis S."), if every
 // input so named holds its value and nothing is left.
 Reading read_procedure(const Model& model, const ReaderIndex& index, const Procedure& procedure,
-                       std::span<const Token> tokens, const NamedQuestion& question) {
-  Reading reading = read_procedure_candidate(model, index, procedure, tokens);
+                       reader_detail::QuestionFacts& facts, std::optional<reader_detail::QuestionFacts>& as_written,
+                       const NamedQuestion& question) {
+  Reading reading = reader_detail::read_procedure_candidate(model, index, procedure, facts);
   if (reading.complete() || question.as_written.empty()) return reading;
   const auto names_input = [&](const reader_detail::NamedValue& v) {
     return !v.context && takes_input_named(model, procedure.key, v.name);
   };
   if (std::none_of(question.named.begin(), question.named.end(), names_input)) return reading;
-  Reading by_names = read_procedure_candidate(model, index, procedure, question.as_written);
+  if (!as_written) as_written.emplace(question.as_written);
+  Reading by_names = reader_detail::read_procedure_candidate(model, index, procedure, *as_written);
   if (by_names.complete() && reader_detail::gives_each_name_its_value(by_names.inputs, question.named)) return by_names;
   // A value spoken of by its name that went into the input of another named value, which
   // was set aside ("Let x = ..., y = .... ... estimate y at 3": y's values in x), is read
@@ -245,9 +255,11 @@ Reading read_procedure(const Model& model, const ReaderIndex& index, const Proce
 // One reading per candidate: the formula capabilities' readings first, then the
 // procedures' among the best 12 word scores within 0.3 of the best, each scored by its
 // word score and its own fit and doubted by the formula notes on the wording.
-std::vector<Reading> read_candidates(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+std::vector<Reading> read_candidates(const Model& model, const ReaderIndex& index, reader_detail::QuestionFacts& facts,
+                                     std::optional<reader_detail::QuestionFacts>& as_written,
                                      const NamedQuestion& question, std::span<const ScoredCapability> scored,
                                      std::vector<std::string>& notes) {
+  const std::span<const Token> tokens = facts.tokens;
   std::vector<Reading> candidates;
   if (!model.relations.empty()) {
     FormulaCandidates formula = read_formula_candidates(model, index, tokens, scored);
@@ -259,7 +271,7 @@ std::vector<Reading> read_candidates(const Model& model, const ReaderIndex& inde
     if (scored[i].score < cut) break;
     const Procedure* procedure = find_procedure(model.procedures, index.capabilities[scored[i].index].key);
     if (procedure == nullptr) continue;
-    Reading reading = read_procedure(model, index, *procedure, tokens, question);
+    Reading reading = read_procedure(model, index, *procedure, facts, as_written, question);
     reading.score = scored[i].score + reading.fit;
     for (const std::string& note : notes)
       if (note.starts_with("the wording")) reading.doubts.push_back(note);
@@ -274,8 +286,8 @@ std::vector<Reading> read_candidates(const Model& model, const ReaderIndex& inde
 
 // A word that negates or turns the question ("without", "clockwise") is read by no
 // reader: the first one the question holds doubts every candidate.
-void doubt_negations(std::span<const Token> tokens, std::vector<Reading>& candidates) {
-  for (const std::string& piece : question_word_pieces(tokens)) {
+void doubt_negations(reader_detail::QuestionFacts& facts, std::vector<Reading>& candidates) {
+  for (const std::string& piece : facts.question_pieces()) {
     if (!in_word_list(NEGATION_AND_DIRECTION_WORDS, piece)) continue;
     const std::string doubt = "the word '" + piece + "' changes the meaning in a way this reader does not read";
     for (Reading& r : candidates) r.doubts.push_back(doubt);
@@ -298,19 +310,20 @@ void prefer_formula_readings(const Model& model, std::vector<Reading>& candidate
 // does not speak of (the Jacobi iteration for "Solve B x = c") steps aside for a complete
 // reading of a capability named for what it computes that gives the same result: the
 // question asks for the solution, not for a way to approach it.
-void step_aside_for_outright_results(const Model& model, std::span<const Token> tokens,
+void step_aside_for_outright_results(const Model& model, const ReaderIndex& index, reader_detail::QuestionFacts& facts,
                                      std::vector<Reading>& candidates) {
   std::vector<std::vector<std::string>> methods;  // each candidate's own method words
   methods.reserve(candidates.size());
   std::vector<std::string> outright;  // the results of complete readings named for them
   for (const Reading& r : candidates) {
     const Procedure* p = find_procedure(model.procedures, r.key);
-    methods.push_back(p == nullptr ? std::vector<std::string>{} : reader_detail::own_method_words(*p));
+    methods.push_back(p == nullptr ? std::vector<std::string>{}
+                                   : reader_detail::WordsOfProcedure(index, model, *p)->own_method_words);
     if (p != nullptr && methods.back().empty() && r.complete() && r.target) outright.push_back(*r.target);
   }
   if (outright.empty()) return;
   WordSet question;
-  for (const std::string& piece : question_word_pieces(tokens)) question.insert(normalise_word(piece));
+  for (const std::string& piece : facts.question_pieces()) question.insert(normalise_word(piece));
   std::vector<Reading> kept;
   kept.reserve(candidates.size());
   for (std::size_t k = 0; k < candidates.size(); ++k) {
@@ -331,16 +344,16 @@ void step_aside_for_outright_results(const Model& model, std::span<const Token> 
 // any), the readings of the others, however complete (the secant method read from a
 // question that names Newton's), step aside. A method named for a result it does not give
 // ("the QR decomposition ... using the Gram-Schmidt method") leaves the result's capability.
-void keep_readings_of_named_method(const Model& model, std::span<const Token> tokens,
+void keep_readings_of_named_method(const Model& model, const ReaderIndex& index, reader_detail::QuestionFacts& facts,
                                    std::vector<Reading>& candidates) {
-  const std::vector<std::string> method = reader_detail::named_method_words(tokens);
+  const std::vector<std::string>& method = facts.named_method();
   if (method.empty()) {
-    step_aside_for_outright_results(model, tokens, candidates);
+    step_aside_for_outright_results(model, index, facts, candidates);
     return;
   }
   const auto of_method = [&](const Reading& r) {
     const Procedure* p = find_procedure(model.procedures, r.key);
-    return p != nullptr && reader_detail::is_named_method_of(*p, method);
+    return p != nullptr && reader_detail::is_named_method_of(*reader_detail::WordsOfProcedure(index, model, *p), method);
   };
   const bool asked = std::any_of(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
   if (std::any_of(candidates.begin(), candidates.end(),
@@ -381,9 +394,10 @@ std::string lacking_value_reason(const NamedQuestion& question, const std::strin
 // The form offered is then the best reading that
 // lacks nothing else: the product of two matrices for "the product of A and C", not the
 // Kronecker product, whose name the question does not say.
-void doubt_names_never_given(const Model& model, const NamedQuestion& question, std::span<const JsonValue> stated_lists,
+void doubt_names_never_given(const Model& model, const ReaderIndex& index, const NamedQuestion& question,
+                             std::span<const JsonValue> stated_lists,
                              std::vector<Reading>& candidates, std::vector<std::string>& notes) {
-  const std::span<const std::string> names = question.never_given;
+  const std::span<const std::string> names = question.context.never_given;
   const std::span<const reader_detail::NamedValue> named = question.named;
   if (names.empty()) return;
   const auto reason = [&](const std::string& name) { return lacking_value_reason(question, name); };
@@ -483,7 +497,7 @@ void doubt_names_never_given(const Model& model, const NamedQuestion& question, 
                                            [](const std::string& d) {
                                              return d.starts_with(reader_detail::kUnsaidNameOpening);
                                            })) ||
-           reader_detail::contradicted_by_stated_lists(model, r.key, stated_lists);
+           reader_detail::contradicted_by_stated_lists(model, index, r.key, stated_lists);
   };
   if (std::all_of(candidates.begin(), candidates.end(), unrelated)) candidates.clear();
 }
@@ -508,10 +522,10 @@ void trust_numbers_named_as_inputs(std::span<const reader_detail::NamedValue> na
 // definite" for "positive semidefinite"), or whose main result the property names ("an
 // eigenvalue", "full rank"), is still offered; with none left, the question is refused naming
 // the property.
-void keep_readings_near_the_property(const Model& model, std::span<const Token> tokens,
+void keep_readings_near_the_property(const Model& model, reader_detail::QuestionFacts& facts,
                                      std::vector<Reading>& candidates, std::vector<std::string>& notes) {
-  if (candidates.empty() || !reader_detail::asks_whether(tokens)) return;
-  const std::vector<std::string> property = reader_detail::asked_property(tokens);
+  if (candidates.empty() || !facts.asks_whether()) return;
+  const std::vector<std::string>& property = facts.asked_property();
   std::optional<std::string> undecided = reader_detail::undecided_property(model, property);
   if (!undecided) return;
   std::erase_if(candidates, [&](const Reading& r) {
@@ -539,14 +553,15 @@ std::optional<std::string> written_dimension(std::span<const Token> t) {
 // A capability whose name writes another number of dimensions than the question ("2-D
 // Poisson equation" for "the 1-D Poisson equation") computes another problem: its reading
 // is no reading of the question, where another is left.
-void drop_readings_of_other_dimensions(const Model& model, std::span<const Token> tokens,
+void drop_readings_of_other_dimensions(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                                        std::vector<Reading>& candidates) {
   const std::optional<std::string> asked = written_dimension(tokens);
   if (!asked) return;
   const auto other = [&](const Reading& r) {
     const Procedure* p = find_procedure(model.procedures, r.key);
     if (p == nullptr || p->name.find("-D") == std::string::npos) return false;
-    const std::optional<std::string> own = written_dimension(tokenize_question(p->name));
+    const reader_detail::WordsOfProcedure words(index, model, *p);
+    const std::optional<std::string> own = written_dimension(words->name_tokens);
     return own && *own != *asked;
   };
   if (std::all_of(candidates.begin(), candidates.end(), other)) return;
@@ -653,11 +668,12 @@ std::vector<JsonValue> stated_lists_of(std::span<const Token> tokens) {
 // name of the value asked about that the question never gives ("Is A invertible?") is
 // asked back first.
 std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderIndex& index,
-                                             std::span<const Token> tokens, const NamedQuestion& question) {
+                                             reader_detail::QuestionFacts& facts, const NamedQuestion& question) {
+  const std::span<const Token> tokens = facts.tokens;
   const std::optional<std::string> key = reader_detail::settling_capability(model, tokens);
   const Procedure* procedure = key ? find_procedure(model.procedures, *key) : nullptr;
   if (procedure == nullptr) return std::nullopt;
-  Reading reading = read_procedure_candidate(model, index, *procedure, tokens);
+  Reading reading = reader_detail::read_procedure_candidate(model, index, *procedure, facts);
   if (reading.unplaced > 0 || reading.typed_empty_place) return std::nullopt;
   for (const NamedInput& in : reading.inputs) {
     const auto spec = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
@@ -671,7 +687,7 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
   reading.doubts = {std::string(reader_detail::kNoYesOrNo), *reader_detail::undecided_property(model, tokens)};
   std::vector<Reading> offered{std::move(reading)};
   std::vector<std::string> notes;
-  doubt_names_never_given(model, question, {}, offered, notes);
+  doubt_names_never_given(model, index, question, {}, offered, notes);
   if (offered.empty()) return std::nullopt;
   return answer_with_capability(model, offered.front(), "reader", {});
 }
@@ -681,8 +697,8 @@ std::optional<JsonValue> offer_settling_form(const Model& model, const ReaderInd
 // in words this reader does not read: the form of the capability of that many equations in
 // as many unknowns is asked back, naming what it needs. Nothing for any other question.
 std::optional<JsonValue> offer_equations_of_numbers_asked(const Model& model, const ReaderIndex& index,
-                                                          std::span<const Token> tokens) {
-  const std::optional<std::string> count = reader_detail::count_of_numbers_asked(tokens);
+                                                          reader_detail::QuestionFacts& facts) {
+  const std::optional<std::string> count = reader_detail::count_of_numbers_asked(facts.tokens);
   if (!count) return std::nullopt;
   const auto names = [&](const TitleWords& title, std::string_view word) {
     return std::binary_search(title.words.begin(), title.words.end(), word);
@@ -691,7 +707,7 @@ std::optional<JsonValue> offer_equations_of_numbers_asked(const Model& model, co
     if (!names(index.titles[k], *count) || !names(index.titles[k], "unknown")) continue;
     const Procedure* procedure = find_procedure(model.procedures, index.capabilities[k].key);
     if (procedure == nullptr) continue;
-    Reading reading = read_procedure_candidate(model, index, *procedure, tokens);
+    Reading reading = reader_detail::read_procedure_candidate(model, index, *procedure, facts);
     reading.doubts = {"the question states its equations in words, which this reader does not read"};
     return answer_with_capability(model, reading, "reader", {});
   }
@@ -702,45 +718,52 @@ std::optional<JsonValue> offer_equations_of_numbers_asked(const Model& model, co
 // decide.
 JsonValue answer_by_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
                             const NamedQuestion& question) {
-  if (auto offered = offer_settling_form(model, index, tokens, question)) return std::move(*offered);
-  if (auto offered = offer_equations_of_numbers_asked(model, index, tokens)) return std::move(*offered);
-  const std::vector<ScoredCapability> scored = score_question(model, index, tokens);
+  // The question's context, read with its named values, is that of the tokens read where
+  // they are the question as written.
+  reader_detail::QuestionFacts facts(tokens, question.as_written.empty() ? &question.context : nullptr);
+  if (auto offered = offer_settling_form(model, index, facts, question)) return std::move(*offered);
+  if (auto offered = offer_equations_of_numbers_asked(model, index, facts)) return std::move(*offered);
+  const std::vector<ScoredCapability> scored = score_question(model, index, facts);
   std::vector<std::string> scored_keys;
   for (std::size_t i = 0; i < scored.size() && i < kMaxAskAlternatives; ++i)
     scored_keys.push_back(index.capabilities[scored[i].index].key);
   // A quantity written as a formula that no capability computes in one step ("tr(AB)") is
   // no question of the capability of one of its parts: it is refused, saying so.
   const std::span<const Token> as_written = question.as_written.empty() ? tokens : question.as_written;
+  // The facts of the question as written, where it is read so too, read where first needed.
+  std::optional<reader_detail::QuestionFacts> written_facts;
+  if (!question.as_written.empty()) written_facts.emplace(question.as_written, &question.context);
+  reader_detail::QuestionFacts& as_written_facts = written_facts ? *written_facts : facts;
   // A matrix in it that the question never gives is said first: the user has that to give
   // (the small letters of a system of equations are its unknowns).
-  if (auto steps = reader_detail::formula_of_several_steps(model, index, as_written)) {
+  if (auto steps = reader_detail::formula_of_several_steps(model, index, as_written, as_written_facts.request_atoms())) {
     std::vector<std::string> notes;
-    for (const std::string& name : question.never_given)
+    for (const std::string& name : question.context.never_given)
       if (name.front() >= 'A' && name.front() <= 'Z') notes.push_back(lacking_value_reason(question, name));
     notes.push_back(std::move(*steps));
-    return decide_by_readings(model, {}, std::move(notes), scored_keys);
+    return reader_detail::decide_by_readings(model, index, {}, std::move(notes), scored_keys);
   }
   if (scored.empty()) {
     // A question whether a value has a property that no capability decides says which.
     if (auto undecided = reader_detail::undecided_property(model, tokens))
-      return decide_by_readings(model, {}, std::vector<std::string>{std::move(*undecided)}, {});
+      return reader_detail::decide_by_readings(model, index, {}, std::vector<std::string>{std::move(*undecided)}, {});
     return make_refusal_answer("UNRECOGNIZED_FORMAT", std::string(kNoWordScore));
   }
   std::vector<std::string> notes;
-  std::vector<Reading> candidates = read_candidates(model, index, tokens, question, scored, notes);
-  keep_readings_near_the_property(model, tokens, candidates, notes);
-  drop_readings_of_other_dimensions(model, tokens, candidates);
-  doubt_negations(tokens, candidates);
+  std::vector<Reading> candidates = read_candidates(model, index, facts, written_facts, question, scored, notes);
+  keep_readings_near_the_property(model, facts, candidates, notes);
+  drop_readings_of_other_dimensions(model, index, tokens, candidates);
+  doubt_negations(facts, candidates);
   trust_numbers_named_as_inputs(question.named, candidates);
   doubt_numbers_given_twice(question.named, candidates);
   doubt_names_given_twice(as_written, candidates);
   const std::vector<JsonValue> stated_lists = stated_lists_of(tokens);
-  doubt_names_never_given(model, question, stated_lists, candidates, notes);
+  doubt_names_never_given(model, index, question, stated_lists, candidates, notes);
   prefer_formula_readings(model, candidates);
-  keep_readings_of_named_method(model, tokens, candidates);
+  keep_readings_of_named_method(model, index, facts, candidates);
   count_unused_context_values(candidates);
   write_debug_lines(candidates);
-  return decide_by_readings(model, candidates, notes, scored_keys, stated_lists);
+  return reader_detail::decide_by_readings(model, index, candidates, notes, scored_keys, stated_lists);
 }
 
 // The inputs an answer says it read; none for a refusal.
@@ -804,14 +827,14 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
   // documented form reads it so.
   for (const std::optional<std::vector<Token>>* asked :
        {named.asked ? &named.asked : &named.in_place, &named.bare, &named.nouned}) {
-    if (!*asked || !named.never_given.empty()) continue;
+    if (!*asked || !named.context.never_given.empty()) continue;
     auto answer = reader_detail::answer_by_forms(model, index, **asked);
     if (answer && places_named_values(model, *answer, named.values))
       return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   }
   JsonValue read = named.for_readers
-                       ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.never_given, named.unread})
-                       : answer_by_readers(model, index, tokens, {named.values, {}, named.never_given, named.unread});
+                       ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.context, named.unread})
+                       : answer_by_readers(model, index, tokens, {named.values, {}, named.context, named.unread});
   // A request after a sentence that only names one list ("Find its determinant.", "A:
   // [[...]]. Find the determinant of A."), that the readers do not settle, is asked of that
   // list as the documented forms write it: the naming changes nothing of what it asks.
@@ -833,9 +856,8 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
 // that stand for names it never gives, told so by `answer_with_capability`; and the names
 // it gives values no input holds ("unused_names"), which the page then lends to none of
 // its values.
-void tell_question_names(JsonValue& answer, std::span<const reader_detail::NamedValue> named,
-                         std::span<const Token> tokens) {
-  if (named.empty()) return;
+void tell_question_names(JsonValue& answer, const reader_detail::NamedValues& named, std::span<const Token> tokens) {
+  if (named.values.empty()) return;
   const std::vector<NamedInput> read = inputs_read(answer);
   if (read.empty()) return;
   JsonValue names = reader_detail::question_names_of(read, named, tokens);
@@ -843,7 +865,7 @@ void tell_question_names(JsonValue& answer, std::span<const reader_detail::Named
     for (const JsonMember& m : empty_inputs->as_object().members())
       if (names.find(m.first) == nullptr) json_object_insert(names.as_object(), m.first, m.second);
   if (!names.as_object().empty()) reader_detail::put(answer, "question_names", std::move(names));
-  JsonValue unused = reader_detail::unused_names_of(read, named);
+  JsonValue unused = reader_detail::unused_names_of(read, named.values);
   if (!unused.as_array().empty()) reader_detail::put(answer, "unused_names", std::move(unused));
 }
 
@@ -891,7 +913,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   const auto answer_of = [&](std::span<const Token> said) {
     const reader_detail::NamedValues named = reader_detail::read_named_values(said);
     JsonValue answer = answer_question(model, index, said, named);
-    tell_question_names(answer, named.values, said);
+    tell_question_names(answer, named, said);
     return answer;
   };
   // Namings the question never uses change nothing: it is answered as without them, unless
@@ -1015,7 +1037,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   std::optional<JsonValue> paraphrased;
   if (!is_solved(answer)) paraphrased = answer_as_paraphrased(model, *index, read, answer);
   if (paraphrased) answer = std::move(*paraphrased);
-  else tell_question_names(answer, named.values, read);
+  else tell_question_names(answer, named, read);
   if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
   return answer;
 }

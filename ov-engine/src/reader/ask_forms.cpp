@@ -11,6 +11,7 @@
 
 #include "ask_steps.hpp"
 #include "reader_text.hpp"
+#include "reading_state.hpp"
 #include "ov/ask.hpp"
 #include "ov/question_template.hpp"
 #include "ov/string_lists.hpp"
@@ -48,12 +49,14 @@ bool same_text(std::span<const Token> a, std::span<const Token> b) {
 
 // The reading a documented form gives: the template's key and the values its slots read;
 // a procedure's target is read from the whole question.
-Reading form_reading(const Model& model, std::span<const Token> tokens, const TemplateMatch& match) {
+Reading form_reading(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                     const TemplateMatch& match) {
   Reading reading;
   reading.key = match.tmpl->key;
   reading.inputs = clone_named_inputs(match.inputs);
   reading.target = match.tmpl->target;
-  if (const Procedure* p = find_procedure(model.procedures, reading.key)) reading.target = find_asked_output(*p, tokens);
+  if (const Procedure* p = find_procedure(model.procedures, reading.key))
+    reading.target = find_asked_output(*p, *reader_detail::WordsOfProcedure(index, model, *p), tokens);
   return reading;
 }
 
@@ -106,7 +109,8 @@ bool types_empty_place(std::span<const Token> tokens) {
 // system is the 2 x 2 capability's); when no single one has them, one refusal gives every
 // capability's own reason, so that a size none takes is named by each. Nothing when the
 // forms of one capability read the values differently, or when several accept them.
-std::optional<JsonValue> answer_by_accepting_capability(const Model& model, std::span<const Token> tokens,
+std::optional<JsonValue> answer_by_accepting_capability(const Model& model, const ReaderIndex& index,
+                                                        std::span<const Token> tokens,
                                                         std::span<const Token> trimmed,
                                                         std::span<const std::string> keys,
                                                         std::span<TemplateMatch* const> keyed) {
@@ -122,7 +126,7 @@ std::optional<JsonValue> answer_by_accepting_capability(const Model& model, std:
     for (TemplateMatch* m : keyed)
       if (m->tmpl->key == key) own.push_back(m);
     if (!all_agree(own)) return std::nullopt;
-    Solved solved{form_reading(model, tokens, *own.front()), {}};
+    Solved solved{form_reading(model, index, tokens, *own.front()), {}};
     solved.answer = solve_reading(model, solved.reading);
     if (solved.answer.outcome == "INVALID_INPUT") {
       solved.shaped = std::any_of(own.begin(), own.end(), [&](const TemplateMatch* m) {
@@ -154,8 +158,8 @@ std::optional<JsonValue> answer_by_accepting_capability(const Model& model, std:
 // has no slots, so it matches only its own text, which the general form of the same
 // capability usually matches too; such a pair is no disagreement: the keyed forms decide,
 // and the engine refuses the values with its own message.
-JsonValue decide_by_forms(const Model& model, std::span<const Token> tokens, std::span<const Token> trimmed,
-                          std::vector<TemplateMatch>& matches) {
+JsonValue decide_by_forms(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                          std::span<const Token> trimmed, std::vector<TemplateMatch>& matches) {
   std::vector<TemplateMatch*> keyed;
   for (TemplateMatch& m : matches)
     if (!m.tmpl->key.empty()) keyed.push_back(&m);
@@ -183,14 +187,14 @@ JsonValue decide_by_forms(const Model& model, std::span<const Token> tokens, std
           return identity_of(*m->tmpl) == identity_of(*exact.front()->tmpl);
         })) {
       deciding = exact;
-    } else if (auto answer = answer_by_accepting_capability(model, tokens, trimmed, keys, keyed)) {
+    } else if (auto answer = answer_by_accepting_capability(model, index, tokens, trimmed, keys, keyed)) {
       return std::move(*answer);
     }
   }
 
   const bool agree = all_agree(deciding);
   if (agree && !deciding.front()->tmpl->key.empty())
-    return answer_with_capability(model, form_reading(model, tokens, *deciding.front()), "form", {});
+    return answer_with_capability(model, form_reading(model, index, tokens, *deciding.front()), "form", {});
   if (agree) {
     const std::string& outcome = deciding.front()->tmpl->outcome;
     JsonValue answer = make_refusal_answer(outcome.empty() ? "UNRECOGNIZED_FORMAT" : outcome, std::string(kFormNotAnswered));
@@ -223,7 +227,7 @@ std::optional<JsonValue> answer_by_forms(const Model& model, const ReaderIndex& 
     }
   }
   if (matches.empty()) return std::nullopt;
-  return decide_by_forms(model, tokens, trimmed, matches);
+  return decide_by_forms(model, index, tokens, trimmed, matches);
 }
 
 }  // namespace ov::reader_detail

@@ -11,6 +11,7 @@
 
 #include "ask_steps.hpp"
 #include "declared_shapes.hpp"
+#include "reading_state.hpp"
 #include "reader_text.hpp"
 #include "ov/ask.hpp"
 #include "ov/join_texts.hpp"
@@ -58,17 +59,18 @@ using reader_detail::within;
 // basis are often written one by one), a list of rows is a matrix or a list of edges; the
 // sizes the model fixes for the input admit it, and a whole matrix is symmetric where the
 // input is declared so.
-bool input_holds(const Procedure& procedure, const InputSpec& input, const JsonValue& list) {
+bool input_holds(const Procedure& procedure, const ProcedureWords& words, const InputSpec& input,
+                 const JsonValue& list) {
   if (!list.is_array()) return false;
   const JsonArray& items = list.as_array();
   const bool rows = !items.empty() && items.front().is_array();
   if (input.type == "edges") return rows;
   if (input.type != "vector" && input.type != "matrix") return false;
   if (rows && input.type == "vector") return false;
-  const DeclaredSizes sizes = declared_sizes(procedure, input);
+  const DeclaredSizes sizes = declared_sizes(procedure, input, &words);
   if (input.type == "vector") return within(items.size(), sizes.min_rows, sizes.max_rows);
   if (!rows) return within(items.size(), sizes.min_columns, sizes.max_columns);
-  if (reader_detail::symmetry_refuses(procedure, input, list)) return false;
+  if (reader_detail::symmetry_refuses(procedure, input, list, &words)) return false;
   return std::all_of(items.begin(), items.end(), [](const JsonValue& row) { return row.is_array(); }) &&
          reader_detail::matrix_fits(sizes, items);
 }
@@ -82,25 +84,20 @@ bool input_holds(const Procedure& procedure, const InputSpec& input, const JsonV
 StatedSizes meet_stated_sizes(const Model& model, const ReaderIndex& index, std::string_view key,
                               std::span<const JsonValue> stated) {
   if (const Procedure* procedure = find_procedure(model.procedures, key)) {
+    const reader_detail::WordsOfProcedure words(index, model, *procedure);
     const bool has_lists = std::any_of(procedure->inputs.begin(), procedure->inputs.end(), [](const InputSpec& in) {
       return in.type == "vector" || in.type == "matrix" || in.type == "edges";
     });
     for (const JsonValue& list : stated) {
       if (has_lists && std::none_of(procedure->inputs.begin(), procedure->inputs.end(),
-                                    [&](const InputSpec& in) { return input_holds(*procedure, in, list); }))
+                                    [&](const InputSpec& in) { return input_holds(*procedure, *words, in, list); }))
         return StatedSizes::kContradicted;
     }
   }
-  for (const QuestionTemplate& tmpl : index.templates) {
-    if (tmpl.key != key) continue;
-    std::vector<JsonValue> lists;
-    bool sized = true;  // a list written [4 0 4; 0 4 0] has no sizes the reader reads
-    for (const Token& t : tmpl.tokens) {
-      if (t.kind != TokenKind::Group) continue;
-      if (auto list = parse_bracket_list(t.text)) lists.push_back(std::move(*list));
-      else sized = false;
-    }
-    if (sized && pair_off_by_size(stated, lists)) return StatedSizes::kTaken;
+  for (std::size_t k = 0; k < index.templates.size(); ++k) {
+    // A list written [4 0 4; 0 4 0] has no sizes the reader reads.
+    const std::optional<std::vector<JsonValue>>& lists = index.template_lists[k];
+    if (index.templates[k].key == key && lists && pair_off_by_size(stated, *lists)) return StatedSizes::kTaken;
   }
   return StatedSizes::kFitting;
 }
@@ -204,18 +201,18 @@ JsonValue answer_among_rivals(const Model& model, std::span<const Reading* const
 // stands otherwise: a capability documented at the stated sizes is no better a reading
 // than one that takes them as well. Nothing when every candidate is contradicted; the best
 // reading when the question states no list.
-const Reading* named_incomplete_reading(const Model& model, std::span<const Reading> candidates,
-                                        std::span<const JsonValue> stated_lists, bool only_asked_results) {
+const Reading* named_incomplete_reading(const Model& model, const ReaderIndex& index,
+                                        std::span<const Reading> candidates, std::span<const JsonValue> stated_lists,
+                                        bool only_asked_results) {
   const auto leads = [&](const Reading& r) { return !only_asked_results || r.names_target; };
   if (stated_lists.empty()) {
     const auto first = std::find_if(candidates.begin(), candidates.end(), leads);
     return first == candidates.end() ? nullptr : &*first;
   }
-  const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
   const Reading* best = nullptr;
   for (const Reading& r : candidates) {
     if (!leads(r)) continue;
-    const StatedSizes sizes = meet_stated_sizes(model, *index, r.key, stated_lists);
+    const StatedSizes sizes = meet_stated_sizes(model, index, r.key, stated_lists);
     if (sizes == StatedSizes::kContradicted) continue;
     if (best == nullptr) {
       best = &r;
@@ -230,16 +227,18 @@ const Reading* named_incomplete_reading(const Model& model, std::span<const Read
 // Whether a reading lacks nothing but values of the shape its capability is made for: no
 // need, nothing unplaced, and every doubt the refusal of the form or size of one of its
 // values.
-bool refused_only_by_shape(const Model& model, const Reading& r) {
+bool refused_only_by_shape(const Model& model, const ReaderIndex& index, const Reading& r) {
   if (!r.needs.empty() || r.unplaced > 0 || r.doubts.empty()) return false;
   const Procedure* procedure = find_procedure(model.procedures, r.key);
   if (procedure == nullptr) return false;
+  const reader_detail::WordsOfProcedure words(index, model, *procedure);
   std::size_t refusals = 0;
   for (const NamedInput& named : r.inputs) {
     if (named.value.kind() != InputValue::Kind::Json) continue;
     const auto input = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
                                     [&](const InputSpec& in) { return in.symbol == named.name; });
-    if (input != procedure->inputs.end() && reader_detail::shape_refusal(*procedure, *input, named.value.as_json()))
+    if (input != procedure->inputs.end() &&
+        reader_detail::shape_refusal(*procedure, *input, named.value.as_json(), &*words))
       ++refusals;
   }
   return refusals == r.doubts.size();
@@ -247,18 +246,19 @@ bool refused_only_by_shape(const Model& model, const Reading& r) {
 
 // Whether a value of the reading is refused by a size its capability fixes ("A is 2 x 2"),
 // or by the symmetric matrix it is made for.
-bool refused_by_particular_shape(const Model& model, const Reading& r) {
+bool refused_by_particular_shape(const Model& model, const ReaderIndex& index, const Reading& r) {
   const Procedure* procedure = find_procedure(model.procedures, r.key);
   if (procedure == nullptr) return false;
+  const reader_detail::WordsOfProcedure words(index, model, *procedure);
   return std::any_of(r.inputs.begin(), r.inputs.end(), [&](const NamedInput& named) {
     if (named.value.kind() != InputValue::Kind::Json) return false;
     const auto input = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
                                     [&](const InputSpec& in) { return in.symbol == named.name; });
     if (input == procedure->inputs.end()) return false;
-    const DeclaredSizes sizes = declared_sizes(*procedure, *input);
+    const DeclaredSizes sizes = declared_sizes(*procedure, *input, &*words);
     const JsonValue& value = named.value.as_json();
-    return (sizes.min_rows == sizes.max_rows && reader_detail::shape_refusal(*procedure, *input, value)) ||
-           reader_detail::symmetry_refuses(*procedure, *input, value);
+    return (sizes.min_rows == sizes.max_rows && reader_detail::shape_refusal(*procedure, *input, value, &*words)) ||
+           reader_detail::symmetry_refuses(*procedure, *input, value, &*words);
   });
 }
 
@@ -268,14 +268,14 @@ bool refused_by_particular_shape(const Model& model, const Reading& r) {
 // entries, got 4", "A must be symmetric"); otherwise its form is asked back. Where they do
 // not, the best reading that lacks nothing but values of its shape is refused by the
 // engine; failing that, no capability reads the question.
-std::optional<JsonValue> answer_refusing_values(const Model& model, std::span<const Reading> candidates,
-                                                bool only_asked_results) {
+std::optional<JsonValue> answer_refusing_values(const Model& model, const ReaderIndex& index,
+                                                std::span<const Reading> candidates, bool only_asked_results) {
   if (only_asked_results) {
     // A capability made for one size, or for symmetric matrices, refuses a value only after
     // one made for every size has: the determinant of an n x n matrix, not the 2 x 2 one,
     // says what is wrong with a 2 x 3 matrix.
     auto asked = std::find_if(candidates.begin(), candidates.end(), [&](const Reading& r) {
-      return r.names_target && !refused_by_particular_shape(model, r);
+      return r.names_target && !refused_by_particular_shape(model, index, r);
     });
     if (asked == candidates.end())
       asked = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
@@ -286,7 +286,7 @@ std::optional<JsonValue> answer_refusing_values(const Model& model, std::span<co
     return answer_with_capability(model, *asked, "reader", {});
   }
   const auto sized = std::find_if(candidates.begin(), candidates.end(),
-                                  [&](const Reading& r) { return refused_only_by_shape(model, r); });
+                                  [&](const Reading& r) { return refused_only_by_shape(model, index, r); });
   if (sized == candidates.end()) return std::nullopt;
   return answer_with_solved_reading(model, *sized, "reader", solve_reading(model, *sized), {});
 }
@@ -296,13 +296,12 @@ std::optional<JsonValue> answer_refusing_values(const Model& model, std::span<co
 // quantity asked): a capability made for other sizes, or for symmetric matrices, is no
 // reading the question could be (a 2 x 2 capability and a 3 x 3 matrix), however well its
 // words score.
-const Reading& best_taking_reading(const Model& model, std::span<const Reading> candidates,
+const Reading& best_taking_reading(const Model& model, const ReaderIndex& index, std::span<const Reading> candidates,
                                    std::span<const Reading>::iterator complete,
                                    std::span<const JsonValue> stated_lists, bool only_asked_results) {
-  const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
   for (auto it = candidates.begin(); it != complete; ++it) {
     if (only_asked_results && !it->names_target) continue;
-    if (stated_lists.empty() || meet_stated_sizes(model, *index, it->key, stated_lists) != StatedSizes::kContradicted)
+    if (stated_lists.empty() || meet_stated_sizes(model, index, it->key, stated_lists) != StatedSizes::kContradicted)
       return *it;
   }
   return *complete;
@@ -313,6 +312,14 @@ const Reading& best_taking_reading(const Model& model, std::span<const Reading> 
 JsonValue decide_by_readings(const Model& model, std::span<const Reading> candidates,
                              std::span<const std::string> notes, std::span<const std::string> scored_keys,
                              std::span<const JsonValue> stated_lists) {
+  return reader_detail::decide_by_readings(model, *get_reader_index(model), candidates, notes, scored_keys,
+                                           stated_lists);
+}
+
+JsonValue reader_detail::decide_by_readings(const Model& model, const ReaderIndex& index,
+                                            std::span<const Reading> candidates, std::span<const std::string> notes,
+                                            std::span<const std::string> scored_keys,
+                                            std::span<const JsonValue> stated_lists) {
   if (candidates.empty()) {
     // Every refusal names its cause. Without a note of its own, the readings were set aside
     // because the lists the question states fit none of their capabilities, and none of them
@@ -334,10 +341,11 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
       std::any_of(candidates.begin(), candidates.end(), [](const Reading& r) { return r.names_target; });
   const auto complete = std::find_if(candidates.begin(), candidates.end(), [](const Reading& r) { return r.complete(); });
   if (complete == candidates.end()) {
-    const Reading* named = named_incomplete_reading(model, candidates, stated_lists, only_asked_results);
+    const Reading* named = named_incomplete_reading(model, index, candidates, stated_lists, only_asked_results);
     if (named == nullptr) {
-      if (auto refusal = answer_refusing_values(model, candidates, only_asked_results)) return std::move(*refusal);
-      return decide_by_readings(model, {}, notes, scored_keys);
+      if (auto refusal = answer_refusing_values(model, index, candidates, only_asked_results))
+        return std::move(*refusal);
+      return decide_by_readings(model, index, {}, notes, scored_keys);
     }
     std::vector<std::string> keys;
     for (std::size_t i = 0; i < candidates.size() && keys.size() < kMaxAskAlternatives; ++i)
@@ -357,7 +365,7 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
     rivals.insert(rivals.begin(), &a);
     return answer_among_rivals(model, rivals);
   }
-  const Reading& b = best_taking_reading(model, candidates, complete, stated_lists, only_asked_results);
+  const Reading& b = best_taking_reading(model, index, candidates, complete, stated_lists, only_asked_results);
   if (b.key == a.key || a.score * 1.5f > b.score || asks_what_is_answered(model, a, b))
     return answer_or_count(model, a, candidates);
   const std::vector<std::string> a_key{a.key};
@@ -367,10 +375,10 @@ JsonValue decide_by_readings(const Model& model, std::span<const Reading> candid
   return answer;
 }
 
-bool reader_detail::contradicted_by_stated_lists(const Model& model, std::string_view key,
+bool reader_detail::contradicted_by_stated_lists(const Model& model, const ReaderIndex& index, std::string_view key,
                                                  std::span<const JsonValue> stated_lists) {
   return !stated_lists.empty() &&
-         meet_stated_sizes(model, *get_reader_index(model), key, stated_lists) == StatedSizes::kContradicted;
+         meet_stated_sizes(model, index, key, stated_lists) == StatedSizes::kContradicted;
 }
 
 bool reader_detail::same_list_shape(const JsonValue& a, const JsonValue& b) {

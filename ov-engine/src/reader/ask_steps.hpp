@@ -1,6 +1,6 @@
 // Private: the steps of `ask` that its files share: the decision by the documented forms
 // (ask_forms.cpp), the answers they and the decision among readings (ask_readings.cpp)
-// both build, and the sizes of stated lists. Implemented in ask_forms.cpp,
+// both build, that decision with the model's index in hand, and the sizes of stated lists. Implemented in ask_forms.cpp,
 // ask_readings.cpp and ask_answer.cpp.
 #pragma once
 
@@ -14,6 +14,7 @@
 #include "ov/model.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
+#include "ov/reading.hpp"
 
 namespace ov::reader_detail {
 
@@ -34,7 +35,13 @@ JsonValue refusal_with_every_reason(const Model& model, std::span<const Answer> 
                                     std::span<const std::string> keys);
 
 // Whether some stated list fits none of the list inputs of the capability `key`.
-bool contradicted_by_stated_lists(const Model& model, std::string_view key, std::span<const JsonValue> stated_lists);
+bool contradicted_by_stated_lists(const Model& model, const ReaderIndex& index, std::string_view key,
+                                  std::span<const JsonValue> stated_lists);
+
+// `ov::decide_by_readings` with the model's index in hand.
+JsonValue decide_by_readings(const Model& model, const ReaderIndex& index, std::span<const Reading> candidates,
+                             std::span<const std::string> notes, std::span<const std::string> scored_keys,
+                             std::span<const JsonValue> stated_lists = {});
 
 // Whether two lists have the same length at every level ([[1, 2], [3, 4]] and
 // [[0, 5], [6, 7]]); the reader's lists are at most three levels deep.

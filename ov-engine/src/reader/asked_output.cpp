@@ -18,6 +18,7 @@
 #include "naming.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
+#include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/ascii.hpp"
@@ -41,40 +42,12 @@ bool is_request_word(const Token& t) {
   return t.kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t.word);
 }
 
-// One output's words for one call: its meaning words and its symbol, whole and in "_"
-// parts, all normalised; and the head word of its meaning. The meaning is tokenized once.
-struct OutputWords {
-  WordSet words;
-  std::optional<std::string> head;  // normalised; nothing when the meaning has no phrase
-};
-
-OutputWords output_words(const OutputSpec& out) {
-  OutputWords o;
-  const std::vector<Token> meaning = tokenize_question(out.meaning);
-  for (std::string& w : content_words(meaning)) o.words.insert(std::move(w));
-  const std::string symbol = detail::lower_full(out.symbol);
-  add_symbol_parts(o.words, symbol);
-  o.words.insert(normalise_word(symbol));
-  TargetPhrase p = read_target_phrase(meaning, 0, meaning.size());
-  if (!p.phrase.empty()) o.head = normalise_word(p.phrase.back());
-  return o;
-}
-
 bool symbol_part_is(std::string_view symbol_lower, std::string_view word) {
   bool found = false;
   for_each_piece(symbol_lower, '_', [&](std::string_view piece) {
     found = found || (!piece.empty() && normalise_word(piece) == word);
   });
   return found;
-}
-
-// The last phrase word of a text read as an asked phrase from its start ("Frobenius norm"
-// gives "norm"), or nothing when the text has no phrase.
-std::optional<std::string> head_word(std::string_view text) {
-  const std::vector<Token> tokens = tokenize_question(text);
-  TargetPhrase p = read_target_phrase(tokens, 0, tokens.size());
-  if (p.phrase.empty()) return std::nullopt;
-  return std::move(p.phrase.back());
 }
 
 bool skipped_asked_word(std::string_view w) { return in_word_list(STOP_WORDS, w) || in_word_list(LIST_NOUNS, w); }
@@ -88,10 +61,11 @@ std::optional<AskedOutput> named(std::string symbol, std::string key_word) {
 // fillers ("Estimate the value at 0.5" of an interpolant whose result is "value"): a word
 // that says nothing of any other capability names this one's result of that name. With
 // `data_only`, only the data's values asked at the point ("estimate y at 3").
-std::optional<AskedOutput> plain_word_of_result(const Procedure& procedure, std::span<const Token> tokens,
+std::optional<AskedOutput> plain_word_of_result(const Procedure& procedure, reader_detail::QuestionFacts& question,
                                                 bool data_only) {
+  const std::span<const Token> tokens = question.tokens;
   // Plain names, not a structured binding: the lambdas below capture the end.
-  const std::pair<std::size_t, std::size_t> span = find_request_span(tokens);
+  const std::pair<std::size_t, std::size_t> span = question.request_span();
   const std::size_t start = span.first, end = span.second;
   if (start >= tokens.size() || !is_request_word(tokens[start])) return std::nullopt;
   for (std::size_t j = start + 1; j < end && tokens[j].kind == TokenKind::Word; ++j) {
@@ -131,8 +105,9 @@ bool describes_a_value(std::span<const Token> tokens, std::size_t i) {
 
 // The normalised words of the request sentence, stop words and list nouns left out; with
 // `naming`, also the words that describe a stated value.
-WordSet request_sentence_words(std::span<const Token> tokens, bool naming = false) {
-  const auto [start, end] = find_request_span(tokens);
+WordSet request_sentence_words(reader_detail::QuestionFacts& question, bool naming = false) {
+  const std::span<const Token> tokens = question.tokens;
+  const auto [start, end] = question.request_span();
   WordSet sentence;
   for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || (naming && describes_a_value(tokens, i))) continue;
@@ -159,26 +134,23 @@ std::optional<std::size_t> most_shared(const WordSet& sentence, std::span<const 
 // The output the request sentence shares most words with: of its meaning, its whole
 // symbol and its symbol's "_" parts ("positive" and "definite" of positive_definite, asked
 // as "Is A positive definite?").
-std::optional<AskedOutput> by_sentence_overlap(const Procedure& procedure, std::span<const Token> tokens) {
+std::optional<AskedOutput> by_sentence_overlap(const Procedure& procedure, const ProcedureWords& procedure_words,
+                                               reader_detail::QuestionFacts& question) {
   const std::vector<OutputSpec>& outputs = procedure.outputs;
-  std::vector<OutputWords> words;
-  words.reserve(outputs.size());
+  const std::vector<ResultWords>& words = procedure_words.outputs;
   std::vector<std::size_t> all(outputs.size());
-  for (std::size_t k = 0; k < outputs.size(); ++k) {
-    words.push_back(output_words(outputs[k]));
-    all[k] = k;
-  }
-  const WordSet sentence = request_sentence_words(tokens);
+  for (std::size_t k = 0; k < outputs.size(); ++k) all[k] = k;
+  const WordSet sentence = request_sentence_words(question);
   const auto best = most_shared(sentence, all, [&](std::size_t k) -> const WordSet& { return words[k].words; });
   if (!best) return std::nullopt;
   // What names the output, rather than describes it: its symbol and its meaning's head,
   // written in the sentence as no description of a value the question states.
   WordSet naming;
-  const std::string symbol = detail::lower_full(outputs[*best].symbol);
+  const std::string& symbol = words[*best].symbol_lower;
   add_symbol_parts(naming, symbol);
   naming.insert(normalise_word(symbol));
   if (words[*best].head) naming.insert(*words[*best].head);
-  const WordSet asked = request_sentence_words(tokens, true);
+  const WordSet asked = request_sentence_words(question, true);
   const bool named_by_words = std::any_of(naming.begin(), naming.end(), [&](const std::string& w) {
     return detail::count_scalars(w) > 2 && asked.contains(w);
   });
@@ -639,53 +611,45 @@ std::optional<std::vector<Token>> without_named_method(std::span<const Token> to
   return std::nullopt;
 }
 
-bool is_named_method_of(const Procedure& procedure, std::span<const std::string> method) {
+bool is_named_method_of(const ProcedureWords& procedure, std::span<const std::string> method) {
   if (method.empty()) return false;
-  const std::vector<std::string> name = content_words(procedure.name);
+  const std::vector<std::string>& name = procedure.name_words;
   return std::all_of(method.begin(), method.end(),
                      [&](const std::string& w) { return std::find(name.begin(), name.end(), w) != name.end(); });
 }
 
-bool is_result_word_of(const Procedure& procedure, std::string_view word) {
+bool is_result_word_of(const Procedure& procedure, const ProcedureWords& words, std::string_view word) {
   const auto entry = std::find_if(RESULT_WORDS.begin(), RESULT_WORDS.end(),
                                   [&](const ResultWord& r) { return r.word == word; });
   if (entry == RESULT_WORDS.end()) return false;
   if (!entry->object.empty()) {
-    const std::vector<std::string> name = content_words(procedure.name);
+    const std::vector<std::string>& name = words.name_words;
     if (std::find(name.begin(), name.end(), entry->object) != name.end()) return true;
   }
-  return std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& out) {
-    return out.symbol == procedure.primary && symbol_part_is(detail::lower_full(out.symbol), entry->result);
-  });
+  for (std::size_t k = 0; k < procedure.outputs.size(); ++k)
+    if (procedure.outputs[k].symbol == procedure.primary && symbol_part_is(words.outputs[k].symbol_lower, entry->result))
+      return true;
+  return false;
 }
 
-bool asked_words_name_result(const Procedure& procedure, std::span<const std::string> asked) {
+bool asked_words_name_result(const Procedure& procedure, const ProcedureWords& words,
+                             std::span<const std::string> asked) {
   const auto said = [&](const std::string& w) { return std::find(asked.begin(), asked.end(), w) != asked.end(); };
-  if (std::any_of(asked.begin(), asked.end(), [&](const std::string& w) { return is_result_word_of(procedure, w); }))
+  if (std::any_of(asked.begin(), asked.end(),
+                  [&](const std::string& w) { return is_result_word_of(procedure, words, w); }))
     return true;
-  const std::vector<Token> name = tokenize_question(procedure.name);
-  const TargetPhrase p = read_target_phrase(name, 0, name.size());
+  const TargetPhrase& p = words.name_phrase;
   if (p.phrase.empty() || !in_word_list(PART_NOUNS, normalise_word(p.phrase.back())) || p.qualifier.empty())
     return false;
   return std::all_of(p.qualifier.begin(), p.qualifier.end(),
                      [&](const std::string& w) { return said(normalise_word(w)); });
 }
 
-std::vector<std::string> own_method_words(const Procedure& procedure) {
-  const std::vector<Token> name = tokenize_question(procedure.name);
-  const std::vector<std::string> phrase = read_target_phrase(name, 0, name.size()).phrase;
-  if (phrase.size() < 2 || !in_word_list(METHOD_NOUNS, normalise_word(phrase.back()))) return {};
-  std::vector<std::string> out;
-  for (std::size_t k = 0; k + 1 < phrase.size(); ++k)
-    for (const std::string& piece : hyphen_parts(phrase[k]))
-      if (!piece.empty()) out.push_back(normalise_word(piece));
-  return out;
-}
-
 }  // namespace reader_detail
 
 namespace {
-std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure, std::span<const Token> tokens);
+std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure, const ProcedureWords& words,
+                                                      reader_detail::QuestionFacts& question);
 }  // namespace
 
 WordSet collect_word_set(std::span<const std::string> words) { return WordSet(words.begin(), words.end()); }
@@ -857,10 +821,16 @@ bool reader_detail::asks_for_unknown(std::span<const Token> tokens) {
 }
 
 std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
+  reader_detail::QuestionFacts question(tokens);
+  return reader_detail::question_target_phrase(question);
+}
+
+std::vector<std::string> reader_detail::question_target_phrase(QuestionFacts& question) {
+  const std::span<const Token> tokens = question.tokens;
   // The unknown asked of an equation the question writes ("Find x such that A x = b") is
   // the result solving it gives, asked as "the solution" asks it.
-  if (reader_detail::asks_for_unknown(tokens)) return {std::string(SOLVE_WORD.result)};
-  const auto [start, end] = find_request_span(tokens);
+  if (question.asks_for_unknown()) return {std::string(SOLVE_WORD.result)};
+  const auto [start, end] = question.request_span();
   // "Determine whether ..." asks whether, not for a quantity named "whether".
   // A name the question gives what it asks ("Find a unit vector u ...") is no word of it.
   const auto without_name = [](TargetPhrase p) {
@@ -872,7 +842,7 @@ std::vector<std::string> question_target_phrase(std::span<const Token> tokens) {
                                                : without_name(read_target_phrase(tokens, start + 1, end));
   // Without a request word the request opens the first sentence that names no value for
   // the rest ("Let c = 7. Solve the system ..." asks as "Solve the system ..." does).
-  const std::size_t first = reader_detail::past_naming_sentences(tokens);
+  const std::size_t first = question.past_naming_sentences();
   if (first >= tokens.size() || tokens[first].kind != TokenKind::Word ||
       in_word_list(NON_REQUEST_OPENERS, tokens[first].word) || in_word_list(METHOD_REQUEST_WORDS, tokens[first].word))
     return {};
@@ -885,14 +855,22 @@ std::optional<std::string> find_asked_output(const Procedure& procedure, std::sp
   return std::move(asked->symbol);
 }
 
+std::optional<std::string> find_asked_output(const Procedure& procedure, const ProcedureWords& words,
+                                             std::span<const Token> tokens) {
+  std::optional<AskedOutput> asked = read_asked_output(procedure, words, tokens);
+  if (!asked) return std::nullopt;
+  return std::move(asked->symbol);
+}
+
 namespace {
 
 // The result the request asks for by its own symbol, after the words that describe it or
 // joined to another ("Compute the matrix L from the Cholesky decomposition", "Find Q and R
 // in the QR factorization of A"); nothing where the question gives that name a value.
-std::optional<AskedOutput> result_asked_by_symbol(const Procedure& procedure, std::span<const Token> tokens) {
+std::optional<AskedOutput> result_asked_by_symbol(const Procedure& procedure, reader_detail::QuestionFacts& question) {
+  const std::span<const Token> tokens = question.tokens;
   // Plain names, not a structured binding: the lambda below captures the end.
-  const std::pair<std::size_t, std::size_t> span = find_request_span(tokens);
+  const std::pair<std::size_t, std::size_t> span = question.request_span();
   const std::size_t start = span.first, end = span.second;
   if (start >= tokens.size()) return std::nullopt;
   const auto output_named = [&](std::size_t j) -> const OutputSpec* {
@@ -919,16 +897,27 @@ std::optional<AskedOutput> result_asked_by_symbol(const Procedure& procedure, st
 }  // namespace
 
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens) {
+  return read_asked_output(procedure, make_procedure_words(procedure), tokens);
+}
+
+std::optional<AskedOutput> read_asked_output(const Procedure& procedure, const ProcedureWords& words,
+                                             std::span<const Token> tokens) {
+  reader_detail::QuestionFacts question(tokens);
+  return reader_detail::read_asked_output(procedure, words, question);
+}
+
+std::optional<AskedOutput> reader_detail::read_asked_output(const Procedure& procedure, const ProcedureWords& words,
+                                                            QuestionFacts& question) {
   // A question whether a value has a property asks for the truth value that decides it.
-  if (const std::vector<std::string> property = reader_detail::asked_property(tokens); !property.empty())
+  if (const std::vector<std::string>& property = question.asked_property(); !property.empty())
     for (const OutputSpec& out : procedure.outputs)
-      if (reader_detail::decides_property(out, property)) return AskedOutput{out.symbol, false, "", true};
-  if (auto by_symbol = result_asked_by_symbol(procedure, tokens)) return by_symbol;
-  std::optional<AskedOutput> asked = read_asked_output_by_words(procedure, tokens);
-  if ((asked && asked->named_by_words) || !reader_detail::writes_notation(tokens)) return asked;
+      if (decides_property(out, property)) return AskedOutput{out.symbol, false, "", true};
+  if (auto by_symbol = result_asked_by_symbol(procedure, question)) return by_symbol;
+  std::optional<AskedOutput> asked = read_asked_output_by_words(procedure, words, question);
+  if ((asked && asked->named_by_words) || !question.writes_notation()) return asked;
   // The question may write the quantity in the output's own formula ("A^n" of "A^k"),
   // which names it more surely than a letter of the request does.
-  if (auto written = reader_detail::match_notation(procedure, tokens))
+  if (auto written = match_notation(procedure, question.tokens, question.request_atoms()))
     return AskedOutput{written->output->symbol, false, "", true, true};
   return asked;
 }
@@ -936,10 +925,11 @@ std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::sp
 namespace {
 
 // The output the question's words ask for.
-std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure, std::span<const Token> tokens) {
+std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure, const ProcedureWords& procedure_words,
+                                                      reader_detail::QuestionFacts& question) {
   // 1. The asked words: each phrase word normalised, then its "-" parts.
   std::vector<std::string> asked;
-  for (const std::string& p : question_target_phrase(tokens)) {
+  for (const std::string& p : question.target_phrase()) {
     std::string n = normalise_word(p);
     if (!skipped_asked_word(n)) asked.push_back(std::move(n));
     for_each_hyphen_piece(p, [&](std::string_view piece) {
@@ -950,7 +940,7 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
   }
 
   if (asked.size() <= 1)
-    if (auto plain = plain_word_of_result(procedure, tokens, !asked.empty())) return plain;
+    if (auto plain = plain_word_of_result(procedure, question, !asked.empty())) return plain;
 
   // 2. The key word: the only asked word, or the last one longer than one character.
   const std::string* key = nullptr;
@@ -963,18 +953,16 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
         break;
       }
   }
-  if (key == nullptr) return by_sentence_overlap(procedure, tokens);
+  if (key == nullptr) return by_sentence_overlap(procedure, procedure_words, question);
 
   // 3. Candidates: outputs whose meaning's head word or a symbol part is the key word;
   // every output when none is.
   const std::vector<OutputSpec>& outputs = procedure.outputs;
-  std::vector<OutputWords> words;
-  words.reserve(outputs.size());
-  for (const OutputSpec& out : outputs) words.push_back(output_words(out));
+  const std::vector<ResultWords>& words = procedure_words.outputs;
   std::vector<bool> candidate(outputs.size(), false);
   bool any = false;
   for (std::size_t k = 0; k < outputs.size(); ++k) {
-    candidate[k] = words[k].head == *key || symbol_part_is(detail::lower_full(outputs[k].symbol), *key);
+    candidate[k] = words[k].head == *key || symbol_part_is(words[k].symbol_lower, *key);
     any = any || candidate[k];
   }
   if (!any) std::fill(candidate.begin(), candidate.end(), true);
@@ -997,7 +985,7 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
   // whose asked noun "vector" heads the result "the unit vector") names that result as a
   // whole, as a keyword does: no word its meaning particularises it by is left unsaid.
   const bool result_word_said = std::any_of(asked.begin(), asked.end(), [&](const std::string& w) {
-    return reader_detail::is_result_word_of(procedure, w);
+    return reader_detail::is_result_word_of(procedure, procedure_words, w);
   });
   const auto named_output = [&](std::size_t k) {
     std::optional<AskedOutput> out = named(outputs[k].symbol, *key);
@@ -1008,7 +996,7 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
   if (!best.empty()) {
     // An even tie: the rest of the request sentence may still single one out ("the angle
     // ... in radians"); otherwise the primary stands for the tied outputs, when it is one.
-    const auto by_sentence = most_shared(request_sentence_words(tokens), best,
+    const auto by_sentence = most_shared(request_sentence_words(question), best,
                                          [&](std::size_t k) -> const WordSet& { return words[k].words; });
     if (by_sentence) return named_output(*by_sentence);
     for (std::size_t k : best)
@@ -1022,17 +1010,16 @@ std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure
   // of "subtract the first from the second", "magnitude", "the interpolating polynomial"
   // whose coefficients it gives): the words a question names its result by that its
   // outputs' meanings do not use.
-  const auto head = head_word(procedure.name);
-  const bool by_name = head && normalise_word(*head) == *key;
+  const std::vector<std::string>& name_phrase = procedure_words.name_phrase.phrase;
+  const bool by_name = !name_phrase.empty() && normalise_word(name_phrase.back()) == *key;
   const bool by_keyword =
-      std::any_of(procedure.keywords.begin(), procedure.keywords.end(),
-                  [&](const std::string& k) {
-                    const std::vector<std::string> words = content_words(k);
-                    return !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+      std::any_of(procedure_words.keyword_words.begin(), procedure_words.keyword_words.end(),
+                  [&](const std::vector<std::string>& keyword) {
+                    return !keyword.empty() && std::all_of(keyword.begin(), keyword.end(), [&](const std::string& w) {
                       return std::find(asked.begin(), asked.end(), w) != asked.end();
                     });
                   }) ||
-      reader_detail::asked_words_name_result(procedure, asked);
+      reader_detail::asked_words_name_result(procedure, procedure_words, asked);
   if (!(by_name || by_keyword) || outputs.empty()) return std::nullopt;
   std::optional<AskedOutput> asked_output;
   for (const OutputSpec& out : outputs)

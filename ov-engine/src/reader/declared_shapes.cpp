@@ -5,6 +5,7 @@
 #include "declared_shapes.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -58,9 +59,8 @@ bool said_of_any_input(const Procedure& procedure, std::string_view assumption) 
 // x 10)"), or in an assumption that begins with it ("A is symmetric positive definite"); a
 // symmetric matrix named as one case among others ("A is square and ..., or symmetric
 // positive definite") declares nothing.
-bool declared_symmetric(const Procedure& procedure, const InputSpec& input) {
+bool declared_symmetric(const Procedure& procedure, const InputSpec& input, std::span<const std::string> meaning) {
   if (input.type != "matrix") return false;
-  const std::vector<std::string> meaning = content_words(input.meaning);
   if (std::find(meaning.begin(), meaning.end(), "symmetric") != meaning.end()) return true;
   const std::string prefix = input.symbol + " is symmetric";
   return std::any_of(procedure.assumptions.begin(), procedure.assumptions.end(), [&](const std::string& a) {
@@ -71,8 +71,7 @@ bool declared_symmetric(const Procedure& procedure, const InputSpec& input) {
 // A matrix input the model calls square: in its meaning ("a nonsingular square matrix"),
 // or in an assumption that begins with it ("A is square and nonsingular", "A is square, at
 // most 10 x 10").
-bool declared_square(const Procedure& procedure, const InputSpec& input) {
-  const std::vector<std::string> meaning = content_words(input.meaning);
+bool declared_square(const Procedure& procedure, const InputSpec& input, std::span<const std::string> meaning) {
   if (std::find(meaning.begin(), meaning.end(), "square") != meaning.end()) return true;
   const std::string prefix = input.symbol + " is square";
   return std::any_of(procedure.assumptions.begin(), procedure.assumptions.end(), [&](const std::string& a) {
@@ -109,9 +108,17 @@ bool is_symmetric(const JsonArray& rows) {
 
 std::string entries_text(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); }
 
-}  // namespace
+// The place of one of the procedure's inputs among them.
+std::size_t place_of(const Procedure& procedure, const InputSpec& input) {
+  return static_cast<std::size_t>(&input - procedure.inputs.data());
+}
 
-DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input) {
+bool declared_symmetric(const Procedure& procedure, const InputSpec& input, const ProcedureWords* words) {
+  if (words != nullptr) return words->input_symmetric[place_of(procedure, input)];
+  return declared_symmetric(procedure, input, content_words(input.meaning));
+}
+
+DeclaredSizes sizes_declared(const Procedure& procedure, const InputSpec& input, std::span<const std::string> meaning) {
   DeclaredSizes sizes;
   if (input.type == "vector") {
     if (input.min_length && input.max_length) {
@@ -126,8 +133,25 @@ DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input)
     if (!said_of_any_input(procedure, assumption) || said_of(assumption, input.symbol))
       fix_by_written_size(assumption, sizes);
   // A symmetric matrix is square too.
-  sizes.square = declared_square(procedure, input) || declared_symmetric(procedure, input);
+  sizes.square = declared_square(procedure, input, meaning) || declared_symmetric(procedure, input, meaning);
   return sizes;
+}
+
+}  // namespace
+
+DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input, const ProcedureWords* words) {
+  if (words != nullptr) return words->input_sizes[place_of(procedure, input)];
+  return sizes_declared(procedure, input, content_words(input.meaning));
+}
+
+void read_declared_shapes(const Procedure& procedure, ProcedureWords& words) {
+  words.input_sizes.clear();
+  words.input_symmetric.clear();
+  for (std::size_t k = 0; k < procedure.inputs.size(); ++k) {
+    const InputSpec& input = procedure.inputs[k];
+    words.input_sizes.push_back(sizes_declared(procedure, input, words.input_meaning_words[k]));
+    words.input_symmetric.push_back(declared_symmetric(procedure, input, words.input_meaning_words[k]));
+  }
 }
 
 bool matrix_fits(const DeclaredSizes& sizes, const JsonArray& rows) {
@@ -138,13 +162,14 @@ bool matrix_fits(const DeclaredSizes& sizes, const JsonArray& rows) {
          });
 }
 
-std::optional<std::string> shape_refusal(const Procedure& procedure, const InputSpec& input, const JsonValue& value) {
+std::optional<std::string> shape_refusal(const Procedure& procedure, const InputSpec& input, const JsonValue& value,
+                                         const ProcedureWords* words) {
   if (input.type == "vector") {
     if (!value.is_array()) return std::nullopt;
     const JsonArray& items = value.as_array();
     if (!items.empty() && items.front().is_array())
       return input.symbol + " must be a vector, but the question's value is a matrix";
-    const DeclaredSizes sizes = declared_sizes(procedure, input);
+    const DeclaredSizes sizes = declared_sizes(procedure, input, words);
     if (within(items.size(), sizes.min_rows, sizes.max_rows)) return std::nullopt;
     std::string wanted;
     if (sizes.min_rows == sizes.max_rows)
@@ -164,7 +189,7 @@ std::optional<std::string> shape_refusal(const Procedure& procedure, const Input
       return input.symbol + " must be a matrix, but the question's value is a vector";
     return std::nullopt;
   }
-  const DeclaredSizes sizes = declared_sizes(procedure, input);
+  const DeclaredSizes sizes = declared_sizes(procedure, input, words);
   if (matrix_fits(sizes, *rows)) return std::nullopt;
   // Only a size written "R x C" bounds a matrix, and it fixes both; else it is square.
   const bool sized = sizes.min_rows == sizes.max_rows;
@@ -180,14 +205,16 @@ std::optional<std::string> shape_refusal(const Procedure& procedure, const Input
          " x " + std::to_string(columns);
 }
 
-bool symmetry_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value) {
-  if (!declared_symmetric(procedure, input)) return false;
+bool symmetry_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value,
+                      const ProcedureWords* words) {
+  if (!declared_symmetric(procedure, input, words)) return false;
   const JsonArray* rows = rows_of(value);
   return rows != nullptr && !is_symmetric(*rows);
 }
 
-bool shape_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value) {
-  return shape_refusal(procedure, input, value).has_value() || symmetry_refuses(procedure, input, value);
+bool shape_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value,
+                   const ProcedureWords* words) {
+  return shape_refusal(procedure, input, value, words).has_value() || symmetry_refuses(procedure, input, value, words);
 }
 
 }  // namespace ov::reader_detail

@@ -10,18 +10,11 @@
 
 #include "ov/json.hpp"
 #include "ov/model.hpp"
+#include "ov/reader_index.hpp"
 
 namespace ov::reader_detail {
 
-// The sizes a list input is made for: its lengths for a vector, its rows and columns for
-// a matrix; no bound at all when the model declares none.
-struct DeclaredSizes {
-  std::uint64_t min_rows = 0;
-  std::uint64_t max_rows = UINT64_MAX;
-  std::uint64_t min_columns = 0;
-  std::uint64_t max_columns = UINT64_MAX;
-  bool square = false;  // as many columns as rows, whatever their number
-};
+using ov::DeclaredSizes;
 
 // What the model fixes about the sizes of a list input: a vector's lengths when it
 // declares both the least and the greatest ("2 or 3 entries"); a matrix's size when its
@@ -29,7 +22,13 @@ struct DeclaredSizes {
 // input ("A is 2 x 2") or none; a square matrix where its meaning calls it one ("a
 // square matrix") or an assumption begins so ("A is square and nonsingular"), or a
 // symmetric one. A limit ("at most 10 x 10") fixes nothing.
-DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input);
+// `words`, where given, are the procedure's (the index's), which hold what its inputs
+// declare (`read_declared_shapes`); without them it is read from the model's texts.
+DeclaredSizes declared_sizes(const Procedure& procedure, const InputSpec& input, const ProcedureWords* words = nullptr);
+
+// Reads what each input of the procedure declares of its shape into `words`, which already
+// hold the content words of the inputs' meanings.
+void read_declared_shapes(const Procedure& procedure, ProcedureWords& words);
 
 inline bool within(std::uint64_t n, std::uint64_t least, std::uint64_t most) { return least <= n && n <= most; }
 
@@ -39,16 +38,19 @@ bool matrix_fits(const DeclaredSizes& sizes, const JsonArray& rows);
 // Why the declared form or sizes of a vector or matrix input refuse a whole value placed
 // into it ("A must be 2 x 2, but the question's matrix is 3 x 3", "A must be a matrix,
 // but the question's value is a vector"), or nothing when they take it.
-std::optional<std::string> shape_refusal(const Procedure& procedure, const InputSpec& input, const JsonValue& value);
+std::optional<std::string> shape_refusal(const Procedure& procedure, const InputSpec& input, const JsonValue& value,
+                                         const ProcedureWords* words = nullptr);
 
 // Whether the input is a matrix the model declares symmetric and the value a square
 // matrix that is not: in its meaning ("a symmetric matrix"), or in an assumption that
 // begins with it ("A is symmetric positive definite").
-bool symmetry_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value);
+bool symmetry_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value,
+                      const ProcedureWords* words = nullptr);
 
 // Whether a capability refuses a value for this input by what it declares of its shape:
 // its sizes, or a symmetric matrix ("a symmetric matrix", "A is symmetric") for a square
 // value that is not.
-bool shape_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value);
+bool shape_refuses(const Procedure& procedure, const InputSpec& input, const JsonValue& value,
+                   const ProcedureWords* words = nullptr);
 
 }  // namespace ov::reader_detail

@@ -32,10 +32,11 @@ struct PolynomialInput {
   bool highest_first = true;
 };
 
-std::optional<PolynomialInput> polynomial_input(const Procedure& p) {
-  for (const InputSpec& in : p.inputs) {
+std::optional<PolynomialInput> polynomial_input(const Procedure& p, const ProcedureWords& words) {
+  for (std::size_t k = 0; k < p.inputs.size(); ++k) {
+    const InputSpec& in = p.inputs[k];
     if (in.type != "vector") continue;
-    const std::string meaning = detail::lower_full(in.meaning);
+    const std::string& meaning = words.input_meanings_lower[k];
     if (meaning.find("polynomial coefficients") == std::string::npos) continue;
     if (meaning.find("highest power first") != std::string::npos) return PolynomialInput{&in, true};
     if (meaning.find("lowest power first") != std::string::npos) return PolynomialInput{&in, false};
@@ -43,8 +44,8 @@ std::optional<PolynomialInput> polynomial_input(const Procedure& p) {
   return std::nullopt;
 }
 
-bool meaning_says(const InputSpec& in, std::span<const std::string_view> words) {
-  for (const std::string& w : content_words(in.meaning))
+bool meaning_says(std::span<const std::string> meaning, std::span<const std::string_view> words) {
+  for (const std::string& w : meaning)
     if (in_word_list(words, w)) return true;
   return false;
 }
@@ -57,12 +58,13 @@ struct IntervalInputs {
   const InputSpec* upper = nullptr;
 };
 
-std::optional<IntervalInputs> interval_inputs(const Procedure& p) {
+std::optional<IntervalInputs> interval_inputs(const Procedure& p, const ProcedureWords& words) {
   for (std::size_t k = 0; k + 1 < p.inputs.size(); ++k) {
     const InputSpec& lower = p.inputs[k];
     const InputSpec& upper = p.inputs[k + 1];
-    if (lower.type == "number" && upper.type == "number" && meaning_says(lower, LOWER_END_WORDS) &&
-        meaning_says(upper, UPPER_END_WORDS))
+    if (lower.type == "number" && upper.type == "number" &&
+        meaning_says(words.input_meaning_words[k], LOWER_END_WORDS) &&
+        meaning_says(words.input_meaning_words[k + 1], UPPER_END_WORDS))
       return IntervalInputs{&lower, &upper};
   }
   return std::nullopt;
@@ -196,7 +198,7 @@ bool takes_table(const Procedure& p) {
 // no function at all: the question is told so, rather than counted its values.
 void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formulas) {
   if (formulas.empty()) return;
-  const std::optional<PolynomialInput> input = polynomial_input(s.procedure);
+  const std::optional<PolynomialInput> input = polynomial_input(s.procedure, s.words());
   if (!input && takes_table(s.procedure)) {
     s.doubt_once("this rule works on tabulated data (x and y values) and the question gives a function");
     s.reading.function_for_table = true;
@@ -213,7 +215,7 @@ void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formu
   };
   const bool any_unspoken = std::any_of(formulas.begin(), formulas.end(),
                                         [&](const PolynomialFormula& f) { return f.named && !spoken_of_again(f); });
-  const bool names_a_value_never_given = any_unspoken && !names_never_given(s.tokens).empty();
+  const bool names_a_value_never_given = any_unspoken && !s.never_given().empty();
   for (const PolynomialFormula& f : formulas) {
     if (any_used(s, f.first, f.last)) continue;
     use_tokens(s, f.first, f.last);
@@ -240,7 +242,7 @@ void place_polynomials(ReadingState& s, std::span<const PolynomialFormula> formu
 void place_interval(ReadingState& s, bool writes_function) {
   const std::optional<WrittenInterval> interval = written_interval(s);
   if (!interval) return;
-  const std::optional<IntervalInputs> ends = interval_inputs(s.procedure);
+  const std::optional<IntervalInputs> ends = interval_inputs(s.procedure, s.words());
   // An end written as a name is filled by the question's naming of it, maybe already.
   const auto free_for = [&](const std::optional<double>& end, const InputSpec* input) {
     return (interval->named_end && !end) || !s.placed_symbols.contains(input->symbol);
@@ -272,10 +274,12 @@ void place_interval(ReadingState& s, bool writes_function) {
 
 }  // namespace
 
-bool takes_polynomial(const Procedure& procedure) { return polynomial_input(procedure).has_value(); }
+bool takes_polynomial(const Procedure& procedure, const ProcedureWords& words) {
+  return polynomial_input(procedure, words).has_value();
+}
 
 void place_function_values(ReadingState& s) {
-  const std::vector<PolynomialFormula> formulas = find_polynomial_formulas(s.tokens);
+  const std::span<const PolynomialFormula> formulas = s.polynomial_formulas();
   place_polynomials(s, formulas);
   place_interval(s, !formulas.empty());
 }

@@ -13,13 +13,15 @@
 namespace ov {
 namespace {
 
-void put_separated(std::string& out, std::string_view text) {
-  out.append(text);
-  out.push_back(static_cast<char>(0xFF));
+void put_separated(SipHasher& out, std::string_view text) {
+  out.add(text);
+  out.add(std::string_view("\xFF", 1));
 }
 
-void put_u64(std::string& out, std::uint64_t n) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+void put_u64(SipHasher& out, std::uint64_t n) {
+  char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+  out.add(std::string_view(bytes, 8));
 }
 
 struct CacheEntry {
@@ -44,8 +46,9 @@ std::atomic<std::size_t> g_builds{0};
 }  // namespace
 
 std::uint64_t model_fingerprint(const Model& model) {
-  std::string stream;
-  stream.reserve(64 + 48 * (model.relations.size() + model.procedures.size()));
+  // SipHash-1-3 of the texts one after the other, each closed by 0xFF, and of the counts as
+  // 8 bytes, little end first.
+  SipHasher stream(1, 3, 0, 0);
   put_separated(stream, model.id);
   put_separated(stream, model.version);
   put_u64(stream, model.forms.size());
@@ -56,7 +59,7 @@ std::uint64_t model_fingerprint(const Model& model) {
     put_u64(stream, p.templates.size());
     put_u64(stream, p.inputs.size());
   }
-  return siphash13(0, 0, stream);
+  return stream.finish();
 }
 
 std::shared_ptr<const ReaderIndex> get_reader_index(const Model& model) {

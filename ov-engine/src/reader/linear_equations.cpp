@@ -292,13 +292,6 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
   return s;
 }
 
-// Whether an input's meaning holds a word ("coefficient" of "coefficient matrix", "side" of
-// "right-hand side").
-bool meaning_says(const InputSpec& in, std::string_view word) {
-  const std::vector<std::string> words = content_words(in.meaning);
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
-
 }  // namespace
 
 std::optional<EquationSystem> read_equation_system(std::span<const Token> tokens) {
@@ -409,9 +402,14 @@ std::optional<std::vector<Token>> unit_vector_sums_as_lists(std::span<const Toke
 }
 
 void place_equation_system(ReadingState& s) {
+  // The input whose meaning holds a word ("coefficient" of "coefficient matrix", "side" of
+  // "right-hand side").
   const auto input_of = [&](std::string_view type, std::string_view word) -> const InputSpec* {
-    for (const InputSpec& in : s.procedure.inputs)
-      if (in.type == type && meaning_says(in, word)) return &in;
+    for (const InputSpec& in : s.procedure.inputs) {
+      if (in.type != type) continue;
+      const std::vector<std::string>& words = s.meaning_words(in);
+      if (std::find(words.begin(), words.end(), word) != words.end()) return &in;
+    }
     return nullptr;
   };
   const InputSpec* matrix = input_of("matrix", "coefficient");
@@ -419,13 +417,13 @@ void place_equation_system(ReadingState& s) {
   if (matrix == nullptr || right == nullptr || s.placed_symbols.contains(matrix->symbol) ||
       s.placed_symbols.contains(right->symbol))
     return;
-  std::optional<EquationSystem> system = read_equation_system(s.tokens);
-  if (!system) return;
+  const EquationSystem* system = s.equation_system();
+  if (system == nullptr) return;
   for (std::size_t k = system->first; k <= system->last; ++k)
     if (s.used_tokens[k]) return;
   s.equations_first = system->first;
-  s.place(matrix->symbol, InputValue::json(std::move(system->coefficients)));
-  s.place(right->symbol, InputValue::json(std::move(system->right_side)));
+  s.place(matrix->symbol, InputValue::json(system->coefficients));
+  s.place(right->symbol, InputValue::json(system->right_side));
   std::fill(s.used_tokens.begin() + static_cast<std::ptrdiff_t>(system->first),
             s.used_tokens.begin() + static_cast<std::ptrdiff_t>(system->last) + 1, true);
 }

@@ -186,6 +186,16 @@ NamingsRead read_namings(std::span<const Token> t) {
   return r;
 }
 
+// The context of the question whose namings are `read` (`question_context`).
+QuestionContext context_of(const NamingsRead& read) {
+  QuestionContext out;
+  for (std::size_t c = 0; c < read.clauses.size(); ++c)
+    for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p)
+      if (read.context(c, p)) out.namings.push_back(read.clauses[c].namings[p]);
+  out.never_given = read.never_given;
+  return out;
+}
+
 // The question as written, with tokens left out and others written as another text.
 struct Rewriting {
   std::vector<bool> left_out;
@@ -416,7 +426,8 @@ std::optional<std::vector<Token>> request_of_named_value(std::span<const Token> 
 NamedValues read_named_values(std::span<const Token> t) {
   NamedValues out;
   const NamingsRead read = read_namings(t);
-  out.never_given = read.never_given;
+  out.context = context_of(read);
+  out.in_naming = read.in_naming;
   for (const UnreadNaming& n : read.unread) out.unread.push_back({t[n.name].text, n.reason});
   // A sentence that only names a function the question never speaks of again ("Let f(x) =
   // x^2.") is context too.
@@ -432,7 +443,8 @@ NamedValues read_named_values(std::span<const Token> t) {
     for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p) {
       const Naming& n = read.clauses[c].namings[p];
       if (read.facts[c][p].once && n.one_token())
-        out.values.push_back(NamedValue{t[n.name].text, t[n.value], read.context(c, p)});
+        out.values.push_back(NamedValue{t[n.name].text, t[n.value], read.context(c, p), false,
+                                        times_spoken_of(t, read, t[n.name].text)});
     }
 
   Rewriting in_place(t.size());
@@ -522,15 +534,7 @@ NamedValues read_named_values(std::span<const Token> t) {
   return out;
 }
 
-QuestionContext question_context(std::span<const Token> t) {
-  QuestionContext out;
-  NamingsRead read = read_namings(t);
-  for (std::size_t c = 0; c < read.clauses.size(); ++c)
-    for (std::size_t p = 0; p < read.clauses[c].namings.size(); ++p)
-      if (read.context(c, p)) out.namings.push_back(read.clauses[c].namings[p]);
-  out.never_given = std::move(read.never_given);
-  return out;
-}
+QuestionContext question_context(std::span<const Token> t) { return context_of(read_namings(t)); }
 
 bool gives_each_name_its_value(std::span<const NamedInput> inputs, std::span<const NamedValue> named) {
   for (const NamedInput& input : inputs) {
@@ -585,11 +589,11 @@ std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs
   return std::nullopt;
 }
 
-JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named,
+JsonValue question_names_of(std::span<const NamedInput> inputs, const NamedValues& values,
                             std::span<const Token> tokens) {
   JsonValue out = JsonValue::object();
+  const std::span<const NamedValue> named = values.values;
   if (named.empty()) return out;
-  const NamingsRead read = read_namings(tokens);
   // The name whose value each input holds, if one.
   std::vector<const NamedValue*> from(inputs.size(), nullptr);
   // Names of one value, one given it by another ("Let c = a."), held by inputs that no own
@@ -609,7 +613,7 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
       const bool own = names_input(v.name, input.name);
       // The x of "at x = 0.5" is the variable the point is written in, no name of the point.
       if (!own && v.value.kind == TokenKind::Number && written_after_word(tokens, input.name, v.name)) continue;
-      const bool elsewhere = written_elsewhere(tokens, read.in_naming, v.value);
+      const bool elsewhere = written_elsewhere(tokens, values.in_naming, v.value);
       if (v.context ? !own || elsewhere : !own && elsewhere) continue;
       if (v.name == input.name) {
         found = &v;
@@ -628,7 +632,7 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
   }
   const auto first_spoken = [&](std::string_view name) {
     for (std::size_t k = 0; k < tokens.size(); ++k)
-      if (!read.in_naming[k] && tokens[k].text == name && !left_of_naming_sign(tokens, k) &&
+      if (!values.in_naming[k] && tokens[k].text == name && !left_of_naming_sign(tokens, k) &&
           !(k > 0 && is_naming_sign(tokens[k - 1])))
         return k;
     return tokens.size();
@@ -647,7 +651,7 @@ JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const 
   // A name fills no more inputs than the question speaks of it (once where it never does),
   // the input of its own name first: the 2 of "2-point" beside "b = 2 ... to b" is no b's.
   for (const NamedValue& v : named) {
-    std::size_t left = std::max<std::size_t>(times_spoken_of(tokens, read, v.name), 1);
+    std::size_t left = std::max<std::size_t>(v.times_spoken_of, 1);
     for (bool own_pass : {true, false})
       for (std::size_t i = 0; i < inputs.size(); ++i) {
         if (from[i] != &v || (inputs[i].name == v.name) != own_pass) continue;

@@ -26,12 +26,21 @@ struct NamedValue {
   Token value;
   bool context = false;
   bool in_words = false;  // written in place of its name where the question speaks of it as a word
+  std::size_t times_spoken_of = 0;  // the times the question speaks of its name, past its naming
 };
 
 // A name given a value the reader cannot read, and what is wrong with it (`UnreadNaming`).
 struct UnreadValue {
   std::string name;
   std::string reason;
+};
+
+// The context namings of a question (see `NamedValue`), for the readers to set aside, and
+// the names it speaks of as values and never gives one (`names_never_given`): where there
+// are such names, no context value fills an input, for it might stand in for one of them.
+struct QuestionContext {
+  std::vector<Naming> namings;
+  std::vector<std::string> never_given;
 };
 
 // A question and the values it names.
@@ -66,11 +75,15 @@ struct NamedValues {
   // determinant of A." read as "Find the determinant of [[1, 2], [3, 4]].", as the documented
   // forms write it. Nothing for any other question.
   std::optional<std::vector<Token>> request_of_value;
-  // The names the question speaks of as values and never gives one (`names_never_given`),
-  // and those of them it gives a value it cannot read ("v = ()", "v = (1, 2, three)"), each
-  // with what is wrong with that value.
-  std::vector<std::string> never_given;
+  // The question's context (`question_context`): its context namings and the names it
+  // speaks of as values and never gives one (`names_never_given`); and those of them it
+  // gives a value it cannot read ("v = ()", "v = (1, 2, three)"), each with what is wrong
+  // with that value.
+  QuestionContext context;
   std::vector<UnreadValue> unread;
+  // The tokens of the namings the values were read from, each name to its value's end;
+  // empty where the question has no clause that names values.
+  std::vector<bool> in_naming;
 };
 
 // The values the question names, and the question read with them in place. A list value
@@ -84,13 +97,7 @@ struct NamedValues {
 // "in R^3".
 NamedValues read_named_values(std::span<const Token> tokens);
 
-// The context namings of a question (see `NamedValue`), for the readers to set aside, and
-// the names it speaks of as values and never gives one (`names_never_given`): where there
-// are such names, no context value fills an input, for it might stand in for one of them.
-struct QuestionContext {
-  std::vector<Naming> namings;
-  std::vector<std::string> never_given;
-};
+// The context of a question, read from the same namings as its named values.
 QuestionContext question_context(std::span<const Token> tokens);
 
 // The one reason given for a name the question never gives a value: "the question never
@@ -139,7 +146,7 @@ std::optional<std::string> number_given_twice(std::span<const NamedInput> inputs
 // nowhere else (`tokens`, the question as written). A name fills at most as many inputs as
 // the question speaks of it, or one: "b = 2 ... from a to b" fills b, and the n of
 // "2-point" is no b's. Empty when the question names none of them.
-JsonValue question_names_of(std::span<const NamedInput> inputs, std::span<const NamedValue> named,
+JsonValue question_names_of(std::span<const NamedInput> inputs, const NamedValues& named,
                             std::span<const Token> tokens);
 
 // The names of the context values (named and never spoken of again) that no input of a

@@ -385,79 +385,91 @@ std::size_t name_of_value(std::span<const Token> t, const Naming& naming) {
   return renamed.value_or(naming.name);
 }
 
+namespace {
+
+// The naming clause whose first token is `i` and the token after it ends, or nothing where
+// no clause starts there.
+std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const Token> t, std::size_t i) {
+  NamingClause c;
+  const bool opener = t[i].kind == TokenKind::Word && in_word_list(VALUE_NAMING_OPENERS, t[i].word);
+  // "We have matrices P = ... and Q = ...", "Consider the matrices P = ...": words that say
+  // what the values are, before the first naming of a sentence.
+  const std::size_t after_words = opens_sentence(t, i) ? naming_after_words(t, opener ? i + 1 : i) : kNone;
+  if (opener || after_words != kNone) {
+    c.opener = i;
+    c.gives_the_request = t[i].word == "with";
+    bool let = t[i].word == "let";
+    // Namings joined by "," or "and" ("u = (1, 2), v = (3, 4) and w = (5, 6)", "A be ...
+    // and let B be ..."), each perhaps after its noun ("the matrix A given by ...").
+    const auto chain = [&](std::size_t j) {
+      for (;;) {
+        std::size_t k = j;
+        // "and let B be ...", but "Let Let = 5" names "Let".
+        if (k + 1 < t.size() && is_word(t[k], "let") && t[k + 1].text != "=") {
+          let = true;
+          ++k;
+        }
+        // "the matrix A": an article only with its noun, for "A" and "a" may be names.
+        if (k + 1 < t.size() && is_article(t[k]) && is_value_noun(t[k + 1])) ++k;
+        if (k < t.size() && is_value_noun(t[k])) {
+          ++k;
+          // "Let the matrix be A = ...": the noun is the named value's.
+          if (let && k + 1 < t.size() && is_word(t[k], "be") && naming_at(t, k + 1)) ++k;
+        }
+        const auto naming = naming_at(t, k, NamingRule{.let = let});
+        if (!naming) return;
+        c.namings.push_back(*naming);
+        c.starts.push_back(j);
+        std::size_t next = naming->last + 1;
+        if (next < t.size() && t[next].text == ",") ++next;
+        if (next < t.size() && is_word(t[next], "and")) ++next;
+        if (next == naming->last + 1) return;
+        j = next;
+      }
+    };
+    chain(opener ? i + 1 : after_words);
+    if (c.namings.empty() && opener && after_words != kNone) chain(after_words);
+    if (c.namings.empty()) c.opener = kNone;
+  }
+  if (c.namings.empty()) {
+    if (auto naming = naming_at(t, i)) {
+      c.namings.push_back(*naming);
+      c.starts.push_back(i);
+    }
+  }
+  if (c.namings.empty()) return std::nullopt;
+  std::size_t end = c.namings.back().last + 1;
+  c.last = end - 1;
+  bool closed = c.opener != kNone && (end >= t.size() || in_punctuation_set(t[end], CLAUSE_PUNCTUATION));
+  // A sentence that names its values after words of its own does so for a question that
+  // goes on after it; alone, it is the question ("Normalize the vector s = (1, 2, 2).").
+  if (closed && !opener && !(end + 1 < t.size() && in_punctuation_set(t[end], SENTENCE_PUNCTUATION)))
+    closed = false;
+  if (!closed && c.opener != kNone) {
+    if (const auto described = describing_words_end(t, end)) {
+      c.last = *described;
+      end = c.last + 1;
+      closed = true;
+    }
+  }
+  // A clause the sentence goes on after ("Determine if A = [[...]] is invertible")
+  // names its values where they are spoken of.
+  if (!closed) c.opener = kNone;
+  return std::pair(std::move(c), end);
+}
+
+}  // namespace
+
 std::vector<NamingClause> naming_clauses(std::span<const Token> t) {
   std::vector<NamingClause> out;
   for (std::size_t i = 0; i < t.size();) {
-    NamingClause c;
-    const bool opener = t[i].kind == TokenKind::Word && in_word_list(VALUE_NAMING_OPENERS, t[i].word);
-    // "We have matrices P = ... and Q = ...", "Consider the matrices P = ...": words that say
-    // what the values are, before the first naming of a sentence.
-    const std::size_t after_words = opens_sentence(t, i) ? naming_after_words(t, opener ? i + 1 : i) : kNone;
-    if (opener || after_words != kNone) {
-      c.opener = i;
-      c.gives_the_request = t[i].word == "with";
-      bool let = t[i].word == "let";
-      // Namings joined by "," or "and" ("u = (1, 2), v = (3, 4) and w = (5, 6)", "A be ...
-      // and let B be ..."), each perhaps after its noun ("the matrix A given by ...").
-      const auto chain = [&](std::size_t j) {
-        for (;;) {
-          std::size_t k = j;
-          // "and let B be ...", but "Let Let = 5" names "Let".
-          if (k + 1 < t.size() && is_word(t[k], "let") && t[k + 1].text != "=") {
-            let = true;
-            ++k;
-          }
-          // "the matrix A": an article only with its noun, for "A" and "a" may be names.
-          if (k + 1 < t.size() && is_article(t[k]) && is_value_noun(t[k + 1])) ++k;
-          if (k < t.size() && is_value_noun(t[k])) {
-            ++k;
-            // "Let the matrix be A = ...": the noun is the named value's.
-            if (let && k + 1 < t.size() && is_word(t[k], "be") && naming_at(t, k + 1)) ++k;
-          }
-          const auto naming = naming_at(t, k, NamingRule{.let = let});
-          if (!naming) return;
-          c.namings.push_back(*naming);
-          c.starts.push_back(j);
-          std::size_t next = naming->last + 1;
-          if (next < t.size() && t[next].text == ",") ++next;
-          if (next < t.size() && is_word(t[next], "and")) ++next;
-          if (next == naming->last + 1) return;
-          j = next;
-        }
-      };
-      chain(opener ? i + 1 : after_words);
-      if (c.namings.empty() && opener && after_words != kNone) chain(after_words);
-      if (c.namings.empty()) c.opener = kNone;
-    }
-    if (c.namings.empty()) {
-      if (auto naming = naming_at(t, i)) {
-        c.namings.push_back(*naming);
-        c.starts.push_back(i);
-      }
-    }
-    if (c.namings.empty()) {
+    auto clause = clause_at(t, i);
+    if (!clause) {
       ++i;
       continue;
     }
-    std::size_t end = c.namings.back().last + 1;
-    c.last = end - 1;
-    bool closed = c.opener != kNone && (end >= t.size() || in_punctuation_set(t[end], CLAUSE_PUNCTUATION));
-    // A sentence that names its values after words of its own does so for a question that
-    // goes on after it; alone, it is the question ("Normalize the vector s = (1, 2, 2).").
-    if (closed && !opener && !(end + 1 < t.size() && in_punctuation_set(t[end], SENTENCE_PUNCTUATION)))
-      closed = false;
-    if (!closed && c.opener != kNone) {
-      if (const auto described = describing_words_end(t, end)) {
-        c.last = *described;
-        end = c.last + 1;
-        closed = true;
-      }
-    }
-    // A clause the sentence goes on after ("Determine if A = [[...]] is invertible")
-    // names its values where they are spoken of.
-    if (!closed) c.opener = kNone;
-    out.push_back(std::move(c));
-    i = end;
+    out.push_back(std::move(clause->first));
+    i = clause->second;
   }
   return out;
 }
@@ -473,8 +485,14 @@ bool names_input(std::string_view name, std::string_view symbol) {
 }
 
 std::size_t past_naming_sentences(std::span<const Token> t) {
+  // Each clause of naming_clauses ends where the next search for one starts, and a sentence
+  // that only names values ends with its clause: only a clause that starts right where the
+  // last such sentence ended (or the question starts) can open another.
   std::size_t start = 0;
-  for (const NamingClause& c : naming_clauses(t)) {
+  while (start < t.size()) {
+    const auto clause = clause_at(t, start);
+    if (!clause) break;
+    const NamingClause& c = clause->first;
     // A sentence of one naming alone ("n: 4.", "A = [[1, 2], [3, 4]].") names too.
     if (c.opener != start && !(c.opener == NamingClause::kNone && c.namings.size() == 1 &&
                                c.namings.front().name == start && opens_sentence(t, start)))

@@ -173,13 +173,6 @@ std::optional<std::vector<FormulaAtom>> tensor_form(const std::vector<FormulaAto
 
 // ---- The question's formulas -------------------------------------------------------------
 
-// The request sentence as atoms, and the names the question speaks of as values and gives
-// none (`names_never_given`).
-struct RequestAtoms {
-  std::vector<FormulaAtom> atoms;
-  std::vector<std::string> never_given;
-};
-
 // The atoms of the request sentence, its operands every number, every value written in
 // place and every name the question gives a value or speaks of as one ("AC" with only A
 // named is a product, of a value given and one not).
@@ -208,8 +201,20 @@ std::vector<FormulaAtom> read_request_atoms(std::span<const Token> tokens, std::
   return atoms;
 }
 
-// The atoms of the request sentence of the last question read on this thread: every
-// capability is read against the same question.
+}  // namespace
+
+RequestAtoms read_request(std::span<const Token> tokens, std::vector<std::string> never_given) {
+  RequestAtoms request;
+  request.never_given = std::move(never_given);
+  request.atoms = read_request_atoms(tokens, request.never_given);
+  return request;
+}
+
+namespace {
+
+// The atoms of the request sentence of the last question read on this thread, for the
+// readers that are handed no question's facts: every capability is read against the same
+// question.
 const RequestAtoms& request_atoms(std::span<const Token> tokens) {
   struct Kept {
     std::vector<Token> tokens;
@@ -220,8 +225,7 @@ const RequestAtoms& request_atoms(std::span<const Token> tokens) {
     return a.kind == b.kind && a.spaced == b.spaced && a.text == b.text && a.written == b.written;
   };
   if (!std::equal(tokens.begin(), tokens.end(), kept.tokens.begin(), kept.tokens.end(), same)) {
-    kept.request.never_given = names_never_given(tokens);
-    kept.request.atoms = read_request_atoms(tokens, kept.request.never_given);
+    kept.request = read_request(tokens, names_never_given(tokens));
     kept.tokens.assign(tokens.begin(), tokens.end());
   }
   return kept.request;
@@ -456,8 +460,10 @@ std::optional<std::pair<std::size_t, std::size_t>> joined_terms(std::span<const 
 
 const std::vector<FormulaAtom>& request_formula_atoms(std::span<const Token> tokens) { return request_atoms(tokens).atoms; }
 
-bool writes_notation(std::span<const Token> tokens) {
-  const std::vector<FormulaAtom>& atoms = request_atoms(tokens).atoms;
+bool writes_notation(std::span<const Token> tokens) { return writes_notation(tokens, request_atoms(tokens)); }
+
+bool writes_notation(std::span<const Token> tokens, const RequestAtoms& request) {
+  const std::vector<FormulaAtom>& atoms = request.atoms;
   for (std::size_t k = 0; k < atoms.size(); ++k) {
     if (joined_terms(atoms, k)) return true;
     if (k + 1 >= atoms.size()) continue;
@@ -475,8 +481,12 @@ bool writes_notation(std::span<const Token> tokens) {
 }
 
 std::vector<NotationMatch> match_notations(const Procedure& procedure, std::span<const Token> tokens) {
+  return match_notations(procedure, tokens, request_atoms(tokens));
+}
+
+std::vector<NotationMatch> match_notations(const Procedure& procedure, std::span<const Token> tokens,
+                                           const RequestAtoms& request) {
   std::vector<NotationMatch> out;
-  const RequestAtoms& request = request_atoms(tokens);
   const std::vector<FormulaAtom>& asked = request.atoms;
   if (asked.empty()) return out;
   std::vector<const InputSpec*> inputs;
@@ -492,8 +502,13 @@ std::vector<NotationMatch> match_notations(const Procedure& procedure, std::span
 }
 
 std::optional<NotationMatch> match_notation(const Procedure& procedure, std::span<const Token> tokens) {
+  return match_notation(procedure, tokens, request_atoms(tokens));
+}
+
+std::optional<NotationMatch> match_notation(const Procedure& procedure, std::span<const Token> tokens,
+                                            const RequestAtoms& request) {
   std::optional<NotationMatch> best;
-  for (NotationMatch& match : match_notations(procedure, tokens))
+  for (NotationMatch& match : match_notations(procedure, tokens, request))
     if (!best || match.literal_operands > best->literal_operands) best = std::move(match);
   return best;
 }

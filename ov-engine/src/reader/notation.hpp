@@ -107,9 +107,21 @@ std::optional<std::pair<std::size_t, std::size_t>> joined_terms(std::span<const 
 // question on this thread, which every capability is read against.
 const std::vector<FormulaAtom>& request_formula_atoms(std::span<const Token> tokens);
 
+// The request sentence as atoms, and the names the question speaks of as values and gives
+// none (`names_never_given`): what every reading of its formulas reads of the question.
+struct RequestAtoms {
+  std::vector<FormulaAtom> atoms;
+  std::vector<std::string> never_given;
+};
+// The request of the question, given the names it never gives.
+RequestAtoms read_request(std::span<const Token> tokens, std::vector<std::string> never_given);
+
 // Whether the question's request sentence writes an expression in symbols at all: names,
 // numbers or values joined by an operator or juxtaposed, or a function applied to one.
+// Without its request read, the one of the last question read on this thread is used, or
+// read.
 bool writes_notation(std::span<const Token> tokens);
+bool writes_notation(std::span<const Token> tokens, const RequestAtoms& request);
 
 // How the question's request sentence writes one of a procedure's outputs in that output's
 // own formula: the output, and the names of the question that stand where the formula
@@ -143,8 +155,12 @@ struct NotationMatch {
 // that input's (a matrix for a matrix, a number for a number), any other operand written
 // the same ("T" of "A^T"). Nothing when none is.
 std::optional<NotationMatch> match_notation(const Procedure& procedure, std::span<const Token> tokens);
+std::optional<NotationMatch> match_notation(const Procedure& procedure, std::span<const Token> tokens,
+                                            const RequestAtoms& request);
 // Every place where the request sentence writes one of the procedure's result formulas so.
 std::vector<NotationMatch> match_notations(const Procedure& procedure, std::span<const Token> tokens);
+std::vector<NotationMatch> match_notations(const Procedure& procedure, std::span<const Token> tokens,
+                                           const RequestAtoms& request);
 
 // The question with every quantity it writes in a notation that the model's formulas do
 // not use read as the words that name it: "det(A)", "det A" and "|A|" of a matrix as "the

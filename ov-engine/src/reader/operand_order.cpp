@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "names_never_given.hpp"
 #include "naming.hpp"
 #include "notation.hpp"
 #include "reader_text.hpp"
@@ -65,11 +64,12 @@ bool fits_kind(const JsonValue& list, const std::string& type) {
 
 // The list values the question states, in the order written, when there are `count` of
 // them, together with the operands it speaks of by names it gives no value, of the
-// operands' kind by their letters (a capital a matrix); nothing when a bracket group is no
-// list of the operands' kind, which the later steps report, or when the question states
-// another number of operands.
+// operands' kind by their letters (a capital a matrix; `never_given`, the question's
+// `names_never_given`); nothing when a bracket group is no list of the operands' kind,
+// which the later steps report, or when the question states another number of operands.
 std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token> t, const std::vector<bool>& used,
-                                                          const std::string& type, std::size_t count) {
+                                                          const std::string& type, std::size_t count,
+                                                          std::span<const std::string> never_given) {
   std::vector<StatedOperand> out;
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t[i].kind != TokenKind::Group || used[i]) continue;
@@ -86,7 +86,6 @@ std::optional<std::vector<StatedOperand>> stated_operands(std::span<const Token>
   // Where the question speaks of an operand of this kind by a name it never gives, a named
   // value it never speaks of again is no operand: it would take that name's place ("of u, v
   // and z" with u, v and w named).
-  const std::vector<std::string> never_given = names_never_given(t);
   const bool of_kind = std::any_of(never_given.begin(), never_given.end(), [&](const std::string& name) {
     return (name.front() >= 'A' && name.front() <= 'Z') == (type == "matrix");
   });
@@ -411,7 +410,7 @@ void place_ordered_operands(ReadingState& s) {
   const std::vector<const InputSpec*> inputs = operand_inputs(s.procedure);
   if (inputs.size() < 2) return;
   const std::string& type = inputs.front()->type;
-  auto stated = stated_operands(s.tokens, s.used_tokens, type, inputs.size());
+  auto stated = stated_operands(s.tokens, s.used_tokens, type, inputs.size(), s.never_given());
   if (!stated) return;
   const std::size_t n = inputs.size();
   for (std::size_t a = 0; a < n; ++a)

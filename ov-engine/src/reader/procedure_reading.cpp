@@ -13,6 +13,7 @@
 #include "named_values.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
+#include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/reader_words.hpp"
@@ -22,9 +23,8 @@
 namespace ov {
 namespace reader_detail {
 
-ReadingState::ReadingState(const Model& m, const ReaderIndex& i, const Procedure& p, std::span<const Token> t,
-                           Reading& r)
-    : model(m), index(i), procedure(p), tokens(t), reading(r), used_tokens(t.size(), false) {
+ReadingState::ReadingState(const Model& m, const ReaderIndex& i, const Procedure& p, QuestionFacts& q, Reading& r)
+    : model(m), index(i), procedure(p), question(q), tokens(q.tokens), reading(r), used_tokens(tokens.size(), false) {
   // N / 15 + 1 in single precision, its logarithm in double, as the word weights are made.
   const float ratio = static_cast<float>(index.capabilities.size()) / 15.0f + 1.0f;
   distinctive_threshold = static_cast<float>(std::log(static_cast<double>(ratio)));
@@ -35,35 +35,33 @@ void ReadingState::place(const std::string& symbol, InputValue value) {
   placed_values.insert_or_assign(symbol, std::move(value));
 }
 
-const std::vector<std::string>& ReadingState::question_pieces() {
-  if (!question_pieces_) question_pieces_ = question_word_pieces(tokens);
-  return *question_pieces_;
+const std::vector<std::string>& ReadingState::question_pieces() { return question.question_pieces(); }
+
+const WordSet& ReadingState::question_word_set() { return question.question_word_set(); }
+
+const std::vector<std::string>& ReadingState::asked_phrase_words() { return question.asked_phrase_words(); }
+
+const std::vector<std::string>& ReadingState::named_method() { return question.named_method(); }
+
+const std::vector<std::string>& ReadingState::never_given() { return question.never_given(); }
+
+const EquationSystem* ReadingState::equation_system() {
+  const std::optional<EquationSystem>& system = question.equation_system();
+  return system ? &*system : nullptr;
 }
 
-const WordSet& ReadingState::question_word_set() {
-  if (!question_words_) {
-    WordSet set;
-    for (const std::string& piece : question_pieces()) set.insert(normalise_word(piece));
-    question_words_ = std::move(set);
-  }
-  return *question_words_;
-}
-
-const std::vector<std::string>& ReadingState::asked_phrase_words() {
-  if (!asked_phrase_words_) asked_phrase_words_ = reader_detail::asked_phrase_words(tokens);
-  return *asked_phrase_words_;
-}
-
-const std::vector<std::string>& ReadingState::named_method() {
-  if (!named_method_) named_method_ = named_method_words(tokens);
-  return *named_method_;
-}
+std::span<const PolynomialFormula> ReadingState::polynomial_formulas() { return question.polynomial_formulas(); }
 
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens) {
+  return asked_phrase_words(question_target_phrase(tokens), assigned_names(tokens));
+}
+
+std::vector<std::string> asked_phrase_words(std::span<const std::string> target_phrase,
+                                            std::span<const Token* const> assigned) {
   WordSet names;
-  for (const Token* name : assigned_names(tokens)) names.insert(without_apostrophes(name->word));
+  for (const Token* name : assigned) names.insert(without_apostrophes(name->word));
   std::vector<std::string> out;
-  for (const std::string& w : question_target_phrase(tokens)) {
+  for (const std::string& w : target_phrase) {
     if (names.contains(w)) continue;
     std::string n = normalise_word(w);
     if (!in_word_list(STOP_WORDS, n) && !in_word_list(LIST_NOUNS, n)) out.push_back(std::move(n));
@@ -153,11 +151,11 @@ std::optional<InputValue> assigned_value(ReadingState& s, const InputSpec& input
 // Whether the capability writes `name` for one of its results: an output's symbol, or a
 // symbol in an output's meaning ("x" of "the solution vector x"), written the same; the
 // "x" between two symbols ("u x v") is the cross product's sign, no symbol.
-bool names_own_result(const Procedure& procedure, std::string_view name) {
+bool names_own_result(const Procedure& procedure, const ProcedureWords& words, std::string_view name) {
   auto is_symbol = [](const Token& t) { return t.kind == TokenKind::Word && detail::count_scalars(t.text) <= 2; };
-  for (const OutputSpec& out : procedure.outputs) {
-    if (out.symbol == name) return true;
-    const std::vector<Token> meaning = tokenize_question(out.meaning);
+  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
+    if (procedure.outputs[o].symbol == name) return true;
+    const std::vector<Token>& meaning = words.outputs[o].meaning_tokens;
     for (std::size_t k = 0; k < meaning.size(); ++k) {
       const Token& t = meaning[k];
       if (t.kind != TokenKind::Word || t.text != name || in_word_list(STOP_WORDS, t.word)) continue;
@@ -245,7 +243,7 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
           if (ends_with_unknown(tokens, e) && tokens[e - 1].text != name.text) return true;
         return false;
       };
-      if (names_own_result(s.procedure, name.text) && (k == TokenKind::Number || k == TokenKind::Group) &&
+      if (names_own_result(s.procedure, s.words(), name.text) && (k == TokenKind::Number || k == TokenKind::Group) &&
           !another_unknown()) {
         s.used_tokens[naming->value] = true;
         ++s.reading.unplaced;
@@ -333,7 +331,7 @@ void assemble_inputs(ReadingState& s) {
       // invalid.
       if (it->second.kind() == InputValue::Kind::Json) {
         const JsonValue& value = it->second.as_json();
-        if (auto refusal = shape_refusal(s.procedure, in, value)) s.doubt(std::move(*refusal));
+        if (auto refusal = shape_refusal(s.procedure, in, value, &s.words())) s.doubt(std::move(*refusal));
         // A list typed with an empty place, sized by its places, goes in as typed.
         if (auto typed = empty_place_input(value)) {
           s.reading.inputs.push_back(NamedInput{in.symbol, std::move(*typed)});
@@ -351,7 +349,7 @@ void assemble_inputs(ReadingState& s) {
     if (in.type == "choice") continue;
     // An optional input the question speaks of in distinctive words, but left without a
     // value, would silently take its default: say so instead.
-    for (const std::string& w : content_words(in.meaning)) {
+    for (const std::string& w : s.meaning_words(in)) {
       if (in_word_list(LIST_NOUNS, w)) continue;
       const WordSet& question = s.question_word_set();
       if (question.empty() || !question.contains(w)) continue;
@@ -379,16 +377,24 @@ std::vector<std::string> question_word_pieces(std::span<const Token> tokens) {
 
 Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, const Procedure& procedure,
                                  std::span<const Token> tokens) {
+  reader_detail::QuestionFacts question(tokens);
+  return reader_detail::read_procedure_candidate(model, index, procedure, question);
+}
+
+Reading reader_detail::read_procedure_candidate(const Model& model, const ReaderIndex& index,
+                                                const Procedure& procedure, QuestionFacts& question) {
+  const std::span<const Token> tokens = question.tokens;
   Reading reading;
   reading.key = procedure.key;
-  reader_detail::ReadingState state(model, index, procedure, tokens, reading);
+  reader_detail::ReadingState state(model, index, procedure, question, reading);
   const std::optional<reader_detail::NotationMatch> written =
-      reader_detail::writes_notation(tokens) ? reader_detail::match_notation(procedure, tokens) : std::nullopt;
+      question.writes_notation() ? reader_detail::match_notation(procedure, tokens, question.request_atoms())
+                                 : std::nullopt;
   if (written) {
     state.own_formula = std::pair{written->first_token, written->last_token};
     state.own_formula_output = written->output->symbol;
   }
-  const reader_detail::QuestionContext context = reader_detail::question_context(tokens);
+  const reader_detail::QuestionContext& context = question.context();
   reader_detail::set_aside_context(state, context.namings);
   reader_detail::place_ordered_operands(state);
   reader_detail::read_explicit_assignments(state, written);

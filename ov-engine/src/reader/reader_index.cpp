@@ -1,5 +1,6 @@
 // Building the reader index of a model: field words, word weights, vocabulary, title
-// words, templates, symbols and input signatures.
+// words, templates and the asked words of their questions, symbols, input signatures and
+// the words of each procedure's texts.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -110,7 +111,23 @@ ReaderIndex build_reader_index(const Model& model) {
     index.capabilities.push_back(std::move(c));
   }
 
-  for (const Procedure& p : model.procedures) {
+  index.procedure_words.reserve(model.procedures.size());
+  for (const Procedure& p : model.procedures) index.procedure_words.push_back(make_procedure_words(p));
+  for (std::size_t k = 0; k < index.procedure_words.size(); ++k) {
+    const auto add = [&](const TargetPhrase& phrase) {
+      if (phrase.phrase.empty()) return;
+      std::vector<std::size_t>& named = index.result_heads[normalise_word(phrase.phrase.back())];
+      if (std::find(named.begin(), named.end(), k) == named.end()) named.push_back(k);
+    };
+    // The phrase of a capability's name: "Dominant eigenvalue by power iteration" names a
+    // dominant eigenvalue.
+    add(index.procedure_words[k].name_phrase);
+    index.procedure_name_words.insert(index.procedure_words[k].name_words.begin(),
+                                      index.procedure_words[k].name_words.end());
+    for (const ResultWords& out : index.procedure_words[k].outputs) add(out.result_phrase);
+  }
+  for (std::size_t k = 0; k < model.procedures.size(); ++k) {
+    const Procedure& p = model.procedures[k];
     CapabilityEntry c;
     c.key = p.key;
     c.name = p.name;
@@ -121,7 +138,7 @@ ReaderIndex build_reader_index(const Model& model) {
     // Beside its keywords, the words a request names its main result by otherwise ("invert").
     std::vector<std::string> keywords = p.keywords;
     for (const ResultWord& r : RESULT_WORDS)
-      if (reader_detail::is_result_word_of(p, r.word)) keywords.emplace_back(r.word);
+      if (reader_detail::is_result_word_of(p, index.procedure_words[k], r.word)) keywords.emplace_back(r.word);
     add_field_words(c.fields, 3.0f, {}, keywords);
     add_field_words(c.fields, 2.0f, {topic});
     std::vector<std::string> meanings;
@@ -171,6 +188,21 @@ ReaderIndex build_reader_index(const Model& model) {
 
   for (const JsonValue& form : model.forms)
     if (auto t = build_question_template(model, form)) index.templates.push_back(std::move(*t));
+  index.template_asked_words.reserve(index.templates.size());
+  index.template_lists.reserve(index.templates.size());
+  for (const QuestionTemplate& t : index.templates) {
+    index.template_asked_words.push_back(reader_detail::asked_phrase_words(t.tokens));
+    std::optional<std::vector<JsonValue>>& lists = index.template_lists.emplace_back(std::in_place);
+    for (const Token& token : t.tokens) {
+      if (token.kind != TokenKind::Group) continue;
+      std::optional<JsonValue> list = parse_bracket_list(token.text);
+      if (!list) {
+        lists.reset();
+        break;
+      }
+      lists->push_back(std::move(*list));
+    }
+  }
 
   for (const Relation& r : model.relations)
     for (const RelationSymbol& s : r.symbols) index.symbols.insert(detail::lower_full(s.name));
@@ -197,6 +229,13 @@ ReaderIndex build_reader_index(const Model& model) {
     full.emplace_back("*", "all");
     index.signatures[std::move(full)].push_back(p.key);
   }
+
+  const auto words_of = [&](const Procedure& p) -> const ProcedureWords& {
+    return index.procedure_words[static_cast<std::size_t>(&p - model.procedures.data())];
+  };
+  index.look_alikes.reserve(model.procedures.size());
+  for (const Procedure& p : model.procedures)
+    index.look_alikes.push_back(reader_detail::find_look_alikes(model, index, p, words_of));
   return index;
 }
 

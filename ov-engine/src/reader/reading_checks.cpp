@@ -5,6 +5,7 @@
 // word that tells it from a look-alike capability with the same inputs, or an asked
 // quantity that is really one of its inputs. Each section adds at most one doubt.
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "naming.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
+#include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
 #include "ov/ascii.hpp"
@@ -59,14 +61,9 @@ bool is_abbreviation(const Token& t, bool needs_letter) {
   return count >= 2 && (letter || !needs_letter);
 }
 
-// The phrase of a result's meaning and what qualifies it, up to where the result is
-// written out: the letters of "the vector u x v" or "the matrix A^k" are its formula, so
-// the head of the phrase is the word before them ("vector", "matrix").
-TargetPhrase result_phrase(const OutputSpec& out) {
-  const std::vector<Token> meaning = tokenize_question(out.meaning);
-  TargetPhrase p = read_target_phrase(meaning, 0, meaning.size());
-  while (p.phrase.size() > 1 && detail::count_scalars(p.phrase.back()) <= 2) p.phrase.pop_back();
-  return p;
+// The words of a result of the procedure, its place among the outputs found by its address.
+const ResultWords& result_words(const ProcedureWords& words, const Procedure& p, const OutputSpec& out) {
+  return words.outputs[static_cast<std::size_t>(&out - p.outputs.data())];
 }
 
 // Calls f on every significant word of a result's own name that the question does not
@@ -88,47 +85,17 @@ bool any_unsaid_result_word(const TargetPhrase& result, const WordSet& question,
   return qualifier && walk(result.qualifier);
 }
 
-// The phrase of a capability's name: "Dominant eigenvalue by power iteration" names a
-// dominant eigenvalue.
-TargetPhrase name_phrase(const Procedure& p) {
-  const std::vector<Token> name = tokenize_question(p.name);
-  return read_target_phrase(name, 0, name.size());
-}
-
-// The capabilities whose name or one of whose results goes by each head word: the last
-// word of the phrase of its name and of every output's meaning, normalised. Made once a
-// thread for the model last read.
-const std::unordered_map<std::string, std::vector<const Procedure*>>& result_heads(const Model& model) {
-  struct Kept {
-    const Model* model = nullptr;
-    std::unordered_map<std::string, std::vector<const Procedure*>> heads;
-  };
-  thread_local Kept kept;
-  if (kept.model == &model) return kept.heads;
-  kept.heads.clear();
-  const auto add = [&](const TargetPhrase& phrase, const Procedure& p) {
-    if (phrase.phrase.empty()) return;
-    std::vector<const Procedure*>& named = kept.heads[normalise_word(phrase.phrase.back())];
-    if (std::find(named.begin(), named.end(), &p) == named.end()) named.push_back(&p);
-  };
-  for (const Procedure& p : model.procedures) {
-    add(name_phrase(p), p);
-    for (const OutputSpec& out : p.outputs) add(result_phrase(out), p);
-  }
-  kept.model = &model;
-  return kept.heads;
-}
-
 // Whether another capability gives a result of the head word of `phrase`: only then does a
 // word that particularises this one ("the dominant eigenvalue") tell it from a plainer one
 // the question may mean. Where no other result goes by that head ("the best rank-k
 // approximation"), the word adds nothing the question must say.
-bool plainer_result_elsewhere(const Model& model, const Procedure& own, const TargetPhrase& phrase) {
+bool plainer_result_elsewhere(const ReadingState& s, const Procedure& own, const TargetPhrase& phrase) {
   if (phrase.phrase.empty()) return false;
-  const auto& heads = result_heads(model);
-  const auto it = heads.find(normalise_word(phrase.phrase.back()));
-  return it != heads.end() &&
-         std::any_of(it->second.begin(), it->second.end(), [&](const Procedure* p) { return p != &own; });
+  const auto it = s.index.result_heads.find(normalise_word(phrase.phrase.back()));
+  const std::vector<Procedure>& all = s.model.procedures;
+  return it != s.index.result_heads.end() && std::any_of(it->second.begin(), it->second.end(), [&](std::size_t k) {
+           return k >= all.size() || &all[k] != &own;
+         });
 }
 
 // Whether the question names the capability's own method, in its name or in the method it
@@ -138,8 +105,9 @@ bool names_own_method(ReadingState& s, const Procedure& p) {
   if (&p == &s.procedure && s.method_applied) return true;
   const std::vector<std::string>& method = s.named_method();
   if (method.empty()) return false;
-  if (is_named_method_of(p, method)) return true;
-  const std::vector<std::string> words = content_words(p.method);
+  const ProcedureWords& own = s.words_of(p);
+  if (is_named_method_of(own, method)) return true;
+  const std::vector<std::string>& words = own.method_words;
   return std::all_of(method.begin(), method.end(),
                      [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); });
 }
@@ -150,13 +118,13 @@ bool names_own_method(ReadingState& s, const Procedure& p) {
 bool documents_asked_phrase(ReadingState& s, const Procedure& p) {
   const std::vector<std::string>& asked = s.asked_phrase_words();
   if (asked.size() < 2) return false;
-  return std::any_of(s.index.templates.begin(), s.index.templates.end(), [&](const QuestionTemplate& t) {
-    return t.key == p.key && asked_phrase_words(t.tokens) == asked;
-  });
+  for (std::size_t k = 0; k < s.index.templates.size(); ++k)
+    if (s.index.templates[k].key == p.key && s.index.template_asked_words[k] == asked) return true;
+  return false;
 }
 
 bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked);
-bool refuses_placed_values(const ReadingState& s, const Procedure& twin);
+bool refuses_placed_values(ReadingState& s, const Procedure& twin);
 
 // Whether a capability of the same inputs as `measure` gives the asked thing itself (its
 // main result's meaning says the asked word) as the question asks for it, and takes the
@@ -172,9 +140,10 @@ bool thing_itself_given(ReadingState& s, const Procedure& measure, const std::st
       const Procedure* other = key == measure.key ? nullptr : find_procedure(s.model.procedures, key);
       const OutputSpec* out = other == nullptr ? nullptr : find_output(*other, other->primary);
       if (out == nullptr) continue;
-      const std::vector<std::string> meaning = content_words(out->meaning);
+      const ProcedureWords& words = s.words_of(*other);
+      const std::vector<std::string>& meaning = result_words(words, *other, *out).meaning_words;
       if (std::find(meaning.begin(), meaning.end(), word) == meaning.end()) continue;
-      const std::optional<AskedOutput> asked = read_asked_output(*other, s.tokens);
+      const std::optional<AskedOutput> asked = read_asked_output(*other, words, s.question);
       if (asked && asked->symbol == other->primary && names_result(s, *other, *asked) &&
           !refuses_placed_values(s, *other))
         return true;
@@ -203,15 +172,16 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
   if (!asked.key_word.empty() && entry != caps.end() &&
       !capability_has_word(caps, static_cast<std::size_t>(entry - caps.begin()), asked.key_word))
     return false;
-  const std::vector<std::string> name_words = content_words(p.name);
+  const ProcedureWords& words_of_p = s.words_of(p);
+  const std::vector<std::string>& name_words = words_of_p.name_words;
   const bool in_name = std::find(name_words.begin(), name_words.end(), asked.key_word) != name_words.end();
   if (asked.symbol != p.primary && !in_name) return false;
-  const TargetPhrase name = name_phrase(p);
+  const TargetPhrase& name = words_of_p.name_phrase;
   // A result its name gives as a measure of the asked thing ("Number of solutions of a
   // linear system" for "the solution"), its meaning silent on it, is that measure, not it,
   // unless the question asks for the measure ("the number of solutions", "how many").
   if (const OutputSpec* out = find_output(p, asked.symbol); out != nullptr && !asked.key_word.empty()) {
-    const std::vector<std::string> meaning = content_words(out->meaning);
+    const std::vector<std::string>& meaning = result_words(words_of_p, p, *out).meaning_words;
     const bool said_by_meaning = std::find(meaning.begin(), meaning.end(), asked.key_word) != meaning.end();
     const bool head = !name.phrase.empty() && normalise_word(name.phrase.back()) == asked.key_word;
     const bool in_qualifier = std::any_of(name.qualifier.begin(), name.qualifier.end(),
@@ -230,15 +200,15 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
   const WordSet& question = s.question_word_set();
   if (asked.by_keyword || names_own_method(s, p)) return true;
   const bool head = !name.phrase.empty() && normalise_word(name.phrase.back()) == asked.key_word;
-  if (head && plainer_result_elsewhere(s.model, p, name) &&
+  if (head && plainer_result_elsewhere(s, p, name) &&
       std::any_of(particular.begin(), particular.end(), [&](const std::string& w) {
         return is_significant_word(w) && !in_word_list(STOP_WORDS, w) && !question.contains(w);
       }))
     return false;
   const OutputSpec* out = asked.primary_of_tie ? nullptr : find_output(p, asked.symbol);
   if (out == nullptr) return true;
-  const TargetPhrase result = result_phrase(*out);
-  return !plainer_result_elsewhere(s.model, p, result) ||
+  const TargetPhrase& result = result_words(words_of_p, p, *out).result_phrase;
+  return !plainer_result_elsewhere(s, p, result) ||
          !any_unsaid_result_word(result, question, true, [&](const std::string& w) { return particular.contains(w); });
 }
 
@@ -247,19 +217,22 @@ bool names_result(ReadingState& s, const Procedure& p, const AskedOutput& asked)
 // not for another that only shares its noun.
 bool gives_asked_result(ReadingState& s, const Procedure& p) {
   const std::vector<std::string>& words = s.asked_phrase_words();
+  const ProcedureWords& own = s.words();
+  const ProcedureWords& theirs = s.words_of(p);
   if (std::any_of(words.begin(), words.end(), [&](const std::string& w) {
-        return is_result_word_of(s.procedure, w) && !is_result_word_of(p, w);
+        return is_result_word_of(s.procedure, own, w) && !is_result_word_of(p, theirs, w);
       }))
     return false;
-  const std::optional<AskedOutput> asked = read_asked_output(p, s.tokens);
+  const std::optional<AskedOutput> asked = read_asked_output(p, theirs, s.question);
   return asked && names_result(s, p, *asked);
 }
 
 // The token of the purpose a method is used for ("solve" of "Use the Jacobi method to solve
 // ..."), past the sentences that only name values; nothing where the question states none,
 // or asks for the result itself ("to find ...").
-std::optional<std::size_t> purpose_at(std::span<const Token> tokens) {
-  const std::size_t first = past_naming_sentences(tokens);
+std::optional<std::size_t> purpose_at(QuestionFacts& question) {
+  const std::span<const Token> tokens = question.tokens;
+  const std::size_t first = question.past_naming_sentences();
   if (first >= tokens.size() || tokens[first].word != "use") return std::nullopt;
   for (std::size_t i = first + 1; i + 1 < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || tokens[i].word != "to") continue;
@@ -271,8 +244,9 @@ std::optional<std::size_t> purpose_at(std::span<const Token> tokens) {
 }
 
 // That purpose, normalised.
-std::optional<std::string> used_for(std::span<const Token> tokens) {
-  const std::optional<std::size_t> at = purpose_at(tokens);
+std::optional<std::string> used_for(QuestionFacts& question) {
+  const std::span<const Token> tokens = question.tokens;
+  const std::optional<std::size_t> at = purpose_at(question);
   if (!at) return std::nullopt;
   return normalise_word(without_apostrophes(tokens[*at].word));
 }
@@ -282,7 +256,7 @@ std::optional<std::string> used_for(std::span<const Token> tokens) {
 // has, and one of them is a distinctive word of its name or key, so that "the method"
 // alone names none.
 bool applies_own_method(ReadingState& s) {
-  const std::vector<std::string> method = applied_method(s.tokens);
+  const std::vector<std::string>& method = s.question.applied_method();
   const auto entry = s.entry_position();
   if (method.empty() || !entry) return false;
   const std::span<const CapabilityEntry> caps = s.index.capabilities;
@@ -292,23 +266,25 @@ bool applies_own_method(ReadingState& s) {
   // among its words and this one has not: the eigenvalues by Jacobi rotations solve no
   // system. A request word ("to find ...") names the result itself, and what a method is
   // applied to ("Apply Newton's method to p(x) = ...") is its value, no purpose.
-  if (const std::optional<std::string> purpose = used_for(s.tokens); purpose && !has(*purpose)) {
-    const std::vector<std::string> named = named_method_words(s.tokens);
-    for (std::size_t k = 0; k < caps.size(); ++k) {
-      const Procedure* other = k == *entry ? nullptr : find_procedure(s.model.procedures, caps[k].key);
-      if (other != nullptr && is_named_method_of(*other, named) && capability_has_word(caps, k, *purpose))
-        return false;
-    }
+  if (const std::optional<std::string> purpose = used_for(s.question); purpose && !has(*purpose)) {
+    // The capabilities that have the purpose among their words are its postings.
+    const std::vector<std::string>& named = s.named_method();
+    const auto with_purpose = s.index.postings.find(*purpose);
+    if (!named.empty() && with_purpose != s.index.postings.end())
+      for (const auto& [k, weight] : with_purpose->second) {
+        if (k == *entry) continue;
+        const Procedure* other = find_procedure(s.model.procedures, caps[k].key);
+        if (other != nullptr && is_named_method_of(s.words_of(*other), named)) return false;
+      }
   }
-  WordSet own = significant_word_set(s.procedure.name);
+  const ProcedureWords& words = s.words();
+  WordSet own = words.significant_name_words;
   add_split_words(own, s.procedure.key, '_');
   // A capability named for what it computes owns the method it is computed by ("Use Cramer's
   // rule." of the 2 x 2 system), where no capability is named for that method.
-  if (own_method_words(s.procedure).empty())
-    for (const std::string& w : content_words(s.procedure.method))
-      if (std::none_of(s.model.procedures.begin(), s.model.procedures.end(),
-                       [&](const Procedure& p) { return is_named_method_of(p, std::span(&w, 1)); }))
-        own.insert(w);
+  if (words.own_method_words.empty())
+    for (const std::string& w : words.method_words)
+      if (!s.index.procedure_name_words.contains(w)) own.insert(w);
   bool named = false;
   for (const std::string& word : method) {
     const std::string n = normalise_word(word);
@@ -341,18 +317,18 @@ bool names_solution(const AskedOutput& asked) { return asked.key_word == SOLVE_W
 // the unknown x, as the name's does, or the unknowns of the system written out that the
 // reading holds are asked. It asks for the main result, the unknown. A method the
 // question names ("by the Jacobi method") says which capability solves it, as ever.
-bool solves_named_equation(const ReadingState& s, bool solution_asked) {
-  const std::size_t first = past_naming_sentences(s.tokens);
-  if (first >= s.tokens.size() || (!solution_asked && s.tokens[first].word != "solve" && !asks_for_unknown(s.tokens)) ||
-      !named_method_words(s.tokens).empty())
+bool solves_named_equation(ReadingState& s, bool solution_asked) {
+  const std::size_t first = s.question.past_naming_sentences();
+  if (first >= s.tokens.size() || (!solution_asked && s.tokens[first].word != "solve" && !s.question.asks_for_unknown()) ||
+      !s.named_method().empty())
     return false;
-  const std::vector<Token> name = tokenize_question(s.procedure.name);
+  const std::vector<Token>& name = s.words().name_tokens;
   bool named = false;
   for (std::size_t k = 0; k < name.size() && !named; ++k) named = ends_with_unknown(name, k);
   // The system written out that the reading holds is that equation, its unknowns asked by
   // their names ("Find x and y such that 2x + 3y = 12 and x - y = 1.").
   return named && (equation_with_unknown(s.tokens, first + 1).has_value() ||
-                   (s.equations_first && asks_for_unknown(s.tokens)));
+                   (s.equations_first && s.question.asks_for_unknown()));
 }
 
 // 1. The asked output, and a word of its meaning that tells it from a plainer result. A
@@ -361,7 +337,7 @@ bool solves_named_equation(const ReadingState& s, bool solution_asked) {
 // capability's own method, or to solve the equation it is named for, that names no result
 // asks for its main result.
 void check_target(ReadingState& s) {
-  std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.tokens);
+  std::optional<AskedOutput> asked = read_asked_output(s.procedure, s.words(), s.question);
   // A request to apply the capability's own method asks for the method's result, whether
   // or not its words also name one ("Use the midpoint rule with n = 4 to approximate the
   // integral of ..."). "Solve" names the solution it asks for: no word of that result is
@@ -402,8 +378,8 @@ void check_target(ReadingState& s) {
   if (asked->primary_of_tie || solves) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out == nullptr) return;
-  const TargetPhrase result = result_phrase(*out);
-  if (!plainer_result_elsewhere(s.model, s.procedure, result) || asked->by_keyword || names_own_method(s, s.procedure))
+  const TargetPhrase& result = result_words(s.words(), s.procedure, *out).result_phrase;
+  if (!plainer_result_elsewhere(s, s.procedure, result) || asked->by_keyword || names_own_method(s, s.procedure))
     return;
   any_unsaid_result_word(result, s.question_word_set(), false, [&](const std::string& w) {
     s.doubt("the result is the '" + w + "' one, which the question does not say");
@@ -435,27 +411,15 @@ bool says_yes_or_no(const OutputSpec& out) {
 // test says nothing of "positive semidefinite". The doubt names a property that no
 // capability decides, so that the question is asked back with what cannot be answered.
 void check_yes_or_no(ReadingState& s) {
-  if (!asks_whether(s.tokens)) return;
+  if (!s.question.asks_whether()) return;
   const OutputSpec* out = find_output(s.procedure, s.reading.target);
   if (out != nullptr && !says_yes_or_no(*out))
     s.doubt(std::string(kNoYesOrNo));
-  const std::vector<std::string> property = asked_property(s.tokens);
+  const std::vector<std::string>& property = s.question.asked_property();
   if (auto undecided = undecided_property(s.model, property)) return s.doubt(std::move(*undecided));
   if (!property.empty() && out != nullptr && is_truth_value(*out) && !decides_property(*out, property))
     s.doubt("the question asks whether a value is '" + join_texts(property, " ") +
             "', which this capability does not decide");
-}
-
-// The title words the index made of a procedure's name (content words, sorted, each once),
-// or nothing when the index was not built from this model.
-const std::vector<std::string>* indexed_title(const ReadingState& s, const Procedure& p) {
-  const std::vector<Procedure>& all = s.model.procedures;
-  if (all.empty() || &p < all.data() || &p >= all.data() + all.size()) return nullptr;
-  const std::size_t position = s.model.relations.size() + static_cast<std::size_t>(&p - all.data());
-  if (position >= s.index.titles.size() || position >= s.index.capabilities.size() ||
-      s.index.capabilities[position].key != p.key)
-    return nullptr;
-  return &s.index.titles[position].words;
 }
 
 // Whether the reading of the capability named for the method the question names holds the
@@ -463,15 +427,15 @@ const std::vector<std::string>* indexed_title(const ReadingState& s, const Proce
 // Gauss-Seidel method"): the noun of those equations (`SOLVE_WORD.object`) names what the
 // method is applied to, no word the capability lacks.
 bool method_holds_written_equations(ReadingState& s) {
-  return s.equations_first && is_named_method_of(s.procedure, s.named_method());
+  return s.equations_first && is_named_method_of(s.words(), s.named_method());
 }
 
 // Whether the reading solves the system of equations the question writes, as its request
 // asks ("Solve the equations x + y - z = -8, ..."): its main result is that solution.
-bool solves_written_system(const ReadingState& s) {
-  const std::size_t request = past_naming_sentences(s.tokens);
+bool solves_written_system(ReadingState& s) {
+  const std::size_t request = s.question.past_naming_sentences();
   return s.equations_first && s.reading.target == s.procedure.primary && request < s.tokens.size() &&
-         s.tokens[request].word == SOLVE_WORD.word && is_result_word_of(s.procedure, SOLVE_WORD.word);
+         s.tokens[request].word == SOLVE_WORD.word && is_result_word_of(s.procedure, s.words(), SOLVE_WORD.word);
 }
 
 // Whether the method the question names says only how the result this reading computes is
@@ -485,19 +449,18 @@ bool solves_written_system(const ReadingState& s) {
 // its method's, and the method named stays a word the capability does not mention.
 bool method_says_only_how(ReadingState& s) {
   const std::vector<std::string>& method = s.named_method();
-  if (method.empty() || !own_method_words(s.procedure).empty()) return false;
+  if (method.empty() || !s.words().own_method_words.empty()) return false;
   // A reading that names no result of its own may still solve the system written: the
   // solution is then what a capability holding the method would have to give.
   const bool solves = !s.reading.names_target && solves_written_system(s);
   if (!s.reading.names_target && !solves) return false;
-  const std::vector<std::string> how = content_words(s.procedure.method);
+  const std::vector<std::string>& how = s.words().method_words;
   if (std::none_of(how.begin(), how.end(), [](const std::string& w) { return in_word_list(EXACT_METHOD_WORDS, w); }))
     return false;
   const auto holds_method_word = [&](const Procedure& p) {
-    const std::vector<std::string>* title = indexed_title(s, p);
-    const std::vector<std::string> name = title == nullptr ? content_words(p.name) : std::vector<std::string>{};
-    const std::vector<std::string>& name_words = title == nullptr ? name : *title;
-    const std::vector<std::string> its_method = content_words(p.method);
+    const ProcedureWords& words = s.words_of(p);
+    const std::vector<std::string>& name_words = words.name_words;
+    const std::vector<std::string>& its_method = words.method_words;
     return std::any_of(method.begin(), method.end(), [&](const std::string& w) {
       return std::find(name_words.begin(), name_words.end(), w) != name_words.end() ||
              std::find(its_method.begin(), its_method.end(), w) != its_method.end();
@@ -505,7 +468,7 @@ bool method_says_only_how(ReadingState& s) {
   };
   return std::none_of(s.model.procedures.begin(), s.model.procedures.end(), [&](const Procedure& p) {
     return &p != &s.procedure && holds_method_word(p) &&
-           (solves ? is_result_word_of(p, SOLVE_WORD.word) : gives_asked_result(s, p));
+           (solves ? is_result_word_of(p, s.words_of(p), SOLVE_WORD.word) : gives_asked_result(s, p));
   });
 }
 
@@ -537,8 +500,8 @@ void check_unmentioned_words(ReadingState& s) {
     const std::string w = normalise_word(t.word);
     if (s.index.word_weights.contains(w) && !mentions(w) && !says_how(w)) return doubt(w);
   }
-  const auto [start, end] = find_request_span(s.tokens);
-  const std::optional<std::size_t> purpose = purpose_at(s.tokens);
+  const auto [start, end] = s.question.request_span();
+  const std::optional<std::size_t> purpose = purpose_at(s.question);
   for (std::size_t i = start; i < end && i < s.tokens.size(); ++i) {
     const Token& t = s.tokens[i];
     if (s.in_own_formula(i) || refers_by_place(s.tokens, i)) continue;
@@ -586,12 +549,12 @@ const InputSpec* counterpart(const Procedure& own, const InputSpec& input, const
 // Whether a look-alike refuses a value this reading placed by what it declares of the
 // shape of its input (a 2 x 2 capability, a 3 x 3 matrix): the value tells the two apart,
 // whatever the words say.
-bool refuses_placed_values(const ReadingState& s, const Procedure& twin) {
+bool refuses_placed_values(ReadingState& s, const Procedure& twin) {
   for (const InputSpec& in : s.procedure.inputs) {
     const auto it = s.placed_values.find(in.symbol);
     if (it == s.placed_values.end() || it->second.kind() != InputValue::Kind::Json) continue;
     const InputSpec* theirs = counterpart(s.procedure, in, twin);
-    if (theirs != nullptr && shape_refuses(twin, *theirs, it->second.as_json())) return true;
+    if (theirs != nullptr && shape_refuses(twin, *theirs, it->second.as_json(), &s.words_of(twin))) return true;
   }
   return false;
 }
@@ -602,96 +565,96 @@ bool refuses_placed_values(const ReadingState& s, const Procedure& twin) {
 // positive definite matrix").
 bool says_own_word(ReadingState& s, const Procedure& twin, const WordSet& mine) {
   const WordSet& question = s.question_word_set();
-  WordSet result;
-  if (const OutputSpec* out = find_output(s.procedure, s.reading.target)) {
-    add_all(result, out->meaning);
-    const std::string symbol = detail::lower_full(out->symbol);
-    add_symbol_parts(result, symbol);
-    result.insert(normalise_word(symbol));
-  }
-  auto own = [&](const std::string& w) { return !mine.contains(w) && !result.contains(w) && question.contains(w); };
-  if (const std::vector<std::string>* title = indexed_title(s, twin))
-    return std::any_of(title->begin(), title->end(),
-                       [&](const std::string& w) { return is_significant_word(w) && own(w); });
-  const WordSet theirs = significant_word_set(twin.name);
+  // The words of the result: of its meaning, and its symbol whole and in "_" parts.
+  const OutputSpec* out = find_output(s.procedure, s.reading.target);
+  const WordSet* result = out == nullptr ? nullptr : &result_words(s.words(), s.procedure, *out).words;
+  auto own = [&](const std::string& w) {
+    return !mine.contains(w) && (result == nullptr || !result->contains(w)) && question.contains(w);
+  };
+  const WordSet& theirs = s.words_of(twin).significant_name_words;
   return std::any_of(theirs.begin(), theirs.end(), own);
 }
 
 // 3. A capability with the same inputs whose name lacks a word of this one's name, when the
-// question says none of those words and the look-alike takes the values it states. Names
-// are compared through the index's title words, which hold the same content words already
-// made, so no name is tokenized here again.
+// question says none of those words and the look-alike takes the values it states. The
+// look-alikes and the words of this name theirs lack are the index's (`find_look_alikes`).
 void check_twins(ReadingState& s) {
-  std::vector<const std::string*> keys;
-  auto collect = [&](const InputSignature& sig) {
-    auto it = s.index.signatures.find(sig);
-    if (it == s.index.signatures.end()) return;
-    for (const std::string& k : it->second)
-      if (std::none_of(keys.begin(), keys.end(), [&](const std::string* x) { return *x == k; })) keys.push_back(&k);
-  };
-  collect(input_signature(s.procedure.inputs, true));
-  InputSignature all = input_signature(s.procedure.inputs, false);
-  all.emplace_back("*", "all");
-  collect(all);
-  if (keys.size() < 2) return;
-
-  WordSet mine;
-  if (const std::vector<std::string>* title = indexed_title(s, s.procedure)) {
-    for (const std::string& w : *title)
-      if (is_significant_word(w)) mine.insert(w);
-  } else {
-    mine = significant_word_set(s.procedure.name);
-  }
-  std::size_t examined = 0;
-  std::vector<const std::string*> apart;
-  for (const std::string* key : keys) {
-    if (*key == s.procedure.key) continue;
-    if (examined++ == kMaxTwins) break;
-    const Procedure* twin = find_procedure(s.model.procedures, *key);
+  const WordSet& mine = s.words().significant_name_words;
+  for (const LookAlike& look_alike : s.look_alikes()) {
+    const std::vector<Procedure>& all = s.model.procedures;
+    const Procedure* twin = look_alike.place < all.size() && all[look_alike.place].key == look_alike.key
+                                ? &all[look_alike.place]
+                                : find_procedure(all, look_alike.key);
     if (twin == nullptr) continue;
-    apart.clear();
-    if (const std::vector<std::string>* title = indexed_title(s, *twin)) {
-      // Every word of `mine` is significant, so it is in their significant words exactly
-      // when it is among their title words.
-      const bool theirs_empty = std::none_of(title->begin(), title->end(), [](const std::string& w) {
-        return is_significant_word(w);
-      });
-      for (const std::string& w : mine)
-        if (theirs_empty || !std::binary_search(title->begin(), title->end(), w)) apart.push_back(&w);
-    } else {
-      const WordSet theirs = significant_word_set(twin->name);
-      for (const std::string& w : mine)
-        if (theirs.empty() || !theirs.contains(w)) apart.push_back(&w);
-    }
-    if (apart.empty()) continue;
-    sort_string_refs(apart);
+    const std::vector<std::string>& apart = look_alike.apart;
     const WordSet& question = s.question_word_set();
     // A method noun ("method", "iteration") tells this capability apart only as the noun of
     // a method of its own ("the QR algorithm"): of another ("matrix methods") it says nothing.
     const bool own_method = names_own_method(s, s.procedure);
-    const bool said = !question.empty() && std::any_of(apart.begin(), apart.end(), [&](const std::string* w) {
-      return question.contains(*w) && (own_method || !in_word_list(METHOD_NOUNS, *w));
+    const bool said = !question.empty() && std::any_of(apart.begin(), apart.end(), [&](const std::string& w) {
+      return question.contains(w) && (own_method || !in_word_list(METHOD_NOUNS, w));
     });
     // Where the question's words name this capability's result, a look-alike that does not
     // compute it ("the dominant eigenvalue" when the eigenvalues are asked) is told apart
     // by those words already, unless the question says a word of the look-alike's own name
     // that this one lacks ("the power method"); where it writes the result's own formula
     // ("u - v"), a look-alike whose formula it does not write is told apart by it.
-    if (s.own_formula && !match_notation(*twin, s.tokens)) continue;
+    if (s.own_formula && !match_notation(*twin, s.tokens, s.question.request_atoms())) continue;
     // A polynomial the question writes out tells a capability of polynomials from a
     // look-alike that takes none, and a method it names tells the capability of that method
     // from one of another ("Solve ... using Cramer's rule").
-    if (s.polynomial_placed && !takes_polynomial(*twin)) continue;
+    if (s.polynomial_placed && !takes_polynomial(*twin, s.words_of(*twin))) continue;
     if (names_own_method(s, s.procedure) && !names_own_method(s, *twin)) continue;
     if (!said && !refuses_placed_values(s, *twin) &&
         (!s.reading.names_target || says_own_word(s, *twin, mine) || gives_asked_result(s, *twin))) {
       // The user is told the word that names this capability, in the question's own terms:
       // the look-alike's name would send a student to a capability the question never asked.
-      s.doubt("the question does not say '" + *apart[0] + "', which names this capability");
+      s.doubt("the question does not say '" + apart[0] + "', which names this capability");
       return;
     }
   }
 }
+
+}  // namespace
+
+std::vector<LookAlike> find_look_alikes(const Model& model, const ReaderIndex& index, const Procedure& procedure,
+                                        const std::function<const ProcedureWords&(const Procedure&)>& words_of) {
+  std::vector<const std::string*> keys;
+  auto collect = [&](const InputSignature& sig) {
+    auto it = index.signatures.find(sig);
+    if (it == index.signatures.end()) return;
+    for (const std::string& k : it->second)
+      if (std::none_of(keys.begin(), keys.end(), [&](const std::string* x) { return *x == k; })) keys.push_back(&k);
+  };
+  collect(input_signature(procedure.inputs, true));
+  InputSignature all = input_signature(procedure.inputs, false);
+  all.emplace_back("*", "all");
+  collect(all);
+  std::vector<LookAlike> out;
+  if (keys.size() < 2) return out;
+  const WordSet& mine = words_of(procedure).significant_name_words;
+  std::size_t examined = 0;
+  std::vector<const std::string*> apart;
+  for (const std::string* key : keys) {
+    if (*key == procedure.key) continue;
+    if (examined++ == kMaxTwins) break;
+    const Procedure* twin = find_procedure(model.procedures, *key);
+    if (twin == nullptr) continue;
+    const WordSet& theirs = words_of(*twin).significant_name_words;
+    apart.clear();
+    for (const std::string& w : mine)
+      if (theirs.empty() || !theirs.contains(w)) apart.push_back(&w);
+    if (apart.empty()) continue;
+    sort_string_refs(apart);
+    LookAlike& look_alike = out.emplace_back();
+    look_alike.key = *key;
+    look_alike.place = static_cast<std::size_t>(twin - model.procedures.data());
+    for (const std::string* w : apart) look_alike.apart.push_back(*w);
+  }
+  return out;
+}
+
+namespace {
 
 template <typename IsCapabilityWord>
 bool known_piece(std::string_view piece, IsCapabilityWord is_capability_word) {
@@ -704,7 +667,7 @@ bool known_piece(std::string_view piece, IsCapabilityWord is_capability_word) {
 // for a procedure it does not hold, they are made here.
 class CapabilityTexts {
  public:
-  explicit CapabilityTexts(ReadingState& s) : procedure_(s.procedure) {
+  explicit CapabilityTexts(ReadingState& s) : procedure_(s.procedure), words_(s.words()) {
     const auto position = s.entry_position();
     if (position) {
       const CapabilityEntry& e = s.index.capabilities[*position];
@@ -726,7 +689,7 @@ class CapabilityTexts {
 
   // A word of its name or keywords, or one that names its main result otherwise ("invert").
   bool name_or_keyword(const std::string& w) const {
-    return name_->contains(w) || keywords_->contains(w) || is_result_word_of(procedure_, w);
+    return name_->contains(w) || keywords_->contains(w) || is_result_word_of(procedure_, words_, w);
   }
   bool meaning(const std::string& w) const { return meanings_->contains(w); }
 
@@ -737,6 +700,7 @@ class CapabilityTexts {
   static constexpr std::size_t kKeywordField = 2;
   static constexpr std::size_t kMeaningField = 4;
   const Procedure& procedure_;
+  const ProcedureWords& words_;
   WordSet own_name_, own_keywords_, own_meanings_;
   const WordSet* name_ = &own_name_;
   const WordSet* keywords_ = &own_keywords_;
@@ -751,10 +715,10 @@ class CapabilityTexts {
 TargetPhrase read_asked_phrase(ReadingState& s) {
   TargetPhrase asked;
   // The unknown asked of an equation is asked as its solution, whatever letter writes it.
-  if (asks_for_unknown(s.tokens)) {
-    asked.phrase = question_target_phrase(s.tokens);
-  } else if (!question_target_phrase(s.tokens).empty()) {
-    const auto [start, end] = find_request_span(s.tokens);
+  if (s.question.asks_for_unknown()) {
+    asked.phrase = s.question.target_phrase();
+  } else if (!s.question.target_phrase().empty()) {
+    const auto [start, end] = s.question.request_span();
     const bool request = start < s.tokens.size() && s.tokens[start].kind == TokenKind::Word &&
                          in_word_list(REQUEST_WORDS, s.tokens[start].word);
     const std::size_t from = request ? start + 1 : start;
@@ -773,12 +737,12 @@ TargetPhrase read_asked_phrase(ReadingState& s) {
   // whether a value has a property ("Is [[2, 1], [1, 2]] positive definite?") asks for the
   // result its words name, and a request to apply the capability's own method ("Use
   // bisection on ...") for the method's result.
-  if (asked.phrase.empty() && !s.target_written && !(asks_whether(s.tokens) && s.reading.names_target) &&
+  if (asked.phrase.empty() && !s.target_written && !(s.question.asks_whether() && s.reading.names_target) &&
       !s.method_applied)
     s.doubt("the question does not say which quantity it asks for");
   WordSet names(s.value_names.begin(), s.value_names.end());
-  for (const Token* name : assigned_names(s.tokens)) names.insert(without_apostrophes(name->word));
-  for (const std::string& name : names_never_given(s.tokens)) names.insert(detail::lower_full(name));
+  for (const Token* name : s.question.assigned_names()) names.insert(without_apostrophes(name->word));
+  for (const std::string& name : s.question.never_given()) names.insert(detail::lower_full(name));
   for (std::size_t i = 0; i < s.tokens.size(); ++i)
     if (refers_by_place(s.tokens, i)) names.insert(s.tokens[i].word);
   // The side of an equation that writes its unknown against what multiplies it ("Ax" of
@@ -822,23 +786,24 @@ void narrow_named_target(ReadingState& s, const WordSet& asked_words, bool docum
 void score_fit(ReadingState& s, const WordSet& asked_words) {
   if (!s.reading.target) return;
   const Procedure& p = s.procedure;
+  const ProcedureWords& words = s.words();
   WordSet target_words;
   if (const OutputSpec* target = find_output(p, s.reading.target)) {
-    add_all(target_words, target->meaning);
-    target_words.insert(normalise_word(detail::lower_full(target->symbol)));
+    for (const std::string& w : result_words(words, p, *target).meaning_words) target_words.insert(w);
+    target_words.insert(normalise_word(result_words(words, p, *target).symbol_lower));
   }
   // The verb that makes the main result names it ("Project v onto u" asks for the
   // projection), though an input's meaning says it too ("vector to project").
   if (*s.reading.target == p.primary)
     for (const ResultWord& r : RESULT_WORDS)
-      if (is_result_word_of(p, r.word)) target_words.insert(std::string(r.word));
+      if (is_result_word_of(p, words, r.word)) target_words.insert(std::string(r.word));
   const std::size_t shared = count_shared_words(asked_words, target_words);
   s.reading.fit = static_cast<float>(shared) + (*s.reading.target == p.primary ? 1.5f : 0.0f);
   // A result asked by its symbol is that result, whatever words describe it.
   if (s.target_by_symbol) return;
-  for (const InputSpec& in : p.inputs)
-    if (count_shared_words(input_word_set(in), asked_words) > shared) {
-      s.doubt("the asked quantity is the input " + in.symbol);
+  for (std::size_t k = 0; k < p.inputs.size(); ++k)
+    if (count_shared_words(words.input_words[k], asked_words) > shared) {
+      s.doubt("the asked quantity is the input " + p.inputs[k].symbol);
       return;
     }
 }
@@ -849,17 +814,17 @@ void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<
                        bool documented) {
   // The letters before a formula ("Compute A^n") are the formula's, not asked words.
   if (s.target_written) return;
-  WordSet capability_words;  // the topic's and the target's words; the rest through `texts`
-  add_all(capability_words, s.procedure.topic);
-  if (const OutputSpec* target = find_output(s.procedure, s.reading.target)) {
-    add_all(capability_words, target->meaning);
-    const std::string symbol = detail::lower_full(target->symbol);
-    add_symbol_parts(capability_words, symbol);
-    capability_words.insert(normalise_word(symbol));
-  }
+  // The topic's and the target's words (of its meaning, and its symbol whole and in "_"
+  // parts); the rest through `texts`.
+  const ProcedureWords& words = s.words();
+  const std::vector<std::string>& topic = words.topic_words;
+  const OutputSpec* target = find_output(s.procedure, s.reading.target);
+  const WordSet* target_words = target == nullptr ? nullptr : &result_words(words, s.procedure, *target).words;
   const bool equations_held = method_holds_written_equations(s);
   auto is_capability_word = [&](const std::string& w) {
-    return capability_words.contains(w) || texts.name_or_keyword(w) || (equations_held && w == SOLVE_WORD.object);
+    return std::find(topic.begin(), topic.end(), w) != topic.end() ||
+           (target_words != nullptr && target_words->contains(w)) || texts.name_or_keyword(w) ||
+           (equations_held && w == SOLVE_WORD.object);
   };
   for (const std::string& word : phrase) {
     const std::string n = normalise_word(word);
@@ -884,8 +849,7 @@ void check_asked_words(ReadingState& s, const CapabilityTexts& texts, std::span<
 void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const TargetPhrase& asked) {
   if (asked.qualifier.empty()) return;
   WordSet output_symbols;
-  for (const OutputSpec& out : s.procedure.outputs)
-    output_symbols.insert(normalise_word(detail::lower_full(out.symbol)));
+  for (const ResultWords& out : s.words().outputs) output_symbols.insert(normalise_word(out.symbol_lower));
   auto is_result_word = [&](const std::string& w) {
     return texts.name_or_keyword(w) || texts.meaning(w) || output_symbols.contains(w);
   };

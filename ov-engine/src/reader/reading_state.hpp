@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ov/model.hpp"
@@ -20,10 +23,44 @@
 
 namespace ov::reader_detail {
 
+class QuestionFacts;     // question_facts.hpp
+struct EquationSystem;   // linear_equations.hpp
+struct PolynomialFormula;  // polynomial_formula.hpp
+
+// The place of a procedure among the model's, where the index was built from this very
+// procedure (its entry holds the procedure's key and name); nothing otherwise. Implemented
+// in procedure_words.cpp.
+std::optional<std::size_t> indexed_place(const ReaderIndex& index, const Model& model, const Procedure& procedure);
+// The words the index made of a procedure's texts, where it was built from it; nullptr
+// otherwise.
+const ProcedureWords* indexed_words(const ReaderIndex& index, const Model& model, const Procedure& procedure);
+
+// The look-alikes of a procedure (`LookAlike`), at most 64, in the order of the index's
+// input signatures, given the words of each procedure's texts. Implemented in
+// reading_checks.cpp.
+std::vector<LookAlike> find_look_alikes(const Model& model, const ReaderIndex& index, const Procedure& procedure,
+                                        const std::function<const ProcedureWords&(const Procedure&)>& words_of);
+
+// The words of a procedure's texts: the index's, or made here for a procedure the index
+// does not hold (a copy, or an index of another model).
+class WordsOfProcedure {
+ public:
+  WordsOfProcedure(const ReaderIndex& index, const Model& model, const Procedure& procedure);
+  WordsOfProcedure(const WordsOfProcedure&) = delete;  // `words_` may point into itself
+  WordsOfProcedure& operator=(const WordsOfProcedure&) = delete;
+  const ProcedureWords& operator*() const { return *words_; }
+  const ProcedureWords* operator->() const { return words_; }
+
+ private:
+  std::optional<ProcedureWords> own_;
+  const ProcedureWords* words_;
+};
+
 struct ReadingState {
   const Model& model;
   const ReaderIndex& index;
   const Procedure& procedure;
+  QuestionFacts& question;  // the facts of the tokens, shared by every reading of them
   std::span<const Token> tokens;
   Reading& reading;
   std::vector<bool> used_tokens;
@@ -35,7 +72,7 @@ struct ReadingState {
   // Words that reach this weight occur in at most 15 capabilities: distinctive.
   float distinctive_threshold = 0.0f;
 
-  ReadingState(const Model& m, const ReaderIndex& i, const Procedure& p, std::span<const Token> t, Reading& r);
+  ReadingState(const Model& m, const ReaderIndex& i, const Procedure& p, QuestionFacts& q, Reading& r);
 
   // Stores symbol -> value; a later value replaces an earlier one.
   void place(const std::string& symbol, InputValue value);
@@ -44,12 +81,27 @@ struct ReadingState {
   void doubt_once(std::string text) {
     if (std::find(reading.doubts.begin(), reading.doubts.end(), text) == reading.doubts.end()) doubt(std::move(text));
   }
-  // question_word_pieces of the tokens; built on first use.
+  // question_word_pieces of the tokens.
   const std::vector<std::string>& question_pieces();
-  // normalise_word of every question word piece; built on first use.
+  // normalise_word of every question word piece.
   const WordSet& question_word_set();
   // The capability's position in the index, or nothing when it has no entry.
   std::optional<std::size_t> entry_position();
+  // The words of a procedure's texts (`WordsOfProcedure`), those of one the index does not
+  // hold made once for this reading.
+  const ProcedureWords& words_of(const Procedure& p);
+  // The words of the capability's own texts.
+  const ProcedureWords& words() { return words_of(procedure); }
+  // The content words of the meaning of one of the capability's inputs, and the words of
+  // that input (`input_word_set`).
+  const std::vector<std::string>& meaning_words(const InputSpec& in) {
+    return words().input_meaning_words[static_cast<std::size_t>(&in - procedure.inputs.data())];
+  }
+  const WordSet& input_words(const InputSpec& in) {
+    return words().input_words[static_cast<std::size_t>(&in - procedure.inputs.data())];
+  }
+  // The capability's look-alikes (`find_look_alikes`): the index's, or found once here.
+  const std::vector<LookAlike>& look_alikes();
   // The question writes its asked quantity in the formula of the target ("A^n"), or asks
   // for it by its symbol after words that describe it ("the matrix L"; `target_by_symbol`).
   bool target_written = false;
@@ -69,22 +121,29 @@ struct ReadingState {
   // The first token of a system of equations read into the capability's A and b: the
   // request's words end there ("Solve x + 2y = 3, ..." asks to solve, not for "x").
   std::optional<std::size_t> equations_first;
-  // asked_phrase_words of the tokens; built on first use.
+  // asked_phrase_words of the tokens.
   const std::vector<std::string>& asked_phrase_words();
-  // named_method_words of the tokens; built on first use.
+  // named_method_words of the tokens.
   const std::vector<std::string>& named_method();
+  // names_never_given of the tokens.
+  const std::vector<std::string>& never_given();
+  // The system of equations the tokens write out (read_equation_system); nullptr for none.
+  const EquationSystem* equation_system();
+  // find_polynomial_formulas of the tokens.
+  std::span<const PolynomialFormula> polynomial_formulas();
 
  private:
-  std::optional<std::vector<std::string>> question_pieces_;
-  std::optional<WordSet> question_words_;
   std::optional<std::optional<std::size_t>> entry_;
-  std::optional<std::vector<std::string>> asked_phrase_words_;
-  std::optional<std::vector<std::string>> named_method_;
+  std::vector<std::pair<const Procedure*, std::unique_ptr<ProcedureWords>>> made_words_;
+  std::optional<std::vector<LookAlike>> made_look_alikes_;
 };
 
 // The normalised words of the phrase that names the quantity asked in the request
 // sentence, stop words, list nouns and the names of the question's values left out.
 std::vector<std::string> asked_phrase_words(std::span<const Token> tokens);
+// The same of the question's `question_target_phrase` and `assigned_names`.
+std::vector<std::string> asked_phrase_words(std::span<const std::string> target_phrase,
+                                            std::span<const Token* const> assigned);
 
 // The question with each word written in two pieces, apart or hyphenated, that a
 // capability's name writes as one word ("pseudo inverse", "pseudo-inverse", "eigen values")
@@ -196,12 +255,7 @@ std::optional<std::string> count_of_numbers_asked(std::span<const Token> tokens)
 // cofactor expansion method"); nothing where it names none so.
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens);
 // Whether a capability's name holds every word of a named method.
-bool is_named_method_of(const Procedure& procedure, std::span<const std::string> method);
-// The words of the method a capability is named for, normalised, a hyphenated name in
-// pieces ("gauss" and "seidel" of "Gauss-Seidel iteration for Ax = b"): the words of its
-// name before a closing method noun. Empty for a capability named for what it computes
-// ("Solve a square linear system Ax = b", "Smallest eigenvalue by inverse iteration").
-std::vector<std::string> own_method_words(const Procedure& procedure);
+bool is_named_method_of(const ProcedureWords& procedure, std::span<const std::string> method);
 
 // Whether the asked words name a capability's main result in words its texts need not use:
 // a word of RESULT_WORDS whose result is the main output's symbol or a "_" part of it
@@ -209,10 +263,11 @@ std::vector<std::string> own_method_words(const Procedure& procedure);
 // "the Poisson equation"), or, for a capability named for the parts of a result
 // ("Coefficients of the interpolating polynomial"), every word of that result. `asked`
 // holds normalised words.
-bool asked_words_name_result(const Procedure& procedure, std::span<const std::string> asked);
+bool asked_words_name_result(const Procedure& procedure, const ProcedureWords& words,
+                             std::span<const std::string> asked);
 // Whether a normalised word of the question names a capability's main result as a word of
 // RESULT_WORDS ("invert" for the inverse).
-bool is_result_word_of(const Procedure& procedure, std::string_view word);
+bool is_result_word_of(const Procedure& procedure, const ProcedureWords& words, std::string_view word);
 
 // Adds normalise_word of every non-empty "_" piece of a lower-cased symbol.
 void add_symbol_parts(WordSet& set, std::string_view symbol_lower);
@@ -252,7 +307,17 @@ const InputSpec* input_spelled_at(const ReadingState& state, std::size_t word);
 
 // Whether the capability takes a polynomial written out in x: an input of its
 // coefficients in an order its meaning gives. Implemented in function_values.cpp.
-bool takes_polynomial(const Procedure& procedure);
+bool takes_polynomial(const Procedure& procedure, const ProcedureWords& words);
+
+// `ov::read_procedure_candidate` of the tokens whose facts `question` holds, which every
+// reading of the same tokens shares.
+Reading read_procedure_candidate(const Model& model, const ReaderIndex& index, const Procedure& procedure,
+                                 QuestionFacts& question);
+// `ov::question_target_phrase` of the tokens whose facts `question` holds.
+std::vector<std::string> question_target_phrase(QuestionFacts& question);
+// `ov::read_asked_output` of the tokens whose facts `question` holds.
+std::optional<AskedOutput> read_asked_output(const Procedure& procedure, const ProcedureWords& words,
+                                             QuestionFacts& question);
 
 // Steps of read_procedure_candidate, in the order it calls them.
 void place_equation_system(ReadingState& state);    // linear equations into A and b

@@ -178,10 +178,11 @@ bool called_points(const ReadingState& s, const StatedList& first) {
 }
 
 // Whether a vector input of the capability is a point ("coordinates of the first point").
-bool takes_points(const Procedure& p) {
-  return std::any_of(p.inputs.begin(), p.inputs.end(), [](const InputSpec& in) {
+bool takes_points(ReadingState& s) {
+  const Procedure& p = s.procedure;
+  return std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& in) {
     if (in.type != "vector") return false;
-    const std::vector<std::string> words = content_words(in.meaning);
+    const std::vector<std::string>& words = s.meaning_words(in);
     return std::find(words.begin(), words.end(), "point") != words.end();
   });
 }
@@ -202,7 +203,7 @@ bool place_points_pairwise(ReadingState& s, std::span<const StatedList> points) 
   if (!std::all_of(points.begin(), points.end(), is_pair)) return false;
   const auto columns = point_columns(s);
   if (!columns) {
-    if (!called_points(s, points.front()) || takes_points(s.procedure)) return false;
+    if (!called_points(s, points.front()) || takes_points(s)) return false;
     for (const StatedList& p : points) s.used_tokens[p.position] = true;
     s.reading.unplaced += points.size();
     return false;
@@ -380,16 +381,16 @@ void place_lists(ReadingState& s, std::vector<StatedList>& lists) {
   while (const InputSpec* in = next_free_array_input(s.procedure.inputs, s.placed_symbols, cursor)) arrays.push_back(in);
 
   if (lists.size() >= 2 && !arrays.empty()) {
-    std::vector<WordSet> input_words;
+    std::vector<const WordSet*> input_words;
     input_words.reserve(arrays.size());
-    for (const InputSpec* in : arrays) input_words.push_back(input_word_set(*in));
+    for (const InputSpec* in : arrays) input_words.push_back(&s.input_words(*in));
     std::vector<std::vector<float>> scores(lists.size(), std::vector<float>(arrays.size(), 0.0f));
     bool any_score = false;
     for (std::size_t r = 0; r < lists.size(); ++r) {
       const std::vector<ContextWord> context = collect_context_words(s.tokens, lists[r].position, 0);
       for (std::size_t c = 0; c < arrays.size(); ++c) {
         if (!list_fits(lists[r].value, *arrays[c])) continue;
-        scores[r][c] = score_context_words(context, input_words[c], s.index.word_weights);
+        scores[r][c] = score_context_words(context, *input_words[c], s.index.word_weights);
         any_score = any_score || scores[r][c] > 0.0f;
       }
     }
@@ -443,16 +444,8 @@ bool number_fits(const ReadingState& s, const FreeNumber& n, const InputSpec& in
   return true;
 }
 
-// The words of an output, made like an input's: meaning words and "_" pieces of the symbol.
-WordSet output_word_set(const OutputSpec& out) {
-  InputSpec as_input;
-  as_input.symbol = out.symbol;
-  as_input.meaning = out.meaning;
-  return input_word_set(as_input);
-}
-
-bool meaning_says_nothing(const InputSpec& in) {
-  for (const std::string& w : content_words(in.meaning))
+bool meaning_says_nothing(ReadingState& s, const InputSpec& in) {
+  for (const std::string& w : s.meaning_words(in))
     if (!in_word_list(LIST_NOUNS, w) && detail::count_scalars(w) > 1) return false;
   return true;
 }
@@ -551,7 +544,7 @@ InputValue number_value(const ReadingState& s, const FreeNumber& n, const InputS
 // The lone number: one unexplained number, silent towards every input (`scores`), and one
 // required number input among `columns`, whose meaning says nothing a number's words could
 // point at ("the point"), nor the number's words a result: that input.
-std::optional<std::size_t> lone_number_input(const ReadingState& s, const FreeNumber& n, std::span<const float> scores,
+std::optional<std::size_t> lone_number_input(ReadingState& s, const FreeNumber& n, std::span<const float> scores,
                                              std::span<const InputSpec* const> inputs,
                                              std::span<const std::size_t> columns) {
   std::optional<std::size_t> only;
@@ -566,9 +559,9 @@ std::optional<std::size_t> lone_number_input(const ReadingState& s, const FreeNu
   const InputSpec& in = *inputs[*only];
   bool ok = (s.model.kinds.empty() || kind_dimensions(s.model, in.kind) == nullptr) &&
             (in.type != "integer" || reader_integer(n.value).has_value()) &&
-            (!n.unit || is_dimensionless(n.unit->unit.dims)) && meaning_says_nothing(in);
+            (!n.unit || is_dimensionless(n.unit->unit.dims)) && meaning_says_nothing(s, in);
   for (std::size_t k = 0; ok && k < s.procedure.outputs.size(); ++k) {
-    const std::vector<std::string> meaning = content_words(s.procedure.outputs[k].meaning);
+    const std::vector<std::string>& meaning = s.words().outputs[k].meaning_words;
     ok = !(score_context_words(n.context, collect_word_set(meaning), s.index.word_weights) > 0.0f);
   }
   return ok ? only : std::nullopt;
@@ -595,7 +588,7 @@ void place_numbers_named_otherwise(ReadingState& s, std::span<const FreeNumber> 
   for (std::size_t r = 0; r < unplaced.size(); ++r)
     for (std::size_t c = 0; c < named.size(); ++c)
       if (own_words(numbers[unplaced[r]].position) && number_fits(s, numbers[unplaced[r]], *named[c]))
-        scores[r][c] = score_context_words(numbers[unplaced[r]].context, input_word_set(*named[c]),
+        scores[r][c] = score_context_words(numbers[unplaced[r]].context, s.input_words(*named[c]),
                                            s.index.word_weights);
   AssignmentResult a = assign_by_scores(scores, kNumberRatio);
   if (unplaced.size() == 1 && a.pairs.empty() && own_words(numbers[unplaced[0]].position)) {
@@ -731,15 +724,15 @@ void place_free_numbers(ReadingState& s) {
   std::size_t cursor = 0;
   while (const InputSpec* in = next_free_number_input(s.procedure.inputs, s.placed_symbols, cursor))
     inputs.push_back(in);
-  std::vector<WordSet> input_words;
+  std::vector<const WordSet*> input_words;
   input_words.reserve(inputs.size());
-  for (const InputSpec* in : inputs) input_words.push_back(input_word_set(*in));
+  for (const InputSpec* in : inputs) input_words.push_back(&s.input_words(*in));
 
   std::vector<std::vector<float>> scores(numbers.size(), std::vector<float>(inputs.size(), 0.0f));
   for (std::size_t r = 0; r < numbers.size(); ++r)
     for (std::size_t c = 0; c < inputs.size(); ++c)
       if (number_fits(s, numbers[r], *inputs[c]))
-        scores[r][c] = score_context_words(numbers[r].context, input_words[c], s.index.word_weights);
+        scores[r][c] = score_context_words(numbers[r].context, *input_words[c], s.index.word_weights);
   AssignmentResult a = inputs.empty() ? AssignmentResult{} : assign_by_scores(scores, kNumberRatio);
   if (inputs.empty())
     for (std::size_t r = 0; r < numbers.size(); ++r) a.unassigned_rows.push_back(r);
@@ -753,14 +746,11 @@ void place_free_numbers(ReadingState& s) {
   }
 
   // A number whose words describe a result better than its input is still placed, with a doubt.
-  std::vector<WordSet> output_words;
   for (auto [r, c] : a.pairs) {
     if (written_for_symbol(s, numbers[r].position, *inputs[c])) continue;
-    const float own = score_context_words(numbers[r].context, input_words[c], s.index.word_weights);
-    if (output_words.empty())
-      for (const OutputSpec& out : s.procedure.outputs) output_words.push_back(output_word_set(out));
-    for (const WordSet& words : output_words)
-      if (score_context_words(numbers[r].context, words, s.index.word_weights) > own) {
+    const float own = score_context_words(numbers[r].context, *input_words[c], s.index.word_weights);
+    for (const ResultWords& out : s.words().outputs)
+      if (score_context_words(numbers[r].context, out.as_input_words, s.index.word_weights) > own) {
         s.doubt("the words before " + t[numbers[r].position].text + " describe a result, not " + inputs[c]->symbol);
         break;
       }

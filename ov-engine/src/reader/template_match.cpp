@@ -144,11 +144,17 @@ bool slot_position_agrees(const QuestionTemplate& tmpl, std::size_t l, const Tok
 
 bool plain_position_agrees(const QuestionTemplate& tmpl, std::size_t l, const Token& q) {
   const Token& t = tmpl.tokens[l];
+  // "[1,2]" agrees with "[1, 2]".
+  const auto same_list = [&] {
+    return t.kind == TokenKind::Group && q.kind == TokenKind::Group &&
+           detail::remove_white(t.word) == detail::remove_white(q.word);
+  };
+  // Where neither the text nor the word is the same, only a list can agree, however the
+  // words compare: most positions of most templates are told apart here.
+  if (t.text != q.text && t.word != q.word) return same_list();
   const bool exact = tmpl.unit_marks[l] || is_symbol_like_word(t) || is_symbol_like_word(q);
   if (exact ? t.text == q.text : (t.kind == q.kind && t.word == q.word)) return true;
-  // "[1,2]" agrees with "[1, 2]".
-  return t.kind == TokenKind::Group && q.kind == TokenKind::Group &&
-         detail::remove_white(t.word) == detail::remove_white(q.word);
+  return same_list();
 }
 
 std::optional<InputValue> whole_or_float(double v, bool integer) {

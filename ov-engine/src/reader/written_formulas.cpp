@@ -509,13 +509,13 @@ std::optional<std::vector<Token>> transpose_read_as_its_matrix(std::span<const T
 }
 
 std::optional<std::string> formula_of_several_steps(const Model& model, const ReaderIndex& index,
-                                                    std::span<const Token> tokens) {
+                                                    std::span<const Token> tokens, const RequestAtoms& request) {
   if (asked_of_transpose(tokens)) return std::nullopt;
   if (const auto product = product_of_quantities(tokens))
     return "the question writes '" + written_text(tokens, product->first, product->second) +
            "', which no capability of this model computes in one step";
-  if (!writes_notation(tokens)) return std::nullopt;
-  const std::vector<FormulaAtom>& atoms = request_formula_atoms(tokens);
+  if (!writes_notation(tokens, request)) return std::nullopt;
+  const std::vector<FormulaAtom>& atoms = request.atoms;
   std::vector<Join> joins = joins_of_values(tokens, atoms);
   // The x of a polynomial is its variable, no value: "x^2 - 2" joins nothing; nor do the
   // terms of a system of equations written out, which are its unknowns ("p + q = 1").
@@ -555,7 +555,7 @@ std::optional<std::string> formula_of_several_steps(const Model& model, const Re
   };
   std::vector<Read> reads;
   for (const Procedure& p : model.procedures)
-    for (const NotationMatch& m : match_notations(p, tokens)) reads.push_back({m.first_token, m.last_token, &p});
+    for (const NotationMatch& m : match_notations(p, tokens, request)) reads.push_back({m.first_token, m.last_token, &p});
   const auto read_of = [&](const Join& j) -> const Read* {
     for (const Read& r : reads)
       if (r.first <= atoms[j.at].first && atoms[j.last].last <= r.last) return &r;

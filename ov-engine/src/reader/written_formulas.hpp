@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "notation.hpp"
 #include "ov/model.hpp"
 #include "ov/reader.hpp"
 #include "ov/reader_index.hpp"
@@ -61,7 +62,8 @@ std::optional<std::vector<Token>> transpose_read_as_its_matrix(std::span<const T
 // result formula reads whole, or "the question asks for 'the norm of (u x v)', which ..."
 // where the words ask another capability's result of a formula one capability reads.
 // Nothing for any other question.
+// `request` is the request the tokens write (`read_request`).
 std::optional<std::string> formula_of_several_steps(const Model& model, const ReaderIndex& index,
-                                                    std::span<const Token> tokens);
+                                                    std::span<const Token> tokens, const RequestAtoms& request);
 
 }  // namespace ov::reader_detail

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,34 @@ TEST(SipHash, ReferenceVectors) {
   EXPECT_EQ(siphash(2, 4, k0, k1, std::string_view(message).substr(0, 8)), 0x93f5f5799a932462ULL);
   EXPECT_EQ(siphash(2, 4, k0, k1, message), 0xa129ca6149be45e5ULL);
   EXPECT_EQ(siphash13(k0, k1, ""), 0xabac0158050fc4dcULL);
+}
+
+TEST(SipHash, PiecesHashAsTheirJoinedText) {
+  // Pieces that end inside a block, fill one exactly, span several, or are empty; and
+  // pieces longer than the 64 bytes hashed at a time, or that end right at or past them.
+  std::string long_text;
+  for (int i = 0; i < 150; ++i) long_text.push_back(static_cast<char>('!' + i % 90));
+  const std::string_view text(long_text);
+  const std::vector<std::vector<std::string_view>> splits = {
+      {text},
+      {text.substr(0, 63), text.substr(63, 2), text.substr(65)},
+      {text.substr(0, 64), text.substr(64, 64), "tail"},
+      {"abc", text.substr(0, 130), "de"},
+      {"", "abc", "", "defgh", "ijklmnopqrstu", "v"},
+      {"abcdefgh", "ijklmnop"},
+      {"a", "b", "c", "d", "e", "f", "g", "h", "i"},
+      {"abcdefghijklmnopqrstuvwxyz0123456789", ""},
+      {"ab", "\xFF", "cdefg", "\xFF", "hijklmnopq"},
+  };
+  for (const auto& pieces : splits) {
+    std::string joined;
+    SipHasher h(1, 3, 7, 11);
+    for (std::string_view piece : pieces) {
+      joined += piece;
+      h.add(piece);
+    }
+    EXPECT_EQ(h.finish(), siphash(1, 3, 7, 11, joined)) << joined;
+  }
 }
 
 TEST(ReaderIndexCache, FingerprintFollowsKeysNamesAndCounts) {

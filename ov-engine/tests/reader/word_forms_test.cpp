@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ov/reader.hpp"
@@ -85,6 +88,32 @@ TEST(WordLists, MembershipIsExactAndCaseSensitive) {
   EXPECT_TRUE(in_word_list(CONNECTIVE_WORDS, "between"));
   EXPECT_TRUE(in_word_list(STOP_WORDS, "between"));
   EXPECT_TRUE(in_word_list(NEGATION_AND_DIRECTION_WORDS, "clockwise"));
+}
+
+// The sorted tables answer by a binary search: each holds exactly what a scan of its
+// entries finds, for its entries and for words one character longer or shorter than them.
+template <std::size_t N>
+void expect_found_as_scanned(const WordTable<N>& table) {
+  const std::span<const std::string_view> entries = table;
+  const auto scanned = [&](std::string_view w) { return std::find(entries.begin(), entries.end(), w) != entries.end(); };
+  for (std::string_view entry : entries) {
+    std::vector<std::string> words = {std::string(entry), std::string(entry) + "s", "a" + std::string(entry),
+                                      std::string(entry.substr(0, entry.size() - 1)), std::string(entry.substr(1))};
+    for (const std::string& w : words) EXPECT_EQ(in_word_list(table, w), scanned(w)) << w;
+  }
+  EXPECT_FALSE(in_word_list(table, ""));
+}
+
+TEST(WordLists, SortedTablesFindWhatAScanFinds) {
+  expect_found_as_scanned(STOP_WORDS);
+  expect_found_as_scanned(ARITHMETIC_WORDS);
+  expect_found_as_scanned(CONNECTIVE_WORDS);
+  expect_found_as_scanned(NON_REQUEST_OPENERS);
+  expect_found_as_scanned(LIST_NOUNS);
+  expect_found_as_scanned(REQUEST_WORDS);
+  expect_found_as_scanned(NEGATION_AND_DIRECTION_WORDS);
+  expect_found_as_scanned(TARGET_FILLER_WORDS);
+  expect_found_as_scanned(TARGET_QUALIFIER_FILLER_WORDS);
 }
 
 TEST(WordLists, PunctuationSetsTakeOnlyPunctuationTokens) {

@@ -5,14 +5,49 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace ov {
 
 struct Token;
 
-inline constexpr std::array<std::string_view, 110> STOP_WORDS = {
+// A word table that answers membership by a binary search: its words, written in any
+// order, are sorted by length and then byte for byte when the program is compiled. The
+// longer tables are kept so; the short ones are plain arrays, scanned in order.
+template <std::size_t N>
+class WordTable {
+ public:
+  consteval WordTable(std::array<std::string_view, N> words) : words_(words) {
+    for (std::size_t i = 1; i < N; ++i)
+      for (std::size_t j = i; j > 0 && before(words_[j], words_[j - 1]); --j) std::swap(words_[j], words_[j - 1]);
+  }
+
+  bool contains(std::string_view word) const {
+    std::size_t low = 0, high = N;
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (before(words_[middle], word)) low = middle + 1;
+      else high = middle;
+    }
+    return low < N && words_[low] == word;
+  }
+
+  constexpr std::size_t size() const { return N; }
+  constexpr const std::string_view* begin() const { return words_.data(); }
+  constexpr const std::string_view* end() const { return words_.data() + N; }
+  constexpr operator std::span<const std::string_view>() const { return words_; }
+
+ private:
+  static constexpr bool before(std::string_view a, std::string_view b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  }
+  std::array<std::string_view, N> words_;
+};
+
+inline constexpr WordTable<110> STOP_WORDS{{
     "a", "an", "the", "of", "in", "on", "at", "to", "for", "and", "or", "is", "are", "was", "were", "be",
     "been", "by", "with", "from", "as", "that", "this", "these", "those", "it", "its", "what", "which", "who",
     "whom", "find", "compute", "calculate", "determine", "given", "give", "using", "use", "how", "does", "do",
@@ -21,7 +56,7 @@ inline constexpr std::array<std::string_view, 110> STOP_WORDS = {
     "she", "his", "her", "them", "so", "such", "each", "any", "all", "some", "about", "after", "before",
     "over", "under", "between", "through", "during", "out", "up", "down", "off", "not", "no", "only", "also",
     "very", "just", "please", "evaluate", "obtain", "get", "whats", "what's", "let", "suppose", "assume",
-    "consider", "value", "result", "answer"};
+    "consider", "value", "result", "answer"}};
 
 // Phrases of one or two words that only introduce a question, tried in this order.
 struct LeadInPhrase {
@@ -36,44 +71,44 @@ inline constexpr std::array<LeadInPhrase, 19> LEAD_IN_PHRASES = {{
     {{"work", "out"}, 2}, {{"me", ""}, 1}, {{"the", ""}, 1},
 }};
 
-inline constexpr std::array<std::string_view, 30> ARITHMETIC_WORDS = {
+inline constexpr WordTable<30> ARITHMETIC_WORDS{{
     "divided", "divide", "ratio", "times", "plus", "minus", "multiplied", "multiply", "product", "squared",
     "square", "root", "twice", "double", "triple", "half", "adding", "add", "subtract", "subtracting",
     "difference", "quotient", "reciprocal", "inverse", "percent", "percentage", "fraction", "proportion",
-    "total", "combined"};
+    "total", "combined"}};
 
-inline constexpr std::array<std::string_view, 55> CONNECTIVE_WORDS = {
+inline constexpr WordTable<55> CONNECTIVE_WORDS{{
     "given", "with", "when", "if", "where", "using", "that", "which", "whose", "assuming", "for", "from",
     "of", "in", "at", "to", "by", "on", "after", "before", "under", "between", "while", "as", "than", "and",
     "or", "is", "are", "was", "were", "be", "will", "does", "do", "would", "should", "can", "could", "must",
     "has", "have", "had", "about", "around", "over", "across", "among", "within", "per", "versus", "vs",
-    "into", "onto", "through"};
+    "into", "onto", "through"}};
 
-inline constexpr std::array<std::string_view, 50> NON_REQUEST_OPENERS = {
+inline constexpr WordTable<50> NON_REQUEST_OPENERS{{
     "verify", "check", "show", "prove", "decide", "test", "confirm", "is", "are", "does", "do", "can",
     "will", "would", "should", "could", "if", "given", "suppose", "assume", "consider", "let", "use",
     "using", "with", "for", "in", "a", "an", "there", "we", "i", "you", "they", "it", "here", "this",
     "that", "these", "those", "imagine", "assess", "tell", "say", "on", "at", "after", "when", "two",
-    "three"};
+    "three"}};
 
-inline constexpr std::array<std::string_view, 26> LIST_NOUNS = {
+inline constexpr WordTable<26> LIST_NOUNS{{
     "set", "data", "list", "item", "value", "given", "score", "point", "these", "those", "above", "below",
     "entry", "group", "sample", "number", "series", "result", "figure", "record", "dataset", "reading",
-    "following", "collection", "observation", "measurement"};
+    "following", "collection", "observation", "measurement"}};
 
-inline constexpr std::array<std::string_view, 14> REQUEST_WORDS = {
+inline constexpr WordTable<14> REQUEST_WORDS{{
     "how", "what", "find", "give", "which", "state", "obtain", "compute", "express", "predict", "estimate",
-    "evaluate", "calculate", "determine"};
+    "evaluate", "calculate", "determine"}};
 
-inline constexpr std::array<std::string_view, 27> NEGATION_AND_DIRECTION_WORDS = {
+inline constexpr WordTable<27> NEGATION_AND_DIRECTION_WORDS{{
     "no", "not", "nor", "cant", "dont", "isnt", "wont", "omit", "never", "arent", "except", "ignore",
     "rather", "cannot", "doesnt", "without", "neither", "instead", "neglect", "ignoring", "shouldnt",
-    "omitting", "excluding", "clockwise", "neglecting", "anticlockwise", "counterclockwise"};
+    "omitting", "excluding", "clockwise", "neglecting", "anticlockwise", "counterclockwise"}};
 
-inline constexpr std::array<std::string_view, 29> TARGET_FILLER_WORDS = {
+inline constexpr WordTable<29> TARGET_FILLER_WORDS{{
     "a", "is", "an", "be", "are", "was", "the", "its", "new", "were", "this", "that", "will", "much",
     "many", "their", "these", "would", "value", "exact", "total", "values", "needed", "required",
-    "expected", "resulting", "numerical", "approximate", "corresponding"};
+    "expected", "resulting", "numerical", "approximate", "corresponding"}};
 
 // Words that open a clause naming values for the rest of the question ("Let A = ...",
 // "Given u = ...", "..., where B = ...", "Suppose A = ...").
@@ -88,8 +123,8 @@ inline constexpr std::array<std::string_view, 5> SPACE_PREPOSITIONS = {"in", "of
 inline constexpr std::array<std::string_view, 5> TARGET_QUALIFIER_OPENERS = {"of", "in", "for", "about",
                                                                              "around"};
 
-inline constexpr std::array<std::string_view, 10> TARGET_QUALIFIER_FILLER_WORDS = {
-    "a", "an", "of", "the", "its", "for", "this", "each", "these", "their"};
+inline constexpr WordTable<10> TARGET_QUALIFIER_FILLER_WORDS{{
+    "a", "an", "of", "the", "its", "for", "this", "each", "these", "their"}};
 
 // Words that open a request to apply a method ("Use bisection on ...", "Apply the midpoint
 // rule to ..."), which asks for the method's result.
@@ -212,6 +247,10 @@ inline constexpr std::string_view OPERATOR_CHARACTERS = "/+*|";
 
 // Whether `word` equals an entry byte for byte.
 bool in_word_list(std::span<const std::string_view> list, std::string_view word);
+template <std::size_t N>
+bool in_word_list(const WordTable<N>& list, std::string_view word) {
+  return list.contains(word);
+}
 // Whether the token is punctuation whose character is one of the set's.
 bool in_punctuation_set(const Token& token, std::string_view set);
 

@@ -33,14 +33,6 @@ using WordSet = std::unordered_set<std::string>;
 // punctuation after it (the token count without one).
 std::pair<std::size_t, std::size_t> find_request_span(std::span<const Token> tokens);
 
-struct TargetPhrase {
-  std::vector<std::string> phrase;     // token words, apostrophes removed, not normalised
-  std::vector<std::string> qualifier;  // the words after "of", "in", "for" ... that follows it
-  bool qualifier_ends_at_by = false;   // the qualifier stopped at "by" ("... formed by u and v")
-  // The phrase ends with a name written after the words of the quantity ("a unit vector u",
-  // "the matrix L"): a question's name for what it asks, no word of the quantity.
-  bool ends_with_name = false;
-};
 // The phrase that names an asked quantity, read from `from` up to `to` (at most 8 words),
 // and its qualifier (at most 6 words).
 TargetPhrase read_target_phrase(std::span<const Token> tokens, std::size_t from, std::size_t to);
@@ -71,8 +63,13 @@ struct AskedOutput {
   bool by_symbol = false;
 };
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens);
+// The same with the words of the procedure's texts already made (the index's).
+std::optional<AskedOutput> read_asked_output(const Procedure& procedure, const ProcedureWords& words,
+                                             std::span<const Token> tokens);
 // The symbol of read_asked_output, or nothing when the question's words single out none.
 std::optional<std::string> find_asked_output(const Procedure& procedure, std::span<const Token> tokens);
+std::optional<std::string> find_asked_output(const Procedure& procedure, const ProcedureWords& words,
+                                             std::span<const Token> tokens);
 // The normalised phrase words of the meaning of a procedure's output, or nothing.
 std::optional<std::vector<std::string>> target_meaning_words(const std::vector<Procedure>& procedures,
                                                              std::string_view key,

@@ -1,0 +1,100 @@
+// The facts of one question's tokens, each read the first time it is asked for.
+#include "question_facts.hpp"
+
+#include "naming.hpp"
+#include "notation.hpp"
+#include "reading_state.hpp"
+#include "ov/reading.hpp"
+
+namespace ov::reader_detail {
+namespace {
+
+// The fact kept in `slot`, read into it the first time it is asked for.
+template <typename T, typename Read>
+const T& read_once(std::optional<T>& slot, Read read) {
+  if (!slot) slot = read();
+  return *slot;
+}
+
+}  // namespace
+
+std::size_t QuestionFacts::past_naming_sentences() {
+  return read_once(past_naming_sentences_, [&] { return reader_detail::past_naming_sentences(tokens); });
+}
+
+std::pair<std::size_t, std::size_t> QuestionFacts::request_span() {
+  return read_once(request_span_, [&] { return find_request_span(tokens); });
+}
+
+const std::vector<const Token*>& QuestionFacts::assigned_names() {
+  return read_once(assigned_names_, [&] { return reader_detail::assigned_names(tokens); });
+}
+
+const std::vector<std::string>& QuestionFacts::never_given() {
+  // Read with the context, from the same namings.
+  return context().never_given;
+}
+
+const QuestionContext& QuestionFacts::context() {
+  return read_once(context_, [&] { return question_context(tokens); });
+}
+
+bool QuestionFacts::asks_for_unknown() {
+  return read_once(asks_for_unknown_, [&] { return reader_detail::asks_for_unknown(tokens); });
+}
+
+const std::vector<std::string>& QuestionFacts::target_phrase() {
+  return read_once(target_phrase_, [&] { return reader_detail::question_target_phrase(*this); });
+}
+
+const std::vector<std::string>& QuestionFacts::asked_phrase_words() {
+  return read_once(asked_phrase_words_,
+                   [&] { return reader_detail::asked_phrase_words(target_phrase(), assigned_names()); });
+}
+
+const std::vector<std::string>& QuestionFacts::named_method() {
+  return read_once(named_method_, [&] { return named_method_words(tokens); });
+}
+
+const std::vector<std::string>& QuestionFacts::applied_method() {
+  return read_once(applied_method_, [&] { return reader_detail::applied_method(tokens); });
+}
+
+bool QuestionFacts::asks_whether() {
+  return read_once(asks_whether_, [&] { return reader_detail::asks_whether(tokens); });
+}
+
+const std::vector<std::string>& QuestionFacts::asked_property() {
+  return read_once(asked_property_, [&] { return reader_detail::asked_property(tokens); });
+}
+
+const RequestAtoms& QuestionFacts::request_atoms() {
+  return read_once(request_atoms_, [&] { return read_request(tokens, never_given()); });
+}
+
+bool QuestionFacts::writes_notation() {
+  return read_once(writes_notation_, [&] { return reader_detail::writes_notation(tokens, request_atoms()); });
+}
+
+const std::optional<EquationSystem>& QuestionFacts::equation_system() {
+  return read_once(equation_system_, [&] { return read_equation_system(tokens); });
+}
+
+const std::vector<PolynomialFormula>& QuestionFacts::polynomial_formulas() {
+  return read_once(polynomial_formulas_, [&] { return find_polynomial_formulas(tokens); });
+}
+
+const std::vector<std::string>& QuestionFacts::question_pieces() {
+  return read_once(question_pieces_, [&] { return question_word_pieces(tokens); });
+}
+
+const std::unordered_set<std::string>& QuestionFacts::question_word_set() {
+  if (!question_word_set_) {
+    std::unordered_set<std::string> set;
+    for (const std::string& piece : question_pieces()) set.insert(normalise_word(piece));
+    question_word_set_ = std::move(set);
+  }
+  return *question_word_set_;
+}
+
+}  // namespace ov::reader_detail

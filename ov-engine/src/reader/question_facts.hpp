@@ -1,0 +1,77 @@
+// Private: what the reader reads of one question's tokens before it reads them as any
+// capability (its namings, the names it never gives, its request and asked phrase, the
+// method it names), read once, the first time a reading asks, and handed to every reading
+// of the same tokens. Each fact is the function of the tokens its name says, so a reading
+// asks the facts instead of reading the tokens again. Implemented in question_facts.cpp.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "linear_equations.hpp"
+#include "named_values.hpp"
+#include "notation.hpp"
+#include "polynomial_formula.hpp"
+#include "ov/reader.hpp"
+
+namespace ov::reader_detail {
+
+class QuestionFacts {
+ public:
+  explicit QuestionFacts(std::span<const Token> tokens) : tokens(tokens) {}
+  // The facts of tokens whose context was read with their named values (`read_named_values`),
+  // where `context` is not nullptr.
+  QuestionFacts(std::span<const Token> tokens, const QuestionContext* context) : tokens(tokens) {
+    if (context != nullptr) context_ = *context;
+  }
+  QuestionFacts(const QuestionFacts&) = delete;  // readings hold it by reference
+  QuestionFacts& operator=(const QuestionFacts&) = delete;
+
+  const std::span<const Token> tokens;
+
+  std::size_t past_naming_sentences();                      // past_naming_sentences
+  std::pair<std::size_t, std::size_t> request_span();       // find_request_span
+  const std::vector<const Token*>& assigned_names();        // assigned_names
+  const std::vector<std::string>& never_given();            // names_never_given, read with `context`
+  const QuestionContext& context();                         // question_context
+  bool asks_for_unknown();                                  // asks_for_unknown
+  const std::vector<std::string>& target_phrase();          // question_target_phrase
+  const std::vector<std::string>& asked_phrase_words();     // asked_phrase_words
+  const std::vector<std::string>& named_method();           // named_method_words
+  const std::vector<std::string>& applied_method();         // applied_method
+  bool asks_whether();                                      // asks_whether
+  const std::vector<std::string>& asked_property();         // asked_property
+  const RequestAtoms& request_atoms();                      // read_request
+  bool writes_notation();                                   // writes_notation
+  const std::optional<EquationSystem>& equation_system();   // read_equation_system
+  const std::vector<PolynomialFormula>& polynomial_formulas();  // find_polynomial_formulas
+  const std::vector<std::string>& question_pieces();        // question_word_pieces
+  // normalise_word of every piece of `question_pieces`.
+  const std::unordered_set<std::string>& question_word_set();
+
+ private:
+  std::optional<std::size_t> past_naming_sentences_;
+  std::optional<std::pair<std::size_t, std::size_t>> request_span_;
+  std::optional<std::vector<const Token*>> assigned_names_;
+  std::optional<QuestionContext> context_;
+  std::optional<bool> asks_for_unknown_;
+  std::optional<std::vector<std::string>> target_phrase_;
+  std::optional<std::vector<std::string>> asked_phrase_words_;
+  std::optional<std::vector<std::string>> named_method_;
+  std::optional<std::vector<std::string>> applied_method_;
+  std::optional<bool> asks_whether_;
+  std::optional<std::vector<std::string>> asked_property_;
+  std::optional<RequestAtoms> request_atoms_;
+  std::optional<bool> writes_notation_;
+  std::optional<std::optional<EquationSystem>> equation_system_;
+  std::optional<std::vector<PolynomialFormula>> polynomial_formulas_;
+  std::optional<std::vector<std::string>> question_pieces_;
+  std::optional<std::unordered_set<std::string>> question_word_set_;
+};
+
+}  // namespace ov::reader_detail
