@@ -161,6 +161,9 @@ TEST(AskWrittenSystems, EveryRefusalNamesItsCause) {
        "the question writes 'tr(AB)', which no capability of this model computes in one step"},
       {"Find the inverse of A^T for A = [[1, 2], [3, 4]].",
        "the question asks for 'the inverse of A^T', which no capability of this model computes in one step"},
+      // The transpose of A^T is A itself, not the transpose of A.
+      {"Find the transpose of A^T for A = [[1, 2], [3, 4]].",
+       "the question asks for 'the transpose of A^T', which no capability of this model computes in one step"},
       {"Compute the quasi inverse of [[1, 1], [1, -1], [0, 0]]",
        "the values the question states fit none of the capabilities its words point to"},
   };

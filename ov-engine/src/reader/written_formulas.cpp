@@ -579,7 +579,20 @@ std::optional<std::string> formula_of_several_steps(const Model& model, const Re
   const bool another_result = std::any_of(asked.normalised.begin(), asked.normalised.end(), [&](const std::string& w) {
     return results.contains(w) && !(entry && capability_has_word(index.capabilities, *entry, w));
   });
-  if (!another_result || asked.end <= asked.from) return std::nullopt;
+  // The result of one value asked of that same result ("the transpose of A^T", "the inverse
+  // of A^{-1}") is the operation applied twice, not the formula said again as "the product
+  // of AB" says its product.
+  const auto of_one_value = [&] {
+    if (read.first == 0 || tokens[read.first - 1].word != "of") return false;
+    std::size_t values = 0;
+    for (const FormulaAtom& a : atoms)
+      if (a.first >= read.first && a.last <= read.last && is_value_operand(tokens, a)) ++values;
+    return values == 1;
+  };
+  const bool applied_again = !another_result && of_one_value() &&
+                             std::any_of(asked.normalised.begin(), asked.normalised.end(),
+                                         [&](const std::string& w) { return results.contains(w); });
+  if (!(another_result || applied_again) || asked.end <= asked.from) return std::nullopt;
   // The request as written, up to the clause that gives its values ("... where A = ...").
   std::size_t last = read.last;
   while (last + 1 < asked.end && !ends_clause(tokens, last + 1) &&
