@@ -38,6 +38,19 @@ struct RootSeed {
   mpfr_prec_t estimated = 128;
 };
 
+// What the tries at rising precisions came to: the answer where one settled every entry,
+// and the last precision tried (0 where no try was needed), the bound that a refusal
+// names. The tries stop at kLargestSettlePrecision, or earlier where the next would take
+// the work of all of them past a bound, counted from the steps they charge and their
+// precisions (never timed): about one try at kLargestRootPrecision on a 10 x 10 matrix
+// whose entries span the double range, so that an answer comes, or is refused, well
+// within a second.
+template <class Answer>
+struct SettledOrLast {
+  std::optional<Answer> answer;
+  mpfr_prec_t last_precision = 0;
+};
+
 // The root of the exact symmetric positive definite A, each entry its nearest double
 // (exactly symmetric); nothing where no precision settles every entry.
 ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const ScaledMatrix& A, const RootSeed& seed);
@@ -45,7 +58,7 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const Scaled
 // The polar factors A = U P of the exact nonsingular A: P = (A^T A)^(1/2) and U = A P^-1,
 // each entry its nearest double (P exactly symmetric), from the factors found in doubles
 // (`U`, at A's size; empty for none) and the seed of P as the root of A^T A. Nothing where
-// no precision settles every entry.
+// no precision tried settles every entry.
 struct NearestPolar {
   DoubleMatrix U, P;
 };
@@ -53,15 +66,15 @@ struct PolarSeed {
   DoubleMatrix U;
   RootSeed P;
 };
-ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed);
+ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed);
 
 // The best rank-k approximation of the exact A (at least as many rows as columns),
 // A P with P the projector onto the eigenvalues of A^T A above c, where exactly k of them
 // lie above c and none at it, each entry the double nearest its exact value (past the
 // largest double, an infinity). The precision starts at what a condition number of
 // 2^log2_condition asks of the root of (A^T A - c I)^2 and rises until every entry is
-// settled; nothing where none up to kLargestRootPrecision settles them.
-ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_leading_part(const ScaledMatrix& A, const ov::Rational& c,
+// settled; nothing where none that the tries reach settles them.
+ov::ScriptResultOf<SettledOrLast<DoubleMatrix>> nearest_leading_part(const ScaledMatrix& A, const ov::Rational& c,
                                                                     double log2_condition);
 
 }  // namespace la

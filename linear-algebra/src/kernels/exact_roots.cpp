@@ -73,8 +73,23 @@ class RootCounter {
     for (const SturmSequence& s : chain_) total += OV_TRY(s.count(a, b));
     return total;
   }
-  // The distinct roots in (a, b].
-  ScriptResultOf<std::int64_t> distinct(const Rational& a, const Rational& b) const { return chain_.front().count(a, b); }
+  // What a search keeps of a point x: the sign changes of p's own sequence there, whose
+  // drop from a to b counts the distinct roots in (a, b], and the roots above x with
+  // multiplicity; so that a bracket's ends, each counted once when it was reached, give
+  // the distinct roots between them without forming their signs again.
+  struct PointCounts {
+    std::int64_t distinct_changes = 0;
+    std::int64_t above = 0;
+  };
+  ScriptResultOf<PointCounts> counts_at(const Rational& x) const {
+    PointCounts counts;
+    for (std::size_t i = 0; i < chain_.size(); ++i) {
+      const std::int64_t changes = OV_TRY(chain_[i].variations(x));
+      if (i == 0) counts.distinct_changes = changes;
+      counts.above += changes - OV_TRY(chain_[i].variations(std::nullopt));
+    }
+    return counts;
+  }
   // The chain's sign changes at x: the count in (a, b] is their drop from a to b.
   ScriptResultOf<std::int64_t> variations(const Rational& x) const {
     std::int64_t total = 0;
@@ -590,22 +605,27 @@ ScriptResultOf<std::optional<Rational>> separating_point(std::span<const Rationa
   }
   if (OV_TRY(above_point(hi)) >= at_least) hi = abs(hi) + Rational(1);
   while (OV_TRY(above_point(hi)) >= at_least) hi = hi * 2;
+  // Each end's counts are formed once, where it is reached.
+  RootCounter::PointCounts at_lo = OV_TRY(counter->counts_at(lo)), at_hi = OV_TRY(counter->counts_at(hi));
   for (int halvings = 1;; ++halvings) {
     OV_TRY(charge_steps(q.size() * q.size()));
-    if (!lower_root_at_lo && OV_TRY(counter->distinct(lo, hi)) == 1) return std::optional<Rational>();
+    if (!lower_root_at_lo && at_lo.distinct_changes - at_hi.distinct_changes == 1) return std::optional<Rational>();
     if (halvings == kHalvingsBeforeApproximations && sgn(lo) > 0) {
       if (auto point = OV_TRY(point_between_close_roots(*counter, q, lo, hi, at_least))) return point;
     }
     Rational mid = (lo + hi) / 2;
-    const std::int64_t n = OV_TRY(above_point(mid));
+    const RootCounter::PointCounts at_mid = OV_TRY(counter->counts_at(mid));
+    const std::int64_t n = at_mid.above;
     if (n == at_least) {
       if (OV_TRY(multiplicity_at(*counter, mid)) == 0) return std::optional<Rational>(std::move(mid));
       lower_root_at_lo = true;
+    }
+    if (n >= at_least) {
       lo = std::move(mid);
-    } else if (n > at_least) {
-      lo = std::move(mid);
+      at_lo = at_mid;
     } else {
       hi = std::move(mid);
+      at_hi = at_mid;
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -289,22 +290,62 @@ struct Attempt {
   double short_by = 0;
 };
 
+// The work of a try at precision p that charged `steps`, in products of two 64-bit words:
+// each of its operations on numbers of p bits charges steps_per_operation(p) steps and
+// costs some (p / 64)^1.5 word products, as GMP multiplies numbers of some dozens to some
+// hundreds of words. The steps count the operations the try made, its rotations' sweeps
+// among them, which the size of the matrix alone does not tell.
+double try_work(std::uint64_t steps, mpfr_prec_t p) {
+  const double words = static_cast<double>(p) / 64;
+  return static_cast<double>(steps) / static_cast<double>(steps_per_operation(p)) * words * std::sqrt(words);
+}
+
+// The work the tries of one answer may take together: some 0.4 s on a desktop core, as
+// much as one try at kLargestRootPrecision on a 10 x 10 matrix whose entries span the
+// double range and a little more, so that an answer, or its refusal, comes well within
+// a second.
+constexpr double kSettleWork = 1.5e8;
+
+// The most precise try after one at p of work `last`, in whole words of 64 bits, up to
+// kLargestSettlePrecision, whose work, foreseen as the last one's on numbers q / p times
+// as long, fits in `left`: p itself where none longer does.
+mpfr_prec_t precision_within(mpfr_prec_t p, double last, double left) {
+  for (mpfr_prec_t q = kLargestSettlePrecision / 64 * 64; q > p; q -= 64) {
+    const double ratio = static_cast<double>(q) / static_cast<double>(p);
+    if (last * ratio * std::sqrt(ratio) <= left) return q;
+  }
+  return p;
+}
+
 // Tries at rising precisions, from `first`, up to kLargestSettlePrecision and never past
 // it, so that a refusal's bound is the last precision tried: after a try that tells the
 // bits it lacks, what it lacked and a margin (the error falls with the precision bit for
 // bit), at least a quarter more; after one that tells nothing (no bound shown at all),
-// twice the last. At most some twenty are tried. A try short by more bits than are left
-// below the last says that the last would be short too: none is tried after it.
+// twice the last. At most some twenty are tried. The tries after the first reach only as
+// far as kSettleWork, all of them together, lets them, each foreseen from the one before;
+// a try short by more bits than are left below that reach says that the next would be
+// short too: none is tried after it. The work is counted from the steps the tries charge,
+// never timed, so that one matrix is answered or refused alike on every machine.
 template <class Answer, class Try>
-ov::ScriptResultOf<std::optional<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt) {
+ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt) {
+  SettledOrLast<Answer> outcome;
+  double spent = 0;
   for (mpfr_prec_t p = std::min(first, kLargestSettlePrecision);;) {
+    const std::uint64_t before = ov::step_budget().step_count;
     Attempt<Answer> a = OV_TRY(attempt(p));
-    if (a.answer) return std::move(a.answer);
-    if (p >= kLargestSettlePrecision) return std::optional<Answer>();
-    if (static_cast<double>(p) + a.short_by > static_cast<double>(kLargestSettlePrecision)) return std::optional<Answer>();
+    const double work = try_work(ov::step_budget().step_count - before, p);
+    spent += work;
+    outcome.last_precision = p;
+    if (a.answer) {
+      outcome.answer = std::move(a.answer);
+      return outcome;
+    }
+    const mpfr_prec_t reach = precision_within(p, work, kSettleWork - spent);
+    if (p >= reach) return outcome;
+    if (static_cast<double>(p) + a.short_by > static_cast<double>(reach)) return outcome;
     p = a.short_by > 0 ? std::max(p + p / 4, precision_of(static_cast<double>(p) + 1.125 * a.short_by + 32))
                        : 2 * p;
-    p = std::min(p, kLargestSettlePrecision);
+    p = std::min(p, reach);
   }
 }
 
@@ -569,7 +610,7 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const Scaled
   const RootBlocks blocks(A);
   const auto zero = [&](std::size_t i, std::size_t j) { return blocks.apart(i, j); };
   const double bits = seed.S.rows == n ? bits_below(seed.S, smallest_diagonal(seed.S), zero) : 0;
-  return settle_at_rising_precisions<DoubleMatrix>(
+  const SettledOrLast<DoubleMatrix> root = OV_TRY(settle_at_rising_precisions<DoubleMatrix>(
       first_precision(seed, bits), [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {
         Attempt<DoubleMatrix> attempt;
         const std::optional<PreciseRoot> root = OV_TRY(root_at(A, seed, p, attempt.short_by));
@@ -591,17 +632,18 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_square_root(const Scaled
         if (X && OV_TRY(is_principal_root(*X, A))) attempt.answer = rounded(*X);
         attempt.short_by = s.short_by;
         return attempt;
-      });
+      }));
+  return root.answer;
 }
 
-ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed) {
+ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const ScaledMatrix& A, const PolarSeed& seed) {
   const std::size_t n = A.rows;
   if (seed.U.rows == n && seed.U.cols == n) {
     const std::optional<ScaledMatrix> U =
         candidate_of_doubles(seed.U, false, [](std::size_t, std::size_t) { return kSeedWindow; });
     if (U) {
       if (const std::optional<ScaledMatrix> P = OV_TRY(stretch_of(*U, A))) {
-        return std::optional<NearestPolar>(NearestPolar{rounded(*U), rounded(*P)});
+        return SettledOrLast<NearestPolar>{NearestPolar{rounded(*U), rounded(*P)}, 0};
       }
     }
   }
@@ -686,7 +728,7 @@ ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_factors(const Scal
 // A (I + X) / 2 then lies within ||row of A||_2 e / 2 of A_k's, beside the roundings of
 // its fused sum, (q + 3) 2^(1-p) of the terms' magnitudes.
 
-ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_leading_part(const ScaledMatrix& A, const Rational& c,
+ov::ScriptResultOf<SettledOrLast<DoubleMatrix>> nearest_leading_part(const ScaledMatrix& A, const Rational& c,
                                                                     double log2_condition) {
   const std::size_t m = A.rows, q = A.cols;
   OV_TRY(charge_steps(2 * q * q * (m + q)));
@@ -734,7 +776,7 @@ ov::ScriptResultOf<std::optional<DoubleMatrix>> nearest_leading_part(const Scale
     for (std::size_t j = 0; j < q; ++j)
       if (side[j] == Side::kAbove) fixed(i, j) = whole(i, j);
   const bool all_decided = std::none_of(side.begin(), side.end(), [](Side s) { return s == Side::kBoth; });
-  if (all_decided) return std::optional<DoubleMatrix>(std::move(fixed));
+  if (all_decided) return SettledOrLast<DoubleMatrix>{std::move(fixed), 0};
   const RootSeed seed{DoubleMatrix(), std::nullopt, precision_for_condition(log2_condition)};
   return settle_at_rising_precisions<DoubleMatrix>(
       seed.estimated, [&](mpfr_prec_t p) -> ov::ScriptResultOf<Attempt<DoubleMatrix>> {

@@ -8,6 +8,7 @@
 // it is formed. The coefficients then stay the size of the reduced ones, with no gcd at
 // every operation. Every + - * / and comparison of the textbook construction charges one
 // step of the thread's budget, as the runtime's operators would.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -116,9 +117,13 @@ std::optional<int> filtered_sign(std::span<const ExactInt> c, const Rational& x)
 }
 
 // A second filter, where the leading bits leave the sign in doubt and the exact value
-// would be long: Horner's rule in enclosures of kEnclosedSignBits, whose every value has
-// the sign it gives wherever it gives one. Beside a root at a point far shorter than the
-// coefficients it decides at a small part of the exact evaluation's cost.
+// would be long: Horner's rule in enclosures, whose every value has the sign it gives
+// wherever it gives one, first of kEnclosedSignBits and then of twice as many at each
+// try, as long as a try costs a small part of the exact evaluation. Beside a root at a
+// point far shorter than the coefficients, the value cancels some hundreds to a few
+// thousand bits of its terms (between two roots of a Gram polynomial that agree to 600
+// bits, some 1200), where the exact value runs to tens of thousands: the enclosure that
+// keeps the bits it needs decides at a small part of the exact evaluation's cost.
 constexpr mpfr_prec_t kEnclosedSignBits = 320;
 // Below this many limbs in all, the exact value costs no more than the filters.
 constexpr std::size_t kFilteredLimbs = 24;
@@ -126,19 +131,31 @@ constexpr std::size_t kFilteredLimbs = 24;
 // of two) that every step multiplies by.
 constexpr std::size_t kFilteredPointLimbs = 4;
 constexpr std::size_t kLongPolynomialLimbs = 64;
+// An enclosure is tried while its precision is at most this part of the bits the exact
+// evaluation's last value runs to (the longest coefficient, and the larger of the
+// point's numerator and denominator to the degree): each step of the exact evaluation
+// multiplies a number that long by the point, the enclosure's numbers of its precision.
+constexpr std::size_t kEnclosedPartOfExact = 8;
 
-std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x) {
-  std::size_t limbs = 0;
-  for (const ExactInt& k : c) limbs += mpz_size(k.get_mpz_t());
-  if (limbs < kLongPolynomialLimbs) return std::nullopt;
-  Enclosure t(kEnclosedSignBits), value(kEnclosedSignBits), term(kEnclosedSignBits);
-  t.set(x);
+std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x, std::size_t point_bits) {
+  std::size_t limbs = 0, longest = 0;
   for (const ExactInt& k : c) {
-    value.set_product(value, t);
-    term.set(k.get_mpz_t());
-    value.set_sum(value, term);
+    limbs += mpz_size(k.get_mpz_t());
+    longest = std::max(longest, mpz_sizeinbase(k.get_mpz_t(), 2));
   }
-  return value.sign();
+  if (limbs < kLongPolynomialLimbs) return std::nullopt;
+  const std::size_t exact_bits = longest + (c.size() - 1) * point_bits;
+  for (mpfr_prec_t bits = kEnclosedSignBits;; bits *= 2) {
+    Enclosure t(bits), value(bits), term(bits);
+    t.set(x);
+    for (const ExactInt& k : c) {
+      value.set_product(value, t);
+      term.set(k.get_mpz_t());
+      value.set_sum(value, term);
+    }
+    if (const std::optional<int> sign = value.sign()) return sign;
+    if (static_cast<std::size_t>(2 * bits) * kEnclosedPartOfExact > exact_bits) return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -164,7 +181,8 @@ ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, con
   for (const ExactInt& k : c) limbs += mpz_size(k.get_mpz_t());
   if (point_limbs >= kFilteredPointLimbs && limbs >= kFilteredLimbs) {
     if (const std::optional<int> sign = filtered_sign(c, x)) return *sign;
-    if (const std::optional<int> sign = enclosed_sign(c, x)) return *sign;
+    const std::size_t point_bits = std::max(mpz_sizeinbase(x.get_num_mpz_t(), 2), mpz_sizeinbase(den, 2));
+    if (const std::optional<int> sign = enclosed_sign(c, x, point_bits)) return *sign;
   }
   // The signs are asked for by the thousand, at points whose values take about as many
   // limbs each time: the working integers keep their limbs between calls.

@@ -395,18 +395,18 @@ ov::ScriptResultOf<PolarSeed> polar_seed(const ScriptValue& A, const DoubleMatri
 }
 
 // The polar factors of A's decimals, each entry its nearest double (nearest_polar_factors),
-// from the seed of the factors in doubles; nothing where no precision settles every entry,
-// or where A is singular (asked exactly unless the caller knows it is not). The body and
-// then its check ask for the factors of one A: the last are kept on the thread under A's
-// doubles `M` where those name its entries.
-ov::ScriptResultOf<std::optional<NearestPolar>> nearest_polar_of(const ScriptValue& A, const DoubleMatrix& M,
+// from the seed of the factors in doubles; nothing where no precision settles every entry
+// (with the last one tried), or where A is singular (asked exactly unless the caller knows
+// it is not). The body and then its check ask for the factors of one A: the last are kept
+// on the thread under A's doubles `M` where those name its entries.
+ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_of(const ScriptValue& A, const DoubleMatrix& M,
                                                                  bool known_nonsingular) {
-  thread_local KeptOnThread<DoubleMatrix, std::optional<NearestPolar>> kept;
+  thread_local KeptOnThread<DoubleMatrix, SettledOrLast<NearestPolar>> kept;
   const bool keyed = steps::doubles_name_entries(A);
   if (keyed) {
-    if (const std::optional<NearestPolar>* factors = kept.find(M)) return *factors;
+    if (const SettledOrLast<NearestPolar>* factors = kept.find(M)) return *factors;
   }
-  std::optional<NearestPolar> factors;
+  SettledOrLast<NearestPolar> factors;
   if (known_nonsingular || !OV_TRY(exactly_singular(A))) {
     const ScaledMatrix decimals = OV_TRY(scale_decimal_rows(A, M.rows));
     factors = OV_TRY(nearest_polar_factors(decimals, OV_TRY(polar_seed(A, M))));
@@ -433,8 +433,11 @@ double units_off(double reported, double reference) {
   return excess(std::fabs(reported - reference), kTwoRoundingsGrant) / (kFewUnits * spacing);
 }
 
-constexpr std::string_view kPolarUnsettled =
-    "the polar factors of A are so sensitive to its digits that no precision up to 10240 bits settles them";
+// The refusal of factors that no precision tried settles, naming the last.
+std::string polar_unsettled(mpfr_prec_t last_precision) {
+  return "the polar factors of A are so sensitive to its digits that no precision up to " +
+         std::to_string(last_precision) + " bits settles them";
+}
 constexpr std::string_view kStretchNotDefinite =
     "the doubles nearest P are not positive definite, though P is: A is close to singular";
 
@@ -467,7 +470,7 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
   DoubleMatrix scaled = M;
   for (double& x : scaled.entries) x = std::ldexp(x, k);
   const std::optional<NearestPolar> at_scale =
-      OV_TRY(nearest_polar_factors(decimals, OV_TRY(polar_seed(double_matrix_value(scaled), scaled))));
+      OV_TRY(nearest_polar_factors(decimals, OV_TRY(polar_seed(double_matrix_value(scaled), scaled)))).answer;
   if (!at_scale) return false;
   for (double x : at_scale->P.entries) {
     if (x != 0.0 && std::fabs(x) < DBL_MIN) return true;
@@ -489,8 +492,9 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
   const DoubleMatrix M = OV_TRY(input_doubles(A));
-  const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A, M, /*known_nonsingular=*/true));
-  if (!nearest) return refuse(kPolarUnsettled);
+  const SettledOrLast<NearestPolar> settled = OV_TRY(nearest_polar_of(A, M, /*known_nonsingular=*/true));
+  if (!settled.answer) return refuse(polar_unsettled(settled.last_precision));
+  const std::optional<NearestPolar>& nearest = settled.answer;
   const ScriptValue U = double_matrix_value(nearest->U), P = double_matrix_value(nearest->P);
   const ScriptValue result = result_dict({{"U", U}, {"P", P}});
   if (holds_non_finite_number(result) || OV_TRY(steps::shown_positive_definite(nearest->P))) return result;
@@ -532,7 +536,7 @@ ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptVa
   const double rec = OV_TRY(columnwise_product_error(U, P, A));
   double worst = worse(orth, rec);
   if (!(worst <= kAcceptedResidual)) return ScriptValue::from_float(worst);
-  const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A_value, A, /*known_nonsingular=*/false));
+  const std::optional<NearestPolar> nearest = OV_TRY(nearest_polar_of(A_value, A, /*known_nonsingular=*/false)).answer;
   if (!nearest) return read_failure_residual();
   if (!(P.entries == nearest->P.entries) && !OV_TRY(steps::shown_positive_definite(P))) return read_failure_residual();
   double units = 0.0;
@@ -641,8 +645,11 @@ bool overflowed(const DoubleMatrix& Ak) {
 }
 
 constexpr std::string_view kNotUnique = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
-constexpr std::string_view kApproximationUnsettled =
-    "the best rank-k approximation of A is so sensitive to its digits that no precision up to 10240 bits settles it";
+// The refusal of an approximation that no precision tried settles, naming the last.
+std::string approximation_unsettled(mpfr_prec_t last_precision) {
+  return "the best rank-k approximation of A is so sensitive to its digits that no precision up to " +
+         std::to_string(last_precision) + " bits settles it";
+}
 
 // The rotations' values can be off by a few units of sigma_1's rounding: the squares of
 // sigma_(k+1) less this part of sigma_1 and of sigma_k plus it hold the two exact squares
@@ -713,10 +720,10 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, 
   }
   const ExactGram exact = OV_TRY(exact_gram(A));
   const bool tall = exact.N.cols <= exact.N.rows;
-  const std::optional<DoubleMatrix> Ak =
+  const SettledOrLast<DoubleMatrix> Ak =
       OV_TRY(nearest_leading_part(tall ? exact.N : scaled_transpose(exact.N), c, log2_condition));
-  if (!Ak) return refuse(kApproximationUnsettled);
-  return tall ? *Ak : transpose(*Ak);
+  if (!Ak.answer) return refuse(approximation_unsettled(Ak.last_precision));
+  return tall ? *Ak.answer : transpose(*Ak.answer);
 }
 
 // The same, kept on the thread.
