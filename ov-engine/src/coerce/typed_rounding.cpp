@@ -45,17 +45,22 @@ void append_count(std::string& out, std::size_t n) {
 
 // "entry (1, 2) of A", "entry 3 of v" or "x".
 void append_place(std::string& out, std::string_view symbol, std::size_t row, std::size_t column) {
-  if (row != 0 || column != 0) out += "entry ";
-  if (row != 0) {
-    out += '(';
-    append_count(out, row);
-    out += ", ";
-    append_count(out, column);
-    out += ')';
-  } else if (column != 0) {
-    append_count(out, column);
+  if (row != 0 || column != 0) {
+    // "entry (" and ", " and ")" about two counts of at most 20 digits each.
+    char buf[64] = "entry ";
+    char* p = buf + 6;
+    char* const end = buf + sizeof buf;
+    if (row != 0) {
+      *p++ = '(';
+      p = std::to_chars(p, end, row).ptr;
+      *p++ = ',';
+      *p++ = ' ';
+    }
+    p = std::to_chars(p, end, column).ptr;
+    if (row != 0) *p++ = ')';
+    out.append(buf, p);
+    out += " of ";
   }
-  if (row != 0 || column != 0) out += " of ";
   out += symbol;
 }
 

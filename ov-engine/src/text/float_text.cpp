@@ -23,8 +23,9 @@ struct ScientificText {
 
 ScientificText split_scientific(char* first, char* last) {
   ScientificText out;
-  char* e = first;
-  while (e < last && *e != 'e') ++e;
+  // The exponent fills the last few bytes: its "e" is sought from the end.
+  char* e = last - 1;
+  while (e > first && *e != 'e') --e;
   out.digits = first;
   if (e - first > 1 && first[1] == '.') {
     first[1] = first[0];
