@@ -1,6 +1,5 @@
 #include "la/input_parsing.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -141,34 +140,13 @@ ScriptResult parse_symmetric_matrix_input(const ScriptValue& value, std::string_
 }
 
 ShortestDecimal shortest_decimal(double x) {
-  char buf[64];
-  // Scientific form always: the plain shortest form of a whole number of 1e16 and above
-  // writes the double's binary integer in full (19673447007991992 for the double whose
-  // shortest decimal is 1.967344700799199e16), not its shortest digits.
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  (void)ec;
-  // buf holds [-]d[.digits]e[+-]digits: gather the digits and the decimal exponent.
   ShortestDecimal d;
-  bool negative = false, after_point = false;
-  const char* p = buf;
-  if (p < end && *p == '-') {
-    negative = true;
-    ++p;
-  }
-  for (; p < end && *p != 'e'; ++p) {
-    if (*p == '.') {
-      after_point = true;
-    } else {
-      d.digits = 10 * d.digits + (*p - '0');
-      if (after_point) --d.exponent;
-    }
-  }
-  if (p < end) {
-    int e = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), end, e);
-    d.exponent += e;
-  }
-  if (negative) d.digits = -d.digits;
+  if (x == 0.0) return d;
+  const ov::ShortestDigits shortest = ov::shortest_digits(x);
+  const std::string_view digits = shortest.digits();
+  for (const char c : digits) d.digits = 10 * d.digits + (c - '0');
+  d.exponent = shortest.exponent - static_cast<int>(digits.size()) + 1;
+  if (x < 0.0) d.digits = -d.digits;
   return d;
 }
 

@@ -63,9 +63,17 @@ Entries split_vector_entries(std::string_view text) {
   std::string_view t = detail::trim_white(text);
   if (t.size() >= 2 && t.front() == '[' && t.back() == ']') t = t.substr(1, t.size() - 2);
   Entries out;
+  out.reserve(static_cast<std::size_t>(std::count_if(t.begin(), t.end(), [](char c) { return is_entry_separator(c); })) + 1);
   bool entry_since_separator = false;
   std::size_t i = 0, piece = 0;
   while (i < t.size()) {
+    // Most characters lie inside an entry: an ASCII one that separates nothing passes
+    // without being decoded.
+    const auto byte = static_cast<unsigned char>(t[i]);
+    if (byte < 0x80 && !is_entry_separator(byte) && !detail::is_white_space(byte)) {
+      ++i;
+      continue;
+    }
     std::size_t start = i;
     std::int32_t c = detail::next_scalar(t, i);
     const bool separator = is_entry_separator(c);

@@ -2,6 +2,8 @@
 // about them.
 #include <charconv>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "ov/coerce.hpp"
 #include "ov/number_text.hpp"
@@ -34,19 +36,46 @@ std::string shown_typed(std::string_view typed) {
   return std::string(t.substr(0, cut)) + "\u2026";
 }
 
-std::string place_text(const NumberPlace& place) {
-  const std::string symbol(place.symbol);
-  if (place.row != 0) {
-    return "entry (" + std::to_string(place.row) + ", " + std::to_string(place.column) + ") of " + symbol;
+void append_count(std::string& out, std::size_t n) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+  (void)ec;  // 24 bytes hold every 64-bit count
+  out.append(buf, end);
+}
+
+// "entry (1, 2) of A", "entry 3 of v" or "x".
+void append_place(std::string& out, std::string_view symbol, std::size_t row, std::size_t column) {
+  if (row != 0 || column != 0) {
+    // "entry (" and ", " and ")" about two counts of at most 20 digits each.
+    char buf[64] = "entry ";
+    char* p = buf + 6;
+    char* const end = buf + sizeof buf;
+    if (row != 0) {
+      *p++ = '(';
+      p = std::to_chars(p, end, row).ptr;
+      *p++ = ',';
+      *p++ = ' ';
+    }
+    p = std::to_chars(p, end, column).ptr;
+    if (row != 0) *p++ = ')';
+    out.append(buf, p);
+    out += " of ";
   }
-  if (place.column != 0) return "entry " + std::to_string(place.column) + " of " + symbol;
-  return symbol;
+  out += symbol;
 }
 
 }  // namespace
 
 void TypedRounding::check_text(std::string_view text, double read, const NumberPlace& place, bool whole) {
-  if (!detail::decimal_text_is_exact(text, read)) note(text, read, place, whole);
+  // The text a number shown is read as comes from the digits its check forms; one only
+  // placed, or a whole one, needs none.
+  if (shows_next() && !whole) {
+    if (std::optional<std::string> read_as = detail::read_as_unless_exact(text, read)) {
+      note_read_as(text, std::move(*read_as), place);
+    }
+  } else if (!detail::decimal_text_is_exact(text, read)) {
+    note(text, read, place, whole);
+  }
 }
 
 void TypedRounding::check_integer(std::int64_t typed, double read, const NumberPlace& place) {
@@ -58,15 +87,23 @@ void TypedRounding::check_integer(std::int64_t typed, double read, const NumberP
 }
 
 void TypedRounding::note(std::string_view typed, double read, const NumberPlace& place, bool whole) {
+  std::string read_as;
+  // A whole number input holds a double within 2^53, which an integer holds exactly.
+  if (shows_next()) read_as = whole ? format_int(static_cast<std::int64_t>(read)) : format_float_repr(read);
+  note_read_as(typed, std::move(read_as), place);
+}
+
+bool TypedRounding::shows_next() const { return shown_.size() < kShownNumbers; }
+
+void TypedRounding::note_read_as(std::string_view typed, std::string read_as, const NumberPlace& place) {
   ++count_;
-  if (shown_.size() < kShownNumbers) {
-    // A whole number input holds a double within 2^53, which an integer holds exactly.
-    const std::string read_as = whole ? format_int(static_cast<std::int64_t>(read)) : format_float_repr(read);
-    // "at = 1/3 is read as ...": a symbol that reads as a word is a value where it is
-    // assigned, so the line speaks of it by the name a question gives it.
-    shown_.push_back(place_text(place) + " = " + shown_typed(typed) + std::string(kReadAs) + read_as);
+  Place where{std::string(place.symbol), place.row, place.column};
+  if (shows_next()) {
+    if (shown_.empty()) shown_.reserve(kShownNumbers);
+    shown_.push_back(Shown{std::move(where), shown_typed(typed), std::move(read_as)});
   } else if (placed_.size() < kPlacedNumbers) {
-    placed_.push_back(place_text(place));
+    if (placed_.empty()) placed_.reserve(kPlacedNumbers);
+    placed_.push_back(std::move(where));
   }
 }
 
@@ -74,14 +111,31 @@ bool TypedRounding::is_line(std::string_view assumption) { return assumption.fin
 
 std::string TypedRounding::line() const {
   std::string out;
-  for (const std::string& s : shown_) out += (out.empty() ? "" : "; ") + s;
+  // Room for each number shown, its place and two 17-digit texts, and for each placed.
+  out.reserve(shown_.size() * (2 * kShownTypedBytes + 32) + placed_.size() * 24 + 64);
+  for (const Shown& n : shown_) {
+    if (!out.empty()) out += "; ";
+    append_place(out, n.place.symbol, n.place.row, n.place.column);
+    // "at = 1/3 is read as ...": a symbol that reads as a word is a value where it is
+    // assigned, so the line speaks of it by the name a question gives it.
+    out += " = ";
+    out += n.typed;
+    out += kReadAs;
+    out += n.read_as;
+  }
   if (count_ <= shown_.size()) return out;
   const std::size_t more = count_ - shown_.size();
-  out += " (" + std::to_string(more) + (more == 1 ? " more number is" : " more numbers are") +
-         " not read as typed either: ";
-  for (std::size_t k = 0; k < placed_.size(); ++k) out += (k == 0 ? "" : ", ") + placed_[k];
+  out += " (";
+  append_count(out, more);
+  out += more == 1 ? " more number is" : " more numbers are";
+  out += " not read as typed either: ";
+  for (std::size_t k = 0; k < placed_.size(); ++k) {
+    if (k != 0) out += ", ";
+    append_place(out, placed_[k].symbol, placed_[k].row, placed_[k].column);
+  }
   if (more > placed_.size()) out += ", \u2026";
-  return out + ")";
+  out += ")";
+  return out;
 }
 
 }  // namespace ov

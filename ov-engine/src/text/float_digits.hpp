@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "ov/text.hpp"
+
 namespace ov {
 
 // |x| as d1.d2d3... times 10^exponent: the digits without a point and without
@@ -12,9 +14,9 @@ struct DecimalDigits {
   int exponent = 0;
 };
 
-// The shortest digits that read back (rounded to nearest) to exactly |x|; among equally
-// short candidates the one nearest the exact value. x finite and not zero.
-DecimalDigits shortest_digits(double x);
+// The repr text of a finite nonzero double from its shortest digits and its sign, as
+// format_float_repr writes it.
+std::string repr_of_digits(const ShortestDigits& shortest, bool negative);
 
 // |x| correctly rounded (ties to even) from its exact value to n significant digits;
 // the n digits are kept, trailing zeros included. x finite and not zero, n >= 1.

@@ -13,21 +13,31 @@
 namespace ov {
 namespace {
 
-// Splits "d.ddde+XX" (or "de-XX") as written by to_chars in scientific form.
-DecimalDigits split_scientific(const char* first, const char* last) {
-  DecimalDigits out;
-  const char* p = first;
-  out.digits.reserve(static_cast<std::size_t>(last - first));
-  while (p < last && *p != 'e') {
-    if (*p != '.') out.digits.push_back(*p);
-    ++p;
+// "d.ddde+XX" (or "de-XX") as written by to_chars in scientific form: the digits, made
+// one run in place by moving the first over the point, and the exponent.
+struct ScientificText {
+  char* digits = nullptr;
+  char* digits_end = nullptr;
+  int exponent = 0;
+};
+
+ScientificText split_scientific(char* first, char* last) {
+  ScientificText out;
+  // The exponent fills the last few bytes: its "e" is sought from the end.
+  char* e = last - 1;
+  while (e > first && *e != 'e') --e;
+  out.digits = first;
+  if (e - first > 1 && first[1] == '.') {
+    first[1] = first[0];
+    out.digits = first + 1;
   }
-  ++p;  // 'e'
+  out.digits_end = e;
+  const char* p = e + 1;
   const bool negative = *p == '-';
   ++p;
-  int e = 0;
-  for (; p < last; ++p) e = e * 10 + (*p - '0');
-  out.exponent = negative ? -e : e;
+  int exponent = 0;
+  for (; p < last; ++p) exponent = exponent * 10 + (*p - '0');
+  out.exponent = negative ? -exponent : exponent;
   return out;
 }
 
@@ -38,23 +48,27 @@ void strip_trailing_zeros(std::string& digits) {
 
 // The first digit, the others after a point when there are any, then the exponent:
 // "1.5e+20", "5e-07".
-void append_scientific(std::string& out, const std::string& digits, int exponent, int min_width) {
+void append_scientific(std::string& out, std::string_view digits, int exponent, int min_width) {
   out.push_back(digits[0]);
   if (digits.size() > 1) {
     out.push_back('.');
-    out.append(digits, 1);
+    out.append(digits.substr(1));
   }
   append_exponent(out, exponent, min_width);
 }
 
 }  // namespace
 
-DecimalDigits shortest_digits(double x) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
+ShortestDigits shortest_digits(double x) {
+  ShortestDigits d;
+  auto [end, ec] = std::to_chars(d.text, d.text + sizeof d.text, std::fabs(x), std::chars_format::scientific);
   (void)ec;  // 32 bytes always hold the shortest scientific text of a double
-  DecimalDigits d = split_scientific(buf, end);
-  strip_trailing_zeros(d.digits);
+  const ScientificText t = split_scientific(d.text, end);
+  char* last = t.digits_end;
+  while (last > t.digits && last[-1] == '0') --last;
+  d.begin = static_cast<std::uint8_t>(t.digits - d.text);
+  d.end = static_cast<std::uint8_t>(last - d.text);
+  d.exponent = t.exponent;
   return d;
 }
 
@@ -64,7 +78,8 @@ DecimalDigits rounded_digits(double x, int n) {
   auto [end, ec] =
       std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x), std::chars_format::scientific, n - 1);
   (void)ec;
-  return split_scientific(buf.data(), end);
+  const ScientificText t = split_scientific(buf.data(), end);
+  return DecimalDigits{std::string(t.digits, t.digits_end), t.exponent};
 }
 
 void append_exponent(std::string& out, int exponent, int min_width) {
@@ -79,22 +94,26 @@ std::string format_float_repr(double x) {
   if (std::isnan(x)) return "nan";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
   if (x == 0.0) return std::signbit(x) ? "-0.0" : "0.0";
-  const DecimalDigits d = shortest_digits(x);
-  const int e = d.exponent;
-  const int k = static_cast<int>(d.digits.size());
-  std::string out = std::signbit(x) ? "-" : "";
+  return repr_of_digits(shortest_digits(x), std::signbit(x));
+}
+
+std::string repr_of_digits(const ShortestDigits& shortest, bool negative) {
+  const std::string_view digits = shortest.digits();
+  const int e = shortest.exponent;
+  const int k = static_cast<int>(digits.size());
+  std::string out = negative ? "-" : "";
   if (e < -4 || e > 15) {
-    append_scientific(out, d.digits, e, 2);
+    append_scientific(out, digits, e, 2);
   } else if (e < 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-e - 1), '0');
-    out += d.digits;
+    out += digits;
   } else if (k > e + 1) {
-    out.append(d.digits, 0, static_cast<std::size_t>(e + 1));
+    out.append(digits, 0, static_cast<std::size_t>(e + 1));
     out.push_back('.');
-    out.append(d.digits, static_cast<std::size_t>(e + 1));
+    out.append(digits, static_cast<std::size_t>(e + 1));
   } else {
-    out += d.digits;
+    out += digits;
     out.append(static_cast<std::size_t>(e + 1 - k), '0');
     out += ".0";
   }
@@ -135,24 +154,25 @@ std::string format_json_float(double x) {
   if (!std::isfinite(x)) return format_float_repr(x);
   x = x + 0.0;  // -0.0 becomes 0.0
   if (x == 0.0) return "0.0";
-  const DecimalDigits d = shortest_digits(x);
-  const int k = static_cast<int>(d.digits.size());
-  const int n = d.exponent + 1;  // 10^(n-1) <= |x| < 10^n
+  const ShortestDigits shortest = shortest_digits(x);
+  const std::string_view digits = shortest.digits();
+  const int k = static_cast<int>(digits.size());
+  const int n = shortest.exponent + 1;  // 10^(n-1) <= |x| < 10^n
   std::string out = x < 0 ? "-" : "";
   if (n >= k && n <= 16) {
-    out += d.digits;
+    out += digits;
     out.append(static_cast<std::size_t>(n - k), '0');
     out += ".0";
   } else if (n > 0 && n <= 16) {
-    out.append(d.digits, 0, static_cast<std::size_t>(n));
+    out.append(digits, 0, static_cast<std::size_t>(n));
     out.push_back('.');
-    out.append(d.digits, static_cast<std::size_t>(n));
+    out.append(digits, static_cast<std::size_t>(n));
   } else if (n > -5 && n <= 0) {
     out += "0.";
     out.append(static_cast<std::size_t>(-n), '0');
-    out += d.digits;
+    out += digits;
   } else {
-    append_scientific(out, d.digits, n - 1, 1);
+    append_scientific(out, digits, n - 1, 1);
   }
   return out;
 }

@@ -2,13 +2,17 @@
 // computations as its shortest decimal, so a typed number is kept exactly when its value
 // equals that decimal; a text with more significant digits than the shortest decimal has
 // (at most 17) never is. Every number of every solve passes here, so the common texts end
-// after one pass over their characters, and the others cost one shortest printing.
-#include <charconv>
+// after one pass over their characters, and the others cost one shortest printing, from
+// which the text a number not read as typed is said to be read as is written too.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "float_digits.hpp"
 #include "ov/number_text.hpp"
+#include "ov/text.hpp"
 
 namespace ov::detail {
 namespace {
@@ -77,25 +81,37 @@ Significand significand_of(std::string_view text) {
   return s;
 }
 
+// Whether the text is exact, with x's shortest digits where the comparison formed them.
+struct Verdict {
+  bool exact = false;
+  std::optional<ShortestDigits> shortest;
+};
+
+Verdict compare(std::string_view text, double x) {
+  // Up to 15 significant digits a decimal within the normal range reads back from its
+  // double unchanged, so it is that double's shortest decimal: the common case ends here,
+  // a text of at most 15 bytes before its digits are counted.
+  if (text.size() <= 15 && std::isnormal(x)) return {true, std::nullopt};
+  const Significand typed = significand_of(text);
+  if (typed.count == 0 || x == 0.0) return {typed.count == 0 && x == 0.0, std::nullopt};
+  if (typed.count <= 15 && std::isnormal(x)) return {true, std::nullopt};
+  if (typed.count > 17) return {false, std::nullopt};
+  const ShortestDigits shortest = shortest_digits(x);
+  const std::string_view digits = shortest.digits();
+  const bool exact = static_cast<std::int64_t>(digits.size()) == typed.count && shortest.exponent == typed.exponent &&
+                     std::memcmp(digits.data(), typed.digits, digits.size()) == 0;
+  return {exact, shortest};
+}
+
 }  // namespace
 
-bool decimal_text_is_exact(std::string_view text, double x) {
-  const Significand typed = significand_of(text);
-  if (typed.count == 0 || x == 0.0) return typed.count == 0 && x == 0.0;
-  // Up to 15 significant digits a decimal within the normal range reads back from its
-  // double unchanged, so it is that double's shortest decimal: the common case ends here.
-  if (typed.count <= 15 && std::isnormal(x)) return true;
-  if (typed.count > 17) return false;
+bool decimal_text_is_exact(std::string_view text, double x) { return compare(text, x).exact; }
 
-  // "d.ddde+XX": the shortest digits, without trailing zeros, then the exponent.
-  char buf[32];
-  const char* end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific).ptr;
-  const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
-  const std::int64_t count = e - buf == 1 ? 1 : e - buf - 1;
-  int exponent = 0;
-  std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
-  if (count != typed.count || exponent != typed.exponent || buf[0] != typed.digits[0]) return false;
-  return count == 1 || std::memcmp(buf + 2, typed.digits + 1, static_cast<std::size_t>(count - 1)) == 0;
+std::optional<std::string> read_as_unless_exact(std::string_view text, double x) {
+  const Verdict verdict = compare(text, x);
+  if (verdict.exact) return std::nullopt;
+  if (verdict.shortest) return repr_of_digits(*verdict.shortest, std::signbit(x));
+  return format_float_repr(x);
 }
 
 }  // namespace ov::detail

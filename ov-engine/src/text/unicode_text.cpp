@@ -7,7 +7,7 @@
 
 namespace ov::detail {
 
-std::int32_t next_scalar(std::string_view s, std::size_t& i) {
+std::int32_t decode_scalar(std::string_view s, std::size_t& i) {
   UChar32 c = 0;
   std::int32_t pos = static_cast<std::int32_t>(i);
   U8_NEXT(s.data(), pos, static_cast<std::int32_t>(s.size()), c);
@@ -15,7 +15,7 @@ std::int32_t next_scalar(std::string_view s, std::size_t& i) {
   return c;
 }
 
-bool is_white_space(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+bool has_white_space_property(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
 
 bool is_alphabetic(std::int32_t c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_ALPHABETIC); }
 

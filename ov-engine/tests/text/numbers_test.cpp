@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "ov/json.hpp"
 #include "ov/number_text.hpp"
 #include "ov/numbers.hpp"
+#include "ov/text.hpp"
 
 #include "test_support.hpp"
 
@@ -66,7 +69,8 @@ TEST(ReadInputNumber, NumbersAndRefusals) {
 }
 
 // A typed number is read exactly when its value is the shortest decimal of the double it
-// reads as, whatever its digits past that decimal, its grammar or its range.
+// reads as, whatever its digits past that decimal, its grammar or its range; one that is
+// not is said to be read as the double's repr text.
 TEST(DecimalTextIsExact, ComparesTheValueWithTheShortestDecimal) {
   struct Case {
     const char* text;
@@ -84,6 +88,7 @@ TEST(DecimalTextIsExact, ComparesTheValueWithTheShortestDecimal) {
       {"-0.000", true},
       {"0.12345678901234567890", false},
       {"0.12345678901234567", false},  // 17 digits, shortest 0.12345678901234566
+      {"-25.381154700903859", false},
       {"0.1234567890123456789e5", false},
       {"9007199254740993", false},
       {"9223372036854775808", false},  // 2^63 is a double; its shortest decimal is 9223372036854776000
@@ -95,7 +100,10 @@ TEST(DecimalTextIsExact, ComparesTheValueWithTheShortestDecimal) {
   for (const auto& c : cases) {
     const auto read = read_input_number("x", InputValue::text(c.text));
     ASSERT_TRUE(std::holds_alternative<double>(read)) << c.text;
-    EXPECT_EQ(detail::decimal_text_is_exact(c.text, std::get<double>(read)), c.exact) << c.text;
+    const double x = std::get<double>(read);
+    EXPECT_EQ(detail::decimal_text_is_exact(c.text, x), c.exact) << c.text;
+    const std::optional<std::string> read_as = c.exact ? std::nullopt : std::optional(format_float_repr(x));
+    EXPECT_EQ(detail::read_as_unless_exact(c.text, x), read_as) << c.text;
   }
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "ov/convert.hpp"
 #include "ov/text.hpp"
 #include "ov/unicode.hpp"
+#include "ov/unicode_text.hpp"
 
 #include "test_support.hpp"
 
@@ -408,6 +410,14 @@ TEST(TrimWhite, BothEndsOrTheStart) {
   for (const auto& c : cases) {
     EXPECT_EQ(trim_white(c.text), c.both) << c.text;
     EXPECT_EQ(trim_white_start(c.text), c.start) << c.text;
+  }
+}
+
+// The short way for ASCII and ICU's character database agree on every character below
+// U+0100, and past ASCII the database decides.
+TEST(WhiteSpace, AgreesWithTheCharacterDatabase) {
+  for (std::int32_t c = -1; c < 0x100; ++c) {
+    EXPECT_EQ(detail::is_white_space(c), c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) << c;
   }
 }
 

@@ -37,7 +37,8 @@ struct NumberPlace {
 // that double's shortest decimal, so the answer would otherwise be that of other numbers
 // without a word. Kept for the one line the answer says about them: the first few numbers
 // met, each with what it is read as, and where the others stand. Noting costs nothing until
-// a number is not read as typed.
+// a number is not read as typed, and then only a record of it: the line is written when
+// it is asked for.
 class TypedRounding {
  public:
   // Notes the number typed as `text` at `place`, computed with as `read`, when the value
@@ -59,9 +60,24 @@ class TypedRounding {
   static bool is_line(std::string_view assumption);
 
  private:
+  // Where a number noted stands, and for the first few what was typed (cut short as the
+  // line shows it) and what it is read as.
+  struct Place {
+    std::string symbol;
+    std::size_t row = 0, column = 0;
+  };
+  struct Shown {
+    Place place;
+    std::string typed, read_as;
+  };
+  // Notes a number with the text it is read as, which only one the line shows needs.
+  void note_read_as(std::string_view typed, std::string read_as, const NumberPlace& place);
+  // Whether the line shows the next number noted whole.
+  bool shows_next() const;
+
   std::size_t count_ = 0;
-  std::vector<std::string> shown_;   // "<place> = <typed> is read as <read>", the first few
-  std::vector<std::string> placed_;  // the places of the next few
+  std::vector<Shown> shown_;   // the first few
+  std::vector<Place> placed_;  // the places of the next few
 };
 
 // Handles the types "text", "choice", "boolean", "integer", "vector", "matrix" and

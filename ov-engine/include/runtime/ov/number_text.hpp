@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace ov::detail {
@@ -32,5 +33,10 @@ std::size_t exponent_end(std::string_view s, std::size_t i);
 // and "1e-400" (read as 0) are not. The text is one a number reader read as x: blanks,
 // signs, "_" and "," between its digits are passed over. x finite.
 bool decimal_text_is_exact(std::string_view text, double x);
+
+// What such a text is read as where it is not exact: x's repr text ("0.12345678901234568",
+// as format_float_repr writes it), from the digits the comparison formed; nothing where
+// decimal_text_is_exact holds.
+std::optional<std::string> read_as_unless_exact(std::string_view text, double x);
 
 }  // namespace ov::detail

@@ -25,6 +25,20 @@ std::string exact_int_decimal(const ExactInt& n);
 ScriptResultOf<std::string> format_big_int(const ExactInt& n);
 // Shortest text that reads back to the same double ("0.1", "1e+16", "-0.0", "nan").
 std::string format_float_repr(double x);
+
+// The shortest digits that read back (rounded to nearest) to exactly |x|, among equally
+// short candidates the one nearest the exact value: |x| = d1.d2d3... 10^exponent, at most
+// 17 digits and no trailing zero, held in place. Every text of a double starts from them,
+// and the exact paths that take a double as its shortest decimal read them too.
+struct ShortestDigits {
+  char text[32];
+  std::uint8_t begin = 0, end = 0;  // the digits within `text`
+  int exponent = 0;
+
+  std::string_view digits() const { return std::string_view(text + begin, static_cast<std::size_t>(end - begin)); }
+};
+// x finite and not zero.
+ShortestDigits shortest_digits(double x);
 // Quoted and escaped text ('a', "it's").
 std::string repr_str(std::string_view text);
 // x at n significant digits (1 <= n <= 65536), like C's %.{n}g.

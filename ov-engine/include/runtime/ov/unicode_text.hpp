@@ -12,11 +12,29 @@
 
 namespace ov::detail {
 
-// Decodes the scalar at s[i] and advances i; an ill-formed sequence yields -1 and
-// advances past its bytes.
-std::int32_t next_scalar(std::string_view s, std::size_t& i);
+// The scalar at s[i] decoded from its UTF-8 bytes, as next_scalar reads one past ASCII.
+std::int32_t decode_scalar(std::string_view s, std::size_t& i);
+// The White_Space property of a scalar past ASCII, from the character database.
+bool has_white_space_property(std::int32_t c);
 
-bool is_white_space(std::int32_t c);
+// Decodes the scalar at s[i] (i < s.size()) and advances i; an ill-formed sequence
+// yields -1 and advances past its bytes. Every character of every input passes here, and
+// an ASCII one is its byte.
+inline std::int32_t next_scalar(std::string_view s, std::size_t& i) {
+  const auto byte = static_cast<unsigned char>(s[i]);
+  if (byte < 0x80) {
+    ++i;
+    return byte;
+  }
+  return decode_scalar(s, i);
+}
+
+// In ASCII the property holds for the tab, line feed, vertical tab, form feed, carriage
+// return and space alone.
+inline bool is_white_space(std::int32_t c) {
+  if (c >= 0 && c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+  return has_white_space_property(c);
+}
 bool is_alphabetic(std::int32_t c);
 // General category Nd, Nl or No (a digit of any script, a Roman numeral, a superscript).
 bool is_numeric(std::int32_t c);
