@@ -3,6 +3,7 @@
 // question's words, one reading per candidate capability, then the choice between the
 // readings (ask_readings.cpp).
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -816,22 +817,35 @@ JsonValue ask_back_numbers_given_twice(const Model& model, JsonValue answer,
   return answer_with_capability(model, reading, "form", {});
 }
 
-// The question read as written, then as asked, each value it uses written where its name
-// stands: first by the documented forms, which decide alone when they match, then by the
-// general readers, which set the context values aside.
-JsonValue answer_question(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
-                          const reader_detail::NamedValues& named) {
+// The question with the values it uses written where their names stand, as the
+// documented forms are asked to read it; none where a name is never given, which leaves
+// the question as asked without the value it names.
+std::array<const std::optional<std::vector<Token>>*, 3> with_values_in_place(const reader_detail::NamedValues& named) {
+  static const std::optional<std::vector<Token>> none;
+  if (!named.context.never_given.empty()) return {&none, &none, &none};
+  return {named.asked ? &named.asked : &named.in_place, &named.bare, &named.nouned};
+}
+
+// The question read by the documented forms, which decide alone when they match: as
+// written, then as asked, each value it uses written where its name stands.
+std::optional<JsonValue> answer_by_documented_forms(const Model& model, const ReaderIndex& index,
+                                                    std::span<const Token> tokens,
+                                                    const reader_detail::NamedValues& named) {
   if (auto answer = reader_detail::answer_by_forms(model, index, tokens))
     return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
-  // A name never given leaves the question as asked without the value it names: no
-  // documented form reads it so.
-  for (const std::optional<std::vector<Token>>* asked :
-       {named.asked ? &named.asked : &named.in_place, &named.bare, &named.nouned}) {
-    if (!*asked || !named.context.never_given.empty()) continue;
+  for (const std::optional<std::vector<Token>>* asked : with_values_in_place(named)) {
+    if (!*asked) continue;
     auto answer = reader_detail::answer_by_forms(model, index, **asked);
     if (answer && places_named_values(model, *answer, named.values))
       return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
   }
+  return std::nullopt;
+}
+
+// The question read by the general readers, which set the context values aside, where no
+// documented form reads it.
+JsonValue answer_by_general_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                                    const reader_detail::NamedValues& named) {
   JsonValue read = named.for_readers
                        ? answer_by_readers(model, index, *named.for_readers, {named.values, tokens, named.context, named.unread})
                        : answer_by_readers(model, index, tokens, {named.values, {}, named.context, named.unread});
@@ -848,6 +862,13 @@ JsonValue answer_question(const Model& model, const ReaderIndex& index, std::spa
       return std::move(*answer);
   }
   return read;
+}
+
+// The question read first by the documented forms, then by the general readers.
+JsonValue answer_question(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                          const reader_detail::NamedValues& named) {
+  if (auto answer = answer_by_documented_forms(model, index, tokens, named)) return std::move(*answer);
+  return answer_by_general_readers(model, index, tokens, named);
 }
 
 // Where the question names the values it asks about, the answer tells each input's value
@@ -875,6 +896,12 @@ bool has_outcome(const JsonValue& answer, std::string_view wanted) {
 }
 
 bool is_solved(const JsonValue& answer) { return has_outcome(answer, "SOLVED"); }
+
+// Whether a documented form ("form") or the general readers ("reader") read the answer.
+bool has_reading(const JsonValue& answer, std::string_view kind) {
+  const JsonValue* reading = answer.find("reading");
+  return reading != nullptr && reading->is_string() && reading->as_string() == kind;
+}
 
 // Whether the method the question names is no word the capability lacks: its reading of
 // the question as asked, method and all, is complete.
@@ -905,16 +932,23 @@ std::optional<std::pair<std::vector<Token>, std::vector<std::string>>> without_u
   return std::pair(std::vector<Token>(rest.begin(), rest.end()), std::move(names));
 }
 
+// The answer to a question as said in other words, with its own names told.
+JsonValue answer_as_said(const Model& model, const ReaderIndex& index, std::span<const Token> said,
+                         const reader_detail::NamedValues& named) {
+  JsonValue answer = answer_question(model, index, said, named);
+  tell_question_names(answer, named, said);
+  return answer;
+}
+
 // A question that is not answered as asked, answered as said otherwise, where that solves
-// it: "Use M to V X." as "V X by M.", and a method named after what it is used on left out
+// it (the purpose stated first read once, its answer passed in where it was read before
+// the question as asked): "Use M to V X." as "V X by M.", and a method named after what it is used on left out
 // where the capability that answers without it computes the same result by any method.
 std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderIndex& index,
-                                               std::span<const Token> tokens, const JsonValue& as_asked) {
+                                               std::span<const Token> tokens, const JsonValue& as_asked,
+                                               std::optional<JsonValue> purpose_first_answer) {
   const auto answer_of = [&](std::span<const Token> said) {
-    const reader_detail::NamedValues named = reader_detail::read_named_values(said);
-    JsonValue answer = answer_question(model, index, said, named);
-    tell_question_names(answer, named, said);
-    return answer;
+    return answer_as_said(model, index, said, reader_detail::read_named_values(said));
   };
   // Namings the question never uses change nothing: it is answered as without them, unless
   // a name of theirs is an input of the capability that answers, whose value the question
@@ -937,7 +971,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   }
   const std::optional<std::vector<Token>> purpose_first = reader_detail::purpose_stated_first(tokens);
   if (purpose_first) {
-    JsonValue answer = answer_of(*purpose_first);
+    JsonValue answer = purpose_first_answer ? std::move(*purpose_first_answer) : answer_of(*purpose_first);
     if (is_solved(answer)) return answer;
   }
   const std::span<const Token> said = purpose_first ? std::span<const Token>(*purpose_first) : tokens;
@@ -1031,11 +1065,31 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (formulas) read = *formulas;
   const std::optional<std::vector<Token>> lengths = reader_detail::lengths_between_bars(model, read);
   if (lengths) read = *lengths;
+  // A question that names its method before its purpose ("Use LU decomposition to solve
+  // ...") reads, as asked, as the method's own capability with its request unread, and is
+  // then answered as said purpose first: where no documented form reads it, that paraphrase
+  // is read before the general readers read it as asked, which they do only where the
+  // paraphrase does not solve or a documented form reads the paraphrase. A question that
+  // opens with namings it never uses, or whose request of a named list a form reads, is read
+  // as asked first, as the paraphrases below try it.
   const reader_detail::NamedValues named = reader_detail::read_named_values(read);
-  JsonValue answer = answer_question(model, *index, read, named);
+  std::optional<JsonValue> by_form = answer_by_documented_forms(model, *index, read, named);
+  const std::optional<std::vector<Token>> purpose_first =
+      by_form ? std::nullopt : reader_detail::purpose_stated_first(read);
+  std::optional<JsonValue> purpose_first_answer;
+  if (purpose_first && !without_unused_namings(read) &&
+      !(named.request_of_value && reader_detail::a_form_reads(*index, *named.request_of_value))) {
+    purpose_first_answer =
+        answer_as_said(model, *index, *purpose_first, reader_detail::read_named_values(*purpose_first));
+    if (is_solved(*purpose_first_answer) && !has_reading(*purpose_first_answer, "form")) {
+      if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(*purpose_first_answer));
+      return std::move(*purpose_first_answer);
+    }
+  }
+  JsonValue answer = by_form ? std::move(*by_form) : answer_by_general_readers(model, *index, read, named);
   // A paraphrase that solves the question is answered with its own names told.
   std::optional<JsonValue> paraphrased;
-  if (!is_solved(answer)) paraphrased = answer_as_paraphrased(model, *index, read, answer);
+  if (!is_solved(answer)) paraphrased = answer_as_paraphrased(model, *index, read, answer, std::move(purpose_first_answer));
   if (paraphrased) answer = std::move(*paraphrased);
   else tell_question_names(answer, named, read);
   if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
