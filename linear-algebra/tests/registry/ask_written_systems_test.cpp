@@ -137,6 +137,12 @@ TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
        R"({"u": [1, 4, -2], "v": [2, -1, 3]})", "cross", {10, -7, -9}},
       {"Compute u \u00b7 v if u = 2i \u2212 3j + k and v = \u2212i + 4j + 2k.", "SOLVED", "dot_product",
        R"({"u": [2, -3, 1], "v": [-1, 4, 2]})", "dot", {-12}},
+      // A transposed vector times a vector is their dot product, 1*3 + 2*4 = 11, written with
+      // names or values; a transposed matrix times a matrix is no one capability's.
+      {"Compute u^T v for u = (1, 2) and v = (3, 4).", "SOLVED", "dot_product", R"({"u": [1, 2], "v": [3, 4]})", "dot",
+       {11}},
+      {"Compute (1, 2)^T (3, 4).", "SOLVED", "dot_product", R"({"u": [1, 2], "v": [3, 4]})", "dot", {11}},
+      {"Let A = [[1, 2], [3, 4]] and B = [[1, 0], [0, 1]]. Compute A^T B.", "OUT_OF_SCOPE", "null", "{}", nullptr, {}},
       // Data tabulated in columns is the lists of its letters: the cubic through (5, 12),
       // (6, 13), (9, 14), (11, 16) is 44/3 at 10; which interpolation is meant, where the
       // question names none, is the user's to say in the form that holds the data.

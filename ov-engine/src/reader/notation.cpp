@@ -171,6 +171,21 @@ std::optional<std::vector<FormulaAtom>> tensor_form(const std::vector<FormulaAto
   return std::vector<FormulaAtom>{formula[0], sign, formula[1]};
 }
 
+// The dot product of two vectors ("u . v") written as the product of a transposed vector
+// and a vector ("u^T v"), as the inner product is; nothing for any other formula.
+std::optional<std::vector<FormulaAtom>> transposed_product_form(const std::vector<FormulaAtom>& formula) {
+  if (formula.size() != 3 || formula[0].kind != AtomKind::kOperand || formula[2].kind != AtomKind::kOperand ||
+      formula[1].notation != ".")
+    return std::nullopt;
+  FormulaAtom power = formula[1];
+  power.notation = "^";
+  power.product_sign = false;
+  FormulaAtom transpose = power;
+  transpose.kind = AtomKind::kTerm;
+  transpose.notation = "t";
+  return std::vector<FormulaAtom>{formula[0], power, transpose, formula[2]};
+}
+
 // ---- The question's formulas -------------------------------------------------------------
 
 // The atoms of the request sentence, its operands every number, every value written in
@@ -397,6 +412,7 @@ std::vector<std::vector<FormulaAtom>> read_result_formulas(const OutputSpec& out
   if (between_bars) return out;
   if (auto other = mirrored(out.front())) out.push_back(std::move(*other));
   if (auto other = tensor_form(out.front())) out.push_back(std::move(*other));
+  if (auto other = transposed_product_form(out.front())) out.push_back(std::move(*other));
   return out;
 }
 
