@@ -70,9 +70,10 @@ ov::ScriptResultOf<std::optional<std::vector<double>>> nearest_square_roots_of_r
 // For p as above and `values` the doubles nearest_square_roots_of_roots gives for it
 // (ascending): the double nearest to the square root of the sum of its `count` smallest
 // roots, the length of the vector of their square roots, rounded once. Each value's cell
-// bounds the roots it stands for, and the cells are halved by exact counts until the
-// bounds on the length round alike. Nothing where the values do not stand for p's roots
-// so, where the `count`-th and the next share a double, or where no halving settles it.
+// bounds the roots it stands for (where the `count`-th and the next share a double, the
+// part of its cell below the next's root, found by exact counts), and the cells are halved
+// by exact counts until the bounds on the length round alike. Nothing where the values do
+// not stand for p's roots so, where the shared double is 0, or where no halving settles it.
 ov::ScriptResultOf<std::optional<double>> nearest_length_of_smallest(std::span<const ov::Rational> p,
                                                                   std::span<const double> values, std::size_t count);
 

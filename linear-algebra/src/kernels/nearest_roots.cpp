@@ -674,8 +674,11 @@ ScriptResultOf<std::optional<double>> nearest_length_of_smallest(std::span<const
   if (count > values.size()) return Length();
   // The length of one value is the value.
   if (count == 1) return Length(values[0]);
-  // The next value sharing the last one's cell: the cell's roots are not all in the sum.
-  if (count < values.size() && values[count] == values[count - 1]) return Length();
+  // The values after the last one that share its cell: that cell holds roots the sum
+  // leaves out, above those it takes.
+  std::size_t shared = 0;
+  while (count + shared < values.size() && values[count + shared] == values[count - 1]) ++shared;
+  if (shared > 0 && values[count - 1] == 0.0) return Length();
   RationalPolynomial q = trimmed(p);
   if (q.empty() || q.size() - 1 != values.size()) return Length();
   const std::size_t zeros = strip_zero_roots(q);
@@ -728,6 +731,31 @@ ScriptResultOf<std::optional<double>> nearest_length_of_smallest(std::span<const
     mpfr_div_2ui(b.hi.get(), b.hi.get(), 1, MPFR_RNDN);
     mpfr_sqr(b.lo.get(), b.lo.get(), MPFR_RNDN);
     mpfr_sqr(b.hi.get(), b.hi.get(), MPFR_RNDN);
+  }
+  if (shared > 0) {
+    // The shared cell is cut at a point with the sum's roots below it and the others
+    // above, found by exact counts at halvings of the cell, as many as part two roots a
+    // 2^-kMostCutHalvings part of the cell apart: closer roots, as a matrix whose entries
+    // span the double range may have, would cost a count of its long polynomial for each
+    // of hundreds of halvings.
+    constexpr int kMostCutHalvings = 24;
+    Bracket& b = brackets.back();
+    MpReal below_cut(kEndBits), above_cut(kEndBits), cut(kEndBits);
+    mpfr_set(below_cut.get(), b.lo.get(), MPFR_RNDN);
+    mpfr_set(above_cut.get(), b.hi.get(), MPFR_RNDN);
+    Rational cell_lo, cut_point;
+    mpfr_get_q(cell_lo.get_mpq_t(), b.lo.get());
+    for (int halving = 0;; ++halving) {
+      if (halving == kMostCutHalvings) return Length();
+      mpfr_add(cut.get(), below_cut.get(), above_cut.get(), MPFR_RNDN);
+      mpfr_div_2ui(cut.get(), cut.get(), 1, MPFR_RNDN);
+      mpfr_get_q(cut_point.get_mpq_t(), cut.get());
+      const auto below = OV_TRY(real_roots_between(integers, cell_lo, cut_point));
+      if (!below) return Length();
+      if (*below == b.roots) break;
+      mpfr_set(*below < b.roots ? below_cut.get() : above_cut.get(), cut.get(), MPFR_RNDN);
+    }
+    mpfr_set(b.hi.get(), cut.get(), MPFR_RNDN);
   }
   if (brackets.empty()) return Length(0.0);
   // The sum lies between the sums of the ends, each end counted once for each root its

@@ -353,7 +353,9 @@ TEST(DecompositionProcedures, LowRankErrorsAreTheSingularValuesShown) {
     EXPECT_NEAR(errorF[0], std::sqrt(tail), 1e-15 * std::sqrt(tail)) << c.A;
   }
   // Against references at 200 digits, each rounded once: 3 sqrt(5) - 6, the 4 x 4's sigma_4
-  // and (k = 1) the length of its sigma_2..sigma_4, and the 4 x 3's sigma_3.
+  // and (k = 1) the length of its sigma_2..sigma_4, and the 4 x 3's sigma_3; and the length
+  // of a tail whose largest value shares one double with sigma_k, 3e-18 and 1e-17 below it
+  // (2.00067588579459816354... and 3.07500000000000000487...).
   const struct {
     const char* A;
     const char* k;
@@ -364,6 +366,8 @@ TEST(DecompositionProcedures, LowRankErrorsAreTheSingularValuesShown) {
       {cases[1].A, "3", "error2", 1.6676667673082386e-11},
       {cases[2].A, "1", "errorF", 31781.040171462322},
       {cases[3].A, "2", "error2", 2.7644499106331177},
+      {"[[2, 3e-18, 0], [0, 2, 0], [0, 0, 0.052]]", "1", "errorF", 2.0006758857945983},
+      {"[[3, 1e-17, 0, 0], [0, 3, 0, 0], [0, 0, 0.675, 0], [0, 0, 0, 6.09]]", "2", "errorF", 3.075},
   };
   for (const auto& r : references) {
     EXPECT_EQ(output_numbers(solve_text("low_rank_approximation", {{"A", r.A}, {"k", r.k}}), r.output),
