@@ -137,13 +137,13 @@ constexpr std::size_t kLongPolynomialLimbs = 64;
 // multiplies a number that long by the point, the enclosure's numbers of its precision.
 constexpr std::size_t kEnclosedPartOfExact = 8;
 
-std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x, std::size_t point_bits) {
-  std::size_t limbs = 0, longest = 0;
-  for (const ExactInt& k : c) {
-    limbs += mpz_size(k.get_mpz_t());
-    longest = std::max(longest, mpz_sizeinbase(k.get_mpz_t(), 2));
-  }
-  if (limbs < kLongPolynomialLimbs) return std::nullopt;
+// `coefficient_limbs` are those of c in all, `point_bits` the longer of x's numerator and
+// denominator.
+std::optional<int> enclosed_sign(std::span<const ExactInt> c, const Rational& x, std::size_t coefficient_limbs,
+                                 std::size_t point_bits) {
+  if (coefficient_limbs < kLongPolynomialLimbs) return std::nullopt;
+  std::size_t longest = 0;
+  for (const ExactInt& k : c) longest = std::max(longest, mpz_sizeinbase(k.get_mpz_t(), 2));
   const std::size_t exact_bits = longest + (c.size() - 1) * point_bits;
   for (mpfr_prec_t bits = kEnclosedSignBits;; bits *= 2) {
     Enclosure t(bits), value(bits), term(bits);
@@ -182,7 +182,7 @@ ov::ScriptResultOf<int> integer_polynomial_sign(std::span<const ExactInt> c, con
   if (point_limbs >= kFilteredPointLimbs && limbs >= kFilteredLimbs) {
     if (const std::optional<int> sign = filtered_sign(c, x)) return *sign;
     const std::size_t point_bits = std::max(mpz_sizeinbase(x.get_num_mpz_t(), 2), mpz_sizeinbase(den, 2));
-    if (const std::optional<int> sign = enclosed_sign(c, x, point_bits)) return *sign;
+    if (const std::optional<int> sign = enclosed_sign(c, x, limbs - point_limbs, point_bits)) return *sign;
   }
   // The signs are asked for by the thousand, at points whose values take about as many
   // limbs each time: the working integers keep their limbs between calls.

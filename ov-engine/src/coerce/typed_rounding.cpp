@@ -46,19 +46,14 @@ void append_count(std::string& out, std::size_t n) {
 // "entry (1, 2) of A", "entry 3 of v" or "x".
 void append_place(std::string& out, std::string_view symbol, std::size_t row, std::size_t column) {
   if (row != 0 || column != 0) {
-    // "entry (" and ", " and ")" about two counts of at most 20 digits each.
-    char buf[64] = "entry ";
-    char* p = buf + 6;
-    char* const end = buf + sizeof buf;
+    out += "entry ";
     if (row != 0) {
-      *p++ = '(';
-      p = std::to_chars(p, end, row).ptr;
-      *p++ = ',';
-      *p++ = ' ';
+      out += '(';
+      append_count(out, row);
+      out += ", ";
     }
-    p = std::to_chars(p, end, column).ptr;
-    if (row != 0) *p++ = ')';
-    out.append(buf, p);
+    append_count(out, column);
+    if (row != 0) out += ')';
     out += " of ";
   }
   out += symbol;
