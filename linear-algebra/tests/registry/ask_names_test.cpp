@@ -243,6 +243,10 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        R"({"u":[1,2,2],"v":[3,0,4]})", "angle_degrees", {std::acos(11.0 / 15) * degree}}, nullptr},
       {{"Let u = <1, 2, 2> and v = <3, 0, 4>. Find the dot product of u and v.", "SOLVED", "dot_product",
        R"({"u":[1,2,2],"v":[3,0,4]})", "dot", {11}}, nullptr},
+      {{"A := [[2, 1], [5, 3]]. Find the inverse of A.", "SOLVED", "matrix_inverse", R"({"A":[[2,1],[5,3]]})",
+       "inverse", {3, -1, -5, 2}}, nullptr},
+      {{"Let A denote the matrix [[2, 1], [5, 3]]. Find the trace of A.", "SOLVED", "matrix_trace",
+       R"({"A":[[2,1],[5,3]]})", "trace", {5}}, nullptr},
       // Each name given once: never "given twice".
       {{"A = [[1, 2], [3, 4]], B = [[2, 0], [1, 2]], C = [[0, 1], [1, 0]]. Find B + C.", "SOLVED", "matrix_addition",
        R"({"A":[[2,0],[1,2]],"B":[[0,1],[1,0]]})", "sum", {2, 1, 2, 2}}, nullptr},
@@ -263,6 +267,10 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        "cholesky", R"({"A":[[16,4],[4,5]]})", "L", {4, 0, 1, 2}}, nullptr},
       {{"Let A = [[1, 2], [3, 4]]. Find Q and R in the QR factorization of A.", "NEEDS_INPUT", "qr_decomposition",
        R"({"A":[[1,2],[3,4]]})", nullptr, {}}, nullptr},
+      {{"Find Q and R for A = [[1, 2], [3, 4]].", "NEEDS_INPUT", "qr_decomposition", R"({"A":[[1,2],[3,4]]})",
+       nullptr, {}}, nullptr},
+      {{"Find L and U of [[2, 1], [4, 5]].", "NEEDS_INPUT", "lu_decomposition", R"({"A":[[2,1],[4,5]]})", nullptr,
+       {}}, nullptr},
       {{"Fit y = mx + c to x = [1, 2, 3, 4] and y = [2, 4, 6, 8]", "NEEDS_INPUT", "least_squares_polynomial",
        R"({"x":[1,2,3,4],"y":[2,4,6,8]})", nullptr, {}}, nullptr},
       // A value the reader cannot read is blamed for its fault.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "formula_signs.hpp"
@@ -114,6 +115,24 @@ bool in_sum_of_unit_vectors(std::span<const Token> t, std::size_t k) {
           (term_at(first - 2) || (first >= 3 && t[first - 3].kind == TokenKind::Number && term_at(first - 3))));
 }
 
+// Whether the name at `k` is asked for right after the request word, alone or in a list of
+// names, of a value the question gives: "Find Q and R for A = ...", "Find L and U of
+// [[2, 1], [4, 5]]". Not an operand the request acts on ("Normalize u.", "Compute C to the
+// power 3"), which no "for" or "of" follows.
+// Gives the last name of the list, or nothing.
+std::optional<std::size_t> asked_for_a_given_value(std::span<const Token> t, std::size_t k, const NameCounts& given) {
+  if (k == 0 || t[k - 1].kind != TokenKind::Word || !in_word_list(REQUEST_WORDS, t[k - 1].word)) return std::nullopt;
+  std::size_t j = k;
+  while (j + 2 < t.size() && (t[j + 1].word == "and" || t[j + 1].text == ",") && t[j + 2].kind == TokenKind::Word &&
+         is_symbol_shaped(t[j + 2].text) && !given.contains(t[j + 2].text))
+    j += 2;
+  if (j + 2 >= t.size() || (t[j + 1].word != "for" && t[j + 1].word != "of")) return std::nullopt;
+  std::size_t m = j + 2;  // past "the matrix" to the value it names
+  while (m < t.size() && m < j + 5 && t[m].kind == TokenKind::Word && !given.contains(t[m].text)) ++m;
+  if (m < t.size() && (t[m].kind == TokenKind::Group || given.contains(t[m].text))) return j;
+  return std::nullopt;
+}
+
 // The tokens of names that are no value of the question's own, whatever words stand around
 // them:
 // - the factors or unknowns of what a name is equal to where that holds no value the
@@ -192,6 +211,8 @@ std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& giv
     }
     if (j > 0 && described > 0 && t[j - 1].kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t[j - 1].word))
       results.push_back(s);
+    else if (const auto last = j == k ? asked_for_a_given_value(t, k, given) : std::nullopt)
+      for (std::size_t n = k; n <= *last; n += 2) results.push_back(t[n].text);
   }
   // A name given to the asked result or to a factor is that wherever it stands ("find a
   // zero x0 ... Find x0 to within 0.01").

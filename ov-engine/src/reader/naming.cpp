@@ -257,7 +257,10 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   const bool described_as_list = is_word(sign, "is") && is_symbol_shaped(t[i].text) && stands_as_name(t, i);
   if (assigned) {
     if (ends_a_term(t, i)) return std::nullopt;
-  } else if ((rule.let && is_word(sign, "be")) || (is_word(sign, "given") && is_word(t[v], "by")) ||
+    // "A := [[...]]", the sign of a definition.
+    if (sign.text == ":" && v + 1 < t.size() && t[v].text == "=" && !t[v].spaced) ++v;
+  } else if ((rule.let && (is_word(sign, "be") || is_word(sign, "denote"))) ||
+             (is_word(sign, "given") && is_word(t[v], "by")) ||
              described_as_list) {
     if (is_word(sign, "given")) ++v;
     // "A is given by [[...]]", "A is equal to [[...]]".
