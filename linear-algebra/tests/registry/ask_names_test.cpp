@@ -247,6 +247,13 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        "inverse", {3, -1, -5, 2}}, nullptr},
       {{"Let A denote the matrix [[2, 1], [5, 3]]. Find the trace of A.", "SOLVED", "matrix_trace",
        R"({"A":[[2,1],[5,3]]})", "trace", {5}}, nullptr},
+      {{"Let A equal [[2, 1], [5, 3]]. Find the trace of A.", "SOLVED", "matrix_trace", R"({"A":[[2,1],[5,3]]})",
+       "trace", {5}}, nullptr},
+      // A function named without its "(x)" is the polynomial it is equal to.
+      {{"p = x^3 - 2x - 5. Evaluate p at x = 2.", "SOLVED", "polynomial_evaluation",
+       R"({"coefficients":[1,0,-2,-5],"x":2})", "value", {-1}}, nullptr},
+      {{"Let f = x^2 - 2. Use bisection to find a root of f on [1, 2].", "SOLVED", "bisection_root",
+       R"({"coefficients":[1,0,-2],"a":1,"b":2})", "root", {1.414213562373095}}, nullptr},
       // Each name given once: never "given twice".
       {{"A = [[1, 2], [3, 4]], B = [[2, 0], [1, 2]], C = [[0, 1], [1, 0]]. Find B + C.", "SOLVED", "matrix_addition",
        R"({"A":[[2,0],[1,2]],"B":[[0,1],[1,0]]})", "sum", {2, 1, 2, 2}}, nullptr},

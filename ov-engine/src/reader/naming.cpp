@@ -259,10 +259,10 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
     if (ends_a_term(t, i)) return std::nullopt;
     // "A := [[...]]", the sign of a definition.
     if (sign.text == ":" && v + 1 < t.size() && t[v].text == "=" && !t[v].spaced) ++v;
-  } else if ((rule.let && (is_word(sign, "be") || is_word(sign, "denote"))) ||
+  } else if ((rule.let && (is_word(sign, "be") || is_word(sign, "denote") || is_word(sign, "equal"))) ||
              (is_word(sign, "given") && is_word(t[v], "by")) ||
              described_as_list) {
-    if (is_word(sign, "given")) ++v;
+    if (is_word(sign, "given") || (is_word(sign, "equal") && is_word(t[v], "to"))) ++v;
     // "A is given by [[...]]", "A is equal to [[...]]".
     if (described_as_list && v + 1 < t.size() &&
         ((is_word(t[v], "given") && is_word(t[v + 1], "by")) || (is_word(t[v], "equal") && is_word(t[v + 1], "to"))))

@@ -109,13 +109,22 @@ class FormulaReader {
   }
 
  private:
-  // "f(x) =", "p(x) =": the name of the function the formula writes.
+  // "f(x) =", "p(x) =": the name of the function the formula writes; also "p =", "f :=",
+  // where the name is one a function goes by (never y, which a line's equation solves for).
   bool read_name() {
     const std::size_t s = i_;
-    if (s + 4 >= t_.size() || t_[s].kind != TokenKind::Word || detail::count_scalars(t_[s].word) != 1 ||
-        !is_punct(t_[s + 1], "(") || t_[s + 2].word != "x" || !is_punct(t_[s + 3], ")") || !is_punct(t_[s + 4], "="))
-      return false;
-    i_ = s + 5;
+    if (s + 2 >= t_.size() || t_[s].kind != TokenKind::Word || detail::count_scalars(t_[s].word) != 1) return false;
+    if (s + 4 < t_.size() && is_punct(t_[s + 1], "(") && t_[s + 2].word == "x" && is_punct(t_[s + 3], ")") &&
+        is_punct(t_[s + 4], "=")) {
+      i_ = s + 5;
+      return true;
+    }
+    static constexpr std::string_view kFunctionNames = "fgpq";
+    if (t_[s].text.size() != 1 || kFunctionNames.find(t_[s].text[0]) == std::string_view::npos) return false;
+    std::size_t sign = s + 1;
+    if (is_punct(t_[sign], ":") && is_punct(t_[sign + 1], "=") && !t_[sign + 1].spaced) ++sign;
+    if (!is_punct(t_[sign], "=") || sign + 1 >= t_.size()) return false;
+    i_ = sign + 1;
     return true;
   }
 
@@ -209,6 +218,10 @@ std::vector<PolynomialFormula> find_polynomial_formulas(std::span<const Token> t
     }
   }
   return out;
+}
+
+std::optional<PolynomialFormula> polynomial_formula_at(std::span<const Token> tokens, std::size_t start) {
+  return FormulaReader(tokens).read(start);
 }
 
 bool named_and_never_spoken_of(std::span<const Token> tokens, const PolynomialFormula& f) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ struct PolynomialFormula {
 // are no polynomials in x), each power once. Its name ("f(x) =") and a right side "= 0"
 // belong to it.
 std::vector<PolynomialFormula> find_polynomial_formulas(std::span<const Token> tokens);
+
+// The polynomial written from `start`, or nothing.
+std::optional<PolynomialFormula> polynomial_formula_at(std::span<const Token> tokens, std::size_t start);
 
 // Whether the formula is a function named ("f(x) = ...") that the question never speaks of
 // again: context, no value the question asks about.

@@ -207,6 +207,8 @@ struct FormulaNaming {
 
 std::optional<FormulaNaming> formula_naming_at(std::span<const Token> t, std::size_t i) {
   if (!is_name_token(t[i]) || !formula_named_at(t, i)) return std::nullopt;
+  // "p = x^3 - 2x - 5" names a function of x, no formula of the question's values.
+  if (const auto p = polynomial_formula_at(t, i); p && p->named) return std::nullopt;
   std::size_t end = i + 2;
   while (end < t.size() && !ends_clause(t, end) && !(t[end].kind == TokenKind::Word && t[end].word == "and"))
     ++end;
