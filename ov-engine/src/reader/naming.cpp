@@ -144,6 +144,11 @@ std::optional<std::size_t> describing_words_end(std::span<const Token> t, std::s
 
 bool is_naming_sign(const Token& t) { return t.kind == TokenKind::Punct && (t.text == "=" || t.text == ":"); }
 
+bool is_definition_sign(std::span<const Token> t, std::size_t i) {
+  return i + 1 < t.size() && t[i].kind == TokenKind::Punct && t[i].text == ":" && t[i + 1].text == "=" &&
+         !t[i + 1].spaced;
+}
+
 bool left_of_naming_sign(std::span<const Token> t, std::size_t i) {
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word || !is_naming_sign(t[i + 1])) return false;
   return t[i + 1].text == "=" || is_symbol_shaped(t[i].text);
@@ -257,8 +262,7 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   const bool described_as_list = is_word(sign, "is") && is_symbol_shaped(t[i].text) && stands_as_name(t, i);
   if (assigned) {
     if (ends_a_term(t, i)) return std::nullopt;
-    // "A := [[...]]", the sign of a definition.
-    if (sign.text == ":" && v + 1 < t.size() && t[v].text == "=" && !t[v].spaced) ++v;
+    if (is_definition_sign(t, at_sign) && v + 1 < t.size()) ++v;
   } else if ((rule.let && (is_word(sign, "be") || is_word(sign, "denote") || is_word(sign, "equal"))) ||
              (is_word(sign, "given") && is_word(t[v], "by")) ||
              described_as_list) {

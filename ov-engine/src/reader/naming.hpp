@@ -65,6 +65,9 @@ std::optional<Naming> naming_of_value(std::span<const Token> tokens, std::size_t
 // Whether the token is a sign a naming writes between a name and its value: "=", or ":".
 bool is_naming_sign(const Token& t);
 
+// Whether the tokens from `i` write the sign of a definition, ":=", which names as "=" does.
+bool is_definition_sign(std::span<const Token> tokens, std::size_t i);
+
 // Whether the word at `i` stands right before "=", or before ":" where it has the shape of
 // a symbol ("n: 4"): the name a naming, a renaming or a formula named gives ("u = (1, 2)",
 // "w = u", "w = u x v"), or the unknown that ends a side of an equation ("2x + y = 3"),

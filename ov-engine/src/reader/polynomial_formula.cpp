@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "polynomial_formula.hpp"
+#include "naming.hpp"
 #include "ov/unicode_text.hpp"
 
 namespace ov::reader_detail {
@@ -121,8 +122,7 @@ class FormulaReader {
     }
     static constexpr std::string_view kFunctionNames = "fgpq";
     if (t_[s].text.size() != 1 || kFunctionNames.find(t_[s].text[0]) == std::string_view::npos) return false;
-    std::size_t sign = s + 1;
-    if (is_punct(t_[sign], ":") && is_punct(t_[sign + 1], "=") && !t_[sign + 1].spaced) ++sign;
+    const std::size_t sign = is_definition_sign(t_, s + 1) ? s + 2 : s + 1;
     if (!is_punct(t_[sign], "=") || sign + 1 >= t_.size()) return false;
     i_ = sign + 1;
     return true;
