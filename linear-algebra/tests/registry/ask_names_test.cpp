@@ -263,6 +263,8 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        "distance_between_points", R"({"p":[2,12],"r":[-1,8]})", "distance", {5}}, nullptr},
       {{"Let P(1, 2) and Q(4, 6). Find the length of PQ.", "SOLVED", "distance_between_points",
        R"({"p":[4,6],"r":[1,2]})", "distance", {5}}, nullptr},
+      {{"P(1, 2, 3) and Q(4, 6, 3). Find the distance PQ.", "SOLVED", "distance_between_points",
+       R"({"p":[1,2,3],"r":[4,6,3]})", "distance", {5}}, nullptr},
       {{"a^T = (3, 1, 1), b^T = (2, 1, 1) and c^T = (2, 3, 2). Find the dot product of a and b.", "SOLVED",
        "dot_product", R"({"u":[3,1,1],"v":[2,1,1]})", "dot", {8}}, nullptr},
       {{"Let S be the set of vectors (1, 0, 1), (1, 1, 0), (0, 1, 1). Are the vectors of S linearly independent?",

@@ -304,7 +304,7 @@ std::optional<std::vector<Token>> segments_in_place(std::span<const Token> t) {
         naming && naming->one_token() && t[i].text.size() == 1 && t[naming->value].text.starts_with('('))
       points += t[i].text;
   // The vector itself, "the vector PQ", or its length: "the magnitude of ZM", "the length of
-  // the segment PQ", "|PQ|".
+  // the segment PQ", "|PQ|", "the distance PQ".
   const auto bar = [&](std::size_t j) { return j < t.size() && (t[j].text == "|" || t[j].text == "\u2016"); };
   const auto measured = [&](std::size_t k) {
     if ((k > 0 && bar(k - 1) && bar(k + 1)) || (k > 0 && t[k - 1].word == "vector")) return true;
@@ -313,18 +313,23 @@ std::optional<std::vector<Token>> segments_in_place(std::span<const Token> t) {
     return j >= 2 && t[j - 1].word == "of" &&
            (t[j - 2].word == "magnitude" || t[j - 2].word == "length" || t[j - 2].word == "norm");
   };
+  const auto distance_of = [&](std::size_t k) { return k > 0 && t[k - 1].word == "distance"; };
   std::optional<std::vector<Token>> out;
   for (std::size_t k = 0; k < t.size(); ++k) {
     const Token& w = t[k];
     const bool segment = capitals(w) && points.find(w.text[0]) != std::string::npos &&
-                         points.find(w.text[1]) != std::string::npos && measured(k);
+                         points.find(w.text[1]) != std::string::npos && (measured(k) || distance_of(k));
     if (!segment) {
       if (out) out->push_back(w);
       continue;
     }
     if (!out) out.emplace(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(k));
     const std::string from_first = std::string(1, w.text[1]) + " - " + w.text[0];
-    std::vector<Token> difference = tokenize_question(bar(k + 1) ? from_first : "(" + from_first + ")");
+    // "the distance PQ" is the distance between its ends.
+    const std::string said = distance_of(k) ? "between " + std::string(1, w.text[0]) + " and " + w.text[1]
+                             : bar(k + 1)   ? from_first
+                                            : "(" + from_first + ")";
+    std::vector<Token> difference = tokenize_question(said);
     difference.front().spaced = w.spaced;
     out->insert(out->end(), difference.begin(), difference.end());
   }
