@@ -265,6 +265,8 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        R"({"p":[4,6],"r":[1,2]})", "distance", {5}}, nullptr},
       {{"P(1, 2, 3) and Q(4, 6, 3). Find the distance PQ.", "SOLVED", "distance_between_points",
        R"({"p":[1,2,3],"r":[4,6,3]})", "distance", {5}}, nullptr},
+      {{"Let P(1, 2) and Q(4, 6). What is PQ?", "SOLVED", "vector_subtraction", R"({"u":[4,6],"v":[1,2]})",
+       "difference", {3, 4}}, nullptr},
       {{"a^T = (3, 1, 1), b^T = (2, 1, 1) and c^T = (2, 3, 2). Find the dot product of a and b.", "SOLVED",
        "dot_product", R"({"u":[3,1,1],"v":[2,1,1]})", "dot", {8}}, nullptr},
       {{"Let S be the set of vectors (1, 0, 1), (1, 1, 0), (0, 1, 1). Are the vectors of S linearly independent?",

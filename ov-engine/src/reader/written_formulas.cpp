@@ -303,11 +303,13 @@ std::optional<std::vector<Token>> segments_in_place(std::span<const Token> t) {
     if (const auto naming = naming_at(t, i, NamingRule{.let = true});
         naming && naming->one_token() && t[i].text.size() == 1 && t[naming->value].text.starts_with('('))
       points += t[i].text;
-  // The vector itself, "the vector PQ", or its length: "the magnitude of ZM", "the length of
-  // the segment PQ", "|PQ|", "the distance PQ".
+  // The vector itself, "the vector PQ", "Find PQ.", "What is PQ?", or its length: "the magnitude of ZM",
+  // "the length of the segment PQ", "|PQ|", "the distance PQ".
   const auto bar = [&](std::size_t j) { return j < t.size() && (t[j].text == "|" || t[j].text == "\u2016"); };
   const auto measured = [&](std::size_t k) {
     if ((k > 0 && bar(k - 1) && bar(k + 1)) || (k > 0 && t[k - 1].word == "vector")) return true;
+    if (k > 0 && t[k - 1].kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t[k - 1].word)) return true;
+    if (k >= 2 && t[k - 1].word == "is" && t[k - 2].word == "what") return true;
     std::size_t j = k;
     while (j > 0 && (t[j - 1].word == "vector" || t[j - 1].word == "segment" || t[j - 1].word == "the")) --j;
     return j >= 2 && t[j - 1].word == "of" &&
