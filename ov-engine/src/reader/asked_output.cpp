@@ -522,11 +522,37 @@ std::size_t sentence_end(std::span<const Token> tokens, std::size_t from) {
   return tokens.size();
 }
 
+// "Using M, V X" and "Using M V: X" read as "V X by M": the request that follows the
+// method's words, at most a few of them, its comma dropped.
+std::optional<std::vector<Token>> purpose_after_method(std::span<const Token> tokens, std::size_t using_at) {
+  constexpr std::size_t kMethodWords = 5;
+  const std::size_t end = sentence_end(tokens, using_at + 1);
+  std::size_t verb = using_at + 1;
+  while (verb < end && verb <= using_at + kMethodWords && tokens[verb].kind == TokenKind::Word &&
+         !is_word(tokens[verb], SOLVE_WORD.word) && !in_word_list(REQUEST_WORDS, tokens[verb].word))
+    ++verb;
+  std::size_t method_end = verb;
+  if (verb < end && tokens[verb].text == ",") ++verb;
+  if (method_end == using_at + 1 || verb >= end || tokens[verb].kind != TokenKind::Word ||
+      (!is_word(tokens[verb], SOLVE_WORD.word) && !in_word_list(REQUEST_WORDS, tokens[verb].word)))
+    return std::nullopt;
+  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(using_at));
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(verb), tokens.begin() + static_cast<std::ptrdiff_t>(end));
+  out[using_at].spaced = tokens[using_at].spaced;
+  out.push_back(word_token_of("by"));
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(using_at) + 1,
+             tokens.begin() + static_cast<std::ptrdiff_t>(method_end));
+  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(end), tokens.end());
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> tokens) {
   const std::size_t use = past_naming_sentences(tokens);
-  if (use >= tokens.size() || !is_word(tokens[use], "use")) return std::nullopt;
+  if (use >= tokens.size()) return std::nullopt;
+  if (is_word(tokens[use], "using")) return purpose_after_method(tokens, use);
+  if (!is_word(tokens[use], "use")) return std::nullopt;
   const std::size_t end = sentence_end(tokens, use + 1);
   std::size_t to = use + 1;
   while (to < end && !is_word(tokens[to], "to")) ++to;

@@ -70,6 +70,18 @@ std::optional<std::string> joined_word(const ReaderIndex& index, std::string_vie
   return word;
 }
 
+// The adjective the capabilities' texts make of a name before the method it names ("Gauss
+// elimination" is the Gaussian elimination they write), so that the method is not read as
+// another one that bears the same name ("Gauss-Seidel").
+std::optional<std::string> adjective_of_name(const ReaderIndex& index, const Token& name, const Token& next) {
+  if (name.word != "gauss" || next.kind != TokenKind::Word || next.word != "elimination" || !next.spaced ||
+      next.opens_line)
+    return std::nullopt;
+  std::string adjective = name.word + "ian";
+  if (!index.word_weights.contains(normalise_word(adjective))) return std::nullopt;
+  return adjective;
+}
+
 }  // namespace
 
 std::optional<std::vector<Token>> words_joined_as_the_index_writes(const ReaderIndex& index,
@@ -89,6 +101,7 @@ std::optional<std::vector<Token>> words_joined_as_the_index_writes(const ReaderI
         pieces = 2;
       }
     }
+    if (!word && t.kind == TokenKind::Word && i + 1 < tokens.size()) word = adjective_of_name(index, t, tokens[i + 1]);
     if (!word) {
       if (out) out->push_back(t);
       continue;
