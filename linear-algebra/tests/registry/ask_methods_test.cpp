@@ -168,12 +168,16 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
       // filled as the solve forms fill them.
       {"Use LU decomposition to solve x + 2y = 5, 3x + 4y = 6.", "SOLVED", "solve_linear_system",
        R"({"A":[[1,2],[3,4]],"b":[5,6]})", "solution", {-4, 4.5}},
-      // The method named after "Using", before the request; "Gauss elimination" is Gaussian
-      // elimination, never the Gauss-Seidel iteration.
+      // The method named after "Using", "Apply" or "By", before the request; "Gauss
+      // elimination" is Gaussian elimination, never the Gauss-Seidel iteration.
       {"Using LU decomposition, solve x + 2y = 5, 3x + 4y = 6.", "SOLVED", "solve_linear_system",
        R"({"A":[[1,2],[3,4]],"b":[5,6]})", "solution", {-4, 4.5}},
       {"Using Gauss elimination solve: 2x1 + x2 + x3 = 10, 3x1 + 2x2 + 3x3 = 18, x1 + 4x2 + 9x3 = 16", "SOLVED",
        "solve_linear_system", R"({"A":[[2,1,1],[3,2,3],[1,4,9]],"b":[10,18,16]})", "solution", {7, -9, 5}},
+      {"Apply LU decomposition to solve x + 2y = 5, 3x + 4y = 6.", "SOLVED", "solve_linear_system",
+       R"({"A":[[1,2],[3,4]],"b":[5,6]})", "solution", {-4, 4.5}},
+      {"By Cramer's rule, solve 2x + y = 5, 4x + 5y = 19.", "SOLVED", "solve_2x2_system",
+       R"({"A":[[2,1],[4,5]],"b":[5,19]})", "solution", {1, 3}},
       // What is not read stays empty: the number of subintervals; the function and the
       // interval, for a rule that integrates tabulated data.
       {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",

@@ -522,20 +522,23 @@ std::size_t sentence_end(std::span<const Token> tokens, std::size_t from) {
   return tokens.size();
 }
 
-// "Using M, V X" and "Using M V: X" read as "V X by M": the request that follows the
-// method's words, at most a few of them, its comma dropped.
+// Whether the word asks for something to be done ("solve", "find", "compute").
+bool is_request_verb(const Token& t) {
+  return t.kind == TokenKind::Word && (is_word(t, SOLVE_WORD.word) || in_word_list(REQUEST_WORDS, t.word));
+}
+
+// "Using M, V X", "Using M V: X" and "By M, V X" read as "V X by M": the request that
+// follows the method's words, at most a few of them, its comma dropped.
 std::optional<std::vector<Token>> purpose_after_method(std::span<const Token> tokens, std::size_t using_at) {
   constexpr std::size_t kMethodWords = 5;
   const std::size_t end = sentence_end(tokens, using_at + 1);
   std::size_t verb = using_at + 1;
   while (verb < end && verb <= using_at + kMethodWords && tokens[verb].kind == TokenKind::Word &&
-         !is_word(tokens[verb], SOLVE_WORD.word) && !in_word_list(REQUEST_WORDS, tokens[verb].word))
+         !is_request_verb(tokens[verb]))
     ++verb;
   std::size_t method_end = verb;
   if (verb < end && tokens[verb].text == ",") ++verb;
-  if (method_end == using_at + 1 || verb >= end || tokens[verb].kind != TokenKind::Word ||
-      (!is_word(tokens[verb], SOLVE_WORD.word) && !in_word_list(REQUEST_WORDS, tokens[verb].word)))
-    return std::nullopt;
+  if (method_end == using_at + 1 || verb >= end || !is_request_verb(tokens[verb])) return std::nullopt;
   std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(using_at));
   out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(verb), tokens.begin() + static_cast<std::ptrdiff_t>(end));
   out[using_at].spaced = tokens[using_at].spaced;
@@ -551,11 +554,15 @@ std::optional<std::vector<Token>> purpose_after_method(std::span<const Token> to
 std::optional<std::vector<Token>> purpose_stated_first(std::span<const Token> tokens) {
   const std::size_t use = past_naming_sentences(tokens);
   if (use >= tokens.size()) return std::nullopt;
-  if (is_word(tokens[use], "using")) return purpose_after_method(tokens, use);
-  if (!is_word(tokens[use], "use")) return std::nullopt;
+  if (is_word(tokens[use], "using") || is_word(tokens[use], "by")) return purpose_after_method(tokens, use);
+  // "Apply M to V X" as "Use M to V X", where a request follows "to" ("Apply M to the matrix
+  // A" says what M acts on).
+  const bool apply = is_word(tokens[use], "apply");
+  if (!is_word(tokens[use], "use") && !apply) return std::nullopt;
   const std::size_t end = sentence_end(tokens, use + 1);
   std::size_t to = use + 1;
   while (to < end && !is_word(tokens[to], "to")) ++to;
+  if (apply && to + 1 < end && !is_request_verb(tokens[to + 1])) return std::nullopt;
   // A method is named by words: a value between "Use" and "to" is what the request works on.
   if (to == use + 1 || to + 1 >= end || tokens[to + 1].kind != TokenKind::Word ||
       std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(use) + 1, tokens.begin() + static_cast<std::ptrdiff_t>(to),
