@@ -178,6 +178,13 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
        R"({"A":[[1,2],[3,4]],"b":[5,6]})", "solution", {-4, 4.5}},
       {"By Cramer's rule, solve 2x + y = 5, 4x + 5y = 19.", "SOLVED", "solve_2x2_system",
        R"({"A":[[2,1],[4,5]],"b":[5,19]})", "solution", {1, 3}},
+      // A method no capability uses to solve: the form of the solver, its values read, never
+      // that of a capability the method's words bring up (the Poisson grid, the conjugate
+      // gradient).
+      {"Solve 2x + y = 5, 4x + 5y = 19 using Gauss-Jordan elimination.", "NEEDS_INPUT", "solve_linear_system",
+       R"({"A":[[2,1],[4,5]],"b":[5,19]})", nullptr, {}},
+      {"Using the Gauss-Jordan method, solve 2x + y = 5, 4x + 5y = 19.", "NEEDS_INPUT", "solve_linear_system",
+       R"({"A":[[2,1],[4,5]],"b":[5,19]})", nullptr, {}},
       // What is not read stays empty: the number of subintervals; the function and the
       // interval, for a rule that integrates tabulated data.
       {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",

@@ -913,6 +913,32 @@ bool method_changes_nothing(const Model& model, const ReaderIndex& index, std::s
   return procedure != nullptr && read_procedure_candidate(model, index, *procedure, tokens).complete();
 }
 
+// Where a question names a method no capability uses for it ("Solve ... by Gauss-Jordan
+// elimination"), the form offered is that of the capability that answers it without the
+// method, the method its doubt, wherever that capability reads every value as asked and the
+// one the words chose reads it worse: a value unplaced or lacked, or more doubts. A form of
+// another capability (a Poisson grid, the conjugate gradient) would ask for what the
+// question never meant.
+std::optional<JsonValue> form_of_capability_without_method(const Model& model, const ReaderIndex& index,
+                                                           std::span<const Token> tokens, const JsonValue& as_asked,
+                                                           const JsonValue& without_method) {
+  if (!has_outcome(as_asked, "NEEDS_INPUT")) return std::nullopt;
+  const auto procedure_of = [&](const JsonValue& answer) -> const Procedure* {
+    const JsonValue* key = answer.find("capability");
+    return key == nullptr || !key->is_string() ? nullptr : find_procedure(model.procedures, key->as_string());
+  };
+  const Procedure* solving = procedure_of(without_method);
+  const Procedure* chosen = procedure_of(as_asked);
+  if (solving == nullptr || chosen == nullptr || solving == chosen) return std::nullopt;
+  const Reading mine = read_procedure_candidate(model, index, *solving, tokens);
+  if (!mine.needs.empty() || mine.unplaced > 0) return std::nullopt;
+  const Reading theirs = read_procedure_candidate(model, index, *chosen, tokens);
+  if (theirs.needs.empty() && theirs.unplaced == 0 && theirs.doubts.size() <= mine.doubts.size()) return std::nullopt;
+  JsonValue answer = answer_with_capability(model, mine, "reader", {});
+  tell_question_names(answer, reader_detail::read_named_values(tokens), tokens);
+  return answer;
+}
+
 // The question without the sentences it opens with that only name values it never speaks
 // of again ("Let b = 5. Find the nodes of the 3-point Gauss-Legendre rule."), with the names
 // they give; nothing where there are none, or where the rest speaks of one of those names.
@@ -978,6 +1004,8 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   if (const auto without_method = reader_detail::without_named_method(said)) {
     JsonValue answer = answer_of(*without_method);
     if (is_solved(answer) && method_changes_nothing(model, index, said, answer)) return answer;
+    if (is_solved(answer))
+      if (auto offered = form_of_capability_without_method(model, index, said, as_asked, answer)) return offered;
   }
   // "Solve" asks for the solution: where the request is left incomplete as asked (no
   // solver takes a matrix that is not square), the solution asked is told as it is when
