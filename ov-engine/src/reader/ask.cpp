@@ -798,23 +798,30 @@ bool places_named_values(const Model& model, const JsonValue& answer,
   return reader_detail::gives_each_name_its_value(read, named);
 }
 
+// The reading an answer of a capability was given from: its capability, the inputs it
+// read and its target; nothing for an answer of none.
+std::optional<Reading> reading_of_answer(const JsonValue& answer) {
+  const JsonValue* key = answer.find("capability");
+  if (key == nullptr || !key->is_string()) return std::nullopt;
+  Reading reading;
+  reading.key = key->as_string();
+  reading.inputs = inputs_read(answer);
+  if (const JsonValue* target = answer.find("target"); target != nullptr && target->is_string())
+    reading.target = target->as_string();
+  return reading;
+}
+
 // A form's answer that holds a number the question writes where it names another for the
 // same input (`number_given_twice`) is asked back: the form holds the written number, and
 // the message names both.
 JsonValue ask_back_numbers_given_twice(const Model& model, JsonValue answer,
                                        std::span<const reader_detail::NamedValue> named) {
-  const JsonValue* key = answer.find("capability");
-  if (key == nullptr || !key->is_string()) return answer;
-  std::vector<NamedInput> read = inputs_read(answer);
-  std::optional<std::string> twice = reader_detail::number_given_twice(read, named);
+  std::optional<Reading> reading = reading_of_answer(answer);
+  if (!reading) return answer;
+  std::optional<std::string> twice = reader_detail::number_given_twice(reading->inputs, named);
   if (!twice) return answer;
-  Reading reading;
-  reading.key = key->as_string();
-  reading.inputs = std::move(read);
-  if (const JsonValue* target = answer.find("target"); target != nullptr && target->is_string())
-    reading.target = target->as_string();
-  reading.doubts.push_back(std::move(*twice));
-  return answer_with_capability(model, reading, "form", {});
+  reading->doubts.push_back(std::move(*twice));
+  return answer_with_capability(model, *reading, "form", {});
 }
 
 // The question with the values it uses written where their names stand, as the
@@ -903,35 +910,25 @@ bool has_reading(const JsonValue& answer, std::string_view kind) {
   return reading != nullptr && reading->is_string() && reading->as_string() == kind;
 }
 
-// Whether the method the question names is no word the capability lacks: its reading of
-// the question as asked, method and all, is complete.
-bool method_changes_nothing(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
-                            const JsonValue& answer) {
+// The capability an answer is of, or nothing (a refusal that names none).
+const Procedure* procedure_of_answer(const Model& model, const JsonValue& answer) {
   const JsonValue* key = answer.find("capability");
-  const Procedure* procedure = key == nullptr || !key->is_string() ? nullptr
-                                                                    : find_procedure(model.procedures, key->as_string());
-  return procedure != nullptr && read_procedure_candidate(model, index, *procedure, tokens).complete();
+  return key == nullptr || !key->is_string() ? nullptr : find_procedure(model.procedures, key->as_string());
 }
 
 // Where a question names a method no capability uses for it ("Solve ... by Gauss-Jordan
 // elimination"), the form offered is that of the capability that answers it without the
-// method, the method its doubt, wherever that capability reads every value as asked and the
-// one the words chose reads it worse: a value unplaced or lacked, or more doubts. A form of
-// another capability (a Poisson grid, the conjugate gradient) would ask for what the
-// question never meant.
+// method (`solving`, whose reading of the question as asked, method and all, is `mine`),
+// the method its doubt, wherever that capability reads every value as asked and the one the
+// words chose reads it worse: a value unplaced or lacked, or more doubts. A form of another
+// capability (a Poisson grid, the conjugate gradient) would ask for what the question never
+// meant.
 std::optional<JsonValue> form_of_capability_without_method(const Model& model, const ReaderIndex& index,
                                                            std::span<const Token> tokens, const JsonValue& as_asked,
-                                                           const JsonValue& without_method) {
-  if (!has_outcome(as_asked, "NEEDS_INPUT")) return std::nullopt;
-  const auto procedure_of = [&](const JsonValue& answer) -> const Procedure* {
-    const JsonValue* key = answer.find("capability");
-    return key == nullptr || !key->is_string() ? nullptr : find_procedure(model.procedures, key->as_string());
-  };
-  const Procedure* solving = procedure_of(without_method);
-  const Procedure* chosen = procedure_of(as_asked);
-  if (solving == nullptr || chosen == nullptr || solving == chosen) return std::nullopt;
-  const Reading mine = read_procedure_candidate(model, index, *solving, tokens);
-  if (!mine.needs.empty() || mine.unplaced > 0) return std::nullopt;
+                                                           const Procedure& solving, const Reading& mine) {
+  if (!has_outcome(as_asked, "NEEDS_INPUT") || !mine.needs.empty() || mine.unplaced > 0) return std::nullopt;
+  const Procedure* chosen = procedure_of_answer(model, as_asked);
+  if (chosen == nullptr || chosen == &solving) return std::nullopt;
   const Reading theirs = read_procedure_candidate(model, index, *chosen, tokens);
   if (theirs.needs.empty() && theirs.unplaced == 0 && theirs.doubts.size() <= mine.doubts.size()) return std::nullopt;
   JsonValue answer = answer_with_capability(model, mine, "reader", {});
@@ -981,9 +978,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   // would then give twice.
   if (auto without = without_unused_namings(tokens)) {
     JsonValue answer = answer_of(without->first);
-    const JsonValue* key = answer.find("capability");
-    const Procedure* procedure =
-        key == nullptr || !key->is_string() ? nullptr : find_procedure(model.procedures, key->as_string());
+    const Procedure* procedure = procedure_of_answer(model, answer);
     const auto is_input = [&](const std::string& name) {
       return procedure != nullptr && std::any_of(procedure->inputs.begin(), procedure->inputs.end(),
                                                  [&](const InputSpec& in) { return in.symbol == name; });
@@ -1003,9 +998,15 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   const std::span<const Token> said = purpose_first ? std::span<const Token>(*purpose_first) : tokens;
   if (const auto without_method = reader_detail::without_named_method(said)) {
     JsonValue answer = answer_of(*without_method);
-    if (is_solved(answer) && method_changes_nothing(model, index, said, answer)) return answer;
-    if (is_solved(answer))
-      if (auto offered = form_of_capability_without_method(model, index, said, as_asked, answer)) return offered;
+    // The method changes nothing where the capability so answering reads the question as
+    // asked, method and all, completely.
+    const Procedure* solving = is_solved(answer) ? procedure_of_answer(model, answer) : nullptr;
+    if (solving != nullptr) {
+      const Reading mine = read_procedure_candidate(model, index, *solving, said);
+      if (mine.complete()) return answer;
+      if (auto offered = form_of_capability_without_method(model, index, said, as_asked, *solving, mine))
+        return offered;
+    }
   }
   // "Solve" asks for the solution: where the request is left incomplete as asked (no
   // solver takes a matrix that is not square), the solution asked is told as it is when
@@ -1039,21 +1040,16 @@ std::optional<std::vector<Token>> without_start_of_system(std::span<const Token>
 // which no capability takes: the form of the capability read, asked back naming the start.
 JsonValue ask_back_start(const Model& model, std::span<const Token> tokens, const reader_detail::SystemStart& start,
                          JsonValue answer) {
-  const JsonValue* key = answer.find("capability");
-  if (key == nullptr || !key->is_string()) return answer;
-  Reading reading;
-  reading.key = key->as_string();
-  reading.inputs = inputs_read(answer);
-  if (const JsonValue* target = answer.find("target"); target != nullptr && target->is_string())
-    reading.target = target->as_string();
+  std::optional<Reading> reading = reading_of_answer(answer);
+  if (!reading) return answer;
   std::string written;
   for (std::size_t k = start.first; k <= start.last; ++k) {
     if (!reader_detail::naming_at(tokens, k) && written.empty()) continue;
     if (!written.empty() && tokens[k].spaced) written += ' ';
     written += tokens[k].text;
   }
-  reading.doubts.push_back("the question starts from '" + written + "', which this capability does not take");
-  return answer_with_capability(model, reading, "reader", {});
+  reading->doubts.push_back("the question starts from '" + written + "', which this capability does not take");
+  return answer_with_capability(model, *reading, "reader", {});
 }
 
 JsonValue ask_unguarded(const Model& model, std::string_view question) {

@@ -523,9 +523,7 @@ std::size_t sentence_end(std::span<const Token> tokens, std::size_t from) {
 }
 
 // Whether the word asks for something to be done ("solve", "find", "compute").
-bool is_request_verb(const Token& t) {
-  return t.kind == TokenKind::Word && (is_word(t, SOLVE_WORD.word) || in_word_list(REQUEST_WORDS, t.word));
-}
+bool is_request_verb(const Token& t) { return is_request_word(t) || is_word(t, SOLVE_WORD.word); }
 
 // "Using M, V X", "Using M V: X" and "By M, V X" read as "V X by M": the request that
 // follows the method's words, at most a few of them, its comma dropped.

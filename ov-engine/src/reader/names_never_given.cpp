@@ -115,11 +115,10 @@ bool in_sum_of_unit_vectors(std::span<const Token> t, std::size_t k) {
           (term_at(first - 2) || (first >= 3 && t[first - 3].kind == TokenKind::Number && term_at(first - 3))));
 }
 
-// Whether the name at `k` is asked for right after the request word, alone or in a list of
-// names, of a value the question gives: "Find Q and R for A = ...", "Find L and U of
-// [[2, 1], [4, 5]]". Not an operand the request acts on ("Normalize u.", "Compute C to the
-// power 3"), which no "for" or "of" follows.
-// Gives the last name of the list, or nothing.
+// Where the name at `k` is asked for right after the request word, alone or in a list of
+// names, of a value the question gives ("Find Q and R for A = ...", "Find L and U of [[2,
+// 1], [4, 5]]"), the place of the list's last name; nothing for an operand the request acts
+// on ("Normalize u.", "Compute C to the power 3"), which no "for" or "of" follows.
 std::optional<std::size_t> asked_for_a_given_value(std::span<const Token> t, std::size_t k, const NameCounts& given) {
   if (k == 0 || t[k - 1].kind != TokenKind::Word || !in_word_list(REQUEST_WORDS, t[k - 1].word)) return std::nullopt;
   std::size_t j = k;

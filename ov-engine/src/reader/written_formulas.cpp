@@ -303,8 +303,8 @@ std::optional<std::vector<Token>> segments_in_place(std::span<const Token> t) {
     if (const auto naming = naming_at(t, i, NamingRule{.let = true});
         naming && naming->one_token() && t[i].text.size() == 1 && t[naming->value].text.starts_with('('))
       points += t[i].text;
-  // The vector itself, "the vector PQ", "Find PQ.", "What is PQ?", or its length: "the magnitude of ZM",
-  // "the length of the segment PQ", "|PQ|", "the distance PQ".
+  // The vector itself, "the vector PQ", "Find PQ.", "What is PQ?", or its length: "the
+  // magnitude of ZM", "the length of the segment PQ", "|PQ|", "the distance PQ".
   const auto bar = [&](std::size_t j) { return j < t.size() && (t[j].text == "|" || t[j].text == "\u2016"); };
   const auto measured = [&](std::size_t k) {
     if ((k > 0 && bar(k - 1) && bar(k + 1)) || (k > 0 && t[k - 1].word == "vector")) return true;
