@@ -395,10 +395,17 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
       given.emplace(t[i].text, 1);
     }
   }
-  if (times_named.contains("x") || times_named.contains("X"))
-    for (const PolynomialFormula& p : find_polynomial_formulas(t))
+  // A function named in words is given the polynomial it is ("Let h be x^2 - 3").
+  const bool x_named = times_named.contains("x") || times_named.contains("X");
+  for (const PolynomialFormula& p : find_polynomial_formulas(t)) {
+    if (p.named && t[p.first + 1].kind == TokenKind::Word) {
+      given.emplace(t[p.first].text, 1);
+      r.no_mention[p.first] = true;
+    }
+    if (x_named)
       std::fill(r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
                 r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
+  }
   r.never_given = never_given_names(t, r.no_mention, given);
   // A name given a value the reader cannot read is asked back, that value blamed.
   for (const UnreadNaming& n : r.unread)

@@ -24,6 +24,12 @@ namespace {
 constexpr std::size_t kNone = NamingClause::kNone;
 
 bool is_word(const Token& t, std::string_view w) { return t.kind == TokenKind::Word && t.word == w; }
+
+// A name without the primes written after it ("A'" is a name of A's shape).
+std::string_view without_primes(std::string_view s) {
+  while (s.size() > 1 && s.back() == '\'') s.remove_suffix(1);
+  return s;
+}
 bool is_value_token(const Token& t) { return t.kind == TokenKind::Number || t.kind == TokenKind::Group; }
 
 // The last token of the value that starts at `v`: itself, or the last of a run of values
@@ -244,45 +250,85 @@ bool is_product_word(const Token& t, const NameCounts& names) {
   return true;
 }
 
-std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
+std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
-  if (t[i + 1].kind == TokenKind::Group) return point_named_at(t, i);
+  const auto word_at = [&](std::size_t k, std::string_view w) { return k < t.size() && is_word(t[k], w); };
+  const bool symbol = is_symbol_shaped(without_primes(t[i].text));
   // "a^T = (3, 1, 1)": a vector named by its transpose, whose entries are its own.
   const bool transposed = i + 4 < t.size() && t[i + 1].kind == TokenKind::Punct && t[i + 1].text == "^" &&
                           t[i + 2].text == "T" && !t[i + 1].spaced && !t[i + 2].spaced && t[i + 3].text == "=" &&
-                          is_symbol_shaped(t[i].text);
-  const std::size_t at_sign = transposed ? i + 3 : i + 1;
-  if (at_sign + 1 >= t.size()) return std::nullopt;
-  const Token& sign = t[at_sign];
-  std::size_t v = at_sign + 1;
-  const bool assigned =
-      sign.kind == TokenKind::Punct && (sign.text == "=" || (sign.text == ":" && (rule.colon || is_symbol_shaped(t[i].text))));
-  // "A is the matrix [[...]]", "the vector v is (3, 4)", "M is a point (2, 12)": a list
-  // the sentence says a name is.
-  const bool described_as_list = is_word(sign, "is") && is_symbol_shaped(t[i].text) && stands_as_name(t, i);
-  if (assigned) {
+                          symbol;
+  std::size_t j = transposed ? i + 3 : i + 1;
+  // "The matrix A below is [[...]]": where the value stands says nothing of it.
+  if (!transposed && (word_at(j, "below") || word_at(j, "above"))) ++j;
+  if (j + 1 >= t.size()) return std::nullopt;
+  NamingLink link;
+  const Token& sign = t[j];
+  if (sign.kind == TokenKind::Punct) {
+    if (sign.text != "=" && (sign.text != ":" || !(rule.colon || symbol))) return std::nullopt;
+    link.sign = true;
+    link.value = is_definition_sign(t, j) && j + 2 < t.size() ? j + 2 : j + 1;
+    return link;
+  }
+  // A verb that says the name is its value: "is", "equals", "be", "to be", "as", "denotes",
+  // and in a clause that "let" opens, "equal" ("Let A equal [[...]]").
+  bool verb = false;
+  if (word_at(j, "to") && word_at(j + 1, "be")) {
+    j += 2;
+    verb = true;
+  } else if (word_at(j, "is")) {
+    link.plain_is = true;
+    ++j;
+    verb = true;
+  } else if (word_at(j, "equals") || word_at(j, "be") || word_at(j, "denote") || word_at(j, "denotes") ||
+             word_at(j, "as") || (rule.let && word_at(j, "equal") && !word_at(j + 1, "to"))) {
+    // Outside a "let" clause only a name of a symbol's shape is named so.
+    if (!rule.let && !symbol) return std::nullopt;
+    link.bare_verb = word_at(j, "equals") || word_at(j, "as");
+    ++j;
+    verb = true;
+  }
+  // Words that then say how it is given: "given by", "equal to", "defined as", "defined by".
+  const bool how = (word_at(j, "given") && word_at(j + 1, "by")) || (word_at(j, "equal") && word_at(j + 1, "to")) ||
+                   (word_at(j, "defined") && (word_at(j + 1, "as") || word_at(j + 1, "by")));
+  if (how) {
+    j += 2;
+    link.plain_is = false;
+    link.bare_verb = false;
+  }
+  if (!verb && !how) return std::nullopt;
+  // "A is ..." of a name of a symbol's shape only, standing as one ("the x of 2 x 2 is").
+  if (word_at(i + 1, "is") && !(symbol && stands_as_name(t, i))) return std::nullopt;
+  link.value = j;
+  return link;
+}
+
+std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
+  if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
+  if (t[i + 1].kind == TokenKind::Group) return point_named_at(t, i);
+  const std::optional<NamingLink> link = naming_link_at(t, i, rule);
+  if (!link) return std::nullopt;
+  std::size_t v = link->value;
+  if (link->sign) {
     if (ends_a_term(t, i)) return std::nullopt;
-    if (is_definition_sign(t, at_sign) && v + 1 < t.size()) ++v;
-  } else if ((rule.let && (is_word(sign, "be") || is_word(sign, "denote") || is_word(sign, "equal"))) ||
-             (is_word(sign, "given") && is_word(t[v], "by")) ||
-             described_as_list) {
-    if (is_word(sign, "given") || (is_word(sign, "equal") && is_word(t[v], "to"))) ++v;
-    // "A is given by [[...]]", "A is equal to [[...]]".
-    if (described_as_list && v + 1 < t.size() &&
-        ((is_word(t[v], "given") && is_word(t[v + 1], "by")) || (is_word(t[v], "equal") && is_word(t[v + 1], "to"))))
-      v += 2;
-    v = past_value_description(t, v);
   } else {
-    return std::nullopt;
+    // A term of an equation is equal to a value, never named by it ("2x equals 6").
+    if (link->bare_verb && ends_a_term(t, i)) return std::nullopt;
+    v = past_value_description(t, v);
   }
   // Right after the "Let" that opens a sentence a word is the name it lets ("Let Let = 5").
   const bool let_names_it = i > 0 && t[i - 1].word == "let" && opens_sentence(t, i - 1);
   if (word_of_the_sentence(t[i]) && !let_names_it) return std::nullopt;
   if (v >= t.size()) return std::nullopt;
-  if (t[v].kind == TokenKind::Word && assigned && rule.word_value) return Naming{i, v, v};
-  if (!is_value_token(t[v]) || (described_as_list && !is_number_list(t[v]))) return std::nullopt;
+  if (t[v].kind == TokenKind::Word && link->sign && rule.word_value) return Naming{i, v, v};
+  // A set of vectors in braces ("{(1, 0, 1), (1, 1, 0)}") is the run of its vectors.
+  const bool braced = t[v].text == "{" && v + 1 < t.size() && t[v + 1].kind == TokenKind::Group;
+  if (braced) ++v;
+  if (!is_value_token(t[v]) || ((link->plain_is || link->bare_verb) && !link->sign && !is_number_list(t[v])))
+    return std::nullopt;
   const std::size_t last = run_end(t, v);
-  if (!ends_value(t, last)) return std::nullopt;
+  if (braced ? !(last + 1 < t.size() && t[last + 1].text == "}" && ends_value(t, last + 1)) : !ends_value(t, last))
+    return std::nullopt;
   return Naming{i, v, last};
 }
 
@@ -346,9 +392,9 @@ std::optional<UnreadNaming> unread_naming_at(std::span<const Token> t, std::size
 }
 
 std::optional<Naming> naming_of_value(std::span<const Token> t, std::size_t v, NamingRule rule) {
-  // The name stands right before its value ("P(1, 2)"), or at most six tokens before it
-  // ("A given by the matrix [[...]]", "S be the set of vectors (1, 0), ...").
-  constexpr std::size_t kFarthestName = 6;
+  // The name stands right before its value ("P(1, 2)"), or at most eight tokens before it
+  // ("A given by the matrix [[...]]", "Q is given by the set of vectors {(1, 0), ...").
+  constexpr std::size_t kFarthestName = 8;
   for (std::size_t back = 1; back <= kFarthestName && back <= v; ++back)
     if (auto naming = naming_at(t, v - back, rule); naming && naming->value == v) return naming;
   return std::nullopt;

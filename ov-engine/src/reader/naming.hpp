@@ -21,8 +21,8 @@ namespace ov::reader_detail {
 
 // ---- One naming ---------------------------------------------------------------------------
 
-// One naming of a value: "A = v", "A given by [the matrix] v", and in a clause that "let"
-// opens "A be [the matrix] v". Its value is one number or one bracket group that ends
+// One naming of a value: a name, the words that link it to its value (`NamingLink`: "A =
+// v", "A equals v", "u to be v", "w as v", "A is given by [the matrix] v"), then the value. Its value is one number or one bracket group that ends
 // there, or a run of them ("u = 1, 2, 3", "B = (1, 0), (0, 1)").
 struct Naming {
   std::size_t name = 0;   // the name's token
@@ -40,6 +40,19 @@ struct NamingRule {
   bool colon = false;        // any word before a colon names ("data: [1, 2, 3]")
   bool word_value = false;   // "method = lu": the value is the word
 };
+
+// The words that link a name to its value, read as a rule rather than a list of phrasings:
+// the name, perhaps where the value stands ("below"), then a sign ("=", ":", ":=") or a
+// verb ("is", "equals", "be", "to be", "as", "denote(s)"), perhaps then how it is given
+// ("given by", "equal to", "defined as"), or that alone ("A given by", "A defined as").
+// What follows may describe the value first ("the matrix", "the set of vectors").
+struct NamingLink {
+  std::size_t value = 0;    // the first token past the linking words
+  bool sign = false;        // "=", ":" or ":="
+  bool plain_is = false;    // "is" alone: a list it names, never a number ("the root is 2")
+  bool bare_verb = false;   // "equals" or "as" alone: likewise
+};
+std::optional<NamingLink> naming_link_at(std::span<const Token> tokens, std::size_t i, NamingRule rule = {});
 
 // The naming whose name stands at `i`, if any. The unknown that ends a side of an equation
 // ("2x + y = 3") names nothing, and neither does a number with more written against it

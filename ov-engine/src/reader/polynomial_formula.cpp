@@ -111,7 +111,9 @@ class FormulaReader {
 
  private:
   // "f(x) =", "p(x) =": the name of the function the formula writes; also "p =", "f :=",
-  // where the name is one a function goes by (never y, which a line's equation solves for).
+  // where the name is one a function goes by (never y, which a line's equation solves for),
+  // and a small letter a "let" gives it or that words give it ("Let h = x^2 - 3", "Let h be
+  // x^2 - 3", "Define g as the polynomial ..."), as any value is named.
   bool read_name() {
     const std::size_t s = i_;
     if (s + 2 >= t_.size() || t_[s].kind != TokenKind::Word || detail::count_scalars(t_[s].word) != 1) return false;
@@ -120,11 +122,21 @@ class FormulaReader {
       i_ = s + 5;
       return true;
     }
+    if (t_[s].text.size() != 1) return false;
+    const char letter = t_[s].text[0];
+    const std::optional<NamingLink> link = naming_link_at(t_, s, NamingRule{.let = true});
+    if (!link || link->value >= t_.size()) return false;
     static constexpr std::string_view kFunctionNames = "fgpq";
-    if (t_[s].text.size() != 1 || kFunctionNames.find(t_[s].text[0]) == std::string_view::npos) return false;
-    const std::size_t sign = is_definition_sign(t_, s + 1) ? s + 2 : s + 1;
-    if (!is_punct(t_[sign], "=") || sign + 1 >= t_.size()) return false;
-    i_ = sign + 1;
+    const bool small_letter = letter >= 'a' && letter <= 'z' && letter != 'x' && letter != 'y';
+    const bool let = s > 0 && t_[s - 1].word == "let";
+    const bool named = link->sign && !let ? kFunctionNames.find(letter) != std::string_view::npos : small_letter;
+    if (!named) return false;
+    std::size_t v = link->value;
+    if (!link->sign) {
+      if (v + 1 < t_.size() && (t_[v].word == "the" || t_[v].word == "a")) ++v;
+      if (v + 1 < t_.size() && (t_[v].word == "polynomial" || t_[v].word == "function")) ++v;
+    }
+    i_ = v;
     return true;
   }
 
