@@ -606,6 +606,19 @@ std::optional<QuantityReading> quantity_at(std::span<const Token> t, std::size_t
     if (!operand || shape_of(t, t[operand->first]) != ListShape::kMatrix) return std::nullopt;
     return QuantityReading{operand->second, operand->first, "the square root of", {}, {}};
   }
+  // The square root of a matrix written as its power one half ("A^{1/2}", "A^(1/2)",
+  // "A^0.5").
+  if (is_operand_token(w) && i + 2 < t.size() && t[i + 1].text == "^" && !t[i + 1].spaced &&
+      shape_of(t, w) == ListShape::kMatrix) {
+    std::size_t end = 0;
+    if (t[i + 2].kind == TokenKind::Number && t[i + 2].value == 0.5) {
+      end = i + 3;
+    } else if (i + 6 < t.size() && (t[i + 2].text == "{" || t[i + 2].text == "(") && t[i + 3].text == "1" &&
+               t[i + 4].text == "/" && t[i + 5].text == "2" && t[i + 6].text == (t[i + 2].text == "{" ? "}" : ")")) {
+      end = i + 7;
+    }
+    if (end != 0) return QuantityReading{end, i, "the square root of", {}, {}};
+  }
   // The 2-norm of a matrix is its spectral norm, of a vector its length ("the 2-norm of B").
   if (w.kind == TokenKind::Number && w.text == "2" && i + 3 < t.size() && t[i + 1].text == "-" &&
       !t[i + 1].spaced && t[i + 2].kind == TokenKind::Word && t[i + 2].word == "norm" && !t[i + 2].spaced &&
@@ -742,6 +755,21 @@ std::optional<std::pair<std::vector<Token>, std::size_t>> square_in_words(std::s
   return std::nullopt;
 }
 
+// How far apart two points are, asked in words ("How far apart are M and N?"): their
+// distance, "What is the distance between M and N?". The words it reads as and the token
+// after the words it replaces; nothing elsewhere.
+std::optional<std::pair<std::vector<Token>, std::size_t>> far_apart_in_words(std::span<const Token> t, std::size_t i) {
+  const auto word_at = [&](std::size_t k, std::string_view w) {
+    return k < t.size() && t[k].kind == TokenKind::Word && t[k].word == w;
+  };
+  if (!word_at(i, "how") || !word_at(i + 1, "far") || !word_at(i + 2, "apart") ||
+      !(word_at(i + 3, "are") || word_at(i + 3, "is")))
+    return std::nullopt;
+  std::vector<Token> out = tokenize_question(t[i].text == "How" ? "What is the distance between" : "what is the distance between");
+  out.front().spaced = t[i].spaced;
+  return std::pair{std::move(out), i + 4};
+}
+
 // The inverse of a matrix applied to a vector ("A^{-1} b", "A^-1 b"), which is the solution
 // of A x = b: the words it reads as ("the solution of A x = b") and the token after it.
 std::optional<std::pair<std::vector<Token>, std::size_t>> inverse_applied(std::span<const Token> t, std::size_t i) {
@@ -795,6 +823,7 @@ std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token>
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     auto square = square_in_words(tokens, i);
     if (!square) square = inverse_applied(tokens, i);
+    if (!square) square = far_apart_in_words(tokens, i);
     if (square && !(out && out->size() + 8 > kQuestionTokenLimit)) {
       if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i));
       for (Token& token : square->first) out->push_back(std::move(token));
