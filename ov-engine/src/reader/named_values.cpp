@@ -429,6 +429,10 @@ NamedValues read_named_values(std::span<const Token> t) {
   out.context = context_of(read);
   out.in_naming = read.in_naming;
   for (const UnreadNaming& n : read.unread) out.unread.push_back({t[n.name].text, n.reason});
+  // A name linked in words to a value none of whose readings holds it is given one all the
+  // same: what could not be read is what the question lacks, not a value for the name.
+  for (std::size_t k = 0; k + 2 < t.size(); ++k)
+    if (auto n = unread_words_naming_at(t, k)) out.unread.push_back({t[k].text, std::move(n->reason)});
   // A sentence that only names a function the question never speaks of again ("Let f(x) =
   // x^2.") is context too.
   std::vector<std::pair<std::size_t, std::size_t>> function_sentences;

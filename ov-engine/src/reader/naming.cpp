@@ -71,15 +71,32 @@ bool same_value(std::span<const Token> t, const Naming& a, const Naming& b) {
   return true;
 }
 
+// The token after a naming's value, past the brace that closes a set ("{(1, 0), (0, 1)}").
+std::size_t past_value(std::span<const Token> t, const Naming& n) {
+  return n.last + 1 < t.size() && t[n.last + 1].text == "}" && n.value > 0 && t[n.value - 1].text == "{" ? n.last + 2
+                                                                                                       : n.last + 1;
+}
+
 // Whether the token is a list of numbers ("[[1, 2], [3, 4]]", "(3, 4)").
 bool is_number_list(const Token& t) { return t.kind == TokenKind::Group && parse_stated_list(t.text).has_value(); }
 
 // The first token past the words a naming describes its value with before writing it:
-// "the matrix", "a point", "the set of vectors".
+// "the matrix", "a point", "the set of vectors", "the following 2 x 2 matrix:".
 std::size_t past_value_description(std::span<const Token> t, std::size_t v) {
   if (v < t.size() && is_article(t[v])) ++v;
+  for (;;) {
+    if (v < t.size() && is_word(t[v], "following")) {
+      ++v;
+    } else if (v + 2 < t.size() && t[v].kind == TokenKind::Number && is_word(t[v + 1], "x") &&
+               t[v + 2].kind == TokenKind::Number) {
+      v += 3;  // its size
+    } else {
+      break;
+    }
+  }
   if (v + 1 < t.size() && is_word(t[v], "set") && is_word(t[v + 1], "of")) v += 2;
   if (v < t.size() && t[v].kind == TokenKind::Word && in_word_list(VALUE_KIND_NOUNS, t[v].word)) ++v;
+  if (v + 1 < t.size() && t[v].text == ":" && !is_definition_sign(t, v)) ++v;
   return v;
 }
 
@@ -288,8 +305,10 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
     ++j;
     verb = true;
   }
-  // Words that then say how it is given: "given by", "equal to", "defined as", "defined by".
-  const bool how = (word_at(j, "given") && word_at(j + 1, "by")) || (word_at(j, "equal") && word_at(j + 1, "to")) ||
+  // Words that then say how it is given: "given by", "given as", "equal to", "defined as",
+  // "defined by".
+  const bool how = (word_at(j, "given") && (word_at(j + 1, "by") || word_at(j + 1, "as"))) ||
+                   (word_at(j, "equal") && word_at(j + 1, "to")) ||
                    (word_at(j, "defined") && (word_at(j + 1, "as") || word_at(j + 1, "by")));
   if (how) {
     j += 2;
@@ -305,6 +324,8 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
 
 std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
+  // An exponent is no name: "A^k = 0" says what a power is, and gives k nothing.
+  if (i > 0 && !t[i].spaced && t[i - 1].text == "^") return std::nullopt;
   if (t[i + 1].kind == TokenKind::Group) return point_named_at(t, i);
   const std::optional<NamingLink> link = naming_link_at(t, i, rule);
   if (!link) return std::nullopt;
@@ -391,6 +412,29 @@ std::optional<UnreadNaming> unread_naming_at(std::span<const Token> t, std::size
   return std::nullopt;
 }
 
+std::optional<UnreadNaming> unread_words_naming_at(std::span<const Token> t, std::size_t i) {
+  if (t[i].kind != TokenKind::Word || !is_name_shaped(t[i])) return std::nullopt;
+  const std::optional<NamingLink> link = naming_link_at(t, i, NamingRule{.let = true});
+  if (!link || link->sign || link->value >= t.size() || naming_at(t, i, NamingRule{.let = true})) return std::nullopt;
+  // The words up to the sentence's end, among them a value the reader could not take.
+  constexpr std::size_t kQuotedTokens = 14;
+  std::size_t end = link->value;
+  bool holds_value = false;
+  while (end < t.size() && end - link->value < kQuotedTokens &&
+         !(in_punctuation_set(t[end], SENTENCE_PUNCTUATION) && !is_formula_dot(t, end))) {
+    holds_value = holds_value || is_value_token(t[end]);
+    ++end;
+  }
+  if (!holds_value || (end < t.size() && !in_punctuation_set(t[end], SENTENCE_PUNCTUATION))) return std::nullopt;
+  std::string written;
+  for (std::size_t k = link->value; k < end; ++k) {
+    if (k > link->value && t[k].spaced) written.push_back(' ');
+    written += t[k].text;
+  }
+  return UnreadNaming{i, link->value, end - 1,
+                      "the question gives " + t[i].text + " as '" + written + "', which is not read as one value"};
+}
+
 std::optional<Naming> naming_of_value(std::span<const Token> t, std::size_t v, NamingRule rule) {
   // The name stands right before its value ("P(1, 2)"), or at most eight tokens before it
   // ("A given by the matrix [[...]]", "Q is given by the set of vectors {(1, 0), ...").
@@ -473,10 +517,11 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
         if (!naming) return;
         c.namings.push_back(*naming);
         c.starts.push_back(j);
-        std::size_t next = naming->last + 1;
+        const std::size_t past = past_value(t, *naming);
+        std::size_t next = past;
         if (next < t.size() && t[next].text == ",") ++next;
         if (next < t.size() && is_word(t[next], "and")) ++next;
-        if (next == naming->last + 1) return;
+        if (next == past) return;
         j = next;
       }
     };
@@ -491,7 +536,7 @@ std::optional<std::pair<NamingClause, std::size_t>> clause_at(std::span<const To
     }
   }
   if (c.namings.empty()) return std::nullopt;
-  std::size_t end = c.namings.back().last + 1;
+  std::size_t end = past_value(t, c.namings.back());
   c.last = end - 1;
   bool closed = c.opener != kNone && (end >= t.size() || in_punctuation_set(t[end], CLAUSE_PUNCTUATION));
   // A sentence that names its values after words of its own does so for a question that
@@ -550,7 +595,7 @@ std::size_t past_naming_sentences(std::span<const Token> t) {
     if (c.opener != start && !(c.opener == NamingClause::kNone && c.namings.size() == 1 &&
                                c.namings.front().name == start && opens_sentence(t, start)))
       break;
-    const std::size_t end = c.namings.back().last + 1;
+    const std::size_t end = past_value(t, c.namings.back());
     if (end >= t.size() || !in_punctuation_set(t[end], SENTENCE_PUNCTUATION)) break;
     start = end + 1;
   }

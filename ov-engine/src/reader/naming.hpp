@@ -70,6 +70,12 @@ struct UnreadNaming {
 };
 std::optional<UnreadNaming> unread_naming_at(std::span<const Token> tokens, std::size_t i);
 
+// A name linked in words to a value the reader reads none from, to the sentence's end ("Let
+// A be a matrix with rows (1, 2) and (3, 4)"): the question gives the name a value, and
+// what it could not read is said (`UnreadNaming::reason`). Nothing where no number or list
+// follows the linking words ("A is invertible"), or where the naming is read.
+std::optional<UnreadNaming> unread_words_naming_at(std::span<const Token> tokens, std::size_t i);
+
 // The naming whose value starts at the token `v` ("u = (1, 2)" for the group), if any.
 std::optional<Naming> naming_of_value(std::span<const Token> tokens, std::size_t v, NamingRule rule = {.let = true});
 
