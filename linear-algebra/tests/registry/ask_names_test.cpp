@@ -221,7 +221,10 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
 // blamed for its fault, and the input of a name never given holds no value named
 // otherwise. Trace 5; the angle of (1, 2, 2) and (3, 0, 4) is acos(11/15); the projection
 // of (4, 4) onto (-4, -1) is (-20/17)(-4, -1); |(2, 12) - (-1, 8)| = 5; the Cholesky factor
-// of [[16, 4], [4, 5]] is [[4, 0], [1, 2]].
+// of [[16, 4], [4, 5]] is [[4, 0], [1, 2]]. Named in any words ("A equals", "u to be", "w
+// as", "Q be given by the following matrix:", "A' is given by", a set in braces, a
+// polynomial "h be ..."), a value reads as "Let X = ..." does: [[0, 1], [1, 0]] [[1, 2], [3,
+// 4]] = [[3, 4], [1, 2]] and the other order [[2, 1], [4, 3]]; |(3, 0) - (0, -5)| = √34.
 TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
   const ov::Model& model = linear_algebra_model();
   const double degree = 180 / std::acos(-1.0);
@@ -271,6 +274,39 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        "dot_product", R"({"u":[3,1,1],"v":[2,1,1]})", "dot", {8}}, nullptr},
       {{"Let S be the set of vectors (1, 0, 1), (1, 1, 0), (0, 1, 1). Are the vectors of S linearly independent?",
        "SOLVED", "linear_independence", R"({"vectors":[[1,0,1],[1,1,0],[0,1,1]]})", "rank", {3}}, nullptr},
+      // A name, the words that link it to its value, then the value, in any words: as
+      // "Let X = ..." reads, and the product asked in either order of its names.
+      {{"The matrix A below is [[1, 2], [3, 4]]. What is its rank?", "SOLVED", "matrix_rank",
+       R"({"A":[[1,2],[3,4]]})", "rank", {2}}, nullptr},
+      {{"A equals [[1, 2], [2, 1]]. Find the trace of A.", "SOLVED", "matrix_trace", R"({"A":[[1,2],[2,1]]})", "trace",
+       {2}}, nullptr},
+      {{"Take u to be (2, -1, 2) and v to be (1, 1, 0). Find the cross product of u and v.", "SOLVED", "cross_product",
+       R"({"u":[2,-1,2],"v":[1,1,0]})", "cross", {-2, 2, 3}}, nullptr},
+      {{"Define w as (3, 4). Find the norm of w.", "SOLVED", "vector_norm", R"({"v":[3,4]})", "norm", {5}}, nullptr},
+      {{"Let Q be given by the following matrix: [[1, 2], [3, 4]]. Find the determinant of Q.", "SOLVED",
+       "determinant", R"({"A":[[1,2],[3,4]]})", "det", {-2}}, nullptr},
+      {{"Take A_1 to be [[2, 1], [5, 3]]. Find the inverse of A_1.", "SOLVED", "matrix_inverse",
+       R"({"A":[[2,1],[5,3]]})", "inverse", {3, -1, -5, 2}}, nullptr},
+      {{"A' is given by [[1, 2], [3, 4]]. Find the determinant of A'.", "SOLVED", "determinant",
+       R"({"A":[[1,2],[3,4]]})", "det", {-2}}, nullptr},
+      {{"Let S be the set of vectors {(1, 0, 1), (1, 1, 0), (0, 1, 1)}. Is S linearly independent?", "SOLVED",
+       "linear_independence", R"({"vectors":[[1,0,1],[1,1,0],[0,1,1]]})", "rank", {3}}, nullptr},
+      {{"Let h be x^2 - 3. Find a root of h by Newton's method from x0 = 1.", "SOLVED", "newton_root",
+       R"({"coefficients":[1,0,-3],"x0":1})", "root", {std::sqrt(3.0)}}, nullptr},
+      {{"Let the matrix B be [[1, 2], [3, 4]]. Q equals [[0, 1], [1, 0]]. Find QB.", "SOLVED",
+       "matrix_multiplication", R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}}, nullptr},
+      {{"Let the matrix B be [[1, 2], [3, 4]]. Q equals [[0, 1], [1, 0]]. Find BQ.", "SOLVED",
+       "matrix_multiplication", R"({"A":[[1,2],[3,4]],"B":[[0,1],[1,0]]})", "product", {2, 1, 4, 3}}, nullptr},
+      {{"M(3, 0) and N(0, -5) are points. How far apart are M and N?", "SOLVED", "distance_between_points",
+       R"({"p":[3,0],"r":[0,-5]})", "distance", {std::sqrt(34.0)}}, nullptr},
+      {{"If A = [[4, 0], [0, 9]], find A^{1/2}.", "SOLVED", "matrix_square_root", R"({"A":[[4,0],[0,9]]})", "sqrt",
+       {2, 0, 0, 3}}, nullptr},
+      // An exponent is no name given a value.
+      {{"Let k be the smallest integer with A^k = 0 for A = [[0, 1], [0, 0]]. Compute A^2.", "NEEDS_INPUT",
+       "matrix_power", R"({"A":[[0,1],[0,0]],"k":2})", nullptr, {}}, nullptr},
+      // What the question gives a name and the reader cannot read is said, quoted.
+      {{"Let A be a matrix with rows (1, 2) and (3, 4). Find the trace of A.", "NEEDS_INPUT", "matrix_trace", "{}",
+       nullptr, {}}, "the question gives A as 'a matrix with rows (1, 2) and (3, 4)'"},
       // What the question asks for by a name is its result.
       {{"Given vector v = <3, -4>, find a unit vector u in the direction of vector v.", "SOLVED", "unit_vector",
        R"({"v":[3,-4]})", "unit", {0.6, -0.8}}, nullptr},
@@ -302,6 +338,7 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
     if (c.said != nullptr) EXPECT_NE(message.find(c.said), std::string::npos) << message;
     else EXPECT_EQ(message.find("never gives"), std::string::npos) << message;
     EXPECT_EQ(message.find("given twice"), std::string::npos) << message;
+    EXPECT_EQ(message.find("in one step"), std::string::npos) << message;
   }
 }
 
