@@ -89,6 +89,10 @@ bool agrees_with_exact(double shown, const WideDouble& exact) {
   return !error.is_nan() && !smaller_magnitude(allowance, error);
 }
 
+bool near_or_below_normal_range(const WideDouble& x) {
+  return smaller_magnitude(x, WideDouble(DBL_MIN) * WideDouble(1.0 + 0x1p-40));
+}
+
 bool shown_below_range(double x) { return x != 0.0 && std::fabs(x) < DBL_MIN; }
 
 std::optional<std::string> below_range_line(std::initializer_list<ShownNumbers> shown) {

@@ -76,6 +76,12 @@ ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
 // exact values, the factors have kept what is known exactly of A.
 constexpr double kExactAgreement = 1e-3;  // three digits
 bool agrees_with_exact(double shown, const WideDouble& exact);
+// Whether an exact value, given to within a few units of 2^-52 of its size, may lie below
+// the normal range of doubles: below 2^-1022 by that estimate, or too near it to tell. A
+// factor shown there in doubles need not be its exact value's nearest double, on either
+// side of 2^-1022.
+bool near_or_below_normal_range(const WideDouble& x);
+
 // One output's numbers as the answer shows them, for the line on numbers below the double
 // range: `phrase` names them ("entries of U", "singular values"); `rounded_to_zero` says
 // that some 0 among them is a nonzero exact value rounded to its nearest double, which

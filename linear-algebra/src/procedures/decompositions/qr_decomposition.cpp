@@ -109,9 +109,13 @@ ov::ScriptResultOf<bool> agrees_with_known(const DoubleMatrix& Q, const DoubleMa
 
 // Whether Q or R shows a number below the double range: the factors of the reflections
 // are not each the double nearest an exact value there, as the line on such numbers says.
-bool shows_below_range(const DoubleMatrix& Q, const DoubleMatrix& R) {
+// And whether an exact diagonal entry of R lies at or below the range's end, where the
+// reflections' value need not be its nearest double on either side of it.
+bool shows_below_range(const DoubleMatrix& Q, const DoubleMatrix& R, const KnownDiagonal& known) {
   const auto below = [](const DoubleMatrix& M) { return std::any_of(M.entries.begin(), M.entries.end(), shown_below_range); };
-  return below(Q) || below(R);
+  const auto& squares = known.diagonal->squares;
+  return below(Q) || below(R) ||
+         std::any_of(squares.begin(), squares.end(), [](const WideDouble& s) { return near_or_below_normal_range(sqrt(s)); });
 }
 
 // The answer of factors shown, each number below the double range its exact value's
@@ -150,7 +154,7 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     const DoubleMatrix R = OV_TRY(read_double_matrix(factors[1]));
     if (!has_zero_diagonal(R)) {
       const DoubleMatrix Q = OV_TRY(read_double_matrix(factors[0]));
-      if (!shows_below_range(Q, R) && OV_TRY(agrees_with_known(Q, R, known))) {
+      if (!shows_below_range(Q, R, known) && OV_TRY(agrees_with_known(Q, R, known))) {
         return result_dict({{"Q", factors[0]}, {"R", factors[1]}});
       }
     } else {
@@ -164,7 +168,7 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     bool zero_diagonal = false;
     for (std::size_t k = 0; k < n; ++k) zero_diagonal = zero_diagonal || qr.R(k, k).is_zero();
     const DoubleMatrix Q = rounded(qr.Q), R = rounded(qr.R);
-    if (!zero_diagonal && !has_zero_diagonal(R) && !shows_below_range(Q, R) && OV_TRY(agrees_with_known(Q, R, known))) {
+    if (!zero_diagonal && !has_zero_diagonal(R) && !shows_below_range(Q, R, known) && OV_TRY(agrees_with_known(Q, R, known))) {
       return qr_result(Q, R);
     }
   }

@@ -202,9 +202,10 @@ ScriptResult lu_decomposition_body(ScriptValue A) {
   const ExactPivoting exact = OV_TRY(exact_pivoting(A));
   if (sgn(exact.determinant) == 0) return refuse("A is singular: this capability factors nonsingular matrices");
   LuFactors f = OV_TRY(floating_point_lu(A));
-  if (!pivots_agree(f.U, OV_TRY(exact_pivots_for(A, f.order)))) {
+  const std::optional<std::vector<WideDouble>> pivots = OV_TRY(exact_pivots_for(A, f.order));
+  if (!pivots_agree(f.U, pivots)) {
     f = OV_TRY(exact_lu(A));
-  } else if (shows_range_end(f)) {
+  } else if (shows_range_end(f) || std::any_of(pivots->begin(), pivots->end(), near_or_below_normal_range)) {
     // The exact factors for the P the doubles chose, where they fit; those of the exact
     // elimination with partial pivoting otherwise.
     const std::vector<std::size_t> order = f.order;
