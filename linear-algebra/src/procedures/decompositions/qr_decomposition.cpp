@@ -113,9 +113,12 @@ ov::ScriptResultOf<bool> agrees_with_known(const DoubleMatrix& Q, const DoubleMa
 // reflections' value need not be its nearest double on either side of it.
 bool shows_below_range(const DoubleMatrix& Q, const DoubleMatrix& R, const KnownDiagonal& known) {
   const auto below = [](const DoubleMatrix& M) { return std::any_of(M.entries.begin(), M.entries.end(), shown_below_range); };
+  if (below(Q) || below(R)) return true;
+  // The squares against 2^-2044 and twice the margin that near_or_below_normal_range gives
+  // the entries themselves, so that no root need be taken.
+  const WideDouble end_square(1.0 + 0x1p-39, -2044);
   const auto& squares = known.diagonal->squares;
-  return below(Q) || below(R) ||
-         std::any_of(squares.begin(), squares.end(), [](const WideDouble& s) { return near_or_below_normal_range(sqrt(s)); });
+  return std::any_of(squares.begin(), squares.end(), [&](const WideDouble& s) { return smaller_magnitude(s, end_square); });
 }
 
 // The answer of factors shown, each number below the double range its exact value's
