@@ -37,6 +37,10 @@ extern template ov::ScriptStatus eliminate_with_partial_pivoting<ov::Rational>(s
                                                                                std::vector<std::size_t>&,
                                                                                const ov::Rational*);
 
+// The same elimination of exact rationals with the rows taken in the order they stand, no
+// two exchanged: the L and U of A = L U. A zero pivot leaves its column as above.
+ov::ScriptStatus eliminate_in_row_order(std::span<ov::Rational> U, std::span<ov::Rational> L, std::size_t n);
+
 // +1 or -1: the determinant of the permutation matrix whose column i holds its 1 in row
 // order[i].
 int permutation_sign(const std::vector<std::size_t>& order);

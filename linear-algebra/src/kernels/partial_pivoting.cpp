@@ -16,17 +16,17 @@ namespace {
 bool is_zero(const ov::Rational& x) { return sgn(x) == 0; }
 bool smaller_magnitude(const ov::Rational& a, const ov::Rational& b) { return abs(a) < abs(b); }
 
-}  // namespace
-
+// The elimination, with the pivot rows chosen by magnitude (`choose_pivots`) or taken as
+// they stand.
 template <class Number>
-ov::ScriptStatus eliminate_with_partial_pivoting(std::span<Number> U, std::span<Number> L, std::size_t n,
-                                                 std::vector<std::size_t>& order, const Number* zero_pivot) {
+ov::ScriptStatus eliminate(std::span<Number> U, std::span<Number> L, std::size_t n, std::vector<std::size_t>& order,
+                           const Number* zero_pivot, bool choose_pivots) {
   auto at = [n](std::span<Number> M, std::size_t i, std::size_t j) -> Number& { return M[i * n + j]; };
   auto row = [n](std::span<Number> M, std::size_t i) { return M.begin() + static_cast<std::ptrdiff_t>(i * n); };
   for (std::size_t k = 0; k < n; ++k) {
     // The first row of largest magnitude wins a tie.
     std::size_t p = k;
-    for (std::size_t r = k + 1; r < n; ++r) {
+    for (std::size_t r = k + 1; choose_pivots && r < n; ++r) {
       OV_TRY(charge_steps(1));
       if (smaller_magnitude(at(U, p, k), at(U, r, k))) p = r;
     }
@@ -49,6 +49,20 @@ ov::ScriptStatus eliminate_with_partial_pivoting(std::span<Number> U, std::span<
     }
   }
   return ov::Ok{};
+}
+
+}  // namespace
+
+template <class Number>
+ov::ScriptStatus eliminate_with_partial_pivoting(std::span<Number> U, std::span<Number> L, std::size_t n,
+                                                 std::vector<std::size_t>& order, const Number* zero_pivot) {
+  return eliminate(U, L, n, order, zero_pivot, /*choose_pivots=*/true);
+}
+
+ov::ScriptStatus eliminate_in_row_order(std::span<ov::Rational> U, std::span<ov::Rational> L, std::size_t n) {
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  return eliminate<ov::Rational>(U, L, n, order, nullptr, /*choose_pivots=*/false);
 }
 
 template ov::ScriptStatus eliminate_with_partial_pivoting<double>(std::span<double>, std::span<double>, std::size_t,

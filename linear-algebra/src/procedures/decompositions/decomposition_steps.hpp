@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -75,14 +76,38 @@ ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
 // exact values, the factors have kept what is known exactly of A.
 constexpr double kExactAgreement = 1e-3;  // three digits
 bool agrees_with_exact(double shown, const WideDouble& exact);
-// Whether an exact value, given to within a few units of 2^-52 of its size, lies below
-// the normal range of doubles (|x| < 2^-1022).
-bool exact_below_normal_range(const WideDouble& x);
+// Whether an exact value, given to within a few units of 2^-52 of its size, may lie below
+// the normal range of doubles: below 2^-1022 by that estimate, or too near it to tell. A
+// factor shown there in doubles need not be its exact value's nearest double, on either
+// side of 2^-1022.
+bool near_or_below_normal_range(const WideDouble& x);
 
-// The line an answer adds where numbers it shows have exact values below the normal range
-// of doubles (about 2.2e-308): `what` + " lie below the double range ...". Each is shown as
-// its nearest double, 0 where it rounds to zero.
-ScriptValue below_range_notes(std::string_view what);
+// One output's numbers as the answer shows them, for the line on numbers below the double
+// range: `phrase` names them ("entries of U", "singular values"); `rounded_to_zero` says
+// that some 0 among them is a nonzero exact value rounded to its nearest double, which
+// only the caller can know.
+struct ShownNumbers {
+  std::string_view phrase;
+  std::span<const double> values;
+  bool rounded_to_zero = false;
+};
+
+// Whether x, shown, lies below the normal range of doubles: nonzero and of magnitude
+// below 2^-1022 (2.2250738585072014e-308). An exact 0 does not; 2^-1022 itself does not.
+bool shown_below_range(double x);
+
+// The one rule for every decomposition: the answer adds the line "some <phrases> lie below
+// the double range (about 2.2e-308): each is shown as its nearest double, 0 where it
+// rounds to zero" where, and only where, a number it shows lies below the normal range
+// (shown_below_range, or a 0 that rounds a nonzero exact value), naming the outputs that
+// hold one. The caller shows each such number as the double nearest its exact value; where
+// it cannot, it finds those doubles first. Nothing where no number shown lies there.
+std::optional<std::string> below_range_line(std::initializer_list<ShownNumbers> shown);
+
+// The result Dict of `outputs` in order, with `lines` (those present) as its notes where
+// there are any.
+ScriptValue result_with_lines(std::initializer_list<std::pair<std::string_view, ScriptValue>> outputs,
+                              std::initializer_list<std::optional<std::string>> lines);
 
 // ---- Data that no single power of two brings into range ------------------------------
 //

@@ -5,6 +5,7 @@
 // Factors that contradict what is known exactly of A (each diagonal entry of R, from one
 // exact elimination of the Gram matrix) are replaced by the exact factors of its decimals,
 // read off the same elimination carried across A^T, each entry rounded once.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <numeric>
@@ -106,16 +107,25 @@ ov::ScriptResultOf<bool> agrees_with_known(const DoubleMatrix& Q, const DoubleMa
   return Q.rows != Q.cols || OV_TRY(determinant_sign(Q)) == known.determinant_sign;
 }
 
-// The answer of factors shown: with the line that some diagonal entries of R lie below the
-// double range where their exact values do.
-ScriptValue qr_result(ScriptValue Q, ScriptValue R, const KnownDiagonal& known) {
-  const WideDouble smallest_normal_square(1.0, -2044);
-  for (const WideDouble& square : known.diagonal->squares) {
-    if (smaller_magnitude(square, smallest_normal_square)) {
-      return result_dict({{"Q", std::move(Q)}, {"R", std::move(R)}, {kNotesKey, below_range_notes("some diagonal entries of R")}});
-    }
-  }
-  return result_dict({{"Q", std::move(Q)}, {"R", std::move(R)}});
+// Whether Q or R shows a number below the double range: the factors of the reflections
+// are not each the double nearest an exact value there, as the line on such numbers says.
+// And whether an exact diagonal entry of R lies at or below the range's end, where the
+// reflections' value need not be its nearest double on either side of it.
+bool shows_below_range(const DoubleMatrix& Q, const DoubleMatrix& R, const KnownDiagonal& known) {
+  const auto below = [](const DoubleMatrix& M) { return std::any_of(M.entries.begin(), M.entries.end(), shown_below_range); };
+  if (below(Q) || below(R)) return true;
+  // The squares against 2^-2044 and twice the margin that near_or_below_normal_range gives
+  // the entries themselves, so that no root need be taken.
+  const WideDouble end_square(1.0 + 0x1p-39, -2044);
+  const auto& squares = known.diagonal->squares;
+  return std::any_of(squares.begin(), squares.end(), [&](const WideDouble& s) { return smaller_magnitude(s, end_square); });
+}
+
+// The answer of factors shown, each number below the double range its exact value's
+// nearest double, with the line that says so.
+ScriptValue qr_result(const DoubleMatrix& Q, const DoubleMatrix& R) {
+  return result_with_lines({{"Q", double_matrix_value(Q)}, {"R", double_matrix_value(R)}},
+                           {below_range_line({{"entries of Q", Q.entries}, {"entries of R", R.entries}})});
 }
 
 }  // namespace
@@ -125,7 +135,8 @@ ScriptValue qr_result(ScriptValue Q, ScriptValue R, const KnownDiagonal& known) 
 // sizes lie far apart, they need not, though they reproduce A to rounding (det Q of the
 // wrong sign beside R's positive diagonal, or a diagonal entry of R orders of magnitude
 // off while the product of them all is right), and the factors of A's exact decimals are
-// shown instead, each the double nearest its exact value.
+// shown instead, each the double nearest its exact value; so are they where the factors
+// show a number below the double range.
 ScriptResult qr_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/false));
   const auto [m, n] = shape_of(A);
@@ -145,8 +156,9 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     const ValueVec& factors = ov::tuple_box(QR).items;
     const DoubleMatrix R = OV_TRY(read_double_matrix(factors[1]));
     if (!has_zero_diagonal(R)) {
-      if (OV_TRY(agrees_with_known(OV_TRY(read_double_matrix(factors[0])), R, known))) {
-        return qr_result(factors[0], factors[1], known);
+      const DoubleMatrix Q = OV_TRY(read_double_matrix(factors[0]));
+      if (!shows_below_range(Q, R, known) && OV_TRY(agrees_with_known(Q, R, known))) {
+        return result_dict({{"Q", factors[0]}, {"R", factors[1]}});
       }
     } else {
       // Rounded to zero either at unit size or on the way back to A's size: the factors
@@ -159,8 +171,8 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     bool zero_diagonal = false;
     for (std::size_t k = 0; k < n; ++k) zero_diagonal = zero_diagonal || qr.R(k, k).is_zero();
     const DoubleMatrix Q = rounded(qr.Q), R = rounded(qr.R);
-    if (!zero_diagonal && !has_zero_diagonal(R) && OV_TRY(agrees_with_known(Q, R, known))) {
-      return qr_result(double_matrix_value(Q), double_matrix_value(R), known);
+    if (!zero_diagonal && !has_zero_diagonal(R) && !shows_below_range(Q, R, known) && OV_TRY(agrees_with_known(Q, R, known))) {
+      return qr_result(Q, R);
     }
   }
   OV_TRY(charge_steps(4 * m * n * n));
@@ -171,7 +183,7 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     if (std::isinf(x)) return refuse(kResultTooLarge);
   }
   if (has_zero_diagonal(qr->R)) return ScriptError::value(std::string(kNumbersTooSmall));
-  return qr_result(double_matrix_value(qr->Q), double_matrix_value(qr->R), known);
+  return qr_result(qr->Q, qr->R);
 }
 
 // Form first (shapes, R upper triangular with a positive diagonal, with no tolerance),

@@ -233,9 +233,11 @@ ScriptResult singular_values_body(ScriptValue A) {
   }
   const ShownSingularValues shown = OV_TRY(nearest_singular_values(A, std::move(sigma)));
   const ScriptValue values = ov::value_new_float_list(shown.values);
-  if (shown.nearest && OV_TRY(rounded_to_zero(A, shown.values)) > 0)
-    return result_dict({{"singular_values", values}, {kNotesKey, below_range_notes("some singular values")}});
-  return result_dict({{"singular_values", values}});
+  // Only values that are their exact ones' nearest doubles are said to be.
+  if (!shown.nearest) return result_dict({{"singular_values", values}});
+  const bool rounded = OV_TRY(rounded_to_zero(A, shown.values)) > 0;
+  return result_with_lines({{"singular_values", values}},
+                           {below_range_line({{"singular values", shown.values, rounded}})});
 }
 
 // The p-th power sums of the squared values against the exact traces of the powers of
@@ -496,15 +498,17 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
   if (!settled.answer) return refuse(polar_unsettled(settled.last_precision));
   const std::optional<NearestPolar>& nearest = settled.answer;
   const ScriptValue U = double_matrix_value(nearest->U), P = double_matrix_value(nearest->P);
-  const ScriptValue result = result_dict({{"U", U}, {"P", P}});
-  if (holds_non_finite_number(result) || OV_TRY(steps::shown_positive_definite(nearest->P))) return result;
   // P's diagonal is positive: a 0 there is an entry below the double range rounded to
   // its nearest double, which the answer shows, saying so.
-  for (std::size_t i = 0; i < nearest->P.rows; ++i) {
-    if (nearest->P(i, i) == 0.0) return result_dict({{"U", U}, {"P", P}, {kNotesKey, below_range_notes("entries of P")}});
-  }
+  bool zero_on_diagonal = false;
+  for (std::size_t i = 0; i < nearest->P.rows; ++i) zero_on_diagonal = zero_on_diagonal || nearest->P(i, i) == 0.0;
+  const std::optional<std::string> below_range =
+      below_range_line({{"entries of U", nearest->U.entries}, {"entries of P", nearest->P.entries, zero_on_diagonal}});
+  const ScriptValue result = result_with_lines({{"U", U}, {"P", P}}, {below_range});
+  if (holds_non_finite_number(result) || zero_on_diagonal || OV_TRY(steps::shown_positive_definite(nearest->P)))
+    return result;
   if (OV_TRY(stretch_too_small(A, M, nearest->P))) return refuse(kNumbersTooSmall);
-  return result_dict({{"U", U}, {"P", P}, {kNotesKey, notes_value({kStretchNotDefinite})}});
+  return result_with_lines({{"U", U}, {"P", P}}, {below_range, std::string(kStretchNotDefinite)});
 }
 
 // Form first (shapes, P exactly symmetric), then the larger of the loss of orthogonality
@@ -592,23 +596,26 @@ DoubleMatrix approximation_from(const Oriented<Svd>& o, std::size_t k) {
   return o.transposed ? transpose(B) : B;
 }
 
-// A_k and its two errors.
-// `rounded_to_zero`: sigma_(k+1) is not 0, though its nearest double is.
+// The two errors of A_k, whether each is its exact value's nearest double (as two exact
+// zeros are), and `rounded_to_zero`: sigma_(k+1) is not 0, though its nearest double is.
 struct LowRankErrors {
   double two = 0.0;
   double frobenius = 0.0;
+  bool two_nearest = true, frobenius_nearest = true;
   bool rounded_to_zero = false;
 };
-ScriptValue low_rank_dict(const DoubleMatrix& Ak, LowRankErrors e) {
-  if (e.rounded_to_zero) {
-    return result_dict({{"approximation", double_matrix_value(Ak)},
-                        {"error2", ScriptValue::from_float(e.two)},
-                        {"errorF", ScriptValue::from_float(e.frobenius)},
-                        {kNotesKey, below_range_notes("the errors")}});
-  }
-  return result_dict({{"approximation", double_matrix_value(Ak)},
-                      {"error2", ScriptValue::from_float(e.two)},
-                      {"errorF", ScriptValue::from_float(e.frobenius)}});
+// A_k (`nearest`: each entry its exact value's nearest double) and its two errors; the line
+// on numbers below the double range says so of those shown as their nearest doubles.
+ScriptValue low_rank_dict(const DoubleMatrix& Ak, bool nearest, LowRankErrors e) {
+  std::vector<double> errors;
+  if (e.two_nearest) errors.push_back(e.two);
+  if (e.frobenius_nearest) errors.push_back(e.frobenius);
+  const std::span<const double> entries = nearest ? std::span<const double>(Ak.entries) : std::span<const double>();
+  return result_with_lines({{"approximation", double_matrix_value(Ak)},
+                            {"error2", ScriptValue::from_float(e.two)},
+                            {"errorF", ScriptValue::from_float(e.frobenius)}},
+                           {below_range_line({{"entries of the approximation", entries},
+                                              {"errors", errors, e.two_nearest && e.rounded_to_zero}})});
 }
 
 // The errors from the rotations' values, each rounded once.
@@ -618,6 +625,7 @@ LowRankErrors rotations_errors(const Oriented<Svd>& o, std::size_t k) {
   const auto& svd = o.svd;
   const std::size_t r = svd.sigma.size();
   LowRankErrors e;
+  e.two_nearest = e.frobenius_nearest = false;
   e.two = k < r ? rounded_value(svd.sigma[k]) : 0.0;
   if constexpr (std::is_same_v<T, double>) {
     std::vector<double> terms_F;
@@ -807,7 +815,7 @@ ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Orien
       settled = true;
     }
   }
-  return LowRank{low_rank_dict(Ak, errors), settled};
+  return LowRank{low_rank_dict(Ak, settled, errors), settled};
 }
 
 // The errors as singular_values shows sigma_(k+1), ..., sigma_r: each the double nearest
@@ -830,11 +838,15 @@ ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue&
   const std::span<const double> tail(sigma.data() + k, sigma.size() - k);
   std::vector<double> terms;
   LowRankErrors e{sigma[k], euclidean_length(tail, terms)};
+  e.two_nearest = shown.nearest;
+  e.frobenius_nearest = false;
   if (!shown.nearest) return e;
   const std::vector<double> ascending(sigma.rbegin(), sigma.rend());
   if (const auto length =
-          OV_TRY(nearest_length_of_smallest(OV_TRY(exact_gram_data(A))->polynomial, ascending, tail.size())))
+          OV_TRY(nearest_length_of_smallest(OV_TRY(exact_gram_data(A))->polynomial, ascending, tail.size()))) {
     e.frobenius = *length;
+    e.frobenius_nearest = true;
+  }
   e.rounded_to_zero = e.two == 0.0 && OV_TRY(rounded_to_zero(A, sigma)) > 0;
   return e;
 }
@@ -850,7 +862,7 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   // Of rank at most k whatever its values: A is its own best rank-k approximation, which
   // the singular triplets would sum back with their rounding (1e-16 for an exact 0).
   if (k >= r) {
-    return LowRank{low_rank_dict(OV_TRY(input_doubles(A)), LowRankErrors{}), true};
+    return LowRank{low_rank_dict(OV_TRY(input_doubles(A)), true, LowRankErrors{}), true};
   }
   OV_TRY(charge_steps(3));
   // Equal to 1e-9 of the largest value: the tolerance has no floor, so a matrix of tiny
@@ -859,13 +871,15 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   bool settled = at_most(gap, T(1e-09) * S[0]) || at_most(gap, T(kCloseGapRatio) * S[k - 1]);
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
   DoubleMatrix Ak = settled ? OV_TRY(settled_approximation(A, S, k)) : approximation_from(o, k);
-  if (!settled && overflowed(Ak)) {
+  // An entry below the double range is shown as its exact value's nearest double, as the
+  // line on such numbers says.
+  if (!settled && (overflowed(Ak) || std::any_of(Ak.entries.begin(), Ak.entries.end(), shown_below_range))) {
     Ak = OV_TRY(settled_approximation(A, S, k));
     settled = true;
   }
   if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
   const std::optional<LowRankErrors> shown = OV_TRY(shown_errors(A, o, k, true));
-  return LowRank{low_rank_dict(Ak, shown ? *shown : rotations_errors(o, k)), settled};
+  return LowRank{low_rank_dict(Ak, settled, shown ? *shown : rotations_errors(o, k)), settled};
 }
 
 // The answer for A and k, validated.

@@ -18,6 +18,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "la/cholesky.hpp"
@@ -44,11 +45,27 @@ using namespace decomp;
 
 namespace {
 
-// P, L and U as shown, each rounded to doubles, with the row order that P holds.
+// P, L and U as shown, each rounded to doubles, with the row order that P holds, and
+// whether some entry of L or of U is a nonzero number rounded to 0.
 struct LuFactors {
   DoubleMatrix P, L, U;
   std::vector<std::size_t> order;
+  bool L_rounded_to_zero = false, U_rounded_to_zero = false;
 };
+
+// x rounded to its double, noting in `rounded_to_zero` where a nonzero x rounds to 0.
+template <class T>
+double noted_rounding(const T& x, bool& rounded_to_zero) {
+  double d = 0.0;
+  if constexpr (std::is_same_v<T, WideDouble>) {
+    d = x.to_double();
+    rounded_to_zero = rounded_to_zero || (d == 0.0 && !x.is_zero());
+  } else {
+    d = ov::rational_to_float(x);
+    rounded_to_zero = rounded_to_zero || (d == 0.0 && sgn(x) != 0);
+  }
+  return d;
+}
 
 void complete(LuFactors& f) {
   const std::size_t n = f.U.rows;
@@ -73,36 +90,50 @@ ov::ScriptResultOf<LuFactors> floating_point_lu(const ScriptValue& A) {
   if (within_unit_scaling_range(f.U.entries)) {
     const int exponent = scale_to_unit_size(f.U.entries);
     OV_TRY(eliminate_with_partial_pivoting<double>(f.U.entries, f.L.entries, n, f.order));
-    for (double& x : f.U.entries) x = std::ldexp(x, exponent);
+    for (double& x : f.U.entries) {
+      const double scaled = std::ldexp(x, exponent);
+      f.U_rounded_to_zero = f.U_rounded_to_zero || (scaled == 0.0 && x != 0.0);
+      x = scaled;
+    }
   } else {
     WideMatrix wide_U = OV_TRY(exact_wide_matrix(A));
     WideMatrix wide_L(n, n);
     OV_TRY(eliminate_with_partial_pivoting<WideDouble>(wide_U.entries, wide_L.entries, n, f.order));
-    f.U = rounded(wide_U);
-    f.L = rounded(wide_L);
+    for (std::size_t k = 0; k < n * n; ++k) {
+      f.U.entries[k] = noted_rounding(wide_U.entries[k], f.U_rounded_to_zero);
+      f.L.entries[k] = noted_rounding(wide_L.entries[k], f.L_rounded_to_zero);
+    }
   }
   complete(f);
   return f;
 }
 
-// The factors of A's decimals, the pivots chosen on their exact values by the same rule,
-// each entry rounded once: eliminating A's integers N (A = N / den) gives A's P and L,
-// and U times den.
-ov::ScriptResultOf<LuFactors> exact_lu(const ScriptValue& A) {
+// The factors of A's decimals, each entry rounded once: eliminating A's integers N
+// (A = N / den) gives A's P and L, and U times den. The pivots are chosen on their exact
+// values by the same rule, or where `order` is given, the rows are taken in that order.
+ov::ScriptResultOf<LuFactors> exact_lu(const ScriptValue& A, const std::vector<std::size_t>* order = nullptr) {
   const std::size_t n = shape_of(A).first;
   const ScaledMatrix N = OV_TRY(scale_decimal_rows(A, n));
   std::vector<ov::Rational> U(n * n), L(n * n);
-  for (std::size_t k = 0; k < n * n; ++k) U[k] = ov::Rational(N.nums[k]);
   LuFactors f;
   f.order.resize(n);
   std::iota(f.order.begin(), f.order.end(), std::size_t{0});
-  OV_TRY(eliminate_with_partial_pivoting<ov::Rational>(U, L, n, f.order));
+  if (order) {
+    f.order = *order;
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = 0; j < n; ++j) U[i * n + j] = ov::Rational(N.nums[(*order)[i] * n + j]);
+    }
+    OV_TRY(eliminate_in_row_order(U, L, n));
+  } else {
+    for (std::size_t k = 0; k < n * n; ++k) U[k] = ov::Rational(N.nums[k]);
+    OV_TRY(eliminate_with_partial_pivoting<ov::Rational>(U, L, n, f.order));
+  }
   f.U = DoubleMatrix(n, n);
   f.L = DoubleMatrix(n, n);
   const ov::Rational den(N.den);
   for (std::size_t k = 0; k < n * n; ++k) {
-    f.U.entries[k] = ov::rational_to_float(U[k] / den);
-    f.L.entries[k] = ov::rational_to_float(L[k]);
+    f.U.entries[k] = noted_rounding(U[k] / den, f.U_rounded_to_zero);
+    f.L.entries[k] = noted_rounding(L[k], f.L_rounded_to_zero);
   }
   complete(f);
   return f;
@@ -129,6 +160,24 @@ ov::ScriptResultOf<std::optional<std::vector<WideDouble>>> exact_pivots_for(cons
   return pivots;
 }
 
+// Whether the factors show a number below the double range, or one past its end. Those of
+// the elimination in doubles are not each the double nearest an exact value, as the line
+// on such numbers says they are, and can pass the largest double where the exact ones do
+// not (a sum of entries near it rounded up).
+bool shows_range_end(const LuFactors& f) {
+  if (f.L_rounded_to_zero || f.U_rounded_to_zero) return true;
+  for (const DoubleMatrix* M : {&f.L, &f.U}) {
+    for (const double x : M->entries) {
+      if (shown_below_range(x) || !std::isfinite(x)) return true;
+    }
+  }
+  // A pivot of 0 is a nonzero exact pivot rounded: A is nonsingular.
+  for (std::size_t k = 0; k < f.U.rows; ++k) {
+    if (f.U(k, k) == 0.0) return true;
+  }
+  return false;
+}
+
 // Whether every pivot on U's diagonal agrees with the exact pivot for its P.
 bool pivots_agree(const DoubleMatrix& U, const std::optional<std::vector<WideDouble>>& pivots) {
   if (!pivots) return false;
@@ -144,28 +193,32 @@ bool pivots_agree(const DoubleMatrix& U, const std::optional<std::vector<WideDou
 // the P they chose (pivots_agree). Where A lies within rounding of singular they need
 // not, though they reproduce A to rounding (a pivot of 0.0, of the wrong sign, or orders
 // of magnitude off, or a P for which exact elimination meets a zero pivot): the factors of
-// A's exact decimals are shown instead, each the double nearest its exact value. Pivots
-// whose exact values lie below the double range are shown as their nearest doubles, 0
+// A's exact decimals are shown instead, each the double nearest its exact value. So are
+// they where the factors in doubles show a number below the double range or past its end
+// (shows_range_end); numbers below the range are then shown as their nearest doubles, 0
 // where they round to zero, and the answer says so.
 ScriptResult lu_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   const ExactPivoting exact = OV_TRY(exact_pivoting(A));
   if (sgn(exact.determinant) == 0) return refuse("A is singular: this capability factors nonsingular matrices");
   LuFactors f = OV_TRY(floating_point_lu(A));
-  std::optional<std::vector<WideDouble>> pivots = OV_TRY(exact_pivots_for(A, f.order));
+  const std::optional<std::vector<WideDouble>> pivots = OV_TRY(exact_pivots_for(A, f.order));
   if (!pivots_agree(f.U, pivots)) {
     f = OV_TRY(exact_lu(A));
-    pivots = exact.pivots;
+  } else if (shows_range_end(f) || std::any_of(pivots->begin(), pivots->end(), near_or_below_normal_range)) {
+    // The exact factors for the P the doubles chose, where they fit; those of the exact
+    // elimination with partial pivoting otherwise.
+    const std::vector<std::size_t> order = f.order;
+    f = OV_TRY(exact_lu(A, &order));
+    if (std::any_of(f.U.entries.begin(), f.U.entries.end(), [](double x) { return std::isinf(x); })) f = OV_TRY(exact_lu(A));
   }
   // Exact elimination bounds the multipliers, not U: its entries can grow past the range.
   for (const double x : f.U.entries) {
     if (std::isinf(x)) return refuse(kResultTooLarge);
   }
-  const ScriptValue P = double_matrix_value(f.P), L = double_matrix_value(f.L), U = double_matrix_value(f.U);
-  if (std::any_of(pivots->begin(), pivots->end(), [](const WideDouble& p) { return exact_below_normal_range(p); })) {
-    return result_dict({{"P", P}, {"L", L}, {"U", U}, {kNotesKey, below_range_notes("some pivots of U")}});
-  }
-  return result_dict({{"P", P}, {"L", L}, {"U", U}});
+  return result_with_lines({{"P", double_matrix_value(f.P)}, {"L", double_matrix_value(f.L)}, {"U", double_matrix_value(f.U)}},
+                           {below_range_line({{"entries of L", f.L.entries, f.L_rounded_to_zero},
+                                              {"entries of U", f.U.entries, f.U_rounded_to_zero}})});
 }
 
 namespace {

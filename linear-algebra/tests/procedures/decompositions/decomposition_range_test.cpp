@@ -289,8 +289,9 @@ TEST(DecompositionRange, LowRankApproximation) {
 // Each pivot of LU and each diagonal entry of R is held to its exact value, not only
 // their product: where the factors in doubles lose one (a P for which exact elimination
 // meets a zero pivot, or R_22 = 8.7e245 and R_33 = 8.1e-247 with prod R_ii = |det A|),
-// the exact factors are shown, each entry the double nearest its exact value, and where
-// an exact pivot or diagonal entry lies below the double range the answer says so. The
+// the exact factors are shown, each entry the double nearest its exact value; so are they
+// where a factor shown lies below the double range, and the answer says so there, and
+// only there. The
 // references are the exact factors rounded once, computed apart: in exact rationals, and
 // Q and R as exact Gram-Schmidt with each root taken at 80 digits.
 TEST(DecompositionRange, FactorsHeldToTheirExactValues) {
@@ -327,6 +328,55 @@ TEST(DecompositionRange, FactorsHeldToTheirExactValues) {
               "0, 0, 0, -1e256, 0, 1, 1e8, 1, -1; 0, 0, 0, 0, 1e269, 1, 0, 1e270, 0; 0, 0, 0, 0, 0, 1, 1e8, 10, -1; "
               "0, 0, 0, 0, 0, 0, 0, -1e268, 0; 0, 0, 0, 0, 0, 0, 0, -1, 0; 0, 0, 0, 0, 0, 0, 0, 0, -1"}},
        true},
+      // U_22 = -1.2877825950480670e-309 exactly; the doubles' -1.28778259508767e-309 is 8,015
+      // units off.
+      {"a pivot below the range off in doubles", "lu_decomposition",
+       "[[-5.072562287485722e-302, 2.3715874805622517e-302], [6.763416317436864e-302, -3.162116781654176e-302]]",
+       {{"P", "0, 1; 1, 0"}, {"L", "1, 0; -0.7500000073051949, 1"},
+        {"U", "6.763416317436864e-302, -3.162116781654176e-302; 0, -1.28778259504807e-309"}},
+       true},
+      // Exact pivots 2.2250738585072015e-308, whose nearest double is 2^-1022, and
+      // 2.225073858507201e-308, whose nearest double lies below it.
+      {"a pivot of 2^-1022", "lu_decomposition",
+       "[[8.900295434028806e-308, 4.450147717014403e-308], [4.450147717014403e-308, 4.450147717014403e-308]]",
+       {{"U", "8.900295434028806e-308, 4.450147717014403e-308; 0, 2.2250738585072014e-308"}}, false},
+      {"a pivot just below 2^-1022", "lu_decomposition",
+       "[[8.900295434028806e-308, 4.450147717014403e-308], [8.900295434028806e-308, 6.675221575521604e-308]]",
+       {{"U", "8.900295434028806e-308, 4.450147717014403e-308; 0, 2.225073858507201e-308"}}, true},
+      {"an entry below the range", "lu_decomposition", "[[1e-310, 0], [0, 1]]", {{"U", "1e-310, 0; 0, 1"}}, true},
+      // Exact U within the double range (its largest entries A's own), though elimination in
+      // doubles passes it; the multipliers below the range are shown as their nearest doubles.
+      {"9 x 9 at both ends of the range", "lu_decomposition",
+       "[[-1.7976931348623157e308, 3, 1e-300, 1e-300, -1, -1, 2, -1, 1], ["
+       "0, -2, 0, 1.7976931348623157e308, -2, -0.5, -1.7976931348623157e308, -1.7976931348623157e308, 0], ["
+       "-2, 1e308, 1e300, 0, -1, -2, 1e-300, 1.7976931348623157e308, 0.5], ["
+       "0.5, 1.7976931348623157e308, 0.5, 1e308, -1e300, 0, 2, -1.7976931348623157e308, 0], ["
+       "0.5, 1e-300, 1e-300, 2, 1e300, 2, 0, 0, 1e308], ["
+       "1.7976931348623157e308, 0, 3, 3, 0, 5e-324, 0.5, 1, -2], ["
+       "-1, 5e-324, 2, 1e300, 1, 1e300, 1e300, -1e308, -2], ["
+       "-1e308, 3, -0.5, 1e300, 1, -1.7976931348623157e308, 1, 1e300, 1e308], ["
+       "1, 1e308, 1e300, 1e300, 2, 1e308, 5e-324, 0, 1e-300]]",
+       {{"P", "1, 0, 0, 0, 0, 0, 0, 0, 0; 0, 0, 0, 1, 0, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0, 0, 1, 0; "
+              "0, 1, 0, 0, 0, 0, 0, 0, 0; 0, 0, 0, 0, 1, 0, 0, 0, 0; 0, 0, 0, 0, 0, 0, 0, 0, 1; "
+              "0, 0, 0, 0, 0, 0, 1, 0, 0; 0, 0, 0, 0, 0, 1, 0, 0, 0; 0, 0, 1, 0, 0, 0, 0, 0, 0"},
+        {"L", "1, 0, 0, 0, 0, 0, 0, 0, 0; -2.781342323134e-309, 1, 0, 0, 0, 0, 0, 0, 0; "
+              "-5.562684646268003e-309, 0.5562684646268005, 1, 0, 0, 0, 0, 0, 0; "
+              "0, -1.1125369292536007e-308, 0, 1, 0, 0, 0, 0, 0; "
+              "-2.781342323134e-309, 0, 0, 1.1125369292536007e-308, 1, 0, 0, 0, 0; "
+              "0.5562684646268005, 7.405015796656275e-309, -5e-301, 5.562684646268004e-09, 1.8344027154705857e-300, 1, 0, 0, 0; "
+              "5.562684646268003e-309, 0, 2e-300, 5.562684646268004e-09, -1.1253691812823146e-301, -5.562684646268004e-09, 1, 0, 0; "
+              "1.1125369292536007e-308, 0.5562684646268005, 1, -5.562684646268004e-09, -3.0000000111253695e-300, 0.5562684646268005, -0.7781342301491425, 1, 0; "
+              "-1, 1.668805393880401e-308, 3e-300, 9.283038049317355e-301, -2.6688053771923473e-300, 1.668805399443086e-300, 8.344026904313871e-293, 8.183957551043573e-293, 1"},
+        {"U", "-1.7976931348623157e308, 3, 1e-300, 1e-300, -1, -1, 2, -1, 1; "
+              "0, 1.7976931348623157e308, 0.5, 1e308, -1e300, -2.781342323134e-309, 2, -1.7976931348623157e308, 2.781342323134e-309; "
+              "0, 0, 1e300, -5.562684546268004e307, 5.562684646268004e299, 1e308, -1.112536929253601, 1e308, 1.0000000040155117e-300; "
+              "0, 0, 0, 1.7976931348623157e308, -2.0000000111253695, -0.5, -1.7976931348623157e308, -1.7976931348623157e308, 0; "
+              "0, 0, 0, 0, 1e300, 2, 2, 2, 1e308; "
+              "0, 0, 0, 0, 0, -1.7976931348623157e308, 1e300, 2e300, 1e308; "
+              "0, 0, 0, 0, 0, 0, 2.0000000055626847e300, -9.999999899999998e307, 5.562684646268004e299; "
+              "0, 0, 0, 0, 0, 0, 0, 1.0195588913691463e308, -5.562684602982851e307; "
+              "0, 0, 0, 0, 0, 0, 0, 0, 4552477519650339.0"}},
+       true},
       {"ordinary", "lu_decomposition", "[[1, 2], [3, 4]]",
        {{"P", "0, 1; 1, 0"}, {"L", "1, 0; 0.3333333333333333, 1"}, {"U", "3, 4; 0, 0.6666666666666667"}}, false},
       // R_22 = 1 and R_33 = 1/sqrt(2) exactly.
@@ -340,6 +390,13 @@ TEST(DecompositionRange, FactorsHeldToTheirExactValues) {
        false},
       {"a diagonal entry of R below the range", "qr_decomposition", "[[3e-320], [4e-320]]",
        {{"R", "5e-320"}}, true},
+      // R_22 = 1.030226072425974e-309 (310,990 units from the reflections' value).
+      {"R_22 below the range off in doubles", "qr_decomposition",
+       "[[-5.072562287485722e-302, 2.3715874805622517e-302], [6.763416317436864e-302, -3.162116781654176e-302]]",
+       {{"Q", "-0.6000000037402597, -0.7999999971948052; 0.7999999971948052, -0.6000000037402597"},
+        {"R", "8.454270426440924e-302, -3.952645913660691e-302; 0, 1.030226072425974e-309"}},
+       true},
+      {"an entry of R below the range", "qr_decomposition", "[[1e-310, 0], [0, 1]]", {{"R", "1e-310, 0; 0, 1"}}, true},
   };
   for (const auto& c : cases) {
     const ov::Answer a = solve_text(c.key, {{"A", c.A}});
@@ -355,8 +412,8 @@ TEST(DecompositionRange, FactorsHeldToTheirExactValues) {
   }
 }
 
-// Values whose exact size lies below the double range are shown as their nearest
-// doubles, 0 where they round to zero, with the line that says so; the low-rank errors
+// Values shown below the double range are their exact values' nearest doubles, 0 where
+// they round to zero, with the line that says so; the low-rank errors
 // are the singular values as shown, each the nearest double of its exact value, and the
 // Frobenius error that of the tail's exact length. Each entry is held to the double
 // nearest its reference (computed apart at a few thousand digits, rounded once here).
@@ -370,8 +427,14 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
     const char* key;
     SolveInputs inputs;
     std::vector<std::pair<const char*, const char*>> outputs;  // symbol, reference entries
-    bool rounds_to_zero;
+    bool noted;
   } cases[] = {
+      // Below the range but not rounded to 0: said as LU and QR say it.
+      {"sigma_2 = 1e-310", "singular_values", {{"A", "[[1e-310, 0], [0, 1]]"}}, {{"singular_values", "1, 1e-310"}}, true},
+      {"errors of 1e-310", "low_rank_approximation", {{"A", "[[1e-310, 0], [0, 1]]"}, {"k", "1"}},
+       {{"approximation", "0, 0, 0, 1"}, {"error2", "1e-310"}, {"errorF", "1e-310"}}, true},
+      {"an entry of P of 1e-310", "polar_decomposition", {{"A", "[[1e-310, 0], [0, 1]]"}},
+       {{"U", "1, 0, 0, 1"}, {"P", "1e-310, 0, 0, 1"}}, true},
       // sigma_5 = 7.0710678118654752440e-1101.
       {"sigma_5 below the range", "singular_values", {{"A", five}},
        {{"singular_values", "1.8477590650225735123e300, 1.4142135623730950488e300, 7.6536686473017954346e299, "
@@ -422,7 +485,7 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
     const bool noted = std::any_of(a.assumptions.begin(), a.assumptions.end(), [&](const std::string& line) {
       return line.size() > note.size() && line.compare(line.size() - note.size(), note.size(), note) == 0;
     });
-    EXPECT_EQ(noted, c.rounds_to_zero) << c.what;
+    EXPECT_EQ(noted, c.noted) << c.what;
   }
 }
 
