@@ -128,6 +128,7 @@ void show_overview_page(DesktopApp& app, std::string model_id) { turn_to(app, Mo
 void start_compute(DesktopApp& app, ToolkitContext& ctx) {
   auto* page = std::get_if<CapabilityPage>(&app.page);
   if (!page) return;
+  if (page->question_form) page->computed_edited = form_values(page->data) != *page->question_form;
   ++app.generation;
   page->busy = true;
   ComputeJob job{app.results_tx, page->data, page->registration, ctx.repaint, app.generation, app.dark, app.services};

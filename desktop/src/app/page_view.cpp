@@ -135,9 +135,11 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
   Card card(page_card(palette), available_width());
   show_read_as_line(shown_title(page), own, palette);
   panel::question_label(routed.question, palette.muted);
-  if (own && !routed.answered && !routed.message.empty())
+  // The reader's words on a question the user has since answered in the form are spent.
+  if (own && !routed.answered && !routed.message.empty() && !page.computed_edited)
     body_label(shown_reading_message(page, routed.message), palette.bad);
   if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed, named_labels(page)), palette.muted);
+  if (page.computed_edited) body_label(kEditedInputsLine, palette.muted);
 
   std::vector<const CatalogHit*> others;
   others.reserve(routed.alternatives.size() + 1);

@@ -309,6 +309,7 @@ void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_vie
       }
     }
     name_page(*page, question);
+    page->question_form = form_values(data);
     for (const FormInput& row : data.inputs) {
       if (row.required && !is_target(row) && ov::trim_white(row.value).empty()) {
         ready = false;
