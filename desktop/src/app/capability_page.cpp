@@ -51,6 +51,11 @@ const CapData* shown_cap_data(const CapabilityPage& page) {
   return named ? &*page.texts_in_names->header : page.cap_data;
 }
 
+const std::string& shown_title(const CapabilityPage& page) {
+  const CapData* cap = shown_cap_data(page);
+  return cap != nullptr && cap != page.cap_data ? cap->name : page.title;
+}
+
 const std::string& shown_reading_message(const CapabilityPage& page, const std::string& message) {
   const bool named = !page.data.names.empty() && page.texts_in_names && page.texts_in_names->reading;
   return named ? *page.texts_in_names->reading : message;

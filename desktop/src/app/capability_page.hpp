@@ -18,6 +18,8 @@ std::optional<CapabilityPage> build_capability_page(std::string_view key, bool d
 // The display data the page's header shows: in the names of the page's question where
 // they rename something.
 const CapData* shown_cap_data(const CapabilityPage& page);
+// The page's title in the names of its question ("Gauss-Seidel iteration for Mx = c").
+const std::string& shown_title(const CapabilityPage& page);
 // The reader's message on the page's reading card in the names of the page's question
 // where they rename something; `message` as it is otherwise.
 const std::string& shown_reading_message(const CapabilityPage& page, const std::string& message);

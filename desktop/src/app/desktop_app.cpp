@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fonts.hpp"
+#include "one_line_question.hpp"
 #include "la/builtin_data.hpp"
 #include "la/registration.hpp"
 #include "ov/json.hpp"
@@ -84,7 +85,8 @@ std::unique_ptr<DesktopApp> create_app(ToolkitContext& ctx, LaunchOptions option
   (void)app->start_thread([shared] { warm_up(shared); });
 
   if (options.ask) {
-    app->ask_text = std::move(*options.ask);
+    // The box shows one line: the question's own lines stay apart in it as it is asked.
+    app->ask_text = question_on_one_line(*options.ask);
     if (app->views.ask_question) app->views.ask_question(*app, ctx);
   } else if (options.open) {
     std::string_view open = *options.open;
@@ -128,6 +130,7 @@ void show_overview_page(DesktopApp& app, std::string model_id) { turn_to(app, Mo
 void start_compute(DesktopApp& app, ToolkitContext& ctx) {
   auto* page = std::get_if<CapabilityPage>(&app.page);
   if (!page) return;
+  if (page->question_form) page->computed_edited = form_values(page->data) != *page->question_form;
   ++app.generation;
   page->busy = true;
   ComputeJob job{app.results_tx, page->data, page->registration, ctx.repaint, app.generation, app.dark, app.services};

@@ -113,12 +113,6 @@ bool same_capability(const std::string_view model_a, std::string_view key_a, std
   return model_a == model_b && key_a == key_b;
 }
 
-// The page's title in the names of its question ("Gauss-Seidel iteration for Mx = c").
-const std::string& shown_title(const CapabilityPage& page) {
-  const CapData* cap = shown_cap_data(page);
-  return cap != nullptr && cap != page.cap_data ? cap->name : page.title;
-}
-
 // The reading card; a reading chosen under "Or read as:" goes into `chosen`.
 bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palette& palette,
                   std::optional<ModelRef>& chosen) {
@@ -135,16 +129,25 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
   Card card(page_card(palette), available_width());
   show_read_as_line(shown_title(page), own, palette);
   panel::question_label(routed.question, palette.muted);
-  if (own && !routed.answered && !routed.message.empty())
+  // The reader's words on a question the user has since answered in the form are spent.
+  if (own && !routed.answered && !routed.message.empty() && !page.computed_edited)
     body_label(shown_reading_message(page, routed.message), palette.bad);
   if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed, named_labels(page)), palette.muted);
+  if (page.computed_edited) body_label(kEditedInputsLine, palette.muted);
 
+  // Each other reading by the title its page would show, in the question's names.
+  std::vector<CatalogHit> named;
+  named.reserve(routed.alternatives.size() + 1);
+  const auto offer = [&](const CatalogHit& hit) {
+    if (same_capability(hit.model_id, hit.key, model, page.key)) return;
+    named.push_back(hit);
+    named.back().title = reading_title(routed, hit);
+  };
+  offer(routed.capability);
+  for (const CatalogHit& hit : routed.alternatives) offer(hit);
   std::vector<const CatalogHit*> others;
-  others.reserve(routed.alternatives.size() + 1);
-  if (!same_capability(routed.capability.model_id, routed.capability.key, model, page.key))
-    others.push_back(&routed.capability);
-  for (const CatalogHit& hit : routed.alternatives)
-    if (!same_capability(hit.model_id, hit.key, model, page.key)) others.push_back(&hit);
+  others.reserve(named.size());
+  for (const CatalogHit& hit : named) others.push_back(&hit);
   if (!others.empty()) show_other_readings_line(others, model, palette, chosen);
   return true;
 }

@@ -35,6 +35,9 @@ std::string copied_text(const AnswerLine& line);
 // called otherwise than its input because the question gives that input's name another
 // value: "w = 2, 0, 1 (not the question's u)".
 std::string read_from_question_text(const RoutedQuestion& routed, std::span<const FormLabel> labels);
+// Under what was read, once the page computed other values than the question filled in.
+inline constexpr std::string_view kEditedInputsLine =
+    "Computed with the values now in the form, not those read from the question.";
 // "{model display name} · {topic}" above the page's title.
 std::string page_header_line(const CapabilityPage& page);
 // Figures side by side: two from 900 points of available width, else one.

@@ -1,8 +1,10 @@
 #include "question_routing.hpp"
 
 #include <algorithm>
+#include <span>
 #include <variant>
 
+#include "capability_page.hpp"
 #include "desktop_app.hpp"
 #include "la/registration.hpp"
 #include "orvane/page_names.hpp"
@@ -230,6 +232,102 @@ RouteOutcome route_question(const WorkerServices& services, std::string_view que
   return route_answer(services, q, answer);
 }
 
+namespace {
+
+// The rows of the question's own capability where another reading needs them: an empty
+// field the question speaks of by a name it never gives a value is known only to the own
+// reading, and is the same field in another reading that has the same input.
+std::vector<FormInput> own_rows_for_needs(const RoutedQuestion& routed, bool own) {
+  if (own || routed.named_needs.empty() || routed.capability.model_id != kModelId) return {};
+  std::optional<CapabilityPageData> data = build_capability_page_data(routed.capability.key);
+  return data ? std::move(data->inputs) : std::vector<FormInput>{};
+}
+
+// The values a reading of the question gives a page's rows, each row then holding what
+// was read or nothing, and what the question calls each row; nothing when the reading
+// fills no row, for another capability than the question's own (its worked example
+// stays). `own`: the question's own capability; else `own_rows` are its rows.
+std::optional<QuestionNaming> fill_from_question(CapabilityPageData& data, const RoutedQuestion& routed, bool own,
+                                                 std::span<const FormInput> own_rows) {
+  // The input of this page that is the own reading's input `symbol`.
+  const auto same_input = [&](const FormInput& row, std::string_view symbol) {
+    if (row.symbol != symbol) return false;
+    if (own) return true;
+    return std::any_of(own_rows.begin(), own_rows.end(),
+                       [&](const FormInput& o) { return o.symbol == symbol && o.meaning == row.meaning; });
+  };
+  const std::optional<std::string>& target = data.target;
+  const auto is_target = [&](const FormInput& row) { return target && row.symbol == *target; };
+  const auto read_for = [&](const FormInput& row) -> const ReadInput* {
+    for (const ReadInput& in : routed.inputs)
+      if (in.symbol == row.symbol) return &in;
+    return nullptr;
+  };
+  std::size_t filled = 0;
+  for (const FormInput& row : data.inputs)
+    if (!is_target(row) && read_for(row)) ++filled;
+  if (filled == 0 && !own) return std::nullopt;
+  data.from_question = true;
+  QuestionNaming question{{}, routed.unused_names, {}};
+  if (own) question.message = routed.message;
+  for (FormInput& row : data.inputs) {
+    if (is_target(row)) continue;
+    if (const ReadInput* in = read_for(row)) {
+      if (!row.kind_unit.empty() && row.kind_unit != "1") {
+        row.value = in->value;
+        row.unit = in->unit;
+      } else {
+        // A row without a unit field keeps the whole text read: what was split off as a
+        // "unit" is the rest of the value ("0 -2; 1 0" is a matrix, not 0 in "-2; 1 0").
+        row.value = in->unit.empty() ? in->value : in->value + " " + in->unit;
+      }
+      if (!in->question_name.empty()) question.named.emplace_back(row.symbol, in->question_name);
+    } else {
+      row.value.clear();
+      // An empty field the question speaks of by a name it never gives a value is
+      // called by that name.
+      for (const auto& [symbol, name] : routed.named_needs)
+        if (same_input(row, symbol)) question.named.emplace_back(row.symbol, name);
+    }
+  }
+  return question;
+}
+
+void take_target(CapabilityPageData& data, const RoutedQuestion& routed) {
+  if (data.target_choice && routed.target &&
+      std::any_of(data.inputs.begin(), data.inputs.end(),
+                  [&](const FormInput& row) { return row.symbol == *routed.target; }))
+    data.target = *routed.target;
+}
+
+// The title of a reading's page as the page would show it, filled from the question.
+std::string title_in_question_names(const RoutedQuestion& routed, const CatalogHit& hit) {
+  if (hit.model_id != kModelId) return hit.title;
+  std::optional<CapabilityPage> page = build_capability_page(hit.key, false);
+  if (!page) return hit.title;
+  take_target(page->data, routed);
+  const bool own = same_capability(routed.capability, hit);
+  std::optional<QuestionNaming> question;
+  if (!page->data.inputs.empty())
+    question = fill_from_question(page->data, routed, own, own_rows_for_needs(routed, own));
+  if (!question) return hit.title;
+  name_page(*page, *question);
+  const CapData* shown = shown_cap_data(*page);
+  return shown != nullptr && shown != page->cap_data ? shown->name : hit.title;
+}
+
+// Every reading's title in the names the question gives its values, once per question.
+void name_reading_titles(RoutedQuestion& routed) {
+  const auto name = [&](const CatalogHit& hit) {
+    std::string title = title_in_question_names(routed, hit);
+    if (title != hit.title) routed.named_titles.emplace_back(hit.key, std::move(title));
+  };
+  name(routed.capability);
+  for (const CatalogHit& hit : routed.alternatives) name(hit);
+}
+
+}  // namespace
+
 // ---- Putting a routed question on the page ---------------------------------------------
 
 void ask_question(DesktopApp& app, ToolkitContext& ctx) {
@@ -244,9 +342,17 @@ void ask_question(DesktopApp& app, ToolkitContext& ctx) {
   }
   app.not_understood.reset();
   app.routed = std::move(std::get<RoutedQuestion>(outcome));
+  name_reading_titles(*app.routed);
   const std::string model_id(app.routed->capability.model_id);
   const std::string key = app.routed->capability.key;
   apply_routed_question(app, ctx, model_id, key);
+}
+
+const std::string& reading_title(const RoutedQuestion& routed, const CatalogHit& hit) {
+  if (hit.model_id == kModelId)
+    for (const auto& [key, title] : routed.named_titles)
+      if (key == hit.key) return title;
+  return hit.title;
 }
 
 void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_view model_id, std::string_view key) {
@@ -263,52 +369,20 @@ void apply_routed_question(DesktopApp& app, ToolkitContext& ctx, std::string_vie
   if (!page || page->data.key != key) return;
   CapabilityPageData& data = page->data;
 
-  if (data.target_choice && routed.target &&
-      std::any_of(data.inputs.begin(), data.inputs.end(),
-                  [&](const FormInput& row) { return row.symbol == *routed.target; }))
-    data.target = *routed.target;
+  take_target(data, routed);
   const std::optional<std::string>& target = data.target;
   const auto is_target = [&](const FormInput& row) { return target && row.symbol == *target; };
-  const auto read_for = [&](const FormInput& row) -> const ReadInput* {
-    for (const ReadInput& in : routed.inputs)
-      if (in.symbol == row.symbol) return &in;
-    return nullptr;
-  };
 
   bool ready = true;
   std::optional<std::string> missing;
   if (!data.inputs.empty()) {
-    std::size_t filled = 0;
-    for (const FormInput& row : data.inputs)
-      if (!is_target(row) && read_for(row)) ++filled;
-    if (filled == 0 && !own) {
+    std::optional<QuestionNaming> question = fill_from_question(data, routed, own, own_rows_for_needs(routed, own));
+    if (!question) {
       start_compute(app, ctx);  // the worked example stays and is computed
       return;
     }
-    data.from_question = true;
-    QuestionNaming question{{}, routed.unused_names, {}};
-    if (own) question.message = routed.message;
-    for (FormInput& row : data.inputs) {
-      if (is_target(row)) continue;
-      if (const ReadInput* in = read_for(row)) {
-        if (!row.kind_unit.empty() && row.kind_unit != "1") {
-          row.value = in->value;
-          row.unit = in->unit;
-        } else {
-          // A row without a unit field keeps the whole text read: what was split off as a
-          // "unit" is the rest of the value ("0 -2; 1 0" is a matrix, not 0 in "-2; 1 0").
-          row.value = in->unit.empty() ? in->value : in->value + " " + in->unit;
-        }
-        if (!in->question_name.empty()) question.named.emplace_back(row.symbol, in->question_name);
-      } else {
-        row.value.clear();
-        // An empty field the question speaks of by a name it never gives a value is
-        // called by that name; only the question's own reading knows which field it is.
-        for (const auto& [symbol, name] : routed.named_needs)
-          if (own && symbol == row.symbol) question.named.emplace_back(row.symbol, name);
-      }
-    }
-    name_page(*page, question);
+    name_page(*page, *question);
+    page->question_form = form_values(data);
     for (const FormInput& row : data.inputs) {
       if (row.required && !is_target(row) && ov::trim_white(row.value).empty()) {
         ready = false;

@@ -47,6 +47,10 @@ struct RoutedQuestion {
   // a value, each with that name ("b" for the c of "Solve Ax = c."): the page calls them
   // so.
   std::vector<std::pair<std::string, std::string>> named_needs;
+  // The title of each reading whose page the question's names rename, as that page shows
+  // it ("Solve a square linear system Ax = c"), by key: what the card's links and the
+  // side list call it. Made once, when the question is asked.
+  std::vector<std::pair<std::string, std::string>> named_titles;
 };
 
 // A question that no capability reads.
@@ -77,6 +81,9 @@ std::pair<std::string, std::string> read_value_text(const ov::JsonValue& value);
 // A string value split into a leading number and a unit after white space ("3 kg" →
 // ("3", "kg")); a string that is not such a pair stays whole ("3kg" → ("3kg", "")).
 std::pair<std::string, std::string> split_number_unit(std::string_view text);
+
+// A reading's title as its page filled from the question shows it.
+const std::string& reading_title(const RoutedQuestion& routed, const CatalogHit& hit);
 
 // The Ask box's question, routed: a reading opens its page with the values read; a
 // question that nobody reads goes to the not-understood panel. A blank box does nothing.

@@ -26,4 +26,15 @@ std::vector<FigureTexture> upload_figure_textures(ToolkitContext& ctx, std::vect
   return out;
 }
 
+std::vector<std::string> form_values(const CapabilityPageData& data) {
+  std::vector<std::string> values;
+  values.reserve(data.inputs.size() * 2 + 1);
+  for (const FormInput& row : data.inputs) {
+    values.push_back(row.value);
+    values.push_back(row.unit);
+  }
+  values.push_back(data.target.value_or(""));
+  return values;
+}
+
 }  // namespace orvane

@@ -44,7 +44,15 @@ struct CapabilityPage {
   // made when a question names the page's values; read only while those names rename
   // something.
   std::optional<PageTexts> texts_in_names;
+  // The form as a question filled it (each row's value and unit, then the target), and
+  // whether the result was computed from other values, typed or reset since: the reading
+  // card then no longer presents what it read as what was computed.
+  std::optional<std::vector<std::string>> question_form;
+  bool computed_edited = false;
 };
+
+// The form's values in one list, each row's value and unit, then the target.
+std::vector<std::string> form_values(const CapabilityPageData& data);
 
 // What one compute thread receives and owns.
 struct ComputeJob {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "capability_page.hpp"
 #include "panel_text.hpp"
 #include "text_capture.hpp"
 #include "text_fit.hpp"
@@ -97,6 +98,7 @@ void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& pa
     app.reveal_in_tree.reset();
     if (const auto* page = std::get_if<CapabilityPage>(&app.page)) {
       tree.open_page = ModelRef{std::string(page->data.model.empty() ? kModelId : page->data.model), page->key};
+      tree.open_title = shown_title(*page);
     }
     std::vector<std::string_view> fields;
     for (const IndexModel& m : model_list()) {
@@ -188,18 +190,20 @@ void show_topic_capabilities(BrowseTreeFrame& tree, const IndexModel& model, con
   std::string shortened;
   for (const CapTriple& cap : topic.caps) {
     const bool selected = same_ref(tree.open_page, model.id, cap.key);
+    // The open page's row by the page's own title, which a question's names may rename.
+    const std::string& title = selected && !tree.open_title.empty() ? tree.open_title : cap.title;
     ImGui::PushID(cap.key.c_str());
     // A title wider than the panel ends with "…" and is read whole on hover.
-    const std::size_t kept = ellipsis_cut(cap.title, ImGui::GetContentRegionAvail().x, face, size);
-    const bool cut = kept < cap.title.size();
-    if (cut) shortened.assign(cap.title, 0, kept).append(kEllipsis);
-    const std::string& shown = cut ? shortened : cap.title;
+    const std::size_t kept = ellipsis_cut(title, ImGui::GetContentRegionAvail().x, face, size);
+    const bool cut = kept < title.size();
+    if (cut) shortened.assign(title, 0, kept).append(kEllipsis);
+    const std::string& shown = cut ? shortened : title;
     const bool clicked = ImGui::Selectable(shown.c_str(), selected);
     note_drawn_text(shown);
     panel::note_widget_rect(shown);
     if (cut && ImGui::IsItemHovered()) {
-      ImGui::SetTooltip("%s", cap.title.c_str());
-      note_drawn_text(cap.title);
+      ImGui::SetTooltip("%s", title.c_str());
+      note_drawn_text(title);
     }
     if (selected && tree.reveal) ImGui::SetScrollHereY(0.5f);
     if (clicked) tree.open = ModelRef{model.id, cap.key};

@@ -32,6 +32,7 @@ Rgba8 search_row_detail_ink(const Palette& palette, bool chosen, bool dark);
 struct BrowseTreeFrame {
   std::optional<ModelRef> reveal;      // the reveal request taken this frame
   std::optional<ModelRef> open_page;   // the capability page shown
+  std::string open_title;              // its title as the page shows it, in its question's names
   std::optional<ModelRef> open;        // a capability clicked
   std::optional<std::string> overview;  // a model whose overview was asked for
   bool dark = false;                    // the theme the tree is drawn in

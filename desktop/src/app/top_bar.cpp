@@ -6,6 +6,7 @@
 
 #include "desktop_app.hpp"
 #include "fonts.hpp"
+#include "one_line_question.hpp"
 #include "text_capture.hpp"
 #include "ov/unicode.hpp"
 
@@ -108,8 +109,11 @@ void show_top_bar(DesktopApp& app, ToolkitContext& ctx, Rgba8 accent) {
   const float box_w = std::max(free_w - 190.0f, 160.0f) - 70.0f;
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8.0f, (row_h - ImGui::GetFontSize()) * 0.5f));
   ImGui::SetNextItemWidth(box_w);
-  ImGui::InputTextWithHint("##ask", "Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?",
-                           &app.ask_text);
+  {
+    const OneLinePaste one_line;  // a question pasted with its lines keeps them apart
+    ImGui::InputTextWithHint("##ask", "Ask in words, e.g. A 3 kg object moves at 4 m/s. What is its kinetic energy?",
+                             &app.ask_text);
+  }
   ImGui::PopStyleVar();
   // Enter in the single-line box ends its editing; that, with an Enter press, asks.
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), true) ||

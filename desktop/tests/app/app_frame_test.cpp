@@ -3,6 +3,7 @@
 
 #include "frame_schedule.hpp"
 #include "headless_ui.hpp"
+#include "one_line_question.hpp"
 #include "la/builtin_data.hpp"
 #include "la/registration.hpp"
 
@@ -368,6 +369,37 @@ TEST_F(Frame, LeavingTheAskBoxWithoutEnterAsksNothing) {
   EXPECT_EQ(asks, 0);
 }
 
+// The Ask box is one line: a line break pasted or given with --ask becomes a separator
+// the reader reads, "; " where a line ends an equation or a naming, a blank elsewhere.
+TEST(AskBox, ALineBreakBecomesASeparatorNeverNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Solve the following linear equations using matrix methods.\nx+y-z=-8\n3x-y+z=-4\n-x+2y+2z=21",
+       "Solve the following linear equations using matrix methods. x+y-z=-8; 3x-y+z=-4; -x+2y+2z=21"},
+      {"Solve:\r\n 2x + y = 4\r\n x - y = -1\r\n", "Solve: 2x + y = 4; x - y = -1 "},
+      {"Let A = [[1, 2], [3, 4]]\nFind the inverse of A", "Let A = [[1, 2], [3, 4]]; Find the inverse of A"},
+      {"Let A = [[1, 2], [3, 4]].\n\nFind the inverse of A.", "Let A = [[1, 2], [3, 4]]. Find the inverse of A."},
+      // A matrix over lines, and a sentence broken within its words, are one.
+      {"Find the rank of the matrix\n[[1, 2, 3],\n [4, 5, 6]]", "Find the rank of the matrix [[1, 2, 3], [4, 5, 6]]"},
+      {"Find the inverse of the\nmatrix A = [[1, 2], [3, 4]]", "Find the inverse of the matrix A = [[1, 2], [3, 4]]"},
+      {"\nx = 1", " x = 1"},  // pasted after a word: kept apart from it
+      {"a\tb", "a b"},
+      {"Find  the trace of [[5]] ", "Find  the trace of [[5]] "},  // one line stays as it is
+  };
+  for (const auto& [text, line] : cases) EXPECT_EQ(question_on_one_line(text), line) << text;
+}
+
+TEST_F(Frame, AQuestionPastedIntoTheAskBoxKeepsItsLinesApart) {
+  open();
+  ui.frame();
+  TopBarLayout at = layout(ui);
+  ui.click(at.ask_box_x, at.y);
+  ImGui::SetClipboardText("Solve the system\nx + y = 3\n2x + 3y = 8");
+  ui.press('V', true);
+  EXPECT_EQ(ui.app->ask_text, "Solve the system x + y = 3; 2x + 3y = 8");
+  // The clipboard itself keeps its lines.
+  EXPECT_STREQ(ImGui::GetClipboardText(), "Solve the system\nx + y = 3\n2x + 3y = 8");
+}
+
 // ---- When the window draws ----
 
 // How many frames the loop draws for what woke it before it sleeps again: a few for input
@@ -541,6 +573,8 @@ TEST_F(Frame, LaunchOptionsChooseTheThemeThePageAndTheQuestion) {
       {{"linear_algebra/", std::nullopt, std::nullopt}, false, "", true, 0},
       {{"physics/energy", std::nullopt, std::nullopt}, false, "", false, 0},
       {{"linear_algebra/adjugate", "light", "  "}, false, "", false, 1},  // --ask wins over --open
+      // Its lines stay apart on the box's one line.
+      {{std::nullopt, std::nullopt, "Solve\nx + y = 3\n2x + 3y = 8"}, false, "", false, 1},
   };
   for (const Case& c : cases) {
     HeadlessUi local;
@@ -556,7 +590,7 @@ TEST_F(Frame, LaunchOptionsChooseTheThemeThePageAndTheQuestion) {
     EXPECT_EQ(std::holds_alternative<ModelOverviewPage>(local.app->page), c.overview);
     EXPECT_EQ(asks, c.asks);
     if (c.options.ask) {
-      EXPECT_EQ(local.app->ask_text, *c.options.ask);
+      EXPECT_EQ(local.app->ask_text, question_on_one_line(*c.options.ask));
     }
   }
 }

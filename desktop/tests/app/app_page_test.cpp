@@ -676,6 +676,39 @@ TEST_F(Reading, AnotherReadingChosenKeepsTheCardAndSaysItIsTheUsersChoice) {
   EXPECT_EQ(page().data.inputs[0].value, "[[1, 2], [3, 4]]");
 }
 
+// Once the form computes other values than the question filled in, the card no longer
+// presents what it read as what was computed, and the reader's words on a value the user
+// has since given are spent; computing the question's own values again restores it.
+TEST_F(Reading, AFormComputedWithOtherValuesSaysTheyAreNotThoseRead) {
+  const std::string edited(kEditedInputsLine);
+  struct Case {
+    bool complete;             // the question gave A
+    const char* typed;         // into A's field before Compute
+    bool edited;
+    const char* spoken_of;     // a line of the card, kept or spent
+    bool spoken_kept;
+  } cases[] = {
+      {true, "[[1, 2], [3, 5]]", true, "Read from the question: A = [[1, 2], [3, 4]].", true},
+      {true, "[[1, 2], [3, 4]]", false, "Read from the question: A = [[1, 2], [3, 4]].", true},
+      {false, "[[5]]", true, "I need the matrix A.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ask(c.complete);
+    ui.app->focus_input.reset();  // a field being edited would keep its own text
+    finish();
+    ASSERT_FALSE(contains(ui.frame_text(), edited));
+    page().data.inputs[0].value = c.typed;
+    ui.frame();
+    click("Compute");
+    finish();
+    const std::string text = ui.frame_text();
+    EXPECT_TRUE(contains(text, "Your question: Find the adjugate of [[1, 2], [3, 4]].")) << text;
+    EXPECT_EQ(contains(text, edited), c.edited) << text;
+    EXPECT_EQ(contains(text, c.spoken_of), c.spoken_kept) << text;
+  }
+}
+
 TEST_F(Reading, OpeningACapabilityFromElsewhereRemovesTheReadingCard) {
   ask(true);
   open("adjugate", true);

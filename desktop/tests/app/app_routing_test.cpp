@@ -15,6 +15,7 @@
 #include "ov/ask.hpp"
 #include "ov/reader_index.hpp"
 #include "page_view.hpp"
+#include "side_panel.hpp"
 
 namespace orvane {
 namespace {
@@ -549,6 +550,44 @@ TEST_F(NamedPage, EveryTextOfThePageSpeaksTheQuestionsNames) {
   // The worked example put back is nobody's named value.
   reset_to_example(page().data);
   EXPECT_TRUE(page().data.names.empty());
+}
+
+// Under a title the question's names rename ("Ax = c"), every reading is called by the
+// title its page would show: the card's other readings, and the open page's row of the
+// side list; the page of another reading chosen shows that very title.
+TEST_F(NamedPage, EveryReadingIsCalledByTheTitleItsPageShows) {
+  app().ask_text = "Solve Ax = c where A = [[4, 1], [1, 3]].";
+  ask_question(app(), ui.ctx);
+  ASSERT_TRUE(app().routed.has_value());
+  const RoutedQuestion& routed = *app().routed;
+  ASSERT_EQ(routed.capability.key, "solve_linear_system");
+  EXPECT_EQ(reading_title(routed, routed.capability), "Solve a square linear system Ax = c");
+  EXPECT_EQ(shown_title(page()), "Solve a square linear system Ax = c");
+  const std::pair<const char*, const char*> titles[] = {
+      {"jacobi_iteration", "Jacobi iteration for Ax = c"},
+      {"least_squares_solution", "Least-squares solution of an overdetermined system"},  // names no b
+  };
+  for (const auto& [key, title] : titles) {
+    const auto hit = std::find_if(routed.alternatives.begin(), routed.alternatives.end(),
+                                  [&](const CatalogHit& h) { return h.key == key; });
+    ASSERT_NE(hit, routed.alternatives.end()) << key;
+    EXPECT_EQ(reading_title(routed, *hit), title);
+  }
+  HeadlessUi drawn{1320.0f, 860.0f};
+  RegionViews views;
+  views.side_panel = &show_side_panel;
+  views.central_page = &show_central_page;
+  views.open_capability = &open_capability;
+  views.ask_question = &ask_question;
+  drawn.create({std::nullopt, std::nullopt, "Solve Ax = c where A = [[4, 1], [1, 3]]."}, kReader, views);
+  RecordedThreads::run_all();
+  const std::string text = drawn.frame_text();
+  EXPECT_NE(text.find("\nSolve a square linear system Ax = c\n"), std::string::npos) << text;  // the side list's row
+  EXPECT_EQ(text.find("Solve a square linear system Ax = b"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nJacobi iteration for Ax = c\n"), std::string::npos) << text;  // a link of the card
+
+  apply_routed_question(app(), ui.ctx, kModelId, "jacobi_iteration");
+  EXPECT_EQ(shown_title(page()), "Jacobi iteration for Ax = c");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ bool number_text_into(const JsonValue& v, std::string& out) {
     out += t == "-0" ? "0" : t;
     return true;
   }
-  out += format_sig_digits(number_value(v), 6);
+  out += format_shown_digits(number_value(v), 6);
   return true;
 }
 
@@ -44,9 +44,9 @@ bool complex_text_into(const JsonObject& obj, std::string& out) {
   const JsonValue* im = obj.find("im");
   if (re == nullptr || im == nullptr || !re->is_number() || !im->is_number()) return false;
   const double r = number_value(*re), i = number_value(*im);
-  out += format_sig_digits(r, 6);
+  out += format_shown_digits(r, 6);
   out += std::signbit(i) && !std::isnan(i) ? " - " : " + ";
-  out += format_sig_digits(std::fabs(i), 6);
+  out += format_shown_digits(std::fabs(i), 6);
   out += 'i';
   return true;
 }

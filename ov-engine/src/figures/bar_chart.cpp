@@ -84,7 +84,7 @@ std::string draw_bars(std::span<const std::string> categories, std::span<const B
   y_axis.whole = whole;
 
   std::string svg;
-  draw_axes(svg, nullptr, &y_axis, x_title, y_title, title);
+  const double legend_left = draw_axes(svg, nullptr, &y_axis, x_title, y_title, title);
 
   const double slot = 408.0 / static_cast<double>(c);
   const double w = std::min(slot * 0.78 / per_slot, 60.0);
@@ -133,7 +133,7 @@ std::string draw_bars(std::span<const std::string> categories, std::span<const B
     std::vector<LegendEntry> legend;
     legend.reserve(series.size());
     for (std::size_t s = 0; s < series.size(); ++s) legend.push_back(LegendEntry{series[s].label, svg::bar_class(s)});
-    draw_legend(svg, legend);
+    draw_legend(svg, legend, legend_left);
   }
   return svg;
 }
@@ -153,7 +153,7 @@ std::optional<DrawnFigure> draw_named_value_bars(const PlannerContext& context, 
       names.push_back(name);
       bars.values.push_back(*x);
       if (!items.empty()) items += ", ";
-      items += name + " " + format_sig_digits(*x, 4);
+      items += name + " " + format_shown_digits(*x, 4);
     }
     if (names.size() < min_count) continue;
     const std::string y_title = output_label(context.outputs, SeriesRef{out.symbol, std::nullopt});
@@ -201,7 +201,7 @@ std::optional<DrawnFigure> draw_side_by_side(const PlannerContext& context, std:
     bars.values.push_back(n.value);
     if (!items.empty()) items += "; ";
     const std::string& meaning = n.output->meaning.empty() ? n.output->symbol : n.output->meaning;
-    items += n.output->symbol + " (" + meaning + ") = " + format_sig_digits(n.value, 4);
+    items += n.output->symbol + " (" + meaning + ") = " + format_shown_digits(n.value, 4);
   }
   const std::string y_title = unit.empty() || unit == "1" ? "Value" : "Value (" + unit + ")";
   DrawnFigure fig;

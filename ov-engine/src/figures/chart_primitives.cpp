@@ -69,7 +69,7 @@ std::vector<double> axis_ticks(const ChartAxis& axis) {
   const double limit = axis.max + eps;
   // The running sum, not a multiple recomputed each time: the ticks' digits depend on it.
   for (double t = std::ceil(axis.min / step) * step; t <= limit && ticks.size() < 12; t += step)
-    ticks.push_back(std::fabs(t) < eps ? 0.0 : t);
+    ticks.push_back(std::fabs(t) < eps || t == 0 ? 0.0 : t);  // never -0, whose label reads "-0"
   return ticks;
 }
 
@@ -124,10 +124,25 @@ void axis_title(std::string& svg, std::string_view place, std::string_view title
 // The y-axis title, set beside the plot reading upwards. One too long for its room even
 // at 13 is set on two lines when the strip left of the tick labels holds a second line,
 // broken at the blank that leaves the longer line shortest; else it loses words.
-// `ticks_left` is the left edge of the widest tick label.
-void y_axis_title(std::string& svg, std::string_view title, double room, double ticks_left) {
+// `ticks_left` is the left edge of the widest tick label, `ticks_top` the top of the
+// highest. Tick labels too wide to leave the strip a line ("-1.25e+04") put the title
+// across, above them in the corner left of the chart title, clear of the highest label.
+// Returns where the row above the plot is free from, for the legend.
+double y_axis_title(std::string& svg, std::string_view title, double room, double ticks_left, double ticks_top) {
   constexpr std::string_view kFirstLine = "transform=\"translate(16,161.0) rotate(-90)\"";
   constexpr double kSmallest = 13;
+  // A line's descenders reach a quarter of its size beyond its baseline; a few units
+  // more keep it clear of the tick labels.
+  const auto clear_of_ticks = [&](double baseline, double size) { return baseline + size / 4 + 4 <= ticks_left; };
+  if (!clear_of_ticks(16, kAxisTitleStyle.size)) {
+    constexpr double kCornerRoom = 90 - svg::kCanvasMargin;
+    // Capitals reach three quarters of the size above the baseline.
+    const double baseline = std::min(38.0, ticks_top - 4);
+    axis_title(svg,
+               "x=\"" + svg::shortest(svg::kCanvasMargin + kCornerRoom / 2) + "\" y=\"" + svg::shortest(baseline) + "\"",
+               title, kCornerRoom, kAxisTitleStyle.size);
+    return svg::kPlotLeft;
+  }
   if (figure_text_width(title, FigureTextStyle{kAxisTitleStyle.face, kSmallest}) > room) {
     double longer = std::numeric_limits<double>::infinity();  // of the best break, at the title's size
     std::size_t best = 0;
@@ -143,17 +158,17 @@ void y_axis_title(std::string& svg, std::string_view title, double room, double 
     // One decimal, rounded down; the width of a line is proportional to its size.
     const double size =
         longer <= room ? kAxisTitleStyle.size : std::floor(kAxisTitleStyle.size * room / longer * 10) / 10;
-    // The second line's baseline a line below the first; its descenders a quarter of the
-    // size beyond, and a few units clear of the tick labels.
+    // The second line's baseline a line below the first.
     const double second = 16 + size + 4;
-    if (best != 0 && size >= kSmallest && second + size / 4 + 4 <= ticks_left) {
+    if (best != 0 && size >= kSmallest && clear_of_ticks(second, size)) {
       axis_title(svg, kFirstLine, title.substr(0, best), room, size);
       axis_title(svg, "transform=\"translate(" + svg::shortest(second) + ",161.0) rotate(-90)\"",
                  title.substr(best + 1), room, size);
-      return;
+      return svg::kCanvasMargin;
     }
   }
   axis_title(svg, kFirstLine, title, room, kAxisTitleStyle.size);
+  return svg::kCanvasMargin;
 }
 
 }  // namespace
@@ -174,7 +189,7 @@ template <class Place>
 std::vector<DrawnTick> drawn_ticks(const ChartAxis& axis, Place&& place) {
   std::vector<DrawnTick> ticks;
   for (double v : axis_ticks(axis)) {
-    DrawnTick t{axis_pixel(axis, v), format_sig_digits(v, 4)};
+    DrawnTick t{axis_pixel(axis, v), format_shown_digits(v, 4)};
     if (!svg::all_finite({t.pixel})) continue;
     place(t);
     ticks.push_back(std::move(t));
@@ -208,8 +223,8 @@ std::vector<DrawnTick> thinned_apart(std::vector<DrawnTick> ticks) {
 
 }  // namespace
 
-void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axis, std::string_view x_title,
-               std::string_view y_title, std::string_view title) {
+double draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axis, std::string_view x_title,
+                 std::string_view y_title, std::string_view title) {
   // The gridlines in one group, which stops them short of every text, then the tick labels.
   std::string gridlines, labels;
   if (x_axis != nullptr) {
@@ -228,6 +243,7 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
     }
   }
   double ticks_left = 90;
+  double ticks_top = std::numeric_limits<double>::infinity();
   if (y_axis != nullptr) {
     // A label stands on the baseline 5 below its tick and is as tall as its face's size.
     const auto up = [](DrawnTick& t) {
@@ -241,6 +257,7 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
       const double width = figure_text_width(t.label, kTickTextStyle);
       const double right = std::max(90.0, svg::kCanvasMargin + width);
       ticks_left = std::min(ticks_left, right - width);
+      ticks_top = std::min(ticks_top, t.from);
       labels += "<text class=\"ovp-t\" x=\"" + svg::shortest(right) + "\" y=\"" + svg::fixed(t.anchor) +
                 "\" text-anchor=\"end\">" + xml_escape(t.label) + "</text>";
     }
@@ -256,8 +273,10 @@ void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axi
   constexpr double kXTitleRoom = 2 * (svg::kCanvasWidth - svg::kCanvasMargin - 300);
   constexpr double kYTitleRoom = 2 * (161 - svg::kCanvasMargin);
   if (!x_title.empty()) axis_title(svg, "x=\"300.0\" y=\"326\"", x_title, kXTitleRoom, kAxisTitleStyle.size);
-  if (!y_title.empty()) y_axis_title(svg, y_title, kYTitleRoom, ticks_left);
+  double legend_left = svg::kCanvasMargin;
+  if (!y_title.empty()) legend_left = y_axis_title(svg, y_title, kYTitleRoom, ticks_left, ticks_top);
   chart_title(svg, title);
+  return legend_left;
 }
 
 namespace {
@@ -319,7 +338,7 @@ void svg::add_path_segments(std::vector<Segment>& out, std::span<const PathPoint
   });
 }
 
-void draw_legend(std::string& svg, std::span<const LegendEntry> entries) {
+void draw_legend(std::string& svg, std::span<const LegendEntry> entries, double left) {
   double x = 504;
   int drawn = 0;
   for (std::size_t k = entries.size(); k-- > 0 && drawn < 4;) {
@@ -327,7 +346,7 @@ void draw_legend(std::string& svg, std::span<const LegendEntry> entries) {
     if (entry.label.empty()) continue;
     const std::string label = cut_label(entry.label, 22);
     x -= 7.0 * static_cast<double>(utf8::count(label)) + 22;
-    if (x < svg::kCanvasMargin) break;  // entries further left would leave the canvas
+    if (x < left) break;  // entries further left would leave the canvas or meet the y title
     svg += "<rect class=\"";
     svg += entry.css_class;
     svg += "\" x=\"" + svg::fixed(x) + "\" y=\"28\" width=\"12\" height=\"10\"/><text class=\"ovp-lt\" x=\"" +

@@ -145,7 +145,7 @@ std::optional<DrawnFigure> draw_complex_roots(Sampler& sampler, const PlannerCon
   fig.caption = "Your inputs give " + listed + ".";
   if (varied != nullptr) {
     fig.caption += " The lines trace each root as " + varied_input_label(*varied) + " runs from " +
-                   format_sig_digits(range.lo, 4) + " to " + format_sig_digits(range.hi, 4) +
+                   format_shown_digits(range.lo, 4) + " to " + format_shown_digits(range.hi, 4) +
                    " (the other inputs as entered).";
   }
   if (unit_circle) fig.caption += " Dashed: the unit circle.";

@@ -151,8 +151,8 @@ std::optional<std::pair<double, double>> complex_from_json(const JsonValue& valu
 }
 
 std::string complex_text(double re, double im) {
-  if (im == 0.0) return format_sig_digits(re, 4);
-  return format_sig_digits(re, 4) + (im < 0 ? " - " : " + ") + format_sig_digits(std::fabs(im), 4) + "i";
+  if (im == 0.0) return format_shown_digits(re, 4);
+  return format_shown_digits(re, 4) + (im < 0 ? " - " : " + ") + format_shown_digits(std::fabs(im), 4) + "i";
 }
 
 std::string computed_title(std::string_view name) {

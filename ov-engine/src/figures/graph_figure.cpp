@@ -186,7 +186,7 @@ void read_answer_names(const PlannerContext& context, const std::vector<std::str
       if (!values && items.size() == nodes.size() && !all_nodes) {
         if (auto numbers = finite_number_list(items)) {
           NodeValues v{out.symbol, {}};
-          for (double x : *numbers) v.texts.push_back(format_sig_digits(x, 3));
+          for (double x : *numbers) v.texts.push_back(format_shown_digits(x, 3));
           values = std::move(v);
           continue;
         }
@@ -294,7 +294,7 @@ std::optional<DrawnFigure> draw_graph(const PlannerContext& context) {
     emit(svg, "<line class=\"ovp-k\" x1=\"", Fixed{x1}, "\" y1=\"", Fixed{y1}, "\" x2=\"", Fixed{x2}, "\" y2=\"",
          Fixed{y2}, "\"/>");
     if (edges.size() <= kMaxWeightedEdges && e.weight)
-      value_text(svg, (x1 + x2) / 2 + 4, (y1 + y2) / 2 - 4, format_sig_digits(*e.weight, 4));
+      value_text(svg, (x1 + x2) / 2 + 4, (y1 + y2) / 2 - 4, format_shown_digits(*e.weight, 4));
   }
   const double r = nodes.size() <= 16 ? 13 : 9;
   for (std::size_t i = 0; i < nodes.size(); ++i) {

@@ -97,7 +97,8 @@ std::optional<DrawnFigure> draw_input_grid(Sampler& sampler, const PlannerContex
     emit(svg, "<rect class=\"", svg::bar_class(cell.category), "\" x=\"", Fixed{left}, "\" y=\"", Fixed{top},
          "\" width=\"", Fixed{right - left}, "\" height=\"", Fixed{bottom - top}, "\"/>");
   }
-  draw_axes(svg, &x_axis, &y_axis, varied_axis_title(x_input), varied_axis_title(y_input), context.answer_line);
+  const double legend_left =
+      draw_axes(svg, &x_axis, &y_axis, varied_axis_title(x_input), varied_axis_title(y_input), context.answer_line);
   const double px = axis_pixel(x_axis, x_input.value);
   const double py = axis_pixel(y_axis, y_input.value);
   if (svg::all_finite({px, py})) {
@@ -106,7 +107,7 @@ std::optional<DrawnFigure> draw_input_grid(Sampler& sampler, const PlannerContex
   }
   std::vector<LegendEntry> legend;
   for (std::size_t k = 0; k < categories.size(); ++k) legend.push_back(LegendEntry{categories[k], svg::bar_class(k)});
-  draw_legend(svg, legend);
+  draw_legend(svg, legend, legend_left);
 
   const std::string shade = x_input.shade_symbol.value_or("");
   const std::string meaning = output_name(context.outputs, shade);

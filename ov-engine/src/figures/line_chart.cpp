@@ -299,7 +299,7 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
   svg.reserve(values.size() * 64 + bands.size() * 64 + 4096);  // growing a large body costs more than its bytes
   std::vector<std::string> band_labels;
   if (!bands.empty()) band_labels = draw_bands(svg, bands, x_axis);
-  draw_axes(svg, &x_axis, y_axis ? &*y_axis : nullptr, x_title, y_title, title);
+  const double legend_left = draw_axes(svg, &x_axis, y_axis ? &*y_axis : nullptr, x_title, y_title, title);
   if (!y_axis) {
     if (!band_labels.empty()) draw_band_legend(svg, band_labels, place_band_legend(band_labels, {}, {}));
     return svg;
@@ -356,7 +356,7 @@ std::string draw_line_chart(std::span<const ChartSeries> series, std::span<const
     legend.reserve(series.size());
     // Each swatch in its line's own colour, which stands out from the canvas.
     for (std::size_t i = 0; i < series.size(); ++i) legend.push_back(LegendEntry{series[i].label, svg::dot_class(i)});
-    draw_legend(svg, legend);
+    draw_legend(svg, legend, legend_left);
   }
   std::vector<svg::Box> taken;
   if (marker.present && !(y_axis->log && !(marker.y > 0))) {

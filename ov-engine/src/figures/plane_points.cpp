@@ -56,7 +56,7 @@ std::optional<std::vector<std::string>> output_row_labels(const JsonValue& value
       labels.push_back(item.as_string());
     } else if (item.is_number()) {
       auto x = detail::read_decimal(item.number_text());
-      labels.push_back(format_sig_digits(x && std::isfinite(*x) ? *x : 0.0, 4));
+      labels.push_back(format_shown_digits(x && std::isfinite(*x) ? *x : 0.0, 4));
     } else {
       return std::nullopt;
     }
@@ -215,7 +215,8 @@ std::optional<DrawnFigure> draw_points(const PlannerContext& context, const Poin
 
   DrawnFigure fig;
   std::string& svg = fig.body;
-  draw_axes(svg, &view.first, &view.second, "First column", "Second column", context.answer_line);
+  const double legend_left =
+      draw_axes(svg, &view.first, &view.second, "First column", "Second column", context.answer_line);
   svg::open_plot_clip(svg);
   if (w != vectors.end() && b) draw_separating_line(svg, view, *w, *b);
   const std::vector<std::string> distinct = draw_dots(svg, view, p, key);
@@ -226,7 +227,7 @@ std::optional<DrawnFigure> draw_points(const PlannerContext& context, const Poin
     std::vector<LegendEntry> legend;
     for (std::size_t i = 0; i < distinct.size(); ++i)
       legend.push_back(LegendEntry{key->name + " " + distinct[i], svg::dot_class(i)});
-    draw_legend(svg, legend);
+    draw_legend(svg, legend, legend_left);
   }
 
   fig.title = "The points of " + p.name + " in the plane";
@@ -236,7 +237,7 @@ std::optional<DrawnFigure> draw_points(const PlannerContext& context, const Poin
   cap += ".";
   for (const PointSet& s : squares) cap += " Squares: " + s.name + " (" + std::to_string(s.points.size()) + " points).";
   for (const PlaneVector* s : stars)
-    cap += " Star: " + s->name + " = (" + format_sig_digits(s->x, 4) + ", " + format_sig_digits(s->y, 4) + ").";
+    cap += " Star: " + s->name + " = (" + format_shown_digits(s->x, 4) + ", " + format_shown_digits(s->y, 4) + ").";
   if (w != vectors.end() && b) cap += " Line: where w.x + b = 0.";
   return fig;
 }
@@ -246,7 +247,7 @@ std::optional<DrawnFigure> draw_points(const PlannerContext& context, const Poin
 std::vector<std::string> number_labels(std::span<const double> values) {
   std::vector<std::string> out;
   out.reserve(values.size());
-  for (double v : values) out.push_back(format_sig_digits(v, 4));
+  for (double v : values) out.push_back(format_shown_digits(v, 4));
   return out;
 }
 

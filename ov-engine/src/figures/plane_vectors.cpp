@@ -82,7 +82,7 @@ std::optional<DrawnFigure> draw_plane_vectors(const PlannerContext& context, std
   std::string listed;
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     const PlaneVector& v = drawn[i];
-    const std::string x_text = format_sig_digits(v.x, 4), y_text = format_sig_digits(v.y, 4);
+    const std::string x_text = format_shown_digits(v.x, 4), y_text = format_shown_digits(v.y, 4);
     if (!listed.empty()) listed += ", ";
     listed += v.name + " = (" + x_text + ", " + y_text + ")";
     const double px = axis_pixel(xa, v.x), py = axis_pixel(ya, v.y);

@@ -44,7 +44,7 @@ std::string unit_suffix(std::string_view unit) {
 std::optional<std::string> output_statement(const FigureOutput& output) {
   const JsonValue& value = output.value;
   const std::string name = statement_name(output);
-  if (auto x = finite_json_number(value)) return name + " = " + format_sig_digits(*x, 4) + unit_suffix(output.unit);
+  if (auto x = finite_json_number(value)) return name + " = " + format_shown_digits(*x, 4) + unit_suffix(output.unit);
   if (auto z = complex_from_json(value)) return name + " = " + complex_text(z->first, z->second);
   if (value.is_array()) {
     const JsonArray& items = value.as_array();
@@ -54,14 +54,14 @@ std::optional<std::string> output_statement(const FigureOutput& output) {
         const std::size_t shown = numbers->size() < 4 ? numbers->size() : 4;
         for (std::size_t i = 0; i < shown; ++i) {
           if (i > 0) text += ", ";
-          text += format_sig_digits((*numbers)[i], 4);
+          text += format_shown_digits((*numbers)[i], 4);
         }
         // Inside a chart a cut ends in "…"; the rest of the list is written instead when
         // it takes no more room ("[1, 2, 4, 6, 7]", not "[1, 2, 4, 6, …]").
         constexpr std::string_view kCut = ", \u2026";
         std::string rest;
         for (std::size_t i = shown; i < numbers->size() && chars(rest) <= utf8::count(kCut); ++i)
-          rest += ", " + format_sig_digits((*numbers)[i], 4);
+          rest += ", " + format_shown_digits((*numbers)[i], 4);
         text += chars(rest) <= utf8::count(kCut) ? rest : std::string(kCut);
         text += "]";
         return text + unit_suffix(output.unit);
@@ -77,7 +77,7 @@ std::vector<std::string> value_lines(std::span<const std::string> labels,
                                      std::size_t end) {
   std::vector<std::string> lines;
   for (std::size_t i = start; i < end && i < labels.size() && i < values.size(); ++i)
-    lines.push_back(labels[i] + ": " + (values[i] ? format_sig_digits(*values[i], 4) : std::string("no answer")));
+    lines.push_back(labels[i] + ": " + (values[i] ? format_shown_digits(*values[i], 4) : std::string("no answer")));
   return lines;
 }
 

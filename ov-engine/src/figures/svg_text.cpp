@@ -33,7 +33,7 @@ std::string shortest(double x) {
   return out;
 }
 
-std::string sig_text(double x, int digits) { return xml_escape(format_sig_digits(x, digits)); }
+std::string sig_text(double x, int digits) { return xml_escape(format_shown_digits(x, digits)); }
 
 void open_plot_clip(std::string& out) {
   out += "<clipPath id=\"CLIPID\"><rect x=\"96\" y=\"44\" width=\"408\" height=\"234\"/></clipPath>"

@@ -20,7 +20,7 @@ std::string unit_in_parentheses(std::string_view unit) {
   return " (" + std::string(unit) + ")";
 }
 
-std::string sig4(double x) { return format_sig_digits(x, 4); }
+std::string sig4(double x) { return format_shown_digits(x, 4); }
 
 // Whether the series are two or more entries of one list output: the axis then names
 // the list, and the legend each entry by its place.

@@ -113,7 +113,7 @@ std::optional<DrawnFigure> assignment_mode(Sampler& sampler, const PlannerContex
   const std::string names = join_texts(variables, ", ");
   fig.title = "Truth table: " + chosen.symbol + " for every value of " + truncate_label(names, 40);
   const std::string count = std::to_string(rows);
-  const std::string user_value = values[user_row] ? format_sig_digits(*values[user_row], 4) : "";
+  const std::string user_value = values[user_row] ? format_shown_digits(*values[user_row], 4) : "";
   fig.caption = sentence_start(output_name(context.outputs, chosen.symbol)) +
                 " for each of the " + count + " assignments of 0 and 1 to " + names +
                 (table ? "" : " (cells ordered as a Karnaugh map)") + ", each computed with that assignment as " +

@@ -109,7 +109,7 @@ DrawnFigure values_against(const PlannerContext& context, const VectorOutput& x,
                                   : std::string("Value");
   DrawnFigure fig;
   std::string& svg = fig.body;
-  draw_axes(svg, &x_axis, &y_axis, x_title, y_title, context.answer_line);
+  const double legend_left = draw_axes(svg, &x_axis, &y_axis, x_title, y_title, context.answer_line);
   const double y0 = axis_pixel(y_axis, 0.0);
   std::vector<PathPoint> points;
   for (std::size_t i = 0; i < partners.size(); ++i) {
@@ -134,7 +134,7 @@ DrawnFigure values_against(const PlannerContext& context, const VectorOutput& x,
     std::vector<LegendEntry> legend;
     for (std::size_t i = 0; i < partners.size(); ++i)
       legend.push_back(LegendEntry{output_name(context.outputs, partners[i]->output->symbol), svg::dot_class(i)});
-    draw_legend(svg, legend);
+    draw_legend(svg, legend, legend_left);
   }
   const std::string y_name = partners.size() == 1 ? output_name(context.outputs, partners[0]->output->symbol)
                                                    : std::string("the values");
@@ -184,7 +184,7 @@ DrawnFigure entries(const PlannerContext& context, const std::vector<const Vecto
   std::string shown;
   for (std::size_t k = 0; k < n && k < 8; ++k) {
     if (k > 0) shown += ", ";
-    shown += format_sig_digits(first.values[k], 4);
+    shown += format_shown_digits(first.values[k], 4);
   }
   fig.caption = "Every entry of " + join_symbols(lists, ", ") + " as computed for your inputs (" + std::to_string(n) +
                 " entries" + (lists.size() > 1 ? ", " + first.output->symbol + " first" : std::string()) + ": " +

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "float_digits.hpp"
@@ -120,13 +121,12 @@ std::string repr_of_digits(const ShortestDigits& shortest, bool negative) {
   return out;
 }
 
-std::string format_sig_digits(double x, int n) {
-  if (std::isnan(x)) return "nan";
-  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  std::string out = std::signbit(x) ? "-" : "";
-  if (x == 0.0) return out + "0";
-  n = std::clamp(n, 1, 65536);  // callers keep to this range; outside it, the nearest end
-  DecimalDigits d = rounded_digits(x, n);
+namespace {
+
+// The layout of %.{n}g for digits already rounded to at most n: positional for exponents
+// from -4 to n - 1, scientific otherwise, trailing zeros of a fraction dropped.
+std::string sig_digits_layout(bool negative, DecimalDigits d, int n) {
+  std::string out = negative ? "-" : "";
   const int e = d.exponent;
   if (e < -4 || e >= n) {
     strip_trailing_zeros(d.digits);  // the first digit is never 0
@@ -137,6 +137,7 @@ std::string format_sig_digits(double x, int n) {
     out.append(static_cast<std::size_t>(-e - 1), '0');
     out += d.digits;
   } else {
+    d.digits.resize(std::max(d.digits.size(), static_cast<std::size_t>(e + 1)), '0');
     out.append(d.digits, 0, static_cast<std::size_t>(e + 1));
     std::string fraction = d.digits.substr(static_cast<std::size_t>(e + 1));
     strip_trailing_zeros(fraction);
@@ -146,6 +147,28 @@ std::string format_sig_digits(double x, int n) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string format_sig_digits(double x, int n) {
+  if (std::isnan(x)) return "nan";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  if (x == 0.0) return std::signbit(x) ? "-0" : "0";
+  n = std::clamp(n, 1, 65536);  // callers keep to this range; outside it, the nearest end
+  return sig_digits_layout(std::signbit(x), rounded_digits(x, n), n);
+}
+
+std::string format_shown_digits(double x, int n) {
+  n = std::clamp(n, 1, 65536);
+  // Below the normal range a double holds fewer digits than n may ask for; the digits past
+  // its shortest ones would be those of its binary value, which no other text shows.
+  if (x != 0.0 && std::fabs(x) < std::numeric_limits<double>::min()) {
+    const ShortestDigits shortest = shortest_digits(x);
+    if (shortest.digits().size() <= static_cast<std::size_t>(n))
+      return sig_digits_layout(std::signbit(x), DecimalDigits{std::string(shortest.digits()), shortest.exponent}, n);
+  }
+  return format_sig_digits(x, n);
 }
 
 // Positional exactly when 1e-5 <= |x| < 1e16, the exponent without zero padding;

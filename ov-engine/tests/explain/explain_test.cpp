@@ -19,6 +19,12 @@ TEST(ExplainValueText, Values) {
       {"12345678901234567890", "12345678901234567890"},
       {"2.0", "2"},
       {"1234567.0", "1.23457e+06"},
+      // Below the normal range the double holds fewer digits than six: its shortest ones,
+      // as the figures write it; where it holds more, six as for any other number.
+      {"1e-320", "1e-320"},
+      {"-5e-324", "-5e-324"},
+      {"1.2345678e-310", "1.23457e-310"},
+      {R"({"re": 1e-320, "im": -5e-324})", "1e-320 - 5e-324i"},
       {"true", "yes"},
       {"false", "no"},
       {"\"text as is\"", "text as is"},

@@ -56,6 +56,12 @@ TEST(AxisTicks, RunningSumNearZeroIsWrittenAsZero) {
   EXPECT_FALSE(std::signbit(ticks[2]));
   EXPECT_GT(ticks.back(), 0.3);
   EXPECT_LT(ticks.back(), 0.3 + 0.1 * 1e-9);
+  // Below the normal range the step's thousand-millionth is 0: a first tick of -0 still
+  // reads "0".
+  const std::vector<double> tiny = axis_ticks(linear(-5e-323, 1e-320));
+  ASSERT_FALSE(tiny.empty());
+  EXPECT_EQ(tiny.front(), 0.0);
+  EXPECT_FALSE(std::signbit(tiny.front()));
 }
 
 TEST(AxisTicks, LogarithmicAxesUsePowersOfTen) {
@@ -169,6 +175,48 @@ TEST(DrawAxes, AYTitleTooLongForOneLineTakesTwoBesideNarrowTickLabels) {
   EXPECT_EQ(word.find("translate(35,"), std::string::npos);
 }
 
+// The y title never covers a tick label: beside labels that leave its strip a line it
+// reads upwards at x 16; beside wider ones ("1.996e-321", "1.234e+05") it goes across,
+// in the corner above them, clear of the highest, and keeps the legend's row to its
+// right. Glyphs reach 3/4 of the size above the baseline and 1/4 below it.
+TEST(DrawAxes, TheYTitleNeverCoversATickLabel) {
+  constexpr double kAdvance = 14.0 * 1233 / 2048;
+  struct Case {
+    ChartAxis axis;
+    bool across;  // the title goes across the corner
+  } cases[] = {
+      {{0, 1e-320, 278, 44, false}, true},
+      {{123400, 123500, 278, 44, false}, true},
+      {{0.0001234, 0.0001239, 278, 44, false}, true},
+      {{-12500, 12500, 278, 44, false}, false},
+      {{1, 7, 278, 44, false}, false},
+  };
+  for (const Case& c : cases) {
+    std::string svg;
+    const double legend_left = draw_axes(svg, nullptr, &c.axis, "", "Value", "");
+    double left = 90, top = 278;  // of the tick labels, which end at 90
+    const std::string open = "<text class=\"ovp-t\" x=\"90\" y=\"";
+    for (std::size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+      const std::size_t text = svg.find('>', at) + 1;
+      left = std::min(left, 90 - static_cast<double>(svg.find('<', text) - text) * kAdvance);
+      top = std::min(top, std::stod(svg.substr(at + open.size())) - 14);
+    }
+    const std::string corner_open = "<text class=\"ovp-l\" x=\"47\" y=\"";
+    const std::size_t corner = svg.find(corner_open);
+    ASSERT_EQ(corner != std::string::npos, c.across) << c.axis.min << ".." << c.axis.max << "\n" << svg;
+    if (c.across) {
+      EXPECT_LE(std::stod(svg.substr(corner + corner_open.size())) + 15.0 / 4, top) << svg;  // its descenders above the labels
+      EXPECT_NE(svg.find(">Value</text>", corner), std::string::npos);
+      EXPECT_EQ(legend_left, 96);
+    } else {
+      EXPECT_NE(svg.find("transform=\"translate(16,161.0) rotate(-90)\" text-anchor=\"middle\">Value<"),
+                std::string::npos);
+      EXPECT_LE(16 + 15.0 / 4, left) << c.axis.min << ".." << c.axis.max;
+      EXPECT_EQ(legend_left, 4);
+    }
+  }
+}
+
 TEST(DrawAxes, TickLabelsNearTheEdgesStayOnTheCanvas) {
   // The last tick stands at x 504: its label "2e+04", 5 characters of 8.43 units, would
   // end at 525.1 centred there; it moves in to end 4 units inside the canvas.
@@ -241,7 +289,7 @@ TEST(DrawLegend, LastFourNonEmptyEntriesEndAtTheRightEdge) {
   const std::vector<LegendEntry> entries = {{"one", "ovp-b"}, {"two", "ovp-b2"}, {"", "ovp-b3"},
                                             {"four", "ovp-b4"}, {"5", "ovp-b"},  {"six", "ovp-b2"}};
   std::string svg;
-  draw_legend(svg, entries);
+  draw_legend(svg, entries, 4);
   EXPECT_EQ(count(svg, "<rect"), 4u);
   EXPECT_EQ(svg.find(">one<"), std::string::npos);
   // Slots abut: "six" takes 7 * 3 + 22 = 43 units ending at 504.
@@ -250,7 +298,7 @@ TEST(DrawLegend, LastFourNonEmptyEntriesEndAtTheRightEdge) {
             std::string::npos);
   const std::vector<LegendEntry> blank = {{"", "ovp-b"}, {"", "ovp-b2"}};
   std::string none;
-  draw_legend(none, blank);
+  draw_legend(none, blank, 4);
   EXPECT_EQ(none, "");
 }
 

@@ -120,6 +120,28 @@ TEST(SigDigits, Layouts) {
   for (const auto& c : cases) EXPECT_EQ(format_sig_digits(c.x, c.n), c.text) << c.x << " at " << c.n;
 }
 
+// A page's numbers: as format_sig_digits, but a subnormal double whose shortest digits
+// are no more than asked is written with them, never with digits of its binary value.
+TEST(ShownDigits, SubnormalsKeepTheirShortestDigits) {
+  struct Case {
+    double x;
+    int n;
+    const char* text;
+  } cases[] = {
+      {1e-320, 6, "1e-320"},       // %.6g: 9.99989e-321
+      {1e-320, 4, "1e-320"},
+      {-5e-324, 3, "-5e-324"},     // %.3g: -4.94e-324
+      {1.5e-321, 6, "1.5e-321"},
+      {1.2345678e-310, 6, "1.23457e-310"},  // more digits held than asked: rounded as ever
+      {2.2250738585072014e-308, 6, "2.22507e-308"},  // the least normal double
+      {0.1, 6, "0.1"},
+      {1234567.0, 6, "1.23457e+06"},
+      {-0.0, 6, "-0"},
+      {kInf, 4, "inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_shown_digits(c.x, c.n), c.text) << c.x << " at " << c.n;
+}
+
 TEST(SigDigits, AgreesWithTheGConversion) {
   // The C library's %.*g rounds from the exact value too; the texts must match.
   std::mt19937_64 rng(7);

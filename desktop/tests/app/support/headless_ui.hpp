@@ -103,6 +103,7 @@ class HeadlessUi {
     io.KeyMap[ImGuiKey_RightArrow] = 262;
     io.KeyMap[ImGuiKey_UpArrow] = 265;
     io.KeyMap[ImGuiKey_DownArrow] = 264;
+    io.KeyMap[ImGuiKey_V] = 'V';
     ctx.textures.create = &RecordedTextures::create;
     ctx.textures.release = &RecordedTextures::release;
     RecordedThreads::reset();

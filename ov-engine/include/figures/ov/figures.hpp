@@ -217,11 +217,14 @@ struct LegendEntry {
 // One point of a path; an absent point is a gap.
 using PathPoint = std::optional<std::pair<double, double>>;
 
-void draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axis, std::string_view x_title,
-               std::string_view y_title, std::string_view title);
+// Returns where the row above the plot is free from, at its left, for the legend: the
+// y title takes the corner there when tick labels leave it no room beside them.
+double draw_axes(std::string& svg, const ChartAxis* x_axis, const ChartAxis* y_axis, std::string_view x_title,
+                 std::string_view y_title, std::string_view title);
 std::vector<double> axis_ticks(const ChartAxis& axis);
 std::string path_data(std::span<const PathPoint> points, const ChartAxis& x_axis, const ChartAxis& y_axis);
-void draw_legend(std::string& svg, std::span<const LegendEntry> entries);
+// Entries right to left from the plot's right edge, none left of `left`.
+void draw_legend(std::string& svg, std::span<const LegendEntry> entries, double left);
 void chart_title(std::string& svg, std::string_view title);
 // Escapes & < > and double quotes, and drops the characters a document may not hold
 // (C0 controls other than tab, line feed and carriage return; U+FFFE and U+FFFF).

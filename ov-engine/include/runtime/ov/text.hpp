@@ -43,6 +43,10 @@ ShortestDigits shortest_digits(double x);
 std::string repr_str(std::string_view text);
 // x at n significant digits (1 <= n <= 65536), like C's %.{n}g.
 std::string format_sig_digits(double x, int n);
+// x at n significant digits as a page shows it: format_sig_digits, except that a number
+// below the normal range whose shortest digits are no more than n is written with them
+// (1e-320, not 9.99989e-321), so that every text of it on a page reads the same.
+std::string format_shown_digits(double x, int n);
 
 // The "{}" field of a formatted message: value_to_str, except that a BigInt past the
 // digit limit is an error rather than a placeholder.
