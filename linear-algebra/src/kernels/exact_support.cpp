@@ -46,6 +46,8 @@ void charge_work(double work) {
   if (account.open) account.spent += work;
 }
 
+bool answer_work_open() { return account.open; }
+
 double answer_work_left() {
   return account.open ? kAnswerWork - account.spent : std::numeric_limits<double>::infinity();
 }

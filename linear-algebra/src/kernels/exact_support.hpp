@@ -63,12 +63,14 @@ double longest_bits(std::span<const Rational> xs);
 double longest_bits(std::span<const ov::ExactInt> xs);
 
 // `stage()` run and charged to the open account: the steps it charged, as operations on
-// numbers of `bits` bits.
-template <class Stage>
-auto counted_stage(double bits, Stage stage) {
+// numbers of `bits()` bits (asked only where it charged any and an account is open).
+bool answer_work_open();
+template <class Bits, class Stage>
+auto counted_stage(Bits bits, Stage stage) {
   const std::uint64_t before = ov::step_budget().step_count;
   auto result = stage();
-  charge_work(work_of_steps(ov::step_budget().step_count - before, bits));
+  const std::uint64_t steps = ov::step_budget().step_count - before;
+  if (steps > 0 && answer_work_open()) charge_work(work_of_steps(steps, bits()));
   return result;
 }
 

@@ -655,7 +655,7 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
     }
   }
   OV_TRY(charge_steps(n * n * n));
-  charge_work(work_of_steps(2 * n * n * n, longest_bits(A.nums)));
+  if (answer_work_open()) charge_work(work_of_steps(2 * n * n * n, longest_bits(A.nums)));
   const ScaledMatrix G = multiply_scaled(scaled_transpose(A), A);
   // P's zeros are those of the root of G. U = A P^-1 is 0 at (i, j) where no column that
   // row i of A touches is joined to column j: columns joined by a row of A that touches
@@ -740,8 +740,10 @@ ov::ScriptResultOf<SettledOrLast<DoubleMatrix>> nearest_leading_part(const Scale
                                                                     double log2_condition) {
   const std::size_t m = A.rows, q = A.cols;
   OV_TRY(charge_steps(2 * q * q * (m + q)));
-  const double bits = longest_bits(A.nums);
-  charge_work(work_of_steps(2 * q * q * m, bits) + work_of_steps(2 * q * q * q, 2 * bits));
+  if (answer_work_open()) {
+    const double bits = longest_bits(A.nums);
+    charge_work(work_of_steps(2 * q * q * m, bits) + work_of_steps(2 * q * q * q, 2 * bits));
+  }
   // H = b N^T N - a D^2 I for c = a / b and A = N / D: a positive multiple of G - c I.
   ScaledMatrix H = multiply_scaled(scaled_transpose(A), A);
   const ExactInt shift = c.get_num() * H.den;

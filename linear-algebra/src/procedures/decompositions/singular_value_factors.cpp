@@ -138,7 +138,7 @@ ov::ScriptResultOf<ExactGram> exact_gram(const ScriptValue& A) {
   const bool tall = S.cols <= S.rows;
   const std::size_t g = tall ? S.cols : S.rows, inner = tall ? S.rows : S.cols;
   OV_TRY(charge_steps(2 * g * g * inner));
-  charge_work(work_of_steps(2 * g * g * inner, longest_bits(S.nums)));
+  if (answer_work_open()) charge_work(work_of_steps(2 * g * g * inner, longest_bits(S.nums)));
   const ScaledMatrix St = scaled_transpose(S);
   ScaledMatrix G = tall ? multiply_scaled(St, S) : multiply_scaled(S, St);
   return ExactGram{std::move(S), std::move(G)};
@@ -170,8 +170,9 @@ ov::ScriptResultOf<const ExactSpectralData*> exact_gram_data(const ScriptValue& 
   std::vector<double> key = columns_key(OV_TRY(read_double_matrix(A)));
   if (const ExactSpectralData* data = kept.find(key)) return data;
   const ExactGram gram = OV_TRY(exact_gram(A));
-  ExactSpectralData data =
-      OV_TRY(counted_stage(2 * longest_bits(gram.G.nums), [&] { return exact_traces_and_polynomial(gram.G); }));
+  // The traces of the powers grow to some twice the bits of G's entries.
+  ExactSpectralData data = OV_TRY(counted_stage([&] { return 2 * longest_bits(gram.G.nums); },
+                                                [&] { return exact_traces_and_polynomial(gram.G); }));
   return &kept.keep(std::move(key), std::move(data));
 }
 
@@ -198,8 +199,8 @@ ov::ScriptResultOf<ShownSingularValues> nearest_singular_values(const ScriptValu
   if (const std::vector<double>* placed = kept.find(key); placed != nullptr && placed->size() == found.size())
     return ShownSingularValues{*placed, true};
   const std::vector<Rational>& polynomial = OV_TRY(exact_gram_data(A))->polynomial;
-  const auto nearest = OV_TRY(
-      counted_stage(longest_bits(polynomial), [&] { return nearest_square_roots_of_roots(polynomial, found); }));
+  const auto nearest = OV_TRY(counted_stage([&] { return longest_bits(polynomial); },
+                                            [&] { return nearest_square_roots_of_roots(polynomial, found); }));
   if (!nearest || nearest->size() != found.size()) {
     std::sort(found.begin(), found.end(), std::greater<>());
     return ShownSingularValues{std::move(found), false};
@@ -714,7 +715,7 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, 
     const Rational largest = binary_value(S[0]), spread = largest * Rational(kRotationsSpread);
     const Rational low = binary_value(S[k]) - spread, high = binary_value(S[k - 1]) + spread;
     const std::vector<Rational>& polynomial = OV_TRY(exact_gram_data(A))->polynomial;
-    const auto point = OV_TRY(counted_stage(longest_bits(polynomial), [&] {
+    const auto point = OV_TRY(counted_stage([&] { return longest_bits(polynomial); }, [&] {
       return separating_point(polynomial, k, sgn(low) > 0 ? low * low : Rational(-1), high * high);
     }));
     if (!point) return refuse(kNotUnique);
@@ -850,12 +851,28 @@ ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue&
   std::vector<double> terms;
   LowRankErrors e{sigma[k], euclidean_length(tail, terms)};
   if (!shown.nearest) return e;
-  const std::vector<double> ascending(sigma.rbegin(), sigma.rend());
-  const std::vector<Rational>& polynomial = OV_TRY(exact_gram_data(A))->polynomial;
-  if (const auto length = OV_TRY(counted_stage(longest_bits(polynomial), [&] {
-        return nearest_length_of_smallest(polynomial, ascending, tail.size());
-      })))
-    e.frobenius = *length;
+  // The length is kept on the thread under A's doubles with its columns in one order and
+  // k, as the singular values are: the body and then its check ask for the same.
+  thread_local KeptOnThread<std::vector<double>, std::optional<double>> kept;
+  std::vector<double> key = columns_key(OV_TRY(read_double_matrix(A)));
+  key.push_back(static_cast<double>(k));
+  const std::optional<double>* length = kept.find(key);
+  // The exact zeros among the tail (the Gram polynomial's zero roots, the smallest values)
+  // add nothing to its length: beside one value or none, the length is that value or 0.
+  const std::vector<Rational>& p = OV_TRY(exact_gram_data(A))->polynomial;
+  std::size_t zero_roots = 0;
+  while (zero_roots < p.size() && sgn(p[p.size() - 1 - zero_roots]) == 0) ++zero_roots;
+  const std::size_t nonzero = tail.size() - std::min(zero_roots, tail.size());
+  if (length == nullptr && nonzero <= 1) length = &kept.keep(std::move(key), nonzero == 1 ? tail[0] : 0.0);
+  if (length == nullptr) {
+    const std::vector<double> ascending(sigma.rbegin(), sigma.rend());
+    const std::vector<Rational>& polynomial = OV_TRY(exact_gram_data(A))->polynomial;
+    std::optional<double> exact_length = OV_TRY(counted_stage([&] { return longest_bits(polynomial); }, [&] {
+      return nearest_length_of_smallest(polynomial, ascending, tail.size());
+    }));
+    length = &kept.keep(std::move(key), exact_length);
+  }
+  if (*length) e.frobenius = **length;
   e.rounded_to_zero = e.two == 0.0 && OV_TRY(rounded_to_zero(A, sigma)) > 0;
   return e;
 }
