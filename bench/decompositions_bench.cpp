@@ -107,6 +107,40 @@ void BM_LowRankDiagonal3(benchmark::State& s) {
 void BM_LowRankSingular2(benchmark::State& s) {
   solve_loop(s, "low_rank_approximation", {{"A", "[[1, 2], [2, 4]]"}, {"k", "1"}});
 }
+// A zero row and column beside a block of rank 2, k = 1.
+void BM_LowRankBordered3(benchmark::State& s) {
+  solve_loop(s, "low_rank_approximation", {{"A", "[[0, 0, 0], [0, 4, -1], [0, -1, 2]]"}, {"k", "1"}});
+}
+// One request of each textbook kind in turn: small wholes, rank one, diagonal, triangular,
+// powers of two, block diagonal, repeated values, a zero row and column.
+void BM_LowRankTextbookSet(benchmark::State& s) {
+  static const char* const kSet[][2] = {
+      {"[[3, 1], [-2, 4]]", "1"},
+      {"[[1, 2, 3], [2, 4, 6], [-1, -2, -3]]", "1"},
+      {"[[5, 0, 0], [0, 2, 0], [0, 0, 6]]", "2"},
+      {"[[2, -1, 3], [0, 4, 1], [0, 0, -3]]", "2"},
+      {"[[8, 0, 0, 0], [0, 1, 0, 0], [0, 0, 4, 0], [0, 0, 0, 2]]", "3"},
+      {"[[1, 2, 0, 0], [3, -1, 0, 0], [0, 0, 2, 1], [0, 0, 1, 2]]", "2"},
+      {"[[2, 0, 0], [0, 2, 0], [0, 0, 1]]", "2"},
+      {"[[0, 0, 0], [0, 3, 1], [0, 1, -2]]", "1"},
+      {"[[1, 2, 3], [4, 5, 6]]", "1"},
+      {"[[1, 1], [1, 1], [0, 2]]", "1"},
+  };
+  const ov::Model& model = la::linear_algebra_model();
+  std::vector<std::vector<ov::NamedInput>> requests;
+  for (const auto& [A, k] : kSet)
+    requests.push_back({{"A", ov::InputValue::text(A)}, {"k", ov::InputValue::text(k)}});
+  for (auto _ : s) {
+    for (const auto& named : requests) {
+      ov::Answer a = ov::solve(model, "low_rank_approximation", named, std::nullopt);
+      if (a.outcome != "SOLVED") {
+        s.SkipWithError(("low_rank_approximation: " + a.message).c_str());
+        return;
+      }
+      benchmark::DoNotOptimize(a);
+    }
+  }
+}
 
 BENCHMARK(BM_LuTextbook3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LuTridiagonal5)->Unit(benchmark::kMicrosecond);
@@ -114,6 +148,8 @@ BENCHMARK(BM_QrTall3x2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QrTriangular3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRankDiagonal3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LowRankSingular2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LowRankBordered3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LowRankTextbookSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SingularValuesExample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QrExample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PolarExample)->Unit(benchmark::kMicrosecond);

@@ -15,8 +15,11 @@
 #include <mpfr.h>
 
 #include <array>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
+#include "la/function_ref.hpp"
 #include "la/wide_double.hpp"
 #include "ov/exact.hpp"
 
@@ -103,5 +106,15 @@ Enclosure operator-(const Enclosure& a, const Enclosure& b);
 Enclosure operator*(const Enclosure& a, const Enclosure& b);
 Enclosure operator*(const Enclosure& a, long m);
 Enclosure reciprocal(const Enclosure& b);
+
+// Gaussian elimination in enclosures, written once for every caller: the n rows of M
+// (row by row, `width` >= n columns, the first n square) eliminated below each pivot, at
+// the precision of M's entries. At step k, `pivot_row(k)` names the row brought up to k
+// (k itself for none), or n where the column holds none, which stops the elimination;
+// `take(k)` then sees the pivot M[k][k] in place, and stops it by returning false. An
+// exact zero in the pivot's column or row is passed over, for its products change
+// nothing. False where it stopped.
+bool eliminate_enclosed(std::vector<Enclosure>& M, std::size_t n, std::size_t width,
+                        FunctionRef<std::size_t(std::size_t)> pivot_row, FunctionRef<bool(std::size_t)> take);
 
 }  // namespace la

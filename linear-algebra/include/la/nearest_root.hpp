@@ -41,14 +41,14 @@ struct RootSeed {
 // What the tries at rising precisions came to: the answer where one settled every entry,
 // and the last precision tried (0 where no try was needed), the bound that a refusal
 // names. The tries stop at kLargestSettlePrecision, or earlier where the next would take
-// the work of all of them past a bound, counted from the steps they charge and their
-// precisions (never timed): about one try at kLargestRootPrecision on a 10 x 10 matrix
-// whose entries span the double range, so that an answer comes, or is refused, well
-// within a second.
+// the work of the answer past its bound (exact_support.hpp), counted from the steps they
+// charge and their precisions (never timed); `out_of_work` tells the second: the digits
+// did not stop them, the work did.
 template <class Answer>
 struct SettledOrLast {
   std::optional<Answer> answer;
   mpfr_prec_t last_precision = 0;
+  bool out_of_work = false;
 };
 
 // The root of the exact symmetric positive definite A, each entry its nearest double

@@ -83,6 +83,13 @@ struct PrimeModulus {
   // Every residue replaced by its inverse at the cost of one inversion and three
   // products each; false (and the values unspecified) when one of them is 0.
   static bool invert_all(std::vector<std::uint64_t>& values);
+
+  // Gaussian elimination of the n x n residues M (row by row) in place, below each pivot:
+  // the diagonal entry itself, or, with `exchange_rows`, the first row from there down
+  // with a nonzero residue in the column, brought up. True where a column has no nonzero
+  // pivot: a leading minor (without exchanges) or the determinant (with them) is 0 modulo
+  // p, so that the exact value is 0 or p divides it by chance.
+  static bool elimination_stops(std::vector<std::uint64_t>& M, std::size_t n, bool exchange_rows);
 };
 
 using residues = PrimeModulus<(std::uint64_t{1} << 61) - 1>;

@@ -5,6 +5,7 @@
 #include "la/enclosure.hpp"
 
 #include <cstring>
+#include <utility>
 
 namespace la {
 
@@ -237,6 +238,32 @@ Enclosure reciprocal(const Enclosure& b) {
   one.set(ov::Rational(1));
   if (!c.set_quotient(one, b)) c.set_unbounded();
   return c;
+}
+
+bool eliminate_enclosed(std::vector<Enclosure>& M, std::size_t n, std::size_t width,
+                        FunctionRef<std::size_t(std::size_t)> pivot_row, FunctionRef<bool(std::size_t)> take) {
+  if (n == 0) return true;
+  const mpfr_prec_t precision = M[0].precision();
+  Enclosure f(precision), t(precision);
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t p = pivot_row(k);
+    if (p >= n) return false;
+    if (p != k) {
+      for (std::size_t j = k; j < width; ++j) std::swap(M[p * width + j], M[k * width + j]);
+    }
+    if (!take(k)) return false;
+    const Enclosure& pivot = M[k * width + k];
+    for (std::size_t i = k + 1; i < n; ++i) {
+      if (M[i * width + k].sign() == 0) continue;
+      f.set_quotient(M[i * width + k], pivot);
+      for (std::size_t j = k + 1; j < width; ++j) {
+        if (M[k * width + j].sign() == 0) continue;
+        t.set_product(f, M[k * width + j]);
+        M[i * width + j].set_difference(M[i * width + j], t);
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace la

@@ -199,11 +199,10 @@ std::optional<int> enclosed_determinant_sign(std::span<const Rational> entries, 
                                              mpfr_prec_t precision) {
   std::vector<Enclosure> M(n * n, Enclosure(precision));
   for (std::size_t k = 0; k < n * n; ++k) M[k].set(entries[k]);
-  Enclosure f(precision), t(precision);
   int sign = 1;
-  for (std::size_t k = 0; k < n; ++k) {
-    // The candidate of largest size among those known to a few bits, so that the
-    // enclosures widen as little as elimination in doubles would; else any holding no 0.
+  // The candidate of largest size among those known to a few bits, so that the
+  // enclosures widen as little as elimination in doubles would; else any holding no 0.
+  const auto pivot_row = [&](std::size_t k) {
     std::size_t p = n;
     std::optional<WideDouble> largest;
     for (std::size_t r = k; r < n; ++r) {
@@ -216,21 +215,14 @@ std::optional<int> enclosed_determinant_sign(std::span<const Rational> entries, 
     for (std::size_t r = k; p == n && r < n; ++r) {
       if (!M[r * n + k].holds_zero()) p = r;
     }
-    if (p == n) return std::nullopt;
-    if (p != k) {
-      for (std::size_t j = k; j < n; ++j) std::swap(M[p * n + j], M[k * n + j]);
-      sign = -sign;
-    }
+    if (p != k && p != n) sign = -sign;
+    return p;
+  };
+  const auto take = [&](std::size_t k) {
     sign *= *M[k * n + k].sign();
-    for (std::size_t i = k + 1; i < n; ++i) {
-      if (M[i * n + k].sign() == 0) continue;
-      f.set_quotient(M[i * n + k], M[k * n + k]);
-      for (std::size_t j = k + 1; j < n; ++j) {
-        t.set_product(f, M[k * n + j]);
-        M[i * n + j].set_difference(M[i * n + j], t);
-      }
-    }
-  }
+    return true;
+  };
+  if (!eliminate_enclosed(M, n, n, pivot_row, take)) return std::nullopt;
   return sign;
 }
 
@@ -238,26 +230,8 @@ std::optional<int> enclosed_determinant_sign(std::span<const Rational> entries, 
 // counts as 0): then it is 0, or the prime divides it by a chance of about 2^-61, and no
 // precision of the enclosures settles it.
 bool determinant_vanishes_modulo_prime(std::span<const Rational> entries, std::size_t n) {
-  constexpr std::uint64_t p = residues::kPrime;
-  std::vector<std::uint64_t> M(n * n);
-  for (std::size_t k = 0; k < n * n; ++k) {
-    const std::uint64_t den = mpz_fdiv_ui(entries[k].get_den_mpz_t(), p);
-    const std::optional<std::uint64_t> inverse = residues::inverse(den);
-    if (!inverse) return true;
-    M[k] = residues::mul(mpz_fdiv_ui(entries[k].get_num_mpz_t(), p), *inverse);
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    std::size_t r = k;
-    while (r < n && M[r * n + k] == 0) ++r;
-    if (r == n) return true;
-    for (std::size_t j = k; j < n; ++j) std::swap(M[r * n + j], M[k * n + j]);
-    const std::uint64_t inverse = *residues::inverse(M[k * n + k]);
-    for (std::size_t i = k + 1; i < n; ++i) {
-      const std::uint64_t f = residues::mul(M[i * n + k], inverse);
-      for (std::size_t j = k + 1; j < n; ++j) M[i * n + j] = residues::sub(M[i * n + j], residues::mul(f, M[k * n + j]));
-    }
-  }
-  return false;
+  std::optional<std::vector<std::uint64_t>> M = residues::of_all(entries);
+  return !M || residues::elimination_stops(*M, n, /*exchange_rows=*/true);
 }
 
 }  // namespace
@@ -299,21 +273,12 @@ std::optional<std::vector<WideDouble>> enclosed_pivots(const ValueVec& rows, std
     for (std::size_t j = 0; j < n; ++j) M[i * n + j].set(ov::fraction_of(row[j]));
   }
   std::vector<WideDouble> pivots(n);
-  Enclosure f(precision), t(precision);
-  for (std::size_t k = 0; k < n; ++k) {
+  const auto take = [&](std::size_t k) {
     const std::optional<WideDouble> pivot = M[k * n + k].narrow_value(52);
-    if (!pivot) return std::nullopt;
-    pivots[k] = *pivot;
-    for (std::size_t i = k + 1; i < n; ++i) {
-      if (M[i * n + k].sign() == 0) continue;
-      f.set_quotient(M[i * n + k], M[k * n + k]);
-      for (std::size_t j = k + 1; j < n; ++j) {
-        if (M[k * n + j].sign() == 0) continue;
-        t.set_product(f, M[k * n + j]);
-        M[i * n + j].set_difference(M[i * n + j], t);
-      }
-    }
-  }
+    if (pivot) pivots[k] = *pivot;
+    return pivot.has_value();
+  };
+  if (!eliminate_enclosed(M, n, n, [](std::size_t k) { return k; }, take)) return std::nullopt;
   return pivots;
 }
 

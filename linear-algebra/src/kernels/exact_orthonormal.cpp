@@ -127,14 +127,13 @@ std::vector<ExactInt> leading_minors(const FractionFreeMatrix& W) {
 // columns are dependent, or the prime divides the minor by a chance of about 2^-61. Such
 // a G goes to the integers at once, for no precision settles a pivot that is exactly 0.
 bool minor_vanishes_modulo_prime(const Columns& A) {
-  constexpr std::uint64_t p = residues::kPrime;
   const std::size_t m = A.rows(), n = A.cols();
   std::vector<std::uint64_t> a(m * n), M(n * n, 0);
   for (std::size_t i = 0; i < m; ++i) {
     for (std::size_t j = 0; j < n; ++j) {
-      const std::optional<std::uint64_t> inverse = residues::inverse(mpz_fdiv_ui(A.at(i, j).get_den_mpz_t(), p));
-      if (!inverse) return true;
-      a[i * n + j] = residues::mul(mpz_fdiv_ui(A.at(i, j).get_num_mpz_t(), p), *inverse);
+      const std::optional<std::uint64_t> residue = residues::of(A.at(i, j));
+      if (!residue) return true;
+      a[i * n + j] = *residue;
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
@@ -142,15 +141,7 @@ bool minor_vanishes_modulo_prime(const Columns& A) {
       for (std::size_t r = 0; r < m; ++r) M[i * n + j] = residues::add(M[i * n + j], residues::mul(a[r * n + i], a[r * n + j]));
     }
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::optional<std::uint64_t> inverse = residues::inverse(M[k * n + k]);
-    if (!inverse) return true;
-    for (std::size_t i = k + 1; i < n; ++i) {
-      const std::uint64_t f = residues::mul(M[i * n + k], *inverse);
-      for (std::size_t j = k + 1; j < n; ++j) M[i * n + j] = residues::sub(M[i * n + j], residues::mul(f, M[k * n + j]));
-    }
-  }
-  return false;
+  return residues::elimination_stops(M, n, /*exchange_rows=*/false);
 }
 
 // Whether the columns are independent, by fraction-free elimination of N itself, whose
@@ -187,7 +178,7 @@ bool eliminate_gram_enclosed(std::vector<Enclosure>& M, const Columns& A, bool w
     for (std::size_t j = 0; j < n; ++j) a[i * n + j].set(A.at(i, j));
   }
   M.assign(n * width, Enclosure(precision));
-  Enclosure f(precision), t(precision);
+  Enclosure t(precision);
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i; j < n; ++j) {
       Enclosure& s = M[i * width + j];
@@ -200,20 +191,8 @@ bool eliminate_gram_enclosed(std::vector<Enclosure>& M, const Columns& A, bool w
     }
     for (std::size_t r = 0; with_columns && r < m; ++r) M[i * width + n + r] = a[r * n + i];
   }
-  for (std::size_t k = 0; k < n; ++k) {
-    const Enclosure& pivot = M[k * width + k];
-    if (pivot.holds_zero()) return false;
-    for (std::size_t i = k + 1; i < n; ++i) {
-      if (M[i * width + k].sign() == 0) continue;  // an exact zero: the row keeps what it has
-      f.set_quotient(M[i * width + k], pivot);
-      for (std::size_t j = k + 1; j < width; ++j) {
-        if (M[k * width + j].sign() == 0) continue;
-        t.set_product(f, M[k * width + j]);
-        M[i * width + j].set_difference(M[i * width + j], t);
-      }
-    }
-  }
-  return true;
+  return eliminate_enclosed(
+      M, n, width, [](std::size_t k) { return k; }, [&](std::size_t k) { return !M[k * width + k].holds_zero(); });
 }
 
 // The doubles of Q and R (where asked for) from the enclosed rows; false where one does

@@ -300,10 +300,10 @@ double try_work(std::uint64_t steps, mpfr_prec_t p) {
   return static_cast<double>(steps) / static_cast<double>(steps_per_operation(p)) * words * std::sqrt(words);
 }
 
-// The work the tries of one answer may take together: some 0.4 s on a desktop core, as
-// much as one try at kLargestRootPrecision on a 10 x 10 matrix whose entries span the
-// double range and a little more, so that an answer, or its refusal, comes well within
-// a second.
+// The work the tries may take together where no account of the whole answer is open
+// (exact_support.hpp): some 0.4 s on a desktop core, as much as one try at
+// kLargestRootPrecision on a 10 x 10 matrix whose entries span the double range and a
+// little more. Where one is open, the tries take what the answer's other stages left.
 constexpr double kSettleWork = 1.5e8;
 
 // The most precise try after one at p of work `last`, in whole words of 64 bits, up to
@@ -321,11 +321,12 @@ mpfr_prec_t precision_within(mpfr_prec_t p, double last, double left) {
 // it, so that a refusal's bound is the last precision tried: after a try that tells the
 // bits it lacks, what it lacked and a margin (the error falls with the precision bit for
 // bit), at least a quarter more; after one that tells nothing (no bound shown at all),
-// twice the last. At most some twenty are tried. The tries after the first reach only as
-// far as kSettleWork, all of them together, lets them, each foreseen from the one before;
-// a try short by more bits than are left below that reach says that the next would be
-// short too: none is tried after it. The work is counted from the steps the tries charge,
-// never timed, so that one matrix is answered or refused alike on every machine.
+// twice the last. At most some twenty are tried. Each try's work is charged to the
+// answer's account, and the tries after the first reach only as far as what is left of
+// it lets them (of kSettleWork, all of them together, where none is open), each foreseen
+// from the one before; a try short by more bits than are left below that reach says
+// that the next would be short too: none is tried after it. Where the work stopped the
+// tries before the digits did, the outcome says so.
 template <class Answer, class Try>
 ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_t first, Try attempt) {
   SettledOrLast<Answer> outcome;
@@ -335,16 +336,22 @@ ov::ScriptResultOf<SettledOrLast<Answer>> settle_at_rising_precisions(mpfr_prec_
     Attempt<Answer> a = OV_TRY(attempt(p));
     const double work = try_work(ov::step_budget().step_count - before, p);
     spent += work;
+    charge_work(work);
     outcome.last_precision = p;
     if (a.answer) {
       outcome.answer = std::move(a.answer);
       return outcome;
     }
-    const mpfr_prec_t reach = precision_within(p, work, kSettleWork - spent);
-    if (p >= reach) return outcome;
-    if (static_cast<double>(p) + a.short_by > static_cast<double>(reach)) return outcome;
-    p = a.short_by > 0 ? std::max(p + p / 4, precision_of(static_cast<double>(p) + 1.125 * a.short_by + 32))
-                       : 2 * p;
+    const double answer_left = answer_work_left();
+    const double left = std::isfinite(answer_left) ? answer_left : kSettleWork - spent;
+    const mpfr_prec_t reach = precision_within(p, work, left);
+    const mpfr_prec_t unbounded = std::max(p, kLargestSettlePrecision / 64 * 64);
+    const double wanted = static_cast<double>(p) + a.short_by;
+    if (p >= reach || wanted > static_cast<double>(reach)) {
+      outcome.out_of_work = reach < unbounded && wanted <= static_cast<double>(unbounded);
+      return outcome;
+    }
+    p = a.short_by > 0 ? std::max(p + p / 4, precision_of(wanted + 0.125 * a.short_by + 32)) : 2 * p;
     p = std::min(p, reach);
   }
 }
@@ -648,6 +655,7 @@ ov::ScriptResultOf<SettledOrLast<NearestPolar>> nearest_polar_factors(const Scal
     }
   }
   OV_TRY(charge_steps(n * n * n));
+  if (answer_work_open()) charge_work(work_of_steps(2 * n * n * n, longest_bits(A.nums)));
   const ScaledMatrix G = multiply_scaled(scaled_transpose(A), A);
   // P's zeros are those of the root of G. U = A P^-1 is 0 at (i, j) where no column that
   // row i of A touches is joined to column j: columns joined by a row of A that touches
@@ -732,6 +740,10 @@ ov::ScriptResultOf<SettledOrLast<DoubleMatrix>> nearest_leading_part(const Scale
                                                                     double log2_condition) {
   const std::size_t m = A.rows, q = A.cols;
   OV_TRY(charge_steps(2 * q * q * (m + q)));
+  if (answer_work_open()) {
+    const double bits = longest_bits(A.nums);
+    charge_work(work_of_steps(2 * q * q * m, bits) + work_of_steps(2 * q * q * q, 2 * bits));
+  }
   // H = b N^T N - a D^2 I for c = a / b and A = N / D: a positive multiple of G - c I.
   ScaledMatrix H = multiply_scaled(scaled_transpose(A), A);
   const ExactInt shift = c.get_num() * H.den;

@@ -1,5 +1,7 @@
 #include "la/prime_residues.hpp"
 
+#include <utility>
+
 namespace la {
 
 template <std::uint64_t P>
@@ -51,6 +53,25 @@ bool PrimeModulus<P>::invert_all(std::vector<std::uint64_t>& values) {
   }
   values[0] = inv;
   return true;
+}
+
+template <std::uint64_t P>
+bool PrimeModulus<P>::elimination_stops(std::vector<std::uint64_t>& M, std::size_t n, bool exchange_rows) {
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t r = k;
+    while (exchange_rows && r < n && M[r * n + k] == 0) ++r;
+    if (r == n) return true;
+    if (r != k) {
+      for (std::size_t j = k; j < n; ++j) std::swap(M[r * n + j], M[k * n + j]);
+    }
+    const std::optional<std::uint64_t> pivot_inverse = inverse(M[k * n + k]);
+    if (!pivot_inverse) return true;
+    for (std::size_t i = k + 1; i < n; ++i) {
+      const std::uint64_t f = mul(M[i * n + k], *pivot_inverse);
+      for (std::size_t j = k + 1; j < n; ++j) M[i * n + j] = sub(M[i * n + j], mul(f, M[k * n + j]));
+    }
+  }
+  return false;
 }
 
 template struct PrimeModulus<(std::uint64_t{1} << 61) - 1>;

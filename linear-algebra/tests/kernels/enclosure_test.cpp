@@ -150,5 +150,33 @@ TEST(Enclosure, UnsettledUntilThePrecisionSuffices) {
   EXPECT_TRUE(same_bits(*zero.rounded(), 0.0));
 }
 
+// The one elimination in enclosures: the pivots of [[0, 1, 5], [1/3, 2, 7]] with the rows
+// exchanged are 1/3 and 1 and the last column eliminated with them; without the
+// exchange, a pivot that holds 0 stops it, as a column with no pivot row does.
+TEST(Enclosure, EliminationTakesTheRowsItIsGiven) {
+  const Rational entries[] = {0, 1, 5, Rational(1, 3), 2, 7};
+  auto load = [&] {
+    std::vector<Enclosure> M(6, Enclosure(128));
+    for (std::size_t k = 0; k < 6; ++k) M[k].set(entries[k]);
+    return M;
+  };
+  std::vector<Enclosure> M = load();
+  std::vector<double> pivots;
+  const auto take = [&](std::size_t k) {
+    pivots.push_back(M[k * 3 + k].rounded().value_or(NAN));
+    return !M[k * 3 + k].holds_zero();
+  };
+  EXPECT_TRUE(eliminate_enclosed(M, 2, 3, [](std::size_t k) { return k == 0 ? std::size_t{1} : k; }, take));
+  EXPECT_EQ(pivots, (std::vector<double>{1.0 / 3, 1.0}));
+  EXPECT_EQ(M[5].rounded(), std::optional<double>(5.0));  // 5 - 0 * (...)
+  EXPECT_EQ(M[2].rounded(), std::optional<double>(7.0));
+  M = load();
+  pivots.clear();
+  EXPECT_FALSE(eliminate_enclosed(M, 2, 3, [](std::size_t k) { return k; }, take));
+  EXPECT_EQ(pivots.size(), 1u);
+  M = load();
+  EXPECT_FALSE(eliminate_enclosed(M, 2, 3, [](std::size_t) { return std::size_t{2}; }, take));
+}
+
 }  // namespace
 }  // namespace la

@@ -113,5 +113,30 @@ TYPED_TEST(PrimeResidues, InvertAllAtOnce) {
   EXPECT_FALSE(M::of_all(std::vector<Rational>{Rational(1), Rational(ExactInt(1), ExactInt(static_cast<long>(M::kPrime)))}));
 }
 
+// The elimination stops at a leading minor of 0 without row exchanges, and only at a
+// determinant of 0 with them.
+TYPED_TEST(PrimeResidues, EliminationStopsWhereAMinorVanishes) {
+  using R = TypeParam;
+  const struct {
+    std::vector<std::int64_t> entries;
+    bool stops_in_order, stops_with_exchanges;
+  } cases[] = {
+      {{1, 2, 3, 4}, false, false},
+      {{0, 1, 1, 0}, true, false},           // a zero leading entry, a nonzero determinant
+      {{1, 2, 2, 4}, true, true},            // singular
+      {{2, 1, 1, 4, 2, 5, 6, 3, 9}, true, true},  // the first column twice the second
+      {{1, 1, 0, 1, 1, 1, 0, 1, 1}, true, false},  // the second leading minor 0
+      {{static_cast<std::int64_t>(R::kPrime) + 3, 0, 0, 5}, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::size_t n = c.entries.size() == 4 ? 2 : 3;
+    std::vector<std::uint64_t> M;
+    for (const std::int64_t x : c.entries) M.push_back(R::of_word(x));
+    std::vector<std::uint64_t> W = M;
+    EXPECT_EQ(R::elimination_stops(M, n, false), c.stops_in_order) << c.entries[0] << " " << c.entries[1];
+    EXPECT_EQ(R::elimination_stops(W, n, true), c.stops_with_exchanges) << c.entries[0] << " " << c.entries[1];
+  }
+}
+
 }  // namespace
 }  // namespace la

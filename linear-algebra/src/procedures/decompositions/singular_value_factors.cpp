@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernels/exact_support.hpp"
 #include "la/conventions.hpp"
 #include "la/exact_kernels.hpp"
 #include "la/exact_roots.hpp"
@@ -137,6 +138,7 @@ ov::ScriptResultOf<ExactGram> exact_gram(const ScriptValue& A) {
   const bool tall = S.cols <= S.rows;
   const std::size_t g = tall ? S.cols : S.rows, inner = tall ? S.rows : S.cols;
   OV_TRY(charge_steps(2 * g * g * inner));
+  if (answer_work_open()) charge_work(work_of_steps(2 * g * g * inner, longest_bits(S.nums)));
   const ScaledMatrix St = scaled_transpose(S);
   ScaledMatrix G = tall ? multiply_scaled(St, S) : multiply_scaled(S, St);
   return ExactGram{std::move(S), std::move(G)};
@@ -167,7 +169,11 @@ ov::ScriptResultOf<const ExactSpectralData*> exact_gram_data(const ScriptValue& 
   thread_local KeptOnThread<std::vector<double>, ExactSpectralData> kept;
   std::vector<double> key = columns_key(OV_TRY(read_double_matrix(A)));
   if (const ExactSpectralData* data = kept.find(key)) return data;
-  return &kept.keep(std::move(key), OV_TRY(exact_traces_and_polynomial(OV_TRY(exact_gram(A)).G)));
+  const ExactGram gram = OV_TRY(exact_gram(A));
+  // The traces of the powers grow to some twice the bits of G's entries.
+  ExactSpectralData data = OV_TRY(counted_stage([&] { return 2 * longest_bits(gram.G.nums); },
+                                                [&] { return exact_traces_and_polynomial(gram.G); }));
+  return &kept.keep(std::move(key), std::move(data));
 }
 
 }  // namespace
@@ -192,7 +198,9 @@ ov::ScriptResultOf<ShownSingularValues> nearest_singular_values(const ScriptValu
   std::vector<double> key = columns_key(OV_TRY(read_double_matrix(A)));
   if (const std::vector<double>* placed = kept.find(key); placed != nullptr && placed->size() == found.size())
     return ShownSingularValues{*placed, true};
-  const auto nearest = OV_TRY(nearest_square_roots_of_roots(OV_TRY(exact_gram_data(A))->polynomial, found));
+  const std::vector<Rational>& polynomial = OV_TRY(exact_gram_data(A))->polynomial;
+  const auto nearest = OV_TRY(counted_stage([&] { return longest_bits(polynomial); },
+                                            [&] { return nearest_square_roots_of_roots(polynomial, found); }));
   if (!nearest || nearest->size() != found.size()) {
     std::sort(found.begin(), found.end(), std::greater<>());
     return ShownSingularValues{std::move(found), false};
@@ -435,10 +443,14 @@ double units_off(double reported, double reference) {
   return excess(std::fabs(reported - reference), kTwoRoundingsGrant) / (kFewUnits * spacing);
 }
 
-// The refusal of factors that no precision tried settles, naming the last.
-std::string polar_unsettled(mpfr_prec_t last_precision) {
+// The refusal of factors that no precision tried settles, naming the last, or, where the
+// work bound stopped the tries first, saying so.
+std::string polar_unsettled(const SettledOrLast<NearestPolar>& tries) {
+  if (tries.out_of_work)
+    return "the polar factors of A take more work to settle than one answer is given: precisions up to " +
+           std::to_string(tries.last_precision) + " bits were tried";
   return "the polar factors of A are so sensitive to its digits that no precision up to " +
-         std::to_string(last_precision) + " bits settles them";
+         std::to_string(tries.last_precision) + " bits settles them";
 }
 constexpr std::string_view kStretchNotDefinite =
     "the doubles nearest P are not positive definite, though P is: A is close to singular";
@@ -491,11 +503,12 @@ ov::ScriptResultOf<bool> stretch_too_small(const ScriptValue& A, const DoubleMat
 // definite though P is: they are shown all the same, the closest the doubles come to P,
 // with a line that says so.
 ScriptResult polar_decomposition_body(ScriptValue A) {
+  const AnswerWork account;
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   if (OV_TRY(exactly_singular(A))) return refuse("A is singular: its polar factor is not unique");
   const DoubleMatrix M = OV_TRY(input_doubles(A));
   const SettledOrLast<NearestPolar> settled = OV_TRY(nearest_polar_of(A, M, /*known_nonsingular=*/true));
-  if (!settled.answer) return refuse(polar_unsettled(settled.last_precision));
+  if (!settled.answer) return refuse(polar_unsettled(settled));
   const std::optional<NearestPolar>& nearest = settled.answer;
   const ScriptValue U = double_matrix_value(nearest->U), P = double_matrix_value(nearest->P);
   // P's diagonal is positive: a 0 there is an entry below the double range rounded to
@@ -522,6 +535,7 @@ ScriptResult polar_decomposition_body(ScriptValue A) {
 // only as those nearest doubles themselves, the exact P being positive definite. Factors
 // no precision settles, and those of a singular A, are not vouched for.
 ScriptResult check_polar_decomposition(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const AnswerWork account;
   const ScriptValue A_value = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue U_value = OV_TRY(dict_get(outputs, "U"));
   const ScriptValue P_value = OV_TRY(dict_get(outputs, "P"));
@@ -653,10 +667,14 @@ bool overflowed(const DoubleMatrix& Ak) {
 }
 
 constexpr std::string_view kNotUnique = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
-// The refusal of an approximation that no precision tried settles, naming the last.
-std::string approximation_unsettled(mpfr_prec_t last_precision) {
+// The refusal of an approximation that no precision tried settles, naming the last, or,
+// where the work bound stopped the tries first, saying so.
+std::string approximation_unsettled(const SettledOrLast<DoubleMatrix>& tries) {
+  if (tries.out_of_work)
+    return "the best rank-k approximation of A takes more work to settle than one answer is given: precisions up "
+           "to " + std::to_string(tries.last_precision) + " bits were tried";
   return "the best rank-k approximation of A is so sensitive to its digits that no precision up to " +
-         std::to_string(last_precision) + " bits settles it";
+         std::to_string(tries.last_precision) + " bits settles it";
 }
 
 // The rotations' values can be off by a few units of sigma_1's rounding: the squares of
@@ -704,8 +722,10 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, 
   if (k < r) {
     const Rational largest = binary_value(S[0]), spread = largest * Rational(kRotationsSpread);
     const Rational low = binary_value(S[k]) - spread, high = binary_value(S[k - 1]) + spread;
-    const auto point = OV_TRY(separating_point(OV_TRY(exact_gram_data(A))->polynomial, k,
-                                               sgn(low) > 0 ? low * low : Rational(-1), high * high));
+    const std::vector<Rational>& polynomial = OV_TRY(exact_gram_data(A))->polynomial;
+    const auto point = OV_TRY(counted_stage([&] { return longest_bits(polynomial); }, [&] {
+      return separating_point(polynomial, k, sgn(low) > 0 ? low * low : Rational(-1), high * high);
+    }));
     if (!point) return refuse(kNotUnique);
     c = *point;
     const double upper = ov::rational_to_float(binary_value(S[k - 1]) * binary_value(S[k - 1]) - c);
@@ -730,7 +750,7 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, 
   const bool tall = exact.N.cols <= exact.N.rows;
   const SettledOrLast<DoubleMatrix> Ak =
       OV_TRY(nearest_leading_part(tall ? exact.N : scaled_transpose(exact.N), c, log2_condition));
-  if (!Ak.answer) return refuse(approximation_unsettled(Ak.last_precision));
+  if (!Ak.answer) return refuse(approximation_unsettled(Ak));
   return tall ? *Ak.answer : transpose(*Ak.answer);
 }
 
@@ -841,10 +861,29 @@ ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue&
   e.two_nearest = shown.nearest;
   e.frobenius_nearest = false;
   if (!shown.nearest) return e;
-  const std::vector<double> ascending(sigma.rbegin(), sigma.rend());
-  if (const auto length =
-          OV_TRY(nearest_length_of_smallest(OV_TRY(exact_gram_data(A))->polynomial, ascending, tail.size()))) {
-    e.frobenius = *length;
+  // The length is kept on the thread under A's doubles with its columns in one order and
+  // k, as the singular values are: the body and then its check ask for the same.
+  thread_local KeptOnThread<std::vector<double>, std::optional<double>> kept;
+  std::vector<double> key = columns_key(OV_TRY(read_double_matrix(A)));
+  key.push_back(static_cast<double>(k));
+  const std::optional<double>* length = kept.find(key);
+  // The exact zeros among the tail (the Gram polynomial's zero roots, the smallest values)
+  // add nothing to its length: beside one value or none, the length is that value or 0.
+  const std::vector<Rational>& p = OV_TRY(exact_gram_data(A))->polynomial;
+  std::size_t zero_roots = 0;
+  while (zero_roots < p.size() && sgn(p[p.size() - 1 - zero_roots]) == 0) ++zero_roots;
+  const std::size_t nonzero = tail.size() - std::min(zero_roots, tail.size());
+  if (length == nullptr && nonzero <= 1) length = &kept.keep(std::move(key), nonzero == 1 ? tail[0] : 0.0);
+  if (length == nullptr) {
+    const std::vector<double> ascending(sigma.rbegin(), sigma.rend());
+    const std::vector<Rational>& polynomial = OV_TRY(exact_gram_data(A))->polynomial;
+    std::optional<double> exact_length = OV_TRY(counted_stage([&] { return longest_bits(polynomial); }, [&] {
+      return nearest_length_of_smallest(polynomial, ascending, tail.size());
+    }));
+    length = &kept.keep(std::move(key), exact_length);
+  }
+  if (*length) {
+    e.frobenius = **length;
     e.frobenius_nearest = true;
   }
   e.rounded_to_zero = e.two == 0.0 && OV_TRY(rounded_to_zero(A, sigma)) > 0;
@@ -897,6 +936,7 @@ ov::ScriptResultOf<LowRank> low_rank_answer(ScriptValue A, const ScriptValue& k_
 }  // namespace
 
 ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
+  const AnswerWork account;
   return OV_TRY(low_rank_answer(std::move(A), k_value)).result;
 }
 
@@ -906,6 +946,7 @@ ScriptResult low_rank_approximation_body(ScriptValue A, ScriptValue k_value) {
 // the normal range are each within half the subnormal spacing of what they round, so two
 // runs may differ by that spacing there. A refusal of the second run fails the check.
 ScriptResult check_low_rank_approximation(const ScriptValue& inputs, const ScriptValue& outputs) {
+  const AnswerWork account;
   const ScriptValue A = OV_TRY(dict_get(inputs, "A"));
   const ScriptValue k = OV_TRY(dict_get(inputs, "k"));
   const auto [m, n] = shape_of(A);

@@ -162,6 +162,32 @@ TEST(DecompositionRange, PolarDecomposition) {
   });
 }
 
+// A Kahan-type matrix with entries 1e200 and 5e-324: its polar factors ask some 7000
+// bits of the tries, well past what their sensitivity, log2(sigma_1 / (sigma_9 +
+// sigma_10)), would ask, and are settled within the work of one answer, not refused.
+// Rows of U and P against the factors at 2600 digits, each rounded once.
+TEST(DecompositionRange, KahanTypePolarFactorsSettle) {
+  const ov::Answer a = solve_text(
+      "polar_decomposition",
+      {{"A", "[[1, -1, -1, -1, -1, -1, -1, -1, -1, -1], [0, 1, -1, -1, -1, -1, -1, -1, -1, -1], "
+             "[0, 0, 1, -1, -1, -1, -1, 1e200, -1, -1], [0, 0, 0, 1, -1, -1, -1, -1, 1e200, -1], "
+             "[0, 0, 0, 0, 1, -1, -1, -1, -1, -1], [0, 0, 0, 0, 1, 1, -1, -1, -1, 1e200], "
+             "[0, 0, 0, 0, 0, 0, 1, -1, -1, -1], [0, 0, 0, 0, 0, 0, 0, 1, -1, -1], "
+             "[0, 0, 0, 0, 0, 0, 0, 0, 1, -1], [0, 0, 0, 0, 0, 0, 0, 0, 0, 5e-324]]"}});
+  ASSERT_EQ(a.outcome, "SOLVED") << a.message;
+  const std::vector<double> U = output_numbers(a, "U"), P = output_numbers(a, "P");
+  ASSERT_EQ(U.size(), 100u);
+  ASSERT_EQ(P.size(), 100u);
+  const std::vector<double> u_last = {-0.8558475122559047,    -0.42792375612795236,   -0.2674523475799702,
+                                      -0.10698093903198809,   -0.026745234757997022,  -0.026745234757997022,
+                                      2.1396187806397617e-201, 1.0698093903198808e-201, 5.349046951599404e-202,
+                                      5.349046951599404e-202};
+  const std::vector<double> p_last = {-6.140914283472601e-201, 7.307937000464232e-202, 1.155103486689878e-200,
+                                      1.155103486689878e-200,  1, 1, -1, -1, -1, 1e200};
+  EXPECT_EQ(std::vector<double>(U.begin() + 90, U.end()), u_last);
+  EXPECT_EQ(std::vector<double>(P.begin() + 90, P.end()), p_last);
+}
+
 TEST(DecompositionRange, LuDecomposition) {
   expect_answers({
       {"subnormal", "lu_decomposition", {{"A", "[[1e-315, 2e-315], [3e-315, 4e-315]]"}},

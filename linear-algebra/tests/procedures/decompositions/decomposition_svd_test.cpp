@@ -53,6 +53,9 @@ TEST(DecompositionSvd, SolvedResults) {
       {"low_rank_approximation", {{"A", "[[3, 0], [0, 1]]"}, {"k", "1"}}, "approximation=[[3.0,0.0],[0.0,0.0]]; error2=1.0; errorF=1.0"},
       {"low_rank_approximation", {{"A", "[[2, 0, 0], [0, 3, 0], [0, 0, 1]]"}, {"k", "1"}},
        "approximation=[[0.0,0.0,0.0],[0.0,3.0,0.0],[0.0,0.0,0.0]]; error2=2.0; errorF=2.23606797749979"},
+      // An exact zero beside sigma_2 leaves errorF = sigma_2.
+      {"low_rank_approximation", {{"A", "[[3, 0, 0], [0, 0, 0], [0, 0, 2]]"}, {"k", "1"}},
+       "approximation=[[3.0,0.0,0.0],[0.0,0.0,0.0],[0.0,0.0,0.0]]; error2=2.0; errorF=2.0"},
       // Back in A's shape after the transpose.
       {"low_rank_approximation", {{"A", "[[1, 0, 0], [0, 2, 0]]"}, {"k", "1"}},
        "approximation=[[0.0,0.0,0.0],[0.0,2.0,0.0]]; error2=1.0; errorF=1.0"},
