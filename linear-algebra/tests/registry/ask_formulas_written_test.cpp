@@ -147,6 +147,26 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
       {"Find the dot product of v = (1, 2) and u = (3, 4).", "SOLVED", R"({"u":[3,4],"v":[1,2]})", "dot", {11}},
       {"Find the least squares line for y = (1, 3, 7) and x = (0, 1, 2).", "SOLVED", R"({"x":[0,1,2],"y":[1,3,7]})",
        "slope", {3}},
+      // The formula decides however each name is given: "is given by", "is equal to", "be",
+      // "equal" and "=" alike, the product asked in both orders.
+      {"Let P = [[1, 2], [3, 4]]. Q is given by [[0, 1], [1, 0]]. Find QP.", "SOLVED",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      {"Let P = [[1, 2], [3, 4]]. Q is given by [[0, 1], [1, 0]]. Find PQ.", "SOLVED",
+       R"({"A":[[1,2],[3,4]],"B":[[0,1],[1,0]]})", "product", {2, 1, 4, 3}},
+      {"Let P = [[1, 2], [3, 4]]. Q is equal to [[0, 1], [1, 0]]. Find the product QP.", "SOLVED",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      {"Q is given by [[0, 1], [1, 0]]. Let P be [[1, 2], [3, 4]]. Find PQ.", "SOLVED",
+       R"({"A":[[1,2],[3,4]],"B":[[0,1],[1,0]]})", "product", {2, 1, 4, 3}},
+      {"Let P = [[1, 2], [3, 4]]. Let Q equal [[0, 1], [1, 0]]. Find QP.", "SOLVED",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      {"Consider M = [[5, 6], [2, 3]]. B is given by [[4, -3], [3, 6]]. Find BM.", "SOLVED",
+       R"({"A":[[4,-3],[3,6]],"B":[[5,6],[2,3]]})", "product", {14, 15, 27, 36}},
+      {"Consider M = [[5, 6], [2, 3]]. B is given by [[4, -3], [3, 6]]. Find MB.", "SOLVED",
+       R"({"A":[[5,6],[2,3]],"B":[[4,-3],[3,6]]})", "product", {38, 21, 17, 12}},
+      {"Let v = (1, 2, 3). u is given by (0, 1, 0). Find v x u.", "SOLVED", R"({"u":[1,2,3],"v":[0,1,0]})", "cross",
+       {-3, 0, 1}},
+      {"Let A = (1, 2, 3). B is given by (0, 1, 5). Find B - A.", "SOLVED", R"({"u":[0,1,5],"v":[1,2,3]})",
+       "difference", {-1, -1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -1052,6 +1052,30 @@ JsonValue ask_back_start(const Model& model, std::span<const Token> tokens, cons
   return answer_with_capability(model, *reading, "reader", {});
 }
 
+// A solved answer whose operands depend on their order, where the question writes its
+// formula in its own names in another order ("Find QP." answered as P times Q), is asked
+// back: whichever way the names were read, the question did not ask what it computes.
+JsonValue ask_back_order_not_written(const Model& model, std::span<const Token> tokens, JsonValue answer) {
+  if (!is_solved(answer)) return answer;
+  const Procedure* procedure = procedure_of_answer(model, answer);
+  const JsonValue* names = answer.find("question_names");
+  if (procedure == nullptr || names == nullptr || !names->is_object() ||
+      !reader_detail::orders_operands(model, procedure->key))
+    return answer;
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const JsonMember& m : names->as_object().members())
+    if (m.second.is_string()) named.emplace_back(m.first, m.second.as_string());
+  if (!reader_detail::writes_operands_otherwise(*procedure, tokens, named)) return answer;
+  std::optional<Reading> reading = reading_of_answer(answer);
+  if (!reading) return answer;
+  reading->doubts.push_back("the order of the values is not clear from the question");
+  const JsonValue* kind = answer.find("reading");
+  JsonValue asked_back =
+      answer_with_capability(model, *reading, kind != nullptr && kind->is_string() ? kind->as_string() : "reader", {});
+  reader_detail::put(asked_back, "question_names", *names);
+  return asked_back;
+}
+
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::vector<Token> tokens = tokenize_question(question);
   if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
@@ -1107,7 +1131,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
         answer_as_said(model, *index, *purpose_first, reader_detail::read_named_values(*purpose_first));
     if (is_solved(*purpose_first_answer) && !has_reading(*purpose_first_answer, "form")) {
       if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(*purpose_first_answer));
-      return std::move(*purpose_first_answer);
+      return ask_back_order_not_written(model, read, std::move(*purpose_first_answer));
     }
   }
   JsonValue answer = by_form ? std::move(*by_form) : answer_by_general_readers(model, *index, read, named);
@@ -1117,7 +1141,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (paraphrased) answer = std::move(*paraphrased);
   else tell_question_names(answer, named, read);
   if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
-  return answer;
+  return ask_back_order_not_written(model, read, std::move(answer));
 }
 
 }  // namespace

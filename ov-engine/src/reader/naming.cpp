@@ -263,9 +263,11 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   if (assigned) {
     if (ends_a_term(t, i)) return std::nullopt;
     if (is_definition_sign(t, at_sign) && v + 1 < t.size()) ++v;
-  } else if ((rule.let && (is_word(sign, "be") || is_word(sign, "denote") || is_word(sign, "equal"))) ||
-             (is_word(sign, "given") && is_word(t[v], "by")) ||
-             described_as_list) {
+  } else if (((rule.let && (is_word(sign, "be") || is_word(sign, "denote") || is_word(sign, "equal"))) ||
+              (is_word(sign, "given") && is_word(t[v], "by")) || described_as_list) &&
+             // The verb of "Q is given by", "Q is equal to" links the name before it to its
+             // value; it names nothing itself.
+             !is_word(t[i], "is") && !is_word(t[i], "be")) {
     if (is_word(sign, "given") || (is_word(sign, "equal") && is_word(t[v], "to"))) ++v;
     // "A is given by [[...]]", "A is equal to [[...]]".
     if (described_as_list && v + 1 < t.size() &&
