@@ -23,9 +23,12 @@ using ask_test::expect_asked_forms;
 // Each solution is checked against the one found by hand from its equations.
 TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
   const AskedForm cases[] = {
-      // One equation a line, as with commas: x + y - z = -8, 3x - y + z = -4,
+      // One equation a line, or a space apart, as with commas: x + y - z = -8, 3x - y + z = -4,
       // -x + 2y + 2z = 21 at (-3, 2, 7).
       {"Solve the following linear equations using matrix methods.\nx+y-z=-8\n3x-y+z=-4\n-x+2y+2z=21", "SOLVED",
+       "solve_3x3_system", R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution",
+       {-3, 2, 7}},      // The same with single spaces for the line breaks.
+      {"Solve the following linear equations using matrix methods. x+y-z=-8 3x-y+z=-4 -x+2y+2z=21", "SOLVED",
        "solve_3x3_system", R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution",
        {-3, 2, 7}},
   };
@@ -43,6 +46,10 @@ TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
       {"x + y - z = 1, 2x - y + z = 5, x + 2y + 2z = 9. Find x, y and z.", "SOLVED", "solve_linear_system",
        R"({"A": [[1, 1, -1], [2, -1, 1], [1, 2, 2]], "b": [1, 5, 9]})", "solution", {2, 1.25, 2.25}},
       {"Find the intersection of the lines y = 2x + 1 and y = -x + 4.", "SOLVED", "solve_linear_system",
+       R"({"A": [[-2, 1], [1, 1]], "b": [1, 4]})", "solution", {1, 3}},
+      {"Where do the lines 2x + y = 4 and x - y = -1 intersect?", "SOLVED", "solve_linear_system",
+       R"({"A": [[2, 1], [1, -1]], "b": [4, -1]})", "solution", {1, 2}},
+      {"Where do the lines y = 2x + 1 and y = -x + 4 meet?", "SOLVED", "solve_linear_system",
        R"({"A": [[-2, 1], [1, 1]], "b": [1, 4]})", "solution", {1, 3}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
