@@ -288,7 +288,7 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
 // A quantity written as a formula leads to the capability that computes it and is solved
 // when its values are read: in a formula of the capability's result ("BA", "A*B", "Ax",
 // "tr(A)", "u · v"), or in a notation of its own read as the words it stands for ("det(A)",
-// "|A|" of a matrix, "||v||", "‖v‖" and "|v|" of a vector, "proj_v u").
+// "|A|" of a matrix, "||v||", "‖v‖" and "|v|" of a vector, "v/||v||", "proj_v u").
 TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -300,6 +300,8 @@ TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
       {"Calculate det([[2, 1], [1, 3]]).", "determinant", "det", {5}},
       {"What is |[[1, 2], [3, 4]]|?", "determinant", "det", {-2}},
       {"Compute ||v|| for v = (3, 4).", "vector_norm", "norm", {5}},
+      // A vector over its own length is the unit vector, never the length.
+      {"Let v = (6, 8). Find v/||v||.", "unit_vector", "unit", {0.6, 0.8}},
       {"Find \u2016u\u2016 where u = (1, 2, 2).", "vector_norm", "norm", {3}},
       {"What is |v| for v = (3, 4)?", "vector_norm", "norm", {5}},
       // The norms of a matrix, the Frobenius norm first: sqrt(1 + 4 + 9 + 16).

@@ -991,9 +991,13 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
     }
   }
   const std::optional<std::vector<Token>> purpose_first = reader_detail::purpose_stated_first(tokens);
+  // Asked back either way, a question that names its method first opens the form it would
+  // with the method last ("Using the norm, normalize v" the unit vector's, not the norm's).
+  std::optional<JsonValue> said_first;
   if (purpose_first) {
     JsonValue answer = purpose_first_answer ? std::move(*purpose_first_answer) : answer_of(*purpose_first);
     if (is_solved(answer)) return answer;
+    if (has_outcome(answer, "NEEDS_INPUT")) said_first = std::move(answer);
   }
   const std::span<const Token> said = purpose_first ? std::span<const Token>(*purpose_first) : tokens;
   if (const auto without_method = reader_detail::without_named_method(said)) {
@@ -1022,7 +1026,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
     JsonValue answer = answer_of(*solved);
     if (is_solved(answer)) return answer;
   }
-  return std::nullopt;
+  return said_first;
 }
 
 // The question without the start it gives an iteration on the system of equations it

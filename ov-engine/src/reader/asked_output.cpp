@@ -538,8 +538,14 @@ std::optional<std::vector<Token>> purpose_after_method(std::span<const Token> to
          !is_request_verb(tokens[verb]))
     ++verb;
   std::size_t method_end = verb;
-  if (verb < end && tokens[verb].text == ",") ++verb;
-  if (method_end == using_at + 1 || verb >= end || !is_request_verb(tokens[verb])) return std::nullopt;
+  const bool comma = verb < end && tokens[verb].text == ",";
+  if (comma) ++verb;
+  // After the comma a result's own verb asks too ("Using the norm, normalize v").
+  const auto asks = [&](const Token& t) {
+    return is_request_verb(t) || (comma && std::any_of(RESULT_WORDS.begin(), RESULT_WORDS.end(),
+                                                        [&](const ResultWord& r) { return r.word == t.word; }));
+  };
+  if (method_end == using_at + 1 || verb >= end || !asks(tokens[verb])) return std::nullopt;
   std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(using_at));
   out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(verb), tokens.begin() + static_cast<std::ptrdiff_t>(end));
   out[using_at].spaced = tokens[using_at].spaced;

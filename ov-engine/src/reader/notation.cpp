@@ -810,6 +810,19 @@ std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token>
       i = d->end - 1;
       continue;
     }
+    // A vector over its own length ("v/||v||", "v / |v|") is the unit vector in its direction.
+    if (is_name_token(tokens[i]) && i + 2 < tokens.size() && tokens[i + 1].text == "/" &&
+        !(out && out->size() + 8 > kQuestionTokenLimit)) {
+      const auto norm = quantity_at(tokens, i + 2);
+      if (norm && norm->opening.ends_with("norm of") && tokens[norm->operand].text == tokens[i].text) {
+        if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i));
+        append_words(*out, "the unit vector in the direction of", tokens[i].spaced);
+        out->push_back(tokens[i]);
+        out->back().spaced = true;
+        i = norm->end - 1;
+        continue;
+      }
+    }
     const auto q = quantity_at(tokens, i);
     if (!q || (out && out->size() + 8 > kQuestionTokenLimit)) {
       if (out) out->push_back(tokens[i]);
