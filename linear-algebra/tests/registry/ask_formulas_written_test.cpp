@@ -167,6 +167,11 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
        {-3, 0, 1}},
       {"Let A = (1, 2, 3). B is given by (0, 1, 5). Find B - A.", "SOLVED", R"({"u":[0,1,5],"v":[1,2,3]})",
        "difference", {-1, -1, 2}},
+      // Named values side by side that spell a word ("AN"), in both orders.
+      {"Let N = [[1, 2], [3, 4]]. Let A equal [[0, 1], [1, 1]]. Find AN.", "SOLVED",
+       R"({"A":[[0,1],[1,1]],"B":[[1,2],[3,4]]})", "product", {3, 4, 4, 6}},
+      {"Let N = [[1, 2], [3, 4]]. Let A be [[0, 1], [1, 1]]. Find NA.", "SOLVED",
+       R"({"A":[[1,2],[3,4]],"B":[[0,1],[1,1]]})", "product", {2, 3, 4, 7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

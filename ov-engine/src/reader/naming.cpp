@@ -234,7 +234,9 @@ void NameCounter::add(const Naming& n) {
 
 bool is_product_word(const Token& t, const NameCounts& names) {
   if (t.text.size() < 2 || t.text.size() > 3) return false;
-  if (in_word_list(STOP_WORDS, t.word) || in_word_list(CONNECTIVE_WORDS, t.word)) return false;
+  // A word of the sentence typed in capitals ("AN") is a product where each letter is named.
+  const bool capitals = std::none_of(t.text.begin(), t.text.end(), [](char c) { return c < 'A' || c > 'Z'; });
+  if (!capitals && (in_word_list(STOP_WORDS, t.word) || in_word_list(CONNECTIVE_WORDS, t.word))) return false;
   for (std::size_t k = 0; k < t.text.size(); ++k) {
     const char c = t.text[k];
     const bool capital = c >= 'A' && c <= 'Z';

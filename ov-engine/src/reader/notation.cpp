@@ -343,6 +343,12 @@ FormulaAtom plain_atom(std::span<const Token> tokens, std::size_t i) {
   return a;
 }
 
+// A word of the sentence typed in capitals ("AN", "AS") may as well be named values side by
+// side: "Find AN." for A and N.
+bool all_capitals(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 std::vector<std::string_view> juxtaposed_pieces(const Token& t) {
   std::vector<std::string_view> pieces;
   const std::string_view text = t.text;
@@ -352,7 +358,7 @@ std::vector<std::string_view> juxtaposed_pieces(const Token& t) {
   if (!hyphens && detail::count_scalars(text) > kMaxJuxtaposed) return pieces;
   if (hyphens) {
     for_each_piece(text, '-', [&](std::string_view piece) { pieces.push_back(piece); });
-  } else if (detail::count_scalars(text) >= 2 && !in_word_list(STOP_WORDS, t.word)) {
+  } else if (detail::count_scalars(text) >= 2 && (!in_word_list(STOP_WORDS, t.word) || all_capitals(text))) {
     for (std::size_t i = 0; i < text.size();) {
       const std::size_t from = i;
       detail::next_scalar(text, i);
