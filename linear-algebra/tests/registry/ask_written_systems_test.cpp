@@ -58,7 +58,8 @@ TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
 // A question whose values no capability reads whole opens the form of the capability that
 // computes what it asks, naming what that needs, never another's empty form: two numbers
 // asked for are the unknowns of two equations, which it states in words; the 1-D Poisson
-// problem, given its grid spacing, lacks the interval's length L.
+// problem, given its grid spacing, lacks the interval's length L; the vertices of a triangle
+// are no vectors along its sides.
 TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
   const struct {
     const char* question;
@@ -70,6 +71,8 @@ TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
       {"Let h = 0.25 and let f = (1, 2, 1) be the load at the interior grid points. Solve the 1-D Poisson equation "
        "-u'' = f with zero boundary values.",
        "poisson_1d", R"({"f": [1, 2, 1]})", R"(["L"])"},
+      {"Find the area of the triangle if the vertices are: A=(2,1) B=(4,-1) C=(6,3) using vector cross product.",
+       "parallelogram_area", "{}", R"(["u","v"])"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);
