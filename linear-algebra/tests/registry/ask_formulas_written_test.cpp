@@ -147,6 +147,31 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
       {"Find the dot product of v = (1, 2) and u = (3, 4).", "SOLVED", R"({"u":[3,4],"v":[1,2]})", "dot", {11}},
       {"Find the least squares line for y = (1, 3, 7) and x = (0, 1, 2).", "SOLVED", R"({"x":[0,1,2],"y":[1,3,7]})",
        "slope", {3}},
+      // The formula decides however each name is given: "is given by", "is equal to", "be",
+      // "equal" and "=" alike, the product asked in both orders.
+      {"Let P = [[1, 2], [3, 4]]. Q is given by [[0, 1], [1, 0]]. Find QP.", "SOLVED",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      {"Let P = [[1, 2], [3, 4]]. Q is given by [[0, 1], [1, 0]]. Find PQ.", "SOLVED",
+       R"({"A":[[1,2],[3,4]],"B":[[0,1],[1,0]]})", "product", {2, 1, 4, 3}},
+      {"Let P = [[1, 2], [3, 4]]. Q is equal to [[0, 1], [1, 0]]. Find the product QP.", "SOLVED",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      {"Q is given by [[0, 1], [1, 0]]. Let P be [[1, 2], [3, 4]]. Find PQ.", "SOLVED",
+       R"({"A":[[1,2],[3,4]],"B":[[0,1],[1,0]]})", "product", {2, 1, 4, 3}},
+      {"Let P = [[1, 2], [3, 4]]. Let Q equal [[0, 1], [1, 0]]. Find QP.", "SOLVED",
+       R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      {"Consider M = [[5, 6], [2, 3]]. B is given by [[4, -3], [3, 6]]. Find BM.", "SOLVED",
+       R"({"A":[[4,-3],[3,6]],"B":[[5,6],[2,3]]})", "product", {14, 15, 27, 36}},
+      {"Consider M = [[5, 6], [2, 3]]. B is given by [[4, -3], [3, 6]]. Find MB.", "SOLVED",
+       R"({"A":[[5,6],[2,3]],"B":[[4,-3],[3,6]]})", "product", {38, 21, 17, 12}},
+      {"Let v = (1, 2, 3). u is given by (0, 1, 0). Find v x u.", "SOLVED", R"({"u":[1,2,3],"v":[0,1,0]})", "cross",
+       {-3, 0, 1}},
+      {"Let A = (1, 2, 3). B is given by (0, 1, 5). Find B - A.", "SOLVED", R"({"u":[0,1,5],"v":[1,2,3]})",
+       "difference", {-1, -1, 2}},
+      // Named values side by side that spell a word ("AN"), in both orders.
+      {"Let N = [[1, 2], [3, 4]]. Let A equal [[0, 1], [1, 1]]. Find AN.", "SOLVED",
+       R"({"A":[[0,1],[1,1]],"B":[[1,2],[3,4]]})", "product", {3, 4, 4, 6}},
+      {"Let N = [[1, 2], [3, 4]]. Let A be [[0, 1], [1, 1]]. Find NA.", "SOLVED",
+       R"({"A":[[1,2],[3,4]],"B":[[0,1],[1,1]]})", "product", {2, 3, 4, 7}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);
@@ -268,7 +293,7 @@ TEST(ModelAsk, FormulasInEveryNotationAndOrdinalsPlaceTheOperands) {
 // A quantity written as a formula leads to the capability that computes it and is solved
 // when its values are read: in a formula of the capability's result ("BA", "A*B", "Ax",
 // "tr(A)", "u · v"), or in a notation of its own read as the words it stands for ("det(A)",
-// "|A|" of a matrix, "||v||", "‖v‖" and "|v|" of a vector, "proj_v u").
+// "|A|" of a matrix, "||v||", "‖v‖" and "|v|" of a vector, "v/||v||", "proj_v u").
 TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
   const ov::Model& model = linear_algebra_model();
   struct Case {
@@ -280,6 +305,8 @@ TEST(ModelAsk, AQuantityWrittenAsAFormulaLeadsToItsCapability) {
       {"Calculate det([[2, 1], [1, 3]]).", "determinant", "det", {5}},
       {"What is |[[1, 2], [3, 4]]|?", "determinant", "det", {-2}},
       {"Compute ||v|| for v = (3, 4).", "vector_norm", "norm", {5}},
+      // A vector over its own length is the unit vector, never the length.
+      {"Let v = (6, 8). Find v/||v||.", "unit_vector", "unit", {0.6, 0.8}},
       {"Find \u2016u\u2016 where u = (1, 2, 2).", "vector_norm", "norm", {3}},
       {"What is |v| for v = (3, 4)?", "vector_norm", "norm", {5}},
       // The norms of a matrix, the Frobenius norm first: sqrt(1 + 4 + 9 + 16).

@@ -185,6 +185,11 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
        R"({"A":[[2,1],[4,5]],"b":[5,19]})", nullptr, {}},
       {"Using the Gauss-Jordan method, solve 2x + y = 5, 4x + 5y = 19.", "NEEDS_INPUT", "solve_linear_system",
        R"({"A":[[2,1],[4,5]],"b":[5,19]})", nullptr, {}},
+      {"Solve using Gauss-Jordan elimination: x + y = 3, 2x + 3y = 8.", "NEEDS_INPUT", "solve_linear_system",
+       R"({"A":[[1,1],[2,3]],"b":[3,8]})", nullptr, {}},
+      // Named first or last, a method no capability uses opens the same form.
+      {"Using the norm, normalize v = (3, 4).", "NEEDS_INPUT", "unit_vector", R"({"v":[3,4]})", nullptr, {}},
+      {"Normalize v = (3, 4) using the norm.", "NEEDS_INPUT", "unit_vector", R"({"v":[3,4]})", nullptr, {}},
       // What is not read stays empty: the number of subintervals; the function and the
       // interval, for a rule that integrates tabulated data.
       {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",

@@ -23,9 +23,12 @@ using ask_test::expect_asked_forms;
 // Each solution is checked against the one found by hand from its equations.
 TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
   const AskedForm cases[] = {
-      // One equation a line, as with commas: x + y - z = -8, 3x - y + z = -4,
+      // One equation a line, or a space apart, as with commas: x + y - z = -8, 3x - y + z = -4,
       // -x + 2y + 2z = 21 at (-3, 2, 7).
       {"Solve the following linear equations using matrix methods.\nx+y-z=-8\n3x-y+z=-4\n-x+2y+2z=21", "SOLVED",
+       "solve_3x3_system", R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution",
+       {-3, 2, 7}},      // The same with single spaces for the line breaks.
+      {"Solve the following linear equations using matrix methods. x+y-z=-8 3x-y+z=-4 -x+2y+2z=21", "SOLVED",
        "solve_3x3_system", R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution",
        {-3, 2, 7}},
   };
@@ -44,6 +47,10 @@ TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
        R"({"A": [[1, 1, -1], [2, -1, 1], [1, 2, 2]], "b": [1, 5, 9]})", "solution", {2, 1.25, 2.25}},
       {"Find the intersection of the lines y = 2x + 1 and y = -x + 4.", "SOLVED", "solve_linear_system",
        R"({"A": [[-2, 1], [1, 1]], "b": [1, 4]})", "solution", {1, 3}},
+      {"Where do the lines 2x + y = 4 and x - y = -1 intersect?", "SOLVED", "solve_linear_system",
+       R"({"A": [[2, 1], [1, -1]], "b": [4, -1]})", "solution", {1, 2}},
+      {"Where do the lines y = 2x + 1 and y = -x + 4 meet?", "SOLVED", "solve_linear_system",
+       R"({"A": [[-2, 1], [1, 1]], "b": [1, 4]})", "solution", {1, 3}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
 }
@@ -51,7 +58,8 @@ TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
 // A question whose values no capability reads whole opens the form of the capability that
 // computes what it asks, naming what that needs, never another's empty form: two numbers
 // asked for are the unknowns of two equations, which it states in words; the 1-D Poisson
-// problem, given its grid spacing, lacks the interval's length L.
+// problem, given its grid spacing, lacks the interval's length L; the vertices of a triangle
+// are no vectors along its sides.
 TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
   const struct {
     const char* question;
@@ -63,6 +71,8 @@ TEST(AskWrittenSystems, AQuestionAskedBackOpensTheFormOfWhatItAsks) {
       {"Let h = 0.25 and let f = (1, 2, 1) be the load at the interior grid points. Solve the 1-D Poisson equation "
        "-u'' = f with zero boundary values.",
        "poisson_1d", R"({"f": [1, 2, 1]})", R"(["L"])"},
+      {"Find the area of the triangle if the vertices are: A=(2,1) B=(4,-1) C=(6,3) using vector cross product.",
+       "parallelogram_area", "{}", R"(["u","v"])"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.question);

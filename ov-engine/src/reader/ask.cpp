@@ -991,9 +991,13 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
     }
   }
   const std::optional<std::vector<Token>> purpose_first = reader_detail::purpose_stated_first(tokens);
+  // Asked back either way, a question that names its method first opens the form it would
+  // with the method last ("Using the norm, normalize v" the unit vector's, not the norm's).
+  std::optional<JsonValue> said_first;
   if (purpose_first) {
     JsonValue answer = purpose_first_answer ? std::move(*purpose_first_answer) : answer_of(*purpose_first);
     if (is_solved(answer)) return answer;
+    if (has_outcome(answer, "NEEDS_INPUT")) said_first = std::move(answer);
   }
   const std::span<const Token> said = purpose_first ? std::span<const Token>(*purpose_first) : tokens;
   if (const auto without_method = reader_detail::without_named_method(said)) {
@@ -1022,7 +1026,7 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
     JsonValue answer = answer_of(*solved);
     if (is_solved(answer)) return answer;
   }
-  return std::nullopt;
+  return said_first;
 }
 
 // The question without the start it gives an iteration on the system of equations it
@@ -1050,6 +1054,30 @@ JsonValue ask_back_start(const Model& model, std::span<const Token> tokens, cons
   }
   reading->doubts.push_back("the question starts from '" + written + "', which this capability does not take");
   return answer_with_capability(model, *reading, "reader", {});
+}
+
+// A solved answer whose operands depend on their order, where the question writes its
+// formula in its own names in another order ("Find QP." answered as P times Q), is asked
+// back: whichever way the names were read, the question did not ask what it computes.
+JsonValue ask_back_order_not_written(const Model& model, std::span<const Token> tokens, JsonValue answer) {
+  if (!is_solved(answer)) return answer;
+  const Procedure* procedure = procedure_of_answer(model, answer);
+  const JsonValue* names = answer.find("question_names");
+  if (procedure == nullptr || names == nullptr || !names->is_object() ||
+      !reader_detail::orders_operands(model, procedure->key))
+    return answer;
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const JsonMember& m : names->as_object().members())
+    if (m.second.is_string()) named.emplace_back(m.first, m.second.as_string());
+  if (!reader_detail::writes_operands_otherwise(*procedure, tokens, named)) return answer;
+  std::optional<Reading> reading = reading_of_answer(answer);
+  if (!reading) return answer;
+  reading->doubts.push_back("the order of the values is not clear from the question");
+  const JsonValue* kind = answer.find("reading");
+  JsonValue asked_back =
+      answer_with_capability(model, *reading, kind != nullptr && kind->is_string() ? kind->as_string() : "reader", {});
+  reader_detail::put(asked_back, "question_names", *names);
+  return asked_back;
 }
 
 JsonValue ask_unguarded(const Model& model, std::string_view question) {
@@ -1107,7 +1135,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
         answer_as_said(model, *index, *purpose_first, reader_detail::read_named_values(*purpose_first));
     if (is_solved(*purpose_first_answer) && !has_reading(*purpose_first_answer, "form")) {
       if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(*purpose_first_answer));
-      return std::move(*purpose_first_answer);
+      return ask_back_order_not_written(model, read, std::move(*purpose_first_answer));
     }
   }
   JsonValue answer = by_form ? std::move(*by_form) : answer_by_general_readers(model, *index, read, named);
@@ -1117,7 +1145,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (paraphrased) answer = std::move(*paraphrased);
   else tell_question_names(answer, named, read);
   if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
-  return answer;
+  return ask_back_order_not_written(model, read, std::move(answer));
 }
 
 }  // namespace

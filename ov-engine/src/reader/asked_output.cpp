@@ -467,8 +467,10 @@ bool initialism_of_phrase(std::span<const Token> tokens, std::size_t k) {
 }
 
 // A method named by its words alone, without a method noun ("using cofactor expansion", "by
-// row reduction"): the words after the connective to the sentence's end, after an article
-// or none, none of them a name of a value ("by B") or a number in words ("by three").
+// row reduction"): the words after the connective to the sentence's end, or to the colon
+// that opens what it is used on ("Solve using Gauss-Jordan elimination: x + y = 3, ..."),
+// after an article or none, none of them a name of a value ("by B") or a number in words
+// ("by three").
 std::optional<MethodPhrase> method_without_noun(std::span<const Token> tokens) {
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || !in_word_list(NOUNLESS_METHOD_CONNECTIVES, tokens[i].word)) continue;
@@ -477,7 +479,8 @@ std::optional<MethodPhrase> method_without_noun(std::span<const Token> tokens) {
     const std::size_t first = k;
     while (k < tokens.size() && names_part(tokens[k]) && (!is_name_shaped(tokens[k]) || initialism_of_phrase(tokens, k)))
       ++k;
-    if (k > first && (k == tokens.size() || ends_sentence(tokens, k))) return MethodPhrase{i, first, k};
+    if (k > first && (k == tokens.size() || ends_sentence(tokens, k) || tokens[k].text == ":"))
+      return MethodPhrase{i, first, k};
   }
   return std::nullopt;
 }
@@ -535,8 +538,14 @@ std::optional<std::vector<Token>> purpose_after_method(std::span<const Token> to
          !is_request_verb(tokens[verb]))
     ++verb;
   std::size_t method_end = verb;
-  if (verb < end && tokens[verb].text == ",") ++verb;
-  if (method_end == using_at + 1 || verb >= end || !is_request_verb(tokens[verb])) return std::nullopt;
+  const bool comma = verb < end && tokens[verb].text == ",";
+  if (comma) ++verb;
+  // After the comma a result's own verb asks too ("Using the norm, normalize v").
+  const auto asks = [&](const Token& t) {
+    return is_request_verb(t) || (comma && std::any_of(RESULT_WORDS.begin(), RESULT_WORDS.end(),
+                                                        [&](const ResultWord& r) { return r.word == t.word; }));
+  };
+  if (method_end == using_at + 1 || verb >= end || !asks(tokens[verb])) return std::nullopt;
   std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(using_at));
   out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(verb), tokens.begin() + static_cast<std::ptrdiff_t>(end));
   out[using_at].spaced = tokens[using_at].spaced;
@@ -608,19 +617,37 @@ std::optional<std::string> count_of_numbers_asked(std::span<const Token> tokens)
 }
 
 std::optional<std::vector<Token>> intersection_solved(std::span<const Token> tokens) {
-  const std::size_t request = find_request_span(tokens).first;
-  if (request >= tokens.size() || !is_request_word(tokens[request])) return std::nullopt;
   const std::optional<EquationSystem> system = read_equation_system(tokens);
-  if (!system || system->first <= request) return std::nullopt;
-  const auto meet = [](const Token& t) { return t.word == "intersection" || t.word == "intersect"; };
-  if (std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(request), tokens.begin() + static_cast<std::ptrdiff_t>(system->first), meet))
-    return std::nullopt;
-  std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(request));
-  out.push_back(word_token_of(SOLVE_WORD.word));
-  out.back().text = "Solve";
-  out.back().spaced = tokens[request].spaced;
-  out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(system->first), tokens.end());
-  return out;
+  if (!system) return std::nullopt;
+  const auto meet = [](const Token& t) {
+    return t.word == "intersection" || t.word == "intersect" || t.word == "meet";
+  };
+  const auto meets_in = [&](std::size_t from, std::size_t to) {
+    return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to), meet);
+  };
+  // The question up to `request`, "Solve", the system, and the question from `rest` on.
+  const auto solve = [&](std::size_t request, std::size_t rest) {
+    std::vector<Token> out(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(request));
+    out.push_back(word_token_of(SOLVE_WORD.word));
+    out.back().text = "Solve";
+    out.back().spaced = tokens[request].spaced;
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(system->first),
+               tokens.begin() + static_cast<std::ptrdiff_t>(system->last) + 1);
+    out.insert(out.end(), tokens.begin() + static_cast<std::ptrdiff_t>(rest), tokens.end());
+    return out;
+  };
+  // "Find the intersection of the lines E ...": the request, then the meeting, then E.
+  const std::size_t request = find_request_span(tokens).first;
+  if (request < tokens.size() && is_request_word(tokens[request]) && system->first > request &&
+      meets_in(request, system->first))
+    return solve(request, system->last + 1);
+  // "Where do the lines E intersect?": a sentence that asks where, and says they meet after E.
+  std::size_t opens = system->first;
+  while (opens > 0 && !ends_sentence(tokens, opens - 1)) --opens;
+  std::size_t ends = system->last + 1;
+  while (ends < tokens.size() && !ends_sentence(tokens, ends)) ++ends;
+  if (is_word(tokens[opens], "where") && meets_in(system->last + 1, ends)) return solve(opens, ends);
+  return std::nullopt;
 }
 
 std::optional<std::vector<Token>> without_named_method(std::span<const Token> tokens) {

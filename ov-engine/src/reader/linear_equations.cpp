@@ -62,14 +62,22 @@ Term moved(Term term) {
   return term;
 }
 
+
+bool opens_equation(std::span<const Token> t, std::size_t k);
+
 // The terms of one side of an equation from `k`, each signed as written, into `out`; the
 // token after them. A term joins the one before it by its sign on the same line ("2x + 1",
-// "10 - y"); a number or an unknown that is a factor of more ("x/2", "2^x") is no term.
-std::optional<std::size_t> read_side(std::span<const Token> t, std::size_t k, std::vector<Term>& out) {
+// "10 - y"); a number or an unknown that is a factor of more ("x/2", "2^x") is no term. On
+// the right side, a term written apart that opens an equation of its own opens the next
+// equation instead ("x+y-z=-8 3x-y+z=-4 -x+2y+2z=21", a system pasted without its line
+// breaks).
+std::optional<std::size_t> read_side(std::span<const Token> t, std::size_t k, std::vector<Term>& out,
+                                     bool right_side = false) {
   for (bool first = true;; first = false) {
     if (k >= t.size()) return first ? std::nullopt : std::optional<std::size_t>(k);
     const bool sign_mark = is_mark(t[k], "+") || is_mark(t[k], "-");
     if (!first && (t[k].opens_line || !(sign_mark || is_signed_number(t[k])))) return k;
+    if (!first && right_side && t[k].spaced && opens_equation(t, k)) return k;
     const double sign = sign_mark && t[k].text == "-" ? -1.0 : 1.0;
     if (sign_mark && ++k >= t.size()) return std::nullopt;
     Term term{std::string(), sign, std::string()};
@@ -100,6 +108,14 @@ std::optional<std::size_t> read_side(std::span<const Token> t, std::size_t k, st
   }
 }
 
+// Whether the terms from `k` are the left side of an equation, an unknown among them.
+bool opens_equation(std::span<const Token> t, std::size_t k) {
+  std::vector<Term> left;
+  const std::optional<std::size_t> equals = read_side(t, k, left);
+  return equals && *equals < t.size() && is_mark(t[*equals], "=") &&
+         std::any_of(left.begin(), left.end(), [](const Term& term) { return !term.unknown.empty(); });
+}
+
 struct Equation {
   std::vector<Term> terms;  // the unknowns' terms and the constants, all on the left
   std::size_t end = 0;      // the token after the equation
@@ -112,7 +128,7 @@ std::optional<Equation> equation_at(std::span<const Token> t, std::size_t i) {
   const std::optional<std::size_t> equals = read_side(t, i, e.terms);
   if (!equals || *equals >= t.size() || !is_mark(t[*equals], "=")) return std::nullopt;
   std::vector<Term> right;
-  const std::optional<std::size_t> end = read_side(t, *equals + 1, right);
+  const std::optional<std::size_t> end = read_side(t, *equals + 1, right, true);
   if (!end) return std::nullopt;
   if (e.terms.size() == 1) e.terms.front().alone = true;
   if (right.size() == 1) right.front().alone = true;
@@ -187,11 +203,11 @@ std::optional<JsonValue> added_up(std::span<const Term* const> terms, bool negat
 }
 
 // The token after the words that join one equation to the next (",", ";", "and", ", and",
-// or a line break: a system written one equation a line), or nothing where no equation can
-// follow.
+// or a line break: a system written one equation a line, or only a space where the next
+// equation follows at once), or nothing where no equation can follow.
 std::optional<std::size_t> next_equation(std::span<const Token> t, std::size_t k) {
   if (k >= t.size()) return std::nullopt;
-  if (t[k].opens_line) return k;
+  if (t[k].opens_line || (t[k].spaced && opens_equation(t, k))) return k;
   if (is_mark(t[k], ",") || is_mark(t[k], ";")) {
     ++k;
     if (k < t.size() && t[k].kind == TokenKind::Word && t[k].word == "and") ++k;

@@ -257,7 +257,9 @@ void NameCounter::add(const Naming& n) {
 
 bool is_product_word(const Token& t, const NameCounts& names) {
   if (t.text.size() < 2 || t.text.size() > 3) return false;
-  if (in_word_list(STOP_WORDS, t.word) || in_word_list(CONNECTIVE_WORDS, t.word)) return false;
+  // A word of the sentence typed in capitals ("AN") is a product where each letter is named.
+  const bool capitals = std::none_of(t.text.begin(), t.text.end(), [](char c) { return c < 'A' || c > 'Z'; });
+  if (!capitals && (in_word_list(STOP_WORDS, t.word) || in_word_list(CONNECTIVE_WORDS, t.word))) return false;
   for (std::size_t k = 0; k < t.text.size(); ++k) {
     const char c = t.text[k];
     const bool capital = c >= 'A' && c <= 'Z';
@@ -326,6 +328,9 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
   // An exponent is no name: "A^k = 0" says what a power is, and gives k nothing.
   if (i > 0 && !t[i].spaced && t[i - 1].text == "^") return std::nullopt;
+  // The verb of "Q is given by", "Q is equal to" links the name before it to its value;
+  // it names nothing itself.
+  if (is_word(t[i], "is") || is_word(t[i], "be")) return std::nullopt;
   if (t[i + 1].kind == TokenKind::Group) return point_named_at(t, i);
   const std::optional<NamingLink> link = naming_link_at(t, i, rule);
   if (!link) return std::nullopt;

@@ -343,6 +343,12 @@ FormulaAtom plain_atom(std::span<const Token> tokens, std::size_t i) {
   return a;
 }
 
+// A word of the sentence typed in capitals ("AN", "AS") may as well be named values side by
+// side: "Find AN." for A and N.
+bool all_capitals(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
 std::vector<std::string_view> juxtaposed_pieces(const Token& t) {
   std::vector<std::string_view> pieces;
   const std::string_view text = t.text;
@@ -352,7 +358,7 @@ std::vector<std::string_view> juxtaposed_pieces(const Token& t) {
   if (!hyphens && detail::count_scalars(text) > kMaxJuxtaposed) return pieces;
   if (hyphens) {
     for_each_piece(text, '-', [&](std::string_view piece) { pieces.push_back(piece); });
-  } else if (detail::count_scalars(text) >= 2 && !in_word_list(STOP_WORDS, t.word)) {
+  } else if (detail::count_scalars(text) >= 2 && (!in_word_list(STOP_WORDS, t.word) || all_capitals(text))) {
     for (std::size_t i = 0; i < text.size();) {
       const std::size_t from = i;
       detail::next_scalar(text, i);
@@ -838,6 +844,19 @@ std::optional<std::vector<Token>> read_quantity_notations(std::span<const Token>
       out->push_back(d->second);
       i = d->end - 1;
       continue;
+    }
+    // A vector over its own length ("v/||v||", "v / |v|") is the unit vector in its direction.
+    if (is_name_token(tokens[i]) && i + 2 < tokens.size() && tokens[i + 1].text == "/" &&
+        !(out && out->size() + 8 > kQuestionTokenLimit)) {
+      const auto norm = quantity_at(tokens, i + 2);
+      if (norm && norm->opening.ends_with("norm of") && tokens[norm->operand].text == tokens[i].text) {
+        if (!out) out.emplace(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(i));
+        append_words(*out, "the unit vector in the direction of", tokens[i].spaced);
+        out->push_back(tokens[i]);
+        out->back().spaced = true;
+        i = norm->end - 1;
+        continue;
+      }
     }
     const auto q = quantity_at(tokens, i);
     if (!q || (out && out->size() + 8 > kQuestionTokenLimit)) {

@@ -405,6 +405,44 @@ bool refers_by_place(std::span<const Token> t, std::size_t i) {
          std::find(kAfterReference.begin(), kAfterReference.end(), after.word) != kAfterReference.end();
 }
 
+bool writes_operands_otherwise(const Procedure& p, std::span<const Token> tokens,
+                               std::span<const std::pair<std::string, std::string>> names) {
+  const std::vector<const InputSpec*> inputs = operand_inputs(p);
+  if (inputs.size() < 2) return false;
+  std::vector<std::string_view> name_of(inputs.size());
+  for (std::size_t k = 0; k < inputs.size(); ++k) {
+    const auto named = std::find_if(names.begin(), names.end(), [&](const auto& n) { return n.first == inputs[k]->symbol; });
+    if (named == names.end() || named->second.empty()) return false;
+    name_of[k] = named->second;
+    for (std::size_t j = 0; j < k; ++j)
+      if (name_of[j] == name_of[k]) return false;
+  }
+  const auto [start, end] = find_request_span(tokens);
+  const std::vector<FormulaAtom> atoms = formula_atoms(tokens, start, end, [&](const Token& t, std::string_view piece) {
+    if (t.kind != TokenKind::Word || !mentions_name(tokens, static_cast<std::size_t>(&t - tokens.data()))) return -1;
+    const auto k = std::find(name_of.begin(), name_of.end(), piece);
+    return k == name_of.end() ? -1 : static_cast<int>(k - name_of.begin());
+  });
+  bool as_answered = false;
+  bool otherwise = false;
+  for (const OutputSpec& result : p.outputs)
+    for (const std::vector<FormulaAtom>& formula : *result_formulas(result, inputs))
+      for (const FormulaMatch& m : match_formula(formula, inputs.size(), atoms)) {
+        if (std::find(m.operands.begin(), m.operands.end(), FormulaMatch::kNone) != m.operands.end()) continue;
+        bool same = true;
+        for (std::size_t j = 0; j < m.operands.size(); ++j)
+          same = same && atoms[m.operands[j]].operand == static_cast<int>(j);
+        (same ? as_answered : otherwise) = true;
+      }
+  if (!otherwise || as_answered) return false;
+  // Where the question gives a name another's value ("A - B for A = B and B = A"), the names
+  // its formula writes are those of the renaming, not of the values: nothing to compare.
+  const NameCounts given = value_names(tokens);
+  for (std::size_t i = 0; i + 2 < tokens.size(); ++i)
+    if (renaming_at(tokens, i, given)) return false;
+  return true;
+}
+
 void place_ordered_operands(ReadingState& s) {
   if (!orders_operands(s.model, s.procedure.key)) return;
   const std::vector<const InputSpec*> inputs = operand_inputs(s.procedure);

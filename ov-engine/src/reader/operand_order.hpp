@@ -27,6 +27,15 @@ void place_ordered_operands(ReadingState& state);
 // column").
 bool refers_by_place(std::span<const Token> tokens, std::size_t i);
 
+// Whether the question writes the formula of a result of the capability `p` in its own
+// names with the operands in another order than the one an answer put them in: "Find QP."
+// answered as "the matrix AB" with P in A and Q in B. `names` gives, for each input symbol,
+// the question's name of the value the answer holds there; an operand without one, or a
+// question that also writes the formula in the answer's order or gives a name another's
+// value, says nothing against it.
+bool writes_operands_otherwise(const Procedure& p, std::span<const Token> tokens,
+                               std::span<const std::pair<std::string, std::string>> names);
+
 // Whether the model marks the capability's operands as ordered: its key is in the terms'
 // "ordered_operands" list.
 bool orders_operands(const Model& model, std::string_view key);

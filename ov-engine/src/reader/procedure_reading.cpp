@@ -284,6 +284,26 @@ void set_aside_context(ReadingState& s, std::span<const Naming> context) {
     for (std::size_t k = n.name; k <= n.last; ++k) s.used_tokens[k] = true;
 }
 
+// The vertices of a figure ("the triangle with vertices A=(2,1), B=(4,-1), C=(6,3)") are
+// points, never the vectors along its sides that a capability of vectors takes: where the
+// question speaks of vertices and no input of the capability is a point, its lists are set
+// aside and the form asks for the vectors, rather than take corners for sides.
+void set_aside_vertices(ReadingState& s) {
+  const auto vertex_word = [](std::string_view w) {
+    return w == "vertex" || w == "vertices" || w == "corner" || w == "corners";
+  };
+  if (std::none_of(s.tokens.begin(), s.tokens.end(), [&](const Token& t) { return vertex_word(t.word); })) return;
+  for (const InputSpec& in : s.procedure.inputs) {
+    if (in.type != "vector") return;
+    for (const std::string& w : s.meaning_words(in))
+      if (vertex_word(w) || w == "point") return;
+  }
+  bool set_aside = false;
+  for (std::size_t k = 0; k < s.tokens.size(); ++k)
+    if (s.tokens[k].kind == TokenKind::Group && !s.used_tokens[k]) set_aside = s.used_tokens[k] = true;
+  if (set_aside) s.doubt("the question gives the vertices of a figure, not the vectors along its sides");
+}
+
 // A number named as an input of another capability ("x1 = 3" beside Newton's method,
 // which starts from x0 alone) is a value this one leaves unused: whether that tells
 // against the reading depends on the other readings (`Reading::unused_context`).
@@ -396,6 +416,7 @@ Reading reader_detail::read_procedure_candidate(const Model& model, const Reader
   }
   const reader_detail::QuestionContext& context = question.context();
   reader_detail::set_aside_context(state, context.namings);
+  reader_detail::set_aside_vertices(state);
   reader_detail::place_ordered_operands(state);
   reader_detail::read_explicit_assignments(state, written);
   if (written) reader_detail::place_written_numbers(state, *written);

@@ -39,6 +39,10 @@ TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
       {"Solve:\nx + y = 3\n-x + 2y = 0", R"(A=[[1,1],[-1,2]] b=[3,0])"},
       {"For the system\n\n2x - y = 4\n\nx + z = 1\r\ny + z = 3\n\na) find its solution.",
        R"(A=[[2,-1,0],[1,0,1],[0,1,1]] b=[4,1,3])"},
+      // The same pasted with spaces for its line breaks: a side ends where a term written
+      // apart opens the next equation, and a side's own terms written apart stay its own.
+      {"Solve x+y-z=-8 3x-y+z=-4 -x+2y+2z=21", R"(A=[[1,1,-1],[3,-1,1],[-1,2,2]] b=[-8,-4,21])"},
+      {"Solve x + y = 3 - y x - y = 1.", R"(A=[[1,2],[1,-1]] b=[3,1])"},
   };
   for (const auto& c : cases) {
     const Reading r = read_as("solve_linear_system", c.question);
