@@ -243,6 +243,7 @@ double own_radius(Complex z, int bits) { return std::ldexp(ov::complex_abs(z), -
 // A double no smaller than the rational r >= 0.
 double upper_double(const Rational& r) {
   const double d = ov::rational_to_float(r);
+  if (!std::isfinite(d)) return d;  // past the range, infinity bounds it
   return Rational(d) < r ? std::nextafter(d, std::numeric_limits<double>::infinity()) : d;
 }
 

@@ -92,7 +92,7 @@ constexpr int kMostHalvings = 200;
 ScriptResultOf<std::optional<double>> nearest_double_by_signs(const TypedPolynomial& q, const Rational& lo,
                                                               const Rational& hi) {
   const std::size_t steps_per_sign = 2 * q.doubles().size();
-  double a = ov::rational_to_float(lo), b = ov::rational_to_float(hi);
+  double a = within_double_range(ov::rational_to_float(lo)), b = within_double_range(ov::rational_to_float(hi));
   if (Rational(a) < lo) a = std::nextafter(a, INFINITY);
   if (Rational(b) > hi) b = std::nextafter(b, -INFINITY);
   if (!(a < b) || !std::isfinite(a) || !std::isfinite(b)) return std::nullopt;

@@ -352,6 +352,8 @@ ScriptResultOf<Rational> scaled_value_as_typed(const TypedPolynomial& p, const R
 }
 
 ScriptResultOf<bool> changes_sign_exactly(const TypedPolynomial& p, double below, double above) {
+  below = within_double_range(below);
+  above = within_double_range(above);
   std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);
   if (lower && upper) return *lower != *upper;
   const std::vector<ExactInt>& P = *OV_TRY(p.integers());
@@ -365,8 +367,8 @@ ScriptResultOf<bool> double_holds_root(const TypedPolynomial& p, double x) {
   if (!std::isfinite(x)) return false;
   // p(0) is the constant coefficient, 0 as typed where its double is.
   if (x == 0.0 && p.doubles().back() == 0.0) return true;
-  const double below = std::nextafter(x, -INFINITY), above = std::nextafter(x, INFINITY);
-  if (!std::isfinite(below) || !std::isfinite(above)) return false;
+  // At the range's end the neighbour past it is the end itself.
+  const double below = neighbour_within_range(x, -INFINITY), above = neighbour_within_range(x, INFINITY);
   // Opposite signs beside x hold a root within a double of x whatever p(x) is; the same
   // signs there and a value at x that is not 0 hold none.
   const std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);

@@ -226,6 +226,12 @@ TEST(PolynomialRoots, RootsAcrossTheDoubleRange) {
       {"secant_root", {{"coefficients", worked_tiny}, {"x0", "2"}, {"x1", "3"}}, 2.09455148154232659148},
       {"bisection_root", {{"coefficients", worked_tiny}, {"a", "2"}, {"b", "3"}}, 2.09455148154232659148},
       {"newton_root", {{"coefficients", "1e-305, 0, -2e-305, -5e-305"}, {"x0", "2"}}, 2.09455148154232659148},
+      // Roots at the range's top, whose neighbours past it the exact settling takes as the
+      // range's end.
+      {"newton_root", {{"coefficients", "1, 1.7976931348623157e+308"}, {"x0", "0"}}, -1.7976931348623157e308},
+      {"newton_root", {{"coefficients", "1, 1.7976931348623157e+308"}, {"x0", "5e-324"}}, -1.7976931348623157e308},
+      {"newton_root", {{"coefficients", "-1, 1.7976931348623157e+308"}, {"x0", "1"}}, 1.7976931348623157e308},
+      {"secant_root", {{"coefficients", "1, -1.7976931348623157e+308"}, {"x0", "1"}, {"x1", "2"}}, 1.7976931348623157e308},
   };
   for (const Case& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
