@@ -246,7 +246,11 @@ StepResult step_past_equal_values(const FloatPolynomial& f, double x, double pre
   const Rational at_x(x), at_prev(prev);
   const Rational f1 = OV_TRY(scaled_value_as_typed(f.typed, at_x));
   const Rational rise = f1 - OV_TRY(scaled_value_as_typed(f.typed, at_prev));
-  if (sgn(rise) == 0) return refuse(kHorizontal);
+  if (sgn(rise) == 0) {
+    // Both iterates are roots: the iteration stops at the later one.
+    if (sgn(f1) == 0) return std::optional<double>();
+    return refuse(kHorizontal);
+  }
   const SettledRoot near = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kVouchedBits));
   if (near.kind != RootKind::Absent) return refuse(kNotSimpleRoot);
   OV_TRY(charge_steps(4));
@@ -375,23 +379,32 @@ ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptVa
   if (ov::value_eq(x0, x1)) return refuse("the two starting points must differ");
   const FloatPolynomial f = OV_TRY(FloatPolynomial::of(c));
   const double start = OV_TRY(float_of(x1)), start_prev = OV_TRY(float_of(x0));
+  // p at the starting values, formed once for the test of the starts and the first step.
+  const WideDouble at_start = OV_TRY(f.at(start)), at_start_prev = OV_TRY(f.at(start_prev));
   auto secant_step = [&](double x, std::optional<double> prev) -> StepResult {
-    const WideDouble f1 = OV_TRY(f.at(x));
-    const WideDouble f0 = OV_TRY(f.at(*prev));
+    const bool first = x == start && *prev == start_prev;
+    const WideDouble f1 = first ? at_start : OV_TRY(f.at(x));
+    const WideDouble f0 = first ? at_start_prev : OV_TRY(f.at(*prev));
     if (beyond_double_range(f1) || beyond_double_range(f0)) return refuse(kValueTooLarge);
     const WideDouble rise = f1 + -f0;
     if (rise.is_zero() && f1.is_zero()) return std::optional<double>();  // both iterates are roots to the doubles
-    // The starting values as typed are compared wherever the doubles' difference is within
-    // their rounding (x^2 - 0.3x is -0.02 at 0.1 and at 0.2).
-    if (x == start && *prev == start_prev && within_rounding(f, rise, x, *prev) &&
-        OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x1, "x1")))) ==
-            OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x0, "x0"))))) {
-      return refuse(kHorizontal);
-    }
     if (rise.is_zero()) return step_past_equal_values(f, x, *prev);
     OV_TRY(charge_steps(4));
     return minus_quotient(x, f1 * (WideDouble(x) + -WideDouble(*prev)), rise);
   };
+  // The starting values as typed are compared wherever the doubles' difference is within
+  // their rounding (x^2 - 0.3x is -0.02 at 0.1 and at 0.2): equal values make the secant
+  // line horizontal, and where both are roots as typed, however ill-conditioned, the
+  // iteration stops at x1, which is shown.
+  if (!beyond_double_range(at_start) && !beyond_double_range(at_start_prev) &&
+      !(at_start.is_zero() && at_start_prev.is_zero()) &&
+      within_rounding(f, at_start + -at_start_prev, start, start_prev)) {
+    const Rational at_x1 = OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x1, "x1"))));
+    if (at_x1 == OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x0, "x0"))))) {
+      if (sgn(at_x1) == 0) return root_dict(start);
+      return refuse(kHorizontal);
+    }
+  }
   return root_dict(OV_TRY(iterate_to_polynomial_root(f, secant_step, start, start_prev)));
 }
 

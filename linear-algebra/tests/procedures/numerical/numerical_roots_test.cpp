@@ -170,6 +170,14 @@ TEST(PolynomialRoots, CausesDecidedOnTheTypedPolynomial) {
       // x^2 - 0.3 x is -0.02 at 0.1 and at 0.2 as typed, not quite alike in doubles.
       {"secant_root", {{"coefficients", "1, -0.3, 0"}, {"x0", "0.1"}, {"x1", "0.2"}}, nullptr,
        "Root of a polynomial by the secant method: p(x0) = p(x1): the secant line is horizontal."},
+      // Both starts are roots of (x - 0.1)(x - 0.2)...(x - 1.2) as typed, though the doubles
+      // see neither as one: the iteration stops at x1.
+      {"secant_root",
+       {{"coefficients", "1, -7.8, 27.17, -55.77, 74.9463, -69.26634, 44.990231, -20.607015, 6.57206836, "
+                         "-1.414014888, 0.1931559552, -0.0148644288, 0.0004790016"},
+        {"x0", "0.2"},
+        {"x1", "0.6"}},
+       "0.6", nullptr},
       // A simple root 6e-6 from a complex pair, where p evaluates to 0 in doubles.
       {"secant_root",
        {{"coefficients", "1, -2.00000003, -11.99999991, -13.99999973, -4.999999850000001"}, {"x0", "-2"}, {"x1", "-1"}},
