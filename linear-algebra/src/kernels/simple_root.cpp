@@ -42,9 +42,8 @@ std::vector<ExactInt> integer_polynomial(std::span<const Rational> p) {
 // units bound it, over |p'(x)| the shift of the root it can cause.
 bool error_bound_vouches(const RangePolynomial& fp, WideDouble slope, double x) {
   const auto units = static_cast<double>(2 * fp.size());
-  const WideDouble error = WideDouble(units, -53) * fp.absolute_bound(x);
   const WideDouble reach = slope.abs() * WideDouble(std::fabs(x), -static_cast<std::int64_t>(kVouchedBits));
-  return !smaller_magnitude(reach, error);
+  return !fp.bound_above(x, WideDouble(units, -53), reach);
 }
 
 // The vouching of a simple root whose nearest double is `nearest` and shown double `shown`:

@@ -163,11 +163,14 @@ std::optional<int> sign_in_doubles(const TypedPolynomial& p, double x) {
 }
 
 ScriptResultOf<TypedPolynomial> TypedPolynomial::of(const ScriptValue& coefficients) {
+  return of(coefficients, OV_TRY(coefficient_doubles(coefficients)));
+}
+
+ScriptResultOf<TypedPolynomial> TypedPolynomial::of(const ScriptValue& coefficients, std::span<const double> doubles) {
   TypedPolynomial p;
   p.source_ = coefficients;
   const ValueVec* items = sequence_items(coefficients);
-  if (!items) return ov::ScriptError::type("coefficients must be a list of numbers");
-  const std::vector<double> doubles = OV_TRY(coefficient_doubles(coefficients));
+  if (!items || items->size() != doubles.size()) return ov::ScriptError::type("coefficients must be a list of numbers");
   std::size_t lead = 0;
   while (doubles.size() - lead > 1 && doubles[lead] == 0) ++lead;
   p.doubles_.assign(doubles.begin() + static_cast<std::ptrdiff_t>(lead), doubles.end());

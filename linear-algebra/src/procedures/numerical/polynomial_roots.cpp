@@ -79,10 +79,12 @@ struct FloatPolynomial {
   TypedPolynomial typed;
 
   static ScriptResultOf<FloatPolynomial> of(const ScriptValue& coefficients) {
+    // The coefficients' doubles are read once for both forms.
+    const std::vector<double> doubles = OV_TRY(coefficient_doubles(coefficients));
     FloatPolynomial f;
-    f.p = OV_TRY(RangePolynomial::of(coefficients));
+    f.p = RangePolynomial::of_doubles(doubles);
     f.dp = OV_TRY(f.p.derivative());
-    f.typed = OV_TRY(TypedPolynomial::of(coefficients));
+    f.typed = OV_TRY(TypedPolynomial::of(coefficients, doubles));
     return f;
   }
   ScriptResultOf<WideDouble> at(double x) const { return p.at(x); }
@@ -105,8 +107,7 @@ ScriptResultOf<bool> proves_sign_change(const RangePolynomial& p, double below, 
   OV_TRY(charge_steps(4));
   if (left.is_zero() || right.is_zero() || same_sign_positive(left, right)) return false;
   const WideDouble roundings(2.0 * static_cast<double>(2 * p.size() + 1) * 0x1p-53);
-  return smaller_magnitude(roundings * p.absolute_bound(below), left) &&
-         smaller_magnitude(roundings * p.absolute_bound(above), right);
+  return p.bound_below(below, roundings, left) && p.bound_below(above, roundings, right);
 }
 
 // The acceptance test of a reported root. A point beyond the largest double is taken
@@ -138,7 +139,7 @@ ScriptResultOf<bool> is_root_to_double_precision(const RangePolynomial& p, doubl
   const bool sign_change = left.is_zero() || right.is_zero() || !same_sign_positive(left, right);
   if (!(std::fabs(root) < 1.0)) return sign_change || OV_TRY(exact_sign_change(below, above));
   OV_TRY(charge_steps(2));
-  if (smaller_magnitude(WideDouble(1000.0 * 2.2e-16) * p.absolute_bound(root), value)) return false;
+  if (p.bound_below(root, WideDouble(1000.0 * 2.2e-16), value)) return false;
   if (sign_change) return true;
   const double near = 1e-12 * std::fabs(root);
   const double own_below = std::fmin(root - near, std::nextafter(root, -1.0));
