@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "kernels/exact_support.hpp"
 #include "la/float_kernels.hpp"
@@ -82,10 +83,29 @@ const ScaledPowerOfTen& scaled_power_of_ten(int e) {
 // that their difference is exact); further out, 10^e is a pair of doubles at unit scale and
 // c is brought to that scale, exactly (a subnormal c too), and the difference back, which
 // below the normal range rounds to the least subnormal.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The shortest decimal of c where it has at most 15 significant digits and some places
+// after the point, found by a few products: no two decimals of 15 digits read as one
+// double, so one that reads as c is the shortest, and the first count of places at which
+// c times its power of ten rounds to a whole number that reads back as c gives its digits.
+// Nothing elsewhere (a whole number, longer digits, or a magnitude outside 1e-7 to 1e15).
+std::optional<ShortestDecimal> short_decimal(double c) {
+  const double magnitude = std::fabs(c);
+  if (!(magnitude >= 1e-7 && magnitude < 1e15) || c == std::trunc(c)) return std::nullopt;
+  for (int places = 1; places < static_cast<int>(std::size(kPowersOfTen)); ++places) {
+    const double scaled = c * kPowersOfTen[places];
+    if (!(std::fabs(scaled) < 1e15)) return std::nullopt;
+    const double whole = std::nearbyint(scaled);
+    if (whole / kPowersOfTen[places] == c) return ShortestDecimal{static_cast<std::int64_t>(whole), -places};
+  }
+  return std::nullopt;
+}
+
 double decimal_low_part(double c) {
-  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const ShortestDecimal decimal = shortest_decimal(c);
+  const std::optional<ShortestDecimal> short_form = short_decimal(c);
+  const ShortestDecimal decimal = short_form ? *short_form : shortest_decimal(c);
   const int e = decimal.exponent;
   if (e < kLeastPowerOfTen || e > kGreatestPowerOfTen) return rounded_remainder(shortest_decimal_rational(c), c);
   const double high = static_cast<double>(decimal.digits);

@@ -20,7 +20,10 @@
 // normal range, and otherwise carry their own exponent (RangePolynomial): a root of
 // coefficients near 1e-315 is found as that of the same coefficients near 1, and one
 // near 1e160 (where |x|^2 is past the double range) is measured without overflow.
+#include <array>
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -77,6 +80,13 @@ constexpr unsigned long kZeroRangeBits = 10;
 struct FloatPolynomial {
   RangePolynomial p, dp;
   TypedPolynomial typed;
+  struct Kept {
+    double x = 0.0;
+    WideDouble value{0.0};
+    bool formed = false;
+  };
+  mutable std::array<Kept, 2> kept;
+  mutable std::size_t next = 0;
 
   static ScriptResultOf<FloatPolynomial> of(const ScriptValue& coefficients) {
     // The coefficients' doubles are read once for both forms.
@@ -87,7 +97,21 @@ struct FloatPolynomial {
     f.typed = OV_TRY(TypedPolynomial::of(coefficients, doubles));
     return f;
   }
-  ScriptResultOf<WideDouble> at(double x) const { return p.at(x); }
+  // p(x), the values at the last two points kept: an iteration asks p again at the points
+  // of its last step and the one it stopped at. A kept value charges the steps of the
+  // evaluation all the same.
+  ScriptResultOf<WideDouble> at(double x) const {
+    for (const Kept& k : kept) {
+      if (k.formed && std::bit_cast<std::uint64_t>(k.x) == std::bit_cast<std::uint64_t>(x)) {
+        OV_TRY(charge_steps(2 * p.size()));
+        return k.value;
+      }
+    }
+    const WideDouble value = OV_TRY(p.at(x));
+    kept[next] = Kept{x, value, true};
+    next = 1 - next;
+    return value;
+  }
   ScriptResultOf<WideDouble> slope_at(double x) const { return dp.at(x); }
 };
 
@@ -180,11 +204,11 @@ ScriptResultOf<std::optional<double>> vouched_root_near(const FloatPolynomial& f
 // A point below the normal range where p is not exactly 0 but changes sign within two
 // doubles of it: a root lies there, and a double that small keeps too few of its
 // digits to give it.
-ScriptResultOf<bool> is_root_below_normal_range(const RangePolynomial& p, double x) {
-  if (!(std::fabs(x) < DBL_MIN) || OV_TRY(p.at(x)).is_zero()) return false;
+ScriptResultOf<bool> is_root_below_normal_range(const FloatPolynomial& f, double x) {
+  if (!(std::fabs(x) < DBL_MIN) || OV_TRY(f.at(x)).is_zero()) return false;
   const double below = std::nextafter(std::nextafter(x, -1.0), -1.0);
   const double above = std::nextafter(std::nextafter(x, 1.0), 1.0);
-  return proves_sign_change(p, below, above);
+  return proves_sign_change(f.p, below, above);
 }
 
 // Where p evaluates to exactly 0 in doubles the iteration stops, and the doubles can say
@@ -300,7 +324,7 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
     if (!std::isfinite(candidate) || 1e-12 * OV_TRY(runtime_max(1.0, std::fabs(x))) < std::fabs(candidate - x)) break;
     x = candidate;
   }
-  if (OV_TRY(is_root_below_normal_range(f.p, x))) return ScriptError::value(std::string(kNumbersTooSmall));
+  if (OV_TRY(is_root_below_normal_range(f, x))) return ScriptError::value(std::string(kNumbersTooSmall));
   if (OV_TRY(f.at(x)).is_zero()) return root_where_p_evaluates_to_zero(f, x);
   const bool conditioned = OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x));
   if (conditioned && OV_TRY(is_root_to_double_precision(f, x))) {
