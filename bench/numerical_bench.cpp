@@ -128,6 +128,27 @@ const std::pair<const char*, Problems> kSimpleRootsOnceRefused[] = {
       {{"coefficients", "1, -9.5, 28.25, -30.625, 9.375"}, {"x0", "3.5"}, {"x1", "3.7"}}}},
 };
 
+// The secant iteration on roots a hundredth or a thousandth apart, (x - 1)(x - 1.01)(x - 1.02)
+// and the like up to (x - 0.1)(x - 0.2)...(x - 1.2), from starts a few thousandths about one.
+const char* kDegree11Tenths = "1, -6.6, 19.25, -32.67, 35.7423, -26.37558, 13.339535, -4.599573, 1.05258076, "
+                              "-0.150917976, 0.012054384, -0.000399168";
+const char* kDegree12Tenths = "1, -7.8, 27.17, -55.77, 74.9463, -69.26634, 44.990231, -20.607015, 6.57206836, "
+                              "-1.414014888, 0.1931559552, -0.0148644288, 0.0004790016";
+const Problems kClusteredSecantRoots = {
+    {{"coefficients", "1, -3.03, 3.0602, -1.0302"}, {"x0", "0.996"}, {"x1", "1.003"}},
+    {{"coefficients", "1, -3.03, 3.0602, -1.0302"}, {"x0", "1.012"}, {"x1", "1.007"}},
+    {{"coefficients", "1, -3.003, 3.006002, -1.003002"}, {"x0", "1.002"}, {"x1", "0.997"}},
+    {{"coefficients", "1, -3.003, 3.006002, -1.003002"}, {"x0", "1.004"}, {"x1", "0.999"}},
+    {{"coefficients", "1, -8.6, 27.71, -39.646, 21.252"}, {"x0", "1.996"}, {"x1", "2.003"}},
+    {{"coefficients", "1, -8.6, 27.71, -39.646, 21.252"}, {"x0", "2.096"}, {"x1", "2.103"}},
+    {{"coefficients", kDegree12Tenths}, {"x0", "0.102"}, {"x1", "0.097"}},
+    {{"coefficients", kDegree12Tenths}, {"x0", "0.1985"}, {"x1", "0.2035"}},
+    {{"coefficients", kDegree11Tenths}, {"x0", "0.096"}, {"x1", "0.103"}},
+    {{"coefficients", kDegree11Tenths}, {"x0", "0.196"}, {"x1", "0.203"}},
+    {{"coefficients", "1, -14.3, 75.32, -173.86, 148.8"}, {"x0", "2.996"}, {"x1", "3.003"}},
+    {{"coefficients", "1, -2.06, 1.5911, -0.546106, 0.070278"}, {"x0", "0.496"}, {"x1", "0.503"}},
+};
+
 // Roots of polynomials of degree 4 to 12 whose coefficients are written with 17 digits,
 // products of linear factors with roots of a few decimals rounded so: no coefficient is
 // its double, and the polynomial as typed is not the one the doubles hold.
@@ -206,6 +227,9 @@ void register_all() {
           ->Unit(benchmark::kMicrosecond);
     }
   }
+  benchmark::RegisterBenchmark("Clusters/secant_root", [](benchmark::State& s) {
+    solve_each_in_turn(s, "secant_root", kClusteredSecantRoots);
+  })->Unit(benchmark::kMicrosecond);
   for (const bool secant : {false, true}) {
     const std::string key = secant ? "secant_root" : "newton_root";
     benchmark::RegisterBenchmark(("SeventeenDigits/" + key).c_str(), [key, problems = seventeen_digit_problems(secant)](

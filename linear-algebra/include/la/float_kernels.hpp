@@ -33,6 +33,14 @@ inline bool below_normal_range(double x) { return std::fabs(x) < DBL_MIN; }
 inline bool is_subnormal(double x) { return x != 0.0 && below_normal_range(x); }
 // Whether x is 0 or a finite double in the normal range, where it holds every digit.
 inline bool normal_or_zero(double x) { return x == 0.0 || (std::fabs(x) >= DBL_MIN && std::isfinite(x)); }
+// x with a value past the double range taken as the range's end: an overflow's infinity,
+// the neighbour of the largest double. The exact and MPFR paths take finite values only,
+// and a value past the range stands for the largest double wherever it bounds a search.
+inline double within_double_range(double x) { return std::fmax(-DBL_MAX, std::fmin(x, DBL_MAX)); }
+// The next double from x towards `towards`, the range's end past the largest double.
+inline double neighbour_within_range(double x, double towards) {
+  return within_double_range(std::nextafter(x, towards));
+}
 // Whether any entry of x is.
 bool has_subnormal(std::span<const double> x);
 

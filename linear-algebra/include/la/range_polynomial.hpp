@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "la/wide_double.hpp"
@@ -34,6 +35,8 @@ class RangePolynomial {
  public:
   // The coefficients of a List or Tuple of real numbers (float() of each).
   static ov::ScriptResultOf<RangePolynomial> of(const ScriptValue& coefficients);
+  // The same, of the coefficients' doubles.
+  static RangePolynomial of_doubles(std::span<const double> c);
 
   std::size_t size() const { return wide_.size(); }
   // The e with 2^e <= the largest |coefficient| < 2^(e+1); 0 for the zero polynomial.
@@ -55,6 +58,12 @@ class RangePolynomial {
   // on the moduli, raised past its own rounding. For bounds that only decide where to look
   // closer, at a fraction of absolute_bound's cost.
   WideDouble terms_size_above(double x) const;
+  // Whether factor * absolute_bound(x) lies below |v| (`bound_below`), or |v| below it
+  // (`bound_above`), for a positive factor: the verdicts absolute_bound gives, decided
+  // first between terms_size_above and a bound below the sum that it gives, and by
+  // absolute_bound only where v falls between the two.
+  bool bound_below(double x, WideDouble factor, WideDouble v) const;
+  bool bound_above(double x, WideDouble factor, WideDouble v) const;
 
  private:
   // p(x) by the double scheme into `value`; false when that left the normal range.

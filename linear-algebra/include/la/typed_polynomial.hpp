@@ -21,6 +21,8 @@ using ov::ScriptValue;
 class TypedPolynomial {
  public:
   static ov::ScriptResultOf<TypedPolynomial> of(const ScriptValue& coefficients);
+  // The same, given the coefficients' doubles (coefficient_doubles) already formed.
+  static ov::ScriptResultOf<TypedPolynomial> of(const ScriptValue& coefficients, std::span<const double> doubles);
   // The polynomial of integer coefficients (the leading one not 0), each held as its
   // leading 53 bits and the rest, both truncated; nothing where one lies past the double
   // range.

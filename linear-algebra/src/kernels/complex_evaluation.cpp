@@ -5,6 +5,7 @@
 #include "kernels/complex_evaluation.hpp"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "kernels/double_significand.hpp"
 #include "kernels/exact_support.hpp"
@@ -50,7 +51,9 @@ DyadicComplex dyadic_of(mpfr_srcptr x, mpfr_srcptr y) {
 }
 
 Rational rational_of(mpfr_srcptr x) {
-  if (mpfr_zero_p(x)) return Rational(0);
+  if (mpfr_zero_p(x) || mpfr_nan_p(x)) return Rational(0);
+  // An overflow's infinity stands for the range's end, never an exponent past all bounds.
+  if (mpfr_inf_p(x)) return Rational(mpfr_signbit(x) ? -DBL_MAX : DBL_MAX);
   ExactInt m;
   const long e = mpfr_get_z_2exp(m.get_mpz_t(), x);
   return times_power_of_two(Rational(std::move(m)), e);

@@ -23,6 +23,7 @@
 #include "kernels/complex_evaluation.hpp"
 #include "kernels/exact_support.hpp"
 #include "kernels/rational_polynomials.hpp"
+#include "kernels/root_halving.hpp"
 #include "la/kept_on_thread.hpp"
 #include "la/mp_matrix.hpp"
 #include "la/own_scale.hpp"
@@ -164,40 +165,30 @@ ScriptResultOf<double> root_from_zero(const RootCounter& counter, const std::vec
   auto signed_double = [side](double x) { return side > 0 || x == 0.0 ? x : -x; };
   if (!OV_TRY(reaches(kAboveDoubles))) return signed_double(std::numeric_limits<double>::infinity());
   if (OV_TRY(reaches(kBelowHalfSubnormal))) return 0.0;
-  long below = kBelowHalfSubnormal, above = kAboveDoubles;
-  while (above - below > 1) {
-    const long middle = below + (above - below) / 2;
-    if (OV_TRY(reaches(middle))) {
-      above = middle;
-    } else {
-      below = middle;
-    }
-  }
+  const long above = OV_TRY(binade_by_halving(kBelowHalfSubnormal, kAboveDoubles, reaches));
   // The counts take the root in (lo, hi] on the positive side, its magnitude in [lo, hi)
   // on the negative one.
   const bool positive = side > 0;
-  RootBracket r{power_of_two(above - 1), power_of_two(above), positive, !positive};
-  r.lo_double = ov::rational_to_float(r.lo);
-  r.hi_double = ov::rational_to_float(r.hi);
-  std::int64_t below_count = OV_TRY(within_binade(above - 1)), above_count = OV_TRY(within_binade(above));
   // Counts at the middles, until the root lies alone in the bracket or its ends round
   // alike or to adjacent doubles.
-  Rational mid;
-  while (above_count - below_count != 1 && r.lo_double != r.hi_double &&
-         std::nextafter(r.lo_double, std::numeric_limits<double>::infinity()) != r.hi_double) {
-    mid = r.lo + r.hi;
-    mpq_div_2exp(mid.get_mpq_t(), mid.get_mpq_t(), 1);
-    const std::int64_t mid_count = OV_TRY(within(mid));
-    if (mid_count >= k) {
-      r.hi = mid;
-      r.hi_double = ov::rational_to_float(r.hi);
-      above_count = mid_count;
-    } else {
-      r.lo = mid;
-      r.lo_double = ov::rational_to_float(r.lo);
-      below_count = mid_count;
-    }
-  }
+  struct Known {
+    std::int64_t count = 0;
+    double rounded = 0.0;
+  };
+  auto known_at = [&](const Rational& x, std::int64_t count) { return Known{count, ov::rational_to_float(x)}; };
+  HalvedBracket<Known> b{power_of_two(above - 1), power_of_two(above), {}, {}};
+  b.at_lo = known_at(b.lo, OV_TRY(within_binade(above - 1)));
+  b.at_hi = known_at(b.hi, OV_TRY(within_binade(above)));
+  OV_TRY(halve_bracket(
+      b, [&](const Rational& mid) -> ScriptResultOf<Known> { return known_at(mid, OV_TRY(within(mid))); },
+      [&](const Known& mid) { return mid.count < k; },
+      [](const HalvedBracket<Known>& h) {
+        return h.at_hi.count - h.at_lo.count == 1 || h.at_lo.rounded == h.at_hi.rounded ||
+               std::nextafter(h.at_lo.rounded, std::numeric_limits<double>::infinity()) == h.at_hi.rounded;
+      },
+      std::numeric_limits<long>::max()));
+  RootBracket r{std::move(b.lo), std::move(b.hi), positive, !positive, b.at_lo.rounded, b.at_hi.rounded};
+  const std::int64_t below_count = b.at_lo.count, above_count = b.at_hi.count;
   if (r.lo_double == r.hi_double) return signed_double(r.lo_double);
   if (above_count - below_count != 1) {
     // Roots crowd the bracket: the exact count at the point where two cells meet, less
@@ -243,6 +234,7 @@ double own_radius(Complex z, int bits) { return std::ldexp(ov::complex_abs(z), -
 // A double no smaller than the rational r >= 0.
 double upper_double(const Rational& r) {
   const double d = ov::rational_to_float(r);
+  if (!std::isfinite(d)) return d;  // past the range, infinity bounds it
   return Rational(d) < r ? std::nextafter(d, std::numeric_limits<double>::infinity()) : d;
 }
 
@@ -465,17 +457,12 @@ ScriptResultOf<std::optional<long>> binade_below_root(const RootCounter& counter
   for (const ExactInt& x : c) widest = std::max(widest, static_cast<long>(mpz_sizeinbase(x.get_mpz_t(), 2)));
   const auto bits = [&](std::size_t i) { return static_cast<long>(mpz_sizeinbase(c[i].get_mpz_t(), 2)); };
   // Every nonzero root x has 2^(bits(c_last) - widest - 2) < |x| < 2^(widest - bits(c_0) + 2).
-  long below = bits(last - 1) - widest - 2, above = widest - bits(0) + 2;
-  while (above - below > 1) {
+  const long below = bits(last - 1) - widest - 2, above = widest - bits(0) + 2;
+  // Fewer than k roots above 2^e: the k-th largest lies at or below it.
+  return std::optional<long>(OV_TRY(binade_by_halving(below, above, [&](long e) -> ScriptResultOf<bool> {
     OV_TRY(charge_steps(c.size()));
-    const long middle = below + (above - below) / 2;
-    if (OV_TRY(counter.count(power_of_two(middle), std::nullopt)) < k) {
-      above = middle;
-    } else {
-      below = middle;
-    }
-  }
-  return std::optional<long>(above);
+    return OV_TRY(counter.count(power_of_two(e), std::nullopt)) < k;
+  })));
 }
 
 // q's slope and its derivative at t, by Horner's rule at t's precision.

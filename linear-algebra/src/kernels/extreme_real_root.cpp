@@ -32,6 +32,7 @@
 #include "kernels/modular_gcd.hpp"
 #include "kernels/newton_identities.hpp"
 #include "kernels/rational_polynomials.hpp"
+#include "kernels/root_halving.hpp"
 #include "la/circle_root_count.hpp"
 #include "la/mp_matrix.hpp"
 #include "la/polynomial_kernels.hpp"
@@ -180,31 +181,27 @@ ScriptResultOf<Isolation> extreme_positive_root(const Integers& f, const SturmSe
       limbs += mpz_size(c.get_mpz_t()) + 1;
     }
     std::size_t spent = 0;
-    long low = -bound, high = bound;
-    while (high - low > 1) {
-      const long middle = low + (high - low) / 2;
-      const V at_middle = OV_TRY(S.variations(times_power_of_two(Rational(1), middle)));
-      ((beyond(at_middle) > 0) == largest ? low : high) = middle;
-    }
-    lo = times_power_of_two(Rational(1), low);
-    hi = times_power_of_two(Rational(1), high);
-    at_lo = OV_TRY(S.variations(lo));
-    at_hi = OV_TRY(S.variations(hi));
-    for (long halvings = 0; !isolated(at_lo, at_hi); ++halvings) {
-      if (halvings == kMostHalvings || spent > kHalvingWork) {
-        return Isolation{std::nullopt, halvings, IsolatedRoot{lo, hi}, std::nullopt};
-      }
-      const Rational middle = (lo + hi) / 2;
-      spent += limbs * (mpz_size(middle.get_num_mpz_t()) + mpz_size(middle.get_den_mpz_t()) + 1);
-      const V at_middle = OV_TRY(S.variations(middle));
-      if ((beyond(at_middle) > 0) == largest) {
-        lo = middle;
-        at_lo = at_middle;
-      } else {
-        hi = middle;
-        at_hi = at_middle;
-      }
-    }
+    // Whether the root lies above a point from the variations there.
+    auto root_above = [&](V at_t) { return (beyond(at_t) > 0) == largest; };
+    const long high = OV_TRY(binade_by_halving(-bound, bound, [&](long e) -> ScriptResultOf<bool> {
+      return !root_above(OV_TRY(S.variations(times_power_of_two(Rational(1), e))));
+    }));
+    HalvedBracket<V> b{times_power_of_two(Rational(1), high - 1), times_power_of_two(Rational(1), high), 0, 0};
+    b.at_lo = OV_TRY(S.variations(b.lo));
+    b.at_hi = OV_TRY(S.variations(b.hi));
+    const long halvings = OV_TRY(halve_bracket(
+        b,
+        [&](const Rational& middle) -> ScriptResultOf<V> {
+          spent += limbs * (mpz_size(middle.get_num_mpz_t()) + mpz_size(middle.get_den_mpz_t()) + 1);
+          return S.variations(middle);
+        },
+        root_above, [&](const HalvedBracket<V>& h) { return isolated(h.at_lo, h.at_hi) || spent > kHalvingWork; },
+        kMostHalvings));
+    lo = std::move(b.lo);
+    hi = std::move(b.hi);
+    at_lo = b.at_lo;
+    at_hi = b.at_hi;
+    if (!isolated(at_lo, at_hi)) return Isolation{std::nullopt, halvings, IsolatedRoot{lo, hi}, std::nullopt};
   }
   // The root lies in (lo, hi], alone there; an end that is a root is the root itself (hi)
   // or another one (lo), which the interval must not touch.

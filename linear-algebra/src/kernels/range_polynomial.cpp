@@ -32,7 +32,10 @@ WideDouble wide_power(double ax, std::int64_t k) {
 }
 
 ov::ScriptResultOf<RangePolynomial> RangePolynomial::of(const ScriptValue& coefficients) {
-  const std::vector<double> c = OV_TRY(coefficient_doubles(coefficients));
+  return of_doubles(OV_TRY(coefficient_doubles(coefficients)));
+}
+
+RangePolynomial RangePolynomial::of_doubles(std::span<const double> c) {
   std::size_t lead = 0;
   while (c.size() - lead > 1 && c[lead] == 0) ++lead;
   RangePolynomial p;
@@ -153,6 +156,36 @@ WideDouble RangePolynomial::terms_size_above(double x) const {
   return sum * raise;
 }
 
+namespace {
+
+// terms_size_above lies within (4n + 4) units of 2^-53 above the sum, which absolute_bound
+// rounds once: lowered by twice as many units and a few more, it lies below that rounding.
+WideDouble lowered(WideDouble above, std::size_t size) {
+  return above * WideDouble(1.0 - static_cast<double>(8 * size + 16) * 0x1p-53);
+}
+
+bool finite(WideDouble x) { return std::isfinite(x.significand()); }
+
+}  // namespace
+
+bool RangePolynomial::bound_below(double x, WideDouble factor, WideDouble v) const {
+  const WideDouble above = terms_size_above(x);
+  if (finite(above)) {
+    if (smaller_magnitude(factor * above, v)) return true;
+    if (!smaller_magnitude(factor * lowered(above, size()), v)) return false;
+  }
+  return smaller_magnitude(factor * absolute_bound(x), v);
+}
+
+bool RangePolynomial::bound_above(double x, WideDouble factor, WideDouble v) const {
+  const WideDouble above = terms_size_above(x);
+  if (finite(above)) {
+    if (smaller_magnitude(v, factor * lowered(above, size()))) return true;
+    if (!smaller_magnitude(v, factor * above)) return false;
+  }
+  return smaller_magnitude(v, factor * absolute_bound(x));
+}
+
 ov::ScriptResultOf<bool> is_simple_well_conditioned_root(const RangePolynomial& p, const RangePolynomial& derivative,
                                                          double x) {
   const WideDouble d = OV_TRY(derivative.at(x)).abs();
@@ -160,18 +193,18 @@ ov::ScriptResultOf<bool> is_simple_well_conditioned_root(const RangePolynomial& 
   const double scale = 1e-12 * OV_TRY(runtime_max(1.0, std::fabs(x)));
   OV_TRY(ov::charge_step());
   const WideDouble right = d * WideDouble(scale);
-  const WideDouble bound = p.absolute_bound(x);
   OV_TRY(ov::charge_step());
-  const double unit = 1000.0 * 2.2e-16;
+  const WideDouble unit(1000.0 * 2.2e-16);
   // The floor keeps the left side positive when every term is 0. For coefficients
   // below 1 it shrinks with them, as everything else here does (1e-305 (x^3 - 2x - 5)
   // keeps the verdict of x^3 - 2x - 5); it never grows, since the terms at a tiny root
   // of large coefficients can lie far below 1e-300 of their size.
   const WideDouble floor(1e-300, std::min<std::int64_t>(p.size_exponent(), 0));
   OV_TRY(charge_steps(2));
-  const WideDouble left = WideDouble(unit) * (smaller_magnitude(bound, floor) ? floor : bound);
   OV_TRY(ov::charge_step());
-  return smaller_magnitude(left, right);
+  // unit max(bound, floor) < right: the products are rounded alike, so the larger of the
+  // two is below right where each is.
+  return smaller_magnitude(unit * floor, right) && p.bound_below(x, unit, right);
 }
 
 }  // namespace la

@@ -42,9 +42,8 @@ std::vector<ExactInt> integer_polynomial(std::span<const Rational> p) {
 // units bound it, over |p'(x)| the shift of the root it can cause.
 bool error_bound_vouches(const RangePolynomial& fp, WideDouble slope, double x) {
   const auto units = static_cast<double>(2 * fp.size());
-  const WideDouble error = WideDouble(units, -53) * fp.absolute_bound(x);
   const WideDouble reach = slope.abs() * WideDouble(std::fabs(x), -static_cast<std::int64_t>(kVouchedBits));
-  return !smaller_magnitude(reach, error);
+  return !fp.bound_above(x, WideDouble(units, -53), reach);
 }
 
 // The vouching of a simple root whose nearest double is `nearest` and shown double `shown`:
@@ -92,7 +91,7 @@ constexpr int kMostHalvings = 200;
 ScriptResultOf<std::optional<double>> nearest_double_by_signs(const TypedPolynomial& q, const Rational& lo,
                                                               const Rational& hi) {
   const std::size_t steps_per_sign = 2 * q.doubles().size();
-  double a = ov::rational_to_float(lo), b = ov::rational_to_float(hi);
+  double a = within_double_range(ov::rational_to_float(lo)), b = within_double_range(ov::rational_to_float(hi));
   if (Rational(a) < lo) a = std::nextafter(a, INFINITY);
   if (Rational(b) > hi) b = std::nextafter(b, -INFINITY);
   if (!(a < b) || !std::isfinite(a) || !std::isfinite(b)) return std::nullopt;

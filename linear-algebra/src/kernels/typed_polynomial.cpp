@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "kernels/exact_support.hpp"
 #include "la/float_kernels.hpp"
@@ -82,10 +83,29 @@ const ScaledPowerOfTen& scaled_power_of_ten(int e) {
 // that their difference is exact); further out, 10^e is a pair of doubles at unit scale and
 // c is brought to that scale, exactly (a subnormal c too), and the difference back, which
 // below the normal range rounds to the least subnormal.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The shortest decimal of c where it has at most 15 significant digits and some places
+// after the point, found by a few products: no two decimals of 15 digits read as one
+// double, so one that reads as c is the shortest, and the first count of places at which
+// c times its power of ten rounds to a whole number that reads back as c gives its digits.
+// Nothing elsewhere (a whole number, longer digits, or a magnitude outside 1e-7 to 1e15).
+std::optional<ShortestDecimal> short_decimal(double c) {
+  const double magnitude = std::fabs(c);
+  if (!(magnitude >= 1e-7 && magnitude < 1e15) || c == std::trunc(c)) return std::nullopt;
+  for (int places = 1; places < static_cast<int>(std::size(kPowersOfTen)); ++places) {
+    const double scaled = c * kPowersOfTen[places];
+    if (!(std::fabs(scaled) < 1e15)) return std::nullopt;
+    const double whole = std::nearbyint(scaled);
+    if (whole / kPowersOfTen[places] == c) return ShortestDecimal{static_cast<std::int64_t>(whole), -places};
+  }
+  return std::nullopt;
+}
+
 double decimal_low_part(double c) {
-  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  const ShortestDecimal decimal = shortest_decimal(c);
+  const std::optional<ShortestDecimal> short_form = short_decimal(c);
+  const ShortestDecimal decimal = short_form ? *short_form : shortest_decimal(c);
   const int e = decimal.exponent;
   if (e < kLeastPowerOfTen || e > kGreatestPowerOfTen) return rounded_remainder(shortest_decimal_rational(c), c);
   const double high = static_cast<double>(decimal.digits);
@@ -163,11 +183,14 @@ std::optional<int> sign_in_doubles(const TypedPolynomial& p, double x) {
 }
 
 ScriptResultOf<TypedPolynomial> TypedPolynomial::of(const ScriptValue& coefficients) {
+  return of(coefficients, OV_TRY(coefficient_doubles(coefficients)));
+}
+
+ScriptResultOf<TypedPolynomial> TypedPolynomial::of(const ScriptValue& coefficients, std::span<const double> doubles) {
   TypedPolynomial p;
   p.source_ = coefficients;
   const ValueVec* items = sequence_items(coefficients);
-  if (!items) return ov::ScriptError::type("coefficients must be a list of numbers");
-  const std::vector<double> doubles = OV_TRY(coefficient_doubles(coefficients));
+  if (!items || items->size() != doubles.size()) return ov::ScriptError::type("coefficients must be a list of numbers");
   std::size_t lead = 0;
   while (doubles.size() - lead > 1 && doubles[lead] == 0) ++lead;
   p.doubles_.assign(doubles.begin() + static_cast<std::ptrdiff_t>(lead), doubles.end());
@@ -352,6 +375,8 @@ ScriptResultOf<Rational> scaled_value_as_typed(const TypedPolynomial& p, const R
 }
 
 ScriptResultOf<bool> changes_sign_exactly(const TypedPolynomial& p, double below, double above) {
+  below = within_double_range(below);
+  above = within_double_range(above);
   std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);
   if (lower && upper) return *lower != *upper;
   const std::vector<ExactInt>& P = *OV_TRY(p.integers());
@@ -365,8 +390,8 @@ ScriptResultOf<bool> double_holds_root(const TypedPolynomial& p, double x) {
   if (!std::isfinite(x)) return false;
   // p(0) is the constant coefficient, 0 as typed where its double is.
   if (x == 0.0 && p.doubles().back() == 0.0) return true;
-  const double below = std::nextafter(x, -INFINITY), above = std::nextafter(x, INFINITY);
-  if (!std::isfinite(below) || !std::isfinite(above)) return false;
+  // At the range's end the neighbour past it is the end itself.
+  const double below = neighbour_within_range(x, -INFINITY), above = neighbour_within_range(x, INFINITY);
   // Opposite signs beside x hold a root within a double of x whatever p(x) is; the same
   // signs there and a value at x that is not 0 hold none.
   const std::optional<int> lower = sign_in_doubles(p, below), upper = sign_in_doubles(p, above);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -112,6 +113,11 @@ WideDouble wide_of_decimal(double x) {
 }
 
 ov::Rational rational_of_wide(WideDouble x) {
+  // An overflow's infinity stands for the range's end, a NaN for 0: the exact value of a
+  // number that is none is never asked of GMP.
+  const double s = x.significand();
+  if (std::isnan(s)) return ov::Rational(0);
+  if (std::isinf(s)) return ov::Rational(std::copysign(DBL_MAX, s));
   return times_power_of_two(ov::Rational(x.significand()), static_cast<long>(x.exponent()));
 }
 

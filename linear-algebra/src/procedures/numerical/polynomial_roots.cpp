@@ -20,7 +20,10 @@
 // normal range, and otherwise carry their own exponent (RangePolynomial): a root of
 // coefficients near 1e-315 is found as that of the same coefficients near 1, and one
 // near 1e160 (where |x|^2 is past the double range) is measured without overflow.
+#include <array>
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -77,15 +80,38 @@ constexpr unsigned long kZeroRangeBits = 10;
 struct FloatPolynomial {
   RangePolynomial p, dp;
   TypedPolynomial typed;
+  struct Kept {
+    double x = 0.0;
+    WideDouble value{0.0};
+    bool formed = false;
+  };
+  mutable std::array<Kept, 2> kept;
+  mutable std::size_t next = 0;
 
   static ScriptResultOf<FloatPolynomial> of(const ScriptValue& coefficients) {
+    // The coefficients' doubles are read once for both forms.
+    const std::vector<double> doubles = OV_TRY(coefficient_doubles(coefficients));
     FloatPolynomial f;
-    f.p = OV_TRY(RangePolynomial::of(coefficients));
+    f.p = RangePolynomial::of_doubles(doubles);
     f.dp = OV_TRY(f.p.derivative());
-    f.typed = OV_TRY(TypedPolynomial::of(coefficients));
+    f.typed = OV_TRY(TypedPolynomial::of(coefficients, doubles));
     return f;
   }
-  ScriptResultOf<WideDouble> at(double x) const { return p.at(x); }
+  // p(x), the values at the last two points kept: an iteration asks p again at the points
+  // of its last step and the one it stopped at. A kept value charges the steps of the
+  // evaluation all the same.
+  ScriptResultOf<WideDouble> at(double x) const {
+    for (const Kept& k : kept) {
+      if (k.formed && std::bit_cast<std::uint64_t>(k.x) == std::bit_cast<std::uint64_t>(x)) {
+        OV_TRY(charge_steps(2 * p.size()));
+        return k.value;
+      }
+    }
+    const WideDouble value = OV_TRY(p.at(x));
+    kept[next] = Kept{x, value, true};
+    next = 1 - next;
+    return value;
+  }
   ScriptResultOf<WideDouble> slope_at(double x) const { return dp.at(x); }
 };
 
@@ -105,8 +131,7 @@ ScriptResultOf<bool> proves_sign_change(const RangePolynomial& p, double below, 
   OV_TRY(charge_steps(4));
   if (left.is_zero() || right.is_zero() || same_sign_positive(left, right)) return false;
   const WideDouble roundings(2.0 * static_cast<double>(2 * p.size() + 1) * 0x1p-53);
-  return smaller_magnitude(roundings * p.absolute_bound(below), left) &&
-         smaller_magnitude(roundings * p.absolute_bound(above), right);
+  return p.bound_below(below, roundings, left) && p.bound_below(above, roundings, right);
 }
 
 // The acceptance test of a reported root. A point beyond the largest double is taken
@@ -138,7 +163,7 @@ ScriptResultOf<bool> is_root_to_double_precision(const RangePolynomial& p, doubl
   const bool sign_change = left.is_zero() || right.is_zero() || !same_sign_positive(left, right);
   if (!(std::fabs(root) < 1.0)) return sign_change || OV_TRY(exact_sign_change(below, above));
   OV_TRY(charge_steps(2));
-  if (smaller_magnitude(WideDouble(1000.0 * 2.2e-16) * p.absolute_bound(root), value)) return false;
+  if (p.bound_below(root, WideDouble(1000.0 * 2.2e-16), value)) return false;
   if (sign_change) return true;
   const double near = 1e-12 * std::fabs(root);
   const double own_below = std::fmin(root - near, std::nextafter(root, -1.0));
@@ -179,11 +204,11 @@ ScriptResultOf<std::optional<double>> vouched_root_near(const FloatPolynomial& f
 // A point below the normal range where p is not exactly 0 but changes sign within two
 // doubles of it: a root lies there, and a double that small keeps too few of its
 // digits to give it.
-ScriptResultOf<bool> is_root_below_normal_range(const RangePolynomial& p, double x) {
-  if (!(std::fabs(x) < DBL_MIN) || OV_TRY(p.at(x)).is_zero()) return false;
+ScriptResultOf<bool> is_root_below_normal_range(const FloatPolynomial& f, double x) {
+  if (!(std::fabs(x) < DBL_MIN) || OV_TRY(f.at(x)).is_zero()) return false;
   const double below = std::nextafter(std::nextafter(x, -1.0), -1.0);
   const double above = std::nextafter(std::nextafter(x, 1.0), 1.0);
-  return proves_sign_change(p, below, above);
+  return proves_sign_change(f.p, below, above);
 }
 
 // Where p evaluates to exactly 0 in doubles the iteration stops, and the doubles can say
@@ -246,7 +271,11 @@ StepResult step_past_equal_values(const FloatPolynomial& f, double x, double pre
   const Rational at_x(x), at_prev(prev);
   const Rational f1 = OV_TRY(scaled_value_as_typed(f.typed, at_x));
   const Rational rise = f1 - OV_TRY(scaled_value_as_typed(f.typed, at_prev));
-  if (sgn(rise) == 0) return refuse(kHorizontal);
+  if (sgn(rise) == 0) {
+    // Both iterates are roots: the iteration stops at the later one.
+    if (sgn(f1) == 0) return std::optional<double>();
+    return refuse(kHorizontal);
+  }
   const SettledRoot near = OV_TRY(settle_simple_root(f.typed, f.p, f.dp, x, kVouchedBits));
   if (near.kind != RootKind::Absent) return refuse(kNotSimpleRoot);
   OV_TRY(charge_steps(4));
@@ -295,7 +324,7 @@ ScriptResultOf<double> iterate_to_polynomial_root(const FloatPolynomial& f, Step
     if (!std::isfinite(candidate) || 1e-12 * OV_TRY(runtime_max(1.0, std::fabs(x))) < std::fabs(candidate - x)) break;
     x = candidate;
   }
-  if (OV_TRY(is_root_below_normal_range(f.p, x))) return ScriptError::value(std::string(kNumbersTooSmall));
+  if (OV_TRY(is_root_below_normal_range(f, x))) return ScriptError::value(std::string(kNumbersTooSmall));
   if (OV_TRY(f.at(x)).is_zero()) return root_where_p_evaluates_to_zero(f, x);
   const bool conditioned = OV_TRY(is_simple_well_conditioned_root(f.p, f.dp, x));
   if (conditioned && OV_TRY(is_root_to_double_precision(f, x))) {
@@ -375,23 +404,32 @@ ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptVa
   if (ov::value_eq(x0, x1)) return refuse("the two starting points must differ");
   const FloatPolynomial f = OV_TRY(FloatPolynomial::of(c));
   const double start = OV_TRY(float_of(x1)), start_prev = OV_TRY(float_of(x0));
+  // p at the starting values, formed once for the test of the starts and the first step.
+  const WideDouble at_start = OV_TRY(f.at(start)), at_start_prev = OV_TRY(f.at(start_prev));
   auto secant_step = [&](double x, std::optional<double> prev) -> StepResult {
-    const WideDouble f1 = OV_TRY(f.at(x));
-    const WideDouble f0 = OV_TRY(f.at(*prev));
+    const bool first = x == start && *prev == start_prev;
+    const WideDouble f1 = first ? at_start : OV_TRY(f.at(x));
+    const WideDouble f0 = first ? at_start_prev : OV_TRY(f.at(*prev));
     if (beyond_double_range(f1) || beyond_double_range(f0)) return refuse(kValueTooLarge);
     const WideDouble rise = f1 + -f0;
     if (rise.is_zero() && f1.is_zero()) return std::optional<double>();  // both iterates are roots to the doubles
-    // The starting values as typed are compared wherever the doubles' difference is within
-    // their rounding (x^2 - 0.3x is -0.02 at 0.1 and at 0.2).
-    if (x == start && *prev == start_prev && within_rounding(f, rise, x, *prev) &&
-        OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x1, "x1")))) ==
-            OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x0, "x0"))))) {
-      return refuse(kHorizontal);
-    }
     if (rise.is_zero()) return step_past_equal_values(f, x, *prev);
     OV_TRY(charge_steps(4));
     return minus_quotient(x, f1 * (WideDouble(x) + -WideDouble(*prev)), rise);
   };
+  // The starting values as typed are compared wherever the doubles' difference is within
+  // their rounding (x^2 - 0.3x is -0.02 at 0.1 and at 0.2): equal values make the secant
+  // line horizontal, and where both are roots as typed, however ill-conditioned, the
+  // iteration stops at x1, which is shown.
+  if (!beyond_double_range(at_start) && !beyond_double_range(at_start_prev) &&
+      !(at_start.is_zero() && at_start_prev.is_zero()) &&
+      within_rounding(f, at_start + -at_start_prev, start, start_prev)) {
+    const Rational at_x1 = OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x1, "x1"))));
+    if (at_x1 == OV_TRY(scaled_value_as_typed(f.typed, OV_TRY(exact_rational(x0, "x0"))))) {
+      if (sgn(at_x1) == 0) return root_dict(start);
+      return refuse(kHorizontal);
+    }
+  }
   return root_dict(OV_TRY(iterate_to_polynomial_root(f, secant_step, start, start_prev)));
 }
 

@@ -170,6 +170,14 @@ TEST(PolynomialRoots, CausesDecidedOnTheTypedPolynomial) {
       // x^2 - 0.3 x is -0.02 at 0.1 and at 0.2 as typed, not quite alike in doubles.
       {"secant_root", {{"coefficients", "1, -0.3, 0"}, {"x0", "0.1"}, {"x1", "0.2"}}, nullptr,
        "Root of a polynomial by the secant method: p(x0) = p(x1): the secant line is horizontal."},
+      // Both starts are roots of (x - 0.1)(x - 0.2)...(x - 1.2) as typed, though the doubles
+      // see neither as one: the iteration stops at x1.
+      {"secant_root",
+       {{"coefficients", "1, -7.8, 27.17, -55.77, 74.9463, -69.26634, 44.990231, -20.607015, 6.57206836, "
+                         "-1.414014888, 0.1931559552, -0.0148644288, 0.0004790016"},
+        {"x0", "0.2"},
+        {"x1", "0.6"}},
+       "0.6", nullptr},
       // A simple root 6e-6 from a complex pair, where p evaluates to 0 in doubles.
       {"secant_root",
        {{"coefficients", "1, -2.00000003, -11.99999991, -13.99999973, -4.999999850000001"}, {"x0", "-2"}, {"x1", "-1"}},
@@ -226,6 +234,12 @@ TEST(PolynomialRoots, RootsAcrossTheDoubleRange) {
       {"secant_root", {{"coefficients", worked_tiny}, {"x0", "2"}, {"x1", "3"}}, 2.09455148154232659148},
       {"bisection_root", {{"coefficients", worked_tiny}, {"a", "2"}, {"b", "3"}}, 2.09455148154232659148},
       {"newton_root", {{"coefficients", "1e-305, 0, -2e-305, -5e-305"}, {"x0", "2"}}, 2.09455148154232659148},
+      // Roots at the range's top, whose neighbours past it the exact settling takes as the
+      // range's end.
+      {"newton_root", {{"coefficients", "1, 1.7976931348623157e+308"}, {"x0", "0"}}, -1.7976931348623157e308},
+      {"newton_root", {{"coefficients", "1, 1.7976931348623157e+308"}, {"x0", "5e-324"}}, -1.7976931348623157e308},
+      {"newton_root", {{"coefficients", "-1, 1.7976931348623157e+308"}, {"x0", "1"}}, 1.7976931348623157e308},
+      {"secant_root", {{"coefficients", "1, -1.7976931348623157e+308"}, {"x0", "1"}, {"x1", "2"}}, 1.7976931348623157e308},
   };
   for (const Case& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);
