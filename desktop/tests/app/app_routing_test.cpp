@@ -568,8 +568,9 @@ TEST_F(NamedPage, EveryReadingIsCalledByTheTitleItsPageShows) {
       {"least_squares_solution", "Least-squares solution of an overdetermined system"},  // names no b
   };
   for (const auto& [key, title] : titles) {
+    const std::string_view wanted = key;
     const auto hit = std::find_if(routed.alternatives.begin(), routed.alternatives.end(),
-                                  [&](const CatalogHit& h) { return h.key == key; });
+                                  [&](const CatalogHit& h) { return h.key == wanted; });
     ASSERT_NE(hit, routed.alternatives.end()) << key;
     EXPECT_EQ(reading_title(routed, *hit), title);
   }
