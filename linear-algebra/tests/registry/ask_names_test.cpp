@@ -147,6 +147,15 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
       // A named value never spoken of again does not take the place of the one never given.
       {"Let u = (1, 0, 0), v = (0, 1, 0) and w = (0, 0, 1). Find the scalar triple product of u, v and z.",
        "triple_scalar_product", "u = 1 0 0; v = 0 1 0; ", "(the question never gives z a value"},
+      // A name is matched as typed: one in another case, or with its prime in another case,
+      // is never given, though it opens a formula after the result's words, and the value
+      // named in the other case stands in for it in neither order.
+      {"Let u = (1, 2, 3). V is given by (0, 1, 5). Find the cross product v x u.", "cross_product", "v = 1 2 3; ",
+       "(the question never gives v a value)"},
+      {"Let u = (1, 2, 3). Let V = (0, 1, 5). Find u x v.", "cross_product", "u = 1 2 3; ",
+       "(the question never gives v a value)"},
+      {"Let u = (1, 2, 3) and u' = (0, 1, 5). Find the projection of U' onto u.", "vector_projection",
+       "u = 1 2 3; ", "(the question never gives U' a value)"},
       // A name given an empty value is given one: the value is blamed.
       {"Let v = (). Find the magnitude of v.", "vector_norm", "", "(the question gives v an empty value)"},
   };
