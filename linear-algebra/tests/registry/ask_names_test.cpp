@@ -217,7 +217,11 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
                         "of \u03bb.",
                         "Write the cofactor of a12 in the matrix A = [[2, -3, 5], [6, 0, 4], [1, 5, -7]].",
                         "Find the clamped cubic spline through (0, 0), (1, 1), (2, 8) with f'(0) = 0 and f'(2) = "
-                        "12."}) {
+                        "12.",
+                        "Use Newton's method with the specified initial approximation x0 to find x2, the third "
+                        "approximation to the root of the equation given below. f(x)=x^3-10x-2, x0=1",
+                        "Using Lagrange interpolation, estimate y at x = 2 given the points (1, 2), (3, 4), (4, "
+                        "10)."}) {
     EXPECT_EQ(text_of(ov::ask(model, q), "message").find("never gives"), std::string::npos) << q;
   }
 }
