@@ -147,6 +147,10 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
       // A named value never spoken of again does not take the place of the one never given.
       {"Let u = (1, 0, 0), v = (0, 1, 0) and w = (0, 0, 1). Find the scalar triple product of u, v and z.",
        "triple_scalar_product", "u = 1 0 0; v = 0 1 0; ", "(the question never gives z a value"},
+      // A value spoken of only in the formula given to a name the question never speaks of
+      // again stands in for nothing.
+      {"Let A = B^T where B = [[1, 2], [3, 4]]. Find the determinant of C.", "determinant_2x2", "",
+       "(the question never gives C a value)"},
       // A name is matched as typed: one in another case, or with its prime in another case,
       // is never given, though it opens a formula after the result's words, and the value
       // named in the other case stands in for it in neither order.
