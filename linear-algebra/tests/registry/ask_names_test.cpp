@@ -342,6 +342,8 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        "(the value of A, '[[1, 2], [3, 4]', is not closed by ']')"},
       {{"Let v = (1, 2, three). Find the norm of v.", "NEEDS_INPUT", "vector_norm", "{}", nullptr, {}},
        "(the entry 'three' of v is not a number)"},
+      {{"Take w to be the vector (3, four). Find the norm of w.", "NEEDS_INPUT", "vector_norm", "{}", nullptr, {}},
+       "(the entry 'four' of w is not a number)"},
       // The input of a name never given holds no other named value.
       {{"Find the inverse of the Matrix A using the Gauss-Jordan method B = [[3, -3, 4], [2, -3, 4], [0, -1, 1]]",
        "NEEDS_INPUT", "matrix_inverse", "{}", nullptr, {}}, "(the question never gives A a value)"},
