@@ -428,16 +428,16 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
   for (std::size_t k = 0; k < t.size(); ++k) {
     const Token& w = t[k];
     // An article is none ("a (full) decomposition", "(a)" of a part), whatever is named A.
-    if (r.no_mention[k] || w.kind != TokenKind::Word || w.text == "x" || w.text == "I" || given.contains(w.text) ||
-        in_word_list(STOP_WORDS, w.word) || !stands_as_name(t, k))
+    if (r.no_mention[k] || w.kind != TokenKind::Word || w.text.size() > 5 || w.text == "x" || w.text == "I" ||
+        given.contains(w.text))
       continue;
-    std::string_view bare = w.text;
-    while (bare.size() > 1 && bare.back() == '\'') bare.remove_suffix(1);
-    if (!is_symbol_shaped(bare)) continue;
     const bool other_case = std::any_of(given.begin(), given.end(), [&](const auto& named) {
       return same_letters_in_another_case(named.first, w.text);
     });
-    if (other_case && std::find(r.never_given.begin(), r.never_given.end(), w.text) == r.never_given.end())
+    if (!other_case || in_word_list(STOP_WORDS, w.word) || !stands_as_name(t, k)) continue;
+    std::string_view bare = w.text;
+    while (bare.size() > 1 && bare.back() == '\'') bare.remove_suffix(1);
+    if (is_symbol_shaped(bare) && std::find(r.never_given.begin(), r.never_given.end(), w.text) == r.never_given.end())
       r.never_given.push_back(w.text);
   }
   // A name given a value the reader cannot read is asked back, that value blamed.

@@ -359,7 +359,9 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
 }
 
 std::optional<UnreadNaming> unread_naming_at(std::span<const Token> t, std::size_t i) {
-  if (i + 3 >= t.size() || t[i].kind != TokenKind::Word || !is_symbol_shaped(t[i].text)) return std::nullopt;
+  if (i + 3 >= t.size() || t[i].kind != TokenKind::Word || t[i + 1].kind == TokenKind::Group ||
+      t[i + 1].kind == TokenKind::Number || !is_symbol_shaped(t[i].text))
+    return std::nullopt;
   // Linked to it by a sign or in words ("w = (3, four)", "Take w to be the vector (3, four)").
   const std::optional<NamingLink> link = naming_link_at(t, i, NamingRule{.let = true});
   if (!link || ends_a_term(t, i)) return std::nullopt;
