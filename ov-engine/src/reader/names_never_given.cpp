@@ -212,8 +212,13 @@ std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& giv
     // whatever case the values were named in: never the result's name.
     const bool opens_formula = k + 2 < t.size() && joins_terms(t, k + 1, false) &&
                                (t[k + 2].kind == TokenKind::Group || is_name_shaped(t[k + 2]));
-    if (j > 0 && described > 0 && !opens_formula && t[j - 1].kind == TokenKind::Word &&
-        in_word_list(REQUEST_WORDS, t[j - 1].word))
+    // The value asked at a point, right after the request ("estimate y at x = 2").
+    const bool at_point = j == k && k > 0 && k + 4 < t.size() && t[k - 1].kind == TokenKind::Word &&
+                          in_word_list(REQUEST_WORDS, t[k - 1].word) && t[k + 1].word == "at" &&
+                          t[k + 2].kind == TokenKind::Word && t[k + 3].text == "=" &&
+                          t[k + 4].kind == TokenKind::Number;
+    if (at_point || (j > 0 && described > 0 && !opens_formula && t[j - 1].kind == TokenKind::Word &&
+                     in_word_list(REQUEST_WORDS, t[j - 1].word)))
       results.push_back(s);
     else if (const auto last = j == k ? asked_for_a_given_value(t, k, given) : std::nullopt)
       for (std::size_t n = k; n <= *last; n += 2) results.push_back(t[n].text);
