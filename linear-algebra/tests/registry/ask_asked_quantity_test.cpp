@@ -100,6 +100,15 @@ TEST(ModelAsk, WhatTheQuestionAsksDecidesTheCapability) {
       // the method applied asks for its root, sqrt(2).
       {"Use Newton's method on the polynomial with coefficients c = [1, 0, -2] starting at x0 = 1.", "SOLVED",
        "newton_root", R"({"coefficients":[1,0,-2],"x0":1.0})", "root", {std::sqrt(2.0)}},
+      // The data's own variable asked at a point is the interpolated value there, the method
+      // named first or last: 2(2/6) + 4(-2/-2) + 10(-1/3) = 4/3 through (1, 2), (3, 4), (4, 10);
+      // the natural spline's middle second derivative 5 gives 5/12 + 1 + 1/3 = 7/4.
+      {"Using Lagrange interpolation, estimate y at x = 2 given the points (1, 2), (3, 4), (4, 10).", "SOLVED",
+       "lagrange_interpolation", R"({"x":[1,3,4],"y":[2,4,10],"at":2.0})", "value", {4.0 / 3}},
+      {"Estimate y at x = 2 given the points (1, 2), (3, 4), (4, 10) using Lagrange interpolation.", "SOLVED",
+       "lagrange_interpolation", R"({"x":[1,3,4],"y":[2,4,10],"at":2.0})", "value", {4.0 / 3}},
+      {"Using a natural cubic spline, estimate y at x = 2 given the points (1, 2), (3, 4), (4, 10).", "SOLVED",
+       "natural_cubic_spline", R"({"x":[1,3,4],"y":[2,4,10],"at":2.0})", "value", {1.75}},
   };
   expect_asked_forms(model, cases);
   // Where no capability computing the cross product takes 4-D vectors, its own message says so,

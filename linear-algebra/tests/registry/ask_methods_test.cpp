@@ -190,6 +190,11 @@ TEST(ModelAsk, TheFormOfferedComputesWhatIsAsked) {
       // Named first or last, a method no capability uses opens the same form.
       {"Using the norm, normalize v = (3, 4).", "NEEDS_INPUT", "unit_vector", R"({"v":[3,4]})", nullptr, {}},
       {"Normalize v = (3, 4) using the norm.", "NEEDS_INPUT", "unit_vector", R"({"v":[3,4]})", nullptr, {}},
+      // Said with the method first, the asked result opens the sentence: it is still no value
+      // the question should give, and the form keeps the function.
+      {"Use Newton's method with the specified initial approximation x0 to find x2, the third approximation to the "
+       "root of the equation given below. f(x)=x^3-10x-2, x0=1", "NEEDS_INPUT", "newton_root",
+       R"({"coefficients":[1,0,-10,-2],"x0":1})", nullptr, {}},
       // What is not read stays empty: the number of subintervals; the function and the
       // interval, for a rule that integrates tabulated data.
       {"Use the midpoint rule on x^2 + 1 over [0, 2].", "NEEDS_INPUT", "midpoint_rule",

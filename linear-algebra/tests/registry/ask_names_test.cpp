@@ -147,6 +147,19 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
       // A named value never spoken of again does not take the place of the one never given.
       {"Let u = (1, 0, 0), v = (0, 1, 0) and w = (0, 0, 1). Find the scalar triple product of u, v and z.",
        "triple_scalar_product", "u = 1 0 0; v = 0 1 0; ", "(the question never gives z a value"},
+      // A value spoken of only in the formula given to a name the question never speaks of
+      // again stands in for nothing.
+      {"Let A = B^T where B = [[1, 2], [3, 4]]. Find the determinant of C.", "determinant_2x2", "",
+       "(the question never gives C a value)"},
+      // A name is matched as typed: one in another case, or with its prime in another case,
+      // is never given, though it opens a formula after the result's words, and the value
+      // named in the other case stands in for it in neither order.
+      {"Let u = (1, 2, 3). V is given by (0, 1, 5). Find the cross product v x u.", "cross_product", "v = 1 2 3; ",
+       "(the question never gives v a value)"},
+      {"Let u = (1, 2, 3). Let V = (0, 1, 5). Find u x v.", "cross_product", "u = 1 2 3; ",
+       "(the question never gives v a value)"},
+      {"Let u = (1, 2, 3) and u' = (0, 1, 5). Find the projection of U' onto u.", "vector_projection",
+       "u = 1 2 3; ", "(the question never gives U' a value)"},
       // A name given an empty value is given one: the value is blamed.
       {"Let v = (). Find the magnitude of v.", "vector_norm", "", "(the question gives v an empty value)"},
   };
@@ -208,7 +221,11 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
                         "of \u03bb.",
                         "Write the cofactor of a12 in the matrix A = [[2, -3, 5], [6, 0, 4], [1, 5, -7]].",
                         "Find the clamped cubic spline through (0, 0), (1, 1), (2, 8) with f'(0) = 0 and f'(2) = "
-                        "12."}) {
+                        "12.",
+                        "Use Newton's method with the specified initial approximation x0 to find x2, the third "
+                        "approximation to the root of the equation given below. f(x)=x^3-10x-2, x0=1",
+                        "Using Lagrange interpolation, estimate y at x = 2 given the points (1, 2), (3, 4), (4, "
+                        "10)."}) {
     EXPECT_EQ(text_of(ov::ask(model, q), "message").find("never gives"), std::string::npos) << q;
   }
 }
@@ -325,6 +342,8 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        "(the value of A, '[[1, 2], [3, 4]', is not closed by ']')"},
       {{"Let v = (1, 2, three). Find the norm of v.", "NEEDS_INPUT", "vector_norm", "{}", nullptr, {}},
        "(the entry 'three' of v is not a number)"},
+      {{"Take w to be the vector (3, four). Find the norm of w.", "NEEDS_INPUT", "vector_norm", "{}", nullptr, {}},
+       "(the entry 'four' of w is not a number)"},
       // The input of a name never given holds no other named value.
       {{"Find the inverse of the Matrix A using the Gauss-Jordan method B = [[3, -3, 4], [2, -3, 4], [0, -1, 1]]",
        "NEEDS_INPUT", "matrix_inverse", "{}", nullptr, {}}, "(the question never gives A a value)"},

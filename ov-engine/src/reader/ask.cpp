@@ -18,6 +18,7 @@
 #include "linear_equations.hpp"
 #include "naming.hpp"
 #include "named_values.hpp"
+#include "names_never_given.hpp"
 #include "notation.hpp"
 #include "operand_order.hpp"
 #include "question_facts.hpp"
@@ -997,7 +998,17 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   if (purpose_first) {
     JsonValue answer = purpose_first_answer ? std::move(*purpose_first_answer) : answer_of(*purpose_first);
     if (is_solved(answer)) return answer;
-    if (has_outcome(answer, "NEEDS_INPUT")) said_first = std::move(answer);
+    // Said first, what the question asks for may open the sentence as the object of its verb
+    // ("Find x2, ..." of "Use Newton's method ... to find x2, ..."): a name that becomes never
+    // given so is the asked result, and that form is none of the question's.
+    const auto never_given_as_asked = [&] {
+      const std::vector<std::string> as_asked_names = reader_detail::names_never_given(tokens);
+      const std::vector<std::string> said_names = reader_detail::names_never_given(*purpose_first);
+      return std::all_of(said_names.begin(), said_names.end(), [&](const std::string& name) {
+        return std::find(as_asked_names.begin(), as_asked_names.end(), name) != as_asked_names.end();
+      });
+    };
+    if (has_outcome(answer, "NEEDS_INPUT") && never_given_as_asked()) said_first = std::move(answer);
   }
   const std::span<const Token> said = purpose_first ? std::span<const Token>(*purpose_first) : tokens;
   if (const auto without_method = reader_detail::without_named_method(said)) {

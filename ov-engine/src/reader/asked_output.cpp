@@ -952,6 +952,28 @@ std::optional<AskedOutput> result_asked_by_symbol(const Procedure& procedure, re
   return AskedOutput{out->symbol, false, out->symbol, true, false, true, true};
 }
 
+// The value a capability of sampled data computes at a point, asked as the data's own
+// variable there ("estimate y at x = 2" of points (x, y)): the request's first symbol is one
+// list input, then "at", another list input's symbol, "=" and the number the input "at"
+// takes. That variable is no value of the question's but the function the data samples.
+std::optional<AskedOutput> value_asked_at_point(const Procedure& procedure, reader_detail::QuestionFacts& question) {
+  const std::span<const Token> tokens = question.tokens;
+  const auto [start, end] = question.request_span();
+  if (start >= tokens.size() || !is_request_word(tokens[start])) return std::nullopt;
+  const auto list_input = [&](const Token& t) {
+    const auto named = [&](const InputSpec& in) { return in.symbol == t.text && in.type == "vector"; };
+    return t.kind == TokenKind::Word && std::any_of(procedure.inputs.begin(), procedure.inputs.end(), named);
+  };
+  const auto takes_point = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                       [](const InputSpec& in) { return in.symbol == "at" && in.type == "number"; });
+  const std::size_t j = start + 1;
+  if (!takes_point || j + 4 >= end || !list_input(tokens[j]) || tokens[j + 1].word != "at" ||
+      !list_input(tokens[j + 2]) || tokens[j + 2].text == tokens[j].text || tokens[j + 3].text != "=" ||
+      tokens[j + 4].kind != TokenKind::Number || reader_detail::value_named(tokens, tokens[j].text) != nullptr)
+    return std::nullopt;
+  return AskedOutput{procedure.primary, false, "", true, false, true, true};
+}
+
 }  // namespace
 
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens) {
@@ -971,6 +993,7 @@ std::optional<AskedOutput> reader_detail::read_asked_output(const Procedure& pro
     for (const OutputSpec& out : procedure.outputs)
       if (decides_property(out, property)) return AskedOutput{out.symbol, false, "", true};
   if (auto by_symbol = result_asked_by_symbol(procedure, question)) return by_symbol;
+  if (auto at_point = value_asked_at_point(procedure, question)) return at_point;
   std::optional<AskedOutput> asked = read_asked_output_by_words(procedure, words, question);
   if ((asked && asked->named_by_words) || !question.writes_notation()) return asked;
   // The question may write the quantity in the output's own formula ("A^n" of "A^k"),

@@ -92,6 +92,13 @@ std::optional<std::size_t> read_side(std::span<const Token> t, std::size_t k, st
     // "x-y-z" is one word of three unknowns, the last two subtracted; a coefficient and its
     // unknown stand on one line.
     std::vector<std::string_view> pieces;
+    // On the right side, a number then an unknown written apart that opens an equation of
+    // its own is a constant, and the next equation ("2x + y = 4 x - y = -1"): read as a
+    // product, the equation would have two "=".
+    if (number && right_side && k < t.size() && t[k].kind == TokenKind::Word && t[k].spaced && opens_equation(t, k)) {
+      out.push_back(std::move(term));
+      return k;
+    }
     if (k < t.size() && t[k].kind == TokenKind::Word && !(number && t[k].opens_line))
       for_each_piece(std::string_view(t[k].word), '-', [&](std::string_view p) { pieces.push_back(p); });
     if (!pieces.empty() && std::all_of(pieces.begin(), pieces.end(), is_unknown_name)) {

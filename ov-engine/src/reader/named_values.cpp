@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "formula_signs.hpp"
@@ -147,6 +148,45 @@ struct NamingsRead {
   }
 };
 
+// The tokens that speak of no name, with those of a formula given to a name the question
+// never speaks of again added ("Let A = B^T where B = [[...]]. Find the determinant of C."):
+// a value spoken of only there is spoken of nowhere the question asks about.
+std::vector<bool> unused_formulas_set_aside(std::span<const Token> t, const std::vector<bool>& no_mention) {
+  std::vector<bool> out = no_mention;
+  for (std::size_t i = 0; i + 2 < t.size(); ++i) {
+    // A name a matrix multiplies is an equation's unknown ("Solve A y = x"), no formula named.
+    const std::optional<std::size_t> first = formula_named_at(t, i);
+    const bool multiplied = i > 0 && t[i - 1].kind == TokenKind::Word && is_symbol_shaped(t[i - 1].text);
+    if (!first || !is_name_shaped(t[i]) || multiplied) continue;
+    std::size_t end = *first;
+    for (; end < t.size(); ++end) {
+      const Token& e = t[end];
+      if ((in_punctuation_set(e, CLAUSE_PUNCTUATION) && !is_formula_dot(t, end)) || e.text == "=") break;
+      if (e.kind == TokenKind::Word && !is_symbol_shaped(e.text) && formula_operator(e).empty()) break;
+    }
+    // A formula of more than a name ("B^T", not the "x" of "y = x").
+    if (end <= *first + 1) continue;
+    // Spoken of again by its name, in a word it is a piece of ("the A-coordinates"), or as a
+    // letter of a product written as one word ("CA").
+    const auto capitals_with_name = [&](const std::string& w) {
+      return t[i].text.size() == 1 && w.size() >= 2 && w.size() <= 3 && w.find(t[i].text) != std::string::npos &&
+             std::all_of(w.begin(), w.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    };
+    const auto spoken_of_again = [&](std::size_t k) {
+      if (k == i || no_mention[k] || t[k].kind != TokenKind::Word) return false;
+      bool piece = false;
+      for_each_hyphen_piece(t[k].text, [&](std::string_view p) { piece = piece || p == t[i].text; });
+      return piece || ((t[k].text == t[i].text || capitals_with_name(t[k].text)) && stands_as_name(t, k));
+    };
+    bool again = false;
+    for (std::size_t k = 0; k < t.size() && !again; ++k) again = (k < *first || k >= end) && spoken_of_again(k);
+    if (!again)
+      std::fill(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end), true);
+    i = end - 1;
+  }
+  return out;
+}
+
 NamingsRead read_namings(std::span<const Token> t) {
   NamingsRead r;
   r.clauses = naming_clauses(t);
@@ -158,7 +198,7 @@ NamingsRead read_namings(std::span<const Token> t) {
   }
   r.in_naming = spoken.in_naming;
   const NameCounts& times_named = spoken.times_named;
-  const std::vector<bool>& no_mention = spoken.no_mention;
+  const std::vector<bool> no_mention = unused_formulas_set_aside(t, spoken.no_mention);
   r.never_given = spoken.never_given;
   // A product written as one word speaks of each of its letters, those given no value too
   // ("AC" speaks of A).

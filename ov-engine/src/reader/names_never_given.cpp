@@ -208,7 +208,17 @@ std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& giv
       if (!is_article(t[j - 1])) ++described;
       --j;
     }
-    if (j > 0 && described > 0 && t[j - 1].kind == TokenKind::Word && in_word_list(REQUEST_WORDS, t[j - 1].word))
+    // A name that opens a formula of values ("find the cross product v x u") is its term,
+    // whatever case the values were named in: never the result's name.
+    const bool opens_formula = k + 2 < t.size() && joins_terms(t, k + 1, false) &&
+                               (t[k + 2].kind == TokenKind::Group || is_name_shaped(t[k + 2]));
+    // The value asked at a point, right after the request ("estimate y at x = 2").
+    const bool at_point = j == k && k > 0 && k + 4 < t.size() && t[k - 1].kind == TokenKind::Word &&
+                          in_word_list(REQUEST_WORDS, t[k - 1].word) && t[k + 1].word == "at" &&
+                          t[k + 2].kind == TokenKind::Word && t[k + 3].text == "=" &&
+                          t[k + 4].kind == TokenKind::Number;
+    if (at_point || (j > 0 && described > 0 && !opens_formula && t[j - 1].kind == TokenKind::Word &&
+                     in_word_list(REQUEST_WORDS, t[j - 1].word)))
       results.push_back(s);
     else if (const auto last = j == k ? asked_for_a_given_value(t, k, given) : std::nullopt)
       for (std::size_t n = k; n <= *last; n += 2) results.push_back(t[n].text);
@@ -360,6 +370,16 @@ std::vector<std::string> never_given_names(std::span<const Token> t, const std::
   return out;
 }
 
+// Whether two names differ only in the case of their letters ("v" and "V", "u'" and "U'").
+bool same_letters_in_another_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size() || a == b) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingClause> clauses) {
@@ -407,6 +427,24 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
                 r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);
   }
   r.never_given = never_given_names(t, r.no_mention, given);
+  // A name is matched as typed: a word spelled as a given name in another case ("v" of "v x
+  // u" with V given, "U'" with u' given) speaks of a value the question never gives, and no
+  // value stands in for it, wherever it stands.
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const Token& w = t[k];
+    // An article is none ("a (full) decomposition", "(a)" of a part), whatever is named A.
+    if (r.no_mention[k] || w.kind != TokenKind::Word || w.text.size() > 5 || w.text == "x" || w.text == "I" ||
+        given.contains(w.text))
+      continue;
+    const bool other_case = std::any_of(given.begin(), given.end(), [&](const auto& named) {
+      return same_letters_in_another_case(named.first, w.text);
+    });
+    if (!other_case || in_word_list(STOP_WORDS, w.word) || !stands_as_name(t, k)) continue;
+    std::string_view bare = w.text;
+    while (bare.size() > 1 && bare.back() == '\'') bare.remove_suffix(1);
+    if (is_symbol_shaped(bare) && std::find(r.never_given.begin(), r.never_given.end(), w.text) == r.never_given.end())
+      r.never_given.push_back(w.text);
+  }
   // A name given a value the reader cannot read is asked back, that value blamed.
   for (const UnreadNaming& n : r.unread)
     if (std::find(r.never_given.begin(), r.never_given.end(), t[n.name].text) == r.never_given.end())

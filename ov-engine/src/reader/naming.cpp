@@ -359,10 +359,14 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
 }
 
 std::optional<UnreadNaming> unread_naming_at(std::span<const Token> t, std::size_t i) {
-  if (i + 3 >= t.size() || t[i].kind != TokenKind::Word || !is_symbol_shaped(t[i].text) ||
-      (t[i + 1].text != "=" && t[i + 1].text != ":") || ends_a_term(t, i))
+  if (i + 3 >= t.size() || t[i].kind != TokenKind::Word || t[i + 1].kind == TokenKind::Group ||
+      t[i + 1].kind == TokenKind::Number || !is_symbol_shaped(t[i].text))
     return std::nullopt;
-  const std::size_t open = i + 2;
+  // Linked to it by a sign or in words ("w = (3, four)", "Take w to be the vector (3, four)").
+  const std::optional<NamingLink> link = naming_link_at(t, i, NamingRule{.let = true});
+  if (!link || ends_a_term(t, i)) return std::nullopt;
+  const std::size_t open = link->sign ? link->value : past_value_description(t, link->value);
+  if (open >= t.size()) return std::nullopt;
   const std::string_view bracket = t[open].text;
   if (t[open].kind != TokenKind::Punct || (bracket != "(" && bracket != "[" && bracket != "<")) return std::nullopt;
   const std::string_view closing = bracket == "(" ? ")" : bracket == "[" ? "]" : ">";

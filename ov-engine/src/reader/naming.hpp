@@ -59,9 +59,11 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> tokens, std::siz
 // ("x = 2y"), nor a word of the sentence ("Let = [[1, 2], [3, 4]]").
 std::optional<Naming> naming_at(std::span<const Token> tokens, std::size_t i, NamingRule rule = {});
 
-// A naming whose value the reader cannot read, and why, as a doubt says it: "v = ()" gives
-// v an empty value, "v = (1, 2, three)" and "v = <1, 2, three>" an entry that is no number,
-// "A = [[1, 2], [3, 4]" a bracket never closed. A list it is: "y = (x + 1)" names no list.
+// A naming whose value the reader cannot read, and why, as a doubt says it, whatever words
+// link the name to it (`naming_link_at`): "v = ()" gives v an empty value, "v = (1, 2,
+// three)", "v = <1, 2, three>" and "Take v to be the vector (1, 2, three)" an entry that is
+// no number, "A = [[1, 2], [3, 4]" a bracket never closed. A list it is: "y = (x + 1)"
+// names no list.
 struct UnreadNaming {
   std::size_t name = 0;
   std::size_t first = 0;  // the value as written, an opening bracket that made no list

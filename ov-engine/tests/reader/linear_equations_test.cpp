@@ -43,6 +43,10 @@ TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
       // apart opens the next equation, and a side's own terms written apart stay its own.
       {"Solve x+y-z=-8 3x-y+z=-4 -x+2y+2z=21", R"(A=[[1,1,-1],[3,-1,1],[-1,2,2]] b=[-8,-4,21])"},
       {"Solve x + y = 3 - y x - y = 1.", R"(A=[[1,2],[1,-1]] b=[3,1])"},
+      // A number then an unknown apart is a constant and the next equation where as a
+      // product it would leave two "=" in one equation; elsewhere it is the product.
+      {"Solve 2x + y = 4 x - y = -1", R"(A=[[2,1],[1,-1]] b=[4,-1])"},
+      {"Solve 2x + y = 4 x, x - y = 1", R"(A=[[-2,1],[1,-1]] b=[0,1])"},
   };
   for (const auto& c : cases) {
     const Reading r = read_as("solve_linear_system", c.question);
