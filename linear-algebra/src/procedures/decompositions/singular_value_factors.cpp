@@ -666,6 +666,19 @@ bool overflowed(const DoubleMatrix& Ak) {
   return std::any_of(Ak.entries.begin(), Ak.entries.end(), [](double x) { return !std::isfinite(x); });
 }
 
+// - and where an entry lies so far below sigma_1 that the rotations, whose error in every
+//   entry is a few units of sigma_1's rounding, hold fewer than about 30 of its digits:
+//   within 1e-9 of |A| such an entry may be off by orders of magnitude of its own size (2
+//   shown as 1e-200 beside a sigma_1 past the double range). An entry the rotations leave
+//   exactly 0 is one that no rotation reached with anything but zeros.
+constexpr double kRotationsEntryRatio = 0x1p-20;
+template <class T>
+bool entries_held_by_rotations(const DoubleMatrix& Ak, const T& largest) {
+  const T floor = T(kRotationsEntryRatio) * largest;
+  return std::all_of(Ak.entries.begin(), Ak.entries.end(),
+                     [&](double x) { return x == 0.0 || at_most(floor, T(std::fabs(x))); });
+}
+
 constexpr std::string_view kNotUnique = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
 // The refusal of an approximation that no precision tried settles, naming the last, or,
 // where the work bound stopped the tries first, saying so.
@@ -911,8 +924,9 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
   DoubleMatrix Ak = settled ? OV_TRY(settled_approximation(A, S, k)) : approximation_from(o, k);
   // An entry below the double range is shown as its exact value's nearest double, as the
-  // line on such numbers says.
-  if (!settled && (overflowed(Ak) || std::any_of(Ak.entries.begin(), Ak.entries.end(), shown_below_range))) {
+  // line on such numbers says; so is one that the rotations hold to too few digits.
+  if (!settled && (overflowed(Ak) || std::any_of(Ak.entries.begin(), Ak.entries.end(), shown_below_range) ||
+                   !entries_held_by_rotations(Ak, S[0]))) {
     Ak = OV_TRY(settled_approximation(A, S, k));
     settled = true;
   }
