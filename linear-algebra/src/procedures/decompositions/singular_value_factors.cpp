@@ -857,14 +857,16 @@ ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Orien
 // The rotations' values differ from those in their last digits, by more the further
 // sigma_(k+1) lies below sigma_1; where the polynomial places no values, the errors are
 // formed from the rotations' own. With `finite_only`, nothing where one of the rotations'
-// values left the double range.
+// values of the tail left the double range: a leading value past it (sigma_1 a hair
+// above the largest double) is no error shown, and the tail is placed all the same.
 template <class Svd>
 ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue& A, const Oriented<Svd>& o,
                                                               std::size_t k, bool finite_only) {
   std::vector<double> found;
   found.reserve(o.svd.sigma.size());
   for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
-  if (finite_only && std::any_of(found.begin(), found.end(), [](double x) { return !std::isfinite(x); }))
+  if (finite_only && std::any_of(found.begin() + static_cast<std::ptrdiff_t>(k), found.end(),
+                                 [](double x) { return !std::isfinite(x); }))
     return std::nullopt;
   const ShownSingularValues shown = OV_TRY(nearest_singular_values(A, std::move(found)));
   const std::vector<double>& sigma = shown.values;
@@ -923,6 +925,8 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   bool settled = at_most(gap, T(1e-09) * S[0]) || at_most(gap, T(kCloseGapRatio) * S[k - 1]);
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
   DoubleMatrix Ak = settled ? OV_TRY(settled_approximation(A, S, k)) : approximation_from(o, k);
+  // Where the rotations hold few digits of sigma_(k+1), A_k is A itself or settled there.
+  if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
   // An entry below the double range is shown as its exact value's nearest double, as the
   // line on such numbers says; so is one that the rotations hold to too few digits.
   if (!settled && (overflowed(Ak) || std::any_of(Ak.entries.begin(), Ak.entries.end(), shown_below_range) ||
@@ -930,7 +934,6 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
     Ak = OV_TRY(settled_approximation(A, S, k));
     settled = true;
   }
-  if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
   const std::optional<LowRankErrors> shown = OV_TRY(shown_errors(A, o, k, true));
   return LowRank{low_rank_dict(Ak, settled, shown ? *shown : rotations_errors(o, k)), settled};
 }

@@ -498,6 +498,13 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
         {"error2", "1.7976931348623157e308"},
         {"errorF", "1.7976931348623157e308"}},
        true},
+      // sigma_1 = 1.79769313986e308, a hair past the largest double, beside the errors.
+      {"errors beside a sigma_1 past the range", "low_rank_approximation",
+       {{"A", "[[-1, -5e-324, -1.7976931348623157e308, 0.5], [5e-324, 0.5, 1e300, -5e-324], "
+              "[1, 2, -1e300, -1.7976931348623157e308], [1, 1e300, -1e300, 3]]"},
+        {"k", "1"}},
+       {{"error2", "1.797693129862315734766779e308"}, {"errorF", "1.797693129862315762580202e308"}},
+       false},
       {"a textbook Frobenius error", "low_rank_approximation", {{"A", "[[-3, -4, 3], [2, 4, -2], [3, -3, 5]]"}, {"k", "1"}},
        {{"error2", "5.0102197398512449501"}, {"errorF", "5.0639547103043156434"}}, false},
       // sigma = 1.6e300, 6.2e299 and 1e-920: P's first diagonal entry is 2.3e-920.
