@@ -666,6 +666,19 @@ bool overflowed(const DoubleMatrix& Ak) {
   return std::any_of(Ak.entries.begin(), Ak.entries.end(), [](double x) { return !std::isfinite(x); });
 }
 
+// - and where an entry lies so far below sigma_1 that the rotations, whose error in every
+//   entry is a few units of sigma_1's rounding, hold fewer than about 30 of its digits:
+//   within 1e-9 of |A| such an entry may be off by orders of magnitude of its own size (2
+//   shown as 1e-200 beside a sigma_1 past the double range). An entry the rotations leave
+//   exactly 0 is one that no rotation reached with anything but zeros.
+constexpr double kRotationsEntryRatio = 0x1p-20;
+template <class T>
+bool entries_held_by_rotations(const DoubleMatrix& Ak, const T& largest) {
+  const T floor = T(kRotationsEntryRatio) * largest;
+  return std::all_of(Ak.entries.begin(), Ak.entries.end(),
+                     [&](double x) { return x == 0.0 || at_most(floor, T(std::fabs(x))); });
+}
+
 constexpr std::string_view kNotUnique = "sigma_k = sigma_(k+1): the best rank-k approximation is not unique";
 // The refusal of an approximation that no precision tried settles, naming the last, or,
 // where the work bound stopped the tries first, saying so.
@@ -844,14 +857,16 @@ ov::ScriptResultOf<LowRank> exact_tail_outputs(const ScriptValue& A, const Orien
 // The rotations' values differ from those in their last digits, by more the further
 // sigma_(k+1) lies below sigma_1; where the polynomial places no values, the errors are
 // formed from the rotations' own. With `finite_only`, nothing where one of the rotations'
-// values left the double range.
+// values of the tail left the double range: a leading value past it (sigma_1 a hair
+// above the largest double) is no error shown, and the tail is placed all the same.
 template <class Svd>
 ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue& A, const Oriented<Svd>& o,
                                                               std::size_t k, bool finite_only) {
   std::vector<double> found;
   found.reserve(o.svd.sigma.size());
   for (const auto& s : o.svd.sigma) found.push_back(rounded_value(s));
-  if (finite_only && std::any_of(found.begin(), found.end(), [](double x) { return !std::isfinite(x); }))
+  if (finite_only && std::any_of(found.begin() + static_cast<std::ptrdiff_t>(k), found.end(),
+                                 [](double x) { return !std::isfinite(x); }))
     return std::nullopt;
   const ShownSingularValues shown = OV_TRY(nearest_singular_values(A, std::move(found)));
   const std::vector<double>& sigma = shown.values;
@@ -910,13 +925,15 @@ ov::ScriptResultOf<LowRank> low_rank_from(const ScriptValue& A, const Oriented<S
   bool settled = at_most(gap, T(1e-09) * S[0]) || at_most(gap, T(kCloseGapRatio) * S[k - 1]);
   OV_TRY(charge_steps(2 * o.svd.m * o.svd.n * k + (r - k)));
   DoubleMatrix Ak = settled ? OV_TRY(settled_approximation(A, S, k)) : approximation_from(o, k);
+  // Where the rotations hold few digits of sigma_(k+1), A_k is A itself or settled there.
+  if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
   // An entry below the double range is shown as its exact value's nearest double, as the
-  // line on such numbers says.
-  if (!settled && (overflowed(Ak) || std::any_of(Ak.entries.begin(), Ak.entries.end(), shown_below_range))) {
+  // line on such numbers says; so is one that the rotations hold to too few digits.
+  if (!settled && (overflowed(Ak) || std::any_of(Ak.entries.begin(), Ak.entries.end(), shown_below_range) ||
+                   !entries_held_by_rotations(Ak, S[0]))) {
     Ak = OV_TRY(settled_approximation(A, S, k));
     settled = true;
   }
-  if (at_most(S[k], T(kRotationsTailRatio) * S[0])) return exact_tail_outputs(A, o, std::move(Ak), k, settled);
   const std::optional<LowRankErrors> shown = OV_TRY(shown_errors(A, o, k, true));
   return LowRank{low_rank_dict(Ak, settled, shown ? *shown : rotations_errors(o, k)), settled};
 }

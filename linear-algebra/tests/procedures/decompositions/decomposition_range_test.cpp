@@ -487,6 +487,24 @@ TEST(DecompositionRange, ValuesBelowTheRangeAreTheirNearestDoubles) {
         {"k", "5"}},
        {{"error2", "0.70710678118654752440"}, {"errorF", "0.70710678118654752440"}},
        false},
+      // sigma_1 = 2.5e308 past the range and sigma_2 = 1.8e308: the rotations hold the
+      // entries of 2 only to within 1e-9 of |A|, and would show them as 1e-200 or 0.
+      {"entries far below a sigma_1 past the range", "low_rank_approximation",
+       {{"A", "[[1.7976931348623157e308, 0, 1.7976931348623157e308], [1e-200, 1.7976931348623157e308, 2], "
+              "[0, 5e-324, 1]]"},
+        {"k", "1"}},
+       {{"approximation", "1.7976931348623157e308, 2, 1.7976931348623157e308, 2, 2.2250738585072016402e-308, 2, 0.5, "
+                          "5.5626846462680041005e-309, 0.5"},
+        {"error2", "1.7976931348623157e308"},
+        {"errorF", "1.7976931348623157e308"}},
+       true},
+      // sigma_1 = 1.79769313986e308, a hair past the largest double, beside the errors.
+      {"errors beside a sigma_1 past the range", "low_rank_approximation",
+       {{"A", "[[-1, -5e-324, -1.7976931348623157e308, 0.5], [5e-324, 0.5, 1e300, -5e-324], "
+              "[1, 2, -1e300, -1.7976931348623157e308], [1, 1e300, -1e300, 3]]"},
+        {"k", "1"}},
+       {{"error2", "1.797693129862315734766779e308"}, {"errorF", "1.797693129862315762580202e308"}},
+       false},
       {"a textbook Frobenius error", "low_rank_approximation", {{"A", "[[-3, -4, 3], [2, 4, -2], [3, -3, 5]]"}, {"k", "1"}},
        {{"error2", "5.0102197398512449501"}, {"errorF", "5.0639547103043156434"}}, false},
       // sigma = 1.6e300, 6.2e299 and 1e-920: P's first diagonal entry is 2.3e-920.
