@@ -39,6 +39,9 @@ inline constexpr double kAnswerWork = 3.2e8;
 
 // The work of `steps` operations on numbers of `bits` bits (one word at least).
 double work_of_steps(std::uint64_t steps, double bits);
+// The work of `steps` operations of a number of `bits` bits with one of a word or a few:
+// linear in its length.
+double work_of_short_steps(std::uint64_t steps, double bits);
 
 // The thread's account for one answer, open for the life of the first of these made on
 // the thread (a body opens it; stages it calls charge it).
@@ -65,12 +68,18 @@ double longest_bits(std::span<const ov::ExactInt> xs);
 // `stage()` run and charged to the open account: the steps it charged, as operations on
 // numbers of `bits()` bits (asked only where it charged any and an account is open).
 bool answer_work_open();
+// A stage's steps cost as products of two numbers of that size (`kLongByLong`), or as
+// operations of such a number with a short one (`kLongByShort`): a polynomial's long
+// coefficients times a point of a few words, a count of sign changes, a step of a root
+// search at its own modest precision.
+enum class StepCost { kLongByLong, kLongByShort };
 template <class Bits, class Stage>
-auto counted_stage(Bits bits, Stage stage) {
+auto counted_stage(Bits bits, Stage stage, StepCost cost = StepCost::kLongByLong) {
   const std::uint64_t before = ov::step_budget().step_count;
   auto result = stage();
   const std::uint64_t steps = ov::step_budget().step_count - before;
-  if (steps > 0 && answer_work_open()) charge_work(work_of_steps(steps, bits()));
+  if (steps > 0 && answer_work_open())
+    charge_work(cost == StepCost::kLongByLong ? work_of_steps(steps, bits()) : work_of_short_steps(steps, bits()));
   return result;
 }
 
