@@ -24,17 +24,22 @@ ov::ScriptStatus charge_steps(std::size_t n);
 //
 // An answer that settles its digits from exact numbers (the polar factors, a best
 // low-rank approximation) is held to one bound on all of its work: the exact Gram
-// matrix, the Sturm counts that place its singular values, every try at a precision,
-// and a second settle of the same factors at another scale. Each stage charges its work
-// to the thread's account, in products of two 64-bit words: an operation on numbers of
-// w words counts as w^1.5 of them, as GMP multiplies numbers of some dozens to some
-// hundreds of words. The work is counted from the steps charged and the sizes of the
-// numbers, never timed, so that one request is answered alike on every machine. The
-// tries at rising precisions take only what the stages before them left, and stop where
-// the next would pass it; no stage is cut short, for none has an answer without it.
+// matrix, the Sturm sequences and counts that place its singular values, every try at
+// a precision, and a second settle of the same factors at another scale. Each stage
+// charges its work to the thread's account, in products of two 64-bit words: an
+// operation on two numbers of w words counts as w^1.5 of them, as GMP multiplies
+// numbers of some dozens to some hundreds of words, and one of such a number with a
+// short one (a point, a small multiplier) as w. A Sturm sequence is counted at the size
+// of its members, which grow to many times the bits of the polynomial's coefficients.
+// The work is counted from the steps charged and the sizes of the numbers, never timed,
+// so that one request is answered alike on every machine. The tries at rising
+// precisions take only what the stages before them left, and stop where the next would
+// pass it; no stage is cut short, for none has an answer without it.
 
-// The work of one answer: some 0.8 s on a desktop core for everything it does, the
-// check that runs the body again included (it finds the body's numbers kept).
+// The work of one answer: some 0.8 s on a desktop core for everything it does, about
+// 1 s on a server core, where the account runs at 3e5 to 4e5 word products a
+// millisecond; the check that runs the body again included (it finds the body's numbers
+// kept).
 inline constexpr double kAnswerWork = 3.2e8;
 
 // The work of `steps` operations on numbers of `bits` bits (one word at least).
