@@ -32,6 +32,10 @@ double work_of_steps(std::uint64_t steps, double bits) {
   return static_cast<double>(steps) * words * std::sqrt(words);
 }
 
+double work_of_short_steps(std::uint64_t steps, double bits) {
+  return static_cast<double>(steps) * std::fmax(bits / 64, 1.0);
+}
+
 AnswerWork::AnswerWork() {
   if (account.open) return;
   account = Account{true, 0};

@@ -200,7 +200,7 @@ ov::ScriptResultOf<ShownSingularValues> nearest_singular_values(const ScriptValu
     return ShownSingularValues{*placed, true};
   const std::vector<Rational>& polynomial = OV_TRY(exact_gram_data(A))->polynomial;
   const auto nearest = OV_TRY(counted_stage([&] { return longest_bits(polynomial); },
-                                            [&] { return nearest_square_roots_of_roots(polynomial, found); }));
+                                            [&] { return nearest_square_roots_of_roots(polynomial, found); }, StepCost::kLongByShort));
   if (!nearest || nearest->size() != found.size()) {
     std::sort(found.begin(), found.end(), std::greater<>());
     return ShownSingularValues{std::move(found), false};
@@ -738,7 +738,7 @@ ov::ScriptResultOf<DoubleMatrix> settled_approximation_of(const ScriptValue& A, 
     const std::vector<Rational>& polynomial = OV_TRY(exact_gram_data(A))->polynomial;
     const auto point = OV_TRY(counted_stage([&] { return longest_bits(polynomial); }, [&] {
       return separating_point(polynomial, k, sgn(low) > 0 ? low * low : Rational(-1), high * high);
-    }));
+    }, StepCost::kLongByShort));
     if (!point) return refuse(kNotUnique);
     c = *point;
     const double upper = ov::rational_to_float(binary_value(S[k - 1]) * binary_value(S[k - 1]) - c);
@@ -894,7 +894,7 @@ ov::ScriptResultOf<std::optional<LowRankErrors>> shown_errors(const ScriptValue&
     const std::vector<Rational>& polynomial = OV_TRY(exact_gram_data(A))->polynomial;
     std::optional<double> exact_length = OV_TRY(counted_stage([&] { return longest_bits(polynomial); }, [&] {
       return nearest_length_of_smallest(polynomial, ascending, tail.size());
-    }));
+    }, StepCost::kLongByShort));
     length = &kept.keep(std::move(key), exact_length);
   }
   if (*length) {

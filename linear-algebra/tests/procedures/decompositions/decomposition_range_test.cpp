@@ -309,6 +309,17 @@ TEST(DecompositionRange, LowRankApproximation) {
          kMatrix},
         {"error2", "1.7976931348623156728e308", kEntry},
         {"errorF", "1.7976931348623156867e308", kEntry}}},
+      // Entries 1e150 beside 1e-150 and 5e-324: the Gram polynomial's Sturm sequence runs
+      // to long members, and the work to place sigma_5 from sigma_6 leaves the tries
+      // enough to settle A_5.
+      {"ends of the range, k = 5", "low_rank_approximation",
+       {{"A", "[[1e-150, -1, 0, 1e150, 0, 1, 1e150, 7, 1e-150, 7], [-1, 0, 1e150, 1, -1, -1, 7, 5e-324, -1, 5e-324], "
+              "[1, 0, 5e-324, 5e-324, -1, -1, 1, 0, 1, 1e-150], [1e150, 1e-150, 7, 7, 1, 5e-324, 7, -1, 1, 1e150], "
+              "[5e-324, 7, 1, 5e-324, 1, 0, 5e-324, 1e-150, -1, 7], [0, -1, 0, 5e-324, 7, 0, -1, 1e-150, 1e150, 1], "
+              "[1e150, 0, 0, 1, 1, 0, 1, 1e150, 5e-324, 5e-324], [0, 7, 1e150, 1e150, 1e150, 5e-324, 1, -1, 1e-150, -1], "
+              "[5e-324, 7, 1e-150, 0, -1, 5e-324, 1e-150, 5e-324, 1, 1], [1, 1e150, 1, 5e-324, 0, -1, 0, 1e-150, 7, 5e-324]]"},
+        {"k", "5"}},
+       {{"error2", "1e150", kEntry}, {"errorF", "1.2115738168853121e150", kEntry}}},
   });
 }
 
