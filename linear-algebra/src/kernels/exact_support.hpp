@@ -70,14 +70,15 @@ double answer_work_left();
 double longest_bits(std::span<const Rational> xs);
 double longest_bits(std::span<const ov::ExactInt> xs);
 
-// `stage()` run and charged to the open account: the steps it charged, as operations on
-// numbers of `bits()` bits (asked only where it charged any and an account is open).
+// Whether an account is open on the thread.
 bool answer_work_open();
 // A stage's steps cost as products of two numbers of that size (`kLongByLong`), or as
 // operations of such a number with a short one (`kLongByShort`): a polynomial's long
 // coefficients times a point of a few words, a count of sign changes, a step of a root
 // search at its own modest precision.
 enum class StepCost { kLongByLong, kLongByShort };
+// `stage()` run and charged to the open account: the steps it charged, as operations on
+// numbers of `bits()` bits (asked only where it charged any and an account is open).
 template <class Bits, class Stage>
 auto counted_stage(Bits bits, Stage stage, StepCost cost = StepCost::kLongByLong) {
   const std::uint64_t before = ov::step_budget().step_count;

@@ -225,6 +225,13 @@ std::optional<std::size_t> formula_named_at(std::span<const Token> t, std::size_
 bool is_article(const Token& t) { return t.word == "the" || t.word == "a" || t.word == "an"; }
 bool is_value_noun(const Token& t) { return t.word == "matrix" || t.word == "vector"; }
 
+// A word that links a name to its value ("Q is given by", "Q is equal to", "u to be")
+// names nothing itself.
+bool is_linking_word(const Token& t) {
+  static constexpr std::string_view kLinks[] = {"as", "be", "defined", "denote", "denotes", "equal", "equals", "given", "is", "to"};
+  return t.kind == TokenKind::Word && std::find(std::begin(kLinks), std::end(kLinks), t.word) != std::end(kLinks);
+}
+
 bool is_symbol_shaped(std::string_view s) {
   // One character, however many bytes it takes ("λ").
   if (s.size() == 1 || (s.size() <= 4 && detail::count_scalars(s) == 1)) return true;
@@ -271,6 +278,7 @@ bool is_product_word(const Token& t, const NameCounts& names) {
 
 std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
+  if (is_linking_word(t[i])) return std::nullopt;
   const auto word_at = [&](std::size_t k, std::string_view w) { return k < t.size() && is_word(t[k], w); };
   const bool symbol = is_symbol_shaped(without_primes(t[i].text));
   // "a^T = (3, 1, 1)": a vector named by its transpose, whose entries are its own.
@@ -328,9 +336,6 @@ std::optional<Naming> naming_at(std::span<const Token> t, std::size_t i, NamingR
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
   // An exponent is no name: "A^k = 0" says what a power is, and gives k nothing.
   if (i > 0 && !t[i].spaced && t[i - 1].text == "^") return std::nullopt;
-  // The verb of "Q is given by", "Q is equal to" links the name before it to its value;
-  // it names nothing itself.
-  if (is_word(t[i], "is") || is_word(t[i], "be")) return std::nullopt;
   if (t[i + 1].kind == TokenKind::Group) return point_named_at(t, i);
   const std::optional<NamingLink> link = naming_link_at(t, i, rule);
   if (!link) return std::nullopt;
