@@ -365,8 +365,16 @@ ScriptResult check_polynomial_root(const ScriptValue& inputs, const ScriptValue&
     if (!typed) typed = OV_TRY(TypedPolynomial::of(coefficients));
     return changes_sign_exactly(*typed, below, above);
   };
-  if (!OV_TRY(is_root_to_double_precision(p, OV_TRY(float_of(root)), exact_sign_change))) return read_failure_residual();
-  return ScriptValue::from_float(0.0);
+  const double at = OV_TRY(float_of(root));
+  if (OV_TRY(is_root_to_double_precision(p, at, exact_sign_change))) return ScriptValue::from_float(0.0);
+  // A root as typed: p is exactly 0 at the root's decimal, whatever its multiplicity. At a
+  // root of even multiplicity p keeps its sign about it and its double need not evaluate
+  // to 0 (x1 = -0.3 of (x + 0.3)^2 (x + 1) as the secant method stops there), yet the
+  // double shown is the root's nearest.
+  if (!std::isfinite(at)) return read_failure_residual();
+  if (!typed) typed = OV_TRY(TypedPolynomial::of(coefficients));
+  if (OV_TRY(sign_as_typed(*typed, OV_TRY(exact_rational(root, "root")))) == 0) return ScriptValue::from_float(0.0);
+  return read_failure_residual();
 }
 
 ov::NativeOutcome build_root_result(ScriptResult body, const ov::CoercedInputs& inputs) {
@@ -419,8 +427,10 @@ ScriptResult secant_root_body(ScriptValue coefficients, ScriptValue x0, ScriptVa
   };
   // The starting values as typed are compared wherever the doubles' difference is within
   // their rounding (x^2 - 0.3x is -0.02 at 0.1 and at 0.2): equal values make the secant
-  // line horizontal, and where both are roots as typed, however ill-conditioned, the
-  // iteration stops at x1, which is shown.
+  // line horizontal, and where both are roots as typed, however ill-conditioned and of
+  // whatever multiplicity, the iteration stops at x1, which is shown: p is exactly 0 there
+  // as typed, which skips the conditioning test as a value of exactly 0 in doubles does,
+  // and the root check accepts it as such.
   if (!beyond_double_range(at_start) && !beyond_double_range(at_start_prev) &&
       !(at_start.is_zero() && at_start_prev.is_zero()) &&
       within_rounding(f, at_start + -at_start_prev, start, start_prev)) {

@@ -178,6 +178,9 @@ TEST(PolynomialRoots, CausesDecidedOnTheTypedPolynomial) {
         {"x0", "0.2"},
         {"x1", "0.6"}},
        "0.6", nullptr},
+      // x0 = 0.1 is a simple root of (x + 1)^2 (x - 0.1) and x1 = -1 the double one, where
+      // p keeps its sign: the iteration stops at x1 all the same.
+      {"secant_root", {{"coefficients", "1, 1.9, 0.8, -0.1"}, {"x0", "0.1"}, {"x1", "-1"}}, "-1", nullptr},
       // A simple root 6e-6 from a complex pair, where p evaluates to 0 in doubles.
       {"secant_root",
        {{"coefficients", "1, -2.00000003, -11.99999991, -13.99999973, -4.999999850000001"}, {"x0", "-2"}, {"x1", "-1"}},
@@ -400,6 +403,10 @@ TEST(PolynomialRootCheck, AcceptsOnlyRootsToDoublePrecision) {
       // on both sides, and the typed polynomial changes sign there.
       {floats({1.0, -2.0001, 1.0001}), 1.0001, ScriptValue::none(), 0.0},
       {floats({1.0, -2.0001, 1.0001}), 1.000100001, ScriptValue::none(), 1.0},
+      // The double root -0.3 of (x + 0.3)^2 (x + 1): p keeps its sign about it, nor is it 0
+      // at its double, but it is 0 at its decimal as typed; not so at the next double.
+      {floats({1.0, 1.6, 0.69, 0.09}), -0.3, ScriptValue::none(), 0.0},
+      {floats({1.0, 1.6, 0.69, 0.09}), std::nextafter(-0.3, 0.0), ScriptValue::none(), 1.0},
   };
   for (const Case& c : cases) {
     auto r = check_polynomial_root(dict({{"coefficients", c.coefficients}}), dict({{"root", D(c.root)}}), c.interval);
