@@ -170,6 +170,10 @@ TEST(Interpolation, AtTheEdgesOfTheDoubleRange) {
        "value=9.999999997e-301; derivative=1.9999999997e-310"},
       {"polynomial_evaluation", {{"coefficients", "1e-300, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-320"}, {"x", "1e50"}},
        "value=1e+300; derivative=1.2e+251"},
+      // The point is its decimal, 8.1e290 below the largest double: p falls 7.9e290 short
+      // of the midpoint 2^1024 - 2^970 past it, and rounds to the largest double.
+      {"polynomial_evaluation", {{"coefficients", "1, 1e292"}, {"x", "1.7976931348623157e308"}},
+       "value=1.7976931348623157e+308; derivative=1.0"},
   };
   for (const SolvedCase& c : cases) expect_solved(c);
 }

@@ -261,6 +261,14 @@ TEST(PolynomialRoots, Refusals) {
   } cases[] = {
       {"polynomial_evaluation", {{"coefficients", fourteen}, {"x", "1"}},
        "Evaluate a polynomial and its derivative (Horner's method): coefficients allows at most 13 entries."},
+      // p just past the midpoint between the largest double and 2^1024, and p' alone past
+      // the range: each rounds to infinity.
+      {"polynomial_evaluation", {{"coefficients", "1, 1.07938e292"}, {"x", "1.7976931348623157e308"}},
+       "Evaluate a polynomial and its derivative (Horner's method): the result is too large for double precision "
+       "(beyond about 1.8e308)."},
+      {"polynomial_evaluation", {{"coefficients", "7e307, 0, 0"}, {"x", "1.5"}},
+       "Evaluate a polynomial and its derivative (Horner's method): the result is too large for double precision "
+       "(beyond about 1.8e308)."},
       {"newton_root", {{"coefficients", "1, 0, 1"}, {"x0", "1"}},
        "Root of a polynomial by Newton's method: p'(x) = 0 at an iterate: Newton's method breaks down."},
       {"newton_root", {{"coefficients", "1, 0, -2"}, {"x0", "0"}},
