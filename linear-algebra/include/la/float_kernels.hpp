@@ -33,10 +33,17 @@ inline bool below_normal_range(double x) { return std::fabs(x) < DBL_MIN; }
 inline bool is_subnormal(double x) { return x != 0.0 && below_normal_range(x); }
 // Whether x is 0 or a finite double in the normal range, where it holds every digit.
 inline bool normal_or_zero(double x) { return x == 0.0 || (std::fabs(x) >= DBL_MIN && std::isfinite(x)); }
-// x with a value past the double range taken as the range's end: an overflow's infinity,
-// the neighbour of the largest double. The exact and MPFR paths take finite values only,
-// and a value past the range stands for the largest double wherever it bounds a search.
-inline double within_double_range(double x) { return std::fmax(-DBL_MAX, std::fmin(x, DBL_MAX)); }
+// x with a number that is not finite taken as the range's end: the one rule by which such
+// a number enters where a finite one must be formed (a search's bound in doubles, and the
+// exact values of wide doubles and of MPFR numbers, which call it), since the exact and
+// MPFR paths take finite values only. An overflow's infinity, past the largest double,
+// stands for that end on its side; a NaN for the top end. Never for 0 or any other value
+// inside the range, which would pass for a number computed there (a root at 0, a norm of
+// 0) where the value should have been refused: at the range's end a search bounded there
+// finds nothing new, and an exact value there fails the checks it meets.
+inline double within_double_range(double x) {
+  return std::isnan(x) ? DBL_MAX : std::fmax(-DBL_MAX, std::fmin(x, DBL_MAX));
+}
 // The next double from x towards `towards`, the range's end past the largest double.
 inline double neighbour_within_range(double x, double towards) {
   return within_double_range(std::nextafter(x, towards));

@@ -63,7 +63,8 @@ WideDouble leading_bits(const ov::ExactInt& n);
 // an infinity is kept as it is.
 WideDouble wide_of_decimal(double x);
 
-// The exact value of x; an infinity is the range's end, with its sign, and a NaN 0.
+// The exact value of x; a number that is not finite is the range's end
+// (within_double_range).
 ov::Rational rational_of_wide(WideDouble x);
 // log2 |q| of a nonzero rational to double precision, whatever the size of q (its
 // exponent may lie far past the doubles').

@@ -9,6 +9,7 @@
 
 #include "kernels/double_significand.hpp"
 #include "kernels/exact_support.hpp"
+#include "la/float_kernels.hpp"
 #include "la/wide_double.hpp"
 
 namespace la {
@@ -51,9 +52,10 @@ DyadicComplex dyadic_of(mpfr_srcptr x, mpfr_srcptr y) {
 }
 
 Rational rational_of(mpfr_srcptr x) {
-  if (mpfr_zero_p(x) || mpfr_nan_p(x)) return Rational(0);
-  // An overflow's infinity stands for the range's end, never an exponent past all bounds.
-  if (mpfr_inf_p(x)) return Rational(mpfr_signbit(x) ? -DBL_MAX : DBL_MAX);
+  if (mpfr_zero_p(x)) return Rational(0);
+  // A number that is not finite stands for the range's end (within_double_range), never an
+  // exponent past all bounds.
+  if (!mpfr_number_p(x)) return Rational(within_double_range(mpfr_get_d(x, MPFR_RNDN)));
   ExactInt m;
   const long e = mpfr_get_z_2exp(m.get_mpz_t(), x);
   return times_power_of_two(Rational(std::move(m)), e);

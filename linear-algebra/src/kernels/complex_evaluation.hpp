@@ -31,7 +31,8 @@ ov::ExactInt squared_modulus(const GaussianInteger& z);
 DyadicComplex dyadic_of(ov::Complex z);
 // The point x + y i of two MPFR numbers exactly.
 DyadicComplex dyadic_of(mpfr_srcptr x, mpfr_srcptr y);
-// An MPFR number exactly; an infinity is the range's end, with its sign, and a NaN 0.
+// An MPFR number exactly; a number that is not finite is the range's end
+// (within_double_range).
 ov::Rational rational_of(mpfr_srcptr x);
 // Its parts as exact rationals.
 ov::Rational real_part(const DyadicComplex& z);

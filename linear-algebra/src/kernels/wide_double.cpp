@@ -113,11 +113,10 @@ WideDouble wide_of_decimal(double x) {
 }
 
 ov::Rational rational_of_wide(WideDouble x) {
-  // An overflow's infinity stands for the range's end, a NaN for 0: the exact value of a
-  // number that is none is never asked of GMP.
+  // A number that is not finite stands for the range's end (within_double_range): the
+  // exact value of a number that is none is never asked of GMP.
   const double s = x.significand();
-  if (std::isnan(s)) return ov::Rational(0);
-  if (std::isinf(s)) return ov::Rational(std::copysign(DBL_MAX, s));
+  if (!std::isfinite(s)) return ov::Rational(within_double_range(s));
   return times_power_of_two(ov::Rational(x.significand()), static_cast<long>(x.exponent()));
 }
 
