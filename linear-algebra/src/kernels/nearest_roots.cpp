@@ -24,6 +24,7 @@
 #include "kernels/complex_evaluation.hpp"
 #include "kernels/exact_support.hpp"
 #include "kernels/rational_polynomials.hpp"
+#include "kernels/root_halving.hpp"
 #include "la/exact_roots.hpp"
 #include "la/exact_sqrt.hpp"
 #include "la/mp_matrix.hpp"
@@ -737,32 +738,32 @@ ScriptResultOf<std::optional<double>> nearest_length_of_smallest(std::span<const
     // above, found by exact counts at halvings of the cell, as many as part two roots a
     // 2^-kMostCutHalvings part of the cell apart: closer roots, as a matrix whose entries
     // span the double range may have, would cost a count of its long polynomial for each
-    // of hundreds of halvings.
+    // of hundreds of halvings. Each end of the cut's bracket keeps the count of roots between the cell's lower end
+    // and it (nothing where the count fails): none at that end, and at the upper one all
+    // the cell holds, the sum's and the shared ones.
     constexpr int kMostCutHalvings = 24;
     Bracket& b = brackets.back();
-    MpReal below_cut(kEndBits), above_cut(kEndBits), cut(kEndBits);
-    mpfr_set(below_cut.get(), b.lo.get(), MPFR_RNDN);
-    mpfr_set(above_cut.get(), b.hi.get(), MPFR_RNDN);
-    Rational cell_lo, cut_point;
-    mpfr_get_q(cell_lo.get_mpq_t(), b.lo.get());
-    for (int halving = 0;; ++halving) {
-      if (halving == kMostCutHalvings) return Length();
-      mpfr_add(cut.get(), below_cut.get(), above_cut.get(), MPFR_RNDN);
-      mpfr_div_2ui(cut.get(), cut.get(), 1, MPFR_RNDN);
-      mpfr_get_q(cut_point.get_mpq_t(), cut.get());
-      const auto below = OV_TRY(real_roots_between(integers, cell_lo, cut_point));
-      if (!below) return Length();
-      if (*below == b.roots) break;
-      mpfr_set(*below < b.roots ? below_cut.get() : above_cut.get(), cut.get(), MPFR_RNDN);
-    }
-    mpfr_set(b.hi.get(), cut.get(), MPFR_RNDN);
+    using Count = std::optional<std::size_t>;
+    HalvedBracket<Count> cut{Rational(), Rational(), Count(0), Count(b.roots + shared)};
+    mpfr_get_q(cut.lo.get_mpq_t(), b.lo.get());
+    mpfr_get_q(cut.hi.get_mpq_t(), b.hi.get());
+    const Rational cell_lo = cut.lo;
+    OV_TRY(halve_bracket(
+        cut, [&](const Rational& point) { return real_roots_between(integers, cell_lo, point); },
+        [&](const Count& below) { return below && *below < b.roots; },
+        [&](const HalvedBracket<Count>& h) { return !h.at_hi || *h.at_hi == b.roots; }, kMostCutHalvings));
+    if (!cut.at_hi || *cut.at_hi != b.roots) return Length();
+    // The cut is exact at the ends' precision: they are dyadic, of far fewer bits.
+    mpfr_set_q(b.hi.get(), cut.hi.get_mpq_t(), MPFR_RNDN);
   }
   if (brackets.empty()) return Length(0.0);
   // The sum lies between the sums of the ends, each end counted once for each root its
   // cell holds (formed with directed rounding, which only widens them); its square root
   // is settled where both ends' square roots round to one double. Otherwise the bracket
   // that leaves the sum widest is halved: by the sign of q where it holds one root, by a
-  // count where it holds more.
+  // count where it holds more. This is no halving of one bracket (`halve_bracket`): each
+  // pass chooses among many which to halve, splits one whose count parts its roots, and
+  // stops on a test of all of them together.
   constexpr mpfr_prec_t kSumBits = 128;
   MpReal low(kSumBits), high(kSumBits), term(kSumBits), width(kSumBits), widest_width(kSumBits), mid(kEndBits);
   Rational lo_point, mid_point;

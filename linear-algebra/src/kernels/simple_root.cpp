@@ -11,9 +11,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "kernels/exact_support.hpp"
+#include "kernels/root_halving.hpp"
 #include "la/input_parsing.hpp"
 #include "la/float_kernels.hpp"
 #include "la/isolated_root.hpp"
@@ -97,29 +99,38 @@ ScriptResultOf<std::optional<double>> nearest_double_by_signs(const TypedPolynom
   if (!(a < b) || !std::isfinite(a) || !std::isfinite(b)) return std::nullopt;
   const std::optional<int> at_a = sign_in_doubles(q, a), at_b = sign_in_doubles(q, b);
   if (!at_a || !at_b || *at_a == *at_b) return std::nullopt;
-  for (int halvings = 0; halvings < kMostHalvings; ++halvings) {
-    OV_TRY(charge_steps(steps_per_sign));
-    if (std::nextafter(a, INFINITY) == b) {
-      // The cells of a and b meet halfway, a double's spacing away from a.
-      const std::optional<TypedExpansion> e = TypedExpansion::about(q, a);
-      const std::optional<int> at_middle = e ? e->sign_at((b - a) / 2) : std::nullopt;
-      if (!at_middle) return std::nullopt;
-      return *at_middle == *at_a ? b : a;
-    }
-    double m = (a + b) / 2;
-    if (!std::isfinite(m)) m = a / 2 + b / 2;
-    const std::optional<int> at_m = sign_in_doubles(q, m);
-    if (!at_m) {
-      const std::optional<TypedExpansion> e = TypedExpansion::about(q, m);
-      const std::optional<std::pair<double, double>> cell = e ? cell_offsets(m, m) : std::nullopt;
-      if (!cell) return std::nullopt;
-      const std::optional<int> lower = e->sign_at(cell->first), upper = e->sign_at(cell->second);
-      if (!lower || !upper || *lower == *upper) return std::nullopt;
-      return m;
-    }
-    (*at_m == *at_a ? a : b) = m;
+  // Each end keeps q's sign there; the upper end nothing where it is a double whose sign
+  // the doubles leave in doubt, which ends the halving.
+  using Sign = std::optional<int>;
+  HalvedBracket<Sign, double> bracket{a, b, at_a, at_b};
+  const long halvings = OV_TRY(halve_bracket(
+      bracket,
+      [&](double m) -> ScriptResultOf<Sign> {
+        OV_TRY(charge_steps(steps_per_sign));
+        return sign_in_doubles(q, m);
+      },
+      [&](const Sign& at_m) { return at_m && *at_m == *at_a; },
+      [](const HalvedBracket<Sign, double>& h) { return !h.at_hi || std::nextafter(h.lo, INFINITY) == h.hi; },
+      kMostHalvings));
+  if (!bracket.at_hi) {
+    const double m = bracket.hi;
+    const std::optional<TypedExpansion> e = TypedExpansion::about(q, m);
+    const std::optional<std::pair<double, double>> cell = e ? cell_offsets(m, m) : std::nullopt;
+    if (!cell) return std::nullopt;
+    const std::optional<int> lower = e->sign_at(cell->first), upper = e->sign_at(cell->second);
+    if (!lower || !upper || *lower == *upper) return std::nullopt;
+    return m;
   }
-  return std::nullopt;
+  // Neighbours reached only by the last halving allowed are left to the exact narrowing.
+  if (halvings == kMostHalvings) return std::nullopt;
+  OV_TRY(charge_steps(steps_per_sign));
+  // The cells of a and b meet halfway, a double's spacing away from a.
+  a = bracket.lo;
+  b = bracket.hi;
+  const std::optional<TypedExpansion> e = TypedExpansion::about(q, a);
+  const std::optional<int> at_middle = e ? e->sign_at((b - a) / 2) : std::nullopt;
+  if (!at_middle) return std::nullopt;
+  return *at_middle == *at_a ? b : a;
 }
 
 // How many doubles past a Newton step from x the root's cell is sought.
@@ -224,18 +235,19 @@ ScriptResultOf<SettledRoot> settle_exactly(const TypedPolynomial& typed, const R
     root = IsolatedRoot{hi, hi};
   } else if (sign_lo == 0) {
     // lo is a root outside the region: the interval starts past it, below the one root
-    // inside, at the first of lo + (hi - lo) / 2^k from which that root is counted.
-    Rational step = hi - lo;
-    for (;;) {
-      mpq_div_2exp(step.get_mpq_t(), step.get_mpq_t(), 1);
-      const Rational start = region.lo + step;
-      sign_lo = OV_TRY(integer_polynomial_sign(P, start));
-      if (sign_lo != 0 && OV_TRY(sequence.count(start, hi)) == 1) {
-        lo = start;
-        break;
-      }
-    }
-    root = IsolatedRoot{lo, hi};
+    // inside, at the first of lo + (hi - lo) / 2^k from which that root is counted. The
+    // bracket [lo, lo + (hi - lo) / 2^k] is halved until its middle is such a start, which
+    // becomes its lower end: the root lies above it. The root inside lies above lo, and the
+    // halvings bring the start below it, so the search ends.
+    HalvedBracket<bool> starts{lo, hi, false, false};
+    OV_TRY(halve_bracket(
+        starts,
+        [&](const Rational& start) -> ScriptResultOf<bool> {
+          return OV_TRY(integer_polynomial_sign(P, start)) != 0 && OV_TRY(sequence.count(start, hi)) == 1;
+        },
+        [](bool counted) { return counted; }, [](const HalvedBracket<bool>& h) { return h.at_lo; },
+        std::numeric_limits<long>::max()));
+    root = IsolatedRoot{starts.lo, hi};
   }
 
   // gcd(p, p') vanishes exactly at the multiple roots of p, and at no other point: the
