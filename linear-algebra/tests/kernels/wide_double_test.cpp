@@ -145,6 +145,9 @@ TEST(WideDouble, ExactValuesTimesPowersOfTwo) {
   EXPECT_EQ(rational_of_wide(WideDouble(1.5, -2000)), ov::Rational(ov::ExactInt(3), big));
   EXPECT_EQ(rational_of_wide(WideDouble(-0.75)), ov::Rational(-3, 4));
   EXPECT_EQ(rational_of_wide(wide_of_rational(ov::Rational(ov::ExactInt(5), big))), ov::Rational(ov::ExactInt(5), big));
+  // What is not a number stands for the range's end, never for a value inside it.
+  EXPECT_EQ(rational_of_wide(WideDouble(-HUGE_VAL)), ov::Rational(-DBL_MAX));
+  EXPECT_EQ(rational_of_wide(WideDouble(std::numeric_limits<double>::quiet_NaN())), ov::Rational(DBL_MAX));
 }
 
 // Products of matrices whose entries span the double range: A times its inverse.
