@@ -446,6 +446,17 @@ TEST(DecompositionRange, FactorsHeldToTheirExactValues) {
         {"R", "8.454270426440924e-302, -3.952645913660691e-302; 0, 1.030226072425974e-309"}},
        true},
       {"an entry of R below the range", "qr_decomposition", "[[1e-310, 0], [0, 1]]", {{"R", "1e-310, 0; 0, 1"}}, true},
+      // Q_11 = Q_22 = 1e-590, shown as 0.
+      {"entries of Q rounded to 0", "qr_decomposition", "[[2e-300, -1e-300], [2e290, 8e290]]",
+       {{"Q", "0, -1; 1, 0"}, {"R", "2e290, 8e290; 0, 9e-300"}}, true},
+      // The reflections show R_23 = -1.3e61 and Q_22 = -2.1e-139 for 3.5e-324 and 0, each
+      // within rounding of its column's size.
+      {"entries far below their columns' sizes", "qr_decomposition",
+       "[[-5e-324, 2.2250738585072014e-308, 5e-324], [1e-200, 0, 1e200], [5e-324, 2.2250738585072014e-308, 0]]",
+       {{"Q", "-5e-124, 0.7071067811865476, 0.7071067811865476; 1, 0, 7.071067811865475e-124; "
+              "5e-124, 0.7071067811865476, -0.7071067811865476"},
+        {"R", "1e-200, 0, 1e200; 0, 3.1467296279827175e-308, 5e-324; 0, 0, 7.071067811865476e76"}},
+       true},
   };
   for (const auto& c : cases) {
     const ov::Answer a = solve_text(c.key, {{"A", c.A}});
