@@ -151,6 +151,18 @@ bool reflections_lose_digits(const DoubleMatrix& Q, const DoubleMatrix& R, const
                      [&](double x) { return cancellation_loses_digits(1.0 / std::fabs(x), roundings); });
 }
 
+// Whether the reflections at unit size may have formed products below the normal range,
+// where they keep fewer digits than a double, or round to 0: an entry of Q, or of R
+// against A's size, below 2^-511, the root of that range's end. Data within the
+// scaling's range can still give such entries, products of several small ratios
+// (1e-220 beside entries of 1e-110), whose own products with them leave the range.
+bool reflections_leave_normal_range(const DoubleMatrix& Q, const DoubleMatrix& R, const std::vector<double>& lengths) {
+  const double size = *std::max_element(lengths.begin(), lengths.end());
+  const auto tiny = [](double x, double of) { return x != 0.0 && std::fabs(x) < 0x1p-511 * of; };
+  return std::any_of(Q.entries.begin(), Q.entries.end(), [&](double x) { return tiny(x, 1.0); }) ||
+         std::any_of(R.entries.begin(), R.entries.end(), [&](double x) { return tiny(x, size); });
+}
+
 // The answer of factors shown, each number below the double range its exact value's
 // nearest double, with the line that says so; `rounded_to_zero` says where a 0 in Q or in
 // R is a nonzero exact entry rounded.
@@ -171,9 +183,9 @@ ScriptValue qr_result(const DoubleMatrix& Q, const DoubleMatrix& R, bool Q_round
 // diagonal entry of R orders of magnitude off or keeping only a few digits while the
 // product of them all is right), and the factors of A's exact decimals are shown instead,
 // each the double nearest its exact value; so are they where the factors show a number
-// below the double range, and for data that no single power of two brings into range,
-// where any of their numbers lies far below its column's size, where the reflections'
-// digits are rounding.
+// below the double range, and for data that no single power of two brings into range (or
+// whose reflections at unit size leave the normal range), where any of their numbers lies
+// far below its column's size, where the reflections' digits are rounding.
 ScriptResult qr_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/false));
   const auto [m, n] = shape_of(A);
@@ -196,8 +208,10 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     const DoubleMatrix R = OV_TRY(read_double_matrix(factors[1]));
     if (!has_zero_diagonal(R)) {
       const DoubleMatrix Q = OV_TRY(read_double_matrix(factors[0]));
-      if (!shows_below_range(Q, R, known) && !reflections_lose_digits(Q, R, lengths, /*every_entry=*/false) &&
-          OV_TRY(agrees_with_known(Q, R, known))) {
+      if (reflections_leave_normal_range(Q, R, lengths)) {
+        in_range = false;
+      } else if (!shows_below_range(Q, R, known) && !reflections_lose_digits(Q, R, lengths, /*every_entry=*/false) &&
+                 OV_TRY(agrees_with_known(Q, R, known))) {
         return result_dict({{"Q", factors[0]}, {"R", factors[1]}});
       }
     } else {

@@ -98,36 +98,61 @@ bool eliminated_entries_lose_digits(const WideMatrix& L, const WideMatrix& U) {
   return false;
 }
 
+// Whether a product L_it U_tj that the elimination at unit size formed left the normal
+// range, where it kept fewer digits than a double: data within the scaling's range can
+// still form products of several small ratios (multipliers of 1e-110 against entries of
+// 1e-220), whose rounding there, or to 0, loses what the exact factors hold.
+bool products_leave_normal_range(const DoubleMatrix& L, const DoubleMatrix& U) {
+  const std::size_t n = U.rows;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t t = 0; t < i; ++t) {
+      if (L(i, t) == 0.0) continue;
+      for (std::size_t j = t + 1; j < n; ++j) {
+        if (U(t, j) != 0.0 && std::fabs(L(i, t)) * std::fabs(U(t, j)) < DBL_MIN) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // The elimination runs on A scaled to unit size (U scaled back at the end), which keeps
 // the digits of data of ordinary size: the pivots and multipliers do not depend on the
 // scale. Data that no one power of two brings into range (subnormal entries, or rows or
 // columns of 1e200 beside others of 1e-200) is eliminated with an unbounded exponent
 // from its decimals, so that a multiplier far below 1e-308 still subtracts what it must
-// from its row; each factor is rounded once at the end.
+// from its row; each factor is rounded once at the end. So is data whose elimination at
+// unit size formed a product below the normal range.
 ov::ScriptResultOf<LuFactors> floating_point_lu(const ScriptValue& A) {
   LuFactors f;
-  f.U = OV_TRY(input_doubles(A));
-  const std::size_t n = f.U.rows;
-  f.L = DoubleMatrix(n, n);
+  const DoubleMatrix doubles = OV_TRY(input_doubles(A));
+  const std::size_t n = doubles.rows;
   f.order.resize(n);
-  std::iota(f.order.begin(), f.order.end(), std::size_t{0});
-  if (within_unit_scaling_range(f.U.entries)) {
+  if (within_unit_scaling_range(doubles.entries)) {
+    f.U = doubles;
+    f.L = DoubleMatrix(n, n);
+    std::iota(f.order.begin(), f.order.end(), std::size_t{0});
     const int exponent = scale_to_unit_size(f.U.entries);
     OV_TRY(eliminate_with_partial_pivoting<double>(f.U.entries, f.L.entries, n, f.order));
-    for (double& x : f.U.entries) {
-      const double scaled = std::ldexp(x, exponent);
-      f.U_rounded_to_zero = f.U_rounded_to_zero || (scaled == 0.0 && x != 0.0);
-      x = scaled;
+    if (!products_leave_normal_range(f.L, f.U)) {
+      for (double& x : f.U.entries) {
+        const double scaled = std::ldexp(x, exponent);
+        f.U_rounded_to_zero = f.U_rounded_to_zero || (scaled == 0.0 && x != 0.0);
+        x = scaled;
+      }
+      complete(f);
+      return f;
     }
-  } else {
-    WideMatrix wide_U = OV_TRY(exact_wide_matrix(A));
-    WideMatrix wide_L(n, n);
-    OV_TRY(eliminate_with_partial_pivoting<WideDouble>(wide_U.entries, wide_L.entries, n, f.order));
-    f.entries_lose_digits = eliminated_entries_lose_digits(wide_L, wide_U);
-    for (std::size_t k = 0; k < n * n; ++k) {
-      f.U.entries[k] = noted_rounding(wide_U.entries[k], f.U_rounded_to_zero);
-      f.L.entries[k] = noted_rounding(wide_L.entries[k], f.L_rounded_to_zero);
-    }
+  }
+  std::iota(f.order.begin(), f.order.end(), std::size_t{0});
+  WideMatrix wide_U = OV_TRY(exact_wide_matrix(A));
+  WideMatrix wide_L(n, n);
+  OV_TRY(eliminate_with_partial_pivoting<WideDouble>(wide_U.entries, wide_L.entries, n, f.order));
+  f.entries_lose_digits = eliminated_entries_lose_digits(wide_L, wide_U);
+  f.U = DoubleMatrix(n, n);
+  f.L = DoubleMatrix(n, n);
+  for (std::size_t k = 0; k < n * n; ++k) {
+    f.U.entries[k] = noted_rounding(wide_U.entries[k], f.U_rounded_to_zero);
+    f.L.entries[k] = noted_rounding(wide_L.entries[k], f.L_rounded_to_zero);
   }
   complete(f);
   return f;

@@ -426,6 +426,13 @@ TEST(DecompositionRange, FactorsHeldToTheirExactValues) {
         {"U", "1, 0, 0, 0, 0, 0, 0; 0, 1, 1, 1, -1, 0, 0; 0, 0, 1e-310, -1, 1, -1, 0; 0, 0, 0, -2, 2, 0, 0; "
               "0, 0, 0, 0, 1e-310, 1, 1; 0, 0, 0, 0, 0, -2, -1; 0, 0, 0, 0, 0, 0, 0.5"}},
        true},
+      // Entries within 2^400 of one another, but the multipliers of 1e-110 against entries
+      // of 1e-220 form U_23 = 1e-330, which elimination at unit size rounds to 0.
+      {"products of small multipliers below the range", "lu_decomposition",
+       "[[1e-110, 1, 0, 0], [0, 1e-110, 1, 0], [0, 0, 1e-110, 1], [1, 0, 0, 1e-110]]",
+       {{"L", "1, 0, 0, 0; 1e-110, 1, 0, 0; 0, 1e-110, 1, 0; 0, 0, 1e-110, 1"},
+        {"U", "1, 0, 0, 1e-110; 0, 1, 0, -1e-220; 0, 0, 1, 0; 0, 0, 0, 1"}},
+       true},
       {"ordinary", "lu_decomposition", "[[1, 2], [3, 4]]",
        {{"P", "0, 1; 1, 0"}, {"L", "1, 0; 0.3333333333333333, 1"}, {"U", "3, 4; 0, 0.6666666666666667"}}, false},
       // R_22 = 1 and R_33 = 1/sqrt(2) exactly.
@@ -449,6 +456,11 @@ TEST(DecompositionRange, FactorsHeldToTheirExactValues) {
       // Q_11 = Q_22 = 1e-590, shown as 0.
       {"entries of Q rounded to 0", "qr_decomposition", "[[2e-300, -1e-300], [2e290, 8e290]]",
        {{"Q", "0, -1; 1, 0"}, {"R", "2e290, 8e290; 0, 9e-300"}}, true},
+      // Q_14 = -1e-330 beside Q_13 = 1e-220, which the reflections at unit size show as 0
+      // and 1.0000000000000002e-220.
+      {"entries of Q formed below the range from data within it", "qr_decomposition",
+       "[[1, 0, 0, 0], [1e-110, 1, 0, 0], [0, 1e-110, 1, 0], [0, 0, 1e-110, 1]]",
+       {{"Q", "1, -1e-110, 1e-220, 0; 1e-110, 1, -1e-110, 1e-220; 0, 1e-110, 1, -1e-110; 0, 0, 1e-110, 1"}}, true},
       // The reflections show R_23 = -1.3e61 and Q_22 = -2.1e-139 for 3.5e-324 and 0, each
       // within rounding of its column's size.
       {"entries far below their columns' sizes", "qr_decomposition",
