@@ -22,9 +22,10 @@ namespace la {
 std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<ov::Rational>>& vectors, std::size_t n);
 
 // Q and R of the reduced QR decomposition, R with a positive diagonal, each entry
-// correctly rounded.
+// correctly rounded, and whether some 0 in Q or in R is a nonzero exact entry rounded.
 struct NearestQr {
   DoubleMatrix Q, R;
+  bool Q_rounded_to_zero = false, R_rounded_to_zero = false;
 };
 
 // Q and R of the m x n matrix A given row by row (independent columns), from one

@@ -195,47 +195,68 @@ bool eliminate_gram_enclosed(std::vector<Enclosure>& M, const Columns& A, bool w
       M, n, width, [](std::size_t k) { return k; }, [&](std::size_t k) { return !M[k * width + k].holds_zero(); });
 }
 
-// The doubles of Q and R (where asked for) from the enclosed rows; false where one does
-// not settle at this precision.
-bool round_enclosed(const std::vector<Enclosure>& M, std::size_t m, std::size_t n, bool with_R, mpfr_prec_t precision,
-                    NearestQr& qr) {
+// What the enclosed rows gave the doubles of Q and R: all of them, or not all at this
+// precision, or a 0 that may be an exact zero or a nonzero entry rounded, which no
+// precision tells apart.
+enum class Rounding { kSettled, kUnsettled, kZeroUntold };
+
+// The doubles of Q and R (where asked for) from the enclosed rows, and, where
+// `tell_zeros`, which zeros are nonzero entries rounded.
+Rounding round_enclosed(const std::vector<Enclosure>& M, std::size_t m, std::size_t n, bool with_R, bool tell_zeros,
+                        mpfr_prec_t precision, NearestQr& qr) {
   const std::size_t width = n + m;
   Enclosure root(precision), entry(precision);
+  Rounding result = Rounding::kSettled;
   // An entry exactly 0, or below the doubles' range, whose enclosure holds 0 is shown as
   // 0 once the enclosure lies within 2^-1075 of 0: every value in it rounds to a zero.
-  auto place = [&](double& out) {
+  auto place = [&](double& out, bool& rounded_to_zero) {
     if (const std::optional<double> x = entry.rounded()) {
       out = *x;
+      if (out == 0.0 && entry.sign() != 0) {
+        if (entry.holds_zero()) {
+          result = Rounding::kZeroUntold;
+        } else {
+          rounded_to_zero = true;
+        }
+      }
       return true;
     }
     out = 0.0;
-    return entry.rounds_to_zero();
+    if (!entry.rounds_to_zero()) return false;
+    if (entry.sign() != 0) result = Rounding::kZeroUntold;
+    return true;
   };
   for (std::size_t k = 0; k < n; ++k) {
     root.set_sqrt(M[k * width + k]);
-    if (root.holds_zero()) return false;
+    if (root.holds_zero()) return Rounding::kUnsettled;
     for (std::size_t j = k; with_R && j < n; ++j) {
       entry.set_quotient(M[k * width + j], root);
-      if (!place(qr.R(k, j))) return false;
+      if (!place(qr.R(k, j), qr.R_rounded_to_zero)) return Rounding::kUnsettled;
     }
     for (std::size_t r = 0; r < m; ++r) {
       entry.set_quotient(M[k * width + n + r], root);
-      if (!place(qr.Q(r, k))) return false;
+      if (!place(qr.Q(r, k), qr.Q_rounded_to_zero)) return Rounding::kUnsettled;
     }
   }
-  return true;
+  return tell_zeros ? result : Rounding::kSettled;
 }
 
-// Q, and R where asked for: in enclosures first, from `from_precision` on, then exactly.
-std::optional<NearestQr> factors_by_elimination(Columns& A, bool with_R, mpfr_prec_t from_precision) {
+// Q, and R where asked for: in enclosures first, from `from_precision` on, then exactly,
+// at once where `tell_zeros` asks which zeros are nonzero entries rounded and the
+// enclosures cannot tell.
+std::optional<NearestQr> factors_by_elimination(Columns& A, bool with_R, bool tell_zeros, mpfr_prec_t from_precision) {
   const std::size_t m = A.rows(), n = A.cols();
   NearestQr qr{DoubleMatrix(m, n), DoubleMatrix(with_R ? n : 0, with_R ? n : 0)};
   std::vector<Enclosure> M;
   const bool exactly = A.short_integers() || minor_vanishes_modulo_prime(A);
   for (const mpfr_prec_t precision : kGramPrecisions) {
     if (exactly || precision < from_precision || !eliminate_gram_enclosed(M, A, true, precision)) continue;
-    if (round_enclosed(M, m, n, with_R, precision, qr)) return qr;
+    qr.Q_rounded_to_zero = qr.R_rounded_to_zero = false;
+    const Rounding rounding = round_enclosed(M, m, n, with_R, tell_zeros, precision, qr);
+    if (rounding == Rounding::kSettled) return qr;
+    if (rounding == Rounding::kZeroUntold) break;
   }
+  qr.Q_rounded_to_zero = qr.R_rounded_to_zero = false;
   WorkspaceLease lease;
   FractionFreeMatrix& W = *lease;
   std::vector<Rational> entries;
@@ -249,10 +270,12 @@ std::optional<NearestQr> factors_by_elimination(Columns& A, bool with_R, mpfr_pr
     for (std::size_t j = i; with_R && j < n; ++j) {
       W.entry_value(i, j, x);
       qr.R(i, j) = signed_root(x, scaled);
+      qr.R_rounded_to_zero = qr.R_rounded_to_zero || (qr.R(i, j) == 0.0 && sgn(x) != 0);
     }
     for (std::size_t r = 0; r < m; ++r) {
       W.entry_value(i, n + r, x);
       qr.Q(r, i) = signed_root(x, product);
+      qr.Q_rounded_to_zero = qr.Q_rounded_to_zero || (qr.Q(r, i) == 0.0 && sgn(x) != 0);
     }
   }
   return qr;
@@ -263,7 +286,7 @@ std::optional<NearestQr> factors_by_elimination(Columns& A, bool with_R, mpfr_pr
 std::optional<NearestQr> nearest_qr_by_elimination(std::span<const Rational> A, std::size_t m, std::size_t n,
                                                    mpfr_prec_t from_precision) {
   Columns columns(A, m, n);
-  return factors_by_elimination(columns, true, from_precision);
+  return factors_by_elimination(columns, true, /*tell_zeros=*/true, from_precision);
 }
 
 std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<Rational>>& vectors, std::size_t n) {
@@ -273,7 +296,7 @@ std::optional<DoubleMatrix> exact_gram_schmidt(const std::vector<std::vector<Rat
     for (std::size_t c = 0; c < n; ++c) entries[c * k + j] = vectors[j][c];
   }
   Columns columns(entries, n, k);
-  const std::optional<NearestQr> qr = factors_by_elimination(columns, false, 0);
+  const std::optional<NearestQr> qr = factors_by_elimination(columns, false, /*tell_zeros=*/false, 0);
   if (!qr) return std::nullopt;
   return transpose(qr->Q);
 }

@@ -12,7 +12,11 @@ namespace la {
 
 namespace {
 
-// The members of the vocabulary of wide_double.hpp that exact rationals need here.
+// The members of the vocabulary of wide_double.hpp that exact rationals need here, beside
+// those of doubles and wide doubles: declared here alone, these would hide them, and a
+// double would be compared as the rational it converts to.
+using la::is_zero;
+using la::smaller_magnitude;
 bool is_zero(const ov::Rational& x) { return sgn(x) == 0; }
 bool smaller_magnitude(const ov::Rational& a, const ov::Rational& b) { return abs(a) < abs(b); }
 

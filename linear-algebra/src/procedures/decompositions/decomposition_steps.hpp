@@ -67,15 +67,21 @@ ov::ScriptResultOf<ov::Rational> exact_determinant(const ScriptValue& A);
 ov::ScriptResultOf<bool> exactly_singular(const ScriptValue& A);
 
 // Whether a number a factorization in doubles shows (a pivot of U, a diagonal entry of R)
-// agrees with its exact value: within three digits of it (kExactAgreement), and where it
+// agrees with its exact value: within ten digits of it (kExactAgreement), and where it
 // lies below the normal range within the rounding there besides (half the subnormal
 // spacing; a 0 where the exact value lies below the doubles' range). A factorization in
-// doubles of a matrix within rounding of singular can show a zero pivot, the wrong sign or
-// a size off by orders of magnitude while reproducing A to rounding, and errors in two
-// such numbers can cancel in their product, the determinant; held one by one to their
-// exact values, the factors have kept what is known exactly of A.
-constexpr double kExactAgreement = 1e-3;  // three digits
+// doubles of a matrix within rounding of singular can show a zero pivot, the wrong sign,
+// a size off by orders of magnitude, or only the few digits a cancellation left, while
+// reproducing A to rounding; held one by one to their exact values, the factors have kept
+// what is known exactly of A.
+constexpr double kExactAgreement = 1e-10;  // ten digits
 bool agrees_with_exact(double shown, const WideDouble& exact);
+// Whether a number formed in doubles by `roundings` rounded steps from terms whose
+// magnitudes add up to `ratio` times its own may have kept fewer digits than
+// kExactAgreement asks: the bound on its relative rounding error, roundings 2^-53 ratio,
+// passes it. A pivot far smaller than the entries it was formed from keeps only the
+// digits the cancellation left; one of ordinary size is held to its exact value alone.
+bool cancellation_loses_digits(double ratio, std::size_t roundings);
 // Whether an exact value, given to within a few units of 2^-52 of its size, may lie below
 // the normal range of doubles: below 2^-1022 by that estimate, or too near it to tell. A
 // factor shown there in doubles need not be its exact value's nearest double, on either

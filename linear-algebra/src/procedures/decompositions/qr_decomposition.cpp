@@ -3,8 +3,9 @@
 // which makes the factorization unique. Data that no single power of two brings into
 // range is reflected with an unbounded exponent from its decimals (decomposition_steps.hpp).
 // Factors that contradict what is known exactly of A (each diagonal entry of R, from one
-// exact elimination of the Gram matrix) are replaced by the exact factors of its decimals,
-// read off the same elimination carried across A^T, each entry rounded once.
+// exact elimination of the Gram matrix), or whose diagonal entries of R were formed by a
+// cancellation that may have cost them digits, are replaced by the exact factors of its
+// decimals, read off the same elimination carried across A^T, each entry rounded once.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -121,22 +122,70 @@ bool shows_below_range(const DoubleMatrix& Q, const DoubleMatrix& R, const Known
   return std::any_of(squares.begin(), squares.end(), [&](const WideDouble& s) { return smaller_magnitude(s, end_square); });
 }
 
+// The lengths of A's columns, none underflowing or overflowing.
+std::vector<double> column_lengths(const DoubleMatrix& A) {
+  const DoubleMatrix columns = transpose(A);
+  std::vector<double> lengths(A.cols);
+  for (std::size_t j = 0; j < A.cols; ++j) lengths[j] = euclidean_length(columns.row(j));
+  return lengths;
+}
+
+// Whether a number the reflections show may have lost digits to cancellation. They keep
+// each column of Q R within a few units of rounding of ||a_j|| of that column of A, and Q
+// within such units of orthonormal: a diagonal entry R_jj far below ||a_j|| (a column
+// near the span of those before it) keeps only the digits the cancellation left, and so,
+// where `every_entry`, does any entry of R far below its column's length or any entry of
+// Q far below 1, and a 0 among them may stand for an exact entry of any size. For data of
+// ordinary size only the diagonal is held so, for its entries far below their columns
+// are most often zeros shown as rounding.
+bool reflections_lose_digits(const DoubleMatrix& Q, const DoubleMatrix& R, const std::vector<double>& lengths,
+                             bool every_entry) {
+  const std::size_t roundings = Q.rows * Q.cols;
+  for (std::size_t i = 0; i < R.rows; ++i) {
+    for (std::size_t j = i; j < (every_entry ? R.cols : i + 1); ++j) {
+      if (cancellation_loses_digits(lengths[j] / std::fabs(R(i, j)), roundings)) return true;
+    }
+  }
+  if (!every_entry) return false;
+  return std::any_of(Q.entries.begin(), Q.entries.end(),
+                     [&](double x) { return cancellation_loses_digits(1.0 / std::fabs(x), roundings); });
+}
+
+// Whether the reflections at unit size may have formed products below the normal range,
+// where they keep fewer digits than a double, or round to 0: an entry of Q, or of R
+// against A's size, below 2^-511, the root of that range's end. Data within the
+// scaling's range can still give such entries, products of several small ratios
+// (1e-220 beside entries of 1e-110), whose own products with them leave the range.
+bool reflections_leave_normal_range(const DoubleMatrix& Q, const DoubleMatrix& R, const std::vector<double>& lengths) {
+  const double size = *std::max_element(lengths.begin(), lengths.end());
+  const auto tiny = [](double x, double of) { return x != 0.0 && std::fabs(x) < 0x1p-511 * of; };
+  return std::any_of(Q.entries.begin(), Q.entries.end(), [&](double x) { return tiny(x, 1.0); }) ||
+         std::any_of(R.entries.begin(), R.entries.end(), [&](double x) { return tiny(x, size); });
+}
+
 // The answer of factors shown, each number below the double range its exact value's
-// nearest double, with the line that says so.
-ScriptValue qr_result(const DoubleMatrix& Q, const DoubleMatrix& R) {
+// nearest double, with the line that says so; `rounded_to_zero` says where a 0 in Q or in
+// R is a nonzero exact entry rounded.
+ScriptValue qr_result(const DoubleMatrix& Q, const DoubleMatrix& R, bool Q_rounded_to_zero = false,
+                      bool R_rounded_to_zero = false) {
   return result_with_lines({{"Q", double_matrix_value(Q)}, {"R", double_matrix_value(R)}},
-                           {below_range_line({{"entries of Q", Q.entries}, {"entries of R", R.entries}})});
+                           {below_range_line({{"entries of Q", Q.entries, Q_rounded_to_zero},
+                                              {"entries of R", R.entries, R_rounded_to_zero}})});
 }
 
 }  // namespace
 
 // The factors in floating point stand while they agree with what is known exactly of A
-// (agrees_with_known); where A lies within rounding of dependent columns, or its columns'
-// sizes lie far apart, they need not, though they reproduce A to rounding (det Q of the
-// wrong sign beside R's positive diagonal, or a diagonal entry of R orders of magnitude
-// off while the product of them all is right), and the factors of A's exact decimals are
-// shown instead, each the double nearest its exact value; so are they where the factors
-// show a number below the double range.
+// (agrees_with_known) and no diagonal entry of R was formed by a cancellation that may
+// have cost it digits (reflections_lose_digits); where A lies within rounding of
+// dependent columns, or its columns' sizes lie far apart, they need not, though they
+// reproduce A to rounding (det Q of the wrong sign beside R's positive diagonal, or a
+// diagonal entry of R orders of magnitude off or keeping only a few digits while the
+// product of them all is right), and the factors of A's exact decimals are shown instead,
+// each the double nearest its exact value; so are they where the factors show a number
+// below the double range, and for data that no single power of two brings into range (or
+// whose reflections at unit size leave the normal range), where any of their numbers lies
+// far below its column's size, where the reflections' digits are rounding.
 ScriptResult qr_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/false));
   const auto [m, n] = shape_of(A);
@@ -150,14 +199,19 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
   for (const WideDouble& square : known.diagonal->squares) {
     if (smaller_magnitude(square, rounds_to_zero)) return ScriptError::value(std::string(kNumbersTooSmall));
   }
-  bool in_range = within_unit_scaling_range(OV_TRY(input_doubles(A)).entries);
+  const DoubleMatrix doubles = OV_TRY(input_doubles(A));
+  const std::vector<double> lengths = column_lengths(doubles);
+  bool in_range = within_unit_scaling_range(doubles.entries);
   if (in_range) {
     const ScriptValue QR = OV_TRY(householder_qr(A));
     const ValueVec& factors = ov::tuple_box(QR).items;
     const DoubleMatrix R = OV_TRY(read_double_matrix(factors[1]));
     if (!has_zero_diagonal(R)) {
       const DoubleMatrix Q = OV_TRY(read_double_matrix(factors[0]));
-      if (!shows_below_range(Q, R, known) && OV_TRY(agrees_with_known(Q, R, known))) {
+      if (reflections_leave_normal_range(Q, R, lengths)) {
+        in_range = false;
+      } else if (!shows_below_range(Q, R, known) && !reflections_lose_digits(Q, R, lengths, /*every_entry=*/false) &&
+                 OV_TRY(agrees_with_known(Q, R, known))) {
         return result_dict({{"Q", factors[0]}, {"R", factors[1]}});
       }
     } else {
@@ -171,7 +225,9 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     bool zero_diagonal = false;
     for (std::size_t k = 0; k < n; ++k) zero_diagonal = zero_diagonal || qr.R(k, k).is_zero();
     const DoubleMatrix Q = rounded(qr.Q), R = rounded(qr.R);
-    if (!zero_diagonal && !has_zero_diagonal(R) && !shows_below_range(Q, R, known) && OV_TRY(agrees_with_known(Q, R, known))) {
+    if (!zero_diagonal && !has_zero_diagonal(R) && !shows_below_range(Q, R, known) &&
+        !reflections_lose_digits(Q, R, lengths, /*every_entry=*/true) &&
+        OV_TRY(agrees_with_known(Q, R, known))) {
       return qr_result(Q, R);
     }
   }
@@ -183,7 +239,7 @@ ScriptResult qr_decomposition_body(ScriptValue A) {
     if (std::isinf(x)) return refuse(kResultTooLarge);
   }
   if (has_zero_diagonal(qr->R)) return ScriptError::value(std::string(kNumbersTooSmall));
-  return qr_result(qr->Q, qr->R);
+  return qr_result(qr->Q, qr->R, qr->Q_rounded_to_zero, qr->R_rounded_to_zero);
 }
 
 // Form first (shapes, R upper triangular with a positive diagonal, with no tolerance),

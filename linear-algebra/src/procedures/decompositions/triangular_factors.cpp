@@ -5,10 +5,12 @@
 // to unit size; other data with an unbounded exponent (decomposition_steps.hpp). The
 // exact test passing does not make the double-precision elimination safe: for an input
 // within rounding of singular, a pivot can round to zero or to the wrong sign, and the
-// P it chooses can be one for which exact elimination meets a zero pivot. Such factors
-// are not shown: where a pivot they give disagrees with the exact pivot for their P (from
-// the exact elimination the determinant comes from), the elimination is done again on the
-// exact decimals and each factor rounded once.
+// P it chooses can be one for which exact elimination meets a zero pivot, and a pivot
+// formed by cancellation keeps only the digits it left. Such factors are not shown: where
+// a pivot they give disagrees with the exact pivot for their P (from the exact elimination
+// the determinant comes from) or was formed by a cancellation that may have cost it
+// digits, the elimination is done again on the exact decimals and each factor rounded
+// once.
 //
 // The Cholesky factor is found exactly from the decimals of A, which decides positive
 // definiteness on the way, and each entry is rounded once to its nearest double.
@@ -51,6 +53,9 @@ struct LuFactors {
   DoubleMatrix P, L, U;
   std::vector<std::size_t> order;
   bool L_rounded_to_zero = false, U_rounded_to_zero = false;
+  // Whether the elimination with an unbounded exponent formed some entry by a
+  // cancellation that may have cost it digits.
+  bool entries_lose_digits = false;
 };
 
 // x rounded to its double, noting in `rounded_to_zero` where a nonzero x rounds to 0.
@@ -74,60 +79,98 @@ void complete(LuFactors& f) {
   for (std::size_t i = 0; i < n; ++i) f.P(f.order[i], i) = 1.0;
 }
 
+// Whether an entry of L or U of the elimination with an unbounded exponent may have lost
+// digits to cancellation: the entry of A less sum_t L_it U_tj (with L_ij U_jj for a
+// multiplier) far smaller than those terms. Multipliers and entries of U far below their
+// rows' sizes arise in data scaled far apart, and there a 0 formed from nonzero terms may
+// stand for an exact entry of any size; a 0 where every term is 0 is exact.
+bool eliminated_entries_lose_digits(const WideMatrix& L, const WideMatrix& U) {
+  const std::size_t n = U.rows;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      WideDouble terms(0.0);
+      for (std::size_t t = 0; t < std::min(i, j); ++t) terms = terms + (L(i, t) * U(t, j)).abs();
+      if (terms.is_zero()) continue;
+      const WideDouble own = i <= j ? U(i, j).abs() : (L(i, j) * U(j, j)).abs();
+      if (own.is_zero() || cancellation_loses_digits(((terms + own) / own).to_double(), n)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether a product L_it U_tj that the elimination at unit size formed left the normal
+// range, where it kept fewer digits than a double: data within the scaling's range can
+// still form products of several small ratios (multipliers of 1e-110 against entries of
+// 1e-220), whose rounding there, or to 0, loses what the exact factors hold.
+bool products_leave_normal_range(const DoubleMatrix& L, const DoubleMatrix& U) {
+  const std::size_t n = U.rows;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t t = 0; t < i; ++t) {
+      if (L(i, t) == 0.0) continue;
+      for (std::size_t j = t + 1; j < n; ++j) {
+        if (U(t, j) != 0.0 && std::fabs(L(i, t)) * std::fabs(U(t, j)) < DBL_MIN) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // The elimination runs on A scaled to unit size (U scaled back at the end), which keeps
 // the digits of data of ordinary size: the pivots and multipliers do not depend on the
 // scale. Data that no one power of two brings into range (subnormal entries, or rows or
 // columns of 1e200 beside others of 1e-200) is eliminated with an unbounded exponent
 // from its decimals, so that a multiplier far below 1e-308 still subtracts what it must
-// from its row; each factor is rounded once at the end.
+// from its row; each factor is rounded once at the end. So is data whose elimination at
+// unit size formed a product below the normal range.
 ov::ScriptResultOf<LuFactors> floating_point_lu(const ScriptValue& A) {
   LuFactors f;
-  f.U = OV_TRY(input_doubles(A));
-  const std::size_t n = f.U.rows;
-  f.L = DoubleMatrix(n, n);
+  const DoubleMatrix doubles = OV_TRY(input_doubles(A));
+  const std::size_t n = doubles.rows;
   f.order.resize(n);
-  std::iota(f.order.begin(), f.order.end(), std::size_t{0});
-  if (within_unit_scaling_range(f.U.entries)) {
+  if (within_unit_scaling_range(doubles.entries)) {
+    f.U = doubles;
+    f.L = DoubleMatrix(n, n);
+    std::iota(f.order.begin(), f.order.end(), std::size_t{0});
     const int exponent = scale_to_unit_size(f.U.entries);
     OV_TRY(eliminate_with_partial_pivoting<double>(f.U.entries, f.L.entries, n, f.order));
-    for (double& x : f.U.entries) {
-      const double scaled = std::ldexp(x, exponent);
-      f.U_rounded_to_zero = f.U_rounded_to_zero || (scaled == 0.0 && x != 0.0);
-      x = scaled;
+    if (!products_leave_normal_range(f.L, f.U)) {
+      for (double& x : f.U.entries) {
+        const double scaled = std::ldexp(x, exponent);
+        f.U_rounded_to_zero = f.U_rounded_to_zero || (scaled == 0.0 && x != 0.0);
+        x = scaled;
+      }
+      complete(f);
+      return f;
     }
-  } else {
-    WideMatrix wide_U = OV_TRY(exact_wide_matrix(A));
-    WideMatrix wide_L(n, n);
-    OV_TRY(eliminate_with_partial_pivoting<WideDouble>(wide_U.entries, wide_L.entries, n, f.order));
-    for (std::size_t k = 0; k < n * n; ++k) {
-      f.U.entries[k] = noted_rounding(wide_U.entries[k], f.U_rounded_to_zero);
-      f.L.entries[k] = noted_rounding(wide_L.entries[k], f.L_rounded_to_zero);
-    }
+  }
+  std::iota(f.order.begin(), f.order.end(), std::size_t{0});
+  WideMatrix wide_U = OV_TRY(exact_wide_matrix(A));
+  WideMatrix wide_L(n, n);
+  OV_TRY(eliminate_with_partial_pivoting<WideDouble>(wide_U.entries, wide_L.entries, n, f.order));
+  f.entries_lose_digits = eliminated_entries_lose_digits(wide_L, wide_U);
+  f.U = DoubleMatrix(n, n);
+  f.L = DoubleMatrix(n, n);
+  for (std::size_t k = 0; k < n * n; ++k) {
+    f.U.entries[k] = noted_rounding(wide_U.entries[k], f.U_rounded_to_zero);
+    f.L.entries[k] = noted_rounding(wide_L.entries[k], f.L_rounded_to_zero);
   }
   complete(f);
   return f;
 }
 
-// The factors of A's decimals, each entry rounded once: eliminating A's integers N
-// (A = N / den) gives A's P and L, and U times den. The pivots are chosen on their exact
-// values by the same rule, or where `order` is given, the rows are taken in that order.
-ov::ScriptResultOf<LuFactors> exact_lu(const ScriptValue& A, const std::vector<std::size_t>* order = nullptr) {
+// The factors of A's decimals for the row order `order`, each entry rounded once:
+// eliminating A's integers N (A = N / den) with the rows in that order gives A's L, and
+// U times den.
+ov::ScriptResultOf<LuFactors> exact_lu(const ScriptValue& A, const std::vector<std::size_t>& order) {
   const std::size_t n = shape_of(A).first;
   const ScaledMatrix N = OV_TRY(scale_decimal_rows(A, n));
   std::vector<ov::Rational> U(n * n), L(n * n);
   LuFactors f;
-  f.order.resize(n);
-  std::iota(f.order.begin(), f.order.end(), std::size_t{0});
-  if (order) {
-    f.order = *order;
-    for (std::size_t i = 0; i < n; ++i) {
-      for (std::size_t j = 0; j < n; ++j) U[i * n + j] = ov::Rational(N.nums[(*order)[i] * n + j]);
-    }
-    OV_TRY(eliminate_in_row_order(U, L, n));
-  } else {
-    for (std::size_t k = 0; k < n * n; ++k) U[k] = ov::Rational(N.nums[k]);
-    OV_TRY(eliminate_with_partial_pivoting<ov::Rational>(U, L, n, f.order));
+  f.order = order;
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) U[i * n + j] = ov::Rational(N.nums[order[i] * n + j]);
   }
+  OV_TRY(eliminate_in_row_order(U, L, n));
   f.U = DoubleMatrix(n, n);
   f.L = DoubleMatrix(n, n);
   const ov::Rational den(N.den);
@@ -187,30 +230,43 @@ bool pivots_agree(const DoubleMatrix& U, const std::optional<std::vector<WideDou
   return true;
 }
 
+// Whether a pivot of the elimination in doubles may have lost digits to cancellation:
+// U_kk = A_kk - sum_t L_kt U_tk is far smaller than the terms it was formed from, whose
+// sizes add up to (|L| |U|)_kk, each taken against U_kk so that no sum overflows.
+bool pivots_lose_digits(const LuFactors& f) {
+  const std::size_t n = f.U.rows;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double pivot = std::fabs(f.U(k, k));
+    double ratio = 1.0;
+    for (std::size_t t = 0; t < k; ++t) ratio += std::fabs(f.L(k, t)) * (std::fabs(f.U(t, k)) / pivot);
+    if (cancellation_loses_digits(ratio, n)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // The factors in floating point stand while each pivot agrees with the exact pivot for
-// the P they chose (pivots_agree). Where A lies within rounding of singular they need
-// not, though they reproduce A to rounding (a pivot of 0.0, of the wrong sign, or orders
-// of magnitude off, or a P for which exact elimination meets a zero pivot): the factors of
-// A's exact decimals are shown instead, each the double nearest its exact value. So are
-// they where the factors in doubles show a number below the double range or past its end
-// (shows_range_end); numbers below the range are then shown as their nearest doubles, 0
-// where they round to zero, and the answer says so.
+// the P they chose (pivots_agree) and was formed with little cancellation. Where A lies
+// within rounding of singular they need not, though they reproduce A to rounding (a pivot
+// of 0.0, of the wrong sign, orders of magnitude off or keeping only a few digits, or a P
+// for which exact elimination meets a zero pivot): the factors of A's exact decimals are
+// shown instead, each the double nearest its exact value, for the P that partial pivoting
+// chooses on the exact entries. So are they where the factors in doubles show a number
+// below the double range or past its end (shows_range_end); numbers below the range are
+// then shown as their nearest doubles, 0 where they round to zero, and the answer says
+// so; and where data scaled far apart left an entry of L or U formed by cancellation. The
+// exact factors for the P of the doubles are not shown: where rounding broke a
+// tie or a near tie the other way, their multipliers can pass 1.
 ScriptResult lu_decomposition_body(ScriptValue A) {
   A = OV_TRY(validated_matrix(A, /*square=*/true));
   const ExactPivoting exact = OV_TRY(exact_pivoting(A));
   if (sgn(exact.determinant) == 0) return refuse("A is singular: this capability factors nonsingular matrices");
   LuFactors f = OV_TRY(floating_point_lu(A));
   const std::optional<std::vector<WideDouble>> pivots = OV_TRY(exact_pivots_for(A, f.order));
-  if (!pivots_agree(f.U, pivots)) {
-    f = OV_TRY(exact_lu(A));
-  } else if (shows_range_end(f) || std::any_of(pivots->begin(), pivots->end(), near_or_below_normal_range)) {
-    // The exact factors for the P the doubles chose, where they fit; those of the exact
-    // elimination with partial pivoting otherwise.
-    const std::vector<std::size_t> order = f.order;
-    f = OV_TRY(exact_lu(A, &order));
-    if (std::any_of(f.U.entries.begin(), f.U.entries.end(), [](double x) { return std::isinf(x); })) f = OV_TRY(exact_lu(A));
+  if (!pivots_agree(f.U, pivots) || pivots_lose_digits(f) || f.entries_lose_digits || shows_range_end(f) ||
+      std::any_of(pivots->begin(), pivots->end(), near_or_below_normal_range)) {
+    f = OV_TRY(exact_lu(A, exact.order));
   }
   // Exact elimination bounds the multipliers, not U: its entries can grow past the range.
   for (const double x : f.U.entries) {

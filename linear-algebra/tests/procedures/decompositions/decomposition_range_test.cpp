@@ -414,6 +414,25 @@ TEST(DecompositionRange, FactorsHeldToTheirExactValues) {
               "0, 0, 0, 0, 0, 0, 0, 1.0195588913691463e308, -5.562684602982851e307; "
               "0, 0, 0, 0, 0, 0, 0, 0, 4552477519650339.0"}},
        true},
+      // Exact partial pivoting takes rows 3, 1, 2, 0, 4, 6, 5; the doubles take row 5
+      // sixth, for which the exact multiplier -2 passes 1.
+      {"a P of the doubles whose exact multipliers pass 1", "lu_decomposition",
+       "[[0, 1, 1, -1, 1, 0, 0], [0, 1, 1, 1, -1, 0, 0], [0, 0, 1e-310, -1, 1, -1, 0], [1, 0, 0, 0, 0, 0, 0], "
+       "[0, 0, 0, 0, 1e-310, 1, 1], [0, 0, 0, 0, 0, 1, 1], [0, 1e-310, 0, 0, 1e-310, 0, 0]]",
+       {{"P", "0, 0, 0, 1, 0, 0, 0; 0, 1, 0, 0, 0, 0, 0; 0, 0, 1, 0, 0, 0, 0; 1, 0, 0, 0, 0, 0, 0; "
+              "0, 0, 0, 0, 1, 0, 0; 0, 0, 0, 0, 0, 0, 1; 0, 0, 0, 0, 0, 1, 0"},
+        {"L", "1, 0, 0, 0, 0, 0, 0; 0, 1, 0, 0, 0, 0, 0; 0, 0, 1, 0, 0, 0, 0; 0, 1, 0, 1, 0, 0, 0; "
+              "0, 0, 0, 0, 1, 0, 0; 0, 1e-310, -1, 0.5, 1, 1, 0; 0, 0, 0, 0, 0, -0.5, 1"},
+        {"U", "1, 0, 0, 0, 0, 0, 0; 0, 1, 1, 1, -1, 0, 0; 0, 0, 1e-310, -1, 1, -1, 0; 0, 0, 0, -2, 2, 0, 0; "
+              "0, 0, 0, 0, 1e-310, 1, 1; 0, 0, 0, 0, 0, -2, -1; 0, 0, 0, 0, 0, 0, 0.5"}},
+       true},
+      // Entries within 2^400 of one another, but the multipliers of 1e-110 against entries
+      // of 1e-220 form U_23 = 1e-330, which elimination at unit size rounds to 0.
+      {"products of small multipliers below the range", "lu_decomposition",
+       "[[1e-110, 1, 0, 0], [0, 1e-110, 1, 0], [0, 0, 1e-110, 1], [1, 0, 0, 1e-110]]",
+       {{"L", "1, 0, 0, 0; 1e-110, 1, 0, 0; 0, 1e-110, 1, 0; 0, 0, 1e-110, 1"},
+        {"U", "1, 0, 0, 1e-110; 0, 1, 0, -1e-220; 0, 0, 1, 0; 0, 0, 0, 1"}},
+       true},
       {"ordinary", "lu_decomposition", "[[1, 2], [3, 4]]",
        {{"P", "0, 1; 1, 0"}, {"L", "1, 0; 0.3333333333333333, 1"}, {"U", "3, 4; 0, 0.6666666666666667"}}, false},
       // R_22 = 1 and R_33 = 1/sqrt(2) exactly.
@@ -434,6 +453,22 @@ TEST(DecompositionRange, FactorsHeldToTheirExactValues) {
         {"R", "8.454270426440924e-302, -3.952645913660691e-302; 0, 1.030226072425974e-309"}},
        true},
       {"an entry of R below the range", "qr_decomposition", "[[1e-310, 0], [0, 1]]", {{"R", "1e-310, 0; 0, 1"}}, true},
+      // Q_11 = Q_22 = 1e-590, shown as 0.
+      {"entries of Q rounded to 0", "qr_decomposition", "[[2e-300, -1e-300], [2e290, 8e290]]",
+       {{"Q", "0, -1; 1, 0"}, {"R", "2e290, 8e290; 0, 9e-300"}}, true},
+      // Q_14 = -1e-330 beside Q_13 = 1e-220, which the reflections at unit size show as 0
+      // and 1.0000000000000002e-220.
+      {"entries of Q formed below the range from data within it", "qr_decomposition",
+       "[[1, 0, 0, 0], [1e-110, 1, 0, 0], [0, 1e-110, 1, 0], [0, 0, 1e-110, 1]]",
+       {{"Q", "1, -1e-110, 1e-220, 0; 1e-110, 1, -1e-110, 1e-220; 0, 1e-110, 1, -1e-110; 0, 0, 1e-110, 1"}}, true},
+      // The reflections show R_23 = -1.3e61 and Q_22 = -2.1e-139 for 3.5e-324 and 0, each
+      // within rounding of its column's size.
+      {"entries far below their columns' sizes", "qr_decomposition",
+       "[[-5e-324, 2.2250738585072014e-308, 5e-324], [1e-200, 0, 1e200], [5e-324, 2.2250738585072014e-308, 0]]",
+       {{"Q", "-5e-124, 0.7071067811865476, 0.7071067811865476; 1, 0, 7.071067811865475e-124; "
+              "5e-124, 0.7071067811865476, -0.7071067811865476"},
+        {"R", "1e-200, 0, 1e200; 0, 3.1467296279827175e-308, 5e-324; 0, 0, 7.071067811865476e76"}},
+       true},
   };
   for (const auto& c : cases) {
     const ov::Answer a = solve_text(c.key, {{"A", c.A}});
