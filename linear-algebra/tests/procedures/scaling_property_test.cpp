@@ -1,11 +1,13 @@
 // The scaling property of the capabilities, asked through solve: multiplying the inputs
 // of a worked example by 2^s scales every output by 2^(d s), d the output's degree of
 // homogeneity in those inputs. Powers of two scale doubles exactly, so from s = -1000
-// to s = 1000 the answer must be that scaled result when it fits in a double, and a
-// refusal that says the numbers are out of range when it does not: never another
-// SOLVED answer, never an internal error.
+// to s = 1000 the answer must be that scaled result when it fits in a double (less an
+// output shown beside it that alone passes the largest double), and a refusal that says
+// the numbers are out of range when it does not: never another SOLVED answer, never an
+// internal error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -26,11 +28,15 @@ using namespace la::test;
 
 // The degree of an output: `degree`, plus the item's index times `per_index` for the
 // outputs whose k-th entry has its own degree (the coefficients of a characteristic
-// polynomial, the leading minors). Truth values and texts have degree 0.
+// polynomial, the leading minors). Truth values and texts have degree 0. An output shown
+// beside the result asked for (the determinant of a system solved by Cramer's rule) is
+// left out where it passes the largest double, `left_out_past_range`, rather than
+// refusing the result.
 struct OutputDegree {
   const char* symbol;
   double degree;
   double per_index = 0.0;
+  bool left_out_past_range = false;
 };
 
 // Every number is read as its shortest decimal text, so 2^s times a number is not
@@ -142,8 +148,8 @@ const ScalingCase kCases[] = {
     {"jacobi_iteration", {"A", "b"}, {{"solution", 0}}},
     {"linear_system_classification", {"A", "b"}, {{"solutions", 0}, {"rank_A", 0}, {"rank_augmented", 0}}, Base::Ten},
     {"rref", {"A"}, {{"rref", 0}, {"pivot_columns", 0}, {"rank", 0}}, Base::Ten},
-    {"solve_2x2_system", {"A", "b"}, {{"solution", 0}, {"det", 2}}},
-    {"solve_3x3_system", {"A", "b"}, {{"solution", 0}, {"det", 3}}},
+    {"solve_2x2_system", {"A", "b"}, {{"solution", 0}, {"det", 2, 0.0, true}}},
+    {"solve_3x3_system", {"A", "b"}, {{"solution", 0}, {"det", 3, 0.0, true}}},
     {"solve_linear_system", {"A", "b"}, {{"solution", 0}}},
     {"sparse_matvec", {"data", "x"}, {{"product", 2}}},
     {"tridiagonal_solve", {"sub", "diag", "sup", "d"}, {{"solution", 0}}},
@@ -238,7 +244,12 @@ Expected expected_outputs(const ov::Answer& base, const ScalingCase& c, int s) {
       const int exponent = static_cast<int>((d.degree + d.per_index * static_cast<double>(k)) * s);
       f.numbers[k] = c.base == Base::Two ? std::ldexp(f.numbers[k], exponent)
                                          : std::strtod(ten_power_text(f.texts[k], exponent).c_str(), nullptr);
-      e.beyond_range = e.beyond_range || std::isinf(f.numbers[k]);
+    }
+    const bool past = std::any_of(f.numbers.begin(), f.numbers.end(), [](double x) { return std::isinf(x); });
+    if (past && d.left_out_past_range) {
+      f = Flat{};
+    } else {
+      e.beyond_range = e.beyond_range || past;
     }
     e.outputs.push_back(std::move(f));
   }

@@ -1,7 +1,9 @@
 // The one bar chart of the system, and the two figures that turn the user's own answer
 // into bars: an output of named numbers, and the numeric outputs that share a unit.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "svg_text.hpp"
 #include "ov/figures.hpp"
@@ -60,7 +62,8 @@ std::string draw_bars(std::span<const std::string> categories, std::span<const B
   if (lo > 0 && hi / lo > 10000) {
     const double bottom = std::log10(lo / 1.3);
     const double top = std::max(std::log10(hi * 1.3), bottom + (std::log10(hi) - bottom) / (1 - label_share));
-    y_axis = ChartAxis{lo / 1.3, std::pow(10.0, top), 278, 44, true};
+    // Near the largest double the room above the bars stops at the range's end.
+    y_axis = ChartAxis{lo / 1.3, std::min(std::pow(10.0, top), DBL_MAX), 278, 44, true};
   } else {
     const bool above = hi >= 0, below = lo < 0;  // where value labels stand
     lo = std::min(lo, 0.0);
@@ -70,14 +73,30 @@ std::string draw_bars(std::span<const std::string> categories, std::span<const B
       lo -= p;
       hi += p;
     }
-    const double span = hi - lo, d = span * 0.06;
-    double pad_top = d, pad_bottom = d;
-    if (value_labels && above && below) {
-      pad_top = pad_bottom = label_share * span / (1 - 2 * label_share);
-    } else if (value_labels && above) {
-      pad_top = label_share * (span + d) / (1 - label_share);
-    } else if (value_labels && below) {
-      pad_bottom = label_share * (span + d) / (1 - label_share);
+    const double span = hi - lo;
+    // The room below and above the bars for a span: a margin, and the value labels' share.
+    const auto pads = [&](double of) {
+      const double d = of * 0.06;
+      std::pair<double, double> p{d, d};
+      if (value_labels && above && below) {
+        p.first = p.second = label_share * of / (1 - 2 * label_share);
+      } else if (value_labels && above) {
+        p.second = label_share * (of + d) / (1 - label_share);
+      } else if (value_labels && below) {
+        p.first = label_share * (of + d) / (1 - label_share);
+      }
+      return p;
+    };
+    auto [pad_bottom, pad_top] = pads(span);
+    // Bars that reach near the largest double leave less room than that below it: the
+    // room is cut, in the same proportions, to what the double range leaves, so that the
+    // axis and every pixel on it stay finite.
+    const double left = (DBL_MAX - span) * 0.999;
+    if (std::isfinite(span) && !(pad_bottom + pad_top <= left)) {
+      const auto [half_bottom, half_top] = pads(span / 2);
+      const double cut = half_bottom + half_top > 0 ? left / (half_bottom + half_top) : 0.0;
+      pad_bottom = half_bottom * cut;
+      pad_top = half_top * cut;
     }
     y_axis = ChartAxis{lo - pad_bottom, hi + pad_top, 278, 44, false};
   }

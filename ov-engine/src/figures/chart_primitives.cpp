@@ -4,12 +4,15 @@
 // text tools every drawer uses on document texts.
 #include <algorithm>
 #include <climits>
-#include <limits>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
 
 #include "label_place.hpp"
 #include "svg_text.hpp"
 #include "ov/figures.hpp"
+#include "ov/number_text.hpp"
 #include "ov/text.hpp"
 #include "ov/utf8.hpp"
 
@@ -27,6 +30,38 @@ int saturate_int(double x) {
 // Path steps between consecutive points of opposite sign further apart than this many
 // pixels (0.6 of the plot height) are not joined: they are a pole, not a steep line.
 constexpr double kJumpPixels = 140.4;
+
+// The ticks of a linear axis whose 1-2-5 step lies below the normal range (an axis of
+// subnormal values). There a power of ten and every sum of steps is rounded to the
+// subnormal spacing, and the running sum drifts from the round numbers it stands for
+// (2e-321 becomes 1.996e-321, 1e-320 9.98e-321); so the step is chosen on the axis lifted
+// by 10^300, where its numbers are normal, and each tick is the double nearest to its own
+// decimal, k steps from 0, which reads back as that round number.
+std::vector<double> ticks_below_normal_range(const ChartAxis& axis) {
+  constexpr double kLift = 1e300;
+  constexpr int kLiftExponent = 300;
+  const double rough = (axis.max - axis.min) * kLift / 5;
+  const int exponent = static_cast<int>(std::floor(std::log10(rough)));
+  const double mag = std::pow(10.0, exponent);
+  const double norm = rough / mag;
+  const long long mult = norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10;
+  const double step = mag * static_cast<double>(mult);
+  // The steps from 0 to the lifted ends, one more either way: an end typed as a round
+  // decimal is the double of it, which may lie a little inside the decimal (1e-320 is
+  // 9.99989e-321), and is a tick all the same. A tick is kept where its double lies
+  // within the axis.
+  const double first = std::floor(axis.min * kLift / step) - 1;
+  const double last = std::ceil(axis.max * kLift / step) + 1;
+  // A window far narrower than its distance from 0 has no round numbers to show.
+  if (!(std::fabs(first) < 1e15 && std::fabs(last) < 1e15)) return {axis.min};
+  const std::string power = "e" + std::to_string(exponent - kLiftExponent);
+  std::vector<double> ticks;
+  for (double k = first; k <= last && ticks.size() < 12; ++k) {
+    const std::optional<double> tick = detail::read_decimal(std::to_string(static_cast<long long>(k) * mult) + power);
+    if (tick && axis.min <= *tick && *tick <= axis.max) ticks.push_back(*tick + 0.0);  // never -0, which reads "-0"
+  }
+  return ticks;
+}
 
 }  // namespace
 
@@ -63,6 +98,7 @@ std::vector<double> axis_ticks(const ChartAxis& axis) {
   const double mag = std::pow(10.0, std::floor(std::log10(rough)));
   const double norm = rough / mag;
   const double mult = norm < 1.5 ? 1 : norm < 3 ? 2 : norm < 7 ? 5 : 10;
+  if (!(mag >= std::numeric_limits<double>::min()) && !axis.whole) return ticks_below_normal_range(axis);
   // A step of 1 or more is a whole multiple of a power of ten: its ticks are whole too.
   const double step = axis.whole ? std::max(mag * mult, 1.0) : mag * mult;
   const double eps = step * 1e-9;

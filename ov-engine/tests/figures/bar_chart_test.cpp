@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,17 @@ TEST(DrawBars, ValuesBeyondTheDoubleRangeLeaveSoundDocuments) {
   const std::string svg = bars(labels(2), {{"v", {1e308, -1e308}}});
   EXPECT_EQ(count(svg, "<rect class=\"ovp-b\""), 0u);
   bars(labels(2), {{"v", {1e308, 1e308}}});
+  // Bars that reach the largest double fit: only the room above them is cut to what the
+  // range leaves, on a linear axis and on a logarithmic one.
+  for (const std::vector<std::optional<double>>& values :
+       {std::vector<std::optional<double>>{1.7976931348623157e308, 1e308}, {1.7976931348623157e308, 1e300}}) {
+    const std::string top = bars(labels(2), {{"v", values}});
+    EXPECT_EQ(count(top, "<rect class=\"ovp-b\""), 2u) << *values[1];
+    EXPECT_NE(top.find(">1.798e+308</text>"), std::string::npos) << *values[1];
+    // The first bar is the tallest: most of the plot's 234 units.
+    const std::size_t height = top.find("height=\"", top.find("<rect class=\"ovp-b\"")) + 8;
+    EXPECT_GT(std::stod(top.substr(height)), 180.0) << *values[1];
+  }
 }
 
 PlannerContext context_of(const std::vector<FigureOutput>& outputs) {

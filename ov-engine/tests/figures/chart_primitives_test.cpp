@@ -25,6 +25,10 @@ TEST(AxisTicks, LinearAxesStepOnOneTwoFive) {
       {5, 5, {5}},
       {3, 1, {3}},
       {0, INFINITY, {0}},
+      // Below the normal range each tick is the double of its own round decimal, not a
+      // running sum of rounded steps (1.996e-321, 3.99e-321, ...).
+      {0, 1e-320, {0, 2e-321, 4e-321, 6e-321, 8e-321, 1e-320}},
+      {-1e-320, 1e-320, {-1e-320, -5e-321, 0, 5e-321, 1e-320}},
   };
   for (const Case& c : cases) EXPECT_EQ(axis_ticks(linear(c.lo, c.hi)), c.want) << c.lo << ".." << c.hi;
 }
@@ -176,7 +180,7 @@ TEST(DrawAxes, AYTitleTooLongForOneLineTakesTwoBesideNarrowTickLabels) {
 }
 
 // The y title never covers a tick label: beside labels that leave its strip a line it
-// reads upwards at x 16; beside wider ones ("1.996e-321", "1.234e+05") it goes across,
+// reads upwards at x 16; beside wider ones ("1.234e+05", "0.0001236") it goes across,
 // in the corner above them, clear of the highest, and keeps the legend's row to its
 // right. Glyphs reach 3/4 of the size above the baseline and 1/4 below it.
 TEST(DrawAxes, TheYTitleNeverCoversATickLabel) {
@@ -185,7 +189,7 @@ TEST(DrawAxes, TheYTitleNeverCoversATickLabel) {
     ChartAxis axis;
     bool across;  // the title goes across the corner
   } cases[] = {
-      {{0, 1e-320, 278, 44, false}, true},
+      {{0, 1e-320, 278, 44, false}, false},  // "2e-321", ..., "1e-320"
       {{123400, 123500, 278, 44, false}, true},
       {{0.0001234, 0.0001239, 278, 44, false}, true},
       {{-12500, 12500, 278, 44, false}, false},
@@ -263,6 +267,8 @@ TEST(DrawAxes, TickLabelsKeepABlankBetweenThem) {
       {{0, 11, 278, 190, false}, false, {"0", "4", "8"}},
       // Labels with room between them are all drawn.
       {{0, 1, 96, 504, false}, true, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+      // Subnormal values read as the round numbers they are.
+      {{0, 1e-320, 278, 44, false}, false, {"0", "2e-321", "4e-321", "6e-321", "8e-321", "1e-320"}},
   };
   for (const Case& c : cases) {
     std::string svg;

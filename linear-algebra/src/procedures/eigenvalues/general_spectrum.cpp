@@ -39,14 +39,16 @@ using ov::ValueVec;
 
 namespace {
 
-// The largest modulus of the values, the first of equals; a NaN held stays.
-ScriptResultOf<double> largest_modulus(const ValueVec& values) {
+// The largest modulus of the values, each part times 2^scale (exact while it stays
+// normal), the first of equals; a NaN held stays.
+ScriptResultOf<double> largest_modulus(const ValueVec& values, int scale = 0) {
   double best = 0.0;
   bool first = true;
   for (const ScriptValue& v : values) {
     const auto z = ov::value_to_complex(v);
     if (!z) return ScriptError::type("unsupported operand for complex");
-    const double m = OV_TRY(ov::builtin_abs(ScriptValue::from_complex(z->re, z->im))).as_float();
+    const ScriptValue scaled = ScriptValue::from_complex(std::ldexp(z->re, scale), std::ldexp(z->im, scale));
+    const double m = OV_TRY(ov::builtin_abs(scaled)).as_float();
     if (first || best < m) best = m;
     first = false;
   }
@@ -106,8 +108,17 @@ ScriptResult check_general_eigenvalues(const ScriptValue& inputs, const ScriptVa
     if (!y || !(ordered[i].re == y->re && ordered[i].im == y->im)) return read_failure_residual();
   }
   const ScriptValue r1 = OV_TRY(check_eigenvalues(in, lambda));
-  const double radius = OV_TRY(largest_modulus(values));
-  const ScriptValue r2 = OV_TRY(compute_relative_difference(OV_TRY(dict_get(outputs, "spectral_radius")), flt(radius)));
+  ScriptValue reported = OV_TRY(dict_get(outputs, "spectral_radius"));
+  ScriptResultOf<double> radius = largest_modulus(values);
+  if (!radius.ok() && radius.error().kind() == ov::ErrorKind::Overflow && reported.is(ov::Tag::Float) &&
+      std::isfinite(reported.as_float())) {
+    // The parts shown, each rounded once, can have a modulus past the largest double
+    // though the eigenvalue's own rounds to it (1.7976931348623157e308 +- 1.97e300i),
+    // where abs() overflows: both are compared at half their size.
+    radius = largest_modulus(values, -1);
+    reported = flt(std::ldexp(reported.as_float(), -1));
+  }
+  const ScriptValue r2 = OV_TRY(compute_relative_difference(reported, flt(OV_TRY(std::move(radius)))));
   return max_of({r1, r2});
 }
 

@@ -6,7 +6,9 @@
 // tenth), so singularity and ranks are decided exactly; each reported number is rounded
 // once, at the end. The solution checks measure the residual of A x = b row by row, on
 // the same decimals.
+#include <cmath>
 #include <optional>
+#include <string_view>
 
 #include "la/conventions.hpp"
 #include "la/dispatch.hpp"
@@ -18,6 +20,7 @@
 #include "ov/boxes.hpp"
 #include "ov/builtins.hpp"
 #include "ov/compare.hpp"
+#include "ov/exact.hpp"
 #include "ov/ops.hpp"
 #include "procedures/steps/determinant_check.hpp"
 #include "procedures/steps/result_values.hpp"
@@ -83,6 +86,21 @@ ov::NativeOutcome build_linear_solution_result(ScriptResult body, const ov::Coer
 
 // ---- Cramer's rule ---------------------------------------------------------------------
 
+namespace {
+
+// The word an answer owes where its determinant is left out.
+constexpr std::string_view kDeterminantTooLarge =
+    "the determinant of the coefficient matrix is too large for double precision (beyond about 1.8e308), "
+    "so it is not shown";
+
+// Whether the exact number x rounds past the largest double.
+bool past_double_range(const ScriptValue& x) {
+  const std::optional<ov::Rational> q = ov::value_to_rational(x);
+  return q && std::isinf(ov::rational_to_float(*q));
+}
+
+}  // namespace
+
 ScriptResult solve_by_cramer(ScriptValue A, ScriptValue b, std::int64_t n) {
   A = OV_TRY(parse_bounded_matrix(A, true, n));
   b = OV_TRY(parse_right_hand_side(b, n));
@@ -108,6 +126,14 @@ ScriptResult solve_by_cramer(ScriptValue A, ScriptValue b, std::int64_t n) {
     const ScriptValue dj = OV_TRY(compute_exact_determinant(ov::value_new_list(std::move(replaced))));
     solution.push_back(OV_TRY(to_float(OV_TRY(ov::op_truediv(dj, d)))));
   }
+  // A determinant past the double range does not put the solution there: each x_j is an
+  // exact quotient that may well fit (entries near 1e305 give det A near 1e606 and x near
+  // 1e-300). The solution is shown, and the determinant left out with a word why, never
+  // shown as an infinity.
+  if (past_double_range(d)) {
+    return result_dict({{"solution", ov::value_new_list(std::move(solution))},
+                        {kNotesKey, notes_value({kDeterminantTooLarge})}});
+  }
   return result_dict({{"solution", ov::value_new_list(std::move(solution))}, {"det", OV_TRY(to_float(d))}});
 }
 
@@ -117,6 +143,14 @@ ScriptResult solve_3x3_system_body(ScriptValue A, ScriptValue b) { return solve_
 ov::NativeOutcome build_small_system_result(ScriptResult body, const ov::CoercedInputs& inputs) {
   return build_checked_result(std::move(body), inputs, [](const ScriptValue& in, const ScriptValue& out) -> ScriptResult {
     const ScriptValue r1 = OV_TRY(check_linear_solution(in, out, "solution"));
+    ov::ScriptResult reported_det = dict_get(out, "det");
+    if (!reported_det.ok() && reported_det.error().kind() == ov::ErrorKind::Key) {
+      // Left out only where the exact determinant rounds past the largest double.
+      const ScriptValue A = OV_TRY(dict_get(in, "A"));
+      const bool past = past_double_range(OV_TRY(compute_exact_determinant(OV_TRY(to_exact_matrix(A)))));
+      if (!past) return read_failure_residual();
+      return r1;
+    }
     const ScriptValue r2 = OV_TRY(check_determinant(in, out, "det"));
     return max_of({r1, r2});
   });

@@ -458,9 +458,13 @@ ScriptResult vector_projection_body(ScriptValue u, ScriptValue v) {
   // u.v / |v| fits, and a subnormal |v| holds only some of its digits. Where t, |v| or
   // their product is not a normal double, the scalar projection is the exact ratio
   // sign(u.v) sqrt((u.v)^2 / v.v), rounded once.
+  // Where u.v is 0 the scalar projection is exactly 0, though |v| may be past the largest
+  // double (v near 1.8e308) and the product above 0 times an infinity.
   const bool all_normal = std::isnormal(t_rounded.as_float()) && std::isnormal(length_v.as_float()) &&
                           std::isnormal(scalar.as_float());
-  if (!ov::value_eq(uv, integer(0)) && !all_normal) {
+  if (ov::value_eq(uv, integer(0))) {
+    scalar = flt(0.0);
+  } else if (!all_normal) {
     scalar = flt(exact_scalar_projection(uv, vv));
   }
   return result_dict({{"projection", ov::value_new_list(std::move(projection))}, {"scalar_projection", scalar}});

@@ -135,6 +135,9 @@ TEST(DecompositionRange, SingularValues) {
        {{"singular_values", "6.7084233392324456e-320, 2.2361411130774819e-320", kEntry}}},
       {"at the largest double", "singular_values", {{"A", "[[1e308, 1e308], [-1e308, 1e308]]"}},
        {{"singular_values", "1.4142135623730951e308, 1.4142135623730951e308", kEntry}}},
+      // |a + c i| a hair below 2^1024 - 2^970 rounds to the largest double.
+      {"a hair below the top midpoint", "singular_values", {{"A", "[[1.7976931348623157e308, 1.9699650997649577e300], [0, 0]]"}},
+       {{"singular_values", "1.7976931348623157e308, 0", kEntry}}},
   });
 }
 
@@ -593,6 +596,9 @@ TEST(DecompositionRange, ResultsOutOfRangeAreRefused) {
       {"qr_decomposition", {{"A", "[[1e308, 5e-324], [1e292, 0]]"}}, "QR decomposition (Householder): " + too_small},
       // P = 2.1e308 I.
       {"polar_decomposition", {{"A", "[[1.5e308, 1.5e308], [-1.5e308, 1.5e308]]"}}, "Polar decomposition: " + too_large},
+      // sigma = |a + c i| a hair past 2^1024 - 2^970, never shown as the largest double.
+      {"singular_values", {{"A", "[[1.7976931348623157e308, -1.969965099764958e300], [1.969965099764958e300, 1.7976931348623157e308]]"}},
+       "Singular values of a matrix: " + too_large},
   };
   for (const auto& c : cases) {
     const ov::Answer a = solve_text(c.key, c.inputs);

@@ -298,6 +298,8 @@ TEST(EigenvalueProcedures, EndsOfTheDoubleRange) {
   const char* const graded = "[[1e200, 1e-200], [1e-200, 1e-200]]";  // 1e-200 - 1e-600 and 1e200 + 1e-600
   const char* const near_max = "[[1.5e308, 1e307], [1e307, 1.5e308]]";  // 1.5e308 -+ 1e307
   const char* const at_max = "[[1.7976931348623157e308, 0], [0, 1]]";
+  const char* const below_mid_pair =
+      "[[1.7976931348623157e308, -1.9699650997649577e300], [1.9699650997649577e300, 1.7976931348623157e308]]";
   const char* const subnormal_pair = "[[4e-316, 1e-316], [2e-316, 3e-316]]";  // 2e-316 and 5e-316
   // a + 2 b cos(k pi / 4) for the tridiagonal Toeplitz matrix (a, b).
   const double a = 1.999997e-318, b = 1e-318;
@@ -324,6 +326,12 @@ TEST(EigenvalueProcedures, EndsOfTheDoubleRange) {
       {"general_eigenvalues", at_max, {1, 1.7976931348623157e308, 1.7976931348623157e308}, 0},
       {"power_iteration", at_max, {1.7976931348623157e308, 1, 0}, 1e-15},
       {"eigenvalues_2x2", at_max, {1, 1.7976931348623157e308}, 0},
+      // a +- c i with |a + c i| a hair below 2^1024 - 2^970: the radius is the largest
+      // double, though the modulus of the parts shown (a rounds up) overflows.
+      {"general_eigenvalues", below_mid_pair,
+       {1.7976931348623157e308, 1.9699650997649577e300, 1.7976931348623157e308, -1.9699650997649577e300,
+        1.7976931348623157e308},
+       0},
       {"symmetric_eigenvalues", "[[1.999997e-318, 1e-318, 0], [1e-318, 1.999997e-318, 1e-318], [0, 1e-318, 1.999997e-318]]",
        {a - std::sqrt(2.0) * b, a, a + std::sqrt(2.0) * b}, sub},
       {"symmetric_eigenvectors", "[[2e-319, 1e-319], [1e-319, 2e-319]]", {1e-319, 3e-319, r2, -r2, r2, r2}, sub},
@@ -880,6 +888,9 @@ TEST(EigenvalueProcedures, IterationsDecidedOnTheExactMatrix) {
       {"inverse_iteration", "[[4, 0], [0, -4]]", smallest},
       // (1 +- sqrt 5) / 2 times the largest double: twice the other in magnitude, past the range.
       {"power_iteration", "[[1.7976931348623157e308, 1.7976931348623157e308], [1.7976931348623157e308, 0]]", too_large},
+      // |a + c i| a hair past 2^1024 - 2^970, where its nearest double is an infinity.
+      {"general_eigenvalues",
+       "[[1.7976931348623157e308, -1.969965099764958e300], [1.969965099764958e300, 1.7976931348623157e308]]", too_large},
   };
   for (const Refused& c : refused) {
     const ov::Answer answer = ask(c.key, c.A);

@@ -94,6 +94,11 @@ TEST(SystemsDirect, ExactSolutionsAtEveryScale) {
       {"tridiagonal_solve", {{"sub", "1e-322"}, {"diag", "3e-322, 3e-322"}, {"sup", "1e-322"}, {"d", "1e-322, 2e-322"}},
        "solution=[0.125,0.625]"},
       {"solve_3x3_system", {{"A", whole_A}, {"b", whole_b}}, "solution=" + whole_x + "; det=-1.5075307421936309e+34"},
+      // det A = 1e606 is past the double range, the solution is not: it is shown alone.
+      {"solve_2x2_system", {{"A", "[[169e303, 70e303], [70e303, 29e303]]"}, {"b", "5, -8"}},
+       "solution=[7.05e-301,-1.702e-300]"},
+      {"solve_3x3_system", {{"A", "[[169e303, 70e303, 0], [70e303, 29e303, 0], [0, 0, 1]]"}, {"b", "5, -8, 1"}},
+       "solution=[7.05e-301,-1.702e-300,1.0]"},
       {"solve_linear_system", {{"A", whole_A}, {"b", whole_b}}, "solution=" + whole_x},
       {"tridiagonal_solve",
        {{"sub", "20027765670884370"}, {"diag", "60921011451350990, 29756340127414750"}, {"sup", "90513658260336620"},
@@ -104,6 +109,15 @@ TEST(SystemsDirect, ExactSolutionsAtEveryScale) {
   const ov::Answer past = solve_text("solve_linear_system", {{"A", "[[1e-300, 0], [0, 1]]"}, {"b", "1.8e8, 1"}});
   EXPECT_EQ(past.outcome, "INVALID_INPUT");
   EXPECT_EQ(past.message, "Solve a square linear system Ax = b: the result is too large for double precision (beyond about 1.8e308).");
+  const ov::Answer alone = solve_text("solve_2x2_system", {{"A", "[[169e303, 70e303], [70e303, 29e303]]"}, {"b", "5, -8"}});
+  ASSERT_FALSE(alone.assumptions.empty());
+  EXPECT_EQ(alone.assumptions.back(), "the determinant of the coefficient matrix is too large for double precision "
+                                      "(beyond about 1.8e308), so it is not shown");
+  // A solution past the range is refused whether or not the determinant is too.
+  const ov::Answer both_past =
+      solve_text("solve_3x3_system", {{"A", "[[1e300, 0, 0], [0, 1e300, 0], [0, 0, 1e-100]]"}, {"b", "1, 1, 1e300"}});
+  EXPECT_EQ(both_past.message,
+            "Three linear equations in three unknowns: the result is too large for double precision (beyond about 1.8e308).");
 }
 
 TEST(SystemsDirect, LargestSizesAreAccepted) {
@@ -280,6 +294,14 @@ TEST(SystemsDirect, SmallSystemBuilderTakesTheWorseCheck) {
   EXPECT_DOUBLE_EQ(outcome(floats({0.8, 1.4}), 7.0), 0.4);
   EXPECT_GT(outcome(floats({0.9, 1.4}), 5.0), 0.01);
   EXPECT_EQ(outcome(floats({0.8}), 5.0), 1.0);
+  // The determinant may be left out only where it lies past the double range.
+  ov::CoercedInputs inputs;
+  inputs["A"] = ov::CoercedValue{std::vector<std::vector<double>>{{2, 1}, {1, 3}}};
+  inputs["b"] = ov::CoercedValue{std::vector<double>{3, 5}};
+  const ov::NativeOutcome without = build_small_system_result(dict({{"solution", floats({0.8, 1.4})}}), inputs);
+  const auto* solved = std::get_if<ov::NativeOutcome::Solved>(&without.result);
+  ASSERT_NE(solved, nullptr);
+  EXPECT_EQ(solved->residual, 1.0);
 }
 
 // The re-run checks compare every listed output with a second run of the body.

@@ -32,6 +32,9 @@ TEST(VectorRange, ExactResultsOfTheDecimals) {
       {"dot_product", {{"u", "1.967344700799199e+16"}, {"v", "1.1"}}, "dot=2.1640791708791188e+16"},
       // Terms past the largest double that cancel: 1e309 - 1e309.
       {"matrix_vector_product", {{"A", "[[1e308, -1e308]]"}, {"x", "10, 10"}}, "image=[0.0]"},
+      // u.v = 0 beside a v.v and |v| past the largest double: both projections are 0.
+      {"vector_projection", {{"u", "0, 0"}, {"v", "1.7976931348623157e308, 1.7976931348623157e308"}},
+       "projection=[0.0,0.0]; scalar_projection=0.0"},
       // u.v / v.v is 1e-600 and 1e600, outside the double range; the results fit.
       {"vector_projection", {{"u", "1e-300, 1e-300"}, {"v", "1e300, 1e300"}},
        "projection=[1e-300,1e-300]; scalar_projection=1.414213562373095e-300"},
