@@ -152,6 +152,18 @@ TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
       {"Compute u^T v for u = (1, 2) and v = (3, 4).", "SOLVED", "dot_product", R"({"u": [1, 2], "v": [3, 4]})", "dot",
        {11}},
       {"Compute (1, 2)^T (3, 4).", "SOLVED", "dot_product", R"({"u": [1, 2], "v": [3, 4]})", "dot", {11}},
+      // A matrix typed as the forms take it, in brackets or not, or pasted one row a line (as
+      // the Ask box joins such lines, too): det [[1, 2], [3, 4]] = -2, and the inverse of
+      // [[1, 2, 3], [0, 1, 4], [5, 6, 0]] is [[-24, 18, 5], [20, -15, -4], [-5, 4, 1]].
+      {"Find the determinant of [1 2; 3 4].", "SOLVED", "determinant", R"({"A": [[1, 2], [3, 4]]})", "det", {-2}},
+      {"Find the inverse of\n1 2 3\n0 1 4\n5 6 0", "SOLVED", "matrix_inverse",
+       R"({"A": [[1, 2, 3], [0, 1, 4], [5, 6, 0]]})", "inverse", {-24, 18, 5, 20, -15, -4, -5, 4, 1}},
+      {"Find the inverse of 1 2 3; 0 1 4; 5 6 0", "SOLVED", "matrix_inverse",
+       R"({"A": [[1, 2, 3], [0, 1, 4], [5, 6, 0]]})", "inverse", {-24, 18, 5, 20, -15, -4, -5, 4, 1}},
+      // The marks of a homework sheet change no reading: A is positive definite.
+      {"Problem 3. Consider the matrix\nA = [[2,1,0],[1,3,1],[0,1,4]]\n(a) Is A positive definite?\nJustify your "
+       "answer.",
+       "SOLVED", "positive_definiteness", R"({"A": [[2, 1, 0], [1, 3, 1], [0, 1, 4]]})", nullptr, {}},
       {"Let A = [[1, 2], [3, 4]] and B = [[1, 0], [0, 1]]. Compute A^T B.", "OUT_OF_SCOPE", "null", "{}", nullptr, {}},
       // Data tabulated in columns is the lists of its letters: the cubic through (5, 12),
       // (6, 13), (9, 14), (11, 16) is 44/3 at 10; which interpolation is meant, where the

@@ -176,11 +176,14 @@ struct YesOrNoClause {
 };
 
 // The first sentence that asks whether a value has a property: one that opens with "is"
-// or "are", or with a verb followed by "whether" or "if".
+// or "are", also where it opens a line ("A = ...\nIs A positive definite?"), or with a
+// verb followed by "whether" or "if".
 std::optional<YesOrNoClause> yes_or_no_clause(std::span<const Token> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (i > 0 && !ends_sentence(tokens, i - 1)) continue;
-    if (is_word(tokens[i], "is") || is_word(tokens[i], "are")) return YesOrNoClause{i + 1, false};
+    const bool opens = i == 0 || ends_sentence(tokens, i - 1);
+    if ((opens || tokens[i].opens_line) && (is_word(tokens[i], "is") || is_word(tokens[i], "are")))
+      return YesOrNoClause{i + 1, false};
+    if (!opens) continue;
     if (opens_whether_clause(tokens, i)) return YesOrNoClause{i + 2, true};
   }
   return std::nullopt;
