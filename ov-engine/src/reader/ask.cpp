@@ -809,6 +809,9 @@ std::optional<Reading> reading_of_answer(const JsonValue& answer) {
   reading.inputs = inputs_read(answer);
   if (const JsonValue* target = answer.find("target"); target != nullptr && target->is_string())
     reading.target = target->as_string();
+  if (const JsonValue* unknowns = answer.find("unknowns"); unknowns != nullptr && unknowns->is_array())
+    for (const JsonValue& unknown : unknowns->as_array())
+      if (unknown.is_string()) reading.unknowns.push_back(unknown.as_string());
   return reading;
 }
 
