@@ -97,6 +97,11 @@ std::optional<std::vector<Token>> without_homework_markers(std::span<const Token
   for (std::size_t k = 0; k < t.size();) {
     const bool line_start = k == 0 || t[k].opens_line || (out && copied == k);
     const bool sentence_start = line_start || in_punctuation_set(t[k - 1], SENTENCE_PUNCTUATION);
+    // Past a sentence's start, only a label in parentheses can stand.
+    if (!sentence_start && !is_sheet_mark(t[k], "(")) {
+      ++k;
+      continue;
+    }
     std::size_t past = sentence_start ? past_heading(t, k) : k;
     if (past == k) past = past_part_label(t, k, sentence_start, line_start);
     if (past == k && sentence_start) past = past_instruction(t, k);

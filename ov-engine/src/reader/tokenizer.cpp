@@ -360,6 +360,7 @@ std::optional<std::size_t> matrix_rows_at(const std::vector<Token>& t, std::size
   constexpr std::size_t kLeastSide = 2;
   std::size_t columns = 0;
   std::size_t count = 0;
+  std::size_t end = k;  // past the last row taken: a ";" before a row that is none stays apart
   std::string out;
   while (true) {
     std::size_t m = k;
@@ -375,7 +376,7 @@ std::optional<std::size_t> matrix_rows_at(const std::vector<Token>& t, std::size
     ++count;
     if (!out.empty()) out += "; ";
     out += row;
-    k = m;
+    k = end = m;
     // The next row: after a ";", or on a line of its own.
     if (k + 1 < t.size() && is_punct(t[k], ";") && entry_at(t, k + 1)) {
       ++k;
@@ -386,7 +387,7 @@ std::optional<std::size_t> matrix_rows_at(const std::vector<Token>& t, std::size
   }
   if (count < kLeastSide) return std::nullopt;
   rows = std::move(out);
-  return k;
+  return end;
 }
 
 // Matrices typed without brackets as the forms take them ("1 2; 3 4", or rows pasted one a

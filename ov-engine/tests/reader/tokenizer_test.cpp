@@ -84,6 +84,7 @@ TEST(Tokenizer, SplitsIntoKindsAndTexts) {
       {"x + 1 2; 3 4", "W:x P:+ N:1 N:2 P:; N:3 N:4"},
       {"x = 3; y = 4 5; 6", "W:x P:= N:3 P:; W:y P:= N:4 N:5 P:; N:6"},
       {"1 2; 3", "N:1 N:2 P:; N:3"},
+      {"1 2; 3 4; 5", "G:[1 2; 3 4] P:; N:5"},
       {"x-axis don't it's", "W:x-axis W:don't W:it's"},
       {"a-2", "W:a P:- N:2"},
       {"'hello'", "P:' W:hello P:'"},
