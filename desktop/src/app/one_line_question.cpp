@@ -42,6 +42,29 @@ int open_brackets(std::string_view text) {
   return depth;
 }
 
+// Whether a line holds only numbers apart by blanks, two or more: a row of a matrix pasted
+// one row a line.
+bool is_number_row(std::string_view line) {
+  std::size_t numbers = 0;
+  bool in_number = false;
+  bool digit = false;
+  for (const char c : line) {
+    if (c == ' ' || c == '\t') {
+      if (in_number && !digit) return false;
+      in_number = false;
+      continue;
+    }
+    if (!in_number) {
+      in_number = true;
+      digit = false;
+      ++numbers;
+    }
+    if (c >= '0' && c <= '9') digit = true;
+    else if (c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E') return false;
+  }
+  return numbers >= 2 && (!in_number || digit);
+}
+
 }  // namespace
 
 std::string question_on_one_line(std::string_view text) {
@@ -61,6 +84,7 @@ std::string question_on_one_line(std::string_view text) {
   };
   std::string out;
   bool lead = false;  // the text opens with a break: a blank keeps it apart from what stands before
+  bool row_before = false;  // the line before is a row of numbers
   for (std::size_t k = 0; k < lines.size(); ++k) {
     std::string_view line = lines[k];
     if (k > 0) line = ov::trim_white_start(line);
@@ -69,14 +93,18 @@ std::string question_on_one_line(std::string_view text) {
       if (out.empty()) lead = true;
       continue;
     }
+    // Rows of numbers, one a line, are the rows of a matrix as the forms write it: "1 2; 3 4".
+    const bool row = is_number_row(line);
     if (!out.empty()) {
       const char last = out.back();
       const bool clause_ended = last == '.' || last == ',' || last == ':' || last == ';' || last == '?' ||
                                 last == '!' || last == '(' || last == '[' || last == '{';
-      out += !clause_ended && open_brackets(out) <= 0 && ends_an_equation(out) ? "; " : " ";
+      if (row) out += row_before ? "; " : " ";
+      else out += !clause_ended && open_brackets(out) <= 0 && ends_an_equation(out) ? "; " : " ";
     } else if (lead) {
       out += ' ';
     }
+    row_before = row;
     out += line;
   }
   const bool trail = is_break(text.back());

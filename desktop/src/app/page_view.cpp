@@ -21,6 +21,7 @@
 #include "side_panel.hpp"
 #include "text_capture.hpp"
 #include "text_fit.hpp"
+#include "ov/unicode.hpp"
 
 namespace orvane {
 
@@ -83,6 +84,34 @@ std::string read_from_question_text(const RoutedQuestion& routed, std::span<cons
   return out;
 }
 
+std::string unknowns_text(std::span<const std::string> unknowns, std::string_view matrix, const AnswerLine* solution) {
+  // The entries of a solution shown as a list of numbers, "[2, 2, 3, 3]".
+  std::vector<std::string_view> entries;
+  if (solution != nullptr) {
+    std::string_view list = ov::trim_white(solution->value_text);
+    if (list.size() >= 2 && list.front() == '[' && list.back() == ']' &&
+        list.substr(1).find_first_of("[]") == list.size() - 2) {
+      list = list.substr(1, list.size() - 2);
+      for (std::size_t start = 0;;) {
+        const std::size_t comma = list.find(',', start);
+        entries.push_back(ov::trim_white(list.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+      }
+    }
+    if (entries.size() != unknowns.size()) entries.clear();
+  }
+  std::string out = "Unknowns, in the order of the columns of ";
+  out.append(matrix).append(": ");
+  for (std::size_t k = 0; k < unknowns.size(); ++k) {
+    if (k > 0) out += ", ";
+    out += unknowns[k];
+    if (!entries.empty()) out.append(" = ").append(entries[k]);
+  }
+  out += ".";
+  return out;
+}
+
 std::string page_header_line(const CapabilityPage& page) {
   const std::string_view id = page.registration ? page.registration->id : page.data.model;
   const IndexModel* model = catalog_model(id);
@@ -113,6 +142,21 @@ bool same_capability(const std::string_view model_a, std::string_view key_a, std
   return model_a == model_b && key_a == key_b;
 }
 
+// The unknowns of the system the question writes, by the name the page gives its
+// coefficient matrix, with the solution computed from the question's own values.
+std::string system_unknowns_line(const RoutedQuestion& routed, const CapabilityPage& page) {
+  std::string matrix = "A";
+  for (const FormInput& row : page.data.inputs)
+    if (row.type == "matrix") {
+      matrix = row.symbol;
+      break;
+    }
+  for (const FormLabel& label : named_labels(page))
+    if (label.symbol == matrix) matrix = label.name;
+  const bool own_values = page.result && page.result->solved && !page.result->lines.empty() && !page.computed_edited;
+  return unknowns_text(routed.unknowns, matrix, own_values ? &page.result->lines.front() : nullptr);
+}
+
 // The reading card; a reading chosen under "Or read as:" goes into `chosen`.
 bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palette& palette,
                   std::optional<ModelRef>& chosen) {
@@ -133,6 +177,7 @@ bool reading_card(const DesktopApp& app, const CapabilityPage& page, const Palet
   if (own && !routed.answered && !routed.message.empty() && !page.computed_edited)
     body_label(shown_reading_message(page, routed.message), palette.bad);
   if (own && !routed.inputs.empty()) body_label(read_from_question_text(routed, named_labels(page)), palette.muted);
+  if (own && !routed.unknowns.empty()) body_label(system_unknowns_line(routed, page), palette.muted);
   if (page.computed_edited) body_label(kEditedInputsLine, palette.muted);
 
   // Each other reading by the title its page would show, in the question's names.

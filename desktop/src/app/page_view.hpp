@@ -35,6 +35,12 @@ std::string copied_text(const AnswerLine& line);
 // called otherwise than its input because the question gives that input's name another
 // value: "w = 2, 0, 1 (not the question's u)".
 std::string read_from_question_text(const RoutedQuestion& routed, std::span<const FormLabel> labels);
+// Which column of the coefficient matrix, and which entry of the solution, is which unknown
+// of the system the question writes out: "Unknowns, in the order of the columns of A: x, y,
+// z, w.", each with its value once a solution of one entry per unknown is shown ("x = 2,
+// y = 2, z = 3, w = 3"). `matrix` is the matrix's name on the page; `solution` the first
+// answer line of a solved result computed with the question's values, or null.
+std::string unknowns_text(std::span<const std::string> unknowns, std::string_view matrix, const AnswerLine* solution);
 // Under what was read, once the page computed other values than the question filled in.
 inline constexpr std::string_view kEditedInputsLine =
     "Computed with the values now in the form, not those read from the question.";

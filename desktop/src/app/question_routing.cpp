@@ -209,6 +209,10 @@ RouteOutcome route_answer(const WorkerServices& services, std::string_view quest
     for (const ov::JsonValue& name : unused->as_array())
       if (name.is_string()) routed.unused_names.push_back(name.as_string());
   }
+  if (const ov::JsonValue* unknowns = member_of_kind(answer, "unknowns", ov::JsonValue::Kind::Array)) {
+    for (const ov::JsonValue& name : unknowns->as_array())
+      if (name.is_string()) routed.unknowns.push_back(name.as_string());
+  }
   return routed;
 }
 

@@ -51,6 +51,9 @@ struct RoutedQuestion {
   // it ("Solve a square linear system Ax = c"), by key: what the card's links and the
   // side list call it. Made once, when the question is asked.
   std::vector<std::pair<std::string, std::string>> named_titles;
+  // The unknowns of the system of equations the question writes out, in the order of the
+  // coefficient matrix's columns and of the solution's entries ("x", "y", "z", "w").
+  std::vector<std::string> unknowns;
 };
 
 // A question that no capability reads.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "capability_page.hpp"
+#include "question_routing.hpp"
 #include "panel_text.hpp"
 #include "text_capture.hpp"
 #include "text_fit.hpp"
@@ -30,7 +31,30 @@ bool same_ref(const std::optional<ModelRef>& ref, std::string_view model_id, std
   return ref && ref->model_id == model_id && ref->key == key;
 }
 
+// Opens a capability the side list names: a reading of the question by its name as the
+// card's link opens it, any other afresh.
+void open_from_side_list(DesktopApp& app, ToolkitContext& ctx, std::string_view model_id, std::string_view key,
+                         bool as_reading) {
+  if (as_reading) apply_routed_question(app, ctx, model_id, key);
+  else if (app.views.open_capability) app.views.open_capability(app, ctx, model_id, key, true);
+}
+
 }  // namespace
+
+const std::vector<std::pair<std::string, std::string>>* question_titles_of_open_page(const DesktopApp& app) {
+  const auto* page = std::get_if<CapabilityPage>(&app.page);
+  if (page == nullptr || !app.routed || !app.question_capability || app.routed->named_titles.empty() ||
+      !same_ref(app.question_capability, page->data.model.empty() ? kModelId : std::string_view(page->data.model), page->key))
+    return nullptr;
+  return &app.routed->named_titles;
+}
+
+const std::string* named_title(const std::vector<std::pair<std::string, std::string>>* named, std::string_view key) {
+  if (named == nullptr) return nullptr;
+  for (const auto& [k, title] : *named)
+    if (k == key) return &title;
+  return nullptr;
+}
 
 Rgba8 search_selection_tint(Rgba8 accent, bool dark) {
   const float f = dark ? 0.22f : 0.10f;
@@ -69,8 +93,9 @@ void show_side_panel(DesktopApp& app, ToolkitContext& ctx, const Palette& palett
   }
   const bool enter = key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter);
   if (let_go && enter && app.search_selection < hits.size() && app.views.open_capability) {
-    const CatalogHit& hit = hits[app.search_selection];
-    app.views.open_capability(app, ctx, hit.model_id, hit.key, true);
+    const CatalogHit hit = hits[app.search_selection];
+    const bool reading = hit.model_id == kModelId && named_title(question_titles_of_open_page(app), hit.key) != nullptr;
+    open_from_side_list(app, ctx, hit.model_id, hit.key, reading);
   }
 
   panel::space(6.0f);
@@ -100,13 +125,14 @@ void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& pa
       tree.open_page = ModelRef{std::string(page->data.model.empty() ? kModelId : page->data.model), page->key};
       tree.open_title = shown_title(*page);
     }
+    tree.named_titles = question_titles_of_open_page(app);
     std::vector<std::string_view> fields;
     for (const IndexModel& m : model_list()) {
       if (std::find(fields.begin(), fields.end(), m.field) == fields.end()) fields.push_back(m.field);
     }
     for (std::string_view field : fields) show_browse_tree(tree, field, palette);
     if (tree.open && app.views.open_capability) {
-      app.views.open_capability(app, ctx, tree.open->model_id, tree.open->key, true);
+      open_from_side_list(app, ctx, tree.open->model_id, tree.open->key, tree.open_as_reading);
       // Chosen in the tree: nothing to reveal.
       app.reveal_in_tree.reset();
     }
@@ -123,6 +149,7 @@ void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& pa
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImU32 tint = ImGui::GetColorU32(to_imgui_colour(search_selection_tint(selection_hue(app.dark), app.dark)));
   const CatalogHit* clicked = nullptr;
+  const auto* named = question_titles_of_open_page(app);
   for (std::size_t i = 0; i < hits.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const ImVec2 start = ImGui::GetCursorScreenPos();
@@ -133,7 +160,15 @@ void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& pa
     ImGui::SetCursorScreenPos(ImVec2(start.x + 8.0f, start.y + 5.0f));
     ImGui::BeginGroup();
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(width - 16.0f, 1.0f));
-    show_search_row(hits[i], palette, search_row_detail_ink(palette, i == app.search_selection, app.dark));
+    // A reading of the question by the title its page shows.
+    const std::string* title = hits[i].model_id == kModelId ? named_title(named, hits[i].key) : nullptr;
+    CatalogHit shown_hit;
+    if (title != nullptr) {
+      shown_hit = hits[i];
+      shown_hit.title = *title;
+    }
+    show_search_row(title != nullptr ? shown_hit : hits[i], palette,
+                    search_row_detail_ink(palette, i == app.search_selection, app.dark));
     ImGui::PopTextWrapPos();
     ImGui::EndGroup();
     const ImVec2 end(start.x + width, ImGui::GetItemRectMax().y + 5.0f);
@@ -147,7 +182,8 @@ void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& pa
   }
   if (clicked && app.views.open_capability) {
     const CatalogHit hit = *clicked;  // the opener may redraw nothing, but keep it safe
-    app.views.open_capability(app, ctx, hit.model_id, hit.key, true);
+    open_from_side_list(app, ctx, hit.model_id, hit.key,
+                        hit.model_id == kModelId && named_title(named, hit.key) != nullptr);
   }
 }
 
@@ -190,8 +226,12 @@ void show_topic_capabilities(BrowseTreeFrame& tree, const IndexModel& model, con
   std::string shortened;
   for (const CapTriple& cap : topic.caps) {
     const bool selected = same_ref(tree.open_page, model.id, cap.key);
-    // The open page's row by the page's own title, which a question's names may rename.
-    const std::string& title = selected && !tree.open_title.empty() ? tree.open_title : cap.title;
+    // The open page's row by the page's own title, which a question's names may rename, and
+    // the question's other readings by the titles their pages show.
+    const std::string* reading = model.id == kModelId ? named_title(tree.named_titles, cap.key) : nullptr;
+    const std::string& title = selected && !tree.open_title.empty() ? tree.open_title
+                               : reading != nullptr                ? *reading
+                                                                   : cap.title;
     ImGui::PushID(cap.key.c_str());
     // A title wider than the panel ends with "…" and is read whole on hover.
     const std::size_t kept = ellipsis_cut(title, ImGui::GetContentRegionAvail().x, face, size);
@@ -206,7 +246,10 @@ void show_topic_capabilities(BrowseTreeFrame& tree, const IndexModel& model, con
       note_drawn_text(title);
     }
     if (selected && tree.reveal) ImGui::SetScrollHereY(0.5f);
-    if (clicked) tree.open = ModelRef{model.id, cap.key};
+    if (clicked) {
+      tree.open = ModelRef{model.id, cap.key};
+      tree.open_as_reading = reading != nullptr;
+    }
     ImGui::PopID();
   }
 }

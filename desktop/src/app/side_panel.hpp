@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "desktop_app.hpp"
@@ -24,6 +26,11 @@ void show_search_results(DesktopApp& app, ToolkitContext& ctx, const Palette& pa
                          const std::vector<CatalogHit>& hits);
 // One result row: the title, then "{model} · {topic}" in `detail_ink`.
 void show_search_row(const CatalogHit& hit, const Palette& palette, Rgba8 detail_ink);
+// The titles of the readings of the question whose reading the open page is that the
+// question's names rename (`RoutedQuestion::named_titles`); null while no such page is open.
+const std::vector<std::pair<std::string, std::string>>* question_titles_of_open_page(const DesktopApp& app);
+// The title `key` has in `named`, or null.
+const std::string* named_title(const std::vector<std::pair<std::string, std::string>>* named, std::string_view key);
 // The ink of a row's "{model} · {topic}" line: `muted`, and on the chosen row's pink
 // tint the header ink, which clears 4.5:1 on the pink where `muted` does not.
 Rgba8 search_row_detail_ink(const Palette& palette, bool chosen, bool dark);
@@ -33,6 +40,11 @@ struct BrowseTreeFrame {
   std::optional<ModelRef> reveal;      // the reveal request taken this frame
   std::optional<ModelRef> open_page;   // the capability page shown
   std::string open_title;              // its title as the page shows it, in its question's names
+  // While the open page is a question's reading, the titles of the question's readings that
+  // its names rename, by key: their rows say them and open those readings, as the card's
+  // links do. Null otherwise.
+  const std::vector<std::pair<std::string, std::string>>* named_titles = nullptr;
+  bool open_as_reading = false;        // the capability clicked is one of those readings
   std::optional<ModelRef> open;        // a capability clicked
   std::optional<std::string> overview;  // a model whose overview was asked for
   bool dark = false;                    // the theme the tree is drawn in

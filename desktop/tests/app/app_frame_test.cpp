@@ -370,7 +370,8 @@ TEST_F(Frame, LeavingTheAskBoxWithoutEnterAsksNothing) {
 }
 
 // The Ask box is one line: a line break pasted or given with --ask becomes a separator
-// the reader reads, "; " where a line ends an equation or a naming, a blank elsewhere.
+// the reader reads, "; " where a line ends an equation or a naming or a row of numbers
+// goes on another, a blank elsewhere.
 TEST(AskBox, ALineBreakBecomesASeparatorNeverNothing) {
   const std::pair<const char*, const char*> cases[] = {
       {"Solve the following linear equations using matrix methods.\nx+y-z=-8\n3x-y+z=-4\n-x+2y+2z=21",
@@ -381,6 +382,9 @@ TEST(AskBox, ALineBreakBecomesASeparatorNeverNothing) {
       // A matrix over lines, and a sentence broken within its words, are one.
       {"Find the rank of the matrix\n[[1, 2, 3],\n [4, 5, 6]]", "Find the rank of the matrix [[1, 2, 3], [4, 5, 6]]"},
       {"Find the inverse of the\nmatrix A = [[1, 2], [3, 4]]", "Find the inverse of the matrix A = [[1, 2], [3, 4]]"},
+      // Rows of numbers pasted one a line are a matrix's rows as the forms write them.
+      {"Find the inverse of\n1 2 3\n0 1 4\n5 6 0", "Find the inverse of 1 2 3; 0 1 4; 5 6 0"},
+      {"A =\n1 -2\n3.5 4", "A = 1 -2; 3.5 4"},
       {"\nx = 1", " x = 1"},  // pasted after a word: kept apart from it
       {"a\tb", "a b"},
       {"Find  the trace of [[5]] ", "Find  the trace of [[5]] "},  // one line stays as it is

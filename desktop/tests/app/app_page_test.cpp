@@ -743,6 +743,31 @@ TEST_F(Page, AWorkedQuestionIsReadComputedAndShownWithItsReading) {
   EXPECT_FALSE(contains(text, "(your choice)"));
 }
 
+// A system written out is solved for its unknowns in the order the question lists them, or
+// else their letters' usual order, and the card says which entry is which: x + y + z + w =
+// 10, x - y + z - w = 0, x + y - z - w = -2, x - y - z + w = 0 at x = 2, y = 2, z = 3, w = 3.
+TEST_F(Page, TheCardSaysWhichEntryOfTheSolutionIsWhichUnknown) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Solve x + y + z + w = 10, x - y + z - w = 0, x + y - z - w = -2, x - y - z + w = 0",
+       "Unknowns, in the order of the columns of A: x = 2, y = 2, z = 3, w = 3."},
+      {"Solve for w, x, y, z: x + y + z + w = 10, x - y + z - w = 0, x + y - z - w = -2, x - y - z + w = 0",
+       "Unknowns, in the order of the columns of A: w = 3, x = 2, y = 2, z = 3."},
+      // No solution to show: the columns alone.
+      {"How many solutions does the system x + y = 1, x + y = 2 have?", "Unknowns, in the order of the columns of A: x, y."},
+  };
+  for (const auto& [question, line] : cases) {
+    HeadlessUi asked{1320.0f, 2400.0f};
+    RegionViews views;
+    views.central_page = &show_central_page;
+    views.open_capability = &open_capability;
+    views.ask_question = &ask_question;
+    asked.create({std::nullopt, std::nullopt, question}, kReaderServices, views);
+    RecordedThreads::run_all();
+    asked.frame();
+    EXPECT_TRUE(contains(asked.frame_text(), line)) << question << "\n" << asked.frame_text();
+  }
+}
+
 TEST_F(Page, AMatrixWrittenWithSemicolonsReachesTheFormWhole) {
   HeadlessUi asked{1320.0f, 2400.0f};
   RegionViews views;

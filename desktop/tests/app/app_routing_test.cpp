@@ -584,8 +584,14 @@ TEST_F(NamedPage, EveryReadingIsCalledByTheTitleItsPageShows) {
   RecordedThreads::run_all();
   const std::string text = drawn.frame_text();
   EXPECT_NE(text.find("\nSolve a square linear system Ax = c\n"), std::string::npos) << text;  // the side list's row
-  EXPECT_EQ(text.find("Solve a square linear system Ax = b"), std::string::npos) << text;
   EXPECT_NE(text.find("\nJacobi iteration for Ax = c\n"), std::string::npos) << text;  // a link of the card
+  // No row of the side list calls another reading otherwise than its link does: the
+  // Jacobi iteration's row says what its link says.
+  const std::size_t link = text.find("Jacobi iteration for Ax = c");
+  EXPECT_NE(text.find("Jacobi iteration for Ax = c", link + 1), std::string::npos) << text;
+  for (const char* title : {"Solve a square linear system Ax = b", "Jacobi iteration for Ax = b",
+                            "Gauss-Seidel iteration for Ax = b", "Conjugate gradient method for Ax = b"})
+    EXPECT_EQ(text.find(title), std::string::npos) << title << "\n" << text;
 
   apply_routed_question(app(), ui.ctx, kModelId, "jacobi_iteration");
   EXPECT_EQ(shown_title(page()), "Jacobi iteration for Ax = c");

@@ -139,7 +139,9 @@ TEST(ModelAsk, DocumentedQuestionsNearTheAskedQuantityKeepTheirOutcomes) {
       {"Find the eigenvalues of [[2, 1, 0], [1, 2, 1], [0, 1, 2]].", "SOLVED", "symmetric_eigenvalues", "form"},
       {"Find the eigenvalues of the 2 x 2 matrix [[2, 1], [1, 2]].", "SOLVED", "eigenvalues_2x2", "form"},
       {"Find the eigenvalues of [[1, 2, 3], [4, 5, 6]].", "INVALID_INPUT", "null", "form"},
-      {"Find the eigenvalues of the symmetric matrix [[1, 2], [3, 4]].", "INVALID_INPUT", "null", "form"},
+      // Refused by the capability a documented form of it reads the question as, saying why.
+      {"Find the eigenvalues of the symmetric matrix [[1, 2], [3, 4]].", "INVALID_INPUT", "symmetric_eigenvalues",
+       "form"},
       {"Find the dominant eigenvalue of [[4, 1], [2, 3]] by power iteration.", "SOLVED", "power_iteration", "form"},
       {"Find the smallest eigenvalue of [[4, 1], [2, 3]] by inverse iteration.", "SOLVED", "inverse_iteration",
        "form"},

@@ -188,9 +188,9 @@ TEST(ModelAsk, AnIncompleteReadingNamesACapabilityThatTakesTheStatedSizes) {
       // and y pairwise, and the number of the problem is no value of the line.
       {"Find the least squares line for the points (1, 2), (2, 3), (3, 5), (4, 4) in problem 7", "NEEDS_INPUT",
        "least_squares_line", "1 stated value(s) could not be placed"},
-      // A matrix written [2 3; 1 -1] has no sizes the reader reads, so none is held against a capability.
+      // A matrix written [2 3; 1 -1] reads as [[2, 3], [1, -1]] does.
       {"Solve the system A = [2 3; 1 -1], b = (7, 1) by Cramer's rule in problem 7", "NEEDS_INPUT",
-       "solve_linear_system", "a list that is not a list of numbers"},
+       "solve_linear_system", "1 stated value(s) could not be placed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ namespace {
 using ask_test::AskedForm;
 using ask_test::expect_asked_forms;
 
-// Each solution is checked against the one found by hand from its equations.
+// Each solution is checked against the one found by hand from its equations, its entries
+// in the order of the unknowns the answer states.
 TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
   const AskedForm cases[] = {
       // One equation a line, or a space apart, as with commas: x + y - z = -8, 3x - y + z = -4,
@@ -31,8 +33,30 @@ TEST(AskWrittenSystems, ASystemIsReadHoweverItsEquationsAreSetDown) {
       {"Solve the following linear equations using matrix methods. x+y-z=-8 3x-y+z=-4 -x+2y+2z=21", "SOLVED",
        "solve_3x3_system", R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution",
        {-3, 2, 7}},
+      // Numbered as on a homework sheet.
+      {"7. Solve the following system:\n1. x+y-z=-8\n2. 3x-y+z=-4\n3. -x+2y+2z=21", "SOLVED", "solve_linear_system",
+       R"({"A": [[1, 1, -1], [3, -1, 1], [-1, 2, 2]], "b": [-8, -4, 21]})", "solution", {-3, 2, 7}},
+      // x, y, z, w, or t for w, in that order, not the alphabet's: x + y + z + w = 10, x - y
+      // + z - w = 0, x + y - z - w = -2, x - y - z + w = 0 at x = 2, y = 2, z = 3, w = 3;
+      // 2x + 3y - z + 4t = 7, ... at x = -1, y = 18, z = 5, t = -10.
+      {"Solve the system\nx + y + z + w = 10\nx - y + z - w = 0\nx + y - z - w = -2\nx - y - z + w = 0", "SOLVED",
+       "solve_linear_system", R"({"A": [[1, 1, 1, 1], [1, -1, 1, -1], [1, 1, -1, -1], [1, -1, -1, 1]], "b": [10, 0, -2, 0]})",
+       "solution", {2, 2, 3, 3}},
+      {"Solve 2x + 3y - z + 4t = 7, x - y + 2z - t = 1, 3x + y + z + t = 10, x + 2y - 3z + 2t = 0", "SOLVED",
+       "solve_linear_system", R"({"A": [[2, 3, -1, 4], [1, -1, 2, -1], [3, 1, 1, 1], [1, 2, -3, 2]], "b": [7, 1, 10, 0]})",
+       "solution", {-1, 18, 5, -10}},
+      // In the order the question lists them.
+      {"Solve for w, x, y, z: x + y + z + w = 10, x - y + z - w = 0, x + y - z - w = -2, x - y - z + w = 0", "SOLVED",
+       "solve_linear_system", R"({"A": [[1, 1, 1, 1], [-1, 1, -1, 1], [-1, 1, 1, -1], [1, 1, -1, -1]], "b": [10, 0, -2, 0]})",
+       "solution", {3, 2, 2, 3}},
   };
+  const char* stated[] = {R"(["x","y","z"])",         R"(["x","y","z"])",         R"(["x","y","z"])",
+                          R"(["x","y","z","w"])", R"(["x","y","z","t"])", R"(["w","x","y","z"])"};
+  static_assert(std::size(stated) == std::size(cases));
   expect_asked_forms(linear_algebra_model(), cases);
+  for (std::size_t k = 0; k < std::size(cases); ++k)
+    EXPECT_EQ(ask_test::text_of(ov::ask(linear_algebra_model(), cases[k].question), "unknowns"), stated[k])
+        << cases[k].question;
 }
 
 // A question that asks for the unknowns of the system it writes, by their names, or for
@@ -51,6 +75,15 @@ TEST(AskWrittenSystems, TheUnknownsOfAWrittenSystemAskForItsSolution) {
        R"({"A": [[2, 1], [1, -1]], "b": [4, -1]})", "solution", {1, 2}},
       {"Where do the lines y = 2x + 1 and y = -x + 4 meet?", "SOLVED", "solve_linear_system",
        R"({"A": [[-2, 1], [1, 1]], "b": [1, 4]})", "solution", {1, 3}},
+      // The x an earlier sentence's equation is solved for: [[2, -2], [-4, -2]] x = (2, -1) at
+      // (1/2, -1/2).
+      {"x is given by solving [[2, -2], [-4, -2]] x = (2, -1). Find x.", "SOLVED", "solve_linear_system",
+       R"({"A": [[2, -2], [-4, -2]], "b": [2, -1]})", "solution", {0.5, -0.5}},
+      // Whether it has a solution is what the number of solutions says: none, as the rank of
+      // A is 2 and that of [A | b] is 3.
+      {"Determine whether the system x + y + z = 3, x + 2y + 3z = 6, 2x + 3y + 4z = 10 has a solution.", "SOLVED",
+       "linear_system_classification", R"({"A": [[1, 1, 1], [1, 2, 3], [2, 3, 4]], "b": [3, 6, 10]})",
+       "rank_augmented", {3}},
   };
   expect_asked_forms(linear_algebra_model(), cases);
 }
@@ -152,6 +185,18 @@ TEST(AskWrittenSystems, WhatOneCapabilityComputesIsAnsweredByIt) {
       {"Compute u^T v for u = (1, 2) and v = (3, 4).", "SOLVED", "dot_product", R"({"u": [1, 2], "v": [3, 4]})", "dot",
        {11}},
       {"Compute (1, 2)^T (3, 4).", "SOLVED", "dot_product", R"({"u": [1, 2], "v": [3, 4]})", "dot", {11}},
+      // A matrix typed as the forms take it, in brackets or not, or pasted one row a line (as
+      // the Ask box joins such lines, too): det [[1, 2], [3, 4]] = -2, and the inverse of
+      // [[1, 2, 3], [0, 1, 4], [5, 6, 0]] is [[-24, 18, 5], [20, -15, -4], [-5, 4, 1]].
+      {"Find the determinant of [1 2; 3 4].", "SOLVED", "determinant", R"({"A": [[1, 2], [3, 4]]})", "det", {-2}},
+      {"Find the inverse of\n1 2 3\n0 1 4\n5 6 0", "SOLVED", "matrix_inverse",
+       R"({"A": [[1, 2, 3], [0, 1, 4], [5, 6, 0]]})", "inverse", {-24, 18, 5, 20, -15, -4, -5, 4, 1}},
+      {"Find the inverse of 1 2 3; 0 1 4; 5 6 0", "SOLVED", "matrix_inverse",
+       R"({"A": [[1, 2, 3], [0, 1, 4], [5, 6, 0]]})", "inverse", {-24, 18, 5, 20, -15, -4, -5, 4, 1}},
+      // The marks of a homework sheet change no reading: A is positive definite.
+      {"Problem 3. Consider the matrix\nA = [[2,1,0],[1,3,1],[0,1,4]]\n(a) Is A positive definite?\nJustify your "
+       "answer.",
+       "SOLVED", "positive_definiteness", R"({"A": [[2, 1, 0], [1, 3, 1], [0, 1, 4]]})", nullptr, {}},
       {"Let A = [[1, 2], [3, 4]] and B = [[1, 0], [0, 1]]. Compute A^T B.", "OUT_OF_SCOPE", "null", "{}", nullptr, {}},
       // Data tabulated in columns is the lists of its letters: the cubic through (5, 12),
       // (6, 13), (9, 14), (11, 16) is 44/3 at 10; which interpolation is meant, where the

@@ -82,7 +82,8 @@ TEST(ModelReading, ValuesIntoInputs) {
       {"adjugate", "Find the adjugate of A = [[1, 2], [3, 4]] with b = [1, 2].", "A=[[1,2],[3,4]]", "", 1},
       {"vector_subtraction", "Find the difference of the vectors [5, 3] and [2, 7].", "u=[5,3] v=[2,7]", "", 0},
       {"vector_addition", "Add the vectors (1, 2, 3) and (4, 5, 6).", "u=[1,2,3] v=[4,5,6]", "", 0},
-      {"power_iteration", "Find the dominant eigenvalue of [4 1; 2 3] by the power method.", "", "A", 0},
+      // A matrix typed as the forms take it is read as they read it.
+      {"power_iteration", "Find the dominant eigenvalue of [4 1; 2 3] by the power method.", "A=[[4,1],[2,3]]", "", 0},
       {"polynomial_evaluation", "Evaluate the polynomial [1, 0, -1] at 3.", "coefficients=[1,0,-1] x=3.0", "", 0},
       {"midpoint_rule", "Use the midpoint rule for [1, 0] with a = 0, b = 2 and 4.", "coefficients=[1,0] a=0.0 b=2.0",
        "n", 1},
@@ -118,7 +119,7 @@ TEST(ModelReading, Doubts) {
   EXPECT_EQ(doubt_count(pairs, "points written as triples are read only by a documented form"), 1u)
       << joined(pairs.doubts);
 
-  const ov::Reading loose = read_as("power_iteration", "Find the dominant eigenvalue of [4 1; 2 3] by the power method.");
+  const ov::Reading loose = read_as("power_iteration", "Find the dominant eigenvalue of [4 1; 2 x] by the power method.");
   EXPECT_EQ(doubt_count(loose, "a list that is not a list of numbers"), 1u);
 
   const ov::Reading plain = read_as("power_iteration", "Find the eigenvalue of [[2, 1], [1, 2]].");

@@ -145,7 +145,9 @@ std::vector<std::string_view> split_semicolon_rows(std::string_view t) {
   return rows;
 }
 
-std::vector<Entries> matrix_text_rows(std::string_view text) {
+}  // namespace
+
+std::vector<std::vector<InputValue>> matrix_text_rows(std::string_view text) {
   std::string_view t = detail::trim_white(text);
   std::vector<std::string_view> row_texts;
   if (t.starts_with("[[")) {
@@ -162,6 +164,8 @@ std::vector<Entries> matrix_text_rows(std::string_view text) {
   for (std::string_view r : row_texts) rows.push_back(split_vector_entries(r));
   return rows;
 }
+
+namespace {
 
 // An entry with nothing in it: what two separators of a text leave between them, or an
 // empty text in a JSON list.

@@ -809,6 +809,9 @@ std::optional<Reading> reading_of_answer(const JsonValue& answer) {
   reading.inputs = inputs_read(answer);
   if (const JsonValue* target = answer.find("target"); target != nullptr && target->is_string())
     reading.target = target->as_string();
+  if (const JsonValue* unknowns = answer.find("unknowns"); unknowns != nullptr && unknowns->is_array())
+    for (const JsonValue& unknown : unknowns->as_array())
+      if (unknown.is_string()) reading.unknowns.push_back(unknown.as_string());
   return reading;
 }
 
@@ -836,11 +839,23 @@ std::array<const std::optional<std::vector<Token>>*, 3> with_values_in_place(con
 
 // The question read by the documented forms, which decide alone when they match: as
 // written, then as asked, each value it uses written where its name stands.
+JsonValue answer_by_general_readers(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                                    const reader_detail::NamedValues& named);
+bool is_solved(const JsonValue& answer);
+
 std::optional<JsonValue> answer_by_documented_forms(const Model& model, const ReaderIndex& index,
                                                     std::span<const Token> tokens,
                                                     const reader_detail::NamedValues& named) {
-  if (auto answer = reader_detail::answer_by_forms(model, index, tokens))
+  bool refused_for_shape = false;
+  if (auto answer = reader_detail::answer_by_forms(model, index, tokens, &refused_for_shape)) {
+    // Values of other sizes than a form's capability documents, which it refuses, are the
+    // question of a capability the general readers find to take them, where one solves it.
+    if (refused_for_shape) {
+      JsonValue read = answer_by_general_readers(model, index, tokens, named);
+      if (is_solved(read)) return read;
+    }
     return ask_back_numbers_given_twice(model, std::move(*answer), named.values);
+  }
   for (const std::optional<std::vector<Token>>* asked : with_values_in_place(named)) {
     if (!*asked) continue;
     auto answer = reader_detail::answer_by_forms(model, index, **asked);
@@ -1095,9 +1110,12 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   const std::vector<Token> tokens = tokenize_question(question);
   if (auto refusal = refusal_by_size(question, tokens)) return std::move(*refusal);
   const std::shared_ptr<const ReaderIndex> index = get_reader_index(model);
+  // A question pasted from a homework sheet is read without the sheet's marks.
+  const std::optional<std::vector<Token>> unmarked = reader_detail::without_homework_markers(tokens);
+  const std::span<const Token> asked_words = unmarked ? std::span<const Token>(*unmarked) : std::span<const Token>(tokens);
   // A word written in two pieces that the capabilities' texts write as one is that word.
-  const std::optional<std::vector<Token>> joined = reader_detail::words_joined_as_the_index_writes(*index, tokens);
-  std::span<const Token> words = joined ? std::span<const Token>(*joined) : std::span<const Token>(tokens);
+  const std::optional<std::vector<Token>> joined = reader_detail::words_joined_as_the_index_writes(*index, asked_words);
+  std::span<const Token> words = joined ? std::span<const Token>(*joined) : asked_words;
   // A sum of the unit vectors i, j and k is the vector of its coefficients.
   const std::optional<std::vector<Token>> vectors = reader_detail::unit_vector_sums_as_lists(words);
   if (vectors) words = *vectors;

@@ -116,6 +116,12 @@ void put_engine_answer(JsonObject& obj, std::string_view name, const Answer& ans
   put(obj, "answer", answer_to_json(answer));
 }
 
+// The unknowns of a system the question writes out, in the order of the coefficient
+// matrix's columns, so that the page can say which entry of a solution is which unknown.
+void put_unknowns(JsonObject& obj, const Reading& reading) {
+  if (!reading.unknowns.empty()) put(obj, "unknowns", strings_to_json_array(reading.unknowns));
+}
+
 }  // namespace
 
 Answer solve_reading(const Model& model, const Reading& reading) {
@@ -152,10 +158,12 @@ JsonValue answer_with_capability(const Model& model, const Reading& reading, std
     for (const Reading::NeedOfName& n : reading.needs_of_names_never_given)
       json_object_insert(names, n.need, JsonValue::string(n.name));
     if (!names.empty()) put(obj, "question_names", JsonValue::object(std::move(names)));
+    put_unknowns(obj, reading);
     return JsonValue::object(std::move(obj));
   }
 
   put_engine_answer(obj, name, solve_reading(model, reading));
+  put_unknowns(obj, reading);
   return JsonValue::object(std::move(obj));
 }
 
@@ -164,6 +172,7 @@ JsonValue answer_with_solved_reading(const Model& model, const Reading& reading,
   auto [name, kind] = find_capability_name_kind(model, reading.key);
   JsonObject obj = read_capability_members(reading, name, kind, reading_kind, alternatives);
   put_engine_answer(obj, name, answer);
+  put_unknowns(obj, reading);
   return JsonValue::object(std::move(obj));
 }
 

@@ -92,6 +92,17 @@ bool has_documented_shape(const TemplateMatch& match, std::span<const Token> tri
   return true;
 }
 
+// Whether the documented question types a list of a slot as the forms take it ("[1 2 3; 4 5
+// 6; 7 8 10]"): its form stands for that matrix's size more than one typed in JSON does.
+bool documents_typed_as_form(const TemplateMatch& match) {
+  const QuestionTemplate& tmpl = *match.tmpl;
+  return std::any_of(tmpl.slots.begin(), tmpl.slots.end(), [&](const TemplateSlot& slot) {
+    const auto* read = std::get_if<ReadSource>(&slot.source);
+    return read != nullptr && tmpl.tokens[read->token].kind == TokenKind::Group &&
+           tmpl.tokens[read->token].text.find(',') == std::string::npos;
+  });
+}
+
 // Whether the question types a list with an empty place ("[1, , 3]", "[[1, 2], [], [3, 4]]").
 bool types_empty_place(std::span<const Token> tokens) {
   return std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
@@ -159,7 +170,8 @@ std::optional<JsonValue> answer_by_accepting_capability(const Model& model, cons
 // capability usually matches too; such a pair is no disagreement: the keyed forms decide,
 // and the engine refuses the values with its own message.
 JsonValue decide_by_forms(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
-                          std::span<const Token> trimmed, std::vector<TemplateMatch>& matches) {
+                          std::span<const Token> trimmed, std::vector<TemplateMatch>& matches,
+                          bool* refused_for_shape) {
   std::vector<TemplateMatch*> keyed;
   for (TemplateMatch& m : matches)
     if (!m.tmpl->key.empty()) keyed.push_back(&m);
@@ -193,8 +205,16 @@ JsonValue decide_by_forms(const Model& model, const ReaderIndex& index, std::spa
   }
 
   const bool agree = all_agree(deciding);
-  if (agree && !deciding.front()->tmpl->key.empty())
-    return answer_with_capability(model, form_reading(model, index, tokens, *deciding.front()), "form", {});
+  if (agree && !deciding.front()->tmpl->key.empty()) {
+    const Reading reading = form_reading(model, index, tokens, *deciding.front());
+    const Answer solved = solve_reading(model, reading);
+    if (refused_for_shape != nullptr)
+      *refused_for_shape = solved.outcome == "INVALID_INPUT" &&
+                           std::all_of(deciding.begin(), deciding.end(), [&](const TemplateMatch* m) {
+                             return documents_typed_as_form(*m) && !has_documented_shape(*m, trimmed);
+                           });
+    return answer_with_solved_reading(model, reading, "form", solved);
+  }
   if (agree) {
     const std::string& outcome = deciding.front()->tmpl->outcome;
     JsonValue answer = make_refusal_answer(outcome.empty() ? "UNRECOGNIZED_FORMAT" : outcome, std::string(kFormNotAnswered));
@@ -216,7 +236,9 @@ bool a_form_reads(const ReaderIndex& index, std::span<const Token> tokens) {
                      [&](const QuestionTemplate& t) { return match_template(t, trimmed).has_value(); });
 }
 
-std::optional<JsonValue> answer_by_forms(const Model& model, const ReaderIndex& index, std::span<const Token> tokens) {
+std::optional<JsonValue> answer_by_forms(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                                         bool* refused_for_shape) {
+  if (refused_for_shape != nullptr) *refused_for_shape = false;
   const auto [start, end] = trim_question_tokens(tokens);
   const std::span<const Token> trimmed(tokens.data() + start, end - start);
   std::vector<TemplateMatch> matches;
@@ -227,7 +249,7 @@ std::optional<JsonValue> answer_by_forms(const Model& model, const ReaderIndex& 
     }
   }
   if (matches.empty()) return std::nullopt;
-  return decide_by_forms(model, index, tokens, trimmed, matches);
+  return decide_by_forms(model, index, tokens, trimmed, matches, refused_for_shape);
 }
 
 }  // namespace ov::reader_detail

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ov/answer.hpp"
 #include "ov/json.hpp"
@@ -19,10 +20,20 @@
 namespace ov::reader_detail {
 
 // The answer of the documented forms whose templates match the question (at most 17 are
-// collected), or nothing when none matches: a form decides alone.
-std::optional<JsonValue> answer_by_forms(const Model& model, const ReaderIndex& index, std::span<const Token> tokens);
+// collected), or nothing when none matches: a form decides alone. `refused_for_shape`, where
+// given, tells whether the one capability the forms read refuses values of other sizes than
+// the matrix its documented question types as the forms take it ("the rule of Sarrus" of
+// "[1 2 3; 4 5 6; 7 8 10]" on a 4 x 4 matrix), which another capability may still take.
+std::optional<JsonValue> answer_by_forms(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                                         bool* refused_for_shape = nullptr);
 // Whether the template of some documented form matches the question.
 bool a_form_reads(const ReaderIndex& index, std::span<const Token> tokens);
+
+// The question without the marks of a homework sheet (homework_markers.cpp): the heading
+// of a numbered item ("Problem 3."), the labels of its parts ("(a)", "b)") and the
+// instructions that only ask for the working ("Justify your answer."); nothing where it
+// has none, or nothing else.
+std::optional<std::vector<Token>> without_homework_markers(std::span<const Token> tokens);
 
 // Inserts a member into an answer object, replacing the value of a key it has where it stands.
 void put(JsonValue& answer, std::string key, JsonValue value);

@@ -176,11 +176,14 @@ struct YesOrNoClause {
 };
 
 // The first sentence that asks whether a value has a property: one that opens with "is"
-// or "are", or with a verb followed by "whether" or "if".
+// or "are", also where it opens a line ("A = ...\nIs A positive definite?"), or with a
+// verb followed by "whether" or "if".
 std::optional<YesOrNoClause> yes_or_no_clause(std::span<const Token> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (i > 0 && !ends_sentence(tokens, i - 1)) continue;
-    if (is_word(tokens[i], "is") || is_word(tokens[i], "are")) return YesOrNoClause{i + 1, false};
+    const bool opens = i == 0 || ends_sentence(tokens, i - 1);
+    if ((opens || tokens[i].opens_line) && (is_word(tokens[i], "is") || is_word(tokens[i], "are")))
+      return YesOrNoClause{i + 1, false};
+    if (!opens) continue;
     if (opens_whether_clause(tokens, i)) return YesOrNoClause{i + 2, true};
   }
   return std::nullopt;
@@ -313,9 +316,27 @@ std::vector<std::string> asked_property(std::span<const Token> tokens) {
   return property;
 }
 
+// Whether a result that names which of its cases holds ("unique / infinitely many / none"
+// of a system's solutions) is the property asked: the property is the result's own noun,
+// perhaps with words of its cases ("has a solution", "has a unique solution", "has
+// infinitely many solutions").
+bool case_of_result_asked(const OutputSpec& out, std::span<const std::string> property) {
+  if (out.meaning.find('/') == std::string::npos) return false;
+  const std::string noun = normalise_word(detail::lower_full(out.symbol));
+  if (std::none_of(property.begin(), property.end(), [&](const std::string& w) { return normalise_word(w) == noun; }))
+    return false;
+  const std::vector<std::string> cases = content_words(out.meaning);
+  for (const std::string& word : property) {
+    if (in_word_list(STOP_WORDS, word)) continue;
+    const std::string w = normalise_word(word);
+    if (w != noun && std::find(cases.begin(), cases.end(), w) == cases.end()) return false;
+  }
+  return true;
+}
+
 bool decides_property(const OutputSpec& out, std::span<const std::string> property) {
   const std::vector<std::string>& said = truth_clause_words(out);
-  if (said.empty()) return false;
+  if (said.empty()) return case_of_result_asked(out, property);
   // The clause's head ("definite" of "positive definite") must be asked, and every word
   // asked must be the clause's: "positive semidefinite" and "negative definite" are other
   // properties.
@@ -819,10 +840,12 @@ bool asks_for_unknowns_of_system(std::span<const Token> tokens) {
   // A system is two equations or more.
   const auto equals = [](const Token& t) { return t.kind == TokenKind::Punct && t.text == "="; };
   if (std::count_if(tokens.begin(), tokens.end(), equals) < 2) return false;
-  // An unknown's name is short: a letter, perhaps with an index ("x", "x2").
+  // An unknown's name is short: a letter, perhaps with an index ("x", "x2", "x_2").
   const auto name_shaped = [](const Token& t) {
-    return t.kind == TokenKind::Word && t.text.size() <= 3 && detail::is_ascii_letter(static_cast<unsigned char>(t.text[0])) &&
-           std::all_of(t.text.begin() + 1, t.text.end(), [](char c) { return detail::is_ascii_digit(static_cast<unsigned char>(c)); });
+    const std::string_view index = t.text.size() > 2 && t.text[1] == '_' ? std::string_view(t.text).substr(2)
+                                                                           : std::string_view(t.text).substr(1);
+    return t.kind == TokenKind::Word && t.text.size() <= 4 && detail::is_ascii_letter(static_cast<unsigned char>(t.text[0])) &&
+           std::all_of(index.begin(), index.end(), [](char c) { return detail::is_ascii_digit(static_cast<unsigned char>(c)); });
   };
   const auto sign = [](const Token& t) { return t.kind == TokenKind::Punct && (t.text == "+" || t.text == "-"); };
   // A term of an equation: a coefficient or a sign before it, or a sign or "=" after it.
@@ -842,7 +865,7 @@ bool asks_for_unknowns_of_system(std::span<const Token> tokens) {
   for (std::size_t request = 0; request + 1 < tokens.size(); ++request) {
     if (tokens[request].kind != TokenKind::Word) continue;
     std::size_t k = request + 1;
-    if (verb(tokens[k])) ++k;
+    if (verb(tokens[k]) || tokens[k].word == "for") ++k;  // "Solve for x, y and z: ..."
     if (k >= tokens.size() || !name_shaped(tokens[k]) || !is_request_word(tokens[request])) continue;
     std::vector<std::string_view> names;
     for (bool joined = true; k < tokens.size(); ++k) {
@@ -865,12 +888,26 @@ bool asks_for_unknowns_of_system(std::span<const Token> tokens) {
   return false;
 }
 
+// Whether a request of its own asks for the bare unknown x ("Find x.") of the equation an
+// earlier sentence writes ("x is given by solving [[2, -2], [-4, -2]] x = (2, -1). Find x.").
+bool asks_for_unknown_of_earlier_equation(std::span<const Token> tokens) {
+  for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
+    if (!reader_detail::ends_sentence(tokens, k - 1) || tokens[k].kind != TokenKind::Word ||
+        !in_word_list(REQUEST_WORDS, tokens[k].word) || tokens[k + 1].text != "x" ||
+        (k + 2 < tokens.size() && !reader_detail::ends_sentence(tokens, k + 2)))
+      continue;
+    for (std::size_t eq = 0; eq < k; ++eq)
+      if (reader_detail::ends_with_unknown(tokens, eq)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool reader_detail::asks_for_unknown(std::span<const Token> tokens) {
   std::size_t k = past_naming_sentences(tokens);
   if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || !in_word_list(REQUEST_WORDS, tokens[k].word))
-    return asks_for_unknowns_of_system(tokens);
+    return asks_for_unknowns_of_system(tokens) || asks_for_unknown_of_earlier_equation(tokens);
   if (++k < tokens.size() && tokens[k].word == "is") ++k;
   if (k < tokens.size() && tokens[k].kind == TokenKind::Word && tokens[k].text == "x" && !naming_at(tokens, k) &&
       equation_with_unknown(tokens, k + 1))

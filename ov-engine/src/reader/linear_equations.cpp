@@ -231,6 +231,71 @@ bool line_writes_equation(std::span<const Token> t, std::size_t k) {
   return false;
 }
 
+// The index of an unknown's name ("x2", "x_10"), 0 for none.
+unsigned index_of_unknown(std::string_view name) {
+  std::size_t k = 1;
+  if (k < name.size() && name[k] == '_') ++k;
+  unsigned value = 0;
+  std::from_chars(name.data() + k, name.data() + name.size(), value);
+  return value;
+}
+
+// The unknowns in the order the question lists them outside the system [first, end): their
+// names alone, each once, joined by ",", "and" or ", and" ("for x, y, z, w", "Find x, y, z
+// and w such that"), all of them and no other. `unknowns` takes that order; false where
+// the question lists them nowhere.
+bool listed_order(std::span<const Token> t, std::size_t first, std::size_t end, std::vector<std::string>& unknowns) {
+  const auto unknown_at = [&](std::size_t k) {
+    return k < t.size() && (k < first || k >= end) && t[k].kind == TokenKind::Word &&
+           std::find(unknowns.begin(), unknowns.end(), t[k].word) != unknowns.end();
+  };
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (!unknown_at(k) || (k > 0 && unknown_at(k - 1))) continue;
+    std::vector<std::string> listed{t[k].word};
+    std::size_t m = k + 1;
+    while (listed.size() < unknowns.size()) {
+      std::size_t next = m;
+      if (next < t.size() && is_mark(t[next], ",")) ++next;
+      if (next < t.size() && t[next].kind == TokenKind::Word && t[next].word == "and") ++next;
+      if (next == m || !unknown_at(next) ||
+          std::find(listed.begin(), listed.end(), t[next].word) != listed.end())
+        break;
+      listed.push_back(t[next].word);
+      m = next + 1;
+    }
+    // A name of the list given a value, or a term of a formula, is no name listed.
+    if (listed.size() == unknowns.size() &&
+        (m >= t.size() || !(is_mark(t[m], "=") || is_mark(t[m], "+") || is_mark(t[m], "-")))) {
+      unknowns = std::move(listed);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The unknowns in the usual order of their letters, where they are all letters of one run:
+// x, y, z then w or t; a, b, c, d, ...; p, q, r, s, t; u, v, w; or one letter with indices,
+// x1, x2, ..., x10. Otherwise as they are, first written first.
+void usual_order(std::vector<std::string>& unknowns) {
+  static constexpr std::string_view kRuns[] = {"xyzwt", "abcdefgh", "pqrst", "uvw"};
+  const auto letter = [](const std::string& name) { return name.size() == 1; };
+  if (std::all_of(unknowns.begin(), unknowns.end(), letter)) {
+    for (std::string_view run : kRuns) {
+      const auto in_run = [&](const std::string& name) { return run.find(name[0]) != std::string_view::npos; };
+      if (!std::all_of(unknowns.begin(), unknowns.end(), in_run)) continue;
+      std::sort(unknowns.begin(), unknowns.end(),
+                [&](const std::string& a, const std::string& b) { return run.find(a[0]) < run.find(b[0]); });
+      return;
+    }
+    return;
+  }
+  const auto indexed_as_first = [&](const std::string& name) { return name[0] == unknowns.front()[0] && !letter(name); };
+  if (std::all_of(unknowns.begin(), unknowns.end(), indexed_as_first))
+    std::sort(unknowns.begin(), unknowns.end(), [](const std::string& a, const std::string& b) {
+      return index_of_unknown(a) < index_of_unknown(b);
+    });
+}
+
 std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i) {
   std::vector<Equation> equations;
   std::size_t k = i;
@@ -273,19 +338,10 @@ std::optional<EquationSystem> system_at(std::span<const Token> t, std::size_t i)
       };
       if (std::none_of(equations.begin(), equations.end(), written)) return std::nullopt;
     }
-  // The unknowns in their own order, whatever order the equations write them in ("3x + z =
-  // 4, x - y - z = 2, ..." solves for x, y, z): by letter, then by index (x2 before x10).
-  std::sort(s.unknowns.begin(), s.unknowns.end(), [](const std::string& a, const std::string& b) {
-    const auto index = [](const std::string& n) {
-      std::size_t k = 1;
-      if (k < n.size() && n[k] == '_') ++k;
-      unsigned value = 0;
-      std::from_chars(n.data() + k, n.data() + n.size(), value);
-      return value;
-    };
-    if (a[0] != b[0]) return a[0] < b[0];
-    return index(a) < index(b);
-  });
+  // The unknowns in the order the question lists them ("Solve for x, y, z, w: ..."), else
+  // in the order their letters are usually taken, whatever order the equations write them
+  // in, else as first written.
+  if (!listed_order(t, i, equations.back().end, s.unknowns)) usual_order(s.unknowns);
   JsonArray rows;
   JsonArray right;
   for (const Equation& e : equations) {
@@ -447,6 +503,7 @@ void place_equation_system(ReadingState& s) {
   s.equations_first = system->first;
   s.place(matrix->symbol, InputValue::json(system->coefficients));
   s.place(right->symbol, InputValue::json(system->right_side));
+  s.reading.unknowns = system->unknowns;
   std::fill(s.used_tokens.begin() + static_cast<std::ptrdiff_t>(system->first),
             s.used_tokens.begin() + static_cast<std::ptrdiff_t>(system->last) + 1, true);
 }

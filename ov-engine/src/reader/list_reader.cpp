@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "reader_text.hpp"
+#include "reading_state.hpp"
+#include "ov/coerce.hpp"
 #include "ov/convert.hpp"
 #include "ov/json_members.hpp"
 #include "ov/number_text.hpp"
@@ -178,6 +180,32 @@ std::optional<JsonValue> parse_list_with_empty_place(std::string_view text) {
   return list;
 }
 
+// A list in square brackets typed as a form takes it, its entries apart by blanks: a matrix
+// with its rows ended by ";" ("[1 2; 3 4]", "[1; 2]"), read by the forms' own matrix
+// grammar, or a vector ("[1 2 3]"). Nothing where an entry is no number, or a "," or a
+// bracket inside makes it another list.
+std::optional<JsonValue> list_typed_as_form(std::string_view text) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return std::nullopt;
+  const std::string_view inner = text.substr(1, text.size() - 2);
+  if (inner.find_first_of("[],") != std::string_view::npos) return std::nullopt;
+  const bool rows = inner.find(';') != std::string_view::npos;
+  JsonArray out;
+  for (const std::vector<InputValue>& row : matrix_text_rows(inner)) {
+    JsonArray entries;
+    for (const InputValue& entry : row) {
+      const std::string_view typed = detail::trim_white(entry.as_text());
+      const auto value = detail::read_decimal(typed);
+      if (!value || !std::isfinite(*value) || entries.size() == kListEntryLimit) return std::nullopt;
+      entries.push_back(reader_detail::list_number_as_typed(typed, *value));
+    }
+    if (entries.empty() || out.size() == kListEntryLimit) return std::nullopt;
+    if (!rows) return JsonValue::array(std::move(entries));
+    out.push_back(JsonValue::array(std::move(entries)));
+  }
+  if (out.empty()) return std::nullopt;
+  return JsonValue::array(std::move(out));
+}
+
 }  // namespace
 
 std::optional<JsonValue> parse_bracket_list(std::string_view text) {
@@ -185,9 +213,15 @@ std::optional<JsonValue> parse_bracket_list(std::string_view text) {
   const std::string_view trimmed = as_bracket_list(text, rewritten);
   std::optional<JsonValue> list;
   if (!trimmed.empty() && trimmed.front() == '[') {
-    auto strict = parse_json_text(trimmed);
-    if (auto* v = std::get_if<JsonValue>(&strict)) list = std::move(*v);
-    else list = LooseListReader(detail::trim_white(trimmed)).read();
+    // Rows ended by ";" are no JSON: the forms' grammar reads them at once.
+    const bool rows_typed_as_form = trimmed.find(';') != std::string_view::npos;
+    if (rows_typed_as_form) list = list_typed_as_form(detail::trim_white(trimmed));
+    if (!list) {
+      auto strict = parse_json_text(trimmed);
+      if (auto* v = std::get_if<JsonValue>(&strict)) list = std::move(*v);
+      else list = LooseListReader(detail::trim_white(trimmed)).read();
+    }
+    if (!list && !rows_typed_as_form) list = list_typed_as_form(detail::trim_white(trimmed));
   }
   if (!list || !list->is_array() || !valid_list_entry(*list, 1)) return std::nullopt;
   return list;

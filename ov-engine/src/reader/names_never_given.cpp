@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "formula_signs.hpp"
+#include "linear_equations.hpp"
 #include "naming.hpp"
 #include "polynomial_formula.hpp"
 #include "reader_text.hpp"
@@ -173,6 +174,7 @@ std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& giv
       for (std::size_t k = i + 2; k < end; ++k) out[k] = true;
   }
   std::vector<std::string_view> results;  // names of the asked result
+  std::optional<std::optional<EquationSystem>> system;  // read at the first name it may hold
   for (std::size_t k = 0; k < t.size(); ++k) {
     const Token& w = t[k];
     if (w.kind != TokenKind::Word || out[k]) continue;
@@ -180,6 +182,19 @@ std::vector<bool> no_value_names(std::span<const Token> t, const NameCounts& giv
     if (s.size() == 1 && (unknowns.find(s[0]) != std::string::npos || factors.find(s[0]) != std::string::npos)) {
       out[k] = true;
       continue;
+    }
+    // The unknowns of a system written out, indexed too ("x_1" of "2x_1 + x_2 = 3, ...").
+    const auto indexed = [](std::string_view n) {  // a small letter and its index
+      const std::string_view index = n.substr(n[1] == '_' ? 2 : 1);
+      return n[0] >= 'a' && n[0] <= 'z' && !index.empty() &&
+             std::all_of(index.begin(), index.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (s.size() > 1 && s.size() <= 4 && indexed(s)) {
+      if (!system) system = read_equation_system(t);
+      if (*system && std::find((*system)->unknowns.begin(), (*system)->unknowns.end(), s) != (*system)->unknowns.end()) {
+        out[k] = true;
+        continue;
+      }
     }
     if (unit_vector_letter(w) && in_sum_of_unit_vectors(t, k)) {
       out[k] = true;

@@ -609,7 +609,12 @@ std::size_t past_naming_sentences(std::span<const Token> t) {
     if (c.opener != start && !(c.opener == NamingClause::kNone && c.namings.size() == 1 &&
                                c.namings.front().name == start && opens_sentence(t, start)))
       break;
+    // The sentence ends with its mark, or with its line where the next line opens another.
     const std::size_t end = past_value(t, c.namings.back());
+    if (end < t.size() && t[end].opens_line) {
+      start = end;
+      continue;
+    }
     if (end >= t.size() || !in_punctuation_set(t[end], SENTENCE_PUNCTUATION)) break;
     start = end + 1;
   }

@@ -510,6 +510,8 @@ void check_unmentioned_words(ReadingState& s) {
     // approximate ...").
     if (i == 0 && t.kind == TokenKind::Word && in_word_list(METHOD_REQUEST_WORDS, t.word)) continue;
     if (s.method_applied && purpose == i) continue;
+    // The "whether" of a yes-or-no question asks for the answer, no word of a capability.
+    if (t.kind == TokenKind::Word && in_word_list(WHETHER_WORDS, t.word) && s.question.asks_whether()) continue;
     // An operator or a word inside a value read ("+" of the polynomial "x^2 + 1", the
     // "interval" of "on the interval [0, 1]") is the value's.
     if (s.used_tokens[i]) continue;
@@ -856,9 +858,14 @@ void check_qualifier(ReadingState& s, const CapabilityTexts& texts, const Target
   // The word before a closing "by" says how the thing is made ("the parallelogram formed
   // by", "the plane spanned by"), not which result is asked.
   const std::size_t named = asked.qualifier.size() - (asked.qualifier_ends_at_by ? 1 : 0);
+  // The unknowns of the system the reading holds, listed ("Solve for w, x, y, z: ..."), ask
+  // for its solution.
+  const std::vector<std::string>& unknowns = s.reading.unknowns;
   for (const std::string& word : std::span(asked.qualifier).first(named))
     for (const std::string& piece : hyphen_parts(word)) {
-      if (skipped_word(piece) || is_result_word(piece)) continue;
+      if (skipped_word(piece) || is_result_word(piece) ||
+          std::find(unknowns.begin(), unknowns.end(), piece) != unknowns.end())
+        continue;
       s.doubt("the question asks about a result of '" + piece + "', which this capability does not name");
       return;
     }

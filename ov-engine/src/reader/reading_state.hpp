@@ -188,7 +188,8 @@ std::vector<std::string> asked_property(std::span<const Token> tokens);
 bool is_truth_value(const OutputSpec& out);
 // Whether a truth value decides the property: its meaning's clause ("true when the
 // symmetric matrix is positive definite: ...") holds every word of the property and the
-// property holds the clause's last word.
+// property holds the clause's last word. A result that names which of its cases holds
+// decides the property of having it ("has a solution" of "unique / infinitely many / none").
 bool decides_property(const OutputSpec& out, std::span<const std::string> property);
 // Whether a truth value tests a property near the one asked, which it does not decide: one
 // of the same head word ("positive semidefinite", "negative definite", "indefinite" beside

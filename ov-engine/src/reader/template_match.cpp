@@ -227,7 +227,12 @@ std::optional<InputValue> read_slot_value(const QuestionTemplate& tmpl, const Re
             // A Group's text opens and closes with an ASCII bracket or parenthesis.
             const std::string_view whole = q.text;
             std::string text(whole.size() >= 2 ? whole.substr(1, whole.size() - 2) : std::string_view());
-            if (kind.bracketed) text = reader_detail::in_brackets(text);
+            // A matrix or vector typed as the forms take it ("[1 2; 3 4]") goes in as typed
+            // inside its brackets, which the forms read whole where brackets would not; rows
+            // in brackets keep their outer ones, whatever the documented value was typed as.
+            const bool typed_as_form = text.find_first_of("[],") == std::string::npos;
+            if (!typed_as_form && (kind.bracketed || text.find('[') != std::string::npos))
+              text = reader_detail::in_brackets(text);
             return InputValue::text(std::move(text));
           }
         }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -342,8 +343,92 @@ class Splitter {
   std::vector<Token> out_;
 };
 
+bool is_punct(const Token& t, std::string_view text) { return t.kind == TokenKind::Punct && t.text == text; }
+
+// A number that can be an entry of a matrix typed as a form takes one: a number written
+// apart from the word after it ("2x" is a term) and from a sign or factor before it.
+bool entry_at(const std::vector<Token>& t, std::size_t k) {
+  if (t[k].kind != TokenKind::Number || !std::isfinite(t[k].value)) return false;
+  return k + 1 >= t.size() || t[k + 1].spaced || t[k + 1].kind == TokenKind::Punct;
+}
+
+// The rows of a matrix typed as a form takes it, without brackets, from `k`: numbers apart,
+// rows ended by ";" ("1 2; 3 4") or by a line break (one row a line, pasted), two rows at
+// least, of one length of two or more. The token after the last entry; nothing where no
+// such matrix starts at `k`.
+std::optional<std::size_t> matrix_rows_at(const std::vector<Token>& t, std::size_t k, std::string& rows) {
+  constexpr std::size_t kLeastSide = 2;
+  std::size_t columns = 0;
+  std::size_t count = 0;
+  std::size_t end = k;  // past the last row taken: a ";" before a row that is none stays apart
+  std::string out;
+  while (true) {
+    std::size_t m = k;
+    std::string row;
+    while (m < t.size() && entry_at(t, m) && (m == k || !t[m].opens_line)) {
+      if (m > k) row.push_back(' ');
+      row += t[m].text;
+      ++m;
+    }
+    const std::size_t width = m - k;
+    if (width < kLeastSide || (count > 0 && width != columns)) break;
+    columns = width;
+    ++count;
+    if (!out.empty()) out += "; ";
+    out += row;
+    k = end = m;
+    // The next row: after a ";", or on a line of its own.
+    if (k + 1 < t.size() && is_punct(t[k], ";") && entry_at(t, k + 1)) {
+      ++k;
+      continue;
+    }
+    if (k < t.size() && t[k].opens_line && entry_at(t, k)) continue;
+    break;
+  }
+  if (count < kLeastSide) return std::nullopt;
+  rows = std::move(out);
+  return end;
+}
+
+// Matrices typed without brackets as the forms take them ("1 2; 3 4", or rows pasted one a
+// line) made one bracket group each ("[1 2; 3 4]"), which the list reader reads as the form
+// does; parentheses around one go with it ("(3 5; 1 2)"). A run of numbers that starts
+// inside a formula ("x + 1 2; ...") is none.
+void group_matrices_typed_as_forms(std::vector<Token>& t) {
+  if (t.size() >= kQuestionTokenLimit) return;  // a question cut short is refused as too long
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!entry_at(t, i)) continue;
+    if (i > 0 && (t[i - 1].kind == TokenKind::Number || is_punct(t[i - 1], "+") || is_punct(t[i - 1], "-") ||
+                  is_punct(t[i - 1], "*") || is_punct(t[i - 1], "/") || is_punct(t[i - 1], "^")))
+      continue;
+    std::string rows;
+    const std::optional<std::size_t> end = matrix_rows_at(t, i, rows);
+    if (!end) continue;
+    std::size_t first = i;
+    std::size_t last = *end;  // one past
+    if (first > 0 && is_punct(t[first - 1], "(") && last < t.size() && is_punct(t[last], ")")) {
+      --first;
+      ++last;
+    }
+    Token group;
+    group.text = "[" + rows + "]";
+    group.word = group.text;
+    group.value = kNaN;
+    group.spaced = t[first].spaced;
+    group.opens_line = t[first].opens_line;
+    group.kind = TokenKind::Group;
+    t[first] = std::move(group);
+    t.erase(t.begin() + static_cast<std::ptrdiff_t>(first) + 1, t.begin() + static_cast<std::ptrdiff_t>(last));
+    i = first;
+  }
+}
+
 }  // namespace
 
-std::vector<Token> tokenize_question(std::string_view text) { return Splitter(normalise_text(text)).run(); }
+std::vector<Token> tokenize_question(std::string_view text) {
+  std::vector<Token> tokens = Splitter(normalise_text(text)).run();
+  group_matrices_typed_as_forms(tokens);
+  return tokens;
+}
 
 }  // namespace ov

@@ -27,6 +27,16 @@ TEST(LinearEquations, FillTheMatrixAndTheRightHandSide) {
       {"Solve x-y-z = 2, x + y = 0, z + x = 1.", R"(A=[[1,-1,-1],[1,1,0],[1,0,1]] b=[2,0,1])"},
       {"Solve x10 + x2 = 3, x2 - x10 = 1.", R"(A=[[1,1],[1,-1]] b=[3,1])"},
       {"Solve 2a + b = 4, a - b = -1.", R"(A=[[2,1],[1,-1]] b=[4,-1])"},
+      // The usual order of the letters, not the alphabet's: x, y, z, then w or t; p, q, r, s;
+      // u, v, w. Letters of no one run as first written.
+      {"Solve w + x + y + z = 10, x - y + z - w = 0.", R"(A=[[1,1,1,1],[1,-1,1,-1]] b=[10,0])"},
+      {"Solve 2x + 3y - z + 4t = 7, x - t = 1.", R"(A=[[2,3,-1,4],[1,0,0,-1]] b=[7,1])"},
+      {"Solve s + p = 1, q - r = 2.", R"(A=[[1,0,0,1],[0,1,-1,0]] b=[1,2])"},
+      {"Solve w + u = 1, v - w = 2.", R"(A=[[1,0,1],[0,1,-1]] b=[1,2])"},
+      {"Solve m + 2k = 3, k - m = 1.", R"(A=[[1,2],[-1,1]] b=[3,1])"},
+      // The order the question lists them in, before or after the system.
+      {"Solve for w, x, y and z: x + y = 3, w - z = 1.", R"(A=[[0,1,1,0],[1,0,0,-1]] b=[3,1])"},
+      {"If y + 2x = 3 and x - y = 0, find y and x.", R"(A=[[1,2],[-1,1]] b=[3,0])"},
       // An unknown written twice in one equation adds up.
       {"Solve x + x + y = 4, x - y = 1.", R"(A=[[2,1],[1,-1]] b=[4,1])"},
       // Terms on either side of "=": unknowns go left, numbers right, and terms written apart

@@ -129,7 +129,7 @@ TEST(StatedValues, ListDoubts) {
     EXPECT_EQ(inputs_text(r), c.inputs) << c.question;
   }
 
-  const Reading loose = read_as("power_iteration", "Find the dominant eigenvalue of [4 1; 2 3] by the power method.");
+  const Reading loose = read_as("power_iteration", "Find the dominant eigenvalue of [4 1; 2 x] by the power method.");
   EXPECT_EQ(doubt_count(loose, kNotAList), 1u);
   EXPECT_EQ(words_text(loose.needs), "A");
   EXPECT_EQ(loose.unplaced, 0u);

@@ -76,6 +76,15 @@ TEST(Tokenizer, SplitsIntoKindsAndTexts) {
       {"is 2x2.", "W:is N:2 W:x N:2 P:."},
       {"2x1 + 3x2 = 5", "N:2 W:x1 P:+ N:3 W:x2 P:= N:5"},
       {"1.5x2 2x2y", "N:1.5 W:x2 N:2 W:x2y"},
+      // A matrix typed as the forms take it, rows ended by ";" or by lines, is one group, its
+      // parentheses with it; not the numbers of a formula, nor equations joined by ";".
+      {"of 1 2; -3 4.", "W:of G:[1 2; -3 4] P:."},
+      {"of\n1 2\n3 4\nnow", "W:of G:[1 2; 3 4] W:now"},
+      {"A = (3 5; 1 2)", "W:A P:= G:[3 5; 1 2]"},
+      {"x + 1 2; 3 4", "W:x P:+ N:1 N:2 P:; N:3 N:4"},
+      {"x = 3; y = 4 5; 6", "W:x P:= N:3 P:; W:y P:= N:4 N:5 P:; N:6"},
+      {"1 2; 3", "N:1 N:2 P:; N:3"},
+      {"1 2; 3 4; 5", "G:[1 2; 3 4] P:; N:5"},
       {"x-axis don't it's", "W:x-axis W:don't W:it's"},
       {"a-2", "W:a P:- N:2"},
       {"'hello'", "P:' W:hello P:'"},

@@ -73,6 +73,10 @@ TEST(ListReader, ReadsListsOfNumbers) {
       {"[[[1]]]", "[[[1]]]"},
       {"[[1, 2,], [3, 4]]", "[[1.0,2.0],[3.0,4.0]]"},
       {"[1e400]", "[1e400]"},
+      // Typed as the forms take them: rows ended by ";", entries apart by blanks.
+      {"[1 2 3]", "[1,2,3]"},
+      {"[1 2; 3 -4.5]", "[[1,2],[3,-4.5]]"},
+      {"[1; 2]", "[[1],[2]]"},
   };
   for (const auto& [text, expected] : cases) {
     const auto list = parse_bracket_list(text);
@@ -86,7 +90,7 @@ TEST(ListReader, RefusesWhatIsNotAListOfNumbers) {
   for (int k = 0; k < 2001; ++k) long_list += "1,";
   long_list += "]";
   const char* cases[] = {
-      "[[[[1]]]]", "[[[[1]]],]", "[1 2 3]", "[1 2; 3 4]", "[1e400,]", "[1, \"a\"]", "[1, null]", "[true]",
+      "[[[[1]]]]", "[[[[1]]],]", "[1 2; 3 x]", "[1 2; 3, 4]", "[1e400,]", "[1, \"a\"]", "[1, null]", "[true]",
       "[{\"a\": 1}]", "5", "\"[1]\"", "", "(", "(1, 2", "[1, 2", "[1-2]", "[1,,2]", "[1] x", long_list.c_str(),
   };
   for (const char* text : cases) EXPECT_FALSE(parse_bracket_list(text).has_value()) << text;

@@ -80,6 +80,11 @@ class TypedRounding {
   std::vector<Place> placed_;  // the places of the next few
 };
 
+// The rows of a matrix typed as a text, as a form takes it: "[[1, 2], [3, 4]]", or rows
+// ended by ";" ("1 2; 3 4"), entries apart by white space or ","; each entry a text as
+// typed, an empty one where two separators stand with nothing between.
+std::vector<std::vector<InputValue>> matrix_text_rows(std::string_view text);
+
 // Handles the types "text", "choice", "boolean", "integer", "vector", "matrix" and
 // "edges"; any other type (plain numbers included) is refused. With `rounding`, every
 // number read from a "vector", "matrix" or "integer" value that is not read as typed is

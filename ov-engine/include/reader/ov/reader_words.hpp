@@ -238,6 +238,17 @@ inline constexpr std::array<GreekLetterName, 12> GREEK_LETTER_NAMES = {{
     {"\u03C9", "omega"}, {"\u03B4", "delta"}, {"\u0394", "delta"}, {"\u03C0", "pi"},
 }};
 
+// The words that head a numbered item of a homework sheet ("Problem 3.", "Exercise 2:"), the
+// labels of its parts ("(a)", "b)", "(ii)") and the instructions that only ask for the
+// working to be shown ("Justify your answer."): none changes what a question asks.
+inline constexpr std::array<std::string_view, 6> HOMEWORK_HEADINGS = {"problem", "exercise", "question",
+                                                                     "task",    "example",  "part"};
+inline constexpr std::array<std::string_view, 12> HOMEWORK_PART_LABELS = {"a", "b", "c",  "d",   "e",  "f",
+                                                                         "g", "h", "i", "ii", "iii", "iv"};
+inline constexpr std::array<std::string_view, 9> HOMEWORK_INSTRUCTIONS = {
+    "justify your answer", "show your work",     "show all work",         "show all your work", "show your working",
+    "explain your answer", "explain your reasoning", "give reasons for your answer", "explain"};
+
 // Punctuation sets: the characters of each, one after the other.
 inline constexpr std::string_view END_PUNCTUATION = ".?!";
 inline constexpr std::string_view CLAUSE_PUNCTUATION = ".?!;,";

@@ -179,6 +179,10 @@ struct Reading {
   // system" for "the solution") and leaves the thing to another that takes the values: it
   // answers where the engine refuses them there (a singular system has no one solution).
   bool counts_asked = false;
+  // The unknowns of the system of equations the question writes out that fills the
+  // coefficient matrix, in the order of its columns ("x", "y", "z", "w"): the answer says
+  // which entry is which unknown. Empty for any other reading.
+  std::vector<std::string> unknowns;
 
   bool complete() const { return needs.empty() && unplaced == 0 && doubts.empty(); }
 };
