@@ -388,7 +388,7 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
   NameCounter counter(t);
   for (const NamingClause& c : clauses)
     for (const Naming& n : c.namings) {
-      for (std::size_t k = n.name; k <= n.last; ++k) r.in_naming[k] = true;
+      for (std::size_t k = n.first_token(); k <= n.last_token(); ++k) r.in_naming[k] = true;
       counter.add(n);
     }
   r.times_named = counter.take();
@@ -415,13 +415,12 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
       given.emplace(t[i].text, 1);
     }
   }
-  // A function named in words is given the polynomial it is ("Let h be x^2 - 3").
+  // A function written out is given the polynomial it is ("p(x) = x^2 + 1", "Let h be x^2 -
+  // 3"), whatever else is named by its letter in another case ("P(-3, -1)").
   const bool x_named = times_named.contains("x") || times_named.contains("X");
   for (const PolynomialFormula& p : find_polynomial_formulas(t)) {
-    if (p.named && t[p.first + 1].kind == TokenKind::Word) {
-      given.emplace(t[p.first].text, 1);
-      r.no_mention[p.first] = true;
-    }
+    if (p.named) given.emplace(t[p.first].text, 1);
+    if (p.named && t[p.first + 1].kind == TokenKind::Word) r.no_mention[p.first] = true;
     if (x_named)
       std::fill(r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.first),
                 r.no_mention.begin() + static_cast<std::ptrdiff_t>(p.last) + 1, true);

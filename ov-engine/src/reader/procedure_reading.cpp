@@ -3,6 +3,7 @@
 // and choice words, then the assembly of inputs and needs, and last the asked output and
 // the checks of the question's words. Nothing here refuses: what cannot be placed counts as
 // unplaced, and what looks wrong becomes a doubt that `ask` shows the user.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -261,7 +262,7 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
       s.doubt(input->symbol + " is given twice");
     s.assigned.insert_or_assign(input->symbol, naming->value);
     s.place(input->symbol, std::move(*value));
-    for (std::size_t k = i; k <= naming->value; ++k) s.used_tokens[k] = true;
+    for (std::size_t k = std::min(i, naming->value); k <= std::max(i, naming->value); ++k) s.used_tokens[k] = true;
     // The renaming is read too: "A = M" names the input, "M" the value.
     if (goes_by != i) std::fill_n(s.used_tokens.begin() + static_cast<std::ptrdiff_t>(goes_by), 3, true);
     // A second name for a value ("Let v = u.") leaves the first name its value, unless a
@@ -281,7 +282,7 @@ void read_explicit_assignments(ReadingState& s, const std::optional<NotationMatc
 // fills only the input of its own name, where the question fills it with nothing else.
 void set_aside_context(ReadingState& s, std::span<const Naming> context) {
   for (const Naming& n : context)
-    for (std::size_t k = n.name; k <= n.last; ++k) s.used_tokens[k] = true;
+    for (std::size_t k = n.first_token(); k <= n.last_token(); ++k) s.used_tokens[k] = true;
 }
 
 // The vertices of a figure ("the triangle with vertices A=(2,1), B=(4,-1), C=(6,3)") are
