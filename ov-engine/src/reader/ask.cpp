@@ -78,6 +78,17 @@ void add_score(std::vector<ScoredCapability>& scored, const ScoredCapability& s)
   else it->score = it->score + s.score;
 }
 
+// The capability at `position` gains what its name would score as the question's words.
+void add_name_score(const Model& model, const ReaderIndex& index, std::size_t position,
+                    std::vector<ScoredCapability>& scored) {
+  std::vector<std::vector<WordExpansion>> name_words;
+  const reader_detail::WordsOfProcedure words(index, model,
+                                              *find_procedure(model.procedures, index.capabilities[position].key));
+  for (const std::string& w : words->name_words) name_words.push_back({WordExpansion{w, 1.0f}});
+  for (const ScoredCapability& s : score_capabilities_by_words(index, name_words))
+    if (s.index == position) add_score(scored, s);
+}
+
 // A quantity the question writes in the formula of a capability's output ("A^n" in the
 // "A^k" of the power of a matrix, "a·b" in the "u . v" of the dot product) is named as the
 // capability's own name names it: the capability gains what its name would score as the
@@ -96,14 +107,27 @@ void add_notation_scores(const Model& model, const ReaderIndex& index, reader_de
   }
   std::size_t most = 0;
   for (const auto& w : written) most = std::max(most, w.second);
-  for (const auto& [position, literal] : written) {
-    if (literal != most) continue;
-    std::vector<std::vector<WordExpansion>> name_words;
-    const reader_detail::WordsOfProcedure words(index, model,
-                                                *find_procedure(model.procedures, index.capabilities[position].key));
-    for (const std::string& w : words->name_words) name_words.push_back({WordExpansion{w, 1.0f}});
-    for (const ScoredCapability& s : score_capabilities_by_words(index, name_words))
-      if (s.index == position) add_score(scored, s);
+  for (const auto& [position, literal] : written)
+    if (literal == most) add_name_score(model, index, position, scored);
+  order_scores(index, scored);
+}
+
+// The value of a function the question writes out, at a number ("Let p(x) = .... Find p(3).",
+// "what is f(-2)?"), is asked as the capabilities that evaluate a polynomial at a point name
+// it: those that take its coefficients and the x it is written in gain what their names
+// would score as the question's words.
+void add_function_value_scores(const Model& model, const ReaderIndex& index, reader_detail::QuestionFacts& facts,
+                               std::vector<ScoredCapability>& scored) {
+  const std::vector<reader_detail::PolynomialFormula>& formulas = facts.polynomial_formulas();
+  if (formulas.empty() || reader_detail::function_values_at_numbers(facts.tokens, formulas).empty()) return;
+  for (std::size_t k = 0; k < index.capabilities.size(); ++k) {
+    const Procedure* p = find_procedure(model.procedures, index.capabilities[k].key);
+    if (p == nullptr) continue;
+    const bool takes_x = std::any_of(p->inputs.begin(), p->inputs.end(), [](const InputSpec& in) {
+      return in.symbol == "x" && (in.type == "number" || in.type.empty());
+    });
+    if (takes_x && reader_detail::takes_polynomial(*p, *reader_detail::WordsOfProcedure(index, model, *p)))
+      add_name_score(model, index, k, scored);
   }
   order_scores(index, scored);
 }
@@ -206,6 +230,7 @@ std::vector<ScoredCapability> score_question(const Model& model, const ReaderInd
     words.push_back({WordExpansion{"solve", 1.0f}});
   std::vector<ScoredCapability> scored = score_capabilities_by_words(index, words);
   add_notation_scores(model, index, facts, scored);
+  add_function_value_scores(model, index, facts, scored);
   add_input_name_scores(model, index, names, scored);
   return scored;
 }

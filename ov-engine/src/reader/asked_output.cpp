@@ -974,6 +974,27 @@ std::optional<AskedOutput> value_asked_at_point(const Procedure& procedure, read
   return AskedOutput{procedure.primary, false, "", true, false, true, true};
 }
 
+// The value of a function the question writes out, asked at a number ("Let p(x) = .... Find
+// p(3).", "what is f(-2)?"): the output the capability writes as a function of x ("p(x)"),
+// whatever letter the question names its function by.
+std::optional<AskedOutput> function_value_asked(const Procedure& procedure, reader_detail::QuestionFacts& question) {
+  const std::vector<reader_detail::PolynomialFormula>& formulas = question.polynomial_formulas();
+  if (formulas.empty()) return std::nullopt;
+  const auto [start, end] = question.request_span();
+  const std::vector<reader_detail::FunctionValueAt> values =
+      reader_detail::function_values_at_numbers(question.tokens, formulas);
+  if (std::none_of(values.begin(), values.end(),
+                   [&](const reader_detail::FunctionValueAt& v) { return v.name >= start && v.name < end; }))
+    return std::nullopt;
+  for (const OutputSpec& out : procedure.outputs) {
+    const std::vector<Token> meaning = tokenize_question(out.meaning);
+    if (meaning.size() == 4 && meaning[0].kind == TokenKind::Word && detail::count_scalars(meaning[0].text) == 1 &&
+        meaning[1].text == "(" && meaning[2].text == "x" && meaning[3].text == ")")
+      return AskedOutput{out.symbol, false, "", true, true, true, false};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<AskedOutput> read_asked_output(const Procedure& procedure, std::span<const Token> tokens) {
@@ -994,6 +1015,7 @@ std::optional<AskedOutput> reader_detail::read_asked_output(const Procedure& pro
       if (decides_property(out, property)) return AskedOutput{out.symbol, false, "", true};
   if (auto by_symbol = result_asked_by_symbol(procedure, question)) return by_symbol;
   if (auto at_point = value_asked_at_point(procedure, question)) return at_point;
+  if (auto function_value = function_value_asked(procedure, question)) return function_value;
   std::optional<AskedOutput> asked = read_asked_output_by_words(procedure, words, question);
   if ((asked && asked->named_by_words) || !question.writes_notation()) return asked;
   // The question may write the quantity in the output's own formula ("A^n" of "A^k"),

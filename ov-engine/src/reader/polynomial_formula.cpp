@@ -244,4 +244,21 @@ bool named_and_never_spoken_of(std::span<const Token> tokens, const PolynomialFo
   return true;
 }
 
+std::vector<FunctionValueAt> function_values_at_numbers(std::span<const Token> t,
+                                                        std::span<const PolynomialFormula> formulas) {
+  std::vector<FunctionValueAt> out;
+  for (const PolynomialFormula& f : formulas) {
+    if (!f.named) continue;
+    for (std::size_t k = 0; k + 3 < t.size(); ++k) {
+      if ((k >= f.first && k <= f.last) || t[k].kind != TokenKind::Word || t[k].text != t[f.first].text) continue;
+      const bool at_number = t[k + 1].text == "(" && !t[k + 1].spaced && t[k + 2].kind == TokenKind::Number &&
+                             t[k + 3].text == ")";
+      const bool condition = (k + 4 < t.size() && t[k + 4].text == "=") || (k > 0 && t[k - 1].text == "=");
+      if (at_number && !condition) out.push_back({k, k + 2});
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const FunctionValueAt& a, const FunctionValueAt& b) { return a.name < b.name; });
+  return out;
+}
+
 }  // namespace ov::reader_detail
