@@ -160,6 +160,10 @@ TEST(AskNames, ANameNeverGivenIsAskedBackNamingIt) {
        "(the question never gives v a value)"},
       {"Let u = (1, 2, 3) and u' = (0, 1, 5). Find the projection of U' onto u.", "vector_projection",
        "u = 1 2 3; ", "(the question never gives U' a value)"},
+      // A product written in capitals of names given only as small letters: both are never
+      // given, and neither small one's matrix stands in, in any input.
+      {"Let a = [[1, 2], [3, 4]] and b = [[0, 1], [1, 0]]. Find BA.", "matrix_multiplication", "",
+       "(the question never gives B a value; the question never gives A a value)"},
       // A name given an empty value is given one: the value is blamed.
       {"Let v = (). Find the magnitude of v.", "vector_norm", "", "(the question gives v an empty value)"},
   };
@@ -316,6 +320,10 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        "matrix_multiplication", R"({"A":[[1,2],[3,4]],"B":[[0,1],[1,0]]})", "product", {2, 1, 4, 3}}, nullptr},
       {{"M(3, 0) and N(0, -5) are points. How far apart are M and N?", "SOLVED", "distance_between_points",
        R"({"p":[3,0],"r":[0,-5]})", "distance", {std::sqrt(34.0)}}, nullptr},
+      // Points named by their capitals through a curve are its tabulated points:
+      // -x^2/2 + 3x - 1/2 meets (1, 2), (3, 4) and (5, 2).
+      {{"The curve passes through P(1, 2), Q(3, 4) and R(5, 2). Find the interpolating polynomial.", "SOLVED",
+       "interpolating_polynomial", R"({"x":[1,3,5],"y":[2,4,2]})", "coefficients", {-0.5, 3, -0.5}}, nullptr},
       // Names given after the request are read as those given before it.
       {{"How far apart are M and N? M(3, 0) and N(0, -5).", "SOLVED", "distance_between_points",
        R"({"p":[3,0],"r":[0,-5]})", "distance", {std::sqrt(34.0)}}, nullptr},

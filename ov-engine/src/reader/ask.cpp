@@ -1151,6 +1151,10 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (renamed) read = *renamed;
   const std::optional<std::vector<Token>> formulas = reader_detail::formulas_in_place(read);
   if (formulas) read = *formulas;
+  // A name described in words and asked for alone ("Let n be the number of pivots of A =
+  // .... Find n.") asks for what the words describe.
+  const std::optional<std::vector<Token>> described = reader_detail::described_quantities_in_place(read);
+  if (described) read = *described;
   const std::optional<std::vector<Token>> lengths = reader_detail::lengths_between_bars(model, read);
   if (lengths) read = *lengths;
   // A question that names its method before its purpose ("Use LU decomposition to solve

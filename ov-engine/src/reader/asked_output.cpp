@@ -267,6 +267,19 @@ std::vector<std::string> asked_property(std::span<const Token> tokens) {
   if (!clause) return {};
   std::size_t end = clause->start;
   while (end < tokens.size() && !ends_sentence(tokens, end)) ++end;
+  // The space the property is asked in is no word of it ("a basis of R^3", "a basis for R3").
+  const auto space_words = [&](std::size_t stop) -> std::size_t {
+    const bool power = stop >= 4 && tokens[stop - 2].text == "^" && tokens[stop - 1].kind == TokenKind::Number &&
+                       tokens[stop - 3].text == "R";
+    const bool joined = stop >= 2 && tokens[stop - 1].text.size() >= 2 && tokens[stop - 1].text[0] == 'R' &&
+                        std::all_of(tokens[stop - 1].text.begin() + 1, tokens[stop - 1].text.end(),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+    const std::size_t space = power ? stop - 3 : joined ? stop - 1 : stop;
+    if (space == stop || !(tokens[space - 1].word == "for" || in_word_list(SPACE_PREPOSITIONS, tokens[space - 1].word)))
+      return 0;
+    return stop - space + 1;
+  };
+  end -= space_words(end);
   // The value asked about is no part of its property, whether the question gives it a value
   // or not ("Is A invertible?").
   WordSet names;
@@ -1025,11 +1038,30 @@ std::optional<AskedOutput> reader_detail::read_asked_output(const Procedure& pro
   return asked;
 }
 
+// A count asked by the noun it counts ("Find the number of pivots of A."): the output whose
+// meaning is that count ("number of pivots"), though "number" is no word of a quantity.
+std::optional<AskedOutput> reader_detail::count_asked(const Procedure& procedure, QuestionFacts& question) {
+  const std::span<const Token> tokens = question.tokens;
+  const auto [start, end] = question.request_span();
+  if (start >= tokens.size() || !is_request_word(tokens[start])) return std::nullopt;
+  const TargetPhrase asked = read_target_phrase(tokens, start + 1, end);
+  if (asked.phrase.empty() || asked.qualifier.empty() || normalise_word(asked.phrase.back()) != "number")
+    return std::nullopt;
+  const std::string counted = normalise_word(asked.qualifier.front());
+  for (const OutputSpec& out : procedure.outputs) {
+    const std::vector<std::string> meaning = content_words(out.meaning);
+    if (meaning.size() == 2 && meaning[0] == "number" && meaning[1] == counted)
+      return AskedOutput{out.symbol, false, "number", true, false, true, false};
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // The output the question's words ask for.
 std::optional<AskedOutput> read_asked_output_by_words(const Procedure& procedure, const ProcedureWords& procedure_words,
                                                       reader_detail::QuestionFacts& question) {
+  if (auto count = reader_detail::count_asked(procedure, question)) return count;
   // 1. The asked words: each phrase word normalised, then its "-" parts.
   std::vector<std::string> asked;
   for (const std::string& p : question.target_phrase()) {

@@ -438,6 +438,20 @@ NamesSpokenOf names_spoken_of(std::span<const Token> t, std::span<const NamingCl
     const bool other_case = std::any_of(given.begin(), given.end(), [&](const auto& named) {
       return same_letters_in_another_case(named.first, w.text);
     });
+    // A product written as one word of capitals each given only as a small letter ("BA"
+    // with a and b given) speaks of values the question never gives, one per letter.
+    const auto named_small = [&](char c) {
+      return c >= 'A' && c <= 'Z' && !given.contains(std::string_view(&c, 1)) &&
+             given.contains(std::string(1, static_cast<char>(c - 'A' + 'a')));
+    };
+    if (!other_case && w.text.size() >= 2 && w.text.size() <= 3 && std::all_of(w.text.begin(), w.text.end(), named_small)) {
+      for (std::size_t c = 0; c < w.text.size(); ++c) {
+        const std::string letter = w.text.substr(c, 1);
+        if (std::find(r.never_given.begin(), r.never_given.end(), letter) == r.never_given.end())
+          r.never_given.push_back(letter);
+      }
+      continue;
+    }
     if (!other_case || in_word_list(STOP_WORDS, w.word) || !stands_as_name(t, k)) continue;
     std::string_view bare = w.text;
     while (bare.size() > 1 && bare.back() == '\'') bare.remove_suffix(1);

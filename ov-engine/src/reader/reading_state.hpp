@@ -265,6 +265,9 @@ bool is_named_method_of(const ProcedureWords& procedure, std::span<const std::st
 // holds normalised words.
 bool asked_words_name_result(const Procedure& procedure, const ProcedureWords& words,
                              std::span<const std::string> asked);
+// The output a request asks for as a count of what it names ("the number of pivots" of
+// the output "number of pivots"), if the capability has one.
+std::optional<AskedOutput> count_asked(const Procedure& procedure, QuestionFacts& question);
 // Whether a normalised word of the question names a capability's main result as a word of
 // RESULT_WORDS ("invert" for the inverse).
 bool is_result_word_of(const Procedure& procedure, const ProcedureWords& words, std::string_view word);
