@@ -1092,6 +1092,31 @@ JsonValue ask_back_start(const Model& model, std::span<const Token> tokens, cons
   return answer_with_capability(model, *reading, "reader", {});
 }
 
+// A solved answer of an iteration that the question gives a start or a tolerance it does
+// not take ("Let A = ... and x0 = (1, 1). Use power iteration ..."), read from a form that
+// leaves the naming out, is asked back saying so: the value is never dropped without a word.
+JsonValue ask_back_unused_iteration_values(const Model& model, const ReaderIndex& index, std::span<const Token> tokens,
+                                           JsonValue answer) {
+  if (!is_solved(answer)) return answer;
+  const Procedure* procedure = procedure_of_answer(model, answer);
+  if (procedure == nullptr) return answer;
+  const reader_detail::WordsOfProcedure words(index, model, *procedure);
+  std::optional<Reading> reading;
+  for (const reader_detail::UnusedIterationValue& v : reader_detail::iteration_values_not_taken(*procedure, *words, tokens)) {
+    if (v.reason.empty()) continue;
+    if (!reading) reading = reading_of_answer(answer);
+    if (!reading) return answer;
+    reading->doubts.push_back(v.reason);
+  }
+  if (!reading) return answer;
+  const JsonValue* kind = answer.find("reading");
+  JsonValue asked_back =
+      answer_with_capability(model, *reading, kind != nullptr && kind->is_string() ? kind->as_string() : "reader", {});
+  for (const char* key : {"question_names", "unused_names"})
+    if (const JsonValue* names = answer.find(key)) reader_detail::put(asked_back, key, *names);
+  return asked_back;
+}
+
 // A solved answer whose operands depend on their order, where the question writes its
 // formula in its own names in another order ("Find QP." answered as P times Q), is asked
 // back: whichever way the names were read, the question did not ask what it computes.
@@ -1185,6 +1210,7 @@ JsonValue ask_unguarded(const Model& model, std::string_view question) {
   if (paraphrased) answer = std::move(*paraphrased);
   else tell_question_names(answer, named, read);
   if (start && !start->at_zero) return ask_back_start(model, words, *start, std::move(answer));
+  answer = ask_back_unused_iteration_values(model, *index, read, std::move(answer));
   return ask_back_order_not_written(model, read, std::move(answer));
 }
 

@@ -750,6 +750,16 @@ std::pair<std::size_t, std::size_t> find_request_span(std::span<const Token> tok
       end = i;
       break;
     }
+  // A check the request closes with ("Find AB, and check that BA is different") asks nothing:
+  // the request ends before the words that join it.
+  for (std::size_t i = start + 2; i < end; ++i) {
+    if (tokens[i].kind != TokenKind::Word || !in_word_list(CHECK_WORDS, tokens[i].word)) continue;
+    std::size_t joins = i;
+    while (joins > start + 1 && (tokens[joins - 1].text == "," || tokens[joins - 1].word == "and" ||
+                                 tokens[joins - 1].word == "then" || tokens[joins - 1].word == "also"))
+      --joins;
+    if (joins < i) return {start, joins};
+  }
   return {start, end};
 }
 

@@ -5,6 +5,7 @@
 // unplaced, and what looks wrong becomes a doubt that `ask` shows the user.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -17,6 +18,8 @@
 #include "question_facts.hpp"
 #include "reader_text.hpp"
 #include "reading_state.hpp"
+#include "ov/ascii.hpp"
+#include "ov/number_text.hpp"
 #include "ov/reader_words.hpp"
 #include "ov/reading.hpp"
 #include "ov/unicode_text.hpp"
@@ -285,6 +288,15 @@ void set_aside_context(ReadingState& s, std::span<const Naming> context) {
     for (std::size_t k = n.first_token(); k <= n.last_token(); ++k) s.used_tokens[k] = true;
 }
 
+// Values of the question a capability's iteration has no input for (`iteration_values_not_taken`),
+// set aside: no value of any input, and the reading says why.
+void say_unused_iteration_values(ReadingState& s) {
+  for (const UnusedIterationValue& v : iteration_values_not_taken(s.procedure, s.words(), s.tokens)) {
+    for (std::size_t k = v.first; k <= v.last; ++k) s.used_tokens[k] = true;
+    if (!v.reason.empty()) s.doubt(v.reason);
+  }
+}
+
 // The vertices of a figure ("the triangle with vertices A=(2,1), B=(4,-1), C=(6,3)") are
 // points, never the vectors along its sides that a capability of vectors takes: where the
 // question speaks of vertices and no input of the capability is a point, its lists are set
@@ -383,6 +395,107 @@ void assemble_inputs(ReadingState& s) {
 }
 
 }  // namespace
+
+namespace {
+
+enum class IterationValue { kNone, kStart, kTolerance };
+
+// Whether the capability iterates: its name or its method says it steps, iterates or runs
+// until something holds.
+bool iterates(const ProcedureWords& words) {
+  const auto says = [](const std::vector<std::string>& text) {
+    return std::any_of(text.begin(), text.end(), [](const std::string& w) {
+      return w == "iteration" || w == "iterate" || w == "until" || w == "start" || w == "step";
+    });
+  };
+  return says(words.method_words) || says(words.name_words);
+}
+
+// The iteration value a name gives: "x0", "x_0", "v0" a start; "tol", "tolerance" a tolerance.
+IterationValue value_of_name(std::string_view name) {
+  if (name == "tol" || name == "tolerance" || name == "TOL") return IterationValue::kTolerance;
+  const bool start = (name.size() == 2 || (name.size() == 3 && name[1] == '_')) &&
+                     detail::is_ascii_letter(static_cast<unsigned char>(name[0])) && name.back() == '0';
+  return start ? IterationValue::kStart : IterationValue::kNone;
+}
+
+// The iteration value the words right before the token at `v` give it ("starting from",
+// "the initial guess", "with tolerance"), and the first of those words.
+std::pair<IterationValue, std::size_t> value_after_words(std::span<const Token> t, std::size_t v) {
+  constexpr std::size_t kWordsBefore = 3;
+  for (std::size_t back = 1; back <= kWordsBefore && back <= v; ++back) {
+    const Token& w = t[v - back];
+    if (w.kind != TokenKind::Word) break;
+    if (w.word == "start" || w.word == "starting" || w.word == "initial") return {IterationValue::kStart, v - back};
+    if (w.word == "tolerance") return {IterationValue::kTolerance, v - back};
+  }
+  return {IterationValue::kNone, v};
+}
+
+}  // namespace
+
+std::vector<UnusedIterationValue> iteration_values_not_taken(const Procedure& p, const ProcedureWords& words,
+                                                             std::span<const Token> t) {
+  std::vector<UnusedIterationValue> out;
+  if (!iterates(words)) return out;
+  const auto input_says = [&](std::initializer_list<std::string_view> said) {
+    for (const std::vector<std::string>& meaning : words.input_meaning_words)
+      for (const std::string& w : meaning)
+        if (std::find(said.begin(), said.end(), w) != said.end()) return true;
+    return false;
+  };
+  const bool takes_start = input_says({"start", "starting", "initial", "guess"});
+  const bool takes_tolerance = input_says({"tolerance"});
+  const auto taken = [&](IterationValue v) {
+    return v == IterationValue::kNone || (v == IterationValue::kStart ? takes_start : takes_tolerance);
+  };
+  // An iteration from x = 0 ("Gauss-Seidel ... from x = 0") given that very start takes it.
+  const bool starts_at_zero = p.method.find("from x = 0") != std::string::npos;
+  const auto zero = [&](std::size_t v) {
+    if (t[v].kind == TokenKind::Number) return t[v].value == 0.0;
+    const std::optional<JsonValue> list = parse_stated_list(t[v].text);
+    if (!list || !list->is_array() || list->as_array().empty()) return false;
+    return std::all_of(list->as_array().begin(), list->as_array().end(), [](const JsonValue& e) {
+      return e.is_number() && detail::read_decimal(e.number_text()).value_or(1.0) == 0.0;
+    });
+  };
+  const auto written = [&](std::size_t first, std::size_t last) {
+    std::string text;
+    for (std::size_t k = first; k <= last; ++k) {
+      if (k > first && t[k].spaced) text.push_back(' ');
+      text += t[k].text;
+    }
+    return text;
+  };
+  const auto add = [&](IterationValue v, std::size_t first, std::size_t value, std::size_t last) {
+    UnusedIterationValue unused{first, value, last, {}};
+    if (!(v == IterationValue::kStart && starts_at_zero && zero(last))) {
+      const std::string quoted = "'" + written(value, last) + "', which this capability does not take";
+      unused.reason = v == IterationValue::kStart ? "the question starts from " + quoted
+                                                  : "the question gives the tolerance " + quoted;
+    }
+    out.push_back(std::move(unused));
+  };
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind == TokenKind::Word) {
+      const auto naming = naming_at(t, i, NamingRule{.let = true});
+      if (!naming || naming->name > naming->value) continue;
+      const IterationValue v = value_of_name(t[i].text);
+      const bool own = std::any_of(p.inputs.begin(), p.inputs.end(),
+                                   [&](const InputSpec& in) { return names_input(t[i].text, in.symbol); });
+      if (taken(v) || own) continue;
+      const auto [said, first] = value_after_words(t, i);
+      add(v, said == v ? first : i, i, naming->last);
+      i = naming->last;
+      continue;
+    }
+    if (t[i].kind != TokenKind::Number && t[i].kind != TokenKind::Group) continue;
+    const auto [v, first] = value_after_words(t, i);
+    if (!taken(v)) add(v, first, i, i);
+  }
+  return out;
+}
+
 }  // namespace reader_detail
 
 std::vector<std::string> question_word_pieces(std::span<const Token> tokens) {
@@ -417,6 +530,7 @@ Reading reader_detail::read_procedure_candidate(const Model& model, const Reader
   }
   const reader_detail::QuestionContext& context = question.context();
   reader_detail::set_aside_context(state, context.namings);
+  reader_detail::say_unused_iteration_values(state);
   reader_detail::set_aside_vertices(state);
   reader_detail::place_ordered_operands(state);
   reader_detail::read_explicit_assignments(state, written);
