@@ -131,6 +131,9 @@ TEST(ModelAsk, OrderedOperandsGoWhereTheQuestionPutsThem) {
       // The other order written in a check the request closes with asks nothing.
       {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Find BA, and check that AB is different.", "SOLVED",
        R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "product", {3, 4, 1, 2}},
+      // Nor does an equation of the two orders: "AB" is no name given the formula "BA".
+      {"Let A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]]. Find AB and verify that AB = BA.", "SOLVED",
+       R"({"A":[[1,2],[3,4]],"B":[[0,1],[1,0]]})", "product", {2, 1, 4, 3}},
       {"Find the Kronecker product of B = [[0, 1], [1, 0]] and A = [[1, 2], [3, 4]].", "SOLVED",
        R"({"A":[[0,1],[1,0]],"B":[[1,2],[3,4]]})", "kron", {0, 0, 1, 2, 0, 0, 3, 4, 1, 2, 0, 0, 3, 4, 0, 0}},
       {"Compute B ⊗ A for A = [[1, 2], [3, 4]] and B = [[0, 1], [1, 0]].", "SOLVED",

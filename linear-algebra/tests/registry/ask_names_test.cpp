@@ -329,6 +329,8 @@ TEST(AskNames, NamesAreGivenInTheWaysPeopleGiveThem) {
        R"({"p":[3,0],"r":[0,-5]})", "distance", {std::sqrt(34.0)}}, nullptr},
       {{"Find the inverse of T. T: the matrix [[2, -1], [5, 3]].", "SOLVED", "matrix_inverse",
        R"({"A":[[2,-1],[5,3]]})", "inverse", {3.0 / 11, 1.0 / 11, -5.0 / 11, 2.0 / 11}}, nullptr},
+      {{"Find the determinant of A. A = [[0, -3], [1, 5]].", "SOLVED", "determinant", R"({"A":[[0,-3],[1,5]]})",
+       "det", {3}}, nullptr},
       // A value beside its name in any words: a sign, then words that describe it; a verb of
       // naming; an apposition; the value before its name; a size among the describing words.
       {{"A_1 := the matrix [[5, 1], [6, 3]]. Find the transpose of A_1.", "SOLVED", "matrix_transpose",

@@ -991,7 +991,8 @@ JsonValue answer_as_said(const Model& model, const ReaderIndex& index, std::span
 
 // A question that is not answered as asked, answered as said otherwise, where that solves
 // it (the purpose stated first read once, its answer passed in where it was read before
-// the question as asked): "Use M to V X." as "V X by M.", and a method named after what it is used on left out
+// the question as asked): values named after the request as named before it, "Use M to V
+// X." as "V X by M.", and a method named after what it is used on left out
 // where the capability that answers without it computes the same result by any method.
 std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderIndex& index,
                                                std::span<const Token> tokens, const JsonValue& as_asked,
@@ -999,6 +1000,11 @@ std::optional<JsonValue> answer_as_paraphrased(const Model& model, const ReaderI
   const auto answer_of = [&](std::span<const Token> said) {
     return answer_as_said(model, index, said, reader_detail::read_named_values(said));
   };
+  // Values named after the request are read as named before it, where that solves it.
+  if (const auto first = reader_detail::namings_first(tokens)) {
+    JsonValue answer = answer_of(*first);
+    if (is_solved(answer)) return answer;
+  }
   // Namings the question never uses change nothing: it is answered as without them, unless
   // a name of theirs is an input of the capability that answers, whose value the question
   // would then give twice.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 #include "formula_signs.hpp"
@@ -698,6 +699,52 @@ std::size_t past_naming_sentences(std::span<const Token> t) {
     start = end + 1;
   }
   return start;
+}
+
+namespace {
+
+// The end of the sentence that opens at `k` where it only names values, its namings running
+// to its end: the token of its closing punctuation, or the question's end.
+std::optional<std::size_t> naming_sentence_end(std::span<const Token> t, std::size_t k) {
+  const auto clause = clause_at(t, k);
+  if (!clause) return std::nullopt;
+  const NamingClause& c = clause->first;
+  if (c.opener != k && c.starts.front() != k) return std::nullopt;
+  const std::size_t end = past_value(t, c.namings.back());
+  if (end < t.size() && !(in_punctuation_set(t[end], SENTENCE_PUNCTUATION) && !is_formula_dot(t, end)))
+    return std::nullopt;
+  return end;
+}
+
+}  // namespace
+
+std::optional<std::vector<Token>> namings_first(std::span<const Token> t) {
+  for (std::size_t s = 1; s < t.size(); ++s) {
+    if (!opens_sentence(t, s)) continue;
+    // The sentences from s to the question's end all only name values.
+    std::size_t k = s;
+    while (k < t.size()) {
+      const std::optional<std::size_t> end = naming_sentence_end(t, k);
+      if (!end) break;
+      k = *end + 1;
+    }
+    if (k < t.size()) continue;
+    std::vector<Token> out(t.begin() + static_cast<std::ptrdiff_t>(s), t.end());
+    out.front().spaced = true;
+    // They close the question without a stop: one ends them now.
+    if (!in_punctuation_set(out.back(), SENTENCE_PUNCTUATION)) {
+      Token stop;
+      stop.text = stop.word = ".";
+      stop.value = std::numeric_limits<double>::quiet_NaN();
+      stop.kind = TokenKind::Punct;
+      out.push_back(std::move(stop));
+    }
+    const std::size_t request = out.size();
+    out.insert(out.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(s));
+    out[request].spaced = true;
+    return out;
+  }
+  return std::nullopt;
 }
 
 std::vector<const Token*> assigned_names(std::span<const Token> tokens) {

@@ -216,6 +216,13 @@ std::vector<NamingClause> naming_clauses(std::span<const Token> tokens);
 // anything else.
 std::size_t past_naming_sentences(std::span<const Token> tokens);
 
+// The question with the sentences it closes with that only name values ("Find the inverse
+// of T. T: the matrix [[...]].", "How far apart are M and N? M(3, 0) and N(0, -5).") moved
+// before the rest, as a question that names its values first writes them: a name given
+// after the request is read as one given before it. Nothing where it closes with none, or
+// is nothing else.
+std::optional<std::vector<Token>> namings_first(std::span<const Token> tokens);
+
 // The name tokens of the values a question assigns ("If D = [[2, -1], [4, 1]]",
 // "u=(1, 2)", "h = 0.5"), in order: such a name stands for the user's own value, not for a
 // word of a capability (the "D" of "2-D"), wherever the question writes it ("Find |D|").

@@ -207,6 +207,8 @@ struct FormulaNaming {
 
 std::optional<FormulaNaming> formula_naming_at(std::span<const Token> t, std::size_t i) {
   if (!is_name_token(t[i]) || !formula_named_at(t, i)) return std::nullopt;
+  // A product of named values ("AB = BA") is a side of an equation, no name given a formula.
+  if (t[i].text.size() >= 2 && is_product_word(t[i], value_names(t))) return std::nullopt;
   // "p = x^3 - 2x - 5" names a function of x, no formula of the question's values.
   if (const auto p = polynomial_formula_at(t, i); p && p->named) return std::nullopt;
   std::size_t end = i + 2;
