@@ -1054,6 +1054,10 @@ std::optional<AskedOutput> reader_detail::count_asked(const Procedure& procedure
   const std::span<const Token> tokens = question.tokens;
   const auto [start, end] = question.request_span();
   if (start >= tokens.size() || !is_request_word(tokens[start])) return std::nullopt;
+  if (std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                   tokens.begin() + static_cast<std::ptrdiff_t>(std::min(end, tokens.size())),
+                   [](const Token& w) { return w.word == "number"; }))
+    return std::nullopt;
   const TargetPhrase asked = read_target_phrase(tokens, start + 1, end);
   if (asked.phrase.empty() || asked.qualifier.empty() || normalise_word(asked.phrase.back()) != "number")
     return std::nullopt;

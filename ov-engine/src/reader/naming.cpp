@@ -146,11 +146,11 @@ bool opens_sentence(std::span<const Token> t, std::size_t i) {
 }
 
 std::optional<Naming> called_at(std::span<const Token> t, std::size_t i) {
-  if (i < 2 || i >= t.size() || t[i].kind != TokenKind::Word || !is_symbol_shaped(t[i].text) || !ends_value(t, i) ||
-      (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word))
+  // Most words follow no value: that is told first.
+  if (i < 2 || i >= t.size() || !is_value_token(t[i - 1]) || t[i].kind != TokenKind::Word || !t[i].spaced ||
+      !is_symbol_shaped(t[i].text) || !ends_value(t, i) || (i + 1 < t.size() && t[i + 1].kind == TokenKind::Word))
     return std::nullopt;
   const std::size_t v = i - 1;
-  if (!is_value_token(t[v]) || !t[i].spaced) return std::nullopt;
   // Back past the words that describe the value to the "call" that opens the sentence.
   constexpr std::size_t kDescribingWords = 5;
   for (std::size_t back = 1; back <= kDescribingWords && back <= v; ++back) {
@@ -328,6 +328,16 @@ bool is_product_word(const Token& t, const NameCounts& names) {
 
 std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i, NamingRule rule) {
   if (i + 1 >= t.size() || t[i].kind != TokenKind::Word) return std::nullopt;
+  // Most words are followed by none of the words that link a name to its value: that is
+  // told before anything else ("below" and "above" say where the value stands).
+  static constexpr std::string_view kLinkOpeners[] = {"above",  "as",    "be",    "below",  "defined",
+                                                      "denote", "denotes", "equal", "equals", "for",
+                                                      "given",  "is",    "stand", "stands", "to"};
+  const Token& next = t[i + 1];
+  if (next.kind == TokenKind::Number || next.kind == TokenKind::Group) return std::nullopt;
+  if (next.kind == TokenKind::Word &&
+      std::find(std::begin(kLinkOpeners), std::end(kLinkOpeners), std::string_view(next.word)) == std::end(kLinkOpeners))
+    return std::nullopt;
   if (is_linking_word(t[i])) return std::nullopt;
   const auto word_at = [&](std::size_t k, std::string_view w) { return k < t.size() && is_word(t[k], w); };
   const bool symbol = is_symbol_shaped(without_primes(t[i].text));
@@ -341,13 +351,14 @@ std::optional<NamingLink> naming_link_at(std::span<const Token> t, std::size_t i
   if (j + 1 >= t.size()) return std::nullopt;
   NamingLink link;
   const Token& sign = t[j];
-  // "A, the matrix [[...]], is upper triangular": a name set beside the words that describe
-  // its value, which must name what it is.
-  if (!transposed && sign.text == "," && symbol && j == i + 1 && describes_value_with_noun(t, j + 1)) {
-    link.value = j + 1;
-    return link;
-  }
   if (sign.kind == TokenKind::Punct) {
+    // "A, the matrix [[...]], is upper triangular": a name set beside the words that describe
+    // its value, which must name what it is.
+    if (sign.text.size() == 1 && sign.text[0] == ',') {
+      if (transposed || !symbol || j != i + 1 || !describes_value_with_noun(t, j + 1)) return std::nullopt;
+      link.value = j + 1;
+      return link;
+    }
     if (sign.text != "=" && (sign.text != ":" || !(rule.colon || symbol))) return std::nullopt;
     link.sign = true;
     link.value = is_definition_sign(t, j) && j + 2 < t.size() ? j + 2 : j + 1;
@@ -719,32 +730,31 @@ std::optional<std::size_t> naming_sentence_end(std::span<const Token> t, std::si
 }  // namespace
 
 std::optional<std::vector<Token>> namings_first(std::span<const Token> t) {
-  for (std::size_t s = 1; s < t.size(); ++s) {
-    if (!opens_sentence(t, s)) continue;
-    // The sentences from s to the question's end all only name values.
-    std::size_t k = s;
-    while (k < t.size()) {
-      const std::optional<std::size_t> end = naming_sentence_end(t, k);
-      if (!end) break;
-      k = *end + 1;
-    }
-    if (k < t.size()) continue;
-    std::vector<Token> out(t.begin() + static_cast<std::ptrdiff_t>(s), t.end());
-    out.front().spaced = true;
-    // They close the question without a stop: one ends them now.
-    if (!in_punctuation_set(out.back(), SENTENCE_PUNCTUATION)) {
-      Token stop;
-      stop.text = stop.word = ".";
-      stop.value = std::numeric_limits<double>::quiet_NaN();
-      stop.kind = TokenKind::Punct;
-      out.push_back(std::move(stop));
-    }
-    const std::size_t request = out.size();
-    out.insert(out.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(s));
-    out[request].spaced = true;
-    return out;
+  std::vector<std::size_t> starts;  // where each sentence but the first opens
+  for (std::size_t s = 1; s < t.size(); ++s)
+    if (opens_sentence(t, s)) starts.push_back(s);
+  // Back from the last sentence, while each only names values up to where the next opens.
+  std::size_t first = t.size();
+  for (auto s = starts.rbegin(); s != starts.rend(); ++s) {
+    const std::optional<std::size_t> end = naming_sentence_end(t, *s);
+    if (!end || std::min(*end + 1, t.size()) != first) break;
+    first = *s;
   }
-  return std::nullopt;
+  if (first >= t.size()) return std::nullopt;
+  std::vector<Token> out(t.begin() + static_cast<std::ptrdiff_t>(first), t.end());
+  out.front().spaced = true;
+  // They close the question without a stop: one ends them now.
+  if (!in_punctuation_set(out.back(), SENTENCE_PUNCTUATION)) {
+    Token stop;
+    stop.text = stop.word = ".";
+    stop.value = std::numeric_limits<double>::quiet_NaN();
+    stop.kind = TokenKind::Punct;
+    out.push_back(std::move(stop));
+  }
+  const std::size_t request = out.size();
+  out.insert(out.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(first));
+  out[request].spaced = true;
+  return out;
 }
 
 std::vector<const Token*> assigned_names(std::span<const Token> tokens) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -413,11 +414,19 @@ bool iterates(const ProcedureWords& words) {
 
 // The iteration value a name gives: "x0", "x_0", "v0" a start; "tol", "tolerance" a tolerance.
 IterationValue value_of_name(std::string_view name) {
-  if (name == "tol" || name == "tolerance" || name == "TOL") return IterationValue::kTolerance;
+  using namespace std::string_view_literals;
+  if (name == "tol"sv || name == "tolerance"sv || name == "TOL"sv) return IterationValue::kTolerance;
   const bool start = (name.size() == 2 || (name.size() == 3 && name[1] == '_')) &&
                      detail::is_ascii_letter(static_cast<unsigned char>(name[0])) && name.back() == '0';
   return start ? IterationValue::kStart : IterationValue::kNone;
 }
+
+bool is_start_word(const Token& w) {
+  using namespace std::string_view_literals;
+  const std::string_view word = w.word;
+  return word == "start"sv || word == "starting"sv || word == "initial"sv;
+}
+bool is_tolerance_word(const Token& w) { return std::string_view(w.word) == std::string_view("tolerance"); }
 
 // The iteration value the words right before the token at `v` give it ("starting from",
 // "the initial guess", "with tolerance"), and the first of those words.
@@ -426,8 +435,8 @@ std::pair<IterationValue, std::size_t> value_after_words(std::span<const Token> 
   for (std::size_t back = 1; back <= kWordsBefore && back <= v; ++back) {
     const Token& w = t[v - back];
     if (w.kind != TokenKind::Word) break;
-    if (w.word == "start" || w.word == "starting" || w.word == "initial") return {IterationValue::kStart, v - back};
-    if (w.word == "tolerance") return {IterationValue::kTolerance, v - back};
+    if (is_start_word(w)) return {IterationValue::kStart, v - back};
+    if (is_tolerance_word(w)) return {IterationValue::kTolerance, v - back};
   }
   return {IterationValue::kNone, v};
 }
@@ -437,7 +446,12 @@ std::pair<IterationValue, std::size_t> value_after_words(std::span<const Token> 
 std::vector<UnusedIterationValue> iteration_values_not_taken(const Procedure& p, const ProcedureWords& words,
                                                              std::span<const Token> t) {
   std::vector<UnusedIterationValue> out;
-  if (!iterates(words)) return out;
+  // Most questions give an iteration nothing: a look at their words tells so first.
+  const bool gives_any = std::any_of(t.begin(), t.end(), [](const Token& w) {
+    return w.kind == TokenKind::Word && (value_of_name(w.text) != IterationValue::kNone || is_start_word(w) ||
+                                         is_tolerance_word(w));
+  });
+  if (!gives_any || !iterates(words)) return out;
   const auto input_says = [&](std::initializer_list<std::string_view> said) {
     for (const std::vector<std::string>& meaning : words.input_meaning_words)
       for (const std::string& w : meaning)
@@ -478,12 +492,12 @@ std::vector<UnusedIterationValue> iteration_values_not_taken(const Procedure& p,
   };
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t[i].kind == TokenKind::Word) {
-      const auto naming = naming_at(t, i, NamingRule{.let = true});
-      if (!naming || naming->name > naming->value) continue;
       const IterationValue v = value_of_name(t[i].text);
       const bool own = std::any_of(p.inputs.begin(), p.inputs.end(),
                                    [&](const InputSpec& in) { return names_input(t[i].text, in.symbol); });
       if (taken(v) || own) continue;
+      const auto naming = naming_at(t, i, NamingRule{.let = true});
+      if (!naming || naming->name > naming->value) continue;
       const auto [said, first] = value_after_words(t, i);
       add(v, said == v ? first : i, i, naming->last);
       i = naming->last;
