@@ -1003,7 +1003,9 @@ std::optional<AskedOutput> value_asked_at_point(const Procedure& procedure, read
 std::optional<AskedOutput> function_value_asked(const Procedure& procedure, reader_detail::QuestionFacts& question) {
   const std::vector<reader_detail::PolynomialFormula>& formulas = question.polynomial_formulas();
   if (formulas.empty()) return std::nullopt;
-  const auto [start, end] = question.request_span();
+  // Plain names, not a structured binding: the lambda below captures them.
+  const std::pair<std::size_t, std::size_t> span = question.request_span();
+  const std::size_t start = span.first, end = span.second;
   const std::vector<reader_detail::FunctionValueAt> values =
       reader_detail::function_values_at_numbers(question.tokens, formulas);
   if (std::none_of(values.begin(), values.end(),
